@@ -1,0 +1,175 @@
+#include "TimeStamp.h"
+
+#include <climits>
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+// The largest count the 32-bit stamp holds as the signed count that
+// comparisons and the floor see (2038-01-19 03:14:07 UTC).
+constexpr std::time_t kLastRepresentable = INT32_MAX;
+
+bool representable(std::time_t t) { return t >= 0 && t <= kLastRepresentable; }
+
+}  // namespace
+
+void TimeStamp::timeStamp() { store(static_cast<std::uint32_t>(std::time(nullptr))); }
+
+bool TimeStamp::brokenDown(std::tm& tm) const {
+    // Counts at and above 2^31 are the negative counts of a signed 32-bit stamp.
+    const std::time_t t = signedRaw();
+    return localtime_r(&t, &tm) != nullptr;
+}
+
+// First of every change: raise a count below five hours after the epoch, so
+// that local time in zones west of UTC stays after the epoch. It stays raised
+// even when the change then fails.
+void TimeStamp::applyFloor() {
+    if (signedRaw() < static_cast<std::int32_t>(kFloor)) store(kFloor);
+}
+
+// Last step: store a converted time when the stamp can hold it.
+int TimeStamp::storeConverted(std::time_t t) {
+    if (t == static_cast<std::time_t>(-1) || !representable(t)) return kUnrepresentable;
+    store(static_cast<std::uint32_t>(t));
+    return 0;
+}
+
+// One calendar change: floor, local time, let `fields` change the
+// broken-down time and convert it back; store the result.
+template <class Change>
+int TimeStamp::change(Change&& fields) {
+    applyFloor();
+    std::tm tm{};
+    if (!brokenDown(tm)) return kUnrepresentable;
+    return storeConverted(fields(tm));
+}
+
+namespace {
+
+// Converts fields that carry the old value's daylight-saving flag. Across a
+// change of clocks that flag is wrong for the new time and the wall clock
+// comes out an hour off: then convert the fields again under the flag that
+// the conversion found, and keep that result when the flag holds for it (in
+// the hour that the clocks skip it does not, and the first result stands).
+std::time_t convertKeepingWallClock(std::tm tm) {
+    const std::tm asked = tm;
+    const std::time_t first = std::mktime(&tm);
+    if (first == static_cast<std::time_t>(-1) || tm.tm_isdst < 0 || tm.tm_isdst == asked.tm_isdst)
+        return first;
+    std::tm again = asked;
+    again.tm_isdst = tm.tm_isdst;
+    const std::time_t second = std::mktime(&again);
+    return second != static_cast<std::time_t>(-1) && again.tm_isdst == tm.tm_isdst ? second : first;
+}
+
+}  // namespace
+
+int TimeStamp::changeField(int std::tm::*field, int value, bool add) {
+    return change([&](std::tm& tm) {
+        tm.*field = add ? tm.*field + value : value;
+        return convertKeepingWallClock(tm);
+    });
+}
+
+int TimeStamp::elapse(int std::tm::*field, int n) {
+    return change([&](std::tm& tm) {
+        tm.*field += n;
+        return std::mktime(&tm);
+    });
+}
+
+int TimeStamp::setClock(int hours, const int* minutes, const int* seconds) {
+    return change([&](std::tm& tm) {
+        tm.tm_hour = hours;
+        if (minutes) tm.tm_min = *minutes;
+        if (seconds) tm.tm_sec = *seconds;
+        return convertKeepingWallClock(tm);
+    });
+}
+
+int TimeStamp::set_time(int hours, int minutes, int seconds) {
+    return setClock(hours, &minutes, &seconds);
+}
+
+int TimeStamp::set_hours(int hours) { return setClock(hours, nullptr, nullptr); }
+
+// One hour on from the last hour of daylight-saving time would land on the
+// same wall-clock hour (the clock was set back): the hourly step goes on to
+// the next wall-clock hour, so hourly increments always move the clock on.
+// Other hour increments move in elapsed time.
+int TimeStamp::incr_hours(int n) {
+    return n == 1 ? changeField(&std::tm::tm_hour, 1, true) : elapse(&std::tm::tm_hour, n);
+}
+
+int TimeStamp::set_year(int v) { return changeField(&std::tm::tm_year, v, false); }
+int TimeStamp::set_month(int v) { return changeField(&std::tm::tm_mon, v - 1, false); }
+int TimeStamp::set_day(int v) { return changeField(&std::tm::tm_mday, v, false); }
+int TimeStamp::set_minutes(int v) { return changeField(&std::tm::tm_min, v, false); }
+int TimeStamp::set_seconds(int v) { return changeField(&std::tm::tm_sec, v, false); }
+int TimeStamp::incr_year(int n) { return changeField(&std::tm::tm_year, n, true); }
+int TimeStamp::incr_month(int n) { return changeField(&std::tm::tm_mon, n, true); }
+int TimeStamp::incr_day(int n) { return changeField(&std::tm::tm_mday, n, true); }
+int TimeStamp::incr_minutes(int n) { return elapse(&std::tm::tm_min, n); }
+int TimeStamp::incr_seconds(int n) { return elapse(&std::tm::tm_sec, n); }
+
+int TimeStamp::set_date(int month, int day, int yearsSince1900) {
+    return change([&](std::tm& tm) {
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_year = yearsSince1900;
+        return convertKeepingWallClock(tm);
+    });
+}
+
+std::tm TimeStamp::local() const {
+    std::tm tm{};
+    brokenDown(tm);
+    return tm;
+}
+
+int TimeStamp::get_year() const { return local().tm_year; }
+int TimeStamp::get_month() const { return local().tm_mon + 1; }
+int TimeStamp::get_day() const { return local().tm_mday; }
+int TimeStamp::get_hours() const { return local().tm_hour; }
+int TimeStamp::get_minutes() const { return local().tm_min; }
+int TimeStamp::get_seconds() const { return local().tm_sec; }
+int TimeStamp::get_dayOfWeek() const { return local().tm_wday; }
+int TimeStamp::get_dayOfYear() const { return local().tm_yday + 1; }
+
+ZQSTRING TimeStamp::toString() const {
+    const std::tm tm = local();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%d:%d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return ZQSTRING(buf);
+}
+
+ZQSTRING TimeStamp::toStringKVT() const {
+    const std::tm tm = local();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d-%02d-%02d-%02d.%02d.%02d.000000", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return ZQSTRING(buf);
+}
+
+void TimeStamp::toOdbc(TIMESTAMP_STRUCT& ts) const {
+    const std::tm tm = local();
+    ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
+    ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
+    ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+    ts.hour = static_cast<SQLUSMALLINT>(tm.tm_hour);
+    ts.minute = static_cast<SQLUSMALLINT>(tm.tm_min);
+    ts.second = static_cast<SQLUSMALLINT>(tm.tm_sec);
+    ts.fraction = 0;
+}
+
+void TimeStamp::fromOdbc(const TIMESTAMP_STRUCT& ts) {
+    set_date(ts.month, ts.day, ts.year - 1900);
+    set_time(ts.hour, ts.minute, ts.second);
+}
+
+std::ostream& operator<<(std::ostream& os, const TimeStamp& ts) {
+    return os << static_cast<std::int32_t>(ts.get_Stamp());
+}

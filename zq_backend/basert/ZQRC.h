@@ -1,0 +1,89 @@
+// ZQRC: the return value of nearly every operation. A failure is described
+// where it happens (code, secondary code, domain, method, tokens, texts) and
+// then travels unchanged by value. Code 0 is success; comparisons with an int
+// look at the code alone.
+#pragma once
+
+#include "ZQSTRING.h"
+
+class ZQRC {
+public:
+    enum domainType {
+        Windows = 0,  // operating system
+        ODBC = 1,     // ODBC / CLI
+        WhsQMD = 2,   // metadata library
+        WhsSrv = 3,   // server and runtime; the default
+        WhsClnt = 4,  // client
+        Sockets = 5,  // TCP/IP sockets
+    };
+    static constexpr int kTokens = 10;
+
+    ZQRC(int code = 0, int secondaryCode = 0, domainType domain = WhsSrv)
+        : code_(code), secondary_(secondaryCode), domain_(domain) {}
+
+    int GetCode() const { return code_; }
+    operator int() const { return code_; }  // NOLINT: callers test results as numbers
+    void SetCode(int code) { code_ = code; }
+    bool operator==(int code) const { return code_ == code; }
+    bool operator!=(int code) const { return code_ != code; }
+
+    int GetSecondaryCode() const { return secondary_; }
+    void SetSecondaryCode(int code) { secondary_ = code; }
+    domainType GetDomain() const { return domain_; }
+    void SetDomain(domainType domain) { domain_ = domain; }
+    int GetWarning() const { return warning_; }
+    void SetWarning(int warning) { warning_ = warning; }
+
+    ZQSTRING GetMethodName() const { return method_; }
+    void SetMethodName(const ZQSTRING& s) { method_ = s; }
+    ZQSTRING GetExecutableName() const { return executable_; }
+    void SetExecutableName(const ZQSTRING& s) { executable_ = s; }
+    ZQSTRING GetSystemMessage() const { return systemMessage_; }
+    void SetSystemMessage(const ZQSTRING& s) { systemMessage_ = s; }
+    ZQSTRING GetComment() const { return comment_; }
+    ZQSTRING GetHostname() const { return hostname_; }
+    void SetHostname(const ZQSTRING& s) { hostname_ = s; }
+    ZQSTRING GetSQLState() const { return sqlState_; }
+    void SetSQLState(const ZQSTRING& s) { sqlState_ = s; }
+
+    // Replaces the comment; returns a copy of the whole object.
+    ZQRC SetComment(const ZQSTRING& text);
+    // Appends a line (newline first when the comment is not empty); returns a
+    // copy of the whole object, so a caller can remark and return in one go.
+    ZQRC AddComment(const ZQSTRING& text);
+
+    // Replaces the ten message tokens in insert order; missing ones are empty.
+    void SetZQMessage(const ZQSTRING& t1, const ZQSTRING& t2 = {}, const ZQSTRING& t3 = {},
+                      const ZQSTRING& t4 = {}, const ZQSTRING& t5 = {}, const ZQSTRING& t6 = {},
+                      const ZQSTRING& t7 = {}, const ZQSTRING& t8 = {}, const ZQSTRING& t9 = {},
+                      const ZQSTRING& t10 = {});
+    void GetZQMessage(ZQSTRING& t1, ZQSTRING& t2, ZQSTRING& t3, ZQSTRING& t4, ZQSTRING& t5,
+                      ZQSTRING& t6, ZQSTRING& t7, ZQSTRING& t8, ZQSTRING& t9,
+                      ZQSTRING& t10) const;
+    // Token i (0 to 9) by reference, for code that packs or prints all ten.
+    const ZQSTRING& token(int i) const { return tokens_[i]; }
+
+    // Back to a freshly constructed object: success in the server domain.
+    void Reset() { *this = ZQRC(); }
+
+    // No code is classed as retryable; callers that retry decide by the code.
+    int isRetryableImmediate() const { return 0; }
+    int isRetryableWithDelay() const { return 0; }
+
+    static ZQSTRING domainTypeToString(int domain);
+    // The domain named by text (exact match); WhsSrv, the default, otherwise.
+    static domainType domainTypeFromString(const ZQSTRING& text);
+
+private:
+    int code_;
+    int secondary_;
+    int warning_ = 0;
+    domainType domain_;
+    ZQSTRING method_;
+    ZQSTRING executable_;
+    ZQSTRING systemMessage_;
+    ZQSTRING comment_;
+    ZQSTRING hostname_;
+    ZQSTRING sqlState_;
+    ZQSTRING tokens_[kTokens];
+};

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "commandline.h"
+#include "masking.h"
+
+namespace {
+
+TEST(Masking, ConnectStringPasswordsAreMaskedAtTheirLength) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"DSN=ctl;UID=admin;PWD=Ab1;", "DSN=ctl;UID=admin;PWD=XxN;"},
+        {"dsn=ctl;uid=admin;pwd=Ab1;x=1", "dsn=ctl;uid=admin;pwd=XxN;x=1"},
+        {"DSN=ctl;Pwd=secret", "DSN=ctl;Pwd=xxxxxx"},
+        {"DSN=ctl;PWD=;UID=u", "DSN=ctl;PWD=;UID=u"},
+        {"PASSWD=ab;PWD=CD;", "PASSWD=xx;PWD=XX;"},
+        {"PWD=a b\"c", "PWD=x-x\"c"},            // no ";": ends at the first double quote
+        {"PWD=a b c", "PWD=x b c"},                // no ";" nor quote: ends at a blank
+        {"UID=u; PWD=p-1 ;", "UID=u; PWD=x-N-;"},  // ";" wins over the blank
+        {"no password here", "no password here"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printConnectStr(ZQSTRING(c.in)), c.out) << c.in;
+}
+
+TEST(Masking, MaskaStringKeepsLengthAndClasses) {
+    char text[] = "a-B 9";
+    EXPECT_EQ(MaskaString(text), text);
+    EXPECT_STREQ(text, "x-X-N");
+    EXPECT_EQ(MaskaString(nullptr), nullptr);
+    EXPECT_EQ(maskText(u"aB9\u00E4"), ZQSTRING("xXN-"));
+}
+
+TEST(Masking, CommandLineHidesDeclaredSecretsAndConnectStrings) {
+    char a0[] = "hubserver", a1[] = "CTLDB", a2[] = "IWH", a3[] = "admin", a4[] = "S3cret!";
+    char a5[] = "PWD=abc;";
+    char* argv[] = {a0, a1, a2, a3, a4, a5, nullptr};
+    protectCommandLineSecret(6, argv, 4);
+    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB IWH admin XNxxxx- PWD=xxx;");
+    EXPECT_EQ(std::strlen(argv[4]), 0u) << "the argument memory is wiped";
+    EXPECT_EQ(a4[6], '\0');
+    protectCommandLineSecret(6, argv, 9);  // out of range: ignored
+    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB IWH admin XNxxxx- PWD=xxx;");
+}
+
+}  // namespace
