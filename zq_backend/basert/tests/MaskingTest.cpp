@@ -44,3 +44,24 @@ TEST(Masking, CommandLineHidesDeclaredSecretsAndConnectStrings) {
 }
 
 }  // namespace
+
+#include "failureorigin.h"
+
+namespace {
+
+TEST(FailureOrigin, RecordsCarryTheMaskedCommandLineAndTheHost) {
+    setenv("JZHOSTNAME", "warehouse-host", 1);
+    char a0[] = "hublogger", a1[] = "pw0rd";
+    char* argv[] = {a0, a1, nullptr};
+    protectCommandLineSecret(2, argv, 1);
+    ZQRC rc(9001);
+    stampOrigin(rc);
+    EXPECT_EQ(rc.GetExecutableName(), ZQSTRING("hublogger xxNxx"));
+    EXPECT_EQ(rc.GetHostname(), ZQSTRING("warehouse-host"));
+    setenv("JZHOSTNAME", "other", 1);
+    ZQSTRING host;
+    EXPECT_EQ(readLocalHostName(host), 0);
+    EXPECT_EQ(host, ZQSTRING("warehouse-host")) << "fixed after the first success";
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "failureorigin.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "commandline.h"
+
+int readLocalHostName(ZQSTRING& name) {
+    static std::mutex mutex;
+    static ZQSTRING cached;  // empty until the first success
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cached.empty()) {
+        if (const char* env = std::getenv("JZHOSTNAME"); env && *env) {
+            cached = ZQSTRING(env);
+        } else {
+            char buf[256] = {};
+            if (gethostname(buf, sizeof buf - 1) != 0) return errno;
+            cached = ZQSTRING(buf);
+        }
+    }
+    name = cached;
+    return 0;
+}
+
+void stampOrigin(ZQRC& rc) {
+    rc.SetExecutableName(getProcessCommandLine());
+    ZQSTRING host;
+    readLocalHostName(host);
+    rc.SetHostname(host);
+}
