@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "payloadlists.h"
 #include "trace.h"
+#include "tracelines.h"
 #include "wirebytes.h"
 
 namespace {
@@ -569,17 +569,6 @@ TEST_F(PayloadList, BreakInsideANestedListIsRefused) {
     EXPECT_FALSE(GetBONodeListFromBuffer(list, bytes.data(), bytes.size(), &position));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(position, 0u);
-}
-
-std::vector<std::string> traceTexts(const std::string& out) {
-    std::vector<std::string> texts;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        // "basert: ts=<stamp>: tid=<tid>[/<pid>]: <text>"
-        const auto text = line.find(": ", line.find(": tid=") + 2);
-        texts.push_back(line.substr(text + 2));
-    }
-    return texts;
 }
 
 TEST_F(PayloadList, NestedOperationsTraceUnderTheirOwnNames) {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "payloadlists.h"
 #include "trace.h"
+#include "tracelines.h"
 
 namespace {
 
@@ -299,17 +299,6 @@ TEST_F(PayloadRecord, SelfAssignmentKeepsNestedLists) {
     EXPECT_EQ(name.StringList.entries(), 1u);
 }
 
-std::vector<std::string> methodLines(const std::string& out) {
-    std::vector<std::string> methods;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        // "basert: ts=<stamp>: tid=<tid>: enter method <name>"
-        const auto text = line.find(": ", line.find(": tid=") + 2);
-        methods.push_back(line.substr(text + 2));
-    }
-    return methods;
-}
-
 TEST_F(PayloadRecord, LifeCycleTraceAboveLevelThree) {
     setDebugBasert(4);
     CaptureStdout();
@@ -319,7 +308,7 @@ TEST_F(PayloadRecord, LifeCycleTraceAboveLevelThree) {
         b = a;
         (void)(a == b);
     }
-    EXPECT_THAT(methodLines(GetCapturedStdout()),
+    EXPECT_THAT(traceTexts(GetCapturedStdout()),
                 testing::ElementsAre("enter method ZQAttributeData::ZQAttributeData()",
                                      "exit method ZQAttributeData::ZQAttributeData()",
                                      "enter method ZQAttributeData::ZQAttributeData()",
@@ -359,7 +348,7 @@ TEST_F(PayloadRecord, UnequalResultRowsWriteNoExitLine) {
     CaptureStdout();
     (void)(a == b);
     (void)(a == a);
-    EXPECT_THAT(methodLines(GetCapturedStdout()),
+    EXPECT_THAT(traceTexts(GetCapturedStdout()),
                 testing::ElementsAre("enter method ZQResultSetData::operator==",
                                      "enter method ZQResultSetData::operator==",
                                      "exit method ZQResultSetData::operator=="));
