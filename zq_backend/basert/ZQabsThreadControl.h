@@ -1,0 +1,13 @@
+// ZQabsThreadControl: sleeps of the calling thread, obtained from ZQabsFactory.
+#pragma once
+
+#include "ZQRC.h"
+
+class ZQabsThreadControl {
+public:
+    ZQabsThreadControl() = default;
+    virtual ~ZQabsThreadControl() = default;
+    // Suspends the calling thread for the given time; a thread asked to stop
+    // (ZQabsThread::TerminateThread) wakes at once. Always succeeds.
+    virtual ZQRC Sleep(unsigned long milliseconds);
+};
