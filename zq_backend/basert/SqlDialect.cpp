@@ -169,6 +169,14 @@ ZQRC SqlDialect::dropIndex(const ZQSTRING& prefix, const ZQSTRING& index, ZQSTRI
     return rc;
 }
 
+ZQRC SqlDialect::references(const ZQSTRING& prefix, const ZQSTRING& table, const char* column,
+                            ZQSTRING& sql) const {
+    ZQSTRING name;
+    ZQRC rc = qualifiedReferences() ? qualify(prefix, table, name) : identifier(table, name);
+    if (rc == 0) sql = "REFERENCES " + name + " (" + this->column(column) + ")";
+    return rc;
+}
+
 ZQRC SqlDialect::dropTable(const ZQSTRING& prefix, const ZQSTRING& table, ZQSTRING& sql) const {
     ZQSTRING name;
     ZQRC rc = qualify(prefix, table, name);

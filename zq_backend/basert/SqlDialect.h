@@ -71,6 +71,9 @@ public:
                      std::initializer_list<const char*> columns, bool unique,
                      ZQSTRING& sql) const;
     ZQRC dropIndex(const ZQSTRING& prefix, const ZQSTRING& index, ZQSTRING& sql) const;
+    // "REFERENCES prefix.table (column)", for a table of the same prefix.
+    ZQRC references(const ZQSTRING& prefix, const ZQSTRING& table, const char* column,
+                    ZQSTRING& sql) const;
     ZQRC dropTable(const ZQSTRING& prefix, const ZQSTRING& table, ZQSTRING& sql) const;
     // Clauses that only the engine knows: empty on the other back ends.
     // " IN tableSpace" as written (a fixed name of the system's own).
@@ -92,6 +95,8 @@ protected:
     // Which names of CREATE INDEX carry the prefix.
     enum class IndexPrefix { Both, IndexOnly, TableOnly };
     virtual IndexPrefix indexPrefix() const { return IndexPrefix::Both; }
+    // Whether REFERENCES names the table with its prefix.
+    virtual bool qualifiedReferences() const { return true; }
     // How the back end folds an unquoted name.
     virtual ZQSTRING folded(const ZQSTRING& name) const;
     // The name folded and in double quotes.

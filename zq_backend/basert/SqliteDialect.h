@@ -23,7 +23,9 @@ public:
     ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
 
 protected:
+    // An index and a referenced table live in the schema of their table.
     IndexPrefix indexPrefix() const override { return IndexPrefix::IndexOnly; }
+    bool qualifiedReferences() const override { return false; }
     // SQLite matches names without regard to case: quoting keeps them as written.
     ZQSTRING folded(const ZQSTRING& name) const override { return name; }
 };

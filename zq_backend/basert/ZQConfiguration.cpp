@@ -426,11 +426,9 @@ ZQRC ZQConfiguration::tableName(ZQOdbcConnect& connection, ZQSTRING& table) {
 
 // Deletes every row of the table and inserts the given ones; the caller
 // commits or rolls back.
-ZQRC ZQConfiguration::insertRows(ZQOdbcConnect& connection,
-                                 const RWTValSlist<ZQConfigurationElement>& rows) {
-    ZQSTRING table;
-    ZQRC rc = tableName(connection, table);
-    if (rc == 0) rc = connection.executeStmt("DELETE FROM " + table, 1);
+ZQRC ZQConfiguration::replaceRows(ZQOdbcConnect& connection, const ZQSTRING& table,
+                                  const RWTValSlist<ZQConfigurationElement>& rows) {
+    ZQRC rc = connection.executeStmt("DELETE FROM " + table, 1);
     ZQOdbcCursor cursor;
     cursor.connection = &connection;
     if (rc == 0) rc = cursor.prepare(insertStatement(connection.dialect(), table));
@@ -440,6 +438,9 @@ ZQRC ZQConfiguration::insertRows(ZQOdbcConnect& connection,
 
 ZQRC ZQConfiguration::store() {
     ZQOdbcConnect& connection = sharedConnection();
+    ZQSTRING table;
+    ZQRC rc = tableName(connection, table);
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
     RWTValSlist<ZQConfigurationElement> rows;
     {
         std::shared_lock lock(mutex_);
@@ -447,10 +448,10 @@ ZQRC ZQConfiguration::store() {
     }
     // One unit of work: work pending on the connection is committed first,
     // then the delete and all inserts commit together or not at all.
-    ZQRC rc = connection.commit();
+    rc = connection.commit();
     const bool wasAutomatic = rc == 0 && !connection.isManualCommit();
     if (wasAutomatic) rc = connection.connectOptionManual();
-    if (rc == 0) rc = insertRows(connection, rows);
+    if (rc == 0) rc = replaceRows(connection, table, rows);
     rc = rc == 0 ? connection.commit() : (connection.rollback(), rc);
     if (wasAutomatic) {
         const ZQRC restored = connection.connectOptionAuto();

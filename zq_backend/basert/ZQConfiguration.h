@@ -91,7 +91,8 @@ private:
                    ZQConfigurationElement& element) const;
     // The configuration table qualified by the in-memory row "prefix".
     ZQRC tableName(ZQOdbcConnect& connection, ZQSTRING& table);
-    ZQRC insertRows(ZQOdbcConnect& connection, const RWTValSlist<ZQConfigurationElement>& rows);
+    ZQRC replaceRows(ZQOdbcConnect& connection, const ZQSTRING& table,
+                     const RWTValSlist<ZQConfigurationElement>& rows);
 
     mutable std::shared_mutex mutex_;
     int loaded_ = 0;

@@ -45,7 +45,12 @@ ZQOdbc::ZQOdbc() {
 ZQOdbc::~ZQOdbc() { teardown(); }
 
 ZQRC ZQOdbc::teardown() {
-    for (ZQOdbcConnect& c : connections) c.disconnect();
+    for (ZQOdbcConnect& c : connections) {
+        // Work left open would make the driver refuse the disconnect (25000);
+        // closing ends it as the database does with a closed connection.
+        if (c.state() >= ZQOdbcConnect::Connected) c.rollback();
+        c.disconnect();
+    }
     if (allocated_ != 1) return ZQRC();
     allocated_ = 0;
     if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_ENV, henv_))) return odbcFailure(2004, "ZQOdbc::~ZQOdbc");

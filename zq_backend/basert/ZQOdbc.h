@@ -15,7 +15,8 @@ public:
     // constructor's 2003 record passes to the caller as an exception and
     // leaves env null.
     static ZQOdbc* getEnv();
-    // Disconnects both connections and destroys the process-wide instance;
+    // Rolls back what is open on both connections, disconnects them and
+    // destroys the process-wide instance;
     // the next getEnv makes a new one. Throws the 2004 record when the
     // environment handle cannot be freed (env is null afterwards all the same).
     static void free();
@@ -32,7 +33,7 @@ public:
     ZQOdbcConnect connections[2];
 
 private:
-    // Disconnects both connections and frees the handle; 2004 on failure.
+    // Rolls back, disconnects both connections and frees the handle; 2004 on failure.
     ZQRC teardown();
 
     SQLHENV henv_ = SQL_NULL_HENV;
