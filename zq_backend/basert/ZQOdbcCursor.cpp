@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ZQOdbcConnect.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr int kNativeDatabaseWarning = 437;
 
 bool isNoDataState(const ZQRC& rc) { return rc.GetSQLState() == ZQSTRING("02000"); }
+
+// Whether two statement texts are the same; asked at every reopening, so by
+// whole memory blocks rather than unit by unit.
+bool sameText(const ZQSTRING& a, const ZQSTRING& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 }  // namespace
 
@@ -57,13 +64,6 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
     return ZQRC();
 }
 
-ZQRC ZQOdbcCursor::closeResult(const char* method) {
-    lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
-    if (lastReturnCode != SQL_SUCCESS) return getRetcode(method, 2008, {}, {});
-    state = Prepared;
-    return ZQRC();
-}
-
 ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement) {
     const RWCString sql = statement.toAscii();
     const bool traced = getDebugBasert() > 3 && ZQSTRING(method) == ZQSTRING("ZQOdbcCursor::prepare");
@@ -92,35 +92,47 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement) {
 
 // The steps that prepare and prepareArray share: allocate a handle, close an
 // open result, give up a different text. The cursor ends Allocated when the
-// statement must be prepared, Prepared when it holds it already.
-ZQRC ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQSTRING& statement) {
-    if (ZQRC rc = testConnect(); rc != 0)
-        return rc.AddComment("From " + ZQSTRING(method) + " - stmt=" + statement);
-    if (state == None)
-        if (ZQRC rc = allocate(method, allocMethod, statement); rc != 0) return rc;
-    if (state == Open)
-        if (ZQRC rc = closeResult(method); rc != 0) return rc;
-    if (state == Prepared && statement != prepared_) {
+// statement must be prepared, Prepared when it holds it already. False with
+// the failure in rc otherwise. (Reopening runs once per execution of every
+// repeated statement: no record is made on the way unless something fails.)
+bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQSTRING& statement,
+                         ZQRC& rc) {
+    if (!connection) {
+        rc = testConnect().AddComment("From " + ZQSTRING(method) + " - stmt=" + statement);
+        return false;
+    }
+    if (state == None && (rc = allocate(method, allocMethod, statement)) != 0) return false;
+    if (state == Open) {
+        lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
+        if (lastReturnCode != SQL_SUCCESS) {
+            rc = getRetcode(method, 2008, {}, {});
+            return false;
+        }
+        state = Prepared;
+    }
+    if (state == Prepared && !sameText(statement, prepared_)) {
         // Another statement: the caller binds its markers and columns anew.
         SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
         SQLFreeStmt(hstmt, SQL_UNBIND);
         state = Allocated;
     }
-    return ZQRC();
+    return true;
 }
 
 ZQRC ZQOdbcCursor::prepare(const ZQSTRING& statement) {
     static constexpr const char* kMethod = "ZQOdbcCursor::prepare";
-    ZQRC rc = ready(kMethod, "ZQOdbcConnect::prepare", statement);
-    if (rc == 0 && state == Allocated) rc = prepareText(kMethod, statement);
+    ZQRC rc;
+    if (ready(kMethod, "ZQOdbcConnect::prepare", statement, rc) && state == Allocated)
+        rc = prepareText(kMethod, statement);
     return rc;
 }
 
 ZQRC ZQOdbcCursor::prepareArray(const ZQSTRING& statement, unsigned long rowSetSize,
                                 unsigned long bindType) {
     static constexpr const char* kMethod = "ZQOdbcCursor::prepareArray";
-    ZQRC rc = ready(kMethod, "ZQOdbcConnect::prepareArray", statement);
-    if (rc != 0 || state != Allocated) return rc;
+    ZQRC rc;
+    if (!ready(kMethod, "ZQOdbcConnect::prepareArray", statement, rc) || state != Allocated)
+        return rc;
     lastReturnCode = SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_ARRAY_SIZE,
                                     reinterpret_cast<SQLPOINTER>(rowSetSize), 0);
     if (lastReturnCode == SQL_SUCCESS)

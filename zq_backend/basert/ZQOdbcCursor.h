@@ -78,8 +78,7 @@ public:
 
 private:
     ZQRC allocate(const char* method, const char* allocMethod, const ZQSTRING& statement);
-    ZQRC ready(const char* method, const char* allocMethod, const ZQSTRING& statement);
-    ZQRC closeResult(const char* method);
+    bool ready(const char* method, const char* allocMethod, const ZQSTRING& statement, ZQRC& rc);
     ZQRC prepareText(const char* method, const ZQSTRING& statement);
     ZQRC run(const char* method, bool ignoreNoData);
     SQLRETURN executeCounted();

@@ -2,7 +2,10 @@
 // the writers' refusals that come before any database work.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
@@ -115,7 +118,7 @@ TEST(ConfigurationInMemory, OnlyIntegerTracelvlRowsSetTheLevel) {
     EXPECT_EQ(config().traceLevel[COMP_RTK], 4);
     ASSERT_EQ(config().setValueString(COMP_LOG, "TRACELVL", "5", ""), 0);
     EXPECT_EQ(config().traceLevel[COMP_LOG], 0);
-    ASSERT_EQ(config().setValueInt(static_cast<ComponentEnum>(42), "TRACELVL", 3, ""), 0);
+    ASSERT_EQ(config().setValueInt(static_cast<ComponentEnum>(kComponentCount), "TRACELVL", 3, ""), 0);
 }
 
 TEST(ConfigurationInMemory, WritersRefuseBeforeTouchingTheDatabase) {
@@ -129,6 +132,25 @@ TEST(ConfigurationInMemory, WritersRefuseBeforeTouchingTheDatabase) {
         EXPECT_EQ(rc.token(0), ZQSTRING("prefix"));
     }
     EXPECT_EQ(ZQOdbc::env == nullptr || ZQOdbc::env->connections[0].state() == 0, true);
+}
+
+TEST(ConfigurationInMemory, ReadersSeeWholeRowsWhileAWriterChangesThem) {
+    ASSERT_EQ(config().setValueInt(COMP_RTK, "COUNTER", 0, ""), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!done) {
+                ZQRC rc;
+                if (ZQConfiguration::getValueInt(COMP_RTK, "COUNTER", rc) < 0 || rc != 0) ++bad;
+                if (ZQConfiguration::getListAll().entries() != 1) ++bad;
+            }
+        });
+    for (int i = 1; i <= 2000; ++i) ASSERT_EQ(config().setValueInt(COMP_RTK, "COUNTER", i, ""), 0);
+    done = true;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(ConfigurationInMemory, PrintMasksThePassword) {
