@@ -64,9 +64,11 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
     return ZQRC();
 }
 
-ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement) {
+// SQLPrepare. A single-row prepare traces the statement and takes a warning
+// of the database for success; a row-set prepare does neither.
+ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bool rowSets) {
     const RWCString sql = statement.toAscii();
-    const bool traced = getDebugBasert() > 3 && ZQSTRING(method) == ZQSTRING("ZQOdbcCursor::prepare");
+    const bool traced = !rowSets && getDebugBasert() > 3;
     if (traced)
         traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after toAscii; tid= ", sql);
     lastReturnCode = SQLPrepare(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
@@ -79,10 +81,9 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement) {
     }
     if (lastReturnCode != SQL_SUCCESS) {
         ZQRC rc = getRetcode(method, 2014, statement, {});
-        // A warning of the database on prepare is no failure for prepare.
-        const bool warningOnly = lastReturnCode == SQL_SUCCESS_WITH_INFO &&
-                                 (rc.GetSecondaryCode() == kNativeDatabaseWarning || rc == 0);
-        if (!warningOnly) return rc;
+        const bool warningOnly = !rowSets && lastReturnCode == SQL_SUCCESS_WITH_INFO &&
+                                 rc.GetSecondaryCode() == kNativeDatabaseWarning;
+        if (rc != 0 && !warningOnly) return rc;
     }
     prepared_ = statement;
     changesRows_ = isSearchedChange(statement);
@@ -123,7 +124,7 @@ ZQRC ZQOdbcCursor::prepare(const ZQSTRING& statement) {
     static constexpr const char* kMethod = "ZQOdbcCursor::prepare";
     ZQRC rc;
     if (ready(kMethod, "ZQOdbcConnect::prepare", statement, rc) && state == Allocated)
-        rc = prepareText(kMethod, statement);
+        rc = prepareText(kMethod, statement, false);
     return rc;
 }
 
@@ -140,7 +141,7 @@ ZQRC ZQOdbcCursor::prepareArray(const ZQSTRING& statement, unsigned long rowSetS
                                         reinterpret_cast<SQLPOINTER>(bindType), 0);
     if (lastReturnCode != SQL_SUCCESS)
         return getRetcode("ZQOdbcConnect::prepareArray", 2019, statement, {});
-    return prepareText(kMethod, statement);
+    return prepareText(kMethod, statement, true);
 }
 
 ZQRC ZQOdbcCursor::bindParameter(unsigned int number, int parameterType, int cType, int sqlType,
@@ -200,7 +201,6 @@ int ZQOdbcCursor::fetch(ZQRC& rc) {
         rc = getRetcode(kMethod, 2011, {}, {});
         if (rc != 0) return 0;
     }
-    state = Open;
     if (lastReturnCode == SQL_NO_DATA) return rc;  // the end was reached before
     if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, 2015, kMethod)) return 0;
     lastReturnCode = SQLFetch(hstmt);
@@ -222,7 +222,6 @@ int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& 
         rc = getRetcode(kMethod, 2011, {}, {});
         if (rc != 0) return 0;
     }
-    state = Open;
     if (lastReturnCode == SQL_NO_DATA) {
         lastReturnCode = SQL_SUCCESS;
         rc = ZQRC();

@@ -79,7 +79,7 @@ public:
 private:
     ZQRC allocate(const char* method, const char* allocMethod, const ZQSTRING& statement);
     bool ready(const char* method, const char* allocMethod, const ZQSTRING& statement, ZQRC& rc);
-    ZQRC prepareText(const char* method, const ZQSTRING& statement);
+    ZQRC prepareText(const char* method, const ZQSTRING& statement, bool rowSets);
     ZQRC run(const char* method, bool ignoreNoData);
     SQLRETURN executeCounted();
     bool warningIsNoData(ZQRC& rc, int code, const char* method);

@@ -209,6 +209,10 @@ TEST_F(OdbcCursor, SyntaxErrorIsReportedAndTheCursorStaysUsable) {
         EXPECT_EQ(prepared.token(0), bad);
         EXPECT_EQ(prepared.GetSecondaryCode(), kSqlSyntax);
         EXPECT_EQ(cursor.stateChar(), ZQSTRING("allocated"));
+        ZQRC fetched;  // nothing prepared: a failure, not a row and not the end
+        EXPECT_EQ(cursor.fetch(fetched), 0);
+        EXPECT_EQ(fetched, 2015);
+        EXPECT_EQ(cursor.stateChar(), ZQSTRING("allocated"));
     } else {
         // A driver that prepares on the server at the first execution.
         EXPECT_EQ(db.backend(), Backend::PostgreSQL);
