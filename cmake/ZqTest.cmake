@@ -1,9 +1,11 @@
-# zq_add_gtest(<name> SOURCES <files...> LIBS <libs...> [ENVIRONMENT <VAR=value...>])
+# zq_add_gtest(<name> SOURCES <files...> LIBS <libs...> [ENVIRONMENT <VAR=value...>]
+#              [LABELS <labels...>])
 #
 # One GoogleTest program whose tests CTest discovers one by one, so that
 # `ctest -R Suite` picks a behaviour and each test runs in a process of its own.
+# The label `controldb` marks tests that scripts/test runs again on PostgreSQL.
 function(zq_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # A list in the discovered tests' ENVIRONMENT property keeps only its
@@ -11,5 +13,10 @@ function(zq_add_gtest name)
   if(T_ENVIRONMENT)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${T_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  set(properties)
+  if(T_LABELS)
+    string(REPLACE ";" "\;" labels "${T_LABELS}")
+    set(properties PROPERTIES LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()

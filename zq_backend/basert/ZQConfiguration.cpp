@@ -1,8 +1,519 @@
 #include "ZQConfiguration.h"
 
+#include <sqlext.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "ZQOdbc.h"
+#include "trace.h"
+
 ZQConfiguration* ZQConfiguration::Instance = nullptr;
+
+namespace {
+
+constexpr const char* kProtectedNames[] = {
+    "AGENTMODULE", "CONTROLDATABASEID", "DAEMONSERVICENAME", "DBVERSION",
+    "KERNELSERVICENAME", "LOGSERVICENAME", "dbName", "prefix",
+};
+
+bool isProtected(const ZQSTRING& name) {
+    for (const char* p : kProtectedNames)
+        if (name == ZQSTRING(p)) return true;
+    return false;
+}
+
+bool isPassword(const ZQSTRING& name) { return name == ZQSTRING("password"); }
+
+ZQOdbcConnect& sharedConnection() { return ZQOdbc::getEnv()->connections[0]; }
+
+int qmdLevel() { return ZQConfiguration::getInstance()->traceLevel[COMP_QMD]; }
+
+// The getters' and setters' failure record: domain 2, token 1 the name.
+ZQRC storeFailure(int code, const char* method, const ZQSTRING& name,
+                  ZQRC::domainType domain = ZQRC::WhsQMD) {
+    ZQRC rc(code, 0, domain);
+    rc.SetMethodName(method);
+    rc.SetZQMessage(name);
+    return rc;
+}
+
+// Fills only the fields the getters own; the caller's other fields stay.
+void failGetter(ZQRC& rc, int code, const char* method, const ZQSTRING& name) {
+    rc.SetCode(code);
+    rc.SetDomain(ZQRC::WhsQMD);
+    rc.SetMethodName(method);
+    rc.SetZQMessage(name);
+}
+
+SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+// A text parameter as UTF-16, so that no locale stands between the text and
+// the database.
+ZQRC bindText(ZQOdbcCursor& cursor, unsigned number, int sqlType, std::u16string& text,
+              SQLLEN& indicator) {
+    indicator = SQL_NTS;
+    const SQLULEN size = text.empty() ? 1 : text.size();
+    return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType, size, 0,
+                                wide(text), static_cast<SQLLEN>((text.size() + 1) * 2),
+                                &indicator);
+}
+
+// The values of one row as the writing statements bind them.
+struct RowValues {
+    explicit RowValues(const ZQConfigurationElement& e)
+        : component(ComponentEnumToString(e.component)),
+          name(e.name),
+          type(e.isString ? u"C" : u"N"),
+          value(isPassword(e.name) ? std::u16string() : std::u16string(e.valueString)),
+          shortName(e.shortName),
+          number(e.valueInt) {}
+
+    ZQRC bindNumber(ZQOdbcCursor& cursor, unsigned n) {
+        return cursor.bindParameter(n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &number, 0,
+                                    nullptr);
+    }
+    // INSERT: component, name, type, value_char, value_int, short_name.
+    ZQRC bindInsert(ZQOdbcCursor& c) {
+        ZQRC rc = bindText(c, 1, SQL_CHAR, component, ind[0]);
+        if (rc == 0) rc = bindText(c, 2, SQL_VARCHAR, name, ind[1]);
+        if (rc == 0) rc = bindText(c, 3, SQL_CHAR, type, ind[2]);
+        if (rc == 0) rc = bindText(c, 4, SQL_VARCHAR, value, ind[3]);
+        if (rc == 0) rc = bindNumber(c, 5);
+        if (rc == 0) rc = bindText(c, 6, SQL_VARCHAR, shortName, ind[5]);
+        return rc;
+    }
+    // UPDATE: value_char, value_int, then component and name of the row.
+    ZQRC bindUpdate(ZQOdbcCursor& c) {
+        ZQRC rc = bindText(c, 1, SQL_VARCHAR, value, ind[0]);
+        if (rc == 0) rc = bindNumber(c, 2);
+        if (rc == 0) rc = bindText(c, 3, SQL_CHAR, component, ind[2]);
+        if (rc == 0) rc = bindText(c, 4, SQL_VARCHAR, name, ind[3]);
+        return rc;
+    }
+
+    std::u16string component, name, type, value, shortName;
+    SQLINTEGER number;
+    SQLLEN ind[6] = {};
+};
+
+// A text column read as UTF-16. Room for every character of a column of
+// `chars` characters, even when each needs two UTF-16 units.
+template <std::size_t chars>
+struct TextColumn {
+    ZQRC bind(ZQOdbcCursor& cursor, unsigned number) {
+        return cursor.bindCol(number, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+    }
+    ZQSTRING value() const {
+        if (indicator == SQL_NULL_DATA) return ZQSTRING();
+        return ZQSTRING(std::u16string(reinterpret_cast<const char16_t*>(buffer)));
+    }
+    SQLWCHAR buffer[2 * chars + 1] = {};
+    SQLLEN indicator = 0;
+};
+
+struct ConfigurationRow {
+    ZQRC bind(ZQOdbcCursor& c) {
+        ZQRC rc = component.bind(c, 1);
+        if (rc == 0) rc = name.bind(c, 2);
+        if (rc == 0) rc = type.bind(c, 3);
+        if (rc == 0) rc = c.bindCol(4, SQL_C_SLONG, &number, 0, &numberIndicator);
+        if (rc == 0) rc = valueChar.bind(c, 5);
+        if (rc == 0) rc = shortName.bind(c, 6);
+        return rc;
+    }
+    ZQConfigurationElement element() const {
+        return ZQConfigurationElement(ComponentEnumFromString(component.value()), name.value(),
+                                      type.value() == ZQSTRING("C") ? 1 : 0, valueChar.value(),
+                                      numberIndicator == SQL_NULL_DATA ? 0 : number,
+                                      shortName.value());
+    }
+    TextColumn<10> component;
+    TextColumn<20> name;
+    TextColumn<1> type;
+    TextColumn<200> valueChar;
+    TextColumn<20> shortName;
+    SQLINTEGER number = 0;
+    SQLLEN numberIndicator = 0;
+};
+
+ZQSTRING columns(const SqlDialect& d, std::initializer_list<const char*> names) {
+    ZQSTRING out;
+    for (const char* n : names) {
+        if (!out.empty()) out += u", ";
+        out += d.column(n);
+    }
+    return out;
+}
+
+ZQSTRING insertStatement(const SqlDialect& d, const ZQSTRING& table) {
+    return "INSERT INTO " + table + " (" +
+           columns(d, {"component", "name", "type", "value_char", "value_int", "short_name"}) +
+           ")" + "VALUES (?, ?, ?, ?, ?, ?)";
+}
+
+// Runs the insert for one row; the caller commits.
+ZQRC insertRow(ZQOdbcCursor& cursor, const ZQConfigurationElement& element) {
+    RowValues values(element);
+    ZQRC rc = values.bindInsert(cursor);
+    if (rc == 0) rc = cursor.execute();
+    return rc;
+}
+
+}  // namespace
 
 ZQConfiguration* ZQConfiguration::getInstance() {
     static ZQConfiguration* const made = Instance = new ZQConfiguration();
     return made;
+}
+
+// ---------------------------------------------------------------------------
+// Connecting and loading
+
+ZQRC ZQConfiguration::init(const ZQSTRING& database, const ZQSTRING& prefix,
+                           const ZQSTRING& userId, const ZQSTRING& password, int manualCommit) {
+    return getInstance()->connectAndLoad(database, prefix, userId, password, manualCommit, 0);
+}
+
+ZQRC ZQConfiguration::initRegi(const ZQSTRING& database, const ZQSTRING& prefix,
+                               const ZQSTRING& userId, const ZQSTRING& password, int manualCommit,
+                               int noUser) {
+    return getInstance()->connectAndLoad(database, prefix, userId, password, manualCommit, noUser);
+}
+
+ZQRC ZQConfiguration::connectAndLoad(const ZQSTRING& database, const ZQSTRING& prefix,
+                                     const ZQSTRING& userId, const ZQSTRING& password,
+                                     int manualCommit, int noUser) {
+    const int level = qmdLevel();
+    if (level > 0) std::printf("Calling SQLConnect\n");
+    ZQOdbcConnect& connection = sharedConnection();
+    ZQRC rc = connection.connect(database, userId, password, noUser);
+    if (rc != 0) {
+        if (level > 0 && getDebugBasert() > 2)
+            traceDetail(kBasertTsSpaced, ("No config connect for CDB '" + database + "', UID '" +
+                                          userId + "', PrefixParm '" + prefix + "'")
+                                             .toAscii());
+        return rc.AddComment("ZQConfiguration::init");
+    }
+    // Before manual commit: making the schema usable may need its own unit of work.
+    rc = connection.openSchema(prefix);
+    if (rc == 0 && manualCommit != 0) rc = connection.connectOptionManual();
+    if (rc != 0) return rc.AddComment("ZQConfiguration::init");
+    {
+        std::unique_lock lock(mutex_);
+        ZQConfigurationElement db;
+        if (loaded_ && getElement(COMP_QMD, "dbName", db) && db.valueString != database) {
+            rows_.clearAndDestroy();
+            loaded_ = 0;
+        }
+    }
+    rc = load(prefix);
+    if (rc == 0) rc = setValueString(COMP_QMD, "dbName", database, ZQSTRING());
+    if (rc == 0) rc = setValueString(COMP_QMD, "prefix", prefix, ZQSTRING());
+    if (rc == 0) {
+        std::unique_lock lock(mutex_);
+        prefix_ = prefix;
+    }
+    if (rc == 0) rc = setValueString(COMP_QMD, "userid", userId, ZQSTRING());
+    if (rc == 0) rc = setValueString(COMP_QMD, "password", password, ZQSTRING());
+    if (rc != 0) return rc.AddComment("ZQConfiguration::Init");
+    return ZQRC();
+}
+
+void ZQConfiguration::terminate() { ZQOdbc::free(); }
+
+ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
+    {
+        std::shared_lock lock(mutex_);
+        if (loaded_) return ZQRC();
+    }
+    const int level = qmdLevel();
+    ZQOdbcConnect& connection = sharedConnection();
+    const SqlDialect& dialect = connection.dialect();
+    ZQSTRING table;
+    ZQRC rc = dialect.qualify(prefix, "configuration", table);
+    if (rc != 0) return rc.AddComment("ZQConfiguration::load");
+    const ZQSTRING sql =
+        "SELECT " +
+        columns(dialect, {"component", "name", "type", "value_int", "value_char", "short_name"}) +
+        " FROM " + table;
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    rc = cursor.prepare(sql);
+    if (rc != 0) {
+        if (level > 0 && getDebugBasert() > 3) {
+            traceDetail(kBasertTsSpaced, "vcconfig::ctor No prepare for connect to configuration.");
+            traceDetail(kBasertTs, "vcconfig::ctor SQL Stmt ", sql.toAscii());
+        }
+        return rc.AddComment("ZQConfiguration::load");
+    }
+    ConfigurationRow row;
+    rc = row.bind(cursor);
+    if (rc != 0) return rc.AddComment("ZQConfiguration::load");
+
+    // Read everything first, then replace the rows in one step: readers never
+    // see a half-read table, and a reload does not append to the old rows.
+    RWTValSlist<ZQConfigurationElement> read;
+    ZQRC failure;
+    for (;;) {
+        ZQRC fetched;
+        const int got = cursor.fetch(fetched);
+        // A row cut to its buffer arrives with a warning (2015): kept, reading goes on.
+        const bool cut = got == 2015 && cursor.lastReturnCode == SQL_SUCCESS_WITH_INFO;
+        if (got != 1 && !cut) {
+            if (fetched != 0) failure = fetched;
+            break;
+        }
+        if (cut) failure = fetched;
+        read.append(row.element());
+    }
+
+    std::unique_lock lock(mutex_);
+    rows_.swap(read);
+    for (const ZQConfigurationElement& e : rows_) {
+        if (e.name != ZQSTRING("TRACELVL") || e.isString) continue;
+        traceLevel[e.component] = e.valueInt;
+        basertDetail(2, ("vcconfig::ctor Set Tracelvl for " + ComponentEnumToString(e.component) +
+                         " = ").toAscii(),
+                     static_cast<long>(e.valueInt));
+    }
+    if (failure != 0) {
+        if (level > 0) basertDetail(2, "vcconfig::ctor, load rc = ", static_cast<long>(failure));
+        return failure.AddComment("ZQConfiguration::load");
+    }
+    loaded_ = 1;
+    return ZQRC();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int ZQConfiguration::getElement(ComponentEnum component, const ZQSTRING& name,
+                                ZQConfigurationElement& element) const {
+    for (const ZQConfigurationElement& e : rows_) {
+        if (e.component == component && e.name == name) {
+            element = e;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ZQConfiguration::getValueInt(ComponentEnum component, const ZQSTRING& name, ZQRC& rc) {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQConfigurationElement e;
+    if (!c->getElement(component, name, e)) {
+        failGetter(rc, 9162, "ZQConfiguration::getValueInt", name);
+        return -1;
+    }
+    if (e.isString) {
+        failGetter(rc, 9163, "ZQConfiguration::getValueInt", name);
+        return -1;
+    }
+    return e.valueInt;
+}
+
+ZQSTRING ZQConfiguration::getValueString(ComponentEnum component, const ZQSTRING& name, ZQRC& rc) {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQConfigurationElement e;
+    if (!c->getElement(component, name, e)) {
+        failGetter(rc, 9162, "ZQConfiguration::getValueString", name);
+        return ZQSTRING();
+    }
+    if (!e.isString) {
+        failGetter(rc, 9164, "ZQConfiguration::getValueString", name);
+        return ZQSTRING();
+    }
+    return e.valueString;
+}
+
+ZQSTRING ZQConfiguration::getShortName(ComponentEnum component, const ZQSTRING& name, ZQRC& rc) {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQConfigurationElement e;
+    if (!c->getElement(component, name, e)) {
+        failGetter(rc, 9162, "ZQConfiguration::getShortName", name);
+        return ZQSTRING();
+    }
+    return e.shortName;
+}
+
+unsigned ZQConfiguration::getIsString(ComponentEnum component, ZQSTRING& name, ZQRC& rc) {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQConfigurationElement e;
+    if (!c->getElement(component, name, e)) {
+        failGetter(rc, 9162, "ZQConfiguration::getIsString", name);
+        return static_cast<unsigned>(-1);
+    }
+    return static_cast<unsigned>(e.isString);
+}
+
+ZQLIST<ZQConfigurationElement> ZQConfiguration::getList(ComponentEnum component) {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQLIST<ZQConfigurationElement> list;
+    for (const ZQConfigurationElement& e : c->rows_)
+        if (e.component == component) list.append(e);
+    return list;
+}
+
+ZQLIST<ZQConfigurationElement> ZQConfiguration::getListAll() {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    ZQLIST<ZQConfigurationElement> list;
+    for (const ZQConfigurationElement& e : c->rows_) list.append(e);
+    return list;
+}
+
+ZQSTRING ZQConfiguration::getPrefix() {
+    ZQConfiguration* c = getInstance();
+    std::shared_lock lock(c->mutex_);
+    return c->loaded_ == 1 ? c->prefix_ : ZQSTRING();
+}
+
+// ---------------------------------------------------------------------------
+// Changing in memory
+
+ZQRC ZQConfiguration::setValueInt(ComponentEnum component, const ZQSTRING& name, int value,
+                                  const ZQSTRING& shortName) {
+    std::unique_lock lock(mutex_);
+    ZQConfigurationElement e;
+    if (getElement(component, name, e)) {
+        if (e.isString) return storeFailure(9163, "ZQConfiguration::setValueInt", name);
+        rows_.remove(e);  // the row keeps its short name
+    } else {
+        e = ZQConfigurationElement(component, name, 0, ZQSTRING(), 0, shortName);
+    }
+    e.valueInt = value;
+    rows_.append(e);
+    if (name == ZQSTRING("TRACELVL") && component >= 0 && component < kComponentCount)
+        traceLevel[component] = value;
+    return ZQRC();
+}
+
+ZQRC ZQConfiguration::setValueString(ComponentEnum component, const ZQSTRING& name,
+                                     ZQSTRING value, const ZQSTRING& shortName) {
+    if (value.empty() && isProtected(name)) {
+        ZQRC rc = storeFailure(9164, "ZQConfiguration::setValueString", name, ZQRC::WhsSrv);
+        return rc.SetComment("value==blank");
+    }
+    std::unique_lock lock(mutex_);
+    ZQConfigurationElement e;
+    if (getElement(component, name, e)) {
+        if (!e.isString) return storeFailure(9164, "ZQConfiguration::setValueString", name);
+        rows_.remove(e);
+    } else {
+        e = ZQConfigurationElement(component, name, 1, ZQSTRING(), 0, shortName);
+    }
+    e.valueString = std::move(value);
+    rows_.append(e);
+    return ZQRC();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+ZQRC ZQConfiguration::tableName(ZQOdbcConnect& connection, ZQSTRING& table) {
+    ZQRC rc;
+    const ZQSTRING prefix = getValueString(COMP_QMD, "prefix", rc);
+    if (rc == 0) rc = connection.dialect().qualify(prefix, "configuration", table);
+    return rc;
+}
+
+// Deletes every row of the table and inserts the given ones; the caller
+// commits or rolls back.
+ZQRC ZQConfiguration::replaceRows(ZQOdbcConnect& connection, const ZQSTRING& table,
+                                  const RWTValSlist<ZQConfigurationElement>& rows) {
+    ZQRC rc = connection.executeStmt("DELETE FROM " + table, 1);
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    if (rc == 0) rc = cursor.prepare(insertStatement(connection.dialect(), table));
+    for (auto it = rows.begin(); rc == 0 && it != rows.end(); ++it) rc = insertRow(cursor, *it);
+    return rc;
+}
+
+ZQRC ZQConfiguration::store() {
+    ZQOdbcConnect& connection = sharedConnection();
+    ZQSTRING table;
+    ZQRC rc = tableName(connection, table);
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    RWTValSlist<ZQConfigurationElement> rows;
+    {
+        std::shared_lock lock(mutex_);
+        rows = rows_;
+    }
+    // One unit of work: work pending on the connection is committed first,
+    // then the delete and all inserts commit together or not at all.
+    rc = connection.commit();
+    const bool wasAutomatic = rc == 0 && !connection.isManualCommit();
+    if (wasAutomatic) rc = connection.connectOptionManual();
+    if (rc == 0) rc = replaceRows(connection, table, rows);
+    rc = rc == 0 ? connection.commit() : (connection.rollback(), rc);
+    if (wasAutomatic) {
+        const ZQRC restored = connection.connectOptionAuto();
+        if (rc == 0) rc = restored;
+    }
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    return ZQRC();
+}
+
+ZQRC ZQConfiguration::storeNewVariable(ComponentEnum component, ZQSTRING name) {
+    ZQOdbcConnect& connection = sharedConnection();
+    ZQSTRING table;
+    ZQRC rc = tableName(connection, table);
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    if (rc == 0) rc = cursor.prepare(insertStatement(connection.dialect(), table));
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    ZQConfigurationElement e;
+    int found;
+    {
+        std::shared_lock lock(mutex_);
+        found = getElement(component, name, e);
+    }
+    if (found) {
+        rc = insertRow(cursor, e);
+        connection.commit();  // whatever happened, as every writer does
+        if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    }
+    rc = connection.commit();
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    return ZQRC();
+}
+
+ZQRC ZQConfiguration::storeVariable(ComponentEnum component, const ZQSTRING& name) {
+    ZQConfigurationElement e;
+    int found;
+    {
+        std::shared_lock lock(mutex_);
+        found = getElement(component, name, e);
+    }
+    if (!found) return storeFailure(9162, "ZQConfiguration::storeVariable", name);
+    ZQOdbcConnect& connection = sharedConnection();
+    const SqlDialect& d = connection.dialect();
+    ZQSTRING table;
+    ZQRC rc = tableName(connection, table);
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    if (rc == 0)
+        rc = cursor.prepare("UPDATE " + table + " SET " + d.column("value_char") + " = ?, " +
+                            d.column("value_int") + " = ? WHERE " + d.column("component") +
+                            " = ? and " + d.column("name") + " = ?");
+    if (rc != 0) return rc.AddComment("ZQConfiguration::storeVariable");
+    RowValues values(e);
+    rc = values.bindUpdate(cursor);
+    if (rc == 0) rc = cursor.execute();
+    if (rc == 0) rc = connection.commit();
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    return ZQRC();
+}
+
+void ZQConfiguration::print() {
+    std::shared_lock lock(mutex_);
+    basertDetail(2, "vcconfig::print ZQConfiguration isLoaded = ", static_cast<long>(loaded_));
+    for (const ZQConfigurationElement& e : rows_) e.print();
 }

@@ -1,0 +1,157 @@
+// The cost of the cursor layer: a prepared insert and a prepared select by key
+// through ZQOdbcCursor, against the same statements through raw ODBC calls
+// on the same connection (SQLite control file unless ZQ_TEST_DB says
+// otherwise). Inserts commit every 1000 rows on both paths; SQLite does not
+// wait for the disk on commit, so that the layer's share shows.
+//
+//   build/release/bench/bench_odbc
+#include <benchmark/benchmark.h>
+
+#include <sqlext.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "ControlDatabase.h"
+#include "ZQOdbc.h"
+
+namespace {
+
+constexpr int kCommitEvery = 1000;
+constexpr int kSelectRows = 1000;
+
+// One control database and one connection for the whole run.
+struct Fixture {
+    Fixture() {
+        if (db.connect(connection) != 0) std::abort();
+        // The layer is measured, not the disk: no waiting for the device on commit.
+        if (db.backend() == zqtest::Backend::SQLite)
+            exec("PRAGMA " + db.prefix() + ".synchronous = OFF");
+        if (connection.connectOptionManual() != 0) std::abort();
+        exec("CREATE TABLE " + table("sel") + " (k INTEGER NOT NULL PRIMARY KEY, v VARCHAR(40))");
+        for (const char* t : {"ins_raw", "ins_cursor"})
+            exec("CREATE TABLE " + table(t) + " (k INTEGER NOT NULL PRIMARY KEY, v VARCHAR(40))");
+        for (int k = 0; k < kSelectRows; ++k)
+            exec("INSERT INTO " + table("sel") + " (k, v) VALUES (" + ZQSTRING::number(k) +
+                 ", 'value number " + ZQSTRING::number(k) + "')");
+        connection.commit();
+    }
+    ZQSTRING table(const char* name) const { return db.prefix() + "." + name; }
+    void exec(const ZQSTRING& sql) {
+        if (connection.executeStmt(sql, 1) != 0) std::abort();
+    }
+
+    zqtest::ControlDatabase db;
+    ZQOdbcConnect connection;
+};
+
+Fixture& fixture() {
+    static Fixture* f = new Fixture();  // lives to the end of the process
+    return *f;
+}
+
+struct Row {
+    SQLINTEGER k = 0;
+    char v[41] = "a value of some twenty characters";
+    SQLLEN vLength = SQL_NTS;
+};
+
+// Raw ODBC: one statement handle, prepared once.
+class RawStatement {
+public:
+    RawStatement(SQLHDBC hdbc, const ZQSTRING& sql) {
+        SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &h_);
+        const std::string text = sql.toAscii();
+        if (SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS) !=
+            SQL_SUCCESS)
+            std::abort();
+    }
+    ~RawStatement() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    SQLHSTMT handle() const { return h_; }
+
+private:
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+};
+
+void BM_InsertRaw(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.exec("DELETE FROM " + f.table("ins_raw"));
+    f.connection.commit();
+    RawStatement s(f.connection.handle(), "INSERT INTO " + f.table("ins_raw") + " (k, v) VALUES (?, ?)");
+    Row row;
+    SQLBindParameter(s.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &row.k, 0, nullptr);
+    SQLBindParameter(s.handle(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, row.v,
+                     sizeof row.v, &row.vLength);
+    for (auto _ : state) {
+        ++row.k;
+        if (SQLExecute(s.handle()) != SQL_SUCCESS) std::abort();
+        if (row.k % kCommitEvery == 0) SQLEndTran(SQL_HANDLE_DBC, f.connection.handle(), SQL_COMMIT);
+    }
+    SQLEndTran(SQL_HANDLE_DBC, f.connection.handle(), SQL_COMMIT);
+}
+
+void BM_InsertCursor(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.exec("DELETE FROM " + f.table("ins_cursor"));
+    f.connection.commit();
+    const ZQSTRING sql = "INSERT INTO " + f.table("ins_cursor") + " (k, v) VALUES (?, ?)";
+    ZQOdbcCursor cursor;
+    cursor.connection = &f.connection;
+    Row row;
+    if (cursor.prepare(sql) != 0 ||
+        cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &row.k, 0,
+                             nullptr) != 0 ||
+        cursor.bindParameter(2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, row.v,
+                             sizeof row.v, &row.vLength) != 0)
+        std::abort();
+    for (auto _ : state) {
+        ++row.k;
+        // The callers' idiom: prepare the same text again, then execute.
+        if (cursor.prepare(sql) != 0 || cursor.execute() != 0) std::abort();
+        if (row.k % kCommitEvery == 0) f.connection.commit();
+    }
+    f.connection.commit();
+}
+
+void BM_SelectRaw(benchmark::State& state) {
+    Fixture& f = fixture();
+    RawStatement s(f.connection.handle(), "SELECT v FROM " + f.table("sel") + " WHERE k = ?");
+    Row row;
+    SQLLEN length = 0;
+    SQLBindParameter(s.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &row.k, 0, nullptr);
+    SQLBindCol(s.handle(), 1, SQL_C_CHAR, row.v, sizeof row.v, &length);
+    for (auto _ : state) {
+        row.k = (row.k + 7) % kSelectRows;
+        if (SQLExecute(s.handle()) != SQL_SUCCESS || SQLFetch(s.handle()) != SQL_SUCCESS) std::abort();
+        SQLFreeStmt(s.handle(), SQL_CLOSE);
+    }
+    f.connection.commit();
+}
+
+void BM_SelectCursor(benchmark::State& state) {
+    Fixture& f = fixture();
+    const ZQSTRING sql = "SELECT v FROM " + f.table("sel") + " WHERE k = ?";
+    ZQOdbcCursor cursor;
+    cursor.connection = &f.connection;
+    Row row;
+    SQLLEN length = 0;
+    if (cursor.prepare(sql) != 0 ||
+        cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &row.k, 0,
+                             nullptr) != 0 ||
+        cursor.bindCol(1, SQL_C_CHAR, row.v, sizeof row.v, &length) != 0)
+        std::abort();
+    for (auto _ : state) {
+        row.k = (row.k + 7) % kSelectRows;
+        ZQRC rc;
+        // prepare closes the previous result; fetch executes and reads the row.
+        if (cursor.prepare(sql) != 0 || cursor.fetch(rc) != 1) std::abort();
+    }
+    f.connection.commit();
+}
+
+BENCHMARK(BM_InsertRaw);
+BENCHMARK(BM_InsertCursor);
+BENCHMARK(BM_SelectRaw);
+BENCHMARK(BM_SelectCursor);
+
+}  // namespace

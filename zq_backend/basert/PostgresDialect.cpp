@@ -1,0 +1,33 @@
+#include "PostgresDialect.h"
+
+#include "ZQOdbcConnect.h"
+
+ZQSTRING PostgresDialect::typeName(SqlType type, int length) const {
+    return type == SqlType::LongVarchar ? ZQSTRING("TEXT") : SqlDialect::typeName(type, length);
+}
+
+ZQSTRING PostgresDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {
+    return "STRPOS(" + haystack + ", " + needle + ")";
+}
+
+std::vector<ZQSTRING> PostgresDialect::sessionStatements() const {
+    return {"SET client_min_messages TO WARNING"};
+}
+
+ZQSTRING PostgresDialect::folded(const ZQSTRING& name) const {
+    ZQSTRING f(name);
+    f.toLower();
+    return f;
+}
+
+ZQRC PostgresDialect::openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const {
+    ZQSTRING schema;
+    if (ZQRC rc = identifier(prefix, schema); rc != 0) return rc;
+    long found = 0;
+    // Looked up first: a user without the right to create schemas can still
+    // use one that exists.
+    ZQRC rc = queryCount(connection, "SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?",
+                         folded(prefix), found);
+    if (rc == 0 && found == 0) rc = connection.executeStmt("CREATE SCHEMA " + schema, 0);
+    return rc;
+}

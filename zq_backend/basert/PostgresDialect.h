@@ -1,0 +1,26 @@
+// The PostgreSQL back end (psqlODBC). The schema prefix is a schema, created
+// when missing. Unquoted names fold to lower case, so quoted names are
+// written in lower case. A failed statement rolls back only itself: the data
+// sources are written with the driver's statement-level rollback
+// (Protocol=7.4-2, also its default), so a unit of work survives a failure.
+// Notices stay out of the results (client_min_messages), as any warning
+// counts as a failure of the statement that got it.
+#pragma once
+
+#include "SqlDialect.h"
+
+class PostgresDialect : public SqlDialect {
+public:
+    Kind kind() const override { return PostgreSQL; }
+    std::size_t maxIdentifierLength() const override { return 63; }
+    ZQSTRING typeName(SqlType type, int length) const override;
+    ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
+    ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
+    ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
+    std::vector<ZQSTRING> sessionStatements() const override;
+    ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
+
+protected:
+    IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }
+    ZQSTRING folded(const ZQSTRING& name) const override;
+};

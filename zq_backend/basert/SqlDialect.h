@@ -1,0 +1,110 @@
+// SqlDialect: what differs between the back ends of the control database.
+// A connection picks one at connect time from the driver's DBMS name
+// (SQL_DBMS_NAME): "SQLite", "PostgreSQL", or the standard dialect for any
+// other database. Statement builders write portable SQL and ask the dialect
+// for the parts that differ; nothing rewrites SQL text afterwards.
+//
+// Names that must be pasted into SQL (schema prefix, table, column, index)
+// pass identifier(): it refuses anything that is not a plain identifier and
+// quotes reserved words. A quoted name is folded the way the back end folds
+// unquoted names (PostgreSQL to lower case, the standard to upper case), so a
+// name means the same table whether it was written quoted or not.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ZQOdbcConnect;
+
+enum class SqlType { Char, Varchar, LongVarchar, Smallint, Integer, Bigint, Timestamp };
+
+// One column of a table definition.
+struct SqlColumn {
+    const char* name;
+    SqlType type;
+    int length = 0;            // characters, for Char and Varchar
+    bool notNull = false;
+    bool defaultZero = false;  // "NOT NULL DEFAULT": the type's default, 0
+};
+
+class SqlDialect {
+public:
+    enum Kind { Standard, SQLite, PostgreSQL };
+
+    // The dialect for the DBMS name a driver reports.
+    static std::unique_ptr<SqlDialect> forDbms(const ZQSTRING& dbmsName);
+    // The standard dialect, for connections that are not connected yet.
+    static const SqlDialect& standard();
+
+    virtual ~SqlDialect() = default;
+    virtual Kind kind() const { return Standard; }
+
+    // --- names -----------------------------------------------------------
+    virtual std::size_t maxIdentifierLength() const { return 128; }
+    // A letter or "_", then letters, digits and "_", at most
+    // maxIdentifierLength() characters.
+    bool isIdentifier(const ZQSTRING& name) const;
+    // The name as it goes into SQL: as written, or quoted (and folded) when
+    // it is a reserved word. A name that is no plain identifier is refused
+    // with code 2012, secondary code -113, SQLSTATE "42602", token 1 the name.
+    ZQRC identifier(const ZQSTRING& name, ZQSTRING& sql) const;
+    // "prefix.table" with both names through identifier().
+    ZQRC qualify(const ZQSTRING& prefix, const ZQSTRING& table, ZQSTRING& sql) const;
+    // A fixed column name of the system's own statements (never outside
+    // input): quoted when reserved.
+    ZQSTRING column(const char* name) const;
+
+    // --- data definition ---------------------------------------------------
+    virtual ZQSTRING typeName(SqlType type, int length) const;
+    // "name TYPE [NOT NULL [DEFAULT 0]]" plus the back end's length check.
+    virtual ZQSTRING columnDefinition(const SqlColumn& column) const;
+    // "CREATE TABLE prefix.table (columns...)"; a table-space clause is the
+    // caller's to append.
+    ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
+                     std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const;
+    ZQRC createIndex(const ZQSTRING& prefix, const ZQSTRING& index, const ZQSTRING& table,
+                     std::initializer_list<const char*> columns, bool unique,
+                     ZQSTRING& sql) const;
+    ZQRC dropIndex(const ZQSTRING& prefix, const ZQSTRING& index, ZQSTRING& sql) const;
+    // "REFERENCES prefix.table (column)", for a table of the same prefix.
+    ZQRC references(const ZQSTRING& prefix, const ZQSTRING& table, const char* column,
+                    ZQSTRING& sql) const;
+    ZQRC dropTable(const ZQSTRING& prefix, const ZQSTRING& table, ZQSTRING& sql) const;
+    // Clauses that only the engine knows: empty on the other back ends.
+    // " IN tableSpace" as written (a fixed name of the system's own).
+    virtual ZQSTRING tableSpaceClause(const ZQSTRING& tableSpace) const;
+    virtual ZQSTRING readOnlyClause() const { return " FOR READ ONLY"; }
+
+    // --- functions ---------------------------------------------------------
+    virtual ZQSTRING lowerCase(const ZQSTRING& expression) const;
+    // Position (from 1, 0 when absent) of needle in haystack.
+    virtual ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const;
+
+    // --- session -----------------------------------------------------------
+    // Statements run once on every new connection.
+    virtual std::vector<ZQSTRING> sessionStatements() const { return {}; }
+    // Makes "prefix.table" usable on the connection (attach, schema).
+    virtual ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const;
+
+protected:
+    // Which names of CREATE INDEX carry the prefix.
+    enum class IndexPrefix { Both, IndexOnly, TableOnly };
+    virtual IndexPrefix indexPrefix() const { return IndexPrefix::Both; }
+    // Whether REFERENCES names the table with its prefix.
+    virtual bool qualifiedReferences() const { return true; }
+    // How the back end folds an unquoted name.
+    virtual ZQSTRING folded(const ZQSTRING& name) const;
+    // The name folded and in double quotes.
+    ZQSTRING quoted(const ZQSTRING& name) const;
+    // The refusal record of identifier().
+    static ZQRC refuseIdentifier(const ZQSTRING& name, const char* method);
+    // The number that a one-row, one-column query with one text parameter
+    // answers.
+    static ZQRC queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql,
+                           const ZQSTRING& parameter, long& count);
+};

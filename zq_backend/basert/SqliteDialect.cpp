@@ -1,0 +1,86 @@
+#include "SqliteDialect.h"
+
+#include <odbcinst.h>
+#include <sqlext.h>
+
+#include "ZQOdbcConnect.h"
+#include "odbcdiagnostics.h"
+#include "sqlerrors.h"
+
+namespace {
+
+// The data source's ControlFile entry, empty when it has none.
+ZQSTRING controlFile(const ZQSTRING& dataSource) {
+    char file[4096] = {};
+    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), "ControlFile", "", file,
+                               sizeof file, "odbc.ini");
+    return ZQSTRING(file);
+}
+
+ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message) {
+    ZQRC rc = odbcFailure(2012, "SqliteDialect::openSchema", prefix);
+    rc.SetSecondaryCode(kSqlNoNativeCode);
+    rc.SetSystemMessage(message);
+    return rc;
+}
+
+ZQRC attach(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& schema) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    RWCString path = file.toAscii();
+    SQLLEN length = static_cast<SQLLEN>(path.size());
+    ZQRC rc = cursor.prepare("ATTACH DATABASE ? AS " + schema);
+    if (rc == 0)
+        rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, path.size() + 1, 0,
+                                  path.data(), length, &length);
+    if (rc == 0) rc = cursor.execute();
+    return rc;
+}
+
+}  // namespace
+
+ZQSTRING SqliteDialect::typeName(SqlType type, int length) const {
+    return type == SqlType::LongVarchar ? ZQSTRING("TEXT") : SqlDialect::typeName(type, length);
+}
+
+ZQSTRING SqliteDialect::columnDefinition(const SqlColumn& c) const {
+    ZQSTRING def = SqlDialect::columnDefinition(c);
+    if (c.type == SqlType::Char || c.type == SqlType::Varchar) {
+        // Named so that the error normaliser reports a failure as too long (-302).
+        ZQSTRING name(c.name);
+        name.toLower();
+        def += " CONSTRAINT " + ZQSTRING(std::string(kLengthCheckPrefix)) + name +
+               " CHECK (length(" + column(c.name) + ") <= " + ZQSTRING::number(c.length) + ")";
+    }
+    return def;
+}
+
+ZQSTRING SqliteDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {
+    return "INSTR(" + haystack + ", " + needle + ")";
+}
+
+std::vector<ZQSTRING> SqliteDialect::sessionStatements() const {
+    return {"PRAGMA foreign_keys = ON",
+            "PRAGMA busy_timeout = " + ZQSTRING::number(kBusyTimeoutMs)};
+}
+
+ZQRC SqliteDialect::openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const {
+    ZQSTRING schema;
+    if (ZQRC rc = identifier(prefix, schema); rc != 0) return rc;
+    long others = 0;
+    ZQRC rc = queryCount(connection,
+                         "SELECT COUNT(*) FROM pragma_database_list "
+                         "WHERE name NOT IN ('main', 'temp') AND name <> ? COLLATE NOCASE",
+                         prefix, others);
+    if (rc != 0) return rc;
+    if (others > 0)
+        return schemaFailure(prefix, "the control file of data source " + connection.dataSource() +
+                                         " is attached under another prefix");
+    const ZQSTRING file = controlFile(connection.dataSource());
+    if (file.empty())
+        return schemaFailure(prefix, "data source " + connection.dataSource() +
+                                         " names no ControlFile");
+    rc = attach(connection, file, schema);
+    if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
+    return rc;
+}

@@ -1,0 +1,31 @@
+// The SQLite back end (SQLite3 ODBC driver). The connection's main database
+// is in memory (the data source says Database=:memory:); the control file,
+// named by the data source's ControlFile entry, is attached under the schema
+// prefix, so "prefix.table" names its tables. One prefix per connection: the
+// file holds one control database. The file runs in WAL mode, and a locked
+// database is waited for (busy time-out) before a statement fails with -913.
+// Sized text columns get a length check, as SQLite does not enforce the size.
+#pragma once
+
+#include "SqlDialect.h"
+
+class SqliteDialect : public SqlDialect {
+public:
+    static constexpr int kBusyTimeoutMs = 30000;
+
+    Kind kind() const override { return SQLite; }
+    ZQSTRING typeName(SqlType type, int length) const override;
+    ZQSTRING columnDefinition(const SqlColumn& column) const override;
+    ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
+    ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
+    ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
+    std::vector<ZQSTRING> sessionStatements() const override;
+    ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
+
+protected:
+    // An index and a referenced table live in the schema of their table.
+    IndexPrefix indexPrefix() const override { return IndexPrefix::IndexOnly; }
+    bool qualifiedReferences() const override { return false; }
+    // SQLite matches names without regard to case: quoting keeps them as written.
+    ZQSTRING folded(const ZQSTRING& name) const override { return name; }
+};

@@ -1,0 +1,59 @@
+#include "ZQOdbc.h"
+
+#include <sqlext.h>
+
+#include <mutex>
+
+#include "odbcdiagnostics.h"
+
+ZQOdbc* ZQOdbc::env = nullptr;
+
+namespace {
+std::mutex& envMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+ZQOdbc* ZQOdbc::getEnv() {
+    std::lock_guard<std::mutex> lock(envMutex());
+    if (!env) env = new ZQOdbc();  // a throwing constructor leaves env null
+    return env;
+}
+
+void ZQOdbc::free() {
+    ZQOdbc* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(envMutex());
+        old = env;
+        env = nullptr;
+    }
+    if (!old) return;
+    const ZQRC rc = old->teardown();
+    delete old;
+    if (rc != 0) throw rc;
+}
+
+ZQOdbc::ZQOdbc() {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv_)))
+        throw odbcFailure(2003, "ZQOdbc::ZQOdbc");
+    // ODBC 3 behaviour: SQLSTATEs of ODBC 3 and SQL_NO_DATA for an empty change.
+    SQLSetEnvAttr(henv_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    allocated_ = 1;
+}
+
+ZQOdbc::~ZQOdbc() { teardown(); }
+
+ZQRC ZQOdbc::teardown() {
+    for (ZQOdbcConnect& c : connections) {
+        // Work left open would make the driver refuse the disconnect (25000);
+        // closing ends it as the database does with a closed connection.
+        if (c.state() >= ZQOdbcConnect::Connected) c.rollback();
+        c.disconnect();
+    }
+    if (allocated_ != 1) return ZQRC();
+    allocated_ = 0;
+    if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_ENV, henv_))) return odbcFailure(2004, "ZQOdbc::~ZQOdbc");
+    henv_ = SQL_NULL_HENV;
+    return ZQRC();
+}

@@ -1,0 +1,221 @@
+#include "ZQOdbcConnect.h"
+
+#include <sqlext.h>
+
+#include <cstdio>
+
+#include "ZQConfiguration.h"
+#include "ZQOdbc.h"
+#include "ZQabsFactory.h"
+#include "ZQabsMutexSemaphore.h"
+#include "odbcdiagnostics.h"
+#include "sqlerrors.h"
+#include "nodata.h"
+
+namespace {
+
+SQLCHAR* text(const RWCString& s) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+ZQabsMutexSemaphore* newLock() {
+    return ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING());
+}
+
+}  // namespace
+
+ZQOdbcConnect::ZQOdbcConnect() {
+    for (int i = 0; i < kCursors; ++i) {
+        cursors[i].connection = this;
+        cursorLocks_[i] = newLock();
+    }
+    statementLock_ = newLock();
+}
+
+ZQOdbcConnect::~ZQOdbcConnect() {
+    if (state_ != Nothing) disconnect();
+    for (ZQabsMutexSemaphore* lock : cursorLocks_) delete lock;
+    delete statementLock_;
+}
+
+ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
+                            const ZQSTRING& password, int noUser) {
+    if (state_ == Nothing) {
+        lastRc_ = SQLAllocHandle(SQL_HANDLE_DBC, ZQOdbc::getEnv()->handle(), &hdbc_);
+        if (!SQL_SUCCEEDED(lastRc_))
+            return odbcFailure(2005, "ZQOdbcConnect::connect", database, userId);
+        state_ = HandleAllocated;
+    }
+    const RWCString dsn = database.toAscii();
+    const RWCString uid = noUser ? RWCString() : userId.toAscii();
+    const RWCString pwd = noUser ? RWCString() : password.toAscii();
+    lastRc_ = SQLConnect(hdbc_, text(dsn), SQL_NTS, text(uid), SQL_NTS, text(pwd), SQL_NTS);
+    // The CLI's return code decides: a warning on a made connection is no
+    // failure, and a failure without any diagnostic is no success.
+    if (!SQL_SUCCEEDED(lastRc_)) return connectFailure(database, userId);
+    state_ = Connected;
+    dataSource_ = database;
+    return startSession(database);
+}
+
+ZQRC ZQOdbcConnect::connectFailure(const ZQSTRING& database, const ZQSTRING& userId) {
+    ZQRC rc = odbcFailure(2009, "ZQOdbc::connect", database, userId);
+    rc.SetSecondaryCode(kSqlNoNativeCode);
+    OdbcDiagnostic d;
+    if (firstDiagnostic(SQL_HANDLE_DBC, hdbc_, d)) applyDiagnostic(rc, 2009, d);
+    return rc;
+}
+
+// The own statement, the back end's dialect and its session settings.
+ZQRC ZQOdbcConnect::startSession(const ZQSTRING& database) {
+    lastRc_ = SQLAllocHandle(SQL_HANDLE_STMT, hdbc_, &hstmt_);
+    if (!SQL_SUCCEEDED(lastRc_))
+        return getRetcode("ZQOdbcConnect::connect", 2007, nullptr, database, {});
+    state_ = StatementAllocated;
+    ZQRC rc;
+    dialect_ = SqlDialect::forDbms(getDBType(rc));
+    if (rc != 0) return rc.AddComment("ZQOdbcConnect::connect");
+    for (const ZQSTRING& setting : dialect_->sessionStatements()) {
+        rc = executeStmt(setting, 0);
+        if (rc != 0) return rc.AddComment("ZQOdbcConnect::connect");
+    }
+    return ZQRC();
+}
+
+ZQRC ZQOdbcConnect::setAutocommit(SQLULEN value, const char* method) {
+    lastRc_ = SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0);
+    if (lastRc_ != SQL_SUCCESS) return odbcFailure(2005, method, {}, {}, false);
+    return ZQRC();
+}
+
+ZQRC ZQOdbcConnect::connectOptionManual() {
+    return setAutocommit(SQL_AUTOCOMMIT_OFF, "ZQOdbcConnect::connectOptionManual");
+}
+
+ZQRC ZQOdbcConnect::connectOptionAuto() {
+    return setAutocommit(SQL_AUTOCOMMIT_ON, "ZQOdbcConnect::connectOptionAuto");
+}
+
+bool ZQOdbcConnect::isManualCommit() const {
+    SQLULEN value = SQL_AUTOCOMMIT_ON;
+    if (state_ < Connected) return false;
+    SQLGetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
+    return value == SQL_AUTOCOMMIT_OFF;
+}
+
+ZQRC ZQOdbcConnect::disconnect() {
+    if (state_ == StatementAllocated) {
+        lastRc_ = SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
+        if (lastRc_ != SQL_SUCCESS) return getRetcode("ZQOdbcConnect::disconnect", 2008, {}, {});
+        hstmt_ = SQL_NULL_HSTMT;
+        state_ = Connected;
+    }
+    for (ZQOdbcCursor& c : cursors)
+        if (ZQRC rc = c.free(); rc != 0) return rc.AddComment("From ZQOdbcConnect::disconnect");
+    if (state_ == Connected) {
+        lastRc_ = SQLDisconnect(hdbc_);
+        if (lastRc_ != SQL_SUCCESS)
+            return getRetcode("ZQOdbcConnect::disconnect", 2010, nullptr, {}, {});
+        state_ = HandleAllocated;
+        dialect_.reset();
+        openSchemas_.clear();
+    }
+    if (state_ == HandleAllocated) {
+        if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_DBC, hdbc_)))
+            return odbcFailure(2006, "ZQOdbcConnect::disconnect");
+        hdbc_ = SQL_NULL_HDBC;
+        state_ = Nothing;
+    }
+    return ZQRC();
+}
+
+ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
+    const RWCString sql = statement.toAscii();
+    if (ZQConfiguration::getInstance()->traceLevel[COMP_ZQODBC] > 0)
+        std::printf("------------ Executing:\n%s\n", sql.c_str());
+    // A result set left open by an earlier statement would make this one fail.
+    SQLFreeStmt(hstmt_, SQL_CLOSE);
+    lastRc_ = noDataFromRowCount(hstmt_, SQLExecDirect(hstmt_, text(sql), SQL_NTS),
+                                 isSearchedChange(statement));
+    if (noData == 1 && lastRc_ == SQL_NO_DATA) return ZQRC();
+    ZQRC rc = getRetcode("ZQOdbcConnect::executeStmt", 2012, statement, {});
+    if (noData == 1 && lastRc_ == SQL_SUCCESS_WITH_INFO && rc.GetSQLState() == ZQSTRING("02000"))
+        return ZQRC();
+    return rc;
+}
+
+ZQRC ZQOdbcConnect::executeDrop(const ZQSTRING& statement) {
+    const ZQRC rc = executeStmt(statement, 0);
+    return rc.GetSecondaryCode() == kSqlObjectNotFound ? ZQRC() : rc;
+}
+
+ZQRC ZQOdbcConnect::endTransaction(SQLSMALLINT completion, const char* method) {
+    lastRc_ = SQLEndTran(SQL_HANDLE_DBC, hdbc_, completion);
+    if (lastRc_ == SQL_SUCCESS) return ZQRC();
+    return getRetcode(method, 2013, nullptr, {}, {});
+}
+
+ZQRC ZQOdbcConnect::commit() { return endTransaction(SQL_COMMIT, "ZQOdbcConnect::commit"); }
+ZQRC ZQOdbcConnect::rollback() { return endTransaction(SQL_ROLLBACK, "ZQOdbcConnect::rollback"); }
+
+ZQOdbcCursor* ZQOdbcConnect::getCursor(int number, ZQRC& rc) {
+    if (number < 0 || number >= kCursors) {
+        rc = odbcFailure(2001, "ZQOdbcConnect::getCursor", ZQSTRING::number(number));
+        return nullptr;
+    }
+    rc = cursorLocks_[number]->Acquire();
+    if (rc != 0) {
+        rc.AddComment("ZQOdbcConnect::getCursor");
+        return nullptr;
+    }
+    return &cursors[number];
+}
+
+ZQRC ZQOdbcConnect::dropCursor(int number) {
+    if (number < 0 || number >= kCursors)
+        return odbcFailure(2001, "ZQOdbcConnect::dropCursor", ZQSTRING::number(number));
+    ZQRC rc = cursorLocks_[number]->Release();
+    if (rc != 0) rc.AddComment("ZQOdbcConnect::dropCursor");
+    return rc;
+}
+
+ZQRC ZQOdbcConnect::getRetcode(const ZQSTRING& method, unsigned code, const ZQSTRING& token1,
+                               const ZQSTRING& token2) const {
+    return getRetcode(method, code, hstmt_, token1, token2);
+}
+
+ZQRC ZQOdbcConnect::getRetcode(const ZQSTRING& method, unsigned code, void* statement,
+                               const ZQSTRING& token1, const ZQSTRING& token2) const {
+    return odbcDiagnostics(lastRc_, hdbc_, static_cast<SQLHSTMT>(statement), method,
+                           static_cast<int>(code), token1, token2);
+}
+
+ZQSTRING ZQOdbcConnect::getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc) {
+    SQLCHAR buffer[255] = {};
+    SQLSMALLINT length = 0;
+    lastRc_ = SQLGetInfo(hdbc_, type, buffer, sizeof buffer, &length);
+    if (!SQL_SUCCEEDED(lastRc_)) {
+        rc = odbcFailure(2005, method, {}, {}, false);
+        return ZQSTRING();
+    }
+    rc = ZQRC();
+    return length < 0 ? ZQSTRING() : ZQSTRING(reinterpret_cast<const char*>(buffer));
+}
+
+ZQSTRING ZQOdbcConnect::getDBType(ZQRC& rc) {
+    return getInfo(SQL_DBMS_NAME, "ZQOdbcConnect::getDBType", rc);
+}
+
+ZQSTRING ZQOdbcConnect::getDBVersion(ZQRC& rc) {
+    return getInfo(SQL_DBMS_VER, "ZQOdbcConnect::getDBVersion", rc);
+}
+
+ZQRC ZQOdbcConnect::openSchema(const ZQSTRING& prefix) {
+    ZQSTRING key(prefix);
+    key.toUpper();  // both back ends match unquoted names without regard to case
+    if (openSchemas_.count(key)) return ZQRC();
+    ZQRC rc = dialect().openSchema(*this, prefix);
+    if (rc != 0) return rc.AddComment("ZQOdbcConnect::openSchema");
+    openSchemas_.insert(key);
+    return rc;
+}

@@ -1,0 +1,99 @@
+// ZQOdbcConnect: one connection to a data source of the process-wide ODBC
+// environment (ZQOdbc), a statement of its own for direct execution, and
+// eight numbered cursors that callers borrow one at a time (getCursor,
+// dropCursor). At connect it picks the dialect of the back end from the
+// driver's DBMS name and runs the dialect's session settings.
+//
+// Failures are ZQRC records in domain ODBC (codes 2005-2013); records read
+// from the CLI carry the engine's SQL code as secondary code, the real
+// SQLSTATE and the driver's text. connect, disconnect, executeStmt and the
+// transaction calls take no lock: callers serialise their use of a connection.
+#pragma once
+
+#include <sql.h>
+
+#include <memory>
+#include <set>
+
+#include "SqlDialect.h"
+#include "ZQOdbcCursor.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ZQabsMutexSemaphore;
+
+class ZQOdbcConnect {
+public:
+    static constexpr int kCursors = 8;
+    enum State { Nothing = 0, HandleAllocated = 1, Connected = 2, StatementAllocated = 3 };
+
+    ZQOdbcConnect();
+    ~ZQOdbcConnect();
+    ZQOdbcConnect(const ZQOdbcConnect&) = delete;
+    ZQOdbcConnect& operator=(const ZQOdbcConnect&) = delete;
+
+    // Connects to the data source named database. With noUser not 0 the user
+    // id and password are sent empty. Success (also with information) from
+    // the CLI is connected; anything else is 2009.
+    ZQRC connect(const ZQSTRING& database, const ZQSTRING& userId, const ZQSTRING& password,
+                 int noUser);
+    // Manual commit (connectOptionManual) and back to automatic commit.
+    ZQRC connectOptionManual();
+    ZQRC connectOptionAuto();
+    bool isManualCommit() const;
+    // Releases everything, step by step as far as the state requires; can be
+    // called again after a failure and goes on from there.
+    ZQRC disconnect();
+
+    // Runs one statement that returns no result set. With noData 1, no data
+    // (an UPDATE or DELETE of no row) is success.
+    ZQRC executeStmt(const ZQSTRING& statement, int noData);
+    // executeStmt for DROP statements: a missing object (-204) is success.
+    ZQRC executeDrop(const ZQSTRING& statement);
+    ZQRC commit();
+    ZQRC rollback();
+
+    // Reserves numbered cursor 0 to 7 for the caller, waiting while another
+    // holder has it; null with the failure in rc otherwise.
+    ZQOdbcCursor* getCursor(int number, ZQRC& rc);
+    ZQRC dropCursor(int number);
+
+    ZQRC getRetcode(const ZQSTRING& method, unsigned code, const ZQSTRING& token1,
+                    const ZQSTRING& token2) const;
+    ZQRC getRetcode(const ZQSTRING& method, unsigned code, void* statement,
+                    const ZQSTRING& token1, const ZQSTRING& token2) const;
+
+    ZQSTRING getDBType(ZQRC& rc);     // SQL_DBMS_NAME
+    ZQSTRING getDBVersion(ZQRC& rc);  // SQL_DBMS_VER
+
+    // The back end's dialect; the standard one until connected.
+    const SqlDialect& dialect() const { return dialect_ ? *dialect_ : SqlDialect::standard(); }
+    // Makes "prefix.table" usable on this connection (see SqlDialect);
+    // once per prefix and connection.
+    ZQRC openSchema(const ZQSTRING& prefix);
+    // The data source of the last connect.
+    const ZQSTRING& dataSource() const { return dataSource_; }
+
+    SQLHDBC handle() const { return hdbc_; }
+    int state() const { return state_; }
+    ZQOdbcCursor cursors[kCursors];
+
+private:
+    friend class ZQOdbcCursor;
+
+    ZQRC connectFailure(const ZQSTRING& database, const ZQSTRING& userId);
+    ZQRC startSession(const ZQSTRING& database);
+    ZQRC endTransaction(SQLSMALLINT completion, const char* method);
+    ZQSTRING getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc);
+    ZQRC setAutocommit(SQLULEN value, const char* method);
+
+    SQLHDBC hdbc_ = SQL_NULL_HDBC;
+    SQLHSTMT hstmt_ = SQL_NULL_HSTMT;
+    ZQabsMutexSemaphore* cursorLocks_[kCursors] = {};
+    SQLRETURN lastRc_ = SQL_SUCCESS;
+    int state_ = Nothing;
+    ZQabsMutexSemaphore* statementLock_ = nullptr;
+    std::unique_ptr<SqlDialect> dialect_;
+    std::set<ZQSTRING> openSchemas_;
+    ZQSTRING dataSource_;
+};

@@ -1,0 +1,277 @@
+#include "ZQOdbcCursor.h"
+
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ZQOdbcConnect.h"
+#include "ZQabsMutexSemaphore.h"
+#include "nodata.h"
+#include "odbcdiagnostics.h"
+#include "trace.h"
+
+std::atomic<std::uint32_t> ZQOdbcCursor::executeCount{0};
+
+namespace {
+
+constexpr int kNativeDatabaseWarning = 437;
+
+bool isNoDataState(const ZQRC& rc) { return rc.GetSQLState() == ZQSTRING("02000"); }
+
+// Whether two statement texts are the same; asked at every reopening, so by
+// whole memory blocks rather than unit by unit.
+bool sameText(const ZQSTRING& a, const ZQSTRING& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
+ZQOdbcCursor::~ZQOdbcCursor() {
+    if (state != None) free();
+}
+
+ZQRC ZQOdbcCursor::testConnect() const {
+    if (connection) return ZQRC();
+    return odbcFailure(2002, "ZQOdbcCursor::testConnect");
+}
+
+ZQSTRING ZQOdbcCursor::stateChar() const {
+    switch (state) {
+        case None: return "None";
+        case Allocated: return "allocated";
+        case Prepared: return "prepared";
+        case Open: return "open";
+        default: return "???";
+    }
+}
+
+// Allocates the statement handle under the connection's statement lock.
+ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
+                            const ZQSTRING& statement) {
+    const ZQSTRING comment = ZQSTRING(method) + " - SQLAllocStmt";
+    ZQRC rc = connection->statementLock_->Acquire();
+    if (rc != 0) return rc.AddComment(comment);
+    lastReturnCode = SQLAllocHandle(SQL_HANDLE_STMT, connection->hdbc_, &hstmt);
+    rc = connection->statementLock_->Release();
+    if (rc != 0) return rc.AddComment(comment);
+    if (!SQL_SUCCEEDED(lastReturnCode)) {
+        hstmt = SQL_NULL_HSTMT;
+        return getRetcode(allocMethod, 2007, nullptr, statement, {});
+    }
+    state = Allocated;
+    return ZQRC();
+}
+
+// SQLPrepare. A single-row prepare traces the statement and takes a warning
+// of the database for success; a row-set prepare does neither.
+ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bool rowSets) {
+    const RWCString sql = statement.toAscii();
+    const bool traced = !rowSets && getDebugBasert() > 3;
+    if (traced)
+        traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after toAscii; tid= ", sql);
+    lastReturnCode = SQLPrepare(hstmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                                SQL_NTS);
+    if (traced) {
+        traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - input string after PREPARE; tid= ", sql);
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(hstmt));
+        traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - sqlhstmt= ", handle);
+    }
+    if (lastReturnCode != SQL_SUCCESS) {
+        ZQRC rc = getRetcode(method, 2014, statement, {});
+        const bool warningOnly = !rowSets && lastReturnCode == SQL_SUCCESS_WITH_INFO &&
+                                 rc.GetSecondaryCode() == kNativeDatabaseWarning;
+        if (rc != 0 && !warningOnly) return rc;
+    }
+    prepared_ = statement;
+    changesRows_ = isSearchedChange(statement);
+    state = Prepared;
+    return ZQRC();
+}
+
+// The steps that prepare and prepareArray share: allocate a handle, close an
+// open result, give up a different text. The cursor ends Allocated when the
+// statement must be prepared, Prepared when it holds it already. False with
+// the failure in rc otherwise. (Reopening runs once per execution of every
+// repeated statement: no record is made on the way unless something fails.)
+bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQSTRING& statement,
+                         ZQRC& rc) {
+    if (!connection) {
+        rc = testConnect().AddComment("From " + ZQSTRING(method) + " - stmt=" + statement);
+        return false;
+    }
+    if (state == None && (rc = allocate(method, allocMethod, statement)) != 0) return false;
+    if (state == Open) {
+        lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
+        if (lastReturnCode != SQL_SUCCESS) {
+            rc = getRetcode(method, 2008, {}, {});
+            return false;
+        }
+        state = Prepared;
+    }
+    if (state == Prepared && !sameText(statement, prepared_)) {
+        // Another statement: the caller binds its markers and columns anew.
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
+        SQLFreeStmt(hstmt, SQL_UNBIND);
+        state = Allocated;
+    }
+    return true;
+}
+
+ZQRC ZQOdbcCursor::prepare(const ZQSTRING& statement) {
+    static constexpr const char* kMethod = "ZQOdbcCursor::prepare";
+    ZQRC rc;
+    if (ready(kMethod, "ZQOdbcConnect::prepare", statement, rc) && state == Allocated)
+        rc = prepareText(kMethod, statement, false);
+    return rc;
+}
+
+ZQRC ZQOdbcCursor::prepareArray(const ZQSTRING& statement, unsigned long rowSetSize,
+                                unsigned long bindType) {
+    static constexpr const char* kMethod = "ZQOdbcCursor::prepareArray";
+    ZQRC rc;
+    if (!ready(kMethod, "ZQOdbcConnect::prepareArray", statement, rc) || state != Allocated)
+        return rc;
+    lastReturnCode = SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                    reinterpret_cast<SQLPOINTER>(rowSetSize), 0);
+    if (lastReturnCode == SQL_SUCCESS)
+        lastReturnCode = SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_BIND_TYPE,
+                                        reinterpret_cast<SQLPOINTER>(bindType), 0);
+    if (lastReturnCode != SQL_SUCCESS)
+        return getRetcode("ZQOdbcConnect::prepareArray", 2019, statement, {});
+    return prepareText(kMethod, statement, true);
+}
+
+ZQRC ZQOdbcCursor::bindParameter(unsigned int number, int parameterType, int cType, int sqlType,
+                                 SQLULEN columnSize, int decimalDigits, void* value,
+                                 SQLLEN bufferLength, SQLLEN* lengthOrIndicator) {
+    if (state == None) return odbcFailure(2001, "ZQOdbcCursor::bindParameter");
+    lastReturnCode = SQLBindParameter(
+        hstmt, static_cast<SQLUSMALLINT>(number), static_cast<SQLSMALLINT>(parameterType),
+        static_cast<SQLSMALLINT>(cType), static_cast<SQLSMALLINT>(sqlType), columnSize,
+        static_cast<SQLSMALLINT>(decimalDigits), value, bufferLength, lengthOrIndicator);
+    if (lastReturnCode == SQL_SUCCESS) return ZQRC();
+    return getRetcode("ZQOdbcCursor::bindParameter", 2017, ZQSTRING::number(number),
+                      ZQSTRING::number(parameterType));
+}
+
+ZQRC ZQOdbcCursor::bindCol(unsigned int number, int cType, void* buffer, SQLLEN bufferLength,
+                           SQLLEN* lengthOrIndicator) {
+    if (state == None) return odbcFailure(2001, "ZQOdbcCursor::bindCol");
+    lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number),
+                                static_cast<SQLSMALLINT>(cType), buffer, bufferLength,
+                                lengthOrIndicator);
+    if (lastReturnCode == SQL_SUCCESS) return ZQRC();
+    return getRetcode("ZQOdbcCursor::bindCol", 2018, ZQSTRING::number(number),
+                      ZQSTRING::number(cType));
+}
+
+SQLRETURN ZQOdbcCursor::executeCounted() {
+    executeCount.fetch_add(1, std::memory_order_relaxed);
+    lastReturnCode = noDataFromRowCount(hstmt, SQLExecute(hstmt), changesRows_);
+    state = Open;
+    return lastReturnCode;
+}
+
+ZQRC ZQOdbcCursor::run(const char* method, bool ignoreNoData) {
+    const SQLRETURN rc = executeCounted();
+    if (rc == SQL_SUCCESS || (ignoreNoData && rc == SQL_NO_DATA)) return ZQRC();
+    ZQRC result = getRetcode(method, 2011, {}, {});
+    if (ignoreNoData && rc == SQL_SUCCESS_WITH_INFO && isNoDataState(result)) return ZQRC();
+    return result;
+}
+
+ZQRC ZQOdbcCursor::execute() { return run("ZQOdbcCursor::execute", false); }
+ZQRC ZQOdbcCursor::executeIgnoreNDF() { return run("ZQOdbcCursor::executeIgnoreNDF", true); }
+
+// Reads the diagnostics of a warning into rc; true (rc back to success) when
+// they only say "no data".
+bool ZQOdbcCursor::warningIsNoData(ZQRC& rc, int code, const char* method) {
+    rc = getRetcode(method, static_cast<unsigned>(code), {}, {});
+    if (!isNoDataState(rc)) return false;
+    rc = ZQRC();
+    return true;
+}
+
+int ZQOdbcCursor::fetch(ZQRC& rc) {
+    static constexpr const char* kMethod = "ZQOdbcCursor::fetch";
+    if (state == Prepared && executeCounted() != SQL_SUCCESS) {
+        rc = getRetcode(kMethod, 2011, {}, {});
+        if (rc != 0) return 0;
+    }
+    if (lastReturnCode == SQL_NO_DATA) return rc;  // the end was reached before
+    if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, 2015, kMethod)) return 0;
+    lastReturnCode = SQLFetch(hstmt);
+    switch (lastReturnCode) {
+        case SQL_NO_DATA: return rc;
+        case SQL_SUCCESS: return 1;
+        case SQL_SUCCESS_WITH_INFO:
+            if (warningIsNoData(rc, 2015, kMethod)) return 0;
+            return rc == 0 ? 1 : static_cast<int>(rc);  // the row is there
+        default:
+            rc = getRetcode(kMethod, 2015, {}, {});
+            return 0;
+    }
+}
+
+int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& rowsFetched) {
+    static constexpr const char* kMethod = "ZQOdbcCursor::fetchArray";
+    if (state == Prepared && executeCounted() != SQL_SUCCESS) {
+        rc = getRetcode(kMethod, 2011, {}, {});
+        if (rc != 0) return 0;
+    }
+    if (lastReturnCode == SQL_NO_DATA) {
+        lastReturnCode = SQL_SUCCESS;
+        rc = ZQRC();
+        return 0;
+    }
+    if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, 2016, kMethod)) return 0;
+    std::vector<SQLUSMALLINT> rowStatus(rowSetSize ? rowSetSize : 1);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_STATUS_PTR, rowStatus.data(), 0);
+    SQLSetStmtAttr(hstmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    lastReturnCode = SQLFetchScroll(hstmt, SQL_FETCH_NEXT, 0);
+    // The status array is gone when this call returns: the driver must not keep it.
+    SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(hstmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    rowsFetched = fetched;
+    switch (lastReturnCode) {
+        case SQL_SUCCESS: return 1;
+        case SQL_NO_DATA:
+            lastReturnCode = SQL_SUCCESS;
+            rc = ZQRC();
+            return 0;
+        case SQL_SUCCESS_WITH_INFO: warningIsNoData(rc, 2016, kMethod); return 0;
+        default:
+            rc = getRetcode(kMethod, 2016, {}, {});
+            return 0;
+    }
+}
+
+ZQRC ZQOdbcCursor::free() {
+    if (state == None) return ZQRC();
+    ZQRC rc = connection->statementLock_->Acquire();
+    if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
+    lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+    rc = connection->statementLock_->Release();
+    if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
+    // A failing drop is not reported: the handle is gone either way.
+    hstmt = SQL_NULL_HSTMT;
+    state = None;
+    prepared_.clear();
+    return ZQRC();
+}
+
+ZQRC ZQOdbcCursor::getRetcode(const ZQSTRING& method, unsigned code, const ZQSTRING& token1,
+                              const ZQSTRING& token2) const {
+    return getRetcode(method, code, hstmt, token1, token2);
+}
+
+ZQRC ZQOdbcCursor::getRetcode(const ZQSTRING& method, unsigned code, void* statement,
+                              const ZQSTRING& token1, const ZQSTRING& token2) const {
+    return odbcDiagnostics(lastReturnCode, connection ? connection->hdbc_ : SQL_NULL_HDBC,
+                           static_cast<SQLHSTMT>(statement), method, static_cast<int>(code),
+                           token1, token2);
+}

@@ -1,0 +1,89 @@
+// ZQOdbcCursor: one ODBC statement on a ZQOdbcConnect. Prepare a statement
+// with parameter markers, bind parameters and result columns, execute, fetch
+// row by row (or by row sets), free. Preparing the same text again only
+// reopens the statement for another execution with the current parameter
+// values; preparing another text prepares that text. Failures are ZQRC records
+// in domain ODBC, codes 2001-2019, whose secondary code is the engine's SQL
+// code (see sqlerrors.h). A cursor is used by one thread at a time.
+#pragma once
+
+#include <sql.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ZQOdbcConnect;
+
+class ZQOdbcCursor {
+public:
+    enum State : unsigned { None = 0, Allocated = 1, Prepared = 2, Open = 3 };
+
+    ZQOdbcCursor() = default;
+    ~ZQOdbcCursor();
+    ZQOdbcCursor(const ZQOdbcCursor&) = delete;
+    ZQOdbcCursor& operator=(const ZQOdbcCursor&) = delete;
+
+    // Success when the connection is set, else 2002.
+    ZQRC testConnect() const;
+    // "None", "allocated", "prepared", "open"; "???" for anything else.
+    ZQSTRING stateChar() const;
+
+    ZQRC prepare(const ZQSTRING& statement);
+    // prepare for fetchArray: rowSetSize rows per fetch, bindType as
+    // SQL_ATTR_ROW_BIND_TYPE (0 for column-wise binding).
+    ZQRC prepareArray(const ZQSTRING& statement, unsigned long rowSetSize,
+                      unsigned long bindType);
+
+    // Passed unchanged to SQLBindParameter and SQLBindCol; 2001 before prepare.
+    ZQRC bindParameter(unsigned int number, int parameterType, int cType, int sqlType,
+                       SQLULEN columnSize, int decimalDigits, void* value, SQLLEN bufferLength,
+                       SQLLEN* lengthOrIndicator);
+    ZQRC bindCol(unsigned int number, int cType, void* buffer, SQLLEN bufferLength,
+                 SQLLEN* lengthOrIndicator);
+
+    // Executes the prepared statement. An UPDATE or DELETE that touched no
+    // row is no data: execute fails with 2011 (secondary code 100, SQLSTATE
+    // "02000"), executeIgnoreNDF succeeds.
+    ZQRC execute();
+    ZQRC executeIgnoreNDF();
+
+    // 1: a row is in the bound buffers. 2015: a row came with a warning (rc
+    // holds the 2015 record). 0 with a failure in rc: execution or fetch
+    // failed. At the end of the data: the code rc held, so 0 when the caller
+    // passed a success record. A prepared cursor is executed first.
+    int fetch(ZQRC& rc);
+    // The next row set; rowsFetched receives the number of rows in it.
+    int fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& rowsFetched);
+
+    // Drops the statement handle; the cursor is back at None.
+    ZQRC free();
+
+    // Diagnostics of this cursor's last call, read from its statement or the
+    // one given; a null statement reads the connection's diagnostics only.
+    ZQRC getRetcode(const ZQSTRING& method, unsigned code, const ZQSTRING& token1,
+                    const ZQSTRING& token2) const;
+    ZQRC getRetcode(const ZQSTRING& method, unsigned code, void* statement,
+                    const ZQSTRING& token1, const ZQSTRING& token2) const;
+
+    SQLHSTMT hstmt = SQL_NULL_HSTMT;
+    unsigned state = None;
+    ZQOdbcConnect* connection = nullptr;  // set before the first prepare
+    SQLRETURN lastReturnCode = SQL_SUCCESS;
+
+    // Statement executions through any cursor of the process.
+    static std::atomic<std::uint32_t> executeCount;
+
+private:
+    ZQRC allocate(const char* method, const char* allocMethod, const ZQSTRING& statement);
+    bool ready(const char* method, const char* allocMethod, const ZQSTRING& statement, ZQRC& rc);
+    ZQRC prepareText(const char* method, const ZQSTRING& statement, bool rowSets);
+    ZQRC run(const char* method, bool ignoreNoData);
+    SQLRETURN executeCounted();
+    bool warningIsNoData(ZQRC& rc, int code, const char* method);
+
+    ZQSTRING prepared_;             // the text the statement handle holds
+    bool changesRows_ = false;      // an UPDATE or DELETE
+};

@@ -1,0 +1,15 @@
+// "No data" for searched changes, decided from the row count: an UPDATE or
+// DELETE that touched no row answers SQL_NO_DATA on every back end, whatever
+// its driver returned.
+#pragma once
+
+#include <sql.h>
+
+#include "ZQSTRING.h"
+
+// Whether the statement's first word is UPDATE or DELETE (any letter case).
+bool isSearchedChange(const ZQSTRING& statement);
+
+// The return code of an execution: SQL_NO_DATA for a searched change whose
+// row count is 0, else rc unchanged.
+SQLRETURN noDataFromRowCount(SQLHSTMT statement, SQLRETURN rc, bool searchedChange);

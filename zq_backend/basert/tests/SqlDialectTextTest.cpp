@@ -1,0 +1,152 @@
+// The dialects' SQL text and the error normaliser, without a database.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "SqlDialect.h"
+#include "sqlerrors.h"
+
+namespace {
+
+struct Dialects {
+    std::unique_ptr<SqlDialect> standard = SqlDialect::forDbms("DB2/LINUXX8664");
+    std::unique_ptr<SqlDialect> sqlite = SqlDialect::forDbms("SQLite");
+    std::unique_ptr<SqlDialect> postgres = SqlDialect::forDbms("PostgreSQL");
+};
+
+std::string text(const ZQSTRING& s) { return s.toAscii(); }
+
+TEST(SqlDialectChoice, FollowsTheDbmsName) {
+    Dialects d;
+    EXPECT_EQ(d.standard->kind(), SqlDialect::Standard);
+    EXPECT_EQ(d.sqlite->kind(), SqlDialect::SQLite);
+    EXPECT_EQ(d.postgres->kind(), SqlDialect::PostgreSQL);
+    EXPECT_EQ(SqlDialect::forDbms("sqlite")->kind(), SqlDialect::Standard);  // exact names only
+}
+
+TEST(SqlDialectNames, OnlyPlainIdentifiersPass) {
+    Dialects d;
+    const std::u16string longest(63, u'a'), tooLongForPostgres(64, u'a'), tooLong(129, u'a');
+    struct Case { ZQSTRING name; bool standard, sqlite, postgres; };
+    const Case cases[] = {
+        {"IWH", true, true, true},           {"_x1", true, true, true},
+        {longest, true, true, true},         {tooLongForPostgres, true, true, false},
+        {tooLong, false, false, false},      {"", false, false, false},
+        {"1abc", false, false, false},       {"a b", false, false, false},
+        {"a;DROP TABLE t", false, false, false}, {"\"x\"", false, false, false},
+        {"a.b", false, false, false},        {"a-b", false, false, false},
+        {"\xc3\xa4", false, false, false},   {"x'", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.standard->isIdentifier(c.name), c.standard) << text(c.name);
+        EXPECT_EQ(d.sqlite->isIdentifier(c.name), c.sqlite) << text(c.name);
+        EXPECT_EQ(d.postgres->isIdentifier(c.name), c.postgres) << text(c.name);
+    }
+}
+
+TEST(SqlDialectNames, RefusalIsAFailureRecordNamingTheName) {
+    Dialects d;
+    ZQSTRING sql = "unchanged";
+    const ZQRC rc = d.postgres->qualify("IWH", "t; DROP TABLE x", sql);
+    EXPECT_EQ(rc, 2012);
+    EXPECT_EQ(rc.GetDomain(), ZQRC::ODBC);
+    EXPECT_EQ(rc.GetSecondaryCode(), -113);
+    EXPECT_EQ(rc.GetSQLState(), ZQSTRING("42602"));
+    EXPECT_EQ(rc.token(0), ZQSTRING("t; DROP TABLE x"));
+    EXPECT_EQ(sql, ZQSTRING("unchanged"));
+}
+
+TEST(SqlDialectNames, ReservedWordsAreQuotedAsTheBackEndFoldsThem) {
+    Dialects d;
+    struct Case { const char* name; const char* standard; const char* sqlite; const char* postgres; };
+    const Case cases[] = {
+        {"order", "\"ORDER\"", "\"order\"", "\"order\""},
+        {"User", "\"USER\"", "\"User\"", "\"user\""},
+        {"name", "name", "name", "name"},
+        {"value_char", "value_char", "value_char", "value_char"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(d.standard->column(c.name)), c.standard);
+        EXPECT_EQ(text(d.sqlite->column(c.name)), c.sqlite);
+        EXPECT_EQ(text(d.postgres->column(c.name)), c.postgres);
+        ZQSTRING sql;
+        ASSERT_EQ(d.postgres->qualify("IWH", c.name, sql), 0);
+        EXPECT_EQ(text(sql), std::string("IWH.") + c.postgres);
+    }
+}
+
+TEST(SqlDialectDefinitions, IndexFormsDiffer) {
+    Dialects d;
+    ZQSTRING sql;
+    ASSERT_EQ(d.standard->createIndex("IWH", "X1", "T", {"a", "order"}, true, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX IWH.X1 ON IWH.T (a, \"ORDER\")");
+    ASSERT_EQ(d.sqlite->createIndex("IWH", "X1", "T", {"a"}, false, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE INDEX IWH.X1 ON T (a)");
+    ASSERT_EQ(d.postgres->createIndex("IWH", "X1", "T", {"a"}, true, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX X1 ON IWH.T (a)");
+    for (const SqlDialect* dialect : {d.standard.get(), d.sqlite.get(), d.postgres.get()}) {
+        ASSERT_EQ(dialect->dropIndex("IWH", "X1", sql), 0);
+        EXPECT_EQ(text(sql), "DROP INDEX IWH.X1");
+    }
+    ASSERT_EQ(d.sqlite->references("IWH", "edition", "editionnumber", sql), 0);
+    EXPECT_EQ(text(sql), "REFERENCES edition (editionnumber)");
+    ASSERT_EQ(d.postgres->references("IWH", "edition", "editionnumber", sql), 0);
+    EXPECT_EQ(text(sql), "REFERENCES IWH.edition (editionnumber)");
+}
+
+TEST(SqlDialectDefinitions, ColumnsAndClauses) {
+    Dialects d;
+    const SqlColumn name{"name", SqlType::Varchar, 20, true};
+    const SqlColumn count{"bvtype", SqlType::Integer, 0, true, true};
+    const SqlColumn text1{"msg", SqlType::LongVarchar};
+    EXPECT_EQ(text(d.postgres->columnDefinition(name)), "name VARCHAR(20) NOT NULL");
+    EXPECT_EQ(text(d.sqlite->columnDefinition(name)),
+              "name VARCHAR(20) NOT NULL CONSTRAINT zq_len_name CHECK (length(name) <= 20)");
+    EXPECT_EQ(text(d.standard->columnDefinition(count)), "bvtype INTEGER NOT NULL DEFAULT 0");
+    EXPECT_EQ(text(d.standard->columnDefinition(text1)), "msg LONG VARCHAR");
+    EXPECT_EQ(text(d.postgres->columnDefinition(text1)), "msg TEXT");
+    EXPECT_EQ(text(d.standard->tableSpaceClause("BXW32K")), " IN BXW32K");
+    EXPECT_EQ(text(d.standard->readOnlyClause()), " FOR READ ONLY");
+    for (const SqlDialect* dialect : {d.sqlite.get(), d.postgres.get()}) {
+        EXPECT_TRUE(dialect->tableSpaceClause("BXW32K").empty());
+        EXPECT_TRUE(dialect->readOnlyClause().empty());
+    }
+    ZQSTRING sql;
+    ASSERT_EQ(d.postgres->createTable("IWH", "configuration", {name, count}, sql), 0);
+    EXPECT_EQ(text(sql),
+              "CREATE TABLE IWH.configuration (name VARCHAR(20) NOT NULL, bvtype INTEGER NOT NULL "
+              "DEFAULT 0)");
+}
+
+TEST(SqlDialectErrorCodes, StatesAndDriverTextsBecomeTheEngineCodes) {
+    struct Case { const char* state; long native; const char* text; int code; };
+    const Case cases[] = {
+        {"23505", 1, "duplicate key value violates unique constraint", kSqlDuplicateKey},
+        {"HY000", 19, "UNIQUE constraint failed: t.a (19)", kSqlDuplicateKey},
+        {"HY000", 1, "table t already exists (1)", kSqlObjectExists},
+        {"42P07", 1, "relation \"t\" already exists", kSqlObjectExists},
+        {"HY000", 1, "no such table: iwh.nope (1)", kSqlObjectNotFound},
+        {"HY000", 1, "no such index: iwh.x (1)", kSqlObjectNotFound},
+        {"42P01", 1, "table \"nope\" does not exist", kSqlObjectNotFound},
+        {"42704", 1, "index \"nope\" does not exist", kSqlObjectNotFound},
+        {"HY000", 1, "no such column: nope (1)", kSqlColumnNotFound},
+        {"HY000", 19, "CHECK constraint failed: zq_len_name (19)", kSqlValueTooLong},
+        {"22001", 1, "value too long for type character varying(3)", kSqlValueTooLong},
+        {"02000", 0, "", kSqlNoData},
+        {"40P01", 1, "deadlock detected", kSqlDeadlockRolledBack},
+        {"55P03", 1, "could not obtain lock", kSqlLockTimeout},
+        {"HY000", 5, "database is locked (5)", kSqlLockTimeout},
+        {"08001", 101, "password authentication failed for user", kSqlSecurity},
+        // Not a length check: the driver's own number stands.
+        {"HY000", 19, "CHECK constraint failed: positive (19)", 19},
+        // A specific state wins over the text; text counts for generic states only.
+        {"42P01", 1, "relation already exists", kSqlObjectNotFound},
+        {"XX000", 7, "it already exists", 7},
+        {"HY000", 0, "something else", kSqlNoNativeCode},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normaliseSqlCode(c.state, c.native, c.text), c.code) << c.state << " " << c.text;
+}
+
+}  // namespace
