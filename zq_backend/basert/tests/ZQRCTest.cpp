@@ -54,7 +54,7 @@ ZQRC filled() {
 TEST(ZQRC, TokensRoundTripInOrderAndMissingOnesAreEmpty) {
     ZQSTRING t[10];
     filled().GetZQMessage(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9]);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(t[i], ZQSTRING::number(i + 1).prepend(u"t"));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(t[i], "t" + ZQSTRING::number(i + 1));
 
     ZQRC rc = filled();
     rc.SetZQMessage("only");
