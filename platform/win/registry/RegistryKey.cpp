@@ -249,11 +249,17 @@ std::string registryRoot() {
     return home.empty() ? std::string() : home + "/.local/state/zq/registry";
 }
 
-int RegistryKey::create(std::u16string_view path) {
+int RegistryKey::create(std::u16string_view path) { return walk(path, true); }
+
+int RegistryKey::open(std::u16string_view path) { return walk(path, false); }
+
+int RegistryKey::walk(std::u16string_view path, bool createMissing) {
     folder_.clear();
     std::string folder = registryRoot();
     if (folder.empty()) return ENOENT;
-    if (int err = makeFolders(folder)) return err;
+    if (createMissing) {
+        if (int err = makeFolders(folder)) return err;
+    }
     while (!path.empty()) {
         const std::size_t cut = path.find(u'\\');
         const std::u16string_view part = path.substr(0, cut);
@@ -261,8 +267,13 @@ int RegistryKey::create(std::u16string_view path) {
         if (part.empty()) continue;
         folder += '/';
         folder += folderName(part);
-        if (int err = makeFolder(folder)) return err;
+        if (createMissing) {
+            if (int err = makeFolder(folder)) return err;
+        }
     }
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) return errno == ENOENT ? kErrorFileNotFound : errno;
+    if (!S_ISDIR(st.st_mode)) return kErrorFileNotFound;
     folder_ = std::move(folder);
     return 0;
 }

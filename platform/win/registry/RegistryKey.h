@@ -50,6 +50,8 @@ public:
     // Opens the key at a backslash-separated path below the root, creating
     // it and every missing key above it. Empty path parts are skipped.
     int create(std::u16string_view path);
+    // Opens an existing key; kErrorFileNotFound when it or a key above it is missing.
+    int open(std::u16string_view path);
     bool isOpen() const { return !folder_.empty(); }
 
     // Sets a value, replacing one of the same name in any letter case.
@@ -63,6 +65,8 @@ public:
     int queryValue(std::u16string_view name, RegType* type, void* data, std::size_t* size) const;
 
 private:
+    int walk(std::u16string_view path, bool createMissing);
+
     std::string folder_;
 };
 

@@ -133,6 +133,16 @@ TEST_F(Registry, KeysAreSeparateAndCreatedWhenOpened) {
     EXPECT_TRUE(fs::is_directory(root_ / "p" / "c"));
 }
 
+TEST_F(Registry, OpenFindsOnlyExistingKeys) {
+    RegistryKey key;
+    EXPECT_EQ(key.open(u"Missing\\Key"), zqwin::kErrorFileNotFound);
+    EXPECT_FALSE(key.isOpen());
+    EXPECT_FALSE(fs::exists(root_ / "missing")) << "opening creates nothing";
+    open(u"There\\Key");
+    EXPECT_EQ(key.open(u"THERE\\key"), 0);
+    EXPECT_TRUE(key.isOpen());
+}
+
 TEST_F(Registry, NamesCannotLeaveTheTree) {
     for (const char16_t* path : {u"..\\..\\escape", u"a/../../escape", u"\\..\\.", u"%2E%2E"}) {
         RegistryKey key = open(path);
