@@ -6,5 +6,8 @@ function(zq_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  # A registry of the build tree unless the test names its own: no test
+  # writes the user's own registry folder.
+  set(env "ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry" ${T_ENVIRONMENT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()
