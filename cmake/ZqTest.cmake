@@ -6,8 +6,11 @@ function(zq_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # A registry of the build tree unless the test names its own: no test
-  # writes the user's own registry folder.
-  set(env "ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry" ${T_ENVIRONMENT})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  # `env` as the tests' launcher sets every variable (a list in the
+  # discovered tests' ENVIRONMENT property keeps only its first one). Tests
+  # get a registry in the build tree unless they name their own, so that no
+  # test writes the user's own registry folder.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry;${T_ENVIRONMENT}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
