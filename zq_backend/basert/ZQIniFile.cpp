@@ -1,9 +1,12 @@
 #include "ZQIniFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "RegistryKey.h"
+#include "cipher.h"
 #include "logdir.h"
 #include "systemfailure.h"
 
@@ -33,10 +36,24 @@ std::u16string unitsOf(std::string_view bytes) {
     return units;
 }
 
-// Enciphers (direction 1) or deciphers (direction 0) a password's units:
-// their little-endian bytes, without terminator, in place.
-std::u16string cipherUnits(std::u16string_view units, int /*direction*/) {
-    return std::u16string(units);
+// Enciphers (direction 1) or deciphers (direction 0) a copy of a password's
+// units: their little-endian bytes, without terminator, with the system key
+// and a zero chaining block. Returns 0, or the error of reading the system
+// key with its reason set.
+int cipherUnits(std::u16string_view units, int direction, std::u16string& out, std::string& reason) {
+    unsigned char key[8];
+    if (int err = readSystemKey(key, &reason)) return err;
+    std::uint32_t schedule[64];
+    initktab(key, schedule);
+    std::string bytes = littleEndian(units);
+    const unsigned char chain[8] = {};
+    encstring(direction, schedule, chain, static_cast<unsigned>(bytes.size()),
+              reinterpret_cast<unsigned char*>(bytes.data()));
+    out = unitsOf(bytes);
+    // The key and its schedule are not left behind in memory.
+    explicit_bzero(key, sizeof key);
+    explicit_bzero(schedule, sizeof schedule);
+    return 0;
 }
 
 ZQRC openKey(zqwin::RegistryKey& key, const char* method) {
@@ -109,7 +126,11 @@ ZQRC ZQIniFile::Read() {
     if (ZQRC rc = ReadRegValue("Userid", value); rc != 0) return rc;
     Userid = value;
     if (ZQRC rc = ReadRegBinValue("Password", value); rc != 0) return rc;
-    const std::u16string plain = value.empty() ? std::u16string() : cipherUnits(value, 0);
+    std::u16string plain;
+    std::string reason;
+    if (int err = value.empty() ? 0 : cipherUnits(value, 0, plain, reason)) {
+        return systemFailure(9160, err, "ZQIniFile::Read", "Password").SetComment(reason);
+    }
     Password = plain.substr(0, plain.find(u'\0'));
     LogDirectory = setupLogDir();
     return ZQRC();
@@ -126,6 +147,10 @@ ZQRC ZQIniFile::Write() {
     if (ZQRC rc = WriteRegValue("InstanceName", InstanceName); rc != 0) return rc;
     // A copy is enciphered: the field keeps the plain password, so a second
     // Write stores the same value and never enciphers it twice.
-    const ZQSTRING stored = Password.empty() ? ZQSTRING() : ZQSTRING(cipherUnits(Password, 1));
+    std::u16string stored;
+    std::string reason;
+    if (int err = Password.empty() ? 0 : cipherUnits(Password, 1, stored, reason)) {
+        return systemFailure(9155, err, "ZQIniFile::Write", "Password").SetComment(reason);
+    }
     return WriteRegBinValue("Password", stored);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +11,7 @@
 #include "RegistryKey.h"
 #include "ScratchFolders.h"
 #include "ZQIniFile.h"
+#include "cipher.h"
 #include "logdir.h"
 
 namespace {
@@ -83,13 +87,35 @@ TEST_F(IniFile, RepeatedWritesKeepThePasswordReadable) {
     EXPECT_EQ(read.Password, ZQSTRING(u"p\u00e4ss w\u20acrd"));
 }
 
+// The password as the framing stores it: its UTF-16 units as little-endian
+// bytes, without terminator, enciphered with the given key and a zero
+// chaining block, then one zero unit.
+std::string enciphered(const std::u16string& password, const unsigned char key[8]) {
+    std::string bytes;
+    for (char16_t u : password) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    std::uint32_t schedule[64];
+    initktab(key, schedule);
+    const unsigned char chain[8] = {};
+    encstring(1, schedule, chain, static_cast<unsigned>(bytes.size()),
+              reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes + std::string(2, '\0');
+}
+
+const unsigned char kDefaultKey[8] = {0x3A, 0x7E, 0x11, 0xC4, 0x58, 0x9D, 0x02, 0xF6};
+
 TEST_F(IniFile, StoredPasswordFraming) {
     ZQIniFile ini = filled();
-    ini.Password = "secret1";
-    ASSERT_EQ(ini.Write().GetCode(), 0);
-    const std::string bytes = stored(u"Password");
-    ASSERT_EQ(bytes.size(), 2 * 7 + 2u) << "2n enciphered bytes and one zero unit";
-    EXPECT_EQ(bytes.substr(14), std::string(2, '\0'));
+    for (const std::u16string password : {u"secret1", u"12345678", u"p\u00e4ss w\u20acrd!"}) {
+        ini.Password = password;
+        ASSERT_EQ(ini.Write().GetCode(), 0);
+        const std::string bytes = stored(u"Password");
+        ASSERT_EQ(bytes.size(), 2 * password.size() + 2) << "2n enciphered bytes and one zero unit";
+        EXPECT_EQ(bytes, enciphered(password, kDefaultKey));
+        EXPECT_EQ(bytes.find(std::string("s\0e\0c\0", 6)), std::string::npos) << "never in plain text";
+    }
 
     ini.Password.clear();
     ASSERT_EQ(ini.Write().GetCode(), 0);
@@ -98,6 +124,31 @@ TEST_F(IniFile, StoredPasswordFraming) {
     read.Password = "old";
     ASSERT_EQ(read.Read().GetCode(), 0);
     EXPECT_TRUE(read.Password.empty());
+}
+
+TEST_F(IniFile, SystemKeyComesFromTheKeySetting) {
+    const auto keyFile = base_ / "system.key";
+    std::ofstream(keyFile) << "0123456789ABCDEF\n";
+    chmod(keyFile.c_str(), 0600);
+    setenv("ZQ_SYSTEM_KEY_FILE", keyFile.c_str(), 1);
+    ZQIniFile ini = filled();
+    ASSERT_EQ(ini.Write().GetCode(), 0);
+    const unsigned char key[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    EXPECT_EQ(stored(u"Password"), enciphered(ini.Password, key));
+    ZQIniFile read;
+    ASSERT_EQ(read.Read().GetCode(), 0);
+    EXPECT_EQ(read.Password, ini.Password);
+
+    // A key file open to others is refused: nothing is enciphered with a key
+    // that anyone could have set, and nothing is deciphered with it.
+    chmod(keyFile.c_str(), 0644);
+    ini.Password = "another";
+    const ZQRC written = ini.Write();
+    expectFailure(written, 9155, EACCES, "Password", "ZQIniFile::Write");
+    EXPECT_FALSE(written.GetComment().empty()) << "the comment says why";
+    EXPECT_EQ(stored(u"Password"), enciphered(u"p\u00e4ss w\u20acrd", key)) << "left as it was";
+    expectFailure(read.Read(), 9160, EACCES, "Password", "ZQIniFile::Read");
+    unsetenv("ZQ_SYSTEM_KEY_FILE");
 }
 
 TEST_F(IniFile, QualifierCaseRules) {
