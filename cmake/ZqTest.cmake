@@ -8,11 +8,12 @@ function(zq_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # A list in the discovered tests' ENVIRONMENT property keeps only its
-  # first variable; `env` as the tests' launcher sets them all.
-  if(T_ENVIRONMENT)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${T_ENVIRONMENT}")
-  endif()
+  # `env` as the tests' launcher sets every variable (a list in the
+  # discovered tests' ENVIRONMENT property keeps only its first one). Tests
+  # get a registry in the build tree unless they name their own, so that no
+  # test writes the user's own registry folder.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry;${T_ENVIRONMENT}")
   set(properties)
   if(T_LABELS)
     string(REPLACE ";" "\;" labels "${T_LABELS}")
