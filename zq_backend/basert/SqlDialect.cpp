@@ -136,12 +136,22 @@ ZQRC SqlDialect::createTable(const ZQSTRING& prefix, const ZQSTRING& table,
     ZQSTRING name;
     if (ZQRC rc = qualify(prefix, table, name); rc != 0) return rc;
     sql = "CREATE TABLE " + name + " (";
+    ZQSTRING keys;
     bool first = true;
     for (const SqlColumn& c : columns) {
         if (!first) sql += u", ";
         sql += columnDefinition(c);
+        if (c.references) {
+            ZQSTRING parent;
+            if (ZQRC rc = references(prefix, c.references, c.referencedColumn, parent); rc != 0)
+                return rc;
+            sql += u" " + parent + u" ON DELETE CASCADE";
+        }
+        if (c.primaryKey) keys += (keys.empty() ? u"" : u", ") + column(c.name);
         first = false;
     }
+    // After every column: SQLite takes table constraints only there.
+    if (!keys.empty()) sql += ", PRIMARY KEY (" + keys + ")";
     sql += u")";
     return ZQRC();
 }

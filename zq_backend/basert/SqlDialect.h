@@ -30,6 +30,11 @@ struct SqlColumn {
     int length = 0;            // characters, for Char and Varchar
     bool notNull = false;
     bool defaultZero = false;  // "NOT NULL DEFAULT": the type's default, 0
+    bool primaryKey = false;   // part of the table's primary key
+    // A foreign key to referencedColumn of the table of that name under the
+    // same prefix; the row goes when the row it refers to is deleted.
+    const char* references = nullptr;
+    const char* referencedColumn = nullptr;
 };
 
 class SqlDialect {
@@ -63,8 +68,8 @@ public:
     virtual ZQSTRING typeName(SqlType type, int length) const;
     // "name TYPE [NOT NULL [DEFAULT 0]]" plus the back end's length check.
     virtual ZQSTRING columnDefinition(const SqlColumn& column) const;
-    // "CREATE TABLE prefix.table (columns...)"; a table-space clause is the
-    // caller's to append.
+    // "CREATE TABLE prefix.table (columns... [, PRIMARY KEY (keys...)])";
+    // a table-space clause is the caller's to append.
     ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
                      std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const;
     ZQRC createIndex(const ZQSTRING& prefix, const ZQSTRING& index, const ZQSTRING& table,

@@ -1,16 +1,22 @@
-// The common control tables that the set-up program creates itself (so far
-// the configuration table), built through the connection's dialect. None of
-// the operations commits or rolls back: the caller commits after each.
+// The common control tables that the set-up program creates itself: the
+// configuration table, the edition table and its relation table editionrel,
+// the log table logmsgs and the statistics table, built through the
+// connection's dialect. None of the operations commits or rolls back: the
+// caller commits after each.
 #pragma once
 
 #include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-// Drops the tables; a table that does not exist counts as dropped. Stops at
-// the first other failure.
+// Drops the tables (configuration, editionrel, edition, logmsgs,
+// statistics); a table that does not exist counts as dropped. Stops at the
+// first other failure, leaving the later tables as they are.
 ZQRC dropCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix);
-// Creates the tables; a table that exists already fails with -601.
+// Creates the tables in the order configuration, edition, editionrel,
+// logmsgs, statistics; a table that exists already fails with -601 and the
+// later tables are not attempted.
 ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix);
-// Creates the indexes (the configuration table's unique CONFIGURATIONI1).
+// Creates the indexes: unique CONFIGURATIONI1 (component, name), unique
+// LOGMSGSI1 (msgrecnum), LOGMSGSI2 (msgbenumber). Stops at the first failure.
 ZQRC createCommonIndx(ZQOdbcConnect& connection, const ZQSTRING& prefix);

@@ -119,6 +119,34 @@ TEST(SqlDialectDefinitions, ColumnsAndClauses) {
               "DEFAULT 0)");
 }
 
+TEST(SqlDialectDefinitions, KeysAndReferencesFollowTheColumns) {
+    Dialects d;
+    ZQSTRING sql;
+    ASSERT_EQ(d.postgres->createTable("IWH", "rel",
+                                      {{"id", SqlType::Integer, 0, true, false, true},
+                                       {"parent", SqlType::Integer, 0, true, false, false, "edition",
+                                        "editionnumber"},
+                                       {"name", SqlType::Varchar, 8}},
+                                      sql),
+              0);
+    EXPECT_EQ(text(sql),
+              "CREATE TABLE IWH.rel (id INTEGER NOT NULL, parent INTEGER NOT NULL REFERENCES "
+              "IWH.edition (editionnumber) ON DELETE CASCADE, name VARCHAR(8), PRIMARY KEY (id))");
+    ASSERT_EQ(d.sqlite->createTable("IWH", "rel",
+                                    {{"parent", SqlType::Integer, 0, true, false, false, "edition",
+                                      "editionnumber"}},
+                                    sql),
+              0);
+    EXPECT_EQ(text(sql),
+              "CREATE TABLE IWH.rel (parent INTEGER NOT NULL REFERENCES edition (editionnumber) "
+              "ON DELETE CASCADE)");
+    // The referenced name passes the same check as every other name.
+    EXPECT_EQ(d.postgres->createTable("IWH", "rel",
+                                      {{"p", SqlType::Integer, 0, false, false, false, "x;y", "k"}},
+                                      sql),
+              2012);
+}
+
 TEST(SqlDialectErrorCodes, StatesAndDriverTextsBecomeTheEngineCodes) {
     struct Case { const char* state; long native; const char* text; int code; };
     const Case cases[] = {
