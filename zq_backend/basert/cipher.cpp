@@ -1,15 +1,13 @@
 #include "cipher.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "privatefile.h"
 
 namespace {
 
@@ -244,30 +242,16 @@ int readSystemKey(unsigned char key[8], std::string* reason) {
         std::memcpy(key, kDefaultSystemKey, 8);
         return 0;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return refuse(errno, reason, "the system key file cannot be opened");
-    struct stat st{};
-    char text[64];  // a full buffer is more than a key file holds
-    ssize_t got = -1;
-    int error = 0;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if ((st.st_mode & 077) != 0 || (st.st_uid != geteuid() && st.st_uid != 0)) {
-        close(fd);
-        return refuse(EACCES, reason,
-                      "the system key file must belong to this user and be closed to others");
-    } else if ((got = read(fd, text, sizeof text)) < 0) {
-        error = errno;
-    }
-    close(fd);
-    if (error) return refuse(error, reason, "the system key file cannot be read");
+    const char* malformed = "the system key file must hold 16 hexadecimal digits";
+    std::string text;  // a key file holds far fewer than 64 bytes
+    const int error = readPrivateFile(path, 64, text, reason);
+    if (error == EFBIG) return refuse(EINVAL, reason, malformed);
+    if (error != 0) return error;
     // 16 hexadecimal digits, blanks and line ends around them allowed.
     std::string digits;
-    for (ssize_t i = 0; i < got; ++i)
-        if (!std::isspace(static_cast<unsigned char>(text[i]))) digits += text[i];
-    const char* malformed = "the system key file must hold 16 hexadecimal digits";
-    if (got == static_cast<ssize_t>(sizeof text) || digits.size() != 16)
-        return refuse(EINVAL, reason, malformed);
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
+    if (digits.size() != 16) return refuse(EINVAL, reason, malformed);
     unsigned char value[8];
     for (int i = 0; i < 8; ++i) {
         const int high = hexValue(digits[2 * i]);

@@ -1,0 +1,101 @@
+// How programs end (exit statuses and the exit-code line) and where they take
+// a password from when the command line gives none.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "exitstatus.h"
+#include "passwordsource.h"
+
+namespace {
+
+TEST(ProgramExit, CodesMapToTheSharedStatuses) {
+    const struct { int code; int status; } cases[] = {
+        {0, 0}, {5002, 1}, {9171, 3}, {5001, 2}, {2009, 2}, {-1, 2}, {256, 2}, {1, 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exitStatusFor(c.code), c.status) << c.code;
+}
+
+TEST(ProgramExit, LastLineCarriesTheFullCode) {
+    EXPECT_EXIT(exitWithCode(9171), testing::ExitedWithCode(3), ": exit code 9171\n$");
+    EXPECT_EXIT(exitWithCode(-30082), testing::ExitedWithCode(2), ": exit code -30082\n$");
+    EXPECT_EXIT(
+        {
+            std::fputs("unflushed", stderr);
+            exitWithCode(0);
+        },
+        testing::ExitedWithCode(0), "^unflushed$");
+}
+
+TEST(ProgramExit, ReaderFindsTheLastCodeLine) {
+    int code = 7;
+    EXPECT_FALSE(lastExitCode("", code));
+    EXPECT_FALSE(lastExitCode("hublogger: exit code \nx: exit code 12a\n", code));
+    EXPECT_EQ(code, 7);
+    ASSERT_TRUE(lastExitCode("report\nhublogger: exit code 5002\n", code));
+    EXPECT_EQ(code, 5002);
+    ASSERT_TRUE(lastExitCode("a: exit code 1\nb: exit code -204", code));
+    EXPECT_EQ(code, -204);
+}
+
+class PasswordSource : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("zqpw." + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        unsetenv("ZQ_PASSWORD");
+        unsetenv("ZQ_PASSWORD_FILE");
+        std::filesystem::remove_all(folder_);
+    }
+    std::string file(const std::string& text, mode_t mode) {
+        const std::string path = folder_ / "pw";
+        std::filesystem::remove(path);
+        std::ofstream(path) << text;
+        chmod(path.c_str(), mode);
+        return path;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(PasswordSource, FileWinsOverTheVariableAndBothAreGoneAfterwards) {
+    setenv("ZQ_PASSWORD", "from-variable", 1);
+    setenv("ZQ_PASSWORD_FILE", file("from file\nsecond line\n", 0600).c_str(), 1);
+    ZQSTRING password;
+    ASSERT_EQ(passwordFromEnvironment(password), 0);
+    EXPECT_EQ(password, ZQSTRING("from file"));
+    EXPECT_EQ(std::getenv("ZQ_PASSWORD"), nullptr);  // children do not inherit it
+}
+
+TEST_F(PasswordSource, VariableAloneOrNothing) {
+    ZQSTRING password = "stale";
+    ASSERT_EQ(passwordFromEnvironment(password), 0);
+    EXPECT_TRUE(password.empty());
+    setenv("ZQ_PASSWORD", "s3cret", 1);
+    ASSERT_EQ(passwordFromEnvironment(password), 0);
+    EXPECT_EQ(password, ZQSTRING("s3cret"));
+    EXPECT_EQ(std::getenv("ZQ_PASSWORD"), nullptr);
+}
+
+TEST_F(PasswordSource, FileOpenToOthersIsRefused) {
+    for (mode_t mode : {0640, 0604, 0666}) {
+        setenv("ZQ_PASSWORD_FILE", file("pw", mode).c_str(), 1);
+        ZQSTRING password = "unchanged";
+        const ZQRC rc = passwordFromEnvironment(password);
+        EXPECT_EQ(rc, 9174) << mode;
+        EXPECT_EQ(rc.GetSecondaryCode(), EACCES);
+        EXPECT_EQ(password, ZQSTRING("unchanged"));
+    }
+    setenv("ZQ_PASSWORD_FILE", (folder_ / "missing").c_str(), 1);
+    ZQSTRING password;
+    EXPECT_EQ(passwordFromEnvironment(password).GetSecondaryCode(), ENOENT);
+}
+
+}  // namespace
