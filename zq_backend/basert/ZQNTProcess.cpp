@@ -1,0 +1,251 @@
+#include "ZQNTProcess.h"
+
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "osdetail.h"
+#include "spawn.h"
+#include "trace.h"
+
+// A started child. It counts as ended from the moment it has exited, while
+// it is still unreaped, so that its process id cannot have been reused by
+// the time TerminateProcess looks.
+struct ZQNTProcess::Child {
+    explicit Child(pid_t pid) : pid(pid) {}
+    const pid_t pid;
+    std::mutex mutex;
+    bool ended = false;
+};
+
+namespace {
+
+constexpr const char* kStartMethod = "ZQNTProcess::StartProcess";
+constexpr const char* kNoPrivilege =
+    "Starting a program under another account needs root or the capabilities CAP_SETUID and "
+    "CAP_SETGID.";
+
+// Waits for the child on a thread of its own: marks it ended, then reaps it.
+void reapWhenEnded(const std::shared_ptr<ZQNTProcess::Child>& child) {
+    try {
+        std::thread([child] {
+            siginfo_t info{};
+            while (waitid(P_PID, child->pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            }
+            {
+                std::lock_guard<std::mutex> lock(child->mutex);
+                child->ended = true;
+            }
+            while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the child stays unreaped once it ends.
+    }
+}
+
+// A UTF-8 copy of a secret that is wiped when it goes.
+class SecretText {
+public:
+    explicit SecretText(const ZQSTRING& text) : text_(text.toAscii()) {}
+    ~SecretText() { explicit_bzero(text_.data(), text_.size()); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    const std::string& get() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+const char* logonTypeName(ZQNTProcess::logonType type) {
+    switch (type) {
+        case ZQNTProcess::batch: return "LogonAsBatch";
+        case ZQNTProcess::service: return "LogonAsService";
+        default: return "LogonAsInteractive";
+    }
+}
+
+}  // namespace
+
+ZQNTProcess::ZQNTProcess(const ZQSTRING& program, const ZQSTRING& folder,
+                         const ZQSTRING& arguments, int newConsole)
+    : ZQabsProcess(program, folder, arguments, newConsole) {
+    BasertTrace trace("ZQNTProcess::ZQNTProcess()");
+}
+
+ZQNTProcess::~ZQNTProcess() {
+    // The child runs on; the reaping thread keeps its share of the state.
+    BasertTrace trace("ZQNTProcess::~ZQNTProcess()");
+}
+
+ZQSTRING ZQNTProcess::MakeCommandLine() {
+    BasertTrace trace("ZQNTProcess::MakeCommandLine()");
+    ZQSTRING line = folder;
+    if (!line.empty() && line.back() != u'/') line += u'/';
+    line += program;
+    line += u' ';
+    line += arguments;
+    return line;
+}
+
+std::vector<std::string> ZQNTProcess::SplitCommandLine(const ZQSTRING& commandLine) {
+    const std::string text(commandLine.toAscii());
+    std::vector<std::string> args;
+    std::string current;
+    bool inToken = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+            current += '"';
+            ++i;
+            inToken = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inToken = true;  // "" is an empty argument
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inToken) args.push_back(std::move(current));
+            current.clear();
+            inToken = false;
+        } else {
+            current += c;
+            inToken = true;
+        }
+    }
+    if (inToken) args.push_back(std::move(current));
+    return args;
+}
+
+ZQRC ZQNTProcess::start(const ZQSTRING& commandLine, const win::LogonToken* account) {
+    ZQRC rc;
+    std::optional<ChildAccount> childAccount;
+    if (account) childAccount = ChildAccount{account->uid, account->gid, account->groups};
+    int error = 0;
+    const pid_t pid = spawnChild(SplitCommandLine(commandLine),
+                                 childAccount ? &*childAccount : nullptr, newConsole != 0, error);
+    if (pid < 0) {
+        setFailure(rc, 9002, error, ZQRC::Windows, kStartMethod);
+        return rc;
+    }
+    handle_ = std::make_shared<Child>(pid);
+    reapWhenEnded(handle_);
+    running = 1;
+    return rc;
+}
+
+ZQRC ZQNTProcess::StartProcess() {
+    BasertTrace trace("ZQNTProcess::StartProcess()");
+    ZQRC rc;
+    if (running != 0) {
+        setFailure(rc, 9004, 0, ZQRC::WhsSrv, kStartMethod);
+        return rc;
+    }
+    rc = start(MakeCommandLine(), nullptr);
+    if (rc != 0) traceWrite("Can't create process CreatProcess()");
+    return rc;
+}
+
+ZQRC ZQNTProcess::StartProcess(const ZQSTRING& user, const ZQSTRING& password) {
+    BasertTrace trace("ZQNTProcess::StartProcess()");
+    ZQRC rc;
+    logonType type = none;
+    std::optional<win::LogonToken> token;
+    if (running != 0) {
+        rc.SetCode(9004);
+    } else {
+        const ZQSTRING commandLine = MakeCommandLine();
+        if (!user.empty() && !password.empty()) {
+            rc = TogglePrivilege(u"SeTcbPrivilege", 1);
+            if (rc == 0) {
+                token = GetLogonToken(user, password, type, rc);
+                if (type == none || !token) {
+                    traceWrite("StartProcess at getLogonToken.");
+                    rc.SetCode(9002);
+                    rc.AddComment("GetLogonToken()");
+                }
+                const ZQRC disabled = TogglePrivilege(u"SeTcbPrivilege", 0);
+                if (token) rc = disabled;
+            }
+        }
+        if (rc == 0) {
+            rc = start(commandLine, token ? &*token : nullptr);
+            if (rc != 0) rc.AddComment("CreateProcessAsUser()");
+        }
+    }
+    if (rc != 0) {
+        rc.SetDomain(ZQRC::Windows);
+        rc.SetMethodName(kStartMethod);
+    }
+    if (running == 1) {
+        rc.SetComment("Process active!!!");
+        rc.AddComment(logonTypeName(type));
+    } else {
+        rc.AddComment("Process inactive ???");
+    }
+    return rc;
+}
+
+std::optional<win::LogonToken> ZQNTProcess::GetLogonToken(const ZQSTRING& user,
+                                                          const ZQSTRING& password,
+                                                          logonType& type, ZQRC& rc) {
+    BasertTrace trace("ZQNTProcess::GetLongToken()");
+    // "domain\name", "\name" or "name": the domain is what stands before
+    // the first backslash. Every copy is as long as its input.
+    const std::size_t slash = user.find(u'\\');
+    const ZQSTRING name = slash == ZQSTRING::npos ? user : ZQSTRING(user.substr(slash + 1));
+    const ZQSTRING domain = slash == ZQSTRING::npos ? ZQSTRING() : ZQSTRING(user.substr(0, slash));
+    const SecretText secret(password);
+    win::LogonToken token;
+    std::string reason;
+    const int error =
+        win::logonUser(std::string(name.toAscii()), std::string(domain.toAscii()), secret.get(),
+                       token, reason);
+    if (error != 0) {
+        rc.SetSecondaryCode(error);
+        rc.SetSystemMessage(reason);
+        return std::nullopt;
+    }
+    type = batch;
+    return token;
+}
+
+ZQRC ZQNTProcess::TogglePrivilege(const char16_t*, int enable) {
+    BasertTrace trace("ZQNTProcess::TogglePrivilege()");
+    ZQRC rc;
+    if (enable && !win::canChangeUser()) {
+        rc.SetCode(9002);
+        rc.SetSecondaryCode(EPERM);
+        rc.AddComment("AdjustTokenPrivileges()");
+        rc.AddComment(kNoPrivilege);
+    }
+    return rc;
+}
+
+ZQRC ZQNTProcess::TerminateProcess() {
+    BasertTrace trace("ZQNTProcess::TerminateProcess()");
+    ZQRC rc;
+    if (running != 1) {
+        setFailure(rc, 9005, 0, ZQRC::WhsSrv, "ZQNTProcess::TerminateProcess");
+        return rc;
+    }
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(handle_->mutex);
+        if (handle_->ended)
+            error = ESRCH;
+        else if (kill(handle_->pid, SIGKILL) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        setFailure(rc, 9003, error, ZQRC::Windows, "ZQNTProcess::TerminateProcess");
+        return rc;
+    }
+    running = 0;
+    handle_.reset();
+    return rc;
+}

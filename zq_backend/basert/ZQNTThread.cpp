@@ -1,0 +1,132 @@
+#include "ZQNTThread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "failureorigin.h"
+#include "osdetail.h"
+#include "trace.h"
+
+struct ZQNTThread::Run {
+    ZQThreadRoutine routine;
+    void* argument;
+    std::stop_source stop;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool idKnown = false;  // the thread has published its id
+    bool finished = false;  // the routine has returned
+    std::uint32_t id = 0;
+
+    // Waits until the routine has returned, at most the given time
+    // (ZQ_INFINITE: no limit). True when it has.
+    bool waitFinished(std::uint32_t milliseconds) {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto done = [this] { return finished; };
+        if (milliseconds == ZQ_INFINITE) {
+            changed.wait(lock, done);
+            return true;
+        }
+        return changed.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
+    }
+};
+
+ZQNTThread::ZQNTThread(ZQThreadRoutine routine, void* argument) : ZQabsThread(routine, argument) {
+    BasertTrace trace("ZQNTThread::ZQNTThread()");
+}
+
+ZQNTThread::~ZQNTThread() {
+    BasertTrace trace("ZQNTThread::~ZQNTThread()");
+    // The thread keeps running on its own; its share of the run state
+    // outlives this object.
+    if (run_ && pthread_detach(handle_) != 0) traceWrite("Error closing thread handle");
+}
+
+void* ZQNTThread::threadMain(void* arg) {
+    std::unique_ptr<std::shared_ptr<Run>> owner(static_cast<std::shared_ptr<Run>*>(arg));
+    Run& run = **owner;
+    BindStopToken(run.stop.get_token());
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.id = static_cast<std::uint32_t>(currentThreadId());
+        run.idKnown = true;
+    }
+    run.changed.notify_all();
+    run.routine(run.argument);
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.finished = true;
+    }
+    run.changed.notify_all();
+    return nullptr;
+}
+
+void ZQNTThread::failure(ZQRC& rc, int code, int secondary, ZQRC::domainType domain,
+                         const char* method) {
+    setFailure(rc, code, secondary, domain, method);
+    stampOrigin(rc);
+}
+
+ZQRC ZQNTThread::StartThread() {
+    BasertTrace trace("ZQNTThread::StartThread()");
+    ZQRC rc;
+    if (run_) {
+        failure(rc, 9008, 0, ZQRC::WhsSrv, "ZQNTThread::StartThread");
+        basertDetailSpaced(" Thread already created.");
+    } else {
+        auto run = std::make_shared<Run>();
+        run->routine = routine;
+        run->argument = argument;
+        auto* arg = new std::shared_ptr<Run>(run);
+        if (const int err = pthread_create(&handle_, nullptr, &threadMain, arg); err != 0) {
+            delete arg;
+            failure(rc, 9006, err, ZQRC::Windows, "ZQNTThread::StartThread");
+            basertDetail(3, " Failed to create thread; rc = ", static_cast<long>(err));
+        } else {
+            // The identifier is the thread's kernel id, known once it runs.
+            std::unique_lock<std::mutex> lock(run->mutex);
+            run->changed.wait(lock, [&] { return run->idKnown; });
+            id_ = run->id;
+            run_ = std::move(run);
+        }
+    }
+    basertDetail(3, "Thread started with ID = ", static_cast<long>(id_));
+    return rc;
+}
+
+ZQRC ZQNTThread::TerminateThread() {
+    BasertTrace trace("ZQNTThread::TerminateThread()");
+    ZQRC rc;
+    if (!run_) {
+        failure(rc, 9009, 0, ZQRC::WhsSrv, "ZQNTThread::TerminateThread");
+        basertDetail(3, " Thread not created; rc = ", static_cast<long>(rc.GetSecondaryCode()));
+    } else {
+        // No thread can be ended safely from outside: ask it to stop, which
+        // wakes its runtime sleeps and waits, and give it a grace period.
+        run_->stop.request_stop();
+        if (run_->waitFinished(kStopGraceMillis)) {
+            if (pthread_join(handle_, nullptr) != 0) traceWrite("Error closing Thread handle");
+            run_.reset();
+        } else {
+            failure(rc, 9007, ETIMEDOUT, ZQRC::Windows, "ZQNTThread::TerminateThread");
+            basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(ETIMEDOUT));
+        }
+    }
+    basertDetail(3, "Thread Terminated, ID = ", static_cast<long>(id_));
+    return rc;
+}
+
+ZQRC ZQNTThread::WaitForTermination(unsigned int milliseconds) {
+    BasertTrace trace("ZQNTThread::WaitForTermination()");
+    ZQRC rc;
+    if (run_) {
+        run_->waitFinished(milliseconds);  // ended or not, the wait succeeds
+    } else {
+        failure(rc, 9009, 0, ZQRC::WhsSrv, "ZQNTThread::WaitForTermination");
+        basertDetailSpaced(" Thread not created. ");
+    }
+    basertDetail(3, "Waiting to terminate thread, ID = ", static_cast<long>(id_));
+    return rc;
+}

@@ -1,0 +1,36 @@
+// ZQabsProcess: one child program, obtained from ZQabsFactory::CreateProcessW.
+// The command line is the folder, the program and the argument text; it is
+// split into an argument vector (blanks separate, double quotes group) and
+// started without a shell. Deleting the object never ends the child.
+#pragma once
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ZQabsProcess {
+public:
+    ZQabsProcess(const ZQSTRING& program, const ZQSTRING& folder, const ZQSTRING& arguments,
+                 int newConsole);
+    virtual ~ZQabsProcess();
+
+    // Starts the child under the user named (name, or domain\name) after
+    // checking the password; with an empty user or password, under the
+    // caller's own account. 9002 when the log-on or the start fails, 9004
+    // when the object is already running.
+    virtual ZQRC StartProcess(const ZQSTRING& user, const ZQSTRING& password);
+    // Starts the child under the caller's account: 9002 when it cannot be
+    // started, 9004 when the object is already running.
+    virtual ZQRC StartProcess();
+    // Ends the child: 9003 when that fails, 9005 when the object is not running.
+    virtual ZQRC TerminateProcess();
+
+    ZQabsProcess(const ZQabsProcess&) = delete;
+    ZQabsProcess& operator=(const ZQabsProcess&) = delete;
+
+protected:
+    ZQSTRING program;    // file name or path of the program
+    ZQSTRING folder;     // folder that holds the program; may be empty
+    ZQSTRING arguments;  // argument text behind the program
+    int newConsole;      // non-zero: the child gets a session of its own
+    int running = 0;     // 1 once a start succeeded, 0 again after TerminateProcess
+};

@@ -1,0 +1,3 @@
+#include "ZQabsThreadControl.h"
+
+ZQRC ZQabsThreadControl::Sleep(unsigned long) { return ZQRC(); }
