@@ -2,8 +2,6 @@
 // is in ZQMessageQRead.cpp, client polling in ZQMessageQPoll.cpp.
 #include "ZQMessageQ.h"
 
-#include <sched.h>
-
 #include <exception>
 #include <stop_token>
 
@@ -132,16 +130,22 @@ ZQRC ZQMessageQ::ReceiveThread() {
             basertDetail(3, "\tDiscarded a control text sent by a peer.");
             continue;
         }
+        // Setting the event wakes a waiting reader; giving up the time slice
+        // as well would only hand it to other processes of a busy machine.
         append(std::move(message));
-        sched_yield();  // let a waiting reader run at once
     }
     return ZQRC();
 }
 
+// The event is set once the lock is given back, so that the reader it wakes
+// does not at once wait for the lock. A reader that looks in between finds
+// the message all the same: readers look at the list before they wait.
 void ZQMessageQ::append(std::unique_ptr<ZQMessageBuffer> message) {
-    ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveThread");
-    if (!lock.held()) return;
-    messageList.push_back(std::move(message));
+    {
+        ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveThread");
+        if (!lock.held()) return;
+        messageList.push_back(std::move(message));
+    }
     pMessageEvent->SetSignal();
 }
 

@@ -40,8 +40,10 @@ ZQSocket::ZQSocket() {
     BasertTrace trace("ZQSocket::ZQSocket");
     // Nothing to start here: the socket library of this platform needs no
     // start-up, so construction always succeeds.
-    basertDetail(3, "\tSocket Startup OK, max Sockets", openFileLimit());
-    basertDetail(3, "\tszSystemStatus", "Running");
+    if (getDebugBasert() > 3) {
+        basertDetail(3, "\tSocket Startup OK, max Sockets", openFileLimit());
+        basertDetail(3, "\tszSystemStatus", "Running");
+    }
     decidePortRange(*this);
     if (firewallMode.load(std::memory_order_acquire) == 1) basertDetail(3, "\tFireWall Enable", 0L);
 }

@@ -38,30 +38,36 @@ std::chrono::milliseconds receiveTimeout() {
     return timeout;
 }
 
-// Reads up to n bytes before the deadline. Returns the count read; when it
-// is short, error is 0 (the peer closed), 10060 (time-out) or the failure.
-// The connection's receive time-out bounds each wait; the deadline bounds a
-// peer that trickles its bytes.
-std::size_t receiveFull(int connection, unsigned char* data, std::size_t n, Clock::time_point deadline,
-                        int& error, bool dumpBlocks) {
+// Bytes asked for by the first receive call of a frame: the length and a
+// payload of this size come in one call, as most messages do.
+constexpr std::size_t kFirstBlock = 4096;
+
+void dumpBlock(const unsigned char* block, std::size_t bytes, const unsigned char* start, std::size_t total) {
+    if (getDebugBasert() < 4 || bytes == 0) return;
+    hexTrace(block, bytes, 0, "Block of unicode data received from socket:");
+    hexTrace(start, total, 0, "************ Receiving unicode message in chunks ... ***********");
+}
+
+// Reads until at least minimum bytes are in, each call asking for what fits
+// in capacity. Returns the count read; when it is short of minimum, error
+// is 0 (the peer closed), 10060 (time-out) or the failure. The connection's
+// receive time-out bounds each wait; the deadline bounds a peer that
+// trickles its bytes.
+std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capacity, std::size_t minimum,
+                           Clock::time_point deadline, int& error, bool dumpBlocks) {
     std::size_t got = 0;
     error = 0;
-    while (got < n) {
-        const ssize_t r = recv(connection, data + got, n - got, 0);
+    while (got < minimum) {
+        const ssize_t r = recv(connection, data + got, capacity - got, 0);
         if (r == 0) return got;
         if (r < 0) {
             if (errno == EINTR) continue;
             error = errno == EAGAIN || errno == EWOULDBLOCK ? wsa::kTimedOut : winsockError(errno);
             return got;
         }
-        if (dumpBlocks && getDebugBasert() >= 4) {
-            hexTrace(data + got, static_cast<std::size_t>(r), 0,
-                     "Block of unicode data received from socket:");
-            hexTrace(data, got + static_cast<std::size_t>(r), 0,
-                     "************ Receiving unicode message in chunks ... ***********");
-        }
+        if (dumpBlocks) dumpBlock(data + got, static_cast<std::size_t>(r), data, got + static_cast<std::size_t>(r));
         got += static_cast<std::size_t>(r);
-        if (got < n && Clock::now() >= deadline) {
+        if (got < minimum && Clock::now() >= deadline) {
             error = wsa::kTimedOut;
             return got;
         }
@@ -86,6 +92,12 @@ int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& 
     // one port stay impossible.
     const int on = 1;
     setsockopt(listenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // Each receive call on an accepted connection waits at most the receive
+    // time-out; accepted sockets inherit it from the listening one.
+    const auto timeout = receiveTimeout();
+    const timeval wait{static_cast<time_t>(timeout.count() / 1000),
+                       static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    setsockopt(listenSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
     listenAddress.sin_port = htons(static_cast<std::uint16_t>(candidate));
     basertDetail(3, "bind for listen, socket=", static_cast<long>(listenSocket));
@@ -224,21 +236,18 @@ void ZQSocket::closeConnection(int& connection) {
 
 ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
     ZQRC rc;
-    const auto timeout = receiveTimeout();
-    const timeval wait{static_cast<time_t>(timeout.count() / 1000),
-                       static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    const Clock::time_point deadline = Clock::now() + timeout;
+    const Clock::time_point deadline = Clock::now() + receiveTimeout();
 
-    unsigned char head[4];
+    unsigned char first[4 + kFirstBlock];
     int error = 0;
-    if (receiveFull(connection, head, 4, deadline, error, false) != 4) {
+    const std::size_t got = receiveAtLeast(connection, first, sizeof first, 4, deadline, error, false);
+    if (got < 4) {
         FormatZQRC(rc, kReceive, error, 6108, "4");
         traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=", 6108L);
         return rc;
     }
     std::uint32_t announced = 0;
-    std::memcpy(&announced, head, 4);
+    std::memcpy(&announced, first, 4);
     announced = ntohl(announced);
     if (announced > static_cast<std::uint32_t>(kMaxPayload)) {
         FormatZQRC(rc, kReceive, 0, 6005, ZQSTRING::number(kMaxPayload), ZQSTRING::number(announced));
@@ -253,9 +262,13 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
         return rc;
     }
     *length = recvByteCount;
+    const std::size_t early = std::min<std::size_t>(got - 4, announced);
+    std::memcpy(gpMyRecvByteBuffer, first + 4, early);
+    dumpBlock(gpMyRecvByteBuffer, early, gpMyRecvByteBuffer, early);
+    const std::size_t rest = announced - early;
     // A frame of length 0 fails here too: the system sends no empty message.
-    if (announced == 0 || receiveFull(connection, gpMyRecvByteBuffer, announced, deadline, error, true) !=
-                              announced) {
+    if (announced == 0 ||
+        receiveAtLeast(connection, gpMyRecvByteBuffer + early, rest, rest, deadline, error, true) != rest) {
         delete[] gpMyRecvByteBuffer;
         gpMyRecvByteBuffer = nullptr;
         *buffer = nullptr;

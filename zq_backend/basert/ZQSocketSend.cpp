@@ -50,6 +50,11 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
                 return -1;
             }
         }
+        // A range port whose last connection lingers in TIME_WAIT may serve
+        // again (a connection to that same peer is refused by connect with
+        // 10049 and moves on); a port on which a queue listens stays taken.
+        const int on = 1;
+        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(candidate));

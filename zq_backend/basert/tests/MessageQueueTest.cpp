@@ -30,8 +30,11 @@ protected:
         const auto deadline = Clock::now() + 30s;
         TagMessage scratch;
         unsigned count = 0;
-        while (queue_.Peek(scratch, 0, count) == 0 && count < wanted && Clock::now() < deadline)
+        queue_.Peek(scratch, 0, count);  // counts whether the message unpacks or not
+        while (count < wanted && Clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);  // the queue offers no event of its own to wait on here
+            queue_.Peek(scratch, 0, count);
+        }
         ASSERT_EQ(count, wanted);
     }
     unsigned take(unsigned timeout = kWait) {

@@ -1,6 +1,6 @@
 // ZQSocket's receiving side, fed by raw loopback peers that send whole,
 // fragmented, short, oversized and stalled frames. Stalled frames are
-// dropped after ZQS_RECEIVE_TIMEOUT (500 ms in this test program).
+// dropped after ZQS_RECEIVE_TIMEOUT (1 second in this test program).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -140,7 +140,8 @@ TEST_F(SocketReceive, OversizedLengthsAreRefusedBeforeAllocating) {
         EXPECT_EQ(r.buffer, nullptr);
     }
     const std::u16string largest(ZQSocket::kMaxPayload / 2, u'q');
-    const Received r = receiveFrom([&](RawSender& s) { s.write(wireFrame(largest)); });
+    const Bytes frame = wireFrame(largest);  // made before connecting: the peer must not stall
+    const Received r = receiveFrom([&](RawSender& s) { s.write(frame); });
     ASSERT_EQ(r.rc, 0) << "the largest frame the system sends";
     EXPECT_EQ(r.text(), largest);
 }
@@ -158,7 +159,7 @@ TEST_F(SocketReceive, StalledPeersAreDroppedAfterTheTimeOut) {
              return b;
          }(),
          0, 6109},
-        {wireFrame(u"trickles"), 1, 6109},                      // a byte every 50 ms
+        {wireFrame(u"a slow trickle"), 1, 6109},                // a byte every 50 ms
     };
     for (const auto& c : cases) {
         RawSender staller(port_);
@@ -171,7 +172,7 @@ TEST_F(SocketReceive, StalledPeersAreDroppedAfterTheTimeOut) {
         EXPECT_EQ(r.rc.GetSecondaryCode(), 10060);
         EXPECT_EQ(r.rc.GetDomain(), ZQRC::Sockets);
         EXPECT_EQ(r.buffer, nullptr);
-        EXPECT_GE(took, 400ms);
+        EXPECT_GE(took, 900ms);
     }
     // The peer still holds its connection open; the next frame gets through.
     const Received r = receiveFrom([](RawSender& s) { s.write(wireFrame(u"after")); });
