@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
+
+#include "trace.h"
 
 #include "ZQMessageQ.h"
 #include "loopbackpeers.h"
@@ -167,6 +170,22 @@ TEST_F(MessageQueue, AMessageThatDoesNotUnpack) {
     EXPECT_EQ(queue_.Receive(message, 0).GetCode(), 9149);
     EXPECT_EQ(queue_.Receive(message, 0).GetCode(), 9146) << "a text far too short for a header";
     EXPECT_EQ(take(0), 6u) << "each bad message was removed";
+}
+
+TEST_F(MessageQueue, AnUnpackingThatThrowsIsAFailure) {
+    struct Throwing : ZQBaseMessage {
+        ZQRC UnpackMessage(unsigned char*, unsigned long*) override { throw std::runtime_error("torn"); }
+    } throwing;
+    fill({1, 2});
+    setDebugBasert(0);
+    testing::internal::CaptureStdout();
+    const ZQRC rc = queue_.Receive(throwing, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc.GetCode(), 9120) << "never success without a message";
+    EXPECT_EQ(rc.GetComment(), ZQSTRING("torn"));
+    EXPECT_EQ(getDebugBasert(), 3);
+    EXPECT_NE(out.find("... kqbase::Receive() caught exception"), std::string::npos);
+    EXPECT_EQ(take(0), 2u) << "the message that threw is gone, the lock was given back";
 }
 
 TEST_F(MessageQueue, PeekReadsWithoutRemoving) {

@@ -238,3 +238,30 @@ TEST_F(SocketReceiveRange, ListenersWalkThroughTheRangeAndWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The range is in force only with both entries and a high end not below the
+// low one; without it, port 0 is any port the system chooses.
+void expectNoRange(const std::string& servicesLines, unsigned low, unsigned high) {
+    TransportEnvironment env(servicesLines);
+    ZQSocket socket;
+    ASSERT_EQ(socket.InitializeReceive(0, 10), 0);
+    unsigned port = 0;
+    ASSERT_EQ(socket.GetReceivePort(port), 0);
+    EXPECT_TRUE(port < low || port > high) << port;
+}
+
+TEST(SocketReceiveNoRange, OnlyTheLowEnd) {
+    PortBlock block(4);
+    expectNoRange("TKL_MIN " + std::to_string(block.low()) + "/tcp\n", block.low(), block.high());
+}
+
+TEST(SocketReceiveNoRange, HighEndBelowLowEnd) {
+    PortBlock block(4);
+    expectNoRange("TKL_MIN " + std::to_string(block.high()) + "/tcp\nTKL_MAX " + std::to_string(block.low()) +
+                      "/tcp\n",
+                  block.low(), block.high());
+}
+
+}  // namespace

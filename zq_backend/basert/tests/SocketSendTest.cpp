@@ -53,7 +53,8 @@ TEST_F(SocketSend, InitializeSendBoundsThePayload) {
 TEST_F(SocketSend, FrameGoesOutHighByteFirstOnOneConnection) {
     RawReceiver peer;
     ZQSocket socket;
-    ASSERT_EQ(prepare(socket, u"STOP RECEIVING"), 0);
+    ASSERT_EQ(prepare(socket, u"an earlier frame, never sent"), 0);
+    ASSERT_EQ(prepare(socket, u"STOP RECEIVING"), 0) << "replaces it";
     std::thread sender([&] { EXPECT_EQ(socket.Send("127.0.0.1", peer.port()), 0); });
     const Bytes wire = peer.acceptAll();
     sender.join();
