@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -28,12 +29,13 @@ constexpr const char* kReceive = "ZQSocket::Receive";
 constexpr std::string_view kZQTrace = "ZQTrace: ts=";
 
 // How long a peer may take to deliver its whole frame after the connection
-// was accepted: $ZQS_RECEIVE_TIMEOUT milliseconds, 30 seconds by default.
+// was accepted: $ZQS_RECEIVE_TIMEOUT milliseconds (at most a day), 30
+// seconds by default or when the value is not a positive number.
 std::chrono::milliseconds receiveTimeout() {
     static const std::chrono::milliseconds timeout = [] {
         const char* text = std::getenv("ZQS_RECEIVE_TIMEOUT");
         const long ms = text ? std::strtol(text, nullptr, 10) : 0;
-        return std::chrono::milliseconds(ms > 0 ? ms : 30000);
+        return std::chrono::milliseconds(ms > 0 ? std::min(ms, 86400000L) : 30000);
     }();
     return timeout;
 }
