@@ -102,6 +102,12 @@ ZQRC ZQNTThread::TerminateThread() {
     if (!run_) {
         failure(rc, 9009, 0, ZQRC::WhsSrv, "ZQNTThread::TerminateThread");
         basertDetail(3, " Thread not created; rc = ", static_cast<long>(rc.GetSecondaryCode()));
+    } else if (pthread_equal(handle_, pthread_self())) {
+        // A thread cannot wait for its own end: it is asked to stop and
+        // finds out when it next looks.
+        run_->stop.request_stop();
+        failure(rc, 9007, EDEADLK, ZQRC::Windows, "ZQNTThread::TerminateThread");
+        basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(EDEADLK));
     } else {
         // No thread can be ended safely from outside: ask it to stop, which
         // wakes its runtime sleeps and waits, and give it a grace period.

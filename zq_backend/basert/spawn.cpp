@@ -22,9 +22,9 @@ bool isExecutableFile(const std::string& path) {
 // Closes every descriptor from 3 up except keep. Runs in the child between
 // fork and exec, so it uses only async-signal-safe calls.
 void closeInherited(int keep, long maxDescriptor) {
-    bool closed = true;
-    if (keep > 3 && close_range(3, keep - 1, 0) != 0) closed = false;
-    if (closed && close_range(keep + 1, ~0U, 0) == 0) return;
+    const bool below = keep == 3 || close_range(3, keep - 1, 0) == 0;
+    if (below && close_range(keep + 1, ~0U, 0) == 0) return;
+    // No close_range here: close them one by one.
     for (int fd = 3; fd < maxDescriptor; ++fd)
         if (fd != keep) close(fd);
 }

@@ -193,6 +193,20 @@ TEST_F(Thread, ThreadThatIgnoresTheStopRequestGives9007) {
     EXPECT_EQ(job.runs, 1);
 }
 
+TEST_F(Thread, ThreadCannotWaitForItsOwnEnd) {
+    Job job;
+    std::unique_ptr<ZQabsThread> thread;
+    ZQRC fromInside;
+    job.body = [&] { fromInside = thread->TerminateThread(); };
+    thread = make(job);
+    ASSERT_EQ(thread->StartThread(), 0);
+    ASSERT_EQ(thread->WaitForTermination(ZQ_INFINITE), 0);
+    EXPECT_EQ(fromInside.GetCode(), 9007);
+    EXPECT_EQ(fromInside.GetSecondaryCode(), EDEADLK);
+    EXPECT_TRUE(job.sawStop);  // asked to stop all the same
+    EXPECT_EQ(thread->TerminateThread(), 0);
+}
+
 // Lives as long as the process: the thread may outlive the test's objects.
 struct Detached {
     std::promise<void> go;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildReport.h"
+#include "ZQNTProcess.h"
+#include "ZQabsFactory.h"
+#include "trace.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+std::unique_ptr<ZQabsProcess> makeProcess(const ZQSTRING& program, const ZQSTRING& folder,
+                                          const ZQSTRING& arguments, int newConsole = 0) {
+    return std::unique_ptr<ZQabsProcess>(
+        ZQabsFactory::Instance()->CreateProcessW(program, folder, arguments, newConsole));
+}
+
+// The probe, named by its folder and file name as the server names agents.
+std::unique_ptr<ZQabsProcess> makeProbe(const ZQSTRING& arguments, int newConsole = 0) {
+    const std::filesystem::path probe(ZQ_PROBE_PATH);
+    return makeProcess(probe.filename().string(), probe.parent_path().string(), arguments,
+                       newConsole);
+}
+
+// Waits, a minute at most, until no process has the id: the child is reaped.
+bool reaped(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void expectFailure(const ZQRC& rc, int code, int secondary, ZQRC::domainType domain,
+                   const char* method) {
+    EXPECT_EQ(rc.GetCode(), code);
+    EXPECT_EQ(rc.GetSecondaryCode(), secondary);
+    EXPECT_EQ(rc.GetDomain(), domain);
+    EXPECT_EQ(rc.GetMethodName(), ZQSTRING(method));
+}
+
+// Shows the protected command-line maker.
+class CommandLineOf : public ZQNTProcess {
+public:
+    using ZQNTProcess::ZQNTProcess;
+    using ZQNTProcess::MakeCommandLine;
+};
+
+TEST(ProcessCommandLine, FolderProgramAndArguments) {
+    struct Case {
+        const char* folder;
+        const char* program;
+        const char* arguments;
+        const char* line;
+    };
+    for (const Case& c : {Case{"/opt/agents", "agent", "-p 11001", "/opt/agents/agent -p 11001"},
+                          Case{"/opt/agents/", "agent", "-p 11001", "/opt/agents/agent -p 11001"},
+                          Case{"", "agent", "-p 11001", "agent -p 11001"},
+                          Case{"", "agent", "", "agent "}}) {
+        CommandLineOf process(c.program, c.folder, c.arguments, 0);
+        EXPECT_EQ(process.MakeCommandLine(), ZQSTRING(c.line)) << c.folder << " " << c.program;
+    }
+}
+
+TEST(ProcessCommandLine, SplitsAtBlanksAndKeepsQuotedTextTogether) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        const char* line;
+        Args args;
+    };
+    for (const Case& c : {Case{"agent -p  11001 ", Args{"agent", "-p", "11001"}},
+                          Case{"agent\t-p", Args{"agent", "-p"}},
+                          Case{"\"my agent\" \"two words\"", Args{"my agent", "two words"}},
+                          Case{"\"/opt/my agents\"/agent -v", Args{"/opt/my agents/agent", "-v"}},
+                          Case{"agent \\\"quoted\\\"", Args{"agent", "\"quoted\""}},
+                          Case{"agent \"\"", Args{"agent", ""}},
+                          Case{"", Args{}}}) {
+        EXPECT_EQ(ZQNTProcess::SplitCommandLine(c.line), c.args) << c.line;
+    }
+}
+
+TEST(Process, ChildGetsItsArgumentsAndTheEnvironmentButNoDescriptorAboveTwo) {
+    // Descriptors that would leak into the child unless it closes them.
+    const int file = open("/dev/null", O_RDONLY);
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(sock, 0);
+    setenv("ZQ_PROBE_MARK", "inherited", 1);
+    auto process = makeProbe("one \"two words\"");
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return process->StartProcess(); }), 0);
+    child.read();
+    EXPECT_EQ(child.values("arg"), (std::vector<std::string>{"one", "two words"}));
+    EXPECT_EQ(child.value("mark"), "inherited");
+    EXPECT_EQ(child.values("fd"), std::vector<std::string>{});
+    EXPECT_EQ(child.value("uid"), std::to_string(getuid()));
+    EXPECT_EQ(child.value("session"), "0");
+    EXPECT_TRUE(reaped(std::stoi(child.value("pid"))));  // no zombie is left
+    close(file);
+    close(sock);
+}
+
+TEST(Process, NewConsoleFlagGivesTheChildASessionOfItsOwn) {
+    auto process = makeProbe("", 1);
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return process->StartProcess(); }), 0);
+    child.read();
+    EXPECT_EQ(child.value("session"), "1");
+}
+
+TEST(Process, RunningObjectRefusesASecondStart) {
+    auto process = makeProbe("--wait");
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return process->StartProcess(); }), 0);
+    child.read("ready\n");
+    expectFailure(process->StartProcess(), 9004, 0, ZQRC::WhsSrv, "ZQNTProcess::StartProcess");
+    const ZQRC withUser = process->StartProcess("someone", "secret");
+    expectFailure(withUser, 9004, 0, ZQRC::Windows, "ZQNTProcess::StartProcess");
+    EXPECT_EQ(withUser.GetComment(), ZQSTRING("Process active!!!\nLogonAsInteractive"));
+    EXPECT_EQ(child.values("pid").size(), 1u);  // nothing else was started
+    EXPECT_EQ(process->TerminateProcess(), 0);
+}
+
+TEST(Process, TerminateEndsTheChildAndTheObjectCanStartAgain) {
+    auto process = makeProbe("--wait");
+    expectFailure(process->TerminateProcess(), 9005, 0, ZQRC::WhsSrv,
+                  "ZQNTProcess::TerminateProcess");
+    for (int round = 0; round < 2; ++round) {
+        ChildReport child;
+        ASSERT_EQ(child.start([&] { return process->StartProcess(); }), 0);
+        child.read("ready\n");
+        ASSERT_EQ(process->TerminateProcess(), 0);
+        child.read();  // the pipe closes as the child dies
+        EXPECT_TRUE(reaped(std::stoi(child.value("pid"))));
+        EXPECT_EQ(process->TerminateProcess().GetCode(), 9005);
+    }
+}
+
+TEST(Process, ChildThatEndedByItselfCannotBeTerminated) {
+    auto process = makeProbe("");
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return process->StartProcess(); }), 0);
+    child.read();
+    ASSERT_TRUE(reaped(std::stoi(child.value("pid"))));
+    expectFailure(process->TerminateProcess(), 9003, ESRCH, ZQRC::Windows,
+                  "ZQNTProcess::TerminateProcess");
+    EXPECT_EQ(process->StartProcess().GetCode(), 9004);  // still counts as running
+}
+
+TEST(Process, ProgramThatCannotRunFailsAndMayBeTriedAgain) {
+    const std::filesystem::path notExecutable =
+        std::filesystem::temp_directory_path() / ("zq-not-executable-" + std::to_string(getpid()));
+    std::ofstream(notExecutable) << "data\n";
+    struct Case {
+        std::string folder;
+        std::string program;
+        int error;
+    };
+    for (const Case& c : {Case{"", "zq-no-such-program", ENOENT},
+                          Case{"/nonexistent", "agent", ENOENT},
+                          Case{notExecutable.parent_path().string(),
+                               notExecutable.filename().string(), EACCES}}) {
+        auto process = makeProcess(c.program, c.folder, "-p 1");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            CaptureStdout();
+            const ZQRC rc = process->StartProcess();
+            const std::string out = GetCapturedStdout();
+            expectFailure(rc, 9002, c.error, ZQRC::Windows, "ZQNTProcess::StartProcess");
+            EXPECT_EQ(out, "Can't create process CreatProcess()\n");
+        }
+    }
+    std::filesystem::remove(notExecutable);
+}
+
+TEST(Process, UserWithoutPasswordOrPasswordWithoutUserRunsUnderTheCallersAccount) {
+    for (const auto& [user, password] : {std::pair<const char*, const char*>{"someone", ""},
+                                         std::pair<const char*, const char*>{"", "secret"}}) {
+        auto process = makeProbe("");
+        ChildReport child;
+        const ZQRC rc = child.start([&] { return process->StartProcess(user, password); });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(rc.GetComment(), ZQSTRING("Process active!!!\nLogonAsInteractive"));
+        child.read();
+        EXPECT_EQ(child.value("uid"), std::to_string(getuid()));
+    }
+}
+
+// Runs body in a child process that has no right to change user (dropping
+// to nobody first when the test runs as root); returns what body wrote.
+template <class Body>
+std::string withoutPrivilege(Body body) {
+    int ends[2];
+    if (pipe(ends) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                               setuid(65534) != 0))
+            _exit(2);
+        const std::string out = body();
+        if (write(ends[1], out.data(), out.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string out;
+    char buf[1024];
+    for (ssize_t n; (n = read(ends[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    close(ends[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(ProcessLogonPrivilege, WithoutTheRightToChangeUserNothingStarts) {
+    if (geteuid() != 0 && win::canChangeUser()) GTEST_SKIP() << "this process may change user";
+    const std::string seen = withoutPrivilege([] {
+        auto process = makeProbe("");
+        const ZQRC rc = process->StartProcess("zqagent", "agent-secret");
+        const ZQRC again = process->StartProcess();  // not running: would start
+        process->TerminateProcess();
+        return std::to_string(rc.GetCode()) + "|" + std::to_string(rc.GetSecondaryCode()) + "|" +
+               std::to_string(rc.GetDomain()) + "|" + std::string(rc.GetMethodName().toAscii()) +
+               "|" + std::string(rc.GetComment().toAscii()) + "|" +
+               std::to_string(again.GetCode());
+    });
+    EXPECT_EQ(seen, "9002|" + std::to_string(EPERM) + "|0|ZQNTProcess::StartProcess|" +
+                        "AdjustTokenPrivileges()\nStarting a program under another account needs "
+                        "root or the capabilities CAP_SETUID and CAP_SETGID.\nProcess inactive "
+                        "???|0");
+}
+
+}  // namespace
