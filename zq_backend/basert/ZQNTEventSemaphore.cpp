@@ -17,6 +17,17 @@ struct ZQNTEventSemaphore::Core {
     std::condition_variable_any changed;
     bool set = false;
     std::uint64_t pulses = 0;
+
+    // Sets or clears the event; a pulse also counts a generation. Waiters
+    // are woken when either may let them through.
+    void change(bool nowSet, bool pulse) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            set = nowSet;
+            if (pulse) ++pulses;
+        }
+        if (nowSet || pulse) changed.notify_all();
+    }
 };
 
 ZQNTEventSemaphore::ZQNTEventSemaphore(const ZQSTRING& name) : ZQabsEventSemaphore(name) {
@@ -94,12 +105,7 @@ ZQRC ZQNTEventSemaphore::Signal() {
     ZQRC rc = requireCreated("ZQNTEventSemaphore::Signal", "Signal -> Event not created");
     if (rc == 0) {
         basertDetail(3, "\tSignal the event - use pulse for handle", handleValue(handle_.get()));
-        {
-            std::lock_guard<std::mutex> lock(handle_->mutex);
-            handle_->set = false;
-            ++handle_->pulses;
-        }
-        handle_->changed.notify_all();
+        handle_->change(false, true);
         basertDetailSpaced("\tEvent was signaled successfully");
     }
     basertDetail(3, "Signal event semaphore return code = ", static_cast<long>(rc.GetCode()));
@@ -109,13 +115,7 @@ ZQRC ZQNTEventSemaphore::Signal() {
 ZQRC ZQNTEventSemaphore::SetSignal() {
     BasertTrace trace("ZQNTEventSemaphore::SetSignal()");
     ZQRC rc = requireCreated("ZQNTEventSemaphore::SetSignal", "SetSignal -> Event not created");
-    if (rc == 0) {
-        {
-            std::lock_guard<std::mutex> lock(handle_->mutex);
-            handle_->set = true;
-        }
-        handle_->changed.notify_all();
-    }
+    if (rc == 0) handle_->change(true, false);
     basertDetail(3, "Set event semaphore signal return code = ", static_cast<long>(rc.GetCode()));
     return rc;
 }
@@ -123,10 +123,7 @@ ZQRC ZQNTEventSemaphore::SetSignal() {
 ZQRC ZQNTEventSemaphore::ResetSignal() {
     BasertTrace trace("ZQNTEventSemaphore::ResetSignal()");
     ZQRC rc;
-    if (state == 1) {
-        std::lock_guard<std::mutex> lock(handle_->mutex);
-        handle_->set = false;
-    }
+    if (state == 1) handle_->change(false, false);
     basertDetail(3, "Reset event semaphore signal return code = ", static_cast<long>(rc.GetCode()));
     return rc;
 }

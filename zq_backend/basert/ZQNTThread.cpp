@@ -16,7 +16,8 @@ struct ZQNTThread::Run {
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable changed;
-    bool idKnown = false;  // the thread has published its id
+    bool idKnown = false;   // the thread has published its id
+    bool released = false;  // the starter has recorded the thread: the routine may run
     bool finished = false;  // the routine has returned
     std::uint32_t id = 0;
 
@@ -49,11 +50,14 @@ void* ZQNTThread::threadMain(void* arg) {
     Run& run = **owner;
     BindStopToken(run.stop.get_token());
     {
-        std::lock_guard<std::mutex> lock(run.mutex);
+        // The routine may use its own thread object, so it waits until the
+        // starter has recorded the thread there.
+        std::unique_lock<std::mutex> lock(run.mutex);
         run.id = static_cast<std::uint32_t>(currentThreadId());
         run.idKnown = true;
+        run.changed.notify_all();
+        run.changed.wait(lock, [&] { return run.released; });
     }
-    run.changed.notify_all();
     run.routine(run.argument);
     {
         std::lock_guard<std::mutex> lock(run.mutex);
@@ -76,20 +80,22 @@ ZQRC ZQNTThread::StartThread() {
         failure(rc, 9008, 0, ZQRC::WhsSrv, "ZQNTThread::StartThread");
         basertDetailSpaced(" Thread already created.");
     } else {
-        auto run = std::make_shared<Run>();
-        run->routine = routine;
-        run->argument = argument;
-        auto* arg = new std::shared_ptr<Run>(run);
+        run_ = std::make_shared<Run>();
+        run_->routine = routine;
+        run_->argument = argument;
+        auto* arg = new std::shared_ptr<Run>(run_);
         if (const int err = pthread_create(&handle_, nullptr, &threadMain, arg); err != 0) {
             delete arg;
+            run_.reset();
             failure(rc, 9006, err, ZQRC::Windows, "ZQNTThread::StartThread");
             basertDetail(3, " Failed to create thread; rc = ", static_cast<long>(err));
         } else {
             // The identifier is the thread's kernel id, known once it runs.
-            std::unique_lock<std::mutex> lock(run->mutex);
-            run->changed.wait(lock, [&] { return run->idKnown; });
-            id_ = run->id;
-            run_ = std::move(run);
+            std::unique_lock<std::mutex> lock(run_->mutex);
+            run_->changed.wait(lock, [&] { return run_->idKnown; });
+            id_ = run_->id;
+            run_->released = true;
+            run_->changed.notify_all();
         }
     }
     basertDetail(3, "Thread started with ID = ", static_cast<long>(id_));
