@@ -2,7 +2,6 @@
 // is in ZQMessageQRead.cpp, client polling in ZQMessageQPoll.cpp.
 #include "ZQMessageQ.h"
 
-#include <exception>
 #include <stop_token>
 
 #include "ZQSocket.h"
@@ -46,8 +45,8 @@ ZQMessageQ::~ZQMessageQ() {
     BasertTrace trace("ZQMessageQ::~ZQMessageQ");
     try {
         stopPolling();
-    } catch (const std::exception& e) {
-        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the polls failed", e.what());
+    } catch (...) {
+        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the polls failed");
     }
     try {
         // A thread that cannot be stopped is waited for: the socket and the
@@ -56,8 +55,8 @@ ZQMessageQ::~ZQMessageQ() {
             pReceiveThread->WaitForTermination(ZQ_INFINITE);
         pServerSocket.reset();
         pReceiveThread.reset();
-    } catch (const std::exception& e) {
-        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the receive thread failed", e.what());
+    } catch (...) {
+        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the receive thread failed");
     }
     if (pQueueMutex && pQueueMutex->state == 1) {
         ListLock lock(*pQueueMutex, "ZQMessageQ::~ZQMessageQ");
