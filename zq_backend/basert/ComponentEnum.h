@@ -3,7 +3,7 @@
 
 #include "ZQSTRING.h"
 
-enum ComponentEnum {
+enum ComponentEnum : int {
     COMP_NONE = 0,    // none; also the value of any unknown text
     COMP_QMD = 1,     // the metadata library
     COMP_RTK = 2,     // the server

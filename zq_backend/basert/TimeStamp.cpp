@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include <sqltypes.h>
+
 namespace {
 
 // The largest count the 32-bit stamp holds as the signed count that

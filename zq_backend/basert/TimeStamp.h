@@ -17,9 +17,11 @@
 #include <ctime>
 #include <iosfwd>
 
-#include <sqltypes.h>
-
 #include "ZQSTRING.h"
+
+// The ODBC time-stamp structure (TIMESTAMP_STRUCT of <sqltypes.h>), declared
+// here so that users of TimeStamp do not all pull in the ODBC headers.
+struct tagTIMESTAMP_STRUCT;
 
 class TimeStamp {
 public:
@@ -70,10 +72,10 @@ public:
     // "2025-03-07-09.05.02.000000": the database's time-stamp text.
     ZQSTRING toStringKVT() const;
 
-    void toOdbc(TIMESTAMP_STRUCT& ts) const;
+    void toOdbc(tagTIMESTAMP_STRUCT& ts) const;
     // Sets date, then time of day; the fraction is ignored and a date that
     // cannot be represented leaves the date part as it was.
-    void fromOdbc(const TIMESTAMP_STRUCT& ts);
+    void fromOdbc(const tagTIMESTAMP_STRUCT& ts);
 
     TimeStamp operator+(const TimeStamp& o) const { return TimeStamp(raw() + o.raw()); }
     // This count minus the other; wraps when the other is later.

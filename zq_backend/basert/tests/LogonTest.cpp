@@ -25,11 +25,16 @@ std::unique_ptr<ZQabsProcess> makeProbe() {
 
 // Every text of a return code, where a password must never show.
 std::string allTexts(const ZQRC& rc) {
-    std::string all = std::string(rc.GetComment().toAscii()) + "|" +
-                      std::string(rc.GetSystemMessage().toAscii()) + "|" +
-                      std::string(rc.GetMethodName().toAscii()) + "|" +
-                      std::string(rc.GetExecutableName().toAscii());
-    for (int i = 0; i < ZQRC::kTokens; ++i) all += "|" + std::string(rc.token(i).toAscii());
+    std::string all;
+    for (const ZQSTRING& text : {rc.GetComment(), rc.GetSystemMessage(), rc.GetMethodName(),
+                                 rc.GetExecutableName()}) {
+        all += text.toAscii();
+        all += '|';
+    }
+    for (int i = 0; i < ZQRC::kTokens; ++i) {
+        all += rc.token(i).toAscii();
+        all += '|';
+    }
     return all;
 }
 

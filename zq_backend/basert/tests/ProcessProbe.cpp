@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
     std::vector<gid_t> groups(static_cast<std::size_t>(getgroups(0, nullptr)));
     groups.resize(static_cast<std::size_t>(getgroups(static_cast<int>(groups.size()), groups.data())));
     std::string list;
-    for (gid_t g : groups) list += (list.empty() ? "" : ",") + std::to_string(g);
+    for (gid_t g : groups) {
+        if (!list.empty()) list += ',';
+        list += std::to_string(g);
+    }
     std::printf("groups %s\n", list.c_str());
     std::printf("session %d\n", getsid(0) == getpid() ? 1 : 0);
     const char* mark = std::getenv("ZQ_PROBE_MARK");

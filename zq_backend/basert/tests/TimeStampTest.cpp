@@ -8,6 +8,8 @@
 
 #include "TimeStamp.h"
 
+#include <sqltypes.h>
+
 namespace {
 
 // A stamp at the given local wall-clock time (the zone decides the flag).

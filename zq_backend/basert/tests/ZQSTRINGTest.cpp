@@ -14,7 +14,7 @@ TEST(ZQSTRING, EqualityIsExact) {
 }
 
 TEST(ZQSTRING, EightBitFormIsUtf8AndRoundTrips) {
-    const char* texts[] = {"", "plain", "Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC 12", "\xF0\x9F\x98\x80"};
+    const char* texts[] = {"", "plain", "Gr\xC3\xBC\xC3\x9F\x65", "\xE2\x82\xAC 12", "\xF0\x9F\x98\x80"};
     for (const char* t : texts) {
         ZQSTRING s;
         s.fromAscii(t);
