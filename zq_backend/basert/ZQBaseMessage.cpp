@@ -1,8 +1,12 @@
 #include "ZQBaseMessage.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include "trace.h"
+#include "wirefields.h"
 
 namespace {
 
@@ -10,54 +14,16 @@ constexpr std::size_t kEyeCatcherUnits = 10;
 constexpr int kWrongCharacterType = 9146;
 constexpr int kWrongRelease = 9149;
 
-// Reads the fields of a packed text from a byte position, never at or
-// beyond the limit. A text field is its length as 5 decimal units, then
-// that many units; a number field is a text field holding a decimal number.
-class FieldReader {
-public:
-    FieldReader(const unsigned char* buffer, std::size_t limit, std::size_t position)
-        : buffer_(buffer), limit_(limit), position_(position) {}
-
-    std::size_t position() const { return position_; }
-
-    bool units(std::size_t count, std::u16string& out) {
-        if (position_ > limit_ || count > (limit_ - position_) / 2) return false;
-        out.resize(count);
-        for (std::size_t i = 0; i < count; ++i, position_ += 2)
-            out[i] = static_cast<char16_t>(buffer_[position_] | buffer_[position_ + 1] << 8);
-        return true;
-    }
-
-    bool text(std::u16string& out) {
-        std::u16string length;
-        return units(5, length) && units(static_cast<std::size_t>(decimal(length)), out);
-    }
-
-    bool number(long& value) {
-        std::u16string digits;
-        if (!text(digits)) return false;
-        value = decimal(digits);
-        return true;
-    }
-
-private:
-    // Leading blanks and a sign are taken; reading stops at the first
-    // non-digit, and an empty text is 0.
-    static long decimal(const std::u16string& text) {
-        std::size_t i = text.find_first_not_of(u' ');
-        if (i == std::u16string::npos) return 0;
-        const bool negative = text[i] == u'-';
-        if (text[i] == u'-' || text[i] == u'+') ++i;
-        long value = 0;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 100000000000L; ++i)
-            value = value * 10 + (text[i] - u'0');
-        return negative ? -value : value;
-    }
-
-    const unsigned char* buffer_;
-    std::size_t limit_;
-    std::size_t position_;
-};
+// Reads count units from a byte position (which may be odd), never at or
+// beyond the limit; false when they do not all lie before it.
+bool readUnits(const unsigned char* buffer, std::size_t limit, unsigned& position, std::size_t count,
+               std::u16string& out) {
+    if (position > limit || count > (limit - position) / 2) return false;
+    out.resize(count);
+    std::memcpy(out.data(), buffer + position, count * 2);
+    position += static_cast<unsigned>(count * 2);
+    return true;
+}
 
 // The eye catcher of a message kind, padded with blanks to 10 units.
 ZQSTRING eyeCatcherOf(std::int32_t type) {
@@ -98,30 +64,35 @@ ZQRC ZQBaseMessage::UnpackMessage(unsigned char* buffer, unsigned long* consumed
         basertDetail(3, "\tEye catcher found at byte", static_cast<long>(start));
     }
 
-    FieldReader in(buffer, unpackLimit, start);
+    const auto limit = static_cast<unsigned>(std::min<std::size_t>(unpackLimit, UINT_MAX));
+    unsigned position = static_cast<unsigned>(start);
     std::u16string eyeCatcher;
     std::u16string code;
-    if (!in.units(kEyeCatcherUnits, eyeCatcher) || !in.units(1, code)) return ZQRC(kWrongCharacterType);
+    if (!readUnits(buffer, limit, position, kEyeCatcherUnits, eyeCatcher) ||
+        !readUnits(buffer, limit, position, 1, code))
+        return ZQRC(kWrongCharacterType);
     eyeCatcher.resize(std::min(eyeCatcher.find(u'\0'), eyeCatcher.size()));
     eyeCatcher.resize(kEyeCatcherUnits, u' ');
     EyeCatcher = eyeCatcher;
     if (code[0] == u'U') CharacterType = 1;
     if (CharacterType != 1) {
-        if (consumed) *consumed = in.position();
+        if (consumed) *consumed = position;
         return ZQRC(kWrongCharacterType);
     }
 
-    std::u16string size;
+    std::u16string size;  // the declared size is not used
     long id = 0;
-    std::u16string release;
+    ZQSTRING release;
     long type = 0;
-    if (!in.units(10, size) || !in.number(id) || !in.text(release) || release != u"8.1.0" ||
-        !in.number(type))
+    if (!readUnits(buffer, limit, position, 10, size) ||
+        !GetNumberDataFromBufferLong(buffer, limit, &position, &id) ||
+        !GetStringDataFromBuffer(buffer, limit, &position, release) || release != u"8.1.0" ||
+        !GetNumberDataFromBufferLong(buffer, limit, &position, &type))
         return ZQRC(kWrongRelease);
     MessageID = static_cast<std::uint32_t>(id);
     ReleaseLevel = release;
     MessageType = static_cast<std::int32_t>(type);
     EyeCatcher = eyeCatcherOf(MessageType);
-    if (consumed) *consumed = in.position();
+    if (consumed) *consumed = position;
     return ZQRC();
 }
