@@ -1,0 +1,204 @@
+// ZQMessageQ: creation, the receive thread, storage and teardown. Reading
+// is in ZQMessageQRead.cpp, client polling in ZQMessageQPoll.cpp.
+#include "ZQMessageQ.h"
+
+#include <stop_token>
+
+#include "ZQSocket.h"
+#include "ZQabsFactory.h"
+#include "failureorigin.h"
+#include "messagequeuedetail.h"
+#include "trace.h"
+
+namespace {
+
+constexpr unsigned int kStopWaitMillis = 10000;
+// The pause after a failed accept (out of descriptors, say), so that the
+// receive thread never spins.
+constexpr unsigned long kAcceptRetryMillis = 100;
+
+}  // namespace
+
+ZQMessageQ::ZQMessageQ() {
+    BasertTrace trace("ZQMessageQ::ZQMessageQ");
+    ZQabsFactory* factory = ZQabsFactory::Instance();
+    pQueueMutex.reset(factory->CreateMutexSemaphore(ZQSTRING()));
+    if (!pQueueMutex || pQueueMutex->state != 1) {
+        basertDetail(3, "Could not create the mutex");
+        nCtorState = 2;
+        return;
+    }
+    pReceiveThread.reset(factory->CreateThread(StartReceiveThread, this));
+    pMessageEvent.reset(factory->CreateEventSemaphore(ZQSTRING()));
+    if (!pReceiveThread || !pMessageEvent || pMessageEvent->state != 1) {
+        basertDetail(3, "Could not create the event");
+        nCtorState = 2;
+        return;
+    }
+    for (unsigned int i = 0; i < kMaxPollClients; ++i) pollArguments[i] = {this, i};
+    nCtorState = 1;
+}
+
+// Teardown goes on step by step whatever fails. Poll threads go first: they
+// use the records, the list, the lock and the event.
+ZQMessageQ::~ZQMessageQ() {
+    BasertTrace trace("ZQMessageQ::~ZQMessageQ");
+    try {
+        stopPolling();
+    } catch (...) {
+        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the polls failed");
+    }
+    try {
+        // A thread that cannot be stopped is waited for: the socket and the
+        // list must outlive it.
+        if (pServerSocket && bCreated && stopReceiving() != 0)
+            pReceiveThread->WaitForTermination(ZQ_INFINITE);
+        pServerSocket.reset();
+        pReceiveThread.reset();
+    } catch (...) {
+        basertDetail(3, "ZQMessageQ::~ZQMessageQ: stopping the receive thread failed");
+    }
+    if (pQueueMutex && pQueueMutex->state == 1) {
+        ListLock lock(*pQueueMutex, "ZQMessageQ::~ZQMessageQ");
+        messageList.clear();
+    }
+}
+
+ZQRC ZQMessageQ::Create(unsigned int nQueuePort, unsigned int nInstanceCount) {
+    BasertTrace trace("ZQMessageQ::Create");
+    ZQRC rc;
+    if (nCtorState != 1) {
+        basertDetail(3, "Semaphores not created during ZQMessageQ ctor.");
+        return ZQRC(9103);
+    }
+    if (bCreated) {
+        FormatZQRC(rc, "ZQMessageQ::Create", 9102);
+        return rc;
+    }
+    // A socket left by a failed attempt is closed before a new one is made.
+    pServerSocket = std::make_unique<ZQSocket>();
+    rc = pServerSocket->InitializeReceive(nQueuePort, nInstanceCount);
+    if (rc != 0) return rc;
+    rc = pReceiveThread->StartThread();
+    if (rc != 0) {
+        // Nothing would take in what arrives: stop listening at once, so
+        // that senders fail instead of filling the backlog.
+        pServerSocket.reset();
+        return rc;
+    }
+    bCreated = 1;
+    return pServerSocket->GetReceivePort(nPort);
+}
+
+std::uint32_t StartReceiveThread(void* queue) {
+    auto* q = static_cast<ZQMessageQ*>(queue);
+    ZQRC rc;
+    try {
+        rc = q->ReceiveThread();
+    } catch (...) {
+        rc = ZQRC(9006);
+        traceDetail("ZQTrace: ts =", "StartReceiveThread->HandleException");
+    }
+    return static_cast<std::uint32_t>(rc.GetCode());
+}
+
+ZQRC ZQMessageQ::ReceiveThread() {
+    BasertTrace trace("ZQMessageQ::ReceiveThread");
+    // A stop request from the thread object wakes the socket as Destroy does.
+    const std::stop_callback onStop(ZQabsThread::StopToken(), [this] {
+        stopRequested = true;
+        pServerSocket->WakeReceive();
+    });
+    const std::unique_ptr<ZQabsThreadControl> pause(ZQabsFactory::Instance()->CreateThreadControl());
+    while (!stopRequested) {
+        unsigned char* buffer = nullptr;
+        int length = 0;
+        rcLastReceive = pServerSocket->Receive(&buffer, &length);
+        if (rcLastReceive != 0) {
+            // A bad frame ends its own connection only; a failed accept
+            // is retried after a pause.
+            if (rcLastReceive == 6107 && !stopRequested && pause) pause->Sleep(kAcceptRetryMillis);
+            continue;
+        }
+        auto message = std::make_unique<ZQMessageBuffer>(buffer, static_cast<std::uint32_t>(length));
+        if (message->startsWith(kPingPrefix)) {
+            basertDetail(3, "\tDiscarded PING message.");
+            continue;
+        }
+        if (message->startsWith(kStopText) || message->startsWith(kNoticePrefix)) {
+            basertDetail(3, "\tDiscarded a control text sent by a peer.");
+            continue;
+        }
+        // Setting the event wakes a waiting reader; giving up the time slice
+        // as well would only hand it to other processes of a busy machine.
+        append(std::move(message));
+    }
+    return ZQRC();
+}
+
+// The event is set once the lock is given back, so that the reader it wakes
+// does not at once wait for the lock. A reader that looks in between finds
+// the message all the same: readers look at the list before they wait.
+void ZQMessageQ::append(std::unique_ptr<ZQMessageBuffer> message) {
+    {
+        ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveThread");
+        if (!lock.held()) return;
+        messageList.push_back(std::move(message));
+    }
+    pMessageEvent->SetSignal();
+}
+
+// Stops the receive thread: it is woken out of its accept or its frame and
+// ends; the socket is closed only once the thread has been joined.
+ZQRC ZQMessageQ::stopReceiving() {
+    stopRequested = true;
+    pServerSocket->WakeReceive();
+    pReceiveThread->WaitForTermination(kStopWaitMillis);
+    ZQRC rc = pReceiveThread->TerminateThread();  // joins a thread that has ended
+    if (rc != 0 && rc != 9009) return rc;
+    rc = pServerSocket->HaltReceive();
+    if (rc != 0) return rc;
+    pServerSocket.reset();
+    return ZQRC();
+}
+
+ZQRC ZQMessageQ::Destroy(int purge) {
+    BasertTrace trace("ZQMessageQ::Destroy");
+    if (!pServerSocket || !pReceiveThread || !bCreated) return ZQRC();
+    ZQRC rc = stopReceiving();
+    if (rc != 0 || !purge) return rc;
+    return Purge(kAllMessages);
+}
+
+void ZQMessageQ::removeAt(std::size_t index) {
+    messageList.erase(messageList.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+ZQRC ZQMessageQ::Purge(unsigned int index) {
+    BasertTrace trace("ZQMessageQ::Purge");
+    ZQRC rc;
+    if (!bCreated) {
+        FormatZQRC(rc, "ZQMessageQ::Purge", 9112);
+        return rc;
+    }
+    ListLock lock(*pQueueMutex, "ZQMessageQ::Purge");
+    if (!lock.held()) return lock.failure();
+    if (index == kAllMessages) {
+        messageList.clear();
+    } else if (index >= messageList.size()) {
+        FormatZQRC(rc, "ZQMessageQ::Purge", 9118);
+    } else {
+        removeAt(index);
+    }
+    pMessageEvent->ResetSignal();
+    return rc;
+}
+
+void ZQMessageQ::FormatZQRC(ZQRC& rc, const ZQSTRING& method, unsigned int code, const ZQSTRING& token1,
+                            const ZQSTRING& token2, const ZQSTRING& token3, const ZQSTRING& token4) {
+    rc.SetCode(static_cast<int>(code));
+    rc.SetDomain(ZQRC::WhsSrv);
+    rc.SetZQMessage(token1, token2, token3, token4);
+    rc.SetMethodName(method);
+    stampOrigin(rc);
+}

@@ -1,0 +1,168 @@
+// ZQMessageQ: reading. Every look at the list and every change of it is made
+// under the queue's lock; waits are made without it, on the event.
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "ZQMessageQ.h"
+#include "ZQabsEventSemaphore.h"
+#include "messagequeuedetail.h"
+#include "trace.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, 0 when it has passed.
+std::uint32_t millisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
+}
+
+// "<bv>... received mt/ct/cst <t>/<c>/<s> rc <code>/<secondary> Orig/Dest <o>/<d>"
+void writeSummary(const ZQBaseMessage& message) {
+    const auto n = [](long v) { return std::to_string(v); };
+    std::string line = message.GetBVName().toAscii();
+    line += "... received mt/ct/cst " + n(message.GetMessageType()) + "/" + n(message.GetCommand()) + "/" +
+            n(message.GetSubCommand()) + " rc " + n(message.GetRC().GetCode()) + "/" +
+            n(message.GetRC().GetSecondaryCode()) + " Orig/Dest " + n(message.GetOriginQueuePort()) + "/" +
+            n(message.GetDestQueuePort());
+    traceDetail(kBasertTsSpaced, line);
+}
+
+}  // namespace
+
+// Returns success with the lock held and a message queued, or the failure
+// (9117 when the time ran out) without the lock. The event is reset only
+// while the list is seen empty under the lock, so no append is missed, and
+// a set event with nothing queued does not end the wait early.
+ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* method) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
+    basertDetail(2, "\tWaiting for message to arrive or until timeout=", static_cast<long>(timeout / 1000));
+    for (;;) {
+        lock.lock();
+        if (!lock.held()) return lock.failure();
+        if (!messageList.empty()) return ZQRC();
+        pMessageEvent->ResetSignal();
+        lock.unlock();
+
+        const ZQRC waited = pMessageEvent->Wait(timeout == ZQ_INFINITE ? ZQ_INFINITE : millisecondsLeft(deadline));
+        if (waited == 9001) {
+            // A message that arrived as the time ran out is still taken.
+            lock.lock();
+            if (!lock.held()) return lock.failure();
+            if (!messageList.empty()) return ZQRC();
+            lock.unlock();
+            basertDetail(2, "Waiting for message timed out.");
+            ZQRC rc;
+            FormatZQRC(rc, method, 9117);
+            return rc;
+        }
+        if (waited != 0) return waited;
+    }
+}
+
+// Removes the poll-failure notice at index: 9124 with its text as token 1.
+ZQRC ZQMessageQ::takeNotice(std::size_t index, const char* method) {
+    ZQRC rc;
+    FormatZQRC(rc, method, 9124, ZQSTRING(messageList[index]->text()));
+    removeAt(index);
+    return rc;
+}
+
+ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
+    BasertTrace trace("ZQMessageQ::Receive");
+    ZQRC rc;
+    try {
+        if (!bCreated) {
+            FormatZQRC(rc, "ZQMessageQ::Receive", 9112);
+        } else {
+            ListLock lock(*pQueueMutex, "ZQMessageQ::Receive", false);
+            rc = awaitMessage(lock, timeout, "ZQMessageQ::Receive");
+            if (rc == 0) {
+                if (pMessageEvent->ResetSignal() != 0)
+                    traceDetail("ZQTrace: ts =", "ZQMessageQ::Receive: ResetSignal != ZQ_OK");
+                rc = RetrieveMessageFromQ(message);
+            }
+        }
+        if (getDebugBasert() >= 3) writeSummary(message);
+    } catch (const std::exception& e) {
+        if (getDebugBasert() < 3) {
+            setDebugBasert(3);
+            traceDetail(kBasertTsSpaced, "... kqbase::Receive() TRACELVL set to 3 for basert");
+        }
+        traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
+        // The message that raised it is gone; the caller's object holds no
+        // message it could take for one.
+        if (rc == 0) FormatZQRC(rc, "ZQMessageQ::Receive", 9120);
+        rc.AddComment(e.what());
+    }
+    return rc;
+}
+
+ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
+    BasertTrace trace("ZQMessageQ::ReceiveType");
+    ZQRC rc;
+    if (!bCreated) {
+        FormatZQRC(rc, "ZQMessageQ::ReceiveType", 9112);
+        return rc;
+    }
+    ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveType", false);
+    rc = awaitMessage(lock, timeout, "ZQMessageQ::ReceiveType");
+    return rc == 0 ? RetrieveMessageTypeFromQ(type) : rc;
+}
+
+ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned int& count) {
+    BasertTrace trace("ZQMessageQ::Peek()");
+    ZQRC rc;
+    if (!bCreated) {
+        FormatZQRC(rc, "ZQMessageQ::Peek()", 9112);
+        return rc;
+    }
+    ListLock lock(*pQueueMutex, "ZQMessageQ::Peek()");
+    if (!lock.held()) return lock.failure();
+    count = static_cast<unsigned int>(messageList.size());
+    if (count == 0) return rc;
+    if (position >= count) {
+        FormatZQRC(rc, "ZQMessageQ::Peek()", 9110);
+        return rc;
+    }
+    const ZQMessageBuffer& entry = *messageList[position];
+    if (entry.startsWith(kNoticePrefix)) return takeNotice(position, "ZQMessageQ::Peek()");
+    message.SetUnpackLimit(entry.length);
+    return message.UnpackMessage(entry.data);
+}
+
+ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
+    ZQRC rc;
+    if (messageList.empty()) {
+        if (getDebugBasert() < 3) setDebugBasert(3);
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", 9120);
+        basertDetail(2, "... kqbase::RetrieveMessageFromQ No valid message found in queue.");
+        return rc;
+    }
+    if (messageList.front()->startsWith(kNoticePrefix))
+        return takeNotice(0, "ZQMessageQ::RetrieveMessageFromQ");
+    // Taken off the list first: a message that fails to unpack, or throws,
+    // is gone all the same and cannot block the queue.
+    const std::unique_ptr<ZQMessageBuffer> head = std::move(messageList.front());
+    messageList.pop_front();
+    message.SetUnpackLimit(head->length);
+    return message.UnpackMessage(head->data);
+}
+
+ZQRC ZQMessageQ::RetrieveMessageTypeFromQ(EMSGTYPE& type) {
+    ZQRC rc;
+    if (messageList.empty()) {
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageTypeFromQ", 9120);
+        return rc;
+    }
+    const ZQMessageBuffer& head = *messageList.front();
+    if (head.startsWith(kNoticePrefix)) return takeNotice(0, "ZQMessageQ::RetrieveMessageTypeFromQ");
+    // The type is read by the base unpacking, with all of its checks.
+    ZQBaseMessage scratch;
+    scratch.SetUnpackLimit(head.length);
+    rc = scratch.ZQBaseMessage::UnpackMessage(head.data);
+    if (rc == 0) type = scratch.GetMessageType();
+    return rc;
+}

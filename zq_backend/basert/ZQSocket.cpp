@@ -1,0 +1,174 @@
+// ZQSocket: construction, the process's port range, the frame reservation,
+// failure records and the name services. Receiving and sending are in
+// ZQSocketReceive.cpp and ZQSocketSend.cpp.
+#include "ZQSocket.h"
+
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "TimeStamp.h"
+#include "failureorigin.h"
+#include "logdir.h"
+#include "servicesfile.h"
+#include "socketerror.h"
+#include "socketio.h"
+#include "trace.h"
+
+std::atomic<int> ZQSocket::firewallMode{0};
+unsigned ZQSocket::firewallMinPort = 0;
+unsigned ZQSocket::firewallMaxPort = 0;
+int ZQSocket::firewallPortCount = 0;
+std::atomic<unsigned> ZQSocket::lastFirewallPort{0};
+
+namespace {
+
+long openFileLimit() {
+    rlimit limit{};
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<long>(limit.rlim_cur) : -1;
+}
+
+}  // namespace
+
+ZQSocket::ZQSocket() {
+    BasertTrace trace("ZQSocket::ZQSocket");
+    // Nothing to start here: the socket library of this platform needs no
+    // start-up, so construction always succeeds.
+    if (getDebugBasert() > 3) {
+        basertDetail(3, "\tSocket Startup OK, max Sockets", openFileLimit());
+        basertDetail(3, "\tszSystemStatus", "Running");
+    }
+    decidePortRange(*this);
+    if (firewallMode.load(std::memory_order_acquire) == 1) basertDetail(3, "\tFireWall Enable", 0L);
+}
+
+ZQSocket::~ZQSocket() {
+    delete[] gpMySendByteBuffer;
+    if (listenSocket >= 0) close(listenSocket);
+}
+
+// Reads "TKL_MIN" and "TKL_MAX" once per process, in the first construction.
+// A range whose high end lies below its low end is no range.
+void ZQSocket::decidePortRange(ZQSocket& socket) {
+    static std::once_flag decided;
+    std::call_once(decided, [&socket] {
+        unsigned low = 0;
+        unsigned high = 0;
+        if (socket.GetPortByName("TKL_MIN", low) != 0 || socket.GetPortByName("TKL_MAX", high) != 0 ||
+            high < low) {
+            basertDetail(3, "\tNo FireWall ", 0L);
+            firewallMode.store(2, std::memory_order_release);
+            return;
+        }
+        firewallMinPort = low;
+        firewallMaxPort = high;
+        firewallPortCount = static_cast<int>(high - low + 1);
+        lastFirewallPort.store(low);
+        basertDetail(3, "\tFireWall MinPort = ", static_cast<long>(low));
+        basertDetail(3, "\tFireWall MaxPort = ", static_cast<long>(high));
+        firewallMode.store(1, std::memory_order_release);
+    });
+}
+
+unsigned ZQSocket::wrapRangePort(unsigned candidate) {
+    return candidate > firewallMaxPort ? firewallMinPort : candidate;
+}
+
+ZQRC ZQSocket::InitializeSend(unsigned char** payload, int size) {
+    BasertTrace trace("ZQSocket::InitializeSend");
+    ZQRC rc;
+    if (size < 0 || size > kMaxPayload) {
+        FormatZQRC(rc, "ZQSocket::InitializeSend", 0, 6005, ZQSTRING::number(kMaxPayload),
+                   ZQSTRING::number(size));
+        basertDetail(3, "Send Byte count is greater than limit, rc=", 6005L);
+        return rc;
+    }
+    unsigned char* frame = new (std::nothrow) unsigned char[static_cast<std::size_t>(size) + 4];
+    if (!frame) {
+        FormatZQRC(rc, "ZQSocket::InitializeSend", 0, 6002, "gpMySendByteBuffer",
+                   ZQSTRING::number(size + 4L));
+        basertDetail(3, "\tAllocate send message buffer, rc=", 6002L);
+        return rc;
+    }
+    delete[] gpMySendByteBuffer;  // a frame reserved before and never sent
+    gpMySendByteBuffer = frame;
+    const std::uint32_t length = htonl(static_cast<std::uint32_t>(size));
+    std::memcpy(frame, &length, 4);
+    *payload = frame + 4;
+    sendByteCount = size + 4;
+    basertDetail(3, "ZQSocket::InitializeSend: Total buffer size = ", static_cast<long>(sendByteCount));
+    return rc;
+}
+
+void ZQSocket::FormatZQRC(ZQRC& rc, const ZQSTRING& method, int secondaryCode, unsigned int code,
+                          const ZQSTRING& token1, const ZQSTRING& token2, const ZQSTRING& token3,
+                          const ZQSTRING& token4) {
+    rc.SetDomain(secondaryCode == 0       ? ZQRC::WhsSrv
+                 : secondaryCode < 10000 ? ZQRC::Windows
+                                         : ZQRC::Sockets);
+    rc.SetSecondaryCode(secondaryCode);
+    rc.SetCode(static_cast<int>(code));
+    rc.SetZQMessage(token1, token2, token3, token4);
+    rc.SetMethodName(method);
+    stampOrigin(rc);
+}
+
+ZQRC ZQSocket::GetReceivePort(unsigned int& port) {
+    ZQRC rc;
+    if (receivePort == -1) {
+        FormatZQRC(rc, "ZQSocket::GetReceivePort", 0, 6001);
+        return rc;
+    }
+    port = static_cast<unsigned>(receivePort);
+    return rc;
+}
+
+ZQRC ZQSocket::GetHostName(ZQSTRING& name) {
+    ZQRC rc;
+    if (const int err = readLocalHostName(name); err != 0)
+        FormatZQRC(rc, "ZQSocket::GetHostName", winsockError(err), 6114);
+    return rc;
+}
+
+ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
+    ZQSTRING host;
+    ZQRC rc = GetHostName(host);
+    if (rc != 0) return rc;
+    in_addr found{};
+    if (const int err = resolveHost(host.toAscii(), found); err != 0) {
+        FormatZQRC(rc, "ZQSocket::GetInetAddr", err, 6113, host);
+        return rc;
+    }
+    char text[INET_ADDRSTRLEN];
+    if (!inet_ntop(AF_INET, &found, text, sizeof text)) {
+        FormatZQRC(rc, "ZQSocket::GetInetAddr", winsockError(errno), 6116, host);
+        return rc;
+    }
+    address = ZQSTRING(text);
+    return rc;
+}
+
+ZQRC ZQSocket::GetPortByName(const ZQSTRING& service, unsigned int& port) {
+    ZQRC rc;
+    if (!win::lookupService(service.toAscii(), port))
+        FormatZQRC(rc, "ZQSocket::GetPortByName", wsa::kNoData, 6115, service);
+    return rc;
+}
+
+void ZQSocket::LogOutOfSocket() {
+    const RWCString path = (setupLogDir() + "HUBLOGGERC.LOG").toAscii();
+    std::FILE* log = std::fopen(path.c_str(), "a+");
+    if (!log) return;
+    std::fprintf(log, "Time=%s\n", TimeStamp().toString().toAscii().c_str());
+    std::fprintf(log, ">>>> ksbase:: FireWall enable\n");
+    std::fprintf(log, ">>>> ksbase:: TKL_MIN=%d\n", static_cast<int>(firewallMinPort));
+    std::fprintf(log, ">>>> ksbase:: TKL_MAX=%d\n", static_cast<int>(firewallMaxPort));
+    std::fprintf(log, ">>>> ksbase:: Out Of Socket\n");
+    std::fclose(log);
+}

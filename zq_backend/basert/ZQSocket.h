@@ -1,0 +1,133 @@
+// ZQSocket: the TCP endpoint of the message transport. Every message travels
+// as one frame on a TCP connection of its own: a 4-byte payload length in
+// network byte order, then the payload, UTF-16 units with the high byte
+// first. In memory, before Send and after Receive, the payload holds the
+// units in host byte order.
+//
+// A sender constructs an object, reserves the frame with InitializeSend,
+// writes the payload at the pointer it hands back, calls Send once and
+// destroys the object. A receiver (a message queue) calls InitializeReceive,
+// then Receive from one thread, WakeReceive from another to end a waiting
+// Receive, and HaltReceive once the receiving thread has ended.
+//
+// While the services file holds both "TKL_MIN" and "TKL_MAX", every
+// listening socket opened on port 0 and every sending socket of the process
+// binds a port of that range, walking through it one port after the other.
+//
+// Failures are ZQRC values with codes 6001-6005 and 6100-6116; their secondary
+// code is the Windows Sockets number of the error (socketerror.h), and their
+// domain follows it: 0 server, below 10000 Windows, else sockets.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ZQSocket {
+public:
+    // The largest payload a frame carries, sent or received.
+    static constexpr int kMaxPayload = 4194300;
+
+    ZQSocket();
+    ~ZQSocket();
+    ZQSocket(const ZQSocket&) = delete;
+    ZQSocket& operator=(const ZQSocket&) = delete;
+
+    // The result of construction (always success on this platform, which
+    // needs no start-up of its socket library).
+    ZQRC GetSocketError() const { return setupRC; }
+    ZQRC GetSetupError() const { return setupRC; }
+
+    // Reserves a frame for a payload of size bytes (0 to kMaxPayload) and
+    // hands back where the payload goes. The object owns the frame until a
+    // successful Send or its destruction. 6005 when too large, 6002 when out
+    // of memory.
+    ZQRC InitializeSend(unsigned char** payload, int size);
+
+    // Sends the reserved frame to host (a name or a dotted IPv4 address) and
+    // port over one new connection: up to 5 attempts while the connection is
+    // refused. Codes 6003, 6102, 6105, 6106, 6110, 6111, 6113.
+    ZQRC Send(const ZQSTRING& host, unsigned int port);
+
+    // Opens the listening socket on port (0: a range port, else any) with
+    // the given backlog. Codes 6102, 6103, 6104 (out of sockets), 6112.
+    ZQRC InitializeReceive(unsigned int port, unsigned int backlog);
+
+    // Accepts one connection and reads its frame. On success *buffer is a
+    // new payload buffer (new[]; the caller frees it with delete[]) and
+    // *length its size in bytes. A failure leaves the caller nothing to free.
+    // A peer that announces more than kMaxPayload is refused (6005) before
+    // anything is allocated; one that does not deliver its whole frame
+    // within the receive time-out ($ZQS_RECEIVE_TIMEOUT milliseconds, default
+    // 30000) is dropped (6108 or 6109 with 10060). A failed accept (6107)
+    // leaves the listening socket open.
+    ZQRC Receive(unsigned char** buffer, int* length);
+
+    // Ends a Receive that waits in another thread, now and for every later
+    // call: it returns 6107 with 10004. The listening socket stays open.
+    void WakeReceive();
+
+    // Closes the listening socket: 6001 when it never listened, 6111 when
+    // it is closed already. Call it when no thread is in Receive any more.
+    ZQRC HaltReceive();
+
+    ZQRC GetReceivePort(unsigned int& port);
+    // The local host name: $JZHOSTNAME, else the system's; fixed once read.
+    ZQRC GetHostName(ZQSTRING& name);
+    // The dotted IPv4 address of the local host name.
+    ZQRC GetInetAddr(ZQSTRING& address);
+    // The port of a services-file entry of any protocol; 6115 when missing.
+    ZQRC GetPortByName(const ZQSTRING& service, unsigned int& port);
+
+    // Appends the out-of-socket record to "HUBLOGGERC.LOG" in the log folder.
+    void LogOutOfSocket();
+
+    // Binds socket (a new one when it is -1) to the next free port of the
+    // range and connects it to destination. Returns 0 when connected, else
+    // -1 with error set (the socket is then closed and -1).
+    int bindAndConnect(int& socket, const sockaddr_in* destination, int& error);
+
+    // Fills a failure: code, secondary code, domain from the secondary code,
+    // four tokens, method, executable name and local host name.
+    static void FormatZQRC(ZQRC& rc, const ZQSTRING& method, int secondaryCode,
+                           unsigned int code, const ZQSTRING& token1 = {},
+                           const ZQSTRING& token2 = {}, const ZQSTRING& token3 = {},
+                           const ZQSTRING& token4 = {});
+
+private:
+    // Process-wide port range: mode 0 undecided, 1 in force, 2 none.
+    static void decidePortRange(ZQSocket& socket);
+    static unsigned wrapRangePort(unsigned candidate);
+
+    int tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& rc);
+    ZQRC readBoundPort();
+    int connectAttempt(const ZQSTRING& host, unsigned port, int attempt, int& error, ZQRC& rc);
+    bool acceptConnection(int& connection, ZQRC& rc);
+    void closeConnection(int& connection);
+    ZQRC readFrame(int connection, unsigned char** buffer, int* length);
+
+    ZQRC setupRC;
+    int receivePort = -1;
+    sockaddr_in listenAddress{};
+    int listenSocket = -1;
+    unsigned char* gpMySendByteBuffer = nullptr;
+    int sendByteCount = 0;
+    unsigned char* gpMyRecvByteBuffer = nullptr;
+    int recvByteCount = 0;
+
+    // The connection a Receive is reading, so that WakeReceive can end it;
+    // both guarded by wakeMutex.
+    std::mutex wakeMutex;
+    int currentConnection = -1;
+    bool woken = false;
+
+    static std::atomic<int> firewallMode;
+    static unsigned firewallMinPort;
+    static unsigned firewallMaxPort;
+    static int firewallPortCount;
+    static std::atomic<unsigned> lastFirewallPort;
+};

@@ -1,0 +1,163 @@
+// ZQSocket, sending side: one frame over one new connection, through a port
+// of the process's range when the range is in force.
+#include <arpa/inet.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ZQSocket.h"
+#include "processwide.h"
+#include "socketerror.h"
+#include "socketio.h"
+#include "trace.h"
+
+namespace {
+
+constexpr const char* kSend = "ZQSocket::Send";
+constexpr int kConnectAttempts = 5;
+
+// Writes all bytes; a blocking send returns early only on a signal.
+int sendAll(int connection, const unsigned char* data, std::size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t n = send(connection, data, bytes, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return winsockError(errno);
+        }
+        data += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void sendTrace(const char* text) {
+    if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, text);
+}
+
+}  // namespace
+
+int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, int& error) {
+    unsigned candidate = lastFirewallPort.load() + 1;
+    for (int tries = 1; tries <= firewallPortCount; ++tries, ++candidate) {
+        candidate = wrapRangePort(candidate);
+        error = 0;
+        if (socketHandle < 0) {
+            socketHandle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (socketHandle < 0) {
+                error = winsockError(errno);
+                return -1;
+            }
+        }
+        // A range port whose last connection lingers in TIME_WAIT may serve
+        // again (a connection to that same peer is refused by connect with
+        // 10049 and moves on); a port on which a queue listens stays taken.
+        const int on = 1;
+        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+            connect(socketHandle, reinterpret_cast<const sockaddr*>(destination), sizeof *destination) == 0) {
+            lastFirewallPort.store(candidate);
+            return 0;
+        }
+        error = winsockError(errno);
+        close(socketHandle);
+        socketHandle = -1;
+        if (error != wsa::kAddressInUse && error != wsa::kAddressNotAvail) return -1;
+    }
+    LogOutOfSocket();
+    return -1;
+}
+
+// One connect attempt: a new socket, the host resolved, connected directly
+// or through the range. Returns the connected socket, or -1 with rc set and
+// error the connect failure (0 when the attempt must not be repeated).
+int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, int& error, ZQRC& rc) {
+    error = 0;
+    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0) {
+        FormatZQRC(rc, kSend, winsockError(errno), 6102);
+        return -1;
+    }
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (const int err = resolveHost(host.toAscii(), destination.sin_addr); err != 0) {
+        close(connection);
+        FormatZQRC(rc, kSend, err, 6113, host);
+        return -1;
+    }
+    int failure = 0;
+    if (firewallMode.load(std::memory_order_acquire) == 1) {
+        bindAndConnect(connection, &destination, failure);
+    } else if (connect(connection, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
+        failure = winsockError(errno);
+    }
+    basertDetail(3, "\tConnect result error", static_cast<long>(failure));
+    if (failure == 0) return connection;
+
+    if (connection >= 0) close(connection);
+    FormatZQRC(rc, kSend, failure, 6105, host, ZQSTRING::number(port), ZQSTRING::number(attempt), "1000");
+    if (failure == wsa::kRefused || failure == wsa::kNotSocket) error = failure;
+    return -1;
+}
+
+ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
+    BasertTrace trace(kSend);
+    ZQRC rc;
+    if (sendByteCount == 0) {
+        FormatZQRC(rc, kSend, 0, 6003);
+        return rc;
+    }
+    if (port > 65535) {
+        FormatZQRC(rc, kSend, wsa::kAddressNotAvail, 6105, host, ZQSTRING::number(port), "0", "1000");
+        return rc;
+    }
+    if (const int retries = getConnectRetryCount(); retries >= 0)
+        basertDetail(3, "\tConnect retry count has been reset to ", static_cast<long>(retries));
+
+    // Refused connections are tried again at once, giving up the time slice
+    // in between: a queue that is just starting may not listen yet.
+    int connection = -1;
+    for (int attempt = 0; connection < 0;) {
+        int retryable = 0;
+        connection = connectAttempt(host, port, attempt, retryable, rc);
+        if (connection >= 0) break;
+        if (retryable == 0) return rc;
+        if (retryable == wsa::kRefused) sched_yield();
+        basertDetail(3, "\tConnect attempt count", static_cast<long>(++attempt));
+        if (attempt == kConnectAttempts) {
+            rc = ZQRC();
+            FormatZQRC(rc, kSend, retryable, 6106, host, ZQSTRING::number(port),
+                       ZQSTRING::number(attempt), "1000");
+            return rc;
+        }
+    }
+    rc = ZQRC();
+
+    unsigned char* payload = gpMySendByteBuffer + 4;
+    const std::size_t payloadBytes = static_cast<std::size_t>(sendByteCount) - 4;
+    if (getDebugBasert() >= 3) traceMessageText(kBasertTsSpaced, kSend, payload, payloadBytes, 196);
+    swapUnits(payload, payloadBytes);
+    if (getDebugBasert() > 3) hexTrace(payload, payloadBytes, 0, " Sending message in unicode");
+
+    if (const int error = sendAll(connection, gpMySendByteBuffer, static_cast<std::size_t>(sendByteCount))) {
+        close(connection);
+        FormatZQRC(rc, kSend, error, 6110, host, ZQSTRING::number(port), ZQSTRING::number(sendByteCount));
+        return rc;
+    }
+    if (close(connection) != 0) {
+        FormatZQRC(rc, kSend, winsockError(errno), 6111);
+        return rc;
+    }
+    sendTrace("Deleting send buffer");
+    delete[] gpMySendByteBuffer;
+    gpMySendByteBuffer = nullptr;
+    sendByteCount = 0;
+    sendTrace("Deleted send buffer");
+    return rc;
+}
