@@ -1,0 +1,48 @@
+// The service manager stand-in: starts, stops and queries the services of
+// the warehouse programs, each a process of its own, through the files of
+// the service folder (servicecontrol.h). The program zqservice is its
+// command line.
+//
+// Start: the program is started from an argument vector (never a shell) in a
+// session of its own, with standard input from /dev/null and standard output
+// and error appended to name.log, and with ZQ_SERVICE_NAME and ZQ_SERVICE_DIR
+// set, which makes its dispatcher run the service; the start parameters wait
+// in name.args (0600) for the dispatcher. The process id goes to name.pid
+// with the process's start time, so that a later stop never signals another
+// process that has taken over the number.
+// Stop: SIGTERM, which the service's control thread hands to its handler as
+// the stop control; then a wait until the process has ended.
+//
+// Results are 0 or the Windows error numbers of servicecontrol.h (123 a bad
+// name, 1056 already running, 1062 not running, 1053 no answer in time, 1067
+// ended during its start), else an errno.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "servicecontrol.h"
+
+namespace win {
+
+struct ServiceQuery {
+    bool running = false;   // the recorded process is alive
+    int pid = 0;            // its process id while it runs
+    bool reported = false;  // status holds the service's last report
+    ServiceStatus status;
+    // The process ended without reporting stopped; exitCode is the code of
+    // its exit-code line in name.log (0 when there is none).
+    bool aborted = false;
+    int exitCode = 0;
+};
+
+// Starts the service and waits up to timeoutMs for it to report running.
+// When it ends first (1067), exitCode receives the code of its exit-code line
+// (exitstatus.h) in name.log, else its exit status.
+int startService(const std::string& name, const std::string& program,
+                 const std::vector<std::string>& parameters, unsigned timeoutMs, int& exitCode);
+// Asks the service to stop and waits up to timeoutMs for its process to end.
+int stopService(const std::string& name, unsigned timeoutMs);
+int queryService(const std::string& name, ServiceQuery& query);
+
+}  // namespace win

@@ -1,0 +1,91 @@
+// zqservice: the command line of the service manager stand-in.
+//
+//   zqservice start  <name> <program> [start parameter...]
+//   zqservice stop   <name>
+//   zqservice status <name>
+//
+// Start parameters are wiped from this program's argument memory at once, as
+// one of them may be a password. Ends with the statuses of exitstatus.h; a
+// failure's last line on standard error carries its Windows error number.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commandline.h"
+#include "exitstatus.h"
+#include "servicemanager.h"
+
+namespace {
+
+constexpr unsigned kStartTimeoutMs = 30000;
+// Long enough for a service that finishes its work before it stops.
+constexpr unsigned kStopTimeoutMs = 60000;
+
+[[noreturn]] void usage() {
+    std::fputs("Usage:\n"
+               "  zqservice start  <name> <program> [start parameter...]\n"
+               "  zqservice stop   <name>\n"
+               "  zqservice status <name>\n",
+               stderr);
+    exitWithCode(5002);
+}
+
+[[noreturn]] void fail(const std::string& name, const char* what, int error) {
+    const char* reason = error == win::kErrorServiceAlreadyRunning   ? "it is running already"
+                         : error == win::kErrorServiceNotActive      ? "it is not running"
+                         : error == win::kErrorServiceRequestTimeout ? "it did not answer in time"
+                         : error == win::kErrorInvalidServiceName    ? "that is no service name"
+                                                                      : std::strerror(error);
+    std::fprintf(stderr, "zqservice: %s could not be %s: %s\n", name.c_str(), what, reason);
+    exitWithCode(error);
+}
+
+void printStatus(const std::string& name) {
+    win::ServiceQuery q;
+    if (const int error = win::queryService(name, q); error != 0) fail(name, "queried", error);
+    if (q.running && q.reported && q.status.currentState == win::kServiceRunning)
+        std::printf("%s: running (pid %d)\n", name.c_str(), q.pid);
+    else if (q.running)
+        std::printf("%s: %s (pid %d)\n", name.c_str(),
+                    q.reported && q.status.currentState == win::kServiceStopPending ? "stop pending"
+                                                                                     : "start pending",
+                    q.pid);
+    else if (q.aborted)
+        std::printf("%s: ended without stopping (exit code %d)\n", name.c_str(), q.exitCode);
+    else if (q.reported)
+        std::printf("%s: stopped (exit code %u)\n", name.c_str(),
+                    q.status.win32ExitCode ? q.status.win32ExitCode : q.status.serviceSpecificExitCode);
+    else
+        std::printf("%s: stopped\n", name.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) usage();
+    const std::string command = argv[1], name = argv[2];
+    if (command == "start" && argc >= 4) {
+        const std::string program = argv[3];
+        std::vector<std::string> parameters(argv + 4, argv + argc);
+        for (int i = 4; i < argc; ++i) protectCommandLineSecret(argc, argv, i);
+        int exitCode = 0;
+        const int error = win::startService(name, program, parameters, kStartTimeoutMs, exitCode);
+        if (error == win::kErrorProcessAborted) {
+            std::fprintf(stderr, "zqservice: %s ended during its start with code %d\n",
+                         name.c_str(), exitCode);
+            exitWithCode(error);
+        }
+        if (error != 0) fail(name, "started", error);
+        printStatus(name);
+    } else if (command == "stop" && argc == 3) {
+        if (const int error = win::stopService(name, kStopTimeoutMs); error != 0)
+            fail(name, "stopped", error);
+        std::printf("%s: stopped\n", name.c_str());
+    } else if (command == "status" && argc == 3) {
+        printStatus(name);
+    } else {
+        usage();
+    }
+    exitWithCode(0);
+}
