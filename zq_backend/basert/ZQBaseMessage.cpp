@@ -1,18 +1,25 @@
+// ZQBaseMessage: construction, measuring, packing and unpacking.
 #include "ZQBaseMessage.h"
 
 #include <algorithm>
-#include <climits>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "ZQSocket.h"
+#include "messagefields.h"
+#include "messageprint.h"
 #include "trace.h"
-#include "wirefields.h"
 
 namespace {
 
 constexpr std::size_t kEyeCatcherUnits = 10;
+constexpr std::size_t kSizeUnits = 10;
 constexpr int kWrongCharacterType = 9146;
 constexpr int kWrongRelease = 9149;
+constexpr int kTruncated = 9150;
+const char16_t kRelease[] = u"8.1.0";
 
 // Reads count units from a byte position (which may be odd), never at or
 // beyond the limit; false when they do not all lie before it.
@@ -25,7 +32,12 @@ bool readUnits(const unsigned char* buffer, std::size_t limit, unsigned& positio
     return true;
 }
 
-// The eye catcher of a message kind, padded with blanks to 10 units.
+void writeUnits(unsigned char* buffer, unsigned position, std::u16string_view units) {
+    std::memcpy(buffer + position, units.data(), units.size() * 2);
+}
+
+// The eye catcher of a message kind, padded with blanks to 10 units; 10
+// blanks for an unknown kind.
 ZQSTRING eyeCatcherOf(std::int32_t type) {
     static const char* const names[] = {"ZQBase", "ZQAgent", "ZQLog", "ZQKernel", "ZQWip"};
     std::u16string text = type >= ZQBaseMsg && type <= ZQWipMsg ? ZQSTRING(names[type - 1]) : ZQSTRING();
@@ -33,66 +45,271 @@ ZQSTRING eyeCatcherOf(std::int32_t type) {
     return text;
 }
 
+// The first byte offset below 20 where an eye catcher starts: every one
+// begins "ZQ", so the low bytes of its first two units are 'Z' and 'Q'.
+// 0 when there is none.
+std::size_t findEyeCatcher(const unsigned char* buffer, std::size_t limit) {
+    for (std::size_t i = 0; i < 20 && i + 2 < limit; ++i)
+        if (buffer[i] == 'Z' && buffer[i + 2] == 'Q') {
+            basertDetail(3, "\tEye catcher found at byte", static_cast<long>(i));
+            return i;
+        }
+    if (getDebugBasert() > 3)
+        traceDetail(kBasertTsSpaced, " Bad message received, could not find eyecatcher in the first "
+                                     "20 bytes of the message buffer...");
+    return 0;
+}
+
 }  // namespace
 
+template <class Self, class Visitor>
+void ZQBaseMessage::fields(Self& m, Visitor& v) {
+    v.text(m.OriginQueueName);
+    v.text(m.OriginQueueHost);
+    v.number(m.OriginQueuePort);
+    v.text(m.DestQueueName);
+    v.text(m.DestQueueHost);
+    v.number(m.DestQueuePort);
+    v.number(m.IsRequest);
+    v.number(m.ReplyNeeded);
+    v.number(m.Command);
+    v.number(m.SubCommand);
+    v.number(m.DebugFlags);
+    v.stamp(m.TransmitTS);
+    v.text(m.BVName);
+    v.number(m.BENumber);
+    v.rc(m.RC);
+    v.text(m.OrigInetAddr);
+    v.number(m.FilterFlag);
+    v.text(m.SQLStmt1);
+    v.text(m.SQLStmt2);
+    v.number(m.DataRowsRequested);
+    v.number(m.DataRowsReceived);
+    v.list(m.ColAttrList, kColAttrList);
+    // Not a list: its rows are as many as DataRowsReceived, read just before.
+    v.resultSet(m.ResultSet, m.DataRowsReceived);
+    v.number(m.CommitFlag);
+    v.list(m.BONameList, kBONameList);
+    v.list(m.BONodeList, kBONodeList);
+    v.list(m.YXNDataList, kYXNDataList);
+}
+
+ZQBaseMessage::ZQBaseMessage() {
+    RC.Reset();
+    Reset();
+}
+
 void ZQBaseMessage::Reset() {
-    EyeCatcher = eyeCatcherOf(ZQBaseMsg);
-    CharacterType = 1;
+    SetMessageType(ZQBaseMsg);
+    CharacterType = ZQCharUnicode;
     MessageID = 0;
-    ReleaseLevel = "8.1.0";
-    MessageType = ZQBaseMsg;
+    ReleaseLevel = kRelease;
+    OriginQueueName.clear();
+    OriginQueueHost.clear();
     OriginQueuePort = 0;
+    DestQueueName.clear();
+    DestQueueHost.clear();
     DestQueuePort = 0;
+    IsRequest = 1;
+    ReplyNeeded = 1;
     Command = 0;
     SubCommand = 0;
+    DebugFlags = 0;
+    TransmitTS.timeStamp();
+    FilterFlag = 0;
     BVName.clear();
+    BENumber = 0;
+    SQLStmt1.clear();
+    SQLStmt2.clear();
+    DataRowsRequested = 0;
+    DataRowsReceived = 0;
+    ColAttrList.clear();
+    ResultSet.clear();
+    CommitFlag = 0;
+    BONameList.clear();
+    BONodeList.clear();
+    YXNDataList.clear();
+}
+
+ZQRC ZQBaseMessage::SetRouting(ECHARTYPE characterType, std::uint32_t messageId, std::uint32_t originPort,
+                               const ZQSTRING& destHost, std::uint32_t destPort, int replyNeeded) {
+    CharacterType = characterType;
+    MessageID = messageId;
+    OriginQueuePort = originPort;
+    DestQueueHost = destHost;
+    DestQueuePort = destPort;
+    ReplyNeeded = replyNeeded;
+    IsRequest = 1;
+    ZQSocket socket;
+    ZQSTRING host;
+    const ZQRC rc = socket.GetHostName(host);
+    if (rc == 0) OriginQueueHost = host;
+    return rc;
+}
+
+int ZQBaseMessage::SetEyeCatcher(const ZQSTRING& text) {
+    if (text.size() > kEyeCatcherUnits) return 0;
+    std::u16string padded = text;
+    padded.resize(kEyeCatcherUnits, u' ');
+    EyeCatcher = padded;
+    return 1;
+}
+
+ZQSTRING ZQBaseMessage::GetCharacterTypeCode(ECHARTYPE type) {
+    switch (type) {
+        case ZQCharUnicode:
+        case ZQCharWide:
+            return "U";
+        case ZQCharAnsi:
+            return "A";
+        default:
+            return " ";
+    }
+}
+
+void ZQBaseMessage::SetMessageType(EMSGTYPE type) {
+    MessageType = type;
+    EyeCatcher = eyeCatcherOf(type);
+}
+
+unsigned long ZQBaseMessage::CalculateSize() {
+    // A reply keeps the address its request came from; a request names
+    // this host, to which the reply will come.
+    if (IsRequest == 1) {
+        ZQSocket socket;
+        ZQSTRING address;  // stays empty when the address cannot be found
+        socket.GetInetAddr(address);
+        OrigInetAddr = address;
+    }
+    TransmitTS.timeStamp();
+    return baseSize();
+}
+
+unsigned long ZQBaseMessage::baseSize() const {
+    FieldSizer sizer;
+    sizer.number(MessageID);
+    sizer.text(ReleaseLevel);
+    sizer.number(MessageType);
+    fields(*this, sizer);
+    return kHeaderBytes + sizer.bytes;
+}
+
+unsigned long ZQBaseMessage::PackedSize() const { return baseSize() + PartSize(); }
+
+std::vector<unsigned char> ZQBaseMessage::Packed() const {
+    const unsigned long base = baseSize();
+    std::vector<unsigned char> bytes(base + PartSize());
+    PackMessage(bytes.data(), bytes.size());
+    PackMessage(bytes.data() + base);
+    return bytes;
+}
+
+int ZQBaseMessage::PackMessage(unsigned char* buffer, unsigned long declared) const {
+    // Nothing is written past the declared size: a caller that declares too
+    // little gets the warning and a failure instead of an overrun buffer.
+    const unsigned long size = baseSize();
+    if (size > declared) {
+        std::printf("WARNING: mismatched message size information: declared end %p, actual end %p\n",
+                    static_cast<void*>(buffer + declared), static_cast<void*>(buffer + size));
+        std::fflush(stdout);
+        return 1;
+    }
+    writeUnits(buffer, 0, std::u16string_view(EyeCatcher).substr(0, kEyeCatcherUnits));
+    writeUnits(buffer, kEyeCatcherUnits * 2, GetCharacterTypeCode(CharacterType));
+    char sizeText[kSizeUnits + 12];
+    std::snprintf(sizeText, sizeof sizeText, "%10lu", declared);
+    writeUnits(buffer, (kEyeCatcherUnits + 1) * 2, ZQSTRING(sizeText));
+
+    FieldWriter writer(buffer, kHeaderBytes);
+    writer.number(MessageID);
+    writer.text(ReleaseLevel);
+    writer.number(MessageType);
+    basertDetail(3, "\tDestQueueName", DestQueueName.toAscii());
+    basertDetail(3, "\tDestQueueHost", DestQueueHost.toAscii());
+    basertDetail(3, "\tCommand", static_cast<long>(Command));
+    basertDetail(3, "\tSubCommand", static_cast<long>(SubCommand));
+    fields(*this, writer);
+    Dump(">>>>>> Dumping base message after pack:\n");
+    return 0;
+}
+
+unsigned long ZQBaseMessage::PartSize() const {
+    FieldSizer sizer;
+    PartFields(sizer);
+    return sizer.bytes;
+}
+
+int ZQBaseMessage::PackMessage(unsigned char* part) const {
+    FieldWriter writer(part, 0);
+    PartFields(writer);
+    return 0;
 }
 
 ZQRC ZQBaseMessage::UnpackMessage(unsigned char* buffer, unsigned long* consumed) {
     BasertTrace trace("ZQBaseMessage::UnpackMessage");
-    // Every eye catcher begins "ZQ": the message starts where the low bytes
-    // of those two units are found.
-    std::size_t start = 0;
-    while (start < 20 && start + 2 < unpackLimit && !(buffer[start] == 'Z' && buffer[start + 2] == 'Q'))
-        ++start;
-    if (start == 20 || start + 2 >= unpackLimit) {
-        start = 0;
-        if (getDebugBasert() > 3)
-            traceDetail(kBasertTsSpaced, " Bad message received, could not find eyecatcher in the first "
-                                         "20 bytes of the message buffer...");
-    } else {
-        basertDetail(3, "\tEye catcher found at byte", static_cast<long>(start));
-    }
+    const unsigned limit = unpackBytes();
+    unsigned position = static_cast<unsigned>(findEyeCatcher(buffer, limit));
 
-    const auto limit = static_cast<unsigned>(std::min<std::size_t>(unpackLimit, UINT_MAX));
-    unsigned position = static_cast<unsigned>(start);
+    // A header that ends before the character type fails as a foreign
+    // character type would, one that ends later as a foreign release would.
     std::u16string eyeCatcher;
     std::u16string code;
     if (!readUnits(buffer, limit, position, kEyeCatcherUnits, eyeCatcher) ||
         !readUnits(buffer, limit, position, 1, code))
         return ZQRC(kWrongCharacterType);
     eyeCatcher.resize(std::min(eyeCatcher.find(u'\0'), eyeCatcher.size()));
-    eyeCatcher.resize(kEyeCatcherUnits, u' ');
-    EyeCatcher = eyeCatcher;
-    if (code[0] == u'U') CharacterType = 1;
-    if (CharacterType != 1) {
+    SetEyeCatcher(eyeCatcher);
+    // A message reset for receiving has the UTF-16 type and takes any code.
+    if (code[0] == u'U') CharacterType = ZQCharUnicode;
+    if (CharacterType != ZQCharUnicode) {
         if (consumed) *consumed = position;
         return ZQRC(kWrongCharacterType);
     }
 
     std::u16string size;  // the declared size is not used
-    long id = 0;
     ZQSTRING release;
-    long type = 0;
-    if (!readUnits(buffer, limit, position, 10, size) ||
-        !GetNumberDataFromBufferLong(buffer, limit, &position, &id) ||
-        !GetStringDataFromBuffer(buffer, limit, &position, release) || release != u"8.1.0" ||
-        !GetNumberDataFromBufferLong(buffer, limit, &position, &type))
-        return ZQRC(kWrongRelease);
-    MessageID = static_cast<std::uint32_t>(id);
+    if (!readUnits(buffer, limit, position, kSizeUnits, size)) return ZQRC(kWrongRelease);
+    FieldReader reader(buffer, limit, position);
+    reader.number(MessageID);
+    reader.text(release);
+    if (!reader.ok() || release != kRelease) return ZQRC(kWrongRelease);
     ReleaseLevel = release;
-    MessageType = static_cast<std::int32_t>(type);
-    EyeCatcher = eyeCatcherOf(MessageType);
-    if (consumed) *consumed = position;
+    std::int32_t type = 0;
+    reader.number(type);
+    if (!reader.ok()) return ZQRC(kWrongRelease);
+    MessageType = type;
+    EyeCatcher = eyeCatcherOf(type);
+
+    fields(*this, reader);
+    if (!reader.ok()) return truncated("ZQBaseMessage::UnpackMessage", "base");
+    Dump(">>>> Dumping base message from unpack:\n");
+    if (consumed) *consumed = reader.position();
     return ZQRC();
+}
+
+ZQRC ZQBaseMessage::UnpackKind(unsigned char* buffer, const char* method, const char* part) {
+    unsigned long offset = 0;
+    if (ZQRC rc = ZQBaseMessage::UnpackMessage(buffer, &offset); rc != 0) return rc;
+    FieldReader reader(buffer, unpackBytes(), static_cast<unsigned>(offset));
+    PartFields(reader);
+    return reader.ok() ? ZQRC() : truncated(method, part);
+}
+
+unsigned ZQBaseMessage::unpackBytes() const {
+    return static_cast<unsigned>(std::min<std::size_t>(unpackLimit, UINT_MAX));
+}
+
+ZQRC ZQBaseMessage::truncated(const char* method, const char* part) const {
+    ZQRC rc(kTruncated);
+    rc.SetMethodName(method);
+    rc.SetZQMessage(part, ZQSTRING::number(static_cast<long>(unpackBytes())));
+    return rc;
+}
+
+bool ZQBaseMessage::DumpWanted() const { return DebugFlags > 2 && getDebugBasert() >= 3; }
+
+void ZQBaseMessage::Dump(std::string_view line) const {
+    if (!DumpWanted()) return;
+    appendLine(kDumpFileName, line);
+    Print(kDumpFileName);
 }

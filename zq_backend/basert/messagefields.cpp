@@ -1,0 +1,64 @@
+#include "messagefields.h"
+
+namespace {
+
+// The 20 fields of a carried return code, in wire order, for the visitors
+// that only look at it.
+template <class Visitor>
+void returnCodeFields(const ZQRC& r, Visitor& v) {
+    v.text(r.GetMethodName());
+    v.text(r.GetExecutableName());
+    v.number(r.GetCode());
+    v.number(r.GetSecondaryCode());
+    v.number(r.GetWarning());
+    v.number(static_cast<std::int32_t>(r.GetDomain()));
+    v.text(r.GetSystemMessage());
+    v.text(r.GetHostname());
+    v.text(r.GetComment());
+    for (int i = 0; i < ZQRC::kTokens; ++i) v.text(r.token(i));
+    v.text(r.GetSQLState());
+}
+
+// A domain number from a peer; one outside the known domains is the default.
+ZQRC::domainType domainOf(std::int32_t value) {
+    return value >= ZQRC::Windows && value <= ZQRC::Sockets ? static_cast<ZQRC::domainType>(value)
+                                                            : ZQRC::WhsSrv;
+}
+
+}  // namespace
+
+void FieldSizer::rc(const ZQRC& r) { returnCodeFields(r, *this); }
+
+void FieldWriter::rc(const ZQRC& r) { returnCodeFields(r, *this); }
+
+void FieldReader::rc(ZQRC& r) {
+    ZQSTRING method, executable, systemMessage, host, comment, sqlState;
+    std::int32_t code = 0, secondary = 0, warning = 0, domain = 0;
+    ZQSTRING tokens[ZQRC::kTokens];
+    text(method);
+    text(executable);
+    number(code);
+    number(secondary);
+    number(warning);
+    number(domain);
+    text(systemMessage);
+    text(host);
+    text(comment);
+    for (ZQSTRING& token : tokens) text(token);
+    text(sqlState);
+    if (!ok_) return;
+    r.SetMethodName(method);
+    r.SetExecutableName(executable);
+    r.SetCode(code);
+    r.SetSecondaryCode(secondary);
+    r.SetWarning(warning);
+    r.SetDomain(domainOf(domain));
+    r.SetSystemMessage(systemMessage);
+    r.SetHostname(host);
+    // An empty comment adds nothing: appending it would only grow the
+    // comment of a reused message by a line end per message.
+    if (!comment.empty()) r.AddComment(comment);
+    r.SetZQMessage(tokens[0], tokens[1], tokens[2], tokens[3], tokens[4], tokens[5], tokens[6], tokens[7],
+                   tokens[8], tokens[9]);
+    r.SetSQLState(sqlState);
+}

@@ -1,0 +1,161 @@
+// The fields of a message part, described once and walked by four visitors:
+// FieldSizer (the bytes packing takes), FieldWriter (packs), FieldReader
+// (unpacks, bounded by the bytes received) and FieldResetter (empties). A
+// message part lists its fields in wire order in one function template,
+//
+//   template <class Self, class Visitor> static void fields(Self& m, Visitor& v);
+//
+// called with a const message for sizing and writing and a non-const one for
+// reading and resetting, so that sizes, packing, unpacking and reset can never
+// disagree about which fields a part has or in which order they travel.
+//
+// Visitor operations (field kinds as in wirefields.h):
+//   text(t)               a text field
+//   number(n)             a number field; any 32-bit integer type
+//   stamp(t)              a time-stamp field
+//   stamp(sent, received) a time-stamp field packed from one member and
+//                         unpacked into another
+//   list(l, ops)          a payload list with its size, write and read functions
+//   resultSet(rows, n)    the sample rows; the reader is given n rows
+//   rc(r)                 a carried return code as its 20 fields
+#pragma once
+
+#include <cstdint>
+
+#include "RWTValSlist.h"
+#include "TimeStamp.h"
+#include "ZQRC.h"
+#include "ZQResultSetData.h"
+#include "ZQSTRING.h"
+#include "payloadlists.h"
+#include "wirefields.h"
+
+// The three functions of one payload list kind.
+template <class E>
+struct ListOps {
+    unsigned (*size)(const RWTValSlist<E>&);
+    void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*);
+    bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, unsigned*);
+};
+
+inline constexpr ListOps<ZQColAttrData> kColAttrList{CalculateColAttrListSize, CopyColAttrListToBuffer,
+                                                     GetColAttrListFromBuffer};
+inline constexpr ListOps<ZQBOName> kBONameList{CalculateBONameListSize, CopyBONameListToBuffer,
+                                               GetBONameListFromBuffer};
+inline constexpr ListOps<ZQBONode> kBONodeList{CalculateBONodeListSize, CopyBONodeListToBuffer,
+                                               GetBONodeListFromBuffer};
+inline constexpr ListOps<ZQYXNData> kYXNDataList{CalculateYXNDataListSize, CopyYXNDataListToBuffer,
+                                                 GetYXNDataListFromBuffer};
+inline constexpr ListOps<ZQAttributeData> kDataList{CalculateDataListSize, CopyDataListToBuffer,
+                                                    GetDataListFromBuffer};
+inline constexpr ListOps<ZQTableNameData> kTableList{CalculateTableListSize, CopyTableListToBuffer,
+                                                     GetTableListFromBuffer};
+inline constexpr ListOps<ZQJRTableNameData> kJRTableList{CalculateJRTableListSize, CopyJRTableListToBuffer,
+                                                         GetJRTableListFromBuffer};
+inline constexpr ListOps<ZQPrimaryKeyData> kPrimaryKeyList{
+    CalculatePrimaryKeyListSize, CopyPrimaryKeyListToBuffer, GetPrimaryKeyListFromBuffer};
+inline constexpr ListOps<ZQForeignKeyData> kForeignKeyList{
+    CalculateForeignKeyListSize, CopyForeignKeyListToBuffer, GetForeignKeyListFromBuffer};
+inline constexpr ListOps<ZQCfgParm> kCfgParmList{CalculateCfgParmListSize, CopyCfgParmListToBuffer,
+                                                 GetCfgParmListFromBuffer};
+inline constexpr ListOps<ZQSTRING> kCaptureSchemaList{
+    CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer, GetCaptureSchemaListFromBuffer};
+
+class FieldSizer {
+public:
+    void text(const ZQSTRING& t) { bytes += textFieldSize(t); }
+    template <class N>
+    void number(const N& n) {
+        bytes += numberFieldSize(static_cast<std::int32_t>(n));
+    }
+    void stamp(const TimeStamp& t) { bytes += timeStampFieldSize(t); }
+    void stamp(const TimeStamp& sent, const TimeStamp&) { stamp(sent); }
+    template <class E>
+    void list(const RWTValSlist<E>& l, const ListOps<E>& ops) {
+        bytes += ops.size(l);
+    }
+    void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t) {
+        bytes += CalculateResultSetSize(rows);
+    }
+    void rc(const ZQRC& r);
+
+    unsigned long bytes = 0;
+};
+
+class FieldWriter {
+public:
+    FieldWriter(unsigned char* buffer, unsigned position) : buffer_(buffer), position_(position) {}
+    unsigned position() const { return position_; }
+
+    void text(const ZQSTRING& t) { putTextField(buffer_, &position_, t); }
+    template <class N>
+    void number(const N& n) {
+        putNumberField(buffer_, &position_, static_cast<std::int32_t>(n));
+    }
+    void stamp(const TimeStamp& t) { putTimeStampField(buffer_, &position_, t); }
+    void stamp(const TimeStamp& sent, const TimeStamp&) { stamp(sent); }
+    template <class E>
+    void list(const RWTValSlist<E>& l, const ListOps<E>& ops) {
+        ops.write(l, buffer_, &position_);
+    }
+    void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t) {
+        CopyResultSetToBuffer(rows, buffer_, &position_);
+    }
+    void rc(const ZQRC& r);
+
+private:
+    unsigned char* buffer_;
+    unsigned position_;
+};
+
+// Reads nothing at or beyond length. After the first field that does not fit
+// (or a list the list reader refuses) it reads no further and ok() is false;
+// the fields read before it keep their new values.
+class FieldReader {
+public:
+    FieldReader(const unsigned char* buffer, unsigned length, unsigned position)
+        : buffer_(buffer), length_(length), position_(position) {}
+    bool ok() const { return ok_; }
+    unsigned position() const { return position_; }
+
+    void text(ZQSTRING& t) { ok_ = ok_ && GetStringDataFromBuffer(buffer_, length_, &position_, t); }
+    template <class N>
+    void number(N& n) {
+        std::int32_t value = 0;
+        ok_ = ok_ && getNumberField(buffer_, length_, &position_, value);
+        if (ok_) n = static_cast<N>(value);  // unsigned fields take back the same 32 bits
+    }
+    void stamp(TimeStamp& t) { ok_ = ok_ && getTimeStampField(buffer_, length_, &position_, t); }
+    void stamp(const TimeStamp&, TimeStamp& received) { stamp(received); }
+    template <class E>
+    void list(RWTValSlist<E>& l, const ListOps<E>& ops) {
+        ok_ = ok_ && ops.read(l, buffer_, length_, &position_);
+    }
+    void resultSet(RWTValSlist<ZQResultSetData>& rows, std::int32_t count) {
+        ok_ = ok_ && GetResultSetFromBuffer(rows, buffer_, length_, &position_, count);
+    }
+    // The carried code's comment is appended to the one the message holds.
+    void rc(ZQRC& r);
+
+private:
+    const unsigned char* buffer_;
+    unsigned length_;
+    unsigned position_;
+    bool ok_ = true;
+};
+
+// Texts empty, numbers 0, lists empty; time stamps keep their value.
+class FieldResetter {
+public:
+    void text(ZQSTRING& t) { t.clear(); }
+    template <class N>
+    void number(N& n) {
+        n = 0;
+    }
+    void stamp(const TimeStamp&) {}
+    void stamp(const TimeStamp&, const TimeStamp&) {}
+    template <class E>
+    void list(RWTValSlist<E>& l, const ListOps<E>&) {
+        l.clear();
+    }
+};

@@ -1,0 +1,61 @@
+// The printed dump of a message: where it goes and how its lines look.
+//
+// The destination text chooses the output: "" the standard output in the
+// file form, "COUT" the standard output in the console form, any other text
+// a file appended to in the file form. A file that cannot be opened gets
+// nothing. The two forms differ only in labels and layout; both end up on
+// the process's standard output unless a file is named.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ZQSTRING.h"
+
+// The name of the debug dump file (relative: the current folder) and of the
+// fallback file of undelivered log messages (in the log folder).
+inline constexpr const char* kDumpFileName = "HUBLOGGERC.LOG";
+
+class MessagePrint {
+public:
+    explicit MessagePrint(const ZQSTRING& destination);
+    ~MessagePrint();
+    MessagePrint(const MessagePrint&) = delete;
+    MessagePrint& operator=(const MessagePrint&) = delete;
+
+    bool usable() const { return console_ || file_ != nullptr; }
+    bool console() const { return console_; }
+
+    // Writes the text as it stands.
+    void write(std::string_view text);
+    // One field. Console form: the label, the value, a line end. File form:
+    // the file text with the value in place of its placeholder ("%d", "%s").
+    void field(std::string_view consoleLabel, std::string_view fileText, std::string_view value);
+
+private:
+    bool console_ = false;
+    bool ownFile_ = false;
+    std::FILE* file_ = nullptr;
+};
+
+// One line of a kind's block: its label, its value, and the console form's
+// label where that differs.
+struct PrintRow {
+    std::string label;
+    std::string value;
+    std::string consoleLabel = {};
+};
+
+// "======>>>>>> START <KIND> Message Class <<<<<<======", one line per row
+// (the label right-aligned to the longest, " : ", the value), then the END
+// banner; in the console form every line begins with a tab.
+void printBlock(MessagePrint& out, std::string_view kind, const std::vector<PrintRow>& rows);
+
+// The 8-bit (UTF-8) form of a text, for printing.
+inline std::string printed(const ZQSTRING& text) { return text.toAscii(); }
+inline std::string printed(long number) { return std::to_string(number); }
+
+// Appends the line to the named file; false when it cannot be opened.
+bool appendLine(const std::string& path, std::string_view text);

@@ -1,0 +1,192 @@
+// ZQLogMessage: its part on the wire, the execution time that a receiver
+// finds in TransmitTS, printing, sending to the logger and the fallback file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ZQLogMessage.h"
+#include "ZQMessageQ.h"
+#include "messagetesting.h"
+#include "trace.h"
+
+namespace {
+
+constexpr unsigned kWait = 30000;
+
+void fillLog(ZQLogMessage& m) {
+    m.LogMessageType = 6;
+    m.LogIsUpdate = 1;
+    m.EventID = 4711;
+    m.EventMessage = u"Schritt l\u00e4uft";
+    m.BuildUser = "user";
+    m.BuildAction = "action";
+    m.BuildSubAction = "sub";
+    m.BuildObjectType = "type";
+    m.BuildObjectName = "name";
+    m.BuildMessage = "message";
+    m.JobSource = "job";
+    m.CLCommand = "cmd";
+    m.TreeLeafCount = 11;
+    m.TreeLevelCount = 12;
+    m.TreeRetryCount = 13;
+    m.TreeRetryDelay = -14;
+    m.CLType = "cltype";
+    m.SourceDBType = "stype";
+    m.SourceDBName = "sname";
+    m.TargetDBType = "ttype";
+    m.TargetDBName = "tname";
+    m.CLSubCommand = "clsub";
+    m.BERowCountSoFar = 15;
+    m.BEByteCountSoFar = 16;
+    m.CLStepTime = 17;
+    m.CLTotalTime = 18;
+    m.ExecTS = TimeStamp(1600000000);
+    m.StepGroupType = 19;
+    m.ProcessName = "process";
+}
+
+TEST(LogMessage, DefaultPartPacksAsTheGolden) {
+    ZQLogMessage m;
+    m.ExecTS = TimeStamp(1700000000);
+    EXPECT_EQ(m.GetMessageType(), ZQLogMsg);
+    EXPECT_EQ(m.GetEyeCatcher(), ZQSTRING("ZQLog     "));
+    EXPECT_EQ(m.CalculateSize(), 334u);
+    const Wire part = Wire().zeros(3).emptyTexts(9).zeros(4).emptyTexts(6).zeros(4).number(1700000000).number(0).text(u"");
+    const Bytes packed = m.Packed();
+    EXPECT_EQ(printable(partOf(packed, 334)), printable(part.units));
+    EXPECT_EQ(printable(unitsOf(packed).substr(0, 11)), "ZQLog     U");
+}
+
+TEST(LogMessage, EveryFieldPacksInWireOrder) {
+    ZQLogMessage m;
+    fillLog(m);
+    Wire part;
+    part.number(6).number(1).number(4711).text(u"Schritt l\u00e4uft").text("user").text("action").text("sub");
+    part.text("name").text("type");  // the object's name travels before its type
+    part.text("message").text("job").text("cmd").number(11).number(12).number(13).number(-14);
+    part.text("cltype").text("stype").text("sname").text("ttype").text("tname").text("clsub");
+    part.number(15).number(16).number(17).number(18).number(1600000000).number(19).text("process");
+    EXPECT_EQ(m.CalculateSize(), part.units.size() * 2);
+    EXPECT_EQ(partOf(m.Packed(), m.CalculateSize()), part.units);
+}
+
+TEST(LogMessage, AReceiverFindsTheExecutionTimeInTransmitTS) {
+    ZQLogMessage sent;
+    fillLog(sent);
+    sent.SetTransmitStamp(TimeStamp(1700000000));
+    ZQLogMessage got;
+    got.ExecTS = TimeStamp(5);
+    ASSERT_EQ(unpackFrom(got, sent.Packed()), 0);
+    EXPECT_EQ(got.GetTransmitStamp().get_Stamp(), 1600000000u);
+    EXPECT_EQ(got.ExecTS.get_Stamp(), 5u) << "its own execution time stays";
+    EXPECT_EQ(got.EventID, 4711);
+    EXPECT_EQ(got.GetBuildObjectName(), ZQSTRING("name"));
+    EXPECT_EQ(got.GetBuildObjectType(), ZQSTRING("type"));
+    // With the two stamps put back, the received message packs as sent.
+    got.ExecTS = got.GetTransmitStamp();
+    got.SetTransmitStamp(sent.GetTransmitStamp());
+    EXPECT_EQ(got.Packed(), sent.Packed());
+}
+
+TEST(LogMessage, ResetKeepsTheExecutionTime) {
+    ZQLogMessage m;
+    fillLog(m);
+    m.Reset();
+    EXPECT_EQ(m.ExecTS.get_Stamp(), 1600000000u);
+    EXPECT_EQ(m.EventID, 0);
+    EXPECT_EQ(m.GetProcessName(), ZQSTRING());
+    EXPECT_EQ(m.GetMessageType(), ZQLogMsg);
+}
+
+TEST(LogMessage, ACutLogPartFailsCleanly) {
+    ZQLogMessage sent;
+    fillLog(sent);
+    const Bytes packed = sent.Packed();
+    for (unsigned long cut = 1; cut < sent.CalculateSize(); cut += 7) {
+        ZQLogMessage got;
+        const ZQRC rc = unpackFrom(got, Bytes(packed.begin(), packed.end() - static_cast<long>(cut)));
+        ASSERT_EQ(rc.GetCode(), 9150) << cut;
+        EXPECT_EQ(rc.token(0), ZQSTRING("log"));
+    }
+}
+
+TEST(LogMessage, PrintWritesBothBlocks) {
+    WorkFolder folder;
+    ZQLogMessage m;
+    fillLog(m);
+    m.Print(folder.path("log.txt").c_str());
+    const std::string text = folder.read("log.txt");
+    const auto base = text.find("START of BASE");
+    const auto log = text.find("======>>>>>> START LOG Message Class <<<<<<======\n      Log Message Type : 6\n");
+    EXPECT_NE(base, std::string::npos);
+    EXPECT_NE(log, std::string::npos);
+    EXPECT_LT(base, log);
+    EXPECT_NE(text.find("     Build Object Type : type\n     Build Object Name : name\n"), std::string::npos);
+    EXPECT_NE(text.find("          Process Name : process\n======>>>>>> END LOG Message Class <<<<<<======\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("cltype"), std::string::npos) << "the command-list type is not printed";
+}
+
+TEST(LogMessage, PrintToCOUTWritesToTheConsole) {
+    WorkFolder folder;
+    ZQLogMessage m;
+    fillLog(m);
+    testing::internal::CaptureStdout();
+    m.Print("COUT");
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("\t======>>>>>>> START of BASE"), std::string::npos);
+    EXPECT_NE(text.find("              Event ID : 4711\n"), std::string::npos);
+    EXPECT_FALSE(folder.exists("COUT"));
+}
+
+class LogMessageSend : public testing::Test {
+protected:
+    TransportEnvironment environment_;  // its folder is the log folder
+};
+
+TEST_F(LogMessageSend, TheLoggerReceivesTheEntry) {
+    ZQMessageQ logger;
+    ASSERT_EQ(logger.Create(0, 16), 0);
+    ZQLogMessage m;
+    fillLog(m);
+    m.SetDestQueueHost("localhost");
+    m.SetDestQueuePort(logger.GetPort());
+    ASSERT_EQ(m.Send(), 0);
+    ZQLogMessage got;
+    ASSERT_EQ(logger.Receive(got, kWait), 0);
+    EXPECT_EQ(got.EventMessage, m.EventMessage);
+    EXPECT_EQ(got.GetTransmitStamp().get_Stamp(), 1600000000u);
+    logger.Destroy(1);
+    EXPECT_FALSE(access(environment_.folder().file("HUBLOGGERC.LOG").c_str(), F_OK) == 0);
+}
+
+TEST_F(LogMessageSend, AnUndeliveredEntryGoesToTheLogFolder) {
+    ZQLogMessage m;
+    fillLog(m);
+    m.SetDestQueueHost("127.0.0.1");
+    m.SetDestQueuePort(refusedPort());
+    EXPECT_EQ(m.Send().GetCode(), 6106);
+    m.EventID = 4712;
+    EXPECT_EQ(m.Send().GetCode(), 6106);
+    const std::string text = environment_.folder().read("HUBLOGGERC.LOG");
+    EXPECT_EQ(occurrences(text, "======>>>>>> START LOG Message Class"), 2);
+    EXPECT_NE(text.find("              Event ID : 4711\n"), std::string::npos);
+    EXPECT_NE(text.find("              Event ID : 4712\n"), std::string::npos);
+}
+
+TEST_F(LogMessageSend, AnOversizeEntryIsReportedAndRefused) {
+    ZQLogMessage m;
+    m.SetDestQueueHost("127.0.0.1");
+    m.SetDestQueuePort(refusedPort());
+    growTo(m, 4194306);
+    setDebugBasert(0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.Send().GetCode(), 9148);
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find(">>***** ZQLogMessage::Send: Buffer Too Large: \n\tuiLogSize = 334\n\tuiBaseSize = "),
+              std::string::npos);
+    EXPECT_NE(text.find("\n\tMAX_BUFFER_SIZE = 4194304\n"), std::string::npos);
+    EXPECT_FALSE(access(environment_.folder().file("HUBLOGGERC.LOG").c_str(), F_OK) == 0);
+}
+
+}  // namespace
