@@ -31,3 +31,15 @@ ZQRC PostgresDialect::openSchema(ZQOdbcConnect& connection, const ZQSTRING& pref
     if (rc == 0 && found == 0) rc = connection.executeStmt("CREATE SCHEMA " + schema, 0);
     return rc;
 }
+
+ZQRC PostgresDialect::claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                                     const ZQSTRING& resource, bool& claimed) const {
+    ZQSTRING name;
+    if (ZQRC rc = qualify(prefix, resource, name); rc != 0) return rc;
+    long granted = 0;
+    ZQRC rc = queryCount(connection,
+                         "SELECT CASE WHEN pg_try_advisory_lock(hashtext(?)) THEN 1 ELSE 0 END",
+                         folded(name), granted);
+    claimed = rc == 0 && granted == 1;
+    return rc;
+}

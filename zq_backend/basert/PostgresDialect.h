@@ -19,6 +19,9 @@ public:
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
+    // A session advisory lock keyed by the hash of "prefix.resource".
+    ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                        const ZQSTRING& resource, bool& claimed) const override;
 
 protected:
     IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }

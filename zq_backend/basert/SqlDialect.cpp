@@ -208,6 +208,12 @@ ZQSTRING SqlDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) co
 
 ZQRC SqlDialect::openSchema(ZQOdbcConnect&, const ZQSTRING&) const { return ZQRC(); }
 
+ZQRC SqlDialect::claimExclusive(ZQOdbcConnect&, const ZQSTRING&, const ZQSTRING&,
+                                bool& claimed) const {
+    claimed = true;
+    return ZQRC();
+}
+
 ZQRC SqlDialect::queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql,
                             const ZQSTRING& parameter, long& count) {
     ZQOdbcCursor cursor;

@@ -95,6 +95,12 @@ public:
     virtual std::vector<ZQSTRING> sessionStatements() const { return {}; }
     // Makes "prefix.table" usable on the connection (attach, schema).
     virtual ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const;
+    // Claims a resource of the prefix (a plain name, such as the table one
+    // writer numbers) for this connection until it is disconnected: claimed
+    // is false when another connection, of any process, holds the claim.
+    // The standard dialect knows no such claim and always grants it.
+    virtual ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                                const ZQSTRING& resource, bool& claimed) const;
 
 protected:
     // Which names of CREATE INDEX carry the prefix.

@@ -1,7 +1,13 @@
 #include "SqliteDialect.h"
 
+#include <fcntl.h>
 #include <odbcinst.h>
 #include <sqlext.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "ZQOdbcConnect.h"
 #include "odbcdiagnostics.h"
@@ -17,8 +23,9 @@ ZQSTRING controlFile(const ZQSTRING& dataSource) {
     return ZQSTRING(file);
 }
 
-ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message) {
-    ZQRC rc = odbcFailure(2012, "SqliteDialect::openSchema", prefix);
+ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message,
+                   const char* method = "SqliteDialect::openSchema") {
+    ZQRC rc = odbcFailure(2012, method, prefix);
     rc.SetSecondaryCode(kSqlNoNativeCode);
     rc.SetSystemMessage(message);
     return rc;
@@ -83,4 +90,37 @@ ZQRC SqliteDialect::openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix
     rc = attach(connection, file, schema);
     if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
     return rc;
+}
+
+namespace {
+constexpr const char* kClaim = "SqliteDialect::claimExclusive";
+}  // namespace
+
+SqliteDialect::~SqliteDialect() {
+    for (int fd : claims_) close(fd);
+}
+
+ZQRC SqliteDialect::claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                                   const ZQSTRING& resource, bool& claimed) const {
+    claimed = false;
+    ZQSTRING name;
+    if (ZQRC rc = qualify(prefix, resource, name); rc != 0) return rc;
+    const ZQSTRING file = controlFile(connection.dataSource());
+    if (file.empty())
+        return schemaFailure(prefix, "data source " + connection.dataSource() +
+                                         " names no ControlFile", kClaim);
+    ZQSTRING lower(resource);
+    lower.toLower();
+    const std::string path = (file + "-" + lower + ".lock").toAscii();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return schemaFailure(prefix, ZQSTRING(path + ": " + std::strerror(errno)), kClaim);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK) return ZQRC();
+        return schemaFailure(prefix, ZQSTRING(path + ": " + std::strerror(error)), kClaim);
+    }
+    claims_.push_back(fd);
+    claimed = true;
+    return ZQRC();
 }

@@ -21,6 +21,15 @@ public:
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
+    // A lock on the file "<ControlFile>-<resource>.lock" (created 0600),
+    // held as long as this dialect, that is until the connection closes.
+    ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                        const ZQSTRING& resource, bool& claimed) const override;
+
+    SqliteDialect() = default;
+    ~SqliteDialect() override;
+    SqliteDialect(const SqliteDialect&) = delete;
+    SqliteDialect& operator=(const SqliteDialect&) = delete;
 
 protected:
     // An index and a referenced table live in the schema of their table.
@@ -28,4 +37,7 @@ protected:
     bool qualifiedReferences() const override { return false; }
     // SQLite matches names without regard to case: quoting keeps them as written.
     ZQSTRING folded(const ZQSTRING& name) const override { return name; }
+
+private:
+    mutable std::vector<int> claims_;  // descriptors of the claimed lock files
 };

@@ -94,31 +94,7 @@ ZQSTRING ZQNTProcess::MakeCommandLine() {
 }
 
 std::vector<std::string> ZQNTProcess::SplitCommandLine(const ZQSTRING& commandLine) {
-    const std::string text(commandLine.toAscii());
-    std::vector<std::string> args;
-    std::string current;
-    bool inToken = false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-            current += '"';
-            ++i;
-            inToken = true;
-        } else if (c == '"') {
-            quoted = !quoted;
-            inToken = true;  // "" is an empty argument
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inToken) args.push_back(std::move(current));
-            current.clear();
-            inToken = false;
-        } else {
-            current += c;
-            inToken = true;
-        }
-    }
-    if (inToken) args.push_back(std::move(current));
-    return args;
+    return splitCommandLine(std::string(commandLine.toAscii()));
 }
 
 ZQRC ZQNTProcess::start(const ZQSTRING& commandLine, const win::LogonToken* account) {

@@ -22,8 +22,7 @@ public:
     ZQRC StartProcess() override;
     ZQRC TerminateProcess() override;
 
-    // The command line split into an argument vector: blanks and tabs
-    // separate, double quotes group (and are dropped), \" is a quote.
+    // The command line split into an argument vector (splitCommandLine).
     static std::vector<std::string> SplitCommandLine(const ZQSTRING& commandLine);
 
     struct Child;  // the started child, shared with the thread that reaps it

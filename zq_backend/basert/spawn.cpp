@@ -112,3 +112,30 @@ pid_t spawnChild(const std::vector<std::string>& args, const ChildAccount* accou
     error = 0;
     return pid;
 }
+
+std::vector<std::string> splitCommandLine(std::string_view text) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inToken = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+            current += '"';
+            ++i;
+            inToken = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inToken = true;  // "" is an empty argument
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inToken) args.push_back(std::move(current));
+            current.clear();
+            inToken = false;
+        } else {
+            current += c;
+            inToken = true;
+        }
+    }
+    if (inToken) args.push_back(std::move(current));
+    return args;
+}

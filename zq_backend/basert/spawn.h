@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ChildAccount {
@@ -25,3 +26,7 @@ std::string findProgram(const std::string& program);
 // failing call's error number, also when it failed in the child).
 pid_t spawnChild(const std::vector<std::string>& args, const ChildAccount* account,
                  bool newSession, int& error);
+
+// A command line split into an argument vector: blanks and tabs separate,
+// double quotes group (and are dropped), \" is a quote.
+std::vector<std::string> splitCommandLine(std::string_view text);

@@ -192,6 +192,23 @@ TEST_F(SqlDialectOnDatabase, ChildRowsGoWithTheirParent) {
               kSqlNoData);
 }
 
+TEST_F(SqlDialectOnDatabase, ExclusiveClaimHeldUntilDisconnect) {
+    ZQOdbcConnect other;
+    ASSERT_EQ(db.connect(other), 0);
+    bool claimed = false;
+    ASSERT_EQ(d().claimExclusive(c, db.prefix(), "logmsgs", claimed), 0);
+    EXPECT_TRUE(claimed);
+    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    EXPECT_FALSE(claimed);
+    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "edition", claimed), 0);
+    EXPECT_TRUE(claimed);  // another resource
+    c.disconnect();
+    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(other.dialect().claimExclusive(other, db.prefix(), "x;y", claimed), 2012);
+    other.disconnect();
+}
+
 TEST_F(SqlDialectOnDatabase, FunctionsAnswerAlike) {
     ZQOdbcCursor cursor;
     cursor.connection = &c;
