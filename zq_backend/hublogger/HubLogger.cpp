@@ -1,0 +1,415 @@
+#include "HubLogger.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "ZQConfiguration.h"
+#include "ZQIniFile.h"
+#include "ZQLogMessage.h"
+#include "ZQMessageQ.h"
+#include "ZQNTService.h"
+#include "ZQOdbc.h"
+#include "ZQResolveMessage.h"
+#include "ZQSocket.h"
+#include "ZQabsFactory.h"
+#include "exitstatus.h"
+#include "logdir.h"
+#include "masking.h"
+#include "messageprint.h"
+#include "passwordsource.h"
+#include "processwide.h"
+#include "reports.h"
+#include "trace.h"
+
+namespace {
+
+constexpr const char* kEventSource = "Tarnel";
+constexpr int kInitAttempts = 60;
+constexpr unsigned kInitPauseMs = 1000;
+constexpr unsigned kQueueBacklog = 1000;
+// How often a waiting receive looks whether a stop was asked for.
+constexpr unsigned kReceiveSliceMs = 250;
+// A stop takes in messages until none came for this long, at most kDrainMs.
+constexpr unsigned kQuietMs = 500;
+constexpr auto kDrainMs = std::chrono::milliseconds(20000);
+constexpr unsigned kFirstRetryMs = 1000;
+constexpr unsigned kLastRetryMs = 60000;
+constexpr int kEventReady = 12003;
+
+// The fixed code of an object that could not be made, its class as token 1.
+ZQRC notCreated(const char* className) {
+    ZQRC rc(5001, 0, ZQRC::WhsSrv);
+    rc.SetZQMessage(className);
+    return rc;
+}
+
+// How a failed store of a row is handled.
+enum class StoreFailure { Permanent, Transient, ConnectionLost };
+
+StoreFailure classify(const ZQRC& rc) {
+    const std::string state = rc.GetSQLState().toAscii();
+    // Class 08 (connection exception); the server shutting down (57P01-57P03).
+    if (state.starts_with("08") || state.starts_with("57P0")) return StoreFailure::ConnectionLost;
+    if (state.starts_with("HYT") || rc.GetSecondaryCode() == -911 || rc.GetSecondaryCode() == -913)
+        return StoreFailure::Transient;
+    return StoreFailure::Permanent;
+}
+
+ZQOdbcConnect& connection() { return ZQOdbc::getEnv()->connections[0]; }
+
+std::vector<std::string> argumentList(const tThreadArgs& args) {
+    std::vector<std::string> list;
+    for (int i = 0; i < args.argc && i < tThreadArgs::kMaxArgs; ++i) list.emplace_back(args.argv[i]);
+    return list;
+}
+
+// The language check of a service start: the logger does not run under a
+// Chinese (PRC) locale.
+bool chineseLocale() {
+    const char* name = std::setlocale(LC_MESSAGES, nullptr);
+    return name && std::string(name).starts_with("zh_CN");
+}
+
+}  // namespace
+
+HubLogger& HubLogger::instance() {
+    static HubLogger logger;
+    return logger;
+}
+
+HubLogger::HubLogger()
+    : stopEvent_(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING())) {}
+
+std::uint32_t HubLogger::MainThread(void* threadArgs) {
+    HubLogger& logger = instance();
+    {
+        std::lock_guard<std::mutex> lock(logger.activeMutex_);
+        logger.active_ = true;
+    }
+    const std::uint32_t code = logger.run(*static_cast<const tThreadArgs*>(threadArgs));
+    {
+        std::lock_guard<std::mutex> lock(logger.activeMutex_);
+        logger.active_ = false;
+    }
+    logger.activeChanged_.notify_all();
+    return code;
+}
+
+void HubLogger::finish(unsigned timeoutMs) {
+    stopping_ = true;
+    if (stopEvent_) stopEvent_->SetSignal();
+    std::unique_lock<std::mutex> lock(activeMutex_);
+    activeChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !active_; });
+}
+
+bool HubLogger::stopWithin(unsigned ms) {
+    if (stopping_) return true;
+    if (stopEvent_) stopEvent_->Wait(ms);
+    return stopping_;
+}
+
+void HubLogger::trace(const std::string& line) const {
+    if (traceLevel_ != 0) traceWrite(line);
+}
+
+void HubLogger::nonFatal(const char* errorPoint, const ZQRC& rc) {
+    ReportNonFatalError(errorPoint, rc, resolver_.get());
+}
+
+std::uint32_t HubLogger::run(const tThreadArgs& args) {
+    mySetlocale(LC_ALL, "");
+    ZQRC rc;
+    if (!readParameters(args, rc)) return static_cast<std::uint32_t>(rc.GetCode());
+    instantiateObjects();
+    initDone_.reset(ZQabsFactory::Instance()->CreateEventSemaphore("ZQINIT_DONE"));
+    if (!loadConfiguration()) return 0;
+    if (!initDone_ || (rc = initDone_->SetSignal()) != 0) ReportFatalError("EventSem->SetSignal()", rc);
+    readSettings();
+    resolver_.reset(new (std::nothrow) ZQResolveMessage(ZQSTRING()));
+    if (!resolver_) return 5001;
+    if ((rc = resolver_->OpenNTEventLog(kEventSource)) != 0)
+        ReportFatalError("pZQResolveMessage->OpenNTEventLog", rc);
+    kinds_ = std::make_unique<LogKinds>(*resolver_);
+    kinds_->setTraceLevel(traceLevel_);
+    openQueue();
+    prepareTable();
+    if ((rc = resolver_->LogNTEventInfo(kEventReady)) != 0) nonFatal("LogNTEventInfo", rc);
+    receiveLoop();
+    return 0;
+}
+
+bool HubLogger::readParameters(const tThreadArgs& args, ZQRC& rc) {
+    const std::vector<std::string> list = argumentList(args);
+    if (console) {
+        if ((rc = ParseArgs(list, parameters_)) != 0) {
+            PrintUsage();
+            exitWithCode(rc.GetCode());
+        }
+    } else if ((rc = ServiceArgs(list, parameters_)) != 0) {
+        std::fprintf(stderr, "%s: a service start takes no parameter or four: "
+                             "database qualifier userid password\n", kServiceName);
+        exitWithCode(rc.GetCode());
+    }
+    std::unique_ptr<ZQIniFile> iniFile(new (std::nothrow) ZQIniFile());
+    if (!iniFile) {
+        rc = notCreated("pZQIniFile");
+        return false;
+    }
+    if (parameters_.fromRegistry) {
+        if ((rc = iniFile->Read()) != 0) ReportFatalError("pZQIniFile->Read", rc);
+        parameters_.database = iniFile->DatabaseName;
+        parameters_.qualifier = iniFile->Qualifier;
+        parameters_.userId = iniFile->Userid;
+        parameters_.password = iniFile->Password;
+    } else if (parameters_.password.empty() && (rc = passwordFromEnvironment(parameters_.password)) != 0) {
+        ReportFatalError("ZQ_PASSWORD_FILE", rc);
+    }
+    // The service's log folder; in a console output stays there.
+    logFolder_ = setupLogDir();
+    if (!console) openLogFile();
+    return true;
+}
+
+void HubLogger::openLogFile() {
+    const std::string path = (logFolder_ + "HUBLOGGER.LOG").toAscii();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        std::fflush(stdout);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+    if (chineseLocale()) {
+        traceWrite("Active locale territoy is Chinese PRC.\n");
+        traceWrite("TKL Server terminated.");
+        ReportFatalError("LocaleChineseSimChecking", ZQRC());
+    }
+}
+
+void HubLogger::instantiateObjects() {
+    queue_.reset(new (std::nothrow) ZQMessageQ());
+    if (!queue_) ReportFatalError("InstantiateMsgObjects", notCreated("ZQMessageQ"));
+    socket_.reset(new (std::nothrow) ZQSocket());
+    if (!socket_) ReportFatalError("InstantiateMsgObjects", notCreated("ZQSocket"));
+    try {
+        ZQOdbc::getEnv();
+    } catch (const ZQRC& rc) {
+        ReportFatalError("InstantiateODBCObjects", rc);
+    }
+    table_.reset(new (std::nothrow) LogTable(connection(), parameters_.qualifier));
+    if (!table_) ReportFatalError("InstantiateODBCObjects", notCreated("ZQOdbcCursor"));
+}
+
+// Connects, trying kInitAttempts times a second apart; false when a stop
+// came meanwhile.
+bool HubLogger::loadConfiguration() {
+    for (int attempt = 1;; ++attempt) {
+        const ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier,
+                                              parameters_.userId, parameters_.password, 0);
+        if (rc == 0) return true;
+        if (stopWithin(kInitPauseMs)) return false;
+        if (attempt == kInitAttempts) ReportFatalError("ZQConfiguration::init", rc);
+    }
+}
+
+void HubLogger::readSettings() {
+    traceLevel_ = ZQConfiguration::getInstance()->traceLevel[COMP_LOG];
+    if (traceLevel_ > 3) setDebugBasert(traceLevel_);
+    table_->setTraceLevel(traceLevel_);
+    trace("Log Server parm dump: " + parameters_.database.toAscii() + " " +
+          parameters_.qualifier.toAscii() + " " + parameters_.userId.toAscii() + " " +
+          maskText(parameters_.password).toAscii());
+    trace("----- Log Server Initializing NT Event Log..... ");
+
+    ZQRC rc = socket_->GetHostName(hostName_);
+    if (rc != 0) ReportFatalError("GetHostName", rc);
+    ZQConfiguration* config = ZQConfiguration::getInstance();
+    config->setValueString(COMP_LOG, "LOGHOSTNAME", hostName_, ZQSTRING());
+    rc = config->storeVariable(COMP_LOG, "LOGHOSTNAME");
+    // A table without the row gets it.
+    if (rc != 0 && rc.GetSecondaryCode() == 100) rc = config->storeNewVariable(COMP_LOG, "LOGHOSTNAME");
+    if (rc != 0) ReportFatalError("pLogConfig->storeVariable()", rc);
+
+    ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
+    if (rc != 0) ReportFatalError("ZQConfiguration::getValueString LOGSERVICENAME", rc);
+    purgeLimit_ = parameters_.purgeLimit;
+    if (purgeLimit_ == 0) {
+        purgeLimit_ = static_cast<std::uint32_t>(ZQConfiguration::getValueInt(COMP_LOG, "LOGPURGELIMIT", rc));
+        if (rc != 0) ReportFatalError("ZQConfiguration::getValueString LOGPURGELIMIT", rc);
+    }
+    // A quarter of the limit, without the overflow of 32-bit arithmetic.
+    sloshCount_ = static_cast<std::uint32_t>(std::uint64_t{purgeLimit_} * 25 / 100);
+}
+
+void HubLogger::openQueue() {
+    trace("----- Log Server Creating Msg Queue..... ");
+    ZQRC rc;
+    const ZQSTRING service = ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
+    if ((rc = socket_->GetPortByName(service, port_)) != 0) ReportFatalError("GetPortByName", rc);
+    // The table is claimed before the port opens: a refused logger takes in nothing.
+    if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
+    if ((rc = queue_->Create(port_, kQueueBacklog)) != 0) ReportFatalError("pZQMessageQ->Create", rc);
+}
+
+// Claims the log table for this logger on the configuration's connection.
+ZQRC HubLogger::connectAndClaim() {
+    bool claimed = false;
+    ZQRC rc = connection().dialect().claimExclusive(connection(), parameters_.qualifier, "LogMsgs", claimed);
+    if (rc != 0 || claimed) return rc;
+    rc = ZQRC(5004, 0, ZQRC::WhsSrv);
+    rc.SetMethodName("HubLogger::connectAndClaim");
+    rc.SetZQMessage(parameters_.qualifier + ".LogMsgs");
+    return rc;
+}
+
+void HubLogger::prepareTable() {
+    trace("----- Log Server Obtaining Highest RecNum..... ");
+    const char* point = nullptr;
+    ZQRC rc = table_->number(point);
+    if (rc != 0) ReportFatalError(point, rc);
+    if ((rc = table_->PurgeToLimit(purgeLimit_)) != 0) ReportFatalError("PurgeToLimit", rc);
+    trace("----- Log Server Preparing Insert Stmt..... ");
+    if ((rc = table_->prepareInsert()) != 0) ReportFatalError("pZQOdbcCursorInsert->prepare", rc);
+}
+
+void HubLogger::receiveLoop() {
+    while (!stopping_) {
+        try {
+            receiveOne();
+        } catch (...) {
+            traceWrite("ZQTrace: ts =" + getTraceTS().toString().toAscii() + ": tid=" +
+                       std::to_string(currentThreadId()) + "/" + std::to_string(getpid()) +
+                       ": MainThread(struct tThreadArgs *pArgStruct) Exception");
+        }
+    }
+    drain();
+}
+
+void HubLogger::receiveOne() {
+    std::unique_ptr<ZQLogMessage> message(new (std::nothrow) ZQLogMessage());
+    if (!message) {
+        nonFatal("new pZQLogMessage", notCreated("ZQLogMessage"));
+        return;
+    }
+    // A message to the logger itself until the received one replaces it.
+    message->SetDestQueuePort(port_);
+    message->SetOriginQueueHost(hostName_);
+    message->SetDestQueueHost(hostName_);
+    trace("");
+    trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");
+    ZQRC rc;
+    do {
+        rc = queue_->Receive(*message, kReceiveSliceMs);
+    } while (rc == 9117 && !stopping_);
+    if (rc == 9117) return;
+    if (rc != 0) {
+        // Nothing arrived that could be stored.
+        nonFatal("pZQMessageQ->Receive", rc);
+        return;
+    }
+    trace("----- Message Received ");
+    storeMessage(*message);
+}
+
+// Receives one message within waitMs and stores it; false when none came.
+bool HubLogger::storeNext(unsigned waitMs) {
+    ZQLogMessage message;
+    const ZQRC rc = queue_->Receive(message, waitMs);
+    if (rc == 9117) return false;
+    if (rc == 0) storeMessage(message);
+    else nonFatal("pZQMessageQ->Receive", rc);
+    return true;
+}
+
+void HubLogger::drain() {
+    const auto deadline = std::chrono::steady_clock::now() + kDrainMs;
+    while (std::chrono::steady_clock::now() < deadline && storeNext(kQuietMs)) {
+    }
+    queue_->Destroy(0);
+    // What was still queued when the port closed.
+    while (storeNext(0)) {
+    }
+}
+
+void HubLogger::storeMessage(ZQLogMessage& message) {
+    ZQRC rc = kinds_->ExtractLogAttrs(message, table_->row);
+    if (rc != 0) nonFatal("ExtractLogAttrs", rc);
+    trace("----- Message Type Received: " + table_->row.MsgType.toAscii());
+    if (storeRow()) {
+        countStored();
+        return;
+    }
+    message.Print(setupLogDir() + kDumpFileName);
+}
+
+ZQRC HubLogger::insertRow(const char*& errorPoint) {
+    table_->row.MsgRecnum = table_->next;
+    errorPoint = "BindLogAttrs";
+    ZQRC rc = table_->BindLogAttrs();
+    if (rc != 0) return rc;
+    trace("----- Message Attributes bound ");
+    errorPoint = "pZQOdbcCursorInsert->execute";
+    if ((rc = table_->executeInsert()) != 0) return rc;
+    trace("----- Message Insert Done ");
+    errorPoint = "pZQOdbcConnect->commit";
+    if ((rc = table_->commit()) != 0) return rc;
+    trace("----- Message Commit Done ");
+    return rc;
+}
+
+// Stores the row, waiting out a lost connection or a lock; false when it
+// cannot be stored.
+bool HubLogger::storeRow() {
+    unsigned wait = kFirstRetryMs;
+    for (;;) {
+        const char* point = nullptr;
+        const ZQRC rc = insertRow(point);
+        if (rc == 0) return true;
+        nonFatal(point, rc);
+        const StoreFailure failure = classify(rc);
+        if (failure == StoreFailure::Permanent || stopping_) return false;
+        if (failure == StoreFailure::ConnectionLost) {
+            if (!reconnect()) return false;
+        } else if (stopWithin(wait)) {
+            return false;
+        }
+        wait = std::min(wait * 2, kLastRetryMs);
+    }
+}
+
+bool HubLogger::reconnect() {
+    unsigned wait = kFirstRetryMs;
+    for (bool reported = false;; reported = true) {
+        table_->freeStatements();
+        connection().disconnect();
+        ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier,
+                                        parameters_.userId, parameters_.password, 0);
+        if (rc == 0) {
+            // Another logger may have taken the table meanwhile.
+            if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
+            if ((rc = table_->prepareInsert()) == 0) {
+                traceWrite("----- Log Server reconnected to the control database");
+                return true;
+            }
+        }
+        if (!reported) nonFatal("ZQConfiguration::init", rc);
+        if (stopWithin(wait)) return false;
+        wait = std::min(wait * 2, kLastRetryMs);
+    }
+}
+
+void HubLogger::countStored() {
+    ZQRC rc = table_->countStored(purgeLimit_);
+    if (rc != 0) nonFatal("LogTable::renumber", rc);
+    if (++sincePurge_ < sloshCount_) return;
+    trace("----- Purging log file after slosh count of " + std::to_string(sloshCount_));
+    if ((rc = table_->PurgeToLimit(purgeLimit_)) != 0) nonFatal("PurgeToLimit", rc);
+    sincePurge_ = 0;
+}

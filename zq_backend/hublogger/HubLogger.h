@@ -1,0 +1,117 @@
+// HubLogger: the warehouse logger's work. It receives ZQLogMessages on the
+// logger port (the services-file entry named by the configuration value
+// LOGSERVICENAME of component Log) and turns each into one row of the log
+// table LogMsgs of the qualifier's schema (LogTable, logkinds.h).
+//
+// MainThread is the work routine of the service shell and, in a console, of
+// the program's own thread: start-up (parameters, configuration, event log,
+// queue, numbering and purge, the prepared insert), then the receive loop.
+// A failure at start-up is fatal (reports.h); in the loop it is reported and
+// the loop goes on.
+//
+// Nothing that arrived is lost on purpose:
+//   - a failed receive stores no row, and a row that cannot be stored takes
+//     no record number;
+//   - when the control database goes away, the logger connects again,
+//     waiting 1, 2, 4 ... up to 60 seconds between attempts, and then stores
+//     the message it holds; a lock time-out or deadlock is retried the same
+//     way without a new connection;
+//   - a message that cannot be stored for another reason (or while the
+//     logger stops) is appended to the fallback file HUBLOGGERC.LOG in the
+//     log folder, where a sender puts what it could not deliver;
+//   - a stop (finish) takes in what is still arriving until the port has
+//     been quiet for half a second (20 seconds at most), stops listening,
+//     and stores everything taken in before the service reports stopped.
+// One logger numbers a log table: a second one on the same table (another
+// host, say) is refused at start with 5004.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "LogTable.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "loggerargs.h"
+#include "logkinds.h"
+
+class ZQLogMessage;
+class ZQMessageQ;
+class ZQResolveMessage;
+class ZQSocket;
+class ZQabsEventSemaphore;
+struct tThreadArgs;
+
+class HubLogger {
+public:
+    static constexpr const char* kServiceName = "zqlogger";
+
+    static HubLogger& instance();
+
+    // The work routine: argument a tThreadArgs*. In a console it returns
+    // only when an object of its start-up cannot be made (5001); as a
+    // service, also once finish has stopped it.
+    static std::uint32_t MainThread(void* threadArgs);
+
+    // Set by the program entry when the service manager did not start it.
+    std::atomic<bool> console{false};
+
+    // Stops the receive loop as described above and waits up to timeoutMs
+    // for MainThread to end.
+    void finish(unsigned timeoutMs);
+
+    // The message resolver once start-up has made it, else null.
+    ZQResolveMessage* resolver() const { return resolver_.get(); }
+
+private:
+    HubLogger();
+    std::uint32_t run(const tThreadArgs& args);
+    // Start-up steps; false when MainThread is to return (rc holds why).
+    bool readParameters(const tThreadArgs& args, ZQRC& rc);
+    void openLogFile();
+    void instantiateObjects();
+    bool loadConfiguration();
+    void readSettings();
+    void openQueue();
+    void prepareTable();
+    void receiveLoop();
+    void receiveOne();
+    void drain();
+    bool storeNext(unsigned waitMs);
+    void storeMessage(ZQLogMessage& message);
+    bool storeRow();
+    ZQRC insertRow(const char*& errorPoint);
+    void countStored();
+    bool reconnect();
+    ZQRC connectAndClaim();
+    // Waits up to ms; true when a stop was asked for meanwhile.
+    bool stopWithin(unsigned ms);
+    void trace(const std::string& line) const;
+    void nonFatal(const char* errorPoint, const ZQRC& rc);
+
+    LoggerParameters parameters_;
+    ZQSTRING logFolder_;
+    ZQSTRING hostName_;
+    unsigned port_ = 0;
+    int traceLevel_ = 0;
+    std::uint32_t purgeLimit_ = 0;
+    std::uint32_t sloshCount_ = 0;
+    std::uint32_t sincePurge_ = 0;
+    std::unique_ptr<ZQMessageQ> queue_;
+    std::unique_ptr<ZQSocket> socket_;
+    std::unique_ptr<ZQResolveMessage> resolver_;
+    std::unique_ptr<LogTable> table_;
+    std::unique_ptr<LogKinds> kinds_;
+    std::unique_ptr<ZQabsEventSemaphore> initDone_;
+
+    // finish's request and the end of MainThread.
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<ZQabsEventSemaphore> stopEvent_;
+    std::mutex activeMutex_;
+    std::condition_variable activeChanged_;
+    bool active_ = false;
+};

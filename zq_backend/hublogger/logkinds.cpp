@@ -1,0 +1,223 @@
+#include "logkinds.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+
+#include "ZQConfiguration.h"
+#include "ZQLogMessage.h"
+#include "ZQResolveMessage.h"
+#include "reports.h"
+#include "spawn.h"
+#include "trace.h"
+
+namespace {
+
+constexpr const char* kKindNames[] = {
+    nullptr,
+    "BuildtimeLogon",          // 1
+    "BuildtimeLogoff",         // 2
+    "BuildtimeActivity",       // 3
+    "BuildtimeError",          // 4
+    "BuildtimeEvent",          // 5
+    "RuntimeJobBegin",         // 6
+    "RuntimeJobEnd",           // 7
+    "RuntimeTreeExplode",      // 8
+    "RuntimeTreeRetry",        // 9
+    "RuntimeCmdListBegin",     // 10
+    "RuntimeCmdListStepBegin", // 11
+    "RuntimeCmdListStepEnd",   // 12
+    "RuntimeCmdListEnd",       // 13
+    "RuntimeError",            // 14
+    "RuntimeEvent",            // 15
+    "BuildtimeWarning",        // 16
+    "RuntimeWarning",          // 17
+    "RuntimeProcessBegin",     // 18
+    "RuntimeProcessEnd",       // 19
+};
+constexpr int kLastKind = 19;
+
+constexpr int kRuntimeError = 14;
+
+void fillCommon(const ZQLogMessage& m, LogRow& row) {
+    m.GetTransmitStamp().toOdbc(row.MsgTimeStamp);
+    row.MsgBVName = m.GetBVName();
+    row.MsgBENumber = m.GetBENumber();
+    row.MsgHostName = m.GetRC().GetHostname();
+    row.StepGroupType = m.StepGroupType;
+    row.ProcessName = m.GetProcessName();
+}
+
+void fillBuild(const ZQLogMessage& m, LogRow& row) {
+    row.BuildUser = m.GetBuildUser();
+    row.BuildAction = m.GetBuildAction();
+    row.BuildSubAction = m.GetBuildSubAction();
+    row.BuildObjectName = m.GetBuildObjectName();
+    row.BuildObjectType = m.GetBuildObjectType();
+    row.BuildMsg = m.GetBuildMessage();
+}
+
+void fillJob(const ZQLogMessage& m, LogRow& row) {
+    row.JobSource = m.GetJobSource();
+    row.JobCommand = m.GetCLCommand();
+}
+
+void fillCommandList(const ZQLogMessage& m, LogRow& row) {
+    row.CLType = m.GetCLType();
+    row.CLSourceType = m.GetSourceDBType();
+    row.CLSourceDBName = m.GetSourceDBName();
+    row.CLTargetType = m.GetTargetDBType();
+    row.CLTargetDBName = m.GetTargetDBName();
+}
+
+void fillCounts(const ZQLogMessage& m, LogRow& row) {
+    row.CLRowCount = m.BERowCountSoFar;
+    row.CLByteCount = m.BEByteCountSoFar;
+    row.CLStepTime = m.CLStepTime;
+}
+
+void fillError(const ZQLogMessage& m, LogRow& row) {
+    const ZQRC& rc = m.GetRC();
+    row.ErrorHostName = m.GetOriginQueueHost();
+    row.ErrorProcessName = rc.GetExecutableName();
+    row.ErrorMethodName = rc.GetMethodName();
+    row.ErrorDomain = ZQRC::domainTypeToString(rc.GetDomain());
+    row.ErrorRC1 = rc.GetCode();
+    row.ErrorRC2 = rc.GetSecondaryCode();
+    row.ErrorSQLState = rc.GetSQLState();
+    row.ErrorComment = rc.GetComment();
+}
+
+}  // namespace
+
+const char* logKindName(int kind) { return kind >= 1 && kind <= kLastKind ? kKindNames[kind] : nullptr; }
+
+int runAlertCommand(const ZQSTRING& commandLine) {
+    const std::vector<std::string> args = splitCommandLine(std::string(commandLine.toAscii()));
+    if (args.empty()) return 0;
+    int error = 0;
+    const pid_t pid = spawnChild(args, nullptr, false, error);
+    if (pid < 0) return error;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+}
+
+ZQRC LogKinds::ExtractLogAttrs(const ZQLogMessage& m, LogRow& row) {
+    row.reset();
+    fillCommon(m, row);
+    const int kind = m.LogMessageType;
+    const char* name = logKindName(kind);
+    if (!name) {
+        // A fixed text: the previous message's kind would tell a lie.
+        row.MsgType = kUnknownKindName;
+        ZQRC rc(5003, 0, ZQRC::WhsSrv);
+        rc.SetMethodName("ExtractLogAttrs");
+        rc.SetZQMessage(ZQSTRING::number(kind));
+        return rc.AddComment("switch (nLogMsgType)");
+    }
+    row.MsgType = name;
+    switch (kind) {
+        case 1:
+        case 2:
+            row.BuildUser = m.GetBuildUser();
+            break;
+        case 3:
+            fillBuild(m, row);
+            break;
+        case 4:
+        case 14:
+        case 16:
+        case 17:
+            return errorKind(m, row, kind);
+        case 5:
+        case 15:
+            return eventKind(m, row);
+        case 6:
+        case 7:
+        case 18:
+        case 19:
+            fillJob(m, row);
+            break;
+        case 8:
+            row.TreeLeafCount = m.TreeLeafCount;
+            row.TreeLevelCount = m.TreeLevelCount;
+            break;
+        case 9:
+            row.TreeRetryCount = m.TreeRetryCount;
+            row.TreeRetryDelay = m.TreeRetryDelay;
+            break;
+        case 10:
+            fillCommandList(m, row);
+            break;
+        case 11:
+            row.CLCurrentCmd = m.GetCLSubCommand();
+            break;
+        case 12:
+            row.CLCurrentCmd = m.GetCLSubCommand();
+            fillCounts(m, row);
+            row.ErrorSystemMsg = m.GetRC().GetSystemMessage();
+            row.ErrorComment = m.GetRC().GetComment();
+            break;
+        case 13:
+            fillCommandList(m, row);
+            fillCounts(m, row);
+            row.CLTotalTime = m.CLTotalTime;
+            break;
+        default:
+            break;
+    }
+    return ZQRC();
+}
+
+ZQRC LogKinds::errorKind(const ZQLogMessage& m, LogRow& row, int kind) {
+    fillError(m, row);
+    if (traceLevel_ != 0) traceWrite(std::string("----- About to Resolve Msg ") + logKindName(kind));
+    ZQRC copy(m.GetRC());
+    ZQSTRING systemText, messageText;
+    const ZQRC resolved = resolver_.ResolveMsgs(copy, systemText, messageText, row.MsgBVName, row.MsgBENumber);
+    // The message text is looked up first: it stands even when the secondary text failed.
+    row.ErrorZQMsg = messageText;
+    if (resolved != 0) return resolved;
+    row.ErrorSystemMsg = systemText;
+    const ZQRC event = maskedRecord(m.GetRC());
+    const bool warning = kind == 16 || kind == 17;
+    const ZQRC logged = warning ? resolver_.LogNTEventWarning(event, row.MsgBVName, row.MsgBENumber)
+                                : resolver_.LogNTEventError(event, row.MsgBVName, row.MsgBENumber);
+    if (logged != 0) return logged;
+    if (kind == kRuntimeError) alert();
+    return ZQRC();
+}
+
+ZQRC LogKinds::eventKind(const ZQLogMessage& m, LogRow& row) {
+    row.EventID = m.EventID;
+    ZQSTRING text;
+    if (ZQRC rc = resolver_.ResolveEvent(static_cast<std::uint32_t>(m.EventID), text); rc != 0) return rc;
+    row.EventMsg = text;
+    return resolver_.LogNTEventInfo(m.EventID);
+}
+
+// A missing setting means no alert: reported once, as the logger's work
+// goes on without it.
+void LogKinds::alert() {
+    ZQRC rc;
+    const int on = ZQConfiguration::getValueInt(COMP_LOG, "ALERTONERROR", rc);
+    const char* point = "ZQConfiguration::getValueString ALERTONERROR";
+    ZQSTRING command;
+    if (rc == 0 && on != 0) {
+        command = ZQConfiguration::getValueString(COMP_LOG, "ALERTONERRORCL", rc);
+        point = "ZQConfiguration::getValueString ZQLOG_ALERTONERRORCL";
+    }
+    if (rc != 0) {
+        if (!alertSettingReported_) ReportNonFatalError(point, rc, &resolver_);
+        alertSettingReported_ = true;
+        return;
+    }
+    if (on == 0) return;
+    if (const int error = runAlertCommand(command); error != 0) {
+        ZQRC failed(9002, error, ZQRC::Windows);
+        failed.SetMethodName("runAlertCommand");
+        ReportNonFatalError("ALERTONERRORCL", failed, &resolver_);
+    }
+}

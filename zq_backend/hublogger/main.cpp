@@ -1,0 +1,51 @@
+// hublogger: the warehouse logger, as a service of the service manager or in
+// a console (see HubLogger.h and loggerargs.h).
+#include <new>
+#include <string>
+#include <vector>
+
+#include "HubLogger.h"
+#include "ZQLoggerService.h"
+#include "ZQResolveMessage.h"
+#include "exitstatus.h"
+#include "loggerargs.h"
+#include "reports.h"
+
+namespace {
+
+constexpr int kEventStopped = 12004;
+// The program name and at most six arguments.
+constexpr int kConsoleArgs = 7;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Copied before the password arguments are wiped from the process's memory.
+    std::vector<std::string> texts(argv, argv + argc);
+    protectPasswordArguments(argc, argv);
+
+    ZQLoggerService* service = new (std::nothrow) ZQLoggerService();
+    if (!service) {
+        ZQRC rc(5001, 0, ZQRC::WhsSrv);
+        rc.SetZQMessage("ZQNTService");
+        ReportFatalError("new ZQNTService(ZQLOGGER_NT_SERVICE_NAME)", rc);
+    }
+    const ZQRC rc = service->start();
+    if (rc == 9171) {
+        // Not started by the service manager: the console form.
+        // More arguments than the table holds are refused as a usage error.
+        if (argc > kConsoleArgs) {
+            PrintUsage();
+            exitWithCode(5002);
+        }
+        tThreadArgs table;
+        table.argc = argc;
+        for (int i = 0; i < argc; ++i) table.argv[i] = texts[static_cast<std::size_t>(i)].data();
+        HubLogger::instance().console = true;
+        HubLogger::MainThread(&table);
+        ReportFatalError("pZQNTService->start", rc);
+    }
+    if (rc != 0) ReportFatalError("pZQNTService->start", rc);
+    if (ZQResolveMessage* resolver = HubLogger::instance().resolver()) resolver->LogNTEventInfo(kEventStopped);
+    exitWithCode(0);
+}
