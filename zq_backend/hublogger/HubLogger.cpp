@@ -275,6 +275,8 @@ void HubLogger::prepareTable() {
     ZQRC rc = table_->number(point);
     if (rc != 0) ReportFatalError(point, rc);
     if ((rc = table_->PurgeToLimit(purgeLimit_)) != 0) ReportFatalError("PurgeToLimit", rc);
+    if ((rc = table_->renumberWhenExhausted(purgeLimit_)) != 0)
+        ReportFatalError("LogTable::renumberWhenExhausted", rc);
     trace("----- Log Server Preparing Insert Stmt..... ");
     if ((rc = table_->prepareInsert()) != 0) ReportFatalError("pZQOdbcCursorInsert->prepare", rc);
 }
@@ -368,15 +370,17 @@ ZQRC HubLogger::insertRow(const char*& errorPoint) {
 // cannot be stored.
 bool HubLogger::storeRow() {
     unsigned wait = kFirstRetryMs;
-    for (;;) {
+    for (bool reconnected = false;;) {
         const char* point = nullptr;
         const ZQRC rc = insertRow(point);
         if (rc == 0) return true;
         nonFatal(point, rc);
         const StoreFailure failure = classify(rc);
-        if (failure == StoreFailure::Permanent || stopping_) return false;
+        if (failure == StoreFailure::Permanent) return false;
         if (failure == StoreFailure::ConnectionLost) {
-            if (!reconnect()) return false;
+            // While stopping, one new connection is tried, without waiting.
+            if ((stopping_ && reconnected) || !reconnect()) return false;
+            reconnected = true;
         } else if (stopWithin(wait)) {
             return false;
         }
@@ -407,7 +411,7 @@ bool HubLogger::reconnect() {
 
 void HubLogger::countStored() {
     ZQRC rc = table_->countStored(purgeLimit_);
-    if (rc != 0) nonFatal("LogTable::renumber", rc);
+    if (rc != 0) nonFatal("LogTable::renumberWhenExhausted", rc);
     if (++sincePurge_ < sloshCount_) return;
     trace("----- Purging log file after slosh count of " + std::to_string(sloshCount_));
     if ((rc = table_->PurgeToLimit(purgeLimit_)) != 0) nonFatal("PurgeToLimit", rc);

@@ -105,8 +105,8 @@ ZQRC LogTable::BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qu
                                    std::uint32_t next, std::uint32_t limit, ZQSTRING& sql) {
     ZQSTRING name;
     if (ZQRC rc = table(dialect, qualifier, name); rc != 0) return rc;
-    // As the signed 32-bit number the original arithmetic gives.
-    const auto below = static_cast<std::int32_t>(next - limit);
+    // Without wrapping: a limit above the next number keeps every row.
+    const std::int64_t below = std::int64_t{next} - std::int64_t{limit};
     sql = below > 0 ? "DELETE FROM " + name + " WHERE MsgRecNum < " + ZQSTRING::number(below)
                     : ZQSTRING();
     return ZQRC();
@@ -206,12 +206,8 @@ ZQRC LogTable::executeInsert() { return insert_.execute(); }
 ZQRC LogTable::commit() { return connection_.commit(); }
 
 ZQRC LogTable::countStored(std::uint32_t limit) {
-    if (next < kLastNumber) {
-        ++next;
-        return ZQRC();
-    }
-    ++next;  // past the last number: the purge below counts from here
-    return renumber(limit);
+    ++next;
+    return renumberWhenExhausted(limit);
 }
 
 ZQRC LogTable::PurgeToLimit(std::uint32_t limit) {
@@ -228,42 +224,33 @@ ZQRC LogTable::PurgeToLimit(std::uint32_t limit) {
     return rc;
 }
 
-// Keeps at most limit rows, then moves their numbers down to start at 1. The
-// old and the new numbers do not meet as long as the limit is below half the
-// number range, so the unique index never sees two equal numbers.
-ZQRC LogTable::renumber(std::uint32_t limit) {
-    // After the last number, next - limit as a signed number is negative for
-    // any limit: purge from a count that stands for the same rows.
-    next = kLastNumber + 1;
-    ZQSTRING name, sql;
-    ZQRC rc = table(connection_.dialect(), qualifier_, name);
-    const std::uint32_t keepFrom = limit < kLastNumber ? kLastNumber + 1 - limit : 1;
-    if (rc == 0 && keepFrom > 1) {
-        rc = connection_.executeStmt("DELETE FROM " + name + " WHERE MsgRecNum < " +
-                                         ZQSTRING::number(keepFrom),
-                                     1);
-    }
+// The old and the new numbers do not meet as long as the rows that stay
+// span less than their lowest number, so the unique index never sees two
+// equal numbers during the update.
+ZQRC LogTable::renumberWhenExhausted(std::uint32_t limit) {
+    if (next <= kLastNumber) return ZQRC();
+    ZQSTRING name;
+    ZQRC rc = PurgeToLimit(limit);
+    if (rc == 0) rc = table(connection_.dialect(), qualifier_, name);
     std::uint32_t lowest = 0;
     bool found = false;
     if (rc == 0) rc = queryNumber("SELECT MIN(MsgRecnum) FROM " + name, lowest, found);
     if (rc != 0) return rc;
     if (!found) {
         next = 1;
-        return connection_.commit();
+        return ZQRC();
     }
     const std::uint32_t offset = lowest - 1;
-    if (kLastNumber - lowest >= offset) {
-        ZQRC exhausted(5005, 0, ZQRC::WhsSrv);
-        exhausted.SetMethodName("LogTable::renumber");
-        exhausted.SetZQMessage(ZQSTRING::number(limit));
-        next = kLastNumber;
-        return exhausted;
+    if (next - 1 - lowest >= offset) {
+        rc = ZQRC(5005, 0, ZQRC::WhsSrv);
+        rc.SetMethodName("LogTable::renumberWhenExhausted");
+        rc.SetZQMessage(ZQSTRING::number(limit));
+        return rc;
     }
-    rc = connection_.executeStmt("UPDATE " + name + " SET MsgRecNum = MsgRecNum - " +
-                                     ZQSTRING::number(offset),
-                                 0);
+    rc = connection_.executeStmt(
+        "UPDATE " + name + " SET MsgRecNum = MsgRecNum - " + ZQSTRING::number(offset), 0);
     if (rc == 0) rc = connection_.commit();
-    if (rc == 0) next = kLastNumber + 1 - offset;
+    if (rc == 0) next -= offset;
     return rc;
 }
 

@@ -37,7 +37,7 @@ public:
     static ZQRC BuildMaxRecnumStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
                                         ZQSTRING& sql);
     // "DELETE FROM q.LogMsgs WHERE MsgRecNum < <next - limit>" when
-    // next - limit, as a signed 32-bit number, is above 0; else empty.
+    // next - limit is above 0; else empty.
     static ZQRC BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
                                     std::uint32_t next, std::uint32_t limit, ZQSTRING& sql);
 
@@ -63,6 +63,10 @@ public:
     // Counts a stored row: the next number, renumbering after the last one
     // (see above). limit is the purge limit.
     ZQRC countStored(std::uint32_t limit);
+    // When the next number is past the last one: purges to limit, then
+    // numbers the rows that stay from 1 in their order. 5005 when the limit
+    // keeps too many rows to renumber (half the number range or more).
+    ZQRC renumberWhenExhausted(std::uint32_t limit);
     // Deletes the rows numbered below next - limit and commits.
     ZQRC PurgeToLimit(std::uint32_t limit);
     // Drops the statements, as before the connection is closed.
@@ -74,7 +78,6 @@ public:
 
 private:
     ZQRC bindText(int number, const ZQSTRING& value, int width);
-    ZQRC renumber(std::uint32_t limit);
     // The one number a query on the table answers; found is false for NULL.
     ZQRC queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& found);
 

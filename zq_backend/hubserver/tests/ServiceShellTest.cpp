@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZQNTService.h"
@@ -64,6 +65,18 @@ protected:
         std::unique_lock<std::mutex> lock(record_.mutex);
         ASSERT_TRUE(record_.changed.wait_for(lock, std::chrono::seconds(30), [this] { return record_.started; }));
     }
+    // The status file is the manager's only notice of a report: looked at
+    // until it shows the state.
+    bool awaitState(std::uint32_t state) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            win::ServiceStatus s;
+            int pid = 0;
+            if (win::readStatusFile(file(".status"), s, pid) && s.currentState == state) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     std::string file(const char* suffix) const { return win::serviceFile(folder_, "zqshelltest", suffix); }
     win::ServiceStatus status() const {
         win::ServiceStatus s;
@@ -113,6 +126,7 @@ TEST_F(ServiceShell, RunsTheWorkRoutineAndStopsOnTheStopControl) {
     EXPECT_FALSE(std::filesystem::exists(file(".args")));  // read once and removed
     EXPECT_EQ(std::getenv("ZQ_SERVICE_NAME"), nullptr);    // children do not inherit it
     EXPECT_TRUE(service.isRunning());
+    ASSERT_TRUE(awaitState(win::kServiceRunning));
     const win::ServiceStatus running = status();
     EXPECT_EQ(running.currentState, win::kServiceRunning);
     EXPECT_EQ(running.controlsAccepted, win::kAcceptStop | win::kAcceptShutdown);

@@ -1,0 +1,248 @@
+// What the logger makes of each kind of log message: the row's columns, the
+// resolved texts, the event-log entries and the alert command. In this
+// process, with the configuration in memory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "LogRow.h"
+#include "ZQConfiguration.h"
+#include "ZQLogMessage.h"
+#include "ZQResolveMessage.h"
+#include "logkinds.h"
+#include "logmessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The columns of a row that hold a value, beside the common ones.
+std::set<std::string> filled(const LogRow& r) {
+    std::set<std::string> out;
+    const auto text = [&](const char* name, const ZQSTRING& v) {
+        if (!v.empty()) out.insert(name);
+    };
+    const auto number = [&](const char* name, long v) {
+        if (v != 0) out.insert(name);
+    };
+    text("ErrorHostName", r.ErrorHostName);
+    text("ErrorProcessName", r.ErrorProcessName);
+    text("ErrorMethodName", r.ErrorMethodName);
+    text("ErrorDomain", r.ErrorDomain);
+    number("ErrorRC1", r.ErrorRC1);
+    number("ErrorRC2", r.ErrorRC2);
+    text("ErrorSQLState", r.ErrorSQLState);
+    text("ErrorSystemMsg", r.ErrorSystemMsg);
+    text("ErrorZQMsg", r.ErrorZQMsg);
+    text("ErrorComment", r.ErrorComment);
+    number("EventID", r.EventID);
+    text("EventMsg", r.EventMsg);
+    text("BuildUser", r.BuildUser);
+    text("BuildAction", r.BuildAction);
+    text("BuildSubAction", r.BuildSubAction);
+    text("BuildObjectName", r.BuildObjectName);
+    text("BuildObjectType", r.BuildObjectType);
+    text("BuildMsg", r.BuildMsg);
+    text("JobSource", r.JobSource);
+    text("JobCommand", r.JobCommand);
+    number("TreeLeafCount", r.TreeLeafCount);
+    number("TreeLevelCount", r.TreeLevelCount);
+    number("TreeRetryCount", r.TreeRetryCount);
+    number("TreeRetryDelay", r.TreeRetryDelay);
+    text("CLType", r.CLType);
+    text("CLSourceType", r.CLSourceType);
+    text("CLSourceDBName", r.CLSourceDBName);
+    text("CLTargetType", r.CLTargetType);
+    text("CLTargetDBName", r.CLTargetDBName);
+    text("CLCurrentCmd", r.CLCurrentCmd);
+    number("CLRowCount", r.CLRowCount);
+    number("CLByteCount", r.CLByteCount);
+    number("CLStepTime", r.CLStepTime);
+    number("CLTotalTime", r.CLTotalTime);
+    return out;
+}
+
+class LogKindsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("zqkinds." + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "log");
+        fs::create_directories(folder_ / "alerts");
+        setenv("ZQS_LOGGING", (folder_ / "log").c_str(), 1);
+        setenv("ZQ_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
+        ASSERT_EQ(resolver_.OpenNTEventLog("Tarnel"), 0);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string eventLog() const {
+        std::ifstream in(folder_ / "log" / "event.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    int alertsRun() const {
+        return static_cast<int>(std::distance(fs::directory_iterator(folder_ / "alerts"), fs::directory_iterator()));
+    }
+    // The alert makes a file of its own in the alerts folder each time. Its
+    // name holds a ";": a shell would split the command there.
+    void alertOn(int on) {
+        ZQConfiguration* config = ZQConfiguration::getInstance();
+        ASSERT_EQ(config->setValueInt(COMP_LOG, "ALERTONERROR", on, ZQSTRING()), 0);
+        ASSERT_EQ(config->setValueString(COMP_LOG, "ALERTONERRORCL",
+                                         "mktemp -p " + (folder_ / "alerts").string() + " a;b.XXXXXX", ZQSTRING()),
+                  0);
+    }
+
+    fs::path folder_;
+    ZQResolveMessage resolver_{ZQSTRING()};
+    LogKinds kinds_{resolver_};
+    LogRow row_;
+};
+
+TEST_F(LogKindsTest, EveryKindFillsItsColumns) {
+    alertOn(0);
+    const std::set<std::string> error = {"ErrorHostName", "ErrorProcessName", "ErrorMethodName", "ErrorDomain",
+                                         "ErrorRC1",      "ErrorRC2",         "ErrorSQLState",   "ErrorSystemMsg",
+                                         "ErrorZQMsg",    "ErrorComment"};
+    const std::set<std::string> build = {"BuildUser", "BuildAction", "BuildSubAction", "BuildObjectName",
+                                         "BuildObjectType", "BuildMsg"};
+    const std::set<std::string> job = {"JobSource", "JobCommand"};
+    const std::set<std::string> list = {"CLType", "CLSourceType", "CLSourceDBName", "CLTargetType", "CLTargetDBName"};
+    std::set<std::string> listEnd = list;
+    listEnd.insert({"CLRowCount", "CLByteCount", "CLStepTime", "CLTotalTime"});
+    const struct {
+        int kind;
+        const char* name;
+        std::set<std::string> columns;
+    } cases[] = {
+        {1, "BuildtimeLogon", {"BuildUser"}},
+        {2, "BuildtimeLogoff", {"BuildUser"}},
+        {3, "BuildtimeActivity", build},
+        {4, "BuildtimeError", error},
+        {5, "BuildtimeEvent", {"EventID", "EventMsg"}},
+        {6, "RuntimeJobBegin", job},
+        {7, "RuntimeJobEnd", job},
+        {8, "RuntimeTreeExplode", {"TreeLeafCount", "TreeLevelCount"}},
+        {9, "RuntimeTreeRetry", {"TreeRetryCount", "TreeRetryDelay"}},
+        {10, "RuntimeCmdListBegin", list},
+        {11, "RuntimeCmdListStepBegin", {"CLCurrentCmd"}},
+        {12, "RuntimeCmdListStepEnd",
+         {"CLCurrentCmd", "CLRowCount", "CLByteCount", "CLStepTime", "ErrorSystemMsg", "ErrorComment"}},
+        {13, "RuntimeCmdListEnd", listEnd},
+        {14, "RuntimeError", error},
+        {15, "RuntimeEvent", {"EventID", "EventMsg"}},
+        {16, "BuildtimeWarning", error},
+        {17, "RuntimeWarning", error},
+        {18, "RuntimeProcessBegin", job},
+        {19, "RuntimeProcessEnd", job},
+    };
+    for (const auto& c : cases) {
+        const ZQLogMessage m = fullLogMessage(c.kind);
+        ASSERT_EQ(kinds_.ExtractLogAttrs(m, row_), 0) << c.kind;
+        EXPECT_EQ(row_.MsgType, ZQSTRING(c.name));
+        EXPECT_EQ(filled(row_), c.columns) << c.kind;
+        // The common columns, for every kind.
+        EXPECT_EQ(row_.MsgBVName, ZQSTRING("Step one"));
+        EXPECT_EQ(row_.MsgBENumber, 42u);
+        EXPECT_EQ(row_.MsgHostName, ZQSTRING("rchost"));
+        EXPECT_EQ(row_.StepGroupType, 9);
+        EXPECT_EQ(row_.ProcessName, ZQSTRING("process"));
+        EXPECT_EQ(row_.MsgTimeStamp.year, m.GetTransmitStamp().get_year() + 1900);
+    }
+}
+
+TEST_F(LogKindsTest, ValuesGoToTheirOwnColumns) {
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(3), row_), 0);
+    EXPECT_EQ(row_.BuildObjectName, ZQSTRING("name"));
+    EXPECT_EQ(row_.BuildObjectType, ZQSTRING("type"));
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(6), row_), 0);
+    EXPECT_EQ(row_.JobCommand, ZQSTRING("command"));
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(12), row_), 0);
+    EXPECT_EQ(row_.CLCurrentCmd, ZQSTRING("subcommand"));
+    EXPECT_EQ(row_.ErrorSystemMsg, ZQSTRING("system text"));
+    EXPECT_EQ(row_.ErrorRC1, 0);  // the codes stay out
+    alertOn(0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(17), row_), 0);
+    EXPECT_EQ(row_.ErrorHostName, ZQSTRING("serverhost"));
+    EXPECT_EQ(row_.ErrorDomain, ZQSTRING("WhsQMD"));
+    EXPECT_EQ(row_.ErrorRC1, 7155);
+    EXPECT_EQ(row_.ErrorRC2, -204);
+    EXPECT_EQ(row_.ErrorSystemMsg, ZQSTRING("system text"));  // domain WhsQMD: the record's own text
+    ZQSTRING system, text;
+    ZQRC copy = fullLogMessage(17).GetRC();
+    ASSERT_EQ(resolver_.ResolveMsgs(copy, system, text, "Step one", 42), 0);
+    EXPECT_EQ(row_.ErrorZQMsg, text);
+}
+
+TEST_F(LogKindsTest, RuntimeErrorWritesTheEventThenRunsTheAlertOnce) {
+    alertOn(1);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    EXPECT_EQ(alertsRun(), 1);
+    const std::string events = eventLog();
+    EXPECT_NE(events.find("type=error id=7155"), std::string::npos) << events;
+    // No shell: the whole name, ";" and all.
+    EXPECT_TRUE(fs::directory_iterator(folder_ / "alerts")->path().filename().string().starts_with("a;b."));
+
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(4), row_), 0);  // build-time errors never alert
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(17), row_), 0);
+    EXPECT_EQ(alertsRun(), 1);
+    EXPECT_NE(eventLog().find("type=warning id=7155"), std::string::npos);
+
+    alertOn(0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    EXPECT_EQ(alertsRun(), 1);
+}
+
+TEST_F(LogKindsTest, MissingAlertSettingCountsAsOffAndIsReportedOnce) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alertsRun(), 0);
+    const std::size_t first = out.find("Error point: ZQConfiguration::getValueString ALERTONERROR");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("Non-Fatal", first), std::string::npos) << out;
+}
+
+TEST_F(LogKindsTest, EventKindResolvesTheEventNumber) {
+    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(15), row_), 0);
+    EXPECT_EQ(row_.EventID, 12001);
+    ZQSTRING text;
+    ASSERT_EQ(resolver_.ResolveEvent(12001, text), 0);
+    EXPECT_EQ(row_.EventMsg, text);
+    EXPECT_NE(eventLog().find("type=information id=12001"), std::string::npos);
+}
+
+TEST_F(LogKindsTest, UnknownKindIsStoredWithAFixedTypeAndReported) {
+    for (int kind : {0, 20, -3}) {
+        ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(3), row_), 0);
+        const ZQRC rc = kinds_.ExtractLogAttrs(fullLogMessage(kind), row_);
+        EXPECT_EQ(rc, 5003);
+        EXPECT_EQ(rc.token(0), ZQSTRING::number(kind));
+        EXPECT_NE(rc.GetComment().toAscii().find("switch (nLogMsgType)"), std::string::npos);
+        EXPECT_EQ(row_.MsgType, ZQSTRING(kUnknownKindName));  // not the previous "BuildtimeActivity"
+        EXPECT_TRUE(filled(row_).empty());
+        EXPECT_EQ(row_.MsgBVName, ZQSTRING("Step one"));
+    }
+}
+
+TEST_F(LogKindsTest, EventLogNeverShowsAConnectStringPassword) {
+    alertOn(0);
+    ZQLogMessage m = fullLogMessage(14);
+    ZQRC rc = m.GetRC();
+    rc.SetZQMessage("DSN=IWH;UID=me;PWD=s3cret;");
+    rc.SetComment("connect PWD=s3cret");
+    m.SetRC(rc);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(m, row_), 0);
+    const std::string events = eventLog();
+    EXPECT_NE(events.find("UID=me"), std::string::npos) << events;
+    EXPECT_EQ(events.find("s3cret"), std::string::npos) << events;
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The log table: statements, numbering, purge, binding of every column, and
+// renumbering after the last number; on the test back end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ControlDatabase.h"
+#include "ControlTables.h"
+#include "LogTable.h"
+#include "TimeStamp.h"
+#include "ZQOdbc.h"
+#include "logrows.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(LogTableStatements, TextsOfTheThreeStatements) {
+    const auto dialect = SqlDialect::forDbms("PostgreSQL");
+    ZQSTRING sql;
+    ASSERT_EQ(LogTable::BuildMaxRecnumStatement(*dialect, "IWH", sql), 0);
+    EXPECT_EQ(sql.toAscii(), "SELECT MAX(MsgRecnum) FROM IWH.LogMsgs");
+    ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "IWH", 5001, 1000, sql), 0);
+    EXPECT_EQ(sql.toAscii(), "DELETE FROM IWH.LogMsgs WHERE MsgRecNum < 4001");
+    for (std::uint32_t next : {1u, 1000u}) {
+        ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "IWH", next, 1000, sql), 0);
+        EXPECT_TRUE(sql.empty()) << next;
+    }
+    ASSERT_EQ(LogTable::BuildInsertStatement(*dialect, "IWH", sql), 0);
+    const std::string insert = sql.toAscii();
+    EXPECT_TRUE(insert.starts_with("INSERT INTO IWH.LogMsgs(MsgRecnum, MsgType, MsgTimeStamp, ")) << insert;
+    EXPECT_NE(insert.find(", ClStepTime, CLTotalTime, StepGroupType, ProcessName) VALUES (?,"), std::string::npos);
+    EXPECT_EQ(std::count(insert.begin(), insert.end(), '?'), 42);
+    // The qualifier is a name, never SQL.
+    EXPECT_EQ(LogTable::BuildInsertStatement(*dialect, "IWH.x; DROP TABLE y", sql), 2012);
+}
+
+class LogTableTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(db.connect(c), 0);
+        ASSERT_EQ(createCommonTables(c, db.prefix()), 0);
+        ASSERT_EQ(createCommonIndx(c, db.prefix()), 0);
+        table = std::make_unique<LogTable>(c, db.prefix());
+    }
+    void TearDown() override {
+        table.reset();
+        c.disconnect();
+        ZQOdbc::free();
+    }
+    ZQSTRING name() const { return db.prefix() + ".logmsgs"; }
+    void seed(std::uint32_t number) {
+        ASSERT_EQ(c.executeStmt("INSERT INTO " + name() + " (MsgRecNum, MsgBVName) VALUES (" +
+                                    ZQSTRING::number(number) + ", 'r" + ZQSTRING::number(number) + "')",
+                                0),
+                  0);
+    }
+    Rows rows(const char* columns) {
+        return queryRows(c, ZQSTRING("SELECT ") + columns + " FROM " + name() + " ORDER BY MsgRecNum");
+    }
+    std::uint32_t numberTable() {
+        const char* point = nullptr;
+        EXPECT_EQ(table->number(point), 0) << point;
+        return table->next;
+    }
+    // Stores the row as the logger does: the next number, bind, insert, commit.
+    void store() {
+        if (table->row.MsgTimeStamp.year == 0) TimeStamp().toOdbc(table->row.MsgTimeStamp);
+        table->row.MsgRecnum = table->next;
+        ASSERT_EQ(table->BindLogAttrs(), 0);
+        const ZQRC rc = table->executeInsert();
+        ASSERT_EQ(rc, 0) << rc.GetSQLState().toAscii() << " " << rc.GetSystemMessage().toAscii();
+        ASSERT_EQ(table->commit(), 0);
+    }
+
+    zqtest::ControlDatabase db;
+    ZQOdbcConnect c;
+    std::unique_ptr<LogTable> table;
+};
+
+TEST_F(LogTableTest, EmptyTableNumbersFromOne) {
+    EXPECT_EQ(numberTable(), 1u);
+    ASSERT_EQ(table->prepareInsert(), 0);
+    store();
+    ASSERT_EQ(table->countStored(1000), 0);
+    store();
+    EXPECT_EQ(rows("MsgRecNum"), (Rows{{"1"}, {"2"}}));
+}
+
+TEST_F(LogTableTest, StartPurgeKeepsTheNewestLimitNumbers) {
+    for (std::uint32_t n : {3999u, 4000u, 4001u, 4500u, 5000u}) seed(n);
+    EXPECT_EQ(numberTable(), 5001u);
+    ASSERT_EQ(table->PurgeToLimit(1000), 0);
+    EXPECT_EQ(rows("MsgRecNum"), (Rows{{"4001"}, {"4500"}, {"5000"}}));
+    // A limit at or above the next number deletes nothing.
+    ASSERT_EQ(table->PurgeToLimit(5001), 0);
+    ASSERT_EQ(table->PurgeToLimit(0xFFFFFFF0u), 0);
+    EXPECT_EQ(rows("MsgRecNum").size(), 3u);
+}
+
+TEST_F(LogTableTest, TextsAreCutToTheirColumnInBytesAndLongTextsStayWhole) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    LogRow& r = table->row;
+    r.MsgHostName = std::string(40, 'h');
+    r.ErrorHostName = "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
+                      "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4" "a\xc3\xa4";  // 35 bytes
+    r.ErrorMethodName = std::string(200, 'm');
+    r.ErrorSQLState = "a\xc3\xa4\xc3\xa4\xc3\xa4";  // 7 bytes: the cut falls inside the third
+    r.BuildMsg = std::string(10240, 'b');
+    r.ErrorRC1 = -30082;
+    r.ErrorRC2 = -2147483647 - 1;
+    store();
+    const Rows got = rows("MsgHostName, ErrorHostName, ErrorMethodName, ErrorSQLState, BuildMsg, ErrorRC1, ErrorRC2");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], std::string(32, 'h'));
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += "\xc3\xa4";
+    EXPECT_EQ(got[0][1], sixteen);  // 32 bytes: the 17th character would not fit
+    EXPECT_EQ(got[0][2], std::string(128, 'm'));
+    EXPECT_EQ(got[0][3], "a\xc3\xa4\xc3\xa4");
+    EXPECT_EQ(got[0][4].size(), 10240u);
+    EXPECT_EQ(got[0][5], "-30082");
+    EXPECT_EQ(got[0][6], "-2147483648");
+}
+
+TEST_F(LogTableTest, TimeStampAndNumbersGoToTheirColumns) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    LogRow& r = table->row;
+    r.MsgTimeStamp = {2024, 2, 29, 23, 58, 59, 0};
+    r.MsgType = "RuntimeError";
+    r.EventID = 12001;
+    r.CLStepTime = 77;
+    r.StepGroupType = 8;
+    r.ProcessName = "proc";
+    store();
+    const Rows got = rows("MsgType, EventID, CLStepTime, StepGroupType, ProcessName, MsgTimeStamp");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], "RuntimeError");
+    EXPECT_EQ(got[0][1], "12001");
+    EXPECT_EQ(got[0][2], "77");
+    EXPECT_EQ(got[0][3], "8");
+    EXPECT_EQ(got[0][4], "proc");
+    EXPECT_TRUE(got[0][5].starts_with("2024-02-29 23:58:59")) << got[0][5];
+}
+
+TEST_F(LogTableTest, NumbersAfterTheLastStartAgainFromOneInOrder) {
+    for (std::uint32_t n = 2147483640u; n < 2147483647u; ++n) seed(n);
+    seed(2147483647u);
+    EXPECT_EQ(numberTable(), 2147483648u);
+    // At start: purged to the limit and renumbered before any row is stored.
+    ASSERT_EQ(table->renumberWhenExhausted(5), 0);
+    EXPECT_EQ(rows("MsgRecNum, MsgBVName"),
+              (Rows{{"1", "r2147483643"}, {"2", "r2147483644"}, {"3", "r2147483645"}, {"4", "r2147483646"},
+                    {"5", "r2147483647"}}));
+    EXPECT_EQ(table->next, 6u);
+}
+
+TEST_F(LogTableTest, StoringTheLastNumberRenumbers) {
+    for (std::uint32_t n = 2147483644u; n < 2147483647u; ++n) seed(n);
+    EXPECT_EQ(numberTable(), 2147483647u);
+    ASSERT_EQ(table->renumberWhenExhausted(3), 0);  // nothing to do yet
+    EXPECT_EQ(table->next, 2147483647u);
+    ASSERT_EQ(table->prepareInsert(), 0);
+    table->row.MsgBVName = "last";
+    store();
+    ASSERT_EQ(table->countStored(3), 0);
+    EXPECT_EQ(rows("MsgRecNum, MsgBVName"), (Rows{{"1", "r2147483645"}, {"2", "r2147483646"}, {"3", "last"}}));
+    EXPECT_EQ(table->next, 4u);
+}
+
+TEST_F(LogTableTest, LimitTooLargeToRenumberIsReported) {
+    seed(1);
+    seed(2147483647u);
+    numberTable();
+    const ZQRC rc = table->renumberWhenExhausted(0x7FFFFFFF);
+    EXPECT_EQ(rc, 5005);
+    EXPECT_EQ(rows("MsgRecNum").size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "LoggerHarness.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "ZQConfiguration.h"
+#include "ZQOdbc.h"
+#include "logrows.h"
+#include "loggersetup.h"
+#include "servicemanager.h"
+#include "spawn.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kStartMs = 30000;
+constexpr unsigned kStopMs = 60000;
+constexpr auto kReadyWait = std::chrono::seconds(60);
+
+// A port no one listens on now: the system's choice for a socket bound to 0.
+unsigned freePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+LoggerHarness::LoggerHarness() {
+    folder_ = (fs::temp_directory_path() / ("zqlogger." + std::to_string(getpid()))).string();
+    fs::remove_all(folder_);
+    for (const char* sub : {"log", "services", "registry"}) fs::create_directories(fs::path(folder_) / sub);
+    port = freePort();
+    std::ofstream(folder_ + "/services.txt") << "zqlogger " << port << "/tcp\n";
+    setenv("ZQS_LOGGING", (folder_ + "/log").c_str(), 1);
+    setenv("ZQS_SERVICES", (folder_ + "/services.txt").c_str(), 1);
+    setenv("ZQ_SERVICE_DIR", (folder_ + "/services").c_str(), 1);
+    setenv("ZQ_REGISTRY_ROOT", (folder_ + "/registry").c_str(), 1);
+    setenv("ZQ_PASSWORD", db.password().toAscii().c_str(), 1);
+    db.connect(connection);
+}
+
+LoggerHarness::~LoggerHarness() {
+    int status = 0;
+    if (servicePid_ > 0) stopService(status);
+    connection.disconnect();
+    ZQOdbc::free();
+    fs::remove_all(folder_);
+    for (const char* v : {"ZQS_LOGGING", "ZQS_SERVICES", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT", "ZQ_PASSWORD"})
+        unsetenv(v);
+}
+
+bool LoggerHarness::prepare() {
+    const ZQRC rc = setUpLoggerDatabase(db.dataSource(), db.prefix(), db.userId(), db.password());
+    return rc == 0;
+}
+
+void LoggerHarness::setNumber(const char* name, int value) {
+    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_int = " +
+                               ZQSTRING::number(value) + " WHERE component = 'Log' AND name = '" + name + "'",
+                           1);
+}
+
+void LoggerHarness::setText(const char* name, const std::string& value) {
+    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_char = '" + ZQSTRING(value) +
+                               "' WHERE component = 'Log' AND name = '" + name + "'",
+                           1);
+}
+
+int LoggerHarness::startService() {
+    int exitCode = 0;
+    const int error = startService(
+        {db.dataSource().toAscii(), db.prefix().toAscii(), db.userId().toAscii(), ""}, exitCode);
+    return error != 0 ? error : (awaitReady() ? 0 : -1);
+}
+
+int LoggerHarness::startService(const std::vector<std::string>& parameters, int& exitCode) {
+    const int error = win::startService("zqlogger", ZQ_HUBLOGGER, parameters, kStartMs, exitCode);
+    std::ifstream(serviceFile("zqlogger.pid")) >> servicePid_;
+    return error;
+}
+
+int LoggerHarness::stopService(int& status) {
+    const int error = win::stopService("zqlogger", kStopMs);
+    status = awaitServiceEnd();
+    return error;
+}
+
+// The service is a child of this process: reaped for its status.
+int LoggerHarness::awaitServiceEnd() {
+    int status = 0;
+    const bool reaped = servicePid_ > 0 && waitpid(servicePid_, &status, 0) == servicePid_;
+    servicePid_ = -1;
+    return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t LoggerHarness::startConsole(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {ZQ_HUBLOGGER};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int error = 0;
+    return spawnChild(argv, nullptr, false, error);
+}
+
+// The event log is the logger's only notice that it is ready: looked at
+// until it tells.
+bool LoggerHarness::awaitReady() {
+    const auto deadline = std::chrono::steady_clock::now() + kReadyWait;
+    for (;;) {
+        const std::string events = readFile(folder_ + "/log/event.log");
+        std::size_t count = 0;
+        for (std::size_t at = events.find("id=12003"); at != std::string::npos; at = events.find("id=12003", at + 1))
+            ++count;
+        if (count > readySeen_) {
+            readySeen_ = count;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int LoggerHarness::runConsole(const std::vector<std::string>& arguments, std::string& output) {
+    const std::string path = folder_ + "/console.out";
+    std::vector<std::string> texts = {ZQ_HUBLOGGER};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    output = readFile(path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ZQRC LoggerHarness::send(ZQLogMessage& message, unsigned toPort) {
+    ZQRC rc = message.SetRouting(ZQCharUnicode, 1, 0, "127.0.0.1", toPort ? toPort : port, 0);
+    return rc == 0 ? message.Send() : rc;
+}
+
+std::vector<std::vector<std::string>> LoggerHarness::rows(const std::string& columns) {
+    return queryRows(connection, "SELECT " + ZQSTRING(columns) + " FROM " + db.prefix() + ".logmsgs ORDER BY MsgRecNum");
+}
+
+std::string LoggerHarness::logFile(const std::string& name) const { return readFile(folder_ + "/log/" + name); }
+
+std::string LoggerHarness::serviceFile(const std::string& name) const {
+    return folder_ + "/services/" + name;
+}

@@ -1,0 +1,66 @@
+// Test support: hublogger as a real process on a fresh control database.
+//
+// The harness makes a temporary folder with the log folder, the service
+// folder, a registry and a services file whose "zqlogger" entry names a free
+// loopback port, and points this process's environment at them (the logger
+// inherits it, and so does its password: $ZQ_PASSWORD). prepare() creates
+// the control tables and the logger's configuration rows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "ControlDatabase.h"
+#include "ZQLogMessage.h"
+#include "ZQOdbcConnect.h"
+
+class LoggerHarness {
+public:
+    LoggerHarness();
+    ~LoggerHarness();
+    LoggerHarness(const LoggerHarness&) = delete;
+    LoggerHarness& operator=(const LoggerHarness&) = delete;
+
+    // Control tables and default rows; false on failure.
+    bool prepare();
+    // Sets a configuration value of component Log in the table.
+    void setNumber(const char* name, int value);
+    void setText(const char* name, const std::string& value);
+
+    // As a service: with the four start parameters (empty password: from the
+    // environment), or the given ones. Waits until the logger is ready.
+    int startService();
+    int startService(const std::vector<std::string>& parameters, int& exitCode);
+    // Stops the service; its exit status in status (-1 when it did not end).
+    int stopService(int& status);
+    // Waits for the service's process to end by itself; its exit status.
+    int awaitServiceEnd();
+    // In a console with the arguments; -1 when it could not be started.
+    pid_t startConsole(const std::vector<std::string>& arguments);
+    // Waits until the logger has written one more ready event (12003) than
+    // the last call saw; false when it has not within the time-out.
+    bool awaitReady();
+    // Runs hublogger in a console to its end with standard output and
+    // error in output; its exit status.
+    int runConsole(const std::vector<std::string>& arguments, std::string& output);
+
+    // Sends a log message to the logger's port through the runtime's client.
+    ZQRC send(ZQLogMessage& message, unsigned port = 0);
+    // The rows of the log table, ordered by number.
+    std::vector<std::vector<std::string>> rows(const std::string& columns);
+    // A file of the log folder.
+    std::string logFile(const std::string& name) const;
+    std::string serviceFile(const std::string& name) const;
+    std::string folder() const { return folder_; }
+
+    zqtest::ControlDatabase db;
+    ZQOdbcConnect connection;  // the test's own, for reading rows
+    unsigned port = 0;
+
+private:
+    std::string folder_;
+    pid_t servicePid_ = -1;
+    std::size_t readySeen_ = 0;
+};
