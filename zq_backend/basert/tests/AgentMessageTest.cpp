@@ -146,12 +146,14 @@ TEST(AgentMessage, StatementDataOfSelectAndInsert) {
     EXPECT_EQ(m.GetSubCommand(), 15);
     EXPECT_EQ(names(m.InputDataList), "A B ");
     EXPECT_EQ(names(m.OutputDataList), "D E ") << "replaced";
+    ASSERT_EQ(m.SetSelectEditionData("SELECT X", columns({"X"})), 0);
+    EXPECT_EQ(names(m.OutputDataList), "D E ") << "left alone by the select setter";
 
     ZQSTRING statement;
     RWTValSlist<ZQAttributeData> got = columns({"OLD"});
     ASSERT_EQ(m.GetSelectEditionData(statement, got), 0);
-    EXPECT_EQ(statement, ZQSTRING("INSERT X")) << "one statement field serves all three";
-    EXPECT_EQ(names(got), "A B ") << "the select columns replace the caller's";
+    EXPECT_EQ(statement, ZQSTRING("SELECT X")) << "one statement field serves all three";
+    EXPECT_EQ(names(got), "X ") << "the select columns replace the caller's";
     got = columns({"OLD"});
     ASSERT_EQ(m.GetPrepareInsertStatementData(statement, got), 0);
     EXPECT_EQ(names(got), "OLD D E ") << "the insert columns are appended";
