@@ -23,12 +23,6 @@ void sendTrace(const std::string& text) {
     if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, text);
 }
 
-std::string address(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
-
 }  // namespace
 
 ZQRC ZQBaseMessage::sendFailure(int code, const char* method, std::string_view detail) const {
@@ -98,12 +92,12 @@ ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
     const auto total = static_cast<int>(baseSize + partSize);
     unsigned char* buffer = nullptr;
     const ZQRC prepared = socket.InitializeSend(&buffer, total);
-    if (kind.traceSteps) basertDetail(3, "Sending buffer pointer = ", address(buffer));
+    if (kind.traceSteps) basertDetail(3, "Sending buffer pointer = ", pointerText(buffer));
     if (prepared != 0) return prepared;
     if (PackMessage(buffer, static_cast<unsigned long>(total)) != 0) return sendFailure(kNotPacked, method.c_str(), {});
     if (kind.traceSteps)
         basertDetail(3, "Add " + std::string(kind.partName) + " message after base message at: ",
-                     address(buffer + baseSize));
+                     pointerText(buffer + baseSize));
     if (PackMessage(buffer + baseSize) != 0) return sendFailure(kNotPacked, method.c_str(), {});
     const ZQRC rc = deliver(socket);
     // An entry that cannot reach its receiver is kept in the log folder.

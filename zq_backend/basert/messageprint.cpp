@@ -58,10 +58,24 @@ void printBlock(MessagePrint& out, std::string_view kind, const std::vector<Prin
     out.write(text);
 }
 
+void printLines(MessagePrint& out, std::string_view start,
+                const std::vector<std::pair<const char*, std::string>>& rows, std::string_view end) {
+    std::string text(start);
+    for (const auto& [label, value] : rows) text += label + value + "\n";
+    text += end;
+    out.write(text);
+}
+
 bool appendLine(const std::string& path, std::string_view text) {
     std::FILE* file = std::fopen(path.c_str(), "a+");
     if (!file) return false;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
     return true;
+}
+
+std::string pointerText(const void* pointer) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", pointer);
+    return text;
 }

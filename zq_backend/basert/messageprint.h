@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ZQSTRING.h"
@@ -53,9 +54,17 @@ struct PrintRow {
 // banner; in the console form every line begins with a tab.
 void printBlock(MessagePrint& out, std::string_view kind, const std::vector<PrintRow>& rows);
 
+// The start line, each row as its label (padded as it stands) and value,
+// then the end line (none when empty): the layout of the log and
+// work-in-progress blocks.
+void printLines(MessagePrint& out, std::string_view start,
+                const std::vector<std::pair<const char*, std::string>>& rows, std::string_view end);
+
 // The 8-bit (UTF-8) form of a text, for printing.
 inline std::string printed(const ZQSTRING& text) { return text.toAscii(); }
 inline std::string printed(long number) { return std::to_string(number); }
+// A buffer address as trace lines show it.
+std::string pointerText(const void* pointer);
 
 // Appends the line to the named file; false when it cannot be opened.
 bool appendLine(const std::string& path, std::string_view text);

@@ -15,7 +15,12 @@
 #include <string_view>
 
 #include "RWTValSlist.h"
+#include "ZQAttributeData.h"
 #include "ZQBaseMessage.h"
+#include "ZQForeignKeyData.h"
+#include "ZQJRTableNameData.h"
+#include "ZQPrimaryKeyData.h"
+#include "ZQTableNameData.h"
 #include "loopbackpeers.h"
 #include "wirebytes.h"
 
@@ -61,6 +66,45 @@ public:
 
     std::u16string units;
 };
+
+// Catalogue records with a few fields set, for the kernel and agent lists.
+inline ZQTableNameData sampleTable() {
+    ZQTableNameData table;
+    table.TableName = "ORDERS";
+    table.Qualifier = "SALES";
+    table.Number = 3;
+    return table;
+}
+inline ZQAttributeData sampleColumn(const char* name) {
+    ZQAttributeData column;
+    column.TableName = "ORDERS";
+    column.ColumnName = name;
+    column.SQLType = 12;
+    column.PrecDigits = 40;
+    return column;
+}
+inline ZQPrimaryKeyData samplePrimaryKey() {
+    ZQPrimaryKeyData key;
+    key.Table_Name = "ORDERS";
+    key.Column_Name = "ID";
+    key.Key_Seq = 1;
+    return key;
+}
+inline ZQForeignKeyData sampleForeignKey() {
+    ZQForeignKeyData key;
+    key.PKTable_Name = "CUSTOMERS";
+    key.FKTable_Name = "ORDERS";
+    key.FKColumn_Name = "CUSTOMER";
+    key.Key_Seq = 1;
+    return key;
+}
+inline ZQJRTableNameData sampleJRTable() {
+    ZQJRTableNameData table;
+    table.SourceTableName = "ORDERS";
+    table.CDTableName = "CD_ORDERS";
+    table.SourceViewQual = 2;
+    return table;
+}
 
 // Unpacks from a heap copy of exactly the given bytes, so that a read past
 // them shows under the address sanitizer.
