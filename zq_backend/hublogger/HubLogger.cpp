@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "ZQConfiguration.h"
@@ -55,10 +56,13 @@ ZQRC notCreated(const char* className) {
 enum class StoreFailure { Permanent, Transient, ConnectionLost };
 
 StoreFailure classify(const ZQRC& rc) {
-    const std::string state = rc.GetSQLState().toAscii();
+    const ZQSTRING state = rc.GetSQLState();
+    const auto startsWith = [&state](std::u16string_view prefix) {
+        return std::u16string_view(state).substr(0, prefix.size()) == prefix;
+    };
     // Class 08 (connection exception); the server shutting down (57P01-57P03).
-    if (state.starts_with("08") || state.starts_with("57P0")) return StoreFailure::ConnectionLost;
-    if (state.starts_with("HYT") || rc.GetSecondaryCode() == -911 || rc.GetSecondaryCode() == -913)
+    if (startsWith(u"08") || startsWith(u"57P0")) return StoreFailure::ConnectionLost;
+    if (startsWith(u"HYT") || rc.GetSecondaryCode() == -911 || rc.GetSecondaryCode() == -913)
         return StoreFailure::Transient;
     return StoreFailure::Permanent;
 }
