@@ -130,7 +130,7 @@ TEST_F(Logger, PurgeKeepsTheNewestRowsAtTheLimit) {
     h.setNumber("LOGPURGELIMIT", 4);  // a quarter of it is 1: a purge after every row
     ASSERT_EQ(h.startService(), 0);
     for (int i = 1; i <= 10; ++i) {
-        ZQLogMessage m = jobMessage("s" + std::to_string(i));
+        ZQLogMessage m = jobMessage(std::string("s").append(std::to_string(i)));
         ASSERT_EQ(h.send(m), 0);
     }
     stop();
