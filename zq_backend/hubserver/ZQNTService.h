@@ -84,7 +84,8 @@ protected:
     ZQThreadRoutine workRoutine;
     std::unique_ptr<ZQabsThread> workThread;
     std::unique_ptr<ZQabsEventSemaphore> stopEvent;
-    win::ServiceStatusHandle statusHandle = nullptr;
+    // Set by serviceMain, read by the control handler too.
+    std::atomic<win::ServiceStatusHandle> statusHandle{nullptr};
     std::atomic<int> running{0};
 
 private:
