@@ -160,7 +160,7 @@ TEST_F(ServiceShell, AnyOtherControlStopsLikeStop) {
 TEST_F(ServiceShell, WorkRoutineSeesTheCountButElevenParameters) {
     ZQNTService service("zqshelltest", ZQNTService::kOwnProcess, recordWork);
     std::vector<std::string> parameters;
-    for (int i = 1; i <= 13; ++i) parameters.push_back("p" + std::to_string(i));
+    for (int i = 1; i <= 13; ++i) parameters.push_back(std::string("p").append(std::to_string(i)));
     std::future<ZQRC> started = startManaged(service, parameters);
     awaitWork();
     EXPECT_EQ(record_.argc, 14);
