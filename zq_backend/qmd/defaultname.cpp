@@ -191,7 +191,8 @@ ZQSTRING DIRBase::getDefaultName(ZQRC& rc, int srcFlag, int copyFlag) const {
     if (rc != 0) return ZQSTRING();
     const ZQSTRING second = numbered(before, 2, after);
     if (!candidates.ofKind.count(second)) return second;
-    // The lowest number whose successor is free (not the lowest free number).
+    // The lowest number of the kind whose successor is free (not the lowest
+    // free number).
     std::vector<long> numbers;
     for (const std::u16string& n : candidates.ofKind)
         if (long number = 0; numberIn(n, before, after, number)) numbers.push_back(number);
@@ -200,6 +201,10 @@ ZQSTRING DIRBase::getDefaultName(ZQRC& rc, int srcFlag, int copyFlag) const {
         const ZQSTRING next = numbered(before, number + 1, after);
         if (!candidates.all.count(next)) return withoutTrailingBlanks(next);
     }
-    rc = qmd::failure(qmd::kNotFound, qmd::kObjectsModule);
-    return ZQSTRING();
+    // Every successor is taken by a row of another kind (a foreign key's by a
+    // primary key): one past the highest number of any row is free.
+    long highest = 2;
+    for (const std::u16string& n : candidates.all)
+        if (long number = 0; numberIn(n, before, after, number)) highest = std::max(highest, number);
+    return withoutTrailingBlanks(numbered(before, highest + 1, after));
 }
