@@ -96,7 +96,9 @@ TEST_F(DirBinary, ValuesAreCutIntoNumberedChunksAndJoinedAgain) {
         ASSERT_EQ(rc, 0) << c.length;
         ASSERT_EQ(reader.getLength(rc), c.length);
         ASSERT_NE(data, nullptr) << c.length;  // also an empty value is there
-        EXPECT_EQ(std::memcmp(data, value.data(), value.size()), 0) << c.length;
+        if (c.length > 0) {
+            EXPECT_EQ(std::memcmp(data, value.data(), value.size()), 0) << c.length;
+        }
     }
 }
 
