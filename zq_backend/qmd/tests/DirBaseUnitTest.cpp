@@ -12,6 +12,7 @@
 #include "DIRBase.h"
 #include "ZQabsMutexSemaphore.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST(DefaultNameQuotes, LoneQuotesAreDoubledPairsStay) {
         EXPECT_EQ(DIRBase::getNameSingleQ(c.in, out), c.added) << c.in;
         EXPECT_EQ(text(out), c.out) << c.in;
     }
+}
+
+TEST(DirBaseTrace, EnterAndExitLinesAboveLevelThree) {
+    DIRId id;
+    ZQRC rc;
+    for (int level : {3, 4}) {
+        setDebugQMD(level);
+        ::testing::internal::CaptureStdout();
+        DIRBase::retrieveIdBase(id, DIRBase::NoType, rc);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        if (level == 3) {
+            EXPECT_TRUE(out.empty()) << out;
+            continue;
+        }
+        EXPECT_EQ(out.rfind("qmd: ts=", 0), 0u) << out;
+        EXPECT_NE(out.find("enter method DIRBase::retrieveIdBase"), std::string::npos) << out;
+        EXPECT_NE(out.find("exit method DIRBase::retrieveIdBase"), std::string::npos) << out;
+    }
+    setDebugQMD(0);
+    EXPECT_EQ(getDebugQMD(), 0);
 }
 
 // The sync_ wrappers hold the metadata lock around the plain call.
