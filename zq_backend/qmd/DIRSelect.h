@@ -35,14 +35,15 @@ struct DIRSelectParm {
 };
 
 // The common columns of one fetched row. Texts come as UTF-16 so that no
-// locale stands between them and the database; the sizes hold the longest
-// value each column takes (updated_by may come back padded to 128).
+// locale stands between them and the database; each buffer holds its
+// column's longest value even when every character takes two units
+// (updated_by may come back padded to 128).
 struct DIRCommonRow {
     char id[11] = {};
-    SQLWCHAR updatedBy[129] = {};
+    SQLWCHAR updatedBy[2 * 128 + 1] = {};
     SQL_TIMESTAMP_STRUCT updateTs = {};
-    SQLWCHAR name[81] = {};
-    SQLWCHAR shortDescription[255] = {};
+    SQLWCHAR name[2 * 80 + 1] = {};
+    SQLWCHAR shortDescription[2 * 254 + 1] = {};
     SQLLEN idInd = 0, updatedByInd = 0, updateTsInd = 0, nameInd = 0, shortDescriptionInd = 0;
 };
 

@@ -94,7 +94,7 @@ ZQRC fetchNames(const NamedKind& k, const ZQSTRING& text, bool startsWith, Names
                          c.dialect().readOnlyClause();
     qmd::Statement statement(c);
     qmd::WideParameter value(startsWith ? startsWithPattern(text) : text);
-    SQLWCHAR name[DIRBase::kNameBytes + 1] = {};
+    SQLWCHAR name[2 * DIRBase::kNameBytes + 1] = {};  // two units for every character at most
     char typestr[8] = {};
     SQLLEN nameInd = 0, typestrInd = 0;
     if (rc == 0) rc = statement.prepare(sql);

@@ -125,6 +125,16 @@ TEST_F(DirBaseStore, SelectIdReplacesTheConditionAndNullColumnsKeepTheirField) {
     EXPECT_EQ(rc, 0);
 }
 
+TEST_F(DirBaseStore, ANameOfEightyCharactersOfTwoUnitsEachFetchesWhole) {
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "\xf0\x9f\x98\x80";  // outside the 16-bit range
+    storeRow("0000000078", name.c_str());
+    TestStep row;
+    DIRId id(ZQSTRING("0000000078"));
+    ASSERT_EQ(row.retrieveId(id), 0);
+    EXPECT_EQ(text(row.getName()), name);
+}
+
 TEST_F(DirBaseStore, DeleteRemovesTheRowAndAMissingRowIsNoFailure) {
     TestStep s;
     create(s, "to go");
