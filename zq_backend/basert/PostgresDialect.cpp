@@ -3,7 +3,12 @@
 #include "ZQOdbcConnect.h"
 
 ZQSTRING PostgresDialect::typeName(SqlType type, int length) const {
-    return type == SqlType::LongVarchar ? ZQSTRING("TEXT") : SqlDialect::typeName(type, length);
+    switch (type) {
+        case SqlType::LongVarchar:
+        case SqlType::Clob: return "TEXT";
+        case SqlType::Blob: return "BYTEA";
+        default: return SqlDialect::typeName(type, length);
+    }
 }
 
 ZQSTRING PostgresDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {

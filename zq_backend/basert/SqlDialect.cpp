@@ -120,6 +120,8 @@ ZQSTRING SqlDialect::typeName(SqlType type, int length) const {
         case SqlType::Integer: return "INTEGER";
         case SqlType::Bigint: return "BIGINT";
         case SqlType::Timestamp: return "TIMESTAMP";
+        case SqlType::Clob: return "CLOB(" + ZQSTRING::number(length) + ")";
+        case SqlType::Blob: return "BLOB(" + ZQSTRING::number(length) + ")";
     }
     return "INTEGER";
 }

@@ -21,13 +21,14 @@
 
 class ZQOdbcConnect;
 
-enum class SqlType { Char, Varchar, LongVarchar, Smallint, Integer, Bigint, Timestamp };
+// Clob and Blob take their length in bytes.
+enum class SqlType { Char, Varchar, LongVarchar, Smallint, Integer, Bigint, Timestamp, Clob, Blob };
 
 // One column of a table definition.
 struct SqlColumn {
     const char* name;
     SqlType type;
-    int length = 0;            // characters, for Char and Varchar
+    int length = 0;            // characters for Char and Varchar, bytes for Clob and Blob
     bool notNull = false;
     bool defaultZero = false;  // "NOT NULL DEFAULT": the type's default, 0
     bool primaryKey = false;   // part of the table's primary key

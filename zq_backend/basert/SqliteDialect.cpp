@@ -47,7 +47,12 @@ ZQRC attach(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& sch
 }  // namespace
 
 ZQSTRING SqliteDialect::typeName(SqlType type, int length) const {
-    return type == SqlType::LongVarchar ? ZQSTRING("TEXT") : SqlDialect::typeName(type, length);
+    switch (type) {
+        case SqlType::LongVarchar:
+        case SqlType::Clob: return "TEXT";
+        case SqlType::Blob: return "BLOB";
+        default: return SqlDialect::typeName(type, length);
+    }
 }
 
 ZQSTRING SqliteDialect::columnDefinition(const SqlColumn& c) const {

@@ -147,6 +147,18 @@ TEST(SqlDialectDefinitions, KeysAndReferencesFollowTheColumns) {
               2012);
 }
 
+TEST(SqlDialectDefinitions, LargeObjectTypes) {
+    Dialects d;
+    const SqlColumn text1{"text", SqlType::Clob, 128000};
+    const SqlColumn data{"data", SqlType::Blob, 128000};
+    EXPECT_EQ(text(d.standard->columnDefinition(text1)), "text CLOB(128000)");
+    EXPECT_EQ(text(d.standard->columnDefinition(data)), "data BLOB(128000)");
+    EXPECT_EQ(text(d.sqlite->columnDefinition(text1)), "text TEXT");  // no length check
+    EXPECT_EQ(text(d.sqlite->columnDefinition(data)), "data BLOB");
+    EXPECT_EQ(text(d.postgres->columnDefinition(text1)), "text TEXT");
+    EXPECT_EQ(text(d.postgres->columnDefinition(data)), "data BYTEA");
+}
+
 TEST(SqlDialectErrorCodes, StatesAndDriverTextsBecomeTheEngineCodes) {
     struct Case { const char* state; long native; const char* text; int code; };
     const Case cases[] = {

@@ -1,0 +1,362 @@
+#include "DIRBase.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "RelationCollectionBase.h"
+#include "ZQabsFactory.h"
+#include "controlsql.h"
+#include "loggedonuser.h"
+#include "objectids.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "sqlerrors.h"
+
+// Made when the library is loaded; unnamed, so private to the process.
+ZQabsMutexSemaphore* DIRBase::semaphore =
+    ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING());
+std::atomic<unsigned> DIRBase::instCounter[DIRBase::kKinds] = {};
+
+namespace {
+
+// Attempts of an insert whose id turned out to be taken.
+constexpr int kIdAttempts = 3;
+constexpr SQLULEN kUpdatedByLength = 128;
+
+// Whether a's local date and time (the form the database keeps) come after b's.
+bool laterInLocalTime(const TimeStamp& a, const TimeStamp& b) {
+    SQL_TIMESTAMP_STRUCT x{}, y{};
+    a.toOdbc(x);
+    b.toOdbc(y);
+    return std::tie(x.year, x.month, x.day, x.hour, x.minute, x.second) >
+           std::tie(y.year, y.month, y.day, y.hour, y.minute, y.second);
+}
+
+// The stamp of an update: now, or the first second after old when the clock
+// has not passed it yet (an update within the second of the last one, a
+// clock set back, an hour of local time repeated).
+TimeStamp stampAfter(const TimeStamp& old) {
+    TimeStamp next;
+    if (laterInLocalTime(next, old)) return next;
+    next = old;
+    for (int i = 0; i < 2 * 3600 && !laterInLocalTime(next, old); ++i)
+        next.set_Stamp(next.get_Stamp() + 1);
+    return next;
+}
+
+ZQRC bindStamp(ZQOdbcCursor& s, unsigned number, SQL_TIMESTAMP_STRUCT& stamp) {
+    return s.bindParameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19,
+                           0, &stamp, 0, nullptr);
+}
+
+// ", name<after>" for every column, each name through the identifier check.
+template <class Columns>
+ZQRC appendColumns(const SqlDialect& d, const Columns& columns, const char* after, ZQSTRING& sql) {
+    for (const auto& c : columns) {
+        ZQSTRING name;
+        if (ZQRC rc = d.identifier(c.colName, name); rc != 0) return rc;
+        sql += ", " + name + after;
+    }
+    return ZQRC();
+}
+
+ZQRC bindElements(ZQOdbcCursor& s, unsigned first, const std::vector<DIRInsertElem>& elements) {
+    for (const DIRInsertElem& e : elements) {
+        ZQRC rc = s.bindParameter(first++, e.fParamType, e.fCType, e.fSqlType, e.cbColDef,
+                                  e.ibScale, e.rgbValue, e.cbValueMax, e.pcbValue);
+        if (rc != 0) return rc;
+    }
+    return ZQRC();
+}
+
+// Whether the table holds a row of the id.
+ZQRC idTaken(ZQOdbcConnect& c, const ZQSTRING& table, const char* idBuffer, bool& taken) {
+    qmd::Statement check(c);
+    SQLINTEGER zero = 0;
+    SQLLEN indicator = 0;
+    ZQRC rc = check.prepare("SELECT 0 FROM " + table + " WHERE rztid = ?" +
+                            c.dialect().readOnlyClause());
+    if (rc == 0) rc = qmd::bindChars(check, 1, idBuffer, DIRId::kLength);
+    if (rc == 0) rc = check.bindCol(1, SQL_C_SLONG, &zero, 0, &indicator);
+    if (rc == 0) taken = check.fetch(rc) == 1;
+    return rc;
+}
+
+// Moves the allocator past the table's highest id (its leading digits),
+// which was stored without the allocator.
+ZQRC skipStoredIds(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& prefix) {
+    qmd::Statement highest(c);
+    char value[DIRId::kLength + 1] = {};
+    SQLLEN indicator = 0;
+    ZQRC rc = highest.prepare("SELECT max(rztid) FROM " + table + c.dialect().readOnlyClause());
+    if (rc == 0) rc = highest.bindCol(1, SQL_C_CHAR, value, sizeof value, &indicator);
+    if (rc != 0 || highest.fetch(rc) != 1 || indicator == SQL_NULL_DATA) return rc;
+    unsigned long long number = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p) number = number * 10 + (*p - '0');
+    return advanceObjectIds(c, prefix, number + 1);
+}
+
+}  // namespace
+
+DIRBase::DIRBase() { longDescription.setOwner(this); }
+
+DIRBase::DIRBase(const DIRBase& other)
+    : id(other.id),
+      updatedBy(other.updatedBy),
+      updateTs(other.updateTs),
+      name(other.name),
+      shortDescription(other.shortDescription),
+      longDescription(other.longDescription),
+      type(other.type),
+      state(other.state) {
+    longDescription.setOwner(this);
+}
+
+DIRBase& DIRBase::operator=(const DIRBase& other) {
+    if (this == &other) return *this;
+    id = other.id;
+    updatedBy = other.updatedBy;
+    updateTs = other.updateTs;
+    name = other.name;
+    shortDescription = other.shortDescription;
+    longDescription = other.longDescription;
+    longDescription.setOwner(this);
+    type = other.type;
+    state = other.state;
+    return *this;
+}
+
+DIRBase::~DIRBase() = default;
+
+int DIRBase::isNotFound(const ZQRC& rc) {
+    return rc.GetCode() == qmd::kNotFound && rc.GetDomain() == ZQRC::WhsQMD;
+}
+
+int DIRBase::isCreated() const {
+    if (state == Read) return 0;
+    if (state == Inserted) return 1;
+    ZQRC rc = qmd::failure(qmd::kUnknownState, qmd::kObjectsModule, "DIRBase::IsCreated");
+    rc.SetSystemMessage("Unknown State");
+    throw rc;
+}
+
+namespace {
+ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, std::size_t maxBytes) {
+    if (text.toAscii().size() > maxBytes) return qmd::failure(qmd::kTooLong, qmd::kObjectsModule);
+    field = text;
+    return ZQRC();
+}
+}  // namespace
+
+ZQRC DIRBase::setName(const ZQSTRING& text) { return setLimited(name, text, kNameBytes); }
+
+ZQRC DIRBase::setShortDescription(const ZQSTRING& text) {
+    return setLimited(shortDescription, text, kShortDescriptionBytes);
+}
+
+ZQSTRING DIRBase::getLongDescription(ZQRC& rc) { return longDescription.getValue(rc); }
+
+void DIRBase::addCollection(RelationCollectionBase* collection) {
+    collections.push_back(collection);
+}
+
+void DIRBase::removeCollection(RelationCollectionBase* collection) {
+    collections.erase(std::remove(collections.begin(), collections.end(), collection),
+                      collections.end());
+}
+
+RelationCollectionBase* DIRBase::getCollection(const ZQSTRING& relationName,
+                                               int reverseParm) const {
+    for (RelationCollectionBase* c : collections)
+        if (c->getRelationName() == relationName && c->isReverse() == reverseParm) return c;
+    return nullptr;
+}
+
+ZQRC DIRBase::destroyRelations(DIRId& relatedId) {
+    QmdTrace trace("DIRBase::destroyRelations");
+    for (RelationCollectionBase* c : collections)
+        if (ZQRC rc = c->destroyDBAll(relatedId); rc != 0)
+            return rc.AddComment("DIRBase::destroyRelations");
+    return ZQRC();
+}
+
+void DIRBase::takeLoggedOnUser() {
+    ZQSTRING user;
+    if (loggedOnUserId(user)) updatedBy = user;
+}
+
+ZQRC DIRBase::insertRow(ZQOdbcCursor& statement, const ZQSTRING& sql, const ZQSTRING& table,
+                        const ZQSTRING& prefix, bool isNew, char* idBuffer) {
+    ZQOdbcConnect& c = *statement.connection;
+    if (isNew)
+        if (ZQRC rc = allocateObjectId(c, prefix, id); rc != 0) return rc;
+    for (int attempt = 1;; ++attempt) {
+        std::memcpy(idBuffer, id.getValue(), DIRId::kLength + 1);
+        ZQRC rc = statement.prepare(sql);  // reopens the statement after a failed attempt
+        if (rc == 0) rc = statement.execute();
+        if (rc == 0 || !isNew || rc.GetSecondaryCode() != kSqlDuplicateKey) return rc;
+        // On PostgreSQL the failed statement rolled back only itself.
+        bool taken = false;
+        if (ZQRC checked = idTaken(c, table, idBuffer, taken); checked != 0) return checked;
+        if (!taken) return rc;  // another unique index (a name): the class reports it
+        if (attempt == kIdAttempts) return rc.AddComment("DIRBase::SQLInsert - no free object id");
+        ZQRC next = skipStoredIds(c, table, prefix);
+        if (next == 0) next = allocateObjectId(c, prefix, id);
+        if (next != 0) return next;
+    }
+}
+
+ZQRC DIRBase::SQLInsert(int isNew, const DIRInsert& insert, ZQOdbcCursor& statement) {
+    QmdTrace trace("DIRBase::SQLInsert");
+    if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
+    const SqlDialect& d = statement.connection->dialect();
+    ZQSTRING table, prefix;
+    ZQRC rc = qmd::checkedTable(*statement.connection, insert.table, table, prefix);
+    ZQSTRING sql = "INSERT INTO " + table + "(rztid, updated_by, update_ts, name, short_description";
+    if (rc == 0) rc = appendColumns(d, insert.elements, "", sql);
+    sql += u") VALUES (?, ?, ?, ?, ?";
+    for (std::size_t i = 0; i < insert.elements.size(); ++i) sql += u", ?";
+    sql += u")";
+    if (rc == 0) rc = statement.prepare(sql);
+    if (rc != 0) return rc;
+
+    takeLoggedOnUser();
+    updateTs.timeStamp();
+    char idBuffer[DIRId::kLength + 1] = {};
+    SQL_TIMESTAMP_STRUCT stamp{};
+    updateTs.toOdbc(stamp);
+    qmd::WideParameter by(updatedBy), nm(name), sd(shortDescription);
+    rc = qmd::bindChars(statement, 1, idBuffer, DIRId::kLength);
+    if (rc == 0) rc = by.bind(statement, 2, SQL_CHAR, kUpdatedByLength);
+    if (rc == 0) rc = bindStamp(statement, 3, stamp);
+    if (rc == 0) rc = nm.bind(statement, 4, SQL_VARCHAR, kNameBytes);
+    if (rc == 0) rc = sd.bind(statement, 5, SQL_VARCHAR, kShortDescriptionBytes);
+    if (rc == 0) rc = bindElements(statement, 6, insert.elements);
+    if (rc != 0) return rc;
+
+    const DIRId before = id;
+    rc = insertRow(statement, sql, table, prefix, isNew != 0, idBuffer);
+    if (rc != 0) {
+        // Not stored: a new object keeps no id of a row that is not there.
+        if (isNew != 0) id = before;
+        return rc;
+    }
+    rc = longDescription.store();
+    if (rc != 0) return rc.AddComment("called by DIRBase::SQLInsert");
+    if (isNew != 0) state = Inserted;
+    return rc;
+}
+
+ZQRC DIRBase::SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement) {
+    QmdTrace trace("DIRBase::SQLUpdate");
+    if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
+    ZQSTRING table, prefix;
+    ZQRC rc = qmd::checkedTable(*statement.connection, insert.table, table, prefix);
+    ZQSTRING sql = "UPDATE " + table +
+                   " SET updated_by = ?, update_ts = ?, name = ?, short_description = ?";
+    if (rc == 0) rc = appendColumns(statement.connection->dialect(), insert.elements, " = ?", sql);
+    sql += u" WHERE rztid = ? AND update_ts = ?";
+    if (rc == 0) rc = statement.prepare(sql);
+    if (rc != 0) return rc;
+
+    takeLoggedOnUser();
+    const TimeStamp next = stampAfter(updateTs);
+    SQL_TIMESTAMP_STRUCT newStamp{}, oldStamp{};
+    next.toOdbc(newStamp);
+    updateTs.toOdbc(oldStamp);
+    char idBuffer[DIRId::kLength + 1];
+    std::memcpy(idBuffer, id.getValue(), sizeof idBuffer);
+    qmd::WideParameter by(updatedBy), nm(name), sd(shortDescription);
+    const unsigned n = static_cast<unsigned>(insert.elements.size());
+    rc = by.bind(statement, 1, SQL_CHAR, kUpdatedByLength);
+    if (rc == 0) rc = bindStamp(statement, 2, newStamp);
+    if (rc == 0) rc = nm.bind(statement, 3, SQL_VARCHAR, kNameBytes);
+    if (rc == 0) rc = sd.bind(statement, 4, SQL_VARCHAR, kShortDescriptionBytes);
+    if (rc == 0) rc = bindElements(statement, 5, insert.elements);
+    if (rc == 0) rc = qmd::bindChars(statement, 5 + n, idBuffer, DIRId::kLength);
+    if (rc == 0) rc = bindStamp(statement, 6 + n, oldStamp);
+    if (rc != 0) return rc;
+
+    rc = statement.execute();
+    if (rc == 0) {
+        updateTs = next;
+        rc = longDescription.store();
+    } else if (rc.GetSecondaryCode() == kSqlNoData) {
+        // Changed or deleted since this object read it: the other writer won.
+        ZQRC lost = qmd::failure(qmd::kChangedSinceRead, qmd::kObjectsModule, "DIRBase::SQLUpdate");
+        lost.SetSecondaryCode(kSqlNoData);
+        lost.SetZQMessage(objectTypeToString(type), name);
+        return lost;
+    }
+    if (rc != 0) rc.AddComment("called by DIRBase::SQLUpdate");
+    return rc;
+}
+
+ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
+    QmdTrace trace("DIRBase::SQLSelect");
+    if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
+    const SqlDialect& d = statement.connection->dialect();
+    ZQSTRING table, prefix;
+    ZQRC rc = qmd::checkedTable(*statement.connection, select.table, table, prefix);
+    ZQSTRING sql = "SELECT rztid, updated_by, update_ts, name, short_description";
+    if (rc == 0) rc = appendColumns(d, select.columns, "", sql);
+    sql += " FROM " + table + " " + select.where + d.readOnlyClause();
+    if (rc == 0) rc = statement.prepare(sql);
+    for (const DIRSelectParm& p : select.parameters)
+        if (rc == 0)
+            rc = statement.bindParameter(p.ipar, p.fParamType, p.fCType, p.fSqlType, p.cbColDef,
+                                         p.ibScale, p.rgbValue, p.cbValueMax, p.pcbValue);
+    DIRCommonRow& r = select.row;
+    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
+    if (rc == 0)
+        rc = statement.bindCol(2, SQL_C_WCHAR, r.updatedBy, sizeof r.updatedBy, &r.updatedByInd);
+    if (rc == 0) rc = statement.bindCol(3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+    if (rc == 0) rc = statement.bindCol(4, SQL_C_WCHAR, r.name, sizeof r.name, &r.nameInd);
+    if (rc == 0)
+        rc = statement.bindCol(5, SQL_C_WCHAR, r.shortDescription, sizeof r.shortDescription,
+                               &r.shortDescriptionInd);
+    unsigned number = 6;
+    for (const DIRSelectCol& c : select.columns)
+        if (rc == 0) rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+    return rc;
+}
+
+ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& statement) {
+    select.where = "WHERE rztid =?";
+    select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                   selected.getValue(), DIRId::kLength, nullptr);
+    ZQRC rc = SQLSelect(select, statement);
+    if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
+    return rc;
+}
+
+int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
+    QmdTrace trace("DIRBase::SQLFetch");
+    // A row that came with a warning (a value cut to its buffer) is a failure in rc.
+    if (statement.fetch(rc) != 1) return 0;
+    const DIRCommonRow& r = select.row;
+    if (r.idInd != SQL_NULL_DATA) id.setValue(r.id);
+    if (r.updatedByInd != SQL_NULL_DATA)
+        updatedBy = qmd::wideColumn(r.updatedBy, std::size(r.updatedBy), r.updatedByInd);
+    if (r.updateTsInd != SQL_NULL_DATA) updateTs.fromOdbc(r.updateTs);
+    if (r.nameInd != SQL_NULL_DATA) name = qmd::wideColumn(r.name, std::size(r.name), r.nameInd);
+    if (r.shortDescriptionInd != SQL_NULL_DATA)
+        shortDescription = qmd::wideColumn(r.shortDescription, std::size(r.shortDescription),
+                                           r.shortDescriptionInd);
+    state = Read;
+    return 1;
+}
+
+ZQRC DIRBase::SQLDeleteId(const ZQSTRING& table, DIRId& deleted, ZQOdbcCursor& statement) {
+    QmdTrace trace("DIRBase::SQLDeleteId");
+    if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
+    ZQSTRING checked, prefix;
+    ZQRC rc = qmd::checkedTable(*statement.connection, table, checked, prefix);
+    if (rc == 0) rc = statement.prepare("DELETE FROM " + checked + " WHERE rztid = ?");
+    if (rc == 0) rc = qmd::bindChars(statement, 1, deleted.getValue(), DIRId::kLength);
+    if (rc == 0) rc = statement.executeIgnoreNDF();
+    return rc;
+}

@@ -1,0 +1,67 @@
+// DIRSelect: one select of a metadata class under construction: the
+// qualified table, the text after it (conditions, ordering), the class's own
+// result columns and parameters, and the row buffers of the five common
+// columns, which DIRBase::SQLSelect binds and DIRBase::SQLFetch copies into
+// the object. The records hold the caller's buffer addresses; the select
+// owns only its own row buffers, so it must not move while it is bound.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+struct DIRSelectCol {
+    ZQSTRING colName;
+    int fCType;
+    void* rgbValue;
+    SQLLEN cbValueMax;
+    SQLLEN* pcbValue;
+};
+
+struct DIRSelectParm {
+    unsigned ipar;  // parameter number
+    int fParamType;
+    int fCType;
+    int fSqlType;
+    SQLULEN cbColDef;
+    int ibScale;
+    void* rgbValue;
+    SQLLEN cbValueMax;
+    SQLLEN* pcbValue;
+};
+
+// The common columns of one fetched row. Texts come as UTF-16 so that no
+// locale stands between them and the database; each buffer holds its
+// column's longest value even when every character takes two units
+// (updated_by may come back padded to 128).
+struct DIRCommonRow {
+    char id[11] = {};
+    SQLWCHAR updatedBy[2 * 128 + 1] = {};
+    SQL_TIMESTAMP_STRUCT updateTs = {};
+    SQLWCHAR name[2 * 80 + 1] = {};
+    SQLWCHAR shortDescription[2 * 254 + 1] = {};
+    SQLLEN idInd = 0, updatedByInd = 0, updateTsInd = 0, nameInd = 0, shortDescriptionInd = 0;
+};
+
+class DIRSelect {
+public:
+    DIRSelect(const ZQSTRING& table, const ZQSTRING& where) : table(table), where(where) {}
+    DIRSelect(const DIRSelect&) = delete;
+    DIRSelect& operator=(const DIRSelect&) = delete;
+
+    // Append one result column or parameter; always success.
+    ZQRC addCol(const ZQSTRING& colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
+                SQLLEN* pcbValue);
+    ZQRC addParm(unsigned ipar, int fParamType, int fCType, int fSqlType, SQLULEN cbColDef,
+                 int ibScale, void* rgbValue, SQLLEN cbValueMax, SQLLEN* pcbValue);
+
+    ZQSTRING table;  // "prefix.table"
+    ZQSTRING where;  // placed after the table name; may be empty
+    std::vector<DIRSelectCol> columns;
+    std::vector<DIRSelectParm> parameters;
+    DIRCommonRow row;
+};

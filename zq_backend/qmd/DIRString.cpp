@@ -1,0 +1,130 @@
+#include "DIRString.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DIRBase.h"
+#include "controlsql.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+
+namespace {
+
+constexpr SQLULEN kNameLength = DIRString::kNameSize;  // CHAR(20)
+
+// "<verb> prefix.RZTSTRINGS <rest>" for the control connection.
+ZQRC textsStatement(const ZQOdbcConnect& c, const char* head, const char* tail, ZQSTRING& sql) {
+    ZQSTRING table;
+    ZQRC rc = qmd::controlTable(c, "RZTSTRINGS", table);
+    if (rc == 0) sql = head + table + tail;
+    return rc;
+}
+
+// Binds the text name and the owner's id as parameters 1 and 2.
+ZQRC bindKey(ZQOdbcCursor& cursor, const char* name, const DIRId& owner) {
+    ZQRC rc = qmd::bindChars(cursor, 1, name, kNameLength);
+    if (rc == 0) rc = qmd::bindChars(cursor, 2, owner.getValue(), DIRId::kLength);
+    return rc;
+}
+
+// Deletes the rows of the name and owner; none is no failure.
+ZQRC deleteRows(ZQOdbcConnect& c, const char* name, const DIRId& owner) {
+    qmd::Statement statement(c);
+    ZQSTRING sql;
+    ZQRC rc = textsStatement(c, "DELETE FROM ", " WHERE name= ? AND rztid = ?", sql);
+    if (rc == 0) rc = statement.prepare(sql);
+    if (rc == 0) rc = bindKey(statement, name, owner);
+    if (rc == 0) rc = statement.executeIgnoreNDF();
+    return rc;
+}
+
+}  // namespace
+
+void DIRString::setName(const char* textName) {
+    std::memset(name_, 0, sizeof name_);
+    if (textName) std::strncpy(name_, textName, sizeof name_ - 1);
+}
+
+ZQSTRING DIRString::getValue(ZQRC& rc) {
+    QmdTrace trace("DIRString::getValue");
+    if (loaded_) {
+        rc = ZQRC();
+        return value_;
+    }
+    ZQOdbcConnect& c = qmd::controlConnection();
+    qmd::Statement statement(c);
+    const DIRId owner = owner_->getDIRId();
+    // One row never holds more than kMaxBytes bytes, so never more units.
+    std::vector<SQLWCHAR> buffer(kMaxBytes + 1);
+    SQLLEN indicator = 0;
+    ZQSTRING sql;
+    rc = textsStatement(c, "SELECT text FROM ",
+                        " WHERE name= ? AND rztid = ? ORDER BY seqno", sql);
+    if (rc == 0) rc = statement.prepare(sql);
+    if (rc == 0) rc = bindKey(statement, name_, owner);
+    if (rc == 0)
+        rc = statement.bindCol(1, SQL_C_WCHAR, buffer.data(),
+                               static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+    ZQSTRING text;
+    // A row cut to the buffer comes with a warning, which fetch reports as a failure.
+    while (rc == 0 && statement.fetch(rc) == 1)
+        text += qmd::wideColumn(buffer.data(), buffer.size(), indicator);
+    if (rc != 0) {
+        rc.AddComment("DIRString::getValue");
+        return ZQSTRING();
+    }
+    value_ = text;
+    loaded_ = 1;
+    return value_;
+}
+
+void DIRString::setValue(const ZQSTRING& text) {
+    if (text.empty()) return;
+    value_ = text;
+    loaded_ = 1;
+    changed_ = 1;
+}
+
+ZQRC DIRString::store() const {
+    QmdTrace trace("DIRString::store");
+    if (!changed_) return ZQRC();
+    const RWCString bytes = value_.toAscii();
+    if (bytes.size() > kMaxBytes) {
+        // Refused whole: a cut text would lose its end without anyone knowing.
+        ZQRC rc = qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store");
+        rc.SetZQMessage(name_, ZQSTRING::number(static_cast<long>(bytes.size())));
+        return rc;
+    }
+    ZQOdbcConnect& c = qmd::controlConnection();
+    const DIRId owner = owner_->getDIRId();
+    ZQRC rc = deleteRows(c, name_, owner);
+    if (rc != 0) return rc;
+    qmd::Statement insert(c);
+    ZQSTRING sql;
+    rc = textsStatement(c, "INSERT INTO ", " (name, rztid, seqno, text) values(?,?,?,?)", sql);
+    if (rc == 0) rc = insert.prepare(sql);
+    if (rc == 0) rc = bindKey(insert, name_, owner);
+    SQLSMALLINT seqno = 1;
+    if (rc == 0)
+        rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &seqno, 0,
+                                  nullptr);
+    qmd::WideParameter text(value_);
+    if (rc == 0) rc = text.bind(insert, 4, SQL_WLONGVARCHAR, kMaxBytes);
+    if (rc != 0) return rc;
+    rc = insert.execute();
+    if (rc != 0) rc.AddComment("Called by DIRString::store");
+    return rc;
+}
+
+ZQRC DIRString::removeDB() const {
+    QmdTrace trace("DIRString::removeDB");
+    return deleteRows(qmd::controlConnection(), name_, owner_->getDIRId());
+}
+
+void DIRString::unload() {
+    value_.clear();
+    loaded_ = 0;
+    changed_ = 0;
+}

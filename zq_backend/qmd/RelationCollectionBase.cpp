@@ -1,0 +1,294 @@
+#include "RelationCollectionBase.h"
+
+#include <sqlext.h>
+
+#include "controlsql.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+
+namespace {
+
+constexpr SQLULEN kRelationNameLength = 20;  // CHAR(20)
+constexpr int kSourceSideCursor = 3;
+constexpr int kTargetSideCursor = 4;
+
+ZQRC unsetTarget(const char* method) {
+    return qmd::failure(qmd::kUnsetTarget, qmd::kRelationsModule, method);
+}
+
+}  // namespace
+
+RelationCollectionBase::RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
+                                               DIRBase::objectType tType, int uFlag)
+    : uFlag_(uFlag),
+      reverse_(reverse),
+      name_(name),
+      nameBytes_(name.toAscii()),
+      tType_(tType),
+      owner_(s) {
+    owner_->addCollection(this);
+}
+
+RelationCollectionBase::~RelationCollectionBase() {
+    // Out of the owner's registry first: the related objects destroyed below
+    // look for their symmetric collections in the owner.
+    owner_->removeCollection(this);
+    std::vector<std::unique_ptr<RelationElement>> doomed = std::move(elements_);
+    elements_.clear();
+    for (std::unique_ptr<RelationElement>& e : doomed) {
+        e->setSymmetricNull();
+        e.reset();
+    }
+}
+
+RelationCollectionBase* RelationCollectionBase::symmetricIn(DIRBase* other) const {
+    return other->getCollection(name_, reverse_ ? 0 : 1);
+}
+
+RelationElement* RelationCollectionBase::getElement(const DIRId& id) {
+    for (const std::unique_ptr<RelationElement>& e : elements_)
+        if (e->id_ == id) return e.get();
+    return nullptr;
+}
+
+void RelationCollectionBase::eraseElement(std::size_t index) {
+    std::unique_ptr<RelationElement> element = std::move(elements_[index]);
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(index));
+    element.reset();  // destroys the object it owns, once the list no longer holds it
+}
+
+ZQRC RelationCollectionBase::load() {
+    QmdTrace trace("RelationCollectionBase::load");
+    for (const std::unique_ptr<RelationElement>& e : elements_) e->seenFlag_ = 0;
+    ZQOdbcConnect& c = qmd::controlConnection();
+    const int number = reverse_ ? kTargetSideCursor : kSourceSideCursor;
+    ZQRC rc;
+    ZQOdbcCursor* cursor = c.getCursor(number, rc);
+    if (!cursor) return rc.AddComment("RelationCollectionBase::load");
+    const DIRId ownerId = owner_->getDIRId();
+    char related[DIRId::kLength + 1] = {};
+    SQLLEN indicator = 0;
+    ZQSTRING table;
+    rc = qmd::controlTable(c, "RELATIONSHIP", table);
+    if (rc == 0)
+        rc = cursor->prepare(
+            (reverse_ ? "SELECT source_rztid FROM " : "SELECT target_rztid FROM ") + table +
+            (reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
+                      : " WHERE relation_name = ? AND source_rztid = ?") +
+            c.dialect().readOnlyClause());
+    if (rc == 0) rc = qmd::bindChars(*cursor, 1, nameBytes_.c_str(), kRelationNameLength);
+    if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
+    if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, related, sizeof related, &indicator);
+    while (rc == 0 && cursor->fetch(rc) == 1) {
+        DIRId id;
+        id.setValue(related);
+        if (RelationElement* known = getElement(id)) {
+            known->seenFlag_ = 1;
+        } else {
+            elements_.push_back(std::make_unique<RelationElement>(id, this));
+            elements_.back()->seenFlag_ = 1;
+        }
+    }
+    if (ZQRC dropped = c.dropCursor(number); dropped != 0)
+        return dropped.AddComment("RelationCollectionBase::load");
+    if (rc != 0) return rc.AddComment("RelationCollectionBase::load");
+    for (std::size_t i = elements_.size(); i-- > 0;)
+        if (!elements_[i]->seenFlag_) eraseElement(i);  // its row is gone
+    state_ = Loaded;
+    return ZQRC();
+}
+
+void RelationCollectionBase::unload() {
+    for (const std::unique_ptr<RelationElement>& e : elements_) e->releaseTarget();
+    elements_.clear();
+    state_ = Unloaded;
+}
+
+int RelationCollectionBase::entries(ZQRC& rc) {
+    rc = load();
+    rc.AddComment("RelationCollectionBase::entries");
+    return static_cast<int>(elements_.size());
+}
+
+int RelationCollectionBase::containsId(const DIRId& id, ZQRC& rc) {
+    rc = load();
+    return getElement(id) ? 1 : 0;
+}
+
+RelationElement* RelationCollectionBase::getFirstElement(ZQRC& rc) {
+    rc = load();
+    if (rc != 0) {
+        rc.AddComment("from RelationCollectionBase::GetFirstElement");
+        return nullptr;
+    }
+    position_ = -1;
+    return getNextElement(rc);
+}
+
+RelationElement* RelationCollectionBase::getNextElement(ZQRC& rc) {
+    rc = ZQRC();
+    ++position_;
+    if (position_ < 0 || static_cast<std::size_t>(position_) >= elements_.size()) return nullptr;
+    return elements_[static_cast<std::size_t>(position_)].get();
+}
+
+DIRBase* RelationCollectionBase::getFirstBase(ZQRC& rc) {
+    RelationElement* e = getFirstElement(rc);
+    DIRBase* object = e && rc == 0 ? e->getValue(rc) : nullptr;
+    if (rc != 0) rc.AddComment("RelationCollectionBase::GetFirstBase");
+    return rc == 0 ? object : nullptr;
+}
+
+DIRBase* RelationCollectionBase::getNextBase(ZQRC& rc) {
+    RelationElement* e = getNextElement(rc);
+    DIRBase* object = e ? e->getValue(rc) : nullptr;
+    if (rc != 0) rc.AddComment("RelationCollectionBase::GetNextBase");
+    return rc == 0 ? object : nullptr;
+}
+
+ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
+    const DIRId targetId = target->getDIRId();
+    if (targetId.isUnset()) {
+        ZQRC rc = unsetTarget("RelationCollectionBase::addLocal");
+        rc.SetZQMessage(name_);
+        return rc;
+    }
+    if (uFlag_) {
+        unload();
+        state_ = Changed;
+    } else if (getElement(targetId)) {
+        ZQRC rc = qmd::failure(qmd::kDuplicateTarget, qmd::kRelationsModule,
+                               "RelationCollectionBase::addLocal");
+        rc.SetZQMessage(name_);
+        return rc;
+    }
+    // An element still pointing at this object stood for another id of it.
+    for (const std::unique_ptr<RelationElement>& e : elements_)
+        if (e->target_ == target) e->target_ = nullptr;
+    elements_.push_back(std::make_unique<RelationElement>(target, this));
+    return ZQRC();
+}
+
+ZQRC RelationCollectionBase::add(DIRBase* target, int relationOwnedFlag) {
+    ZQRC rc = addLocal(target, relationOwnedFlag);
+    if (RelationCollectionBase* symmetric = symmetricIn(target)) {
+        RelationElement* back = symmetric->getElement(owner_->getDIRId());
+        if (back && !back->target_) {
+            back->target_ = owner_;
+        } else if ((!back || back->target_ != owner_) && rc == 0) {
+            rc = symmetric->addLocal(owner_, 0);
+            if (rc == 0) symmetric->state_ = Changed;
+        }
+    }
+    if (rc != 0) rc.AddComment("RelationCollectionBase::add");
+    return rc;
+}
+
+ZQRC RelationCollectionBase::changeRows(const char* head, const char* tail,
+                                        std::initializer_list<const char*> ids,
+                                        bool ignoreNoData, Step& failed) {
+    ZQOdbcConnect& c = qmd::controlConnection();
+    qmd::Statement statement(c);
+    ZQSTRING table;
+    failed = Step::Prepare;
+    ZQRC rc = qmd::controlTable(c, "RELATIONSHIP", table);
+    if (rc == 0) rc = statement.prepare(head + table + tail);
+    if (rc != 0) return rc;
+    failed = Step::Bind;
+    rc = qmd::bindChars(statement, 1, nameBytes_.c_str(), kRelationNameLength);
+    unsigned number = 2;
+    for (const char* id : ids)
+        if (rc == 0) rc = qmd::bindChars(statement, number++, id, DIRId::kLength);
+    if (rc != 0) return rc;
+    failed = Step::Execute;
+    rc = ignoreNoData ? statement.executeIgnoreNDF() : statement.execute();
+    if (rc == 0) failed = Step::None;
+    return rc;
+}
+
+ZQRC RelationCollectionBase::addDB(DIRBase* target, int relationOwnedFlag) {
+    QmdTrace trace("RelationCollectionBase::addDB");
+    const DIRId targetId = target->getDIRId();
+    if (targetId.isUnset()) {
+        ZQRC rc = unsetTarget("RelationCollectionBase::addDB");
+        rc.SetSystemMessage("Invalid DIRId for Target - XXXXXXXXXX");
+        return rc;
+    }
+    ZQRC rc = load();
+    if (rc != 0) return rc.AddComment("RelationCollectionBase::addDB");
+    rc = add(target, relationOwnedFlag);
+    if (rc != 0) return rc;
+    const DIRId ownerId = owner_->getDIRId();
+    RelationCollectionBase* symmetric = symmetricIn(target);
+    Step step = Step::None;
+    // A single-target side keeps one row: the old one goes first.
+    if (uFlag_)
+        rc = changeRows("DELETE FROM ",
+                        reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
+                                 : " WHERE relation_name = ? AND source_rztid = ?",
+                        {ownerId.getValue()}, true, step);
+    else if (symmetric && symmetric->isSingleTarget())
+        rc = changeRows("DELETE FROM ",
+                        reverse_ ? " WHERE relation_name = ? AND source_rztid = ?"
+                                 : " WHERE relation_name = ? AND target_rztid = ?",
+                        {targetId.getValue()}, true, step);
+    if (rc != 0) return rc;
+    // The owner's id always lands in the column of the owner's side.
+    return changeRows("INSERT INTO ",
+                      reverse_ ? " (relation_name, target_rztid, source_rztid) VALUES( ?, ?, ?)"
+                               : " (relation_name, source_rztid, target_rztid) VALUES( ?, ?, ?)",
+                      {ownerId.getValue(), targetId.getValue()}, false, step);
+}
+
+ZQRC RelationCollectionBase::destroyLocal(DIRBase* target) {
+    const DIRId targetId = target->getDIRId();
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+        if (elements_[i]->id_ == targetId) {
+            eraseElement(i);
+            break;
+        }
+    return ZQRC();
+}
+
+ZQRC RelationCollectionBase::destroy(DIRBase* target) {
+    RelationElement* e = getElement(target->getDIRId());
+    // The element loaded this very object: it goes with the element.
+    const bool goesWithElement = e && e->ownedFlag_ && e->target_ == target;
+    ZQRC rc = destroyLocal(target);
+    if (rc != 0) return rc.AddComment("RelationCollectionBase::destroy - local");
+    if (goesWithElement) return ZQRC();
+    RelationCollectionBase* symmetric = symmetricIn(target);
+    if (!symmetric) return ZQRC();
+    if (symmetric->state_ == Unloaded && !symmetric->uFlag_) rc = symmetric->load();
+    if (rc == 0) rc = symmetric->destroyLocal(owner_);
+    if (rc != 0) rc.AddComment("RelationCollectionBase::destroy - symmetric");
+    return rc;
+}
+
+ZQRC RelationCollectionBase::destroyDB(DIRBase* target) {
+    QmdTrace trace("RelationCollectionBase::destroyDB");
+    const DIRId ownerId = owner_->getDIRId(), targetId = target->getDIRId();
+    Step step = Step::None;
+    ZQRC rc = changeRows("DELETE FROM ",
+                         reverse_ ? " WHERE relation_name = ? AND target_rztid = ? AND source_rztid = ?"
+                                  : " WHERE relation_name = ? AND source_rztid = ? AND target_rztid = ?",
+                         {ownerId.getValue(), targetId.getValue()}, true, step);
+    if (rc != 0 && step == Step::Bind) return rc;
+    if (rc == 0) rc = destroy(target);
+    if (rc != 0) rc.AddComment("RelationCollectionBase::DestroyDB");
+    return rc;
+}
+
+ZQRC RelationCollectionBase::destroyDBAll(DIRId& id) {
+    QmdTrace trace("RelationCollectionBase::destroyDBAll");
+    Step step = Step::None;
+    ZQRC rc = changeRows("DELETE FROM ",
+                         reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
+                                  : " WHERE relation_name = ? AND source_rztid = ?",
+                         {id.getValue()}, true, step);
+    if (rc != 0 && step == Step::Prepare)
+        rc.AddComment("RelationCollectionBase::destroyDBAll");
+    return rc;
+}
+
+void RelationCollectionBase::dump() { QmdTrace trace("RelationCollectionBase::dump"); }

@@ -1,0 +1,109 @@
+// RelationCollectionBase: the links of one owner object in one relation and
+// one direction, rows of the control table RELATIONSHIP (relation_name,
+// source_rztid, target_rztid). reverse 0: the owner is the rows' source;
+// reverse 1: their target. A single-target collection (uFlag 1) holds at
+// most one related object.
+//
+// The collection reads the related ids from the database at every load
+// (entries, containsId, getFirstElement/getFirstBase, addDB), loads each
+// related object by id on first access, and keeps the symmetric collection
+// (the one the related object registered under the same name and the
+// opposite direction) in step in memory. The owner's class creates its
+// collections in its constructor; each registers itself with the owner and
+// leaves the owner's registry when it is destroyed. Statements run on the
+// process's control-database connection in its unit of work. Not
+// thread-safe; threaded callers hold DIRBase::semaphore.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DIRBase.h"
+#include "RelationElement.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class RelationCollectionBase {
+public:
+    enum { Unloaded = 0, Loaded = 1, Changed = 2 };
+
+    RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
+                           DIRBase::objectType tType, int uFlag);
+    ~RelationCollectionBase();
+    RelationCollectionBase(const RelationCollectionBase&) = delete;
+    RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
+
+    ZQSTRING getRelationName() const { return name_; }
+    int isReverse() const { return reverse_; }
+    int isSingleTarget() const { return uFlag_; }
+    DIRBase::objectType getTargetType() const { return tType_; }
+    DIRBase* getOwner() const { return owner_; }
+    int getState() const { return state_; }
+
+    // Reads the related ids and merges them into the elements: known ids
+    // keep their element (and loaded object), new ids are appended, elements
+    // without a row are destroyed. A failure (with the comment
+    // "RelationCollectionBase::load") removes nothing.
+    ZQRC load();
+    // Forgets every element (destroying the objects they own); state 0.
+    void unload();
+    // load, then the number of elements; rc gets the load's result with the
+    // comment "RelationCollectionBase::entries".
+    int entries(ZQRC& rc);
+    // load, then whether an element has the id.
+    int containsId(const DIRId& id, ZQRC& rc);
+    // The first element with the id, without loading; null when none.
+    RelationElement* getElement(const DIRId& id);
+    // Iteration over the elements; the first call loads. One iteration at a time.
+    RelationElement* getFirstElement(ZQRC& rc);
+    RelationElement* getNextElement(ZQRC& rc);
+    // The same iteration over the related objects (loaded on first access,
+    // owned by their elements). Null at the end, or on a failure in rc.
+    DIRBase* getFirstBase(ZQRC& rc);
+    DIRBase* getNextBase(ZQRC& rc);
+
+    // In memory: adds the target (3103 when its id is unset, 3102 when a
+    // collection that is not single-target holds it; a single-target
+    // collection drops its element first).
+    ZQRC addLocal(DIRBase* target, int relationOwnedFlag);
+    // addLocal, then the owner into the target's symmetric collection.
+    ZQRC add(DIRBase* target, int relationOwnedFlag);
+    // load, add, then the row; a single-target side first loses its old row.
+    ZQRC addDB(DIRBase* target, int relationOwnedFlag);
+    // In memory: removes the target's element.
+    ZQRC destroyLocal(DIRBase* target);
+    // destroyLocal, then the owner from the target's symmetric collection.
+    ZQRC destroy(DIRBase* target);
+    // Deletes the row (none is no failure), then destroy.
+    ZQRC destroyDB(DIRBase* target);
+    // Deletes every row of the relation with the id on this collection's side;
+    // memory is not touched.
+    ZQRC destroyDBAll(DIRId& id);
+    // Enter and exit trace lines only.
+    void dump();
+
+private:
+    friend class RelationElement;
+
+    // The collection of the same relation and the opposite direction in other.
+    RelationCollectionBase* symmetricIn(DIRBase* other) const;
+    // Takes the element out of the list, then destroys it.
+    void eraseElement(std::size_t index);
+    // Where a statement on RELATIONSHIP failed: some comments depend on it.
+    enum class Step { None, Prepare, Bind, Execute };
+    // Runs head + table + tail, a DELETE or INSERT on RELATIONSHIP, with the
+    // relation name as parameter 1 and the ids after it.
+    ZQRC changeRows(const char* head, const char* tail, std::initializer_list<const char*> ids,
+                    bool ignoreNoData, Step& failed);
+
+    int uFlag_;
+    int reverse_;
+    ZQSTRING name_;
+    std::string nameBytes_;  // the name's 8-bit form, for binding
+    DIRBase::objectType tType_;
+    int state_ = Unloaded;
+    DIRBase* owner_;
+    int position_ = -1;
+    std::vector<std::unique_ptr<RelationElement>> elements_;
+};

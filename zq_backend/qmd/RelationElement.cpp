@@ -1,0 +1,63 @@
+#include "RelationElement.h"
+
+#include "DIRBase.h"
+#include "RelationCollectionBase.h"
+#include "qmdtrace.h"
+
+RelationElement::RelationElement(DIRBase* target, RelationCollectionBase* parent)
+    : id_(target->getDIRId()), target_(target), parent_(parent) {}
+
+RelationElement::~RelationElement() { releaseTarget(); }
+
+void RelationElement::releaseTarget() {
+    // Forgotten before it is destroyed: its collections reach back into this
+    // element's collection while they go.
+    DIRBase* target = target_;
+    const bool owned = ownedFlag_ != 0;
+    target_ = nullptr;
+    ownedFlag_ = 0;
+    if (owned) delete target;
+}
+
+DIRBase* RelationElement::getValue(ZQRC& rc) {
+    QmdTrace trace("RelationElement::getValue");
+    if (target_) return target_;
+    DIRBase* object = DIRBase::retrieveIdBase(id_, parent_->getTargetType(), rc);
+    if (rc != 0) {
+        delete object;
+        return nullptr;
+    }
+    target_ = object;
+    ownedFlag_ = 1;
+    RelationCollectionBase* symmetric = parent_->symmetricIn(object);
+    if (!symmetric) return object;
+    DIRBase* owner = parent_->getOwner();
+    const DIRId ownerId = owner->getDIRId();
+    RelationElement* back = nullptr;
+    if (symmetric->isSingleTarget()) {
+        symmetric->unload();
+        symmetric->state_ = RelationCollectionBase::Changed;
+    } else {
+        back = symmetric->getElement(ownerId);
+    }
+    if (!back) {
+        symmetric->elements_.push_back(std::make_unique<RelationElement>(ownerId, symmetric));
+        back = symmetric->elements_.back().get();
+    }
+    back->releaseTarget();
+    back->target_ = owner;  // the owner belongs to its own holder
+    return object;
+}
+
+void RelationElement::setSymmetricNull() {
+    if (!target_) return;
+    RelationCollectionBase* symmetric = parent_->symmetricIn(target_);
+    if (!symmetric) return;
+    DIRBase* owner = parent_->getOwner();
+    RelationElement* back = symmetric->getElement(owner->getDIRId());
+    // Only a link to the owner itself is cut; an element holding an object of its own keeps it.
+    if (back && back->target_ == owner) {
+        back->target_ = nullptr;
+        back->ownedFlag_ = 0;
+    }
+}

@@ -1,0 +1,173 @@
+// Two writers update one object that both have read: exactly one update
+// wins, the other is told with 3119, and once it has read the object again
+// its change goes in on top: nothing is lost. The writers are two threads
+// with connections of their own, then two processes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <latch>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QmdDatabase.h"
+#include "TestObjects.h"
+#include "qmdfailure.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr short kFlag = 7;
+
+class DirBaseTwoWriters : public ::testing::Test {
+protected:
+    DirBaseTwoWriters() {
+        EXPECT_EQ(shared.setName("shared"), 0);
+        shared.contact = "initial";
+        EXPECT_EQ(shared.create(), 0);
+        EXPECT_EQ(db.connection().commit(), 0);
+    }
+    // Both changes are in the row.
+    void expectBothChanges() {
+        TestStep r;
+        DIRId id = shared.getDIRId();
+        ASSERT_EQ(r.retrieveId(id), 0);
+        EXPECT_EQ(r.contact, "from the first");
+        EXPECT_EQ(r.persistentFlag, kFlag);
+    }
+
+    qmdtest::QmdDatabase db;
+    TestStep shared;
+};
+
+// One writer thread on a connection of its own; results as the writer
+// program prints them: "<update code> <retry code or -1>".
+struct ThreadWriter {
+    std::string result;
+
+    void run(const zqtest::ControlDatabase& database, DIRId id, bool contact, std::latch& allRead) {
+        ZQOdbcConnect c;
+        ZQRC rc = database.connect(c);
+        if (rc == 0) rc = c.connectOptionManual();
+        TestStep step;
+        step.connection = &c;
+        if (rc == 0) rc = step.retrieveId(id);
+        if (rc == 0) rc = c.commit();
+        allRead.arrive_and_wait();  // both have read before either writes
+        if (rc != 0) {
+            result = "read failed " + std::to_string(rc.GetCode());
+            return;
+        }
+        auto change = [&] {
+            if (contact)
+                step.contact = "from the first";
+            else
+                step.persistentFlag = kFlag;
+            ZQRC u = step.update();
+            if (u == 0) return c.commit();
+            c.rollback();
+            return u;
+        };
+        const ZQRC first = change();
+        int retried = -1;
+        if (first == qmd::kChangedSinceRead) {
+            ZQRC again = step.retrieveId(id);
+            retried = again == 0 ? change().GetCode() : again.GetCode();
+        }
+        result = std::to_string(first.GetCode()) + " " + std::to_string(retried);
+        c.disconnect();
+    }
+};
+
+TEST_F(DirBaseTwoWriters, ThreadsWithTheirOwnConnections) {
+    std::latch allRead(2);
+    ThreadWriter first, second;
+    const DIRId id = shared.getDIRId();
+    std::thread a([&] { first.run(db.database(), id, true, allRead); });
+    std::thread b([&] { second.run(db.database(), id, false, allRead); });
+    a.join();
+    b.join();
+    EXPECT_EQ((std::multiset<std::string>{first.result, second.result}),
+              (std::multiset<std::string>{"0 -1", "3119 0"}));
+    expectBothChanges();
+}
+
+// A writer process with its standard input and output on pipes; started by
+// fork and exec, as the runtime's spawn.h hides the system's <spawn.h> on
+// the include path.
+class WriterProcess {
+public:
+    explicit WriterProcess(const std::vector<std::string>& args) {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only calls that are safe between fork and exec.
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+    }
+    ~WriterProcess() {
+        if (in_) fclose(in_);
+        if (out_) fclose(out_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    // The next line the writer prints; empty when it ended instead.
+    std::string line() {
+        char buffer[256];
+        if (!out_ || !fgets(buffer, sizeof buffer, out_)) return "";
+        std::string l(buffer);
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        return l;
+    }
+    void go() {
+        fputs("go\n", in_);
+        fflush(in_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+TEST_F(DirBaseTwoWriters, TwoProcesses) {
+    const zqtest::ControlDatabase& d = db.database();
+    setenv("ZQ_WRITER_USER", d.userId().toAscii().c_str(), 1);
+    setenv("ZQ_WRITER_PASSWORD", d.password().toAscii().c_str(), 1);
+    const std::string id = shared.getDIRId().toString().toAscii();
+    const std::vector<std::string> common = {ZQ_WRITER_PATH, d.dataSource().toAscii(),
+                                             d.prefix().toAscii(), id};
+    auto args = [&](const char* field, const char* value) {
+        std::vector<std::string> a = common;
+        a.insert(a.end(), {field, value});
+        return a;
+    };
+    WriterProcess first(args("contact", "from the first"));
+    WriterProcess second(args("flag", std::to_string(kFlag).c_str()));
+    ASSERT_EQ(first.line(), "read 0");
+    ASSERT_EQ(second.line(), "read 0");
+    first.go();
+    second.go();
+    EXPECT_EQ((std::multiset<std::string>{first.line(), second.line()}),
+              (std::multiset<std::string>{"result 0 -1", "result 3119 0"}));
+    expectBothChanges();
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "QmdDatabase.h"
+
+#include <sqlext.h>
+
+#include <stdexcept>
+
+#include "ControlTables.h"
+#include "TestObjects.h"
+#include "ZQConfiguration.h"
+#include "ZQOdbc.h"
+#include "basetables.h"
+
+namespace qmdtest {
+
+namespace {
+void check(const ZQRC& rc, const char* what) {
+    if (rc != 0)
+        throw std::runtime_error(std::string(what) + ": " + rc.GetSystemMessage().toAscii().c_str());
+}
+}  // namespace
+
+QmdDatabase::QmdDatabase() {
+    {
+        // The configuration table must exist before the configuration loads it.
+        ZQOdbcConnect setup;
+        check(db_.connect(setup), "connect");
+        check(createCommonTables(setup, db_.prefix()), "configuration table");
+        check(createBaseTables(setup, db_.prefix()), "base tables");
+        check(createTestTables(setup, db_.prefix()), "test tables");
+        setup.disconnect();
+    }
+    check(ZQConfiguration::init(db_.dataSource(), db_.prefix(), db_.userId(), db_.password(), 1),
+          "configuration");
+}
+
+QmdDatabase::~QmdDatabase() { ZQOdbc::free(); }
+
+ZQOdbcConnect& QmdDatabase::connection() { return ZQOdbc::getEnv()->connections[0]; }
+
+ZQRC QmdDatabase::exec(const ZQSTRING& sql) { return connection().executeStmt(sql, 1); }
+
+long QmdDatabase::number(const ZQSTRING& sql) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection();
+    SQLBIGINT value = 0;
+    SQLLEN indicator = 0;
+    ZQRC rc = cursor.prepare(sql);
+    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
+    if (rc != 0 || cursor.fetch(rc) != 1) return -1;
+    return static_cast<long>(value);
+}
+
+void QmdDatabase::setText(const char* name, const ZQSTRING& value) {
+    ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, "");
+}
+
+}  // namespace qmdtest

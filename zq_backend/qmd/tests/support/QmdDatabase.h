@@ -1,0 +1,43 @@
+// Test support: a fresh control database (zq_testdb) with the configuration
+// loaded through ZQConfiguration::init on the process's control-database
+// connection (manual commit), the persistence base's tables and the test
+// classes' tables, committed. The ODBC environment is freed when the object
+// goes away.
+#pragma once
+
+#include <string>
+
+#include "ControlDatabase.h"
+#include "ZQOdbcConnect.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+namespace qmdtest {
+
+class QmdDatabase {
+public:
+    // Throws std::runtime_error when the database cannot be set up.
+    QmdDatabase();
+    ~QmdDatabase();
+    QmdDatabase(const QmdDatabase&) = delete;
+    QmdDatabase& operator=(const QmdDatabase&) = delete;
+
+    const zqtest::ControlDatabase& database() const { return db_; }
+    const ZQSTRING& prefix() const { return db_.prefix(); }
+    // The process's control-database connection.
+    ZQOdbcConnect& connection();
+    // "prefix.table"
+    ZQSTRING table(const char* name) const { return prefix() + "." + name; }
+
+    // Runs a statement on the control connection; no data counts as success.
+    ZQRC exec(const ZQSTRING& sql);
+    // The number that a one-column query answers (-1 when it fails).
+    long number(const ZQSTRING& sql);
+    // Sets a text of component QMD in memory.
+    void setText(const char* name, const ZQSTRING& value);
+
+private:
+    zqtest::ControlDatabase db_;
+};
+
+}  // namespace qmdtest
