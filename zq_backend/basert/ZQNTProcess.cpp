@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "osdetail.h"
-#include "spawn.h"
+#include "childprocess.h"
 #include "trace.h"
 
 // A started child. It counts as ended from the moment it has exited, while

@@ -9,7 +9,7 @@
 #include "ZQLogMessage.h"
 #include "ZQResolveMessage.h"
 #include "reports.h"
-#include "spawn.h"
+#include "childprocess.h"
 #include "trace.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "exitstatus.h"
-#include "spawn.h"
+#include "childprocess.h"
 
 namespace win {
 

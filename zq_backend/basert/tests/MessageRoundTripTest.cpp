@@ -12,7 +12,7 @@
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "spawn.h"
+#include "childprocess.h"
 
 namespace {
 

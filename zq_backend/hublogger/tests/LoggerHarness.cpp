@@ -18,7 +18,7 @@
 #include "logrows.h"
 #include "loggersetup.h"
 #include "servicemanager.h"
-#include "spawn.h"
+#include "childprocess.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 
 #include "exitstatus.h"
 #include "servicemanager.h"
-#include "spawn.h"  // the runtime's spawnChild
+#include "childprocess.h"  // the runtime's spawnChild
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "spawn.h"
+#include "childprocess.h"
 
 #include <fcntl.h>
 #include <grp.h>
