@@ -14,13 +14,15 @@
 // "HUBLOGGERC.LOG" (in the current folder) are written when the message's
 // DebugFlags is above 2 and this process's runtime trace level is 3 or more:
 // a received message cannot make a process write files on its own. Every
-// print masks passwords and connect strings.
+// print masks passwords and connect strings, and the transport's traces show
+// a packed message only as its masked copy (messagemasking.h).
 #pragma once
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -266,9 +268,17 @@ protected:
     std::size_t unpackLimit = std::numeric_limits<std::size_t>::max();
 
 private:
+    // Reads a packed message of any kind to find and mask its secrets.
+    friend std::optional<std::vector<unsigned char>> maskedMessage(const unsigned char*, std::size_t);
+
     // Base-part fields behind the message type, in wire order.
     template <class Self, class Visitor>
     static void fields(Self& m, Visitor& v);
+    // Reads the header and the base part (UnpackMessage without trace and
+    // dump). A masking read also masks the secrets in buffer
+    // (FieldReader::masking) and writes no trace line at all.
+    ZQRC readBase(unsigned char* buffer, bool masking, unsigned long* consumed);
+    FieldSizer baseSizer() const;
     unsigned long baseSize() const;
     ZQRC deliver(ZQSocket& socket);
     ZQRC sendFailure(int code, const char* method, std::string_view detail) const;
