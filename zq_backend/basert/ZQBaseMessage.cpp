@@ -19,6 +19,7 @@ constexpr std::size_t kSizeUnits = 10;
 constexpr int kWrongCharacterType = 9146;
 constexpr int kWrongRelease = 9149;
 constexpr int kTruncated = 9150;
+constexpr int kStatementTooLong = 9151;
 const char16_t kRelease[] = u"8.1.0";
 
 // Reads count units from a byte position (which may be odd), never at or
@@ -197,6 +198,16 @@ FieldSizer ZQBaseMessage::baseSizer() const {
 
 unsigned long ZQBaseMessage::baseSize() const { return baseSizer().bytes; }
 
+ZQRC ZQBaseMessage::refuseCutStatement(const char* method) const {
+    FieldSizer sizer = baseSizer();
+    PartFields(sizer);
+    if (!sizer.overlongStatement) return ZQRC();
+    ZQRC rc(kStatementTooLong);
+    rc.SetMethodName(method);
+    rc.SetZQMessage(sizer.overlongStatement, ZQSTRING::number(static_cast<long>(sizer.overlongUnits)),
+                    ZQSTRING::number(static_cast<long>(kMaxFieldUnits)));
+    return rc;
+}
 
 unsigned long ZQBaseMessage::PackedSize() const { return baseSize() + PartSize(); }
 
@@ -210,6 +221,8 @@ std::vector<unsigned char> ZQBaseMessage::Packed() const {
 
 int ZQBaseMessage::PackMessage(unsigned char* buffer, unsigned long declared) const {
     const FieldSizer sizer = baseSizer();
+    // A statement cut to what its field holds would run as another statement.
+    if (sizer.overlongStatement) return kStatementTooLong;
     // Nothing is written past the declared size: a caller that declares too
     // little gets the warning and a failure instead of an overrun buffer.
     const unsigned long size = sizer.bytes;
@@ -245,6 +258,9 @@ unsigned long ZQBaseMessage::PartSize() const {
 }
 
 int ZQBaseMessage::PackMessage(unsigned char* part) const {
+    FieldSizer sizer;
+    PartFields(sizer);
+    if (sizer.overlongStatement) return kStatementTooLong;
     FieldWriter writer(part, 0);
     PartFields(writer);
     return 0;

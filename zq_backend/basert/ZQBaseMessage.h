@@ -85,8 +85,10 @@ public:
 
     // Sends the message: a request to DestQueueHost:DestQueuePort, a reply
     // (IsRequest 0) to OrigInetAddr:OriginQueuePort. 9148 above
-    // kMaxMessageBytes, 9147 when it cannot be packed, else the transport's
-    // result. The number is not used.
+    // kMaxMessageBytes; 9151 when a statement (SQLStmt1, SQLStmt2) is longer
+    // than a field holds whole (tokens: the field, its length in units,
+    // 99999); 9147 when it cannot be packed; else the transport's result.
+    // Other texts over 99999 units are sent cut. The number is not used.
     virtual ZQRC Send(unsigned int unused = UINT_MAX);
     // The dump of the message (see messageprint.h for the destination).
     virtual void Print(const ZQSTRING& destination) const;
@@ -99,10 +101,11 @@ public:
     virtual unsigned long CalculateSize();
     // Packs header and base part into buffer, writing declared as the
     // message's size. Returns 0; 1 (nothing written) when the base part does
-    // not fit in declared bytes.
+    // not fit in declared bytes; 9151 (nothing written) when a statement is
+    // longer than a field holds (99999 units), as it would arrive cut.
     virtual int PackMessage(unsigned char* buffer, unsigned long declared) const;
     // Packs the kind's own part at part (the byte behind the base part);
-    // a base message has none. Returns 0.
+    // a base message has none. Returns 0, or 9151 (nothing written) as above.
     virtual int PackMessage(unsigned char* part) const;
     // Reads a packed message into this one. The base reads header and base
     // part: 9146 for another character type, 9149 for another release, 9150
@@ -280,6 +283,9 @@ private:
     ZQRC readBase(unsigned char* buffer, bool masking, unsigned long* consumed);
     FieldSizer baseSizer() const;
     unsigned long baseSize() const;
+    // 9151 for the first statement field (base part or own part) longer than
+    // a field holds, with the method name; success when every one fits.
+    ZQRC refuseCutStatement(const char* method) const;
     ZQRC deliver(ZQSocket& socket);
     ZQRC sendFailure(int code, const char* method, std::string_view detail) const;
     unsigned unpackBytes() const;
