@@ -258,9 +258,6 @@ unsigned long ZQBaseMessage::PartSize() const {
 }
 
 int ZQBaseMessage::PackMessage(unsigned char* part) const {
-    FieldSizer sizer;
-    PartFields(sizer);
-    if (sizer.overlongStatement) return kStatementTooLong;
     FieldWriter writer(part, 0);
     PartFields(writer);
     return 0;

@@ -105,7 +105,8 @@ public:
     // longer than a field holds (99999 units), as it would arrive cut.
     virtual int PackMessage(unsigned char* buffer, unsigned long declared) const;
     // Packs the kind's own part at part (the byte behind the base part);
-    // a base message has none. Returns 0, or 9151 (nothing written) as above.
+    // a base message has none. Returns 0 (the statements are in the base
+    // part; Send checks those of every part).
     virtual int PackMessage(unsigned char* part) const;
     // Reads a packed message into this one. The base reads header and base
     // part: 9146 for another character type, 9149 for another release, 9150
