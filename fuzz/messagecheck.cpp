@@ -4,28 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "ZQAgentMessage.h"
 #include "ZQBaseMessage.h"
-#include "ZQKernelMessage.h"
 #include "ZQLogMessage.h"
-#include "ZQWipMessage.h"
+#include "messagemasking.h"
 
 namespace {
-
-std::unique_ptr<ZQBaseMessage> messageOfKind(int kind) {
-    switch (kind + 1) {
-        case ZQAgentMsg:
-            return std::make_unique<ZQAgentMessage>();
-        case ZQLogMsg:
-            return std::make_unique<ZQLogMessage>();
-        case ZQKernelMsg:
-            return std::make_unique<ZQKernelMessage>();
-        case ZQWipMsg:
-            return std::make_unique<ZQWipMessage>();
-        default:
-            return std::make_unique<ZQBaseMessage>();
-    }
-}
 
 // Unpacks from a heap copy of exactly length bytes, so that a read past them
 // shows under the address sanitizer.
@@ -50,19 +33,32 @@ MessageCheck checkMessageInput(const std::uint8_t* data, std::size_t size) {
     MessageCheck result;
     if (size == 0) return result;
     result.kind = data[0] % kMessageKinds;
-    const auto first = messageOfKind(result.kind);
+    const auto first = newMessageOfType(result.kind + 1);
     const int code = unpack(*first, data + 1, size - 1);
     result.accepted = code == 0;
     if (!result.accepted) {
         if (code != 9146 && code != 9149 && code != 9150) result.failure = "refused with an unknown code";
         return result;
     }
+    // The masking reads every message its kind reads, and keeps each field's
+    // bounds (it reads the kind that the header names).
+    if (first->GetMessageType() == result.kind + 1) {
+        const auto masked = maskedMessage(data + 1, size - 1);
+        if (!masked || masked->size() != size - 1) {
+            result.failure = "a message that unpacks is not masked";
+            return result;
+        }
+        if (unpack(*newMessageOfType(result.kind + 1), masked->data(), masked->size()) != 0) {
+            result.failure = "the masked copy does not unpack";
+            return result;
+        }
+    }
     const std::vector<unsigned char> once = packed(*first);
     if (once.size() != first->PackedSize()) {
         result.failure = "the size differs from the bytes packed";
         return result;
     }
-    const auto second = messageOfKind(result.kind);
+    const auto second = newMessageOfType(result.kind + 1);
     if (unpack(*second, once.data(), once.size()) != 0) {
         result.failure = "what was packed does not unpack";
         return result;

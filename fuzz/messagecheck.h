@@ -6,7 +6,8 @@
 // received message, unpacked with the unpack limit at its length. A refused
 // message must fail with 9146, 9149 or 9150. An accepted one must pack to
 // bytes of its calculated size that unpack again into the same class and
-// pack to the same bytes.
+// pack to the same bytes; when its header names that class, its masked copy
+// for traces must exist, keep its size and unpack too.
 #pragma once
 
 #include <cstddef>

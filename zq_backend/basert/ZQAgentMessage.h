@@ -7,8 +7,8 @@
 // target databases with their user ids and passwords, the program or command
 // to run, the agent program to start and the column and catalogue lists.
 //
-// Passwords travel as plain text, as the agents expect them; prints and
-// dumps show passwords and connect strings masked.
+// Passwords travel as plain text, as the agents expect them; prints, dumps
+// and traces show passwords and connect strings masked.
 #pragma once
 
 #include <climits>

@@ -19,6 +19,7 @@ constexpr std::size_t kSizeUnits = 10;
 constexpr int kWrongCharacterType = 9146;
 constexpr int kWrongRelease = 9149;
 constexpr int kTruncated = 9150;
+constexpr int kStatementTooLong = 9151;
 const char16_t kRelease[] = u"8.1.0";
 
 // Reads count units from a byte position (which may be odd), never at or
@@ -48,13 +49,13 @@ ZQSTRING eyeCatcherOf(std::int32_t type) {
 // The first byte offset below 20 where an eye catcher starts: every one
 // begins "ZQ", so the low bytes of its first two units are 'Z' and 'Q'.
 // 0 when there is none.
-std::size_t findEyeCatcher(const unsigned char* buffer, std::size_t limit) {
+std::size_t findEyeCatcher(const unsigned char* buffer, std::size_t limit, bool traced) {
     for (std::size_t i = 0; i < 20 && i + 2 < limit; ++i)
         if (buffer[i] == 'Z' && buffer[i + 2] == 'Q') {
-            basertDetail(3, "\tEye catcher found at byte", static_cast<long>(i));
+            if (traced) basertDetail(3, "\tEye catcher found at byte", static_cast<long>(i));
             return i;
         }
-    if (getDebugBasert() > 3)
+    if (traced && getDebugBasert() > 3)
         traceDetail(kBasertTsSpaced, " Bad message received, could not find eyecatcher in the first "
                                      "20 bytes of the message buffer...");
     return 0;
@@ -81,8 +82,8 @@ void ZQBaseMessage::fields(Self& m, Visitor& v) {
     v.rc(m.RC);
     v.text(m.OrigInetAddr);
     v.number(m.FilterFlag);
-    v.text(m.SQLStmt1);
-    v.text(m.SQLStmt2);
+    v.statement(m.SQLStmt1, "SQLStmt1");
+    v.connectStatement(m.SQLStmt2, "SQLStmt2");
     v.number(m.DataRowsRequested);
     v.number(m.DataRowsReceived);
     v.list(m.ColAttrList, kColAttrList);
@@ -185,13 +186,27 @@ unsigned long ZQBaseMessage::CalculateSize() {
     return baseSize();
 }
 
-unsigned long ZQBaseMessage::baseSize() const {
+FieldSizer ZQBaseMessage::baseSizer() const {
     FieldSizer sizer;
+    sizer.bytes = kHeaderBytes;
     sizer.number(MessageID);
     sizer.text(ReleaseLevel);
     sizer.number(MessageType);
     fields(*this, sizer);
-    return kHeaderBytes + sizer.bytes;
+    return sizer;
+}
+
+unsigned long ZQBaseMessage::baseSize() const { return baseSizer().bytes; }
+
+ZQRC ZQBaseMessage::refuseCutStatement(const char* method) const {
+    FieldSizer sizer = baseSizer();
+    PartFields(sizer);
+    if (!sizer.overlongStatement) return ZQRC();
+    ZQRC rc(kStatementTooLong);
+    rc.SetMethodName(method);
+    rc.SetZQMessage(sizer.overlongStatement, ZQSTRING::number(static_cast<long>(sizer.overlongUnits)),
+                    ZQSTRING::number(static_cast<long>(kMaxFieldUnits)));
+    return rc;
 }
 
 unsigned long ZQBaseMessage::PackedSize() const { return baseSize() + PartSize(); }
@@ -205,9 +220,12 @@ std::vector<unsigned char> ZQBaseMessage::Packed() const {
 }
 
 int ZQBaseMessage::PackMessage(unsigned char* buffer, unsigned long declared) const {
+    const FieldSizer sizer = baseSizer();
+    // A statement cut to what its field holds would run as another statement.
+    if (sizer.overlongStatement) return kStatementTooLong;
     // Nothing is written past the declared size: a caller that declares too
     // little gets the warning and a failure instead of an overrun buffer.
-    const unsigned long size = baseSize();
+    const unsigned long size = sizer.bytes;
     if (size > declared) {
         std::printf("WARNING: mismatched message size information: declared end %p, actual end %p\n",
                     static_cast<void*>(buffer + declared), static_cast<void*>(buffer + size));
@@ -247,8 +265,14 @@ int ZQBaseMessage::PackMessage(unsigned char* part) const {
 
 ZQRC ZQBaseMessage::UnpackMessage(unsigned char* buffer, unsigned long* consumed) {
     BasertTrace trace("ZQBaseMessage::UnpackMessage");
+    const ZQRC rc = readBase(buffer, false, consumed);
+    if (rc == 0) Dump(">>>> Dumping base message from unpack:\n");
+    return rc;
+}
+
+ZQRC ZQBaseMessage::readBase(unsigned char* buffer, bool masking, unsigned long* consumed) {
     const unsigned limit = unpackBytes();
-    unsigned position = static_cast<unsigned>(findEyeCatcher(buffer, limit));
+    unsigned position = static_cast<unsigned>(findEyeCatcher(buffer, limit, !masking));
 
     // A header that ends before the character type fails as a foreign
     // character type would, one that ends later as a foreign release would.
@@ -269,7 +293,7 @@ ZQRC ZQBaseMessage::UnpackMessage(unsigned char* buffer, unsigned long* consumed
     std::u16string size;  // the declared size is not used
     ZQSTRING release;
     if (!readUnits(buffer, limit, position, kSizeUnits, size)) return ZQRC(kWrongRelease);
-    FieldReader reader(buffer, limit, position);
+    FieldReader reader = masking ? FieldReader::masking(buffer, limit, position) : FieldReader(buffer, limit, position);
     reader.number(MessageID);
     reader.text(release);
     if (!reader.ok() || release != kRelease) return ZQRC(kWrongRelease);
@@ -282,7 +306,6 @@ ZQRC ZQBaseMessage::UnpackMessage(unsigned char* buffer, unsigned long* consumed
 
     fields(*this, reader);
     if (!reader.ok()) return truncated("ZQBaseMessage::UnpackMessage", "base");
-    Dump(">>>> Dumping base message from unpack:\n");
     if (consumed) *consumed = reader.position();
     return ZQRC();
 }

@@ -14,13 +14,15 @@
 // "HUBLOGGERC.LOG" (in the current folder) are written when the message's
 // DebugFlags is above 2 and this process's runtime trace level is 3 or more:
 // a received message cannot make a process write files on its own. Every
-// print masks passwords and connect strings.
+// print masks passwords and connect strings, and the transport's traces show
+// a packed message only as its masked copy (messagemasking.h).
 #pragma once
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -83,8 +85,10 @@ public:
 
     // Sends the message: a request to DestQueueHost:DestQueuePort, a reply
     // (IsRequest 0) to OrigInetAddr:OriginQueuePort. 9148 above
-    // kMaxMessageBytes, 9147 when it cannot be packed, else the transport's
-    // result. The number is not used.
+    // kMaxMessageBytes; 9151 when a statement (SQLStmt1, SQLStmt2) is longer
+    // than a field holds whole (tokens: the field, its length in units,
+    // 99999); 9147 when it cannot be packed; else the transport's result.
+    // Other texts over 99999 units are sent cut. The number is not used.
     virtual ZQRC Send(unsigned int unused = UINT_MAX);
     // The dump of the message (see messageprint.h for the destination).
     virtual void Print(const ZQSTRING& destination) const;
@@ -97,10 +101,12 @@ public:
     virtual unsigned long CalculateSize();
     // Packs header and base part into buffer, writing declared as the
     // message's size. Returns 0; 1 (nothing written) when the base part does
-    // not fit in declared bytes.
+    // not fit in declared bytes; 9151 (nothing written) when a statement is
+    // longer than a field holds (99999 units), as it would arrive cut.
     virtual int PackMessage(unsigned char* buffer, unsigned long declared) const;
     // Packs the kind's own part at part (the byte behind the base part);
-    // a base message has none. Returns 0.
+    // a base message has none. Returns 0 (the statements are in the base
+    // part; Send checks those of every part).
     virtual int PackMessage(unsigned char* part) const;
     // Reads a packed message into this one. The base reads header and base
     // part: 9146 for another character type, 9149 for another release, 9150
@@ -266,10 +272,21 @@ protected:
     std::size_t unpackLimit = std::numeric_limits<std::size_t>::max();
 
 private:
+    // Reads a packed message of any kind to find and mask its secrets.
+    friend std::optional<std::vector<unsigned char>> maskedMessage(const unsigned char*, std::size_t);
+
     // Base-part fields behind the message type, in wire order.
     template <class Self, class Visitor>
     static void fields(Self& m, Visitor& v);
+    // Reads the header and the base part (UnpackMessage without trace and
+    // dump). A masking read also masks the secrets in buffer
+    // (FieldReader::masking) and writes no trace line at all.
+    ZQRC readBase(unsigned char* buffer, bool masking, unsigned long* consumed);
+    FieldSizer baseSizer() const;
     unsigned long baseSize() const;
+    // 9151 for the first statement field (base part or own part) longer than
+    // a field holds, with the method name; success when every one fits.
+    ZQRC refuseCutStatement(const char* method) const;
     ZQRC deliver(ZQSocket& socket);
     ZQRC sendFailure(int code, const char* method, std::string_view detail) const;
     unsigned unpackBytes() const;

@@ -23,6 +23,14 @@ void sendTrace(const std::string& text) {
     if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, text);
 }
 
+// Traces the refusal of a statement that would arrive cut (by its field's
+// name and length, never its text) and returns it.
+ZQRC cutStatementFailure(const ZQRC& rc) {
+    sendTrace("\tStatement " + rc.token(0).toAscii() + " of " + rc.token(1).toAscii() +
+              " units is longer than a message field holds. Msg Not Sent.");
+    return rc;
+}
+
 }  // namespace
 
 ZQRC ZQBaseMessage::sendFailure(int code, const char* method, std::string_view detail) const {
@@ -46,6 +54,7 @@ ZQRC ZQBaseMessage::Send(unsigned int) {
     if (size > kMaxMessageBytes)
         return sendFailure(kTooLarge, "ZQBaseMessage::Send",
                            BVName.toAscii() + "... vmbase::send Buffer too large - " + std::to_string(size));
+    if (ZQRC rc = refuseCutStatement("ZQBaseMessage::Send"); rc != 0) return cutStatementFailure(rc);
     std::unique_ptr<ZQSocket> socket(new (std::nothrow) ZQSocket);
     if (!socket)
         return sendFailure(kNotPacked, "ZQBaseMessage::Send",
@@ -89,6 +98,7 @@ ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
         }
         return sendFailure(kTooLarge, method.c_str(), {});
     }
+    if (ZQRC rc = refuseCutStatement(method.c_str()); rc != 0) return cutStatementFailure(rc);
     const auto total = static_cast<int>(baseSize + partSize);
     unsigned char* buffer = nullptr;
     const ZQRC prepared = socket.InitializeSend(&buffer, total);

@@ -29,7 +29,7 @@ void ZQKernelMessage::fields(Self& m, Visitor& v) {
     v.number(m.RowLimit);
     v.number(m.ScheduleMode);
     v.text(m.Userid);
-    v.text(m.Password);
+    v.secret(m.Password);
     v.text(m.Qualifier);
     v.text(m.ControlDatabaseID);
     v.list(m.CfgParmList, kCfgParmList);

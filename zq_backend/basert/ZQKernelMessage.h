@@ -5,8 +5,8 @@
 // columns and keys, counts and limits, a user id and password, configuration
 // rows, the parent of a cascaded run, replication tables, capture schemas).
 //
-// The password travels as plain text, as the server expects it; prints and
-// dumps show it masked.
+// The password travels as plain text, as the server expects it; prints,
+// dumps and traces show it masked.
 #pragma once
 
 #include <climits>

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "ZQSocket.h"
 #include "socketerror.h"
@@ -44,19 +45,13 @@ std::chrono::milliseconds receiveTimeout() {
 // payload of this size come in one call, as most messages do.
 constexpr std::size_t kFirstBlock = 4096;
 
-void dumpBlock(const unsigned char* block, std::size_t bytes, const unsigned char* start, std::size_t total) {
-    if (getDebugBasert() < 4 || bytes == 0) return;
-    hexTrace(block, bytes, 0, "Block of unicode data received from socket:");
-    hexTrace(start, total, 0, "************ Receiving unicode message in chunks ... ***********");
-}
-
 // Reads until at least minimum bytes are in, each call asking for what fits
 // in capacity. Returns the count read; when it is short of minimum, error
 // is 0 (the peer closed), 10060 (time-out) or the failure. The connection's
 // receive time-out bounds each wait; the deadline bounds a peer that
-// trickles its bytes.
+// trickles its bytes. blocks (may be null) receives the size of each block.
 std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capacity, std::size_t minimum,
-                           Clock::time_point deadline, int& error, bool dumpBlocks) {
+                           Clock::time_point deadline, int& error, std::vector<std::size_t>* blocks) {
     std::size_t got = 0;
     error = 0;
     while (got < minimum) {
@@ -67,7 +62,7 @@ std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capa
             error = errno == EAGAIN || errno == EWOULDBLOCK ? wsa::kTimedOut : winsockError(errno);
             return got;
         }
-        if (dumpBlocks) dumpBlock(data + got, static_cast<std::size_t>(r), data, got + static_cast<std::size_t>(r));
+        if (blocks) blocks->push_back(static_cast<std::size_t>(r));
         got += static_cast<std::size_t>(r);
         if (got < minimum && Clock::now() >= deadline) {
             error = wsa::kTimedOut;
@@ -242,7 +237,7 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
 
     unsigned char first[4 + kFirstBlock];
     int error = 0;
-    const std::size_t got = receiveAtLeast(connection, first, sizeof first, 4, deadline, error, false);
+    const std::size_t got = receiveAtLeast(connection, first, sizeof first, 4, deadline, error, nullptr);
     if (got < 4) {
         FormatZQRC(rc, kReceive, error, 6108, "4");
         traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=", 6108L);
@@ -266,11 +261,15 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
     *length = recvByteCount;
     const std::size_t early = std::min<std::size_t>(got - 4, announced);
     std::memcpy(gpMyRecvByteBuffer, first + 4, early);
-    dumpBlock(gpMyRecvByteBuffer, early, gpMyRecvByteBuffer, early);
+    // The blocks are dumped once the whole message is in and its secrets
+    // can be masked; their sizes are kept only for a trace that dumps them.
+    std::vector<std::size_t> blocks;
+    const bool dumping = getDebugBasert() > 3;
+    if (dumping && early > 0) blocks.push_back(early);
     const std::size_t rest = announced - early;
     // A frame of length 0 fails here too: the system sends no empty message.
-    if (announced == 0 ||
-        receiveAtLeast(connection, gpMyRecvByteBuffer + early, rest, rest, deadline, error, true) != rest) {
+    if (announced == 0 || receiveAtLeast(connection, gpMyRecvByteBuffer + early, rest, rest, deadline, error,
+                                         dumping ? &blocks : nullptr) != rest) {
         delete[] gpMyRecvByteBuffer;
         gpMyRecvByteBuffer = nullptr;
         *buffer = nullptr;
@@ -281,7 +280,11 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
     basertDetail(2, "ZQSocket::Recieve MsgLen = ", static_cast<long>(announced));
     swapUnits(gpMyRecvByteBuffer, announced);
     *buffer = gpMyRecvByteBuffer;
-    if (getDebugBasert() > 3) traceMessageText(kBasertTs, "ZQSocket::Receive", *buffer, announced, 200);
+    if (getDebugBasert() > 3) {
+        TracedPayload traced(*buffer, announced);
+        traced.hexDumpBlocks(blocks);
+        traced.traceText(kBasertTs, "ZQSocket::Receive", 200);
+    }
     return rc;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "ZQSocket.h"
 #include "processwide.h"
@@ -141,9 +142,14 @@ ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
 
     unsigned char* payload = gpMySendByteBuffer + 4;
     const std::size_t payloadBytes = static_cast<std::size_t>(sendByteCount) - 4;
-    if (getDebugBasert() >= 3) traceMessageText(kBasertTsSpaced, kSend, payload, payloadBytes, 196);
+    // The traces show the message with its secrets masked; the masked copy
+    // is made only for a trace that shows the message.
+    const int level = getDebugBasert();
+    std::optional<TracedPayload> traced;
+    if (level > 3 || (level == 3 && payloadBytes > 200)) traced.emplace(payload, payloadBytes);
+    if (traced) traced->traceText(kBasertTsSpaced, kSend, 196);
     swapUnits(payload, payloadBytes);
-    if (getDebugBasert() > 3) hexTrace(payload, payloadBytes, 0, " Sending message in unicode");
+    if (level > 3) traced->hexDump(0, payloadBytes, " Sending message in unicode");
 
     if (const int error = sendAll(connection, gpMySendByteBuffer, static_cast<std::size_t>(sendByteCount))) {
         close(connection);

@@ -1,5 +1,7 @@
 #include "messagefields.h"
 
+#include <cstring>
+
 namespace {
 
 // The 20 fields of a carried return code, in wire order, for the visitors
@@ -61,4 +63,23 @@ void FieldReader::rc(ZQRC& r) {
     r.SetZQMessage(tokens[0], tokens[1], tokens[2], tokens[3], tokens[4], tokens[5], tokens[6], tokens[7],
                    tokens[8], tokens[9]);
     r.SetSQLState(sqlState);
+}
+
+FieldReader FieldReader::masking(unsigned char* buffer, unsigned length, unsigned position) {
+    FieldReader reader(buffer, length, position);
+    reader.masked_ = buffer;
+    return reader;
+}
+
+void FieldReader::readMasked(ZQSTRING& t, ZQSTRING (*mask)(const ZQSTRING&)) {
+    const unsigned start = position_;
+    text(t);
+    if (!ok_ || !masked_) return;
+    // Every unit the field holds, also those behind a zero unit, which the
+    // text read ends at.
+    const unsigned from = start + kFieldHeaderBytes;
+    std::u16string units((position_ - from) / 2, u'\0');
+    std::memcpy(units.data(), masked_ + from, units.size() * 2);
+    const ZQSTRING hidden = mask(units);
+    std::memcpy(masked_ + from, hidden.data(), hidden.size() * 2);
 }

@@ -11,6 +11,13 @@
 //
 // Visitor operations (field kinds as in wirefields.h):
 //   text(t)               a text field
+//   secret(t)             a text field holding a password
+//   connectString(t)      a text field holding a connect string, which may
+//                         name a password
+//   statement(t, name)    a text field holding an SQL statement; name is the
+//                         field's name for a refusal
+//   connectStatement(t, name)
+//                         a statement field that may hold a connect string
 //   number(n)             a number field; any 32-bit integer type
 //   stamp(t)              a time-stamp field
 //   stamp(sent, received) a time-stamp field packed from one member and
@@ -18,8 +25,15 @@
 //   list(l, ops)          a payload list with its size, write and read functions
 //   resultSet(rows, n)    the sample rows; the reader is given n rows
 //   rc(r)                 a carried return code as its 20 fields
+//
+// Secrets, connect strings and statements are text fields on the wire, and
+// every visitor sizes, writes, reads and resets them as such. They differ off
+// the wire: a masking reader masks the secrets in what it reads, so that
+// traces can show a packed message (messagemasking.h), and a statement that
+// a field cannot hold whole is refused rather than sent cut (FieldSizer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "RWTValSlist.h"
@@ -27,6 +41,7 @@
 #include "ZQRC.h"
 #include "ZQResultSetData.h"
 #include "ZQSTRING.h"
+#include "masking.h"
 #include "payloadlists.h"
 #include "wirefields.h"
 
@@ -61,9 +76,44 @@ inline constexpr ListOps<ZQCfgParm> kCfgParmList{CalculateCfgParmListSize, CopyC
 inline constexpr ListOps<ZQSTRING> kCaptureSchemaList{
     CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer, GetCaptureSchemaListFromBuffer};
 
-class FieldSizer {
+// The special text fields as plain ones, for the visitors to which they are
+// no different.
+template <class Visitor>
+class TextFieldKinds {
+public:
+    template <class Text>
+    void secret(Text& t) {
+        self().text(t);
+    }
+    template <class Text>
+    void connectString(Text& t) {
+        self().text(t);
+    }
+    template <class Text>
+    void statement(Text& t, const char*) {
+        self().text(t);
+    }
+    template <class Text>
+    void connectStatement(Text& t, const char*) {
+        self().text(t);
+    }
+
+private:
+    Visitor& self() { return static_cast<Visitor&>(*this); }
+};
+
+// Counts the bytes, and finds the first statement too long for its field.
+class FieldSizer : public TextFieldKinds<FieldSizer> {
 public:
     void text(const ZQSTRING& t) { bytes += textFieldSize(t); }
+    void statement(const ZQSTRING& t, const char* name) {
+        text(t);
+        if (!fitsTextField(t) && !overlongStatement) {
+            overlongStatement = name;
+            overlongUnits = t.size();
+        }
+    }
+    void connectStatement(const ZQSTRING& t, const char* name) { statement(t, name); }
     template <class N>
     void number(const N& n) {
         bytes += numberFieldSize(static_cast<std::int32_t>(n));
@@ -80,9 +130,13 @@ public:
     void rc(const ZQRC& r);
 
     unsigned long bytes = 0;
+    // The name of the first statement field over kMaxFieldUnits and its
+    // length in units; null when every statement fits.
+    const char* overlongStatement = nullptr;
+    std::size_t overlongUnits = 0;
 };
 
-class FieldWriter {
+class FieldWriter : public TextFieldKinds<FieldWriter> {
 public:
     FieldWriter(unsigned char* buffer, unsigned position) : buffer_(buffer), position_(position) {}
     unsigned position() const { return position_; }
@@ -111,14 +165,21 @@ private:
 // Reads nothing at or beyond length. After the first field that does not fit
 // (or a list the list reader refuses) it reads no further and ok() is false;
 // the fields read before it keep their new values.
-class FieldReader {
+class FieldReader : public TextFieldKinds<FieldReader> {
 public:
     FieldReader(const unsigned char* buffer, unsigned length, unsigned position)
         : buffer_(buffer), length_(length), position_(position) {}
+    // A reader that also masks, in the buffer, every unit of each secret
+    // field it reads (maskText) and the passwords of each connect string
+    // (maskConnectString), keeping the field's length.
+    static FieldReader masking(unsigned char* buffer, unsigned length, unsigned position);
     bool ok() const { return ok_; }
     unsigned position() const { return position_; }
 
     void text(ZQSTRING& t) { ok_ = ok_ && GetStringDataFromBuffer(buffer_, length_, &position_, t); }
+    void secret(ZQSTRING& t) { readMasked(t, maskText); }
+    void connectString(ZQSTRING& t) { readMasked(t, maskConnectString); }
+    void connectStatement(ZQSTRING& t, const char*) { connectString(t); }
     template <class N>
     void number(N& n) {
         std::int32_t value = 0;
@@ -138,14 +199,19 @@ public:
     void rc(ZQRC& r);
 
 private:
+    // Reads a text field, then replaces its units in the buffer by their mask
+    // when this reader masks.
+    void readMasked(ZQSTRING& t, ZQSTRING (*mask)(const ZQSTRING&));
+
     const unsigned char* buffer_;
     unsigned length_;
     unsigned position_;
     bool ok_ = true;
+    unsigned char* masked_ = nullptr;  // the buffer, when this reader masks
 };
 
 // Texts empty, numbers 0, lists empty; time stamps keep their value.
-class FieldResetter {
+class FieldResetter : public TextFieldKinds<FieldResetter> {
 public:
     void text(ZQSTRING& t) { t.clear(); }
     template <class N>

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "messagemasking.h"
 #include "socketerror.h"
 #include "trace.h"
 
@@ -28,13 +30,53 @@ int resolveHost(const std::string& host, in_addr& address) {
     return 0;
 }
 
-void traceMessageText(std::string_view prefix, std::string_view head, const unsigned char* data,
-                      std::size_t bytes, std::size_t maxUnits) {
-    if (bytes <= 200) return;
-    std::u16string text(std::min(bytes / 2, maxUnits), u'\0');
-    std::memcpy(text.data(), data, text.size() * 2);
+TracedPayload::TracedPayload(const unsigned char* payload, std::size_t bytes)
+    : bytes_(bytes), masked_(maskedMessage(payload, bytes)) {}
+
+void TracedPayload::traceUnreadable(std::string_view prefix, std::string_view what) const {
+    std::string line(what);
+    line += " not shown: the ";
+    line += std::to_string(bytes_);
+    line += " bytes cannot be read as a message, so their secrets cannot be masked";
+    traceDetail(prefix, line);
+}
+
+void TracedPayload::traceText(std::string_view prefix, std::string_view head, std::size_t maxUnits) const {
+    if (bytes_ <= 200) return;
     std::string line(head);
+    if (!masked_) {
+        traceUnreadable(prefix, line + " message");
+        return;
+    }
+    std::u16string text(std::min(bytes_ / 2, maxUnits), u'\0');
+    std::memcpy(text.data(), masked_->data(), text.size() * 2);
     line += " (200) Message: ";
     line += ZQSTRING(text).toAscii();
     traceDetail(prefix, line);
+}
+
+void TracedPayload::hexDump(std::size_t offset, std::size_t count, const char* title) {
+    if (!masked_) {
+        traceUnreadable(kBasertTs, title);
+        return;
+    }
+    if (wire_.empty()) {
+        wire_ = *masked_;
+        swapUnits(wire_.data(), wire_.size());
+    }
+    hexTrace(wire_.data() + offset, count, 0, title);
+}
+
+void TracedPayload::hexDumpBlocks(const std::vector<std::size_t>& blocks) {
+    if (blocks.empty()) return;
+    if (!masked_) {
+        traceUnreadable(kBasertTs, "Received blocks");
+        return;
+    }
+    std::size_t end = 0;
+    for (const std::size_t block : blocks) {
+        hexDump(end, block, "Block of unicode data received from socket:");
+        end += block;
+        hexDump(0, end, "************ Receiving unicode message in chunks ... ***********");
+    }
 }

@@ -121,7 +121,7 @@ std::vector<int> runtimeCodes() {
     for (int c : {9012, 9014, 9015, 9016, 9017, 9018, 9021, 9022}) codes.push_back(c);
     for (int c : {9102, 9103, 9107, 9110, 9112, 9117, 9118}) codes.push_back(c);
     range(9120, 9125);
-    range(9146, 9149);
+    range(9146, 9151);
     for (int c : {9152, 9154, 9155, 9156, 9157, 9160, 9162, 9163, 9164}) codes.push_back(c);
     for (int c : {10004, 10009, 10013, 10014, 10022, 10024}) codes.push_back(c);
     range(10035, 10071);

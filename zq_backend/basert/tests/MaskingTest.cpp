@@ -20,7 +20,12 @@ TEST(Masking, ConnectStringPasswordsAreMaskedAtTheirLength) {
         {"UID=u; PWD=p-1 ;", "UID=u; PWD=x-N-;"},  // ";" wins over the blank
         {"no password here", "no password here"},
     };
-    for (const Case& c : cases) EXPECT_EQ(printConnectStr(ZQSTRING(c.in)), c.out) << c.in;
+    for (const Case& c : cases) {
+        EXPECT_EQ(printConnectStr(ZQSTRING(c.in)), c.out) << c.in;
+        EXPECT_EQ(maskConnectString(ZQSTRING(c.in)), ZQSTRING(c.out)) << c.in;
+    }
+    // The 16-bit form masks a unit beyond ASCII as one unit, keeping the length.
+    EXPECT_EQ(maskConnectString(u"PWD=p\u00e4s;"), ZQSTRING("PWD=x-x;"));
 }
 
 TEST(Masking, MaskaStringKeepsLengthAndClasses) {
