@@ -9,6 +9,8 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "basetables.h"
+#include "controlddl.h"
+#include "controlindexes.h"
 
 namespace qmdtest {
 
@@ -19,18 +21,27 @@ void check(const ZQRC& rc, const char* what) {
 }
 }  // namespace
 
-QmdDatabase::QmdDatabase() {
+QmdDatabase::QmdDatabase(Schema schema) {
     {
         // The configuration table must exist before the configuration loads it.
         ZQOdbcConnect setup;
         check(db_.connect(setup), "connect");
         check(createCommonTables(setup, db_.prefix()), "configuration table");
-        check(createBaseTables(setup, db_.prefix()), "base tables");
-        check(createTestTables(setup, db_.prefix()), "test tables");
+        if (schema == Schema::Base) {
+            check(createBaseTables(setup, db_.prefix()), "base tables");
+            check(createTestTables(setup, db_.prefix()), "test tables");
+        }
         setup.disconnect();
     }
     check(ZQConfiguration::init(db_.dataSource(), db_.prefix(), db_.userId(), db_.password(), 1),
           "configuration");
+    if (schema == Schema::Complete) {
+        // On the shared connection, as the set-up program does: recording the
+        // identity commits it.
+        check(createTables(connection(), prefix()), "control tables");
+        check(createIndx(connection(), prefix()), "control indexes");
+        check(connection().commit(), "commit");
+    }
 }
 
 QmdDatabase::~QmdDatabase() { ZQOdbc::free(); }

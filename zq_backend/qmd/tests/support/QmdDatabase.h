@@ -1,8 +1,9 @@
 // Test support: a fresh control database (zq_testdb) with the configuration
 // loaded through ZQConfiguration::init on the process's control-database
-// connection (manual commit), the persistence base's tables and the test
-// classes' tables, committed. The ODBC environment is freed when the object
-// goes away.
+// connection (manual commit) and, as asked, the persistence base's tables
+// and the test classes' tables, or the whole metadata schema with its
+// indexes, or no more than the configuration table; committed. The ODBC
+// environment is freed when the object goes away.
 #pragma once
 
 #include <string>
@@ -16,8 +17,14 @@ namespace qmdtest {
 
 class QmdDatabase {
 public:
+    enum class Schema {
+        Base,           // createBaseTables and the test classes' tables
+        Complete,       // createTables and createIndx
+        Configuration,  // the common control tables alone
+    };
+
     // Throws std::runtime_error when the database cannot be set up.
-    QmdDatabase();
+    explicit QmdDatabase(Schema schema = Schema::Base);
     ~QmdDatabase();
     QmdDatabase(const QmdDatabase&) = delete;
     QmdDatabase& operator=(const QmdDatabase&) = delete;

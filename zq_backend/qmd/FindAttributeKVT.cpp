@@ -1,0 +1,306 @@
+#include "FindAttributeKVT.h"
+
+#include <sqlext.h>
+
+#include <iterator>
+#include <string>
+
+#include "DIRInsert.h"
+#include "controlsql.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "sqlerrors.h"
+
+namespace {
+
+constexpr const char* kTable = "FindAttrKVT";
+constexpr const char* kClass = "FindAttributeKVT";
+
+const bool registered =
+    DIRBase::registerKind<FindAttributeKVT>(DIRBase::FindAttributeKVTType);
+
+ZQRC findFailure(int code, const char* method) {
+    return qmd::failure(code, qmd::kFindModule, method);
+}
+
+ZQRC notFound(const char* method, const ZQSTRING& token2) {
+    ZQRC rc = findFailure(qmd::kNotFound, method);
+    rc.SetZQMessage(kClass, token2);
+    return rc;
+}
+
+// A text bound as UTF-16 input of a VARCHAR column; lives until the
+// statement has run.
+struct TextValue {
+    explicit TextValue(const ZQSTRING& s)
+        : text(s), indicator(static_cast<SQLLEN>(text.size() * sizeof(char16_t))) {}
+    std::u16string text;
+    SQLLEN indicator;
+};
+
+// The own columns of the row, bound for an insert or update.
+struct OwnColumns {
+    explicit OwnColumns(const FindAttributeKVT& d)
+        : columnName(d.getColumnName()),
+          qmdClass(d.getQMDClass()),
+          logicalOper(d.getLogicalOper()),
+          findIdentifier(d.getFindIdentifier()),
+          orderNo(static_cast<SQLINTEGER>(d.getOrderNo())),
+          quotes(d.getQuotes()) {}
+
+    TextValue columnName, qmdClass;
+    SQLINTEGER logicalOper, findIdentifier, orderNo, quotes;
+
+    void addTo(DIRInsert& insert) {
+        addText(insert, "columnName", columnName);
+        addNumber(insert, "LogicalOper", logicalOper);
+        addText(insert, "qmdClass", qmdClass);
+        addNumber(insert, "findIdentifier", findIdentifier);
+        addNumber(insert, "orderNo", orderNo);
+        addNumber(insert, "quotes", quotes);
+    }
+    static void addText(DIRInsert& insert, const char* column, TextValue& v) {
+        insert.add(column, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
+                   FindAttributeKVT::kTextBytes, 0, v.text.data(), v.indicator, &v.indicator);
+    }
+    static void addNumber(DIRInsert& insert, const char* column, SQLINTEGER& v) {
+        insert.add(column, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
+    }
+};
+
+void addTextParameter(DIRSelect& select, unsigned number, TextValue& v) {
+    select.addParm(number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
+                   FindAttributeKVT::kTextBytes + 1, 0, v.text.data(), v.indicator, &v.indicator);
+}
+
+ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
+    if (text.toAscii().size() > FindAttributeKVT::kTextBytes) {
+        ZQRC rc = findFailure(qmd::kTooLong, method);
+        rc.SetZQMessage("parmData", kClass);
+        return rc;
+    }
+    field = text;
+    return ZQRC();
+}
+
+}  // namespace
+
+// An open listing: its statement, select, row buffer and parameter.
+struct FindAttributeKVT::Listing {
+    Listing(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& where, const ZQSTRING& value)
+        : statement(c), select(table, where), parameter(value) {}
+    qmd::Statement statement;
+    DIRSelect select;
+    FINDKVT2Cols_t row;
+    TextValue parameter;
+};
+
+FindAttributeKVT::FindAttributeKVT() {
+    type = FindAttributeKVTType;
+    longDescription.setName("FINDDesc");
+    ++instCounter[type];
+}
+
+FindAttributeKVT::~FindAttributeKVT() { --instCounter[type]; }
+
+ZQRC FindAttributeKVT::setColumnName(const ZQSTRING& text) {
+    return setLimited(columnName_, text, "FindAttributeKVT::setColumnName");
+}
+
+ZQRC FindAttributeKVT::setQMDClass(const ZQSTRING& text) {
+    return setLimited(qmdClass_, text, "FindAttributeKVT::setQMDClass");
+}
+
+ZQRC FindAttributeKVT::setLogicalOper(std::int32_t flag) {
+    logicalOper_ = flag;
+    return ZQRC();
+}
+
+ZQRC FindAttributeKVT::setQuotes(std::int32_t flag) {
+    quotes_ = flag;
+    return ZQRC();
+}
+
+ZQRC FindAttributeKVT::setFindIdentifier(findType identifier) {
+    findIdentifier_ = identifier;
+    return ZQRC();
+}
+
+ZQRC FindAttributeKVT::setOrderNo(std::uint32_t number) {
+    orderNo_ = number;
+    return ZQRC();
+}
+
+ZQRC FindAttributeKVT::create(int isNew) {
+    QmdTrace trace("FindAttributeKVT::create");
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    if (ZQRC rc = qmd::controlTable(c, kTable, table); rc != 0)
+        return rc.AddComment("FindAttributeKVT::create");
+    OwnColumns columns(*this);
+    DIRInsert insert(table);
+    columns.addTo(insert);
+    qmd::Statement statement(c);
+    ZQRC rc = SQLInsert(isNew, insert, statement);
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey) {
+        ZQRC duplicate = findFailure(qmd::kDuplicateName, "FindAttributeKVT::create");
+        duplicate.SetZQMessage(kClass, name);
+        return duplicate;
+    }
+    // A failed insert left no row: update must not pretend there is one.
+    if (rc == 0) stored_ = true;
+    return rc;
+}
+
+ZQRC FindAttributeKVT::update() {
+    QmdTrace trace("FindAttributeKVT::update");
+    if (!stored_) return findFailure(qmd::kNotStored, "FindAttributeKVT::update");
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    if (ZQRC rc = qmd::controlTable(c, kTable, table); rc != 0)
+        return rc.AddComment("FindAttributeKVT::update");
+    OwnColumns columns(*this);
+    DIRInsert insert(table);
+    columns.addTo(insert);
+    qmd::Statement statement(c);
+    ZQRC rc = SQLUpdate(insert, statement);
+    if (rc != 0) rc.AddComment("FindAttributeKVT::update");
+    return rc;
+}
+
+ZQRC FindAttributeKVT::buildSelect(DIRSelect& select, FINDKVT2Cols_t& r) {
+    select.addCol("columnName", SQL_C_WCHAR, r.columnName, sizeof r.columnName, &r.columnNameInd);
+    select.addCol("LogicalOper", SQL_C_SLONG, &r.logicalOper, 0, &r.logicalOperInd);
+    select.addCol("qmdClass", SQL_C_WCHAR, r.qmdClass, sizeof r.qmdClass, &r.qmdClassInd);
+    select.addCol("findIdentifier", SQL_C_SLONG, &r.findIdentifier, 0, &r.findIdentifierInd);
+    select.addCol("orderNo", SQL_C_SLONG, &r.orderNo, 0, &r.orderNoInd);
+    select.addCol("quotes", SQL_C_SLONG, &r.quotes, 0, &r.quotesInd);
+    return ZQRC();
+}
+
+void FindAttributeKVT::populateProxy(const FINDKVT2Cols_t& r) {
+    // A NULL column leaves its field as it was.
+    if (r.columnNameInd != SQL_NULL_DATA)
+        columnName_ = qmd::wideColumn(r.columnName, std::size(r.columnName), r.columnNameInd);
+    if (r.logicalOperInd != SQL_NULL_DATA) logicalOper_ = r.logicalOper;
+    if (r.qmdClassInd != SQL_NULL_DATA)
+        qmdClass_ = qmd::wideColumn(r.qmdClass, std::size(r.qmdClass), r.qmdClassInd);
+    if (r.findIdentifierInd != SQL_NULL_DATA) findIdentifier_ = r.findIdentifier;
+    if (r.orderNoInd != SQL_NULL_DATA) orderNo_ = static_cast<std::uint32_t>(r.orderNo);
+    if (r.quotesInd != SQL_NULL_DATA) quotes_ = r.quotes;
+    stored_ = true;
+}
+
+ZQRC FindAttributeKVT::retrieveId(DIRId& wanted) {
+    QmdTrace trace("FindAttributeKVT::retrieveId");
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    ZQRC rc = qmd::controlTable(c, kTable, table);
+    DIRSelect select(table, "");
+    FINDKVT2Cols_t row;
+    qmd::Statement statement(c);
+    if (rc == 0) rc = buildSelect(select, row);
+    if (rc == 0) rc = SQLSelectId(select, wanted, statement);
+    if (rc != 0) return rc.AddComment("Called from FindAttributeKVT::retrieveId");
+    if (SQLFetch(select, statement, rc) == 1) {
+        populateProxy(row);
+        return ZQRC();
+    }
+    if (rc != 0) return rc;
+    return notFound("FindAttributeKVT::retrieveId", wanted.toString());
+}
+
+ZQRC FindAttributeKVT::retrieveWhere(const ZQSTRING& where, const ZQSTRING& first,
+                                     const ZQSTRING* second, const char* method,
+                                     const ZQSTRING& missing) {
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    ZQRC rc = qmd::controlTable(c, kTable, table);
+    if (rc != 0) return rc;
+    DIRSelect select(table, where);
+    TextValue one(first), two(second ? *second : ZQSTRING());
+    addTextParameter(select, 1, one);
+    if (second) addTextParameter(select, 2, two);
+    FINDKVT2Cols_t row;
+    qmd::Statement statement(c);
+    rc = buildSelect(select, row);
+    if (rc == 0) rc = SQLSelect(select, statement);
+    if (rc != 0) return rc;
+    if (SQLFetch(select, statement, rc) == 1) {
+        populateProxy(row);
+        return ZQRC();
+    }
+    if (rc != 0) return rc;
+    return notFound(method, missing);
+}
+
+ZQRC FindAttributeKVT::retrieve(const ZQSTRING& qmdClass, const ZQSTRING& rowName) {
+    QmdTrace trace("FindAttributeKVT::retrieve");
+    return retrieveWhere(" WHERE name = ? and qmdClass = ?", rowName, &qmdClass,
+                         "FindAttributeKVT::retrieve", rowName);
+}
+
+ZQRC FindAttributeKVT::retrieveLogOperator(const ZQSTRING& rowName) {
+    QmdTrace trace("FindAttributeKVT::retrieveLogOperator");
+    return retrieveWhere(" WHERE LogicalOper = 1 and name = ?", rowName, nullptr,
+                         "FindAttributeKVT::retrieveLogOperator", name);
+}
+
+ZQRC FindAttributeKVT::openListing(const ZQSTRING& where, const ZQSTRING* parameter,
+                                   const char* method) {
+    listing_.reset();  // a new listing replaces the open one
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    if (ZQRC rc = qmd::controlTable(c, kTable, table); rc != 0) return rc.AddComment(method);
+    listing_ = std::make_unique<Listing>(c, table, where, parameter ? *parameter : ZQSTRING());
+    if (parameter) addTextParameter(listing_->select, 1, listing_->parameter);
+    ZQRC rc = buildSelect(listing_->select, listing_->row);
+    if (rc == 0) rc = SQLSelect(listing_->select, listing_->statement);
+    if (rc != 0) return rc.AddComment(method);
+    return fetchListed(notFound(method, name));
+}
+
+ZQRC FindAttributeKVT::fetchListed(const ZQRC& atEnd) {
+    ZQRC rc;
+    if (SQLFetch(listing_->select, listing_->statement, rc) == 1) {
+        populateProxy(listing_->row);
+        return ZQRC();
+    }
+    if (rc != 0) return rc;  // the listing stays open
+    listing_.reset();
+    return atEnd;
+}
+
+ZQRC FindAttributeKVT::listFirst() {
+    QmdTrace trace("FindAttributeKVT::listFirst");
+    return openListing("", nullptr, "FindAttributeKVT::listFirst");
+}
+
+ZQRC FindAttributeKVT::listFirstByAttribute(const ZQSTRING& qmdClass) {
+    QmdTrace trace("FindAttributeKVT::listFirstByAttribute");
+    return openListing(" where qmdclass = ? order by orderno ", &qmdClass,
+                       "FindAttributeKVT::ByAttribute");
+}
+
+ZQRC FindAttributeKVT::listFirstByLogOper() {
+    QmdTrace trace("FindAttributeKVT::listFirstByLogOper");
+    return openListing(" where LogicalOper = 1 order by orderno", nullptr,
+                       "FindAttributeKVT::listFirstByLogOper");
+}
+
+ZQRC FindAttributeKVT::listNext() {
+    QmdTrace trace("FindAttributeKVT::listNext");
+    if (!listing_) return findFailure(qmd::kNoListing, "FindAttributeKVT::listNext");
+    return fetchListed(findFailure(qmd::kNotFound, "FindAttributeKVT::ListNext"));
+}
+
+ZQRC FindAttributeKVT::deleteEntries() {
+    QmdTrace trace("FindAttributeKVT::deleteEntries");
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING table;
+    ZQRC rc = qmd::controlTable(c, kTable, table);
+    qmd::Statement statement(c);
+    if (rc == 0) rc = statement.prepare("DELETE FROM " + table);
+    if (rc == 0) rc = statement.execute();
+    return rc;
+}

@@ -1,0 +1,25 @@
+// The unique indexes of the control tables (controlddl.h), which carry no
+// keys of their own: the object-id indexes on rztid make a second row with
+// an id fail with -803, which the insert of a new object relies on, and the
+// name indexes keep names unique where a table has one.
+//
+// A chain: createIndx makes the base indexes and calls createNewIndxR3,
+// which makes the release-3 indexes and calls createNewIndxR6, which brings
+// a schema to release 6 (drops four older indexes, fills the long-name
+// columns of existing rows, deletes column rows that no relation refers to,
+// makes the release-6 indexes). Each stops at the first failure and returns
+// it; an index that exists already is a failure (-601), except where the
+// chain repeats one of its own. Nothing here commits or rolls back.
+#pragma once
+
+#include "ZQOdbcConnect.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema);
+ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema);
+ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema);
+
+// The first three of createIndx: the indexes of RZTSTRINGS and RELATIONSHIP,
+// which the persistence base reads by.
+ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema);

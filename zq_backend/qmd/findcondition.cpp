@@ -1,0 +1,259 @@
+#include "findcondition.h"
+
+#include <string>
+
+#include "DIRBase.h"
+#include "FindObject.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+
+namespace {
+
+// The search operators, as the statement gets them.
+constexpr const char* kOperators[] = {
+    "LIKE", "NOT LIKE", "=", "<>", "<", "<=", ">", ">=",
+    "IS NULL", "IS NOT NULL", "BETWEEN", "NOT BETWEEN", "IN", "NOT IN",
+};
+
+constexpr char16_t kQuote = u'\'';
+constexpr std::size_t kNone = ZQSTRING::npos;
+
+bool isOneOf(const ZQSTRING& op, const char* a, const char* b) {
+    return op == ZQSTRING(a) || op == ZQSTRING(b);
+}
+bool isNullTest(const ZQSTRING& op) { return isOneOf(op, "IS NULL", "IS NOT NULL"); }
+bool isList(const ZQSTRING& op) { return isOneOf(op, "IN", "NOT IN"); }
+bool isRange(const ZQSTRING& op) { return isOneOf(op, "BETWEEN", "NOT BETWEEN"); }
+
+ZQSTRING leftTrimmed(const ZQSTRING& s) {
+    const std::size_t first = s.find_first_not_of(u' ');
+    return first == kNone ? ZQSTRING() : ZQSTRING(s.substr(first));
+}
+
+ZQSTRING trimmed(const ZQSTRING& s) {
+    const ZQSTRING left = leftTrimmed(s);
+    return left.empty() ? left : ZQSTRING(left.substr(0, left.find_last_not_of(u' ') + 1));
+}
+
+// The operator in the spelling of the list, or empty when it is none of them.
+ZQSTRING searchOperator(const ZQSTRING& text) {
+    ZQSTRING upper = trimmed(text);
+    upper.toUpper();
+    for (const char* op : kOperators)
+        if (upper == ZQSTRING(op)) return upper;
+    return ZQSTRING();
+}
+
+// Reads the numeric forms that a number column takes.
+class NumberReader {
+public:
+    explicit NumberReader(const ZQSTRING& text) : s_(text) {}
+
+    bool number() {
+        blanks();
+        if (at(u'+') || at(u'-')) ++i_;
+        const std::size_t digits = run();
+        std::size_t fraction = 0;
+        if (at(u'.')) {
+            ++i_;
+            fraction = run();
+        }
+        if (digits + fraction == 0) return false;
+        if (at(u'e') || at(u'E')) {
+            ++i_;
+            if (at(u'+') || at(u'-')) ++i_;
+            if (run() == 0) return false;
+        }
+        blanks();
+        return true;
+    }
+    bool take(char16_t c) {
+        blanks();
+        if (!at(c)) return false;
+        ++i_;
+        blanks();
+        return true;
+    }
+    // The word AND in any case, with a blank on each side.
+    bool andWord() {
+        if (i_ == 0 || s_[i_ - 1] != u' ' || s_.size() < i_ + 4) return false;
+        ZQSTRING word = s_.substr(i_, 3);
+        word.toUpper();
+        if (word != ZQSTRING("AND") || s_[i_ + 3] != u' ') return false;
+        i_ += 3;
+        return true;
+    }
+    bool done() const { return i_ == s_.size(); }
+
+private:
+    bool at(char16_t c) const { return i_ < s_.size() && s_[i_] == c; }
+    void blanks() {
+        while (at(u' ')) ++i_;
+    }
+    std::size_t run() {
+        const std::size_t start = i_;
+        while (i_ < s_.size() && s_[i_] >= u'0' && s_[i_] <= u'9') ++i_;
+        return i_ - start;
+    }
+
+    const ZQSTRING& s_;
+    std::size_t i_ = 0;
+};
+
+// Whether a number column can take the value with the operator.
+bool numericValueFits(const ZQSTRING& op, const ZQSTRING& value) {
+    if (isNullTest(op)) return true;  // the value is not written
+    NumberReader r(value);
+    if (isRange(op)) return r.number() && r.andWord() && r.number() && r.done();
+    if (!isList(op)) return r.number() && r.done();
+    if (!r.take(u'(')) return false;
+    do {
+        if (!r.number()) return false;
+    } while (r.take(u','));
+    return r.take(u')') && r.done();
+}
+
+ZQRC formFailure(const FindConditionForm& form, int code, const char* method) {
+    return qmd::failure(code, form.module, (std::string(form.qmdClass) + "::" + method).c_str());
+}
+
+ZQRC refused(const FindConditionForm& form, int code, const ZQSTRING& text,
+             const ZQSTRING& attribute) {
+    ZQRC rc = formFailure(form, code, "buildFindInfoBase");
+    rc.SetZQMessage(text, attribute);
+    return rc;
+}
+
+// The position of the quote that closes an item in r: the first quote, or in
+// the steps' form the first one that is not doubled.
+std::size_t closingQuote(const ZQSTRING& r, bool pairs) {
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i] != kQuote) continue;
+        if (pairs && i + 1 < r.size() && r[i + 1] == kQuote) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return kNone;
+}
+
+// A text value as a literal: the value or what lies between its enclosing
+// quotes, every quote in it doubled, in quotes.
+ZQSTRING literal(const FindConditionForm& form, const ZQSTRING& value) {
+    const bool enclosed = !value.empty() && (value.front() == kQuote || value.back() == kQuote);
+    ZQSTRING inner = value;
+    // The first and the last character go (a value quoted at one end only
+    // loses the other end's character too); the steps keep short values.
+    if (enclosed && (!form.stepForm || value.size() > 2))
+        inner = value.size() >= 2 ? ZQSTRING(value.substr(1, value.size() - 2)) : ZQSTRING();
+    ZQSTRING doubled;
+    DIRBase::getNameSingleQ(inner, doubled);
+    return "'" + doubled + "'";
+}
+
+// One condition's term, appended to text.
+ZQRC appendTerm(const FindConditionForm& form, const SqlDialect& d, const SearchCriteria* c,
+                ZQSTRING& text, ZQRC& rc) {
+    if (!c) return refused(form, qmd::kUnknownAttribute, ZQSTRING(), ZQSTRING());
+    const ZQSTRING attribute = c->getAttributeName();
+    const findElement e = FindObject::getFindInformation(attribute, form.qmdClass, rc);
+    if (rc != 0) return rc;
+    if (e.columnName.empty())
+        return refused(form, qmd::kUnknownAttribute, attribute, form.qmdClass);
+    ZQSTRING column;
+    if (ZQRC checked = d.identifier(e.columnName, column); checked != 0) return checked;
+    if (form.qualify) column = "a." + column;
+    const ZQSTRING op = searchOperator(c->getOperatorExp());
+    if (op.empty()) return refused(form, qmd::kOperatorRefused, c->getOperatorExp(), attribute);
+    ZQSTRING value = c->getComparisonValue();
+    if (form.translate) value = form.translate(e.findIdentifier, value);
+    const bool fits = e.quotes != 0 ? value.find(u'\0') == kNone : numericValueFits(op, value);
+    if (!fits) return refused(form, qmd::kValueRefused, value, attribute);
+
+    text += u"( ";
+    if (e.quotes == 0) {
+        text += column + " " + op;
+        if (!isNullTest(op)) text += " " + value;
+        text += form.stepForm ? u") " : u")";
+        return ZQRC();
+    }
+    ZQRC written;
+    if (isNullTest(op))
+        text += column + " " + op;
+    else if (isList(op))
+        written = buildWhereIn(form, d, value, column, op, text);
+    else if (isRange(op))
+        written = buildWhereBetween(form, d, value, column, op, text);
+    else
+        text += " " + d.lowerCase(column + " ") + " " + op + " " +
+                d.lowerCase(" " + literal(form, value)) + " ";
+    text += u") ";
+    return written;
+}
+
+}  // namespace
+
+ZQSTRING buildFindCondition(const FindConditionForm& form, const SqlDialect& d,
+                            const ZQLIST<SearchCriteria*>* findList, int andSeparator, ZQRC& rc) {
+    QmdTrace trace("buildFindCondition");
+    if (rc != 0) return ZQSTRING();
+    ZQSTRING text = " where ";
+    const std::size_t n = findList ? findList->entries() : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) text += andSeparator != 0 ? u" AND " : u" OR ";
+        if (ZQRC term = appendTerm(form, d, (*findList)[i], text, rc); term != 0) {
+            rc = term;
+            return ZQSTRING();
+        }
+    }
+    return text;
+}
+
+ZQRC buildWhereIn(const FindConditionForm& form, const SqlDialect& d, const ZQSTRING& value,
+                  const ZQSTRING& column, const ZQSTRING& oper, ZQSTRING& whereClause) {
+    auto fail = [&](int code) { return formFailure(form, code, "buildWhereIn"); };
+    if (value.empty() || value[0] != kQuote) return fail(qmd::kInNoQuote);
+    whereClause += " " + d.lowerCase(column + " ") + " " + oper + "(";
+    ZQSTRING rest = value.substr(1);
+    for (;;) {
+        const std::size_t close = closingQuote(rest, form.stepForm);
+        if (close == kNone) return fail(qmd::kInUnclosed);
+        whereClause += " " + d.lowerCase("'" + rest.substr(0, close + 1));
+        rest = leftTrimmed(rest.substr(close + 1));
+        // Text after the last item that holds no comma is not written.
+        const std::size_t comma = rest.find(u',');
+        if (comma == kNone) break;
+        if (comma != 0) return fail(qmd::kInNoComma);
+        whereClause += u",";
+        rest = leftTrimmed(rest.substr(1));
+        if (rest.empty() || rest[0] != kQuote) return fail(qmd::kInItemNoQuote);
+        rest = rest.substr(1);
+    }
+    whereClause += u")";
+    return ZQRC();
+}
+
+ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& d, const ZQSTRING& value,
+                       const ZQSTRING& column, const ZQSTRING& oper, ZQSTRING& whereClause) {
+    auto fail = [&](int code) { return formFailure(form, code, "buildWhereBetween"); };
+    if (value.empty() || value[0] != kQuote) return fail(qmd::kBetweenNoQuote);
+    ZQSTRING lower = value;
+    lower.toLower();  // so that "and" may come in any case
+    ZQSTRING rest = lower.substr(1);
+    whereClause += " " + d.lowerCase(column + " ") + " " + oper;
+    std::size_t close = closingQuote(rest, form.stepForm);
+    if (close == kNone) return fail(qmd::kBetweenUnclosed);
+    whereClause += " " + d.lowerCase("'" + rest.substr(0, close + 1));
+    rest = leftTrimmed(rest.substr(close + 1));
+    if (rest.compare(0, 3, u"and") != 0) return fail(qmd::kBetweenNoAnd);
+    whereClause += u" and ";
+    rest = leftTrimmed(rest.substr(3));
+    if (rest.empty() || rest[0] != kQuote) return fail(qmd::kBetweenUpperNoQuote);
+    rest = rest.substr(1);
+    close = closingQuote(rest, form.stepForm);
+    if (close == kNone) return fail(qmd::kBetweenUnclosed);
+    whereClause += " " + d.lowerCase("'" + rest.substr(0, close + 1));
+    if (!trimmed(rest.substr(close + 1)).empty()) return fail(qmd::kBetweenTrailing);
+    return ZQRC();
+}

@@ -1,0 +1,59 @@
+// The find queries of the metadata classes (tables and files, columns,
+// steps) turn the conditions of the find dialog, an ordered list of
+// SearchCriteria, into the condition of their select: " where " and one
+// bracketed term per condition, joined by AND or OR. Each term names the
+// column that the class's search attribute stands for (FindObject) and
+// compares it by the attribute's quoting: text columns lower-cased on both
+// sides, as a quoted literal, an IN list or a BETWEEN range; number columns
+// with the value as written.
+//
+// The conditions come from users, so nothing in them can change what the
+// statement does: the operator must be one of the search operators
+// (compared without regard to case, written in capitals); the column is
+// the attribute's, and must be a plain name; a value for a number column
+// must be a number (an IN list of numbers, two numbers joined by AND); a
+// text value is written as a literal whose quotes are all doubled, and the
+// items of IN lists and ranges end at their closing quote.
+//
+// Failures (domain metadata, the form's executable name): 3803 an operator
+// that is not a search operator, 3808 a value its column cannot take (tokens:
+// the text refused, the attribute), 3809 an attribute the class does not have
+// (tokens: the attribute, the class), 3792 to 3795 from IN lists and 3796 to 3800 from ranges (no
+// tokens), the dialect's refusal of a column name, and the cache's load
+// failure. The result is then the empty text.
+#pragma once
+
+#include "FindAttributeKVT.h"
+#include "SearchCriteria.h"
+#include "SqlDialect.h"
+#include "ZQLIST.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+// How one metadata class writes its conditions.
+struct FindConditionForm {
+    const char* qmdClass;   // the class of the search attributes ("DataResource", ...)
+    const char* module;     // executable name of the failures ("QMDPDRES", ...)
+    bool qualify = false;   // every column as "a." and the column
+    // The steps' form: a doubled quote inside an IN or range item belongs
+    // to it, a quoted value of one or two characters is kept whole, and a
+    // number column's term is closed with ") ".
+    bool stepForm = false;
+    // Turns a value of the attribute before it is used (the steps' mode
+    // numbers into mode texts); null: values as given.
+    ZQSTRING (*translate)(findType identifier, const ZQSTRING& value) = nullptr;
+};
+
+// " where " and the terms; andSeparator not 0 joins them with AND, else OR.
+// An empty (or missing) list gives " where ". On a failure the empty text
+// with the failure in rc (a failure rc holds on entry ends it too).
+ZQSTRING buildFindCondition(const FindConditionForm& form, const SqlDialect& dialect,
+                            const ZQLIST<SearchCriteria*>* findList, int andSeparator, ZQRC& rc);
+
+// Append the comparison of a text column with an IN list ('a', 'b') or a
+// range ('a' and 'b') to whereClause; a failure leaves what was appended.
+ZQRC buildWhereIn(const FindConditionForm& form, const SqlDialect& dialect, const ZQSTRING& value,
+                  const ZQSTRING& column, const ZQSTRING& oper, ZQSTRING& whereClause);
+ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& dialect,
+                       const ZQSTRING& value, const ZQSTRING& column, const ZQSTRING& oper,
+                       ZQSTRING& whereClause);
