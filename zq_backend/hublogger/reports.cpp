@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kEventSource = "Tarnel";
 
-ZQSTRING masked(const ZQSTRING& text) { return ZQSTRING(std::string(printConnectStr(text))); }
-
 void line(const std::string& text) { traceWrite(text); }
 
 void codeLines(const char* errorPoint, const ZQRC& rc) {
@@ -31,10 +29,10 @@ void codeLines(const char* errorPoint, const ZQRC& rc) {
 ZQRC maskedRecord(const ZQRC& rc) {
     ZQRC copy(rc);
     ZQSTRING t[ZQRC::kTokens];
-    for (int i = 0; i < ZQRC::kTokens; ++i) t[i] = masked(rc.token(i));
+    for (int i = 0; i < ZQRC::kTokens; ++i) t[i] = maskConnectString(rc.token(i));
     copy.SetZQMessage(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9]);
-    copy.SetComment(masked(rc.GetComment()));
-    copy.SetSystemMessage(masked(rc.GetSystemMessage()));
+    copy.SetComment(maskConnectString(rc.GetComment()));
+    copy.SetSystemMessage(maskConnectString(rc.GetSystemMessage()));
     return copy;
 }
 
@@ -52,8 +50,8 @@ void ReportFatalError(const char* errorPoint, const ZQRC& rc) {
     line("***** Log Server Had a Fatal Error *****");
     codeLines(errorPoint, rc);
     line("*    SQLState: " + rc.GetSQLState().toAscii());
-    line("*      SysMsg: " + masked(rc.GetSystemMessage()).toAscii());
-    line("*     Comment: " + masked(rc.GetComment()).toAscii());
+    line("*      SysMsg: " + printConnectStr(rc.GetSystemMessage()));
+    line("*     Comment: " + printConnectStr(rc.GetComment()));
     line("***** Log Server Has Aborted!!!!!! *****");
     SoundAlarm();
     ZQResolveMessage resolver{ZQSTRING()};
@@ -70,8 +68,8 @@ void ReportNonFatalError(const char* errorPoint, const ZQRC& rc, ZQResolveMessag
     ZQSTRING systemText, messageText;
     if ((resolver ? *resolver : fresh).ResolveMsgs(copy, systemText, messageText, ZQSTRING(), 0) == 0) {
         line("*    SQLState: " + rc.GetSQLState().toAscii());
-        line("*      SysMsg: " + masked(systemText).toAscii());
-        line("*  ErrorZQMsg: " + masked(messageText).toAscii());
+        line("*      SysMsg: " + printConnectStr(systemText));
+        line("*  ErrorZQMsg: " + printConnectStr(messageText));
     }
     line("***** Processing will continue........ *****");
 }
