@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* kEventSource = "Tarnel";
 constexpr int kInitAttempts = 60;
 constexpr unsigned kInitPauseMs = 1000;
 constexpr unsigned kQueueBacklog = 1000;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kEventSource = "Tarnel";
-
 void line(const std::string& text) { traceWrite(text); }
 
 void codeLines(const char* errorPoint, const ZQRC& rc) {

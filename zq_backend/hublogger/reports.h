@@ -9,6 +9,9 @@
 
 class ZQResolveMessage;
 
+// The source of the logger's event-log entries.
+inline constexpr const char* kEventSource = "Tarnel";
+
 [[noreturn]] void ReportFatalError(const char* errorPoint, const ZQRC& rc);
 // resolver resolves the code's texts; a fresh one is used when it is null.
 void ReportNonFatalError(const char* errorPoint, const ZQRC& rc, ZQResolveMessage* resolver);
