@@ -22,6 +22,17 @@ void codeLines(const char* errorPoint, const ZQRC& rc) {
     line("*      Domain: " + ZQRC::domainTypeToString(rc.GetDomain()).toAscii());
 }
 
+// Five short beeps on the console, when there is one.
+void SoundAlarm() {
+    if (!isatty(STDERR_FILENO)) return;
+    using std::chrono::milliseconds;
+    for (int i = 0; i < 5; ++i) {
+        (void)!write(STDERR_FILENO, "\a", 1);
+        std::this_thread::sleep_for(milliseconds(500));  // the tone, then the pause
+    }
+    std::this_thread::sleep_for(milliseconds(1000));
+}
+
 }  // namespace
 
 ZQRC maskedRecord(const ZQRC& rc) {
@@ -32,16 +43,6 @@ ZQRC maskedRecord(const ZQRC& rc) {
     copy.SetComment(maskConnectString(rc.GetComment()));
     copy.SetSystemMessage(maskConnectString(rc.GetSystemMessage()));
     return copy;
-}
-
-void SoundAlarm() {
-    if (!isatty(STDERR_FILENO)) return;
-    using std::chrono::milliseconds;
-    for (int i = 0; i < 5; ++i) {
-        (void)!write(STDERR_FILENO, "\a", 1);
-        std::this_thread::sleep_for(milliseconds(500));  // the tone, then the pause
-    }
-    std::this_thread::sleep_for(milliseconds(1000));
 }
 
 void ReportFatalError(const char* errorPoint, const ZQRC& rc) {

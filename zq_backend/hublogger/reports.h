@@ -15,8 +15,6 @@ inline constexpr const char* kEventSource = "Tarnel";
 [[noreturn]] void ReportFatalError(const char* errorPoint, const ZQRC& rc);
 // resolver resolves the code's texts; a fresh one is used when it is null.
 void ReportNonFatalError(const char* errorPoint, const ZQRC& rc, ZQResolveMessage* resolver);
-// Five short beeps on the console, when there is one.
-void SoundAlarm();
 
 // A copy of rc whose texts (tokens, comment, system message) show every
 // connect-string password masked: the form that goes to the event log.
