@@ -68,8 +68,6 @@ const LogColumn kLogColumns[LogTable::kColumns] = {
     {"ProcessName", &LogRow::ProcessName, 80},
 };
 
-void traceLine(const std::string& line) { traceWrite(line); }
-
 ZQRC table(const SqlDialect& dialect, const ZQSTRING& qualifier, ZQSTRING& name) {
     return dialect.qualify(qualifier, "LogMsgs", name);
 }
@@ -160,13 +158,13 @@ ZQRC LogTable::bindText(int number, const ZQSTRING& value, int width) {
         cut.resize(rw::utf16ToUtf8(value, cut.data(), cut.size()));
         bound = rw::utf8ToUtf16(cut);
         if (traceLevel_ != 0)
-            traceLine("      Truncated CHAR col# " + std::to_string(number) + " = " +
-                      std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));
+            traceWrite("      Truncated CHAR col# " + std::to_string(number) + " = " +
+                       std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));
     } else {
         bound = value;
         if (traceLevel_ > 2)
-            traceLine((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
-                      std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
+            traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
+                       std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
     SQLLEN& length = lengths_[static_cast<std::size_t>(number)];
     length = static_cast<SQLLEN>(bound.size() * sizeof(char16_t));
@@ -220,7 +218,7 @@ ZQRC LogTable::PurgeToLimit(std::uint32_t limit) {
     }
     const ZQRC freed = purge_.free();
     if (rc == 0) rc = freed;
-    if (rc == 0 && traceLevel_ != 0) traceLine("      Purge complete: " + sql.toAscii());
+    if (rc == 0 && traceLevel_ != 0) traceWrite("      Purge complete: " + sql.toAscii());
     return rc;
 }
 
