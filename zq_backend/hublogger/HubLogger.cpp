@@ -7,7 +7,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <exception>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "passwordsource.h"
 #include "processwide.h"
 #include "reports.h"
+#include "sqlerrors.h"
 #include "trace.h"
 
 namespace {
@@ -61,7 +61,8 @@ StoreFailure classify(const ZQRC& rc) {
     };
     // Class 08 (connection exception); the server shutting down (57P01-57P03).
     if (startsWith(u"08") || startsWith(u"57P0")) return StoreFailure::ConnectionLost;
-    if (startsWith(u"HYT") || rc.GetSecondaryCode() == -911 || rc.GetSecondaryCode() == -913)
+    const int code = rc.GetSecondaryCode();
+    if (startsWith(u"HYT") || code == kSqlDeadlockRolledBack || code == kSqlLockTimeout)
         return StoreFailure::Transient;
     return StoreFailure::Permanent;
 }
@@ -237,7 +238,7 @@ void HubLogger::readSettings() {
     config->setValueString(COMP_LOG, "LOGHOSTNAME", hostName_, ZQSTRING());
     rc = config->storeVariable(COMP_LOG, "LOGHOSTNAME");
     // A table without the row gets it.
-    if (rc != 0 && rc.GetSecondaryCode() == 100) rc = config->storeNewVariable(COMP_LOG, "LOGHOSTNAME");
+    if (rc != 0 && rc.GetSecondaryCode() == kSqlNoData) rc = config->storeNewVariable(COMP_LOG, "LOGHOSTNAME");
     if (rc != 0) ReportFatalError("pLogConfig->storeVariable()", rc);
 
     ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
