@@ -241,7 +241,7 @@ void HubLogger::readSettings() {
     if (rc != 0 && rc.GetSecondaryCode() == kSqlNoData) rc = config->storeNewVariable(COMP_LOG, "LOGHOSTNAME");
     if (rc != 0) ReportFatalError("pLogConfig->storeVariable()", rc);
 
-    ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
+    serviceName_ = ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
     if (rc != 0) ReportFatalError("ZQConfiguration::getValueString LOGSERVICENAME", rc);
     purgeLimit_ = parameters_.purgeLimit;
     if (purgeLimit_ == 0) {
@@ -254,9 +254,8 @@ void HubLogger::readSettings() {
 
 void HubLogger::openQueue() {
     trace("----- Log Server Creating Msg Queue..... ");
-    ZQRC rc;
-    const ZQSTRING service = ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", rc);
-    if ((rc = socket_->GetPortByName(service, port_)) != 0) ReportFatalError("GetPortByName", rc);
+    ZQRC rc = socket_->GetPortByName(serviceName_, port_);
+    if (rc != 0) ReportFatalError("GetPortByName", rc);
     // The table is claimed before the port opens: a refused logger takes in nothing.
     if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
     if ((rc = queue_->Create(port_, kQueueBacklog)) != 0) ReportFatalError("pZQMessageQ->Create", rc);

@@ -96,6 +96,8 @@ private:
     LoggerParameters parameters_;
     ZQSTRING logFolder_;
     ZQSTRING hostName_;
+    // The services-file entry of the logger port (LOGSERVICENAME).
+    ZQSTRING serviceName_;
     unsigned port_ = 0;
     int traceLevel_ = 0;
     std::uint32_t purgeLimit_ = 0;
