@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxArguments = 6;
-
 ZQRC usageError() {
     ZQRC rc(5002, 0, ZQRC::WhsSrv);
     rc.SetMethodName("ParseArgs");
@@ -60,7 +58,7 @@ ZQRC ParseArgs(const std::vector<std::string>& args, LoggerParameters& p) {
         p.fromRegistry = true;
         return ZQRC();
     }
-    if (count < 4 || count > kMaxArguments || args[1].starts_with('?')) return usageError();
+    if (count < 4 || count > kMaxConsoleArguments || args[1].starts_with('?')) return usageError();
     if (!isPositional(args)) return parseFlags(args, p);
     p.database = args[1];
     p.qualifier = args[2];

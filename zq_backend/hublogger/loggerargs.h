@@ -39,6 +39,9 @@ struct LoggerParameters {
     bool fromRegistry = false;
 };
 
+// The most arguments the console form takes, the program name not counted.
+inline constexpr std::size_t kMaxConsoleArguments = 6;
+
 // The console arguments, the program name first. Success, or 5002.
 ZQRC ParseArgs(const std::vector<std::string>& args, LoggerParameters& parameters);
 // The service start parameters, the service name first. Success, or 9171.

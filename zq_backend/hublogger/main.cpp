@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kEventStopped = 12004;
-// The program name and at most six arguments.
-constexpr int kConsoleArgs = 7;
 
 }  // namespace
 
@@ -33,8 +31,9 @@ int main(int argc, char** argv) {
     const ZQRC rc = service->start();
     if (rc == 9171) {
         // Not started by the service manager: the console form.
-        // More arguments than the table holds are refused as a usage error.
-        if (argc > kConsoleArgs) {
+        // More arguments than the console form takes are refused as a usage
+        // error before they are copied into the argument table.
+        if (static_cast<std::size_t>(argc) > kMaxConsoleArguments + 1) {
             PrintUsage();
             exitWithCode(5002);
         }
