@@ -45,8 +45,6 @@ ZQNTService::~ZQNTService() {
 
 ZQNTService* ZQNTService::instance() { return gInstance.load(); }
 
-const tThreadArgs& ZQNTService::startArguments() { return gStartArgs; }
-
 ZQRC ZQNTService::start() {
     BasertTrace trace("ZQNTService::start()");
     int error = 0;

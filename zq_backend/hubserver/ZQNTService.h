@@ -68,10 +68,7 @@ public:
 
     // The service instance of the process, null when there is none.
     static ZQNTService* instance();
-    const ZQSTRING& name() const { return serviceName; }
     bool isRunning() const { return running != 0; }
-    // The start parameters as the work routine got them.
-    static const tThreadArgs& startArguments();
 
 protected:
     // Creates the stop event; false when it cannot be created.
