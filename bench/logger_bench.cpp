@@ -21,7 +21,6 @@
 #include "ZQResolveMessage.h"
 #include "logkinds.h"
 #include "logmessages.h"
-#include "logrows.h"
 
 namespace {
 
