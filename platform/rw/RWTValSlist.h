@@ -67,27 +67,15 @@ public:
         }
         return *this;
     }
-    ~RWTValSlist() {
-        try {
-            clearAndDestroy();
-        } catch (...) {
-            rw::appendExceptionLog("EXCEPTION IN DESTRUCTOR OF RWTValSlist:clear method");
-        }
-        slots_.clear();
-    }
+    // clearAndDestroy guards every element and cannot throw, so the list
+    // never leaves its destructor by an exception.
+    ~RWTValSlist() { clearAndDestroy(); }
 
     void swap(RWTValSlist& o) noexcept { slots_.swap(o.slots_); }
 
     // Destroys every element, each under its own catch-all; the list ends empty.
     void clearAndDestroy() noexcept {
-        for (T* p : slots_) {
-            try {
-                delete p;  // the storage is freed even when ~T throws
-            } catch (...) {
-                rw::appendExceptionLog(
-                    "EXCEPTION IN DESTRUCTOR OF RWTIsvSlist:clearAndDestroy method");
-            }
-        }
+        for (T* p : slots_) destroyOne(p);
         slots_.clear();
     }
     void clear() noexcept { clearAndDestroy(); }
@@ -166,6 +154,7 @@ private:
         slots_.reserve(o.slots_.size());
         for (const T* p : o.slots_) append(*p);
     }
+    // Destroys one element; the storage is freed even when ~T throws.
     static void destroyOne(T* p) noexcept {
         try {
             delete p;

@@ -41,9 +41,6 @@ public:
     int report(EventType type, std::uint16_t category, std::uint32_t id,
                std::span<const ZQSTRING> strings) const;
 
-    // The file the records go to.
-    const std::string& path() const { return path_; }
-
 private:
     EventSource(ZQSTRING source, std::string catalogue, std::string path);
 

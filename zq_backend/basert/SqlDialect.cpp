@@ -42,15 +42,6 @@ bool isReserved(const ZQSTRING& name) {
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-ZQSTRING joined(std::initializer_list<const char*> names, const SqlDialect& d) {
-    ZQSTRING out;
-    for (const char* n : names) {
-        if (!out.empty()) out += u", ";
-        out += d.column(n);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::unique_ptr<SqlDialect> SqlDialect::forDbms(const ZQSTRING& dbmsName) {
@@ -96,6 +87,15 @@ ZQRC SqlDialect::qualify(const ZQSTRING& prefix, const ZQSTRING& table, ZQSTRING
 ZQSTRING SqlDialect::column(const char* name) const {
     const ZQSTRING n(name);
     return isReserved(n) ? quoted(n) : n;
+}
+
+ZQSTRING SqlDialect::columnList(std::initializer_list<const char*> names) const {
+    ZQSTRING out;
+    for (const char* n : names) {
+        if (!out.empty()) out += u", ";
+        out += column(n);
+    }
+    return out;
 }
 
 ZQSTRING SqlDialect::quoted(const ZQSTRING& name) const {
@@ -170,7 +170,7 @@ ZQRC SqlDialect::createIndex(const ZQSTRING& prefix, const ZQSTRING& index, cons
                                              : qualify(prefix, table, tableName);
     if (rc != 0) return rc;
     sql = ZQSTRING(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + indexName + " ON " +
-          tableName + " (" + joined(columns, *this) + ")";
+          tableName + " (" + columnList(columns) + ")";
     return ZQRC();
 }
 

@@ -64,6 +64,8 @@ public:
     // A fixed column name of the system's own statements (never outside
     // input): quoted when reserved.
     ZQSTRING column(const char* name) const;
+    // Fixed column names, each through column(), separated by ", ".
+    ZQSTRING columnList(std::initializer_list<const char*> names) const;
 
     // --- data definition ---------------------------------------------------
     virtual ZQSTRING typeName(SqlType type, int length) const;

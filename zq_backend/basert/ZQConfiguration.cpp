@@ -138,18 +138,9 @@ struct ConfigurationRow {
     SQLLEN numberIndicator = 0;
 };
 
-ZQSTRING columns(const SqlDialect& d, std::initializer_list<const char*> names) {
-    ZQSTRING out;
-    for (const char* n : names) {
-        if (!out.empty()) out += u", ";
-        out += d.column(n);
-    }
-    return out;
-}
-
 ZQSTRING insertStatement(const SqlDialect& d, const ZQSTRING& table) {
     return "INSERT INTO " + table + " (" +
-           columns(d, {"component", "name", "type", "value_char", "value_int", "short_name"}) +
+           d.columnList({"component", "name", "type", "value_char", "value_int", "short_name"}) +
            ")" + "VALUES (?, ?, ?, ?, ?, ?)";
 }
 
@@ -236,7 +227,7 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     if (rc != 0) return rc.AddComment("ZQConfiguration::load");
     const ZQSTRING sql =
         "SELECT " +
-        columns(dialect, {"component", "name", "type", "value_int", "value_char", "short_name"}) +
+        dialect.columnList({"component", "name", "type", "value_int", "value_char", "short_name"}) +
         " FROM " + table;
     ZQOdbcCursor cursor;
     cursor.connection = &connection;

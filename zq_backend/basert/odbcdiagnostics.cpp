@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ZQConfiguration.h"
+#include "commandline.h"
 #include "failureorigin.h"
 #include "sqlerrors.h"
 
@@ -46,13 +47,10 @@ ZQRC odbcFailure(int code, const ZQSTRING& method, const ZQSTRING& token1,
     ZQRC rc(code, 0, ZQRC::ODBC);
     rc.SetMethodName(method);
     rc.SetZQMessage(token1, token2);
-    if (withHost) {
+    if (withHost)
         stampOrigin(rc);
-    } else {
-        ZQRC origin;
-        stampOrigin(origin);
-        rc.SetExecutableName(origin.GetExecutableName());
-    }
+    else
+        rc.SetExecutableName(getProcessCommandLine());
     return rc;
 }
 

@@ -54,16 +54,8 @@ protected:
         ZQRC rc;
         return cursor.fetch(rc) == 1 ? std::string(value) : "<no row: " + std::to_string(rc) + ">";
     }
-    long rowCount() {
-        ZQOdbcCursor count;
-        count.connection = &connection;
-        SQLINTEGER n = -1;
-        SQLLEN ind = 0;
-        EXPECT_EQ(count.prepare("SELECT COUNT(*) FROM " + table()), 0);
-        EXPECT_EQ(count.bindCol(1, SQL_C_SLONG, &n, 0, &ind), 0);
-        ZQRC rc;
-        EXPECT_EQ(count.fetch(rc), 1);
-        return n;
+    long long rowCount() {
+        return zqtest::queryNumber(connection, "SELECT COUNT(*) FROM " + table());
     }
 
     zqtest::ControlDatabase db;

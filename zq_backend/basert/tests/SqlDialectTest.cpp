@@ -43,17 +43,7 @@ protected:
                                  ", '" + v + "')",
                              0);
     }
-    long count() {
-        ZQOdbcCursor cursor;
-        cursor.connection = &c;
-        SQLINTEGER n = -1;
-        SQLLEN ind = 0;
-        EXPECT_EQ(cursor.prepare("SELECT COUNT(*) FROM " + table()), 0);
-        EXPECT_EQ(cursor.bindCol(1, SQL_C_SLONG, &n, 0, &ind), 0);
-        ZQRC rc;
-        EXPECT_EQ(cursor.fetch(rc), 1);
-        return n;
-    }
+    long long count() { return zqtest::queryNumber(c, "SELECT COUNT(*) FROM " + table()); }
 
     zqtest::ControlDatabase db;
     ZQOdbcConnect c;

@@ -149,6 +149,17 @@ ZQRC ControlDatabase::connect(ZQOdbcConnect& connection) const {
     return rc;
 }
 
+long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    SQLBIGINT value = 0;
+    SQLLEN indicator = 0;
+    ZQRC rc = cursor.prepare(sql);
+    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
+    if (rc != 0 || cursor.fetch(rc) != 1) return -1;
+    return value;
+}
+
 ControlDatabase::~ControlDatabase() {
     if (backend_ == Backend::SQLite) {
         std::error_code ignored;

@@ -67,4 +67,8 @@ private:
     std::string file_;  // SQLite: the control file
 };
 
+// The number that a one-row, one-column query answers on the connection;
+// -1 when the query fails.
+long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql);
+
 }  // namespace zqtest
