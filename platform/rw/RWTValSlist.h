@@ -67,9 +67,16 @@ public:
         }
         return *this;
     }
-    // clearAndDestroy guards every element and cannot throw, so the list
-    // never leaves its destructor by an exception.
-    ~RWTValSlist() { clearAndDestroy(); }
+    // The list-level guard of the value lists: clearAndDestroy already guards
+    // every element, and whatever else could throw on the way is reported
+    // with the list's own sentence rather than leaving the destructor.
+    ~RWTValSlist() {
+        try {
+            clearAndDestroy();
+        } catch (...) {
+            rw::appendExceptionLog("EXCEPTION IN DESTRUCTOR OF RWTValSlist:clear method");
+        }
+    }
 
     void swap(RWTValSlist& o) noexcept { slots_.swap(o.slots_); }
 
