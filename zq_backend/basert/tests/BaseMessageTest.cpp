@@ -9,7 +9,6 @@
 #include "ZQBaseMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "payloadlists.h"
 #include "trace.h"
 
 namespace {
@@ -97,12 +96,12 @@ Wire filledBasePart(const ZQBaseMessage& m) {
     for (int i = 1; i <= 10; ++i) w.text(("t" + std::to_string(i)).c_str());
     w.text("42S02");
     w.text("10.0.0.1").number(5).text("SELECT 1").text("DSN=a;UID=u;PWD=secret").number(10).number(1);
-    w.list(m.GetColAttrList(), CalculateColAttrListSize, CopyColAttrListToBuffer);
-    w.list(m.GetResultSet(), CalculateResultSetSize, CopyResultSetToBuffer);
+    w.list(m.GetColAttrList());
+    w.number(2).text("v1").text("v2");  // the sample rows: their width, then each value
     w.number(1);
-    w.list(m.GetBONameList(), CalculateBONameListSize, CopyBONameListToBuffer);
-    w.list(m.GetBONodeList(), CalculateBONodeListSize, CopyBONodeListToBuffer);
-    w.list(m.GetYXNDataList(), CalculateYXNDataListSize, CopyYXNDataListToBuffer);
+    w.list(m.GetBONameList());
+    w.list(m.GetBONodeList());
+    w.list(m.GetYXNDataList());
     return w;
 }
 

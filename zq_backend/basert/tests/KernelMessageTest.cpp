@@ -7,7 +7,6 @@
 #include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "payloadlists.h"
 #include "trace.h"
 
 namespace {
@@ -66,17 +65,17 @@ TEST(KernelMessage, EveryFieldPacksInWireOrderAndReadsBack) {
     fillKernel(sent);
     Wire part;
     part.text(u"Quelle \u00fc").text("alias");
-    part.list(sent.TableList, CalculateTableListSize, CopyTableListToBuffer);
-    part.list(sent.DataList, CalculateDataListSize, CopyDataListToBuffer);
-    part.list(sent.PrimaryKeyList, CalculatePrimaryKeyListSize, CopyPrimaryKeyListToBuffer);
-    part.list(sent.ForeignKeyList, CalculateForeignKeyListSize, CopyForeignKeyListToBuffer);
+    part.list(sent.TableList);
+    part.list(sent.DataList);
+    part.list(sent.PrimaryKeyList);
+    part.list(sent.ForeignKeyList);
     part.number(-1).number(2).number(3).number(1);
     part.text("admin").text("s3cret").text("IWH").text("ctl");
-    part.list(sent.CfgParmList, CalculateCfgParmListSize, CopyCfgParmListToBuffer);
+    part.list(sent.CfgParmList);
     part.text("8.1").text("P").number(4).number(1).text("ir").text("dr");
-    part.list(sent.JRTableList, CalculateJRTableListSize, CopyJRTableListToBuffer);
+    part.list(sent.JRTableList);
     part.text(",").number(0).number(6);
-    part.list(sent.CaptureSchemaList, CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer);
+    part.list(sent.CaptureSchemaList);
     part.number(7);
     EXPECT_NE(part.units.find(u"00002-1000012"), std::u16string::npos) << "a row count of -1, a byte count of 2";
     const Bytes packed = sent.Packed();

@@ -22,6 +22,7 @@
 #include "ZQPrimaryKeyData.h"
 #include "ZQTableNameData.h"
 #include "loopbackpeers.h"
+#include "payloadlists.h"
 #include "wirebytes.h"
 
 // An expected packed text, written from the field layout of a message kind.
@@ -47,11 +48,11 @@ public:
     // A payload list as its own writer packs it (the list layouts have
     // tests of their own).
     template <class E>
-    Wire& list(const RWTValSlist<E>& l, unsigned (*size)(const RWTValSlist<E>&),
-               void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*)) {
-        Bytes bytes(size(l));
+    Wire& list(const RWTValSlist<E>& l) {
+        const ListOps<E> ops = listOps<E>();
+        Bytes bytes(ops.size(l));
         unsigned position = 0;
-        write(l, bytes.data(), &position);
+        ops.write(l, bytes.data(), &position);
         units += unitsOf(bytes);
         return *this;
     }
