@@ -193,14 +193,7 @@ TEST(AgentMessage, PrintMasksPasswordsAndConnectStrings) {
     EXPECT_EQ(console.find("Agentpass3"), std::string::npos);
 }
 
-class AgentMessageSend : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
-};
+class AgentMessageSend : public QueueFixture {};
 
 TEST_F(AgentMessageSend, RepliesTheServerDoesNotWaitForAreNotSent) {
     struct Case {

@@ -370,21 +370,13 @@ TEST(BaseMessage, OneLineSendTrace) {
 }
 
 // Sends go out only through a queue of this test.
-class BaseMessageSend : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
-};
+class BaseMessageSend : public QueueFixture {};
 
 TEST_F(BaseMessageSend, ARequestGoesToItsDestination) {
     ZQBaseMessage request;
     fillBase(request);
     request.SetIsRequest(1);
-    request.SetDestQueueHost("127.0.0.1");
-    request.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(request);
     ASSERT_EQ(request.Send(), 0);
     ZQBaseMessage got;
     ASSERT_EQ(queue_.Receive(got, kWait), 0);
@@ -424,8 +416,7 @@ TEST_F(BaseMessageSend, SizeLimits) {
 TEST_F(BaseMessageSend, DumpsOnlyWhereTheProcessTraces) {
     ZQBaseMessage m;
     m.SetDebugFlags(3);
-    m.SetDestQueueHost("127.0.0.1");
-    m.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(m);
     setDebugBasert(0);
     ASSERT_EQ(m.Send(), 0);
     ZQBaseMessage got;

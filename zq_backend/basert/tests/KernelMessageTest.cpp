@@ -138,11 +138,8 @@ TEST(KernelMessage, PrintMasksThePassword) {
     EXPECT_EQ(console.find("s3cret"), std::string::npos);
 }
 
-class KernelMessageSend : public testing::Test {
+class KernelMessageSend : public QueueFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
     // A reply to the queue, grown to target bytes.
     void growReply(ZQKernelMessage& m, unsigned long target) {
         m.SetIsRequest(0);
@@ -150,9 +147,6 @@ protected:
         m.SetOriginQueuePort(queue_.GetPort());
         growTo(m, target);
     }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
 };
 
 TEST_F(KernelMessageSend, TheLargestMessageTheTransportTakesArrivesWhole) {
@@ -184,8 +178,7 @@ TEST_F(KernelMessageSend, DebugDumpsOfPackUnpackAndSend) {
     ZQKernelMessage m;
     fillKernel(m);
     m.SetDebugFlags(3);
-    m.SetDestQueueHost("127.0.0.1");
-    m.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(m);
     setDebugBasert(3);
     testing::internal::CaptureStdout();
     ASSERT_EQ(m.Send(), 0);

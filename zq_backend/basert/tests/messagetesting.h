@@ -1,6 +1,6 @@
 // Helpers of the message tests: expected packed texts built field by field,
 // unpacking from a buffer of exactly the received length, a working folder
-// for the dump files, and captured output.
+// for the dump files, a queue to send to, and captured output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "ZQBaseMessage.h"
 #include "ZQForeignKeyData.h"
 #include "ZQJRTableNameData.h"
+#include "ZQMessageQ.h"
 #include "ZQPrimaryKeyData.h"
 #include "ZQTableNameData.h"
 #include "loopbackpeers.h"
@@ -158,6 +159,23 @@ public:
 private:
     TransportEnvironment environment_;
     char* previous_ = nullptr;
+};
+
+// A queue of the test's own on loopback, in a working folder; the messages
+// that a test sends go to it.
+class QueueFixture : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
+    void TearDown() override { queue_.Destroy(1); }
+
+    // Addresses a request to the queue.
+    void addressToQueue(ZQBaseMessage& m) {
+        m.SetDestQueueHost("127.0.0.1");
+        m.SetDestQueuePort(queue_.GetPort());
+    }
+
+    WorkFolder folder_;
+    ZQMessageQ queue_;
 };
 
 // Number of times needle occurs in text.
