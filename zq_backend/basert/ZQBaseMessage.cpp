@@ -2,7 +2,6 @@
 #include "ZQBaseMessage.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -1,7 +1,5 @@
 // ZQBaseMessage: sending, the one-line summary and a reply's return code.
 #include <cctype>
-#include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <new>

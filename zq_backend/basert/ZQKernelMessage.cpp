@@ -1,6 +1,5 @@
 #include "ZQKernelMessage.h"
 
-#include <cstdio>
 #include <string>
 
 #include "masking.h"
