@@ -1,5 +1,6 @@
 #include "payloadlistcheck.h"
 
+#include <iterator>
 #include <vector>
 
 #include "payloadlists.h"
@@ -58,36 +59,22 @@ auto listReader(bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, un
 }
 
 template <class E>
-void checkList(const unsigned char* data, unsigned length, PayloadListCheck& result,
-               unsigned (*size)(const RWTValSlist<E>&),
-               void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*),
-               bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, unsigned*)) {
-    check<RWTValSlist<E>>(data, length, 0, size, write, listReader(read), result);
+void checkList(const unsigned char* data, unsigned length, PayloadListCheck& result) {
+    constexpr ListOps<E> ops = listOps<E>();
+    check<RWTValSlist<E>>(data, length, 0, ops.size, ops.write, listReader(ops.read), result);
 }
 
 void checkKind(int kind, const unsigned char* data, unsigned length, PayloadListCheck& result) {
-#define KIND(number, Name)                                                                        \
-    case number:                                                                                  \
-        return checkList(data, length, result, Calculate##Name##ListSize, Copy##Name##ListToBuffer, \
-                         Get##Name##ListFromBuffer)
-    switch (kind) {
-        KIND(0, PrimaryKey);
-        KIND(1, ForeignKey);
-        KIND(2, Data);
-        KIND(3, Table);
-        KIND(4, JRTable);
-        KIND(5, ColAttr);
-        KIND(6, CfgParm);
-        KIND(7, CaptureSchema);
-        KIND(8, BOName);
-        KIND(9, BONode);
-        KIND(10, BOBapi);
-        KIND(11, BapiParam);
-        KIND(12, RfcStElemDesc);
-        KIND(13, RfcFieldDesc);
-        KIND(14, YXNData);
-    }
-#undef KIND
+    using Check = void (*)(const unsigned char*, unsigned, PayloadListCheck&);
+    static constexpr Check kKinds[] = {
+        checkList<ZQPrimaryKeyData>, checkList<ZQForeignKeyData>, checkList<ZQAttributeData>,
+        checkList<ZQTableNameData>,  checkList<ZQJRTableNameData>, checkList<ZQColAttrData>,
+        checkList<ZQCfgParm>,        checkList<ZQSTRING>,          checkList<ZQBOName>,
+        checkList<ZQBONode>,         checkList<ZQBOBapi>,          checkList<ZQBapiParam>,
+        checkList<ZQRfcStElemDesc>,  checkList<ZQRfcFieldDesc>,    checkList<ZQYXNData>,
+    };
+    static_assert(std::size(kKinds) == kPayloadListKinds - 1, "the result set is the last kind");
+    kKinds[kind](data, length, result);
 }
 
 }  // namespace

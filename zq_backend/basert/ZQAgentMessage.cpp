@@ -72,12 +72,12 @@ void ZQAgentMessage::fields(Self& m, Visitor& v) {
     v.text(m.AgentArguments);
     v.text(m.AgentUserid);
     v.secret(m.AgentPassword);
-    v.list(m.InputDataList, kDataList);
-    v.list(m.OutputDataList, kDataList);
-    v.list(m.TableList, kTableList);
-    v.list(m.JRTableList, kJRTableList);
-    v.list(m.PrimaryKeyList, kPrimaryKeyList);
-    v.list(m.ForeignKeyList, kForeignKeyList);
+    v.list(m.InputDataList);
+    v.list(m.OutputDataList);
+    v.list(m.TableList);
+    v.list(m.JRTableList);
+    v.list(m.PrimaryKeyList);
+    v.list(m.ForeignKeyList);
     // The flat-file fields were added to the wire behind the lists.
     v.number(m.FlatFileType);
     v.number(m.FlatFileFlag);
@@ -85,7 +85,7 @@ void ZQAgentMessage::fields(Self& m, Visitor& v) {
     v.text(m.TargetDBMSServerName);
     v.text(m.DefaultDelimiter);
     v.number(m.TransformerCreateType);
-    v.list(m.CaptureSchemaList, kCaptureSchemaList);
+    v.list(m.CaptureSchemaList);
 }
 
 void ZQAgentMessage::PartFields(FieldSizer& v) const { fields(*this, v); }

@@ -2,7 +2,6 @@
 #include "ZQBaseMessage.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,13 +85,13 @@ void ZQBaseMessage::fields(Self& m, Visitor& v) {
     v.connectStatement(m.SQLStmt2, "SQLStmt2");
     v.number(m.DataRowsRequested);
     v.number(m.DataRowsReceived);
-    v.list(m.ColAttrList, kColAttrList);
+    v.list(m.ColAttrList);
     // Not a list: its rows are as many as DataRowsReceived, read just before.
     v.resultSet(m.ResultSet, m.DataRowsReceived);
     v.number(m.CommitFlag);
-    v.list(m.BONameList, kBONameList);
-    v.list(m.BONodeList, kBONodeList);
-    v.list(m.YXNDataList, kYXNDataList);
+    v.list(m.BONameList);
+    v.list(m.BONodeList);
+    v.list(m.YXNDataList);
 }
 
 ZQBaseMessage::ZQBaseMessage() {

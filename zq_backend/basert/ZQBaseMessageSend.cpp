@@ -1,7 +1,5 @@
 // ZQBaseMessage: sending, the one-line summary and a reply's return code.
 #include <cctype>
-#include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -118,11 +116,7 @@ ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
 void ZQBaseMessage::OneLineSendTrace(int always) {
     try {
         if (!always && getDebugBasert() < 3) return;
-        const auto n = [](long v) { return std::to_string(v); };
-        const std::string line = BVName.toAscii() + "... sending mt/ct/cst " + n(MessageType) + "/" + n(Command) +
-                                 "/" + n(SubCommand) + " rc " + n(RC.GetCode()) + "/" + n(RC.GetSecondaryCode()) +
-                                 " Orig/Dest " + n(OriginQueuePort) + "/" + n(DestQueuePort);
-        traceDetail(always ? "ZQTrace: ts =" : kBasertTsSpaced, line);
+        traceDetail(always ? "ZQTrace: ts =" : kBasertTsSpaced, summaryLine(*this, "sending"));
     } catch (...) {
         traceDetail("ZQTrace: ts =", "vmbase::OneLineSendTrace exiting w/o tracing");
     }

@@ -1,6 +1,5 @@
 #include "ZQKernelMessage.h"
 
-#include <cstdio>
 #include <string>
 
 #include "masking.h"
@@ -20,10 +19,10 @@ template <class Self, class Visitor>
 void ZQKernelMessage::fields(Self& m, Visitor& v) {
     v.text(m.InformationResource);
     v.text(m.AliasName);
-    v.list(m.TableList, kTableList);
-    v.list(m.DataList, kDataList);
-    v.list(m.PrimaryKeyList, kPrimaryKeyList);
-    v.list(m.ForeignKeyList, kForeignKeyList);
+    v.list(m.TableList);
+    v.list(m.DataList);
+    v.list(m.PrimaryKeyList);
+    v.list(m.ForeignKeyList);
     v.number(m.RowCount);
     v.number(m.ByteCount);
     v.number(m.RowLimit);
@@ -32,18 +31,18 @@ void ZQKernelMessage::fields(Self& m, Visitor& v) {
     v.secret(m.Password);
     v.text(m.Qualifier);
     v.text(m.ControlDatabaseID);
-    v.list(m.CfgParmList, kCfgParmList);
+    v.list(m.CfgParmList);
     v.text(m.DatabaseRelease);
     v.text(m.ParentID);
     v.number(m.ParentBVEdition);
     v.number(m.SelectFlag);
     v.text(m.InfoResourceID);
     v.text(m.DataResourceID);
-    v.list(m.JRTableList, kJRTableList);
+    v.list(m.JRTableList);
     v.text(m.DefaultDelimiter);
     v.number(m.ExternalTriggerFlag);
     v.number(m.TransformerCreateType);
-    v.list(m.CaptureSchemaList, kCaptureSchemaList);
+    v.list(m.CaptureSchemaList);
     v.number(m.ProcessStepEdition);
 }
 

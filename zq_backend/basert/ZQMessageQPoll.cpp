@@ -6,7 +6,6 @@
 // bHalt and bDead are atomic flags shared with the poll threads. A record's
 // texts are written only while no poll thread uses it.
 #include <cstring>
-#include <exception>
 #include <memory>
 
 #include "ZQMessageQ.h"

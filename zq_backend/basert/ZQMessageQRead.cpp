@@ -2,10 +2,10 @@
 // under the queue's lock; waits are made without it, on the event.
 #include <chrono>
 #include <exception>
-#include <string>
 
 #include "ZQMessageQ.h"
 #include "ZQabsEventSemaphore.h"
+#include "messageprint.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
 
@@ -17,17 +17,6 @@ using Clock = std::chrono::steady_clock;
 std::uint32_t millisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
-}
-
-// "<bv>... received mt/ct/cst <t>/<c>/<s> rc <code>/<secondary> Orig/Dest <o>/<d>"
-void writeSummary(const ZQBaseMessage& message) {
-    const auto n = [](long v) { return std::to_string(v); };
-    std::string line = message.GetBVName().toAscii();
-    line += "... received mt/ct/cst " + n(message.GetMessageType()) + "/" + n(message.GetCommand()) + "/" +
-            n(message.GetSubCommand()) + " rc " + n(message.GetRC().GetCode()) + "/" +
-            n(message.GetRC().GetSecondaryCode()) + " Orig/Dest " + n(message.GetOriginQueuePort()) + "/" +
-            n(message.GetDestQueuePort());
-    traceDetail(kBasertTsSpaced, line);
 }
 
 }  // namespace
@@ -85,7 +74,7 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
                 rc = RetrieveMessageFromQ(message);
             }
         }
-        if (getDebugBasert() >= 3) writeSummary(message);
+        if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, summaryLine(message, "received"));
     } catch (const std::exception& e) {
         if (getDebugBasert() < 3) {
             setDebugBasert(3);

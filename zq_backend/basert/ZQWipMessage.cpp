@@ -1,7 +1,6 @@
 #include "ZQWipMessage.h"
 
 #include <string>
-#include <utility>
 
 #include "messagefields.h"
 #include "messageprint.h"

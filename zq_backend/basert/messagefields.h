@@ -22,7 +22,7 @@
 //   stamp(t)              a time-stamp field
 //   stamp(sent, received) a time-stamp field packed from one member and
 //                         unpacked into another
-//   list(l, ops)          a payload list with its size, write and read functions
+//   list(l)               a payload list (payloadlists.h)
 //   resultSet(rows, n)    the sample rows; the reader is given n rows
 //   rc(r)                 a carried return code as its 20 fields
 //
@@ -44,37 +44,6 @@
 #include "masking.h"
 #include "payloadlists.h"
 #include "wirefields.h"
-
-// The three functions of one payload list kind.
-template <class E>
-struct ListOps {
-    unsigned (*size)(const RWTValSlist<E>&);
-    void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*);
-    bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, unsigned*);
-};
-
-inline constexpr ListOps<ZQColAttrData> kColAttrList{CalculateColAttrListSize, CopyColAttrListToBuffer,
-                                                     GetColAttrListFromBuffer};
-inline constexpr ListOps<ZQBOName> kBONameList{CalculateBONameListSize, CopyBONameListToBuffer,
-                                               GetBONameListFromBuffer};
-inline constexpr ListOps<ZQBONode> kBONodeList{CalculateBONodeListSize, CopyBONodeListToBuffer,
-                                               GetBONodeListFromBuffer};
-inline constexpr ListOps<ZQYXNData> kYXNDataList{CalculateYXNDataListSize, CopyYXNDataListToBuffer,
-                                                 GetYXNDataListFromBuffer};
-inline constexpr ListOps<ZQAttributeData> kDataList{CalculateDataListSize, CopyDataListToBuffer,
-                                                    GetDataListFromBuffer};
-inline constexpr ListOps<ZQTableNameData> kTableList{CalculateTableListSize, CopyTableListToBuffer,
-                                                     GetTableListFromBuffer};
-inline constexpr ListOps<ZQJRTableNameData> kJRTableList{CalculateJRTableListSize, CopyJRTableListToBuffer,
-                                                         GetJRTableListFromBuffer};
-inline constexpr ListOps<ZQPrimaryKeyData> kPrimaryKeyList{
-    CalculatePrimaryKeyListSize, CopyPrimaryKeyListToBuffer, GetPrimaryKeyListFromBuffer};
-inline constexpr ListOps<ZQForeignKeyData> kForeignKeyList{
-    CalculateForeignKeyListSize, CopyForeignKeyListToBuffer, GetForeignKeyListFromBuffer};
-inline constexpr ListOps<ZQCfgParm> kCfgParmList{CalculateCfgParmListSize, CopyCfgParmListToBuffer,
-                                                 GetCfgParmListFromBuffer};
-inline constexpr ListOps<ZQSTRING> kCaptureSchemaList{
-    CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer, GetCaptureSchemaListFromBuffer};
 
 // The special text fields as plain ones, for the visitors to which they are
 // no different.
@@ -121,8 +90,8 @@ public:
     void stamp(const TimeStamp& t) { bytes += timeStampFieldSize(t); }
     void stamp(const TimeStamp& sent, const TimeStamp&) { stamp(sent); }
     template <class E>
-    void list(const RWTValSlist<E>& l, const ListOps<E>& ops) {
-        bytes += ops.size(l);
+    void list(const RWTValSlist<E>& l) {
+        bytes += listOps<E>().size(l);
     }
     void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t) {
         bytes += CalculateResultSetSize(rows);
@@ -149,8 +118,8 @@ public:
     void stamp(const TimeStamp& t) { putTimeStampField(buffer_, &position_, t); }
     void stamp(const TimeStamp& sent, const TimeStamp&) { stamp(sent); }
     template <class E>
-    void list(const RWTValSlist<E>& l, const ListOps<E>& ops) {
-        ops.write(l, buffer_, &position_);
+    void list(const RWTValSlist<E>& l) {
+        listOps<E>().write(l, buffer_, &position_);
     }
     void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t) {
         CopyResultSetToBuffer(rows, buffer_, &position_);
@@ -189,8 +158,8 @@ public:
     void stamp(TimeStamp& t) { ok_ = ok_ && getTimeStampField(buffer_, length_, &position_, t); }
     void stamp(const TimeStamp&, TimeStamp& received) { stamp(received); }
     template <class E>
-    void list(RWTValSlist<E>& l, const ListOps<E>& ops) {
-        ok_ = ok_ && ops.read(l, buffer_, length_, &position_);
+    void list(RWTValSlist<E>& l) {
+        ok_ = ok_ && listOps<E>().read(l, buffer_, length_, &position_);
     }
     void resultSet(RWTValSlist<ZQResultSetData>& rows, std::int32_t count) {
         ok_ = ok_ && GetResultSetFromBuffer(rows, buffer_, length_, &position_, count);
@@ -221,7 +190,7 @@ public:
     void stamp(const TimeStamp&) {}
     void stamp(const TimeStamp&, const TimeStamp&) {}
     template <class E>
-    void list(RWTValSlist<E>& l, const ListOps<E>&) {
+    void list(RWTValSlist<E>& l) {
         l.clear();
     }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "ZQBaseMessage.h"
+
 MessagePrint::MessagePrint(const ZQSTRING& destination) {
     if (destination.empty()) {
         file_ = stdout;
@@ -78,4 +80,12 @@ std::string pointerText(const void* pointer) {
     char text[32];
     std::snprintf(text, sizeof text, "%p", pointer);
     return text;
+}
+
+std::string summaryLine(const ZQBaseMessage& message, std::string_view verb) {
+    const auto n = [](long value) { return std::to_string(value); };
+    return message.GetBVName().toAscii() + "... " + std::string(verb) + " mt/ct/cst " +
+           n(message.GetMessageType()) + "/" + n(message.GetCommand()) + "/" + n(message.GetSubCommand()) +
+           " rc " + n(message.GetRC().GetCode()) + "/" + n(message.GetRC().GetSecondaryCode()) + " Orig/Dest " +
+           n(message.GetOriginQueuePort()) + "/" + n(message.GetDestQueuePort());
 }

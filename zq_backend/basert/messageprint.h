@@ -15,6 +15,8 @@
 
 #include "ZQSTRING.h"
 
+class ZQBaseMessage;
+
 // The name of the debug dump file (relative: the current folder) and of the
 // fallback file of undelivered log messages (in the log folder).
 inline constexpr const char* kDumpFileName = "HUBLOGGERC.LOG";
@@ -63,6 +65,10 @@ void printLines(MessagePrint& out, std::string_view start,
 // The 8-bit (UTF-8) form of a text, for printing.
 inline std::string printed(const ZQSTRING& text) { return text.toAscii(); }
 inline std::string printed(long number) { return std::to_string(number); }
+// The one-line summary of a message that the transport traces, verb "sending"
+// or "received": "<bv>... <verb> mt/ct/cst <type>/<command>/<sub-command> rc
+// <code>/<secondary> Orig/Dest <origin port>/<destination port>".
+std::string summaryLine(const ZQBaseMessage& message, std::string_view verb);
 // A buffer address as trace lines show it.
 std::string pointerText(const void* pointer);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "trace.h"
 #include "wirefields.h"
@@ -338,7 +339,7 @@ bool readList(ListOf<Kind>& list, const unsigned char* buffer, unsigned length,
             list.clearAndDestroy();
             return false;
         }
-        list.append(element);
+        list.append(std::move(element));
     }
     *position = at;
     return true;
@@ -431,7 +432,7 @@ bool GetResultSetFromBuffer(RWTValSlist<ZQResultSetData>& list, const unsigned c
             list.clearAndDestroy();
             return false;
         }
-        list.append(row);
+        list.append(std::move(row));
     }
     *position = at;
     return true;

@@ -167,3 +167,37 @@ void CopyYXNDataListToBuffer(const RWTValSlist<ZQYXNData>& list, unsigned char* 
 [[nodiscard]] bool GetYXNDataListFromBuffer(RWTValSlist<ZQYXNData>& list,
                                             const unsigned char* buffer, unsigned length,
                                             unsigned* position);
+
+// The three operations of one list kind, found by its element type, for code
+// that handles every kind alike (the message parts, the tests).
+template <class E>
+struct ListOps {
+    unsigned (*size)(const RWTValSlist<E>&);
+    void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*);
+    bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, unsigned*);
+};
+
+template <class E>
+constexpr ListOps<E> listOps() = delete;
+
+#define ZQ_LIST_OPS(Elem, Name)                                                                  \
+    template <>                                                                                  \
+    constexpr ListOps<Elem> listOps<Elem>() {                                                    \
+        return {Calculate##Name##ListSize, Copy##Name##ListToBuffer, Get##Name##ListFromBuffer}; \
+    }
+ZQ_LIST_OPS(ZQPrimaryKeyData, PrimaryKey)
+ZQ_LIST_OPS(ZQForeignKeyData, ForeignKey)
+ZQ_LIST_OPS(ZQAttributeData, Data)
+ZQ_LIST_OPS(ZQTableNameData, Table)
+ZQ_LIST_OPS(ZQJRTableNameData, JRTable)
+ZQ_LIST_OPS(ZQColAttrData, ColAttr)
+ZQ_LIST_OPS(ZQCfgParm, CfgParm)
+ZQ_LIST_OPS(ZQSTRING, CaptureSchema)
+ZQ_LIST_OPS(ZQBOName, BOName)
+ZQ_LIST_OPS(ZQBONode, BONode)
+ZQ_LIST_OPS(ZQBOBapi, BOBapi)
+ZQ_LIST_OPS(ZQBapiParam, BapiParam)
+ZQ_LIST_OPS(ZQRfcStElemDesc, RfcStElemDesc)
+ZQ_LIST_OPS(ZQRfcFieldDesc, RfcFieldDesc)
+ZQ_LIST_OPS(ZQYXNData, YXNData)
+#undef ZQ_LIST_OPS

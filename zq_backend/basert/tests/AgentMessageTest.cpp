@@ -7,7 +7,6 @@
 #include "ZQAgentMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "payloadlists.h"
 #include "trace.h"
 
 namespace {
@@ -95,15 +94,15 @@ TEST(AgentMessage, EveryFieldPacksInWireOrderAndReadsBack) {
     part.number(9).number(-1).text("UDPName").text("UDPFunction").number(10).text("UDPArgs");
     part.text("SystemCommand").number(11).number(12);
     part.text("AgentModuleName").text("AgentPath").text("AgentArguments").text("AgentUserid").text("Agentpass3");
-    part.list(sent.InputDataList, CalculateDataListSize, CopyDataListToBuffer);
-    part.list(sent.OutputDataList, CalculateDataListSize, CopyDataListToBuffer);
-    part.list(sent.TableList, CalculateTableListSize, CopyTableListToBuffer);
-    part.list(sent.JRTableList, CalculateJRTableListSize, CopyJRTableListToBuffer);
-    part.list(sent.PrimaryKeyList, CalculatePrimaryKeyListSize, CopyPrimaryKeyListToBuffer);
-    part.list(sent.ForeignKeyList, CalculateForeignKeyListSize, CopyForeignKeyListToBuffer);
+    part.list(sent.InputDataList);
+    part.list(sent.OutputDataList);
+    part.list(sent.TableList);
+    part.list(sent.JRTableList);
+    part.list(sent.PrimaryKeyList);
+    part.list(sent.ForeignKeyList);
     part.number(13).number(14);  // the flat-file fields come behind the key lists
     part.text("SourceDBMSServerName").text("TargetDBMSServerName").text(";").number(16);
-    part.list(sent.CaptureSchemaList, CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer);
+    part.list(sent.CaptureSchemaList);
     const Bytes packed = sent.Packed();
     EXPECT_EQ(sent.CalculateSize(), part.units.size() * 2);
     EXPECT_EQ(printable(partOf(packed, sent.CalculateSize())), printable(part.units));
@@ -194,14 +193,7 @@ TEST(AgentMessage, PrintMasksPasswordsAndConnectStrings) {
     EXPECT_EQ(console.find("Agentpass3"), std::string::npos);
 }
 
-class AgentMessageSend : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
-};
+class AgentMessageSend : public QueueFixture {};
 
 TEST_F(AgentMessageSend, RepliesTheServerDoesNotWaitForAreNotSent) {
     struct Case {

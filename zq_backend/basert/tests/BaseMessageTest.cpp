@@ -9,7 +9,6 @@
 #include "ZQBaseMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "payloadlists.h"
 #include "trace.h"
 
 namespace {
@@ -97,12 +96,12 @@ Wire filledBasePart(const ZQBaseMessage& m) {
     for (int i = 1; i <= 10; ++i) w.text(("t" + std::to_string(i)).c_str());
     w.text("42S02");
     w.text("10.0.0.1").number(5).text("SELECT 1").text("DSN=a;UID=u;PWD=secret").number(10).number(1);
-    w.list(m.GetColAttrList(), CalculateColAttrListSize, CopyColAttrListToBuffer);
-    w.list(m.GetResultSet(), CalculateResultSetSize, CopyResultSetToBuffer);
+    w.list(m.GetColAttrList());
+    w.number(2).text("v1").text("v2");  // the sample rows: their width, then each value
     w.number(1);
-    w.list(m.GetBONameList(), CalculateBONameListSize, CopyBONameListToBuffer);
-    w.list(m.GetBONodeList(), CalculateBONodeListSize, CopyBONodeListToBuffer);
-    w.list(m.GetYXNDataList(), CalculateYXNDataListSize, CopyYXNDataListToBuffer);
+    w.list(m.GetBONameList());
+    w.list(m.GetBONodeList());
+    w.list(m.GetYXNDataList());
     return w;
 }
 
@@ -371,21 +370,13 @@ TEST(BaseMessage, OneLineSendTrace) {
 }
 
 // Sends go out only through a queue of this test.
-class BaseMessageSend : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
-};
+class BaseMessageSend : public QueueFixture {};
 
 TEST_F(BaseMessageSend, ARequestGoesToItsDestination) {
     ZQBaseMessage request;
     fillBase(request);
     request.SetIsRequest(1);
-    request.SetDestQueueHost("127.0.0.1");
-    request.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(request);
     ASSERT_EQ(request.Send(), 0);
     ZQBaseMessage got;
     ASSERT_EQ(queue_.Receive(got, kWait), 0);
@@ -425,8 +416,7 @@ TEST_F(BaseMessageSend, SizeLimits) {
 TEST_F(BaseMessageSend, DumpsOnlyWhereTheProcessTraces) {
     ZQBaseMessage m;
     m.SetDebugFlags(3);
-    m.SetDestQueueHost("127.0.0.1");
-    m.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(m);
     setDebugBasert(0);
     ASSERT_EQ(m.Send(), 0);
     ZQBaseMessage got;

@@ -7,7 +7,6 @@
 #include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 #include "messagetesting.h"
-#include "payloadlists.h"
 #include "trace.h"
 
 namespace {
@@ -66,17 +65,17 @@ TEST(KernelMessage, EveryFieldPacksInWireOrderAndReadsBack) {
     fillKernel(sent);
     Wire part;
     part.text(u"Quelle \u00fc").text("alias");
-    part.list(sent.TableList, CalculateTableListSize, CopyTableListToBuffer);
-    part.list(sent.DataList, CalculateDataListSize, CopyDataListToBuffer);
-    part.list(sent.PrimaryKeyList, CalculatePrimaryKeyListSize, CopyPrimaryKeyListToBuffer);
-    part.list(sent.ForeignKeyList, CalculateForeignKeyListSize, CopyForeignKeyListToBuffer);
+    part.list(sent.TableList);
+    part.list(sent.DataList);
+    part.list(sent.PrimaryKeyList);
+    part.list(sent.ForeignKeyList);
     part.number(-1).number(2).number(3).number(1);
     part.text("admin").text("s3cret").text("IWH").text("ctl");
-    part.list(sent.CfgParmList, CalculateCfgParmListSize, CopyCfgParmListToBuffer);
+    part.list(sent.CfgParmList);
     part.text("8.1").text("P").number(4).number(1).text("ir").text("dr");
-    part.list(sent.JRTableList, CalculateJRTableListSize, CopyJRTableListToBuffer);
+    part.list(sent.JRTableList);
     part.text(",").number(0).number(6);
-    part.list(sent.CaptureSchemaList, CalculateCaptureSchemaListSize, CopyCaptureSchemaListToBuffer);
+    part.list(sent.CaptureSchemaList);
     part.number(7);
     EXPECT_NE(part.units.find(u"00002-1000012"), std::u16string::npos) << "a row count of -1, a byte count of 2";
     const Bytes packed = sent.Packed();
@@ -139,11 +138,8 @@ TEST(KernelMessage, PrintMasksThePassword) {
     EXPECT_EQ(console.find("s3cret"), std::string::npos);
 }
 
-class KernelMessageSend : public testing::Test {
+class KernelMessageSend : public QueueFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
     // A reply to the queue, grown to target bytes.
     void growReply(ZQKernelMessage& m, unsigned long target) {
         m.SetIsRequest(0);
@@ -151,9 +147,6 @@ protected:
         m.SetOriginQueuePort(queue_.GetPort());
         growTo(m, target);
     }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
 };
 
 TEST_F(KernelMessageSend, TheLargestMessageTheTransportTakesArrivesWhole) {
@@ -185,8 +178,7 @@ TEST_F(KernelMessageSend, DebugDumpsOfPackUnpackAndSend) {
     ZQKernelMessage m;
     fillKernel(m);
     m.SetDebugFlags(3);
-    m.SetDestQueueHost("127.0.0.1");
-    m.SetDestQueuePort(queue_.GetPort());
+    addressToQueue(m);
     setDebugBasert(3);
     testing::internal::CaptureStdout();
     ASSERT_EQ(m.Send(), 0);

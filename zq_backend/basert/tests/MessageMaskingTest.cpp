@@ -183,18 +183,16 @@ std::vector<HexDump> hexDumps(const std::string& out) {
 
 // The transport's traces at level 4 while a message goes from a sending
 // socket to a queue of this test.
-class TransportTraceMasking : public testing::Test {
+class TransportTraceMasking : public QueueFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
     void TearDown() override {
         setDebugBasert(0);
-        queue_.Destroy(1);
+        QueueFixture::TearDown();
     }
 
     // Sends the message, receives it into got, and returns what was traced.
     std::string sendTraced(ZQBaseMessage& message, ZQBaseMessage& got) {
-        message.SetDestQueueHost("127.0.0.1");
-        message.SetDestQueuePort(queue_.GetPort());
+        addressToQueue(message);
         setDebugBasert(4);
         testing::internal::CaptureStdout();
         const ZQRC sent = message.Send();
@@ -229,9 +227,6 @@ protected:
         EXPECT_NE(out.find("ZQSocket::Send (200) Message: ZQ"), std::string::npos);
         EXPECT_NE(out.find("ZQSocket::Receive (200) Message: ZQ"), std::string::npos);
     }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
 };
 
 TEST_F(TransportTraceMasking, KernelAndAgentMessagesShowNoPassword) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "trace.h"
@@ -133,6 +134,20 @@ TEST_F(MessageQueue, ReceiveWaitsForAMessage) {
     TagMessage message;
     EXPECT_EQ(queue_.Receive(message, 200).GetCode(), 9117);
     EXPECT_GE(Clock::now() - start, 190ms);
+}
+
+TEST_F(MessageQueue, ReceiveTracesItsOneLineSummaryAtLevelThree) {
+    fill({1, 2});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(take(0), 1u);
+    setDebugBasert(3);
+    EXPECT_EQ(take(0), 2u);
+    setDebugBasert(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = ": STEP... received mt/ct/cst 4/7/2 rc 0/0 Orig/Dest 1234/4321\n";
+    const auto at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "none at level 0";
 }
 
 TEST_F(MessageQueue, ReceiveTypeLeavesTheMessageQueued) {

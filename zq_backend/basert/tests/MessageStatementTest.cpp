@@ -14,24 +14,14 @@ namespace {
 
 constexpr unsigned kWait = 30000;
 
-class StatementField : public testing::Test {
+class StatementField : public QueueFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
-
-    void addressToQueue(ZQBaseMessage& m) {
-        m.SetDestQueueHost("127.0.0.1");
-        m.SetDestQueuePort(queue_.GetPort());
-    }
     unsigned queued() {
         ZQBaseMessage any;
         unsigned count = 1;
         EXPECT_EQ(queue_.Peek(any, 0, count), 0);
         return count;
     }
-
-    WorkFolder folder_;
-    ZQMessageQ queue_;
 };
 
 TEST_F(StatementField, AStatementLongerThanAFieldIsRefusedBySendAndPack) {

@@ -14,42 +14,10 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-// The three operations of one list kind.
-template <class E>
-struct ListOps {
-    unsigned (*size)(const RWTValSlist<E>&);
-    void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*);
-    bool (*read)(RWTValSlist<E>&, const unsigned char*, unsigned, unsigned*);
-};
-
-template <class E>
-ListOps<E> opsOf();
-#define LIST_OPS(E, Name)                                                                        \
-    template <>                                                                                  \
-    ListOps<E> opsOf<E>() {                                                                      \
-        return {Calculate##Name##ListSize, Copy##Name##ListToBuffer, Get##Name##ListFromBuffer}; \
-    }
-LIST_OPS(ZQPrimaryKeyData, PrimaryKey)
-LIST_OPS(ZQForeignKeyData, ForeignKey)
-LIST_OPS(ZQAttributeData, Data)
-LIST_OPS(ZQTableNameData, Table)
-LIST_OPS(ZQJRTableNameData, JRTable)
-LIST_OPS(ZQColAttrData, ColAttr)
-LIST_OPS(ZQCfgParm, CfgParm)
-LIST_OPS(ZQSTRING, CaptureSchema)
-LIST_OPS(ZQBOName, BOName)
-LIST_OPS(ZQBONode, BONode)
-LIST_OPS(ZQBOBapi, BOBapi)
-LIST_OPS(ZQBapiParam, BapiParam)
-LIST_OPS(ZQRfcStElemDesc, RfcStElemDesc)
-LIST_OPS(ZQRfcFieldDesc, RfcFieldDesc)
-LIST_OPS(ZQYXNData, YXNData)
-#undef LIST_OPS
-
 // The list packed into a buffer of exactly its computed size.
 template <class E>
 Bytes packed(const RWTValSlist<E>& list) {
-    const ListOps<E> ops = opsOf<E>();
+    const ListOps<E> ops = listOps<E>();
     Bytes out(ops.size(list));
     unsigned position = 0;
     ops.write(list, out.data(), &position);
@@ -62,7 +30,7 @@ template <class E>
 RWTValSlist<E> unpacked(const Bytes& bytes) {
     RWTValSlist<E> list;
     unsigned position = 0;
-    EXPECT_TRUE(opsOf<E>().read(list, bytes.data(), bytes.size(), &position));
+    EXPECT_TRUE(listOps<E>().read(list, bytes.data(), bytes.size(), &position));
     EXPECT_EQ(position, bytes.size());
     return list;
 }
@@ -292,7 +260,7 @@ TYPED_TEST(PayloadListKind, SizeIsTheBytesWrittenAndTheListReadsBack) {
 }
 
 TYPED_TEST(PayloadListKind, ReadingReplacesWhatTheListHeld) {
-    const ListOps<TypeParam> ops = opsOf<TypeParam>();
+    const ListOps<TypeParam> ops = listOps<TypeParam>();
     RWTValSlist<TypeParam> list = sampleList<TypeParam>(3);
     const Bytes one = packed(sampleList<TypeParam>(1));
     unsigned position = 0;
@@ -306,7 +274,7 @@ TYPED_TEST(PayloadListKind, ReadingReplacesWhatTheListHeld) {
 }
 
 TYPED_TEST(PayloadListKind, ListsFollowEachOtherAtAnyOffset) {
-    const ListOps<TypeParam> ops = opsOf<TypeParam>();
+    const ListOps<TypeParam> ops = listOps<TypeParam>();
     const RWTValSlist<TypeParam> first = sampleList<TypeParam>(2), second = sampleList<TypeParam>(3);
     Bytes buffer(1 + ops.size(first) + ops.size(second));  // one byte of noise: odd offsets
     unsigned position = 1;
@@ -327,7 +295,7 @@ TYPED_TEST(PayloadListKind, ListsFollowEachOtherAtAnyOffset) {
 // position stays. Each cut lies in a buffer of its own exact size, so a read
 // past its end shows under the address sanitizer.
 TYPED_TEST(PayloadListKind, EveryTruncationIsRefusedCleanly) {
-    const ListOps<TypeParam> ops = opsOf<TypeParam>();
+    const ListOps<TypeParam> ops = listOps<TypeParam>();
     const Bytes whole = packed(sampleList<TypeParam>(2));
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -340,7 +308,7 @@ TYPED_TEST(PayloadListKind, EveryTruncationIsRefusedCleanly) {
 }
 
 TYPED_TEST(PayloadListKind, HostileCountsAreRefused) {
-    const ListOps<TypeParam> ops = opsOf<TypeParam>();
+    const ListOps<TypeParam> ops = listOps<TypeParam>();
     const Bytes element = packed(sampleList<TypeParam>(1));
     const std::u16string elementUnits = unitsOf(element).substr(6);  // behind "000011"
     const struct {
@@ -367,7 +335,7 @@ TYPED_TEST(PayloadListKind, CountThatIsNoNumberReadsAsEmpty) {
     const Bytes bytes = bytesOf(u"00001x");
     RWTValSlist<TypeParam> list = sampleList<TypeParam>(1);
     unsigned position = 0;
-    ASSERT_TRUE(opsOf<TypeParam>().read(list, bytes.data(), bytes.size(), &position));
+    ASSERT_TRUE(listOps<TypeParam>().read(list, bytes.data(), bytes.size(), &position));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(position, 12u);
 }

@@ -1,6 +1,6 @@
 // Helpers of the message tests: expected packed texts built field by field,
 // unpacking from a buffer of exactly the received length, a working folder
-// for the dump files, and captured output.
+// for the dump files, a queue to send to, and captured output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,9 +19,11 @@
 #include "ZQBaseMessage.h"
 #include "ZQForeignKeyData.h"
 #include "ZQJRTableNameData.h"
+#include "ZQMessageQ.h"
 #include "ZQPrimaryKeyData.h"
 #include "ZQTableNameData.h"
 #include "loopbackpeers.h"
+#include "payloadlists.h"
 #include "wirebytes.h"
 
 // An expected packed text, written from the field layout of a message kind.
@@ -47,11 +49,11 @@ public:
     // A payload list as its own writer packs it (the list layouts have
     // tests of their own).
     template <class E>
-    Wire& list(const RWTValSlist<E>& l, unsigned (*size)(const RWTValSlist<E>&),
-               void (*write)(const RWTValSlist<E>&, unsigned char*, unsigned*)) {
-        Bytes bytes(size(l));
+    Wire& list(const RWTValSlist<E>& l) {
+        const ListOps<E> ops = listOps<E>();
+        Bytes bytes(ops.size(l));
         unsigned position = 0;
-        write(l, bytes.data(), &position);
+        ops.write(l, bytes.data(), &position);
         units += unitsOf(bytes);
         return *this;
     }
@@ -157,6 +159,23 @@ public:
 private:
     TransportEnvironment environment_;
     char* previous_ = nullptr;
+};
+
+// A queue of the test's own on loopback, in a working folder; the messages
+// that a test sends go to it.
+class QueueFixture : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
+    void TearDown() override { queue_.Destroy(1); }
+
+    // Addresses a request to the queue.
+    void addressToQueue(ZQBaseMessage& m) {
+        m.SetDestQueueHost("127.0.0.1");
+        m.SetDestQueuePort(queue_.GetPort());
+    }
+
+    WorkFolder folder_;
+    ZQMessageQ queue_;
 };
 
 // Number of times needle occurs in text.
