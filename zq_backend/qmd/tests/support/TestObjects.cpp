@@ -166,3 +166,22 @@ ZQRC createTestTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     }
     return ZQRC();
 }
+
+std::string updateWithRetry(TestStep& step, DIRId& id,
+                            const std::function<void(TestStep&)>& change) {
+    auto changeAndUpdate = [&] {
+        change(step);
+        ZQRC rc = step.update();
+        if (rc == 0) return step.connection->commit();
+        step.connection->rollback();
+        return rc;
+    };
+    const ZQRC first = changeAndUpdate();
+    int retried = -1;
+    if (first == qmd::kChangedSinceRead) {
+        // Somebody else's change came first: read it, then make this one on top.
+        const ZQRC again = step.retrieveId(id);
+        retried = again == 0 ? changeAndUpdate().GetCode() : again.GetCode();
+    }
+    return std::to_string(first.GetCode()) + " " + std::to_string(retried);
+}
