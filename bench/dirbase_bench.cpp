@@ -111,19 +111,29 @@ struct RawRow {
     char updatedBy[129] = "";
     SQL_TIMESTAMP_STRUCT stamp{}, oldStamp{};
     char name[81] = {};
+    char shortDescription[255] = "";
     char contact[65] = {};
     SQLSMALLINT flag = 1;
     SQLLEN nts = SQL_NTS;
 
+    // updated_by, update_ts, name, short_description, persistentFlag and
+    // contact, the columns that insert and update both write, from parameter
+    // first on.
+    void bindWritten(SQLHSTMT h, SQLUSMALLINT first) {
+        bindText(h, first, updatedBy, 128);
+        bindStamp(h, first + 1, &stamp);
+        bindText(h, first + 2, name, 80);
+        bindText(h, first + 3, shortDescription, 254);
+        SQLBindParameter(h, first + 4, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0,
+                         nullptr);
+        bindText(h, first + 5, contact, 64);
+    }
     void bindText(SQLHSTMT h, SQLUSMALLINT n, char* value, SQLULEN size) {
         SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size, 0, value, 0, &nts);
     }
     void bindStamp(SQLHSTMT h, SQLUSMALLINT n, SQL_TIMESTAMP_STRUCT* s) {
         SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, s,
                          0, nullptr);
-    }
-    void bindFlag(SQLHSTMT h, SQLUSMALLINT n) {
-        SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr);
     }
 };
 
@@ -138,29 +148,19 @@ void BM_RawOdbc(benchmark::State& state) {
                         " SET updated_by = ?, update_ts = ?, name = ?, short_description = ?,"
                         " persistentFlag = ?, contact = ? WHERE rztid = ? AND update_ts = ?");
     RawRow row;
-    char shortDescription[255] = "";
     row.bindText(insert.h(), 1, row.id, 10);
-    row.bindText(insert.h(), 2, row.updatedBy, 128);
-    row.bindStamp(insert.h(), 3, &row.stamp);
-    row.bindText(insert.h(), 4, row.name, 80);
-    row.bindText(insert.h(), 5, shortDescription, 254);
-    row.bindFlag(insert.h(), 6);
-    row.bindText(insert.h(), 7, row.contact, 64);
+    row.bindWritten(insert.h(), 2);
     row.bindText(select.h(), 1, row.id, 10);
     SQLLEN ind[7];
     SQLBindCol(select.h(), 1, SQL_C_CHAR, row.id, sizeof row.id, &ind[0]);
     SQLBindCol(select.h(), 2, SQL_C_CHAR, row.updatedBy, sizeof row.updatedBy, &ind[1]);
     SQLBindCol(select.h(), 3, SQL_C_TYPE_TIMESTAMP, &row.oldStamp, 0, &ind[2]);
     SQLBindCol(select.h(), 4, SQL_C_CHAR, row.name, sizeof row.name, &ind[3]);
-    SQLBindCol(select.h(), 5, SQL_C_CHAR, shortDescription, sizeof shortDescription, &ind[4]);
+    SQLBindCol(select.h(), 5, SQL_C_CHAR, row.shortDescription, sizeof row.shortDescription,
+               &ind[4]);
     SQLBindCol(select.h(), 6, SQL_C_SSHORT, &row.flag, 0, &ind[5]);
     SQLBindCol(select.h(), 7, SQL_C_CHAR, row.contact, sizeof row.contact, &ind[6]);
-    row.bindText(update.h(), 1, row.updatedBy, 128);
-    row.bindStamp(update.h(), 2, &row.stamp);
-    row.bindText(update.h(), 3, row.name, 80);
-    row.bindText(update.h(), 4, shortDescription, 254);
-    row.bindFlag(update.h(), 5);
-    row.bindText(update.h(), 6, row.contact, 64);
+    row.bindWritten(update.h(), 1);
     row.bindText(update.h(), 7, row.id, 10);
     row.bindStamp(update.h(), 8, &row.oldStamp);
 

@@ -200,6 +200,13 @@ ZQSTRING SqlDialect::tableSpaceClause(const ZQSTRING& tableSpace) const {
     return " IN " + tableSpace;
 }
 
+ZQRC SqlDialect::executeCreateTable(ZQOdbcConnect& connection, const ZQSTRING& sql,
+                                    const ZQSTRING& tableSpace) const {
+    const ZQSTRING clause = tableSpaceClause(tableSpace);
+    if (!clause.empty() && connection.executeStmt(sql + clause, 0) == 0) return ZQRC();
+    return connection.executeStmt(sql, 0);
+}
+
 ZQSTRING SqlDialect::lowerCase(const ZQSTRING& expression) const {
     return "LOWER(" + expression + ")";
 }

@@ -86,6 +86,12 @@ public:
     // Clauses that only the engine knows: empty on the other back ends.
     // " IN tableSpace" as written (a fixed name of the system's own).
     virtual ZQSTRING tableSpaceClause(const ZQSTRING& tableSpace) const;
+    // Runs a CREATE TABLE statement on the connection in the table space
+    // where the back end has table spaces; when that fails (a missing table
+    // space is no failure), or there are none, runs it as it stands and
+    // returns that result.
+    ZQRC executeCreateTable(ZQOdbcConnect& connection, const ZQSTRING& sql,
+                            const ZQSTRING& tableSpace) const;
     virtual ZQSTRING readOnlyClause() const { return " FOR READ ONLY"; }
 
     // --- functions ---------------------------------------------------------

@@ -9,6 +9,9 @@ using TableBuilder = ZQRC (*)(const SqlDialect&, const ZQSTRING& prefix, ZQSTRIN
 constexpr int kNameWidth = 80;  // step, source, target, agent-site and process names
 constexpr int kIdWidth = 10;    // object ids of the metadata library
 
+// Where the tables go on a back end with table spaces.
+constexpr const char* kTableSpace = "BXW32K";
+
 ZQRC configurationTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
     return d.createTable(prefix, "configuration",
                          {{"component", SqlType::Varchar, 10, true},
@@ -160,14 +163,6 @@ const TableBuilder kTables[] = {configurationTable, editionTable, editionRelTabl
 const char* const kDropOrder[] = {"configuration", "editionrel", "edition", "logmsgs",
                                   "statistics"};
 
-// Runs the statement with the table-space clause first, when the back end
-// has one, then without it: a missing table space is no failure.
-ZQRC runCreate(ZQOdbcConnect& connection, const ZQSTRING& sql) {
-    const ZQSTRING clause = connection.dialect().tableSpaceClause("BXW32K");
-    if (!clause.empty() && connection.executeStmt(sql + clause, 0) == 0) return ZQRC();
-    return connection.executeStmt(sql, 0);
-}
-
 ZQRC createIndex(ZQOdbcConnect& connection, const ZQSTRING& prefix, const char* index,
                  const char* table, std::initializer_list<const char*> columns, bool unique) {
     ZQSTRING sql;
@@ -192,7 +187,7 @@ ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     for (TableBuilder build : kTables) {
         ZQSTRING sql;
         ZQRC rc = build(connection.dialect(), prefix, sql);
-        if (rc == 0) rc = runCreate(connection, sql);
+        if (rc == 0) rc = connection.dialect().executeCreateTable(connection, sql, kTableSpace);
         if (rc != 0) return rc;
     }
     return ZQRC();

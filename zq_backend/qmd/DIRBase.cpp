@@ -72,6 +72,32 @@ ZQRC bindElements(ZQOdbcCursor& s, unsigned first, const std::vector<DIRInsertEl
     return ZQRC();
 }
 
+// What insert and update both write, in this order: the last updater, the
+// new stamp, the name, the short description and the class's own columns.
+// Lives until the statement has run.
+class WrittenValues {
+public:
+    WrittenValues(const ZQSTRING& updatedBy, const TimeStamp& stamp, const ZQSTRING& name,
+                  const ZQSTRING& shortDescription)
+        : updatedBy_(updatedBy), name_(name), shortDescription_(shortDescription) {
+        stamp.toOdbc(stamp_);
+    }
+    // Binds them as parameters first, first + 1, ...
+    ZQRC bind(ZQOdbcCursor& s, unsigned first, const DIRInsert& insert) {
+        ZQRC rc = updatedBy_.bind(s, first, SQL_CHAR, kUpdatedByLength);
+        if (rc == 0) rc = bindStamp(s, first + 1, stamp_);
+        if (rc == 0) rc = name_.bind(s, first + 2, SQL_VARCHAR, DIRBase::kNameBytes);
+        if (rc == 0)
+            rc = shortDescription_.bind(s, first + 3, SQL_VARCHAR, DIRBase::kShortDescriptionBytes);
+        if (rc == 0) rc = bindElements(s, first + 4, insert.elements);
+        return rc;
+    }
+
+private:
+    qmd::WideParameter updatedBy_, name_, shortDescription_;
+    SQL_TIMESTAMP_STRUCT stamp_{};
+};
+
 // Whether the table holds a row of the id.
 ZQRC idTaken(ZQOdbcConnect& c, const ZQSTRING& table, const char* idBuffer, bool& taken) {
     qmd::Statement check(c);
@@ -226,15 +252,9 @@ ZQRC DIRBase::SQLInsert(int isNew, const DIRInsert& insert, ZQOdbcCursor& statem
     takeLoggedOnUser();
     updateTs.timeStamp();
     char idBuffer[DIRId::kLength + 1] = {};
-    SQL_TIMESTAMP_STRUCT stamp{};
-    updateTs.toOdbc(stamp);
-    qmd::WideParameter by(updatedBy), nm(name), sd(shortDescription);
+    WrittenValues written(updatedBy, updateTs, name, shortDescription);
     rc = qmd::bindChars(statement, 1, idBuffer, DIRId::kLength);
-    if (rc == 0) rc = by.bind(statement, 2, SQL_CHAR, kUpdatedByLength);
-    if (rc == 0) rc = bindStamp(statement, 3, stamp);
-    if (rc == 0) rc = nm.bind(statement, 4, SQL_VARCHAR, kNameBytes);
-    if (rc == 0) rc = sd.bind(statement, 5, SQL_VARCHAR, kShortDescriptionBytes);
-    if (rc == 0) rc = bindElements(statement, 6, insert.elements);
+    if (rc == 0) rc = written.bind(statement, 2, insert);
     if (rc != 0) return rc;
 
     const DIRId before = id;
@@ -264,18 +284,13 @@ ZQRC DIRBase::SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement) {
 
     takeLoggedOnUser();
     const TimeStamp next = stampAfter(updateTs);
-    SQL_TIMESTAMP_STRUCT newStamp{}, oldStamp{};
-    next.toOdbc(newStamp);
+    SQL_TIMESTAMP_STRUCT oldStamp{};
     updateTs.toOdbc(oldStamp);
     char idBuffer[DIRId::kLength + 1];
     std::memcpy(idBuffer, id.getValue(), sizeof idBuffer);
-    qmd::WideParameter by(updatedBy), nm(name), sd(shortDescription);
+    WrittenValues written(updatedBy, next, name, shortDescription);
     const unsigned n = static_cast<unsigned>(insert.elements.size());
-    rc = by.bind(statement, 1, SQL_CHAR, kUpdatedByLength);
-    if (rc == 0) rc = bindStamp(statement, 2, newStamp);
-    if (rc == 0) rc = nm.bind(statement, 3, SQL_VARCHAR, kNameBytes);
-    if (rc == 0) rc = sd.bind(statement, 4, SQL_VARCHAR, kShortDescriptionBytes);
-    if (rc == 0) rc = bindElements(statement, 5, insert.elements);
+    rc = written.bind(statement, 1, insert);
     if (rc == 0) rc = qmd::bindChars(statement, 5 + n, idBuffer, DIRId::kLength);
     if (rc == 0) rc = bindStamp(statement, 6 + n, oldStamp);
     if (rc != 0) return rc;

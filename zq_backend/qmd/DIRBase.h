@@ -123,8 +123,6 @@ public:
     void addCollection(RelationCollectionBase* collection);
     // Called by a collection that goes away before its owner.
     void removeCollection(RelationCollectionBase* collection);
-    // Empties the registry (links only), for a class that builds its collections anew.
-    void clearCollections() { collections.clear(); }
     // The registered collection of the relation and direction; null when none.
     RelationCollectionBase* getCollection(const ZQSTRING& relationName, int reverseParm) const;
     // Deletes the relation rows of every registered collection that carry id

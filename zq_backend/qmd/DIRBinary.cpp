@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DIRBase.h"
+#include "ValueRows.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -15,20 +16,7 @@ namespace {
 
 constexpr int kReadCursor = 7;           // the connection's numbered cursor for reads
 constexpr SQLLEN kReadBuffer = 131072;   // room for one chunk, and a little more
-constexpr SQLULEN kNameLength = DIRBinary::kNameSize;
-
-ZQRC valuesStatement(const ZQOdbcConnect& c, const char* head, const char* tail, ZQSTRING& sql) {
-    ZQSTRING table;
-    ZQRC rc = qmd::controlTable(c, "BINARYDATA", table);
-    if (rc == 0) sql = head + table + tail;
-    return rc;
-}
-
-ZQRC bindKey(ZQOdbcCursor& cursor, const char* name, const DIRId& owner) {
-    ZQRC rc = qmd::bindChars(cursor, 1, name, kNameLength);
-    if (rc == 0) rc = qmd::bindChars(cursor, 2, owner.getValue(), DIRId::kLength);
-    return rc;
-}
+constexpr const char* kTable = "BINARYDATA";
 
 // One stored chunk as read.
 struct Chunk {
@@ -37,16 +25,15 @@ struct Chunk {
 };
 
 // Reads every chunk of the value, highest number first.
-ZQRC readChunks(ZQOdbcCursor& cursor, const char* name, const DIRId& owner,
-                std::vector<Chunk>& chunks) {
+ZQRC readChunks(ZQOdbcCursor& cursor, const qmd::ValueRows& rows, std::vector<Chunk>& chunks) {
     std::vector<unsigned char> buffer(kReadBuffer);
     SQLLEN dataInd = 0, numberInd = 0;
     SQLINTEGER number = 0;
     ZQSTRING sql;
-    ZQRC rc = valuesStatement(*cursor.connection, "SELECT  data, seqno FROM ",
-                              " WHERE name= ? AND rztid = ? ORDER BY SEQNO DESC", sql);
+    ZQRC rc = rows.statement(*cursor.connection, "SELECT  data, seqno FROM ",
+                             " WHERE name= ? AND rztid = ? ORDER BY SEQNO DESC", sql);
     if (rc == 0) rc = cursor.prepare(sql);
-    if (rc == 0) rc = bindKey(cursor, name, owner);
+    if (rc == 0) rc = rows.bindKey(cursor);
     if (rc == 0) rc = cursor.bindCol(1, SQL_C_BINARY, buffer.data(), kReadBuffer, &dataInd);
     if (rc == 0) rc = cursor.bindCol(2, SQL_C_SLONG, &number, 0, &numberInd);
     // A chunk longer than the buffer comes with a warning, which fetch reports as a failure.
@@ -81,16 +68,6 @@ ZQRC damaged(const char* name, const DIRId& owner) {
     return rc;
 }
 
-ZQRC deleteRows(ZQOdbcConnect& c, const char* name, const DIRId& owner) {
-    qmd::Statement statement(c);
-    ZQSTRING sql;
-    ZQRC rc = valuesStatement(c, "DELETE FROM ", " WHERE name= ? AND rztid = ?", sql);
-    if (rc == 0) rc = statement.prepare(sql);
-    if (rc == 0) rc = bindKey(statement, name, owner);
-    if (rc == 0) rc = statement.executeIgnoreNDF();
-    return rc;
-}
-
 }  // namespace
 
 void DIRBinary::setName(const char* valueName) {
@@ -103,12 +80,12 @@ ZQRC DIRBinary::read() {
     ZQRC rc;
     ZQOdbcCursor* cursor = c.getCursor(kReadCursor, rc);
     if (!cursor) return rc;
-    const DIRId owner = owner_->getDIRId();
+    const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
     std::vector<Chunk> chunks;
-    rc = readChunks(*cursor, name_, owner, chunks);
+    rc = readChunks(*cursor, rows, chunks);
     if (ZQRC dropped = c.dropCursor(kReadCursor); dropped != 0) return dropped;
     if (rc != 0) return rc;
-    if (!chunksJoin(chunks)) return damaged(name_, owner);
+    if (!chunksJoin(chunks)) return damaged(name_, rows.owner);
     length_ = 0;
     data_.reset();
     if (chunks.empty()) return ZQRC();
@@ -162,20 +139,19 @@ ZQRC DIRBinary::store() const {
         return rc;
     }
     ZQOdbcConnect& c = qmd::controlConnection();
-    const DIRId owner = owner_->getDIRId();
-    ZQRC rc = deleteRows(c, name_, owner);
+    const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
+    ZQRC rc = rows.remove(c);
     qmd::Statement insert(c);
     ZQSTRING sql;
     if (rc == 0)
-        rc = valuesStatement(c, "INSERT INTO ", " (name, rztid, seqno, data) values(?,?,?,?)",
-                             sql);
+        rc = rows.statement(c, "INSERT INTO ", " (name, rztid, seqno, data) values(?,?,?,?)", sql);
     for (long i = 1; rc == 0 && i <= chunks; ++i) {
         const long offset = (i - 1) * kChunkBytes;
         SQLLEN bytes = std::min(kChunkBytes, length_ - offset);
         SQLSMALLINT number = static_cast<SQLSMALLINT>(i);
         // The same text is prepared once; every chunk binds its own values.
         rc = insert.prepare(sql);
-        if (rc == 0) rc = bindKey(insert, name_, owner);
+        if (rc == 0) rc = rows.bindKey(insert);
         if (rc == 0)
             rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
                                       &number, 0, nullptr);
@@ -192,5 +168,5 @@ ZQRC DIRBinary::store() const {
 
 ZQRC DIRBinary::removeDB() const {
     QmdTrace trace("DIRBinary::removeDB");
-    return deleteRows(qmd::controlConnection(), name_, owner_->getDIRId());
+    return qmd::ValueRows{kTable, name_, owner_->getDIRId()}.remove(qmd::controlConnection());
 }

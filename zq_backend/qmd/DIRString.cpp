@@ -6,40 +6,13 @@
 #include <vector>
 
 #include "DIRBase.h"
+#include "ValueRows.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
 namespace {
-
-constexpr SQLULEN kNameLength = DIRString::kNameSize;  // CHAR(20)
-
-// "<verb> prefix.RZTSTRINGS <rest>" for the control connection.
-ZQRC textsStatement(const ZQOdbcConnect& c, const char* head, const char* tail, ZQSTRING& sql) {
-    ZQSTRING table;
-    ZQRC rc = qmd::controlTable(c, "RZTSTRINGS", table);
-    if (rc == 0) sql = head + table + tail;
-    return rc;
-}
-
-// Binds the text name and the owner's id as parameters 1 and 2.
-ZQRC bindKey(ZQOdbcCursor& cursor, const char* name, const DIRId& owner) {
-    ZQRC rc = qmd::bindChars(cursor, 1, name, kNameLength);
-    if (rc == 0) rc = qmd::bindChars(cursor, 2, owner.getValue(), DIRId::kLength);
-    return rc;
-}
-
-// Deletes the rows of the name and owner; none is no failure.
-ZQRC deleteRows(ZQOdbcConnect& c, const char* name, const DIRId& owner) {
-    qmd::Statement statement(c);
-    ZQSTRING sql;
-    ZQRC rc = textsStatement(c, "DELETE FROM ", " WHERE name= ? AND rztid = ?", sql);
-    if (rc == 0) rc = statement.prepare(sql);
-    if (rc == 0) rc = bindKey(statement, name, owner);
-    if (rc == 0) rc = statement.executeIgnoreNDF();
-    return rc;
-}
-
+constexpr const char* kTable = "RZTSTRINGS";
 }  // namespace
 
 void DIRString::setName(const char* textName) {
@@ -55,15 +28,14 @@ ZQSTRING DIRString::getValue(ZQRC& rc) {
     }
     ZQOdbcConnect& c = qmd::controlConnection();
     qmd::Statement statement(c);
-    const DIRId owner = owner_->getDIRId();
+    const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
     // One row never holds more than kMaxBytes bytes, so never more units.
     std::vector<SQLWCHAR> buffer(kMaxBytes + 1);
     SQLLEN indicator = 0;
     ZQSTRING sql;
-    rc = textsStatement(c, "SELECT text FROM ",
-                        " WHERE name= ? AND rztid = ? ORDER BY seqno", sql);
+    rc = rows.statement(c, "SELECT text FROM ", " WHERE name= ? AND rztid = ? ORDER BY seqno", sql);
     if (rc == 0) rc = statement.prepare(sql);
-    if (rc == 0) rc = bindKey(statement, name_, owner);
+    if (rc == 0) rc = rows.bindKey(statement);
     if (rc == 0)
         rc = statement.bindCol(1, SQL_C_WCHAR, buffer.data(),
                                static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
@@ -98,14 +70,14 @@ ZQRC DIRString::store() const {
         return rc;
     }
     ZQOdbcConnect& c = qmd::controlConnection();
-    const DIRId owner = owner_->getDIRId();
-    ZQRC rc = deleteRows(c, name_, owner);
+    const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
+    ZQRC rc = rows.remove(c);
     if (rc != 0) return rc;
     qmd::Statement insert(c);
     ZQSTRING sql;
-    rc = textsStatement(c, "INSERT INTO ", " (name, rztid, seqno, text) values(?,?,?,?)", sql);
+    rc = rows.statement(c, "INSERT INTO ", " (name, rztid, seqno, text) values(?,?,?,?)", sql);
     if (rc == 0) rc = insert.prepare(sql);
-    if (rc == 0) rc = bindKey(insert, name_, owner);
+    if (rc == 0) rc = rows.bindKey(insert);
     SQLSMALLINT seqno = 1;
     if (rc == 0)
         rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &seqno, 0,
@@ -120,7 +92,7 @@ ZQRC DIRString::store() const {
 
 ZQRC DIRString::removeDB() const {
     QmdTrace trace("DIRString::removeDB");
-    return deleteRows(qmd::controlConnection(), name_, owner_->getDIRId());
+    return qmd::ValueRows{kTable, name_, owner_->getDIRId()}.remove(qmd::controlConnection());
 }
 
 void DIRString::unload() {

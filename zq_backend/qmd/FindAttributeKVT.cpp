@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <iterator>
-#include <string>
 
 #include "DIRInsert.h"
 #include "controlsql.h"
@@ -29,15 +28,6 @@ ZQRC notFound(const char* method, const ZQSTRING& token2) {
     return rc;
 }
 
-// A text bound as UTF-16 input of a VARCHAR column; lives until the
-// statement has run.
-struct TextValue {
-    explicit TextValue(const ZQSTRING& s)
-        : text(s), indicator(static_cast<SQLLEN>(text.size() * sizeof(char16_t))) {}
-    std::u16string text;
-    SQLLEN indicator;
-};
-
 // The own columns of the row, bound for an insert or update.
 struct OwnColumns {
     explicit OwnColumns(const FindAttributeKVT& d)
@@ -48,7 +38,7 @@ struct OwnColumns {
           orderNo(static_cast<SQLINTEGER>(d.getOrderNo())),
           quotes(d.getQuotes()) {}
 
-    TextValue columnName, qmdClass;
+    qmd::WideParameter columnName, qmdClass;
     SQLINTEGER logicalOper, findIdentifier, orderNo, quotes;
 
     void addTo(DIRInsert& insert) {
@@ -59,18 +49,18 @@ struct OwnColumns {
         addNumber(insert, "orderNo", orderNo);
         addNumber(insert, "quotes", quotes);
     }
-    static void addText(DIRInsert& insert, const char* column, TextValue& v) {
+    static void addText(DIRInsert& insert, const char* column, qmd::WideParameter& v) {
         insert.add(column, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
-                   FindAttributeKVT::kTextBytes, 0, v.text.data(), v.indicator, &v.indicator);
+                   FindAttributeKVT::kTextBytes, 0, v.data(), *v.indicator(), v.indicator());
     }
     static void addNumber(DIRInsert& insert, const char* column, SQLINTEGER& v) {
         insert.add(column, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
     }
 };
 
-void addTextParameter(DIRSelect& select, unsigned number, TextValue& v) {
+void addTextParameter(DIRSelect& select, unsigned number, qmd::WideParameter& v) {
     select.addParm(number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
-                   FindAttributeKVT::kTextBytes + 1, 0, v.text.data(), v.indicator, &v.indicator);
+                   FindAttributeKVT::kTextBytes + 1, 0, v.data(), *v.indicator(), v.indicator());
 }
 
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
@@ -92,7 +82,7 @@ struct FindAttributeKVT::Listing {
     qmd::Statement statement;
     DIRSelect select;
     FINDKVT2Cols_t row;
-    TextValue parameter;
+    qmd::WideParameter parameter;
 };
 
 FindAttributeKVT::FindAttributeKVT() {
@@ -218,7 +208,7 @@ ZQRC FindAttributeKVT::retrieveWhere(const ZQSTRING& where, const ZQSTRING& firs
     ZQRC rc = qmd::controlTable(c, kTable, table);
     if (rc != 0) return rc;
     DIRSelect select(table, where);
-    TextValue one(first), two(second ? *second : ZQSTRING());
+    qmd::WideParameter one(first), two(second ? *second : ZQSTRING());
     addTextParameter(select, 1, one);
     if (second) addTextParameter(select, 2, two);
     FINDKVT2Cols_t row;

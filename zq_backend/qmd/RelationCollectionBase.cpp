@@ -16,6 +16,11 @@ ZQRC unsetTarget(const char* method) {
     return qmd::failure(qmd::kUnsetTarget, qmd::kRelationsModule, method);
 }
 
+// " WHERE relation_name = ? AND column = ?"
+ZQSTRING relationAnd(const char* column) {
+    return ZQSTRING(" WHERE relation_name = ? AND ") + column + " = ?";
+}
+
 }  // namespace
 
 RelationCollectionBase::RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
@@ -71,11 +76,8 @@ ZQRC RelationCollectionBase::load() {
     ZQSTRING table;
     rc = qmd::controlTable(c, "RELATIONSHIP", table);
     if (rc == 0)
-        rc = cursor->prepare(
-            (reverse_ ? "SELECT source_rztid FROM " : "SELECT target_rztid FROM ") + table +
-            (reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
-                      : " WHERE relation_name = ? AND source_rztid = ?") +
-            c.dialect().readOnlyClause());
+        rc = cursor->prepare("SELECT " + ZQSTRING(relatedColumn()) + " FROM " + table +
+                             relationAnd(ownColumn()) + c.dialect().readOnlyClause());
     if (rc == 0) rc = qmd::bindChars(*cursor, 1, nameBytes_.c_str(), kRelationNameLength);
     if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
     if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, related, sizeof related, &indicator);
@@ -184,7 +186,7 @@ ZQRC RelationCollectionBase::add(DIRBase* target, int relationOwnedFlag) {
     return rc;
 }
 
-ZQRC RelationCollectionBase::changeRows(const char* head, const char* tail,
+ZQRC RelationCollectionBase::changeRows(const char* head, const ZQSTRING& tail,
                                         std::initializer_list<const char*> ids,
                                         bool ignoreNoData, Step& failed) {
     ZQOdbcConnect& c = qmd::controlConnection();
@@ -223,20 +225,15 @@ ZQRC RelationCollectionBase::addDB(DIRBase* target, int relationOwnedFlag) {
     Step step = Step::None;
     // A single-target side keeps one row: the old one goes first.
     if (uFlag_)
-        rc = changeRows("DELETE FROM ",
-                        reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
-                                 : " WHERE relation_name = ? AND source_rztid = ?",
-                        {ownerId.getValue()}, true, step);
+        rc = changeRows("DELETE FROM ", relationAnd(ownColumn()), {ownerId.getValue()}, true, step);
     else if (symmetric && symmetric->isSingleTarget())
-        rc = changeRows("DELETE FROM ",
-                        reverse_ ? " WHERE relation_name = ? AND source_rztid = ?"
-                                 : " WHERE relation_name = ? AND target_rztid = ?",
-                        {targetId.getValue()}, true, step);
+        rc = changeRows("DELETE FROM ", relationAnd(relatedColumn()), {targetId.getValue()}, true,
+                        step);
     if (rc != 0) return rc;
     // The owner's id always lands in the column of the owner's side.
     return changeRows("INSERT INTO ",
-                      reverse_ ? " (relation_name, target_rztid, source_rztid) VALUES( ?, ?, ?)"
-                               : " (relation_name, source_rztid, target_rztid) VALUES( ?, ?, ?)",
+                      " (relation_name, " + ZQSTRING(ownColumn()) + ", " + relatedColumn() +
+                          ") VALUES( ?, ?, ?)",
                       {ownerId.getValue(), targetId.getValue()}, false, step);
 }
 
@@ -270,8 +267,7 @@ ZQRC RelationCollectionBase::destroyDB(DIRBase* target) {
     const DIRId ownerId = owner_->getDIRId(), targetId = target->getDIRId();
     Step step = Step::None;
     ZQRC rc = changeRows("DELETE FROM ",
-                         reverse_ ? " WHERE relation_name = ? AND target_rztid = ? AND source_rztid = ?"
-                                  : " WHERE relation_name = ? AND source_rztid = ? AND target_rztid = ?",
+                         relationAnd(ownColumn()) + " AND " + relatedColumn() + " = ?",
                          {ownerId.getValue(), targetId.getValue()}, true, step);
     if (rc != 0 && step == Step::Bind) return rc;
     if (rc == 0) rc = destroy(target);
@@ -282,10 +278,7 @@ ZQRC RelationCollectionBase::destroyDB(DIRBase* target) {
 ZQRC RelationCollectionBase::destroyDBAll(DIRId& id) {
     QmdTrace trace("RelationCollectionBase::destroyDBAll");
     Step step = Step::None;
-    ZQRC rc = changeRows("DELETE FROM ",
-                         reverse_ ? " WHERE relation_name = ? AND target_rztid = ?"
-                                  : " WHERE relation_name = ? AND source_rztid = ?",
-                         {id.getValue()}, true, step);
+    ZQRC rc = changeRows("DELETE FROM ", relationAnd(ownColumn()), {id.getValue()}, true, step);
     if (rc != 0 && step == Step::Prepare)
         rc.AddComment("RelationCollectionBase::destroyDBAll");
     return rc;

@@ -94,8 +94,11 @@ private:
     enum class Step { None, Prepare, Bind, Execute };
     // Runs head + table + tail, a DELETE or INSERT on RELATIONSHIP, with the
     // relation name as parameter 1 and the ids after it.
-    ZQRC changeRows(const char* head, const char* tail, std::initializer_list<const char*> ids,
+    ZQRC changeRows(const char* head, const ZQSTRING& tail, std::initializer_list<const char*> ids,
                     bool ignoreNoData, Step& failed);
+    // The RELATIONSHIP columns of the owner's side and of the related objects' side.
+    const char* ownColumn() const { return reverse_ ? "target_rztid" : "source_rztid"; }
+    const char* relatedColumn() const { return reverse_ ? "source_rztid" : "target_rztid"; }
 
     int uFlag_;
     int reverse_;

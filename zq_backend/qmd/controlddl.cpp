@@ -414,13 +414,10 @@ struct Layout {
     std::span<const SqlColumn> columns;
 };
 
-// Runs a CREATE statement in the table space, then, when that did not
-// succeed, without it (where the back end has no table spaces, once). An
-// outcome whose SQL code is one of done counts as success.
+// Runs a CREATE TABLE statement in the table space, where the back end has
+// table spaces. An outcome whose SQL code is one of done counts as success.
 ZQRC runCreate(ZQOdbcConnect& c, const ZQSTRING& sql, std::initializer_list<int> done) {
-    const ZQSTRING clause = c.dialect().tableSpaceClause(kTableSpace);
-    if (!clause.empty() && countsAsDone(c.executeStmt(sql + clause, 0), done)) return ZQRC();
-    ZQRC rc = c.executeStmt(sql, 0);
+    const ZQRC rc = c.dialect().executeCreateTable(c, sql, kTableSpace);
     return countsAsDone(rc, done) ? ZQRC() : rc;
 }
 

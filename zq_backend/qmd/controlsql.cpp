@@ -31,7 +31,6 @@ ZQRC bindChars(ZQOdbcCursor& cursor, unsigned number, const char* text, SQLULEN 
 
 ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType,
                          SQLULEN columnSize) {
-    indicator_ = static_cast<SQLLEN>(text_.size() * sizeof(char16_t));
     return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType,
                                 std::max<SQLULEN>(columnSize, 1), 0, text_.data(), indicator_,
                                 &indicator_);

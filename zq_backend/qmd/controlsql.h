@@ -39,12 +39,17 @@ ZQRC bindChars(ZQOdbcCursor& cursor, unsigned number, const char* text, SQLULEN 
 // database. The object must live until the statement has run.
 class WideParameter {
 public:
-    explicit WideParameter(const ZQSTRING& text) : text_(text) {}
+    explicit WideParameter(const ZQSTRING& text)
+        : text_(text), indicator_(static_cast<SQLLEN>(text_.size() * sizeof(char16_t))) {}
     ZQRC bind(ZQOdbcCursor& cursor, unsigned number, int sqlType, SQLULEN columnSize);
+    // The buffer and its length in bytes, for a binding that a DIRInsert or
+    // DIRSelect makes later.
+    void* data() { return text_.data(); }
+    SQLLEN* indicator() { return &indicator_; }
 
 private:
     std::u16string text_;
-    SQLLEN indicator_ = 0;
+    SQLLEN indicator_;
 };
 
 // The text of a UTF-16 column buffer of capacity units, as long as its

@@ -66,6 +66,20 @@ TEST_F(SqlDialectOnDatabase, CreatingAnExistingObjectIs601) {
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
 }
 
+TEST_F(SqlDialectOnDatabase, ATableSpaceTheBackEndLacksIsNoFailure) {
+    ZQSTRING sql;
+    ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{"k", SqlType::Integer}}, sql), 0);
+    // The standard dialect's " IN BXW32K" is no clause of this back end: the
+    // statement runs again without it.
+    const SqlDialect& withTableSpaces = SqlDialect::standard();
+    ASSERT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K"), 0);
+    EXPECT_EQ(c.executeStmt("INSERT INTO " + db.prefix() + ".spaced (k) VALUES (1)", 0), 0);
+    // What the statement itself fails with comes back.
+    EXPECT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(),
+              kSqlObjectExists);
+    EXPECT_EQ(d().executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(), kSqlObjectExists);
+}
+
 TEST_F(SqlDialectOnDatabase, MissingObjectsAre204) {
     ZQSTRING sql;
     ASSERT_EQ(d().dropTable(db.prefix(), "nosuch", sql), 0);

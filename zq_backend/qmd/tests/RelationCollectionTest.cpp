@@ -21,10 +21,12 @@ std::string text(const DIRId& id) { return id.toString().toAscii(); }
 
 class RelationCollectionTest : public ::testing::Test {
 protected:
+    // A stored object, known to rows() by its name.
     template <class T>
     void store(T& object, const char* name) {
         ASSERT_EQ(object.setName(name), 0);
         ASSERT_EQ(object.create(), 0);
+        names[text(object.getDIRId())] = name;
     }
     // The rows of a relation as "source>target" by name.
     std::set<std::string> rows(const char* relation) {
@@ -42,7 +44,6 @@ protected:
         while (cursor.fetch(rc) == 1) found.insert(names[source] + ">" + names[target]);
         return found;
     }
-    void remember(const DIRBase& o) { names[text(o.getDIRId())] = text(o.getName()); }
     template <class T>
     std::set<std::string> members(RelationCollection<T>& c) {
         std::set<std::string> found;
@@ -76,8 +77,6 @@ TEST_F(Relation, LinksAreStoredOnTheOwnersSideAndLoadLazilyWithTheirSymmetricSid
     store(site, "site");
     store(a, "a");
     store(b, "b");
-    for (const DIRBase* o : {static_cast<DIRBase*>(&site), static_cast<DIRBase*>(&a), static_cast<DIRBase*>(&b)})
-        remember(*o);
     ASSERT_EQ(site.steps.addDB(&a, 0), 0);
     ASSERT_EQ(b.agentSite.addDB(&site, 0), 0);  // from the target side
     EXPECT_EQ(rows("BV_TO_AgentSite"), (std::set<std::string>{"site>a", "site>b"}));
@@ -107,8 +106,6 @@ TEST_F(Relation, AddingATargetTwiceIsRefusedAndWritesNoSecondRow) {
     TestStep a;
     store(site, "site");
     store(a, "a");
-    remember(site);
-    remember(a);
     ASSERT_EQ(site.steps.addDB(&a, 0), 0);
     ZQRC rc = site.steps.addDB(&a, 0);
     EXPECT_EQ(rc, qmd::kDuplicateTarget);
@@ -124,7 +121,6 @@ TEST_F(Relation, ASingleTargetSideKeepsOneLinkFromEitherEnd) {
     store(s2, "s2");
     store(s3, "s3");
     store(step, "step");
-    for (const DIRBase* o : {(DIRBase*)&s1, (DIRBase*)&s2, (DIRBase*)&s3, (DIRBase*)&step}) remember(*o);
     // From the single-target side: the owner's old row goes.
     ASSERT_EQ(step.agentSite.addDB(&s1, 0), 0);
     ASSERT_EQ(step.agentSite.addDB(&s2, 0), 0);
@@ -190,8 +186,6 @@ TEST_F(Relation, ARelationWithoutASymmetricCollectionWorksOnOneSide) {
     TestSite site;
     store(step, "step");
     store(site, "site");
-    remember(step);
-    remember(site);
     ASSERT_EQ(step.oneSided.addDB(&site, 0), 0);
     EXPECT_EQ(rows("TEST_ONE_SIDED"), (std::set<std::string>{"step>site"}));
     TestStep reader;
@@ -236,8 +230,6 @@ TEST_F(Relation, ASelfRelationIsSeenFromBothDirections) {
     TestStep first, second;
     store(first, "first");
     store(second, "second");
-    remember(first);
-    remember(second);
     ASSERT_EQ(first.postCascade.addDB(&second, 0), 0);
     ASSERT_EQ(second.postCascade.addDB(&first, 0), 0);
     EXPECT_EQ(rows("BV_POSTCASCADE_TO_BV"),

@@ -18,7 +18,6 @@
 
 #include "QmdDatabase.h"
 #include "TestObjects.h"
-#include "qmdfailure.h"
 
 extern char** environ;
 
@@ -65,23 +64,12 @@ struct ThreadWriter {
             result = "read failed " + std::to_string(rc.GetCode());
             return;
         }
-        auto change = [&] {
+        result = updateWithRetry(step, id, [contact](TestStep& s) {
             if (contact)
-                step.contact = "from the first";
+                s.contact = "from the first";
             else
-                step.persistentFlag = kFlag;
-            ZQRC u = step.update();
-            if (u == 0) return c.commit();
-            c.rollback();
-            return u;
-        };
-        const ZQRC first = change();
-        int retried = -1;
-        if (first == qmd::kChangedSinceRead) {
-            ZQRC again = step.retrieveId(id);
-            retried = again == 0 ? change().GetCode() : again.GetCode();
-        }
-        result = std::to_string(first.GetCode()) + " " + std::to_string(retried);
+                s.persistentFlag = kFlag;
+        });
         c.disconnect();
     }
 };

@@ -14,7 +14,6 @@
 #include "TestObjects.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
-#include "qmdfailure.h"
 
 namespace {
 
@@ -23,17 +22,11 @@ const char* env(const char* name) {
     return v ? v : "";
 }
 
-// Changes the field and updates, committing a success and rolling back a failure.
-ZQRC changeAndUpdate(TestStep& step, const std::string& field, const std::string& value) {
+void setField(TestStep& step, const std::string& field, const std::string& value) {
     if (field == "contact")
         step.contact = value;
     else
         step.persistentFlag = static_cast<short>(std::stoi(value));
-    ZQRC rc = step.update();
-    ZQOdbcConnect& c = ZQOdbc::getEnv()->connections[0];
-    if (rc == 0) return c.commit();
-    c.rollback();
-    return rc;
 }
 
 }  // namespace
@@ -52,7 +45,7 @@ int main(int argc, char** argv) {
     }
     ZQOdbcConnect& c = ZQOdbc::getEnv()->connections[0];
     DIRId id{ZQSTRING(argv[3])};
-    int retried = -1;
+    std::string result;
     {
         TestStep step;
         rc = step.retrieveId(id);
@@ -61,14 +54,9 @@ int main(int argc, char** argv) {
         std::cout << "read " << rc.GetCode() << std::endl;
         std::string go;
         std::getline(std::cin, go);
-        rc = changeAndUpdate(step, field, value);
-        if (rc == qmd::kChangedSinceRead) {
-            // Somebody else's change came first: read it, then make this one on top.
-            ZQRC again = step.retrieveId(id);
-            retried = again == 0 ? changeAndUpdate(step, field, value).GetCode() : again.GetCode();
-        }
+        result = updateWithRetry(step, id, [&](TestStep& s) { setField(s, field, value); });
     }
-    std::cout << "result " << rc.GetCode() << " " << retried << std::endl;
+    std::cout << "result " << result << std::endl;
     ZQOdbc::free();
     return 0;
 }

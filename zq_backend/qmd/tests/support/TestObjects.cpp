@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "ZQConfiguration.h"
-#include "ZQOdbc.h"
+#include "controlddl.h"
+#include "controlsql.h"
 #include "qmdfailure.h"
 
 namespace {
@@ -14,8 +15,6 @@ const bool registered = DIRBase::registerKind<TestStep>(DIRBase::BusinessViewTyp
                         DIRBase::registerKind<TestSite>(DIRBase::AgentSiteType);
 
 ZQSTRING table(const char* name) { return ZQConfiguration::getPrefix() + "." + name; }
-
-ZQOdbcConnect* controlConnection() { return &ZQOdbc::getEnv()->connections[0]; }
 
 // Own columns of a row as bound: a small integer and a text of up to 64 bytes.
 struct TextColumn {
@@ -27,23 +26,33 @@ struct TextColumn {
     }
 };
 
+// The step's own columns, bound for an insert or an update.
+struct StepColumns {
+    explicit StepColumns(TestStep& step) : insert(table("BusinessView")) {
+        contact.set(step.contact);
+        insert.add("persistentFlag", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+                   &step.persistentFlag, 0, nullptr);
+        insert.add("contact", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, contact.value,
+                   sizeof contact.value, &contact.indicator);
+    }
+    TextColumn contact;
+    DIRInsert insert;
+};
+
 ZQRC notFound(const char* method) { return qmd::failure(qmd::kNotFound, "TESTOBJ", method); }
 
-// The common head of every metadata table, then the table's own columns.
-std::vector<SqlColumn> withHead(std::initializer_list<SqlColumn> own) {
-    std::vector<SqlColumn> all = {{"rztid", SqlType::Char, 10, true},
-                                  {"updated_by", SqlType::Char, 128, true},
-                                  {"update_ts", SqlType::Timestamp, 0, true},
-                                  {"name", SqlType::Varchar, 80, true},
-                                  {"short_description", SqlType::Varchar, 254}};
-    all.insert(all.end(), own.begin(), own.end());
-    return all;
+ZQRC uniqueIndex(ZQOdbcConnect& connection, const ZQSTRING& prefix, const ZQSTRING& index,
+                 const char* table, const char* column) {
+    ZQSTRING sql;
+    ZQRC rc = connection.dialect().createIndex(prefix, index, table, {column}, true, sql);
+    if (rc == 0) rc = connection.executeStmt(sql, 0);
+    return rc;
 }
 
 }  // namespace
 
 TestStep::TestStep()
-    : connection(controlConnection()),
+    : connection(&qmd::controlConnection()),
       agentSite(this, "BV_TO_AgentSite", 1, AgentSiteType, 1),
       postCascade(this, "BV_POSTCASCADE_TO_BV", 0, BusinessViewType, 0),
       postCascadeFrom(this, "BV_POSTCASCADE_TO_BV", 1, BusinessViewType, 0),
@@ -59,38 +68,23 @@ TestStep::TestStep()
 TestStep::~TestStep() { --instCounter[type]; }
 
 ZQRC TestStep::create(int isNew) {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
-    TextColumn c;
-    c.set(contact);
-    DIRInsert insert(table("BusinessView"));
-    insert.add("persistentFlag", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &persistentFlag,
-               0, nullptr);
-    insert.add("contact", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, c.value, sizeof c.value,
-               &c.indicator);
-    ZQRC rc = SQLInsert(isNew, insert, cursor);
+    qmd::Statement cursor(*connection);
+    StepColumns own(*this);
+    ZQRC rc = SQLInsert(isNew, own.insert, cursor);
     if (rc == 0) rc = blob.store();
     return rc;
 }
 
 ZQRC TestStep::update() {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
-    TextColumn c;
-    c.set(contact);
-    DIRInsert insert(table("BusinessView"));
-    insert.add("persistentFlag", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &persistentFlag,
-               0, nullptr);
-    insert.add("contact", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, c.value, sizeof c.value,
-               &c.indicator);
-    ZQRC rc = SQLUpdate(insert, cursor);
+    qmd::Statement cursor(*connection);
+    StepColumns own(*this);
+    ZQRC rc = SQLUpdate(own.insert, cursor);
     if (rc == 0) rc = blob.store();
     return rc;
 }
 
 ZQRC TestStep::retrieveId(DIRId& wanted) {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
+    qmd::Statement cursor(*connection);
     DIRSelect select(table("BusinessView"), "");
     SQLSMALLINT flag = 0;
     SQLLEN flagInd = 0;
@@ -106,8 +100,7 @@ ZQRC TestStep::retrieveId(DIRId& wanted) {
 }
 
 ZQRC TestStep::remove() {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
+    qmd::Statement cursor(*connection);
     ZQRC rc = SQLDeleteId(table("BusinessView"), id, cursor);
     if (rc == 0) rc = destroyRelations(id);
     if (rc == 0) rc = longDescription.removeDB();
@@ -116,7 +109,7 @@ ZQRC TestStep::remove() {
 }
 
 TestSite::TestSite()
-    : connection(controlConnection()),
+    : connection(&qmd::controlConnection()),
       steps(this, "BV_TO_AgentSite", 0, BusinessViewType, 0) {
     type = AgentSiteType;
     longDescription.setName("AgentSite");
@@ -126,8 +119,7 @@ TestSite::TestSite()
 TestSite::~TestSite() { --instCounter[type]; }
 
 ZQRC TestSite::create() {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
+    qmd::Statement cursor(*connection);
     TextColumn h;
     h.set(hostname);
     DIRInsert insert(table("AgentSite"));
@@ -137,8 +129,7 @@ ZQRC TestSite::create() {
 }
 
 ZQRC TestSite::retrieveId(DIRId& wanted) {
-    ZQOdbcCursor cursor;
-    cursor.connection = connection;
+    qmd::Statement cursor(*connection);
     DIRSelect select(table("AgentSite"), "");
     TextColumn h;
     select.addCol("hostname", SQL_C_CHAR, h.value, sizeof h.value, &h.indicator);
@@ -153,29 +144,44 @@ ZQRC createTestTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     const SqlDialect& d = connection.dialect();
     struct Table {
         const char* name;
-        std::vector<SqlColumn> columns;
+        std::vector<SqlColumn> own;  // after the common head
         bool uniqueName;
     };
     const Table tables[] = {
-        {"BusinessView",
-         withHead({{"persistentFlag", SqlType::Smallint}, {"contact", SqlType::Varchar, 64}}),
+        {"BusinessView", {{"persistentFlag", SqlType::Smallint}, {"contact", SqlType::Varchar, 64}},
          true},
-        {"AgentSite", withHead({{"hostname", SqlType::Varchar, 64}}), false},
-        {"Key", withHead({{"typestr", SqlType::Char, 1}}), false},
+        {"AgentSite", {{"hostname", SqlType::Varchar, 64}}, false},
+        {"Key", {{"typestr", SqlType::Char, 1}}, false},
     };
     for (const Table& t : tables) {
-        ZQSTRING name;
-        ZQRC rc = d.qualify(prefix, t.name, name);
-        ZQSTRING sql = "CREATE TABLE " + name + " (";
-        for (const SqlColumn& c : t.columns) sql += d.columnDefinition(c) + (&c == &t.columns.back() ? ")" : ", ");
+        ZQSTRING sql;
+        ZQRC rc = createTableHeader(d, sql, t.name, prefix);
+        for (const SqlColumn& c : t.own) sql += ", " + d.columnDefinition(c);
+        sql += u")";
         if (rc == 0) rc = connection.executeStmt(sql, 0);
-        ZQSTRING index;
         const ZQSTRING base(t.name);
-        if (rc == 0) rc = d.createIndex(prefix, base + "I1", t.name, {"rztid"}, true, index);
-        if (rc == 0) rc = connection.executeStmt(index, 0);
-        if (rc == 0 && t.uniqueName) rc = d.createIndex(prefix, base + "I2", t.name, {"name"}, true, index);
-        if (rc == 0 && t.uniqueName) rc = connection.executeStmt(index, 0);
+        if (rc == 0) rc = uniqueIndex(connection, prefix, base + "I1", t.name, "rztid");
+        if (rc == 0 && t.uniqueName) rc = uniqueIndex(connection, prefix, base + "I2", t.name, "name");
         if (rc != 0) return rc;
     }
     return ZQRC();
+}
+
+std::string updateWithRetry(TestStep& step, DIRId& id,
+                            const std::function<void(TestStep&)>& change) {
+    auto changeAndUpdate = [&] {
+        change(step);
+        ZQRC rc = step.update();
+        if (rc == 0) return step.connection->commit();
+        step.connection->rollback();
+        return rc;
+    };
+    const ZQRC first = changeAndUpdate();
+    int retried = -1;
+    if (first == qmd::kChangedSinceRead) {
+        // Somebody else's change came first: read it, then make this one on top.
+        const ZQRC again = step.retrieveId(id);
+        retried = again == 0 ? changeAndUpdate().GetCode() : again.GetCode();
+    }
+    return std::to_string(first.GetCode()) + " " + std::to_string(retried);
 }

@@ -13,6 +13,7 @@
 // unless a test gives another.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "DIRBase.h"
@@ -73,3 +74,11 @@ public:
 // on rztid and name) and a key table for default names (common head and
 // typestr).
 ZQRC createTestTables(ZQOdbcConnect& connection, const ZQSTRING& prefix);
+
+// One writer's change of a step it has read, as the two-writer tests make
+// it: change, then update, committed on success and rolled back on failure
+// (on the step's connection); when the update finds the row changed since
+// the read (3119), the step is read again by id and the change made once
+// more. Returns "<update code> <retry code, or -1>".
+std::string updateWithRetry(TestStep& step, DIRId& id,
+                            const std::function<void(TestStep&)>& change);
