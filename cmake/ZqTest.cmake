@@ -2,8 +2,10 @@
 #              [LABELS <labels...>])
 #
 # One GoogleTest program whose tests CTest discovers one by one, so that
-# `ctest -R Suite` picks a behaviour and each test runs in a process of its own.
-# The label `controldb` marks tests that scripts/test runs again on PostgreSQL.
+# `ctest -R Suite` picks a behaviour, and once more as the test
+# `<name>.Shuffled` (label `whole`): the whole program in one process, its
+# tests in a random order, which scripts/test runs. The label `controldb`
+# marks tests that scripts/test runs again on PostgreSQL.
 function(zq_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -20,4 +22,19 @@ function(zq_add_gtest name)
     set(properties PROPERTIES LABELS "${labels}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
+  zq_add_shuffled_run(${name} ${name} LABELS ${T_LABELS})
+endfunction()
+
+# zq_add_shuffled_run(<test name> <target> [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+#
+# The CTest test that runs every test of a GoogleTest program in one process,
+# in a random order (gtest prints the seed), so that no test passes only
+# because it has a process of its own.
+function(zq_add_shuffled_run test target)
+  cmake_parse_arguments(S "" "" "LABELS;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${test}.Shuffled COMMAND ${target} --gtest_shuffle)
+  set_tests_properties(${test}.Shuffled PROPERTIES LABELS "whole;${S_LABELS}")
+  if(S_ENVIRONMENT)
+    set_tests_properties(${test}.Shuffled PROPERTIES ENVIRONMENT "${S_ENVIRONMENT}")
+  endif()
 endfunction()
