@@ -94,10 +94,10 @@ void fillError(const ZQLogMessage& m, LogRow& row) {
 const char* logKindName(int kind) { return kind >= 1 && kind <= kLastKind ? kKindNames[kind] : nullptr; }
 
 int runAlertCommand(const ZQSTRING& commandLine) {
-    const std::vector<std::string> args = splitCommandLine(std::string(commandLine.toAscii()));
+    const std::vector<std::string> args = win::splitCommandLine(std::string(commandLine.toAscii()));
     if (args.empty()) return 0;
     int error = 0;
-    const pid_t pid = spawnChild(args, nullptr, false, error);
+    const pid_t pid = win::spawnChild(args, {}, error);
     if (pid < 0) return error;
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }

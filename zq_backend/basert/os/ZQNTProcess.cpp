@@ -94,16 +94,16 @@ ZQSTRING ZQNTProcess::MakeCommandLine() {
 }
 
 std::vector<std::string> ZQNTProcess::SplitCommandLine(const ZQSTRING& commandLine) {
-    return splitCommandLine(std::string(commandLine.toAscii()));
+    return win::splitCommandLine(std::string(commandLine.toAscii()));
 }
 
 ZQRC ZQNTProcess::start(const ZQSTRING& commandLine, const win::LogonToken* account) {
     ZQRC rc;
-    std::optional<ChildAccount> childAccount;
-    if (account) childAccount = ChildAccount{account->uid, account->gid, account->groups};
+    win::ChildOptions options;
+    options.account = account;
+    options.newSession = newConsole != 0;
     int error = 0;
-    const pid_t pid = spawnChild(SplitCommandLine(commandLine),
-                                 childAccount ? &*childAccount : nullptr, newConsole != 0, error);
+    const pid_t pid = win::spawnChild(SplitCommandLine(commandLine), options, error);
     if (pid < 0) {
         setFailure(rc, 9002, error, ZQRC::Windows, kStartMethod);
         return rc;

@@ -21,18 +21,29 @@ public:
     }
 
     // Runs start (which starts one child) while the test's standard output
-    // is the pipe, so that the child inherits it as its own.
+    // is the pipe, so that the child inherits it as its own and what this
+    // process writes meanwhile (its trace lines) is read as well.
     template <class Start>
     ZQRC start(Start start) {
+        return startOnPipe([&](int pipe) {
+            std::fflush(stdout);
+            const int saved = dup(1);
+            dup2(pipe, 1);
+            ZQRC rc = start();
+            std::fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            return rc;
+        });
+    }
+
+    // Runs start with the pipe's write end, which it makes the child's
+    // standard output itself (win::ChildOptions).
+    template <class Start>
+    ZQRC startOnPipe(Start start) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) return ZQRC(-1);
-        std::fflush(stdout);
-        const int saved = dup(1);
-        dup2(ends[1], 1);
-        ZQRC rc = start();
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
+        ZQRC rc = start(ends[1]);
         close(ends[1]);
         read_ = ends[0];
         return rc;

@@ -23,9 +23,11 @@ constexpr unsigned kWait = 60000;  // ms
 class Peer {
 public:
     explicit Peer(const char* mode) {
-        report_.start([&] {
+        report_.startOnPipe([&](int pipe) {
+            win::ChildOptions options;
+            options.output = win::ChildStream::descriptor(pipe);
             int error = 0;
-            pid_ = spawnChild({ZQ_MESSAGE_PEER, mode}, nullptr, false, error);
+            pid_ = win::spawnChild({ZQ_MESSAGE_PEER, mode}, options, error);
             return ZQRC(pid_ > 0 ? 0 : error);
         });
     }

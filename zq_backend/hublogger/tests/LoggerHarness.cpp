@@ -18,7 +18,6 @@
 #include "logrows.h"
 #include "loggersetup.h"
 #include "servicemanager.h"
-#include "childprocess.h"
 
 namespace fs = std::filesystem;
 
@@ -116,11 +115,12 @@ int LoggerHarness::awaitServiceEnd() {
     return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-pid_t LoggerHarness::startConsole(const std::vector<std::string>& arguments) {
+pid_t LoggerHarness::startConsole(const std::vector<std::string>& arguments,
+                                  const win::ChildOptions& options) {
     std::vector<std::string> argv = {ZQ_HUBLOGGER};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     int error = 0;
-    return spawnChild(argv, nullptr, false, error);
+    return win::spawnChild(argv, options, error);
 }
 
 // The event log is the logger's only notice that it is ready: looked at
@@ -143,23 +143,15 @@ bool LoggerHarness::awaitReady() {
 
 int LoggerHarness::runConsole(const std::vector<std::string>& arguments, std::string& output) {
     const std::string path = folder_ + "/console.out";
-    std::vector<std::string> texts = {ZQ_HUBLOGGER};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    win::ChildOptions options;
+    options.output = options.error = win::ChildStream::descriptor(fd);
+    const pid_t pid = startConsole(arguments, options);
+    if (fd >= 0) close(fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
     output = readFile(path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ZQRC LoggerHarness::send(ZQLogMessage& message, unsigned toPort) {

@@ -15,6 +15,7 @@
 #include "ControlDatabase.h"
 #include "ZQLogMessage.h"
 #include "ZQOdbcConnect.h"
+#include "childprocess.h"
 
 class LoggerHarness {
 public:
@@ -38,7 +39,7 @@ public:
     // Waits for the service's process to end by itself; its exit status.
     int awaitServiceEnd();
     // In a console with the arguments; -1 when it could not be started.
-    pid_t startConsole(const std::vector<std::string>& arguments);
+    pid_t startConsole(const std::vector<std::string>& arguments, const win::ChildOptions& options = {});
     // Waits until the logger has written one more ready event (12003) than
     // the last call saw; false when it has not within the time-out.
     bool awaitReady();

@@ -14,12 +14,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QmdDatabase.h"
 #include "TestObjects.h"
-
-extern char** environ;
+#include "childprocess.h"
 
 namespace {
 
@@ -87,25 +87,20 @@ TEST_F(DirBaseTwoWriters, ThreadsWithTheirOwnConnections) {
     expectBothChanges();
 }
 
-// A writer process with its standard input and output on pipes; started by
-// fork and exec, as the runtime's spawn.h hides the system's <spawn.h> on
-// the include path.
+// A writer process with its standard input and output on pipes and the
+// variables in its environment.
 class WriterProcess {
 public:
-    explicit WriterProcess(const std::vector<std::string>& args) {
+    WriterProcess(const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& variables) {
         int toChild[2], fromChild[2];
         if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only calls that are safe between fork and exec.
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            execve(argv[0], argv.data(), environ);
-            _exit(127);
-        }
+        win::ChildOptions options;
+        options.environment = variables;
+        options.input = win::ChildStream::descriptor(toChild[0]);
+        options.output = win::ChildStream::descriptor(fromChild[1]);
+        int error = 0;
+        pid_ = win::spawnChild(args, options, error);
         close(toChild[0]);
         close(fromChild[1]);
         in_ = fdopen(toChild[1], "w");
@@ -137,8 +132,8 @@ private:
 
 TEST_F(DirBaseTwoWriters, TwoProcesses) {
     const zqtest::ControlDatabase& d = db.database();
-    setenv("ZQ_WRITER_USER", d.userId().toAscii().c_str(), 1);
-    setenv("ZQ_WRITER_PASSWORD", d.password().toAscii().c_str(), 1);
+    const std::vector<std::pair<std::string, std::string>> credentials = {
+        {"ZQ_WRITER_USER", d.userId().toAscii()}, {"ZQ_WRITER_PASSWORD", d.password().toAscii()}};
     const std::string id = shared.getDIRId().toString().toAscii();
     const std::vector<std::string> common = {ZQ_WRITER_PATH, d.dataSource().toAscii(),
                                              d.prefix().toAscii(), id};
@@ -147,8 +142,8 @@ TEST_F(DirBaseTwoWriters, TwoProcesses) {
         a.insert(a.end(), {field, value});
         return a;
     };
-    WriterProcess first(args("contact", "from the first"));
-    WriterProcess second(args("flag", std::to_string(kFlag).c_str()));
+    WriterProcess first(args("contact", "from the first"), credentials);
+    WriterProcess second(args("flag", std::to_string(kFlag).c_str()), credentials);
     ASSERT_EQ(first.line(), "read 0");
     ASSERT_EQ(second.line(), "read 0");
     first.go();

@@ -1,5 +1,5 @@
-// Service programs as real processes under the service manager: start with
-// parameters, controls as signals, stop, and the manager's command line.
+// The service manager and its command line, with service programs as real
+// processes: start with parameters, controls as signals, stop, status.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "exitstatus.h"
 #include "servicemanager.h"
-#include "childprocess.h"  // the runtime's spawnChild
 
 namespace {
 
-class ServiceShellRun : public testing::Test {
+class ServiceManager : public testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("zqsvcrun." + std::to_string(getpid()));
@@ -30,8 +30,6 @@ protected:
     void TearDown() override {
         win::stopService("zqprobe", 30000);
         unsetenv("ZQ_SERVICE_DIR");
-        unsetenv("ZQ_PROBE_FAIL");
-        unsetenv("ZQ_PROBE_WORK_FAIL");
         std::filesystem::remove_all(folder_);
     }
     std::string log() const {
@@ -46,33 +44,30 @@ protected:
     int start(const std::vector<std::string>& parameters, int& exitCode) {
         return win::startService("zqprobe", ZQ_SERVICE_PROBE, parameters, 30000, exitCode);
     }
-    // Runs zqservice with the arguments; its exit status, and its standard
-    // error in errorText.
-    int tool(const std::vector<std::string>& args, std::string& errorText) {
-        const std::string errors = (folder_ / "tool.err").string();
-        std::vector<std::string> texts = {ZQ_SERVICE_TOOL};
-        texts.insert(texts.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& t : texts) argv.push_back(t.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+    // Runs the program with the arguments to its end; its exit status, and
+    // its standard error in errorText.
+    int run(const std::vector<std::string>& args, std::string& errorText) {
+        const std::string errors = (folder_ / "run.err").string();
+        win::ChildOptions options;
+        options.error = win::ChildStream::file(errors, O_WRONLY | O_CREAT | O_TRUNC);
+        int error = 0;
+        const pid_t pid = win::spawnChild(args, options, error);
         int status = 0;
-        waitpid(pid, &status, 0);
+        const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
         std::ifstream in(errors);
         errorText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Runs zqservice with the arguments, as run does.
+    int tool(std::vector<std::string> args, std::string& errorText) {
+        args.insert(args.begin(), ZQ_SERVICE_TOOL);
+        return run(args, errorText);
     }
 
     std::filesystem::path folder_;
 };
 
-TEST_F(ServiceShellRun, StartsWithParametersAndStopsOnSigterm) {
+TEST_F(ServiceManager, StartsWithParametersAndStopsOnSigterm) {
     int exitCode = 0;
     ASSERT_EQ(start({"db", "s3cret"}, exitCode), 0);
     win::ServiceQuery q = query();
@@ -87,22 +82,19 @@ TEST_F(ServiceShellRun, StartsWithParametersAndStopsOnSigterm) {
     EXPECT_EQ(q.status.currentState, win::kServiceStopped);
     const std::string text = log();
     EXPECT_NE(text.find("work 3 zqprobe db s3cret\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("start ended with 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("dispatcher ended with 0\n"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(folder_ / "zqprobe.args"));
     EXPECT_EQ(win::stopService("zqprobe", 30000), win::kErrorServiceNotActive);
 }
 
-TEST_F(ServiceShellRun, ServiceThatEndsReportsItsCode) {
-    setenv("ZQ_PROBE_FAIL", "9171", 1);
+TEST_F(ServiceManager, ServiceThatEndsReportsItsCode) {
     int exitCode = 0;
-    EXPECT_EQ(start({"one"}, exitCode), win::kErrorProcessAborted);
+    EXPECT_EQ(start({"fail-at-start=9171"}, exitCode), win::kErrorProcessAborted);
     EXPECT_EQ(exitCode, 9171);
     EXPECT_FALSE(query().running);
-    unsetenv("ZQ_PROBE_FAIL");
 
     // Ending after it reported running: the query tells the code.
-    setenv("ZQ_PROBE_WORK_FAIL", "5001", 1);
-    const int started = start({"one"}, exitCode);
+    const int started = start({"fail-when-running=5001"}, exitCode);
     EXPECT_TRUE(started == 0 || started == win::kErrorProcessAborted) << started;
     // The probe ends by itself; it is a child of this process.
     int pid = 0;
@@ -115,7 +107,7 @@ TEST_F(ServiceShellRun, ServiceThatEndsReportsItsCode) {
     EXPECT_EQ(q.exitCode, 5001);
 }
 
-TEST_F(ServiceShellRun, StaleRecordOfAnotherProcessIsNeverSignalled) {
+TEST_F(ServiceManager, StaleRecordOfAnotherProcessIsNeverSignalled) {
     // A pid file naming a live process whose start time differs.
     std::ofstream(folder_ / "zqprobe.pid") << getpid() << " 1\n";
     EXPECT_FALSE(query().running);
@@ -123,7 +115,7 @@ TEST_F(ServiceShellRun, StaleRecordOfAnotherProcessIsNeverSignalled) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "zqprobe.pid"));
 }
 
-TEST_F(ServiceShellRun, NamesThatCouldLeaveTheFolderAreRefused) {
+TEST_F(ServiceManager, NamesThatCouldLeaveTheFolderAreRefused) {
     int exitCode = 0;
     for (const char* name : {"", "../x", "a/b", ".hidden", "a b"}) {
         EXPECT_EQ(win::startService(name, ZQ_SERVICE_PROBE, {}, 1000, exitCode),
@@ -133,7 +125,7 @@ TEST_F(ServiceShellRun, NamesThatCouldLeaveTheFolderAreRefused) {
     }
 }
 
-TEST_F(ServiceShellRun, CommandLineStartStatusStop) {
+TEST_F(ServiceManager, CommandLineStartStatusStop) {
     std::string errors;
     EXPECT_EQ(tool({"start"}, errors), kExitUsage);
     int code = 0;
@@ -147,16 +139,11 @@ TEST_F(ServiceShellRun, CommandLineStartStatusStop) {
     EXPECT_EQ(code, win::kErrorServiceAlreadyRunning);
     ASSERT_EQ(tool({"stop", "zqprobe"}, errors), 0) << errors;
     EXPECT_FALSE(query().running);
-    // The probe ran outside the manager is a console start: 9171.
     EXPECT_EQ(tool({}, errors), kExitUsage);
-    unsetenv("ZQ_SERVICE_DIR");
-    int error = 0;
-    const pid_t pid = spawnChild({ZQ_SERVICE_PROBE}, nullptr, false, error);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), kExitNotService);
-    setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1);
+    // The probe run outside the manager is no service: 1063.
+    EXPECT_EQ(run({ZQ_SERVICE_PROBE}, errors), kExitFailure);
+    ASSERT_TRUE(lastExitCode(errors, code));
+    EXPECT_EQ(code, win::kErrorFailedServiceControllerConnect);
 }
 
 }  // namespace

@@ -11,15 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <thread>
-#include <utility>
 
 #include "exitstatus.h"
 #include "childprocess.h"
@@ -86,57 +82,9 @@ bool runningRecord(const std::string& folder, const std::string& name, PidRecord
     return readPidFile(serviceFile(folder, name, ".pid"), record) && isAlive(record);
 }
 
-// Points this process's standard streams at /dev/null and the log while a
-// child is started, which inherits them, and back afterwards.
-class ChildStreams {
-public:
-    explicit ChildStreams(int log) {
-        std::fflush(nullptr);
-        const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        for (int fd = 0; fd < 3; ++fd) saved_[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        dup2(null, 0);
-        dup2(log, 1);
-        dup2(log, 2);
-        if (null >= 0) close(null);
-    }
-    ~ChildStreams() {
-        for (int fd = 0; fd < 3; ++fd) {
-            if (saved_[fd] < 0) continue;
-            dup2(saved_[fd], fd);
-            close(saved_[fd]);
-        }
-    }
-    ChildStreams(const ChildStreams&) = delete;
-    ChildStreams& operator=(const ChildStreams&) = delete;
-
-private:
-    int saved_[3] = {-1, -1, -1};
-};
-
-// Sets environment variables while a child is started, which inherits
-// them, and puts back what this process had afterwards.
-class ChildEnvironment {
-public:
-    explicit ChildEnvironment(std::vector<std::pair<std::string, std::string>> values) {
-        for (auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ChildEnvironment() {
-        for (const auto& [name, old] : saved_) {
-            if (old) setenv(name.c_str(), old->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-    ChildEnvironment(const ChildEnvironment&) = delete;
-    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
+// Starts the program in a session of its own, with standard input from
+// /dev/null, standard output and error appended to the log, and the
+// variables that make its dispatcher run the service.
 pid_t spawnService(const std::string& name, const std::string& folder, const std::string& program,
                    int& error) {
     const int log = open(serviceFile(folder, name, ".log").c_str(),
@@ -145,12 +93,12 @@ pid_t spawnService(const std::string& name, const std::string& folder, const std
         error = errno;
         return -1;
     }
-    pid_t pid = -1;
-    {
-        ChildEnvironment environment({{"ZQ_SERVICE_NAME", name}, {"ZQ_SERVICE_DIR", folder}});
-        ChildStreams streams(log);
-        pid = spawnChild({program}, nullptr, true, error);
-    }
+    ChildOptions options;
+    options.newSession = true;
+    options.environment = {{"ZQ_SERVICE_NAME", name}, {"ZQ_SERVICE_DIR", folder}};
+    options.input = ChildStream::null();
+    options.output = options.error = ChildStream::descriptor(log);
+    const pid_t pid = spawnChild({program}, options, error);
     close(log);
     return pid;
 }

@@ -1,0 +1,73 @@
+// A service program for the tests of the service manager, on the dispatcher
+// alone: its service reports running, writes its start parameters to
+// standard output and waits for the stop control; the program writes how
+// the dispatcher ended and ends with that code (1063 outside the manager).
+// A start parameter "fail-at-start=<code>" ends the process with that code
+// before the service reports running; "fail-when-running=<code>" ends it
+// once the service runs, as a program does after a fatal error.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "exitstatus.h"
+#include "servicecontrol.h"
+
+namespace {
+
+std::mutex gMutex;
+std::condition_variable gStopped;
+bool gStop = false;
+
+void handler(std::uint32_t control) {
+    if (control != win::kControlStop) return;
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStop = true;
+    gStopped.notify_all();
+}
+
+void report(win::ServiceStatusHandle handle, std::uint32_t state) {
+    win::ServiceStatus status;
+    status.currentState = state;
+    status.controlsAccepted = state == win::kServiceRunning ? win::kAcceptStop : 0;
+    int error = 0;
+    win::setServiceStatus(handle, status, error);
+}
+
+// Ends the process with the code of a parameter "<switch>=<code>".
+void failOn(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view parameter(argv[i]);
+        if (parameter.size() > name.size() && parameter.substr(0, name.size()) == name &&
+            parameter[name.size()] == '=')
+            exitWithCode(std::atoi(argv[i] + name.size() + 1));
+    }
+}
+
+void serviceMain(int argc, char** argv) {
+    int error = 0;
+    const win::ServiceStatusHandle handle = win::registerServiceCtrlHandler(argv[0], handler, error);
+    if (!handle) return;
+    failOn(argc, argv, "fail-at-start");
+    report(handle, win::kServiceRunning);
+    failOn(argc, argv, "fail-when-running");
+    std::string line = "work " + std::to_string(argc);
+    for (int i = 0; i < argc; ++i) line += std::string(" ") + argv[i];
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    std::unique_lock<std::mutex> lock(gMutex);
+    gStopped.wait(lock, [] { return gStop; });
+    report(handle, win::kServiceStopped);
+}
+
+}  // namespace
+
+int main() {
+    const win::ServiceTableEntry table[] = {{"zqprobe", serviceMain}, {nullptr, nullptr}};
+    int error = 0;
+    if (win::startServiceCtrlDispatcher(table, error)) error = 0;
+    std::printf("dispatcher ended with %d\n", error);
+    exitWithCode(error);
+}
