@@ -7,6 +7,7 @@
 #include "ZQKernelMessage.h"
 #include "ZQLogMessage.h"
 #include "ZQWipMessage.h"
+#include "framemasking.h"
 #include "masking.h"
 #include "messagefields.h"
 
@@ -23,6 +24,9 @@ void maskRest(std::vector<unsigned char>& bytes, std::size_t begin) {
                 bytes.begin() + static_cast<std::ptrdiff_t>(begin));
     if ((bytes.size() - begin) % 2 != 0) bytes.back() = '-';
 }
+
+// The transport's traces show frames as maskedMessage masks them.
+[[maybe_unused]] const bool gFrameMaskerSet = (setFrameMasker(&maskedMessage), true);
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "messagemasking.h"
+#include "framemasking.h"
 #include "socketerror.h"
 #include "trace.h"
 
@@ -31,7 +31,7 @@ int resolveHost(const std::string& host, in_addr& address) {
 }
 
 TracedPayload::TracedPayload(const unsigned char* payload, std::size_t bytes)
-    : bytes_(bytes), masked_(maskedMessage(payload, bytes)) {}
+    : bytes_(bytes), masked_(maskedFrame(payload, bytes)) {}
 
 void TracedPayload::traceUnreadable(std::string_view prefix, std::string_view what) const {
     std::string line(what);

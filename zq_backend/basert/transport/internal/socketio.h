@@ -18,7 +18,7 @@ void swapUnits(unsigned char* data, std::size_t bytes);
 int resolveHost(const std::string& host, in_addr& address);
 
 // What the transport's traces show of a payload (UTF-16 units in host
-// order): only its copy with every secret masked (maskedMessage), made when
+// order): only its copy with every secret masked (maskedFrame), made when
 // the object is built, so build it only where a trace line asks for it. A
 // payload that cannot be read as a message is not shown at all: each trace
 // says so instead.
