@@ -1,8 +1,8 @@
 // The service control stand-in, the side of a service program: the
 // dispatcher, the control handler and the status reports that a Windows
-// service makes to its service control manager. The manager is ours
-// (servicemanager.h, the program zqservice): it starts a service program as
-// a process of its own and keeps what it knows in the service folder.
+// service makes to its service control manager. The manager is ours (the
+// program zqservice, tools/zqservice): it starts a service program as a
+// process of its own and keeps what it knows in the service folder.
 //
 // How a program knows it runs as a service: the manager starts it with the
 // environment variable ZQ_SERVICE_NAME set to the service's name (and
