@@ -19,8 +19,10 @@
 #include "LogTable.h"
 #include "LoggerHarness.h"
 #include "ZQResolveMessage.h"
+#include "benchratio.h"
+#include "filledmessages.h"
 #include "logkinds.h"
-#include "logmessages.h"
+#include "queries.h"
 
 namespace {
 
@@ -30,14 +32,13 @@ constexpr int kMessages = 20000;
 using Clock = std::chrono::steady_clock;
 
 ZQLogMessage benchMessage(int sender, int i) {
-    ZQLogMessage m = fullLogMessage(6);
+    ZQLogMessage m = zqtest::filledLogMessage(6);
     m.SetBVName("step " + std::to_string(sender) + "." + std::to_string(i));
     return m;
 }
 
 long long highestNumber(LoggerHarness& h) {
-    const auto rows = h.rows("MAX(MsgRecNum)");
-    return rows.empty() || rows[0][0] == "<null>" ? 0 : std::atoll(rows[0][0].c_str());
+    return zqtest::queryNumber(h.connection, "SELECT MAX(MsgRecNum) FROM " + h.db.prefix() + ".logmsgs");
 }
 
 double loggerRowsPerSecond(LoggerHarness& h) {

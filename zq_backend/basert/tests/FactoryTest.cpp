@@ -22,7 +22,8 @@ protected:
     ZQabsFactory* factory = ZQabsFactory::Instance();
 };
 
-// Each test runs in a process of its own, so this sees the very first calls.
+// Calls from many threads at once give one factory; run alone (ctest -R),
+// the test sees the process's very first calls.
 TEST(FactoryInstance, FirstCallsFromManyThreadsMakeOneFactory) {
     constexpr int kThreads = 8;
     std::latch go(kThreads);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RegistryKey.h"
-#include "ScratchFolders.h"
+#include "RuntimeFolders.h"
 #include "ZQIniFile.h"
 #include "cipher.h"
 #include "logdir.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr char16_t kKey[] = u"SOFTWARE\\JQZ\\KVT\\Tarnel\\ServiceParms\\";
 
-class IniFile : public ScratchFolders {
+class IniFile : public RuntimeFolders {
 protected:
     static ZQIniFile filled() {
         ZQIniFile ini;

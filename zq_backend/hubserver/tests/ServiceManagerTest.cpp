@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "exitstatus.h"
 #include "servicemanager.h"
 #include "childprocess.h"  // the runtime's spawnChild
@@ -22,17 +23,12 @@ namespace {
 
 class ServiceShellRun : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zqsvcrun." + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1);
-    }
+    void SetUp() override { setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1); }
     void TearDown() override {
         win::stopService("zqprobe", 30000);
         unsetenv("ZQ_SERVICE_DIR");
         unsetenv("ZQ_PROBE_FAIL");
         unsetenv("ZQ_PROBE_WORK_FAIL");
-        std::filesystem::remove_all(folder_);
     }
     std::string log() const {
         std::ifstream in(folder_ / "zqprobe.log");
@@ -69,7 +65,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::filesystem::path folder_;
+    const zqtest::ScratchFolder scratch_{"zqsvcrun"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(ServiceShellRun, StartsWithParametersAndStopsOnSigterm) {

@@ -1,14 +1,34 @@
-#include "logrows.h"
+// Test support: what a query on a control-database connection answers, read
+// outside the code under test. Needs basert.
+#pragma once
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <string>
+#include <vector>
+
+#include "ZQOdbcConnect.h"
 #include "ZQOdbcCursor.h"
 
-namespace {
+namespace zqtest {
 
-// One column of the current row, read piece by piece as wide text.
-std::string columnText(SQLHSTMT statement, SQLUSMALLINT column) {
+// The number that a one-row, one-column query answers (0 for NULL); -1 when
+// the query fails or answers no row.
+inline long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    SQLBIGINT value = 0;
+    SQLLEN indicator = 0;
+    ZQRC rc = cursor.prepare(sql);
+    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
+    if (rc != 0 || cursor.fetch(rc) != 1) return -1;
+    return indicator == SQL_NULL_DATA ? 0 : value;
+}
+
+// One column of the current row, read piece by piece as wide text, as UTF-8
+// without trailing blanks (CHAR columns come padded); "<null>" for NULL.
+inline std::string columnText(SQLHSTMT statement, SQLUSMALLINT column) {
     std::u16string text;
     char16_t piece[512];
     for (;;) {
@@ -29,9 +49,9 @@ std::string columnText(SQLHSTMT statement, SQLUSMALLINT column) {
     return utf8;
 }
 
-}  // namespace
-
-std::vector<std::vector<std::string>> queryRows(ZQOdbcConnect& connection, const ZQSTRING& sql) {
+// The rows the query answers, each column as columnText gives it; an empty
+// list when the query fails.
+inline std::vector<std::vector<std::string>> queryRows(ZQOdbcConnect& connection, const ZQSTRING& sql) {
     ZQOdbcCursor cursor;
     cursor.connection = &connection;
     std::vector<std::vector<std::string>> rows;
@@ -46,3 +66,5 @@ std::vector<std::vector<std::string>> queryRows(ZQOdbcConnect& connection, const
     }
     return rows;
 }
+
+}  // namespace zqtest
