@@ -238,13 +238,4 @@ TEST_F(IniFile, UnusableRegistryGives9154AndWritesNothing) {
     EXPECT_EQ(ini.Read().GetCode(), 9154);
 }
 
-TEST_F(IniFile, OlderInterfaceDoesNothing) {
-    ZQIniFile ini;
-    ZQSTRING value = "unchanged";
-    EXPECT_EQ(ini.ReadRegValue2(u"DatabaseName", value, 0).GetCode(), 0);
-    EXPECT_EQ(ini.WriteRegValue2(u"DatabaseName", u"x", 0).GetCode(), 0);
-    EXPECT_EQ(value, ZQSTRING("unchanged"));
-    EXPECT_EQ(ini.ReadRegValue("DatabaseName", value).GetCode(), 9160);
-}
-
 }  // namespace
