@@ -49,7 +49,7 @@ public:
                 std::printf("%s: not measured\n", c.label.c_str());
                 continue;
             }
-            std::printf("%s: %.0f against %.0f per second, %.1f%% of the baseline's rate, %.2f times its time\n",
+            std::printf("%s: %.0f against %.0f per second, %.3g%% of the baseline's rate, %.2f times its time\n",
                         c.label.c_str(), system, baseline, 100 * system / baseline, baseline / system);
         }
     }
