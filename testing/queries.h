@@ -26,22 +26,22 @@ inline long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql) {
     return indicator == SQL_NULL_DATA ? 0 : value;
 }
 
-// One column of the current row, read piece by piece as wide text, as UTF-8
+// One column of the current row, read block by block as wide text, as UTF-8
 // without trailing blanks (CHAR columns come padded); "<null>" for NULL.
 inline std::string columnText(SQLHSTMT statement, SQLUSMALLINT column) {
     std::u16string text;
-    char16_t piece[512];
+    char16_t block[512];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN r = SQLGetData(statement, column, SQL_C_WCHAR, piece, sizeof piece, &indicator);
+        const SQLRETURN r = SQLGetData(statement, column, SQL_C_WCHAR, block, sizeof block, &indicator);
         if (r == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(r)) return "<error>";
         if (indicator == SQL_NULL_DATA) return "<null>";
-        const std::size_t whole = sizeof piece / sizeof(char16_t) - 1;
+        const std::size_t whole = sizeof block / sizeof(char16_t) - 1;
         const std::size_t got = indicator == SQL_NO_TOTAL || indicator / 2 > static_cast<SQLLEN>(whole)
                                     ? whole
                                     : static_cast<std::size_t>(indicator / 2);
-        text.append(piece, got);
+        text.append(block, got);
         if (r == SQL_SUCCESS) break;
     }
     std::string utf8 = ZQSTRING(text).toAscii();
