@@ -3,7 +3,7 @@
 // against the same rows written, read and updated by raw prepared ODBC
 // statements, on one SQLite control file (unless ZQ_TEST_DB says otherwise).
 // Both paths commit every 1000 objects; SQLite does not wait for the disk.
-// The ratio of the two is printed at the end.
+// The ratio of the two rates is printed at the end.
 //
 //   build/release/bench/bench_dirbase
 #include <benchmark/benchmark.h>
@@ -12,19 +12,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "QmdDatabase.h"
 #include "TestObjects.h"
+#include "benchratio.h"
 
 namespace {
 
 constexpr int kObjects = 10000;
 constexpr int kCommitEvery = 1000;
-constexpr const char* kThroughBase = "BM_DirBase";
-constexpr const char* kRaw = "BM_RawOdbc";
 
 qmdtest::QmdDatabase& database() {
     static qmdtest::QmdDatabase* db = [] {
@@ -197,27 +195,11 @@ void BM_RawOdbc(benchmark::State& state) {
 BENCHMARK(BM_DirBase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawOdbc)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The console report, keeping each benchmark's time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto base = reporter.times.find(std::string(kThroughBase) + "/iterations:3");
-    const auto raw = reporter.times.find(std::string(kRaw) + "/iterations:3");
-    if (base != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-        std::printf("DIRBase / raw ODBC, %d objects created, retrieved and updated: %.2f\n",
-                    kObjects, base->second / raw->second);
-    benchmark::Shutdown();
-    return 0;
+    return zqtest::runWithRatios(
+        argc, argv,
+        {{"DIRBase against raw ODBC, objects created, retrieved and updated", {"BM_DirBase/iterations:3"},
+          {"BM_RawOdbc/iterations:3"}}});
 }

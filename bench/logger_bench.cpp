@@ -3,14 +3,13 @@
 // the last row is in the log table; beside the same rows inserted directly
 // through the logger's prepared insert (one statement, re-bound and
 // re-executed, one commit per row) in this process. Prints rows per second
-// of both and the logger's share of the direct rate. SQLite control file
-// unless ZQ_TEST_DB says otherwise.
+// of both and the ratio of the two. SQLite control file unless ZQ_TEST_DB
+// says otherwise.
 //
 //   build/release/bench/bench_logger
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,8 +18,10 @@
 #include "LogTable.h"
 #include "LoggerHarness.h"
 #include "ZQResolveMessage.h"
+#include "benchratio.h"
+#include "filledmessages.h"
 #include "logkinds.h"
-#include "logmessages.h"
+#include "queries.h"
 
 namespace {
 
@@ -30,14 +31,13 @@ constexpr int kMessages = 20000;
 using Clock = std::chrono::steady_clock;
 
 ZQLogMessage benchMessage(int sender, int i) {
-    ZQLogMessage m = fullLogMessage(6);
+    ZQLogMessage m = zqtest::filledLogMessage(6);
     m.SetBVName("step " + std::to_string(sender) + "." + std::to_string(i));
     return m;
 }
 
 long long highestNumber(LoggerHarness& h) {
-    const auto rows = h.rows("MAX(MsgRecNum)");
-    return rows.empty() || rows[0][0] == "<null>" ? 0 : std::atoll(rows[0][0].c_str());
+    return zqtest::queryNumber(h.connection, "SELECT MAX(MsgRecNum) FROM " + h.db.prefix() + ".logmsgs");
 }
 
 double loggerRowsPerSecond(LoggerHarness& h) {
@@ -85,13 +85,18 @@ void BM_LoggerBesideDirectInserts(benchmark::State& state) {
         const double direct = directRowsPerSecond(h);
         state.counters["logger_rows_per_s"] = logger;
         state.counters["direct_rows_per_s"] = direct;
-        state.counters["ratio"] = logger / direct;
-        std::printf("%d messages from %d senders: logger %.0f rows/s, direct prepared inserts %.0f rows/s, "
-                    "ratio %.2f\n",
-                    kMessages, kSenders, logger, direct, logger / direct);
     }
 }
 
+BENCHMARK(BM_LoggerBesideDirectInserts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK(BM_LoggerBesideDirectInserts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+int main(int argc, char** argv) {
+    const std::string run = "BM_LoggerBesideDirectInserts/iterations:1/real_time";
+    return zqtest::runWithRatios(argc, argv,
+                                 {{"logger against direct prepared inserts, rows of " + std::to_string(kMessages) +
+                                       " messages from " + std::to_string(kSenders) + " senders",
+                                   {run, "logger_rows_per_s"},
+                                   {run, "direct_rows_per_s"}}});
+}

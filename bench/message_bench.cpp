@@ -1,6 +1,6 @@
 // Packing and unpacking of typical kernel and agent messages, in messages
 // and bytes per second, beside a plain copy of the same number of bytes. At
-// the end it prints how many times slower than the copy each one is.
+// the end it prints how many times the copy's time each one takes.
 //
 // Packing is what Send does between measuring and handing the buffer to the
 // transport (both sizes, header and base part, the kind's part), without the
@@ -8,24 +8,22 @@
 // reader does with a received message.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "ZQAgentMessage.h"
 #include "ZQKernelMessage.h"
+#include "benchratio.h"
+#include "filledmessages.h"
 
 namespace {
 
+// A column of the order lines, with its remarks.
 ZQAttributeData column(int i) {
-    ZQAttributeData c;
+    ZQAttributeData c = zqtest::sampleColumn(ZQSTRING("COLUMN_" + std::to_string(i)));
     c.TableName = "ORDER_LINES";
     c.TableQualifier = "SALES";
-    c.ColumnName = "COLUMN_" + std::to_string(i);
-    c.SQLType = 12;
-    c.PrecDigits = 40;
     c.IsNull = 1;
     c.Remarks = "a column of the order lines";
     return c;
@@ -42,37 +40,25 @@ void fillHeader(ZQBaseMessage& m, int command) {
     m.SetBENumber(4711);
 }
 
-// A catalogue import: tables, columns and keys of one source.
+// A catalogue import: the filled request grown to the 10 tables and 40
+// columns of one source.
 ZQKernelMessage typicalKernel() {
-    ZQKernelMessage m;
+    ZQKernelMessage m = zqtest::filledKernelMessage();
     fillHeader(m, 31);
-    m.InformationResource = "Sales source";
-    m.Userid = "warehouse";
-    m.Password = "secret99";
-    m.Qualifier = "IWH";
-    for (int i = 0; i < 10; ++i) {
-        ZQTableNameData t;
+    for (int i = 1; i < 10; ++i) {
+        ZQTableNameData t = zqtest::sampleTable();
         t.TableName = "TABLE_" + std::to_string(i);
-        t.Qualifier = "SALES";
         t.TypeName = "TABLE";
         m.TableList.append(t);
     }
-    for (int i = 0; i < 40; ++i) m.DataList.append(column(i));
-    ZQPrimaryKeyData pk;
-    pk.Table_Name = "ORDER_LINES";
-    pk.Column_Name = "ID";
-    m.PrimaryKeyList.append(pk);
-    ZQForeignKeyData fk;
-    fk.PKTable_Name = "ORDERS";
-    fk.FKTable_Name = "ORDER_LINES";
-    fk.FKColumn_Name = "ORDER_ID";
-    m.ForeignKeyList.append(fk);
+    for (int i = 1; i < 40; ++i) m.DataList.append(column(i));
     return m;
 }
 
-// A fetch-and-insert command: statement, columns and both databases.
+// A fetch-and-insert command: the filled command with a statement of 30
+// columns, read and written.
 ZQAgentMessage typicalAgent() {
-    ZQAgentMessage m;
+    ZQAgentMessage m = zqtest::filledAgentMessage();
     fillHeader(m, 0);
     RWTValSlist<ZQAttributeData> columns;
     std::string statement = "SELECT ";
@@ -83,15 +69,6 @@ ZQAgentMessage typicalAgent() {
     statement += " FROM SALES.ORDER_LINES WHERE SHIPPED > CURRENT DATE - 7 DAYS";
     m.SetSelectEditionData(statement, columns);
     m.SetFetchAndInsertXData("INSERT INTO IWH.ORDER_LINES VALUES (?)", columns, 1, 1000);
-    m.SourceDBConnectString = "DSN=SALES;UID=reader;PWD=secret";
-    m.SourceDBName = "SALES";
-    m.SourceDBUserid = "reader";
-    m.SourceDBPassword = "secret";
-    m.TargetDBConnectString = "DSN=IWH;UID=loader;PWD=secret";
-    m.TargetDBName = "IWH";
-    m.TargetDBUserid = "loader";
-    m.TargetDBPassword = "secret";
-    m.ControlDBQualifier = "IWH";
     return m;
 }
 
@@ -135,36 +112,6 @@ void copies(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-// Prints each run's rates and the copy's rate over it.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto bytes = run.counters.find("bytes_per_second");
-            const auto items = run.counters.find("items_per_second");
-            if (bytes != run.counters.end() && items != run.counters.end())
-                rates_[run.benchmark_name()] = {items->second.value, bytes->second.value};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const {
-        std::printf("\nAgainst a plain copy of the same bytes:\n");
-        for (const char* kind : {"kernel", "agent"}) {
-            const auto copy = rates_.find(std::string("copy/") + kind);
-            for (const char* step : {"pack/", "unpack/"}) {
-                const auto run = rates_.find(step + std::string(kind));
-                if (run == rates_.end() || copy == rates_.end()) continue;
-                std::printf("%-14s %10.0f messages/s %8.1f MB/s   copy %8.1f MB/s   %6.1f times slower\n",
-                            run->first.c_str(), run->second.first, run->second.second / 1e6,
-                            copy->second.second / 1e6, copy->second.second / run->second.second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,10 +123,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent);
     benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent);
     benchmark::RegisterBenchmark("copy/agent", copies, agent.PackedSize());
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<zqtest::Comparison> comparisons;
+    for (const std::string kind : {"kernel", "agent"})
+        for (const std::string step : {"pack/", "unpack/"})
+            comparisons.push_back({"bytes of " + step + kind + " against a copy of them",
+                                   {step + kind, "bytes_per_second"}, {"copy/" + kind, "bytes_per_second"}});
+    return zqtest::runWithRatios(argc, argv, comparisons);
 }

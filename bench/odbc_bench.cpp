@@ -2,7 +2,8 @@
 // through ZQOdbcCursor, against the same statements through raw ODBC calls
 // on the same connection (SQLite control file unless ZQ_TEST_DB says
 // otherwise). Inserts commit every 1000 rows on both paths; SQLite does not
-// wait for the disk on commit, so that the layer's share shows.
+// wait for the disk on commit, so that the layer's share shows. The ratios of
+// the rates are printed at the end.
 //
 //   build/release/bench/bench_odbc
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "ControlDatabase.h"
 #include "ZQOdbc.h"
+#include "benchratio.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ void BM_InsertRaw(benchmark::State& state) {
         if (row.k % kCommitEvery == 0) SQLEndTran(SQL_HANDLE_DBC, f.connection.handle(), SQL_COMMIT);
     }
     SQLEndTran(SQL_HANDLE_DBC, f.connection.handle(), SQL_COMMIT);
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_InsertCursor(benchmark::State& state) {
@@ -111,6 +114,7 @@ void BM_InsertCursor(benchmark::State& state) {
         if (row.k % kCommitEvery == 0) f.connection.commit();
     }
     f.connection.commit();
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_SelectRaw(benchmark::State& state) {
@@ -126,6 +130,7 @@ void BM_SelectRaw(benchmark::State& state) {
         SQLFreeStmt(s.handle(), SQL_CLOSE);
     }
     f.connection.commit();
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_SelectCursor(benchmark::State& state) {
@@ -147,6 +152,7 @@ void BM_SelectCursor(benchmark::State& state) {
         if (cursor.prepare(sql) != 0 || cursor.fetch(rc) != 1) std::abort();
     }
     f.connection.commit();
+    state.SetItemsProcessed(state.iterations());
 }
 
 BENCHMARK(BM_InsertRaw);
@@ -155,3 +161,9 @@ BENCHMARK(BM_SelectRaw);
 BENCHMARK(BM_SelectCursor);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return zqtest::runWithRatios(argc, argv,
+                                 {{"ZQOdbcCursor against raw ODBC, prepared inserts", {"BM_InsertCursor"}, {"BM_InsertRaw"}},
+                                  {"ZQOdbcCursor against raw ODBC, selects by key", {"BM_SelectCursor"}, {"BM_SelectRaw"}}});
+}

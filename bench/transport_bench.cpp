@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include "ZQMessageQ.h"
 #include "ZQSocket.h"
+#include "benchratio.h"
 
 namespace {
 
@@ -211,39 +211,19 @@ void BM_QueueVersusRaw(benchmark::State& state) {
     }
     state.counters["raw_msgs_per_s"] = static_cast<double>(rawTotal) / rawSeconds;
     state.counters["queue_msgs_per_s"] = static_cast<double>(queueTotal) / queueSeconds;
-    state.counters["queue_pct_of_raw"] = 100.0 * static_cast<double>(queueTotal) / queueSeconds /
-                                         (static_cast<double>(rawTotal) / rawSeconds);
 }
 
 BENCHMARK(BM_QueueVersusRaw)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Prints each run's rates and the queue's share of the baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto pct = run.counters.find("queue_pct_of_raw");
-            if (pct == run.counters.end()) continue;
-            lines_ += "senders " + run.benchmark_name().substr(run.benchmark_name().find('/') + 1) +
-                      ": queue " + std::to_string(static_cast<long>(run.counters.at("queue_msgs_per_s"))) +
-                      " / raw " + std::to_string(static_cast<long>(run.counters.at("raw_msgs_per_s"))) +
-                      " messages per second = " + std::to_string(static_cast<int>(pct->second + 0.5)) + "%\n";
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const { std::printf("\nQueue against the raw-socket baseline:\n%s", lines_.c_str()); }
-
-private:
-    std::string lines_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<zqtest::Comparison> comparisons;
+    for (const char* senders : {"1", "4", "8"}) {
+        const std::string run = std::string("BM_QueueVersusRaw/") + senders + "/real_time";
+        comparisons.push_back({std::string("queue against raw sockets, messages from ") + senders + " senders",
+                               {run, "queue_msgs_per_s"},
+                               {run, "raw_msgs_per_s"}});
+    }
+    return zqtest::runWithRatios(argc, argv, comparisons);
 }

@@ -6,14 +6,23 @@
 
 FindObject* FindObject::Instance = nullptr;
 
+namespace {
+std::mutex g_creation;
+}  // namespace
+
 FindObject* FindObject::getInstance(ZQRC& rc) {
-    static std::mutex creation;
-    std::lock_guard<std::mutex> lock(creation);
+    std::lock_guard<std::mutex> lock(g_creation);
     if (Instance) return Instance;
     Instance = new FindObject;  // lives as long as the process, loaded or not
     rc = readFromKVTTable();
     if (rc != 0) rc.AddComment("FindObject::GetInstance");
     return Instance;
+}
+
+void FindObject::resetForTests() {
+    std::lock_guard<std::mutex> lock(g_creation);
+    delete Instance;
+    Instance = nullptr;
 }
 
 ZQRC FindObject::readFromKVTTable() {

@@ -47,6 +47,10 @@ public:
     // The cache, loaded on the first call; that call's load failure goes to
     // rc. Later calls leave rc as it was.
     static FindObject* getInstance(ZQRC& rc);
+    // For tests only: drops the cache, so that the next call loads it from
+    // the control database then in use, as the first call of a process does.
+    // Call it while no other thread uses the cache.
+    static void resetForTests();
 
     // The search attribute (operator flag 0) of the class with that display
     // name; an empty entry when there is none, or when rc holds a failure.

@@ -217,6 +217,12 @@ enumTable* enumTable::getInstance() {
     });
 }
 
+void enumTable::resetForTests() {
+    enumTable* table = getInstance();
+    table->list_.clear();
+    table->createKVTTable();
+}
+
 ZQRC enumTable::createKVTTable() {
     QmdTrace trace("enumTable::createKVTTable");
     ZQRC last;

@@ -63,6 +63,10 @@ public:
     // Made, with its built-in rows, on the first call. A national-language
     // text missing from the configuration leaves that row's text empty.
     static enumTable* getInstance();
+    // For tests only: builds the process-wide table again, reading the
+    // national-language texts from the configuration as it is now, as the
+    // first use in a process does. Call it while no other thread reads it.
+    static void resetForTests();
 
     enumTable() = default;
 

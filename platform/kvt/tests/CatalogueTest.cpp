@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "catalogue.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +24,6 @@ std::string format(std::string_view catalogue, int number, const Inserts& insert
 class Catalogue : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zqmsg." + std::to_string(getpid()));
-        fs::create_directories(dir_);
         setenv("ZQ_MSG_DIR", dir_.c_str(), 1);
         write("test.msg",
               "# a comment\n"
@@ -40,14 +37,10 @@ protected:
               "6\n"
               "7 \n");
     }
-    void TearDown() override {
-        unsetenv("ZQ_MSG_DIR");
-        fs::remove_all(dir_);
-    }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
-    }
-    fs::path dir_;
+    void TearDown() override { unsetenv("ZQ_MSG_DIR"); }
+    void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
+    const zqtest::ScratchFolder folder_{"zqmsg"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(Catalogue, InsertsTakeTheirPlaces) {
@@ -80,8 +73,8 @@ TEST_F(Catalogue, OnlyTheStemOfTheNameCounts) {
     EXPECT_EQ(format("TEST.DLL", 1, {}).find("plain"), std::string::npos) << "stems match exactly";
     EXPECT_EQ(format("C:\\msg\\test.mo", 1, {}), "plain");
     EXPECT_EQ(format("../../x/test", 1, {}), "plain");
-    fs::create_directories(dir_ / "sub");
-    std::ofstream(dir_ / "sub" / "inner.msg") << "1 inside\n";
+    folder_.folder("sub");
+    write("sub/inner.msg", "1 inside\n");
     EXPECT_NE(format("sub/inner.mo", 1, {}), "inside") << "no folder below the catalogue folder";
 }
 

@@ -2,13 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "RWTValSlist.h"
+#include "ScratchFolder.h"
 #include "exceptionlog.h"
 
 namespace fs = std::filesystem;
@@ -27,20 +24,11 @@ struct Fragile {
 
 class GuardedList : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zqrw." + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        setenv("ZQS_LOGGING", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("ZQS_LOGGING");
-        fs::remove_all(dir_);
-    }
-    std::string exceptionLog() const {
-        std::ifstream in(dir_ / "exception.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    fs::path dir_;
+    void SetUp() override { setenv("ZQS_LOGGING", dir_.c_str(), 1); }
+    void TearDown() override { unsetenv("ZQS_LOGGING"); }
+    std::string exceptionLog() const { return folder_.read("exception.log"); }
+    const zqtest::ScratchFolder folder_{"zqrw"};
+    const fs::path dir_ = folder_.path();
 };
 
 const std::string kClearSentence = "EXCEPTION IN DESTRUCTOR OF RWTIsvSlist:clearAndDestroy method";

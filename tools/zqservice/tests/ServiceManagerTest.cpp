@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "childprocess.h"
 #include "exitstatus.h"
 #include "servicemanager.h"
@@ -22,15 +23,10 @@ namespace {
 
 class ServiceManager : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zqsvcrun." + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1);
-    }
+    void SetUp() override { setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1); }
     void TearDown() override {
         win::stopService("zqprobe", 30000);
         unsetenv("ZQ_SERVICE_DIR");
-        std::filesystem::remove_all(folder_);
     }
     std::string log() const {
         std::ifstream in(folder_ / "zqprobe.log");
@@ -64,7 +60,8 @@ protected:
         return run(args, errorText);
     }
 
-    std::filesystem::path folder_;
+    const zqtest::ScratchFolder scratch_{"zqsvcrun"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(ServiceManager, StartsWithParametersAndStopsOnSigterm) {

@@ -214,6 +214,15 @@ ZQRC ZQConfiguration::connectAndLoad(const ZQSTRING& database, const ZQSTRING& p
 
 void ZQConfiguration::terminate() { ZQOdbc::free(); }
 
+void ZQConfiguration::resetForTests() {
+    ZQConfiguration* c = getInstance();
+    std::unique_lock lock(c->mutex_);
+    c->rows_.clearAndDestroy();
+    c->loaded_ = 0;
+    c->prefix_ = ZQSTRING();
+    for (std::atomic<int>& level : c->traceLevel) level = 0;
+}
+
 ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     {
         std::shared_lock lock(mutex_);

@@ -44,6 +44,9 @@ public:
                          const ZQSTRING& password, int manualCommit, int noUser);
     // Frees the process-wide ODBC environment; the rows stay in memory.
     static void terminate();
+    // For tests only: empties the object as a new process finds it (no rows,
+    // no table loaded, every trace level 0). The ODBC environment stays.
+    static void resetForTests();
 
     // Getters: a failure fills rc (9162 no row, 9163 text row asked as
     // integer, 9164 integer row asked as text; domain 2, token 1 the name).

@@ -65,3 +65,10 @@ ZQSTRING getProcessCommandLine() {
     }
     return ZQSTRING(printConnectStr(ZQSTRING(line)));
 }
+
+void resetCommandLineForTests() {
+    Recorded& r = recorded();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.args.clear();
+    r.captured = false;
+}

@@ -14,3 +14,7 @@ void protectCommandLineSecret(int argc, char** argv, int index);
 // The command line, arguments joined by one blank. Declared secrets are
 // masked, and so is every "PWD=" or "PASSWD=" value in it.
 ZQSTRING getProcessCommandLine();
+
+// For tests only: forgets the recorded command line, so that the next
+// protectCommandLineSecret records argv anew, as at the start of a process.
+void resetCommandLineForTests();

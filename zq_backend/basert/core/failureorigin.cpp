@@ -8,10 +8,24 @@
 
 #include "commandline.h"
 
+namespace {
+
+struct HostName {
+    std::mutex mutex;
+    ZQSTRING cached;  // empty until the first success
+};
+
+HostName& hostName() {
+    static HostName h;
+    return h;
+}
+
+}  // namespace
+
 int readLocalHostName(ZQSTRING& name) {
-    static std::mutex mutex;
-    static ZQSTRING cached;  // empty until the first success
-    std::lock_guard<std::mutex> lock(mutex);
+    HostName& h = hostName();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    ZQSTRING& cached = h.cached;
     if (cached.empty()) {
         if (const char* env = std::getenv("JZHOSTNAME"); env && *env) {
             cached = ZQSTRING(env);
@@ -23,6 +37,12 @@ int readLocalHostName(ZQSTRING& name) {
     }
     name = cached;
     return 0;
+}
+
+void resetLocalHostNameForTests() {
+    HostName& h = hostName();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.cached = ZQSTRING();
 }
 
 void stampOrigin(ZQRC& rc) {

@@ -13,60 +13,7 @@ namespace {
 
 constexpr unsigned kWait = 30000;
 
-// Every agent field: texts their own names, numbers 1 to 16 in wire order.
-void fillAgent(ZQAgentMessage& m) {
-    m.BERowCountSoFar = 1;
-    m.BEByteCountSoFar = 2;
-    m.BEInsertDone = 3;
-    m.StatusMsg = "StatusMsg";
-    m.SourceFileName = "SourceFileName";
-    m.SourceBinaryFlag = 4;
-    m.SourceFTPServer = "SourceFTPServer";
-    m.SourceMountString = "SourceMountString";
-    m.SourceMountPoint = "SourceMountPoint";
-    m.SourceDBConnectString = "DSN=src;UID=u;PWD=srcpw";
-    m.SourceDBName = "SourceDBName";
-    m.SourceDBType = 5;
-    m.SourceDBVersion = "SourceDBVersion";
-    m.SourceDBUserid = "SourceDBUserid";
-    m.SourceDBPassword = "Srcpass1";
-    m.SourceDBCodePage = 6;
-    m.TargetDBConnectString = "DSN=tgt;PWD=tgtpw";
-    m.TargetDBName = "TargetDBName";
-    m.TargetDBType = 7;
-    m.TargetDBVersion = "TargetDBVersion";
-    m.TargetDBUserid = "TargetDBUserid";
-    m.TargetDBPassword = "Tgtpass2";
-    m.TargetDBCodePage = 8;
-    m.ControlDBQualifier = "ControlDBQualifier";
-    m.DataRequiredFlag = 9;
-    m.SourceFetchCount = 4294967295u;  // travels as -1
-    m.UDPName = "UDPName";
-    m.UDPFunction = "UDPFunction";
-    m.UDPType = 10;
-    m.UDPArgs = "UDPArgs";
-    m.SystemCommand = "SystemCommand";
-    m.EditionToDelete = 11;
-    m.ProcessId = 12;
-    m.SetAgentModuleName("AgentModuleName");
-    m.SetAgentPath("AgentPath");
-    m.SetAgentArguments("AgentArguments");
-    m.SetAgentUserid("AgentUserid");
-    m.SetAgentPassword("Agentpass3");
-    m.InputDataList.append(sampleColumn("IN"));
-    m.OutputDataList.append(sampleColumn("OUT"));
-    m.TableList.append(sampleTable());
-    m.JRTableList.append(sampleJRTable());
-    m.PrimaryKeyList.append(samplePrimaryKey());
-    m.ForeignKeyList.append(sampleForeignKey());
-    m.FlatFileType = 13;
-    m.FlatFileFlag = 14;
-    m.SourceDBMSServerName = "SourceDBMSServerName";
-    m.TargetDBMSServerName = "TargetDBMSServerName";
-    m.DefaultDelimiter = ";";
-    m.TransformerCreateType = 16;
-    m.CaptureSchemaList.append("ASN");
-}
+using zqtest::filledAgentMessage;
 
 TEST(AgentMessage, AResetPartIs556Bytes) {
     ZQAgentMessage m;
@@ -82,8 +29,7 @@ TEST(AgentMessage, AResetPartIs556Bytes) {
 }
 
 TEST(AgentMessage, EveryFieldPacksInWireOrderAndReadsBack) {
-    ZQAgentMessage sent;
-    fillAgent(sent);
+    ZQAgentMessage sent = filledAgentMessage();
     Wire part;
     part.number(1).number(2).number(3).text("StatusMsg").text("SourceFileName").number(4);
     part.text("SourceFTPServer").text("SourceMountString").text("SourceMountPoint");
@@ -166,8 +112,7 @@ TEST(AgentMessage, StatementDataOfSelectAndInsert) {
 
 TEST(AgentMessage, PrintMasksPasswordsAndConnectStrings) {
     WorkFolder folder;
-    ZQAgentMessage m;
-    fillAgent(m);
+    ZQAgentMessage m = filledAgentMessage();
     m.Print(folder.path("agent.txt").c_str());
     const std::string file = folder.read("agent.txt");
     const auto start = file.find("======>>>>>> START AGENT Message Class <<<<<<======\n");
@@ -218,8 +163,7 @@ TEST_F(AgentMessageSend, RepliesTheServerDoesNotWaitForAreNotSent) {
 }
 
 TEST_F(AgentMessageSend, ARequestArrivesAndOversizeIsRefusedSilently) {
-    ZQAgentMessage m;
-    fillAgent(m);
+    ZQAgentMessage m = filledAgentMessage();
     m.SetDestQueueHost("localhost");
     m.SetDestQueuePort(queue_.GetPort());
     ASSERT_EQ(m.Send(), 0);

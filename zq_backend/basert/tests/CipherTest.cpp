@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "cipher.h"
 
 namespace {
@@ -267,23 +266,14 @@ TEST(Cipher, SwapbytesAndTheHooks) {
 
 class CipherSystemKey : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zq-key-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        unsetenv("ZQ_SYSTEM_KEY_FILE");
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { unsetenv("ZQ_SYSTEM_KEY_FILE"); }
     // Writes a key file with the given text and mode and names it in the environment.
     void keyFile(const std::string& text, mode_t mode) {
-        const auto path = folder_ / "system.key";
-        std::ofstream(path) << text;
+        const std::string path = folder_.write("system.key", text);
         chmod(path.c_str(), mode);
         setenv("ZQ_SYSTEM_KEY_FILE", path.c_str(), 1);
     }
-    std::filesystem::path folder_;
+    const zqtest::ScratchFolder folder_{"zqkey"};
 };
 
 TEST_F(CipherSystemKey, DefaultWhenNoFileIsNamed) {
@@ -319,7 +309,7 @@ TEST_F(CipherSystemKey, UnsafeOrMalformedFilesAreRefusedAndTheKeyStays) {
         EXPECT_FALSE(reason.empty());
         EXPECT_EQ(Bytes(key, key + 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     }
-    setenv("ZQ_SYSTEM_KEY_FILE", (folder_ / "missing").c_str(), 1);
+    setenv("ZQ_SYSTEM_KEY_FILE", folder_.file("missing").c_str(), 1);
     unsigned char key[8] = {};
     EXPECT_EQ(readSystemKey(key), ENOENT);
 }

@@ -24,7 +24,7 @@ TEST(Component, FromTextIsExact) {
 }
 
 TEST(Component, ConfigurationIsOnePerProcessWithLevelsZero) {
-    EXPECT_EQ(ZQConfiguration::Instance, nullptr);
+    ZQConfiguration::resetForTests();
     std::vector<ZQConfiguration*> seen(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = ZQConfiguration::getInstance(); });

@@ -29,7 +29,14 @@ void expectFailure(const ZQRC& rc, int code, const char* method, const char* nam
     EXPECT_EQ(rc.token(0), ZQSTRING(name));
 }
 
-TEST(ConfigurationInMemory, BeforeInitEveryGetterFails) {
+// Each test starts from the empty configuration of a new process.
+class ConfigurationInMemory : public testing::Test {
+protected:
+    void SetUp() override { ZQConfiguration::resetForTests(); }
+    void TearDown() override { setDebugBasert(0); }
+};
+
+TEST_F(ConfigurationInMemory, BeforeInitEveryGetterFails) {
     ZQRC rc = marked();
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_QMD, "TRACELVL", rc), -1);
     expectFailure(rc, 9162, "ZQConfiguration::getValueInt", "TRACELVL");
@@ -48,7 +55,7 @@ TEST(ConfigurationInMemory, BeforeInitEveryGetterFails) {
     for (int c = 0; c < kComponentCount; ++c) EXPECT_EQ(config().traceLevel[c], 0);
 }
 
-TEST(ConfigurationInMemory, RowsOfTheWrongKindAreRefused) {
+TEST_F(ConfigurationInMemory, RowsOfTheWrongKindAreRefused) {
     ASSERT_EQ(config().setValueString(COMP_RTK, "HOST", "h1", "hs"), 0);
     ASSERT_EQ(config().setValueInt(COMP_RTK, "PORT", 11000, "ps"), 0);
     ZQRC rc;
@@ -73,7 +80,7 @@ TEST(ConfigurationInMemory, RowsOfTheWrongKindAreRefused) {
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_LOG, "PORT", rc), -1);
 }
 
-TEST(ConfigurationInMemory, ProtectedNamesRefuseAnEmptyText) {
+TEST_F(ConfigurationInMemory, ProtectedNamesRefuseAnEmptyText) {
     for (const char* name : {"AGENTMODULE", "CONTROLDATABASEID", "DAEMONSERVICENAME", "DBVERSION",
                              "KERNELSERVICENAME", "LOGSERVICENAME", "dbName", "prefix"}) {
         const ZQRC rc = config().setValueString(COMP_QMD, name, "", "");
@@ -87,7 +94,7 @@ TEST(ConfigurationInMemory, ProtectedNamesRefuseAnEmptyText) {
     EXPECT_EQ(config().setValueString(COMP_QMD, "other", "", ""), 0);
 }
 
-TEST(ConfigurationInMemory, ChangedRowMovesToTheEndAndKeepsItsShortName) {
+TEST_F(ConfigurationInMemory, ChangedRowMovesToTheEndAndKeepsItsShortName) {
     ASSERT_EQ(config().setValueInt(COMP_AGENT, "A", 1, "a"), 0);
     ASSERT_EQ(config().setValueString(COMP_AGENT, "B", "b1", "b"), 0);
     ASSERT_EQ(config().setValueInt(COMP_LOG, "C", 3, "c"), 0);
@@ -113,7 +120,7 @@ TEST(ConfigurationInMemory, ChangedRowMovesToTheEndAndKeepsItsShortName) {
     EXPECT_EQ(number, 0);
 }
 
-TEST(ConfigurationInMemory, OnlyIntegerTracelvlRowsSetTheLevel) {
+TEST_F(ConfigurationInMemory, OnlyIntegerTracelvlRowsSetTheLevel) {
     ASSERT_EQ(config().setValueInt(COMP_RTK, "TRACELVL", 4, ""), 0);
     EXPECT_EQ(config().traceLevel[COMP_RTK], 4);
     ASSERT_EQ(config().setValueString(COMP_LOG, "TRACELVL", "5", ""), 0);
@@ -121,7 +128,7 @@ TEST(ConfigurationInMemory, OnlyIntegerTracelvlRowsSetTheLevel) {
     ASSERT_EQ(config().setValueInt(static_cast<ComponentEnum>(kComponentCount), "TRACELVL", 3, ""), 0);
 }
 
-TEST(ConfigurationInMemory, WritersRefuseBeforeTouchingTheDatabase) {
+TEST_F(ConfigurationInMemory, WritersRefuseBeforeTouchingTheDatabase) {
     const ZQRC missing = config().storeVariable(COMP_QMD, "nope");
     expectFailure(missing, 9162, "ZQConfiguration::storeVariable", "nope");
     ASSERT_EQ(config().setValueInt(COMP_QMD, "known", 1, ""), 0);
@@ -134,7 +141,7 @@ TEST(ConfigurationInMemory, WritersRefuseBeforeTouchingTheDatabase) {
     EXPECT_EQ(ZQOdbc::env == nullptr || ZQOdbc::env->connections[0].state() == 0, true);
 }
 
-TEST(ConfigurationInMemory, ReadersSeeWholeRowsWhileAWriterChangesThem) {
+TEST_F(ConfigurationInMemory, ReadersSeeWholeRowsWhileAWriterChangesThem) {
     ASSERT_EQ(config().setValueInt(COMP_RTK, "COUNTER", 0, ""), 0);
     std::atomic<bool> done{false};
     std::atomic<int> bad{0};
@@ -153,14 +160,13 @@ TEST(ConfigurationInMemory, ReadersSeeWholeRowsWhileAWriterChangesThem) {
     EXPECT_EQ(bad, 0);
 }
 
-TEST(ConfigurationInMemory, PrintMasksThePassword) {
+TEST_F(ConfigurationInMemory, PrintMasksThePassword) {
     ASSERT_EQ(config().setValueInt(COMP_ZQODBC, "TRACELVL", 1, ""), 0);
     ASSERT_EQ(config().setValueString(COMP_QMD, "password", "Secret9", ""), 0);
     setDebugBasert(3);
     testing::internal::CaptureStdout();
     config().print();
     const std::string out = testing::internal::GetCapturedStdout();
-    setDebugBasert(0);
     EXPECT_EQ(out.find("Secret9"), std::string::npos) << out;
     EXPECT_NE(out.find("vcconfigElement::print valueString = ; Value : XxxxxxN"), std::string::npos)
         << out;

@@ -78,9 +78,11 @@ private:
     const zqtest::ControlDatabase& db_;
 };
 
+// Each test starts from the empty configuration of a new process.
 class Configuration : public ::testing::Test {
 protected:
     void SetUp() override {
+        ZQConfiguration::resetForTests();
         ASSERT_EQ(table.insert("QMD", "TRACELVL", "N", "", 2), 0);
         ASSERT_EQ(table.insert("RTK", "HOSTNAME", "C", "srv1", 0, "host"), 0);
         ASSERT_EQ(table.insert("Elsewhere", "X", "N", "", 7), 0);
@@ -193,15 +195,25 @@ TEST_F(Configuration, InitAfterTerminateReadsOnlyAnotherDatabase) {
     ZQConfiguration::terminate();
 }
 
-TEST(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
+// unixODBC takes its configuration folder from the environment at the
+// process's first call: the tests' own folder is named before anything else.
+class ConfigurationFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zqtest::odbcFolder();
+        ZQConfiguration::resetForTests();
+    }
+    void TearDown() override { ZQOdbc::free(); }
+};
+
+TEST_F(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
     const ZQRC rc = ZQConfiguration::init("NOSUCHDSN", "IWH", "u", "p", 1);
     EXPECT_EQ(rc, 2009);
     EXPECT_EQ(rc.GetComment(), ZQSTRING("ZQConfiguration::init"));
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
-    ZQOdbc::free();
 }
 
-TEST(ConfigurationFailures, DatabaseWithoutTheTableIsNotLoaded) {
+TEST_F(ConfigurationFailures, DatabaseWithoutTheTableIsNotLoaded) {
     zqtest::ControlDatabase db;
     const ZQRC rc = ZQConfiguration::init(db.dataSource(), db.prefix(), db.userId(),
                                           db.password(), 1);
@@ -209,7 +221,6 @@ TEST(ConfigurationFailures, DatabaseWithoutTheTableIsNotLoaded) {
     EXPECT_EQ(rc.GetSecondaryCode(), kSqlObjectNotFound);
     EXPECT_TRUE(rc.GetComment().contains(u"ZQConfiguration::load"));
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
-    ZQOdbc::free();
 }
 
 }  // namespace

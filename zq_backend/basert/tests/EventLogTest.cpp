@@ -14,15 +14,15 @@
 
 #include "EventSource.h"
 #include "RegistryKey.h"
-#include "ScratchFolders.h"
+#include "RuntimeFolders.h"
 #include "ZQResolveMessage.h"
 
 namespace {
 
-class EventLog : public ScratchFolders {
+class EventLog : public RuntimeFolders {
 protected:
     void SetUp() override {
-        ScratchFolders::SetUp();
+        RuntimeFolders::SetUp();
         writeCatalogue("tst", "7034 Step %8 failed on %1 (edition %9).\n");
     }
     std::vector<std::string> records() const {

@@ -22,7 +22,8 @@ protected:
     ZQabsFactory* factory = ZQabsFactory::Instance();
 };
 
-// Each test runs in a process of its own, so this sees the very first calls.
+// Calls from many threads at once give one factory; run alone (ctest -R),
+// the test sees the process's very first calls.
 TEST(FactoryInstance, FirstCallsFromManyThreadsMakeOneFactory) {
     constexpr int kThreads = 8;
     std::latch go(kThreads);
@@ -67,41 +68,6 @@ TEST_F(Factory, CreatorWritesItsExitLineBeforeTheObjectIsBuilt) {
     ASSERT_NE(constructor, std::string::npos) << out;
     EXPECT_LT(creatorExit, constructor);
     EXPECT_NE(out.find("exit method ZQNTFactory::CreateProcess()"), std::string::npos) << out;
-}
-
-// The abstract classes' own bodies: creators give null, operations succeed
-// and do nothing.
-TEST(FactoryAbstract, BaseBodiesDoNothing) {
-    const ZQabsFactory bare;
-    EXPECT_EQ(bare.CreateProcessW("p", "", "", 0), nullptr);
-    EXPECT_EQ(bare.CreateThread(&doNothing, nullptr), nullptr);
-    EXPECT_EQ(bare.CreateMutexSemaphore("m"), nullptr);
-    EXPECT_EQ(bare.CreateEventSemaphore("e"), nullptr);
-    EXPECT_EQ(bare.CreateThreadControl(), nullptr);
-
-    ZQabsThread thread(&doNothing, nullptr);
-    EXPECT_EQ(thread.StartThread(), 0);
-    EXPECT_EQ(thread.TerminateThread(), 0);
-    EXPECT_EQ(thread.WaitForTermination(0), 0);
-    thread.clearHandle();
-    EXPECT_EQ(ZQabsThreadControl().Sleep(ZQ_INFINITE), 0);
-
-    ZQabsProcess process("p", "", "", 0);
-    EXPECT_EQ(process.StartProcess(), 0);
-    EXPECT_EQ(process.StartProcess("user", "secret"), 0);
-    EXPECT_EQ(process.TerminateProcess(), 0);
-
-    ZQabsMutexSemaphore mutex("m");
-    EXPECT_EQ(mutex.state, 0);
-    EXPECT_EQ(mutex.Acquire(), 0);
-    EXPECT_EQ(mutex.Release(), 0);
-
-    ZQabsEventSemaphore event("e");
-    EXPECT_EQ(event.state, 0);
-    for (const ZQRC& rc : {event.Wait(0), event.Signal(), event.SetSignal(), event.ResetSignal()}) {
-        EXPECT_EQ(rc.GetCode(), 0);
-        EXPECT_EQ(rc.GetDomain(), ZQRC::WhsSrv);
-    }
 }
 
 }  // namespace

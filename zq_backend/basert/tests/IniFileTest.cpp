@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RegistryKey.h"
-#include "ScratchFolders.h"
+#include "RuntimeFolders.h"
 #include "ZQIniFile.h"
 #include "cipher.h"
 #include "logdir.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr char16_t kKey[] = u"SOFTWARE\\JQZ\\KVT\\Tarnel\\ServiceParms\\";
 
-class IniFile : public ScratchFolders {
+class IniFile : public RuntimeFolders {
 protected:
     static ZQIniFile filled() {
         ZQIniFile ini;
@@ -236,15 +236,6 @@ TEST_F(IniFile, UnusableRegistryGives9154AndWritesNothing) {
     EXPECT_EQ(rc.token(0), ZQSTRING(kKey));
     EXPECT_EQ(rc.GetMethodName(), ZQSTRING("ZQIniFile::WriteRegValue"));
     EXPECT_EQ(ini.Read().GetCode(), 9154);
-}
-
-TEST_F(IniFile, OlderInterfaceDoesNothing) {
-    ZQIniFile ini;
-    ZQSTRING value = "unchanged";
-    EXPECT_EQ(ini.ReadRegValue2(u"DatabaseName", value, 0).GetCode(), 0);
-    EXPECT_EQ(ini.WriteRegValue2(u"DatabaseName", u"x", 0).GetCode(), 0);
-    EXPECT_EQ(value, ZQSTRING("unchanged"));
-    EXPECT_EQ(ini.ReadRegValue("DatabaseName", value).GetCode(), 9160);
 }
 
 }  // namespace

@@ -13,41 +13,7 @@ namespace {
 
 constexpr unsigned kWait = 30000;
 
-void fillKernel(ZQKernelMessage& m) {
-    m.SetCommand(31);
-    m.InformationResource = u"Quelle \u00fc";
-    m.AliasName = "alias";
-    m.TableList.append(sampleTable());
-    m.DataList.append(sampleColumn("AMOUNT"));
-    m.PrimaryKeyList.append(samplePrimaryKey());
-    m.ForeignKeyList.append(sampleForeignKey());
-    m.RowCount = -1;
-    m.ByteCount = 2;
-    m.RowLimit = 3;
-    m.ScheduleMode = 1;
-    m.Userid = "admin";
-    m.Password = "s3cret";
-    m.Qualifier = "IWH";
-    m.ControlDatabaseID = "ctl";
-    ZQCfgParm parm;
-    parm.CfgName = "TRACELVL";
-    parm.CfgComp = "Kernel";
-    parm.CfgValType = "N";
-    parm.CfgValInt = 4;
-    m.CfgParmList.append(parm);
-    m.DatabaseRelease = "8.1";
-    m.ParentID = "P";
-    m.ParentBVEdition = 4;
-    m.SelectFlag = 1;
-    m.InfoResourceID = "ir";
-    m.DataResourceID = "dr";
-    m.JRTableList.append(sampleJRTable());
-    m.DefaultDelimiter = ",";
-    m.ExternalTriggerFlag = 0;
-    m.TransformerCreateType = 6;
-    m.CaptureSchemaList.append("ASN");
-    m.ProcessStepEdition = 7;
-}
+using zqtest::filledKernelMessage;
 
 TEST(KernelMessage, AResetPartIs302Bytes) {
     ZQKernelMessage m;
@@ -61,8 +27,7 @@ TEST(KernelMessage, AResetPartIs302Bytes) {
 }
 
 TEST(KernelMessage, EveryFieldPacksInWireOrderAndReadsBack) {
-    ZQKernelMessage sent;
-    fillKernel(sent);
+    ZQKernelMessage sent = filledKernelMessage();
     Wire part;
     part.text(u"Quelle \u00fc").text("alias");
     part.list(sent.TableList);
@@ -96,8 +61,7 @@ TEST(KernelMessage, EveryFieldPacksInWireOrderAndReadsBack) {
 }
 
 TEST(KernelMessage, AFailedUnpackLeavesTheKernelPart) {
-    ZQKernelMessage sent;
-    fillKernel(sent);
+    ZQKernelMessage sent = filledKernelMessage();
     std::u16string units = unitsOf(sent.Packed());
     units.replace(units.find(u"8.1.0"), 5, u"8.0.0");
     ZQKernelMessage got;
@@ -113,8 +77,7 @@ TEST(KernelMessage, AFailedUnpackLeavesTheKernelPart) {
 
 TEST(KernelMessage, PrintMasksThePassword) {
     WorkFolder folder;
-    ZQKernelMessage m;
-    fillKernel(m);
+    ZQKernelMessage m = filledKernelMessage();
     m.Print(folder.path("kernel.txt").c_str());
     const std::string file = folder.read("kernel.txt");
     EXPECT_LT(file.find("START of BASE"), file.find("======>>>>>> START KERNEL Message Class <<<<<<======\n"));
@@ -150,8 +113,7 @@ protected:
 };
 
 TEST_F(KernelMessageSend, TheLargestMessageTheTransportTakesArrivesWhole) {
-    ZQKernelMessage m;
-    fillKernel(m);
+    ZQKernelMessage m = filledKernelMessage();
     growReply(m, 4194300);
     ASSERT_EQ(m.Send(), 0);
     ZQKernelMessage got;
@@ -175,8 +137,7 @@ TEST_F(KernelMessageSend, SizeLimits) {
 }
 
 TEST_F(KernelMessageSend, DebugDumpsOfPackUnpackAndSend) {
-    ZQKernelMessage m;
-    fillKernel(m);
+    ZQKernelMessage m = filledKernelMessage();
     m.SetDebugFlags(3);
     addressToQueue(m);
     setDebugBasert(3);

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "ScratchFolder.h"
 #include "logdir.h"
 #include "textfields.h"
 
@@ -10,15 +12,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The log folder's chain of variables, each unset at the start; TMPDIR is
+// given back afterwards.
 class LogDir : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zqlogdir." + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        if (const char* tmpdir = std::getenv("TMPDIR")) tmpdir_ = tmpdir;
         for (const char* v : {"ZQS_LOGGING", "TEMP", "TMPDIR"}) unsetenv(v);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void TearDown() override {
+        for (const char* v : {"ZQS_LOGGING", "TEMP"}) unsetenv(v);
+        if (!tmpdir_.empty()) setenv("TMPDIR", tmpdir_.c_str(), 1);
+    }
+    const zqtest::ScratchFolder folder_{"zqlogdir"};
+    const fs::path dir_ = folder_.path();
+    std::string tmpdir_;
 };
 
 TEST_F(LogDir, ChainOfFolders) {
@@ -37,10 +45,7 @@ TEST_F(LogDir, ChainOfFolders) {
 }
 
 TEST_F(LogDir, AFileIsNoFolder) {
-    const fs::path file = dir_ / "file";
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    std::fclose(f);
-    setenv("ZQS_LOGGING", file.c_str(), 1);
+    setenv("ZQS_LOGGING", folder_.write("file", "").c_str(), 1);
     EXPECT_EQ(setupLogDir().toAscii(), "/tmp/");
 }
 

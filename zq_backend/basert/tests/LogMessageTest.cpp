@@ -13,37 +13,7 @@ namespace {
 
 constexpr unsigned kWait = 30000;
 
-void fillLog(ZQLogMessage& m) {
-    m.LogMessageType = 6;
-    m.LogIsUpdate = 1;
-    m.EventID = 4711;
-    m.EventMessage = u"Schritt l\u00e4uft";
-    m.BuildUser = "user";
-    m.BuildAction = "action";
-    m.BuildSubAction = "sub";
-    m.BuildObjectType = "type";
-    m.BuildObjectName = "name";
-    m.BuildMessage = "message";
-    m.JobSource = "job";
-    m.CLCommand = "cmd";
-    m.TreeLeafCount = 11;
-    m.TreeLevelCount = 12;
-    m.TreeRetryCount = 13;
-    m.TreeRetryDelay = -14;
-    m.CLType = "cltype";
-    m.SourceDBType = "stype";
-    m.SourceDBName = "sname";
-    m.TargetDBType = "ttype";
-    m.TargetDBName = "tname";
-    m.CLSubCommand = "clsub";
-    m.BERowCountSoFar = 15;
-    m.BEByteCountSoFar = 16;
-    m.CLStepTime = 17;
-    m.CLTotalTime = 18;
-    m.ExecTS = TimeStamp(1600000000);
-    m.StepGroupType = 19;
-    m.ProcessName = "process";
-}
+using zqtest::filledLogMessage;
 
 TEST(LogMessage, DefaultPartPacksAsTheGolden) {
     ZQLogMessage m;
@@ -58,28 +28,26 @@ TEST(LogMessage, DefaultPartPacksAsTheGolden) {
 }
 
 TEST(LogMessage, EveryFieldPacksInWireOrder) {
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     Wire part;
-    part.number(6).number(1).number(4711).text(u"Schritt l\u00e4uft").text("user").text("action").text("sub");
+    part.number(6).number(1).number(12001).text(u"Schritt l\u00e4uft").text("user").text("action").text("sub");
     part.text("name").text("type");  // the object's name travels before its type
-    part.text("message").text("job").text("cmd").number(11).number(12).number(13).number(-14);
-    part.text("cltype").text("stype").text("sname").text("ttype").text("tname").text("clsub");
-    part.number(15).number(16).number(17).number(18).number(1600000000).number(19).text("process");
+    part.text("build message").text("source").text("command").number(1).number(2).number(3).number(-4);
+    part.text("cltype").text("srctype").text("srcdb").text("tgttype").text("tgtdb").text("subcommand");
+    part.number(5).number(6).number(7).number(8).number(1600000000).number(9).text("process");
     EXPECT_EQ(m.CalculateSize(), part.units.size() * 2);
     EXPECT_EQ(partOf(m.Packed(), m.CalculateSize()), part.units);
 }
 
 TEST(LogMessage, AReceiverFindsTheExecutionTimeInTransmitTS) {
-    ZQLogMessage sent;
-    fillLog(sent);
+    ZQLogMessage sent = filledLogMessage(6);
     sent.SetTransmitStamp(TimeStamp(1700000000));
     ZQLogMessage got;
     got.ExecTS = TimeStamp(5);
     ASSERT_EQ(unpackFrom(got, sent.Packed()), 0);
     EXPECT_EQ(got.GetTransmitStamp().get_Stamp(), 1600000000u);
     EXPECT_EQ(got.ExecTS.get_Stamp(), 5u) << "its own execution time stays";
-    EXPECT_EQ(got.EventID, 4711);
+    EXPECT_EQ(got.EventID, 12001);
     EXPECT_EQ(got.GetBuildObjectName(), ZQSTRING("name"));
     EXPECT_EQ(got.GetBuildObjectType(), ZQSTRING("type"));
     // With the two stamps put back, the received message packs as sent.
@@ -89,8 +57,7 @@ TEST(LogMessage, AReceiverFindsTheExecutionTimeInTransmitTS) {
 }
 
 TEST(LogMessage, ResetKeepsTheExecutionTime) {
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     m.Reset();
     EXPECT_EQ(m.ExecTS.get_Stamp(), 1600000000u);
     EXPECT_EQ(m.EventID, 0);
@@ -99,8 +66,7 @@ TEST(LogMessage, ResetKeepsTheExecutionTime) {
 }
 
 TEST(LogMessage, ACutLogPartFailsCleanly) {
-    ZQLogMessage sent;
-    fillLog(sent);
+    ZQLogMessage sent = filledLogMessage(6);
     const Bytes packed = sent.Packed();
     for (unsigned long cut = 1; cut < sent.CalculateSize(); cut += 7) {
         ZQLogMessage got;
@@ -112,8 +78,7 @@ TEST(LogMessage, ACutLogPartFailsCleanly) {
 
 TEST(LogMessage, PrintWritesBothBlocks) {
     WorkFolder folder;
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     m.Print(folder.path("log.txt").c_str());
     const std::string text = folder.read("log.txt");
     const auto base = text.find("START of BASE");
@@ -129,13 +94,12 @@ TEST(LogMessage, PrintWritesBothBlocks) {
 
 TEST(LogMessage, PrintToCOUTWritesToTheConsole) {
     WorkFolder folder;
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     testing::internal::CaptureStdout();
     m.Print("COUT");
     const std::string text = testing::internal::GetCapturedStdout();
     EXPECT_NE(text.find("\t======>>>>>>> START of BASE"), std::string::npos);
-    EXPECT_NE(text.find("              Event ID : 4711\n"), std::string::npos);
+    EXPECT_NE(text.find("              Event ID : 12001\n"), std::string::npos);
     EXPECT_FALSE(folder.exists("COUT"));
 }
 
@@ -147,8 +111,7 @@ protected:
 TEST_F(LogMessageSend, TheLoggerReceivesTheEntry) {
     ZQMessageQ logger;
     ASSERT_EQ(logger.Create(0, 16), 0);
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     m.SetDestQueueHost("localhost");
     m.SetDestQueuePort(logger.GetPort());
     ASSERT_EQ(m.Send(), 0);
@@ -161,8 +124,7 @@ TEST_F(LogMessageSend, TheLoggerReceivesTheEntry) {
 }
 
 TEST_F(LogMessageSend, AnUndeliveredEntryGoesToTheLogFolder) {
-    ZQLogMessage m;
-    fillLog(m);
+    ZQLogMessage m = filledLogMessage(6);
     m.SetDestQueueHost("127.0.0.1");
     m.SetDestQueuePort(refusedPort());
     EXPECT_EQ(m.Send().GetCode(), 6106);
@@ -170,7 +132,7 @@ TEST_F(LogMessageSend, AnUndeliveredEntryGoesToTheLogFolder) {
     EXPECT_EQ(m.Send().GetCode(), 6106);
     const std::string text = environment_.folder().read("HUBLOGGERC.LOG");
     EXPECT_EQ(occurrences(text, "======>>>>>> START LOG Message Class"), 2);
-    EXPECT_NE(text.find("              Event ID : 4711\n"), std::string::npos);
+    EXPECT_NE(text.find("              Event ID : 12001\n"), std::string::npos);
     EXPECT_NE(text.find("              Event ID : 4712\n"), std::string::npos);
 }
 

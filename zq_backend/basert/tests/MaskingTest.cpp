@@ -36,7 +36,15 @@ TEST(Masking, MaskaStringKeepsLengthAndClasses) {
     EXPECT_EQ(maskText(u"aB9\u00E4"), ZQSTRING("xXN-"));
 }
 
-TEST(Masking, CommandLineHidesDeclaredSecretsAndConnectStrings) {
+// The command line is recorded once per process: each test records its own
+// and leaves the process's real one behind.
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override { resetCommandLineForTests(); }
+    void TearDown() override { resetCommandLineForTests(); }
+};
+
+TEST_F(CommandLine, HidesDeclaredSecretsAndConnectStrings) {
     char a0[] = "hubserver", a1[] = "CTLDB", a2[] = "IWH", a3[] = "admin", a4[] = "S3cret!";
     char a5[] = "PWD=abc;";
     char* argv[] = {a0, a1, a2, a3, a4, a5, nullptr};
@@ -54,7 +62,21 @@ TEST(Masking, CommandLineHidesDeclaredSecretsAndConnectStrings) {
 
 namespace {
 
-TEST(FailureOrigin, RecordsCarryTheMaskedCommandLineAndTheHost) {
+// The host name is read once per process too: each test reads it anew.
+class FailureOrigin : public CommandLine {
+protected:
+    void SetUp() override {
+        CommandLine::SetUp();
+        resetLocalHostNameForTests();
+    }
+    void TearDown() override {
+        unsetenv("JZHOSTNAME");
+        resetLocalHostNameForTests();
+        CommandLine::TearDown();
+    }
+};
+
+TEST_F(FailureOrigin, RecordsCarryTheMaskedCommandLineAndTheHost) {
     setenv("JZHOSTNAME", "warehouse-host", 1);
     char a0[] = "hublogger", a1[] = "pw0rd";
     char* argv[] = {a0, a1, nullptr};

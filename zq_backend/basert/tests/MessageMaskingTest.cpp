@@ -23,29 +23,18 @@ namespace {
 
 constexpr unsigned kWait = 30000;
 
-// The secrets of the messages below, and their masks at their length.
-const char* const kSecrets[] = {"Kernpass9", "Srcpass1", "Tgtpass2", "Agentpass3", "srcpw", "tgtpw", "stmtpw"};
+// The secrets of the messages below.
+const char* const kSecrets[] = {"s3cret", "Srcpass1", "Tgtpass2", "Agentpass3", "srcpw", "tgtpw", "stmtpw"};
 
-void fillKernel(ZQKernelMessage& m) {
-    m.SetCommand(31);
-    m.Userid = "admin";
-    m.Password = "Kernpass9";
-    m.Qualifier = "IWH";
-    m.TableList.append(sampleTable());
-}
+using zqtest::filledKernelMessage;
 
-void fillAgent(ZQAgentMessage& m) {
+// The filled agent command with statements, the second one a connect string.
+ZQAgentMessage agentMessage() {
+    ZQAgentMessage m = zqtest::filledAgentMessage();
     m.SetSubCommand(15);
     m.SetSQLStmt1("SELECT * FROM ORDERS");
     m.SetSQLStmt2("DSN=stage;UID=loader;PWD=stmtpw;");
-    m.SourceDBConnectString = "DSN=src;UID=u;PWD=srcpw";
-    m.SourceDBUserid = "u";
-    m.SourceDBPassword = "Srcpass1";
-    m.TargetDBConnectString = "DSN=tgt;PWD=tgtpw";
-    m.TargetDBPassword = "Tgtpass2";
-    m.SetAgentUserid("agent");
-    m.SetAgentPassword("Agentpass3");
-    m.OutputDataList.append(sampleColumn("OUT"));
+    return m;
 }
 
 // The same message with every secret as the traces must show it.
@@ -84,14 +73,12 @@ Bytes utf16le(const char* text) { return bytesOf(ZQSTRING(text)); }
 Bytes utf16be(const char* text) { return wireOrder(utf16le(text)); }
 
 TEST(MaskedMessage, MasksEachSecretAtItsLengthAndNothingElse) {
-    ZQKernelMessage kernel;
-    fillKernel(kernel);
+    ZQKernelMessage kernel = filledKernelMessage();
     kernel.Password = u"p\u00e4ss W0rd";  // a unit beyond ASCII and a blank are masked too
     EXPECT_EQ(masked(kernel.Packed()), maskedKernel(kernel).Packed());
     EXPECT_EQ(maskedKernel(kernel).Password, ZQSTRING("x-xx-XNxx"));
 
-    ZQAgentMessage agent;
-    fillAgent(agent);
+    ZQAgentMessage agent = agentMessage();
     const Bytes hidden = masked(agent.Packed());
     EXPECT_EQ(hidden, maskedAgent(agent).Packed());
     for (const char* secret : kSecrets) EXPECT_FALSE(holds(hidden, utf16le(secret))) << secret;
@@ -104,17 +91,16 @@ TEST(MaskedMessage, MasksEachSecretAtItsLengthAndNothingElse) {
 }
 
 TEST(MaskedMessage, BytesBehindTheLastFieldAreMasked) {
-    ZQKernelMessage kernel;
-    fillKernel(kernel);
+    ZQKernelMessage kernel = filledKernelMessage();
     Bytes trailing = kernel.Packed();
-    const Bytes extra = utf16le("Kernpass9");
+    const Bytes extra = utf16le("Tailpass9");
     trailing.insert(trailing.end(), extra.begin(), extra.end());
     trailing.push_back('k');  // an odd byte
     const Bytes hidden = masked(trailing);
     ASSERT_EQ(hidden.size(), trailing.size());
     EXPECT_TRUE(holds(hidden, utf16le("XxxxxxxxN")));
     EXPECT_EQ(hidden.back(), '-');
-    EXPECT_FALSE(holds(hidden, utf16le("Kernpass9")));
+    EXPECT_FALSE(holds(hidden, utf16le("Tailpass9")));
 
     // A type this system does not know: nothing behind the base part is read,
     // so all of it is masked.
@@ -130,8 +116,7 @@ TEST(MaskedMessage, BytesBehindTheLastFieldAreMasked) {
 }
 
 TEST(MaskedMessage, WhatCannotBeReadIsNotShown) {
-    ZQAgentMessage agent;
-    fillAgent(agent);
+    ZQAgentMessage agent = agentMessage();
     const Bytes packed = agent.Packed();
     const Bytes text = utf16le("STOP RECEIVING PWD=secret");
     for (const Bytes& bytes : {Bytes(packed.begin(), packed.end() - 2), text, Bytes{}}) {
@@ -230,16 +215,14 @@ protected:
 };
 
 TEST_F(TransportTraceMasking, KernelAndAgentMessagesShowNoPassword) {
-    ZQKernelMessage kernel, gotKernel;
-    fillKernel(kernel);
+    ZQKernelMessage kernel = filledKernelMessage(), gotKernel;
     std::string out = sendTraced(kernel, gotKernel);
-    EXPECT_EQ(gotKernel.Password, ZQSTRING("Kernpass9")) << "the message itself travels unmasked";
+    EXPECT_EQ(gotKernel.Password, ZQSTRING("s3cret")) << "the message itself travels unmasked";
     Bytes maskedWire = wireOrder(maskedKernel(kernel).Packed());
     expectMaskedTraces(out, maskedWire);
-    EXPECT_TRUE(holds(maskedWire, utf16be("XxxxxxxxN")));
+    EXPECT_TRUE(holds(maskedWire, utf16be("xNxxxx")));
 
-    ZQAgentMessage agent, gotAgent;
-    fillAgent(agent);
+    ZQAgentMessage agent = agentMessage(), gotAgent;
     out = sendTraced(agent, gotAgent);
     EXPECT_EQ(gotAgent.Packed(), agent.Packed());
     maskedWire = wireOrder(maskedAgent(agent).Packed());
@@ -249,8 +232,7 @@ TEST_F(TransportTraceMasking, KernelAndAgentMessagesShowNoPassword) {
 }
 
 TEST_F(TransportTraceMasking, BlocksAreDumpedMaskedAsTheyArrived) {
-    ZQAgentMessage agent;
-    fillAgent(agent);
+    ZQAgentMessage agent = agentMessage();
     const Bytes packed = agent.Packed();
     const Bytes frame = wireFrame(unitsOf(packed));
     setDebugBasert(4);

@@ -24,6 +24,8 @@ constexpr unsigned kWait = 30000;  // generous: a message sent is there long bef
 class MessageQueue : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(queue_.Create(0, 1000), 0); }
+    // A receive that catches an exception raises the process's trace level.
+    void TearDown() override { setDebugBasert(0); }
 
     // Sends tagged messages and waits until the queue holds all of them.
     void fill(std::initializer_list<unsigned> tags) {

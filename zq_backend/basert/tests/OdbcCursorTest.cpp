@@ -7,6 +7,7 @@
 
 #include "ControlDatabase.h"
 #include "ZQOdbc.h"
+#include "queries.h"
 #include "sqlerrors.h"
 #include "trace.h"
 

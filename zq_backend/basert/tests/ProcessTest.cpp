@@ -12,13 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildReport.h"
+#include "ScratchFolder.h"
 #include "ZQNTProcess.h"
 #include "ZQabsFactory.h"
 #include "trace.h"
@@ -166,9 +166,8 @@ TEST(Process, ChildThatEndedByItselfCannotBeTerminated) {
 }
 
 TEST(Process, ProgramThatCannotRunFailsAndMayBeTriedAgain) {
-    const std::filesystem::path notExecutable =
-        std::filesystem::temp_directory_path() / ("zq-not-executable-" + std::to_string(getpid()));
-    std::ofstream(notExecutable) << "data\n";
+    const zqtest::ScratchFolder folder("zqprocess");
+    const std::filesystem::path notExecutable = folder.write("not-executable", "data\n");
     struct Case {
         std::string folder;
         std::string program;
@@ -187,7 +186,6 @@ TEST(Process, ProgramThatCannotRunFailsAndMayBeTriedAgain) {
             EXPECT_EQ(out, "Can't create process CreatProcess()\n");
         }
     }
-    std::filesystem::remove(notExecutable);
 }
 
 TEST(Process, UserWithoutPasswordOrPasswordWithoutUserRunsUnderTheCallersAccount) {

@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "exitstatus.h"
 #include "passwordsource.h"
 
@@ -46,23 +45,16 @@ TEST(ProgramExit, ReaderFindsTheLastCodeLine) {
 
 class PasswordSource : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zqpw." + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-    }
     void TearDown() override {
         unsetenv("ZQ_PASSWORD");
         unsetenv("ZQ_PASSWORD_FILE");
-        std::filesystem::remove_all(folder_);
     }
     std::string file(const std::string& text, mode_t mode) {
-        const std::string path = folder_ / "pw";
-        std::filesystem::remove(path);
-        std::ofstream(path) << text;
+        const std::string path = folder_.write("pw", text);
         chmod(path.c_str(), mode);
         return path;
     }
-    std::filesystem::path folder_;
+    const zqtest::ScratchFolder folder_{"zqpw"};
 };
 
 TEST_F(PasswordSource, FileWinsOverTheVariableAndBothAreGoneAfterwards) {
@@ -93,7 +85,7 @@ TEST_F(PasswordSource, FileOpenToOthersIsRefused) {
         EXPECT_EQ(rc.GetSecondaryCode(), EACCES);
         EXPECT_EQ(password, ZQSTRING("unchanged"));
     }
-    setenv("ZQ_PASSWORD_FILE", (folder_ / "missing").c_str(), 1);
+    setenv("ZQ_PASSWORD_FILE", folder_.file("missing").c_str(), 1);
     ZQSTRING password;
     EXPECT_EQ(passwordFromEnvironment(password).GetSecondaryCode(), ENOENT);
 }

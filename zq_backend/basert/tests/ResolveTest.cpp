@@ -5,15 +5,15 @@
 #include <string>
 
 #include "RegistryKey.h"
-#include "ScratchFolders.h"
+#include "RuntimeFolders.h"
 #include "ZQResolveMessage.h"
 
 namespace {
 
-class Resolve : public ScratchFolders {
+class Resolve : public RuntimeFolders {
 protected:
     void SetUp() override {
-        ScratchFolders::SetUp();
+        RuntimeFolders::SetUp();
         writeCatalogue("tst",
                        "100 t1=%1 t2=%2 t3=%3 t4=%4 t5=%5 t6=%6 t7=%7 text=%8 num=%9 "
                        "t8=%10 t9=%11 t10=%12\n"

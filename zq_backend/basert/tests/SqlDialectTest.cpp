@@ -9,6 +9,7 @@
 #include "ControlDatabase.h"
 #include "TimeStamp.h"
 #include "ZQOdbc.h"
+#include "queries.h"
 #include "sqlerrors.h"
 
 namespace {

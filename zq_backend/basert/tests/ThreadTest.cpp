@@ -207,28 +207,30 @@ TEST_F(Thread, ThreadCannotWaitForItsOwnEnd) {
     EXPECT_EQ(thread->TerminateThread(), 0);
 }
 
-// Lives as long as the process: the thread may outlive the test's objects.
+// Shared by the test and its thread, which may outlive the test's objects:
+// the thread holds a reference of its own.
 struct Detached {
     std::promise<void> go;
     std::promise<void> finished;
 };
 
 std::uint32_t finishWhenReleased(void* arg) {
-    auto* d = static_cast<Detached*>(arg);
-    d->go.get_future().wait();
-    d->finished.set_value();
+    const std::unique_ptr<std::shared_ptr<Detached>> own(static_cast<std::shared_ptr<Detached>*>(arg));
+    Detached& d = **own;
+    d.go.get_future().wait();
+    d.finished.set_value();
     return 0;
 }
 
 TEST_F(Thread, DeletingAStartedObjectLeavesTheThreadRunning) {
-    static Detached detached;
-    std::unique_ptr<ZQabsThread> thread(
-        ZQabsFactory::Instance()->CreateThread(&finishWhenReleased, &detached));
+    const auto detached = std::make_shared<Detached>();
+    std::future<void> finished = detached->finished.get_future();
+    std::unique_ptr<ZQabsThread> thread(ZQabsFactory::Instance()->CreateThread(
+        &finishWhenReleased, new std::shared_ptr<Detached>(detached)));
     ASSERT_EQ(thread->StartThread(), 0);
     thread.reset();
-    detached.go.set_value();
-    EXPECT_EQ(detached.finished.get_future().wait_for(std::chrono::seconds(60)),
-              std::future_status::ready);
+    detached->go.set_value();
+    EXPECT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(ThreadControl, SleepsSucceed) {

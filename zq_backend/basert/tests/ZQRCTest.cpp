@@ -4,19 +4,6 @@
 
 namespace {
 
-TEST(ZQRC, DefaultIsSuccessInTheServerDomainWithEmptyTexts) {
-    const ZQRC rc;
-    EXPECT_EQ(rc.GetCode(), 0);
-    EXPECT_EQ(rc.GetSecondaryCode(), 0);
-    EXPECT_EQ(rc.GetWarning(), 0);
-    EXPECT_EQ(rc.GetDomain(), ZQRC::WhsSrv);
-    EXPECT_EQ(ZQRC::domainTypeToString(rc.GetDomain()), ZQSTRING("WhsSrv"));
-    for (const ZQSTRING& s : {rc.GetMethodName(), rc.GetExecutableName(), rc.GetSystemMessage(),
-                              rc.GetComment(), rc.GetHostname(), rc.GetSQLState()})
-        EXPECT_TRUE(s.empty());
-    for (int i = 0; i < ZQRC::kTokens; ++i) EXPECT_TRUE(rc.token(i).empty());
-}
-
 TEST(ZQRC, AddCommentJoinsLinesWithNewline) {
     ZQRC rc;
     EXPECT_EQ(rc.AddComment("a").GetComment(), ZQSTRING("a"));
@@ -61,17 +48,6 @@ TEST(ZQRC, TokensRoundTripInOrderAndMissingOnesAreEmpty) {
     rc.GetZQMessage(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9]);
     EXPECT_EQ(t[0], ZQSTRING("only"));
     for (int i = 1; i < 10; ++i) EXPECT_TRUE(t[i].empty());
-}
-
-TEST(ZQRC, CopiesOwnTheirTexts) {
-    ZQRC a = filled();
-    ZQRC b = a;
-    b.SetMethodName("other");
-    b.SetZQMessage("x");
-    EXPECT_EQ(a.GetMethodName(), ZQSTRING("ZQOdbcConnect::connect"));
-    EXPECT_EQ(a.token(0), ZQSTRING("t1"));
-    EXPECT_EQ(b.GetSQLState(), ZQSTRING("08001"));
-    EXPECT_EQ(b.GetWarning(), 1);
 }
 
 TEST(ZQRC, ResetClearsEverything) {

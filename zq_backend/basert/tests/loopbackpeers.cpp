@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "ZQSocket.h"
+#include "failureorigin.h"
 
 namespace fs = std::filesystem;
 
@@ -61,33 +62,18 @@ Bytes wireFrame(const std::u16string& text) {
     return frame;
 }
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zqtransport.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string TempFolder::read(const std::string& name) const {
-    std::ifstream in(file(name));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TransportEnvironment::TransportEnvironment(const std::string& servicesLines) {
-    std::ofstream(folder_.file("services")) << "# the test's services\n" << servicesLines;
-    setenv("ZQS_SERVICES", folder_.file("services").c_str(), 1);
+    setenv("ZQS_SERVICES", folder_.write("services", "# the test's services\n" + servicesLines).c_str(), 1);
     setenv("ZQS_LOGGING", folder_.path().c_str(), 1);
+    ZQSocket::resetPortRangeForTests();
+    resetLocalHostNameForTests();
 }
 
 TransportEnvironment::~TransportEnvironment() {
     unsetenv("ZQS_SERVICES");
     unsetenv("ZQS_LOGGING");
+    ZQSocket::resetPortRangeForTests();
+    resetLocalHostNameForTests();
 }
 
 // Blocks are taken below the system's ephemeral ports, so that outgoing

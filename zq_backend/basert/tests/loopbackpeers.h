@@ -3,9 +3,10 @@
 // that shows what went over the wire, and the test's own services file,
 // log folder and block of ports.
 //
-// The transport decides the port range once per process, from the services
-// file in place at the first socket construction; CTest runs every test in
-// a process of its own, so each fixture sets its environment in SetUp.
+// The transport decides the port range and reads the local host name once
+// per process; a TransportEnvironment makes both start afresh, so that the
+// sockets made while it lives take them from its own services file and the
+// environment as it then is.
 #pragma once
 
 #include <netinet/in.h>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 using Bytes = std::vector<unsigned char>;
 
 // A frame: the length of the payload in network order, then the text as
@@ -23,29 +26,17 @@ Bytes wireFrame(const std::u16string& text);
 // The first four bytes of a frame announcing length.
 Bytes lengthField(std::uint32_t length);
 
-// A temporary folder, removed with its files at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
-
 // The transport's environment for one test: a services file (ZQS_SERVICES)
-// with the given lines and a log folder (ZQS_LOGGING), both temporary.
+// with the given lines and a log folder (ZQS_LOGGING), both temporary, and
+// the process's port range and host name forgotten.
 class TransportEnvironment {
 public:
     explicit TransportEnvironment(const std::string& servicesLines = "");
     ~TransportEnvironment();
-    const TempFolder& folder() const { return folder_; }
+    const zqtest::ScratchFolder& folder() const { return folder_; }
 
 private:
-    TempFolder folder_;
+    zqtest::ScratchFolder folder_{"zqtransport"};
 };
 
 // A block of consecutive loopback ports that no other test process uses at

@@ -8,22 +8,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "RWTValSlist.h"
-#include "ZQAttributeData.h"
 #include "ZQBaseMessage.h"
-#include "ZQForeignKeyData.h"
-#include "ZQJRTableNameData.h"
 #include "ZQMessageQ.h"
-#include "ZQPrimaryKeyData.h"
-#include "ZQTableNameData.h"
+#include "filledmessages.h"
 #include "loopbackpeers.h"
 #include "payloadlists.h"
+#include "trace.h"
 #include "wirebytes.h"
 
 // An expected packed text, written from the field layout of a message kind.
@@ -69,44 +64,12 @@ public:
     std::u16string units;
 };
 
-// Catalogue records with a few fields set, for the kernel and agent lists.
-inline ZQTableNameData sampleTable() {
-    ZQTableNameData table;
-    table.TableName = "ORDERS";
-    table.Qualifier = "SALES";
-    table.Number = 3;
-    return table;
-}
-inline ZQAttributeData sampleColumn(const char* name) {
-    ZQAttributeData column;
-    column.TableName = "ORDERS";
-    column.ColumnName = name;
-    column.SQLType = 12;
-    column.PrecDigits = 40;
-    return column;
-}
-inline ZQPrimaryKeyData samplePrimaryKey() {
-    ZQPrimaryKeyData key;
-    key.Table_Name = "ORDERS";
-    key.Column_Name = "ID";
-    key.Key_Seq = 1;
-    return key;
-}
-inline ZQForeignKeyData sampleForeignKey() {
-    ZQForeignKeyData key;
-    key.PKTable_Name = "CUSTOMERS";
-    key.FKTable_Name = "ORDERS";
-    key.FKColumn_Name = "CUSTOMER";
-    key.Key_Seq = 1;
-    return key;
-}
-inline ZQJRTableNameData sampleJRTable() {
-    ZQJRTableNameData table;
-    table.SourceTableName = "ORDERS";
-    table.CDTableName = "CD_ORDERS";
-    table.SourceViewQual = 2;
-    return table;
-}
+// The records and messages filled for the tests (testing/filledmessages.h).
+using zqtest::sampleColumn;
+using zqtest::sampleForeignKey;
+using zqtest::sampleJRTable;
+using zqtest::samplePrimaryKey;
+using zqtest::sampleTable;
 
 // Unpacks from a heap copy of exactly the given bytes, so that a read past
 // them shows under the address sanitizer.
@@ -148,13 +111,8 @@ public:
         std::free(previous_);
     }
     std::string path(const std::string& name) const { return environment_.folder().file(name); }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+    std::string read(const std::string& name) const { return environment_.folder().read(name); }
+    bool exists(const std::string& name) const { return environment_.folder().exists(name); }
 
 private:
     TransportEnvironment environment_;
@@ -166,7 +124,10 @@ private:
 class QueueFixture : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
+    void TearDown() override {
+        queue_.Destroy(1);
+        setDebugBasert(0);
+    }
 
     // Addresses a request to the queue.
     void addressToQueue(ZQBaseMessage& m) {

@@ -29,6 +29,9 @@ std::atomic<unsigned> ZQSocket::lastFirewallPort{0};
 
 namespace {
 
+// Guards the deciding and the forgetting of the port range.
+std::mutex g_rangeMutex;
+
 long openFileLimit() {
     rlimit limit{};
     return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<long>(limit.rlim_cur) : -1;
@@ -56,24 +59,29 @@ ZQSocket::~ZQSocket() {
 // Reads "TKL_MIN" and "TKL_MAX" once per process, in the first construction.
 // A range whose high end lies below its low end is no range.
 void ZQSocket::decidePortRange(ZQSocket& socket) {
-    static std::once_flag decided;
-    std::call_once(decided, [&socket] {
-        unsigned low = 0;
-        unsigned high = 0;
-        if (socket.GetPortByName("TKL_MIN", low) != 0 || socket.GetPortByName("TKL_MAX", high) != 0 ||
-            high < low) {
-            basertDetail(3, "\tNo FireWall ", 0L);
-            firewallMode.store(2, std::memory_order_release);
-            return;
-        }
-        firewallMinPort = low;
-        firewallMaxPort = high;
-        firewallPortCount = static_cast<int>(high - low + 1);
-        lastFirewallPort.store(low);
-        basertDetail(3, "\tFireWall MinPort = ", static_cast<long>(low));
-        basertDetail(3, "\tFireWall MaxPort = ", static_cast<long>(high));
-        firewallMode.store(1, std::memory_order_release);
-    });
+    if (firewallMode.load(std::memory_order_acquire) != 0) return;
+    std::lock_guard<std::mutex> lock(g_rangeMutex);
+    if (firewallMode.load(std::memory_order_relaxed) != 0) return;
+    unsigned low = 0;
+    unsigned high = 0;
+    if (socket.GetPortByName("TKL_MIN", low) != 0 || socket.GetPortByName("TKL_MAX", high) != 0 ||
+        high < low) {
+        basertDetail(3, "\tNo FireWall ", 0L);
+        firewallMode.store(2, std::memory_order_release);
+        return;
+    }
+    firewallMinPort = low;
+    firewallMaxPort = high;
+    firewallPortCount = static_cast<int>(high - low + 1);
+    lastFirewallPort.store(low);
+    basertDetail(3, "\tFireWall MinPort = ", static_cast<long>(low));
+    basertDetail(3, "\tFireWall MaxPort = ", static_cast<long>(high));
+    firewallMode.store(1, std::memory_order_release);
+}
+
+void ZQSocket::resetPortRangeForTests() {
+    std::lock_guard<std::mutex> lock(g_rangeMutex);
+    firewallMode.store(0, std::memory_order_release);
 }
 
 unsigned ZQSocket::wrapRangePort(unsigned candidate) {

@@ -86,6 +86,11 @@ public:
     // Appends the out-of-socket record to "HUBLOGGERC.LOG" in the log folder.
     void LogOutOfSocket();
 
+    // For tests only: forgets the process's port range, so that the next
+    // construction reads the services file again, as the first one of a
+    // process does. Call it while no socket of the process is in use.
+    static void resetPortRangeForTests();
+
     // Binds socket (a new one when it is -1) to the next free port of the
     // range and connects it to destination. Returns 0 when connected, else
     // -1 with error set (the socket is then closed and -1).

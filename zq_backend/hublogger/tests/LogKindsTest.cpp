@@ -3,25 +3,24 @@
 // process, with the configuration in memory.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
 #include "LogRow.h"
+#include "ScratchFolder.h"
 #include "ZQConfiguration.h"
 #include "ZQLogMessage.h"
 #include "ZQResolveMessage.h"
+#include "filledmessages.h"
 #include "logkinds.h"
-#include "logmessages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zqtest::filledLogMessage;
 
 // The columns of a row that hold a value, beside the common ones.
 std::set<std::string> filled(const LogRow& r) {
@@ -69,37 +68,33 @@ std::set<std::string> filled(const LogRow& r) {
     return out;
 }
 
+// Each test starts with an empty configuration, as the logger's first
+// message in a new process meets it.
 class LogKindsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("zqkinds." + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "log");
-        fs::create_directories(folder_ / "alerts");
-        setenv("ZQS_LOGGING", (folder_ / "log").c_str(), 1);
-        setenv("ZQ_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
+        ZQConfiguration::resetForTests();
+        setenv("ZQS_LOGGING", folder_.folder("log").c_str(), 1);
+        setenv("ZQ_REGISTRY_ROOT", folder_.file("registry").c_str(), 1);
         ASSERT_EQ(resolver_.OpenNTEventLog("Tarnel"), 0);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string eventLog() const {
-        std::ifstream in(folder_ / "log" / "event.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string eventLog() const { return folder_.read("log/event.log"); }
     int alertsRun() const {
-        return static_cast<int>(std::distance(fs::directory_iterator(folder_ / "alerts"), fs::directory_iterator()));
+        return static_cast<int>(std::distance(fs::directory_iterator(alerts_), fs::directory_iterator()));
     }
     // The alert makes a file of its own in the alerts folder each time. Its
     // name holds a ";": a shell would split the command there.
     void alertOn(int on) {
         ZQConfiguration* config = ZQConfiguration::getInstance();
         ASSERT_EQ(config->setValueInt(COMP_LOG, "ALERTONERROR", on, ZQSTRING()), 0);
-        ASSERT_EQ(config->setValueString(COMP_LOG, "ALERTONERRORCL",
-                                         "mktemp -p " + (folder_ / "alerts").string() + " a;b.XXXXXX", ZQSTRING()),
+        ASSERT_EQ(config->setValueString(COMP_LOG, "ALERTONERRORCL", "mktemp -p " + alerts_ + " a;b.XXXXXX",
+                                         ZQSTRING()),
                   0);
     }
 
-    fs::path folder_;
+    const zqtest::ScratchFolder folder_{"zqkinds"};
+    const std::string alerts_ = folder_.folder("alerts");
     ZQResolveMessage resolver_{ZQSTRING()};
     LogKinds kinds_{resolver_};
     LogRow row_;
@@ -143,7 +138,7 @@ TEST_F(LogKindsTest, EveryKindFillsItsColumns) {
         {19, "RuntimeProcessEnd", job},
     };
     for (const auto& c : cases) {
-        const ZQLogMessage m = fullLogMessage(c.kind);
+        const ZQLogMessage m = filledLogMessage(c.kind);
         ASSERT_EQ(kinds_.ExtractLogAttrs(m, row_), 0) << c.kind;
         EXPECT_EQ(row_.MsgType, ZQSTRING(c.name));
         EXPECT_EQ(filled(row_), c.columns) << c.kind;
@@ -158,51 +153,51 @@ TEST_F(LogKindsTest, EveryKindFillsItsColumns) {
 }
 
 TEST_F(LogKindsTest, ValuesGoToTheirOwnColumns) {
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(3), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(3), row_), 0);
     EXPECT_EQ(row_.BuildObjectName, ZQSTRING("name"));
     EXPECT_EQ(row_.BuildObjectType, ZQSTRING("type"));
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(6), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(6), row_), 0);
     EXPECT_EQ(row_.JobCommand, ZQSTRING("command"));
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(12), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(12), row_), 0);
     EXPECT_EQ(row_.CLCurrentCmd, ZQSTRING("subcommand"));
     EXPECT_EQ(row_.ErrorSystemMsg, ZQSTRING("system text"));
     EXPECT_EQ(row_.ErrorRC1, 0);  // the codes stay out
     alertOn(0);
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(17), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(17), row_), 0);
     EXPECT_EQ(row_.ErrorHostName, ZQSTRING("serverhost"));
     EXPECT_EQ(row_.ErrorDomain, ZQSTRING("WhsQMD"));
     EXPECT_EQ(row_.ErrorRC1, 7155);
     EXPECT_EQ(row_.ErrorRC2, -204);
     EXPECT_EQ(row_.ErrorSystemMsg, ZQSTRING("system text"));  // domain WhsQMD: the record's own text
     ZQSTRING system, text;
-    ZQRC copy = fullLogMessage(17).GetRC();
+    ZQRC copy = filledLogMessage(17).GetRC();
     ASSERT_EQ(resolver_.ResolveMsgs(copy, system, text, "Step one", 42), 0);
     EXPECT_EQ(row_.ErrorZQMsg, text);
 }
 
 TEST_F(LogKindsTest, RuntimeErrorWritesTheEventThenRunsTheAlertOnce) {
     alertOn(1);
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(14), row_), 0);
     EXPECT_EQ(alertsRun(), 1);
     const std::string events = eventLog();
     EXPECT_NE(events.find("type=error id=7155"), std::string::npos) << events;
     // No shell: the whole name, ";" and all.
-    EXPECT_TRUE(fs::directory_iterator(folder_ / "alerts")->path().filename().string().starts_with("a;b."));
+    EXPECT_TRUE(fs::directory_iterator(alerts_)->path().filename().string().starts_with("a;b."));
 
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(4), row_), 0);  // build-time errors never alert
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(17), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(4), row_), 0);  // build-time errors never alert
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(17), row_), 0);
     EXPECT_EQ(alertsRun(), 1);
     EXPECT_NE(eventLog().find("type=warning id=7155"), std::string::npos);
 
     alertOn(0);
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(14), row_), 0);
     EXPECT_EQ(alertsRun(), 1);
 }
 
 TEST_F(LogKindsTest, MissingAlertSettingCountsAsOffAndIsReportedOnce) {
     testing::internal::CaptureStdout();
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(14), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(14), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(14), row_), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(alertsRun(), 0);
     const std::size_t first = out.find("Error point: ZQConfiguration::getValueString ALERTONERROR");
@@ -211,7 +206,7 @@ TEST_F(LogKindsTest, MissingAlertSettingCountsAsOffAndIsReportedOnce) {
 }
 
 TEST_F(LogKindsTest, EventKindResolvesTheEventNumber) {
-    ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(15), row_), 0);
+    ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(15), row_), 0);
     EXPECT_EQ(row_.EventID, 12001);
     ZQSTRING text;
     ASSERT_EQ(resolver_.ResolveEvent(12001, text), 0);
@@ -221,8 +216,8 @@ TEST_F(LogKindsTest, EventKindResolvesTheEventNumber) {
 
 TEST_F(LogKindsTest, UnknownKindIsStoredWithAFixedTypeAndReported) {
     for (int kind : {0, 20, -3}) {
-        ASSERT_EQ(kinds_.ExtractLogAttrs(fullLogMessage(3), row_), 0);
-        const ZQRC rc = kinds_.ExtractLogAttrs(fullLogMessage(kind), row_);
+        ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(3), row_), 0);
+        const ZQRC rc = kinds_.ExtractLogAttrs(filledLogMessage(kind), row_);
         EXPECT_EQ(rc, 5003);
         EXPECT_EQ(rc.token(0), ZQSTRING::number(kind));
         EXPECT_NE(rc.GetComment().toAscii().find("switch (nLogMsgType)"), std::string::npos);
@@ -234,7 +229,7 @@ TEST_F(LogKindsTest, UnknownKindIsStoredWithAFixedTypeAndReported) {
 
 TEST_F(LogKindsTest, EventLogNeverShowsAConnectStringPassword) {
     alertOn(0);
-    ZQLogMessage m = fullLogMessage(14);
+    ZQLogMessage m = filledLogMessage(14);
     ZQRC rc = m.GetRC();
     rc.SetZQMessage("DSN=IWH;UID=me;PWD=s3cret;");
     rc.SetComment("connect PWD=s3cret");

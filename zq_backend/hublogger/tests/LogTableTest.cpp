@@ -9,7 +9,7 @@
 #include "LogTable.h"
 #include "TimeStamp.h"
 #include "ZQOdbc.h"
-#include "logrows.h"
+#include "queries.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
                   0);
     }
     Rows rows(const char* columns) {
-        return queryRows(c, ZQSTRING("SELECT ") + columns + " FROM " + name() + " ORDER BY MsgRecNum");
+        return zqtest::queryRows(c, ZQSTRING("SELECT ") + columns + " FROM " + name() + " ORDER BY MsgRecNum");
     }
     std::uint32_t numberTable() {
         const char* point = nullptr;

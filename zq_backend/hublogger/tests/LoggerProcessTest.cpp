@@ -23,7 +23,7 @@
 #include "LoggerHarness.h"
 #include "ZQIniFile.h"
 #include "exitstatus.h"
-#include "logmessages.h"
+#include "filledmessages.h"
 #include "servicemanager.h"
 
 namespace {
@@ -55,7 +55,7 @@ void sendRaw(unsigned port, const std::string& bytes) {
 }
 
 ZQLogMessage jobMessage(const std::string& step) {
-    ZQLogMessage m = fullLogMessage(6);
+    ZQLogMessage m = zqtest::filledLogMessage(6);
     m.SetBVName(step);
     return m;
 }
@@ -79,10 +79,10 @@ protected:
 TEST_F(Logger, EveryKindIsStoredInOrderAndAStopStoresWhatWasSent) {
     ASSERT_EQ(h.startService(), 0);
     for (int kind = 1; kind <= 19; ++kind) {
-        ZQLogMessage m = fullLogMessage(kind);
+        ZQLogMessage m = zqtest::filledLogMessage(kind);
         ASSERT_EQ(h.send(m), 0) << kind;
     }
-    ZQLogMessage big = fullLogMessage(3);
+    ZQLogMessage big = zqtest::filledLogMessage(3);
     big.BuildMessage = std::string(10240, 'x');
     ASSERT_EQ(h.send(big), 0);
     // Two senders at once, and the stop right behind them.
@@ -233,7 +233,7 @@ TEST_F(Logger, PasswordStaysOutOfTheCommandLineTheLogAndTheEventLog) {
     setenv("ZQ_PASSWORD", password.c_str(), 1);
     h.setNumber("TRACELVL", 1);  // the parameter dump
     ASSERT_EQ(h.startService(), 0);
-    ZQLogMessage m = fullLogMessage(14);
+    ZQLogMessage m = zqtest::filledLogMessage(14);
     ZQRC rc = m.GetRC();
     rc.SetZQMessage("DSN=x;PWD=" + password + ";");
     m.SetRC(rc);

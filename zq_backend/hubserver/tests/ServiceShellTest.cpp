@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "ZQNTService.h"
 #include "servicecontrol.h"
 
@@ -42,15 +43,12 @@ std::uint32_t recordWork(void* argument) {
 class ServiceShell : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zqsvc." + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
         gRecord = &record_;
         unsetenv("ZQ_SERVICE_NAME");
     }
     void TearDown() override {
         unsetenv("ZQ_SERVICE_NAME");
         unsetenv("ZQ_SERVICE_DIR");
-        std::filesystem::remove_all(folder_);
         gRecord = nullptr;
     }
     // Runs start on a thread of its own as a managed service would.
@@ -86,7 +84,8 @@ protected:
         return s;
     }
 
-    std::filesystem::path folder_;
+    const zqtest::ScratchFolder scratch_{"zqsvc"};
+    const std::filesystem::path folder_ = scratch_.path();
     WorkRecord record_;
 };
 

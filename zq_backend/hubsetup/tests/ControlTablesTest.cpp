@@ -4,6 +4,7 @@
 #include "ControlDatabase.h"
 #include "ControlTables.h"
 #include "ZQOdbc.h"
+#include "queries.h"
 #include "sqlerrors.h"
 
 namespace {
@@ -19,18 +20,7 @@ protected:
         if (rc == 0) rc = createCommonIndx(connection, db.prefix());
         return rc;
     }
-    // The one number that a query answers.
-    long long number(const ZQSTRING& sql) {
-        ZQOdbcCursor cursor;
-        cursor.connection = &connection;
-        SQLBIGINT value = -1;
-        SQLLEN indicator = 0;
-        ZQRC rc = cursor.prepare(sql);
-        if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
-        if (rc == 0) cursor.fetch(rc);
-        EXPECT_EQ(rc, 0) << sql.toAscii();
-        return value;
-    }
+    long long number(const ZQSTRING& sql) { return zqtest::queryNumber(connection, sql); }
     long long count(const char* name) { return number("SELECT COUNT(*) FROM " + table(name)); }
     ZQRC edition(int number) {
         return run("INSERT INTO " + table("edition") +

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "ScratchFolder.h"
 #include "ZQConfiguration.h"
 #include "enumTable.h"
 #include "golden.h"
@@ -26,6 +23,17 @@ void setNationalText(const char* symbol, const char* value) {
     ZQConfiguration::getInstance()->setValueString(COMP_QMD, symbol, value, "");
 }
 
+// Each test starts from an empty configuration and the table built from it.
+// The table reads the national texts on its first use in a process: a test
+// that sets some builds it again (resetForTests) to stand for that.
+class EnumTable : public testing::Test {
+protected:
+    void SetUp() override {
+        ZQConfiguration::resetForTests();
+        enumTable::resetForTests();
+    }
+};
+
 std::vector<std::string> listing(zqenum domain, enumIterator& it) {
     std::vector<std::string> out;
     for (ZQSTRING t = enumTable::listFirst(domain, it); !t.empty(); t = enumTable::listNext(domain, it))
@@ -33,7 +41,7 @@ std::vector<std::string> listing(zqenum domain, enumIterator& it) {
     return out;
 }
 
-TEST(EnumTable, BuiltInRowsAreTheGoldenTableInOrder) {
+TEST_F(EnumTable, BuiltInRowsAreTheGoldenTableInOrder) {
     const auto expected = golden::lines("enumrows.txt");
     const enumTable* table = enumTable::getInstance();
     ASSERT_EQ(table->entries(), expected.size());
@@ -41,7 +49,7 @@ TEST(EnumTable, BuiltInRowsAreTheGoldenTableInOrder) {
         EXPECT_EQ(rowText(table->at(i)), expected[i]) << "row " << i + 1;
 }
 
-TEST(EnumTable, ValuesBecomeTheirFirstRowsText) {
+TEST_F(EnumTable, ValuesBecomeTheirFirstRowsText) {
     struct Case {
         zqenum domain;
         long value;
@@ -58,7 +66,7 @@ TEST(EnumTable, ValuesBecomeTheirFirstRowsText) {
         EXPECT_EQ(text(enumTable::enumToString(c.domain, c.value, 0)), c.text) << c.value;
 }
 
-TEST(EnumTable, TextsBecomeTheirFirstRowsValue) {
+TEST_F(EnumTable, TextsBecomeTheirFirstRowsValue) {
     struct Case {
         zqenum domain;
         const char* text;
@@ -75,10 +83,11 @@ TEST(EnumTable, TextsBecomeTheirFirstRowsValue) {
         EXPECT_EQ(enumTable::enumFromString(c.domain, c.text, 0), c.value) << c.text;
 }
 
-TEST(EnumTable, NationalTextsComeFromTheConfigurationAndReplaceThePlainOnes) {
+TEST_F(EnumTable, NationalTextsComeFromTheConfigurationAndReplaceThePlainOnes) {
     setNationalText("IR_DBTYPE_ORACLE", "Oracle (national)");
     setNationalText("IR_SDBTYPE_SYBASE", "Sybase (national)");
     setNationalText("DR_COMMA_SEPARATED", "Komma");
+    enumTable::resetForTests();
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 1)), "Oracle (national)");
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 0)), "Oracle");
     // Rows that share a symbol share the text.
@@ -91,10 +100,10 @@ TEST(EnumTable, NationalTextsComeFromTheConfigurationAndReplaceThePlainOnes) {
     EXPECT_EQ(text(enumTable::listFirst(zqenum::fType, it)), "Komma");
 }
 
-TEST(EnumTable, MissingNationalTextsLeaveThemEmptyWithoutFailingLookups) {
+TEST_F(EnumTable, MissingNationalTextsLeaveThemEmptyWithoutFailingLookups) {
     setNationalText("IR_DBTYPE_SAP", "SAP (national)");
     ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "IR_DBTYPE_WEB", 7, "");  // no text
-    ASSERT_NO_THROW(enumTable::getInstance());
+    ASSERT_NO_THROW(enumTable::resetForTests());
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 0)), "Oracle");
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 1)), "");
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 100, 1)), "SAP (national)");
@@ -113,7 +122,7 @@ void setNationalTexts(const std::string& skipped = "") {
     }
 }
 
-TEST(EnumTable, BuildingReportsTheLastTextTheConfigurationLacks) {
+TEST_F(EnumTable, BuildingReportsTheLastTextTheConfigurationLacks) {
     setNationalTexts("IR_DBTYPE_WEB");
     enumTable missing;
     EXPECT_EQ(missing.createKVTTable(), 9162);
@@ -123,14 +132,15 @@ TEST(EnumTable, BuildingReportsTheLastTextTheConfigurationLacks) {
     EXPECT_EQ(notText.entries(), 108u);
 }
 
-TEST(EnumTable, BuildingWithEveryNationalTextSucceeds) {
+TEST_F(EnumTable, BuildingWithEveryNationalTextSucceeds) {
     setNationalTexts();
     enumTable table;
     EXPECT_EQ(table.createKVTTable(), 0);
+    enumTable::resetForTests();
     EXPECT_EQ(text(enumTable::enumToString(zqenum::sdbType, 130, 1)), "x");
 }
 
-TEST(EnumTable, ListingsWalkOneDomainAndKeepTheirPlace) {
+TEST_F(EnumTable, ListingsWalkOneDomainAndKeepTheirPlace) {
     enumIterator it;
     EXPECT_EQ(listing(zqenum::ostype, it),
               (std::vector<std::string>{"UXJ", "Wemb", "Trulind", "Solaris", "Windows", "Linux"}));
@@ -142,9 +152,10 @@ TEST(EnumTable, ListingsWalkOneDomainAndKeepTheirPlace) {
     EXPECT_EQ(listing(zqenum::createType, it).size(), 0u);
 }
 
-TEST(EnumTable, ListingsEndAtAnEmptyDomainAndAtThePlainNotSet) {
+TEST_F(EnumTable, ListingsEndAtAnEmptyDomainAndAtThePlainNotSet) {
     for (auto s : {"DR_COMMA_SEPARATED", "DR_FIXED_FORMAT", "DR_TAB_DELIMITED", "DR_CHAR_DELIMITED"})
         setNationalText(s, s);
+    enumTable::resetForTests();
     enumIterator it;
     it.setListIndex(12);
     EXPECT_TRUE(enumTable::listFirst(static_cast<zqenum>(9), it).empty());
@@ -158,15 +169,13 @@ TEST(EnumTable, ListingsEndAtAnEmptyDomainAndAtThePlainNotSet) {
     EXPECT_EQ(files.getListIndex(), end + 1);
 }
 
-TEST(EnumTable, MessageTextsComeFromTheMetadataCatalogue) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("zq-enum-msg-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "kvttklt.msg") << "45053 Default warehouse user\n45054 Gr\xc3\xbc\xc3\x9f\n";
-    setenv("ZQ_MSG_DIR", folder.c_str(), 1);
+TEST_F(EnumTable, MessageTextsComeFromTheMetadataCatalogue) {
+    const zqtest::ScratchFolder folder("zqenummsg");
+    folder.write("kvttklt.msg", "45053 Default warehouse user\n45054 Gr\xc3\xbc\xc3\x9f\n");
+    setenv("ZQ_MSG_DIR", folder.path().c_str(), 1);
     EXPECT_EQ(text(enumTable::NLSLoadResString(45053)), "Default warehouse user");
     EXPECT_EQ(text(enumTable::NLSLoadResString(45054)), "Gr\xc3\xbc\xc3\x9f");
-    std::filesystem::remove_all(folder);
+    unsetenv("ZQ_MSG_DIR");
 }
 
 }  // namespace

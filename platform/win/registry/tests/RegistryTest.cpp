@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RegistryKey.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using zqwin::RegistryKey;
@@ -19,17 +20,11 @@ using zqwin::RegType;
 
 namespace {
 
+// A registry root of the test's own, not yet made.
 class Registry : public testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("zqreg." + std::to_string(getpid()));
-        fs::remove_all(root_);
-        setenv("ZQ_REGISTRY_ROOT", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("ZQ_REGISTRY_ROOT");
-        fs::remove_all(root_);
-    }
+    void SetUp() override { setenv("ZQ_REGISTRY_ROOT", root_.c_str(), 1); }
+    void TearDown() override { unsetenv("ZQ_REGISTRY_ROOT"); }
     static RegistryKey open(std::u16string_view path) {
         RegistryKey key;
         EXPECT_EQ(key.create(path), 0);
@@ -58,7 +53,8 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    fs::path root_;
+    const zqtest::ScratchFolder scratch_{"zqreg"};
+    const fs::path root_ = scratch_.path() / "registry";
 };
 
 TEST_F(Registry, TypedValuesRoundTrip) {

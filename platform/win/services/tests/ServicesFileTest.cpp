@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "ScratchFolder.h"
 #include "servicesfile.h"
 
 namespace fs = std::filesystem;
@@ -14,16 +12,11 @@ namespace {
 
 class ServicesFile : public testing::Test {
 protected:
-    void SetUp() override {
-        path_ = fs::temp_directory_path() / ("zqservices." + std::to_string(getpid()));
-        setenv("ZQS_SERVICES", path_.c_str(), 1);
-    }
-    void TearDown() override {
-        fs::remove(path_);
-        unsetenv("ZQS_SERVICES");
-    }
-    void write(const std::string& text) { std::ofstream(path_) << text; }
-    fs::path path_;
+    void SetUp() override { setenv("ZQS_SERVICES", path_.c_str(), 1); }
+    void TearDown() override { unsetenv("ZQS_SERVICES"); }
+    void write(const std::string& text) { folder_.write("services", text); }
+    const zqtest::ScratchFolder folder_{"zqservices"};
+    const fs::path path_ = folder_.file("services");
 };
 
 TEST_F(ServicesFile, FindsNamesAndAliasesOfAnyProtocol) {

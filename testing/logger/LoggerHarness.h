@@ -4,7 +4,8 @@
 // folder, a registry and a services file whose "zqlogger" entry names a free
 // loopback port, and points this process's environment at them (the logger
 // inherits it, and so does its password: $ZQ_PASSWORD). prepare() creates
-// the control tables and the logger's configuration rows.
+// the control tables and the logger's configuration rows. The process's own
+// configuration starts empty, as in a new process.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ControlDatabase.h"
+#include "ScratchFolder.h"
 #include "ZQLogMessage.h"
 #include "ZQOdbcConnect.h"
 #include "childprocess.h"
@@ -54,14 +56,14 @@ public:
     // A file of the log folder.
     std::string logFile(const std::string& name) const;
     std::string serviceFile(const std::string& name) const;
-    std::string folder() const { return folder_; }
+    std::string folder() const { return scratch_.path().string(); }
 
     zqtest::ControlDatabase db;
     ZQOdbcConnect connection;  // the test's own, for reading rows
     unsigned port = 0;
 
 private:
-    std::string folder_;
+    zqtest::ScratchFolder scratch_{"zqlogger"};
     pid_t servicePid_ = -1;
     std::size_t readySeen_ = 0;
 };

@@ -1,10 +1,9 @@
 #include "QmdDatabase.h"
 
-#include <sqlext.h>
-
 #include <stdexcept>
 
 #include "ControlTables.h"
+#include "FindObject.h"
 #include "TestObjects.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
@@ -22,6 +21,8 @@ void check(const ZQRC& rc, const char* what) {
 }  // namespace
 
 QmdDatabase::QmdDatabase(Schema schema) {
+    ZQConfiguration::resetForTests();
+    FindObject::resetForTests();
     {
         // The configuration table must exist before the configuration loads it.
         ZQOdbcConnect setup;
@@ -49,17 +50,6 @@ QmdDatabase::~QmdDatabase() { ZQOdbc::free(); }
 ZQOdbcConnect& QmdDatabase::connection() { return ZQOdbc::getEnv()->connections[0]; }
 
 ZQRC QmdDatabase::exec(const ZQSTRING& sql) { return connection().executeStmt(sql, 1); }
-
-long QmdDatabase::number(const ZQSTRING& sql) {
-    ZQOdbcCursor cursor;
-    cursor.connection = &connection();
-    SQLBIGINT value = 0;
-    SQLLEN indicator = 0;
-    ZQRC rc = cursor.prepare(sql);
-    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
-    if (rc != 0 || cursor.fetch(rc) != 1) return -1;
-    return static_cast<long>(value);
-}
 
 void QmdDatabase::setText(const char* name, const ZQSTRING& value) {
     ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, "");

@@ -35,6 +35,8 @@ Backend testBackend();
 const char* backendName(Backend backend);
 
 // The process's ODBC folder, made (and ODBCSYSINI/ODBCINI set) on first use.
+// unixODBC reads these variables once, at the process's first ODBC call: a
+// test that calls ODBC before it makes a ControlDatabase calls this first.
 const std::string& odbcFolder();
 // Adds a data source entry to the folder's odbc.ini.
 void addDataSource(const std::string& name,
@@ -66,9 +68,5 @@ private:
     ZQSTRING dataSource_, userId_, password_, prefix_;
     std::string file_;  // SQLite: the control file
 };
-
-// The number that a one-row, one-column query answers on the connection;
-// -1 when the query fails.
-long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql);
 
 }  // namespace zqtest

@@ -4,6 +4,10 @@
 // and the test classes' tables, or the whole metadata schema with its
 // indexes, or no more than the configuration table; committed. The ODBC
 // environment is freed when the object goes away.
+//
+// The process-wide state of the libraries starts afresh with each database,
+// as in a new process: the configuration holds only what init loaded, and
+// the find cache is read from this database on its first use.
 #pragma once
 
 #include <string>
@@ -12,6 +16,7 @@
 #include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "queries.h"
 
 namespace qmdtest {
 
@@ -39,7 +44,7 @@ public:
     // Runs a statement on the control connection; no data counts as success.
     ZQRC exec(const ZQSTRING& sql);
     // The number that a one-column query answers (-1 when it fails).
-    long number(const ZQSTRING& sql);
+    long long number(const ZQSTRING& sql) { return zqtest::queryNumber(connection(), sql); }
     // Sets a text of component QMD in memory.
     void setText(const char* name, const ZQSTRING& value);
 

@@ -8,18 +8,15 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <thread>
 
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
-#include "logrows.h"
+#include "childprocess.h"
 #include "loggersetup.h"
+#include "queries.h"
 #include "servicemanager.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,23 +37,15 @@ unsigned freePort() {
     return ntohs(address.sin_port);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 LoggerHarness::LoggerHarness() {
-    folder_ = (fs::temp_directory_path() / ("zqlogger." + std::to_string(getpid()))).string();
-    fs::remove_all(folder_);
-    for (const char* sub : {"log", "services", "registry"}) fs::create_directories(fs::path(folder_) / sub);
+    ZQConfiguration::resetForTests();  // as in a new process
     port = freePort();
-    std::ofstream(folder_ + "/services.txt") << "zqlogger " << port << "/tcp\n";
-    setenv("ZQS_LOGGING", (folder_ + "/log").c_str(), 1);
-    setenv("ZQS_SERVICES", (folder_ + "/services.txt").c_str(), 1);
-    setenv("ZQ_SERVICE_DIR", (folder_ + "/services").c_str(), 1);
-    setenv("ZQ_REGISTRY_ROOT", (folder_ + "/registry").c_str(), 1);
+    setenv("ZQS_LOGGING", scratch_.folder("log").c_str(), 1);
+    setenv("ZQS_SERVICES", scratch_.write("services.txt", "zqlogger " + std::to_string(port) + "/tcp\n").c_str(), 1);
+    setenv("ZQ_SERVICE_DIR", scratch_.folder("services").c_str(), 1);
+    setenv("ZQ_REGISTRY_ROOT", scratch_.folder("registry").c_str(), 1);
     setenv("ZQ_PASSWORD", db.password().toAscii().c_str(), 1);
     db.connect(connection);
 }
@@ -66,7 +55,6 @@ LoggerHarness::~LoggerHarness() {
     if (servicePid_ > 0) stopService(status);
     connection.disconnect();
     ZQOdbc::free();
-    fs::remove_all(folder_);
     for (const char* v : {"ZQS_LOGGING", "ZQS_SERVICES", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT", "ZQ_PASSWORD"})
         unsetenv(v);
 }
@@ -128,7 +116,7 @@ pid_t LoggerHarness::startConsole(const std::vector<std::string>& arguments,
 bool LoggerHarness::awaitReady() {
     const auto deadline = std::chrono::steady_clock::now() + kReadyWait;
     for (;;) {
-        const std::string events = readFile(folder_ + "/log/event.log");
+        const std::string events = logFile("event.log");
         std::size_t count = 0;
         for (std::size_t at = events.find("id=12003"); at != std::string::npos; at = events.find("id=12003", at + 1))
             ++count;
@@ -142,7 +130,7 @@ bool LoggerHarness::awaitReady() {
 }
 
 int LoggerHarness::runConsole(const std::vector<std::string>& arguments, std::string& output) {
-    const std::string path = folder_ + "/console.out";
+    const std::string path = scratch_.file("console.out");
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     win::ChildOptions options;
     options.output = options.error = win::ChildStream::descriptor(fd);
@@ -150,7 +138,7 @@ int LoggerHarness::runConsole(const std::vector<std::string>& arguments, std::st
     if (fd >= 0) close(fd);
     int status = 0;
     const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
-    output = readFile(path);
+    output = scratch_.read("console.out");
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -160,11 +148,10 @@ ZQRC LoggerHarness::send(ZQLogMessage& message, unsigned toPort) {
 }
 
 std::vector<std::vector<std::string>> LoggerHarness::rows(const std::string& columns) {
-    return queryRows(connection, "SELECT " + ZQSTRING(columns) + " FROM " + db.prefix() + ".logmsgs ORDER BY MsgRecNum");
+    return zqtest::queryRows(connection,
+                             "SELECT " + ZQSTRING(columns) + " FROM " + db.prefix() + ".logmsgs ORDER BY MsgRecNum");
 }
 
-std::string LoggerHarness::logFile(const std::string& name) const { return readFile(folder_ + "/log/" + name); }
+std::string LoggerHarness::logFile(const std::string& name) const { return scratch_.read("log/" + name); }
 
-std::string LoggerHarness::serviceFile(const std::string& name) const {
-    return folder_ + "/services/" + name;
-}
+std::string LoggerHarness::serviceFile(const std::string& name) const { return scratch_.file("services/" + name); }

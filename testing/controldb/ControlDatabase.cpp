@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "ScratchFolder.h"
 #include "ZQOdbcConnect.h"
 
 namespace zqtest {
@@ -34,15 +35,6 @@ std::mutex& folderMutex() {
     static std::mutex m;
     return m;
 }
-
-// Removes the folder when the process ends.
-struct Folder {
-    std::string path;
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
 
 void writeDrivers(const std::string& folder) {
     std::ofstream ini(folder + "/odbcinst.ini");
@@ -93,19 +85,16 @@ const char* backendName(Backend backend) {
 }
 
 const std::string& odbcFolder() {
-    static Folder folder;
-    std::lock_guard<std::mutex> lock(folderMutex());
-    if (folder.path.empty()) {
-        const std::string base = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");
-        std::string pattern = base + "/zqodbc.XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-        writeDrivers(pattern);
-        std::ofstream(pattern + "/odbc.ini").flush();
-        setenv("ODBCSYSINI", pattern.c_str(), 1);
-        setenv("ODBCINI", (pattern + "/odbc.ini").c_str(), 1);
-        folder.path = pattern;
-    }
-    return folder.path;
+    // Made on first use, removed when the process ends.
+    static const ScratchFolder folder("zqodbc");
+    static const std::string path = [] {
+        writeDrivers(folder.path().string());
+        folder.write("odbc.ini", "");
+        setenv("ODBCSYSINI", folder.path().c_str(), 1);
+        setenv("ODBCINI", folder.file("odbc.ini").c_str(), 1);
+        return folder.path().string();
+    }();
+    return path;
 }
 
 void addDataSource(const std::string& name,
@@ -147,17 +136,6 @@ ZQRC ControlDatabase::connect(ZQOdbcConnect& connection) const {
     ZQRC rc = connection.connect(dataSource_, userId_, password_, 0);
     if (rc == 0) rc = connection.openSchema(prefix_);
     return rc;
-}
-
-long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql) {
-    ZQOdbcCursor cursor;
-    cursor.connection = &connection;
-    SQLBIGINT value = 0;
-    SQLLEN indicator = 0;
-    ZQRC rc = cursor.prepare(sql);
-    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SBIGINT, &value, 0, &indicator);
-    if (rc != 0 || cursor.fetch(rc) != 1) return -1;
-    return value;
 }
 
 ControlDatabase::~ControlDatabase() {
