@@ -29,6 +29,7 @@
 #include "reports.h"
 #include "sqlerrors.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ bool HubLogger::loadConfiguration() {
 }
 
 void HubLogger::readSettings() {
-    traceLevel_ = ZQConfiguration::getInstance()->traceLevel[COMP_LOG];
+    traceLevel_ = traceLevel(COMP_LOG);
     if (traceLevel_ > 3) setDebugBasert(traceLevel_);
     table_->setTraceLevel(traceLevel_);
     trace("Log Server parm dump: " + parameters_.database.toAscii() + " " +

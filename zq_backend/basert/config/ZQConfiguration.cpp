@@ -8,6 +8,7 @@
 
 #include "ZQOdbc.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 ZQConfiguration* ZQConfiguration::Instance = nullptr;
 
@@ -28,7 +29,7 @@ bool isPassword(const ZQSTRING& name) { return name == ZQSTRING("password"); }
 
 ZQOdbcConnect& sharedConnection() { return ZQOdbc::getEnv()->connections[0]; }
 
-int qmdLevel() { return ZQConfiguration::getInstance()->traceLevel[COMP_QMD]; }
+int qmdLevel() { return traceLevel(COMP_QMD); }
 
 // The getters' and setters' failure record: domain 2, token 1 the name.
 ZQRC storeFailure(int code, const char* method, const ZQSTRING& name,
@@ -264,7 +265,7 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     rows_.swap(read);
     for (const ZQConfigurationElement& e : rows_) {
         if (e.name != ZQSTRING("TRACELVL") || e.isString) continue;
-        traceLevel[e.component] = e.valueInt;
+        setTraceLevel(e.component, e.valueInt);
         basertDetail(2, ("vcconfig::ctor Set Tracelvl for " + ComponentEnumToString(e.component) +
                          " = ").toAscii(),
                      static_cast<long>(e.valueInt));
@@ -381,8 +382,7 @@ ZQRC ZQConfiguration::setValueInt(ComponentEnum component, const ZQSTRING& name,
     }
     e.valueInt = value;
     rows_.append(e);
-    if (name == ZQSTRING("TRACELVL") && component >= 0 && component < kComponentCount)
-        traceLevel[component] = value;
+    if (name == ZQSTRING("TRACELVL")) setTraceLevel(component, value);
     return ZQRC();
 }
 

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "ZQabsFactory.h"
 #include "ZQabsMutexSemaphore.h"
 #include "odbcdiagnostics.h"
 #include "sqlerrors.h"
 #include "nodata.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ ZQRC ZQOdbcConnect::disconnect() {
 
 ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     const RWCString sql = statement.toAscii();
-    if (ZQConfiguration::getInstance()->traceLevel[COMP_ZQODBC] > 0)
+    if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("------------ Executing:\n%s\n", sql.c_str());
     // A result set left open by an earlier statement would make this one fail.
     SQLFreeStmt(hstmt_, SQL_CLOSE);

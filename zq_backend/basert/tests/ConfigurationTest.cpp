@@ -12,6 +12,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "sqlerrors.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ protected:
 TEST_F(Configuration, InitLoadsTheTableAndKeepsTheConnectionRows) {
     ASSERT_EQ(init(), 0);
     ZQRC rc;
-    EXPECT_EQ(config().traceLevel[COMP_QMD], 2);
+    EXPECT_EQ(traceLevel(COMP_QMD), 2);
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_QMD, "TRACELVL", rc), 2);
     EXPECT_EQ(ZQConfiguration::getValueString(COMP_RTK, "HOSTNAME", rc), ZQSTRING("srv1"));
     EXPECT_EQ(ZQConfiguration::getShortName(COMP_RTK, "HOSTNAME", rc), ZQSTRING("host"));
