@@ -265,7 +265,7 @@ void HubLogger::openQueue() {
 // Claims the log table for this logger on the configuration's connection.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
-    ZQRC rc = connection().dialect().claimExclusive(connection(), parameters_.qualifier, "LogMsgs", claimed);
+    ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
     if (rc != 0 || claimed) return rc;
     rc = ZQRC(5004, 0, ZQRC::WhsSrv);
     rc.SetMethodName("HubLogger::connectAndClaim");

@@ -9,9 +9,6 @@ using TableBuilder = ZQRC (*)(const SqlDialect&, const ZQSTRING& prefix, ZQSTRIN
 constexpr int kNameWidth = 80;  // step, source, target, agent-site and process names
 constexpr int kIdWidth = 10;    // object ids of the metadata library
 
-// Where the tables go on a back end with table spaces.
-constexpr const char* kTableSpace = "BXW32K";
-
 ZQRC configurationTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
     return d.createTable(prefix, "configuration",
                          {{"component", SqlType::Varchar, 10, true},
@@ -187,7 +184,7 @@ ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     for (TableBuilder build : kTables) {
         ZQSTRING sql;
         ZQRC rc = build(connection.dialect(), prefix, sql);
-        if (rc == 0) rc = connection.dialect().executeCreateTable(connection, sql, kTableSpace);
+        if (rc == 0) rc = connection.executeCreateTable(sql);
         if (rc != 0) return rc;
     }
     return ZQRC();

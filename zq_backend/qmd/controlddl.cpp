@@ -18,7 +18,6 @@ namespace {
 using qmd::countsAsDone;
 using qmd::kSqlNothingChanged;
 
-constexpr const char* kTableSpace = "BXW32K";
 constexpr const char* kHistorySchema = "BXW";
 constexpr const char* kHistoryTable = "HISTORY";
 constexpr const char* kIdentity = "CONTROLDATABASEID";
@@ -414,10 +413,10 @@ struct Layout {
     std::span<const SqlColumn> columns;
 };
 
-// Runs a CREATE TABLE statement in the table space, where the back end has
-// table spaces. An outcome whose SQL code is one of done counts as success.
+// Runs a CREATE TABLE statement (in the table space, where the back end has
+// table spaces). An outcome whose SQL code is one of done counts as success.
 ZQRC runCreate(ZQOdbcConnect& c, const ZQSTRING& sql, std::initializer_list<int> done) {
-    const ZQRC rc = c.dialect().executeCreateTable(c, sql, kTableSpace);
+    const ZQRC rc = c.executeCreateTable(sql);
     return countsAsDone(rc, done) ? ZQRC() : rc;
 }
 

@@ -66,18 +66,14 @@ TEST_F(SqlDialectOnDatabase, CreatingAnExistingObjectIs601) {
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
 }
 
-TEST_F(SqlDialectOnDatabase, ATableSpaceTheBackEndLacksIsNoFailure) {
+TEST_F(SqlDialectOnDatabase, TablesAreCreatedWithoutATableSpace) {
     ZQSTRING sql;
     ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{"k", SqlType::Integer}}, sql), 0);
-    // The standard dialect's " IN BXW32K" is no clause of this back end: the
-    // statement runs again without it.
-    const SqlDialect& withTableSpaces = SqlDialect::standard();
-    ASSERT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K"), 0);
+    // The back end has no table spaces: the statement runs as it stands.
+    ASSERT_EQ(c.executeCreateTable(sql), 0);
     EXPECT_EQ(c.executeStmt("INSERT INTO " + db.prefix() + ".spaced (k) VALUES (1)", 0), 0);
     // What the statement itself fails with comes back.
-    EXPECT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(),
-              kSqlObjectExists);
-    EXPECT_EQ(d().executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(), kSqlObjectExists);
+    EXPECT_EQ(c.executeCreateTable(sql).GetSecondaryCode(), kSqlObjectExists);
 }
 
 TEST_F(SqlDialectOnDatabase, MissingObjectsAre204) {
@@ -200,16 +196,16 @@ TEST_F(SqlDialectOnDatabase, ExclusiveClaimHeldUntilDisconnect) {
     ZQOdbcConnect other;
     ASSERT_EQ(db.connect(other), 0);
     bool claimed = false;
-    ASSERT_EQ(d().claimExclusive(c, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(c.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_TRUE(claimed);
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_FALSE(claimed);
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "edition", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "edition", claimed), 0);
     EXPECT_TRUE(claimed);  // another resource
     c.disconnect();
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_TRUE(claimed);
-    EXPECT_EQ(other.dialect().claimExclusive(other, db.prefix(), "x;y", claimed), 2012);
+    EXPECT_EQ(other.claimExclusive(db.prefix(), "x;y", claimed), 2012);
     other.disconnect();
 }
 
