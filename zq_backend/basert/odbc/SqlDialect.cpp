@@ -131,7 +131,7 @@ ZQSTRING SqlDialect::columnDefinition(const SqlColumn& c) const {
 }
 
 ZQRC SqlDialect::createTable(const ZQSTRING& prefix, const ZQSTRING& table,
-                             std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const {
+                             std::span<const SqlColumn> columns, ZQSTRING& sql) const {
     ZQSTRING name;
     if (ZQRC rc = qualify(prefix, table, name); rc != 0) return rc;
     sql = "CREATE TABLE " + name + " (";

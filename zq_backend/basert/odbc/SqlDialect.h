@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ZQRC.h"
@@ -23,7 +24,8 @@
 // Clob and Blob take their length in bytes.
 enum class SqlType { Char, Varchar, LongVarchar, Smallint, Integer, Bigint, Timestamp, Clob, Blob };
 
-// One column of a table definition.
+// One column of a table definition, written with designated initialisers:
+// {.name = "editionNumber", .type = SqlType::Integer, .notNull = true, .primaryKey = true}.
 struct SqlColumn {
     const char* name;
     SqlType type;
@@ -72,10 +74,15 @@ public:
     virtual ZQSTRING typeName(SqlType type, int length) const;
     // "name TYPE [NOT NULL [DEFAULT 0]]" plus the back end's length check.
     virtual ZQSTRING columnDefinition(const SqlColumn& column) const;
-    // "CREATE TABLE prefix.table (columns... [, PRIMARY KEY (keys...)])";
-    // a table-space clause is the caller's to append.
+    // "CREATE TABLE prefix.table (columns... [, PRIMARY KEY (keys...)])", the
+    // one builder of every table of the system; the table space is the
+    // runner's (ZQOdbcConnect::executeCreateTable).
     ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
-                     std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const;
+                     std::span<const SqlColumn> columns, ZQSTRING& sql) const;
+    ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
+                     std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const {
+        return createTable(prefix, table, std::span(columns.begin(), columns.size()), sql);
+    }
     ZQRC createIndex(const ZQSTRING& prefix, const ZQSTRING& index, const ZQSTRING& table,
                      std::initializer_list<const char*> columns, bool unique,
                      ZQSTRING& sql) const;

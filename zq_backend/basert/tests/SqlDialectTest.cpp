@@ -21,9 +21,9 @@ protected:
         ASSERT_EQ(db.connect(c), 0);
         ZQSTRING sql;
         ASSERT_EQ(d().createTable(db.prefix(), "t",
-                                  {{"k", SqlType::Integer, 0, true},
-                                   {"v", SqlType::Varchar, 5},
-                                   {"ts", SqlType::Timestamp}},
+                                  {{.name = "k", .type = SqlType::Integer, .notNull = true},
+                                   {.name = "v", .type = SqlType::Varchar, .length = 5},
+                                   {.name = "ts", .type = SqlType::Timestamp}},
                                   sql),
                   0);
         ASSERT_EQ(c.executeStmt(sql, 0), 0);
@@ -60,7 +60,7 @@ TEST_F(SqlDialectOnDatabase, DuplicateKeyIs803WithTheRealStateAndText) {
 
 TEST_F(SqlDialectOnDatabase, CreatingAnExistingObjectIs601) {
     ZQSTRING sql;
-    ASSERT_EQ(d().createTable(db.prefix(), "t", {{"k", SqlType::Integer}}, sql), 0);
+    ASSERT_EQ(d().createTable(db.prefix(), "t", {{.name = "k", .type = SqlType::Integer}}, sql), 0);
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
     ASSERT_EQ(d().createIndex(db.prefix(), "ti1", "t", {"k"}, false, sql), 0);
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
@@ -68,7 +68,9 @@ TEST_F(SqlDialectOnDatabase, CreatingAnExistingObjectIs601) {
 
 TEST_F(SqlDialectOnDatabase, TablesAreCreatedWithoutATableSpace) {
     ZQSTRING sql;
-    ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{"k", SqlType::Integer}}, sql), 0);
+    ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{.name = "k", .type = SqlType::Integer}},
+                              sql),
+              0);
     // The back end has no table spaces: the statement runs as it stands.
     ASSERT_EQ(c.executeCreateTable(sql), 0);
     EXPECT_EQ(c.executeStmt("INSERT INTO " + db.prefix() + ".spaced (k) VALUES (1)", 0), 0);
@@ -137,12 +139,12 @@ TEST_F(SqlDialectOnDatabase, TimeStampBoundAndReadBackComparesEqual) {
 TEST_F(SqlDialectOnDatabase, ReservedColumnNamesWork) {
     ZQSTRING sql;
     ASSERT_EQ(d().createTable(db.prefix(), "r",
-                              {{"order", SqlType::Integer, 0, true},
-                               {"user", SqlType::Varchar, 10},
-                               {"group", SqlType::Char, 2},
-                               {"type", SqlType::Char, 1},
-                               {"name", SqlType::Varchar, 10},
-                               {"default", SqlType::Smallint}},
+                              {{.name = "order", .type = SqlType::Integer, .notNull = true},
+                               {.name = "user", .type = SqlType::Varchar, .length = 10},
+                               {.name = "group", .type = SqlType::Char, .length = 2},
+                               {.name = "type", .type = SqlType::Char, .length = 1},
+                               {.name = "name", .type = SqlType::Varchar, .length = 10},
+                               {.name = "default", .type = SqlType::Smallint}},
                               sql),
               0);
     ASSERT_EQ(c.executeStmt(sql, 0), 0);
@@ -247,7 +249,7 @@ TEST_F(SqlDialectOnDatabase, OpenSchemaOncePerPrefix) {
         const ZQSTRING other = db.prefix() + "_b";
         ASSERT_EQ(c.openSchema(other), 0);
         ZQSTRING sql;
-        ASSERT_EQ(d().createTable(other, "t", {{"k", SqlType::Integer}}, sql), 0);
+        ASSERT_EQ(d().createTable(other, "t", {{.name = "k", .type = SqlType::Integer}}, sql), 0);
         EXPECT_EQ(c.executeStmt(sql, 0), 0);
         EXPECT_EQ(c.executeStmt("DROP SCHEMA " + other + " CASCADE", 0), 0);
     }
