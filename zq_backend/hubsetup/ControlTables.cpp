@@ -2,20 +2,13 @@
 
 #include <span>
 
+#include "configurationtable.h"
+
 namespace {
 
 // Widths of the sized columns.
 constexpr int kNameWidth = 80;  // step, source, target, agent-site and process names
 constexpr int kIdWidth = 10;    // object ids of the metadata library
-
-const SqlColumn kConfiguration[] = {
-    {.name = "component", .type = SqlType::Varchar, .length = 10, .notNull = true},
-    {.name = "name", .type = SqlType::Varchar, .length = 20, .notNull = true},
-    {.name = "short_name", .type = SqlType::Varchar, .length = 20, .notNull = true},
-    {.name = "type", .type = SqlType::Char, .length = 1, .notNull = true},
-    {.name = "value_char", .type = SqlType::Varchar, .length = 200},
-    {.name = "value_int", .type = SqlType::Integer},
-};
 
 const SqlColumn kEdition[] = {
     {.name = "businessview", .type = SqlType::Varchar, .length = kNameWidth, .notNull = true},
@@ -154,16 +147,16 @@ struct Table {
     std::span<const SqlColumn> columns;
 };
 
-// Created in this order: a table after the tables it refers to.
+// Created in this order, after the configuration table: a table after the
+// tables it refers to.
 const Table kTables[] = {
-    {.name = "configuration", .columns = kConfiguration},
     {.name = "edition", .columns = kEdition},
     {.name = "editionrel", .columns = kEditionRel},
     {.name = "logmsgs", .columns = kLogMsgs},
     {.name = "statistics", .columns = kStatistics},
 };
 // Dropped in this order: a table before the tables it refers to.
-const char* const kDropOrder[] = {"configuration", "editionrel", "edition", "logmsgs",
+const char* const kDropOrder[] = {kConfigurationTable, "editionrel", "edition", "logmsgs",
                                   "statistics"};
 
 ZQRC createTable(ZQOdbcConnect& connection, const ZQSTRING& prefix, const Table& table) {
@@ -194,14 +187,14 @@ ZQRC dropCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
 }
 
 ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
+    ZQRC rc = createConfigurationTable(connection, prefix);
     for (const Table& table : kTables)
-        if (ZQRC rc = createTable(connection, prefix, table); rc != 0) return rc;
-    return ZQRC();
+        if (rc == 0) rc = createTable(connection, prefix, table);
+    return rc;
 }
 
 ZQRC createCommonIndx(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
-    ZQRC rc = createIndex(connection, prefix, "CONFIGURATIONI1", "CONFIGURATION",
-                          {"component", "name"}, true);
+    ZQRC rc = createConfigurationIndex(connection, prefix);
     if (rc == 0) rc = createIndex(connection, prefix, "LOGMSGSI1", "LOGMSGS", {"msgrecnum"}, true);
     if (rc == 0)
         rc = createIndex(connection, prefix, "LOGMSGSI2", "LOGMSGS", {"msgbenumber"}, false);

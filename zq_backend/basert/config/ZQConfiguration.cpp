@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZQOdbc.h"
+#include "configurationtable.h"
 #include "trace.h"
 #include "tracelevels.h"
 
@@ -224,7 +225,7 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     ZQOdbcConnect& connection = sharedConnection();
     const SqlDialect& dialect = connection.dialect();
     ZQSTRING table;
-    ZQRC rc = dialect.qualify(prefix, "configuration", table);
+    ZQRC rc = dialect.qualify(prefix, kConfigurationTable, table);
     if (rc != 0) return rc.AddComment("ZQConfiguration::load");
     const ZQSTRING sql =
         "SELECT " +
@@ -411,7 +412,7 @@ ZQRC ZQConfiguration::setValueString(ComponentEnum component, const ZQSTRING& na
 ZQRC ZQConfiguration::tableName(ZQOdbcConnect& connection, ZQSTRING& table) {
     ZQRC rc;
     const ZQSTRING prefix = getValueString(COMP_QMD, "prefix", rc);
-    if (rc == 0) rc = connection.dialect().qualify(prefix, "configuration", table);
+    if (rc == 0) rc = connection.dialect().qualify(prefix, kConfigurationTable, table);
     return rc;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ControlDatabase.h"
-#include "ControlTables.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
+#include "configurationtable.h"
 #include "sqlerrors.h"
 #include "tracelevels.h"
 
@@ -26,8 +26,8 @@ public:
     explicit Table(const zqtest::ControlDatabase& db) : db_(db) {
         ZQOdbcConnect c;
         EXPECT_EQ(db.connect(c), 0);
-        EXPECT_EQ(createCommonTables(c, db.prefix()), 0);
-        EXPECT_EQ(createCommonIndx(c, db.prefix()), 0);
+        EXPECT_EQ(createConfigurationTable(c, db.prefix()), 0);
+        EXPECT_EQ(createConfigurationIndex(c, db.prefix()), 0);
     }
 
     ZQRC insert(const std::string& component, const std::string& name, const std::string& type,
