@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "textbinding.h"
 #include "trace.h"
 #include "utf8.h"
 
@@ -150,29 +151,25 @@ ZQRC LogTable::prepareInsert() {
 }
 
 ZQRC LogTable::bindText(int number, const ZQSTRING& value, int width) {
-    std::u16string& bound = bound_[static_cast<std::size_t>(number)];
+    WideParameter& bound = bound_[static_cast<std::size_t>(number)];
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
         // Cut to the width in bytes, on a character boundary.
         std::string cut(static_cast<std::size_t>(width) + 1, '\0');
         cut.resize(rw::utf16ToUtf8(value, cut.data(), cut.size()));
-        bound = rw::utf8ToUtf16(cut);
+        bound = WideParameter(rw::utf8ToUtf16(cut));
         if (traceLevel_ != 0)
             traceWrite("      Truncated CHAR col# " + std::to_string(number) + " = " +
                        std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));
     } else {
-        bound = value;
+        bound = WideParameter(value);
         if (traceLevel_ > 2)
             traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
                        std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
-    SQLLEN& length = lengths_[static_cast<std::size_t>(number)];
-    length = static_cast<SQLLEN>(bound.size() * sizeof(char16_t));
-    // Wide texts: no code page stands between the text and the database.
-    const SQLULEN size = width > 0 ? static_cast<SQLULEN>(width) : std::max<SQLULEN>(bound.size(), 1);
-    return insert_.bindParameter(static_cast<unsigned>(number), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                 width > 0 ? SQL_CHAR : SQL_LONGVARCHAR, size, 0, bound.data(),
-                                 length + static_cast<SQLLEN>(sizeof(char16_t)), &length);
+    const unsigned parameter = static_cast<unsigned>(number);
+    if (width > 0) return bound.bind(insert_, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
+    return bound.bind(insert_, parameter, SQL_LONGVARCHAR);
 }
 
 ZQRC LogTable::BindLogAttrs() {
