@@ -10,6 +10,7 @@
 
 #include "ZQOdbcConnect.h"
 #include "ZQOdbcCursor.h"
+#include "textbinding.h"
 
 namespace zqtest {
 
@@ -26,25 +27,14 @@ inline long long queryNumber(ZQOdbcConnect& connection, const ZQSTRING& sql) {
     return indicator == SQL_NULL_DATA ? 0 : value;
 }
 
-// One column of the current row, read block by block as wide text, as UTF-8
-// without trailing blanks (CHAR columns come padded); "<null>" for NULL.
-inline std::string columnText(SQLHSTMT statement, SQLUSMALLINT column) {
-    std::u16string text;
-    char16_t block[512];
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN r = SQLGetData(statement, column, SQL_C_WCHAR, block, sizeof block, &indicator);
-        if (r == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(r)) return "<error>";
-        if (indicator == SQL_NULL_DATA) return "<null>";
-        const std::size_t whole = sizeof block / sizeof(char16_t) - 1;
-        const std::size_t got = indicator == SQL_NO_TOTAL || indicator / 2 > static_cast<SQLLEN>(whole)
-                                    ? whole
-                                    : static_cast<std::size_t>(indicator / 2);
-        text.append(block, got);
-        if (r == SQL_SUCCESS) break;
-    }
-    std::string utf8 = ZQSTRING(text).toAscii();
+// One column of the current row as UTF-8 without trailing blanks (CHAR
+// columns come padded); "<null>" for NULL.
+inline std::string columnText(ZQOdbcCursor& cursor, SQLUSMALLINT column) {
+    ZQSTRING text;
+    bool isNull = false;
+    if (readWideData(cursor, column, text, isNull) != 0) return "<error>";
+    if (isNull) return "<null>";
+    std::string utf8 = text.toAscii();
     utf8.erase(utf8.find_last_not_of(' ') + 1);
     return utf8;
 }
@@ -61,7 +51,7 @@ inline std::vector<std::vector<std::string>> queryRows(ZQOdbcConnect& connection
     ZQRC rc;
     while (cursor.fetch(rc) == 1) {
         std::vector<std::string> row;
-        for (SQLSMALLINT c = 1; c <= columns; ++c) row.push_back(columnText(cursor.hstmt, static_cast<SQLUSMALLINT>(c)));
+        for (SQLSMALLINT c = 1; c <= columns; ++c) row.push_back(columnText(cursor, static_cast<SQLUSMALLINT>(c)));
         rows.push_back(std::move(row));
     }
     return rows;

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "ControlTables.h"
 #include "FindObject.h"
 #include "TestObjects.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "basetables.h"
+#include "configurationtable.h"
 #include "controlddl.h"
 #include "controlindexes.h"
 
@@ -27,7 +27,7 @@ QmdDatabase::QmdDatabase(Schema schema) {
         // The configuration table must exist before the configuration loads it.
         ZQOdbcConnect setup;
         check(db_.connect(setup), "connect");
-        check(createCommonTables(setup, db_.prefix()), "configuration table");
+        check(createConfigurationTable(setup, db_.prefix()), "configuration table");
         if (schema == Schema::Base) {
             check(createBaseTables(setup, db_.prefix()), "base tables");
             check(createTestTables(setup, db_.prefix()), "test tables");

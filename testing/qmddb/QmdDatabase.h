@@ -25,7 +25,7 @@ public:
     enum class Schema {
         Base,           // createBaseTables and the test classes' tables
         Complete,       // createTables and createIndx
-        Configuration,  // the common control tables alone
+        Configuration,  // the configuration table alone
     };
 
     // Throws std::runtime_error when the database cannot be set up.

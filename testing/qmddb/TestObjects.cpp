@@ -145,19 +145,20 @@ ZQRC createTestTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     struct Table {
         const char* name;
         std::vector<SqlColumn> own;  // after the common head
-        bool uniqueName;
+        bool uniqueName = false;
     };
     const Table tables[] = {
-        {"BusinessView", {{"persistentFlag", SqlType::Smallint}, {"contact", SqlType::Varchar, 64}},
-         true},
-        {"AgentSite", {{"hostname", SqlType::Varchar, 64}}, false},
-        {"Key", {{"typestr", SqlType::Char, 1}}, false},
+        {.name = "BusinessView",
+         .own = {{.name = "persistentFlag", .type = SqlType::Smallint},
+                 {.name = "contact", .type = SqlType::Varchar, .length = 64}},
+         .uniqueName = true},
+        {.name = "AgentSite",
+         .own = {{.name = "hostname", .type = SqlType::Varchar, .length = 64}}},
+        {.name = "Key", .own = {{.name = "typestr", .type = SqlType::Char, .length = 1}}},
     };
     for (const Table& t : tables) {
         ZQSTRING sql;
-        ZQRC rc = createTableHeader(d, sql, t.name, prefix);
-        for (const SqlColumn& c : t.own) sql += ", " + d.columnDefinition(c);
-        sql += u")";
+        ZQRC rc = metadataTableStatement(d, prefix, t.name, t.own, sql);
         if (rc == 0) rc = connection.executeStmt(sql, 0);
         const ZQSTRING base(t.name);
         if (rc == 0) rc = uniqueIndex(connection, prefix, base + "I1", t.name, "rztid");

@@ -29,6 +29,7 @@
 #include "reports.h"
 #include "sqlerrors.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ bool HubLogger::loadConfiguration() {
 }
 
 void HubLogger::readSettings() {
-    traceLevel_ = ZQConfiguration::getInstance()->traceLevel[COMP_LOG];
+    traceLevel_ = traceLevel(COMP_LOG);
     if (traceLevel_ > 3) setDebugBasert(traceLevel_);
     table_->setTraceLevel(traceLevel_);
     trace("Log Server parm dump: " + parameters_.database.toAscii() + " " +
@@ -264,7 +265,7 @@ void HubLogger::openQueue() {
 // Claims the log table for this logger on the configuration's connection.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
-    ZQRC rc = connection().dialect().claimExclusive(connection(), parameters_.qualifier, "LogMsgs", claimed);
+    ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
     if (rc != 0 || claimed) return rc;
     rc = ZQRC(5004, 0, ZQRC::WhsSrv);
     rc.SetMethodName("HubLogger::connectAndClaim");

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "textbinding.h"
 #include "trace.h"
 #include "utf8.h"
 
@@ -24,48 +25,48 @@ struct LogColumn {
 
 // In the order of the insert statement and its parameters.
 const LogColumn kLogColumns[LogTable::kColumns] = {
-    {"MsgRecnum", &LogRow::MsgRecnum, 0},
-    {"MsgType", &LogRow::MsgType, 32},
-    {"MsgTimeStamp", &LogRow::MsgTimeStamp, 0},
-    {"MsgBVName", &LogRow::MsgBVName, 80},
-    {"MsgBENumber", &LogRow::MsgBENumber, 0},
-    {"MsgHostName", &LogRow::MsgHostName, 32},
-    {"ErrorHostName", &LogRow::ErrorHostName, 32},
-    {"ErrorProcessName", &LogRow::ErrorProcessName, 128},
-    {"ErrorMethodName", &LogRow::ErrorMethodName, 128},
-    {"ErrorDomain", &LogRow::ErrorDomain, 32},
-    {"ErrorRC1", &LogRow::ErrorRC1, 0},
-    {"ErrorRC2", &LogRow::ErrorRC2, 0},
-    {"ErrorSQLState", &LogRow::ErrorSQLState, 5},
-    {"ErrorSystemMsg", &LogRow::ErrorSystemMsg, 0},
-    {"ErrorZQMsg", &LogRow::ErrorZQMsg, 0},
-    {"ErrorComment", &LogRow::ErrorComment, 0},
-    {"EventID", &LogRow::EventID, 0},
-    {"EventMsg", &LogRow::EventMsg, 0},
-    {"BuildUser", &LogRow::BuildUser, 32},
-    {"BuildAction", &LogRow::BuildAction, 32},
-    {"BuildSubAction", &LogRow::BuildSubAction, 32},
-    {"BuildObjectName", &LogRow::BuildObjectName, 32},
-    {"BuildObjectType", &LogRow::BuildObjectType, 32},
-    {"BuildMsg", &LogRow::BuildMsg, 0},
-    {"JobSource", &LogRow::JobSource, 32},
-    {"JobCommand", &LogRow::JobCommand, 32},
-    {"TreeLeafCount", &LogRow::TreeLeafCount, 0},
-    {"TreeLevelCount", &LogRow::TreeLevelCount, 0},
-    {"TreeRetryCount", &LogRow::TreeRetryCount, 0},
-    {"TreeRetryDelay", &LogRow::TreeRetryDelay, 0},
-    {"CLType", &LogRow::CLType, 32},
-    {"CLSourceType", &LogRow::CLSourceType, 32},
-    {"CLSourceDBName", &LogRow::CLSourceDBName, 32},
-    {"CLTargetType", &LogRow::CLTargetType, 32},
-    {"CLTargetDBName", &LogRow::CLTargetDBName, 32},
-    {"CLCurrentCmd", &LogRow::CLCurrentCmd, 32},
-    {"CLRowCount", &LogRow::CLRowCount, 0},
-    {"CLByteCount", &LogRow::CLByteCount, 0},
-    {"ClStepTime", &LogRow::CLStepTime, 0},
-    {"CLTotalTime", &LogRow::CLTotalTime, 0},
-    {"StepGroupType", &LogRow::StepGroupType, 0},
-    {"ProcessName", &LogRow::ProcessName, 80},
+    {.name = "MsgRecnum", .field = &LogRow::MsgRecnum, .width = 0},
+    {.name = "MsgType", .field = &LogRow::MsgType, .width = 32},
+    {.name = "MsgTimeStamp", .field = &LogRow::MsgTimeStamp, .width = 0},
+    {.name = "MsgBVName", .field = &LogRow::MsgBVName, .width = 80},
+    {.name = "MsgBENumber", .field = &LogRow::MsgBENumber, .width = 0},
+    {.name = "MsgHostName", .field = &LogRow::MsgHostName, .width = 32},
+    {.name = "ErrorHostName", .field = &LogRow::ErrorHostName, .width = 32},
+    {.name = "ErrorProcessName", .field = &LogRow::ErrorProcessName, .width = 128},
+    {.name = "ErrorMethodName", .field = &LogRow::ErrorMethodName, .width = 128},
+    {.name = "ErrorDomain", .field = &LogRow::ErrorDomain, .width = 32},
+    {.name = "ErrorRC1", .field = &LogRow::ErrorRC1, .width = 0},
+    {.name = "ErrorRC2", .field = &LogRow::ErrorRC2, .width = 0},
+    {.name = "ErrorSQLState", .field = &LogRow::ErrorSQLState, .width = 5},
+    {.name = "ErrorSystemMsg", .field = &LogRow::ErrorSystemMsg, .width = 0},
+    {.name = "ErrorZQMsg", .field = &LogRow::ErrorZQMsg, .width = 0},
+    {.name = "ErrorComment", .field = &LogRow::ErrorComment, .width = 0},
+    {.name = "EventID", .field = &LogRow::EventID, .width = 0},
+    {.name = "EventMsg", .field = &LogRow::EventMsg, .width = 0},
+    {.name = "BuildUser", .field = &LogRow::BuildUser, .width = 32},
+    {.name = "BuildAction", .field = &LogRow::BuildAction, .width = 32},
+    {.name = "BuildSubAction", .field = &LogRow::BuildSubAction, .width = 32},
+    {.name = "BuildObjectName", .field = &LogRow::BuildObjectName, .width = 32},
+    {.name = "BuildObjectType", .field = &LogRow::BuildObjectType, .width = 32},
+    {.name = "BuildMsg", .field = &LogRow::BuildMsg, .width = 0},
+    {.name = "JobSource", .field = &LogRow::JobSource, .width = 32},
+    {.name = "JobCommand", .field = &LogRow::JobCommand, .width = 32},
+    {.name = "TreeLeafCount", .field = &LogRow::TreeLeafCount, .width = 0},
+    {.name = "TreeLevelCount", .field = &LogRow::TreeLevelCount, .width = 0},
+    {.name = "TreeRetryCount", .field = &LogRow::TreeRetryCount, .width = 0},
+    {.name = "TreeRetryDelay", .field = &LogRow::TreeRetryDelay, .width = 0},
+    {.name = "CLType", .field = &LogRow::CLType, .width = 32},
+    {.name = "CLSourceType", .field = &LogRow::CLSourceType, .width = 32},
+    {.name = "CLSourceDBName", .field = &LogRow::CLSourceDBName, .width = 32},
+    {.name = "CLTargetType", .field = &LogRow::CLTargetType, .width = 32},
+    {.name = "CLTargetDBName", .field = &LogRow::CLTargetDBName, .width = 32},
+    {.name = "CLCurrentCmd", .field = &LogRow::CLCurrentCmd, .width = 32},
+    {.name = "CLRowCount", .field = &LogRow::CLRowCount, .width = 0},
+    {.name = "CLByteCount", .field = &LogRow::CLByteCount, .width = 0},
+    {.name = "ClStepTime", .field = &LogRow::CLStepTime, .width = 0},
+    {.name = "CLTotalTime", .field = &LogRow::CLTotalTime, .width = 0},
+    {.name = "StepGroupType", .field = &LogRow::StepGroupType, .width = 0},
+    {.name = "ProcessName", .field = &LogRow::ProcessName, .width = 80},
 };
 
 ZQRC table(const SqlDialect& dialect, const ZQSTRING& qualifier, ZQSTRING& name) {
@@ -150,29 +151,25 @@ ZQRC LogTable::prepareInsert() {
 }
 
 ZQRC LogTable::bindText(int number, const ZQSTRING& value, int width) {
-    std::u16string& bound = bound_[static_cast<std::size_t>(number)];
+    WideParameter& bound = bound_[static_cast<std::size_t>(number)];
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
         // Cut to the width in bytes, on a character boundary.
         std::string cut(static_cast<std::size_t>(width) + 1, '\0');
         cut.resize(rw::utf16ToUtf8(value, cut.data(), cut.size()));
-        bound = rw::utf8ToUtf16(cut);
+        bound = WideParameter(rw::utf8ToUtf16(cut));
         if (traceLevel_ != 0)
             traceWrite("      Truncated CHAR col# " + std::to_string(number) + " = " +
                        std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));
     } else {
-        bound = value;
+        bound = WideParameter(value);
         if (traceLevel_ > 2)
             traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
                        std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
-    SQLLEN& length = lengths_[static_cast<std::size_t>(number)];
-    length = static_cast<SQLLEN>(bound.size() * sizeof(char16_t));
-    // Wide texts: no code page stands between the text and the database.
-    const SQLULEN size = width > 0 ? static_cast<SQLULEN>(width) : std::max<SQLULEN>(bound.size(), 1);
-    return insert_.bindParameter(static_cast<unsigned>(number), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                 width > 0 ? SQL_CHAR : SQL_LONGVARCHAR, size, 0, bound.data(),
-                                 length + static_cast<SQLLEN>(sizeof(char16_t)), &length);
+    const unsigned parameter = static_cast<unsigned>(number);
+    if (width > 0) return bound.bind(insert_, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
+    return bound.bind(insert_, parameter, SQL_LONGVARCHAR);
 }
 
 ZQRC LogTable::BindLogAttrs() {

@@ -16,13 +16,13 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "LogRow.h"
 #include "ZQOdbcConnect.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "textbinding.h"
 
 class LogTable {
 public:
@@ -87,8 +87,7 @@ private:
     ZQOdbcCursor insert_;
     ZQOdbcCursor highest_;
     ZQOdbcCursor purge_;
-    // The bound form of each text column and its length in bytes, in place
-    // from BindLogAttrs until the insert has run.
-    std::array<std::u16string, kColumns + 1> bound_;
-    std::array<SQLLEN, kColumns + 1> lengths_{};
+    // The bound form of each text column, in place from BindLogAttrs until
+    // the insert has run.
+    std::array<WideParameter, kColumns + 1> bound_;
 };

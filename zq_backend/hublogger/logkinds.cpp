@@ -14,29 +14,32 @@
 
 namespace {
 
-constexpr const char* kKindNames[] = {
-    nullptr,
-    "BuildtimeLogon",          // 1
-    "BuildtimeLogoff",         // 2
-    "BuildtimeActivity",       // 3
-    "BuildtimeError",          // 4
-    "BuildtimeEvent",          // 5
-    "RuntimeJobBegin",         // 6
-    "RuntimeJobEnd",           // 7
-    "RuntimeTreeExplode",      // 8
-    "RuntimeTreeRetry",        // 9
-    "RuntimeCmdListBegin",     // 10
-    "RuntimeCmdListStepBegin", // 11
-    "RuntimeCmdListStepEnd",   // 12
-    "RuntimeCmdListEnd",       // 13
-    "RuntimeError",            // 14
-    "RuntimeEvent",            // 15
-    "BuildtimeWarning",        // 16
-    "RuntimeWarning",          // 17
-    "RuntimeProcessBegin",     // 18
-    "RuntimeProcessEnd",       // 19
+// The MsgType text of each kind.
+struct KindName {
+    int kind;
+    const char* name;
 };
-constexpr int kLastKind = 19;
+constexpr KindName kKindNames[] = {
+    {.kind = 1, .name = "BuildtimeLogon"},
+    {.kind = 2, .name = "BuildtimeLogoff"},
+    {.kind = 3, .name = "BuildtimeActivity"},
+    {.kind = 4, .name = "BuildtimeError"},
+    {.kind = 5, .name = "BuildtimeEvent"},
+    {.kind = 6, .name = "RuntimeJobBegin"},
+    {.kind = 7, .name = "RuntimeJobEnd"},
+    {.kind = 8, .name = "RuntimeTreeExplode"},
+    {.kind = 9, .name = "RuntimeTreeRetry"},
+    {.kind = 10, .name = "RuntimeCmdListBegin"},
+    {.kind = 11, .name = "RuntimeCmdListStepBegin"},
+    {.kind = 12, .name = "RuntimeCmdListStepEnd"},
+    {.kind = 13, .name = "RuntimeCmdListEnd"},
+    {.kind = 14, .name = "RuntimeError"},
+    {.kind = 15, .name = "RuntimeEvent"},
+    {.kind = 16, .name = "BuildtimeWarning"},
+    {.kind = 17, .name = "RuntimeWarning"},
+    {.kind = 18, .name = "RuntimeProcessBegin"},
+    {.kind = 19, .name = "RuntimeProcessEnd"},
+};
 
 constexpr int kRuntimeError = 14;
 
@@ -91,7 +94,11 @@ void fillError(const ZQLogMessage& m, LogRow& row) {
 
 }  // namespace
 
-const char* logKindName(int kind) { return kind >= 1 && kind <= kLastKind ? kKindNames[kind] : nullptr; }
+const char* logKindName(int kind) {
+    for (const KindName& k : kKindNames)
+        if (k.kind == kind) return k.name;
+    return nullptr;
+}
 
 int runAlertCommand(const ZQSTRING& commandLine) {
     const std::vector<std::string> args = win::splitCommandLine(std::string(commandLine.toAscii()));

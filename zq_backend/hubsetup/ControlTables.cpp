@@ -1,167 +1,170 @@
 #include "ControlTables.h"
 
-namespace {
+#include <span>
 
-// Builds the CREATE TABLE statement of one table for a dialect.
-using TableBuilder = ZQRC (*)(const SqlDialect&, const ZQSTRING& prefix, ZQSTRING& sql);
+#include "configurationtable.h"
+
+namespace {
 
 // Widths of the sized columns.
 constexpr int kNameWidth = 80;  // step, source, target, agent-site and process names
 constexpr int kIdWidth = 10;    // object ids of the metadata library
 
-// Where the tables go on a back end with table spaces.
-constexpr const char* kTableSpace = "BXW32K";
-
-ZQRC configurationTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
-    return d.createTable(prefix, "configuration",
-                         {{"component", SqlType::Varchar, 10, true},
-                          {"name", SqlType::Varchar, 20, true},
-                          {"short_name", SqlType::Varchar, 20, true},
-                          {"type", SqlType::Char, 1, true},
-                          {"value_char", SqlType::Varchar, 200},
-                          {"value_int", SqlType::Integer}},
-                         sql);
-}
-
-ZQRC editionTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
-    return d.createTable(prefix, "edition",
-                         {{"businessview", SqlType::Varchar, kNameWidth, true},
-                          {"businessViewId", SqlType::Varchar, kIdWidth},
-                          {"editionNumber", SqlType::Integer, 0, true, false, true},
-                          {"status", SqlType::Smallint, 0, true},
-                          {"schedulets", SqlType::Timestamp},
-                          {"scheduleid", SqlType::Varchar, kIdWidth},
-                          {"reschedule", SqlType::Smallint, 0, true},
-                          {"completedts", SqlType::Timestamp},
-                          {"sourceirname", SqlType::Varchar, kNameWidth},
-                          {"sourceirtype", SqlType::Smallint},
-                          {"targetirname", SqlType::Varchar, kNameWidth},
-                          {"targetirtype", SqlType::Smallint},
-                          {"numberofretries", SqlType::Integer},
-                          {"retrydelay", SqlType::Integer},
-                          {"retries", SqlType::Smallint, 0, true},
-                          {"agentsitename", SqlType::Varchar, kNameWidth},
-                          {"returncode", SqlType::Integer},
-                          {"targetirqmdname", SqlType::Varchar, kNameWidth},
-                          {"bvtype", SqlType::Integer, 0, true, true},
-                          {"processName", SqlType::Varchar, kNameWidth},
-                          {"StepGroupType", SqlType::Integer, 0, true, true},
-                          {"targetTableId", SqlType::Varchar, kIdWidth},
-                          {"editionProcess", SqlType::Integer}},
-                         sql);
-}
+const SqlColumn kEdition[] = {
+    {.name = "businessview", .type = SqlType::Varchar, .length = kNameWidth, .notNull = true},
+    {.name = "businessViewId", .type = SqlType::Varchar, .length = kIdWidth},
+    {.name = "editionNumber", .type = SqlType::Integer, .notNull = true, .primaryKey = true},
+    {.name = "status", .type = SqlType::Smallint, .notNull = true},
+    {.name = "schedulets", .type = SqlType::Timestamp},
+    {.name = "scheduleid", .type = SqlType::Varchar, .length = kIdWidth},
+    {.name = "reschedule", .type = SqlType::Smallint, .notNull = true},
+    {.name = "completedts", .type = SqlType::Timestamp},
+    {.name = "sourceirname", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "sourceirtype", .type = SqlType::Smallint},
+    {.name = "targetirname", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "targetirtype", .type = SqlType::Smallint},
+    {.name = "numberofretries", .type = SqlType::Integer},
+    {.name = "retrydelay", .type = SqlType::Integer},
+    {.name = "retries", .type = SqlType::Smallint, .notNull = true},
+    {.name = "agentsitename", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "returncode", .type = SqlType::Integer},
+    {.name = "targetirqmdname", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "bvtype", .type = SqlType::Integer, .notNull = true, .defaultZero = true},
+    {.name = "processName", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "StepGroupType", .type = SqlType::Integer, .notNull = true, .defaultZero = true},
+    {.name = "targetTableId", .type = SqlType::Varchar, .length = kIdWidth},
+    {.name = "editionProcess", .type = SqlType::Integer},
+};
 
 // Parent and child editions; a relation goes with either of its editions.
-ZQRC editionRelTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
-    return d.createTable(
-        prefix, "editionrel",
-        {{"parentnumber", SqlType::Integer, 0, true, false, false, "edition", "editionnumber"},
-         {"childnumber", SqlType::Integer, 0, true, false, false, "edition", "editionnumber"}},
-        sql);
-}
+const SqlColumn kEditionRel[] = {
+    {.name = "parentnumber",
+     .type = SqlType::Integer,
+     .notNull = true,
+     .references = "edition",
+     .referencedColumn = "editionnumber"},
+    {.name = "childnumber",
+     .type = SqlType::Integer,
+     .notNull = true,
+     .references = "edition",
+     .referencedColumn = "editionnumber"},
+};
 
-ZQRC logMsgsTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
-    return d.createTable(prefix, "logmsgs",
-                         {{"MsgRecNum", SqlType::Integer, 0, true},
-                          {"MsgType", SqlType::Char, 32},
-                          {"MsgTimeStamp", SqlType::Timestamp},
-                          {"MsgBVName", SqlType::Char, kNameWidth},
-                          {"MsgBENumber", SqlType::Integer},
-                          {"MsgHostName", SqlType::Char, 32},
-                          {"ErrorHostName", SqlType::Char, 32},
-                          {"ErrorProcessName", SqlType::Char, 128},
-                          {"ErrorMethodName", SqlType::Char, 128},
-                          {"ErrorDomain", SqlType::Char, 32},
-                          {"ErrorRC1", SqlType::Integer},
-                          {"ErrorRC2", SqlType::Integer},
-                          {"ErrorSQLState", SqlType::Char, 5},
-                          {"ErrorSystemMsg", SqlType::LongVarchar},
-                          {"ErrorZQMsg", SqlType::LongVarchar},
-                          {"ErrorComment", SqlType::LongVarchar},
-                          {"EventID", SqlType::Integer},
-                          {"EventMsg", SqlType::LongVarchar},
-                          {"BuildUser", SqlType::Char, 32},
-                          {"BuildAction", SqlType::Char, 32},
-                          {"BuildSubAction", SqlType::Char, 32},
-                          {"BuildObjectName", SqlType::Char, 32},
-                          {"BuildObjectType", SqlType::Char, 32},
-                          {"BuildMsg", SqlType::LongVarchar},
-                          {"JobSource", SqlType::Char, 32},
-                          {"JobCommand", SqlType::Char, 32},
-                          {"TreeLeafCount", SqlType::Integer},
-                          {"TreeLevelCount", SqlType::Integer},
-                          {"TreeRetryCount", SqlType::Integer},
-                          {"TreeRetryDelay", SqlType::Integer},
-                          {"CLType", SqlType::Char, 32},
-                          {"CLSourceType", SqlType::Char, 32},
-                          {"CLSourceDBName", SqlType::Char, 32},
-                          {"CLTargetType", SqlType::Char, 32},
-                          {"CLTargetDBName", SqlType::Char, 32},
-                          {"CLCurrentCmd", SqlType::Char, 32},
-                          {"CLRowCount", SqlType::Integer},
-                          {"CLByteCount", SqlType::Integer},
-                          {"CLStepTime", SqlType::Integer},
-                          {"CLTotalTime", SqlType::Integer},
-                          {"processName", SqlType::Varchar, kNameWidth},
-                          {"StepGroupType", SqlType::Integer, 0, true, true}},
-                         sql);
-}
+const SqlColumn kLogMsgs[] = {
+    {.name = "MsgRecNum", .type = SqlType::Integer, .notNull = true},
+    {.name = "MsgType", .type = SqlType::Char, .length = 32},
+    {.name = "MsgTimeStamp", .type = SqlType::Timestamp},
+    {.name = "MsgBVName", .type = SqlType::Char, .length = kNameWidth},
+    {.name = "MsgBENumber", .type = SqlType::Integer},
+    {.name = "MsgHostName", .type = SqlType::Char, .length = 32},
+    {.name = "ErrorHostName", .type = SqlType::Char, .length = 32},
+    {.name = "ErrorProcessName", .type = SqlType::Char, .length = 128},
+    {.name = "ErrorMethodName", .type = SqlType::Char, .length = 128},
+    {.name = "ErrorDomain", .type = SqlType::Char, .length = 32},
+    {.name = "ErrorRC1", .type = SqlType::Integer},
+    {.name = "ErrorRC2", .type = SqlType::Integer},
+    {.name = "ErrorSQLState", .type = SqlType::Char, .length = 5},
+    {.name = "ErrorSystemMsg", .type = SqlType::LongVarchar},
+    {.name = "ErrorZQMsg", .type = SqlType::LongVarchar},
+    {.name = "ErrorComment", .type = SqlType::LongVarchar},
+    {.name = "EventID", .type = SqlType::Integer},
+    {.name = "EventMsg", .type = SqlType::LongVarchar},
+    {.name = "BuildUser", .type = SqlType::Char, .length = 32},
+    {.name = "BuildAction", .type = SqlType::Char, .length = 32},
+    {.name = "BuildSubAction", .type = SqlType::Char, .length = 32},
+    {.name = "BuildObjectName", .type = SqlType::Char, .length = 32},
+    {.name = "BuildObjectType", .type = SqlType::Char, .length = 32},
+    {.name = "BuildMsg", .type = SqlType::LongVarchar},
+    {.name = "JobSource", .type = SqlType::Char, .length = 32},
+    {.name = "JobCommand", .type = SqlType::Char, .length = 32},
+    {.name = "TreeLeafCount", .type = SqlType::Integer},
+    {.name = "TreeLevelCount", .type = SqlType::Integer},
+    {.name = "TreeRetryCount", .type = SqlType::Integer},
+    {.name = "TreeRetryDelay", .type = SqlType::Integer},
+    {.name = "CLType", .type = SqlType::Char, .length = 32},
+    {.name = "CLSourceType", .type = SqlType::Char, .length = 32},
+    {.name = "CLSourceDBName", .type = SqlType::Char, .length = 32},
+    {.name = "CLTargetType", .type = SqlType::Char, .length = 32},
+    {.name = "CLTargetDBName", .type = SqlType::Char, .length = 32},
+    {.name = "CLCurrentCmd", .type = SqlType::Char, .length = 32},
+    {.name = "CLRowCount", .type = SqlType::Integer},
+    {.name = "CLByteCount", .type = SqlType::Integer},
+    {.name = "CLStepTime", .type = SqlType::Integer},
+    {.name = "CLTotalTime", .type = SqlType::Integer},
+    {.name = "processName", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "StepGroupType", .type = SqlType::Integer, .notNull = true, .defaultZero = true},
+};
 
 // The counters exist twice: INTEGER, and BIGINT with the suffix B.
-ZQRC statisticsTable(const SqlDialect& d, const ZQSTRING& prefix, ZQSTRING& sql) {
-    return d.createTable(prefix, "statistics",
-                         {{"BVName", SqlType::Char, kNameWidth},
-                          {"BVSourceDBType", SqlType::Char, 32},
-                          {"BVSourceDBName", SqlType::Char, 32},
-                          {"BVTargetDBType", SqlType::Char, 32},
-                          {"BVTargetDBName", SqlType::Char, 32},
-                          {"FirstPullTS", SqlType::Timestamp},
-                          {"TotalGoodPulls", SqlType::Integer},
-                          {"TotalFailedPulls", SqlType::Integer},
-                          {"TotalExecTime", SqlType::Integer},
-                          {"TotalRowCount", SqlType::Integer},
-                          {"TotalByteCount", SqlType::Integer},
-                          {"LastExecTS", SqlType::Timestamp},
-                          {"LastExecElapsed", SqlType::Integer},
-                          {"LastExecRows", SqlType::Integer},
-                          {"LastExecBytes", SqlType::Integer},
-                          {"MaxExecTS", SqlType::Timestamp},
-                          {"MaxExecElapsed", SqlType::Integer},
-                          {"MaxExecRows", SqlType::Integer},
-                          {"MaxExecBytes", SqlType::Integer},
-                          {"MinExecTS", SqlType::Timestamp},
-                          {"MinExecElapsed", SqlType::Integer},
-                          {"MinExecRows", SqlType::Integer},
-                          {"MinExecBytes", SqlType::Integer},
-                          {"MaxSizeTS", SqlType::Timestamp},
-                          {"MaxSizeRows", SqlType::Integer},
-                          {"MaxSizeBytes", SqlType::Integer},
-                          {"MinSizeTS", SqlType::Timestamp},
-                          {"MinSizeRows", SqlType::Integer},
-                          {"MinSizeBytes", SqlType::Integer},
-                          {"processName", SqlType::Varchar, kNameWidth},
-                          {"StepGroupType", SqlType::Integer, 0, true, true},
-                          {"TotalRowCountB", SqlType::Bigint},
-                          {"TotalByteCountB", SqlType::Bigint},
-                          {"LastExecRowsB", SqlType::Bigint},
-                          {"LastExecBytesB", SqlType::Bigint},
-                          {"MaxExecRowsB", SqlType::Bigint},
-                          {"MaxExecBytesB", SqlType::Bigint},
-                          {"MinExecRowsB", SqlType::Bigint},
-                          {"MinExecBytesB", SqlType::Bigint},
-                          {"MaxSizeRowsB", SqlType::Bigint},
-                          {"MaxSizeBytesB", SqlType::Bigint},
-                          {"MinSizeRowsB", SqlType::Bigint},
-                          {"MinSizeBytesB", SqlType::Bigint}},
-                         sql);
-}
+const SqlColumn kStatistics[] = {
+    {.name = "BVName", .type = SqlType::Char, .length = kNameWidth},
+    {.name = "BVSourceDBType", .type = SqlType::Char, .length = 32},
+    {.name = "BVSourceDBName", .type = SqlType::Char, .length = 32},
+    {.name = "BVTargetDBType", .type = SqlType::Char, .length = 32},
+    {.name = "BVTargetDBName", .type = SqlType::Char, .length = 32},
+    {.name = "FirstPullTS", .type = SqlType::Timestamp},
+    {.name = "TotalGoodPulls", .type = SqlType::Integer},
+    {.name = "TotalFailedPulls", .type = SqlType::Integer},
+    {.name = "TotalExecTime", .type = SqlType::Integer},
+    {.name = "TotalRowCount", .type = SqlType::Integer},
+    {.name = "TotalByteCount", .type = SqlType::Integer},
+    {.name = "LastExecTS", .type = SqlType::Timestamp},
+    {.name = "LastExecElapsed", .type = SqlType::Integer},
+    {.name = "LastExecRows", .type = SqlType::Integer},
+    {.name = "LastExecBytes", .type = SqlType::Integer},
+    {.name = "MaxExecTS", .type = SqlType::Timestamp},
+    {.name = "MaxExecElapsed", .type = SqlType::Integer},
+    {.name = "MaxExecRows", .type = SqlType::Integer},
+    {.name = "MaxExecBytes", .type = SqlType::Integer},
+    {.name = "MinExecTS", .type = SqlType::Timestamp},
+    {.name = "MinExecElapsed", .type = SqlType::Integer},
+    {.name = "MinExecRows", .type = SqlType::Integer},
+    {.name = "MinExecBytes", .type = SqlType::Integer},
+    {.name = "MaxSizeTS", .type = SqlType::Timestamp},
+    {.name = "MaxSizeRows", .type = SqlType::Integer},
+    {.name = "MaxSizeBytes", .type = SqlType::Integer},
+    {.name = "MinSizeTS", .type = SqlType::Timestamp},
+    {.name = "MinSizeRows", .type = SqlType::Integer},
+    {.name = "MinSizeBytes", .type = SqlType::Integer},
+    {.name = "processName", .type = SqlType::Varchar, .length = kNameWidth},
+    {.name = "StepGroupType", .type = SqlType::Integer, .notNull = true, .defaultZero = true},
+    {.name = "TotalRowCountB", .type = SqlType::Bigint},
+    {.name = "TotalByteCountB", .type = SqlType::Bigint},
+    {.name = "LastExecRowsB", .type = SqlType::Bigint},
+    {.name = "LastExecBytesB", .type = SqlType::Bigint},
+    {.name = "MaxExecRowsB", .type = SqlType::Bigint},
+    {.name = "MaxExecBytesB", .type = SqlType::Bigint},
+    {.name = "MinExecRowsB", .type = SqlType::Bigint},
+    {.name = "MinExecBytesB", .type = SqlType::Bigint},
+    {.name = "MaxSizeRowsB", .type = SqlType::Bigint},
+    {.name = "MaxSizeBytesB", .type = SqlType::Bigint},
+    {.name = "MinSizeRowsB", .type = SqlType::Bigint},
+    {.name = "MinSizeBytesB", .type = SqlType::Bigint},
+};
 
-// Created in this order: a table after the tables it refers to.
-const TableBuilder kTables[] = {configurationTable, editionTable, editionRelTable, logMsgsTable,
-                                statisticsTable};
+struct Table {
+    const char* name;
+    std::span<const SqlColumn> columns;
+};
+
+// Created in this order, after the configuration table: a table after the
+// tables it refers to.
+const Table kTables[] = {
+    {.name = "edition", .columns = kEdition},
+    {.name = "editionrel", .columns = kEditionRel},
+    {.name = "logmsgs", .columns = kLogMsgs},
+    {.name = "statistics", .columns = kStatistics},
+};
 // Dropped in this order: a table before the tables it refers to.
-const char* const kDropOrder[] = {"configuration", "editionrel", "edition", "logmsgs",
+const char* const kDropOrder[] = {kConfigurationTable, "editionrel", "edition", "logmsgs",
                                   "statistics"};
+
+ZQRC createTable(ZQOdbcConnect& connection, const ZQSTRING& prefix, const Table& table) {
+    ZQSTRING sql;
+    ZQRC rc = connection.dialect().createTable(prefix, table.name, table.columns, sql);
+    if (rc == 0) rc = connection.executeCreateTable(sql);
+    return rc;
+}
 
 ZQRC createIndex(ZQOdbcConnect& connection, const ZQSTRING& prefix, const char* index,
                  const char* table, std::initializer_list<const char*> columns, bool unique) {
@@ -184,18 +187,14 @@ ZQRC dropCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
 }
 
 ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
-    for (TableBuilder build : kTables) {
-        ZQSTRING sql;
-        ZQRC rc = build(connection.dialect(), prefix, sql);
-        if (rc == 0) rc = connection.dialect().executeCreateTable(connection, sql, kTableSpace);
-        if (rc != 0) return rc;
-    }
-    return ZQRC();
+    ZQRC rc = createConfigurationTable(connection, prefix);
+    for (const Table& table : kTables)
+        if (rc == 0) rc = createTable(connection, prefix, table);
+    return rc;
 }
 
 ZQRC createCommonIndx(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
-    ZQRC rc = createIndex(connection, prefix, "CONFIGURATIONI1", "CONFIGURATION",
-                          {"component", "name"}, true);
+    ZQRC rc = createConfigurationIndex(connection, prefix);
     if (rc == 0) rc = createIndex(connection, prefix, "LOGMSGSI1", "LOGMSGS", {"msgrecnum"}, true);
     if (rc == 0)
         rc = createIndex(connection, prefix, "LOGMSGSI2", "LOGMSGS", {"msgbenumber"}, false);

@@ -1,8 +1,9 @@
 // The common control tables that the set-up program creates itself: the
-// configuration table, the edition table and its relation table editionrel,
-// the log table logmsgs and the statistics table, built through the
-// connection's dialect. None of the operations commits or rolls back: the
-// caller commits after each.
+// configuration table (its definition is the configuration store's,
+// configurationtable.h), the edition table and its relation table
+// editionrel, the log table logmsgs and the statistics table, built through
+// the connection's dialect. None of the operations commits or rolls back:
+// the caller commits after each.
 #pragma once
 
 #include "ZQOdbcConnect.h"

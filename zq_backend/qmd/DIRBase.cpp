@@ -14,6 +14,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "sqlerrors.h"
+#include "textbinding.h"
 
 // Made when the library is loaded; unnamed, so private to the process.
 ZQabsMutexSemaphore* DIRBase::semaphore =
@@ -94,7 +95,7 @@ public:
     }
 
 private:
-    qmd::WideParameter updatedBy_, name_, shortDescription_;
+    WideParameter updatedBy_, name_, shortDescription_;
     SQL_TIMESTAMP_STRUCT stamp_{};
 };
 
@@ -326,13 +327,10 @@ ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
                                          p.ibScale, p.rgbValue, p.cbValueMax, p.pcbValue);
     DIRCommonRow& r = select.row;
     if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-    if (rc == 0)
-        rc = statement.bindCol(2, SQL_C_WCHAR, r.updatedBy, sizeof r.updatedBy, &r.updatedByInd);
+    if (rc == 0) rc = r.updatedBy.bind(statement, 2);
     if (rc == 0) rc = statement.bindCol(3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-    if (rc == 0) rc = statement.bindCol(4, SQL_C_WCHAR, r.name, sizeof r.name, &r.nameInd);
-    if (rc == 0)
-        rc = statement.bindCol(5, SQL_C_WCHAR, r.shortDescription, sizeof r.shortDescription,
-                               &r.shortDescriptionInd);
+    if (rc == 0) rc = r.name.bind(statement, 4);
+    if (rc == 0) rc = r.shortDescription.bind(statement, 5);
     unsigned number = 6;
     for (const DIRSelectCol& c : select.columns)
         if (rc == 0) rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
@@ -354,13 +352,10 @@ int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
     if (statement.fetch(rc) != 1) return 0;
     const DIRCommonRow& r = select.row;
     if (r.idInd != SQL_NULL_DATA) id.setValue(r.id);
-    if (r.updatedByInd != SQL_NULL_DATA)
-        updatedBy = qmd::wideColumn(r.updatedBy, std::size(r.updatedBy), r.updatedByInd);
+    if (!r.updatedBy.isNull()) updatedBy = r.updatedBy.value();
     if (r.updateTsInd != SQL_NULL_DATA) updateTs.fromOdbc(r.updateTs);
-    if (r.nameInd != SQL_NULL_DATA) name = qmd::wideColumn(r.name, std::size(r.name), r.nameInd);
-    if (r.shortDescriptionInd != SQL_NULL_DATA)
-        shortDescription = qmd::wideColumn(r.shortDescription, std::size(r.shortDescription),
-                                           r.shortDescriptionInd);
+    if (!r.name.isNull()) name = r.name.value();
+    if (!r.shortDescription.isNull()) shortDescription = r.shortDescription.value();
     state = Read;
     return 1;
 }

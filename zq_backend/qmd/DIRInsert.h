@@ -10,6 +10,7 @@
 
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "textbinding.h"
 
 struct DIRInsertElem {
     ZQSTRING colName;
@@ -31,6 +32,8 @@ public:
     // Appends one column; always success.
     ZQRC add(ZQSTRING colName, int fParamType, int fCType, int fSqlType, SQLULEN cbColDef,
              int ibScale, void* rgbValue, SQLLEN cbValueMax, SQLLEN* pcbValue);
+    // Appends a text column, bound as wide input of SQL type sqlType.
+    ZQRC add(ZQSTRING colName, WideParameter& text, int sqlType, SQLULEN columnSize);
 
     ZQSTRING table;
     std::vector<DIRInsertElem> elements;  // in the order added

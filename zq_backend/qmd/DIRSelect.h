@@ -13,6 +13,7 @@
 
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "textbinding.h"
 
 struct DIRSelectCol {
     ZQSTRING colName;
@@ -36,15 +37,14 @@ struct DIRSelectParm {
 
 // The common columns of one fetched row. Texts come as UTF-16 so that no
 // locale stands between them and the database; each buffer holds its
-// column's longest value even when every character takes two units
-// (updated_by may come back padded to 128).
+// column's longest value (updated_by may come back padded to 128).
 struct DIRCommonRow {
     char id[11] = {};
-    SQLWCHAR updatedBy[2 * 128 + 1] = {};
+    WideColumn updatedBy{128};
     SQL_TIMESTAMP_STRUCT updateTs = {};
-    SQLWCHAR name[2 * 80 + 1] = {};
-    SQLWCHAR shortDescription[2 * 254 + 1] = {};
-    SQLLEN idInd = 0, updatedByInd = 0, updateTsInd = 0, nameInd = 0, shortDescriptionInd = 0;
+    WideColumn name{80};
+    WideColumn shortDescription{254};
+    SQLLEN idInd = 0, updateTsInd = 0;
 };
 
 class DIRSelect {
@@ -58,6 +58,9 @@ public:
                 SQLLEN* pcbValue);
     ZQRC addParm(unsigned ipar, int fParamType, int fCType, int fSqlType, SQLULEN cbColDef,
                  int ibScale, void* rgbValue, SQLLEN cbValueMax, SQLLEN* pcbValue);
+    // A text column or parameter, as UTF-16.
+    ZQRC addCol(const ZQSTRING& colName, WideColumn& text);
+    ZQRC addParm(unsigned ipar, WideParameter& text, int sqlType, SQLULEN columnSize);
 
     ZQSTRING table;  // "prefix.table"
     ZQSTRING where;  // placed after the table name; may be empty

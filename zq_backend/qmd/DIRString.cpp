@@ -3,13 +3,13 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <vector>
 
 #include "DIRBase.h"
 #include "ValueRows.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
+#include "textbinding.h"
 
 namespace {
 constexpr const char* kTable = "RZTSTRINGS";
@@ -29,20 +29,18 @@ ZQSTRING DIRString::getValue(ZQRC& rc) {
     ZQOdbcConnect& c = qmd::controlConnection();
     qmd::Statement statement(c);
     const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
-    // One row never holds more than kMaxBytes bytes, so never more units.
-    std::vector<SQLWCHAR> buffer(kMaxBytes + 1);
-    SQLLEN indicator = 0;
     ZQSTRING sql;
     rc = rows.statement(c, "SELECT text FROM ", " WHERE name= ? AND rztid = ? ORDER BY seqno", sql);
     if (rc == 0) rc = statement.prepare(sql);
     if (rc == 0) rc = rows.bindKey(statement);
-    if (rc == 0)
-        rc = statement.bindCol(1, SQL_C_WCHAR, buffer.data(),
-                               static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
     ZQSTRING text;
-    // A row cut to the buffer comes with a warning, which fetch reports as a failure.
-    while (rc == 0 && statement.fetch(rc) == 1)
-        text += qmd::wideColumn(buffer.data(), buffer.size(), indicator);
+    // Each row's text read whole, in pieces; a NULL text adds nothing.
+    while (rc == 0 && statement.fetch(rc) == 1) {
+        ZQSTRING part;
+        bool isNull = false;
+        rc = readWideData(statement, 1, part, isNull);
+        text += part;
+    }
     if (rc != 0) {
         rc.AddComment("DIRString::getValue");
         return ZQSTRING();
@@ -82,7 +80,7 @@ ZQRC DIRString::store() const {
     if (rc == 0)
         rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &seqno, 0,
                                   nullptr);
-    qmd::WideParameter text(value_);
+    WideParameter text(value_);
     if (rc == 0) rc = text.bind(insert, 4, SQL_WLONGVARCHAR, kMaxBytes);
     if (rc != 0) return rc;
     rc = insert.execute();

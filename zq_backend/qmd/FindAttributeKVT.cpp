@@ -9,6 +9,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "sqlerrors.h"
+#include "textbinding.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct OwnColumns {
           orderNo(static_cast<SQLINTEGER>(d.getOrderNo())),
           quotes(d.getQuotes()) {}
 
-    qmd::WideParameter columnName, qmdClass;
+    WideParameter columnName, qmdClass;
     SQLINTEGER logicalOper, findIdentifier, orderNo, quotes;
 
     void addTo(DIRInsert& insert) {
@@ -49,18 +50,16 @@ struct OwnColumns {
         addNumber(insert, "orderNo", orderNo);
         addNumber(insert, "quotes", quotes);
     }
-    static void addText(DIRInsert& insert, const char* column, qmd::WideParameter& v) {
-        insert.add(column, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
-                   FindAttributeKVT::kTextBytes, 0, v.data(), *v.indicator(), v.indicator());
+    static void addText(DIRInsert& insert, const char* column, WideParameter& v) {
+        insert.add(column, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes);
     }
     static void addNumber(DIRInsert& insert, const char* column, SQLINTEGER& v) {
         insert.add(column, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
     }
 };
 
-void addTextParameter(DIRSelect& select, unsigned number, qmd::WideParameter& v) {
-    select.addParm(number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
-                   FindAttributeKVT::kTextBytes + 1, 0, v.data(), *v.indicator(), v.indicator());
+void addTextParameter(DIRSelect& select, unsigned number, WideParameter& v) {
+    select.addParm(number, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes + 1);
 }
 
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
@@ -82,7 +81,7 @@ struct FindAttributeKVT::Listing {
     qmd::Statement statement;
     DIRSelect select;
     FINDKVT2Cols_t row;
-    qmd::WideParameter parameter;
+    WideParameter parameter;
 };
 
 FindAttributeKVT::FindAttributeKVT() {
@@ -159,9 +158,9 @@ ZQRC FindAttributeKVT::update() {
 }
 
 ZQRC FindAttributeKVT::buildSelect(DIRSelect& select, FINDKVT2Cols_t& r) {
-    select.addCol("columnName", SQL_C_WCHAR, r.columnName, sizeof r.columnName, &r.columnNameInd);
+    select.addCol("columnName", r.columnName);
     select.addCol("LogicalOper", SQL_C_SLONG, &r.logicalOper, 0, &r.logicalOperInd);
-    select.addCol("qmdClass", SQL_C_WCHAR, r.qmdClass, sizeof r.qmdClass, &r.qmdClassInd);
+    select.addCol("qmdClass", r.qmdClass);
     select.addCol("findIdentifier", SQL_C_SLONG, &r.findIdentifier, 0, &r.findIdentifierInd);
     select.addCol("orderNo", SQL_C_SLONG, &r.orderNo, 0, &r.orderNoInd);
     select.addCol("quotes", SQL_C_SLONG, &r.quotes, 0, &r.quotesInd);
@@ -170,11 +169,9 @@ ZQRC FindAttributeKVT::buildSelect(DIRSelect& select, FINDKVT2Cols_t& r) {
 
 void FindAttributeKVT::populateProxy(const FINDKVT2Cols_t& r) {
     // A NULL column leaves its field as it was.
-    if (r.columnNameInd != SQL_NULL_DATA)
-        columnName_ = qmd::wideColumn(r.columnName, std::size(r.columnName), r.columnNameInd);
+    if (!r.columnName.isNull()) columnName_ = r.columnName.value();
     if (r.logicalOperInd != SQL_NULL_DATA) logicalOper_ = r.logicalOper;
-    if (r.qmdClassInd != SQL_NULL_DATA)
-        qmdClass_ = qmd::wideColumn(r.qmdClass, std::size(r.qmdClass), r.qmdClassInd);
+    if (!r.qmdClass.isNull()) qmdClass_ = r.qmdClass.value();
     if (r.findIdentifierInd != SQL_NULL_DATA) findIdentifier_ = r.findIdentifier;
     if (r.orderNoInd != SQL_NULL_DATA) orderNo_ = static_cast<std::uint32_t>(r.orderNo);
     if (r.quotesInd != SQL_NULL_DATA) quotes_ = r.quotes;
@@ -208,7 +205,7 @@ ZQRC FindAttributeKVT::retrieveWhere(const ZQSTRING& where, const ZQSTRING& firs
     ZQRC rc = qmd::controlTable(c, kTable, table);
     if (rc != 0) return rc;
     DIRSelect select(table, where);
-    qmd::WideParameter one(first), two(second ? *second : ZQSTRING());
+    WideParameter one(first), two(second ? *second : ZQSTRING());
     addTextParameter(select, 1, one);
     if (second) addTextParameter(select, 2, two);
     FINDKVT2Cols_t row;

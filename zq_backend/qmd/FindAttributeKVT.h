@@ -23,20 +23,18 @@
 #include "DIRSelect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "textbinding.h"
 
 // The kind of a search attribute (2 table name, 22 step mode, ...).
 using findType = std::int32_t;
 
-// One fetched row of the own columns; each value after its length
-// indicator (-1 for NULL). Texts come as UTF-16, with room for characters of
-// two units.
+// One fetched row of the own columns; each number after its length
+// indicator (-1 for NULL). Texts come as UTF-16.
 struct FINDKVT2Cols_t {
-    SQLLEN columnNameInd = 0;
-    SQLWCHAR columnName[2 * 80 + 1] = {};
+    WideColumn columnName{80};
     SQLLEN logicalOperInd = 0;
     SQLINTEGER logicalOper = 0;
-    SQLLEN qmdClassInd = 0;
-    SQLWCHAR qmdClass[2 * 80 + 1] = {};
+    WideColumn qmdClass{80};
     SQLLEN findIdentifierInd = 0;
     SQLINTEGER findIdentifier = 0;
     SQLLEN orderNoInd = 0;

@@ -1,7 +1,9 @@
 #include "controlddl.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "DIRBinary.h"
 #include "DIRString.h"
@@ -18,18 +20,17 @@ namespace {
 using qmd::countsAsDone;
 using qmd::kSqlNothingChanged;
 
-constexpr const char* kTableSpace = "BXW32K";
 constexpr const char* kHistorySchema = "BXW";
 constexpr const char* kHistoryTable = "HISTORY";
 constexpr const char* kIdentity = "CONTROLDATABASEID";
 
 // The columns that open every metadata table.
 const SqlColumn kHead[] = {
-    {"rztid", SqlType::Char, 10, true},
-    {"updated_by", SqlType::Char, 128, true},
-    {"update_ts", SqlType::Timestamp, 0, true},
-    {"name", SqlType::Varchar, 80, true},
-    {"short_description", SqlType::Varchar, 254},
+    {.name = "rztid", .type = SqlType::Char, .length = 10, .notNull = true},
+    {.name = "updated_by", .type = SqlType::Char, .length = 128, .notNull = true},
+    {.name = "update_ts", .type = SqlType::Timestamp, .notNull = true},
+    {.name = "name", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "short_description", .type = SqlType::Varchar, .length = 254},
 };
 
 // The own columns of each table. Binary texts (the engine's VARCHAR(n) FOR
@@ -37,398 +38,392 @@ const SqlColumn kHead[] = {
 
 // RELATIONSHIP, without the common head
 const SqlColumn kRelationship[] = {
-    {"relation_name", SqlType::Char, 20, true},
-    {"source_rztid", SqlType::Char, 10, true},
-    {"target_rztid", SqlType::Char, 10, true},
+    {.name = "relation_name", .type = SqlType::Char, .length = 20, .notNull = true},
+    {.name = "source_rztid", .type = SqlType::Char, .length = 10, .notNull = true},
+    {.name = "target_rztid", .type = SqlType::Char, .length = 10, .notNull = true},
 };
 
 // RZTSTRINGS, without the common head
 const SqlColumn kRztstrings[] = {
-    {"name", SqlType::Char, 20, true},
-    {"rztid", SqlType::Char, 10},
-    {"seqno", SqlType::Smallint},
-    {"text", SqlType::Clob, static_cast<int>(DIRString::kMaxBytes)},
+    {.name = "name", .type = SqlType::Char, .length = 20, .notNull = true},
+    {.name = "rztid", .type = SqlType::Char, .length = 10},
+    {.name = "seqno", .type = SqlType::Smallint},
+    {.name = "text", .type = SqlType::Clob, .length = static_cast<int>(DIRString::kMaxBytes)},
 };
 
 // BUSINESSVIEW, after the common head
 const SqlColumn kBusinessview[] = {
-    {"persistentFlag", SqlType::Smallint},
-    {"status", SqlType::Varchar, 15, true},
-    {"version", SqlType::Smallint},
-    {"contact", SqlType::Varchar, 64},
-    {"max_editions", SqlType::Integer, 0, true},
-    {"create_ts", SqlType::Timestamp},
-    {"atomic_flag", SqlType::Smallint},
-    {"extern_populated", SqlType::Smallint},
-    {"must_have_data", SqlType::Smallint},
-    {"by_req_schedule", SqlType::Smallint},
-    {"AutoGenSelectStmt", SqlType::Smallint},
-    {"grantToPublic", SqlType::Smallint},
-    {"BVRetryIntrv", SqlType::Integer},
-    {"BVRetryCount", SqlType::Integer},
-    {"LastColSeqNmCreate", SqlType::Integer},
-    {"LastColSeqNmAlter", SqlType::Integer},
-    {"createTarTab", SqlType::Smallint},
-    {"bvType", SqlType::Integer, 0, true},
-    {"sqlwarning", SqlType::Integer, 0, true},
-    {"selectDistinct", SqlType::Smallint},
-    {"groupBy", SqlType::Smallint},
-    {"having", SqlType::Smallint},
-    {"EUIJoinXY", SqlType::Varchar, 254},
-    {"AutoGenCreateStmt", SqlType::Smallint},
-    {"PrimaryKeyNew", SqlType::Smallint},
-    {"ForeignKeyNew", SqlType::Smallint},
-    {"commitDelete", SqlType::Smallint},
-    {"commitRowCount", SqlType::Integer},
-    {"populationType", SqlType::Integer, 0, true},
-    {"ProgFuncid", SqlType::Char, 10},
-    {"schedulesFlag", SqlType::Smallint},
-    {"multiDRLinkFlag", SqlType::Smallint},
-    {"userGenUpdateStmt", SqlType::Smallint},
-    {"tracelevel", SqlType::Smallint},
-    {"enabletrace", SqlType::Smallint},
-    {"dependencyFlag", SqlType::Smallint},
+    {.name = "persistentFlag", .type = SqlType::Smallint},
+    {.name = "status", .type = SqlType::Varchar, .length = 15, .notNull = true},
+    {.name = "version", .type = SqlType::Smallint},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "max_editions", .type = SqlType::Integer, .notNull = true},
+    {.name = "create_ts", .type = SqlType::Timestamp},
+    {.name = "atomic_flag", .type = SqlType::Smallint},
+    {.name = "extern_populated", .type = SqlType::Smallint},
+    {.name = "must_have_data", .type = SqlType::Smallint},
+    {.name = "by_req_schedule", .type = SqlType::Smallint},
+    {.name = "AutoGenSelectStmt", .type = SqlType::Smallint},
+    {.name = "grantToPublic", .type = SqlType::Smallint},
+    {.name = "BVRetryIntrv", .type = SqlType::Integer},
+    {.name = "BVRetryCount", .type = SqlType::Integer},
+    {.name = "LastColSeqNmCreate", .type = SqlType::Integer},
+    {.name = "LastColSeqNmAlter", .type = SqlType::Integer},
+    {.name = "createTarTab", .type = SqlType::Smallint},
+    {.name = "bvType", .type = SqlType::Integer, .notNull = true},
+    {.name = "sqlwarning", .type = SqlType::Integer, .notNull = true},
+    {.name = "selectDistinct", .type = SqlType::Smallint},
+    {.name = "groupBy", .type = SqlType::Smallint},
+    {.name = "having", .type = SqlType::Smallint},
+    {.name = "EUIJoinXY", .type = SqlType::Varchar, .length = 254},
+    {.name = "AutoGenCreateStmt", .type = SqlType::Smallint},
+    {.name = "PrimaryKeyNew", .type = SqlType::Smallint},
+    {.name = "ForeignKeyNew", .type = SqlType::Smallint},
+    {.name = "commitDelete", .type = SqlType::Smallint},
+    {.name = "commitRowCount", .type = SqlType::Integer},
+    {.name = "populationType", .type = SqlType::Integer, .notNull = true},
+    {.name = "ProgFuncid", .type = SqlType::Char, .length = 10},
+    {.name = "schedulesFlag", .type = SqlType::Smallint},
+    {.name = "multiDRLinkFlag", .type = SqlType::Smallint},
+    {.name = "userGenUpdateStmt", .type = SqlType::Smallint},
+    {.name = "tracelevel", .type = SqlType::Smallint},
+    {.name = "enabletrace", .type = SqlType::Smallint},
+    {.name = "dependencyFlag", .type = SqlType::Smallint},
 };
 
 // BVSCHEDULE, after the common head
 const SqlColumn kBvschedule[] = {
-    {"schedType", SqlType::Integer},
-    {"second", SqlType::Integer},
-    {"minute", SqlType::Integer},
-    {"hour", SqlType::Integer},
-    {"dayOfWeek", SqlType::Integer},
-    {"dayOfMonth", SqlType::Integer},
-    {"monthOfYear", SqlType::Integer},
-    {"year", SqlType::Integer},
-    {"frequencyType", SqlType::Integer},
-    {"datesInMonth", SqlType::Integer},
-    {"daysInMonth", SqlType::Integer},
-    {"endDateDay", SqlType::Integer},
-    {"endDateMonth", SqlType::Integer},
-    {"endDateYear", SqlType::Integer},
+    {.name = "schedType", .type = SqlType::Integer},
+    {.name = "second", .type = SqlType::Integer},
+    {.name = "minute", .type = SqlType::Integer},
+    {.name = "hour", .type = SqlType::Integer},
+    {.name = "dayOfWeek", .type = SqlType::Integer},
+    {.name = "dayOfMonth", .type = SqlType::Integer},
+    {.name = "monthOfYear", .type = SqlType::Integer},
+    {.name = "year", .type = SqlType::Integer},
+    {.name = "frequencyType", .type = SqlType::Integer},
+    {.name = "datesInMonth", .type = SqlType::Integer},
+    {.name = "daysInMonth", .type = SqlType::Integer},
+    {.name = "endDateDay", .type = SqlType::Integer},
+    {.name = "endDateMonth", .type = SqlType::Integer},
+    {.name = "endDateYear", .type = SqlType::Integer},
 };
 
 // INFORESOURCE, after the common head
 const SqlColumn kInforesource[] = {
-    {"dbName", SqlType::Varchar, 40, true},
-    {"dbType", SqlType::Varchar, 40, true},
-    {"subdbType", SqlType::Varchar, 40, true},
-    {"userid", SqlType::Varchar, 128, true},
-    {"password", SqlType::Varchar, 14, true},
-    {"isWarehouse", SqlType::Smallint},
-    {"defaultRetryIntrv", SqlType::Integer, 0, true},
-    {"defaultRetryCount", SqlType::Integer, 0, true},
-    {"contact", SqlType::Varchar, 64},
-    {"location", SqlType::Varchar, 64},
-    {"useODBCConnectStr", SqlType::Smallint},
-    {"ODBCConnectString", SqlType::Varchar, 254},
-    {"LUName", SqlType::Varchar, 8},
-    {"PartnerName", SqlType::Varchar, 8},
-    {"codePage", SqlType::Integer},
-    {"HighLevelQualifier", SqlType::Varchar, 64},
-    {"mountString", SqlType::Varchar, 254},
-    {"serverName", SqlType::Varchar, 64},
-    {"serverAttribute", SqlType::Varchar, 64},
-    {"hostName", SqlType::Varchar, 64},
-    {"preAccCmd", SqlType::Varchar, 64},
-    {"postAccCmd", SqlType::Varchar, 64},
-    {"localCommand", SqlType::Varchar, 64},
-    {"encrypted", SqlType::Smallint},
-    {"BinaryPassword", SqlType::Blob, 513},
-    {"dbVersion", SqlType::Varchar, 128},
-    {"DBMSSERVERNAME", SqlType::Varchar, 128},
-    {"DELIMITER", SqlType::Char, 1},
-    {"transRegistered", SqlType::Smallint},
-    {"transFenced", SqlType::Smallint},
-    {"webURL", SqlType::Varchar, 128},
-    {"webHostName", SqlType::Varchar, 128},
-    {"webUserid", SqlType::Varchar, 128},
-    {"webPassword", SqlType::Blob, 128},
-    {"webPort", SqlType::Varchar, 5},
-    {"webSiteid", SqlType::Varchar, 128},
-    {"realdbType", SqlType::Varchar, 40},
-    {"ODBCConnectStrBin", SqlType::Blob, 512},
-    {"webflag", SqlType::Smallint},
+    {.name = "dbName", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "dbType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "subdbType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "userid", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "password", .type = SqlType::Varchar, .length = 14, .notNull = true},
+    {.name = "isWarehouse", .type = SqlType::Smallint},
+    {.name = "defaultRetryIntrv", .type = SqlType::Integer, .notNull = true},
+    {.name = "defaultRetryCount", .type = SqlType::Integer, .notNull = true},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "location", .type = SqlType::Varchar, .length = 64},
+    {.name = "useODBCConnectStr", .type = SqlType::Smallint},
+    {.name = "ODBCConnectString", .type = SqlType::Varchar, .length = 254},
+    {.name = "LUName", .type = SqlType::Varchar, .length = 8},
+    {.name = "PartnerName", .type = SqlType::Varchar, .length = 8},
+    {.name = "codePage", .type = SqlType::Integer},
+    {.name = "HighLevelQualifier", .type = SqlType::Varchar, .length = 64},
+    {.name = "mountString", .type = SqlType::Varchar, .length = 254},
+    {.name = "serverName", .type = SqlType::Varchar, .length = 64},
+    {.name = "serverAttribute", .type = SqlType::Varchar, .length = 64},
+    {.name = "hostName", .type = SqlType::Varchar, .length = 64},
+    {.name = "preAccCmd", .type = SqlType::Varchar, .length = 64},
+    {.name = "postAccCmd", .type = SqlType::Varchar, .length = 64},
+    {.name = "localCommand", .type = SqlType::Varchar, .length = 64},
+    {.name = "encrypted", .type = SqlType::Smallint},
+    {.name = "BinaryPassword", .type = SqlType::Blob, .length = 513},
+    {.name = "dbVersion", .type = SqlType::Varchar, .length = 128},
+    {.name = "DBMSSERVERNAME", .type = SqlType::Varchar, .length = 128},
+    {.name = "DELIMITER", .type = SqlType::Char, .length = 1},
+    {.name = "transRegistered", .type = SqlType::Smallint},
+    {.name = "transFenced", .type = SqlType::Smallint},
+    {.name = "webURL", .type = SqlType::Varchar, .length = 128},
+    {.name = "webHostName", .type = SqlType::Varchar, .length = 128},
+    {.name = "webUserid", .type = SqlType::Varchar, .length = 128},
+    {.name = "webPassword", .type = SqlType::Blob, .length = 128},
+    {.name = "webPort", .type = SqlType::Varchar, .length = 5},
+    {.name = "webSiteid", .type = SqlType::Varchar, .length = 128},
+    {.name = "realdbType", .type = SqlType::Varchar, .length = 40},
+    {.name = "ODBCConnectStrBin", .type = SqlType::Blob, .length = 512},
+    {.name = "webflag", .type = SqlType::Smallint},
 };
 
 // DATARESOURCE, after the common head
 const SqlColumn kDataresource[] = {
-    {"IRName", SqlType::Varchar, 80, true},
-    {"fileType", SqlType::Varchar, 80, true},
-    {"keyLoc", SqlType::Integer, 0, true},
-    {"keyLen", SqlType::Integer, 0, true},
-    {"recLen", SqlType::Integer, 0, true},
-    {"pcbInd", SqlType::Integer, 0, true},
-    {"maxSegLen", SqlType::Integer, 0, true},
-    {"blockSize", SqlType::Integer, 0, true},
-    {"created", SqlType::Timestamp},
-    {"TypeofCreation", SqlType::Varchar, 90, true},
-    {"password", SqlType::Varchar, 8, true},
-    {"KVTTableNameSpace", SqlType::Varchar, 90, true},
-    {"BinaryFlag", SqlType::Smallint},
-    {"KSDSFlag", SqlType::Smallint},
-    {"FirstLineNames", SqlType::Smallint},
-    {"charDelm", SqlType::Varchar, 1, true},
-    {"viewFlag", SqlType::Smallint},
-    {"aliasFlag", SqlType::Smallint},
-    {"largeSchemaName", SqlType::Varchar, 128, true},
-    {"largeTableName", SqlType::Varchar, 255, true},
-    {"persistentFlag", SqlType::Smallint},
-    {"max_editions", SqlType::Integer},
-    {"grantToPublic", SqlType::Smallint},
-    {"LastColSeqNmCreate", SqlType::Integer},
-    {"LastColSeqNmAlter", SqlType::Integer},
-    {"createTarTab", SqlType::Smallint},
-    {"PrimaryKeyNew", SqlType::Smallint},
-    {"AutoGenCreateStmt", SqlType::Smallint},
-    {"tableCreated", SqlType::Smallint},
-    {"DIMENSION_TABLE", SqlType::Smallint},
-    {"FACT_TABLE", SqlType::Smallint},
-    {"CDTABLENAME", SqlType::Varchar, 128},
-    {"CDTABLESCHEMA", SqlType::Varchar, 128},
-    {"BEFORE_IMG_PREFIX", SqlType::Varchar, 4},
-    {"REPL_ENABLED", SqlType::Smallint},
-    {"KVTTableNameIndex", SqlType::Varchar, 90, true},
-    {"INPARTTBSP", SqlType::Smallint},
-    {"DBNAMEWGX", SqlType::Varchar, 8},
-    {"highestStatus", SqlType::Integer, 0, true},
-    {"dataImportFlag", SqlType::Smallint},
-    {"dataImportId", SqlType::Integer},
-    {"siteId", SqlType::Integer},
-    {"createPrimaryKeyFlag", SqlType::Integer},
-    {"createIndexFlag", SqlType::Integer},
-    {"PkeyIndexName", SqlType::Varchar, 18},
-    {"PkeyIndexOwner", SqlType::Varchar, 8},
-    {"CaptureSchema", SqlType::Varchar, 30},
-    {"ArchLevel", SqlType::Varchar, 4},
-    {"fileRowCount", SqlType::Integer},
-    {"decimalSymbol", SqlType::Varchar, 1},
+    {.name = "IRName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "fileType", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "keyLoc", .type = SqlType::Integer, .notNull = true},
+    {.name = "keyLen", .type = SqlType::Integer, .notNull = true},
+    {.name = "recLen", .type = SqlType::Integer, .notNull = true},
+    {.name = "pcbInd", .type = SqlType::Integer, .notNull = true},
+    {.name = "maxSegLen", .type = SqlType::Integer, .notNull = true},
+    {.name = "blockSize", .type = SqlType::Integer, .notNull = true},
+    {.name = "created", .type = SqlType::Timestamp},
+    {.name = "TypeofCreation", .type = SqlType::Varchar, .length = 90, .notNull = true},
+    {.name = "password", .type = SqlType::Varchar, .length = 8, .notNull = true},
+    {.name = "KVTTableNameSpace", .type = SqlType::Varchar, .length = 90, .notNull = true},
+    {.name = "BinaryFlag", .type = SqlType::Smallint},
+    {.name = "KSDSFlag", .type = SqlType::Smallint},
+    {.name = "FirstLineNames", .type = SqlType::Smallint},
+    {.name = "charDelm", .type = SqlType::Varchar, .length = 1, .notNull = true},
+    {.name = "viewFlag", .type = SqlType::Smallint},
+    {.name = "aliasFlag", .type = SqlType::Smallint},
+    {.name = "largeSchemaName", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "largeTableName", .type = SqlType::Varchar, .length = 255, .notNull = true},
+    {.name = "persistentFlag", .type = SqlType::Smallint},
+    {.name = "max_editions", .type = SqlType::Integer},
+    {.name = "grantToPublic", .type = SqlType::Smallint},
+    {.name = "LastColSeqNmCreate", .type = SqlType::Integer},
+    {.name = "LastColSeqNmAlter", .type = SqlType::Integer},
+    {.name = "createTarTab", .type = SqlType::Smallint},
+    {.name = "PrimaryKeyNew", .type = SqlType::Smallint},
+    {.name = "AutoGenCreateStmt", .type = SqlType::Smallint},
+    {.name = "tableCreated", .type = SqlType::Smallint},
+    {.name = "DIMENSION_TABLE", .type = SqlType::Smallint},
+    {.name = "FACT_TABLE", .type = SqlType::Smallint},
+    {.name = "CDTABLENAME", .type = SqlType::Varchar, .length = 128},
+    {.name = "CDTABLESCHEMA", .type = SqlType::Varchar, .length = 128},
+    {.name = "BEFORE_IMG_PREFIX", .type = SqlType::Varchar, .length = 4},
+    {.name = "REPL_ENABLED", .type = SqlType::Smallint},
+    {.name = "KVTTableNameIndex", .type = SqlType::Varchar, .length = 90, .notNull = true},
+    {.name = "INPARTTBSP", .type = SqlType::Smallint},
+    {.name = "DBNAMEWGX", .type = SqlType::Varchar, .length = 8},
+    {.name = "highestStatus", .type = SqlType::Integer, .notNull = true},
+    {.name = "dataImportFlag", .type = SqlType::Smallint},
+    {.name = "dataImportId", .type = SqlType::Integer},
+    {.name = "siteId", .type = SqlType::Integer},
+    {.name = "createPrimaryKeyFlag", .type = SqlType::Integer},
+    {.name = "createIndexFlag", .type = SqlType::Integer},
+    {.name = "PkeyIndexName", .type = SqlType::Varchar, .length = 18},
+    {.name = "PkeyIndexOwner", .type = SqlType::Varchar, .length = 8},
+    {.name = "CaptureSchema", .type = SqlType::Varchar, .length = 30},
+    {.name = "ArchLevel", .type = SqlType::Varchar, .length = 4},
+    {.name = "fileRowCount", .type = SqlType::Integer},
+    {.name = "decimalSymbol", .type = SqlType::Varchar, .length = 1},
 };
 
 // ATTRIBUTE, after the common head
 const SqlColumn kAttribute[] = {
-    {"IRName", SqlType::Varchar, 80, true},
-    {"DRName", SqlType::Varchar, 80, true},
-    {"nativeDataType", SqlType::Varchar, 40, true},
-    {"ODBCDataType", SqlType::Varchar, 40, true},
-    {"scale", SqlType::Integer, 0, true},
-    {"precDigits", SqlType::Integer, 0, true},
-    {"isText", SqlType::Integer, 0, true},
-    {"isNull", SqlType::Integer, 0, true},
-    {"offset", SqlType::Integer, 0, true},
-    {"segLevel", SqlType::Integer, 0, true},
-    {"elmntName", SqlType::Varchar, 8, true},
-    {"uomType", SqlType::Integer, 0, true},
-    {"uomValue", SqlType::Integer, 0, true},
-    {"seqNo", SqlType::Integer, 0, true},
-    {"transName", SqlType::Varchar, 80, true},
-    {"largeDRSchemaName", SqlType::Varchar, 128, true},
-    {"largeDRTableName", SqlType::Varchar, 255, true},
-    {"largeName", SqlType::Varchar, 128, true},
-    {"ordinalNo", SqlType::Integer, 0, true},
-    {"COL_TYPE", SqlType::Varchar, 1},
-    {"isEditionCol", SqlType::Integer, 0, true},
-    {"COLLENGTH", SqlType::Integer, 0, true},
+    {.name = "IRName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "DRName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "nativeDataType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "ODBCDataType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "scale", .type = SqlType::Integer, .notNull = true},
+    {.name = "precDigits", .type = SqlType::Integer, .notNull = true},
+    {.name = "isText", .type = SqlType::Integer, .notNull = true},
+    {.name = "isNull", .type = SqlType::Integer, .notNull = true},
+    {.name = "offset", .type = SqlType::Integer, .notNull = true},
+    {.name = "segLevel", .type = SqlType::Integer, .notNull = true},
+    {.name = "elmntName", .type = SqlType::Varchar, .length = 8, .notNull = true},
+    {.name = "uomType", .type = SqlType::Integer, .notNull = true},
+    {.name = "uomValue", .type = SqlType::Integer, .notNull = true},
+    {.name = "seqNo", .type = SqlType::Integer, .notNull = true},
+    {.name = "transName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "largeDRSchemaName", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "largeDRTableName", .type = SqlType::Varchar, .length = 255, .notNull = true},
+    {.name = "largeName", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "ordinalNo", .type = SqlType::Integer, .notNull = true},
+    {.name = "COL_TYPE", .type = SqlType::Varchar, .length = 1},
+    {.name = "isEditionCol", .type = SqlType::Integer, .notNull = true},
+    {.name = "COLLENGTH", .type = SqlType::Integer, .notNull = true},
 };
 
 // CONVERSIONATTR, after the common head
 const SqlColumn kConversionattr[] = {
-    {"dataBaseType", SqlType::Varchar, 40, true},
-    {"nativeType", SqlType::Varchar, 40, true},
-    {"ODBCType", SqlType::Varchar, 40, true},
+    {.name = "dataBaseType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "nativeType", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "ODBCType", .type = SqlType::Varchar, .length = 40, .notNull = true},
 };
 
 // MAP, after the common head
 const SqlColumn kMap[] = {
-    {"typeOfMap", SqlType::Varchar, 10, true},
-    {"seqNo", SqlType::Integer, 0, true},
-    {"BVName", SqlType::Varchar, 80, true},
-    {"transName", SqlType::Varchar, 80},
-    {"ATTR1FLAGS", SqlType::Integer},
-    {"ATTR2FLAGS", SqlType::Integer},
-    {"iAttrCRELName", SqlType::Varchar, 128},
+    {.name = "typeOfMap", .type = SqlType::Varchar, .length = 10, .notNull = true},
+    {.name = "seqNo", .type = SqlType::Integer, .notNull = true},
+    {.name = "BVName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "transName", .type = SqlType::Varchar, .length = 80},
+    {.name = "ATTR1FLAGS", .type = SqlType::Integer},
+    {.name = "ATTR2FLAGS", .type = SqlType::Integer},
+    {.name = "iAttrCRELName", .type = SqlType::Varchar, .length = 128},
 };
 
 // AGENTSITE, after the common head
 const SqlColumn kAgentsite[] = {
-    {"siteOS", SqlType::Integer},
-    {"siteHostName", SqlType::Varchar, 200},
-    {"siteUserId", SqlType::Varchar, 128},
-    {"sitePassword", SqlType::Varchar, 14},
-    {"ZQdefault", SqlType::Smallint},
-    {"encrypted", SqlType::Smallint},
-    {"BinarySitePassword", SqlType::Blob, 512},
-    {"contact", SqlType::Varchar, 64},
-    {"modulename", SqlType::Varchar, 254},
+    {.name = "siteOS", .type = SqlType::Integer},
+    {.name = "siteHostName", .type = SqlType::Varchar, .length = 200},
+    {.name = "siteUserId", .type = SqlType::Varchar, .length = 128},
+    {.name = "sitePassword", .type = SqlType::Varchar, .length = 14},
+    {.name = "ZQdefault", .type = SqlType::Smallint},
+    {.name = "encrypted", .type = SqlType::Smallint},
+    {.name = "BinarySitePassword", .type = SqlType::Blob, .length = 512},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "modulename", .type = SqlType::Varchar, .length = 254},
 };
 
 // ATTRIBUTELINK, after the common head
 const SqlColumn kAttributelink[] = {
-    {"Type", SqlType::Varchar, 40, true},
-    {"OperatorExp", SqlType::Varchar, 1, true},
-    {"useANDSep", SqlType::Smallint},
-    {"orderNo", SqlType::Integer, 0, true},
-    {"OperExp2", SqlType::Varchar, 10, true},
+    {.name = "Type", .type = SqlType::Varchar, .length = 40, .notNull = true},
+    {.name = "OperatorExp", .type = SqlType::Varchar, .length = 1, .notNull = true},
+    {.name = "useANDSep", .type = SqlType::Smallint},
+    {.name = "orderNo", .type = SqlType::Integer, .notNull = true},
+    {.name = "OperExp2", .type = SqlType::Varchar, .length = 10, .notNull = true},
 };
 
 // SECURITYGROUP, after the common head
 const SqlColumn kSecuritygroup[] = {
-    {"ZQdefault", SqlType::Smallint},
-    {"contact", SqlType::Varchar, 64},
+    {.name = "ZQdefault", .type = SqlType::Smallint},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
 };
 
 // ZQUSER, after the common head
 const SqlColumn kZquser[] = {
-    {"userid", SqlType::Varchar, 128},
-    {"password", SqlType::Varchar, 20},
-    {"lockOutInd", SqlType::Integer},
-    {"ZQdefault", SqlType::Smallint},
-    {"encrypted", SqlType::Smallint},
-    {"BinaryPassword", SqlType::Blob, 512},
-    {"EmailAddress", SqlType::Varchar, 512},
-    {"mailServer", SqlType::Varchar, 255},
-    {"contact", SqlType::Varchar, 64},
+    {.name = "userid", .type = SqlType::Varchar, .length = 128},
+    {.name = "password", .type = SqlType::Varchar, .length = 20},
+    {.name = "lockOutInd", .type = SqlType::Integer},
+    {.name = "ZQdefault", .type = SqlType::Smallint},
+    {.name = "encrypted", .type = SqlType::Smallint},
+    {.name = "BinaryPassword", .type = SqlType::Blob, .length = 512},
+    {.name = "EmailAddress", .type = SqlType::Varchar, .length = 512},
+    {.name = "mailServer", .type = SqlType::Varchar, .length = 255},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
 };
 
 // USERFUNCTION, after the common head
 const SqlColumn kUserfunction[] = {
-    {"filename", SqlType::Varchar, 40},
+    {.name = "filename", .type = SqlType::Varchar, .length = 40},
 };
 
 // PROGFUNC2, after the common head
 const SqlColumn kProgfunc2[] = {
-    {"programName", SqlType::Varchar, 240, true},
-    {"funcName", SqlType::Varchar, 80, true},
-    {"uniqueKey", SqlType::Varchar, 80, true},
-    {"contact", SqlType::Varchar, 64, true},
-    {"userid", SqlType::Varchar, 128, true},
-    {"VBForm", SqlType::Varchar, 50, true},
-    {"JQZDefined", SqlType::Integer, 0, true},
-    {"beanClassName", SqlType::Varchar, 254, true},
+    {.name = "programName", .type = SqlType::Varchar, .length = 240, .notNull = true},
+    {.name = "funcName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "uniqueKey", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64, .notNull = true},
+    {.name = "userid", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "VBForm", .type = SqlType::Varchar, .length = 50, .notNull = true},
+    {.name = "JQZDefined", .type = SqlType::Integer, .notNull = true},
+    {.name = "beanClassName", .type = SqlType::Varchar, .length = 254, .notNull = true},
 };
 
 // PROGPARM, after the common head
 const SqlColumn kProgparm[] = {
-    {"orderNo", SqlType::Integer},
-    {"parmData", SqlType::Varchar, 240},
-    {"ZQProgKey", SqlType::Integer},
-    {"parmDataLong", SqlType::Varchar, 3000},
-    {"parmDataType", SqlType::Varchar, 10},
-    {"BinaryPassword", SqlType::Blob, 151},
-    {"notifyCondition", SqlType::Integer},
+    {.name = "orderNo", .type = SqlType::Integer},
+    {.name = "parmData", .type = SqlType::Varchar, .length = 240},
+    {.name = "ZQProgKey", .type = SqlType::Integer},
+    {.name = "parmDataLong", .type = SqlType::Varchar, .length = 3000},
+    {.name = "parmDataType", .type = SqlType::Varchar, .length = 10},
+    {.name = "BinaryPassword", .type = SqlType::Blob, .length = 151},
+    {.name = "notifyCondition", .type = SqlType::Integer},
 };
 
 // UDPGROUP, after the common head
 const SqlColumn kUdpgroup[] = {
-    {"ZQdefaultGroup", SqlType::Integer, 0, true},
-    {"contact", SqlType::Varchar, 64},
-    {"JQZDefined", SqlType::Integer, 0, true},
-    {"icon", SqlType::Varchar, 10},
-    {"groupType", SqlType::Integer, 0, true},
-    {"orderNo", SqlType::Integer},
+    {.name = "ZQdefaultGroup", .type = SqlType::Integer, .notNull = true},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "JQZDefined", .type = SqlType::Integer, .notNull = true},
+    {.name = "icon", .type = SqlType::Varchar, .length = 10},
+    {.name = "groupType", .type = SqlType::Integer, .notNull = true},
+    {.name = "orderNo", .type = SqlType::Integer},
 };
 
 // PROGTYPE, after the common head
 const SqlColumn kProgtype[] = {
-    {"programType", SqlType::Varchar, 100},
-    {"progNum", SqlType::Integer},
-    {"delimiter", SqlType::Varchar, 100},
+    {.name = "programType", .type = SqlType::Varchar, .length = 100},
+    {.name = "progNum", .type = SqlType::Integer},
+    {.name = "delimiter", .type = SqlType::Varchar, .length = 100},
 };
 
 // KEY, after the common head
 const SqlColumn kKey[] = {
-    {"IRName", SqlType::Varchar, 80, true},
-    {"DRName", SqlType::Varchar, 80, true},
-    {"typeStr", SqlType::Char, 1, true},
-    {"needsAlter", SqlType::Smallint},
-    {"largeDRSchemaName", SqlType::Varchar, 128, true},
-    {"largeDRTableName", SqlType::Varchar, 255, true},
+    {.name = "IRName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "DRName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "typeStr", .type = SqlType::Char, .length = 1, .notNull = true},
+    {.name = "needsAlter", .type = SqlType::Smallint},
+    {.name = "largeDRSchemaName", .type = SqlType::Varchar, .length = 128, .notNull = true},
+    {.name = "largeDRTableName", .type = SqlType::Varchar, .length = 255, .notNull = true},
 };
 
 // KEYMAP, after the common head
 const SqlColumn kKeymap[] = {
-    {"orderNo", SqlType::Integer},
+    {.name = "orderNo", .type = SqlType::Integer},
 };
 
 // CALDATE, after the common head
 const SqlColumn kCaldate[] = {
-    {"specificDate", SqlType::Timestamp, 0, true},
+    {.name = "specificDate", .type = SqlType::Timestamp, .notNull = true},
 };
 
 // SUBJECT, after the common head
 const SqlColumn kSubject[] = {
-    {"contact", SqlType::Varchar, 64},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
 };
 
 // FINDATTRKVT, after the common head
 const SqlColumn kFindattrkvt[] = {
-    {"columnName", SqlType::Varchar, 80, true},
-    {"LogicalOper", SqlType::Smallint},
-    {"qmdClass", SqlType::Varchar, 80, true},
-    {"findIdentifier", SqlType::Integer, 0, true},
-    {"orderNo", SqlType::Integer, 0, true},
-    {"quotes", SqlType::Smallint},
+    {.name = "columnName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "LogicalOper", .type = SqlType::Smallint},
+    {.name = "qmdClass", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "findIdentifier", .type = SqlType::Integer, .notNull = true},
+    {.name = "orderNo", .type = SqlType::Integer, .notNull = true},
+    {.name = "quotes", .type = SqlType::Smallint},
 };
 
 // PROCESS, after the common head
 const SqlColumn kProcess[] = {
-    {"SubjectName", SqlType::Varchar, 80, true},
-    {"contact", SqlType::Varchar, 64},
-    {"processType", SqlType::Integer, 0, true},
-    {"scheduleActivated", SqlType::Smallint, 0, true},
+    {.name = "SubjectName", .type = SqlType::Varchar, .length = 80, .notNull = true},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "processType", .type = SqlType::Integer, .notNull = true},
+    {.name = "scheduleActivated", .type = SqlType::Smallint, .notNull = true},
 };
 
 // BINARYDATA, without the common head
 const SqlColumn kBinarydata[] = {
-    {"name", SqlType::Char, 20, true},
-    {"rztid", SqlType::Char, 10},
-    {"seqno", SqlType::Smallint},
-    {"data", SqlType::Blob, static_cast<int>(DIRBinary::kChunkBytes)},
+    {.name = "name", .type = SqlType::Char, .length = 20, .notNull = true},
+    {.name = "rztid", .type = SqlType::Char, .length = 10},
+    {.name = "seqno", .type = SqlType::Smallint},
+    {.name = "data", .type = SqlType::Blob, .length = static_cast<int>(DIRBinary::kChunkBytes)},
 };
 
 // STARSCHEMA, after the common head
 const SqlColumn kStarschema[] = {
-    {"contact", SqlType::Varchar, 64},
-    {"hostdbname", SqlType::Varchar, 110},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
+    {.name = "hostdbname", .type = SqlType::Varchar, .length = 110},
 };
 
 // OLAPCUBE, after the common head
 const SqlColumn kOlapcube[] = {
-    {"contact", SqlType::Varchar, 64},
+    {.name = "contact", .type = SqlType::Varchar, .length = 64},
 };
 
 // CORRELATION, after the common head
 const SqlColumn kCorrelation[] = {
-    {"correlationName", SqlType::Varchar, 128},
+    {.name = "correlationName", .type = SqlType::Varchar, .length = 128},
 };
 
 // ENUMTABLE, without the common head
 const SqlColumn kEnumtable[] = {
-    {"zqenumType", SqlType::Integer, 0, true},
-    {"specificEnum", SqlType::Integer, 0, true},
-    {"stringEquivalent", SqlType::Varchar, static_cast<int>(enumTable::kTextChars), true},
+    {.name = "zqenumType", .type = SqlType::Integer, .notNull = true},
+    {.name = "specificEnum", .type = SqlType::Integer, .notNull = true},
+    {.name = "stringEquivalent",
+     .type = SqlType::Varchar,
+     .length = static_cast<int>(enumTable::kTextChars),
+     .notNull = true},
 };
 
+// The columns of a table: its own, after the common head where it has it.
 struct Layout {
-    bool commonHead;
-    std::span<const SqlColumn> columns;
+    bool commonHead = false;
+    std::span<const SqlColumn> columns = {};
 };
 
-// Runs a CREATE TABLE statement in the table space, where the back end has
-// table spaces. An outcome whose SQL code is one of done counts as success.
+// Runs a CREATE TABLE statement (in the table space, where the back end has
+// table spaces). An outcome whose SQL code is one of done counts as success.
 ZQRC runCreate(ZQOdbcConnect& c, const ZQSTRING& sql, std::initializer_list<int> done) {
-    const ZQRC rc = c.dialect().executeCreateTable(c, sql, kTableSpace);
+    const ZQRC rc = c.executeCreateTable(sql);
     return countsAsDone(rc, done) ? ZQRC() : rc;
-}
-
-// ", column TYPE [NOT NULL]" for every column.
-void appendColumns(const SqlDialect& d, std::span<const SqlColumn> columns, ZQSTRING& sql,
-                   bool first) {
-    for (const SqlColumn& column : columns) {
-        if (!first) sql += u", ";
-        sql += d.columnDefinition(column);
-        first = false;
-    }
 }
 
 // The name without the blanks a caller may have left around it.
@@ -440,17 +435,8 @@ ZQSTRING trimmed(const ZQSTRING& name) {
 
 ZQRC tableStatement(const SqlDialect& d, const ZQSTRING& schema, const ZQSTRING& table,
                     const Layout& layout, ZQSTRING& sql) {
-    ZQRC rc;
-    if (layout.commonHead) {
-        rc = createTableHeader(d, sql, table, schema);
-    } else {
-        ZQSTRING name;
-        rc = d.qualify(schema, table, name);
-        sql = "CREATE TABLE " + name + " (";
-    }
-    appendColumns(d, layout.columns, sql, !layout.commonHead);
-    sql += u")";
-    return rc;
+    if (layout.commonHead) return metadataTableStatement(d, schema, table, layout.columns, sql);
+    return d.createTable(schema, table, layout.columns, sql);
 }
 
 // The procedure of every single-table function; an existing table is done.
@@ -475,27 +461,42 @@ ZQRC createEach(ZQOdbcConnect& c, const ZQSTRING& schema, std::span<const TableS
 }
 
 const TableStep kBaseTables[] = {
-    {createRZTSTRINGSTable, "rztstrings"},   {createBVTable, "businessview"},
-    {createBVAliasTable, "bvalias"},         {createBVSCHEDULETable, "bvschedule"},
-    {createINFORESOURCETable, "inforesource"}, {createDATARESOURCETable, "dataresource"},
-    {createATTRIBUTETable, "attribute"},     {createCONVERSIONATTRTable, "ConversionAttr"},
-    {createMAPTable, "Map"},                 {createAGENTSITETable, "AGENTSITE"},
-    {createATTRIBUTELINKTable, "ATTRIBUTELINK"}, {createSECURITYGROUPTable, "SECURITYGROUP"},
-    {createZQUSERTable, "ZQUSER"},           {createUSERFUNCTIONTable, "USERFUNCTION"},
+    {.create = createRZTSTRINGSTable, .name = "rztstrings"},
+    {.create = createBVTable, .name = "businessview"},
+    {.create = createBVAliasTable, .name = "bvalias"},
+    {.create = createBVSCHEDULETable, .name = "bvschedule"},
+    {.create = createINFORESOURCETable, .name = "inforesource"},
+    {.create = createDATARESOURCETable, .name = "dataresource"},
+    {.create = createATTRIBUTETable, .name = "attribute"},
+    {.create = createCONVERSIONATTRTable, .name = "ConversionAttr"},
+    {.create = createMAPTable, .name = "Map"},
+    {.create = createAGENTSITETable, .name = "AGENTSITE"},
+    {.create = createATTRIBUTELINKTable, .name = "ATTRIBUTELINK"},
+    {.create = createSECURITYGROUPTable, .name = "SECURITYGROUP"},
+    {.create = createZQUSERTable, .name = "ZQUSER"},
+    {.create = createUSERFUNCTIONTable, .name = "USERFUNCTION"},
 };
 
 const TableStep kRelease3Tables[] = {
-    {createPROGFUNC2Table, "PROGFUNC2"}, {createPROGPARMTable, "PROGPARM"},
-    {createUDPGROUPTable, "UDPGROUP"},   {createPROGTYPETable, "PROGTYPE"},
-    {createKEYTable, "KEY"},             {createKEYMAPTable, "KEYMAP"},
-    {createCUSTCALTable, "CUSTCAL"},     {createCALDATETable, "CALDATE"},
-    {createSUBJECTTable, "SUBJECT"},     {createFINDATTRKVTTable, "FindAttrKVT"},
+    {.create = createPROGFUNC2Table, .name = "PROGFUNC2"},
+    {.create = createPROGPARMTable, .name = "PROGPARM"},
+    {.create = createUDPGROUPTable, .name = "UDPGROUP"},
+    {.create = createPROGTYPETable, .name = "PROGTYPE"},
+    {.create = createKEYTable, .name = "KEY"},
+    {.create = createKEYMAPTable, .name = "KEYMAP"},
+    {.create = createCUSTCALTable, .name = "CUSTCAL"},
+    {.create = createCALDATETable, .name = "CALDATE"},
+    {.create = createSUBJECTTable, .name = "SUBJECT"},
+    {.create = createFINDATTRKVTTable, .name = "FindAttrKVT"},
 };
 
 const TableStep kRelease6Tables[] = {
-    {createPROCESSTable, "PROCESS"},       {createBINARYDATATable, "BINARYDATA"},
-    {createSTARSCHEMATable, "STARSCHEMA"}, {createOLAPCUBETable, "OLAPCUBE"},
-    {createCORRELATIONTable, "CORRELATION"}, {createEnumTable, "enumTable"},
+    {.create = createPROCESSTable, .name = "PROCESS"},
+    {.create = createBINARYDATATable, .name = "BINARYDATA"},
+    {.create = createSTARSCHEMATable, .name = "STARSCHEMA"},
+    {.create = createOLAPCUBETable, .name = "OLAPCUBE"},
+    {.create = createCORRELATIONTable, .name = "CORRELATION"},
+    {.create = createEnumTable, .name = "enumTable"},
 };
 
 // Every metadata table of this release and the earlier ones, in drop order.
@@ -543,11 +544,12 @@ ZQRC createCatalogHistory(ZQOdbcConnect& c, const ZQSTRING& schema) {
     if (d.kind() != SqlDialect::SQLite)
         if (ZQRC rc = c.openSchema(kHistorySchema); !countsAsDone(rc, done)) return rc;
     ZQSTRING sql;
-    ZQRC rc = d.createTable(historySchema(d, schema), kHistoryTable,
-                            {{"HISSEQ", SqlType::Timestamp, 0, true, false, true},
-                             {"HISTYPE", SqlType::Integer, 0, true},
-                             {"HISTAG", SqlType::LongVarchar}},
-                            sql);
+    ZQRC rc = d.createTable(
+        historySchema(d, schema), kHistoryTable,
+        {{.name = "HISSEQ", .type = SqlType::Timestamp, .notNull = true, .primaryKey = true},
+         {.name = "HISTYPE", .type = SqlType::Integer, .notNull = true},
+         {.name = "HISTAG", .type = SqlType::LongVarchar}},
+        sql);
     if (rc == 0) rc = runCreate(c, sql, done);
     return rc;
 }
@@ -575,108 +577,107 @@ ZQRC grantCatalogHistory(ZQOdbcConnect& c, const ZQSTRING& schema) {
 
 }  // namespace
 
-ZQRC createTableHeader(const SqlDialect& d, ZQSTRING& buffer, const ZQSTRING& table,
-                       const ZQSTRING& schema) {
-    ZQSTRING name;
-    ZQRC rc = d.qualify(schema, table, name);
-    buffer = "CREATE TABLE " + name + " (";
-    appendColumns(d, kHead, buffer, true);
-    return rc;
+ZQRC metadataTableStatement(const SqlDialect& dialect, const ZQSTRING& schema,
+                            const ZQSTRING& table, std::span<const SqlColumn> own, ZQSTRING& sql) {
+    std::vector<SqlColumn> columns(std::begin(kHead), std::end(kHead));
+    columns.insert(columns.end(), own.begin(), own.end());
+    return dialect.createTable(schema, table, columns, sql);
 }
 
 ZQRC createRZTSTRINGSTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {false, kRztstrings});
+    return createLayout(c, schema, table, {.commonHead = false, .columns = kRztstrings});
 }
 ZQRC createBVTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kBusinessview});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kBusinessview});
 }
 ZQRC createBVAliasTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, {}});
+    return createLayout(c, schema, table, {.commonHead = true});
 }
 ZQRC createBVSCHEDULETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kBvschedule});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kBvschedule});
 }
 ZQRC createINFORESOURCETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kInforesource});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kInforesource});
 }
 ZQRC createDATARESOURCETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kDataresource});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kDataresource});
 }
 ZQRC createATTRIBUTETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kAttribute});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kAttribute});
 }
 ZQRC createCONVERSIONATTRTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kConversionattr});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kConversionattr});
 }
 ZQRC createMAPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kMap});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kMap});
 }
 ZQRC createAGENTSITETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kAgentsite});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kAgentsite});
 }
 ZQRC createATTRIBUTELINKTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kAttributelink});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kAttributelink});
 }
 ZQRC createSECURITYGROUPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kSecuritygroup});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kSecuritygroup});
 }
 ZQRC createZQUSERTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kZquser});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kZquser});
 }
 ZQRC createUSERFUNCTIONTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kUserfunction});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kUserfunction});
 }
 ZQRC createPROGFUNC2Table(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kProgfunc2});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kProgfunc2});
 }
 ZQRC createPROGPARMTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kProgparm});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kProgparm});
 }
 ZQRC createUDPGROUPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kUdpgroup});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kUdpgroup});
 }
 ZQRC createPROGTYPETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kProgtype});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kProgtype});
 }
 ZQRC createKEYTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kKey});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kKey});
 }
 ZQRC createKEYMAPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kKeymap});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kKeymap});
 }
 ZQRC createCUSTCALTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, {}});
+    return createLayout(c, schema, table, {.commonHead = true});
 }
 ZQRC createCALDATETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kCaldate});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kCaldate});
 }
 ZQRC createSUBJECTTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kSubject});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kSubject});
 }
 ZQRC createFINDATTRKVTTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kFindattrkvt});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kFindattrkvt});
 }
 ZQRC createPROCESSTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kProcess});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kProcess});
 }
 ZQRC createBINARYDATATable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {false, kBinarydata});
+    return createLayout(c, schema, table, {.commonHead = false, .columns = kBinarydata});
 }
 ZQRC createSTARSCHEMATable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kStarschema});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kStarschema});
 }
 ZQRC createOLAPCUBETable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kOlapcube});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kOlapcube});
 }
 ZQRC createCORRELATIONTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {true, kCorrelation});
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kCorrelation});
 }
 ZQRC createEnumTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
-    return createLayout(c, schema, table, {false, kEnumtable});
+    return createLayout(c, schema, table, {.commonHead = false, .columns = kEnumtable});
 }
 
 ZQRC createRelationshipTable(ZQOdbcConnect& c, const ZQSTRING& schema) {
-    return createLayout(c, schema, "relationship", {false, kRelationship}, {});
+    return createLayout(c, schema, "relationship",
+                        {.commonHead = false, .columns = kRelationship}, {});
 }
 
 ZQRC createTables(ZQOdbcConnect& c, const ZQSTRING& schema) {

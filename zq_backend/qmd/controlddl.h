@@ -5,9 +5,10 @@
 // (rztid, updated_by, update_ts, name, short_description). Tables carry no
 // keys: uniqueness comes from the unique indexes (controlindexes.h).
 //
-// A table is tried first in the table space BXW32K where the back end has
-// table spaces, then without it; a table that exists already (whatever its
-// columns) counts as created. Nothing here commits or rolls back, except
+// A table is tried first in the control database's table space where the
+// back end has table spaces (ZQOdbcConnect::executeCreateTable), then
+// without it; a table that exists already (whatever its columns) counts as
+// created. Nothing here commits or rolls back, except
 // that createTables records the control database's identity through the
 // configuration, which commits the process's shared connection.
 //
@@ -16,14 +17,16 @@
 // or as the dialect's refusal of a name that is no plain identifier.
 #pragma once
 
+#include <span>
+
 #include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-// "CREATE TABLE schema.table (" and the five common columns, without the
-// closing parenthesis.
-ZQRC createTableHeader(const SqlDialect& dialect, ZQSTRING& buffer, const ZQSTRING& table,
-                       const ZQSTRING& schema);
+// The CREATE TABLE statement of a metadata table: the five common columns,
+// then its own.
+ZQRC metadataTableStatement(const SqlDialect& dialect, const ZQSTRING& schema,
+                            const ZQSTRING& table, std::span<const SqlColumn> own, ZQSTRING& sql);
 
 // One table of the given name (blanks around it are ignored) with the layout
 // that the function's name says, so that a migration can build the layout

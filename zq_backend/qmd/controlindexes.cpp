@@ -90,13 +90,30 @@ void fillLongNames(Chain& chain) {
         std::initializer_list<const char*> relations;
     };
     const Split splits[] = {
-        {"dataresource", "name", "largeSchemaName", "largeTableName", "", {"IR_TO_DR_Rel"}},
-        {"attribute", "DRName", "largeDRSchemaName", "largeDRTableName", ", largeName = name",
-         {"DR_TO_Attr_Rel", "IR_TO_DR_Rel"}},
-        {"key", "DRName", "largeDRSchemaName", "largeDRTableName", "",
-         {"DR_TO_PrimaryKey_Rel", "IR_TO_DR_Rel"}},
-        {"key", "DRName", "largeDRSchemaName", "largeDRTableName", "",
-         {"DR_TO_ForeignKey_Rel", "IR_TO_DR_Rel"}},
+        {.table = "dataresource",
+         .from = "name",
+         .schemaPart = "largeSchemaName",
+         .tablePart = "largeTableName",
+         .alsoSet = "",
+         .relations = {"IR_TO_DR_Rel"}},
+        {.table = "attribute",
+         .from = "DRName",
+         .schemaPart = "largeDRSchemaName",
+         .tablePart = "largeDRTableName",
+         .alsoSet = ", largeName = name",
+         .relations = {"DR_TO_Attr_Rel", "IR_TO_DR_Rel"}},
+        {.table = "key",
+         .from = "DRName",
+         .schemaPart = "largeDRSchemaName",
+         .tablePart = "largeDRTableName",
+         .alsoSet = "",
+         .relations = {"DR_TO_PrimaryKey_Rel", "IR_TO_DR_Rel"}},
+        {.table = "key",
+         .from = "DRName",
+         .schemaPart = "largeDRSchemaName",
+         .tablePart = "largeDRTableName",
+         .alsoSet = "",
+         .relations = {"DR_TO_ForeignKey_Rel", "IR_TO_DR_Rel"}},
     };
     for (const Split& s : splits) {
         const ZQSTRING table = chain.table(s.table);

@@ -2,8 +2,6 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
-
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 
@@ -27,21 +25,6 @@ ZQRC bindChars(ZQOdbcCursor& cursor, unsigned number, const char* text, SQLULEN 
     // No indicator: the driver reads the buffer up to its terminator.
     return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, size, 0,
                                 const_cast<char*>(text), static_cast<SQLLEN>(size), nullptr);
-}
-
-ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType,
-                         SQLULEN columnSize) {
-    return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType,
-                                std::max<SQLULEN>(columnSize, 1), 0, text_.data(), indicator_,
-                                &indicator_);
-}
-
-ZQSTRING wideColumn(const SQLWCHAR* buffer, std::size_t capacity, SQLLEN indicator) {
-    if (indicator < 0) return ZQSTRING();
-    // A value cut to the buffer ends before the terminator the driver wrote.
-    const std::size_t units =
-        std::min(static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR), capacity - 1);
-    return ZQSTRING(std::u16string(reinterpret_cast<const char16_t*>(buffer), units));
 }
 
 }  // namespace qmd

@@ -14,6 +14,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
+#include "textbinding.h"
 
 namespace {
 
@@ -93,17 +94,17 @@ ZQRC fetchNames(const NamedKind& k, const ZQSTRING& text, bool startsWith, Names
                          table + (startsWith ? " WHERE name LIKE ? ESCAPE '!'" : " WHERE name = ?") +
                          c.dialect().readOnlyClause();
     qmd::Statement statement(c);
-    qmd::WideParameter value(startsWith ? startsWithPattern(text) : text);
-    SQLWCHAR name[2 * DIRBase::kNameBytes + 1] = {};  // two units for every character at most
+    WideParameter value(startsWith ? startsWithPattern(text) : text);
+    WideColumn name(DIRBase::kNameBytes);
     char typestr[8] = {};
-    SQLLEN nameInd = 0, typestrInd = 0;
+    SQLLEN typestrInd = 0;
     if (rc == 0) rc = statement.prepare(sql);
     if (rc == 0) rc = value.bind(statement, 1, SQL_VARCHAR, 2 * DIRBase::kNameBytes);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_WCHAR, name, sizeof name, &nameInd);
+    if (rc == 0) rc = name.bind(statement, 1);
     if (rc == 0 && foreignKeys)
         rc = statement.bindCol(2, SQL_C_CHAR, typestr, sizeof typestr, &typestrInd);
     while (rc == 0 && statement.fetch(rc) == 1) {
-        const ZQSTRING found = qmd::wideColumn(name, std::size(name), nameInd);
+        const ZQSTRING found = name.value();
         names.all.insert(found);
         if (!foreignKeys || (typestrInd != SQL_NULL_DATA && typestr[0] == 'F'))
             names.ofKind.insert(found);

@@ -8,6 +8,7 @@
 #include "ZQResolveMessage.h"
 #include "controlsql.h"
 #include "qmdtrace.h"
+#include "textbinding.h"
 #include "trace.h"
 
 enumTable* enumTable::Instance = nullptr;
@@ -192,7 +193,7 @@ struct InsertRow {
     SQLINTEGER domain = 0;
     SQLINTEGER value = 0;
 
-    ZQRC bind(ZQOdbcCursor& s, const enumElement& e, qmd::WideParameter& text) {
+    ZQRC bind(ZQOdbcCursor& s, const enumElement& e, WideParameter& text) {
         domain = static_cast<SQLINTEGER>(e.domain);
         value = e.value;
         ZQRC rc = s.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &domain, 0,
@@ -306,7 +307,7 @@ ZQRC enumTable::store() {
     for (const enumElement& e : list_) {
         if (rc != 0) break;
         InsertRow row;
-        qmd::WideParameter text(e.text);
+        WideParameter text(e.text);
         rc = row.bind(insert, e, text);
         if (rc == 0) rc = insert.execute();
     }
@@ -326,17 +327,17 @@ ZQRC enumTable::load(const ZQSTRING& prefix) {
         rc = select.prepare("SELECT zqenumType, specificEnum, stringEquivalent FROM " + table);
     if (rc != 0) return rc.AddComment("enumTable::load");
     SQLINTEGER domain = 0, value = 0;
-    SQLWCHAR text[2 * kTextChars + 1] = {};  // room for characters of two units
-    SQLLEN domainInd = 0, valueInd = 0, textInd = 0;
+    WideColumn text(kTextChars);
+    SQLLEN domainInd = 0, valueInd = 0;
     rc = select.bindCol(1, SQL_C_SLONG, &domain, 0, &domainInd);
     if (rc == 0) rc = select.bindCol(2, SQL_C_SLONG, &value, 0, &valueInd);
-    if (rc == 0) rc = select.bindCol(3, SQL_C_WCHAR, text, sizeof text, &textInd);
+    if (rc == 0) rc = text.bind(select, 3);
     if (rc != 0) return rc;
     while (select.fetch(rc) == 1) {
         enumElement e;
         e.domain = static_cast<zqenum>(domain);
         e.value = value;
-        e.text = qmd::wideColumn(text, std::size(text), textInd);
+        e.text = text.value();
         list_.push_back(std::move(e));
     }
     if (rc != 0) return rc.AddComment("enumTable::load");

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "ZQOdbc.h"
+#include "configurationtable.h"
+#include "textbinding.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 ZQConfiguration* ZQConfiguration::Instance = nullptr;
 
@@ -28,7 +31,7 @@ bool isPassword(const ZQSTRING& name) { return name == ZQSTRING("password"); }
 
 ZQOdbcConnect& sharedConnection() { return ZQOdbc::getEnv()->connections[0]; }
 
-int qmdLevel() { return ZQConfiguration::getInstance()->traceLevel[COMP_QMD]; }
+int qmdLevel() { return traceLevel(COMP_QMD); }
 
 // The getters' and setters' failure record: domain 2, token 1 the name.
 ZQRC storeFailure(int code, const char* method, const ZQSTRING& name,
@@ -47,26 +50,13 @@ void failGetter(ZQRC& rc, int code, const char* method, const ZQSTRING& name) {
     rc.SetZQMessage(name);
 }
 
-SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
-
-// A text parameter as UTF-16, so that no locale stands between the text and
-// the database.
-ZQRC bindText(ZQOdbcCursor& cursor, unsigned number, int sqlType, std::u16string& text,
-              SQLLEN& indicator) {
-    indicator = SQL_NTS;
-    const SQLULEN size = text.empty() ? 1 : text.size();
-    return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType, size, 0,
-                                wide(text), static_cast<SQLLEN>((text.size() + 1) * 2),
-                                &indicator);
-}
-
 // The values of one row as the writing statements bind them.
 struct RowValues {
     explicit RowValues(const ZQConfigurationElement& e)
         : component(ComponentEnumToString(e.component)),
           name(e.name),
-          type(e.isString ? u"C" : u"N"),
-          value(isPassword(e.name) ? std::u16string() : std::u16string(e.valueString)),
+          type(e.isString ? "C" : "N"),
+          value(isPassword(e.name) ? ZQSTRING() : e.valueString),
           shortName(e.shortName),
           number(e.valueInt) {}
 
@@ -76,44 +66,30 @@ struct RowValues {
     }
     // INSERT: component, name, type, value_char, value_int, short_name.
     ZQRC bindInsert(ZQOdbcCursor& c) {
-        ZQRC rc = bindText(c, 1, SQL_CHAR, component, ind[0]);
-        if (rc == 0) rc = bindText(c, 2, SQL_VARCHAR, name, ind[1]);
-        if (rc == 0) rc = bindText(c, 3, SQL_CHAR, type, ind[2]);
-        if (rc == 0) rc = bindText(c, 4, SQL_VARCHAR, value, ind[3]);
+        ZQRC rc = component.bind(c, 1, SQL_CHAR);
+        if (rc == 0) rc = name.bind(c, 2, SQL_VARCHAR);
+        if (rc == 0) rc = type.bind(c, 3, SQL_CHAR);
+        if (rc == 0) rc = value.bind(c, 4, SQL_VARCHAR);
         if (rc == 0) rc = bindNumber(c, 5);
-        if (rc == 0) rc = bindText(c, 6, SQL_VARCHAR, shortName, ind[5]);
+        if (rc == 0) rc = shortName.bind(c, 6, SQL_VARCHAR);
         return rc;
     }
     // UPDATE: value_char, value_int, then component and name of the row.
     ZQRC bindUpdate(ZQOdbcCursor& c) {
-        ZQRC rc = bindText(c, 1, SQL_VARCHAR, value, ind[0]);
+        ZQRC rc = value.bind(c, 1, SQL_VARCHAR);
         if (rc == 0) rc = bindNumber(c, 2);
-        if (rc == 0) rc = bindText(c, 3, SQL_CHAR, component, ind[2]);
-        if (rc == 0) rc = bindText(c, 4, SQL_VARCHAR, name, ind[3]);
+        if (rc == 0) rc = component.bind(c, 3, SQL_CHAR);
+        if (rc == 0) rc = name.bind(c, 4, SQL_VARCHAR);
         return rc;
     }
 
-    std::u16string component, name, type, value, shortName;
+    WideParameter component, name, type, value, shortName;
     SQLINTEGER number;
-    SQLLEN ind[6] = {};
-};
-
-// A text column read as UTF-16. Room for every character of a column of
-// `chars` characters, even when each needs two UTF-16 units.
-template <std::size_t chars>
-struct TextColumn {
-    ZQRC bind(ZQOdbcCursor& cursor, unsigned number) {
-        return cursor.bindCol(number, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-    }
-    ZQSTRING value() const {
-        if (indicator == SQL_NULL_DATA) return ZQSTRING();
-        return ZQSTRING(std::u16string(reinterpret_cast<const char16_t*>(buffer)));
-    }
-    SQLWCHAR buffer[2 * chars + 1] = {};
-    SQLLEN indicator = 0;
 };
 
 struct ConfigurationRow {
+    using W = ConfigurationWidths;
+
     ZQRC bind(ZQOdbcCursor& c) {
         ZQRC rc = component.bind(c, 1);
         if (rc == 0) rc = name.bind(c, 2);
@@ -129,11 +105,11 @@ struct ConfigurationRow {
                                       numberIndicator == SQL_NULL_DATA ? 0 : number,
                                       shortName.value());
     }
-    TextColumn<10> component;
-    TextColumn<20> name;
-    TextColumn<1> type;
-    TextColumn<200> valueChar;
-    TextColumn<20> shortName;
+    WideColumn component{W::component};
+    WideColumn name{W::name};
+    WideColumn type{W::type};
+    WideColumn valueChar{W::valueChar};
+    WideColumn shortName{W::shortName};
     SQLINTEGER number = 0;
     SQLLEN numberIndicator = 0;
 };
@@ -220,7 +196,7 @@ void ZQConfiguration::resetForTests() {
     c->rows_.clearAndDestroy();
     c->loaded_ = 0;
     c->prefix_ = ZQSTRING();
-    for (std::atomic<int>& level : c->traceLevel) level = 0;
+    resetTraceLevels();
 }
 
 ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
@@ -232,7 +208,7 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     ZQOdbcConnect& connection = sharedConnection();
     const SqlDialect& dialect = connection.dialect();
     ZQSTRING table;
-    ZQRC rc = dialect.qualify(prefix, "configuration", table);
+    ZQRC rc = dialect.qualify(prefix, kConfigurationTable, table);
     if (rc != 0) return rc.AddComment("ZQConfiguration::load");
     const ZQSTRING sql =
         "SELECT " +
@@ -273,7 +249,7 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
     rows_.swap(read);
     for (const ZQConfigurationElement& e : rows_) {
         if (e.name != ZQSTRING("TRACELVL") || e.isString) continue;
-        traceLevel[e.component] = e.valueInt;
+        setTraceLevel(e.component, e.valueInt);
         basertDetail(2, ("vcconfig::ctor Set Tracelvl for " + ComponentEnumToString(e.component) +
                          " = ").toAscii(),
                      static_cast<long>(e.valueInt));
@@ -390,8 +366,7 @@ ZQRC ZQConfiguration::setValueInt(ComponentEnum component, const ZQSTRING& name,
     }
     e.valueInt = value;
     rows_.append(e);
-    if (name == ZQSTRING("TRACELVL") && component >= 0 && component < kComponentCount)
-        traceLevel[component] = value;
+    if (name == ZQSTRING("TRACELVL")) setTraceLevel(component, value);
     return ZQRC();
 }
 
@@ -420,7 +395,7 @@ ZQRC ZQConfiguration::setValueString(ComponentEnum component, const ZQSTRING& na
 ZQRC ZQConfiguration::tableName(ZQOdbcConnect& connection, ZQSTRING& table) {
     ZQRC rc;
     const ZQSTRING prefix = getValueString(COMP_QMD, "prefix", rc);
-    if (rc == 0) rc = connection.dialect().qualify(prefix, "configuration", table);
+    if (rc == 0) rc = connection.dialect().qualify(prefix, kConfigurationTable, table);
     return rc;
 }
 

@@ -6,15 +6,14 @@
 // any thread then reads settings by component and name. Changes live in
 // memory until store, storeNewVariable or storeVariable writes them.
 //
-// It also holds the trace level of each component, set from the integer rows
-// named "TRACELVL"; until then every level is 0. The value of the row named
+// Its integer rows named "TRACELVL" set the trace level of their component
+// (tracelevels.h) when they are loaded or set. The value of the row named
 // "password" is never written to the table.
 //
 // A lock inside the object lets any number of threads read while changes
 // wait; the writers use the shared connection, whose use callers serialise.
 #pragma once
 
-#include <atomic>
 #include <shared_mutex>
 
 #include "ComponentEnum.h"
@@ -75,10 +74,6 @@ public:
     ZQRC storeVariable(ComponentEnum component, const ZQSTRING& name);
 
     void print();
-
-    // Trace levels indexed by ComponentEnum. Any thread reads them without a
-    // lock; they change only while the configuration is loaded or set.
-    std::atomic<int> traceLevel[kComponentCount] = {};
 
     ZQConfiguration(const ZQConfiguration&) = delete;
     ZQConfiguration& operator=(const ZQConfiguration&) = delete;

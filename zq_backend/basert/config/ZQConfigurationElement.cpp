@@ -1,8 +1,8 @@
 #include "ZQConfigurationElement.h"
 
-#include "ZQConfiguration.h"
 #include "masking.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 void ZQConfigurationElement::get(ComponentEnum& c, ZQSTRING& n, ZQSTRING& s, int& isText,
                                  ZQSTRING& text, long& number) const {
@@ -15,7 +15,7 @@ void ZQConfigurationElement::get(ComponentEnum& c, ZQSTRING& n, ZQSTRING& s, int
 }
 
 void ZQConfigurationElement::print() const {
-    if (ZQConfiguration::getInstance()->traceLevel[COMP_ZQODBC] <= 0 || getDebugBasert() < 3)
+    if (traceLevel(COMP_ZQODBC) <= 0 || getDebugBasert() < 3)
         return;
     const ZQSTRING shown = name == ZQSTRING("password") ? maskText(valueString) : valueString;
     traceDetail(kBasertTs, "vcconfigElement::print Component = ",

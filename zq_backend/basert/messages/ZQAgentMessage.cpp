@@ -200,8 +200,14 @@ ZQRC ZQAgentMessage::UnpackMessage(unsigned char* buffer, unsigned long*) {
 
 ZQRC ZQAgentMessage::Send(unsigned int) {
     BasertTrace trace("ZQAgentMessage::Send()");
-    static constexpr KindSend kAgent{"ZQAgentMessage", "agent", ">>>> Dumping agent message before send: \n",
-                                     false, false, false, unanswered};
+    static constexpr KindSend kAgent{
+        .className = "ZQAgentMessage",
+        .partName = "agent",
+        .dumpHeader = ">>>> Dumping agent message before send: \n",
+        .reportOversize = false,
+        .traceSteps = false,
+        .fallbackFile = false,
+        .notSent = unanswered};
     return SendKind(kAgent);
 }
 

@@ -82,7 +82,14 @@ ZQRC ZQKernelMessage::UnpackMessage(unsigned char* buffer, unsigned long*) {
 
 ZQRC ZQKernelMessage::Send(unsigned int) {
     BasertTrace trace("ZQKernelMessage::Send()");
-    static constexpr KindSend kKernel{"ZQKernelMessage", "kernel", kDumpLine, true, true, false, nullptr};
+    static constexpr KindSend kKernel{
+        .className = "ZQKernelMessage",
+        .partName = "kernel",
+        .dumpHeader = kDumpLine,
+        .reportOversize = true,
+        .traceSteps = true,
+        .fallbackFile = false,
+        .notSent = nullptr};
     return SendKind(kKernel);
 }
 

@@ -55,8 +55,14 @@ ZQRC ZQLogMessage::UnpackMessage(unsigned char* buffer, unsigned long*) {
 }
 
 ZQRC ZQLogMessage::Send(unsigned int) {
-    static constexpr KindSend kLog{"ZQLogMessage", "log", ">>>> Dumping LOG message before send: \n",
-                                   true, false, true, nullptr};
+    static constexpr KindSend kLog{
+        .className = "ZQLogMessage",
+        .partName = "log",
+        .dumpHeader = ">>>> Dumping LOG message before send: \n",
+        .reportOversize = true,
+        .traceSteps = false,
+        .fallbackFile = true,
+        .notSent = nullptr};
     return SendKind(kLog);
 }
 

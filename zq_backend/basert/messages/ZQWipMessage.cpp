@@ -45,8 +45,14 @@ ZQRC ZQWipMessage::UnpackMessage(unsigned char* buffer, unsigned long*) {
 }
 
 ZQRC ZQWipMessage::Send(unsigned int) {
-    static constexpr KindSend kWip{"ZQWipMessage", "wip", ">>>> Dumping WIP message before send: \n",
-                                   true, false, false, nullptr};
+    static constexpr KindSend kWip{
+        .className = "ZQWipMessage",
+        .partName = "wip",
+        .dumpHeader = ">>>> Dumping WIP message before send: \n",
+        .reportOversize = true,
+        .traceSteps = false,
+        .fallbackFile = false,
+        .notSent = nullptr};
     return SendKind(kWip);
 }
 

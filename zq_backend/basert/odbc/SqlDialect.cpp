@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <sqlext.h>
-
 #include "PostgresDialect.h"
-#include "ZQOdbcConnect.h"
 #include "SqliteDialect.h"
 #include "odbcdiagnostics.h"
 
@@ -134,7 +131,7 @@ ZQSTRING SqlDialect::columnDefinition(const SqlColumn& c) const {
 }
 
 ZQRC SqlDialect::createTable(const ZQSTRING& prefix, const ZQSTRING& table,
-                             std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const {
+                             std::span<const SqlColumn> columns, ZQSTRING& sql) const {
     ZQSTRING name;
     if (ZQRC rc = qualify(prefix, table, name); rc != 0) return rc;
     sql = "CREATE TABLE " + name + " (";
@@ -200,43 +197,10 @@ ZQSTRING SqlDialect::tableSpaceClause(const ZQSTRING& tableSpace) const {
     return " IN " + tableSpace;
 }
 
-ZQRC SqlDialect::executeCreateTable(ZQOdbcConnect& connection, const ZQSTRING& sql,
-                                    const ZQSTRING& tableSpace) const {
-    const ZQSTRING clause = tableSpaceClause(tableSpace);
-    if (!clause.empty() && connection.executeStmt(sql + clause, 0) == 0) return ZQRC();
-    return connection.executeStmt(sql, 0);
-}
-
 ZQSTRING SqlDialect::lowerCase(const ZQSTRING& expression) const {
     return "LOWER(" + expression + ")";
 }
 
 ZQSTRING SqlDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {
     return "LOCATE(" + needle + ", " + haystack + ")";
-}
-
-ZQRC SqlDialect::openSchema(ZQOdbcConnect&, const ZQSTRING&) const { return ZQRC(); }
-
-ZQRC SqlDialect::claimExclusive(ZQOdbcConnect&, const ZQSTRING&, const ZQSTRING&,
-                                bool& claimed) const {
-    claimed = true;
-    return ZQRC();
-}
-
-ZQRC SqlDialect::queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql,
-                            const ZQSTRING& parameter, long& count) {
-    ZQOdbcCursor cursor;
-    cursor.connection = &connection;
-    RWCString value = parameter.toAscii();
-    SQLLEN valueLength = static_cast<SQLLEN>(value.size());
-    SQLINTEGER answer = 0;
-    SQLLEN answerIndicator = 0;
-    ZQRC rc = cursor.prepare(sql);
-    if (rc == 0)
-        rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, value.size() + 1, 0,
-                                  value.data(), valueLength, &valueLength);
-    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SLONG, &answer, 0, &answerIndicator);
-    if (rc == 0) cursor.fetch(rc);  // a count answers one row
-    count = answer;
-    return rc;
 }

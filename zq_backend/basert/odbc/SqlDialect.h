@@ -2,7 +2,8 @@
 // A connection picks one at connect time from the driver's DBMS name
 // (SQL_DBMS_NAME): "SQLite", "PostgreSQL", or the standard dialect for any
 // other database. Statement builders write portable SQL and ask the dialect
-// for the parts that differ; nothing rewrites SQL text afterwards.
+// for the parts that differ; nothing rewrites SQL text afterwards. The
+// dialect builds texts and answers; it runs nothing (the connection does).
 //
 // Names that must be pasted into SQL (schema prefix, table, column, index)
 // pass identifier(): it refuses anything that is not a plain identifier and
@@ -14,17 +15,17 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-class ZQOdbcConnect;
-
 // Clob and Blob take their length in bytes.
 enum class SqlType { Char, Varchar, LongVarchar, Smallint, Integer, Bigint, Timestamp, Clob, Blob };
 
-// One column of a table definition.
+// One column of a table definition, written with designated initialisers:
+// {.name = "editionNumber", .type = SqlType::Integer, .notNull = true, .primaryKey = true}.
 struct SqlColumn {
     const char* name;
     SqlType type;
@@ -66,15 +67,22 @@ public:
     ZQSTRING column(const char* name) const;
     // Fixed column names, each through column(), separated by ", ".
     ZQSTRING columnList(std::initializer_list<const char*> names) const;
+    // The name as the back end keeps an unquoted name: folded to its case.
+    virtual ZQSTRING folded(const ZQSTRING& name) const;
 
     // --- data definition ---------------------------------------------------
     virtual ZQSTRING typeName(SqlType type, int length) const;
     // "name TYPE [NOT NULL [DEFAULT 0]]" plus the back end's length check.
     virtual ZQSTRING columnDefinition(const SqlColumn& column) const;
-    // "CREATE TABLE prefix.table (columns... [, PRIMARY KEY (keys...)])";
-    // a table-space clause is the caller's to append.
+    // "CREATE TABLE prefix.table (columns... [, PRIMARY KEY (keys...)])", the
+    // one builder of every table of the system; the table space is the
+    // runner's (ZQOdbcConnect::executeCreateTable).
     ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
-                     std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const;
+                     std::span<const SqlColumn> columns, ZQSTRING& sql) const;
+    ZQRC createTable(const ZQSTRING& prefix, const ZQSTRING& table,
+                     std::initializer_list<SqlColumn> columns, ZQSTRING& sql) const {
+        return createTable(prefix, table, std::span(columns.begin(), columns.size()), sql);
+    }
     ZQRC createIndex(const ZQSTRING& prefix, const ZQSTRING& index, const ZQSTRING& table,
                      std::initializer_list<const char*> columns, bool unique,
                      ZQSTRING& sql) const;
@@ -86,12 +94,6 @@ public:
     // Clauses that only the engine knows: empty on the other back ends.
     // " IN tableSpace" as written (a fixed name of the system's own).
     virtual ZQSTRING tableSpaceClause(const ZQSTRING& tableSpace) const;
-    // Runs a CREATE TABLE statement on the connection in the table space
-    // where the back end has table spaces; when that fails (a missing table
-    // space is no failure), or there are none, runs it as it stands and
-    // returns that result.
-    ZQRC executeCreateTable(ZQOdbcConnect& connection, const ZQSTRING& sql,
-                            const ZQSTRING& tableSpace) const;
     virtual ZQSTRING readOnlyClause() const { return " FOR READ ONLY"; }
 
     // --- functions ---------------------------------------------------------
@@ -102,14 +104,6 @@ public:
     // --- session -----------------------------------------------------------
     // Statements run once on every new connection.
     virtual std::vector<ZQSTRING> sessionStatements() const { return {}; }
-    // Makes "prefix.table" usable on the connection (attach, schema).
-    virtual ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const;
-    // Claims a resource of the prefix (a plain name, such as the table one
-    // writer numbers) for this connection until it is disconnected: claimed
-    // is false when another connection, of any process, holds the claim.
-    // The standard dialect knows no such claim and always grants it.
-    virtual ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
-                                const ZQSTRING& resource, bool& claimed) const;
 
 protected:
     // Which names of CREATE INDEX carry the prefix.
@@ -117,14 +111,8 @@ protected:
     virtual IndexPrefix indexPrefix() const { return IndexPrefix::Both; }
     // Whether REFERENCES names the table with its prefix.
     virtual bool qualifiedReferences() const { return true; }
-    // How the back end folds an unquoted name.
-    virtual ZQSTRING folded(const ZQSTRING& name) const;
     // The name folded and in double quotes.
     ZQSTRING quoted(const ZQSTRING& name) const;
     // The refusal record of identifier().
     static ZQRC refuseIdentifier(const ZQSTRING& name, const char* method);
-    // The number that a one-row, one-column query with one text parameter
-    // answers.
-    static ZQRC queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql,
-                           const ZQSTRING& parameter, long& count);
 };

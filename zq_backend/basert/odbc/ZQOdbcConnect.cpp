@@ -1,16 +1,18 @@
 #include "ZQOdbcConnect.h"
 
 #include <sqlext.h>
+#include <unistd.h>
 
 #include <cstdio>
 
-#include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "ZQabsFactory.h"
 #include "ZQabsMutexSemaphore.h"
 #include "odbcdiagnostics.h"
+#include "schemaaccess.h"
 #include "sqlerrors.h"
 #include "nodata.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -119,6 +121,8 @@ ZQRC ZQOdbcConnect::disconnect() {
         state_ = HandleAllocated;
         dialect_.reset();
         openSchemas_.clear();
+        for (int fd : claimFiles_) close(fd);
+        claimFiles_.clear();
     }
     if (state_ == HandleAllocated) {
         if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_DBC, hdbc_)))
@@ -131,7 +135,7 @@ ZQRC ZQOdbcConnect::disconnect() {
 
 ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     const RWCString sql = statement.toAscii();
-    if (ZQConfiguration::getInstance()->traceLevel[COMP_ZQODBC] > 0)
+    if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("------------ Executing:\n%s\n", sql.c_str());
     // A result set left open by an earlier statement would make this one fail.
     SQLFreeStmt(hstmt_, SQL_CLOSE);
@@ -147,6 +151,12 @@ ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
 ZQRC ZQOdbcConnect::executeDrop(const ZQSTRING& statement) {
     const ZQRC rc = executeStmt(statement, 0);
     return rc.GetSecondaryCode() == kSqlObjectNotFound ? ZQRC() : rc;
+}
+
+ZQRC ZQOdbcConnect::executeCreateTable(const ZQSTRING& statement) {
+    const ZQSTRING clause = dialect().tableSpaceClause(kTableSpace);
+    if (!clause.empty() && executeStmt(statement + clause, 0) == 0) return ZQRC();
+    return executeStmt(statement, 0);
 }
 
 ZQRC ZQOdbcConnect::endTransaction(SQLSMALLINT completion, const char* method) {
@@ -214,8 +224,16 @@ ZQRC ZQOdbcConnect::openSchema(const ZQSTRING& prefix) {
     ZQSTRING key(prefix);
     key.toUpper();  // both back ends match unquoted names without regard to case
     if (openSchemas_.count(key)) return ZQRC();
-    ZQRC rc = dialect().openSchema(*this, prefix);
+    ZQRC rc = openBackEndSchema(*this, prefix);
     if (rc != 0) return rc.AddComment("ZQOdbcConnect::openSchema");
     openSchemas_.insert(key);
+    return rc;
+}
+
+ZQRC ZQOdbcConnect::claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resource,
+                                   bool& claimed) {
+    int lockFile = -1;
+    const ZQRC rc = claimBackEndResource(*this, prefix, resource, claimed, lockFile);
+    if (lockFile >= 0) claimFiles_.push_back(lockFile);
     return rc;
 }

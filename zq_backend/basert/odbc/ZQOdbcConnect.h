@@ -2,7 +2,9 @@
 // environment (ZQOdbc), a statement of its own for direct execution, and
 // eight numbered cursors that callers borrow one at a time (getCursor,
 // dropCursor). At connect it picks the dialect of the back end from the
-// driver's DBMS name and runs the dialect's session settings.
+// driver's DBMS name and runs the dialect's session settings. What the
+// dialect builds, the connection runs: statements, table creation in the
+// control database's table space, opening a schema prefix, claims.
 //
 // Failures are ZQRC records in domain ODBC (codes 2005-2013); records read
 // from the CLI carry the engine's SQL code as secondary code, the real
@@ -14,6 +16,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "SqlDialect.h"
 #include "ZQOdbcCursor.h"
@@ -50,6 +53,13 @@ public:
     ZQRC executeStmt(const ZQSTRING& statement, int noData);
     // executeStmt for DROP statements: a missing object (-204) is success.
     ZQRC executeDrop(const ZQSTRING& statement);
+    // Where the control tables go on a back end with table spaces.
+    static constexpr const char* kTableSpace = "BXW32K";
+    // executeStmt for CREATE TABLE statements (SqlDialect::createTable): run
+    // first in the table space kTableSpace where the back end has table
+    // spaces; when that fails (a missing table space is no failure), or there
+    // are none, run as it stands, and that result returned.
+    ZQRC executeCreateTable(const ZQSTRING& statement);
     ZQRC commit();
     ZQRC rollback();
 
@@ -68,9 +78,15 @@ public:
 
     // The back end's dialect; the standard one until connected.
     const SqlDialect& dialect() const { return dialect_ ? *dialect_ : SqlDialect::standard(); }
-    // Makes "prefix.table" usable on this connection (see SqlDialect);
-    // once per prefix and connection.
+    // Makes "prefix.table" usable on this connection (SQLite: attach the
+    // data source's ControlFile; PostgreSQL: a schema, created when
+    // missing); once per prefix and connection.
     ZQRC openSchema(const ZQSTRING& prefix);
+    // Claims a resource of the prefix (a plain name, such as the table one
+    // writer numbers) for this connection until it is disconnected: claimed
+    // is false when another connection, of any process, holds the claim.
+    // A back end that knows no such claim (the standard) always grants it.
+    ZQRC claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resource, bool& claimed);
     // The data source of the last connect.
     const ZQSTRING& dataSource() const { return dataSource_; }
 
@@ -95,5 +111,6 @@ private:
     ZQabsMutexSemaphore* statementLock_ = nullptr;
     std::unique_ptr<SqlDialect> dialect_;
     std::set<ZQSTRING> openSchemas_;
+    std::vector<int> claimFiles_;  // lock files that hold claims, closed at disconnect
     ZQSTRING dataSource_;
 };

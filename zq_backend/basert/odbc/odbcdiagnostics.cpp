@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "ZQConfiguration.h"
 #include "commandline.h"
 #include "failureorigin.h"
 #include "sqlerrors.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool readDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number
 
 ZQRC noDataRecord(int code, const ZQSTRING& method, const ZQSTRING& token1,
                   const ZQSTRING& token2) {
-    if (ZQConfiguration::getInstance()->traceLevel[COMP_ZQODBC] > 0)
+    if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("---------- Error: No Data Found:\n");
     ZQRC rc = odbcFailure(code, method, token1, token2);
     rc.SetSecondaryCode(kSqlNoData);

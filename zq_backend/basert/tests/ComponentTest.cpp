@@ -5,6 +5,7 @@
 
 #include "ComponentEnum.h"
 #include "ZQConfiguration.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ TEST(Component, ConfigurationIsOnePerProcessWithLevelsZero) {
     for (auto& t : threads) t.join();
     for (ZQConfiguration* c : seen) EXPECT_EQ(c, seen[0]);
     EXPECT_EQ(ZQConfiguration::Instance, seen[0]);
-    for (int c = 0; c < kComponentCount; ++c) EXPECT_EQ(seen[0]->traceLevel[c], 0);
+    for (int c = 0; c < kComponentCount; ++c)
+        EXPECT_EQ(traceLevel(static_cast<ComponentEnum>(c)), 0);
 }
 
 }  // namespace

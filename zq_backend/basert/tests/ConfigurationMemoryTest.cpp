@@ -10,6 +10,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "trace.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ TEST_F(ConfigurationInMemory, BeforeInitEveryGetterFails) {
     EXPECT_EQ(ZQConfiguration::getIsString(COMP_RTK, name, rc), static_cast<unsigned>(-1));
     expectFailure(rc, 9162, "ZQConfiguration::getIsString", "x");
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
-    for (int c = 0; c < kComponentCount; ++c) EXPECT_EQ(config().traceLevel[c], 0);
+    for (int c = 0; c < kComponentCount; ++c)
+        EXPECT_EQ(traceLevel(static_cast<ComponentEnum>(c)), 0);
 }
 
 TEST_F(ConfigurationInMemory, RowsOfTheWrongKindAreRefused) {
@@ -122,9 +124,9 @@ TEST_F(ConfigurationInMemory, ChangedRowMovesToTheEndAndKeepsItsShortName) {
 
 TEST_F(ConfigurationInMemory, OnlyIntegerTracelvlRowsSetTheLevel) {
     ASSERT_EQ(config().setValueInt(COMP_RTK, "TRACELVL", 4, ""), 0);
-    EXPECT_EQ(config().traceLevel[COMP_RTK], 4);
+    EXPECT_EQ(traceLevel(COMP_RTK), 4);
     ASSERT_EQ(config().setValueString(COMP_LOG, "TRACELVL", "5", ""), 0);
-    EXPECT_EQ(config().traceLevel[COMP_LOG], 0);
+    EXPECT_EQ(traceLevel(COMP_LOG), 0);
     ASSERT_EQ(config().setValueInt(static_cast<ComponentEnum>(kComponentCount), "TRACELVL", 3, ""), 0);
 }
 

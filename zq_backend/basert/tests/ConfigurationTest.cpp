@@ -8,10 +8,11 @@
 #include <string>
 
 #include "ControlDatabase.h"
-#include "ControlTables.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
+#include "configurationtable.h"
 #include "sqlerrors.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ public:
     explicit Table(const zqtest::ControlDatabase& db) : db_(db) {
         ZQOdbcConnect c;
         EXPECT_EQ(db.connect(c), 0);
-        EXPECT_EQ(createCommonTables(c, db.prefix()), 0);
-        EXPECT_EQ(createCommonIndx(c, db.prefix()), 0);
+        EXPECT_EQ(createConfigurationTable(c, db.prefix()), 0);
+        EXPECT_EQ(createConfigurationIndex(c, db.prefix()), 0);
     }
 
     ZQRC insert(const std::string& component, const std::string& name, const std::string& type,
@@ -101,7 +102,7 @@ protected:
 TEST_F(Configuration, InitLoadsTheTableAndKeepsTheConnectionRows) {
     ASSERT_EQ(init(), 0);
     ZQRC rc;
-    EXPECT_EQ(config().traceLevel[COMP_QMD], 2);
+    EXPECT_EQ(traceLevel(COMP_QMD), 2);
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_QMD, "TRACELVL", rc), 2);
     EXPECT_EQ(ZQConfiguration::getValueString(COMP_RTK, "HOSTNAME", rc), ZQSTRING("srv1"));
     EXPECT_EQ(ZQConfiguration::getShortName(COMP_RTK, "HOSTNAME", rc), ZQSTRING("host"));

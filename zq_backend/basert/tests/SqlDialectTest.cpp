@@ -22,9 +22,9 @@ protected:
         ASSERT_EQ(db.connect(c), 0);
         ZQSTRING sql;
         ASSERT_EQ(d().createTable(db.prefix(), "t",
-                                  {{"k", SqlType::Integer, 0, true},
-                                   {"v", SqlType::Varchar, 5},
-                                   {"ts", SqlType::Timestamp}},
+                                  {{.name = "k", .type = SqlType::Integer, .notNull = true},
+                                   {.name = "v", .type = SqlType::Varchar, .length = 5},
+                                   {.name = "ts", .type = SqlType::Timestamp}},
                                   sql),
                   0);
         ASSERT_EQ(c.executeStmt(sql, 0), 0);
@@ -61,24 +61,22 @@ TEST_F(SqlDialectOnDatabase, DuplicateKeyIs803WithTheRealStateAndText) {
 
 TEST_F(SqlDialectOnDatabase, CreatingAnExistingObjectIs601) {
     ZQSTRING sql;
-    ASSERT_EQ(d().createTable(db.prefix(), "t", {{"k", SqlType::Integer}}, sql), 0);
+    ASSERT_EQ(d().createTable(db.prefix(), "t", {{.name = "k", .type = SqlType::Integer}}, sql), 0);
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
     ASSERT_EQ(d().createIndex(db.prefix(), "ti1", "t", {"k"}, false, sql), 0);
     EXPECT_EQ(c.executeStmt(sql, 0).GetSecondaryCode(), kSqlObjectExists);
 }
 
-TEST_F(SqlDialectOnDatabase, ATableSpaceTheBackEndLacksIsNoFailure) {
+TEST_F(SqlDialectOnDatabase, TablesAreCreatedWithoutATableSpace) {
     ZQSTRING sql;
-    ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{"k", SqlType::Integer}}, sql), 0);
-    // The standard dialect's " IN BXW32K" is no clause of this back end: the
-    // statement runs again without it.
-    const SqlDialect& withTableSpaces = SqlDialect::standard();
-    ASSERT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K"), 0);
+    ASSERT_EQ(d().createTable(db.prefix(), "spaced", {{.name = "k", .type = SqlType::Integer}},
+                              sql),
+              0);
+    // The back end has no table spaces: the statement runs as it stands.
+    ASSERT_EQ(c.executeCreateTable(sql), 0);
     EXPECT_EQ(c.executeStmt("INSERT INTO " + db.prefix() + ".spaced (k) VALUES (1)", 0), 0);
     // What the statement itself fails with comes back.
-    EXPECT_EQ(withTableSpaces.executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(),
-              kSqlObjectExists);
-    EXPECT_EQ(d().executeCreateTable(c, sql, "BXW32K").GetSecondaryCode(), kSqlObjectExists);
+    EXPECT_EQ(c.executeCreateTable(sql).GetSecondaryCode(), kSqlObjectExists);
 }
 
 TEST_F(SqlDialectOnDatabase, MissingObjectsAre204) {
@@ -142,12 +140,12 @@ TEST_F(SqlDialectOnDatabase, TimeStampBoundAndReadBackComparesEqual) {
 TEST_F(SqlDialectOnDatabase, ReservedColumnNamesWork) {
     ZQSTRING sql;
     ASSERT_EQ(d().createTable(db.prefix(), "r",
-                              {{"order", SqlType::Integer, 0, true},
-                               {"user", SqlType::Varchar, 10},
-                               {"group", SqlType::Char, 2},
-                               {"type", SqlType::Char, 1},
-                               {"name", SqlType::Varchar, 10},
-                               {"default", SqlType::Smallint}},
+                              {{.name = "order", .type = SqlType::Integer, .notNull = true},
+                               {.name = "user", .type = SqlType::Varchar, .length = 10},
+                               {.name = "group", .type = SqlType::Char, .length = 2},
+                               {.name = "type", .type = SqlType::Char, .length = 1},
+                               {.name = "name", .type = SqlType::Varchar, .length = 10},
+                               {.name = "default", .type = SqlType::Smallint}},
                               sql),
               0);
     ASSERT_EQ(c.executeStmt(sql, 0), 0);
@@ -201,16 +199,16 @@ TEST_F(SqlDialectOnDatabase, ExclusiveClaimHeldUntilDisconnect) {
     ZQOdbcConnect other;
     ASSERT_EQ(db.connect(other), 0);
     bool claimed = false;
-    ASSERT_EQ(d().claimExclusive(c, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(c.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_TRUE(claimed);
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_FALSE(claimed);
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "edition", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "edition", claimed), 0);
     EXPECT_TRUE(claimed);  // another resource
     c.disconnect();
-    ASSERT_EQ(other.dialect().claimExclusive(other, db.prefix(), "logmsgs", claimed), 0);
+    ASSERT_EQ(other.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_TRUE(claimed);
-    EXPECT_EQ(other.dialect().claimExclusive(other, db.prefix(), "x;y", claimed), 2012);
+    EXPECT_EQ(other.claimExclusive(db.prefix(), "x;y", claimed), 2012);
     other.disconnect();
 }
 
@@ -252,7 +250,7 @@ TEST_F(SqlDialectOnDatabase, OpenSchemaOncePerPrefix) {
         const ZQSTRING other = db.prefix() + "_b";
         ASSERT_EQ(c.openSchema(other), 0);
         ZQSTRING sql;
-        ASSERT_EQ(d().createTable(other, "t", {{"k", SqlType::Integer}}, sql), 0);
+        ASSERT_EQ(d().createTable(other, "t", {{.name = "k", .type = SqlType::Integer}}, sql), 0);
         EXPECT_EQ(c.executeStmt(sql, 0), 0);
         EXPECT_EQ(c.executeStmt("DROP SCHEMA " + other + " CASCADE", 0), 0);
     }

@@ -97,9 +97,10 @@ TEST(SqlDialectDefinitions, IndexFormsDiffer) {
 
 TEST(SqlDialectDefinitions, ColumnsAndClauses) {
     Dialects d;
-    const SqlColumn name{"name", SqlType::Varchar, 20, true};
-    const SqlColumn count{"bvtype", SqlType::Integer, 0, true, true};
-    const SqlColumn text1{"msg", SqlType::LongVarchar};
+    const SqlColumn name{.name = "name", .type = SqlType::Varchar, .length = 20, .notNull = true};
+    const SqlColumn count{
+        .name = "bvtype", .type = SqlType::Integer, .notNull = true, .defaultZero = true};
+    const SqlColumn text1{.name = "msg", .type = SqlType::LongVarchar};
     EXPECT_EQ(text(d.postgres->columnDefinition(name)), "name VARCHAR(20) NOT NULL");
     EXPECT_EQ(text(d.sqlite->columnDefinition(name)),
               "name VARCHAR(20) NOT NULL CONSTRAINT zq_len_name CHECK (length(name) <= 20)");
@@ -122,35 +123,40 @@ TEST(SqlDialectDefinitions, ColumnsAndClauses) {
 TEST(SqlDialectDefinitions, KeysAndReferencesFollowTheColumns) {
     Dialects d;
     ZQSTRING sql;
-    ASSERT_EQ(d.postgres->createTable("IWH", "rel",
-                                      {{"id", SqlType::Integer, 0, true, false, true},
-                                       {"parent", SqlType::Integer, 0, true, false, false, "edition",
-                                        "editionnumber"},
-                                       {"name", SqlType::Varchar, 8}},
-                                      sql),
+    const SqlColumn parent{.name = "parent",
+                           .type = SqlType::Integer,
+                           .notNull = true,
+                           .references = "edition",
+                           .referencedColumn = "editionnumber"};
+    ASSERT_EQ(d.postgres->createTable(
+                  "IWH", "rel",
+                  {{.name = "id", .type = SqlType::Integer, .notNull = true, .primaryKey = true},
+                   parent,
+                   {.name = "name", .type = SqlType::Varchar, .length = 8}},
+                  sql),
               0);
     EXPECT_EQ(text(sql),
               "CREATE TABLE IWH.rel (id INTEGER NOT NULL, parent INTEGER NOT NULL REFERENCES "
               "IWH.edition (editionnumber) ON DELETE CASCADE, name VARCHAR(8), PRIMARY KEY (id))");
-    ASSERT_EQ(d.sqlite->createTable("IWH", "rel",
-                                    {{"parent", SqlType::Integer, 0, true, false, false, "edition",
-                                      "editionnumber"}},
-                                    sql),
-              0);
+    ASSERT_EQ(d.sqlite->createTable("IWH", "rel", {parent}, sql), 0);
     EXPECT_EQ(text(sql),
               "CREATE TABLE IWH.rel (parent INTEGER NOT NULL REFERENCES edition (editionnumber) "
               "ON DELETE CASCADE)");
     // The referenced name passes the same check as every other name.
-    EXPECT_EQ(d.postgres->createTable("IWH", "rel",
-                                      {{"p", SqlType::Integer, 0, false, false, false, "x;y", "k"}},
-                                      sql),
+    EXPECT_EQ(d.postgres->createTable(
+                  "IWH", "rel",
+                  {{.name = "p",
+                    .type = SqlType::Integer,
+                    .references = "x;y",
+                    .referencedColumn = "k"}},
+                  sql),
               2012);
 }
 
 TEST(SqlDialectDefinitions, LargeObjectTypes) {
     Dialects d;
-    const SqlColumn text1{"text", SqlType::Clob, 128000};
-    const SqlColumn data{"data", SqlType::Blob, 128000};
+    const SqlColumn text1{.name = "text", .type = SqlType::Clob, .length = 128000};
+    const SqlColumn data{.name = "data", .type = SqlType::Blob, .length = 128000};
     EXPECT_EQ(text(d.standard->columnDefinition(text1)), "text CLOB(128000)");
     EXPECT_EQ(text(d.standard->columnDefinition(data)), "data BLOB(128000)");
     EXPECT_EQ(text(d.sqlite->columnDefinition(text1)), "text TEXT");  // no length check

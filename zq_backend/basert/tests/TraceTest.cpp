@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trace.h"
+#include "tracelevels.h"
 
 namespace {
 
@@ -151,6 +152,19 @@ TEST_F(Trace, HexTraceRows) {
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[1].substr(out[1].size() - 16), "... abcdefghijkl");
     EXPECT_EQ(out[3], "00000010 6D6E6F70 71" + std::string(22, ' ') + "  - mnopq");
+}
+
+TEST(TraceLevels, EachComponentKeepsItsOwnAndValuesOutsideAreIgnored) {
+    resetTraceLevels();
+    setTraceLevel(COMP_ZQODBC, 3);
+    for (int outside : {-1, kComponentCount}) {
+        setTraceLevel(static_cast<ComponentEnum>(outside), 9);
+        EXPECT_EQ(traceLevel(static_cast<ComponentEnum>(outside)), 0);
+    }
+    for (int c = 0; c < kComponentCount; ++c)
+        EXPECT_EQ(traceLevel(static_cast<ComponentEnum>(c)), c == COMP_ZQODBC ? 3 : 0) << c;
+    resetTraceLevels();
+    EXPECT_EQ(traceLevel(COMP_ZQODBC), 0);
 }
 
 }  // namespace

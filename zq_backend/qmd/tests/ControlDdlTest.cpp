@@ -64,10 +64,10 @@ TEST_F(ControlDdl, CreatesEveryTableWithTheColumnsOfTheGoldenList) {
     ASSERT_EQ(createAll(), 0);
     for (const golden::Table& t : golden::controlTables())
         EXPECT_EQ(catalog.columns(t.name), t.columns) << t.name;
-    // Beside them only the common tables, and on SQLite the id allocator and
-    // the catalog history.
+    // Beside them only the configuration table, and on SQLite the id
+    // allocator and the catalog history.
     std::set<std::string> expected = goldenTables();
-    expected.insert({"configuration", "edition", "editionrel", "logmsgs", "statistics"});
+    expected.insert("configuration");
     if (!onPostgres()) expected.insert({"objectids", "sqlite_sequence", "history"});
     EXPECT_EQ(catalog.tables(), expected);
 }

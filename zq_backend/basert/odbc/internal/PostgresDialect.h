@@ -13,17 +13,13 @@ class PostgresDialect : public SqlDialect {
 public:
     Kind kind() const override { return PostgreSQL; }
     std::size_t maxIdentifierLength() const override { return 63; }
+    ZQSTRING folded(const ZQSTRING& name) const override;
     ZQSTRING typeName(SqlType type, int length) const override;
     ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
-    ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
-    // A session advisory lock keyed by the hash of "prefix.resource".
-    ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
-                        const ZQSTRING& resource, bool& claimed) const override;
 
 protected:
     IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }
-    ZQSTRING folded(const ZQSTRING& name) const override;
 };

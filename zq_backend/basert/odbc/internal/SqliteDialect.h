@@ -14,30 +14,17 @@ public:
     static constexpr int kBusyTimeoutMs = 30000;
 
     Kind kind() const override { return SQLite; }
+    // SQLite matches names without regard to case: quoting keeps them as written.
+    ZQSTRING folded(const ZQSTRING& name) const override { return name; }
     ZQSTRING typeName(SqlType type, int length) const override;
     ZQSTRING columnDefinition(const SqlColumn& column) const override;
     ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
-    ZQRC openSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) const override;
-    // A lock on the file "<ControlFile>-<resource>.lock" (created 0600),
-    // held as long as this dialect, that is until the connection closes.
-    ZQRC claimExclusive(ZQOdbcConnect& connection, const ZQSTRING& prefix,
-                        const ZQSTRING& resource, bool& claimed) const override;
-
-    SqliteDialect() = default;
-    ~SqliteDialect() override;
-    SqliteDialect(const SqliteDialect&) = delete;
-    SqliteDialect& operator=(const SqliteDialect&) = delete;
 
 protected:
     // An index and a referenced table live in the schema of their table.
     IndexPrefix indexPrefix() const override { return IndexPrefix::IndexOnly; }
     bool qualifiedReferences() const override { return false; }
-    // SQLite matches names without regard to case: quoting keeps them as written.
-    ZQSTRING folded(const ZQSTRING& name) const override { return name; }
-
-private:
-    mutable std::vector<int> claims_;  // descriptors of the claimed lock files
 };

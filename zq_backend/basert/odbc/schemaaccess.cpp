@@ -1,0 +1,163 @@
+#include "schemaaccess.h"
+
+#include <fcntl.h>
+#include <odbcinst.h>
+#include <sqlext.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "odbcdiagnostics.h"
+#include "sqlerrors.h"
+
+namespace {
+
+constexpr const char* kOpen = "ZQOdbcConnect::openSchema";
+constexpr const char* kClaim = "ZQOdbcConnect::claimExclusive";
+
+// The number that a one-row, one-column query with one text parameter
+// answers.
+ZQRC queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql, const ZQSTRING& parameter,
+                long& count) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    RWCString value = parameter.toAscii();
+    SQLLEN valueLength = static_cast<SQLLEN>(value.size());
+    SQLINTEGER answer = 0;
+    SQLLEN answerIndicator = 0;
+    ZQRC rc = cursor.prepare(sql);
+    if (rc == 0)
+        rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, value.size() + 1, 0,
+                                  value.data(), valueLength, &valueLength);
+    if (rc == 0) rc = cursor.bindCol(1, SQL_C_SLONG, &answer, 0, &answerIndicator);
+    if (rc == 0) cursor.fetch(rc);  // a count answers one row
+    count = answer;
+    return rc;
+}
+
+// The data source's ControlFile entry, empty when it has none.
+ZQSTRING controlFile(const ZQSTRING& dataSource) {
+    char file[4096] = {};
+    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), "ControlFile", "", file, sizeof file,
+                               "odbc.ini");
+    return ZQSTRING(file);
+}
+
+ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message, const char* method) {
+    ZQRC rc = odbcFailure(2012, method, prefix);
+    rc.SetSecondaryCode(kSqlNoNativeCode);
+    rc.SetSystemMessage(message);
+    return rc;
+}
+
+ZQRC noControlFile(ZQOdbcConnect& connection, const ZQSTRING& prefix, const char* method) {
+    return schemaFailure(prefix, "data source " + connection.dataSource() + " names no ControlFile",
+                         method);
+}
+
+ZQRC attach(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& schema) {
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    RWCString path = file.toAscii();
+    SQLLEN length = static_cast<SQLLEN>(path.size());
+    ZQRC rc = cursor.prepare("ATTACH DATABASE ? AS " + schema);
+    if (rc == 0)
+        rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, path.size() + 1, 0,
+                                  path.data(), length, &length);
+    if (rc == 0) rc = cursor.execute();
+    return rc;
+}
+
+ZQRC attachControlFile(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
+    ZQSTRING schema;
+    if (ZQRC rc = connection.dialect().identifier(prefix, schema); rc != 0) return rc;
+    long others = 0;
+    ZQRC rc = queryCount(connection,
+                         "SELECT COUNT(*) FROM pragma_database_list "
+                         "WHERE name NOT IN ('main', 'temp') AND name <> ? COLLATE NOCASE",
+                         prefix, others);
+    if (rc != 0) return rc;
+    if (others > 0)
+        return schemaFailure(prefix,
+                             "the control file of data source " + connection.dataSource() +
+                                 " is attached under another prefix",
+                             kOpen);
+    const ZQSTRING file = controlFile(connection.dataSource());
+    if (file.empty()) return noControlFile(connection, prefix, kOpen);
+    rc = attach(connection, file, schema);
+    if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
+    return rc;
+}
+
+ZQRC createSchemaWhenMissing(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
+    const SqlDialect& d = connection.dialect();
+    ZQSTRING schema;
+    if (ZQRC rc = d.identifier(prefix, schema); rc != 0) return rc;
+    long found = 0;
+    ZQRC rc = queryCount(connection, "SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?",
+                         d.folded(prefix), found);
+    if (rc == 0 && found == 0) rc = connection.executeStmt("CREATE SCHEMA " + schema, 0);
+    return rc;
+}
+
+ZQRC lockFileClaim(ZQOdbcConnect& connection, const ZQSTRING& prefix, const ZQSTRING& resource,
+                   bool& claimed, int& lockFile) {
+    ZQSTRING checked;  // the names pass the same check as on the other back ends
+    if (ZQRC rc = connection.dialect().qualify(prefix, resource, checked); rc != 0) return rc;
+    const ZQSTRING file = controlFile(connection.dataSource());
+    if (file.empty()) return noControlFile(connection, prefix, kClaim);
+    ZQSTRING lower(resource);
+    lower.toLower();
+    const std::string path = (file + "-" + lower + ".lock").toAscii();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return schemaFailure(prefix, ZQSTRING(path + ": " + std::strerror(errno)), kClaim);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK) return ZQRC();
+        return schemaFailure(prefix, ZQSTRING(path + ": " + std::strerror(error)), kClaim);
+    }
+    lockFile = fd;
+    claimed = true;
+    return ZQRC();
+}
+
+ZQRC advisoryLockClaim(ZQOdbcConnect& connection, const ZQSTRING& prefix, const ZQSTRING& resource,
+                       bool& claimed) {
+    ZQSTRING name;
+    if (ZQRC rc = connection.dialect().qualify(prefix, resource, name); rc != 0) return rc;
+    long granted = 0;
+    ZQRC rc = queryCount(connection,
+                         "SELECT CASE WHEN pg_try_advisory_lock(hashtext(?)) THEN 1 ELSE 0 END",
+                         connection.dialect().folded(name), granted);
+    claimed = rc == 0 && granted == 1;
+    return rc;
+}
+
+}  // namespace
+
+ZQRC openBackEndSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
+    switch (connection.dialect().kind()) {
+        case SqlDialect::SQLite: return attachControlFile(connection, prefix);
+        case SqlDialect::PostgreSQL: return createSchemaWhenMissing(connection, prefix);
+        case SqlDialect::Standard: break;
+    }
+    return ZQRC();
+}
+
+ZQRC claimBackEndResource(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                          const ZQSTRING& resource, bool& claimed, int& lockFile) {
+    claimed = false;
+    lockFile = -1;
+    switch (connection.dialect().kind()) {
+        case SqlDialect::SQLite:
+            return lockFileClaim(connection, prefix, resource, claimed, lockFile);
+        case SqlDialect::PostgreSQL:
+            return advisoryLockClaim(connection, prefix, resource, claimed);
+        case SqlDialect::Standard: break;
+    }
+    claimed = true;
+    return ZQRC();
+}
