@@ -12,6 +12,7 @@
 #include "ZQOdbcConnect.h"
 #include "odbcdiagnostics.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ ZQSTRING controlFile(const ZQSTRING& dataSource) {
 
 ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message,
                    const char* method = "SqliteDialect::openSchema") {
-    ZQRC rc = odbcFailure(2012, method, prefix);
-    rc.SetSecondaryCode(kSqlNoNativeCode);
+    ZQRC rc = odbcFailureWithSqlCode(zqcode::kOdbcExecuteDirect, kSqlNoNativeCode, method, prefix);
     rc.SetSystemMessage(message);
     return rc;
 }

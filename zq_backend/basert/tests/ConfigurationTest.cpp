@@ -12,6 +12,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -198,6 +199,18 @@ TEST(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
     EXPECT_EQ(rc, 2009);
     EXPECT_EQ(rc.GetComment(), ZQSTRING("ZQConfiguration::init"));
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
+    ZQOdbc::free();
+}
+
+// The driver of FAKECOMMIT sources fails the first commit of a connection
+// only: a store must not take a later commit's success for its own.
+TEST(ConfigurationFailures, StoreNewVariableReportsAFailedCommit) {
+    zqtest::addDataSource("FAKECOMMIT1", {{"Driver", ZQ_FAKE_ODBC_DRIVER}});
+    ASSERT_EQ(ZQConfiguration::init("FAKECOMMIT1", "IWH", "u", "p", 1), 0);
+    ASSERT_EQ(config().setValueInt(COMP_RTK, "PORT", 11001, "p"), 0);
+    const ZQRC rc = config().storeNewVariable(COMP_RTK, "PORT");
+    EXPECT_EQ(rc, zqcode::kOdbcEndTransaction);
+    EXPECT_TRUE(rc.GetComment().contains(u"ZQConfiguration::store"));
     ZQOdbc::free();
 }
 

@@ -166,7 +166,7 @@ private:
 class QueueFixture : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
-    void TearDown() override { queue_.Destroy(1); }
+    void TearDown() override { EXPECT_EQ(queue_.Destroy(1), 0); }
 
     // Addresses a request to the queue.
     void addressToQueue(ZQBaseMessage& m) {

@@ -8,6 +8,7 @@
 #include "messageprint.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -32,11 +33,15 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
         lock.lock();
         if (!lock.held()) return lock.failure();
         if (!messageList.empty()) return ZQRC();
-        pMessageEvent->ResetSignal();
+        const ZQRC reset = pMessageEvent->ResetSignal();
         lock.unlock();
+        if (reset != 0) {
+            logEventFailure(method, "ResetSignal");
+            return reset;
+        }
 
         const ZQRC waited = pMessageEvent->Wait(timeout == ZQ_INFINITE ? ZQ_INFINITE : millisecondsLeft(deadline));
-        if (waited == 9001) {
+        if (waited == zqcode::kEventTimeout) {
             // A message that arrived as the time ran out is still taken.
             lock.lock();
             if (!lock.held()) return lock.failure();
@@ -44,7 +49,7 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
             lock.unlock();
             basertDetail(2, "Waiting for message timed out.");
             ZQRC rc;
-            FormatZQRC(rc, method, 9117);
+            FormatZQRC(rc, method, zqcode::kQueueTimeout);
             return rc;
         }
         if (waited != 0) return waited;
@@ -54,7 +59,7 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
 // Removes the poll-failure notice at index: 9124 with its text as token 1.
 ZQRC ZQMessageQ::takeNotice(std::size_t index, const char* method) {
     ZQRC rc;
-    FormatZQRC(rc, method, 9124, ZQSTRING(messageList[index]->text()));
+    FormatZQRC(rc, method, zqcode::kPollClientDead, ZQSTRING(messageList[index]->text()));
     removeAt(index);
     return rc;
 }
@@ -64,13 +69,13 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
     ZQRC rc;
     try {
         if (!bCreated) {
-            FormatZQRC(rc, "ZQMessageQ::Receive", 9112);
+            FormatZQRC(rc, "ZQMessageQ::Receive", zqcode::kQueueNotCreated);
         } else {
             ListLock lock(*pQueueMutex, "ZQMessageQ::Receive", false);
             rc = awaitMessage(lock, timeout, "ZQMessageQ::Receive");
             if (rc == 0) {
                 if (pMessageEvent->ResetSignal() != 0)
-                    traceDetail("ZQTrace: ts =", "ZQMessageQ::Receive: ResetSignal != ZQ_OK");
+                    logEventFailure("ZQMessageQ::Receive", "ResetSignal");
                 rc = RetrieveMessageFromQ(message);
             }
         }
@@ -83,7 +88,7 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
         traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
         // The message that raised it is gone; the caller's object holds no
         // message it could take for one.
-        if (rc == 0) FormatZQRC(rc, "ZQMessageQ::Receive", 9120);
+        if (rc == 0) FormatZQRC(rc, "ZQMessageQ::Receive", zqcode::kQueueNoMessage);
         rc.AddComment(e.what());
     }
     return rc;
@@ -93,7 +98,7 @@ ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
     BasertTrace trace("ZQMessageQ::ReceiveType");
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::ReceiveType", 9112);
+        FormatZQRC(rc, "ZQMessageQ::ReceiveType", zqcode::kQueueNotCreated);
         return rc;
     }
     ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveType", false);
@@ -105,7 +110,7 @@ ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned in
     BasertTrace trace("ZQMessageQ::Peek()");
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", 9112);
+        FormatZQRC(rc, "ZQMessageQ::Peek()", zqcode::kQueueNotCreated);
         return rc;
     }
     ListLock lock(*pQueueMutex, "ZQMessageQ::Peek()");
@@ -113,7 +118,7 @@ ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned in
     count = static_cast<unsigned int>(messageList.size());
     if (count == 0) return rc;
     if (position >= count) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", 9110);
+        FormatZQRC(rc, "ZQMessageQ::Peek()", zqcode::kQueuePosition);
         return rc;
     }
     const ZQMessageBuffer& entry = *messageList[position];
@@ -126,7 +131,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
     ZQRC rc;
     if (messageList.empty()) {
         if (getDebugBasert() < 3) setDebugBasert(3);
-        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", 9120);
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", zqcode::kQueueNoMessage);
         basertDetail(2, "... kqbase::RetrieveMessageFromQ No valid message found in queue.");
         return rc;
     }
@@ -143,7 +148,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
 ZQRC ZQMessageQ::RetrieveMessageTypeFromQ(EMSGTYPE& type) {
     ZQRC rc;
     if (messageList.empty()) {
-        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageTypeFromQ", 9120);
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageTypeFromQ", zqcode::kQueueNoMessage);
         return rc;
     }
     const ZQMessageBuffer& head = *messageList.front();
