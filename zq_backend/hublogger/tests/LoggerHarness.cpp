@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "ZQConfiguration.h"
@@ -59,13 +60,13 @@ LoggerHarness::LoggerHarness() {
     setenv("ZQ_SERVICE_DIR", (folder_ + "/services").c_str(), 1);
     setenv("ZQ_REGISTRY_ROOT", (folder_ + "/registry").c_str(), 1);
     setenv("ZQ_PASSWORD", db.password().toAscii().c_str(), 1);
-    db.connect(connection);
+    if (db.connect(connection) != 0) throw std::runtime_error("the harness cannot connect");
 }
 
 LoggerHarness::~LoggerHarness() {
     int status = 0;
     if (servicePid_ > 0) stopService(status);
-    connection.disconnect();
+    (void)connection.disconnect();  // the harness goes either way
     ZQOdbc::free();
     fs::remove_all(folder_);
     for (const char* v : {"ZQS_LOGGING", "ZQS_SERVICES", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT", "ZQ_PASSWORD"})
@@ -77,16 +78,18 @@ bool LoggerHarness::prepare() {
     return rc == 0;
 }
 
-void LoggerHarness::setNumber(const char* name, int value) {
-    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_int = " +
-                               ZQSTRING::number(value) + " WHERE component = 'Log' AND name = '" + name + "'",
-                           1);
+ZQRC LoggerHarness::setNumber(const char* name, int value) {
+    return connection.executeStmt("UPDATE " + db.prefix() +
+                                      ".configuration SET value_int = " + ZQSTRING::number(value) +
+                                      " WHERE component = 'Log' AND name = '" + name + "'",
+                                  1);
 }
 
-void LoggerHarness::setText(const char* name, const std::string& value) {
-    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_char = '" + ZQSTRING(value) +
-                               "' WHERE component = 'Log' AND name = '" + name + "'",
-                           1);
+ZQRC LoggerHarness::setText(const char* name, const std::string& value) {
+    return connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_char = '" +
+                                      ZQSTRING(value) + "' WHERE component = 'Log' AND name = '" +
+                                      name + "'",
+                                  1);
 }
 
 int LoggerHarness::startService() {
