@@ -203,10 +203,12 @@ TEST(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
 }
 
 // The driver of FAKECOMMIT sources fails the first commit of a connection
-// only: a store must not take a later commit's success for its own.
+// only: a store must not take a later commit's success for its own. The
+// configuration is not loaded from it, so that the test leaves none loaded.
 TEST(ConfigurationFailures, StoreNewVariableReportsAFailedCommit) {
     zqtest::addDataSource("FAKECOMMIT1", {{"Driver", ZQ_FAKE_ODBC_DRIVER}});
-    ASSERT_EQ(ZQConfiguration::init("FAKECOMMIT1", "IWH", "u", "p", 1), 0);
+    ASSERT_EQ(ZQOdbc::getEnv()->connections[0].connect("FAKECOMMIT1", "u", "p", 0), 0);
+    ASSERT_EQ(config().setValueString(COMP_QMD, "prefix", "IWH", ""), 0);
     ASSERT_EQ(config().setValueInt(COMP_RTK, "PORT", 11001, "p"), 0);
     const ZQRC rc = config().storeNewVariable(COMP_RTK, "PORT");
     EXPECT_EQ(rc, zqcode::kOdbcEndTransaction);
