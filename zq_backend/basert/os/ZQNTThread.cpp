@@ -106,18 +106,17 @@ ZQRC ZQNTThread::StartThread() {
 }
 
 ZQRC ZQNTThread::TerminateThread() {
+    static constexpr const char* kMethod = "ZQNTThread::TerminateThread";
     BasertTrace trace("ZQNTThread::TerminateThread()");
     ZQRC rc;
     if (!run_) {
-        threadFailure(rc, zqcode::kThreadNotStarted, 0, ZQRC::WhsSrv,
-                      "ZQNTThread::TerminateThread");
+        threadFailure(rc, zqcode::kThreadNotStarted, 0, ZQRC::WhsSrv, kMethod);
         basertDetail(3, " Thread not created; rc = ", static_cast<long>(rc.GetSecondaryCode()));
     } else if (pthread_equal(handle_, pthread_self())) {
         // A thread cannot wait for its own end: it is asked to stop and
         // finds out when it next looks.
         run_->stop.request_stop();
-        threadFailure(rc, zqcode::kThreadEnd, EDEADLK, ZQRC::Windows,
-                      "ZQNTThread::TerminateThread");
+        threadFailure(rc, zqcode::kThreadEnd, EDEADLK, ZQRC::Windows, kMethod);
         basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(EDEADLK));
     } else {
         // No thread can be ended safely from outside: ask it to stop, which
@@ -127,8 +126,7 @@ ZQRC ZQNTThread::TerminateThread() {
             if (pthread_join(handle_, nullptr) != 0) traceWrite("Error closing Thread handle");
             run_.reset();
         } else {
-            threadFailure(rc, zqcode::kThreadEnd, ETIMEDOUT, ZQRC::Windows,
-                          "ZQNTThread::TerminateThread");
+            threadFailure(rc, zqcode::kThreadEnd, ETIMEDOUT, ZQRC::Windows, kMethod);
             basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(ETIMEDOUT));
         }
     }

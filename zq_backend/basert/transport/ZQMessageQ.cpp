@@ -181,23 +181,24 @@ void ZQMessageQ::removeAt(std::size_t index) {
 }
 
 ZQRC ZQMessageQ::Purge(unsigned int index) {
-    BasertTrace trace("ZQMessageQ::Purge");
+    static constexpr const char* kMethod = "ZQMessageQ::Purge";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Purge", zqcode::kQueueNotCreated);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::Purge");
+    ListLock lock(*pQueueMutex, kMethod);
     if (!lock.held()) return lock.failure();
     if (index == kAllMessages) {
         messageList.clear();
     } else if (index >= messageList.size()) {
-        FormatZQRC(rc, "ZQMessageQ::Purge", zqcode::kQueuePurgeMissing);
+        FormatZQRC(rc, kMethod, zqcode::kQueuePurgeMissing);
     } else {
         removeAt(index);
     }
     if (ZQRC reset = pMessageEvent->ResetSignal(); reset != 0) {
-        logEventFailure("ZQMessageQ::Purge", "ResetSignal");
+        logEventFailure(kMethod, "ResetSignal");
         if (rc == 0) rc = reset;
     }
     return rc;

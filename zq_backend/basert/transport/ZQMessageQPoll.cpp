@@ -56,22 +56,22 @@ ZQRC ZQMessageQ::sendText(const std::u16string& text, const ZQSTRING& host, unsi
 }
 
 ZQRC ZQMessageQ::PollClient(const ZQSTRING& name, const ZQSTRING& host, unsigned int port, unsigned int interval) {
-    BasertTrace trace("ZQMessageQ::PollClient");
+    static constexpr const char* kMethod = "ZQMessageQ::PollClient";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (nPort == 0) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", zqcode::kQueueNotCreated);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
     std::lock_guard<std::mutex> lock(pollMutex);
     if (nPollClients + 1 > kMaxPollClients) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", zqcode::kPollClientsFull,
-                   ZQSTRING::number(nPollClients));
+        FormatZQRC(rc, kMethod, zqcode::kPollClientsFull, ZQSTRING::number(nPollClients));
         return rc;
     }
     unsigned int index = 0;
     while (index < kMaxPollClients && pollClients[index].bInUse) ++index;
     if (index == kMaxPollClients) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", zqcode::kPollNoRecord, "10");
+        FormatZQRC(rc, kMethod, zqcode::kPollNoRecord, "10");
         return rc;
     }
     // The record's earlier thread has given it up; it is joined before the
@@ -88,7 +88,7 @@ ZQRC ZQMessageQ::PollClient(const ZQSTRING& name, const ZQSTRING& host, unsigned
     client.bDead = 0;
     pPollThreads[index].reset(ZQabsFactory::Instance()->CreateThread(StartPollClientThread, &pollArguments[index]));
     if (!pPollThreads[index]) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", zqcode::kThreadCreate);
+        FormatZQRC(rc, kMethod, zqcode::kThreadCreate);
         return rc;
     }
     return pPollThreads[index]->StartThread();

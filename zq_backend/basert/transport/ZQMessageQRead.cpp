@@ -65,17 +65,17 @@ ZQRC ZQMessageQ::takeNotice(std::size_t index, const char* method) {
 }
 
 ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
-    BasertTrace trace("ZQMessageQ::Receive");
+    static constexpr const char* kMethod = "ZQMessageQ::Receive";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     try {
         if (!bCreated) {
-            FormatZQRC(rc, "ZQMessageQ::Receive", zqcode::kQueueNotCreated);
+            FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         } else {
-            ListLock lock(*pQueueMutex, "ZQMessageQ::Receive", false);
-            rc = awaitMessage(lock, timeout, "ZQMessageQ::Receive");
+            ListLock lock(*pQueueMutex, kMethod, false);
+            rc = awaitMessage(lock, timeout, kMethod);
             if (rc == 0) {
-                if (pMessageEvent->ResetSignal() != 0)
-                    logEventFailure("ZQMessageQ::Receive", "ResetSignal");
+                if (pMessageEvent->ResetSignal() != 0) logEventFailure(kMethod, "ResetSignal");
                 rc = RetrieveMessageFromQ(message);
             }
         }
@@ -88,41 +88,43 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
         traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
         // The message that raised it is gone; the caller's object holds no
         // message it could take for one.
-        if (rc == 0) FormatZQRC(rc, "ZQMessageQ::Receive", zqcode::kQueueNoMessage);
+        if (rc == 0) FormatZQRC(rc, kMethod, zqcode::kQueueNoMessage);
         rc.AddComment(e.what());
     }
     return rc;
 }
 
 ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
-    BasertTrace trace("ZQMessageQ::ReceiveType");
+    static constexpr const char* kMethod = "ZQMessageQ::ReceiveType";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::ReceiveType", zqcode::kQueueNotCreated);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveType", false);
-    rc = awaitMessage(lock, timeout, "ZQMessageQ::ReceiveType");
+    ListLock lock(*pQueueMutex, kMethod, false);
+    rc = awaitMessage(lock, timeout, kMethod);
     return rc == 0 ? RetrieveMessageTypeFromQ(type) : rc;
 }
 
 ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned int& count) {
-    BasertTrace trace("ZQMessageQ::Peek()");
+    static constexpr const char* kMethod = "ZQMessageQ::Peek()";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", zqcode::kQueueNotCreated);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::Peek()");
+    ListLock lock(*pQueueMutex, kMethod);
     if (!lock.held()) return lock.failure();
     count = static_cast<unsigned int>(messageList.size());
     if (count == 0) return rc;
     if (position >= count) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", zqcode::kQueuePosition);
+        FormatZQRC(rc, kMethod, zqcode::kQueuePosition);
         return rc;
     }
     const ZQMessageBuffer& entry = *messageList[position];
-    if (entry.startsWith(kNoticePrefix)) return takeNotice(position, "ZQMessageQ::Peek()");
+    if (entry.startsWith(kNoticePrefix)) return takeNotice(position, kMethod);
     message.SetUnpackLimit(entry.length);
     return message.UnpackMessage(entry.data);
 }

@@ -313,10 +313,11 @@ void ZQSocket::WakeReceive() {
 }
 
 ZQRC ZQSocket::HaltReceive() {
-    BasertTrace trace("ZQSocket::HaltReceive");
+    static constexpr const char* kMethod = "ZQSocket::HaltReceive";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (receivePort == -1) {
-        FormatZQRC(rc, "ZQSocket::HaltReceive", 0, zqcode::kSocketNotListening);
+        FormatZQRC(rc, kMethod, 0, zqcode::kSocketNotListening);
         if (getDebugBasert() > 3) traceDetail(kBasertTsSpaced, "\tServer socket not initialized to receive.");
         return rc;
     }
@@ -325,7 +326,7 @@ ZQRC ZQSocket::HaltReceive() {
     const int fd = listenSocket;
     listenSocket = -1;
     if (fd < 0 || close(fd) != 0) {
-        FormatZQRC(rc, "ZQSocket::HaltReceive", fd < 0 ? wsa::kNotSocket : winsockError(errno),
+        FormatZQRC(rc, kMethod, fd < 0 ? wsa::kNotSocket : winsockError(errno),
                    zqcode::kSocketClose);
         basertDetail(3, "\tFailed to server close socket.");
         basertDetail(3, "\tClose socket rc", long{zqcode::kSocketClose});
