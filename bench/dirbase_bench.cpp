@@ -28,7 +28,7 @@ qmdtest::QmdDatabase& database() {
     static qmdtest::QmdDatabase* db = [] {
         auto* d = new qmdtest::QmdDatabase();  // lives to the end of the process
         if (d->database().backend() == zqtest::Backend::SQLite)
-            d->exec("PRAGMA " + d->prefix() + ".synchronous = OFF");
+            if (d->exec("PRAGMA " + d->prefix() + ".synchronous = OFF") != 0) std::abort();
         return d;
     }();
     return *db;
@@ -62,7 +62,7 @@ void BM_DirBase(benchmark::State& state) {
         std::vector<DIRId> ids(kObjects);
         for (int i = 0; i < kObjects; ++i) {
             TestStep s;
-            s.setName(objectName(round, i));
+            check(s.setName(objectName(round, i)));
             s.persistentFlag = 1;
             s.contact = "a contact of some twenty characters";
             check(s.create());

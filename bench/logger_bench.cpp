@@ -61,7 +61,7 @@ double loggerRowsPerSecond(LoggerHarness& h) {
 }
 
 double directRowsPerSecond(LoggerHarness& h) {
-    h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1);
+    if (h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1) != 0) std::abort();
     ZQResolveMessage resolver{ZQSTRING()};
     LogKinds kinds(resolver);
     LogTable table(h.connection, h.db.prefix());
@@ -69,7 +69,8 @@ double directRowsPerSecond(LoggerHarness& h) {
     if (table.prepareInsert() != 0) std::abort();
     const auto start = Clock::now();
     for (int i = 0; i < kMessages; ++i) {
-        kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row);
+        if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row) != 0)
+            std::abort();
         table.row.MsgRecnum = table.next;
         if (table.BindLogAttrs() != 0 || table.executeInsert() != 0 || table.commit() != 0) std::abort();
         ++table.next;

@@ -67,8 +67,9 @@ ZQAgentMessage typicalAgent() {
         statement += (i ? ", COLUMN_" : "COLUMN_") + std::to_string(i);
     }
     statement += " FROM SALES.ORDER_LINES WHERE SHIPPED > CURRENT DATE - 7 DAYS";
-    m.SetSelectEditionData(statement, columns);
-    m.SetFetchAndInsertXData("INSERT INTO IWH.ORDER_LINES VALUES (?)", columns, 1, 1000);
+    if (m.SetSelectEditionData(statement, columns) != 0 ||
+        m.SetFetchAndInsertXData("INSERT INTO IWH.ORDER_LINES VALUES (?)", columns, 1, 1000) != 0)
+        std::abort();
     return m;
 }
 

@@ -36,7 +36,7 @@ struct Fixture {
         for (int k = 0; k < kSelectRows; ++k)
             exec("INSERT INTO " + table("sel") + " (k, v) VALUES (" + ZQSTRING::number(k) +
                  ", 'value number " + ZQSTRING::number(k) + "')");
-        connection.commit();
+        if (connection.commit() != 0) std::abort();
     }
     ZQSTRING table(const char* name) const { return db.prefix() + "." + name; }
     void exec(const ZQSTRING& sql) {
@@ -78,7 +78,7 @@ private:
 void BM_InsertRaw(benchmark::State& state) {
     Fixture& f = fixture();
     f.exec("DELETE FROM " + f.table("ins_raw"));
-    f.connection.commit();
+    if (f.connection.commit() != 0) std::abort();
     RawStatement s(f.connection.handle(), "INSERT INTO " + f.table("ins_raw") + " (k, v) VALUES (?, ?)");
     Row row;
     SQLBindParameter(s.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &row.k, 0, nullptr);
@@ -96,7 +96,7 @@ void BM_InsertRaw(benchmark::State& state) {
 void BM_InsertCursor(benchmark::State& state) {
     Fixture& f = fixture();
     f.exec("DELETE FROM " + f.table("ins_cursor"));
-    f.connection.commit();
+    if (f.connection.commit() != 0) std::abort();
     const ZQSTRING sql = "INSERT INTO " + f.table("ins_cursor") + " (k, v) VALUES (?, ?)";
     ZQOdbcCursor cursor;
     cursor.connection = &f.connection;
@@ -111,9 +111,9 @@ void BM_InsertCursor(benchmark::State& state) {
         ++row.k;
         // The callers' idiom: prepare the same text again, then execute.
         if (cursor.prepare(sql) != 0 || cursor.execute() != 0) std::abort();
-        if (row.k % kCommitEvery == 0) f.connection.commit();
+        if (row.k % kCommitEvery == 0 && f.connection.commit() != 0) std::abort();
     }
-    f.connection.commit();
+    if (f.connection.commit() != 0) std::abort();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -129,7 +129,7 @@ void BM_SelectRaw(benchmark::State& state) {
         if (SQLExecute(s.handle()) != SQL_SUCCESS || SQLFetch(s.handle()) != SQL_SUCCESS) std::abort();
         SQLFreeStmt(s.handle(), SQL_CLOSE);
     }
-    f.connection.commit();
+    if (f.connection.commit() != 0) std::abort();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -151,7 +151,7 @@ void BM_SelectCursor(benchmark::State& state) {
         // prepare closes the previous result; fetch executes and reads the row.
         if (cursor.prepare(sql) != 0 || cursor.fetch(rc) != 1) std::abort();
     }
-    f.connection.commit();
+    if (f.connection.commit() != 0) std::abort();
     state.SetItemsProcessed(state.iterations());
 }
 

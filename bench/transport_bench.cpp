@@ -127,7 +127,7 @@ void queueSend(unsigned port, const std::u16string& text) {
     unsigned char* payload = nullptr;
     if (socket.InitializeSend(&payload, static_cast<int>(text.size() * 2)) != 0) return;
     std::memcpy(payload, text.data(), text.size() * 2);
-    socket.Send("127.0.0.1", port);
+    (void)socket.Send("127.0.0.1", port);  // the tally counts what arrived
 }
 
 // The queue and its reading thread, which counts what it takes.
@@ -144,7 +144,7 @@ public:
     ~QueueReader() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
-        queue_.Destroy(1);
+        (void)queue_.Destroy(1);  // the measurement is over
     }
     unsigned port() const { return queue_.GetPort(); }
 

@@ -151,6 +151,11 @@ bool parseCatalogueLine(std::string_view line, int& number, std::string& text) {
     return true;
 }
 
+bool hasMessage(std::string_view catalogue, int number) {
+    const auto cat = catalogueAt(cataloguePath(catalogue));
+    return cat && cat->texts.contains(number);
+}
+
 std::string formatMessage(std::string_view catalogue, int number,
                           std::span<const std::string_view> inserts, std::size_t maxBytes) {
     if (inserts.size() > kMaxInserts) inserts = inserts.first(kMaxInserts);

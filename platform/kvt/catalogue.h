@@ -33,6 +33,9 @@ std::string catalogueFolder();
 std::string formatMessage(std::string_view catalogue, int number,
                           std::span<const std::string_view> inserts, std::size_t maxBytes);
 
+// Whether the named catalogue holds a text for message `number`.
+bool hasMessage(std::string_view catalogue, int number);
+
 // Reads one line of a catalogue file: true with the number and the unescaped
 // text for a message line; false for a comment, a blank or a malformed line.
 bool parseCatalogueLine(std::string_view line, int& number, std::string& text);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -47,13 +48,13 @@ LoggerHarness::LoggerHarness() {
     setenv("ZQ_SERVICE_DIR", scratch_.folder("services").c_str(), 1);
     setenv("ZQ_REGISTRY_ROOT", scratch_.folder("registry").c_str(), 1);
     setenv("ZQ_PASSWORD", db.password().toAscii().c_str(), 1);
-    db.connect(connection);
+    if (db.connect(connection) != 0) throw std::runtime_error("the harness cannot connect");
 }
 
 LoggerHarness::~LoggerHarness() {
     int status = 0;
     if (servicePid_ > 0) stopService(status);
-    connection.disconnect();
+    (void)connection.disconnect();  // the harness goes either way
     ZQOdbc::free();
     for (const char* v : {"ZQS_LOGGING", "ZQS_SERVICES", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT", "ZQ_PASSWORD"})
         unsetenv(v);
@@ -64,16 +65,18 @@ bool LoggerHarness::prepare() {
     return rc == 0;
 }
 
-void LoggerHarness::setNumber(const char* name, int value) {
-    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_int = " +
-                               ZQSTRING::number(value) + " WHERE component = 'Log' AND name = '" + name + "'",
-                           1);
+ZQRC LoggerHarness::setNumber(const char* name, int value) {
+    return connection.executeStmt("UPDATE " + db.prefix() +
+                                      ".configuration SET value_int = " + ZQSTRING::number(value) +
+                                      " WHERE component = 'Log' AND name = '" + name + "'",
+                                  1);
 }
 
-void LoggerHarness::setText(const char* name, const std::string& value) {
-    connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_char = '" + ZQSTRING(value) +
-                               "' WHERE component = 'Log' AND name = '" + name + "'",
-                           1);
+ZQRC LoggerHarness::setText(const char* name, const std::string& value) {
+    return connection.executeStmt("UPDATE " + db.prefix() + ".configuration SET value_char = '" +
+                                      ZQSTRING(value) + "' WHERE component = 'Log' AND name = '" +
+                                      name + "'",
+                                  1);
 }
 
 int LoggerHarness::startService() {

@@ -28,9 +28,9 @@ public:
 
     // Control tables and default rows; false on failure.
     bool prepare();
-    // Sets a configuration value of component Log in the table.
-    void setNumber(const char* name, int value);
-    void setText(const char* name, const std::string& value);
+    // Sets a configuration value of component Log in the table; the update's result.
+    ZQRC setNumber(const char* name, int value);
+    ZQRC setText(const char* name, const std::string& value);
 
     // As a service: with the four start parameters (empty password: from the
     // environment), or the given ones. Waits until the logger is ready.

@@ -32,7 +32,7 @@ QmdDatabase::QmdDatabase(Schema schema) {
             check(createBaseTables(setup, db_.prefix()), "base tables");
             check(createTestTables(setup, db_.prefix()), "test tables");
         }
-        setup.disconnect();
+        check(setup.disconnect(), "disconnect");
     }
     check(ZQConfiguration::init(db_.dataSource(), db_.prefix(), db_.userId(), db_.password(), 1),
           "configuration");
@@ -52,7 +52,7 @@ ZQOdbcConnect& QmdDatabase::connection() { return ZQOdbc::getEnv()->connections[
 ZQRC QmdDatabase::exec(const ZQSTRING& sql) { return connection().executeStmt(sql, 1); }
 
 void QmdDatabase::setText(const char* name, const ZQSTRING& value) {
-    ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, "");
+    check(ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, ""), name);
 }
 
 }  // namespace qmdtest

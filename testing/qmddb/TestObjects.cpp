@@ -30,10 +30,11 @@ struct TextColumn {
 struct StepColumns {
     explicit StepColumns(TestStep& step) : insert(table("BusinessView")) {
         contact.set(step.contact);
-        insert.add("persistentFlag", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
-                   &step.persistentFlag, 0, nullptr);
-        insert.add("contact", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, contact.value,
-                   sizeof contact.value, &contact.indicator);
+        // Adding a column only records it: it cannot fail.
+        (void)insert.add("persistentFlag", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+                         &step.persistentFlag, 0, nullptr);
+        (void)insert.add("contact", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, contact.value,
+                         sizeof contact.value, &contact.indicator);
     }
     TextColumn contact;
     DIRInsert insert;
@@ -89,9 +90,9 @@ ZQRC TestStep::retrieveId(DIRId& wanted) {
     SQLSMALLINT flag = 0;
     SQLLEN flagInd = 0;
     TextColumn c;
-    select.addCol("persistentFlag", SQL_C_SSHORT, &flag, 0, &flagInd);
-    select.addCol("contact", SQL_C_CHAR, c.value, sizeof c.value, &c.indicator);
-    ZQRC rc = SQLSelectId(select, wanted, cursor);
+    ZQRC rc = select.addCol("persistentFlag", SQL_C_SSHORT, &flag, 0, &flagInd);
+    if (rc == 0) rc = select.addCol("contact", SQL_C_CHAR, c.value, sizeof c.value, &c.indicator);
+    if (rc == 0) rc = SQLSelectId(select, wanted, cursor);
     if (rc != 0) return rc;
     if (!SQLFetch(select, cursor, rc)) return rc != 0 ? rc : notFound("TestStep::retrieveId");
     persistentFlag = flagInd == SQL_NULL_DATA ? 0 : flag;
@@ -123,17 +124,17 @@ ZQRC TestSite::create() {
     TextColumn h;
     h.set(hostname);
     DIRInsert insert(table("AgentSite"));
-    insert.add("hostname", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, h.value, sizeof h.value,
-               &h.indicator);
-    return SQLInsert(1, insert, cursor);
+    const ZQRC rc = insert.add("hostname", SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, h.value,
+                               sizeof h.value, &h.indicator);
+    return rc != 0 ? rc : SQLInsert(1, insert, cursor);
 }
 
 ZQRC TestSite::retrieveId(DIRId& wanted) {
     qmd::Statement cursor(*connection);
     DIRSelect select(table("AgentSite"), "");
     TextColumn h;
-    select.addCol("hostname", SQL_C_CHAR, h.value, sizeof h.value, &h.indicator);
-    ZQRC rc = SQLSelectId(select, wanted, cursor);
+    ZQRC rc = select.addCol("hostname", SQL_C_CHAR, h.value, sizeof h.value, &h.indicator);
+    if (rc == 0) rc = SQLSelectId(select, wanted, cursor);
     if (rc != 0) return rc;
     if (!SQLFetch(select, cursor, rc)) return rc != 0 ? rc : notFound("TestSite::retrieveId");
     hostname = h.indicator == SQL_NULL_DATA ? "" : h.value;
@@ -174,7 +175,7 @@ std::string updateWithRetry(TestStep& step, DIRId& id,
         change(step);
         ZQRC rc = step.update();
         if (rc == 0) return step.connection->commit();
-        step.connection->rollback();
+        (void)step.connection->rollback();  // the update's failure is the result
         return rc;
     };
     const ZQRC first = changeAndUpdate();

@@ -15,6 +15,7 @@
 #include "commandline.h"
 #include "exitstatus.h"
 #include "servicemanager.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr unsigned kStopTimeoutMs = 60000;
                "  zqservice stop   <name>\n"
                "  zqservice status <name>\n",
                stderr);
-    exitWithCode(5002);
+    exitWithCode(zqcode::kUsage);
 }
 
 [[noreturn]] void fail(const std::string& name, const char* what, int error) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +20,9 @@
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
 #include "exitstatus.h"
+#include "failure.h"
 #include "logdir.h"
+#include "loggercodes.h"
 #include "masking.h"
 #include "messageprint.h"
 #include "passwordsource.h"
@@ -30,6 +31,7 @@
 #include "sqlerrors.h"
 #include "trace.h"
 #include "tracelevels.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -43,14 +45,6 @@ constexpr unsigned kQuietMs = 500;
 constexpr auto kDrainMs = std::chrono::milliseconds(20000);
 constexpr unsigned kFirstRetryMs = 1000;
 constexpr unsigned kLastRetryMs = 60000;
-constexpr int kEventReady = 12003;
-
-// The fixed code of an object that could not be made, its class as token 1.
-ZQRC notCreated(const char* className) {
-    ZQRC rc(5001, 0, ZQRC::WhsSrv);
-    rc.SetZQMessage(className);
-    return rc;
-}
 
 // How a failed store of a row is handled.
 enum class StoreFailure { Permanent, Transient, ConnectionLost };
@@ -110,14 +104,15 @@ std::uint32_t HubLogger::MainThread(void* threadArgs) {
 
 void HubLogger::finish(unsigned timeoutMs) {
     stopping_ = true;
-    if (stopEvent_) stopEvent_->SetSignal();
+    // The flag is what the loops look at; the event only cuts a wait short.
+    if (stopEvent_) (void)stopEvent_->SetSignal();
     std::unique_lock<std::mutex> lock(activeMutex_);
     activeChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !active_; });
 }
 
 bool HubLogger::stopWithin(unsigned ms) {
     if (stopping_) return true;
-    if (stopEvent_) stopEvent_->Wait(ms);
+    if (stopEvent_) (void)stopEvent_->Wait(ms);  // a time-out or a set event: the flag tells
     return stopping_;
 }
 
@@ -131,28 +126,29 @@ void HubLogger::nonFatal(const char* errorPoint, const ZQRC& rc) {
 
 std::uint32_t HubLogger::run(const tThreadArgs& args) {
     mySetlocale(LC_ALL, "");
-    ZQRC rc;
-    if (!readParameters(args, rc)) return static_cast<std::uint32_t>(rc.GetCode());
+    readParameters(args);
     instantiateObjects();
+    ZQRC rc;
     initDone_.reset(ZQabsFactory::Instance()->CreateEventSemaphore("ZQINIT_DONE"));
     if (!loadConfiguration()) return 0;
     if (!initDone_ || (rc = initDone_->SetSignal()) != 0) ReportFatalError("EventSem->SetSignal()", rc);
     readSettings();
-    resolver_.reset(new (std::nothrow) ZQResolveMessage(ZQSTRING()));
-    if (!resolver_) return 5001;
+    resolver_ = std::make_unique<ZQResolveMessage>(ZQSTRING());
     if ((rc = resolver_->OpenNTEventLog(kEventSource)) != 0)
         ReportFatalError("pZQResolveMessage->OpenNTEventLog", rc);
     kinds_ = std::make_unique<LogKinds>(*resolver_);
     kinds_->setTraceLevel(traceLevel_);
     openQueue();
     prepareTable();
-    if ((rc = resolver_->LogNTEventInfo(kEventReady)) != 0) nonFatal("LogNTEventInfo", rc);
+    if ((rc = resolver_->LogNTEventInfo(loggercode::kEventReady)) != 0)
+        nonFatal("LogNTEventInfo", rc);
     receiveLoop();
     return 0;
 }
 
-bool HubLogger::readParameters(const tThreadArgs& args, ZQRC& rc) {
+void HubLogger::readParameters(const tThreadArgs& args) {
     const std::vector<std::string> list = argumentList(args);
+    ZQRC rc;
     if (console) {
         if ((rc = ParseArgs(list, parameters_)) != 0) {
             PrintUsage();
@@ -163,24 +159,19 @@ bool HubLogger::readParameters(const tThreadArgs& args, ZQRC& rc) {
                              "database qualifier userid password\n", kServiceName);
         exitWithCode(rc.GetCode());
     }
-    std::unique_ptr<ZQIniFile> iniFile(new (std::nothrow) ZQIniFile());
-    if (!iniFile) {
-        rc = notCreated("pZQIniFile");
-        return false;
-    }
     if (parameters_.fromRegistry) {
-        if ((rc = iniFile->Read()) != 0) ReportFatalError("pZQIniFile->Read", rc);
-        parameters_.database = iniFile->DatabaseName;
-        parameters_.qualifier = iniFile->Qualifier;
-        parameters_.userId = iniFile->Userid;
-        parameters_.password = iniFile->Password;
+        ZQIniFile iniFile;
+        if ((rc = iniFile.Read()) != 0) ReportFatalError("pZQIniFile->Read", rc);
+        parameters_.database = iniFile.DatabaseName;
+        parameters_.qualifier = iniFile.Qualifier;
+        parameters_.userId = iniFile.Userid;
+        parameters_.password = iniFile.Password;
     } else if (parameters_.password.empty() && (rc = passwordFromEnvironment(parameters_.password)) != 0) {
         ReportFatalError("ZQ_PASSWORD_FILE", rc);
     }
     // The service's log folder; in a console output stays there.
     logFolder_ = setupLogDir();
     if (!console) openLogFile();
-    return true;
 }
 
 void HubLogger::openLogFile() {
@@ -199,17 +190,12 @@ void HubLogger::openLogFile() {
 }
 
 void HubLogger::instantiateObjects() {
-    queue_.reset(new (std::nothrow) ZQMessageQ());
-    if (!queue_) ReportFatalError("InstantiateMsgObjects", notCreated("ZQMessageQ"));
-    socket_.reset(new (std::nothrow) ZQSocket());
-    if (!socket_) ReportFatalError("InstantiateMsgObjects", notCreated("ZQSocket"));
-    try {
-        ZQOdbc::getEnv();
-    } catch (const ZQRC& rc) {
+    queue_ = std::make_unique<ZQMessageQ>();
+    socket_ = std::make_unique<ZQSocket>();
+    SQLHENV environment = SQL_NULL_HENV;
+    if (ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0)
         ReportFatalError("InstantiateODBCObjects", rc);
-    }
-    table_.reset(new (std::nothrow) LogTable(connection(), parameters_.qualifier));
-    if (!table_) ReportFatalError("InstantiateODBCObjects", notCreated("ZQOdbcCursor"));
+    table_ = std::make_unique<LogTable>(connection(), parameters_.qualifier);
 }
 
 // Connects, trying kInitAttempts times a second apart; false when a stop
@@ -236,7 +222,8 @@ void HubLogger::readSettings() {
     ZQRC rc = socket_->GetHostName(hostName_);
     if (rc != 0) ReportFatalError("GetHostName", rc);
     ZQConfiguration* config = ZQConfiguration::getInstance();
-    config->setValueString(COMP_LOG, "LOGHOSTNAME", hostName_, ZQSTRING());
+    rc = config->setValueString(COMP_LOG, "LOGHOSTNAME", hostName_, ZQSTRING());
+    if (rc != 0) ReportFatalError("pLogConfig->setValueString()", rc);
     rc = config->storeVariable(COMP_LOG, "LOGHOSTNAME");
     // A table without the row gets it.
     if (rc != 0 && rc.GetSecondaryCode() == kSqlNoData) rc = config->storeNewVariable(COMP_LOG, "LOGHOSTNAME");
@@ -267,10 +254,9 @@ ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
     ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
     if (rc != 0 || claimed) return rc;
-    rc = ZQRC(5004, 0, ZQRC::WhsSrv);
-    rc.SetMethodName("HubLogger::connectAndClaim");
-    rc.SetZQMessage(parameters_.qualifier + ".LogMsgs");
-    return rc;
+    return makeFailure({.code = loggercode::kLogTableTaken,
+                        .method = "HubLogger::connectAndClaim",
+                        .tokens = {parameters_.qualifier + ".LogMsgs"}});
 }
 
 void HubLogger::prepareTable() {
@@ -299,11 +285,7 @@ void HubLogger::receiveLoop() {
 }
 
 void HubLogger::receiveOne() {
-    std::unique_ptr<ZQLogMessage> message(new (std::nothrow) ZQLogMessage());
-    if (!message) {
-        nonFatal("new pZQLogMessage", notCreated("ZQLogMessage"));
-        return;
-    }
+    const auto message = std::make_unique<ZQLogMessage>();
     // A message to the logger itself until the received one replaces it.
     message->SetDestQueuePort(port_);
     message->SetOriginQueueHost(hostName_);
@@ -313,8 +295,8 @@ void HubLogger::receiveOne() {
     ZQRC rc;
     do {
         rc = queue_->Receive(*message, kReceiveSliceMs);
-    } while (rc == 9117 && !stopping_);
-    if (rc == 9117) return;
+    } while (rc == zqcode::kQueueTimeout && !stopping_);
+    if (rc == zqcode::kQueueTimeout) return;
     if (rc != 0) {
         // Nothing arrived that could be stored.
         nonFatal("pZQMessageQ->Receive", rc);
@@ -328,7 +310,7 @@ void HubLogger::receiveOne() {
 bool HubLogger::storeNext(unsigned waitMs) {
     ZQLogMessage message;
     const ZQRC rc = queue_->Receive(message, waitMs);
-    if (rc == 9117) return false;
+    if (rc == zqcode::kQueueTimeout) return false;
     if (rc == 0) storeMessage(message);
     else nonFatal("pZQMessageQ->Receive", rc);
     return true;
@@ -338,7 +320,7 @@ void HubLogger::drain() {
     const auto deadline = std::chrono::steady_clock::now() + kDrainMs;
     while (std::chrono::steady_clock::now() < deadline && storeNext(kQuietMs)) {
     }
-    queue_->Destroy(0);
+    if (const ZQRC rc = queue_->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
     // What was still queued when the port closed.
     while (storeNext(0)) {
     }
@@ -396,7 +378,7 @@ bool HubLogger::reconnect() {
     unsigned wait = kFirstRetryMs;
     for (bool reported = false;; reported = true) {
         table_->freeStatements();
-        connection().disconnect();
+        (void)connection().disconnect();  // the connection is made again: nothing to keep
         ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier,
                                         parameters_.userId, parameters_.password, 0);
         if (rc == 0) {

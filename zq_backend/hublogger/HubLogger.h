@@ -52,9 +52,8 @@ public:
 
     static HubLogger& instance();
 
-    // The work routine: argument a tThreadArgs*. In a console it returns
-    // only when an object of its start-up cannot be made (5001); as a
-    // service, also once finish has stopped it.
+    // The work routine: argument a tThreadArgs*. It returns once finish has
+    // stopped it.
     static std::uint32_t MainThread(void* threadArgs);
 
     // Set by the program entry when the service manager did not start it.
@@ -70,8 +69,8 @@ public:
 private:
     HubLogger();
     std::uint32_t run(const tThreadArgs& args);
-    // Start-up steps; false when MainThread is to return (rc holds why).
-    bool readParameters(const tThreadArgs& args, ZQRC& rc);
+    // Start-up steps; a failure ends the process (ReportFatalError).
+    void readParameters(const tThreadArgs& args);
     void openLogFile();
     void instantiateObjects();
     bool loadConfiguration();

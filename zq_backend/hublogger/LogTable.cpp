@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "failure.h"
+#include "loggercodes.h"
 #include "textbinding.h"
 #include "trace.h"
 #include "utf8.h"
@@ -237,10 +239,9 @@ ZQRC LogTable::renumberWhenExhausted(std::uint32_t limit) {
     }
     const std::uint32_t offset = lowest - 1;
     if (next - 1 - lowest >= offset) {
-        rc = ZQRC(5005, 0, ZQRC::WhsSrv);
-        rc.SetMethodName("LogTable::renumberWhenExhausted");
-        rc.SetZQMessage(ZQSTRING::number(limit));
-        return rc;
+        return makeFailure({.code = loggercode::kRecordNumbersUsedUp,
+                            .method = "LogTable::renumberWhenExhausted",
+                            .tokens = {ZQSTRING::number(limit)}});
     }
     rc = connection_.executeStmt(
         "UPDATE " + name + " SET MsgRecNum = MsgRecNum - " + ZQSTRING::number(offset), 0);
@@ -250,7 +251,8 @@ ZQRC LogTable::renumberWhenExhausted(std::uint32_t limit) {
 }
 
 void LogTable::freeStatements() {
-    insert_.free();
-    highest_.free();
-    purge_.free();
+    // The connection is made again next: a statement that cannot be freed goes with it.
+    (void)insert_.free();
+    (void)highest_.free();
+    (void)purge_.free();
 }

@@ -7,14 +7,12 @@
 #include <cstdio>
 
 #include "commandline.h"
+#include "failure.h"
+#include "zqcodes.h"
 
 namespace {
 
-ZQRC usageError() {
-    ZQRC rc(5002, 0, ZQRC::WhsSrv);
-    rc.SetMethodName("ParseArgs");
-    return rc;
-}
+ZQRC usageError() { return makeFailure({.code = zqcode::kUsage, .method = "ParseArgs"}); }
 
 // The decimal number at the start of text; 0 for a text that is no number.
 std::uint32_t purgeCount(const std::string& text) {
@@ -77,10 +75,8 @@ ZQRC ServiceArgs(const std::vector<std::string>& args, LoggerParameters& p) {
         return ZQRC();
     }
     if (count < 4) {
-        ZQRC rc(9171, 0, ZQRC::WhsSrv);
-        rc.SetMethodName("MainThread");
-        rc.SetZQMessage(args[0]);
-        return rc;
+        return makeFailure(
+            {.code = zqcode::kNotService, .method = "MainThread", .tokens = {args[0]}});
     }
     p.database = args[1];
     p.qualifier = args[2];

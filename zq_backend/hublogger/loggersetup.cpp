@@ -5,6 +5,7 @@
 #include "ZQOdbcConnect.h"
 #include "failureorigin.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ ZQRC createTables(const ZQSTRING& database, const ZQSTRING& qualifier, const ZQS
         else if (rc.GetSecondaryCode() == kSqlObjectExists) rc = ZQRC();
     }
     if (rc == 0) rc = connection.commit();
-    connection.disconnect();
+    (void)connection.disconnect();  // the tables are there or not: that is the result
     return rc;
 }
 
 ZQRC addText(const char* name, const ZQSTRING& value) {
     ZQRC rc;
     ZQConfiguration::getValueString(COMP_LOG, name, rc);
-    if (rc != 9162) return ZQRC();
+    if (rc != zqcode::kConfigNoValue) return ZQRC();
     ZQConfiguration* config = ZQConfiguration::getInstance();
     rc = config->setValueString(COMP_LOG, name, value, ZQSTRING());
     return rc == 0 ? config->storeNewVariable(COMP_LOG, name) : rc;
@@ -37,7 +38,7 @@ ZQRC addText(const char* name, const ZQSTRING& value) {
 ZQRC addNumber(const char* name, int value) {
     ZQRC rc;
     ZQConfiguration::getValueInt(COMP_LOG, name, rc);
-    if (rc != 9162) return ZQRC();
+    if (rc != zqcode::kConfigNoValue) return ZQRC();
     ZQConfiguration* config = ZQConfiguration::getInstance();
     rc = config->setValueInt(COMP_LOG, name, value, ZQSTRING());
     return rc == 0 ? config->storeNewVariable(COMP_LOG, name) : rc;

@@ -8,9 +8,12 @@
 #include "ZQConfiguration.h"
 #include "ZQLogMessage.h"
 #include "ZQResolveMessage.h"
+#include "failure.h"
+#include "loggercodes.h"
 #include "reports.h"
 #include "childprocess.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -119,9 +122,9 @@ ZQRC LogKinds::ExtractLogAttrs(const ZQLogMessage& m, LogRow& row) {
     if (!name) {
         // A fixed text: the previous message's kind would tell a lie.
         row.MsgType = kUnknownKindName;
-        ZQRC rc(5003, 0, ZQRC::WhsSrv);
-        rc.SetMethodName("ExtractLogAttrs");
-        rc.SetZQMessage(ZQSTRING::number(kind));
+        ZQRC rc = makeFailure({.code = loggercode::kUnknownLogKind,
+                               .method = "ExtractLogAttrs",
+                               .tokens = {ZQSTRING::number(kind)}});
         return rc.AddComment("switch (nLogMsgType)");
     }
     row.MsgType = name;
@@ -223,8 +226,11 @@ void LogKinds::alert() {
     }
     if (on == 0) return;
     if (const int error = runAlertCommand(command); error != 0) {
-        ZQRC failed(9002, error, ZQRC::Windows);
-        failed.SetMethodName("runAlertCommand");
-        ReportNonFatalError("ALERTONERRORCL", failed, &resolver_);
+        ReportNonFatalError("ALERTONERRORCL",
+                            makeFailure({.code = zqcode::kProcessStart,
+                                         .secondary = error,
+                                         .domain = ZQRC::Windows,
+                                         .method = "runAlertCommand"}),
+                            &resolver_);
     }
 }

@@ -1,6 +1,5 @@
 // hublogger: the warehouse logger, as a service of the service manager or in
 // a console (see HubLogger.h and loggerargs.h).
-#include <new>
 #include <string>
 #include <vector>
 
@@ -9,33 +8,24 @@
 #include "ZQResolveMessage.h"
 #include "exitstatus.h"
 #include "loggerargs.h"
+#include "loggercodes.h"
 #include "reports.h"
-
-namespace {
-
-constexpr int kEventStopped = 12004;
-
-}  // namespace
+#include "zqcodes.h"
 
 int main(int argc, char** argv) {
     // Copied before the password arguments are wiped from the process's memory.
     std::vector<std::string> texts(argv, argv + argc);
     protectPasswordArguments(argc, argv);
 
-    ZQLoggerService* service = new (std::nothrow) ZQLoggerService();
-    if (!service) {
-        ZQRC rc(5001, 0, ZQRC::WhsSrv);
-        rc.SetZQMessage("ZQNTService");
-        ReportFatalError("new ZQNTService(ZQLOGGER_NT_SERVICE_NAME)", rc);
-    }
+    auto* service = new ZQLoggerService();
     const ZQRC rc = service->start();
-    if (rc == 9171) {
+    if (rc == zqcode::kNotService) {
         // Not started by the service manager: the console form.
         // More arguments than the console form takes are refused as a usage
         // error before they are copied into the argument table.
         if (static_cast<std::size_t>(argc) > kMaxConsoleArguments + 1) {
             PrintUsage();
-            exitWithCode(5002);
+            exitWithCode(zqcode::kUsage);
         }
         tThreadArgs table;
         table.argc = argc;
@@ -45,6 +35,9 @@ int main(int argc, char** argv) {
         ReportFatalError("pZQNTService->start", rc);
     }
     if (rc != 0) ReportFatalError("pZQNTService->start", rc);
-    if (ZQResolveMessage* resolver = HubLogger::instance().resolver()) resolver->LogNTEventInfo(kEventStopped);
+    if (ZQResolveMessage* resolver = HubLogger::instance().resolver()) {
+        if (const ZQRC logged = resolver->LogNTEventInfo(loggercode::kEventStopped); logged != 0)
+            ReportNonFatalError("LogNTEventInfo", logged, resolver);
+    }
     exitWithCode(0);
 }

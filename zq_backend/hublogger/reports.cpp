@@ -54,8 +54,9 @@ void ReportFatalError(const char* errorPoint, const ZQRC& rc) {
     line("***** Log Server Has Aborted!!!!!! *****");
     SoundAlarm();
     ZQResolveMessage resolver{ZQSTRING()};
+    // The report is in the log stream already; the process ends either way.
     if (resolver.OpenNTEventLog(kEventSource) == 0)
-        resolver.LogNTEventError(maskedRecord(rc), ZQSTRING(), 0);
+        (void)resolver.LogNTEventError(maskedRecord(rc), ZQSTRING(), 0);
     exitWithCode(rc.GetCode());
 }
 

@@ -9,11 +9,12 @@
 #include "exitstatus.h"
 #include "loggersetup.h"
 #include "passwordsource.h"
+#include "zqcodes.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
         std::fputs("Usage: zqloggerdb <database> <qualifier> [userid]\n", stderr);
-        exitWithCode(5002);
+        exitWithCode(zqcode::kUsage);
     }
     ZQSTRING password;
     ZQRC rc = passwordFromEnvironment(password);

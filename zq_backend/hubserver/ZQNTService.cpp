@@ -6,7 +6,9 @@
 
 #include "ZQabsEventSemaphore.h"
 #include "ZQabsFactory.h"
+#include "failure.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -49,10 +51,8 @@ ZQRC ZQNTService::start() {
     BasertTrace trace("ZQNTService::start()");
     int error = 0;
     if (serviceTable && win::startServiceCtrlDispatcher(serviceTable.get(), error)) return ZQRC();
-    ZQRC rc(9171, 0, ZQRC::WhsSrv);
-    rc.SetMethodName("ZQNTService::start()");
-    rc.SetZQMessage(serviceName);
-    return rc;
+    return makeFailure(
+        {.code = zqcode::kNotService, .method = "ZQNTService::start()", .tokens = {serviceName}});
 }
 
 void ZQNTService::serviceMain(int argc, char** argv) {
@@ -107,7 +107,8 @@ bool ZQNTService::createStopEvent() {
     }
     std::lock_guard<std::mutex> lock(eventMutex);
     // A stop that came before the event stops the service at once.
-    if (stopRequested) event->SetSignal();
+    // The event exists (state 1), so setting it cannot fail.
+    if (stopRequested) (void)event->SetSignal();
     stopEvent = std::move(event);
     return true;
 }
@@ -141,7 +142,7 @@ void ZQNTService::stop() {
     running = 0;
     std::lock_guard<std::mutex> lock(eventMutex);
     stopRequested = true;
-    if (stopEvent) stopEvent->SetSignal();
+    if (stopEvent) (void)stopEvent->SetSignal();  // it exists (createStopEvent): cannot fail
 }
 
 void ZQNTService::cleanUp(std::uint32_t error) {

@@ -302,9 +302,9 @@ ZQRC DIRBase::SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement) {
         rc = longDescription.store();
     } else if (rc.GetSecondaryCode() == kSqlNoData) {
         // Changed or deleted since this object read it: the other writer won.
-        ZQRC lost = qmd::failure(qmd::kChangedSinceRead, qmd::kObjectsModule, "DIRBase::SQLUpdate");
+        ZQRC lost = qmd::failure(qmd::kChangedSinceRead, qmd::kObjectsModule, "DIRBase::SQLUpdate",
+                                 {objectTypeToString(type), name});
         lost.SetSecondaryCode(kSqlNoData);
-        lost.SetZQMessage(objectTypeToString(type), name);
         return lost;
     }
     if (rc != 0) rc.AddComment("called by DIRBase::SQLUpdate");
@@ -339,9 +339,9 @@ ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
 
 ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& statement) {
     select.where = "WHERE rztid =?";
-    select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                   selected.getValue(), DIRId::kLength, nullptr);
-    ZQRC rc = SQLSelect(select, statement);
+    ZQRC rc = select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                             selected.getValue(), DIRId::kLength, nullptr);
+    if (rc == 0) rc = SQLSelect(select, statement);
     if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
     return rc;
 }

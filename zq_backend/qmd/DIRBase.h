@@ -229,7 +229,7 @@ private:
             return semaphore->Release();
         }
         ~Lock() {
-            if (held_) semaphore->Release();
+            if (held_) (void)semaphore->Release();  // a destructor cannot report
         }
 
     private:
@@ -282,6 +282,6 @@ auto DIRBase::sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call(
 template <class Call>
 auto DIRBase::syncQuiet(Call&& call) -> decltype(call()) {
     Lock lock;
-    lock.acquire();
-    return call();  // the lock's destructor releases
+    (void)lock.acquire();  // quiet: the method runs either way
+    return call();         // the lock's destructor releases
 }

@@ -63,9 +63,8 @@ bool chunksJoin(const std::vector<Chunk>& chunks) {
 }
 
 ZQRC damaged(const char* name, const DIRId& owner) {
-    ZQRC rc = qmd::failure(qmd::kDamagedValue, qmd::kObjectsModule, "DIRBinary::getData");
-    rc.SetZQMessage(name, owner.toString());
-    return rc;
+    return qmd::failure(qmd::kDamagedValue, qmd::kObjectsModule, "DIRBinary::getData",
+                        {name, owner.toString()});
 }
 
 }  // namespace
@@ -133,11 +132,9 @@ ZQRC DIRBinary::store() const {
     if (!changed_) return ZQRC();
     // An empty value is stored as one empty chunk.
     const long chunks = std::max(1L, (length_ + kChunkBytes - 1) / kChunkBytes);
-    if (chunks > kMaxChunks) {
-        ZQRC rc = qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRBinary::store");
-        rc.SetZQMessage(name_, ZQSTRING::number(length_));
-        return rc;
-    }
+    if (chunks > kMaxChunks)
+        return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRBinary::store",
+                            {name_, ZQSTRING::number(length_)});
     ZQOdbcConnect& c = qmd::controlConnection();
     const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
     ZQRC rc = rows.remove(c);

@@ -63,9 +63,8 @@ ZQRC DIRString::store() const {
     const RWCString bytes = value_.toAscii();
     if (bytes.size() > kMaxBytes) {
         // Refused whole: a cut text would lose its end without anyone knowing.
-        ZQRC rc = qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store");
-        rc.SetZQMessage(name_, ZQSTRING::number(static_cast<long>(bytes.size())));
-        return rc;
+        return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store",
+                            {name_, ZQSTRING::number(static_cast<long>(bytes.size()))});
     }
     ZQOdbcConnect& c = qmd::controlConnection();
     const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};

@@ -449,12 +449,12 @@ conversionElement DataTypeConversion::getPrecisionScale(const ZQSTRING& text1,
         e.setDefaultScale(scale);
     }
     if (precision > kDecimalLimit || scale > kDecimalLimit) {
-        rc = qmd::failure(qmd::kOverLimit, qmd::kConversionModule,
-                          "DataTypeConversion::getPrecisionScale");
         const bool cut = precision > kDecimalLimit;
-        rc.SetZQMessage(text1, ZQSTRING::number(precision), ZQSTRING::number(scale), nativeType,
-                        cut ? ZQSTRING::number(e.getDefaultPrecision()) : ZQSTRING("0"),
-                        cut ? ZQSTRING::number(e.getDefaultScale()) : ZQSTRING("0"), text2);
+        rc = qmd::failure(qmd::kOverLimit, qmd::kConversionModule,
+                          "DataTypeConversion::getPrecisionScale",
+                          {text1, ZQSTRING::number(precision), ZQSTRING::number(scale), nativeType,
+                           cut ? ZQSTRING::number(e.getDefaultPrecision()) : ZQSTRING("0"),
+                           cut ? ZQSTRING::number(e.getDefaultScale()) : ZQSTRING("0"), text2});
     }
     return e;
 }

@@ -19,14 +19,12 @@ constexpr const char* kClass = "FindAttributeKVT";
 const bool registered =
     DIRBase::registerKind<FindAttributeKVT>(DIRBase::FindAttributeKVTType);
 
-ZQRC findFailure(int code, const char* method) {
-    return qmd::failure(code, qmd::kFindModule, method);
+ZQRC findFailure(int code, const char* method, const FailureTokens& tokens = {}) {
+    return qmd::failure(code, qmd::kFindModule, method, tokens);
 }
 
 ZQRC notFound(const char* method, const ZQSTRING& token2) {
-    ZQRC rc = findFailure(qmd::kNotFound, method);
-    rc.SetZQMessage(kClass, token2);
-    return rc;
+    return findFailure(qmd::kNotFound, method, {kClass, token2});
 }
 
 // The own columns of the row, bound for an insert or update.
@@ -42,32 +40,30 @@ struct OwnColumns {
     WideParameter columnName, qmdClass;
     SQLINTEGER logicalOper, findIdentifier, orderNo, quotes;
 
-    void addTo(DIRInsert& insert) {
-        addText(insert, "columnName", columnName);
-        addNumber(insert, "LogicalOper", logicalOper);
-        addText(insert, "qmdClass", qmdClass);
-        addNumber(insert, "findIdentifier", findIdentifier);
-        addNumber(insert, "orderNo", orderNo);
-        addNumber(insert, "quotes", quotes);
+    ZQRC addTo(DIRInsert& insert) {
+        ZQRC rc = addText(insert, "columnName", columnName);
+        if (rc == 0) rc = addNumber(insert, "LogicalOper", logicalOper);
+        if (rc == 0) rc = addText(insert, "qmdClass", qmdClass);
+        if (rc == 0) rc = addNumber(insert, "findIdentifier", findIdentifier);
+        if (rc == 0) rc = addNumber(insert, "orderNo", orderNo);
+        if (rc == 0) rc = addNumber(insert, "quotes", quotes);
+        return rc;
     }
-    static void addText(DIRInsert& insert, const char* column, WideParameter& v) {
-        insert.add(column, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes);
+    static ZQRC addText(DIRInsert& insert, const char* column, WideParameter& v) {
+        return insert.add(column, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes);
     }
-    static void addNumber(DIRInsert& insert, const char* column, SQLINTEGER& v) {
-        insert.add(column, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
+    static ZQRC addNumber(DIRInsert& insert, const char* column, SQLINTEGER& v) {
+        return insert.add(column, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
     }
 };
 
-void addTextParameter(DIRSelect& select, unsigned number, WideParameter& v) {
-    select.addParm(number, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes + 1);
+ZQRC addTextParameter(DIRSelect& select, unsigned number, WideParameter& v) {
+    return select.addParm(number, v, SQL_VARCHAR, FindAttributeKVT::kTextBytes + 1);
 }
 
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
-    if (text.toAscii().size() > FindAttributeKVT::kTextBytes) {
-        ZQRC rc = findFailure(qmd::kTooLong, method);
-        rc.SetZQMessage("parmData", kClass);
-        return rc;
-    }
+    if (text.toAscii().size() > FindAttributeKVT::kTextBytes)
+        return findFailure(qmd::kTooLong, method, {"parmData", kClass});
     field = text;
     return ZQRC();
 }
@@ -128,14 +124,11 @@ ZQRC FindAttributeKVT::create(int isNew) {
         return rc.AddComment("FindAttributeKVT::create");
     OwnColumns columns(*this);
     DIRInsert insert(table);
-    columns.addTo(insert);
+    ZQRC rc = columns.addTo(insert);
     qmd::Statement statement(c);
-    ZQRC rc = SQLInsert(isNew, insert, statement);
-    if (rc.GetSecondaryCode() == kSqlDuplicateKey) {
-        ZQRC duplicate = findFailure(qmd::kDuplicateName, "FindAttributeKVT::create");
-        duplicate.SetZQMessage(kClass, name);
-        return duplicate;
-    }
+    if (rc == 0) rc = SQLInsert(isNew, insert, statement);
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey)
+        return findFailure(qmd::kDuplicateName, "FindAttributeKVT::create", {kClass, name});
     // A failed insert left no row: update must not pretend there is one.
     if (rc == 0) stored_ = true;
     return rc;
@@ -150,21 +143,24 @@ ZQRC FindAttributeKVT::update() {
         return rc.AddComment("FindAttributeKVT::update");
     OwnColumns columns(*this);
     DIRInsert insert(table);
-    columns.addTo(insert);
+    ZQRC rc = columns.addTo(insert);
     qmd::Statement statement(c);
-    ZQRC rc = SQLUpdate(insert, statement);
+    if (rc == 0) rc = SQLUpdate(insert, statement);
     if (rc != 0) rc.AddComment("FindAttributeKVT::update");
     return rc;
 }
 
 ZQRC FindAttributeKVT::buildSelect(DIRSelect& select, FINDKVT2Cols_t& r) {
-    select.addCol("columnName", r.columnName);
-    select.addCol("LogicalOper", SQL_C_SLONG, &r.logicalOper, 0, &r.logicalOperInd);
-    select.addCol("qmdClass", r.qmdClass);
-    select.addCol("findIdentifier", SQL_C_SLONG, &r.findIdentifier, 0, &r.findIdentifierInd);
-    select.addCol("orderNo", SQL_C_SLONG, &r.orderNo, 0, &r.orderNoInd);
-    select.addCol("quotes", SQL_C_SLONG, &r.quotes, 0, &r.quotesInd);
-    return ZQRC();
+    ZQRC rc = select.addCol("columnName", r.columnName);
+    if (rc == 0)
+        rc = select.addCol("LogicalOper", SQL_C_SLONG, &r.logicalOper, 0, &r.logicalOperInd);
+    if (rc == 0) rc = select.addCol("qmdClass", r.qmdClass);
+    if (rc == 0)
+        rc = select.addCol("findIdentifier", SQL_C_SLONG, &r.findIdentifier, 0,
+                           &r.findIdentifierInd);
+    if (rc == 0) rc = select.addCol("orderNo", SQL_C_SLONG, &r.orderNo, 0, &r.orderNoInd);
+    if (rc == 0) rc = select.addCol("quotes", SQL_C_SLONG, &r.quotes, 0, &r.quotesInd);
+    return rc;
 }
 
 void FindAttributeKVT::populateProxy(const FINDKVT2Cols_t& r) {
@@ -206,11 +202,11 @@ ZQRC FindAttributeKVT::retrieveWhere(const ZQSTRING& where, const ZQSTRING& firs
     if (rc != 0) return rc;
     DIRSelect select(table, where);
     WideParameter one(first), two(second ? *second : ZQSTRING());
-    addTextParameter(select, 1, one);
-    if (second) addTextParameter(select, 2, two);
+    rc = addTextParameter(select, 1, one);
+    if (rc == 0 && second) rc = addTextParameter(select, 2, two);
     FINDKVT2Cols_t row;
     qmd::Statement statement(c);
-    rc = buildSelect(select, row);
+    if (rc == 0) rc = buildSelect(select, row);
     if (rc == 0) rc = SQLSelect(select, statement);
     if (rc != 0) return rc;
     if (SQLFetch(select, statement, rc) == 1) {
@@ -240,8 +236,8 @@ ZQRC FindAttributeKVT::openListing(const ZQSTRING& where, const ZQSTRING* parame
     ZQSTRING table;
     if (ZQRC rc = qmd::controlTable(c, kTable, table); rc != 0) return rc.AddComment(method);
     listing_ = std::make_unique<Listing>(c, table, where, parameter ? *parameter : ZQSTRING());
-    if (parameter) addTextParameter(listing_->select, 1, listing_->parameter);
-    ZQRC rc = buildSelect(listing_->select, listing_->row);
+    ZQRC rc = parameter ? addTextParameter(listing_->select, 1, listing_->parameter) : ZQRC();
+    if (rc == 0) rc = buildSelect(listing_->select, listing_->row);
     if (rc == 0) rc = SQLSelect(listing_->select, listing_->statement);
     if (rc != 0) return rc.AddComment(method);
     return fetchListed(notFound(method, name));

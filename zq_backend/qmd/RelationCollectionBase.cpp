@@ -12,8 +12,8 @@ constexpr SQLULEN kRelationNameLength = 20;  // CHAR(20)
 constexpr int kSourceSideCursor = 3;
 constexpr int kTargetSideCursor = 4;
 
-ZQRC unsetTarget(const char* method) {
-    return qmd::failure(qmd::kUnsetTarget, qmd::kRelationsModule, method);
+ZQRC unsetTarget(const char* method, const FailureTokens& tokens = {}) {
+    return qmd::failure(qmd::kUnsetTarget, qmd::kRelationsModule, method, tokens);
 }
 
 // " WHERE relation_name = ? AND column = ?"
@@ -151,18 +151,14 @@ DIRBase* RelationCollectionBase::getNextBase(ZQRC& rc) {
 ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
     const DIRId targetId = target->getDIRId();
     if (targetId.isUnset()) {
-        ZQRC rc = unsetTarget("RelationCollectionBase::addLocal");
-        rc.SetZQMessage(name_);
-        return rc;
+        return unsetTarget("RelationCollectionBase::addLocal", {name_});
     }
     if (uFlag_) {
         unload();
         state_ = Changed;
     } else if (getElement(targetId)) {
-        ZQRC rc = qmd::failure(qmd::kDuplicateTarget, qmd::kRelationsModule,
-                               "RelationCollectionBase::addLocal");
-        rc.SetZQMessage(name_);
-        return rc;
+        return qmd::failure(qmd::kDuplicateTarget, qmd::kRelationsModule,
+                            "RelationCollectionBase::addLocal", {name_});
     }
     // An element still pointing at this object stood for another id of it.
     for (const std::unique_ptr<RelationElement>& e : elements_)

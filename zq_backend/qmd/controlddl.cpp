@@ -514,10 +514,11 @@ const char* const kDropOrder[] = {
 // shared connection and commits it.
 ZQRC recordIdentity() {
     ZQConfiguration* config = ZQConfiguration::getInstance();
-    config->setValueString(COMP_QMD, kIdentity, TimeStamp().toString(), "");
+    ZQRC rc = config->setValueString(COMP_QMD, kIdentity, TimeStamp().toString(), "");
+    if (rc != 0) return rc;
     // The configuration table outlives dropTables: a schema created again
     // finds the row of its earlier creation and takes the new time.
-    ZQRC rc = config->storeVariable(COMP_QMD, kIdentity);
+    rc = config->storeVariable(COMP_QMD, kIdentity);
     if (rc.GetSecondaryCode() == kSqlNoData) rc = config->storeNewVariable(COMP_QMD, kIdentity);
     return rc;
 }

@@ -38,7 +38,7 @@ public:
     void dropIndex(const char* name) {
         if (rc_ != 0) return;
         ZQSTRING sql;
-        if (c_.dialect().dropIndex(schema_, name, sql) == 0) c_.executeStmt(sql, 0);
+        if (c_.dialect().dropIndex(schema_, name, sql) == 0) (void)c_.executeStmt(sql, 0);
     }
     // A data fix-up; finding no row to change is no failure.
     void change(const ZQSTRING& sql, std::initializer_list<int> done) {

@@ -164,9 +164,10 @@ auto inDomain(zqenum domain) {
 class OwnUnitOfWork {
 public:
     explicit OwnUnitOfWork(ZQOdbcConnect& c) : c_(c) {}
+    // A destructor cannot report: the store's own result is what its caller gets.
     ~OwnUnitOfWork() {
-        if (!committed_) c_.rollback();
-        if (wasAutomatic_) c_.connectOptionAuto();
+        if (!committed_) (void)c_.rollback();
+        if (wasAutomatic_) (void)c_.connectOptionAuto();
     }
     OwnUnitOfWork(const OwnUnitOfWork&) = delete;
     OwnUnitOfWork& operator=(const OwnUnitOfWork&) = delete;

@@ -113,15 +113,15 @@ bool numericValueFits(const ZQSTRING& op, const ZQSTRING& value) {
     return r.take(u')') && r.done();
 }
 
-ZQRC formFailure(const FindConditionForm& form, int code, const char* method) {
-    return qmd::failure(code, form.module, (std::string(form.qmdClass) + "::" + method).c_str());
+ZQRC formFailure(const FindConditionForm& form, int code, const char* method,
+                 const FailureTokens& tokens = {}) {
+    return qmd::failure(code, form.module, (std::string(form.qmdClass) + "::" + method).c_str(),
+                        tokens);
 }
 
 ZQRC refused(const FindConditionForm& form, int code, const ZQSTRING& text,
              const ZQSTRING& attribute) {
-    ZQRC rc = formFailure(form, code, "buildFindInfoBase");
-    rc.SetZQMessage(text, attribute);
-    return rc;
+    return formFailure(form, code, "buildFindInfoBase", {text, attribute});
 }
 
 // The position of the quote that closes an item in r: the first quote, or in

@@ -3,15 +3,19 @@
 #include <sqlext.h>
 
 #include "controlsql.h"
+#include "failure.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
 constexpr const char* kAllocator = "OBJECTIDS";
 
 ZQRC noAllocator(const char* method) {
-    ZQRC rc(2012, kSqlNoNativeCode, ZQRC::ODBC);
-    rc.SetMethodName(method);
+    ZQRC rc = makeFailure({.code = zqcode::kOdbcExecuteDirect,
+                           .secondary = kSqlNoNativeCode,
+                           .domain = ZQRC::ODBC,
+                           .method = method});
     rc.SetSystemMessage("object ids need an SQLite or PostgreSQL control database");
     return rc;
 }
@@ -43,7 +47,9 @@ ZQRC queryNumber(ZQOdbcConnect& c, const ZQSTRING& sql, SQLBIGINT& number) {
     SQLLEN indicator = 0;
     ZQRC rc = statement.prepare(sql);
     if (rc == 0) rc = statement.bindCol(1, SQL_C_SBIGINT, &number, 0, &indicator);
-    if (rc == 0 && statement.fetch(rc) != 1 && rc == 0) rc = ZQRC(2015, kSqlNoData, ZQRC::ODBC);
+    if (rc == 0 && statement.fetch(rc) != 1 && rc == 0)
+        rc = makeFailure(
+            {.code = zqcode::kOdbcFetch, .secondary = kSqlNoData, .domain = ZQRC::ODBC});
     return rc;
 }
 
@@ -91,8 +97,10 @@ ZQRC allocateObjectId(ZQOdbcConnect& c, const ZQSTRING& prefix, DIRId& id) {
     }
     if (rc != 0) return rc.AddComment("allocateObjectId");
     if (number < 1 || static_cast<unsigned long long>(number) > DIRId::kMaxNumber) {
-        rc = ZQRC(2015, kSqlNoNativeCode, ZQRC::ODBC);
-        rc.SetMethodName("allocateObjectId");
+        rc = makeFailure({.code = zqcode::kOdbcFetch,
+                          .secondary = kSqlNoNativeCode,
+                          .domain = ZQRC::ODBC,
+                          .method = "allocateObjectId"});
         rc.SetSystemMessage("the object ids of the control database are used up");
         return rc;
     }

@@ -80,7 +80,7 @@ DIRBase* DIRBase::retrieveIdBase(DIRId& wanted, objectType kind, ZQRC& rc) {
         rc.SetCode(qmd::kInvalidKind);
         rc.SetDomain(ZQRC::WhsQMD);
         rc.SetMethodName("DIRBase::RetrieveIdBase");
-        rc.SetExecutableName(qmd::kObjectsModule);
+        stampOrigin(rc, moduleOrigin(qmd::kObjectsModule));
         rc.SetSystemMessage("Invalid Datatype");
         return nullptr;
     }

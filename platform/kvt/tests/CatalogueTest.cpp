@@ -69,6 +69,14 @@ TEST_F(Catalogue, UnknownNumberOrCatalogueNamesNumberAndInserts) {
     EXPECT_NE(format("test.mo", 999, {}).find("999"), std::string::npos);
 }
 
+TEST_F(Catalogue, HasMessageOnlyForANumberWithAText) {
+    EXPECT_TRUE(kvt::hasMessage("test.mo", 1));
+    EXPECT_TRUE(kvt::hasMessage("test.mo", 7)) << "an empty text is a text";
+    EXPECT_FALSE(kvt::hasMessage("test.mo", 6)) << "no blank after the number: no message line";
+    EXPECT_FALSE(kvt::hasMessage("test.mo", 999));
+    EXPECT_FALSE(kvt::hasMessage("missing.mo", 1));
+}
+
 TEST_F(Catalogue, OnlyTheStemOfTheNameCounts) {
     EXPECT_EQ(format("TEST.DLL", 1, {}).find("plain"), std::string::npos) << "stems match exactly";
     EXPECT_EQ(format("C:\\msg\\test.mo", 1, {}), "plain");
@@ -97,40 +105,6 @@ TEST_F(Catalogue, AChangedFileIsReadAgain) {
 TEST(CatalogueFolder, DefaultIsTheConfiguredFolder) {
     unsetenv("ZQ_MSG_DIR");
     EXPECT_TRUE(fs::exists(fs::path(kvt::catalogueFolder()) / "kvttkl.msg")) << kvt::catalogueFolder();
-}
-
-// The codes of the runtime, the messages and the transport, and the socket
-// error numbers: each must have a text of its own in the shipped catalogue.
-std::vector<int> runtimeCodes() {
-    std::vector<int> codes;
-    auto range = [&](int from, int to) {
-        for (int c = from; c <= to; ++c) codes.push_back(c);
-    };
-    range(2001, 2019);
-    range(6001, 6005);
-    codes.push_back(6100);
-    range(6102, 6116);
-    range(9001, 9010);
-    for (int c : {9012, 9014, 9015, 9016, 9017, 9018, 9021, 9022}) codes.push_back(c);
-    for (int c : {9102, 9103, 9107, 9110, 9112, 9117, 9118}) codes.push_back(c);
-    range(9120, 9125);
-    range(9146, 9151);
-    for (int c : {9152, 9154, 9155, 9156, 9157, 9160, 9162, 9163, 9164}) codes.push_back(c);
-    for (int c : {10004, 10009, 10013, 10014, 10022, 10024}) codes.push_back(c);
-    range(10035, 10071);
-    range(10091, 10093);
-    codes.push_back(10101);
-    range(11001, 11004);
-    return codes;
-}
-
-TEST(CatalogueTexts, EveryRuntimeCodeHasAText) {
-    unsetenv("ZQ_MSG_DIR");
-    for (const int code : runtimeCodes()) {
-        const std::string text = kvt::formatMessage("kvttkl.mo", code, {}, 24575);
-        EXPECT_EQ(text.find("is not in the message catalogue"), std::string::npos) << code;
-        EXPECT_GT(text.size(), 10u) << code;
-    }
 }
 
 TEST(CatalogueTexts, ShippedCataloguesAreWellFormed) {

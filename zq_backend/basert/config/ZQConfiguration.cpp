@@ -8,9 +8,11 @@
 
 #include "ZQOdbc.h"
 #include "configurationtable.h"
+#include "failure.h"
 #include "textbinding.h"
 #include "trace.h"
 #include "tracelevels.h"
+#include "zqcodes.h"
 
 ZQConfiguration* ZQConfiguration::Instance = nullptr;
 
@@ -31,23 +33,17 @@ bool isPassword(const ZQSTRING& name) { return name == ZQSTRING("password"); }
 
 ZQOdbcConnect& sharedConnection() { return ZQOdbc::getEnv()->connections[0]; }
 
+constexpr const char* kGetValueInt = "ZQConfiguration::getValueInt";
+constexpr const char* kGetValueString = "ZQConfiguration::getValueString";
+constexpr const char* kSetValueString = "ZQConfiguration::setValueString";
+
 int qmdLevel() { return traceLevel(COMP_QMD); }
 
 // The getters' and setters' failure record: domain 2, token 1 the name.
-ZQRC storeFailure(int code, const char* method, const ZQSTRING& name,
-                  ZQRC::domainType domain = ZQRC::WhsQMD) {
-    ZQRC rc(code, 0, domain);
-    rc.SetMethodName(method);
-    rc.SetZQMessage(name);
-    return rc;
-}
-
-// Fills only the fields the getters own; the caller's other fields stay.
-void failGetter(ZQRC& rc, int code, const char* method, const ZQSTRING& name) {
-    rc.SetCode(code);
-    rc.SetDomain(ZQRC::WhsQMD);
-    rc.SetMethodName(method);
-    rc.SetZQMessage(name);
+// The getters fill the caller's record, whose other fields stay.
+FailureFields valueFailure(int code, const char* method, const ZQSTRING& name,
+                           ZQRC::domainType domain = ZQRC::WhsQMD) {
+    return {.code = code, .domain = domain, .method = method, .tokens = {name}};
 }
 
 // The values of one row as the writing statements bind them.
@@ -236,7 +232,8 @@ ZQRC ZQConfiguration::load(const ZQSTRING& prefix) {
         ZQRC fetched;
         const int got = cursor.fetch(fetched);
         // A row cut to its buffer arrives with a warning (2015): kept, reading goes on.
-        const bool cut = got == 2015 && cursor.lastReturnCode == SQL_SUCCESS_WITH_INFO;
+        const bool cut =
+            got == zqcode::kOdbcFetch && cursor.lastReturnCode == SQL_SUCCESS_WITH_INFO;
         if (got != 1 && !cut) {
             if (fetched != 0) failure = fetched;
             break;
@@ -281,11 +278,11 @@ int ZQConfiguration::getValueInt(ComponentEnum component, const ZQSTRING& name, 
     std::shared_lock lock(c->mutex_);
     ZQConfigurationElement e;
     if (!c->getElement(component, name, e)) {
-        failGetter(rc, 9162, "ZQConfiguration::getValueInt", name);
+        fillFailure(rc, valueFailure(zqcode::kConfigNoValue, kGetValueInt, name));
         return -1;
     }
     if (e.isString) {
-        failGetter(rc, 9163, "ZQConfiguration::getValueInt", name);
+        fillFailure(rc, valueFailure(zqcode::kConfigNotNumber, kGetValueInt, name));
         return -1;
     }
     return e.valueInt;
@@ -296,11 +293,11 @@ ZQSTRING ZQConfiguration::getValueString(ComponentEnum component, const ZQSTRING
     std::shared_lock lock(c->mutex_);
     ZQConfigurationElement e;
     if (!c->getElement(component, name, e)) {
-        failGetter(rc, 9162, "ZQConfiguration::getValueString", name);
+        fillFailure(rc, valueFailure(zqcode::kConfigNoValue, kGetValueString, name));
         return ZQSTRING();
     }
     if (!e.isString) {
-        failGetter(rc, 9164, "ZQConfiguration::getValueString", name);
+        fillFailure(rc, valueFailure(zqcode::kConfigNotText, kGetValueString, name));
         return ZQSTRING();
     }
     return e.valueString;
@@ -311,7 +308,8 @@ ZQSTRING ZQConfiguration::getShortName(ComponentEnum component, const ZQSTRING& 
     std::shared_lock lock(c->mutex_);
     ZQConfigurationElement e;
     if (!c->getElement(component, name, e)) {
-        failGetter(rc, 9162, "ZQConfiguration::getShortName", name);
+        fillFailure(rc,
+                    valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::getShortName", name));
         return ZQSTRING();
     }
     return e.shortName;
@@ -322,7 +320,7 @@ unsigned ZQConfiguration::getIsString(ComponentEnum component, ZQSTRING& name, Z
     std::shared_lock lock(c->mutex_);
     ZQConfigurationElement e;
     if (!c->getElement(component, name, e)) {
-        failGetter(rc, 9162, "ZQConfiguration::getIsString", name);
+        fillFailure(rc, valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::getIsString", name));
         return static_cast<unsigned>(-1);
     }
     return static_cast<unsigned>(e.isString);
@@ -359,7 +357,9 @@ ZQRC ZQConfiguration::setValueInt(ComponentEnum component, const ZQSTRING& name,
     std::unique_lock lock(mutex_);
     ZQConfigurationElement e;
     if (getElement(component, name, e)) {
-        if (e.isString) return storeFailure(9163, "ZQConfiguration::setValueInt", name);
+        if (e.isString)
+            return makeFailure(
+                valueFailure(zqcode::kConfigNotNumber, "ZQConfiguration::setValueInt", name));
         rows_.remove(e);  // the row keeps its short name
     } else {
         e = ZQConfigurationElement(component, name, 0, ZQSTRING(), 0, shortName);
@@ -373,13 +373,15 @@ ZQRC ZQConfiguration::setValueInt(ComponentEnum component, const ZQSTRING& name,
 ZQRC ZQConfiguration::setValueString(ComponentEnum component, const ZQSTRING& name,
                                      ZQSTRING value, const ZQSTRING& shortName) {
     if (value.empty() && isProtected(name)) {
-        ZQRC rc = storeFailure(9164, "ZQConfiguration::setValueString", name, ZQRC::WhsSrv);
+        ZQRC rc =
+            makeFailure(valueFailure(zqcode::kConfigNotText, kSetValueString, name, ZQRC::WhsSrv));
         return rc.SetComment("value==blank");
     }
     std::unique_lock lock(mutex_);
     ZQConfigurationElement e;
     if (getElement(component, name, e)) {
-        if (!e.isString) return storeFailure(9164, "ZQConfiguration::setValueString", name);
+        if (!e.isString)
+            return makeFailure(valueFailure(zqcode::kConfigNotText, kSetValueString, name));
         rows_.remove(e);
     } else {
         e = ZQConfigurationElement(component, name, 1, ZQSTRING(), 0, shortName);
@@ -427,7 +429,10 @@ ZQRC ZQConfiguration::store() {
     const bool wasAutomatic = rc == 0 && !connection.isManualCommit();
     if (wasAutomatic) rc = connection.connectOptionManual();
     if (rc == 0) rc = replaceRows(connection, table, rows);
-    rc = rc == 0 ? connection.commit() : (connection.rollback(), rc);
+    if (rc == 0)
+        rc = connection.commit();
+    else
+        (void)connection.rollback();  // the failure that made it roll back is the one reported
     if (wasAutomatic) {
         const ZQRC restored = connection.connectOptionAuto();
         if (rc == 0) rc = restored;
@@ -450,12 +455,11 @@ ZQRC ZQConfiguration::storeNewVariable(ComponentEnum component, ZQSTRING name) {
         std::shared_lock lock(mutex_);
         found = getElement(component, name, e);
     }
-    if (found) {
-        rc = insertRow(cursor, e);
-        connection.commit();  // whatever happened, as every writer does
-        if (rc != 0) return rc.AddComment("ZQConfiguration::store");
-    }
-    rc = connection.commit();
+    if (found) rc = insertRow(cursor, e);
+    // Committed whatever happened, as every writer does; a failed insert is
+    // reported before a failed commit.
+    const ZQRC committed = connection.commit();
+    if (rc == 0) rc = committed;
     if (rc != 0) return rc.AddComment("ZQConfiguration::store");
     return ZQRC();
 }
@@ -467,7 +471,9 @@ ZQRC ZQConfiguration::storeVariable(ComponentEnum component, const ZQSTRING& nam
         std::shared_lock lock(mutex_);
         found = getElement(component, name, e);
     }
-    if (!found) return storeFailure(9162, "ZQConfiguration::storeVariable", name);
+    if (!found)
+        return makeFailure(
+            valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::storeVariable", name));
     ZQOdbcConnect& connection = sharedConnection();
     const SqlDialect& d = connection.dialect();
     ZQSTRING table;

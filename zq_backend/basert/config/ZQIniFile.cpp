@@ -9,6 +9,7 @@
 #include "cipher.h"
 #include "logdir.h"
 #include "systemfailure.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int cipherUnits(std::u16string_view units, int direction, std::u16string& out, s
 
 ZQRC openKey(zqwin::RegistryKey& key, const char* method) {
     if (int err = key.create(kServiceParmsKey)) {
-        return systemFailure(9154, err, method, ZQSTRING(kServiceParmsKey));
+        return systemFailure(zqcode::kRegistryKey, err, method, ZQSTRING(kServiceParmsKey));
     }
     return ZQRC();
 }
@@ -70,7 +71,7 @@ ZQRC readValue(const ZQSTRING& name, const char* method, std::string& bytes) {
     bytes.assign(kValueBytes, '\0');
     std::size_t size = bytes.size();
     if (int err = key.queryValue(name, nullptr, bytes.data(), &size)) {
-        return systemFailure(9160, err, method, name);
+        return systemFailure(zqcode::kRegistryRead, err, method, name);
     }
     bytes.resize(size);
     return ZQRC();
@@ -83,9 +84,10 @@ ZQRC writeValue(const ZQSTRING& name, const char* method, zqwin::RegType type,
     zqwin::RegistryKey key;
     if (ZQRC rc = openKey(key, method); rc != 0) return rc;
     const std::string bytes = littleEndian(units) + std::string(2, '\0');
-    if (bytes.size() > kValueBytes) return systemFailure(9155, EOVERFLOW, method, name);
+    if (bytes.size() > kValueBytes)
+        return systemFailure(zqcode::kRegistryWrite, EOVERFLOW, method, name);
     if (int err = key.setValue(name, type, bytes.data(), bytes.size())) {
-        return systemFailure(9155, err, method, name);
+        return systemFailure(zqcode::kRegistryWrite, err, method, name);
     }
     return ZQRC();
 }
@@ -129,7 +131,8 @@ ZQRC ZQIniFile::Read() {
     std::u16string plain;
     std::string reason;
     if (int err = value.empty() ? 0 : cipherUnits(value, 0, plain, reason)) {
-        return systemFailure(9160, err, "ZQIniFile::Read", "Password").SetComment(reason);
+        return systemFailure(zqcode::kRegistryRead, err, "ZQIniFile::Read", "Password")
+            .SetComment(reason);
     }
     Password = plain.substr(0, plain.find(u'\0'));
     LogDirectory = setupLogDir();
@@ -150,7 +153,8 @@ ZQRC ZQIniFile::Write() {
     std::u16string stored;
     std::string reason;
     if (int err = Password.empty() ? 0 : cipherUnits(Password, 1, stored, reason)) {
-        return systemFailure(9155, err, "ZQIniFile::Write", "Password").SetComment(reason);
+        return systemFailure(zqcode::kRegistryWrite, err, "ZQIniFile::Write", "Password")
+            .SetComment(reason);
     }
     return WriteRegBinValue("Password", stored);
 }

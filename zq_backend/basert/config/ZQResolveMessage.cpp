@@ -3,15 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "RegistryKey.h"
 #include "catalogue.h"
+#include "exitstatus.h"
 #include "systemfailure.h"
 #include "trace.h"
 #include "utf8.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string catalogueInsert(const ZQSTRING& text) {
 }
 
 ZQRC eventFailure(std::uint32_t id, const char* kind, int error) {
-    return systemFailure(9157, error, kLogNTEvent, ZQSTRING::number(id), kind);
+    return systemFailure(zqcode::kEventLogWrite, error, kLogNTEvent, ZQSTRING::number(id), kind);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ ZQRC ZQResolveMessage::LookupFileMsg(int number, char16_t** buffer,
     ZQSTRING catalogue;
     const ZQSTRING text = LookupFileMsg(catalogue, number, given);
     auto* out = static_cast<char16_t*>(std::calloc(text.size() + 1, sizeof(char16_t)));
-    if (!out) throw std::bad_alloc();
+    if (!out) endOutOfMemory();
     std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
     *buffer = out;
     return ZQRC();
@@ -99,7 +100,8 @@ ZQRC ZQResolveMessage::LookupSysMsg(int code, ZQSTRING& text) const {
     // strerror_r answers every number; only a number that has a name is one
     // the system knows.
     if (!strerrorname_np(code)) {
-        return systemFailure(9152, EINVAL, "ZQResolveMessage::LookupSysMsg", ZQSTRING::number(code));
+        return systemFailure(zqcode::kNoSystemText, EINVAL, "ZQResolveMessage::LookupSysMsg",
+                             ZQSTRING::number(code));
     }
     char buf[256];
     text = strerror_r(code, buf, sizeof buf);
@@ -141,18 +143,19 @@ ZQRC ZQResolveMessage::OpenNTEventLog(ZQSTRING source) {
     const char* method = "ZQResolveMessage::OpenNTEventLog";
     const ZQSTRING keyPath = ZQSTRING(kEventSourceKey) + source;
     zqwin::RegistryKey key;
-    if (int err = key.create(keyPath)) return systemFailure(9154, err, method, keyPath);
+    if (int err = key.create(keyPath))
+        return systemFailure(zqcode::kRegistryKey, err, method, keyPath);
     const std::u16string& file = catalogue_;  // stored with its terminating zero unit
     if (int err = key.setValue(u"EventMessageFile", zqwin::RegType::String, file.c_str(),
                                (file.size() + 1) * sizeof(char16_t))) {
-        return systemFailure(9155, err, method, "EventMessageFile");
+        return systemFailure(zqcode::kRegistryWrite, err, method, "EventMessageFile");
     }
     const std::uint32_t types = kAllEventTypes;
     if (int err = key.setValue(u"TypesSupported", zqwin::RegType::Dword, &types, sizeof types)) {
-        return systemFailure(9155, err, method, "TypesSupported");
+        return systemFailure(zqcode::kRegistryWrite, err, method, "TypesSupported");
     }
     if (int err = EventSource::open(source, eventSource_)) {
-        return systemFailure(9156, err, method, source);
+        return systemFailure(zqcode::kEventSource, err, method, source);
     }
     return ZQRC();
 }

@@ -5,15 +5,15 @@ constexpr const char* kDomainTexts[] = {"Windows", "ODBC", "WhsQMD", "WhsSrv", "
 constexpr int kDomainCount = sizeof kDomainTexts / sizeof kDomainTexts[0];
 }  // namespace
 
-ZQRC ZQRC::SetComment(const ZQSTRING& text) {
+ZQRCCopy ZQRC::SetComment(const ZQSTRING& text) {
     comment_ = text;
-    return *this;
+    return ZQRCCopy(*this);
 }
 
-ZQRC ZQRC::AddComment(const ZQSTRING& text) {
+ZQRCCopy ZQRC::AddComment(const ZQSTRING& text) {
     if (!comment_.empty()) comment_ += u'\n';
     comment_ += text;
-    return *this;
+    return ZQRCCopy(*this);
 }
 
 void ZQRC::SetZQMessage(const ZQSTRING& t1, const ZQSTRING& t2, const ZQSTRING& t3,

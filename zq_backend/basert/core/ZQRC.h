@@ -1,12 +1,16 @@
 // ZQRC: the return value of nearly every operation. A failure is described
 // where it happens (code, secondary code, domain, method, tokens, texts) and
 // then travels unchanged by value. Code 0 is success; comparisons with an int
-// look at the code alone.
+// look at the code alone. A result is never dropped unseen: the compiler
+// warns where a returned ZQRC is ignored. The codes are described in
+// zqcodes.def, and failure.h builds the records.
 #pragma once
 
 #include "ZQSTRING.h"
 
-class ZQRC {
+class ZQRCCopy;
+
+class [[nodiscard]] ZQRC {
 public:
     enum domainType {
         Windows = 0,  // operating system
@@ -47,10 +51,10 @@ public:
     void SetSQLState(const ZQSTRING& s) { sqlState_ = s; }
 
     // Replaces the comment; returns a copy of the whole object.
-    ZQRC SetComment(const ZQSTRING& text);
+    ZQRCCopy SetComment(const ZQSTRING& text);
     // Appends a line (newline first when the comment is not empty); returns a
     // copy of the whole object, so a caller can remark and return in one go.
-    ZQRC AddComment(const ZQSTRING& text);
+    ZQRCCopy AddComment(const ZQSTRING& text);
 
     // Replaces the ten message tokens in insert order; missing ones are empty.
     void SetZQMessage(const ZQSTRING& t1, const ZQSTRING& t2 = {}, const ZQSTRING& t3 = {},
@@ -86,4 +90,12 @@ private:
     ZQSTRING hostname_;
     ZQSTRING sqlState_;
     ZQSTRING tokens_[kTokens];
+};
+
+// What the comment setters return: a copy of the whole record, which a caller
+// may return at once or drop, the comment being set either way. Unlike ZQRC it
+// may be ignored.
+class ZQRCCopy final : public ZQRC {
+public:
+    explicit ZQRCCopy(const ZQRC& rc) : ZQRC(rc) {}
 };

@@ -33,6 +33,17 @@ int exitStatusFor(int code);
 // process's other threads are not waited for.
 [[noreturn]] void exitWithCode(int code);
 
+// Memory exhaustion ends the program with a message. No operation can do its
+// work, or even describe its failure, without the memory it asked for, so none
+// reports it as a return code: from the moment basert is loaded this is the
+// process's new-handler, so that a failed new (a container's too) ends the
+// program instead of throwing, and code that allocates through the C library
+// calls it itself. It writes "<program>: out of memory" and ends with
+// 5001 (exitWithCode). A length or count announced by a peer is bounded
+// before anything is allocated: that is a check with a code of its own, not
+// an allocation failure.
+[[noreturn]] void endOutOfMemory();
+
 // The code of the last exit-code line in a program's standard error text;
 // false when there is none.
 bool lastExitCode(std::string_view errorText, int& code);

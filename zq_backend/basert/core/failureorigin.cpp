@@ -45,9 +45,22 @@ void resetLocalHostNameForTests() {
     h.cached = ZQSTRING();
 }
 
-void stampOrigin(ZQRC& rc) {
-    rc.SetExecutableName(getProcessCommandLine());
-    ZQSTRING host;
-    readLocalHostName(host);
-    rc.SetHostname(host);
+void stampOrigin(ZQRC& rc, const FailureOrigin& origin) {
+    switch (origin.kind) {
+        case FailureOrigin::Unstamped:
+            return;
+        case FailureOrigin::Module:
+            rc.SetExecutableName(origin.module);
+            return;
+        case FailureOrigin::Process:
+            rc.SetExecutableName(getProcessCommandLine());
+            return;
+        case FailureOrigin::ProcessAndHost: {
+            rc.SetExecutableName(getProcessCommandLine());
+            ZQSTRING host;
+            readLocalHostName(host);  // an unreadable host name stays empty
+            rc.SetHostname(host);
+            return;
+        }
+    }
 }

@@ -1,5 +1,5 @@
-// Where a failure happened: the process and the host that the runtime's
-// failure records name.
+// Where a failure happened: the process and the host, or the source module,
+// that a failure record names (its executable and host name).
 #pragma once
 
 #include "ZQRC.h"
@@ -13,6 +13,21 @@ int readLocalHostName(ZQSTRING& name);
 // readLocalHostName reads it again, as the first one of a process does.
 void resetLocalHostNameForTests();
 
-// Fills the executable name (the masked command line) and the host name of a
-// failure record. A host name that cannot be read stays empty.
-void stampOrigin(ZQRC& rc);
+// What a record names as its origin.
+struct FailureOrigin {
+    enum Kind {
+        Unstamped,       // nothing: executable and host name stay as they are
+        Process,         // the masked command line as executable name
+        ProcessAndHost,  // the command line and the local host name
+        Module,          // a library's source module as executable name
+    };
+    Kind kind = Unstamped;
+    const char* module = nullptr;  // for Module
+};
+inline constexpr FailureOrigin kProcessOrigin{FailureOrigin::Process};
+inline constexpr FailureOrigin kProcessAndHostOrigin{FailureOrigin::ProcessAndHost};
+constexpr FailureOrigin moduleOrigin(const char* module) { return {FailureOrigin::Module, module}; }
+
+// Fills the executable name and host name of a failure record as origin
+// says. A host name that cannot be read stays empty.
+void stampOrigin(ZQRC& rc, const FailureOrigin& origin = kProcessAndHostOrigin);

@@ -1,12 +1,13 @@
 #include "systemfailure.h"
 
-#include "commandline.h"
+#include "failure.h"
 
 ZQRC systemFailure(int code, int error, const char* method, const ZQSTRING& token1,
                    const ZQSTRING& token2) {
-    ZQRC rc(code, error, ZQRC::Windows);
-    rc.SetMethodName(method);
-    rc.SetExecutableName(getProcessCommandLine());
-    rc.SetZQMessage(token1, token2);
-    return rc;
+    return makeFailure({.code = code,
+                        .secondary = error,
+                        .domain = ZQRC::Windows,
+                        .method = method,
+                        .origin = kProcessOrigin,
+                        .tokens = {token1, token2}});
 }

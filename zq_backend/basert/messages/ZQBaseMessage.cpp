@@ -7,18 +7,16 @@
 #include <string>
 
 #include "ZQSocket.h"
+#include "failure.h"
 #include "messagefields.h"
 #include "messageprint.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
 constexpr std::size_t kEyeCatcherUnits = 10;
 constexpr std::size_t kSizeUnits = 10;
-constexpr int kWrongCharacterType = 9146;
-constexpr int kWrongRelease = 9149;
-constexpr int kTruncated = 9150;
-constexpr int kStatementTooLong = 9151;
 const char16_t kRelease[] = u"8.1.0";
 
 // Reads count units from a byte position (which may be odd), never at or
@@ -177,8 +175,8 @@ unsigned long ZQBaseMessage::CalculateSize() {
     // this host, to which the reply will come.
     if (IsRequest == 1) {
         ZQSocket socket;
-        ZQSTRING address;  // stays empty when the address cannot be found
-        socket.GetInetAddr(address);
+        ZQSTRING address;
+        (void)socket.GetInetAddr(address);  // an address that cannot be found is sent empty
         OrigInetAddr = address;
     }
     TransmitTS.timeStamp();
@@ -201,11 +199,11 @@ ZQRC ZQBaseMessage::refuseCutStatement(const char* method) const {
     FieldSizer sizer = baseSizer();
     PartFields(sizer);
     if (!sizer.overlongStatement) return ZQRC();
-    ZQRC rc(kStatementTooLong);
-    rc.SetMethodName(method);
-    rc.SetZQMessage(sizer.overlongStatement, ZQSTRING::number(static_cast<long>(sizer.overlongUnits)),
-                    ZQSTRING::number(static_cast<long>(kMaxFieldUnits)));
-    return rc;
+    return makeFailure({.code = zqcode::kStatementTooLong,
+                        .method = method,
+                        .tokens = {sizer.overlongStatement,
+                                   ZQSTRING::number(static_cast<long>(sizer.overlongUnits)),
+                                   ZQSTRING::number(static_cast<long>(kMaxFieldUnits))}});
 }
 
 unsigned long ZQBaseMessage::PackedSize() const { return baseSize() + PartSize(); }
@@ -221,7 +219,7 @@ std::vector<unsigned char> ZQBaseMessage::Packed() const {
 int ZQBaseMessage::PackMessage(unsigned char* buffer, unsigned long declared) const {
     const FieldSizer sizer = baseSizer();
     // A statement cut to what its field holds would run as another statement.
-    if (sizer.overlongStatement) return kStatementTooLong;
+    if (sizer.overlongStatement) return zqcode::kStatementTooLong;
     // Nothing is written past the declared size: a caller that declares too
     // little gets the warning and a failure instead of an overrun buffer.
     const unsigned long size = sizer.bytes;
@@ -279,27 +277,28 @@ ZQRC ZQBaseMessage::readBase(unsigned char* buffer, bool masking, unsigned long*
     std::u16string code;
     if (!readUnits(buffer, limit, position, kEyeCatcherUnits, eyeCatcher) ||
         !readUnits(buffer, limit, position, 1, code))
-        return ZQRC(kWrongCharacterType);
+        return makeFailure({.code = zqcode::kMessageCharacterType});
     eyeCatcher.resize(std::min(eyeCatcher.find(u'\0'), eyeCatcher.size()));
     SetEyeCatcher(eyeCatcher);
     // A message reset for receiving has the UTF-16 type and takes any code.
     if (code[0] == u'U') CharacterType = ZQCharUnicode;
     if (CharacterType != ZQCharUnicode) {
         if (consumed) *consumed = position;
-        return ZQRC(kWrongCharacterType);
+        return makeFailure({.code = zqcode::kMessageCharacterType});
     }
 
     std::u16string size;  // the declared size is not used
     ZQSTRING release;
-    if (!readUnits(buffer, limit, position, kSizeUnits, size)) return ZQRC(kWrongRelease);
+    if (!readUnits(buffer, limit, position, kSizeUnits, size))
+        return makeFailure({.code = zqcode::kMessageRelease});
     FieldReader reader = masking ? FieldReader::masking(buffer, limit, position) : FieldReader(buffer, limit, position);
     reader.number(MessageID);
     reader.text(release);
-    if (!reader.ok() || release != kRelease) return ZQRC(kWrongRelease);
+    if (!reader.ok() || release != kRelease) return makeFailure({.code = zqcode::kMessageRelease});
     ReleaseLevel = release;
     std::int32_t type = 0;
     reader.number(type);
-    if (!reader.ok()) return ZQRC(kWrongRelease);
+    if (!reader.ok()) return makeFailure({.code = zqcode::kMessageRelease});
     MessageType = type;
     EyeCatcher = eyeCatcherOf(type);
 
@@ -322,10 +321,9 @@ unsigned ZQBaseMessage::unpackBytes() const {
 }
 
 ZQRC ZQBaseMessage::truncated(const char* method, const char* part) const {
-    ZQRC rc(kTruncated);
-    rc.SetMethodName(method);
-    rc.SetZQMessage(part, ZQSTRING::number(static_cast<long>(unpackBytes())));
-    return rc;
+    return makeFailure({.code = zqcode::kMessageTruncated,
+                        .method = method,
+                        .tokens = {part, ZQSTRING::number(static_cast<long>(unpackBytes()))}});
 }
 
 bool ZQBaseMessage::DumpWanted() const { return DebugFlags > 2 && getDebugBasert() >= 3; }

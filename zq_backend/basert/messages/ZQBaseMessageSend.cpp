@@ -1,20 +1,17 @@
 // ZQBaseMessage: sending, the one-line summary and a reply's return code.
 #include <cctype>
 #include <iostream>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "ZQBaseMessage.h"
 #include "ZQSocket.h"
+#include "failure.h"
 #include "logdir.h"
 #include "messageprint.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
-
-constexpr int kNotPacked = 9147;
-constexpr int kTooLarge = 9148;
 
 // A trace line at runtime trace level 3 or more, with the spaced prefix.
 void sendTrace(const std::string& text) {
@@ -33,9 +30,7 @@ ZQRC cutStatementFailure(const ZQRC& rc) {
 
 ZQRC ZQBaseMessage::sendFailure(int code, const char* method, std::string_view detail) const {
     if (!detail.empty()) sendTrace(std::string(detail));
-    ZQRC rc(code);
-    rc.SetMethodName(method);
-    return rc;
+    return makeFailure({.code = code, .method = method});
 }
 
 // A request goes to its destination, a reply back to the address and the
@@ -50,21 +45,20 @@ ZQRC ZQBaseMessage::Send(unsigned int) {
     basertDetail(3, "ZQBaseMessage sending\t size= ", static_cast<long>(size));
     Dump(">>>> Dumping base message before send: \n");
     if (size > kMaxMessageBytes)
-        return sendFailure(kTooLarge, "ZQBaseMessage::Send",
-                           BVName.toAscii() + "... vmbase::send Buffer too large - " + std::to_string(size));
+        return sendFailure(
+            zqcode::kMessageTooLarge, "ZQBaseMessage::Send",
+            BVName.toAscii() + "... vmbase::send Buffer too large - " + std::to_string(size));
     if (ZQRC rc = refuseCutStatement("ZQBaseMessage::Send"); rc != 0) return cutStatementFailure(rc);
-    std::unique_ptr<ZQSocket> socket(new (std::nothrow) ZQSocket);
-    if (!socket)
-        return sendFailure(kNotPacked, "ZQBaseMessage::Send",
-                           BVName.toAscii() + "... vmbase::send No socket allocated. Msg Not Sent.");
+    ZQSocket socket;
     unsigned char* buffer = nullptr;
-    if (ZQRC rc = socket->InitializeSend(&buffer, static_cast<int>(size)); rc != 0) {
+    if (ZQRC rc = socket.InitializeSend(&buffer, static_cast<int>(size)); rc != 0) {
         sendTrace(BVName.toAscii() + "... vmbase::send initSend failed. Msg Not Sent.");
         return rc;
     }
     if (PackMessage(buffer, size) != 0)
-        return sendFailure(kNotPacked, "ZQBaseMessage::Send", "\tPackMessage Failed. Msg Not Sent.");
-    return deliver(*socket);
+        return sendFailure(zqcode::kMessageNotPacked, "ZQBaseMessage::Send",
+                           "\tPackMessage Failed. Msg Not Sent.");
+    return deliver(socket);
 }
 
 ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
@@ -94,7 +88,7 @@ ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
                       << "Size = " << partSize << "\n\tuiBaseSize = " << baseSize
                       << "\n\tMAX_BUFFER_SIZE = " << kMaxMessageBytes << std::endl;
         }
-        return sendFailure(kTooLarge, method.c_str(), {});
+        return sendFailure(zqcode::kMessageTooLarge, method.c_str(), {});
     }
     if (ZQRC rc = refuseCutStatement(method.c_str()); rc != 0) return cutStatementFailure(rc);
     const auto total = static_cast<int>(baseSize + partSize);
@@ -102,11 +96,13 @@ ZQRC ZQBaseMessage::SendKind(const KindSend& kind) {
     const ZQRC prepared = socket.InitializeSend(&buffer, total);
     if (kind.traceSteps) basertDetail(3, "Sending buffer pointer = ", pointerText(buffer));
     if (prepared != 0) return prepared;
-    if (PackMessage(buffer, static_cast<unsigned long>(total)) != 0) return sendFailure(kNotPacked, method.c_str(), {});
+    if (PackMessage(buffer, static_cast<unsigned long>(total)) != 0)
+        return sendFailure(zqcode::kMessageNotPacked, method.c_str(), {});
     if (kind.traceSteps)
         basertDetail(3, "Add " + std::string(kind.partName) + " message after base message at: ",
                      pointerText(buffer + baseSize));
-    if (PackMessage(buffer + baseSize) != 0) return sendFailure(kNotPacked, method.c_str(), {});
+    if (PackMessage(buffer + baseSize) != 0)
+        return sendFailure(zqcode::kMessageNotPacked, method.c_str(), {});
     const ZQRC rc = deliver(socket);
     // An entry that cannot reach its receiver is kept in the log folder.
     if (rc != 0 && kind.fallbackFile) Print(setupLogDir() + kDumpFileName);

@@ -6,6 +6,8 @@
 #include "PostgresDialect.h"
 #include "SqliteDialect.h"
 #include "odbcdiagnostics.h"
+#include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -60,8 +62,7 @@ bool SqlDialect::isIdentifier(const ZQSTRING& name) const {
 }
 
 ZQRC SqlDialect::refuseIdentifier(const ZQSTRING& name, const char* method) {
-    ZQRC rc = odbcFailure(2012, method, name);
-    rc.SetSecondaryCode(-113);
+    ZQRC rc = odbcFailureWithSqlCode(zqcode::kOdbcExecuteDirect, kSqlInvalidName, method, name);
     rc.SetSQLState("42602");
     rc.SetSystemMessage("not a valid SQL name: " + name);
     return rc;

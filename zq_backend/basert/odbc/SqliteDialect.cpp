@@ -1,6 +1,7 @@
 #include "SqliteDialect.h"
 
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 ZQSTRING SqliteDialect::typeName(SqlType type, int length) const {
     switch (type) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "odbcdiagnostics.h"
+#include "zqcodes.h"
 
 ZQOdbc* ZQOdbc::env = nullptr;
 
@@ -17,7 +18,7 @@ std::mutex& envMutex() {
 
 ZQOdbc* ZQOdbc::getEnv() {
     std::lock_guard<std::mutex> lock(envMutex());
-    if (!env) env = new ZQOdbc();  // a throwing constructor leaves env null
+    if (!env) env = new ZQOdbc();
     return env;
 }
 
@@ -34,26 +35,36 @@ void ZQOdbc::free() {
     if (rc != 0) throw rc;
 }
 
-ZQOdbc::ZQOdbc() {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv_)))
-        throw odbcFailure(2003, "ZQOdbc::ZQOdbc");
-    // ODBC 3 behaviour: SQLSTATEs of ODBC 3 and SQL_NO_DATA for an empty change.
-    SQLSetEnvAttr(henv_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    allocated_ = 1;
+ZQRC ZQOdbc::environment(SQLHENV& handle) {
+    std::lock_guard<std::mutex> lock(envMutex());
+    if (allocated_ != 1) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv_))) {
+            henv_ = SQL_NULL_HENV;
+            return odbcFailure(zqcode::kOdbcEnvironment, "ZQOdbc::ZQOdbc");
+        }
+        // ODBC 3 behaviour: SQLSTATEs of ODBC 3 and SQL_NO_DATA for an empty change.
+        SQLSetEnvAttr(henv_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        allocated_ = 1;
+    }
+    handle = henv_;
+    return ZQRC();
 }
 
-ZQOdbc::~ZQOdbc() { teardown(); }
+// A destructor cannot report: free() reports what teardown finds.
+ZQOdbc::~ZQOdbc() { (void)teardown(); }
 
 ZQRC ZQOdbc::teardown() {
     for (ZQOdbcConnect& c : connections) {
         // Work left open would make the driver refuse the disconnect (25000);
         // closing ends it as the database does with a closed connection.
-        if (c.state() >= ZQOdbcConnect::Connected) c.rollback();
-        c.disconnect();
+        // What they answer changes nothing: the connections go either way.
+        if (c.state() >= ZQOdbcConnect::Connected) (void)c.rollback();
+        (void)c.disconnect();
     }
     if (allocated_ != 1) return ZQRC();
     allocated_ = 0;
-    if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_ENV, henv_))) return odbcFailure(2004, "ZQOdbc::~ZQOdbc");
+    if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_ENV, henv_)))
+        return odbcFailure(zqcode::kOdbcEnvironmentFree, "ZQOdbc::~ZQOdbc");
     henv_ = SQL_NULL_HENV;
     return ZQRC();
 }

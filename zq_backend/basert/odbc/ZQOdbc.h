@@ -1,7 +1,8 @@
 // ZQOdbc: the process-wide ODBC environment (unixODBC, ODBC 3) with two
 // connections; the first is the shared connection on which the warehouse
 // components run their control-database statements. Every connection
-// allocates its handle on the environment that getEnv returns.
+// allocates its handle on the environment handle of the instance that getEnv
+// returns.
 #pragma once
 
 #include <sql.h>
@@ -11,9 +12,8 @@
 
 class ZQOdbc {
 public:
-    // The process-wide instance, made on the first call (thread-safe). The
-    // constructor's 2003 record passes to the caller as an exception and
-    // leaves env null.
+    // The process-wide instance, made on the first call (thread-safe); never
+    // null. Its environment handle is allocated by environment().
     static ZQOdbc* getEnv();
     // Rolls back what is open on both connections, disconnects them and
     // destroys the process-wide instance;
@@ -21,13 +21,15 @@ public:
     // environment handle cannot be freed (env is null afterwards all the same).
     static void free();
 
-    // Allocates an environment handle; throws the 2003 record on failure.
-    ZQOdbc();
+    ZQOdbc() = default;
     ~ZQOdbc();
     ZQOdbc(const ZQOdbc&) = delete;
     ZQOdbc& operator=(const ZQOdbc&) = delete;
 
-    SQLHENV handle() const { return henv_; }
+    // The environment handle (ODBC 3), allocated on the first call
+    // (thread-safe). The 2003 record when it cannot be allocated; the next
+    // call tries again.
+    ZQRC environment(SQLHENV& handle);
 
     static ZQOdbc* env;
     ZQOdbcConnect connections[2];

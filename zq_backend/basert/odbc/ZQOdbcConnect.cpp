@@ -13,6 +13,7 @@
 #include "sqlerrors.h"
 #include "nodata.h"
 #include "tracelevels.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ ZQOdbcConnect::ZQOdbcConnect() {
 }
 
 ZQOdbcConnect::~ZQOdbcConnect() {
-    if (state_ != Nothing) disconnect();
+    if (state_ != Nothing) (void)disconnect();  // a destructor cannot report
     for (ZQabsMutexSemaphore* lock : cursorLocks_) delete lock;
     delete statementLock_;
 }
@@ -43,9 +44,12 @@ ZQOdbcConnect::~ZQOdbcConnect() {
 ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
                             const ZQSTRING& password, int noUser) {
     if (state_ == Nothing) {
-        lastRc_ = SQLAllocHandle(SQL_HANDLE_DBC, ZQOdbc::getEnv()->handle(), &hdbc_);
+        SQLHENV environment = SQL_NULL_HENV;
+        if (ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0) return rc;
+        lastRc_ = SQLAllocHandle(SQL_HANDLE_DBC, environment, &hdbc_);
         if (!SQL_SUCCEEDED(lastRc_))
-            return odbcFailure(2005, "ZQOdbcConnect::connect", database, userId);
+            return odbcFailure(zqcode::kOdbcConnectionRequest, "ZQOdbcConnect::connect", database,
+                               userId);
         state_ = HandleAllocated;
     }
     const RWCString dsn = database.toAscii();
@@ -61,10 +65,10 @@ ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
 }
 
 ZQRC ZQOdbcConnect::connectFailure(const ZQSTRING& database, const ZQSTRING& userId) {
-    ZQRC rc = odbcFailure(2009, "ZQOdbc::connect", database, userId);
+    ZQRC rc = odbcFailure(zqcode::kOdbcConnect, "ZQOdbc::connect", database, userId);
     rc.SetSecondaryCode(kSqlNoNativeCode);
     OdbcDiagnostic d;
-    if (firstDiagnostic(SQL_HANDLE_DBC, hdbc_, d)) applyDiagnostic(rc, 2009, d);
+    if (firstDiagnostic(SQL_HANDLE_DBC, hdbc_, d)) applyDiagnostic(rc, zqcode::kOdbcConnect, d);
     return rc;
 }
 
@@ -72,7 +76,8 @@ ZQRC ZQOdbcConnect::connectFailure(const ZQSTRING& database, const ZQSTRING& use
 ZQRC ZQOdbcConnect::startSession(const ZQSTRING& database) {
     lastRc_ = SQLAllocHandle(SQL_HANDLE_STMT, hdbc_, &hstmt_);
     if (!SQL_SUCCEEDED(lastRc_))
-        return getRetcode("ZQOdbcConnect::connect", 2007, nullptr, database, {});
+        return getRetcode("ZQOdbcConnect::connect", zqcode::kOdbcStatementHandle, nullptr, database,
+                          {});
     state_ = StatementAllocated;
     ZQRC rc;
     dialect_ = SqlDialect::forDbms(getDBType(rc));
@@ -86,7 +91,8 @@ ZQRC ZQOdbcConnect::startSession(const ZQSTRING& database) {
 
 ZQRC ZQOdbcConnect::setAutocommit(SQLULEN value, const char* method) {
     lastRc_ = SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0);
-    if (lastRc_ != SQL_SUCCESS) return odbcFailure(2005, method, {}, {}, false);
+    if (lastRc_ != SQL_SUCCESS)
+        return odbcFailure(zqcode::kOdbcConnectionRequest, method, {}, {}, false);
     return ZQRC();
 }
 
@@ -108,7 +114,8 @@ bool ZQOdbcConnect::isManualCommit() const {
 ZQRC ZQOdbcConnect::disconnect() {
     if (state_ == StatementAllocated) {
         lastRc_ = SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
-        if (lastRc_ != SQL_SUCCESS) return getRetcode("ZQOdbcConnect::disconnect", 2008, {}, {});
+        if (lastRc_ != SQL_SUCCESS)
+            return getRetcode("ZQOdbcConnect::disconnect", zqcode::kOdbcStatementClose, {}, {});
         hstmt_ = SQL_NULL_HSTMT;
         state_ = Connected;
     }
@@ -117,7 +124,8 @@ ZQRC ZQOdbcConnect::disconnect() {
     if (state_ == Connected) {
         lastRc_ = SQLDisconnect(hdbc_);
         if (lastRc_ != SQL_SUCCESS)
-            return getRetcode("ZQOdbcConnect::disconnect", 2010, nullptr, {}, {});
+            return getRetcode("ZQOdbcConnect::disconnect", zqcode::kOdbcDisconnect, nullptr, {},
+                              {});
         state_ = HandleAllocated;
         dialect_.reset();
         openSchemas_.clear();
@@ -126,7 +134,7 @@ ZQRC ZQOdbcConnect::disconnect() {
     }
     if (state_ == HandleAllocated) {
         if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_DBC, hdbc_)))
-            return odbcFailure(2006, "ZQOdbcConnect::disconnect");
+            return odbcFailure(zqcode::kOdbcConnectionFree, "ZQOdbcConnect::disconnect");
         hdbc_ = SQL_NULL_HDBC;
         state_ = Nothing;
     }
@@ -142,7 +150,7 @@ ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     lastRc_ = noDataFromRowCount(hstmt_, SQLExecDirect(hstmt_, text(sql), SQL_NTS),
                                  isSearchedChange(statement));
     if (noData == 1 && lastRc_ == SQL_NO_DATA) return ZQRC();
-    ZQRC rc = getRetcode("ZQOdbcConnect::executeStmt", 2012, statement, {});
+    ZQRC rc = getRetcode("ZQOdbcConnect::executeStmt", zqcode::kOdbcExecuteDirect, statement, {});
     if (noData == 1 && lastRc_ == SQL_SUCCESS_WITH_INFO && rc.GetSQLState() == ZQSTRING("02000"))
         return ZQRC();
     return rc;
@@ -162,7 +170,7 @@ ZQRC ZQOdbcConnect::executeCreateTable(const ZQSTRING& statement) {
 ZQRC ZQOdbcConnect::endTransaction(SQLSMALLINT completion, const char* method) {
     lastRc_ = SQLEndTran(SQL_HANDLE_DBC, hdbc_, completion);
     if (lastRc_ == SQL_SUCCESS) return ZQRC();
-    return getRetcode(method, 2013, nullptr, {}, {});
+    return getRetcode(method, zqcode::kOdbcEndTransaction, nullptr, {}, {});
 }
 
 ZQRC ZQOdbcConnect::commit() { return endTransaction(SQL_COMMIT, "ZQOdbcConnect::commit"); }
@@ -170,7 +178,8 @@ ZQRC ZQOdbcConnect::rollback() { return endTransaction(SQL_ROLLBACK, "ZQOdbcConn
 
 ZQOdbcCursor* ZQOdbcConnect::getCursor(int number, ZQRC& rc) {
     if (number < 0 || number >= kCursors) {
-        rc = odbcFailure(2001, "ZQOdbcConnect::getCursor", ZQSTRING::number(number));
+        rc = odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcConnect::getCursor",
+                         ZQSTRING::number(number));
         return nullptr;
     }
     rc = cursorLocks_[number]->Acquire();
@@ -183,7 +192,8 @@ ZQOdbcCursor* ZQOdbcConnect::getCursor(int number, ZQRC& rc) {
 
 ZQRC ZQOdbcConnect::dropCursor(int number) {
     if (number < 0 || number >= kCursors)
-        return odbcFailure(2001, "ZQOdbcConnect::dropCursor", ZQSTRING::number(number));
+        return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcConnect::dropCursor",
+                           ZQSTRING::number(number));
     ZQRC rc = cursorLocks_[number]->Release();
     if (rc != 0) rc.AddComment("ZQOdbcConnect::dropCursor");
     return rc;
@@ -205,7 +215,7 @@ ZQSTRING ZQOdbcConnect::getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc)
     SQLSMALLINT length = 0;
     lastRc_ = SQLGetInfo(hdbc_, type, buffer, sizeof buffer, &length);
     if (!SQL_SUCCEEDED(lastRc_)) {
-        rc = odbcFailure(2005, method, {}, {}, false);
+        rc = odbcFailure(zqcode::kOdbcConnectionRequest, method, {}, {}, false);
         return ZQSTRING();
     }
     rc = ZQRC();

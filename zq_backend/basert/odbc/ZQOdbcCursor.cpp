@@ -11,6 +11,7 @@
 #include "nodata.h"
 #include "odbcdiagnostics.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 std::atomic<std::uint32_t> ZQOdbcCursor::executeCount{0};
 
@@ -29,12 +30,12 @@ bool sameText(const ZQSTRING& a, const ZQSTRING& b) {
 }  // namespace
 
 ZQOdbcCursor::~ZQOdbcCursor() {
-    if (state != None) free();
+    if (state != None) (void)free();  // a destructor cannot report
 }
 
 ZQRC ZQOdbcCursor::testConnect() const {
     if (connection) return ZQRC();
-    return odbcFailure(2002, "ZQOdbcCursor::testConnect");
+    return odbcFailure(zqcode::kOdbcNoConnection, "ZQOdbcCursor::testConnect");
 }
 
 ZQSTRING ZQOdbcCursor::stateChar() const {
@@ -58,7 +59,7 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
     if (rc != 0) return rc.AddComment(comment);
     if (!SQL_SUCCEEDED(lastReturnCode)) {
         hstmt = SQL_NULL_HSTMT;
-        return getRetcode(allocMethod, 2007, nullptr, statement, {});
+        return getRetcode(allocMethod, zqcode::kOdbcStatementHandle, nullptr, statement, {});
     }
     state = Allocated;
     return ZQRC();
@@ -80,7 +81,7 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
         traceDetail(kBasertTs, "\tZQOdbcCursor::prepare - sqlhstmt= ", handle);
     }
     if (lastReturnCode != SQL_SUCCESS) {
-        ZQRC rc = getRetcode(method, 2014, statement, {});
+        ZQRC rc = getRetcode(method, zqcode::kOdbcPrepare, statement, {});
         const bool warningOnly = !rowSets && lastReturnCode == SQL_SUCCESS_WITH_INFO &&
                                  rc.GetSecondaryCode() == kNativeDatabaseWarning;
         if (rc != 0 && !warningOnly) return rc;
@@ -106,7 +107,7 @@ bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQST
     if (state == Open) {
         lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
         if (lastReturnCode != SQL_SUCCESS) {
-            rc = getRetcode(method, 2008, {}, {});
+            rc = getRetcode(method, zqcode::kOdbcStatementClose, {}, {});
             return false;
         }
         state = Prepared;
@@ -140,31 +141,31 @@ ZQRC ZQOdbcCursor::prepareArray(const ZQSTRING& statement, unsigned long rowSetS
         lastReturnCode = SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_BIND_TYPE,
                                         reinterpret_cast<SQLPOINTER>(bindType), 0);
     if (lastReturnCode != SQL_SUCCESS)
-        return getRetcode("ZQOdbcConnect::prepareArray", 2019, statement, {});
+        return getRetcode("ZQOdbcConnect::prepareArray", zqcode::kOdbcRowSet, statement, {});
     return prepareText(kMethod, statement, true);
 }
 
 ZQRC ZQOdbcCursor::bindParameter(unsigned int number, int parameterType, int cType, int sqlType,
                                  SQLULEN columnSize, int decimalDigits, void* value,
                                  SQLLEN bufferLength, SQLLEN* lengthOrIndicator) {
-    if (state == None) return odbcFailure(2001, "ZQOdbcCursor::bindParameter");
+    if (state == None) return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcCursor::bindParameter");
     lastReturnCode = SQLBindParameter(
         hstmt, static_cast<SQLUSMALLINT>(number), static_cast<SQLSMALLINT>(parameterType),
         static_cast<SQLSMALLINT>(cType), static_cast<SQLSMALLINT>(sqlType), columnSize,
         static_cast<SQLSMALLINT>(decimalDigits), value, bufferLength, lengthOrIndicator);
     if (lastReturnCode == SQL_SUCCESS) return ZQRC();
-    return getRetcode("ZQOdbcCursor::bindParameter", 2017, ZQSTRING::number(number),
-                      ZQSTRING::number(parameterType));
+    return getRetcode("ZQOdbcCursor::bindParameter", zqcode::kOdbcBindParameter,
+                      ZQSTRING::number(number), ZQSTRING::number(parameterType));
 }
 
 ZQRC ZQOdbcCursor::bindCol(unsigned int number, int cType, void* buffer, SQLLEN bufferLength,
                            SQLLEN* lengthOrIndicator) {
-    if (state == None) return odbcFailure(2001, "ZQOdbcCursor::bindCol");
+    if (state == None) return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcCursor::bindCol");
     lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number),
                                 static_cast<SQLSMALLINT>(cType), buffer, bufferLength,
                                 lengthOrIndicator);
     if (lastReturnCode == SQL_SUCCESS) return ZQRC();
-    return getRetcode("ZQOdbcCursor::bindCol", 2018, ZQSTRING::number(number),
+    return getRetcode("ZQOdbcCursor::bindCol", zqcode::kOdbcBindColumn, ZQSTRING::number(number),
                       ZQSTRING::number(cType));
 }
 
@@ -178,7 +179,7 @@ SQLRETURN ZQOdbcCursor::executeCounted() {
 ZQRC ZQOdbcCursor::run(const char* method, bool ignoreNoData) {
     const SQLRETURN rc = executeCounted();
     if (rc == SQL_SUCCESS || (ignoreNoData && rc == SQL_NO_DATA)) return ZQRC();
-    ZQRC result = getRetcode(method, 2011, {}, {});
+    ZQRC result = getRetcode(method, zqcode::kOdbcExecute, {}, {});
     if (ignoreNoData && rc == SQL_SUCCESS_WITH_INFO && isNoDataState(result)) return ZQRC();
     return result;
 }
@@ -198,20 +199,21 @@ bool ZQOdbcCursor::warningIsNoData(ZQRC& rc, int code, const char* method) {
 int ZQOdbcCursor::fetch(ZQRC& rc) {
     static constexpr const char* kMethod = "ZQOdbcCursor::fetch";
     if (state == Prepared && executeCounted() != SQL_SUCCESS) {
-        rc = getRetcode(kMethod, 2011, {}, {});
+        rc = getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
         if (rc != 0) return 0;
     }
     if (lastReturnCode == SQL_NO_DATA) return rc;  // the end was reached before
-    if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, 2015, kMethod)) return 0;
+    if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, zqcode::kOdbcFetch, kMethod))
+        return 0;
     lastReturnCode = SQLFetch(hstmt);
     switch (lastReturnCode) {
         case SQL_NO_DATA: return rc;
         case SQL_SUCCESS: return 1;
         case SQL_SUCCESS_WITH_INFO:
-            if (warningIsNoData(rc, 2015, kMethod)) return 0;
+            if (warningIsNoData(rc, zqcode::kOdbcFetch, kMethod)) return 0;
             return rc == 0 ? 1 : static_cast<int>(rc);  // the row is there
         default:
-            rc = getRetcode(kMethod, 2015, {}, {});
+            rc = getRetcode(kMethod, zqcode::kOdbcFetch, {}, {});
             return 0;
     }
 }
@@ -219,7 +221,7 @@ int ZQOdbcCursor::fetch(ZQRC& rc) {
 int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& rowsFetched) {
     static constexpr const char* kMethod = "ZQOdbcCursor::fetchArray";
     if (state == Prepared && executeCounted() != SQL_SUCCESS) {
-        rc = getRetcode(kMethod, 2011, {}, {});
+        rc = getRetcode(kMethod, zqcode::kOdbcExecute, {}, {});
         if (rc != 0) return 0;
     }
     if (lastReturnCode == SQL_NO_DATA) {
@@ -227,7 +229,9 @@ int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& 
         rc = ZQRC();
         return 0;
     }
-    if (lastReturnCode == SQL_SUCCESS_WITH_INFO && warningIsNoData(rc, 2016, kMethod)) return 0;
+    if (lastReturnCode == SQL_SUCCESS_WITH_INFO &&
+        warningIsNoData(rc, zqcode::kOdbcFetchBlock, kMethod))
+        return 0;
     std::vector<SQLUSMALLINT> rowStatus(rowSetSize ? rowSetSize : 1);
     SQLULEN fetched = 0;
     SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_STATUS_PTR, rowStatus.data(), 0);
@@ -243,9 +247,11 @@ int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& 
             lastReturnCode = SQL_SUCCESS;
             rc = ZQRC();
             return 0;
-        case SQL_SUCCESS_WITH_INFO: warningIsNoData(rc, 2016, kMethod); return 0;
+        case SQL_SUCCESS_WITH_INFO:
+            warningIsNoData(rc, zqcode::kOdbcFetchBlock, kMethod);
+            return 0;
         default:
-            rc = getRetcode(kMethod, 2016, {}, {});
+            rc = getRetcode(kMethod, zqcode::kOdbcFetchBlock, {}, {});
             return 0;
     }
 }

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "commandline.h"
-#include "failureorigin.h"
+#include "failure.h"
 #include "sqlerrors.h"
 #include "tracelevels.h"
 
@@ -26,12 +25,22 @@ bool readDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number
     return true;
 }
 
+// The record of a failure of the layer: domain ODBC, the process and
+// (withHost) the local host as origin.
+FailureFields odbcFields(int code, const ZQSTRING& method, const ZQSTRING& token1,
+                         const ZQSTRING& token2, bool withHost = true) {
+    return {.code = code,
+            .domain = ZQRC::ODBC,
+            .method = method,
+            .origin = withHost ? kProcessAndHostOrigin : kProcessOrigin,
+            .tokens = {token1, token2}};
+}
+
 ZQRC noDataRecord(int code, const ZQSTRING& method, const ZQSTRING& token1,
                   const ZQSTRING& token2) {
     if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("---------- Error: No Data Found:\n");
-    ZQRC rc = odbcFailure(code, method, token1, token2);
-    rc.SetSecondaryCode(kSqlNoData);
+    ZQRC rc = odbcFailureWithSqlCode(code, kSqlNoData, method, token1, token2);
     rc.SetSQLState("02000");
     return rc;
 }
@@ -44,14 +53,14 @@ bool firstDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, OdbcDiagnostic& o
 
 ZQRC odbcFailure(int code, const ZQSTRING& method, const ZQSTRING& token1,
                  const ZQSTRING& token2, bool withHost) {
-    ZQRC rc(code, 0, ZQRC::ODBC);
-    rc.SetMethodName(method);
-    rc.SetZQMessage(token1, token2);
-    if (withHost)
-        stampOrigin(rc);
-    else
-        rc.SetExecutableName(getProcessCommandLine());
-    return rc;
+    return makeFailure(odbcFields(code, method, token1, token2, withHost));
+}
+
+ZQRC odbcFailureWithSqlCode(int code, int sqlCode, const ZQSTRING& method, const ZQSTRING& token1,
+                            const ZQSTRING& token2) {
+    FailureFields fields = odbcFields(code, method, token1, token2);
+    fields.secondary = sqlCode;
+    return makeFailure(fields);
 }
 
 void applyDiagnostic(ZQRC& rc, int code, const OdbcDiagnostic& d) {
@@ -78,8 +87,7 @@ ZQRC odbcDiagnostics(SQLRETURN lastRc, SQLHDBC connection, SQLHSTMT statement,
     }
     if (lastRc < 0 && rc == 0) {
         // A failed call that left no diagnostic is still a failure.
-        rc = odbcFailure(code, method, token1, token2);
-        rc.SetSecondaryCode(kSqlNoNativeCode);
+        rc = odbcFailureWithSqlCode(code, kSqlNoNativeCode, method, token1, token2);
     }
     return rc;
 }

@@ -11,6 +11,7 @@
 
 #include "odbcdiagnostics.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ ZQSTRING controlFile(const ZQSTRING& dataSource) {
 }
 
 ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message, const char* method) {
-    ZQRC rc = odbcFailure(2012, method, prefix);
-    rc.SetSecondaryCode(kSqlNoNativeCode);
+    ZQRC rc = odbcFailureWithSqlCode(zqcode::kOdbcExecuteDirect, kSqlNoNativeCode, method, prefix);
     rc.SetSystemMessage(message);
     return rc;
 }

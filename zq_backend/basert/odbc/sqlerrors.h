@@ -19,6 +19,7 @@ inline constexpr int kSqlSyntax = -104;
 inline constexpr int kSqlDeadlockRolledBack = -911;
 inline constexpr int kSqlLockTimeout = -913;
 inline constexpr int kSqlSecurity = -30082;
+inline constexpr int kSqlInvalidName = -113;  // a name that is no SQL identifier
 inline constexpr int kSqlNoNativeCode = -9999;
 
 // Name of the length-check constraints that the SQLite dialect writes for

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ZQOdbcCursor.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ ZQRC readWideData(ZQOdbcCursor& cursor, unsigned number, ZQSTRING& value, bool& 
         if (rc == SQL_NO_DATA) break;  // the last piece ended the value
         if (!SQL_SUCCEEDED(rc)) {
             cursor.lastReturnCode = rc;
-            return cursor.getRetcode("readWideData", 2015, ZQSTRING::number(number), {});
+            return cursor.getRetcode("readWideData", zqcode::kOdbcFetch, ZQSTRING::number(number), {});
         }
         if (indicator == SQL_NULL_DATA) {
             isNull = true;

@@ -9,6 +9,7 @@
 #include "namedobjects.h"
 #include "osdetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 // A manual-reset event. A pulse counts a generation: exactly the waiters
 // that began before it see the count move, later ones do not.
@@ -32,7 +33,7 @@ struct ZQNTEventSemaphore::Core {
 
 ZQNTEventSemaphore::ZQNTEventSemaphore(const ZQSTRING& name) : ZQabsEventSemaphore(name) {
     BasertTrace trace("ZQNTEventSemaphore::ZQNTEventSemaphore()");
-    Create();  // the outcome is kept in state
+    (void)Create();  // the outcome is kept in state
 }
 
 ZQNTEventSemaphore::~ZQNTEventSemaphore() {
@@ -57,7 +58,8 @@ ZQRC ZQNTEventSemaphore::Create() {
         state = 1;
     } else {
         state = 2;
-        setFailure(rc, 9018, error, ZQRC::Windows, "ZQNTEventSemaphore::Create");
+        setFailure(rc, zqcode::kEventNotCreated, error, ZQRC::Windows,
+                   "ZQNTEventSemaphore::Create");
         basertDetail(3, "Event create failed, rc = ", static_cast<long>(error));
     }
     basertDetail(3, "Create event semaphore return code = ", static_cast<long>(rc.GetCode()));
@@ -68,7 +70,7 @@ ZQRC ZQNTEventSemaphore::Create() {
 ZQRC ZQNTEventSemaphore::requireCreated(const char* method, const char* line) const {
     ZQRC rc;
     if (state != 1) {
-        setFailure(rc, 9018, 0, ZQRC::Windows, method);
+        setFailure(rc, zqcode::kEventNotCreated, 0, ZQRC::Windows, method);
         basertDetailSpaced(line);
     }
     return rc;
@@ -92,7 +94,7 @@ ZQRC ZQNTEventSemaphore::Wait(std::uint32_t milliseconds) {
         if (woken) {
             basertDetailSpaced("\tEvent has been signaled");
         } else {
-            rc.SetCode(9001);  // secondary 0, domain server, no method name
+            rc = makeFailure({.code = zqcode::kEventTimeout});  // no method name
             basertDetailSpaced("\tEvent wait time out.");
         }
     }

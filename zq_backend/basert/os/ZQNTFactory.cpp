@@ -1,6 +1,5 @@
 #include "ZQNTFactory.h"
 
-#include <new>
 #include <utility>
 
 #include "ZQNTEventSemaphore.h"
@@ -13,16 +12,11 @@
 namespace {
 
 // Writes the creator's enter and exit lines, then builds the object, so that
-// the object's own constructor lines follow the creator's exit line. Null
-// when no memory can be had.
+// the object's own constructor lines follow the creator's exit line.
 template <class T, class... Args>
 T* traceAndMake(std::string_view method, Args&&... args) {
     { BasertTrace trace(method); }
-    try {
-        return new T(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return new T(std::forward<Args>(args)...);
 }
 
 }  // namespace

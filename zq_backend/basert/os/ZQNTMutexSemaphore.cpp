@@ -11,6 +11,7 @@
 #include "namedobjects.h"
 #include "osdetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 // A recursive lock owned by one thread. A thread that ends while holding it
 // leaves it abandoned: the next taker gets it and learns so.
@@ -65,7 +66,7 @@ thread_local HeldLocks t_held;
 
 ZQNTMutexSemaphore::ZQNTMutexSemaphore(const ZQSTRING& name) : ZQabsMutexSemaphore(name) {
     BasertTrace trace("ZQNTMutexSemaphore::ZQNTMutexSemaphore");
-    Create();  // the outcome is kept in state
+    (void)Create();  // the outcome is kept in state
 }
 
 ZQNTMutexSemaphore::~ZQNTMutexSemaphore() = default;
@@ -102,7 +103,7 @@ ZQRC ZQNTMutexSemaphore::Create() {
         state = 1;
     } else {
         state = 2;
-        setFailure(rc, 9014, error, ZQRC::Windows, "ZQNTMutexSemaphore::Create");
+        setFailure(rc, zqcode::kMutexCreate, error, ZQRC::Windows, "ZQNTMutexSemaphore::Create");
         basertDetail(3, "\tFailed to create mutex, rc = ", static_cast<long>(error));
     }
     return rc;
@@ -113,7 +114,7 @@ ZQRC ZQNTMutexSemaphore::Acquire() {
     ZQRC rc;
     basertDetail(3, "\tZQNTMutexSemaphore state = ", static_cast<long>(state));
     if (state != 1) {
-        setFailure(rc, 9015, 0, ZQRC::WhsSrv, "ZQNTMutexSemaphore::Acquire");
+        setFailure(rc, zqcode::kMutexNotCreated, 0, ZQRC::WhsSrv, "ZQNTMutexSemaphore::Acquire");
         basertDetailSpaced(state == 2 ? "Acquire -> Mutext not created." : "\tMutex not opened");
         return rc;
     }
@@ -157,7 +158,7 @@ ZQRC ZQNTMutexSemaphore::Release() {
     if (error == 0) {
         state = 1;
     } else {
-        setFailure(rc, 9012, error, ZQRC::Windows, "ZQNTMutexSemaphore::Release");
+        setFailure(rc, zqcode::kMutexRelease, error, ZQRC::Windows, "ZQNTMutexSemaphore::Release");
         basertDetail(3, "\tFailed to release mutex, rc = ", static_cast<long>(error));
     }
     return rc;

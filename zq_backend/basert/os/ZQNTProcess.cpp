@@ -12,6 +12,7 @@
 #include "osdetail.h"
 #include "childprocess.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 // A started child. It counts as ended from the moment it has exited, while
 // it is still unreaped, so that its process id cannot have been reused by
@@ -105,7 +106,7 @@ ZQRC ZQNTProcess::start(const ZQSTRING& commandLine, const win::LogonToken* acco
     int error = 0;
     const pid_t pid = win::spawnChild(SplitCommandLine(commandLine), options, error);
     if (pid < 0) {
-        setFailure(rc, 9002, error, ZQRC::Windows, kStartMethod);
+        setFailure(rc, zqcode::kProcessStart, error, ZQRC::Windows, kStartMethod);
         return rc;
     }
     handle_ = std::make_shared<Child>(pid);
@@ -118,7 +119,7 @@ ZQRC ZQNTProcess::StartProcess() {
     BasertTrace trace("ZQNTProcess::StartProcess()");
     ZQRC rc;
     if (running != 0) {
-        setFailure(rc, 9004, 0, ZQRC::WhsSrv, kStartMethod);
+        setFailure(rc, zqcode::kProcessRunning, 0, ZQRC::WhsSrv, kStartMethod);
         return rc;
     }
     rc = start(MakeCommandLine(), nullptr);
@@ -132,7 +133,7 @@ ZQRC ZQNTProcess::StartProcess(const ZQSTRING& user, const ZQSTRING& password) {
     logonType type = none;
     std::optional<win::LogonToken> token;
     if (running != 0) {
-        rc.SetCode(9004);
+        rc = makeFailure({.code = zqcode::kProcessRunning});
     } else {
         const ZQSTRING commandLine = MakeCommandLine();
         if (!user.empty() && !password.empty()) {
@@ -141,7 +142,7 @@ ZQRC ZQNTProcess::StartProcess(const ZQSTRING& user, const ZQSTRING& password) {
                 token = GetLogonToken(user, password, type, rc);
                 if (type == none || !token) {
                     traceWrite("StartProcess at getLogonToken.");
-                    rc.SetCode(9002);
+                    rc.SetCode(zqcode::kProcessStart);
                     rc.AddComment("GetLogonToken()");
                 }
                 const ZQRC disabled = TogglePrivilege(u"SeTcbPrivilege", 0);
@@ -194,8 +195,7 @@ ZQRC ZQNTProcess::TogglePrivilege(const char16_t*, int enable) {
     BasertTrace trace("ZQNTProcess::TogglePrivilege()");
     ZQRC rc;
     if (enable && !win::canChangeUser()) {
-        rc.SetCode(9002);
-        rc.SetSecondaryCode(EPERM);
+        rc = makeFailure({.code = zqcode::kProcessStart, .secondary = EPERM});
         rc.AddComment("AdjustTokenPrivileges()");
         rc.AddComment(kNoPrivilege);
     }
@@ -206,7 +206,8 @@ ZQRC ZQNTProcess::TerminateProcess() {
     BasertTrace trace("ZQNTProcess::TerminateProcess()");
     ZQRC rc;
     if (running != 1) {
-        setFailure(rc, 9005, 0, ZQRC::WhsSrv, "ZQNTProcess::TerminateProcess");
+        setFailure(rc, zqcode::kProcessNotRunning, 0, ZQRC::WhsSrv,
+                   "ZQNTProcess::TerminateProcess");
         return rc;
     }
     int error = 0;
@@ -218,7 +219,7 @@ ZQRC ZQNTProcess::TerminateProcess() {
             error = errno;
     }
     if (error != 0) {
-        setFailure(rc, 9003, error, ZQRC::Windows, "ZQNTProcess::TerminateProcess");
+        setFailure(rc, zqcode::kProcessEnd, error, ZQRC::Windows, "ZQNTProcess::TerminateProcess");
         return rc;
     }
     running = 0;

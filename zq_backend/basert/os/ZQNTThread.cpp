@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "failureorigin.h"
 #include "osdetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 struct ZQNTThread::Run {
     ZQThreadRoutine routine;
@@ -45,6 +45,15 @@ ZQNTThread::~ZQNTThread() {
     if (run_ && pthread_detach(handle_) != 0) traceWrite("Error closing thread handle");
 }
 
+namespace {
+
+// A thread's failure record names its origin, process and host.
+void threadFailure(ZQRC& rc, int code, int secondary, ZQRC::domainType domain, const char* method) {
+    setFailure(rc, code, secondary, domain, method, kProcessAndHostOrigin);
+}
+
+}  // namespace
+
 void* ZQNTThread::threadMain(void* arg) {
     std::unique_ptr<std::shared_ptr<Run>> owner(static_cast<std::shared_ptr<Run>*>(arg));
     Run& run = **owner;
@@ -67,17 +76,11 @@ void* ZQNTThread::threadMain(void* arg) {
     return nullptr;
 }
 
-void ZQNTThread::failure(ZQRC& rc, int code, int secondary, ZQRC::domainType domain,
-                         const char* method) {
-    setFailure(rc, code, secondary, domain, method);
-    stampOrigin(rc);
-}
-
 ZQRC ZQNTThread::StartThread() {
     BasertTrace trace("ZQNTThread::StartThread()");
     ZQRC rc;
     if (run_) {
-        failure(rc, 9008, 0, ZQRC::WhsSrv, "ZQNTThread::StartThread");
+        threadFailure(rc, zqcode::kThreadStarted, 0, ZQRC::WhsSrv, "ZQNTThread::StartThread");
         basertDetailSpaced(" Thread already created.");
     } else {
         run_ = std::make_shared<Run>();
@@ -87,7 +90,7 @@ ZQRC ZQNTThread::StartThread() {
         if (const int err = pthread_create(&handle_, nullptr, &threadMain, arg); err != 0) {
             delete arg;
             run_.reset();
-            failure(rc, 9006, err, ZQRC::Windows, "ZQNTThread::StartThread");
+            threadFailure(rc, zqcode::kThreadCreate, err, ZQRC::Windows, "ZQNTThread::StartThread");
             basertDetail(3, " Failed to create thread; rc = ", static_cast<long>(err));
         } else {
             // The identifier is the thread's kernel id, known once it runs.
@@ -103,16 +106,17 @@ ZQRC ZQNTThread::StartThread() {
 }
 
 ZQRC ZQNTThread::TerminateThread() {
+    static constexpr const char* kMethod = "ZQNTThread::TerminateThread";
     BasertTrace trace("ZQNTThread::TerminateThread()");
     ZQRC rc;
     if (!run_) {
-        failure(rc, 9009, 0, ZQRC::WhsSrv, "ZQNTThread::TerminateThread");
+        threadFailure(rc, zqcode::kThreadNotStarted, 0, ZQRC::WhsSrv, kMethod);
         basertDetail(3, " Thread not created; rc = ", static_cast<long>(rc.GetSecondaryCode()));
     } else if (pthread_equal(handle_, pthread_self())) {
         // A thread cannot wait for its own end: it is asked to stop and
         // finds out when it next looks.
         run_->stop.request_stop();
-        failure(rc, 9007, EDEADLK, ZQRC::Windows, "ZQNTThread::TerminateThread");
+        threadFailure(rc, zqcode::kThreadEnd, EDEADLK, ZQRC::Windows, kMethod);
         basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(EDEADLK));
     } else {
         // No thread can be ended safely from outside: ask it to stop, which
@@ -122,7 +126,7 @@ ZQRC ZQNTThread::TerminateThread() {
             if (pthread_join(handle_, nullptr) != 0) traceWrite("Error closing Thread handle");
             run_.reset();
         } else {
-            failure(rc, 9007, ETIMEDOUT, ZQRC::Windows, "ZQNTThread::TerminateThread");
+            threadFailure(rc, zqcode::kThreadEnd, ETIMEDOUT, ZQRC::Windows, kMethod);
             basertDetail(3, " Failed to terminate thread; rc = ", static_cast<long>(ETIMEDOUT));
         }
     }
@@ -136,7 +140,8 @@ ZQRC ZQNTThread::WaitForTermination(unsigned int milliseconds) {
     if (run_) {
         run_->waitFinished(milliseconds);  // ended or not, the wait succeeds
     } else {
-        failure(rc, 9009, 0, ZQRC::WhsSrv, "ZQNTThread::WaitForTermination");
+        threadFailure(rc, zqcode::kThreadNotStarted, 0, ZQRC::WhsSrv,
+                      "ZQNTThread::WaitForTermination");
         basertDetailSpaced(" Thread not created. ");
     }
     basertDetail(3, "Waiting to terminate thread, ID = ", static_cast<long>(id_));

@@ -1,19 +1,23 @@
 #include "ZQabsFactory.h"
 
-#include <mutex>
-
 #include "ZQNTFactory.h"
 #include "trace.h"
 
-ZQabsFactory* ZQabsFactory::instance = nullptr;
+std::atomic<ZQabsFactory*> ZQabsFactory::replacement{nullptr};
 
 ZQabsFactory* ZQabsFactory::Instance() {
     BasertTrace trace("ZQabsFactory::ZQabsFactory()");
     // The first call may come from several threads at once; exactly one
-    // factory is made, and it is never deleted.
-    static std::once_flag once;
-    std::call_once(once, [] { instance = new ZQNTFactory; });
-    return instance;
+    // platform factory is made, and it is never deleted.
+    static ZQabsFactory* const platform = new ZQNTFactory;
+    ZQabsFactory* const replaced = replacement.load();
+    return replaced ? replaced : platform;
+}
+
+ZQabsFactory* ZQabsFactory::ReplaceInstance(ZQabsFactory* factory) {
+    ZQabsFactory* const before = Instance();
+    replacement.store(factory);
+    return before;
 }
 
 ZQabsProcess* ZQabsFactory::CreateProcessW(const ZQSTRING&, const ZQSTRING&, const ZQSTRING&,

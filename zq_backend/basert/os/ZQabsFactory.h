@@ -1,9 +1,11 @@
 // ZQabsFactory: the one process-wide maker of the runtime's operating-system
 // objects (threads, sleeps, processes, mutexes, events). Every object a
 // creator returns belongs to the caller, who deletes it through the abstract
-// pointer; a creator returns null when no memory can be had. The factory
+// pointer (memory exhaustion ends the program, see exitstatus.h). The factory
 // itself lives until the process ends and may be used by any thread.
 #pragma once
+
+#include <atomic>
 
 #include "ZQSTRING.h"
 #include "ZQabsEventSemaphore.h"
@@ -16,6 +18,10 @@ class ZQabsFactory {
 public:
     // The process-wide factory, made on the first call (safe from any thread).
     static ZQabsFactory* Instance();
+    // For tests: makes factory the process-wide one (null: the platform's
+    // again) and returns the one before. Call it while no other thread makes
+    // objects.
+    static ZQabsFactory* ReplaceInstance(ZQabsFactory* factory);
 
     virtual ~ZQabsFactory() = default;
     // A process object for the program, not started.
@@ -30,5 +36,5 @@ public:
     virtual ZQabsThreadControl* CreateThreadControl() const;
 
 private:
-    static ZQabsFactory* instance;
+    static std::atomic<ZQabsFactory*> replacement;
 };

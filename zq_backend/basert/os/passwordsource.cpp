@@ -6,6 +6,7 @@
 
 #include "privatefile.h"
 #include "systemfailure.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ZQRC passwordFromEnvironment(ZQSTRING& password) {
     if (path && *path) {
         std::string content, reason;
         if (const int error = readPrivateFile(path, kMaxFile, content, &reason); error != 0) {
-            ZQRC rc = systemFailure(9174, error, "passwordFromEnvironment", path);
+            ZQRC rc = systemFailure(zqcode::kPasswordFile, error, "passwordFromEnvironment", path);
             rc.SetSystemMessage(reason);
             return rc;
         }

@@ -25,7 +25,7 @@ protected:
         ASSERT_EQ(watcher_.Create(0, 1000), 0);
     }
     void TearDown() override {
-        watcher_.HaltAllPollClients();
+        (void)watcher_.HaltAllPollClients();  // 9125 when the test left none polling
         unsetenv("JZHOSTNAME");
     }
     std::unique_ptr<ZQMessageQ> client() {

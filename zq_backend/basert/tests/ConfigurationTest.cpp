@@ -13,6 +13,7 @@
 #include "configurationtable.h"
 #include "sqlerrors.h"
 #include "tracelevels.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -212,6 +213,20 @@ TEST_F(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
     EXPECT_EQ(rc, 2009);
     EXPECT_EQ(rc.GetComment(), ZQSTRING("ZQConfiguration::init"));
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
+}
+
+// The driver of FAKECOMMIT sources fails the first commit of a connection
+// only: a store must not take a later commit's success for its own. The
+// configuration is not loaded from it, so that the test leaves none loaded.
+TEST_F(ConfigurationFailures, StoreNewVariableReportsAFailedCommit) {
+    zqtest::addDataSource("FAKECOMMIT1", {{"Driver", ZQ_FAKE_ODBC_DRIVER}});
+    ASSERT_EQ(ZQOdbc::getEnv()->connections[0].connect("FAKECOMMIT1", "u", "p", 0), 0);
+    ASSERT_EQ(config().setValueString(COMP_QMD, "prefix", "IWH", ""), 0);
+    ASSERT_EQ(config().setValueInt(COMP_RTK, "PORT", 11001, "p"), 0);
+    const ZQRC rc = config().storeNewVariable(COMP_RTK, "PORT");
+    EXPECT_EQ(rc, zqcode::kOdbcEndTransaction);
+    EXPECT_TRUE(rc.GetComment().contains(u"ZQConfiguration::store"));
+    ZQOdbc::free();
 }
 
 TEST_F(ConfigurationFailures, DatabaseWithoutTheTableIsNotLoaded) {

@@ -119,7 +119,7 @@ TEST_F(LogMessageSend, TheLoggerReceivesTheEntry) {
     ASSERT_EQ(logger.Receive(got, kWait), 0);
     EXPECT_EQ(got.EventMessage, m.EventMessage);
     EXPECT_EQ(got.GetTransmitStamp().get_Stamp(), 1600000000u);
-    logger.Destroy(1);
+    EXPECT_EQ(logger.Destroy(1), 0);
     EXPECT_FALSE(access(environment_.folder().file("HUBLOGGERC.LOG").c_str(), F_OK) == 0);
 }
 

@@ -269,7 +269,7 @@ TEST_F(TransportTraceMasking, APayloadThatIsNoMessageIsNotShown) {
     testing::internal::CaptureStdout();
     const ZQRC sent = socket.Send("127.0.0.1", queue_.GetPort());
     ZQBaseMessage none;
-    queue_.Receive(none, kWait);  // taken in and traced; it does not unpack
+    EXPECT_NE(queue_.Receive(none, kWait), 0);  // taken in and traced; it does not unpack
     setDebugBasert(0);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(sent, 0);

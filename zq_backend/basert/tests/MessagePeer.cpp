@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     std::printf("PORT %u\n", queue.GetPort());
     std::fflush(stdout);
     const ZQRC rc = std::strcmp(argv[1], "kernel") == 0 ? answerKernelRequest(queue) : takeLogEntry(queue);
-    queue.Destroy(1);
+    const ZQRC destroyed = queue.Destroy(1);
     std::printf("DONE %d\n", rc.GetCode());
     std::fflush(stdout);
-    return rc == 0 ? 0 : 1;
+    return rc == 0 && destroyed == 0 ? 0 : 1;
 }

@@ -36,10 +36,11 @@ protected:
         const auto deadline = Clock::now() + 30s;
         TagMessage scratch;
         unsigned count = 0;
-        queue_.Peek(scratch, 0, count);  // counts whether the message unpacks or not
+        // Peek counts whether the message unpacks or not: only the count matters.
+        (void)queue_.Peek(scratch, 0, count);
         while (count < wanted && Clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);  // the queue offers no event of its own to wait on here
-            queue_.Peek(scratch, 0, count);
+            (void)queue_.Peek(scratch, 0, count);
         }
         ASSERT_EQ(count, wanted);
     }

@@ -23,13 +23,14 @@ constexpr unsigned kWait = 60000;  // ms
 class Peer {
 public:
     explicit Peer(const char* mode) {
-        report_.startOnPipe([&](int pipe) {
+        const ZQRC started = report_.startOnPipe([&](int pipe) {
             win::ChildOptions options;
             options.output = win::ChildStream::descriptor(pipe);
             int error = 0;
             pid_ = win::spawnChild({ZQ_MESSAGE_PEER, mode}, options, error);
             return ZQRC(pid_ > 0 ? 0 : error);
         });
+        EXPECT_EQ(started, 0);
     }
     ~Peer() {
         if (pid_ <= 0) return;
@@ -83,7 +84,7 @@ TEST_F(MessageRoundTrip, AKernelRequestIsAnsweredByAnotherProcess) {
     ASSERT_EQ(replies.Receive(reply, kWait), 0);
     EXPECT_EQ(server.value("DONE"), "0");
     EXPECT_EQ(server.finish(), 0);
-    replies.Destroy(1);
+    EXPECT_EQ(replies.Destroy(1), 0);
 
     EXPECT_EQ(reply.GetIsRequest(), 0);
     EXPECT_EQ(reply.GetCommand(), 31);

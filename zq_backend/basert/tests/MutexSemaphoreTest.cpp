@@ -58,7 +58,7 @@ TEST_F(MutexSemaphore, HolderTakesItAgainAndReleasesAsOften) {
     ASSERT_EQ(mutex->Acquire(), 0);
     auto other = std::async(std::launch::async, [&] {
         const ZQRC rc = mutex->Acquire();
-        mutex->Release();
+        EXPECT_EQ(mutex->Release(), 0);
         return rc.GetCode();
     });
     ASSERT_EQ(mutex->Release(), 0);

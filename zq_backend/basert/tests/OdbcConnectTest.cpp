@@ -192,6 +192,14 @@ TEST_F(OdbcConnect, FreeEndsTheEnvironmentAndGetEnvMakesANewOne) {
     EXPECT_EQ(db.connect(env->connections[0]), 0);
 }
 
+TEST_F(OdbcConnect, TheEnvironmentHandleIsAllocatedOnceAndReportedThroughAResult) {
+    SQLHENV first = SQL_NULL_HENV, again = SQL_NULL_HENV;
+    ASSERT_EQ(ZQOdbc::getEnv()->environment(first), 0);
+    ASSERT_EQ(ZQOdbc::getEnv()->environment(again), 0);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(again, first);
+}
+
 TEST_F(OdbcConnect, InformationOfAnUnconnectedConnectionFailsWith2005) {
     ZQOdbcConnect c;
     ZQRC rc;

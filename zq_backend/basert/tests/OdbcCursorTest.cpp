@@ -32,8 +32,8 @@ protected:
         cursor.connection = &connection;
     }
     void TearDown() override {
-        cursor.free();
-        connection.disconnect();
+        EXPECT_EQ(cursor.free(), 0);
+        EXPECT_EQ(connection.disconnect(), 0);
         ZQOdbc::free();
     }
 

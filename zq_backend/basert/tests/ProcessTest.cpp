@@ -232,7 +232,7 @@ TEST(ProcessLogonPrivilege, WithoutTheRightToChangeUserNothingStarts) {
         auto process = makeProbe("");
         const ZQRC rc = process->StartProcess("zqagent", "agent-secret");
         const ZQRC again = process->StartProcess();  // not running: would start
-        process->TerminateProcess();
+        (void)process->TerminateProcess();  // ends whatever did start
         return std::to_string(rc.GetCode()) + "|" + std::to_string(rc.GetSecondaryCode()) + "|" +
                std::to_string(rc.GetDomain()) + "|" + std::string(rc.GetMethodName().toAscii()) +
                "|" + std::string(rc.GetComment().toAscii()) + "|" +

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "ScratchFolder.h"
@@ -30,6 +31,20 @@ TEST(ProgramExit, LastLineCarriesTheFullCode) {
             exitWithCode(0);
         },
         testing::ExitedWithCode(0), "^unflushed$");
+}
+
+TEST(ProgramExit, ExhaustedMemoryEndsTheProgramWithTheOutOfMemoryCode) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator reports an exhausted memory itself";
+#endif
+    // No system has this much: new finds the runtime's handler.
+    EXPECT_EXIT(
+        {
+            void* volatile block = ::operator new(std::size_t{1} << 62);
+            (void)block;
+        },
+        testing::ExitedWithCode(kExitFailure), ": out of memory\n.*: exit code 5001\n$");
+    EXPECT_EXIT(endOutOfMemory(), testing::ExitedWithCode(kExitFailure), ": exit code 5001\n$");
 }
 
 TEST(ProgramExit, ReaderFindsTheLastCodeLine) {

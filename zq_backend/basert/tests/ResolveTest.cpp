@@ -1,12 +1,18 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <netdb.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "RegistryKey.h"
 #include "RuntimeFolders.h"
 #include "ZQResolveMessage.h"
+#include "codecatalogue.h"
+#include "socketerror.h"
 
 namespace {
 
@@ -166,6 +172,27 @@ TEST_F(Resolve, ShippedCatalogueResolvesTheRuntimeCodes) {
     EXPECT_NE(message.toAscii().find("12005"), std::string::npos);
     EXPECT_EQ(secondary.toAscii().find("not in the message catalogue"), std::string::npos)
         << secondary.toAscii();
+}
+
+TEST(ShippedCatalogue, HasATextForEveryRuntimeCode) {
+    EXPECT_THAT(zqtest::codesWithoutText(runtimeCodes()), testing::IsEmpty());
+    EXPECT_THAT(zqtest::sharedNumbers({runtimeCodes()}), testing::IsEmpty());
+}
+
+// Every number that the transport records as the secondary code of a record in
+// domain Sockets: what the mappings make of any system error.
+TEST(ShippedCatalogue, HasATextForEverySocketErrorNumber) {
+    std::set<int> numbers;
+    for (int error = 1; error < 256; ++error) numbers.insert(winsockError(error));
+    for (int eai :
+         {EAI_AGAIN, EAI_BADFLAGS, EAI_FAIL, EAI_FAMILY, EAI_MEMORY, EAI_NONAME, EAI_SERVICE,
+          EAI_SOCKTYPE, EAI_SYSTEM, EAI_OVERFLOW, EAI_NODATA, EAI_ADDRFAMILY})
+        numbers.insert(resolverError(eai));
+    unsetenv("ZQ_MSG_DIR");  // the configured default folder
+    for (int number : numbers) {
+        if (number < 10000) continue;  // a system error number, reported in domain Windows
+        EXPECT_TRUE(kvt::hasMessage("kvttkl.mo", number)) << number;
+    }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ protected:
         ASSERT_EQ(c.executeStmt(sql, 0), 0);
     }
     void TearDown() override {
-        c.rollback();
-        c.disconnect();
+        (void)c.rollback();  // a test may have disconnected it already
+        (void)c.disconnect();
         ZQOdbc::free();
     }
 
@@ -205,11 +205,11 @@ TEST_F(SqlDialectOnDatabase, ExclusiveClaimHeldUntilDisconnect) {
     EXPECT_FALSE(claimed);
     ASSERT_EQ(other.claimExclusive(db.prefix(), "edition", claimed), 0);
     EXPECT_TRUE(claimed);  // another resource
-    c.disconnect();
+    ASSERT_EQ(c.disconnect(), 0);
     ASSERT_EQ(other.claimExclusive(db.prefix(), "logmsgs", claimed), 0);
     EXPECT_TRUE(claimed);
     EXPECT_EQ(other.claimExclusive(db.prefix(), "x;y", claimed), 2012);
-    other.disconnect();
+    EXPECT_EQ(other.disconnect(), 0);
 }
 
 TEST_F(SqlDialectOnDatabase, FunctionsAnswerAlike) {

@@ -83,7 +83,7 @@ TEST_F(Thread, SecondStartFailsWithOriginAndStartsNothing) {
     auto thread = make(job);
     ASSERT_EQ(thread->StartThread(), 0);
     expectOrigin(thread->StartThread(), 9008, "ZQNTThread::StartThread");
-    thread->WaitForTermination(ZQ_INFINITE);
+    EXPECT_EQ(thread->WaitForTermination(ZQ_INFINITE), 0);
     // A thread that ended by itself still counts as started.
     EXPECT_EQ(thread->StartThread().GetCode(), 9008);
     EXPECT_EQ(thread->TerminateThread(), 0);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          std::unique_ptr<ZQabsThreadControl> control(
                              ZQabsFactory::Instance()->CreateThreadControl());
-                         control->Sleep(ZQ_INFINITE);
+                         (void)control->Sleep(ZQ_INFINITE);  // what ends it is the test
                      }},
         BlockingWait{"EventWait",
                      [] {

@@ -112,7 +112,7 @@ TEST(WipMessage, SentToAClient) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find(
                   ">>***** ZQWipMessage::Send: Buffer Too Large: \n\tuiWipSize = "),
               std::string::npos);
-    client.Destroy(1);
+    EXPECT_EQ(client.Destroy(1), 0);
 }
 
 }  // namespace

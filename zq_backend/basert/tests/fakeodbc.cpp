@@ -6,9 +6,12 @@
 //   FAKESILENT...  failure without any diagnostic
 //   FAKEECHO...    failure "28000" whose text tells the user id it received
 //                  and the length of the password (never the password)
+//   FAKECOMMIT...  success; the connection's first commit fails, later ones
+//                  succeed
 //   anything else  success
 //
-// A connection reports the DBMS name "FakeDB"; statements do nothing.
+// A connection reports the DBMS name "FakeDB"; statements do nothing: every
+// one changes one row, and a query has no row.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -21,6 +24,7 @@ struct Handle {
     SQLSMALLINT type;
     std::string state;    // pending diagnostic, empty for none
     std::string message;
+    bool failCommit = false;  // the next commit fails
 };
 
 std::string text(SQLCHAR* s, SQLSMALLINT length) {
@@ -78,6 +82,7 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* dsn, SQLSMALLINT dsnLength, 
                      "] password-length=" + std::to_string(text(pwd, pwdLength).size());
         return SQL_ERROR;
     }
+    h->failCommit = startsWith(name, "FAKECOMMIT");
     return SQL_SUCCESS;
 }
 
@@ -102,7 +107,37 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC, SQLUSMALLINT type, SQLPOINTER value, SQLSM
 }
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT, SQLCHAR*, SQLINTEGER) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLPrepare(SQLHSTMT, SQLCHAR*, SQLINTEGER) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLExecute(SQLHSTMT) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLFetch(SQLHSTMT) { return SQL_NO_DATA; }
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* count) {
+    *count = 1;
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
+    *count = 0;
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
+                                   SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) {
+    return SQL_SUCCESS;
+}
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT, SQLUSMALLINT) { return SQL_SUCCESS; }
-SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) { return SQL_SUCCESS; }
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT completion) {
+    Handle* h = static_cast<Handle*>(handle);
+    if (completion != SQL_COMMIT || !h->failCommit) return SQL_SUCCESS;
+    h->failCommit = false;
+    return SQL_ERROR;
+}
 
 }  // extern "C"

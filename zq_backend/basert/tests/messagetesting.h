@@ -125,7 +125,7 @@ class QueueFixture : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(queue_.Create(0, 16), 0); }
     void TearDown() override {
-        queue_.Destroy(1);
+        EXPECT_EQ(queue_.Destroy(1), 0);
         setDebugBasert(0);
     }
 

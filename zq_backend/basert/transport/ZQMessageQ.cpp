@@ -6,9 +6,10 @@
 
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
-#include "failureorigin.h"
+#include "failure.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ ZQMessageQ::~ZQMessageQ() {
     try {
         // A thread that cannot be stopped is waited for: the socket and the
         // list must outlive it.
+        // The wait fails only for a thread never started.
         if (pServerSocket && bCreated && stopReceiving() != 0)
-            pReceiveThread->WaitForTermination(ZQ_INFINITE);
+            (void)pReceiveThread->WaitForTermination(ZQ_INFINITE);
         pServerSocket.reset();
         pReceiveThread.reset();
     } catch (...) {
@@ -69,10 +71,10 @@ ZQRC ZQMessageQ::Create(unsigned int nQueuePort, unsigned int nInstanceCount) {
     ZQRC rc;
     if (nCtorState != 1) {
         basertDetail(3, "Semaphores not created during ZQMessageQ ctor.");
-        return ZQRC(9103);
+        return makeFailure({.code = zqcode::kQueueSemaphores});
     }
     if (bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Create", 9102);
+        FormatZQRC(rc, "ZQMessageQ::Create", zqcode::kQueueCreated);
         return rc;
     }
     // A socket left by a failed attempt is closed before a new one is made.
@@ -96,7 +98,7 @@ std::uint32_t StartReceiveThread(void* queue) {
     try {
         rc = q->ReceiveThread();
     } catch (...) {
-        rc = ZQRC(9006);
+        rc = makeFailure({.code = zqcode::kThreadCreate});
         traceDetail("ZQTrace: ts =", "StartReceiveThread->HandleException");
     }
     return static_cast<std::uint32_t>(rc.GetCode());
@@ -117,7 +119,9 @@ ZQRC ZQMessageQ::ReceiveThread() {
         if (rcLastReceive != 0) {
             // A bad frame ends its own connection only; a failed accept
             // is retried after a pause.
-            if (rcLastReceive == 6107 && !stopRequested && pause) pause->Sleep(kAcceptRetryMillis);
+            // A sleep cannot fail; a stop ends it early.
+            if (rcLastReceive == zqcode::kSocketAccept && !stopRequested && pause)
+                (void)pause->Sleep(kAcceptRetryMillis);
             continue;
         }
         auto message = std::make_unique<ZQMessageBuffer>(buffer, static_cast<std::uint32_t>(length));
@@ -145,7 +149,8 @@ void ZQMessageQ::append(std::unique_ptr<ZQMessageBuffer> message) {
         if (!lock.held()) return;
         messageList.push_back(std::move(message));
     }
-    pMessageEvent->SetSignal();
+    // The message is queued all the same: a reader finds it when it next looks.
+    if (pMessageEvent->SetSignal() != 0) logEventFailure("ZQMessageQ::ReceiveThread", "SetSignal");
 }
 
 // Stops the receive thread: it is woken out of its accept or its frame and
@@ -153,9 +158,10 @@ void ZQMessageQ::append(std::unique_ptr<ZQMessageBuffer> message) {
 ZQRC ZQMessageQ::stopReceiving() {
     stopRequested = true;
     pServerSocket->WakeReceive();
-    pReceiveThread->WaitForTermination(kStopWaitMillis);
+    // Ended or not, the wait succeeds; TerminateThread reports a thread that did not end.
+    (void)pReceiveThread->WaitForTermination(kStopWaitMillis);
     ZQRC rc = pReceiveThread->TerminateThread();  // joins a thread that has ended
-    if (rc != 0 && rc != 9009) return rc;
+    if (rc != 0 && rc != zqcode::kThreadNotStarted) return rc;
     rc = pServerSocket->HaltReceive();
     if (rc != 0) return rc;
     pServerSocket.reset();
@@ -175,30 +181,33 @@ void ZQMessageQ::removeAt(std::size_t index) {
 }
 
 ZQRC ZQMessageQ::Purge(unsigned int index) {
-    BasertTrace trace("ZQMessageQ::Purge");
+    static constexpr const char* kMethod = "ZQMessageQ::Purge";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Purge", 9112);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::Purge");
+    ListLock lock(*pQueueMutex, kMethod);
     if (!lock.held()) return lock.failure();
     if (index == kAllMessages) {
         messageList.clear();
     } else if (index >= messageList.size()) {
-        FormatZQRC(rc, "ZQMessageQ::Purge", 9118);
+        FormatZQRC(rc, kMethod, zqcode::kQueuePurgeMissing);
     } else {
         removeAt(index);
     }
-    pMessageEvent->ResetSignal();
+    if (ZQRC reset = pMessageEvent->ResetSignal(); reset != 0) {
+        logEventFailure(kMethod, "ResetSignal");
+        if (rc == 0) rc = reset;
+    }
     return rc;
 }
 
 void ZQMessageQ::FormatZQRC(ZQRC& rc, const ZQSTRING& method, unsigned int code, const ZQSTRING& token1,
                             const ZQSTRING& token2, const ZQSTRING& token3, const ZQSTRING& token4) {
-    rc.SetCode(static_cast<int>(code));
-    rc.SetDomain(ZQRC::WhsSrv);
-    rc.SetZQMessage(token1, token2, token3, token4);
-    rc.SetMethodName(method);
-    stampOrigin(rc);
+    fillFailure(rc, {.code = static_cast<int>(code),
+                     .method = method,
+                     .origin = kProcessAndHostOrigin,
+                     .tokens = {token1, token2, token3, token4}});
 }

@@ -11,8 +11,10 @@
 #include "ZQMessageQ.h"
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
+#include "failure.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -23,14 +25,14 @@ constexpr unsigned long kPauseMillis = 1000;
 // not end within the grace period.
 void joinPollThread(std::unique_ptr<ZQabsThread>& thread) {
     if (!thread) return;
-    if (const ZQRC rc = thread->TerminateThread(); rc != 0 && rc != 9009)
-        thread->WaitForTermination(ZQ_INFINITE);
+    if (const ZQRC rc = thread->TerminateThread(); rc != 0 && rc != zqcode::kThreadNotStarted)
+        (void)thread->WaitForTermination(ZQ_INFINITE);  // fails only for a thread never started
     thread.reset();
 }
 
 void pause(unsigned long milliseconds) {
     const std::unique_ptr<ZQabsThreadControl> control(ZQabsFactory::Instance()->CreateThreadControl());
-    if (control) control->Sleep(milliseconds);
+    if (control) (void)control->Sleep(milliseconds);  // a sleep cannot fail; a stop ends it early
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ void pause(unsigned long milliseconds) {
 // "PING SEND TO <name> <host> <port> FROM <local host> <queue port>"
 std::u16string ZQMessageQ::pingText(const ZQSTRING& name, const ZQSTRING& host, unsigned int port) {
     ZQSTRING local;
-    ZQSocket().GetHostName(local);  // empty when it cannot be read
+    (void)ZQSocket().GetHostName(local);  // a name that cannot be read is sent empty
     return std::u16string(kPingPrefix) + name + u" " + host + u" " + ZQSTRING::number(port) + u" FROM " + local +
            u" " + ZQSTRING::number(nPort);
 }
@@ -54,21 +56,22 @@ ZQRC ZQMessageQ::sendText(const std::u16string& text, const ZQSTRING& host, unsi
 }
 
 ZQRC ZQMessageQ::PollClient(const ZQSTRING& name, const ZQSTRING& host, unsigned int port, unsigned int interval) {
-    BasertTrace trace("ZQMessageQ::PollClient");
+    static constexpr const char* kMethod = "ZQMessageQ::PollClient";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (nPort == 0) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", 9112);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
     std::lock_guard<std::mutex> lock(pollMutex);
     if (nPollClients + 1 > kMaxPollClients) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", 9121, ZQSTRING::number(nPollClients));
+        FormatZQRC(rc, kMethod, zqcode::kPollClientsFull, ZQSTRING::number(nPollClients));
         return rc;
     }
     unsigned int index = 0;
     while (index < kMaxPollClients && pollClients[index].bInUse) ++index;
     if (index == kMaxPollClients) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", 9123, "10");
+        FormatZQRC(rc, kMethod, zqcode::kPollNoRecord, "10");
         return rc;
     }
     // The record's earlier thread has given it up; it is joined before the
@@ -85,7 +88,7 @@ ZQRC ZQMessageQ::PollClient(const ZQSTRING& name, const ZQSTRING& host, unsigned
     client.bDead = 0;
     pPollThreads[index].reset(ZQabsFactory::Instance()->CreateThread(StartPollClientThread, &pollArguments[index]));
     if (!pPollThreads[index]) {
-        FormatZQRC(rc, "ZQMessageQ::PollClient", 9006);
+        FormatZQRC(rc, kMethod, zqcode::kThreadCreate);
         return rc;
     }
     return pPollThreads[index]->StartThread();
@@ -97,7 +100,7 @@ std::uint32_t StartPollClientThread(void* argument) {
     try {
         rc = poll->queue->PollClientThread(poll->index);
     } catch (...) {
-        rc = ZQRC(9006);
+        rc = makeFailure({.code = zqcode::kThreadCreate});
         traceDetail("ZQTrace: ts =", "StartPollClientThread->HandleException");
     }
     return static_cast<std::uint32_t>(rc.GetCode());
@@ -123,7 +126,9 @@ ZQRC ZQMessageQ::PollClientThread(unsigned int index) {
                             .toAscii());
             break;
         }
-        for (unsigned int s = 0; s < client.nInterval && !halted(); ++s) control->Sleep(kPauseMillis);
+        // A sleep cannot fail; a stop ends it early.
+        for (unsigned int s = 0; s < client.nInterval && !halted(); ++s)
+            (void)control->Sleep(kPauseMillis);
         if (halted()) {
             basertDetail(3, "\tPing OK and slept 1 second; Poll has been halted; exit poll client.");
             releasePollRecord(index);
@@ -139,7 +144,7 @@ ZQRC ZQMessageQ::PollClientThread(unsigned int index) {
     std::memcpy(message->data, notice.data(), message->length);
     append(std::move(message));
     ZQRC rc;
-    FormatZQRC(rc, "ZQMessageQ::PollClientThread", 9124);
+    FormatZQRC(rc, "ZQMessageQ::PollClientThread", zqcode::kPollClientDead);
     return rc;
 }
 
@@ -166,7 +171,7 @@ ZQRC ZQMessageQ::HaltPollClient(const ZQSTRING& name) {
                 break;
             }
         if (!found) {
-            FormatZQRC(rc, "ZQMessageQ::HaltPollClient", 9122, name);
+            FormatZQRC(rc, "ZQMessageQ::HaltPollClient", zqcode::kPollClientUnknown, name);
             return rc;
         }
         found->bHalt = 1;
@@ -188,7 +193,7 @@ ZQRC ZQMessageQ::HaltAllPollClients() {
             }
     }
     if (!any) {
-        FormatZQRC(rc, "ZQMessageQ::HaltAllPollClients", 9125);
+        FormatZQRC(rc, "ZQMessageQ::HaltAllPollClients", zqcode::kPollNone);
         return rc;
     }
     pause(kPauseMillis);
@@ -208,7 +213,7 @@ ZQRC ZQMessageQ::GetDeadClientName(ZQSTRING& name, unsigned int& left) {
         }
     left = dead == 0 ? 0 : dead - 1;
     if (!first) {
-        FormatZQRC(rc, "ZQMessageQ::GetDeadClientName", 9125);
+        FormatZQRC(rc, "ZQMessageQ::GetDeadClientName", zqcode::kPollNone);
         return rc;
     }
     name = first->szClientName;

@@ -8,6 +8,7 @@
 #include "messageprint.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -32,11 +33,15 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
         lock.lock();
         if (!lock.held()) return lock.failure();
         if (!messageList.empty()) return ZQRC();
-        pMessageEvent->ResetSignal();
+        const ZQRC reset = pMessageEvent->ResetSignal();
         lock.unlock();
+        if (reset != 0) {
+            logEventFailure(method, "ResetSignal");
+            return reset;
+        }
 
         const ZQRC waited = pMessageEvent->Wait(timeout == ZQ_INFINITE ? ZQ_INFINITE : millisecondsLeft(deadline));
-        if (waited == 9001) {
+        if (waited == zqcode::kEventTimeout) {
             // A message that arrived as the time ran out is still taken.
             lock.lock();
             if (!lock.held()) return lock.failure();
@@ -44,7 +49,7 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
             lock.unlock();
             basertDetail(2, "Waiting for message timed out.");
             ZQRC rc;
-            FormatZQRC(rc, method, 9117);
+            FormatZQRC(rc, method, zqcode::kQueueTimeout);
             return rc;
         }
         if (waited != 0) return waited;
@@ -54,23 +59,23 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
 // Removes the poll-failure notice at index: 9124 with its text as token 1.
 ZQRC ZQMessageQ::takeNotice(std::size_t index, const char* method) {
     ZQRC rc;
-    FormatZQRC(rc, method, 9124, ZQSTRING(messageList[index]->text()));
+    FormatZQRC(rc, method, zqcode::kPollClientDead, ZQSTRING(messageList[index]->text()));
     removeAt(index);
     return rc;
 }
 
 ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
-    BasertTrace trace("ZQMessageQ::Receive");
+    static constexpr const char* kMethod = "ZQMessageQ::Receive";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     try {
         if (!bCreated) {
-            FormatZQRC(rc, "ZQMessageQ::Receive", 9112);
+            FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         } else {
-            ListLock lock(*pQueueMutex, "ZQMessageQ::Receive", false);
-            rc = awaitMessage(lock, timeout, "ZQMessageQ::Receive");
+            ListLock lock(*pQueueMutex, kMethod, false);
+            rc = awaitMessage(lock, timeout, kMethod);
             if (rc == 0) {
-                if (pMessageEvent->ResetSignal() != 0)
-                    traceDetail("ZQTrace: ts =", "ZQMessageQ::Receive: ResetSignal != ZQ_OK");
+                if (pMessageEvent->ResetSignal() != 0) logEventFailure(kMethod, "ResetSignal");
                 rc = RetrieveMessageFromQ(message);
             }
         }
@@ -83,41 +88,43 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
         traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
         // The message that raised it is gone; the caller's object holds no
         // message it could take for one.
-        if (rc == 0) FormatZQRC(rc, "ZQMessageQ::Receive", 9120);
+        if (rc == 0) FormatZQRC(rc, kMethod, zqcode::kQueueNoMessage);
         rc.AddComment(e.what());
     }
     return rc;
 }
 
 ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
-    BasertTrace trace("ZQMessageQ::ReceiveType");
+    static constexpr const char* kMethod = "ZQMessageQ::ReceiveType";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::ReceiveType", 9112);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveType", false);
-    rc = awaitMessage(lock, timeout, "ZQMessageQ::ReceiveType");
+    ListLock lock(*pQueueMutex, kMethod, false);
+    rc = awaitMessage(lock, timeout, kMethod);
     return rc == 0 ? RetrieveMessageTypeFromQ(type) : rc;
 }
 
 ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned int& count) {
-    BasertTrace trace("ZQMessageQ::Peek()");
+    static constexpr const char* kMethod = "ZQMessageQ::Peek()";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (!bCreated) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", 9112);
+        FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         return rc;
     }
-    ListLock lock(*pQueueMutex, "ZQMessageQ::Peek()");
+    ListLock lock(*pQueueMutex, kMethod);
     if (!lock.held()) return lock.failure();
     count = static_cast<unsigned int>(messageList.size());
     if (count == 0) return rc;
     if (position >= count) {
-        FormatZQRC(rc, "ZQMessageQ::Peek()", 9110);
+        FormatZQRC(rc, kMethod, zqcode::kQueuePosition);
         return rc;
     }
     const ZQMessageBuffer& entry = *messageList[position];
-    if (entry.startsWith(kNoticePrefix)) return takeNotice(position, "ZQMessageQ::Peek()");
+    if (entry.startsWith(kNoticePrefix)) return takeNotice(position, kMethod);
     message.SetUnpackLimit(entry.length);
     return message.UnpackMessage(entry.data);
 }
@@ -126,7 +133,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
     ZQRC rc;
     if (messageList.empty()) {
         if (getDebugBasert() < 3) setDebugBasert(3);
-        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", 9120);
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", zqcode::kQueueNoMessage);
         basertDetail(2, "... kqbase::RetrieveMessageFromQ No valid message found in queue.");
         return rc;
     }
@@ -143,7 +150,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
 ZQRC ZQMessageQ::RetrieveMessageTypeFromQ(EMSGTYPE& type) {
     ZQRC rc;
     if (messageList.empty()) {
-        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageTypeFromQ", 9120);
+        FormatZQRC(rc, "ZQMessageQ::RetrieveMessageTypeFromQ", zqcode::kQueueNoMessage);
         return rc;
     }
     const ZQMessageBuffer& head = *messageList.front();

@@ -11,15 +11,16 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 #include "TimeStamp.h"
+#include "failure.h"
 #include "failureorigin.h"
 #include "logdir.h"
 #include "servicesfile.h"
 #include "socketerror.h"
 #include "socketio.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 std::atomic<int> ZQSocket::firewallMode{0};
 unsigned ZQSocket::firewallMinPort = 0;
@@ -92,18 +93,13 @@ ZQRC ZQSocket::InitializeSend(unsigned char** payload, int size) {
     BasertTrace trace("ZQSocket::InitializeSend");
     ZQRC rc;
     if (size < 0 || size > kMaxPayload) {
-        FormatZQRC(rc, "ZQSocket::InitializeSend", 0, 6005, ZQSTRING::number(kMaxPayload),
-                   ZQSTRING::number(size));
-        basertDetail(3, "Send Byte count is greater than limit, rc=", 6005L);
+        FormatZQRC(rc, "ZQSocket::InitializeSend", 0, zqcode::kSocketTooLarge,
+                   ZQSTRING::number(kMaxPayload), ZQSTRING::number(size));
+        basertDetail(3, "Send Byte count is greater than limit, rc=",
+                     long{zqcode::kSocketTooLarge});
         return rc;
     }
-    unsigned char* frame = new (std::nothrow) unsigned char[static_cast<std::size_t>(size) + 4];
-    if (!frame) {
-        FormatZQRC(rc, "ZQSocket::InitializeSend", 0, 6002, "gpMySendByteBuffer",
-                   ZQSTRING::number(size + 4L));
-        basertDetail(3, "\tAllocate send message buffer, rc=", 6002L);
-        return rc;
-    }
+    auto* frame = new unsigned char[static_cast<std::size_t>(size) + 4];
     delete[] gpMySendByteBuffer;  // a frame reserved before and never sent
     gpMySendByteBuffer = frame;
     const std::uint32_t length = htonl(static_cast<std::uint32_t>(size));
@@ -117,20 +113,20 @@ ZQRC ZQSocket::InitializeSend(unsigned char** payload, int size) {
 void ZQSocket::FormatZQRC(ZQRC& rc, const ZQSTRING& method, int secondaryCode, unsigned int code,
                           const ZQSTRING& token1, const ZQSTRING& token2, const ZQSTRING& token3,
                           const ZQSTRING& token4) {
-    rc.SetDomain(secondaryCode == 0       ? ZQRC::WhsSrv
-                 : secondaryCode < 10000 ? ZQRC::Windows
-                                         : ZQRC::Sockets);
-    rc.SetSecondaryCode(secondaryCode);
-    rc.SetCode(static_cast<int>(code));
-    rc.SetZQMessage(token1, token2, token3, token4);
-    rc.SetMethodName(method);
-    stampOrigin(rc);
+    fillFailure(rc, {.code = static_cast<int>(code),
+                     .secondary = secondaryCode,
+                     .domain = secondaryCode == 0      ? ZQRC::WhsSrv
+                               : secondaryCode < 10000 ? ZQRC::Windows
+                                                       : ZQRC::Sockets,
+                     .method = method,
+                     .origin = kProcessAndHostOrigin,
+                     .tokens = {token1, token2, token3, token4}});
 }
 
 ZQRC ZQSocket::GetReceivePort(unsigned int& port) {
     ZQRC rc;
     if (receivePort == -1) {
-        FormatZQRC(rc, "ZQSocket::GetReceivePort", 0, 6001);
+        FormatZQRC(rc, "ZQSocket::GetReceivePort", 0, zqcode::kSocketNotListening);
         return rc;
     }
     port = static_cast<unsigned>(receivePort);
@@ -140,7 +136,7 @@ ZQRC ZQSocket::GetReceivePort(unsigned int& port) {
 ZQRC ZQSocket::GetHostName(ZQSTRING& name) {
     ZQRC rc;
     if (const int err = readLocalHostName(name); err != 0)
-        FormatZQRC(rc, "ZQSocket::GetHostName", winsockError(err), 6114);
+        FormatZQRC(rc, "ZQSocket::GetHostName", winsockError(err), zqcode::kLocalHostName);
     return rc;
 }
 
@@ -150,12 +146,12 @@ ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
     if (rc != 0) return rc;
     in_addr found{};
     if (const int err = resolveHost(host.toAscii(), found); err != 0) {
-        FormatZQRC(rc, "ZQSocket::GetInetAddr", err, 6113, host);
+        FormatZQRC(rc, "ZQSocket::GetInetAddr", err, zqcode::kHostNotResolved, host);
         return rc;
     }
     char text[INET_ADDRSTRLEN];
     if (!inet_ntop(AF_INET, &found, text, sizeof text)) {
-        FormatZQRC(rc, "ZQSocket::GetInetAddr", winsockError(errno), 6116, host);
+        FormatZQRC(rc, "ZQSocket::GetInetAddr", winsockError(errno), zqcode::kAddressText, host);
         return rc;
     }
     address = ZQSTRING(text);
@@ -165,7 +161,7 @@ ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
 ZQRC ZQSocket::GetPortByName(const ZQSTRING& service, unsigned int& port) {
     ZQRC rc;
     if (!win::lookupService(service.toAscii(), port))
-        FormatZQRC(rc, "ZQSocket::GetPortByName", wsa::kNoData, 6115, service);
+        FormatZQRC(rc, "ZQSocket::GetPortByName", wsa::kNoData, zqcode::kServiceNotFound, service);
     return rc;
 }
 

@@ -44,8 +44,7 @@ public:
 
     // Reserves a frame for a payload of size bytes (0 to kMaxPayload) and
     // hands back where the payload goes. The object owns the frame until a
-    // successful Send or its destruction. 6005 when too large, 6002 when out
-    // of memory.
+    // successful Send or its destruction. 6005 when too large.
     ZQRC InitializeSend(unsigned char** payload, int size);
 
     // Sends the reserved frame to host (a name or a dotted IPv4 address) and

@@ -13,13 +13,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "ZQSocket.h"
 #include "socketerror.h"
 #include "socketio.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capa
 int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& rc) {
     listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenSocket < 0) {
-        FormatZQRC(rc, kInitialize, winsockError(errno), 6102);
-        basertDetail(3, "Create stream socket rc=", 6102L);
+        FormatZQRC(rc, kInitialize, winsockError(errno), zqcode::kSocketCreate);
+        basertDetail(3, "Create stream socket rc=", long{zqcode::kSocketCreate});
         return 3;
     }
     // A restarted process must be able to listen on its port again while
@@ -111,11 +111,11 @@ int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& 
     listenSocket = -1;
     if (error == wsa::kAddressInUse || error == wsa::kAddressNotAvail) return 1;
     if (!bound) {
-        FormatZQRC(rc, kInitialize, error, 6103, ZQSTRING::number(candidate));
+        FormatZQRC(rc, kInitialize, error, zqcode::kSocketBind, ZQSTRING::number(candidate));
         basertDetail(3, "\tFailed to bind port #", static_cast<long>(candidate));
         basertDetail(3, "\tBind stream socket WSAGetLastError=", static_cast<long>(error));
     } else {
-        FormatZQRC(rc, kInitialize, error, 6104, ZQSTRING::number(backlog));
+        FormatZQRC(rc, kInitialize, error, zqcode::kSocketListen, ZQSTRING::number(backlog));
         basertDetail(3, "\tListen stream socket WSAGetLastError=", static_cast<long>(error));
     }
     return 2;
@@ -125,7 +125,8 @@ ZQRC ZQSocket::InitializeReceive(unsigned int port, unsigned int backlog) {
     BasertTrace trace(kInitialize);
     ZQRC rc;
     if (port > 65535) {
-        FormatZQRC(rc, kInitialize, winsockError(EINVAL), 6103, ZQSTRING::number(port));
+        FormatZQRC(rc, kInitialize, winsockError(EINVAL), zqcode::kSocketBind,
+                   ZQSTRING::number(port));
         return rc;
     }
     listenAddress = {};
@@ -164,7 +165,7 @@ ZQRC ZQSocket::InitializeReceive(unsigned int port, unsigned int backlog) {
     }
     LogOutOfSocket();
     rc = ZQRC();
-    FormatZQRC(rc, kInitialize, error, 6104, ZQSTRING::number(backlog));
+    FormatZQRC(rc, kInitialize, error, zqcode::kSocketListen, ZQSTRING::number(backlog));
     basertDetail(3, "\tOut Of Socket, rc=", static_cast<long>(error));
     return rc;
 }
@@ -178,8 +179,8 @@ ZQRC ZQSocket::readBoundPort() {
             receivePort = ntohs(listenAddress.sin_port);
             return ZQRC();
         }
-        FormatZQRC(rc, kInitialize, winsockError(errno), 6112, "0");
-        basertDetail(3, "\tGet socket name rc=", 6112L);
+        FormatZQRC(rc, kInitialize, winsockError(errno), zqcode::kSocketPort, "0");
+        basertDetail(3, "\tGet socket name rc=", long{zqcode::kSocketPort});
     }
     close(listenSocket);
     listenSocket = -1;
@@ -211,8 +212,8 @@ bool ZQSocket::acceptConnection(int& connection, ZQRC& rc) {
             break;
         }
     }
-    FormatZQRC(rc, kReceive, error, 6107);
-    basertDetail(3, "\tAccept Socket rc=", 6107L);
+    FormatZQRC(rc, kReceive, error, zqcode::kSocketAccept);
+    basertDetail(3, "\tAccept Socket rc=", long{zqcode::kSocketAccept});
     return false;
 }
 
@@ -226,7 +227,7 @@ void ZQSocket::closeConnection(int& connection) {
         traceWrite("\t closesocket failed; rc = -1");
         traceWrite("\t Method name: ZQSocket::Receive");
         traceWrite("\t iSocketErr : " + std::to_string(error));
-        traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : 6111");
+        traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
     }
     connection = -1;
 }
@@ -239,25 +240,22 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
     int error = 0;
     const std::size_t got = receiveAtLeast(connection, first, sizeof first, 4, deadline, error, nullptr);
     if (got < 4) {
-        FormatZQRC(rc, kReceive, error, 6108, "4");
-        traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=", 6108L);
+        FormatZQRC(rc, kReceive, error, zqcode::kSocketReceiveLength, "4");
+        traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=",
+                    long{zqcode::kSocketReceiveLength});
         return rc;
     }
     std::uint32_t announced = 0;
     std::memcpy(&announced, first, 4);
     announced = ntohl(announced);
     if (announced > static_cast<std::uint32_t>(kMaxPayload)) {
-        FormatZQRC(rc, kReceive, 0, 6005, ZQSTRING::number(kMaxPayload), ZQSTRING::number(announced));
+        FormatZQRC(rc, kReceive, 0, zqcode::kSocketTooLarge, ZQSTRING::number(kMaxPayload),
+                   ZQSTRING::number(announced));
         traceDetail(kZQTrace, "\tReceive Socket message length above the limit", static_cast<long>(announced));
         return rc;
     }
     recvByteCount = static_cast<int>(announced);
-    gpMyRecvByteBuffer = new (std::nothrow) unsigned char[announced];
-    if (!gpMyRecvByteBuffer) {
-        FormatZQRC(rc, kReceive, 0, 6002, "gpMyRecvByteBuffer", ZQSTRING::number(announced));
-        basertDetail(3, "\tReceive ZQ TCPIP message length rc=", 6002L);
-        return rc;
-    }
+    gpMyRecvByteBuffer = new unsigned char[announced];
     *length = recvByteCount;
     const std::size_t early = std::min<std::size_t>(got - 4, announced);
     std::memcpy(gpMyRecvByteBuffer, first + 4, early);
@@ -273,8 +271,8 @@ ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
         delete[] gpMyRecvByteBuffer;
         gpMyRecvByteBuffer = nullptr;
         *buffer = nullptr;
-        FormatZQRC(rc, kReceive, error, 6109, ZQSTRING::number(announced));
-        basertDetail(3, "\tReceive ZQ TCPIP Message data rc=", 6109L);
+        FormatZQRC(rc, kReceive, error, zqcode::kSocketReceive, ZQSTRING::number(announced));
+        basertDetail(3, "\tReceive ZQ TCPIP Message data rc=", long{zqcode::kSocketReceive});
         return rc;
     }
     basertDetail(2, "ZQSocket::Recieve MsgLen = ", static_cast<long>(announced));
@@ -292,8 +290,8 @@ ZQRC ZQSocket::Receive(unsigned char** buffer, int* length) {
     BasertTrace trace(kReceive);
     ZQRC rc;
     if (receivePort == -1) {
-        FormatZQRC(rc, kReceive, 0, 6001);
-        basertDetail(3, "\tPort initialization rc=", 6001L);
+        FormatZQRC(rc, kReceive, 0, zqcode::kSocketNotListening);
+        basertDetail(3, "\tPort initialization rc=", long{zqcode::kSocketNotListening});
         basertDetail(3, "\tFailing port = ", -1L);
         return rc;
     }
@@ -315,10 +313,11 @@ void ZQSocket::WakeReceive() {
 }
 
 ZQRC ZQSocket::HaltReceive() {
-    BasertTrace trace("ZQSocket::HaltReceive");
+    static constexpr const char* kMethod = "ZQSocket::HaltReceive";
+    BasertTrace trace(kMethod);
     ZQRC rc;
     if (receivePort == -1) {
-        FormatZQRC(rc, "ZQSocket::HaltReceive", 0, 6001);
+        FormatZQRC(rc, kMethod, 0, zqcode::kSocketNotListening);
         if (getDebugBasert() > 3) traceDetail(kBasertTsSpaced, "\tServer socket not initialized to receive.");
         return rc;
     }
@@ -327,9 +326,10 @@ ZQRC ZQSocket::HaltReceive() {
     const int fd = listenSocket;
     listenSocket = -1;
     if (fd < 0 || close(fd) != 0) {
-        FormatZQRC(rc, "ZQSocket::HaltReceive", fd < 0 ? wsa::kNotSocket : winsockError(errno), 6111);
+        FormatZQRC(rc, kMethod, fd < 0 ? wsa::kNotSocket : winsockError(errno),
+                   zqcode::kSocketClose);
         basertDetail(3, "\tFailed to server close socket.");
-        basertDetail(3, "\tClose socket rc", 6111L);
+        basertDetail(3, "\tClose socket rc", long{zqcode::kSocketClose});
     }
     return rc;
 }

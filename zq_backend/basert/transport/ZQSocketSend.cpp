@@ -13,6 +13,7 @@
 #include "socketerror.h"
 #include "socketio.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     error = 0;
     int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection < 0) {
-        FormatZQRC(rc, kSend, winsockError(errno), 6102);
+        FormatZQRC(rc, kSend, winsockError(errno), zqcode::kSocketCreate);
         return -1;
     }
     sockaddr_in destination{};
@@ -89,7 +90,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     destination.sin_port = htons(static_cast<std::uint16_t>(port));
     if (const int err = resolveHost(host.toAscii(), destination.sin_addr); err != 0) {
         close(connection);
-        FormatZQRC(rc, kSend, err, 6113, host);
+        FormatZQRC(rc, kSend, err, zqcode::kHostNotResolved, host);
         return -1;
     }
     int failure = 0;
@@ -102,7 +103,8 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     if (failure == 0) return connection;
 
     if (connection >= 0) close(connection);
-    FormatZQRC(rc, kSend, failure, 6105, host, ZQSTRING::number(port), ZQSTRING::number(attempt), "1000");
+    FormatZQRC(rc, kSend, failure, zqcode::kSocketConnect, host, ZQSTRING::number(port),
+               ZQSTRING::number(attempt), "1000");
     if (failure == wsa::kRefused || failure == wsa::kNotSocket) error = failure;
     return -1;
 }
@@ -111,11 +113,12 @@ ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
     BasertTrace trace(kSend);
     ZQRC rc;
     if (sendByteCount == 0) {
-        FormatZQRC(rc, kSend, 0, 6003);
+        FormatZQRC(rc, kSend, 0, zqcode::kSocketNoSendBuffer);
         return rc;
     }
     if (port > 65535) {
-        FormatZQRC(rc, kSend, wsa::kAddressNotAvail, 6105, host, ZQSTRING::number(port), "0", "1000");
+        FormatZQRC(rc, kSend, wsa::kAddressNotAvail, zqcode::kSocketConnect, host,
+                   ZQSTRING::number(port), "0", "1000");
         return rc;
     }
     if (const int retries = getConnectRetryCount(); retries >= 0)
@@ -133,8 +136,8 @@ ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
         basertDetail(3, "\tConnect attempt count", static_cast<long>(++attempt));
         if (attempt == kConnectAttempts) {
             rc = ZQRC();
-            FormatZQRC(rc, kSend, retryable, 6106, host, ZQSTRING::number(port),
-                       ZQSTRING::number(attempt), "1000");
+            FormatZQRC(rc, kSend, retryable, zqcode::kSocketConnectRetries, host,
+                       ZQSTRING::number(port), ZQSTRING::number(attempt), "1000");
             return rc;
         }
     }
@@ -153,11 +156,12 @@ ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
 
     if (const int error = sendAll(connection, gpMySendByteBuffer, static_cast<std::size_t>(sendByteCount))) {
         close(connection);
-        FormatZQRC(rc, kSend, error, 6110, host, ZQSTRING::number(port), ZQSTRING::number(sendByteCount));
+        FormatZQRC(rc, kSend, error, zqcode::kSocketSend, host, ZQSTRING::number(port),
+                   ZQSTRING::number(sendByteCount));
         return rc;
     }
     if (close(connection) != 0) {
-        FormatZQRC(rc, kSend, winsockError(errno), 6111);
+        FormatZQRC(rc, kSend, winsockError(errno), zqcode::kSocketClose);
         return rc;
     }
     sendTrace("Deleting send buffer");

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         table.reset();
-        c.disconnect();
+        EXPECT_EQ(c.disconnect(), 0);
         ZQOdbc::free();
     }
     ZQSTRING name() const { return db.prefix() + ".logmsgs"; }

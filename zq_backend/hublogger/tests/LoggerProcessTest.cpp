@@ -25,6 +25,7 @@
 #include "exitstatus.h"
 #include "filledmessages.h"
 #include "servicemanager.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(Logger, EveryKindIsStoredInOrderAndAStopStoresWhatWasSent) {
 }
 
 TEST_F(Logger, PurgeKeepsTheNewestRowsAtTheLimit) {
-    h.setNumber("LOGPURGELIMIT", 4);  // a quarter of it is 1: a purge after every row
+    ASSERT_EQ(h.setNumber("LOGPURGELIMIT", 4), 0);  // a quarter of it is 1: a purge after every row
     ASSERT_EQ(h.startService(), 0);
     for (int i = 1; i <= 10; ++i) {
         ZQLogMessage m = jobMessage(std::string("s").append(std::to_string(i)));
@@ -187,6 +188,20 @@ TEST_F(Logger, SecondLoggerOnTheSameTableIsRefused) {
     EXPECT_EQ(h.rows("MsgBVName"), (Rows{{"still served"}}));
 }
 
+TEST_F(Logger, AHostNameRowThatHoldsANumberEndsTheStart) {
+    ASSERT_EQ(h.connection.executeStmt("UPDATE " + h.db.prefix() +
+                                           ".configuration SET type = 'N' WHERE component = 'Log' "
+                                           "AND name = 'LOGHOSTNAME'",
+                                       1),
+              0);
+    std::string output;
+    EXPECT_EQ(h.runConsole(consoleArguments(), output), kExitFailure);
+    int code = 0;
+    ASSERT_TRUE(lastExitCode(output, code)) << output;
+    EXPECT_EQ(code, zqcode::kConfigNotText);
+    EXPECT_NE(output.find("pLogConfig->setValueString()"), std::string::npos) << output;
+}
+
 TEST_F(Logger, CommandLineThatIsRefusedShowsTheUsage) {
     std::string output;
     EXPECT_EQ(h.runConsole({"-dD", "-uU", "-pP"}, output), kExitUsage);
@@ -231,7 +246,7 @@ TEST_F(Logger, PasswordStaysOutOfTheCommandLineTheLogAndTheEventLog) {
     // SQLite takes any password; PostgreSQL needs the real one.
     const std::string password = h.db.backend() == Backend::SQLite ? "S3cret-pw" : h.db.password().toAscii();
     setenv("ZQ_PASSWORD", password.c_str(), 1);
-    h.setNumber("TRACELVL", 1);  // the parameter dump
+    ASSERT_EQ(h.setNumber("TRACELVL", 1), 0);  // the parameter dump
     ASSERT_EQ(h.startService(), 0);
     ZQLogMessage m = zqtest::filledLogMessage(14);
     ZQRC rc = m.GetRC();

@@ -9,11 +9,13 @@
 #include "ControlDatabase.h"
 #include "QmdDatabase.h"
 #include "SchemaCatalog.h"
+#include "ZQConfiguration.h"
 #include "basetables.h"
 #include "controlddl.h"
 #include "controlindexes.h"
 #include "golden.h"
 #include "sqlerrors.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -74,12 +76,20 @@ TEST_F(ControlDdl, CreatesEveryTableWithTheColumnsOfTheGoldenList) {
 
 TEST_F(ControlDdl, RecordsTheIdentityOfTheNewDatabaseAndCommitsIt) {
     ASSERT_EQ(createTables(c(), db.prefix()), 0);
-    c().rollback();  // what the identity committed stays
+    EXPECT_EQ(c().rollback(), 0);  // what the identity committed stays
     const auto rows = identityRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(std::regex_match(rows[0][0], std::regex(R"(\d{4}/\d{1,2}/\d{1,2} \d{1,2}:\d{1,2}:\d{1,2})")))
         << rows[0][0];
     EXPECT_EQ(catalog.columns("BUSINESSVIEW").size(), 41u);  // created before the identity
+}
+
+TEST_F(ControlDdl, AnIdentityValueThatHoldsANumberIsReportedNotStored) {
+    ASSERT_EQ(ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "CONTROLDATABASEID", 7, ""), 0);
+    const ZQRC rc = createTables(c(), db.prefix());
+    EXPECT_EQ(rc, zqcode::kConfigNotText);
+    EXPECT_EQ(rc.token(0), ZQSTRING("CONTROLDATABASEID"));
+    EXPECT_TRUE(identityRows().empty());
 }
 
 TEST_F(ControlDdl, ASecondCreateFindsTheSchemaAndChangesNothing) {
@@ -91,7 +101,7 @@ TEST_F(ControlDdl, ASecondCreateFindsTheSchemaAndChangesNothing) {
     const ZQRC rc = createTables(c(), db.prefix());
     EXPECT_EQ(rc, 2012);
     EXPECT_EQ(rc.GetSecondaryCode(), kSqlObjectExists);
-    c().commit();
+    EXPECT_EQ(c().commit(), 0);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(identityRows(), identity);
 }
@@ -152,7 +162,7 @@ TEST_F(ControlDdl, TheCatalogHistoryIsGrantedWhereTheBackEndHasAuthorizationName
                                                       : prefix() + ".HISTORY");
     ASSERT_EQ(c().executeStmt("INSERT INTO " + history + " (HISSEQ, HISTYPE, HISTAG) VALUES "
                               "(CURRENT_TIMESTAMP, 1, 'x')", 0), 0);
-    c().rollback();
+    EXPECT_EQ(c().rollback(), 0);
 }
 
 TEST_F(ControlDdl, TheBaseTablesOfThePersistenceBaseArePartOfTheWhole) {
@@ -186,7 +196,7 @@ TEST_F(ControlIndex, ASecondChainStopsAtItsFirstIndex) {
     const ZQRC rc = createIndx(c(), db.prefix());
     EXPECT_EQ(rc.GetSecondaryCode(), kSqlObjectExists);
     EXPECT_NE(std::string(rc.token(0).toAscii().c_str()).find("RZTSTRINGSI1"), std::string::npos);
-    c().rollback();
+    EXPECT_EQ(c().rollback(), 0);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -211,7 +221,7 @@ TEST_F(ControlIndex, ObjectIdIndexesRefuseASecondRowWithTheId) {
         ASSERT_EQ(c().executeStmt(first, 0), 0);
         EXPECT_EQ(c().executeStmt(second, 0).GetSecondaryCode(), kSqlDuplicateKey);
     }
-    c().rollback();
+    EXPECT_EQ(c().rollback(), 0);
 }
 
 // Rows of an older release: long names empty, one column row without a relation.

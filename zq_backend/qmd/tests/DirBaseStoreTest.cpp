@@ -94,7 +94,8 @@ TEST_F(DirBaseStore, SelectByConditionFetchesEveryRowInOrder) {
     create(other, "not wanted");
     SQLSMALLINT flag = 1;
     DIRSelect select(db.table("BusinessView"), "WHERE persistentFlag = ? ORDER BY name");
-    select.addParm(1, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr);
+    EXPECT_EQ(
+        select.addParm(1, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr), 0);
     ZQOdbcCursor cursor;
     cursor.connection = &db.connection();
     ASSERT_EQ(DIRBase::SQLSelect(select, cursor), 0);
@@ -155,8 +156,9 @@ TEST_F(DirBaseStore, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
     ZQOdbcCursor cursor;
     cursor.connection = &db.connection();
     DIRInsert badColumn(db.table("BusinessView"));
-    badColumn.add("persistentFlag) VALUES (1); --", SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0,
-                  0, &flag, 0, nullptr);
+    EXPECT_EQ(badColumn.add("persistentFlag) VALUES (1); --", SQL_PARAM_INPUT, SQL_C_SSHORT,
+                            SQL_SMALLINT, 0, 0, &flag, 0, nullptr),
+              0);
     ZQRC rc = s.SQLInsert(1, badColumn, cursor);
     EXPECT_EQ(rc.GetSecondaryCode(), -113);
     DIRInsert badTable(db.prefix() + ".BusinessView x");

@@ -168,7 +168,7 @@ protected:
         std::future<void> done = taken->get_future();
         std::thread([taken] {
             if (DIRBase::semaphore->Acquire() == 0) {
-                DIRBase::semaphore->Release();
+                EXPECT_EQ(DIRBase::semaphore->Release(), 0);
                 taken->set_value();
             }
         }).detach();
@@ -182,9 +182,9 @@ TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
     ZQRC rc = DIRBase::sync("T::sync_f", [&] {
         // Another thread waits for the lock until the wrapper gives it back.
         other = std::thread([&] {
-            DIRBase::semaphore->Acquire();
+            EXPECT_EQ(DIRBase::semaphore->Acquire(), 0);
             takenDuringCall = !callEnded;
-            DIRBase::semaphore->Release();
+            EXPECT_EQ(DIRBase::semaphore->Release(), 0);
         });
         // The lock is recursive: a wrapper inside a wrapper does not block.
         ZQRC inner = DIRBase::sync("T::sync_g", [] { return ZQRC(7); });
@@ -200,7 +200,7 @@ TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
 TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
     // The plain call gives the lock back itself, so the wrapper's release fails.
     ZQRC rc = DIRBase::sync("T::sync_f", [] {
-        DIRBase::semaphore->Release();
+        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
         return ZQRC();
     });
     EXPECT_NE(rc, 0);
@@ -208,7 +208,7 @@ TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
 
     ZQRC caller;
     const int result = DIRBase::sync("T::sync_h", caller, [] {
-        DIRBase::semaphore->Release();
+        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
         return 5;
     });
     EXPECT_EQ(result, 5);  // the method's result stands; the failure is a comment

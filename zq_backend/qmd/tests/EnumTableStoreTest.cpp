@@ -64,7 +64,7 @@ protected:
 TEST_F(EnumTableStore, StoreLeavesExactlyTheRowsOfTheObject) {
     storeOldRows();
     enumTable table;
-    table.createKVTTable();
+    (void)table.createKVTTable();  // 9162 for the national texts missing here
     ASSERT_EQ(table.store(), 0);
     EXPECT_EQ(storedRows(), builtInRows());
     EXPECT_TRUE(db.connection().isManualCommit());  // the caller's mode is kept
@@ -74,7 +74,7 @@ TEST_F(EnumTableStore, StoreLeavesExactlyTheRowsOfTheObject) {
 
 TEST_F(EnumTableStore, LoadAppendsTheStoredRowsOnce) {
     enumTable built;
-    built.createKVTTable();
+    (void)built.createKVTTable();  // 9162 for the national texts missing here
     ASSERT_EQ(built.store(), 0);
     enumTable loaded;
     ASSERT_EQ(loaded.load(db.prefix()), 0);
@@ -102,7 +102,7 @@ TEST_F(EnumTableStore, ARefusedDeleteStopsTheStoreAndKeepsTheOldRows) {
     storeOldRows();
     refuse("BEFORE DELETE", "");
     enumTable table;
-    table.createKVTTable();
+    (void)table.createKVTTable();  // 9162 for the national texts missing here
     const ZQRC rc = table.store();
     EXPECT_NE(rc, 0);
     EXPECT_NE(rc.GetComment().toAscii().find("enumTable::store"), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(EnumTableStore, AFailureHalfWayRollsTheWholeStoreBack) {
     storeOldRows();
     refuse("BEFORE INSERT", "NEW.specificEnum = 30");
     enumTable table;
-    table.createKVTTable();
+    (void)table.createKVTTable();  // 9162 for the national texts missing here
     EXPECT_NE(table.store(), 0);
     EXPECT_EQ(storedRows(), (std::vector<std::string>{"0|999|old", "4|77|older"}));
     EXPECT_TRUE(db.connection().isManualCommit());
@@ -124,9 +124,9 @@ TEST_F(EnumTableStore, WorkPendingBeforeTheStoreIsCommittedNotLost) {
     refuse("BEFORE DELETE", "");
     ASSERT_EQ(db.exec(catalog.insertStatement("SUBJECT", {{"rztid", "'0000000009'"}})), 0);
     enumTable table;
-    table.createKVTTable();
+    (void)table.createKVTTable();  // 9162 for the national texts missing here
     EXPECT_NE(table.store(), 0);  // rolls back its own work only
-    db.connection().rollback();
+    EXPECT_EQ(db.connection().rollback(), 0);
     EXPECT_EQ(catalog.rows("SELECT rztid FROM " + std::string(db.table("SUBJECT").toAscii().c_str()))
                   .size(),
               1u);

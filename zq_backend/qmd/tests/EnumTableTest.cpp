@@ -20,7 +20,7 @@ std::string rowText(const enumElement& e) {
 }
 
 void setNationalText(const char* symbol, const char* value) {
-    ZQConfiguration::getInstance()->setValueString(COMP_QMD, symbol, value, "");
+    EXPECT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_QMD, symbol, value, ""), 0);
 }
 
 // Each test starts from an empty configuration and the table built from it.
@@ -102,7 +102,8 @@ TEST_F(EnumTable, NationalTextsComeFromTheConfigurationAndReplaceThePlainOnes) {
 
 TEST_F(EnumTable, MissingNationalTextsLeaveThemEmptyWithoutFailingLookups) {
     setNationalText("IR_DBTYPE_SAP", "SAP (national)");
-    ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "IR_DBTYPE_WEB", 7, "");  // no text
+    // A number where a text belongs: no national text.
+    EXPECT_EQ(ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "IR_DBTYPE_WEB", 7, ""), 0);
     ASSERT_NO_THROW(enumTable::resetForTests());
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 0)), "Oracle");
     EXPECT_EQ(text(enumTable::enumToString(zqenum::dbaseType, 20, 1)), "");
@@ -126,7 +127,7 @@ TEST_F(EnumTable, BuildingReportsTheLastTextTheConfigurationLacks) {
     setNationalTexts("IR_DBTYPE_WEB");
     enumTable missing;
     EXPECT_EQ(missing.createKVTTable(), 9162);
-    ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "IR_DBTYPE_WEB", 7, "");
+    EXPECT_EQ(ZQConfiguration::getInstance()->setValueInt(COMP_QMD, "IR_DBTYPE_WEB", 7, ""), 0);
     enumTable notText;
     EXPECT_EQ(notText.createKVTTable(), 9164);
     EXPECT_EQ(notText.entries(), 108u);

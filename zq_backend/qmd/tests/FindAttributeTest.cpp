@@ -39,12 +39,12 @@ const std::vector<std::string> kOperators = {
 
 TEST_F(FindAttribute, ADefinitionRoundTripsThroughItsRow) {
     FindAttributeKVT d;
-    d.setName("Table Space");
-    d.setQMDClass("DataResource");
-    d.setColumnName("KVTTableNameSpace");
-    d.setFindIdentifier(4);
-    d.setOrderNo(3);
-    d.setQuotes(1);
+    EXPECT_EQ(d.setName("Table Space"), 0);
+    EXPECT_EQ(d.setQMDClass("DataResource"), 0);
+    EXPECT_EQ(d.setColumnName("KVTTableNameSpace"), 0);
+    EXPECT_EQ(d.setFindIdentifier(4), 0);
+    EXPECT_EQ(d.setOrderNo(3), 0);
+    EXPECT_EQ(d.setQuotes(1), 0);
     ASSERT_EQ(d.create(), 0);
     EXPECT_TRUE(d.isStored());
     FindAttributeKVT read;
@@ -55,7 +55,7 @@ TEST_F(FindAttribute, ADefinitionRoundTripsThroughItsRow) {
     EXPECT_EQ(read.getOrderNo(), 3u);
     EXPECT_EQ(read.getQuotes(), 1);
     EXPECT_EQ(read.getLogicalOper(), 0);
-    read.setColumnName("KVTTableNameIndex");
+    EXPECT_EQ(read.setColumnName("KVTTableNameIndex"), 0);
     ASSERT_EQ(read.update(), 0);
     DIRId id = d.getDIRId();
     FindAttributeKVT again;
@@ -78,7 +78,7 @@ TEST_F(FindAttribute, TextsOfUpTo80BytesAreTaken) {
     }
     EXPECT_EQ(text(d.getColumnName()), longest);
     EXPECT_EQ(d.setColumnName(std::string(79, 'x') + "\xc3\xa9"), qmd::kTooLong);  // 81 bytes
-    d.setName("long");
+    EXPECT_EQ(d.setName("long"), 0);
     ASSERT_EQ(d.create(), 0);
     FindAttributeKVT read;
     ASSERT_EQ(read.retrieve(longest.c_str(), "long"), 0);
@@ -87,7 +87,7 @@ TEST_F(FindAttribute, TextsOfUpTo80BytesAreTaken) {
 
 TEST_F(FindAttribute, UpdateNeedsAStoredDefinitionAndRunsNoStatementWithout) {
     FindAttributeKVT d;
-    d.setName("x");
+    EXPECT_EQ(d.setName("x"), 0);
     const unsigned before = executions();
     const ZQRC rc = d.update();
     EXPECT_EQ(rc, qmd::kNotStored);
@@ -98,21 +98,21 @@ TEST_F(FindAttribute, UpdateNeedsAStoredDefinitionAndRunsNoStatementWithout) {
 TEST_F(FindAttribute, ANameTheClassHoldsAlreadyIs3105) {
     storeDefaultFindRows();
     FindAttributeKVT d;
-    d.setName("Name");
-    d.setQMDClass("Attribute");
+    EXPECT_EQ(d.setName("Name"), 0);
+    EXPECT_EQ(d.setQMDClass("Attribute"), 0);
     const ZQRC rc = d.create();
     EXPECT_EQ(rc, qmd::kDuplicateName);
     EXPECT_EQ(text(rc.token(0)), "FindAttributeKVT");
     EXPECT_EQ(text(rc.token(1)), "Name");
     EXPECT_FALSE(d.isStored());
-    d.setLogicalOper(1);  // an operator row of that name is another row
+    EXPECT_EQ(d.setLogicalOper(1), 0);  // an operator row of that name is another row
     EXPECT_EQ(d.create(), 0);
 }
 
 TEST_F(FindAttribute, AFailedInsertLeavesTheDefinitionUnstored) {
     ASSERT_EQ(db.exec("DROP TABLE " + db.table("FindAttrKVT")), 0);
     FindAttributeKVT d;
-    d.setName("x");
+    EXPECT_EQ(d.setName("x"), 0);
     const ZQRC rc = d.create();
     EXPECT_EQ(rc.GetSecondaryCode(), kSqlObjectNotFound);
     EXPECT_FALSE(d.isStored());

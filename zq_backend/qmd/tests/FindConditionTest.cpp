@@ -45,9 +45,9 @@ protected:
         ZQLIST<SearchCriteria*> list;
         for (const Condition& c : conditions) {
             owned.push_back(std::make_unique<SearchCriteria>());
-            owned.back()->setAttributeName(c.attribute);
-            owned.back()->setOperatorExp(c.op);
-            owned.back()->setComparisonValue(c.value);
+            EXPECT_EQ(owned.back()->setAttributeName(c.attribute), 0);
+            EXPECT_EQ(owned.back()->setOperatorExp(c.op), 0);
+            EXPECT_EQ(owned.back()->setComparisonValue(c.value), 0);
             list.append(owned.back().get());
         }
         return buildFindCondition(form, db.connection().dialect(), &list, andSeparator, rc)
@@ -186,10 +186,10 @@ TEST_F(FindCondition, OperatorsAndNumbersOutsideTheirFormsAreRefused) {
 
 TEST_F(FindCondition, AColumnNameThatIsNoPlainNameIsRefused) {
     FindAttributeKVT evil;
-    evil.setName("Evil");
-    evil.setQMDClass("DataResource");
-    evil.setColumnName("name) OR (1=1");
-    evil.setQuotes(0);
+    EXPECT_EQ(evil.setName("Evil"), 0);
+    EXPECT_EQ(evil.setQMDClass("DataResource"), 0);
+    EXPECT_EQ(evil.setColumnName("name) OR (1=1"), 0);
+    EXPECT_EQ(evil.setQuotes(0), 0);
     ASSERT_EQ(evil.create(), 0);
     ZQRC rc;
     EXPECT_EQ(build(kTables, {{"Evil", "=", "1"}}, rc), "");

@@ -37,7 +37,7 @@ TEST_F(ObjectIdAllocator, TwoConnectionsNeverDrawTheSameId) {
         EXPECT_TRUE(drawn.insert(text(next(c))).second);
         ASSERT_EQ(c.commit(), 0);
     }
-    other.disconnect();
+    EXPECT_EQ(other.disconnect(), 0);
 }
 
 TEST_F(ObjectIdAllocator, AdvancingSkipsAheadButNeverBack) {

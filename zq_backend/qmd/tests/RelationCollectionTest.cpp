@@ -37,8 +37,8 @@ protected:
         EXPECT_EQ(cursor.prepare("SELECT source_rztid, target_rztid FROM " + db.table("RELATIONSHIP") +
                                  " WHERE relation_name = '" + relation + "'"),
                   0);
-        cursor.bindCol(1, SQL_C_CHAR, source, sizeof source, &si);
-        cursor.bindCol(2, SQL_C_CHAR, target, sizeof target, &ti);
+        EXPECT_EQ(cursor.bindCol(1, SQL_C_CHAR, source, sizeof source, &si), 0);
+        EXPECT_EQ(cursor.bindCol(2, SQL_C_CHAR, target, sizeof target, &ti), 0);
         std::set<std::string> found;
         ZQRC rc;
         while (cursor.fetch(rc) == 1) found.insert(names[source] + ">" + names[target]);

@@ -31,8 +31,9 @@ std::vector<std::vector<std::string>> SchemaCatalog::rows(
     if (rc != 0) return out;
     SQLSMALLINT count = 0;
     SQLNumResultCols(cursor.hstmt, &count);
-    for (int i = 0; i < count && i < kColumns; ++i)
-        cursor.bindCol(i + 1, SQL_C_CHAR, values[i].data(), values[i].size(), &indicators[i]);
+    for (int i = 0; i < count && i < kColumns && rc == 0; ++i)
+        rc = cursor.bindCol(i + 1, SQL_C_CHAR, values[i].data(), values[i].size(), &indicators[i]);
+    if (rc != 0) return out;
     while (cursor.fetch(rc) == 1) {
         std::vector<std::string> row;
         for (int i = 0; i < count && i < kColumns; ++i)
@@ -46,7 +47,7 @@ std::vector<golden::Column> SchemaCatalog::columns(const std::string& table) {
     std::string schema = prefix_, name = table;
     if (table == "BXW.HISTORY") {
         ZQSTRING where;
-        catalogHistoryTable(c_, prefix_.c_str(), where);
+        if (catalogHistoryTable(c_, prefix_.c_str(), where) != 0) return {};
         const std::string qualified = where.toAscii().c_str();
         schema = qualified.substr(0, qualified.find('.'));
         name = qualified.substr(qualified.find('.') + 1);

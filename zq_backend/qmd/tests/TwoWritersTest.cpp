@@ -70,7 +70,7 @@ struct ThreadWriter {
             else
                 s.persistentFlag = kFlag;
         });
-        c.disconnect();
+        EXPECT_EQ(c.disconnect(), 0);
     }
 };
 

@@ -53,8 +53,8 @@ TEST(TypeConversion, BuiltInRowsAreTheGoldenTableInOrder) {
 
 TEST(TypeConversion, AnotherInstanceHoldsTheRowsAgainPerCall) {
     DataTypeConversion copy;
-    copy.createKVTTable();
-    copy.createKVTTable();
+    EXPECT_EQ(copy.createKVTTable(), 0);
+    EXPECT_EQ(copy.createKVTTable(), 0);
     ASSERT_EQ(copy.entries(), 2 * golden::lines("conversion.txt").size());
     EXPECT_EQ(rowText(copy.at(659)), rowText(copy.at(0)));
     EXPECT_EQ(DataTypeConversion::getInstance()->entries(), 659u);  // lookups read only the singleton
@@ -292,8 +292,8 @@ TEST(OdbcCompat, NextAfterTheEndStaysEmptyAndMovesOn) {
 
 TEST(OdbcCompat, AnotherInstanceHoldsThePairsAgainPerCall) {
     ODBCCompatible copy;
-    copy.initialization();
-    copy.initialization();
+    EXPECT_EQ(copy.initialization(), 0);
+    EXPECT_EQ(copy.initialization(), 0);
     EXPECT_EQ(copy.entries(), 78u);
     EXPECT_EQ(ODBCCompatible::getInstance()->entries(), 39u);
 }

@@ -22,6 +22,10 @@ bool firstDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, OdbcDiagnostic& o
 // and 2, the process's command line and (withHost) the local host name.
 ZQRC odbcFailure(int code, const ZQSTRING& method, const ZQSTRING& token1 = {},
                  const ZQSTRING& token2 = {}, bool withHost = true);
+// The same, with the local host, and an SQL code of the layer's own as
+// secondary code.
+ZQRC odbcFailureWithSqlCode(int code, int sqlCode, const ZQSTRING& method,
+                            const ZQSTRING& token1 = {}, const ZQSTRING& token2 = {});
 
 // The record of the CLI's diagnostics after a call that returned lastRc:
 // success when lastRc is 0; the no-data record (secondary code 100, SQLSTATE

@@ -21,9 +21,6 @@ public:
 
 private:
     static void* threadMain(void* run);
-    // Fills a failure of a thread operation with its origin.
-    static void failure(ZQRC& rc, int code, int secondary, ZQRC::domainType domain,
-                        const char* method);
 
     std::shared_ptr<Run> run_;  // the started thread's; null when there is no handle
     pthread_t handle_{};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ZQRC.h"
+#include "failure.h"
 #include "trace.h"
 
 // A detail line that begins "basert: ts =" (a blank before the equals sign).
@@ -18,11 +19,13 @@ inline long handleValue(const void* handle) {
     return static_cast<long>(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// Fills a failure: code, secondary code, domain and method name.
+// The failure of an operation on an object: code, secondary code, domain and
+// method name; a thread's failures name their origin too.
 inline void setFailure(ZQRC& rc, int code, int secondary, ZQRC::domainType domain,
-                       const char* method) {
-    rc.SetCode(code);
-    rc.SetSecondaryCode(secondary);
-    rc.SetDomain(domain);
-    rc.SetMethodName(method);
+                       const char* method, FailureOrigin origin = {}) {
+    fillFailure(rc, {.code = code,
+                     .secondary = secondary,
+                     .domain = domain,
+                     .method = method,
+                     .origin = origin});
 }

@@ -2,6 +2,7 @@
 // lock over the message list.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ZQMessageQ.h"
@@ -11,6 +12,16 @@
 inline constexpr std::u16string_view kPingPrefix = u"PING SEND TO ";
 inline constexpr std::u16string_view kStopText = u"STOP RECEIVING";
 inline constexpr std::u16string_view kNoticePrefix = u"PING ERROR ";
+
+// Logs, whatever the trace level, that a call on the queue's event failed:
+// "<method>: <call> != ZQ_OK".
+inline void logEventFailure(std::string_view method, std::string_view call) {
+    std::string text(method);
+    text += ": ";
+    text += call;
+    text += " != ZQ_OK";
+    traceDetail("ZQTrace: ts =", text);
+}
 
 // Holds the queue's mutex for a scope. A failure to take or give it back is
 // logged, whatever the trace level, as "<method>: mutex->Acquire != ZQ_OK"

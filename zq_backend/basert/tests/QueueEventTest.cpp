@@ -1,0 +1,93 @@
+// ZQMessageQ when its event cannot be set or reset: a reader gets the
+// failure, a purge returns it, and the receive thread logs it while the
+// message stays queued.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ZQMessageQ.h"
+#include "ZQNTEventSemaphore.h"
+#include "ZQNTFactory.h"
+#include "failure.h"
+#include "loopbackpeers.h"
+#include "testmessages.h"
+#include "zqcodes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An event that does its work but answers that setting or resetting failed.
+class FailingEvent : public ZQNTEventSemaphore {
+public:
+    using ZQNTEventSemaphore::ZQNTEventSemaphore;
+    ZQRC SetSignal() override {
+        (void)ZQNTEventSemaphore::SetSignal();  // the answer is replaced below
+        return failed("SetSignal");
+    }
+    ZQRC ResetSignal() override {
+        (void)ZQNTEventSemaphore::ResetSignal();  // the answer is replaced below
+        return failed("ResetSignal");
+    }
+
+private:
+    static ZQRC failed(const char* method) {
+        return makeFailure(
+            {.code = zqcode::kEventNotCreated, .domain = ZQRC::Windows, .method = method});
+    }
+};
+
+class FailingEventFactory : public ZQNTFactory {
+public:
+    ZQabsEventSemaphore* CreateEventSemaphore(const ZQSTRING& name) const override {
+        return new FailingEvent(name);
+    }
+};
+
+class QueueEventFailure : public testing::Test {
+protected:
+    void SetUp() override {
+        // The queue makes its event in its constructor.
+        ZQabsFactory* const platform = ZQabsFactory::ReplaceInstance(&factory_);
+        queue_ = std::make_unique<ZQMessageQ>();
+        ZQabsFactory::ReplaceInstance(platform);
+        ASSERT_EQ(queue_->Create(0, 16), 0);
+    }
+    // The purge that ends it resets the event as well.
+    void TearDown() override { EXPECT_EQ(queue_->Destroy(1), zqcode::kEventNotCreated); }
+
+    TransportEnvironment env_;
+    FailingEventFactory factory_;
+    std::unique_ptr<ZQMessageQ> queue_;
+};
+
+TEST_F(QueueEventFailure, AReaderThatCannotResetTheEventGetsTheFailure) {
+    TagMessage message;
+    EXPECT_EQ(queue_->Receive(message, 0), zqcode::kEventNotCreated) << "not a time-out";
+    EMSGTYPE type = ZQBaseMsg;
+    EXPECT_EQ(queue_->ReceiveType(type, 0), zqcode::kEventNotCreated);
+}
+
+TEST_F(QueueEventFailure, PurgeReturnsAFailedReset) {
+    EXPECT_EQ(queue_->Purge(ZQMessageQ::kAllMessages), zqcode::kEventNotCreated);
+}
+
+TEST_F(QueueEventFailure, AFailedSignalIsLoggedAndTheMessageKept) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(sendTo(*queue_, packMessage(7)), 0);
+    TagMessage message;
+    unsigned count = 0;
+    for (int i = 0; i < 6000 && count == 0; ++i) {
+        std::this_thread::sleep_for(5ms);  // the event that would tell is the one failing
+        ASSERT_EQ(queue_->Peek(message, 0, count), 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(message.tag, 7u);
+    EXPECT_NE(out.find("ZQMessageQ::ReceiveThread: SetSignal != ZQ_OK"), std::string::npos) << out;
+}
+
+}  // namespace
