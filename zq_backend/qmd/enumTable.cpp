@@ -222,7 +222,7 @@ enumTable* enumTable::getInstance() {
 void enumTable::resetForTests() {
     enumTable* table = getInstance();
     table->list_.clear();
-    table->createKVTTable();
+    (void)table->createKVTTable();  // a missing national text stays empty, as on first use
 }
 
 ZQRC enumTable::createKVTTable() {

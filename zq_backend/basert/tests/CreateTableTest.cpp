@@ -19,7 +19,7 @@ class ExecuteCreateTable : public ::testing::Test {
 protected:
     void TearDown() override {
         resetTraceLevels();
-        c.disconnect();
+        EXPECT_EQ(c.disconnect(), 0);
         ZQOdbc::free();
     }
 

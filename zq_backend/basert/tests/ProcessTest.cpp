@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,10 +227,37 @@ std::string withoutPrivilege(Body body) {
     return out;
 }
 
+// The probe copied into a folder of its own under /tmp that every account may
+// enter: the unprivileged child of withoutPrivilege may not reach the build
+// tree (a checkout in root's home, say).
+class PublicProbe {
+public:
+    PublicProbe() {
+        std::string pattern = "/tmp/zqprobe.XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        folder_ = pattern;
+        namespace fs = std::filesystem;
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        fs::copy_file(ZQ_PROBE_PATH, folder_ / "zq_probe");
+    }
+    ~PublicProbe() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::unique_ptr<ZQabsProcess> make() const {
+        return makeProcess("zq_probe", folder_.string(), "");
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
 TEST(ProcessLogonPrivilege, WithoutTheRightToChangeUserNothingStarts) {
     if (geteuid() != 0 && win::canChangeUser()) GTEST_SKIP() << "this process may change user";
-    const std::string seen = withoutPrivilege([] {
-        auto process = makeProbe("");
+    const PublicProbe probe;
+    const std::string seen = withoutPrivilege([&probe] {
+        auto process = probe.make();
         const ZQRC rc = process->StartProcess("zqagent", "agent-secret");
         const ZQRC again = process->StartProcess();  // not running: would start
         (void)process->TerminateProcess();  // ends whatever did start

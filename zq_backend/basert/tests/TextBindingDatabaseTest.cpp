@@ -27,7 +27,7 @@ protected:
         ASSERT_EQ(c.executeStmt(sql, 0), 0);
     }
     void TearDown() override {
-        c.disconnect();
+        EXPECT_EQ(c.disconnect(), 0);
         ZQOdbc::free();
     }
 

@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(c.executeStmt("CREATE TABLE " + table + " (v VARCHAR(40))", 0), 0);
     }
     void TearDown() override {
-        c.disconnect();
+        EXPECT_EQ(c.disconnect(), 0);
         ZQOdbc::free();
     }
 
