@@ -68,7 +68,7 @@ ZQAgentMessage typicalAgent() {
     }
     statement += " FROM SALES.ORDER_LINES WHERE SHIPPED > CURRENT DATE - 7 DAYS";
     if (m.SetSelectEditionData(statement, columns) != 0 ||
-        m.SetFetchAndInsertXData("INSERT INTO IWH.ORDER_LINES VALUES (?)", columns, 1, 1000) != 0)
+        m.SetFetchAndInsertXData("INSERT INTO RZT.ORDER_LINES VALUES (?)", columns, 1, 1000) != 0)
         std::abort();
     return m;
 }

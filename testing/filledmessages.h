@@ -122,7 +122,7 @@ inline ZQKernelMessage filledKernelMessage() {
     m.ScheduleMode = 1;
     m.Userid = "admin";
     m.Password = "s3cret";
-    m.Qualifier = "IWH";
+    m.Qualifier = "RZT";
     m.ControlDatabaseID = "ctl";
     ZQCfgParm parm;
     parm.CfgName = "TRACELVL";

@@ -117,7 +117,7 @@ ControlDatabase::ControlDatabase() : backend_(testBackend()) {
         addDataSource(name, {{"Driver", kSqliteDriver},
                              {"Database", ":memory:"},
                              {"ControlFile", file_}});
-        prefix_ = "IWH";
+        prefix_ = "RZT";
         return;
     }
     addDataSource(name, {{"Driver", kPostgresDriver},

@@ -209,7 +209,7 @@ protected:
 };
 
 TEST_F(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
-    const ZQRC rc = ZQConfiguration::init("NOSUCHDSN", "IWH", "u", "p", 1);
+    const ZQRC rc = ZQConfiguration::init("NOSUCHDSN", "RZT", "u", "p", 1);
     EXPECT_EQ(rc, 2009);
     EXPECT_EQ(rc.GetComment(), ZQSTRING("ZQConfiguration::init"));
     EXPECT_TRUE(ZQConfiguration::getPrefix().empty());
@@ -221,7 +221,7 @@ TEST_F(ConfigurationFailures, InitOfAnUnknownDataSourceFails) {
 TEST_F(ConfigurationFailures, StoreNewVariableReportsAFailedCommit) {
     zqtest::addDataSource("FAKECOMMIT1", {{"Driver", ZQ_FAKE_ODBC_DRIVER}});
     ASSERT_EQ(ZQOdbc::getEnv()->connections[0].connect("FAKECOMMIT1", "u", "p", 0), 0);
-    ASSERT_EQ(config().setValueString(COMP_QMD, "prefix", "IWH", ""), 0);
+    ASSERT_EQ(config().setValueString(COMP_QMD, "prefix", "RZT", ""), 0);
     ASSERT_EQ(config().setValueInt(COMP_RTK, "PORT", 11001, "p"), 0);
     const ZQRC rc = config().storeNewVariable(COMP_RTK, "PORT");
     EXPECT_EQ(rc, zqcode::kOdbcEndTransaction);

@@ -23,8 +23,8 @@ protected:
     static ZQIniFile filled() {
         ZQIniFile ini;
         ini.DatabaseName = "TBC_MD";
-        ini.Qualifier = "iwh";
-        ini.Userid = "db2admin";
+        ini.Qualifier = "rzt";
+        ini.Userid = "whadmin";
         ini.Password = u"p\u00e4ss w\u20acrd";  // odd length, non-ASCII
         ini.LogDirectory = "/var/log/zq";
         ini.InstanceName = "KVT";
@@ -64,8 +64,8 @@ TEST_F(IniFile, WriteThenReadRoundTrip) {
     ZQIniFile read;
     ASSERT_EQ(read.Read().GetCode(), 0);
     EXPECT_EQ(read.DatabaseName, ZQSTRING("TBC_MD"));
-    EXPECT_EQ(read.Qualifier, ZQSTRING("IWH"));
-    EXPECT_EQ(read.Userid, ZQSTRING("db2admin"));
+    EXPECT_EQ(read.Qualifier, ZQSTRING("RZT"));
+    EXPECT_EQ(read.Userid, ZQSTRING("whadmin"));
     EXPECT_EQ(read.Password, ZQSTRING(u"p\u00e4ss w\u20acrd"));
     EXPECT_TRUE(read.InstanceName.empty()) << "never read";
     EXPECT_EQ(read.GetLogDirectory(), setupLogDir()) << "from the log folder, not the stored value";

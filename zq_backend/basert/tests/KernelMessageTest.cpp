@@ -35,7 +35,7 @@ TEST(KernelMessage, EveryFieldPacksInWireOrderAndReadsBack) {
     part.list(sent.PrimaryKeyList);
     part.list(sent.ForeignKeyList);
     part.number(-1).number(2).number(3).number(1);
-    part.text("admin").text("s3cret").text("IWH").text("ctl");
+    part.text("admin").text("s3cret").text("RZT").text("ctl");
     part.list(sent.CfgParmList);
     part.text("8.1").text("P").number(4).number(1).text("ir").text("dr");
     part.list(sent.JRTableList);

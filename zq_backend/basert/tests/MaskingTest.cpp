@@ -45,15 +45,15 @@ protected:
 };
 
 TEST_F(CommandLine, HidesDeclaredSecretsAndConnectStrings) {
-    char a0[] = "hubserver", a1[] = "CTLDB", a2[] = "IWH", a3[] = "admin", a4[] = "S3cret!";
+    char a0[] = "hubserver", a1[] = "CTLDB", a2[] = "RZT", a3[] = "admin", a4[] = "S3cret!";
     char a5[] = "PWD=abc;";
     char* argv[] = {a0, a1, a2, a3, a4, a5, nullptr};
     protectCommandLineSecret(6, argv, 4);
-    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB IWH admin XNxxxx- PWD=xxx;");
+    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB RZT admin XNxxxx- PWD=xxx;");
     EXPECT_EQ(std::strlen(argv[4]), 0u) << "the argument memory is wiped";
     EXPECT_EQ(a4[6], '\0');
     protectCommandLineSecret(6, argv, 9);  // out of range: ignored
-    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB IWH admin XNxxxx- PWD=xxx;");
+    EXPECT_EQ(getProcessCommandLine().toAscii(), "hubserver CTLDB RZT admin XNxxxx- PWD=xxx;");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "ScratchFolder.h"
 #include "ZQNTProcess.h"
 #include "ZQabsFactory.h"
+#include "childprocess.h"
 #include "trace.h"
 
 namespace {
@@ -202,34 +202,9 @@ TEST(Process, UserWithoutPasswordOrPasswordWithoutUserRunsUnderTheCallersAccount
     }
 }
 
-// Runs body in a child process that has no right to change user (dropping
-// to nobody first when the test runs as root); returns what body wrote.
-template <class Body>
-std::string withoutPrivilege(Body body) {
-    int ends[2];
-    if (pipe(ends) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                               setuid(65534) != 0))
-            _exit(2);
-        const std::string out = body();
-        if (write(ends[1], out.data(), out.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string out;
-    char buf[1024];
-    for (ssize_t n; (n = read(ends[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    close(ends[0]);
-    waitpid(pid, nullptr, 0);
-    return out;
-}
-
 // The probe copied into a folder of its own under /tmp that every account may
-// enter: the unprivileged child of withoutPrivilege may not reach the build
-// tree (a checkout in root's home, say).
+// enter: the unprivileged program may not reach the build tree (a checkout in
+// root's home, say).
 class PublicProbe {
 public:
     PublicProbe() {
@@ -245,9 +220,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
-    std::unique_ptr<ZQabsProcess> make() const {
-        return makeProcess("zq_probe", folder_.string(), "");
-    }
+    std::string folder() const { return folder_.string(); }
 
 private:
     std::filesystem::path folder_;
@@ -256,20 +229,20 @@ private:
 TEST(ProcessLogonPrivilege, WithoutTheRightToChangeUserNothingStarts) {
     if (geteuid() != 0 && win::canChangeUser()) GTEST_SKIP() << "this process may change user";
     const PublicProbe probe;
-    const std::string seen = withoutPrivilege([&probe] {
-        auto process = probe.make();
-        const ZQRC rc = process->StartProcess("zqagent", "agent-secret");
-        const ZQRC again = process->StartProcess();  // not running: would start
-        (void)process->TerminateProcess();  // ends whatever did start
-        return std::to_string(rc.GetCode()) + "|" + std::to_string(rc.GetSecondaryCode()) + "|" +
-               std::to_string(rc.GetDomain()) + "|" + std::string(rc.GetMethodName().toAscii()) +
-               "|" + std::string(rc.GetComment().toAscii()) + "|" +
-               std::to_string(again.GetCode());
-    });
-    EXPECT_EQ(seen, "9002|" + std::to_string(EPERM) + "|0|ZQNTProcess::StartProcess|" +
-                        "AdjustTokenPrivileges()\nStarting a program under another account needs "
-                        "root or the capabilities CAP_SETUID and CAP_SETGID.\nProcess inactive "
-                        "???|0");
+    const zqtest::ScratchFolder scratch("zqprivilege");
+    win::ChildOptions options;
+    options.error = win::ChildStream::file(scratch.file("seen"), O_WRONLY | O_CREAT | O_TRUNC);
+    int error = 0;
+    const pid_t pid = win::spawnChild({ZQ_UNPRIVILEGED_START, probe.folder(), "zq_probe"}, options, error);
+    ASSERT_GT(pid, 0) << error;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(scratch.read("seen"),
+              "9002|" + std::to_string(EPERM) + "|0|ZQNTProcess::StartProcess|" +
+                  "AdjustTokenPrivileges()\nStarting a program under another account needs "
+                  "root or the capabilities CAP_SETUID and CAP_SETGID.\nProcess inactive "
+                  "???|0");
 }
 
 }  // namespace

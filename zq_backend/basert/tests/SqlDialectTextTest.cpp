@@ -10,7 +10,7 @@
 namespace {
 
 struct Dialects {
-    std::unique_ptr<SqlDialect> standard = SqlDialect::forDbms("DB2/LINUXX8664");
+    std::unique_ptr<SqlDialect> standard = SqlDialect::forDbms("KVT");
     std::unique_ptr<SqlDialect> sqlite = SqlDialect::forDbms("SQLite");
     std::unique_ptr<SqlDialect> postgres = SqlDialect::forDbms("PostgreSQL");
 };
@@ -30,7 +30,7 @@ TEST(SqlDialectNames, OnlyPlainIdentifiersPass) {
     const std::u16string longest(63, u'a'), tooLongForPostgres(64, u'a'), tooLong(129, u'a');
     struct Case { ZQSTRING name; bool standard, sqlite, postgres; };
     const Case cases[] = {
-        {"IWH", true, true, true},           {"_x1", true, true, true},
+        {"RZT", true, true, true},           {"_x1", true, true, true},
         {longest, true, true, true},         {tooLongForPostgres, true, true, false},
         {tooLong, false, false, false},      {"", false, false, false},
         {"1abc", false, false, false},       {"a b", false, false, false},
@@ -48,7 +48,7 @@ TEST(SqlDialectNames, OnlyPlainIdentifiersPass) {
 TEST(SqlDialectNames, RefusalIsAFailureRecordNamingTheName) {
     Dialects d;
     ZQSTRING sql = "unchanged";
-    const ZQRC rc = d.postgres->qualify("IWH", "t; DROP TABLE x", sql);
+    const ZQRC rc = d.postgres->qualify("RZT", "t; DROP TABLE x", sql);
     EXPECT_EQ(rc, 2012);
     EXPECT_EQ(rc.GetDomain(), ZQRC::ODBC);
     EXPECT_EQ(rc.GetSecondaryCode(), -113);
@@ -71,28 +71,28 @@ TEST(SqlDialectNames, ReservedWordsAreQuotedAsTheBackEndFoldsThem) {
         EXPECT_EQ(text(d.sqlite->column(c.name)), c.sqlite);
         EXPECT_EQ(text(d.postgres->column(c.name)), c.postgres);
         ZQSTRING sql;
-        ASSERT_EQ(d.postgres->qualify("IWH", c.name, sql), 0);
-        EXPECT_EQ(text(sql), std::string("IWH.") + c.postgres);
+        ASSERT_EQ(d.postgres->qualify("RZT", c.name, sql), 0);
+        EXPECT_EQ(text(sql), std::string("RZT.") + c.postgres);
     }
 }
 
 TEST(SqlDialectDefinitions, IndexFormsDiffer) {
     Dialects d;
     ZQSTRING sql;
-    ASSERT_EQ(d.standard->createIndex("IWH", "X1", "T", {"a", "order"}, true, sql), 0);
-    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX IWH.X1 ON IWH.T (a, \"ORDER\")");
-    ASSERT_EQ(d.sqlite->createIndex("IWH", "X1", "T", {"a"}, false, sql), 0);
-    EXPECT_EQ(text(sql), "CREATE INDEX IWH.X1 ON T (a)");
-    ASSERT_EQ(d.postgres->createIndex("IWH", "X1", "T", {"a"}, true, sql), 0);
-    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX X1 ON IWH.T (a)");
+    ASSERT_EQ(d.standard->createIndex("RZT", "X1", "T", {"a", "order"}, true, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX RZT.X1 ON RZT.T (a, \"ORDER\")");
+    ASSERT_EQ(d.sqlite->createIndex("RZT", "X1", "T", {"a"}, false, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE INDEX RZT.X1 ON T (a)");
+    ASSERT_EQ(d.postgres->createIndex("RZT", "X1", "T", {"a"}, true, sql), 0);
+    EXPECT_EQ(text(sql), "CREATE UNIQUE INDEX X1 ON RZT.T (a)");
     for (const SqlDialect* dialect : {d.standard.get(), d.sqlite.get(), d.postgres.get()}) {
-        ASSERT_EQ(dialect->dropIndex("IWH", "X1", sql), 0);
-        EXPECT_EQ(text(sql), "DROP INDEX IWH.X1");
+        ASSERT_EQ(dialect->dropIndex("RZT", "X1", sql), 0);
+        EXPECT_EQ(text(sql), "DROP INDEX RZT.X1");
     }
-    ASSERT_EQ(d.sqlite->references("IWH", "edition", "editionnumber", sql), 0);
+    ASSERT_EQ(d.sqlite->references("RZT", "edition", "editionnumber", sql), 0);
     EXPECT_EQ(text(sql), "REFERENCES edition (editionnumber)");
-    ASSERT_EQ(d.postgres->references("IWH", "edition", "editionnumber", sql), 0);
-    EXPECT_EQ(text(sql), "REFERENCES IWH.edition (editionnumber)");
+    ASSERT_EQ(d.postgres->references("RZT", "edition", "editionnumber", sql), 0);
+    EXPECT_EQ(text(sql), "REFERENCES RZT.edition (editionnumber)");
 }
 
 TEST(SqlDialectDefinitions, ColumnsAndClauses) {
@@ -114,9 +114,9 @@ TEST(SqlDialectDefinitions, ColumnsAndClauses) {
         EXPECT_TRUE(dialect->readOnlyClause().empty());
     }
     ZQSTRING sql;
-    ASSERT_EQ(d.postgres->createTable("IWH", "configuration", {name, count}, sql), 0);
+    ASSERT_EQ(d.postgres->createTable("RZT", "configuration", {name, count}, sql), 0);
     EXPECT_EQ(text(sql),
-              "CREATE TABLE IWH.configuration (name VARCHAR(20) NOT NULL, bvtype INTEGER NOT NULL "
+              "CREATE TABLE RZT.configuration (name VARCHAR(20) NOT NULL, bvtype INTEGER NOT NULL "
               "DEFAULT 0)");
 }
 
@@ -129,22 +129,22 @@ TEST(SqlDialectDefinitions, KeysAndReferencesFollowTheColumns) {
                            .references = "edition",
                            .referencedColumn = "editionnumber"};
     ASSERT_EQ(d.postgres->createTable(
-                  "IWH", "rel",
+                  "RZT", "rel",
                   {{.name = "id", .type = SqlType::Integer, .notNull = true, .primaryKey = true},
                    parent,
                    {.name = "name", .type = SqlType::Varchar, .length = 8}},
                   sql),
               0);
     EXPECT_EQ(text(sql),
-              "CREATE TABLE IWH.rel (id INTEGER NOT NULL, parent INTEGER NOT NULL REFERENCES "
-              "IWH.edition (editionnumber) ON DELETE CASCADE, name VARCHAR(8), PRIMARY KEY (id))");
-    ASSERT_EQ(d.sqlite->createTable("IWH", "rel", {parent}, sql), 0);
+              "CREATE TABLE RZT.rel (id INTEGER NOT NULL, parent INTEGER NOT NULL REFERENCES "
+              "RZT.edition (editionnumber) ON DELETE CASCADE, name VARCHAR(8), PRIMARY KEY (id))");
+    ASSERT_EQ(d.sqlite->createTable("RZT", "rel", {parent}, sql), 0);
     EXPECT_EQ(text(sql),
-              "CREATE TABLE IWH.rel (parent INTEGER NOT NULL REFERENCES edition (editionnumber) "
+              "CREATE TABLE RZT.rel (parent INTEGER NOT NULL REFERENCES edition (editionnumber) "
               "ON DELETE CASCADE)");
     // The referenced name passes the same check as every other name.
     EXPECT_EQ(d.postgres->createTable(
-                  "IWH", "rel",
+                  "RZT", "rel",
                   {{.name = "p",
                     .type = SqlType::Integer,
                     .references = "x;y",
@@ -172,8 +172,8 @@ TEST(SqlDialectErrorCodes, StatesAndDriverTextsBecomeTheEngineCodes) {
         {"HY000", 19, "UNIQUE constraint failed: t.a (19)", kSqlDuplicateKey},
         {"HY000", 1, "table t already exists (1)", kSqlObjectExists},
         {"42P07", 1, "relation \"t\" already exists", kSqlObjectExists},
-        {"HY000", 1, "no such table: iwh.nope (1)", kSqlObjectNotFound},
-        {"HY000", 1, "no such index: iwh.x (1)", kSqlObjectNotFound},
+        {"HY000", 1, "no such table: rzt.nope (1)", kSqlObjectNotFound},
+        {"HY000", 1, "no such index: rzt.x (1)", kSqlObjectNotFound},
         {"42P01", 1, "table \"nope\" does not exist", kSqlObjectNotFound},
         {"42704", 1, "index \"nope\" does not exist", kSqlObjectNotFound},
         {"HY000", 1, "no such column: nope (1)", kSqlColumnNotFound},

@@ -231,7 +231,7 @@ TEST_F(LogKindsTest, EventLogNeverShowsAConnectStringPassword) {
     alertOn(0);
     ZQLogMessage m = filledLogMessage(14);
     ZQRC rc = m.GetRC();
-    rc.SetZQMessage("DSN=IWH;UID=me;PWD=s3cret;");
+    rc.SetZQMessage("DSN=RZT;UID=me;PWD=s3cret;");
     rc.SetComment("connect PWD=s3cret");
     m.SetRC(rc);
     ASSERT_EQ(kinds_.ExtractLogAttrs(m, row_), 0);

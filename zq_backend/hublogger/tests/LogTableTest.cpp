@@ -18,21 +18,21 @@ using Rows = std::vector<std::vector<std::string>>;
 TEST(LogTableStatements, TextsOfTheThreeStatements) {
     const auto dialect = SqlDialect::forDbms("PostgreSQL");
     ZQSTRING sql;
-    ASSERT_EQ(LogTable::BuildMaxRecnumStatement(*dialect, "IWH", sql), 0);
-    EXPECT_EQ(sql.toAscii(), "SELECT MAX(MsgRecnum) FROM IWH.LogMsgs");
-    ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "IWH", 5001, 1000, sql), 0);
-    EXPECT_EQ(sql.toAscii(), "DELETE FROM IWH.LogMsgs WHERE MsgRecNum < 4001");
+    ASSERT_EQ(LogTable::BuildMaxRecnumStatement(*dialect, "RZT", sql), 0);
+    EXPECT_EQ(sql.toAscii(), "SELECT MAX(MsgRecnum) FROM RZT.LogMsgs");
+    ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "RZT", 5001, 1000, sql), 0);
+    EXPECT_EQ(sql.toAscii(), "DELETE FROM RZT.LogMsgs WHERE MsgRecNum < 4001");
     for (std::uint32_t next : {1u, 1000u}) {
-        ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "IWH", next, 1000, sql), 0);
+        ASSERT_EQ(LogTable::BuildPurgeStatement(*dialect, "RZT", next, 1000, sql), 0);
         EXPECT_TRUE(sql.empty()) << next;
     }
-    ASSERT_EQ(LogTable::BuildInsertStatement(*dialect, "IWH", sql), 0);
+    ASSERT_EQ(LogTable::BuildInsertStatement(*dialect, "RZT", sql), 0);
     const std::string insert = sql.toAscii();
-    EXPECT_TRUE(insert.starts_with("INSERT INTO IWH.LogMsgs(MsgRecnum, MsgType, MsgTimeStamp, ")) << insert;
+    EXPECT_TRUE(insert.starts_with("INSERT INTO RZT.LogMsgs(MsgRecnum, MsgType, MsgTimeStamp, ")) << insert;
     EXPECT_NE(insert.find(", ClStepTime, CLTotalTime, StepGroupType, ProcessName) VALUES (?,"), std::string::npos);
     EXPECT_EQ(std::count(insert.begin(), insert.end(), '?'), 42);
     // The qualifier is a name, never SQL.
-    EXPECT_EQ(LogTable::BuildInsertStatement(*dialect, "IWH.x; DROP TABLE y", sql), 2012);
+    EXPECT_EQ(LogTable::BuildInsertStatement(*dialect, "RZT.x; DROP TABLE y", sql), 2012);
 }
 
 class LogTableTest : public testing::Test {

@@ -27,18 +27,18 @@ TEST(LoggerCommandLine, FormsAndTheirValues) {
         unsigned purge;
     };
     const Case cases[] = {
-        {{"db", "IWH", "me", "pw"}, "db", "IWH", "me", "pw", 0},
-        {{"db", "IWH", "me", "pw", "250"}, "db", "IWH", "me", "pw", 250},
+        {{"db", "WHQ", "me", "pw"}, "db", "WHQ", "me", "pw", 0},
+        {{"db", "WHQ", "me", "pw", "250"}, "db", "WHQ", "me", "pw", 250},
         // Only a fifth and last argument is the purge count.
-        {{"db", "IWH", "me", "pw", "250", "x"}, "db", "IWH", "me", "pw", 0},
-        {{"db", "IWH", "me", "pw", "many"}, "db", "IWH", "me", "pw", 0},
-        {{"db", "IWH", "me", "pw", "0"}, "db", "IWH", "me", "pw", 0},
-        {{"db", "IWH", "me", "pw", "-7"}, "db", "IWH", "me", "pw", 0},
+        {{"db", "WHQ", "me", "pw", "250", "x"}, "db", "WHQ", "me", "pw", 0},
+        {{"db", "WHQ", "me", "pw", "many"}, "db", "WHQ", "me", "pw", 0},
+        {{"db", "WHQ", "me", "pw", "0"}, "db", "WHQ", "me", "pw", 0},
+        {{"db", "WHQ", "me", "pw", "-7"}, "db", "WHQ", "me", "pw", 0},
         {{"-dtestdb", "-Uuserid", "-Ppassword", "-Qzq"}, "testdb", "zq", "userid", "password", 0},
         {{"-g40", "-qQ", "-pP", "-uU", "-dD"}, "D", "Q", "U", "P", 40},
         {{"-dD", "-uU", "-pP", "-g0"}, "D", "RZT", "U", "P", 0},  // -q absent: "RZT"
-        {{"-dD", "-u", "-p", "-qIWH"}, "D", "IWH", "", "", 0},    // empty user and password
-        {{"-dD", "-uU", "-qIWH", "-g5"}, "D", "IWH", "U", "", 5}, // no -p
+        {{"-dD", "-u", "-p", "-qWHQ"}, "D", "WHQ", "", "", 0},    // empty user and password
+        {{"-dD", "-uU", "-qWHQ", "-g5"}, "D", "WHQ", "U", "", 5}, // no -p
     };
     for (const Case& c : cases) {
         LoggerParameters p;
@@ -58,7 +58,7 @@ TEST(LoggerCommandLine, FormsAndTheirValues) {
 TEST(LoggerCommandLine, RefusedLinesAreUsageErrors) {
     const Args refused[] = {
         {"-dD", "-uU", "-pP"},                              // three flags
-        {"db", "IWH", "me"},                                // three positional
+        {"db", "WHQ", "me"},                                // three positional
         {"?", "a", "b", "c"},                               // a question
         {"-dD", "-uU", "-pP", "-xX"},                       // unknown flag
         {"-dD", "-uU", "-pP", "plain"},                     // not a flag
@@ -77,11 +77,11 @@ TEST(LoggerCommandLine, ServiceStartParameters) {
     LoggerParameters p;
     ASSERT_EQ(ServiceArgs({"zqlogger"}, p), 0);
     EXPECT_TRUE(p.fromRegistry);
-    ASSERT_EQ(ServiceArgs({"zqlogger", "db", "IWH", "me", "pw", "ignored"}, p), 0);
+    ASSERT_EQ(ServiceArgs({"zqlogger", "db", "WHQ", "me", "pw", "ignored"}, p), 0);
     EXPECT_EQ(p.database, ZQSTRING("db"));
     EXPECT_EQ(p.password, ZQSTRING("pw"));
     EXPECT_EQ(p.purgeLimit, 0u);  // always from LOGPURGELIMIT
-    for (const Args& args : {Args{"zqlogger", "db"}, Args{"zqlogger", "db", "IWH", "me"}}) {
+    for (const Args& args : {Args{"zqlogger", "db"}, Args{"zqlogger", "db", "WHQ", "me"}}) {
         const ZQRC rc = ServiceArgs(args, p);
         EXPECT_EQ(rc, 9171);
         EXPECT_EQ(rc.token(0), ZQSTRING("zqlogger"));
@@ -89,7 +89,7 @@ TEST(LoggerCommandLine, ServiceStartParameters) {
 }
 
 TEST(LoggerCommandLine, PasswordArgumentsAreWiped) {
-    std::vector<std::string> storage = {"hublogger", "db", "IWH", "me", "s3cret", "10"};
+    std::vector<std::string> storage = {"hublogger", "db", "WHQ", "me", "s3cret", "10"};
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     protectPasswordArguments(static_cast<int>(argv.size()), argv.data());

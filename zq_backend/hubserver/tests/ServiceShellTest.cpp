@@ -117,11 +117,11 @@ TEST_F(ServiceShell, OnlyTheFirstShellIsTheServiceInstance) {
 
 TEST_F(ServiceShell, RunsTheWorkRoutineAndStopsOnTheStopControl) {
     ZQNTService service("zqshelltest", ZQNTService::kOwnProcess, recordWork);
-    std::future<ZQRC> started = startManaged(service, {"db", "IWH"});
+    std::future<ZQRC> started = startManaged(service, {"db", "RZT"});
     awaitWork();
     EXPECT_EQ(record_.argc, 3);
     EXPECT_EQ(record_.argv[0], "zqshelltest");
-    EXPECT_EQ(record_.argv[2], "IWH");
+    EXPECT_EQ(record_.argv[2], "RZT");
     EXPECT_FALSE(std::filesystem::exists(file(".args")));  // read once and removed
     EXPECT_EQ(std::getenv("ZQ_SERVICE_NAME"), nullptr);    // children do not inherit it
     EXPECT_TRUE(service.isRunning());
