@@ -118,6 +118,11 @@ ControlDatabase::ControlDatabase() : backend_(testBackend()) {
                              {"Database", ":memory:"},
                              {"ControlFile", file_}});
         prefix_ = "RZT";
+        // The driver ignores the log-on, but the tests pass one as on every
+        // back end, so that checks that a password is never written or shown
+        // look for a real one.
+        userId_ = "zqtest";
+        password_ = "sqlite-s3cret";
         return;
     }
     addDataSource(name, {{"Driver", kPostgresDriver},

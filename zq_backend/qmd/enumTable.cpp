@@ -6,6 +6,7 @@
 
 #include "ZQConfiguration.h"
 #include "ZQResolveMessage.h"
+#include "catalogue.h"
 #include "controlsql.h"
 #include "qmdtrace.h"
 #include "textbinding.h"
@@ -280,6 +281,10 @@ ZQSTRING enumTable::listNext(zqenum input_enumType, enumIterator& index) {
 }
 
 ZQSTRING enumTable::NLSLoadResString(long lResourceID) {
+    // The catalogue layer answers an unknown number (or a missing catalogue)
+    // with a text naming the number; callers store what this returns as
+    // configuration text, so such a number gives an empty text.
+    if (!kvt::hasMessage("kvttklt.mo", static_cast<int>(lResourceID))) return ZQSTRING();
     ZQResolveMessage resolver("kvttklt.mo");
     ZQSTRING text;
     if (resolver.ResolveEvent(static_cast<std::uint32_t>(lResourceID), text) != 0)

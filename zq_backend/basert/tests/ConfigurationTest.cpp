@@ -136,6 +136,9 @@ TEST_F(Configuration, StoreReplacesTheTableAndNeverWritesThePassword) {
         std::map<std::string, std::string> rows = table.texts();
         EXPECT_EQ(rows.size(), ZQConfiguration::getListAll().entries());
         EXPECT_EQ(rows["QMD/password"], "");
+        ASSERT_FALSE(db.password().empty());
+        for (const auto& [name, value] : rows)
+            EXPECT_EQ(value.find(db.password().toAscii()), std::string::npos) << name;
         EXPECT_EQ(rows["Log/LOGDIR"], "/var/log/zq \xc3\xa4");
         EXPECT_EQ(rows["NONE/X"], "");  // the unknown component is stored under its text
         ZQConfiguration::terminate();

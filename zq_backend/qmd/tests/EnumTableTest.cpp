@@ -176,6 +176,10 @@ TEST_F(EnumTable, MessageTextsComeFromTheMetadataCatalogue) {
     setenv("ZQ_MSG_DIR", folder.path().c_str(), 1);
     EXPECT_EQ(text(enumTable::NLSLoadResString(45053)), "Default warehouse user");
     EXPECT_EQ(text(enumTable::NLSLoadResString(45054)), "Gr\xc3\xbc\xc3\x9f");
+    EXPECT_EQ(text(enumTable::NLSLoadResString(45055)), "");  // a number the catalogue lacks
+    EXPECT_EQ(text(enumTable::NLSLoadResString(-1)), "");
+    setenv("ZQ_MSG_DIR", (folder.path() / "none").c_str(), 1);  // no catalogue at all
+    EXPECT_EQ(text(enumTable::NLSLoadResString(45053)), "");
     unsetenv("ZQ_MSG_DIR");
 }
 
