@@ -1,36 +1,45 @@
 // The cost of the persistence base: 10,000 small objects (a step with two
 // columns of its own) created, retrieved by id and updated through DIRBase,
 // against the same rows written, read and updated by raw prepared ODBC
-// statements, on one SQLite control file (unless ZQ_TEST_DB says otherwise).
-// Both paths commit every 1000 objects; SQLite does not wait for the disk.
-// The ratio of the two rates is printed at the end.
+// statements on one connection to an SQLite control file (unless ZQ_TEST_DB
+// says otherwise). Both sides commit every 1000 objects.
 //
-//   build/release/bench/bench_dirbase
-#include <benchmark/benchmark.h>
-
+// The two sides run in alternating rounds (DIRBase first in odd rounds, raw
+// ODBC first in even ones) so that neither gains from the other's warm-up or
+// from the machine's drift. On SQLite the connection runs with
+// synchronous = OFF, read back before the first round, so that neither
+// side waits for the disk. At the end: each operation's time on both sides,
+// DIRBase's rate as a share of raw ODBC's (the target is 0.67 or better),
+// and the statements DIRBase executes and prepares per object (raw ODBC
+// executes one per object and prepares none).
+//
+//   build/release/bench/bench_dirbase [rounds]
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "QmdDatabase.h"
+#include "StatementCache.h"
 #include "TestObjects.h"
-#include "benchratio.h"
+#include "ZQOdbcCursor.h"
 
 namespace {
 
 constexpr int kObjects = 10000;
 constexpr int kCommitEvery = 1000;
+constexpr double kTarget = 0.67;
+
+enum Operation { Create, Retrieve, Update, kOperations };
+constexpr const char* kOperationNames[kOperations] = {"create", "retrieve", "update"};
 
 qmdtest::QmdDatabase& database() {
-    static qmdtest::QmdDatabase* db = [] {
-        auto* d = new qmdtest::QmdDatabase();  // lives to the end of the process
-        if (d->database().backend() == zqtest::Backend::SQLite)
-            if (d->exec("PRAGMA " + d->prefix() + ".synchronous = OFF") != 0) std::abort();
-        return d;
-    }();
+    static qmdtest::QmdDatabase* db = new qmdtest::QmdDatabase();  // lives to the end of the process
     return *db;
 }
 
@@ -39,6 +48,30 @@ void check(const ZQRC& rc) {
         std::fprintf(stderr, "failed: %d %s\n", rc.GetCode(), rc.GetSystemMessage().toAscii().c_str());
         std::abort();
     }
+}
+
+// SQLite takes synchronous only outside a unit of work (inside one it is
+// ignored without a word): set with autocommit on, then read back.
+void settle() {
+    qmdtest::QmdDatabase& db = database();
+    if (db.database().backend() != zqtest::Backend::SQLite) {
+        std::printf("back end: PostgreSQL, server settings as they are\n");
+        return;
+    }
+    ZQOdbcConnect& c = db.connection();
+    check(c.commit());
+    check(c.connectOptionAuto());
+    check(db.exec("PRAGMA " + db.prefix() + ".synchronous = OFF"));
+    check(c.connectOptionManual());
+    const long long synchronous = db.number("PRAGMA " + db.prefix() + ".synchronous");
+    const auto mode = zqtest::queryRows(c, "PRAGMA " + db.prefix() + ".journal_mode");
+    std::printf("back end: SQLite, synchronous = %lld (0 is OFF), journal_mode = %s\n", synchronous,
+                mode.empty() ? "?" : mode[0][0].c_str());
+    if (synchronous != 0) {
+        std::fprintf(stderr, "synchronous = OFF did not take effect\n");
+        std::abort();
+    }
+    check(c.commit());
 }
 
 void commitEvery(int i) {
@@ -54,33 +87,62 @@ std::string objectName(int round, int i) {
     return "object " + std::to_string(round) + "." + std::to_string(i);
 }
 
-void BM_DirBase(benchmark::State& state) {
-    database();  // connected and configured before the first object
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        std::vector<DIRId> ids(kObjects);
-        for (int i = 0; i < kObjects; ++i) {
-            TestStep s;
-            check(s.setName(objectName(round, i)));
-            s.persistentFlag = 1;
-            s.contact = "a contact of some twenty characters";
-            check(s.create());
-            ids[i] = s.getDIRId();
-            commitEvery(i);
-        }
-        for (int i = 0; i < kObjects; ++i) {
-            TestStep s;
-            check(s.retrieveId(ids[i]));
-            s.contact = "changed";
-            check(s.update());
-            commitEvery(i);
-        }
-        state.PauseTiming();
-        emptyTable();
-        state.ResumeTiming();
+// What the process has executed and prepared so far, on any connection.
+struct Statements {
+    std::uint64_t executed = 0, prepared = 0;
+
+    static Statements now() {
+        return {ZQOdbcCursor::executeCount + ZQOdbcConnect::executeDirectCount,
+                database().connection().statementCache().counts().missed};
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    Statements operator-(const Statements& o) const {
+        return {executed - o.executed, prepared - o.prepared};
+    }
+    Statements& operator+=(const Statements& o) {
+        executed += o.executed;
+        prepared += o.prepared;
+        return *this;
+    }
+};
+
+// One side's times of the three operations, and the statements of each.
+struct Totals {
+    double seconds[kOperations] = {};
+    Statements statements[kOperations];
+};
+
+// Runs one operation over every object, timed, its statements counted.
+template <class Body>
+void measure(Totals& totals, Operation operation, Body body) {
+    const Statements before = Statements::now();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kObjects; ++i) {
+        body(i);
+        commitEvery(i);
+    }
+    totals.seconds[operation] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.statements[operation] += Statements::now() - before;
+}
+
+void dirBaseRound(int round, Totals& totals) {
+    std::vector<DIRId> ids(kObjects);
+    measure(totals, Create, [&](int i) {
+        TestStep s;
+        check(s.setName(objectName(round, i)));
+        s.persistentFlag = 1;
+        s.contact = "a contact of some twenty characters";
+        check(s.create());
+        ids[i] = s.getDIRId();
+    });
+    std::vector<std::unique_ptr<TestStep>> steps(kObjects);
+    measure(totals, Retrieve, [&](int i) {
+        steps[i] = std::make_unique<TestStep>();
+        check(steps[i]->retrieveId(ids[i]));
+    });
+    measure(totals, Update, [&](int i) {
+        steps[i]->contact = "changed";
+        check(steps[i]->update());
+    });
 }
 
 // One raw statement handle, prepared once.
@@ -94,6 +156,8 @@ public:
             std::abort();
     }
     ~RawStatement() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
     SQLHSTMT h() const { return h_; }
     void run() {
         if (!SQL_SUCCEEDED(SQLExecute(h_))) std::abort();
@@ -103,7 +167,7 @@ private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
 };
 
-// The values of one row, as both raw statements bind them.
+// The values of one row, as the raw statements bind them.
 struct RawRow {
     char id[11] = {};
     char updatedBy[129] = "";
@@ -135,7 +199,13 @@ struct RawRow {
     }
 };
 
-void BM_RawOdbc(benchmark::State& state) {
+// What the raw retrieval keeps of a row for the update: its name and stamp.
+struct RawRead {
+    char name[81];
+    SQL_TIMESTAMP_STRUCT stamp;
+};
+
+void rawRound(int round, Totals& totals) {
     const ZQSTRING table = database().table("BusinessView");
     RawStatement insert("INSERT INTO " + table +
                         " (rztid, updated_by, update_ts, name, short_description, persistentFlag,"
@@ -162,44 +232,73 @@ void BM_RawOdbc(benchmark::State& state) {
     row.bindText(update.h(), 7, row.id, 10);
     row.bindStamp(update.h(), 8, &row.oldStamp);
 
-    int round = 0;
-    unsigned long nextId = 1000000;
-    for (auto _ : state) {
-        ++round;
-        const unsigned long first = nextId;
-        for (int i = 0; i < kObjects; ++i) {
-            std::snprintf(row.id, sizeof row.id, "%010lu", nextId++);
-            std::snprintf(row.name, sizeof row.name, "%s", objectName(round, i).c_str());
-            std::strcpy(row.contact, "a contact of some twenty characters");
-            TimeStamp().toOdbc(row.stamp);
-            insert.run();
-            commitEvery(i);
-        }
-        for (int i = 0; i < kObjects; ++i) {
-            std::snprintf(row.id, sizeof row.id, "%010lu", first + i);
-            select.run();
-            if (SQLFetch(select.h()) != SQL_SUCCESS) std::abort();
-            SQLFreeStmt(select.h(), SQL_CLOSE);
-            std::strcpy(row.contact, "changed");
-            TimeStamp().toOdbc(row.stamp);
-            update.run();  // where the stamp is the one just read
-            commitEvery(i);
-        }
-        state.PauseTiming();
-        emptyTable();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    auto setId = [&](int i) {
+        std::snprintf(row.id, sizeof row.id, "%010u", 1000000u + static_cast<unsigned>(i) % kObjects);
+    };
+    measure(totals, Create, [&](int i) {
+        setId(i);
+        std::snprintf(row.name, sizeof row.name, "%s", objectName(round, i).c_str());
+        std::strcpy(row.contact, "a contact of some twenty characters");
+        TimeStamp().toOdbc(row.stamp);
+        insert.run();
+    });
+    std::vector<RawRead> read(kObjects);
+    measure(totals, Retrieve, [&](int i) {
+        setId(i);
+        select.run();
+        if (SQLFetch(select.h()) != SQL_SUCCESS) std::abort();
+        SQLFreeStmt(select.h(), SQL_CLOSE);
+        std::memcpy(read[i].name, row.name, sizeof row.name);
+        read[i].stamp = row.oldStamp;
+    });
+    measure(totals, Update, [&](int i) {
+        setId(i);
+        std::memcpy(row.name, read[i].name, sizeof row.name);
+        row.oldStamp = read[i].stamp;
+        std::strcpy(row.contact, "changed");
+        TimeStamp().toOdbc(row.stamp);
+        update.run();  // where the stamp is the one just read
+    });
 }
 
-BENCHMARK(BM_DirBase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawOdbc)->Unit(benchmark::kMillisecond)->Iterations(3);
+void report(const Totals& dirBase, const Totals& raw, int rounds) {
+    const double objects = static_cast<double>(kObjects) * rounds;
+    std::printf("\n%-9s %12s %12s %8s %9s %10s %9s\n", "", "DIRBase ms", "raw ms", "ratio",
+                "target", "executed", "prepared");
+    for (int op = 0; op < kOperations; ++op) {
+        const double ratio = raw.seconds[op] / dirBase.seconds[op];
+        std::printf("%-9s %12.1f %12.1f %8.3f %9s %10.2f %9.4f\n", kOperationNames[op],
+                    1000 * dirBase.seconds[op] / rounds, 1000 * raw.seconds[op] / rounds, ratio,
+                    ratio >= kTarget ? "met" : "missed",
+                    static_cast<double>(dirBase.statements[op].executed) / objects,
+                    static_cast<double>(dirBase.statements[op].prepared) / objects);
+    }
+    std::printf("(times per round of %d objects; ratio: DIRBase's rate as a share of raw ODBC's,"
+                " target %.2f; executed and prepared: DIRBase's statements per object, raw ODBC"
+                " executes 1.00 and prepares 0 per object)\n",
+                kObjects, kTarget);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return zqtest::runWithRatios(
-        argc, argv,
-        {{"DIRBase against raw ODBC, objects created, retrieved and updated", {"BM_DirBase/iterations:3"},
-          {"BM_RawOdbc/iterations:3"}}});
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 6;
+    if (rounds < 1) {
+        std::fprintf(stderr, "usage: bench_dirbase [rounds]\n");
+        return 1;
+    }
+    settle();
+    Totals dirBase, raw;
+    for (int round = 1; round <= rounds; ++round) {
+        for (bool dirBaseTurn : {round % 2 == 1, round % 2 == 0}) {
+            if (dirBaseTurn)
+                dirBaseRound(round, dirBase);
+            else
+                rawRound(round, raw);
+            emptyTable();
+        }
+        std::printf("round %d of %d done\n", round, rounds);
+    }
+    report(dirBase, raw, rounds);
+    return 0;
 }

@@ -46,10 +46,12 @@ inline std::vector<std::vector<std::string>> queryRows(ZQOdbcConnect& connection
     cursor.connection = &connection;
     std::vector<std::vector<std::string>> rows;
     if (cursor.prepare(sql) != 0) return rows;
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(cursor.hstmt, &columns);
+    SQLSMALLINT columns = -1;
     ZQRC rc;
     while (cursor.fetch(rc) == 1) {
+        // Asked once the statement has run: a prepared statement taken again
+        // from the connection's cache need not tell its columns before.
+        if (columns < 0) SQLNumResultCols(cursor.hstmt, &columns);
         std::vector<std::string> row;
         for (SQLSMALLINT c = 1; c <= columns; ++c) row.push_back(columnText(cursor, static_cast<SQLUSMALLINT>(c)));
         rows.push_back(std::move(row));

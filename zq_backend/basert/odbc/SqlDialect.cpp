@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "PostgresDialect.h"
@@ -31,11 +32,18 @@ constexpr std::string_view kReserved[] = {
     "WHERE", "WINDOW", "WITH",
 };
 
+// Asked for every name of every generated statement: upper-cased in place,
+// without an allocation. Reserved words are short and plain ASCII.
 bool isReserved(const ZQSTRING& name) {
-    ZQSTRING upper(name);
-    upper.toUpper();
-    const std::string key = upper.toAscii();
-    return std::binary_search(std::begin(kReserved), std::end(kReserved), std::string_view(key));
+    char upper[32];
+    if (name.size() >= sizeof upper) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c > 0x7f) return false;
+        upper[i] = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+    }
+    return std::binary_search(std::begin(kReserved), std::end(kReserved),
+                              std::string_view(upper, name.size()));
 }
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }

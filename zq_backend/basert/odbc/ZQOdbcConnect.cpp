@@ -3,6 +3,7 @@
 #include <sqlext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ZQOdbc.h"
@@ -25,7 +26,11 @@ ZQabsMutexSemaphore* newLock() {
     return ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING());
 }
 
+std::atomic<std::uint64_t> lastSession{0};
+
 }  // namespace
+
+std::atomic<std::uint32_t> ZQOdbcConnect::executeDirectCount{0};
 
 ZQOdbcConnect::ZQOdbcConnect() {
     for (int i = 0; i < kCursors; ++i) {
@@ -36,9 +41,31 @@ ZQOdbcConnect::ZQOdbcConnect() {
 }
 
 ZQOdbcConnect::~ZQOdbcConnect() {
-    if (state_ != Nothing) (void)disconnect();  // a destructor cannot report
+    if (state_ != Nothing && disconnect() != 0) abandon();
+    // No cursor may reach this connection, or its locks, any more.
+    for (ZQOdbcCursor* c : known_) {
+        c->knownTo_ = nullptr;
+        if (c->connection == this) c->connection = nullptr;
+    }
     for (ZQabsMutexSemaphore* lock : cursorLocks_) delete lock;
     delete statementLock_;
+}
+
+// What a disconnect that failed part-way left: every statement, freed
+// without the locks, the session, whose open work is rolled back as ending
+// a session does, and the handle. Nothing can be reported any more.
+void ZQOdbcConnect::abandon() {
+    for (SQLHSTMT h : takeStatements()) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    for (SQLHSTMT h : statements_.clear()) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    if (state_ == StatementAllocated) SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
+    if (state_ >= Connected) {
+        noteRollback();
+        SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_ROLLBACK);
+        SQLDisconnect(hdbc_);
+        for (int fd : claimFiles_) close(fd);
+    }
+    if (state_ >= HandleAllocated) SQLFreeHandle(SQL_HANDLE_DBC, hdbc_);
+    state_ = Nothing;
 }
 
 ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
@@ -60,6 +87,7 @@ ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
     // failure, and a failure without any diagnostic is no success.
     if (!SQL_SUCCEEDED(lastRc_)) return connectFailure(database, userId);
     state_ = Connected;
+    session_ = lastSession.fetch_add(1, std::memory_order_relaxed) + 1;
     dataSource_ = database;
     return startSession(database);
 }
@@ -121,11 +149,19 @@ ZQRC ZQOdbcConnect::disconnect() {
     }
     for (ZQOdbcCursor& c : cursors)
         if (ZQRC rc = c.free(); rc != 0) return rc.AddComment("From ZQOdbcConnect::disconnect");
+    // The idle statements and those that cursors of callers still hold: the
+    // driver would drop them, but SQLite's refuses to disconnect while any is
+    // left.
+    std::vector<SQLHSTMT> left = statements_.clear();
+    for (SQLHSTMT h : takeStatements()) left.push_back(h);
+    if (ZQRC rc = dropStatements(left); rc != 0)
+        return rc.AddComment("From ZQOdbcConnect::disconnect");
     if (state_ == Connected) {
         lastRc_ = SQLDisconnect(hdbc_);
         if (lastRc_ != SQL_SUCCESS)
             return getRetcode("ZQOdbcConnect::disconnect", zqcode::kOdbcDisconnect, nullptr, {},
                               {});
+        session_ = 0;
         state_ = HandleAllocated;
         dialect_.reset();
         openSchemas_.clear();
@@ -142,6 +178,7 @@ ZQRC ZQOdbcConnect::disconnect() {
 }
 
 ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
+    executeDirectCount.fetch_add(1, std::memory_order_relaxed);
     const RWCString sql = statement.toAscii();
     if (traceLevel(COMP_ZQODBC) > 0)
         std::printf("------------ Executing:\n%s\n", sql.c_str());
@@ -169,6 +206,10 @@ ZQRC ZQOdbcConnect::executeCreateTable(const ZQSTRING& statement) {
 
 ZQRC ZQOdbcConnect::endTransaction(SQLSMALLINT completion, const char* method) {
     lastRc_ = SQLEndTran(SQL_HANDLE_DBC, hdbc_, completion);
+    // A rollback counts also when it failed: what it should have undone may be gone.
+    if (completion == SQL_ROLLBACK) noteRollback();
+    if (lastRc_ == SQL_SUCCESS && completion == SQL_COMMIT)
+        commits_.fetch_add(1, std::memory_order_relaxed);
     if (lastRc_ == SQL_SUCCESS) return ZQRC();
     return getRetcode(method, zqcode::kOdbcEndTransaction, nullptr, {}, {});
 }
@@ -246,4 +287,42 @@ ZQRC ZQOdbcConnect::claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resou
     const ZQRC rc = claimBackEndResource(*this, prefix, resource, claimed, lockFile);
     if (lockFile >= 0) claimFiles_.push_back(lockFile);
     return rc;
+}
+
+void ZQOdbcConnect::know(ZQOdbcCursor* cursor) {
+    std::lock_guard<std::mutex> lock(knownMutex_);
+    known_.push_back(cursor);
+}
+
+void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
+    std::lock_guard<std::mutex> lock(knownMutex_);
+    const auto found = std::find(known_.begin(), known_.end(), cursor);
+    if (found == known_.end()) return;
+    *found = known_.back();
+    known_.pop_back();
+}
+
+ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, const ZQSTRING& text) {
+    const SQLHSTMT pushedOut = statements_.give(handle, text);
+    return pushedOut == SQL_NULL_HSTMT ? ZQRC() : dropStatements({pushedOut});
+}
+
+ZQRC ZQOdbcConnect::dropStatements(const std::vector<SQLHSTMT>& handles) {
+    if (handles.empty()) return ZQRC();
+    ZQRC rc = statementLock_->Acquire();
+    // A failing drop is not reported: the handle is gone either way.
+    for (SQLHSTMT h : handles) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    if (rc == 0) rc = statementLock_->Release();
+    return rc;
+}
+
+std::vector<SQLHSTMT> ZQOdbcConnect::takeStatements() {
+    std::lock_guard<std::mutex> lock(knownMutex_);
+    std::vector<SQLHSTMT> taken;
+    for (ZQOdbcCursor* c : known_) {
+        if (c->state == ZQOdbcCursor::None) continue;
+        taken.push_back(c->hstmt);
+        c->detach();
+    }
+    return taken;
 }

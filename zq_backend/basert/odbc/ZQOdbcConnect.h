@@ -10,15 +10,26 @@
 // from the CLI carry the engine's SQL code as secondary code, the real
 // SQLSTATE and the driver's text. connect, disconnect, executeStmt and the
 // transaction calls take no lock: callers serialise their use of a connection.
+//
+// The connection keeps the prepared statements that its cursors gave back
+// (StatementCache.h) and knows every cursor that took one of its
+// statements: a disconnect frees the cache and the statements those cursors
+// still hold (the cursors are back at None), and a connection that goes
+// away, also when its disconnect failed part-way, frees what is left and
+// leaves no cursor pointing at it.
 #pragma once
 
 #include <sql.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
 #include "SqlDialect.h"
+#include "StatementCache.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -90,12 +101,41 @@ public:
     // The data source of the last connect.
     const ZQSTRING& dataSource() const { return dataSource_; }
 
+    // The idle prepared statements of this connection.
+    const StatementCache& statementCache() const { return statements_; }
+    // A number of the process for this connection's current session: a new
+    // one at every connect that succeeds, 0 while not connected. What is
+    // kept for a session elsewhere is kept under it.
+    std::uint64_t session() const { return session_; }
+    // Ends of units of work on this connection: commits that succeeded, and
+    // rollbacks tried (whole, or to a savepoint: Savepoint.h).
+    std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
+    std::uint64_t rollbacks() const { return rollbacks_.load(std::memory_order_relaxed); }
+    // Statements run directly (executeStmt) through any connection of the process.
+    static std::atomic<std::uint32_t> executeDirectCount;
+
     SQLHDBC handle() const { return hdbc_; }
     int state() const { return state_; }
     ZQOdbcCursor cursors[kCursors];
 
 private:
     friend class ZQOdbcCursor;
+    friend class Savepoint;
+
+    // The cursors that took a statement of this connection and still exist.
+    void know(ZQOdbcCursor* cursor);
+    void forget(ZQOdbcCursor* cursor);
+    // A prepared statement back into the cache; the one it pushes out is dropped.
+    ZQRC keepStatement(SQLHSTMT handle, const ZQSTRING& text);
+    // Frees statement handles that no cursor holds, under the statement
+    // lock; they are freed also when the lock fails (its failure is
+    // returned), so that none is lost.
+    ZQRC dropStatements(const std::vector<SQLHSTMT>& handles);
+    // Leaves every known cursor at None and returns the statements they held.
+    std::vector<SQLHSTMT> takeStatements();
+    // The destructor's end of a disconnect that failed part-way.
+    void abandon();
+    void noteRollback() { rollbacks_.fetch_add(1, std::memory_order_relaxed); }
 
     ZQRC connectFailure(const ZQSTRING& database, const ZQSTRING& userId);
     ZQRC startSession(const ZQSTRING& database);
@@ -113,4 +153,9 @@ private:
     std::set<ZQSTRING> openSchemas_;
     std::vector<int> claimFiles_;  // lock files that hold claims, closed at disconnect
     ZQSTRING dataSource_;
+    StatementCache statements_;
+    std::mutex knownMutex_;
+    std::vector<ZQOdbcCursor*> known_;
+    std::uint64_t session_ = 0;
+    std::atomic<std::uint64_t> commits_{0}, rollbacks_{0};
 };

@@ -21,16 +21,11 @@ constexpr int kNativeDatabaseWarning = 437;
 
 bool isNoDataState(const ZQRC& rc) { return rc.GetSQLState() == ZQSTRING("02000"); }
 
-// Whether two statement texts are the same; asked at every reopening, so by
-// whole memory blocks rather than unit by unit.
-bool sameText(const ZQSTRING& a, const ZQSTRING& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
 }  // namespace
 
 ZQOdbcCursor::~ZQOdbcCursor() {
     if (state != None) (void)free();  // a destructor cannot report
+    if (knownTo_) knownTo_->forget(this);
 }
 
 ZQRC ZQOdbcCursor::testConnect() const {
@@ -56,12 +51,29 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
     if (rc != 0) return rc.AddComment(comment);
     lastReturnCode = SQLAllocHandle(SQL_HANDLE_STMT, connection->hdbc_, &hstmt);
     rc = connection->statementLock_->Release();
-    if (rc != 0) return rc.AddComment(comment);
     if (!SQL_SUCCEEDED(lastReturnCode)) {
         hstmt = SQL_NULL_HSTMT;
+        if (rc != 0) return rc.AddComment(comment);
         return getRetcode(allocMethod, zqcode::kOdbcStatementHandle, nullptr, statement, {});
     }
+    // Known to the connection before the lock's result counts, so that the
+    // handle is never lost.
+    makeKnown();
     state = Allocated;
+    if (rc != 0) return rc.AddComment(comment);
+    return ZQRC();
+}
+
+ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
+                          bool rowSets) {
+    const SQLHSTMT cached = rowSets ? SQL_NULL_HSTMT : connection->statements_.take(statement);
+    rowSets_ = rowSets;
+    if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
+    hstmt = cached;
+    prepared_ = statement;
+    changesRows_ = isSearchedChange(statement);
+    makeKnown();
+    state = Prepared;
     return ZQRC();
 }
 
@@ -92,18 +104,22 @@ ZQRC ZQOdbcCursor::prepareText(const char* method, const ZQSTRING& statement, bo
     return ZQRC();
 }
 
-// The steps that prepare and prepareArray share: allocate a handle, close an
-// open result, give up a different text. The cursor ends Allocated when the
+// The steps that prepare and prepareArray share: give up a statement of
+// another text, take one of this text (from the connection's cache, else a
+// new handle), close an open result. The cursor ends Allocated when the
 // statement must be prepared, Prepared when it holds it already. False with
-// the failure in rc otherwise. (Reopening runs once per execution of every
+// the failure in rc otherwise. (This runs once per execution of every
 // repeated statement: no record is made on the way unless something fails.)
 bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQSTRING& statement,
-                         ZQRC& rc) {
+                         bool rowSets, ZQRC& rc) {
     if (!connection) {
         rc = testConnect().AddComment("From " + ZQSTRING(method) + " - stmt=" + statement);
         return false;
     }
-    if (state == None && (rc = allocate(method, allocMethod, statement)) != 0) return false;
+    if (state >= Prepared && !StatementCache::sameText(statement, prepared_) &&
+        (rc = free()) != 0)
+        return false;
+    if (state == None && (rc = obtain(method, allocMethod, statement, rowSets)) != 0) return false;
     if (state == Open) {
         lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
         if (lastReturnCode != SQL_SUCCESS) {
@@ -112,19 +128,13 @@ bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQST
         }
         state = Prepared;
     }
-    if (state == Prepared && !sameText(statement, prepared_)) {
-        // Another statement: the caller binds its markers and columns anew.
-        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
-        SQLFreeStmt(hstmt, SQL_UNBIND);
-        state = Allocated;
-    }
     return true;
 }
 
 ZQRC ZQOdbcCursor::prepare(const ZQSTRING& statement) {
     static constexpr const char* kMethod = "ZQOdbcCursor::prepare";
     ZQRC rc;
-    if (ready(kMethod, "ZQOdbcConnect::prepare", statement, rc) && state == Allocated)
+    if (ready(kMethod, "ZQOdbcConnect::prepare", statement, false, rc) && state == Allocated)
         rc = prepareText(kMethod, statement, false);
     return rc;
 }
@@ -133,7 +143,7 @@ ZQRC ZQOdbcCursor::prepareArray(const ZQSTRING& statement, unsigned long rowSetS
                                 unsigned long bindType) {
     static constexpr const char* kMethod = "ZQOdbcCursor::prepareArray";
     ZQRC rc;
-    if (!ready(kMethod, "ZQOdbcConnect::prepareArray", statement, rc) || state != Allocated)
+    if (!ready(kMethod, "ZQOdbcConnect::prepareArray", statement, true, rc) || state != Allocated)
         return rc;
     lastReturnCode = SQLSetStmtAttr(hstmt, SQL_ATTR_ROW_ARRAY_SIZE,
                                     reinterpret_cast<SQLPOINTER>(rowSetSize), 0);
@@ -256,18 +266,43 @@ int ZQOdbcCursor::fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& 
     }
 }
 
+bool ZQOdbcCursor::reusable() const {
+    return !rowSets_ && (state == Prepared || state == Open);
+}
+
 ZQRC ZQOdbcCursor::free() {
     if (state == None) return ZQRC();
-    ZQRC rc = connection->statementLock_->Acquire();
-    if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
-    lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
-    rc = connection->statementLock_->Release();
-    if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
-    // A failing drop is not reported: the handle is gone either way.
+    ZQRC rc;
+    if (reusable()) {
+        // The next cursor of this text binds its own buffers.
+        if (state == Open) SQLFreeStmt(hstmt, SQL_CLOSE);
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
+        SQLFreeStmt(hstmt, SQL_UNBIND);
+        rc = connection->keepStatement(hstmt, prepared_);
+    } else {
+        // Dropped under the statement lock; without it the cursor keeps its statement.
+        rc = connection->statementLock_->Acquire();
+        if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
+        lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);  // a failing drop is not reported
+        rc = connection->statementLock_->Release();
+    }
+    detach();
+    if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
+    return rc;
+}
+
+void ZQOdbcCursor::detach() {
     hstmt = SQL_NULL_HSTMT;
     state = None;
     prepared_.clear();
-    return ZQRC();
+    rowSets_ = false;
+}
+
+void ZQOdbcCursor::makeKnown() {
+    if (knownTo_ == connection) return;
+    if (knownTo_) knownTo_->forget(this);  // the caller gave it another connection
+    connection->know(this);
+    knownTo_ = connection;
 }
 
 ZQRC ZQOdbcCursor::getRetcode(const ZQSTRING& method, unsigned code, const ZQSTRING& token1,

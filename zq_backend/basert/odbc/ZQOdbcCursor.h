@@ -5,6 +5,16 @@
 // values; preparing another text prepares that text. Failures are ZQRC records
 // in domain ODBC, codes 2001-2019, whose secondary code is the engine's SQL
 // code (see sqlerrors.h). A cursor is used by one thread at a time.
+//
+// Statements come from the connection's cache (StatementCache.h): a prepare
+// takes an idle statement of the same text when the connection has one, and
+// free (or a prepare of another text) gives the statement back, unbound,
+// instead of dropping it. Statements prepared for row sets are never shared.
+// A connection that disconnects or goes away takes its statements from the
+// cursors that still hold one, which are then back at None; a cursor whose
+// connection went away has no connection (prepare fails with 2002). To that
+// end a cursor is known to the connection of its statements from its first
+// statement until the cursor or the connection goes away.
 #pragma once
 
 #include <sql.h>
@@ -58,7 +68,8 @@ public:
     // The next row set; rowsFetched receives the number of rows in it.
     int fetchArray(ZQRC& rc, unsigned long rowSetSize, unsigned long& rowsFetched);
 
-    // Drops the statement handle; the cursor is back at None.
+    // Gives the statement back to the connection's cache, or drops it; the
+    // cursor is back at None.
     ZQRC free();
 
     // Diagnostics of this cursor's last call, read from its statement or the
@@ -77,13 +88,27 @@ public:
     static std::atomic<std::uint32_t> executeCount;
 
 private:
+    friend class ZQOdbcConnect;
+
     ZQRC allocate(const char* method, const char* allocMethod, const ZQSTRING& statement);
-    bool ready(const char* method, const char* allocMethod, const ZQSTRING& statement, ZQRC& rc);
+    // A statement for the text: the cached one, else a new handle.
+    ZQRC obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
+                bool rowSets);
+    bool ready(const char* method, const char* allocMethod, const ZQSTRING& statement,
+               bool rowSets, ZQRC& rc);
     ZQRC prepareText(const char* method, const ZQSTRING& statement, bool rowSets);
     ZQRC run(const char* method, bool ignoreNoData);
     SQLRETURN executeCounted();
     bool warningIsNoData(ZQRC& rc, int code, const char* method);
+    // Whether the statement may serve another cursor: prepared, one row at a time.
+    bool reusable() const;
+    // Back at None without the statement, which the connection took.
+    void detach();
+    // Known to the connection whose statement it takes.
+    void makeKnown();
 
     ZQSTRING prepared_;             // the text the statement handle holds
     bool changesRows_ = false;      // an UPDATE or DELETE
+    bool rowSets_ = false;          // prepared by prepareArray
+    ZQOdbcConnect* knownTo_ = nullptr;  // the connection that knows this cursor
 };

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "ControlDatabase.h"
 #include "ZQOdbc.h"
+#include "failingmutex.h"
 #include "sqlerrors.h"
 
 namespace {
@@ -209,6 +211,56 @@ TEST_F(OdbcConnect, InformationOfAnUnconnectedConnectionFailsWith2005) {
     EXPECT_TRUE(rc.GetHostname().empty());
     EXPECT_TRUE(c.getDBVersion(rc).empty());
     EXPECT_EQ(rc.GetMethodName(), ZQSTRING("ZQOdbcConnect::getDBVersion"));
+}
+
+// A connection that goes away frees the statements of the cursors that
+// outlive it, also when its disconnect fails part-way, and leaves them
+// without a connection: they touch nothing of it later (asan watches).
+TEST_F(OdbcConnect, CursorsOutlivingTheirConnectionTouchNothingOfIt) {
+    ZQOdbcCursor outliving;  // goes away after the connection
+    auto c = std::make_unique<ZQOdbcConnect>();
+    ASSERT_EQ(db.connect(*c), 0);
+    createTable(*c);
+    ASSERT_EQ(c->connectOptionManual(), 0);
+    outliving.connection = c.get();
+    ASSERT_EQ(outliving.prepare("SELECT v FROM " + table()), 0);
+    // Work left open in the unit of work: SQLite's driver then refuses to disconnect.
+    ASSERT_EQ(c->executeStmt("INSERT INTO " + table() + " (k, v) VALUES (1, 'x')", 0), 0);
+    if (db.backend() == Backend::SQLite) {
+        EXPECT_NE(c->disconnect(), 0);
+        EXPECT_EQ(outliving.state, ZQOdbcCursor::None);  // its statement was taken all the same
+        ASSERT_EQ(outliving.prepare("SELECT v FROM " + table()), 0);
+    }
+    c.reset();
+    EXPECT_EQ(outliving.connection, nullptr);
+    EXPECT_EQ(outliving.state, ZQOdbcCursor::None);
+    EXPECT_EQ(outliving.prepare("SELECT 1"), 2002);
+}
+
+TEST_F(OdbcConnect, ADisconnectStoppedByALockFailureLeavesNoCursorOnTheLockGone) {
+    zqtest::FailingMutexFactory factory;  // its mutexes go with the connection
+    ZQOdbcCursor outliving;
+    std::unique_ptr<ZQOdbcConnect> c;
+    {
+        zqtest::ReplacedFactory replaced(factory);
+        c = std::make_unique<ZQOdbcConnect>();
+    }
+    ASSERT_EQ(db.connect(*c), 0);
+    createTable(*c);
+    // Row-set statements are dropped, not kept, when they are freed: that needs the lock.
+    ZQRC rc;
+    ZQOdbcCursor* numbered = c->getCursor(3, rc);
+    ASSERT_NE(numbered, nullptr);
+    ASSERT_EQ(numbered->prepareArray("SELECT k FROM " + table(), 4, 0), 0);
+    outliving.connection = c.get();
+    ASSERT_EQ(outliving.prepareArray("SELECT v FROM " + table(), 4, 0), 0);
+    factory.failing = true;
+    EXPECT_EQ(c->disconnect(), zqcode::kMutexNotCreated);
+    EXPECT_EQ(numbered->state, ZQOdbcCursor::Prepared);  // the cursors went first: stopped there
+    c.reset();  // disconnects again, fails again, and frees what is left
+    factory.failing = false;
+    EXPECT_EQ(outliving.connection, nullptr);
+    EXPECT_EQ(outliving.state, ZQOdbcCursor::None);
 }
 
 // Connect outcomes that only a driver of our own produces on demand.

@@ -215,6 +215,42 @@ TEST(TimeStamp, OdbcRoundTrip) {
     EXPECT_EQ(back.get_Stamp(), ts.get_Stamp());
 }
 
+// Every quarter hour of both days on which the clocks change: the wall clock
+// read back is the one given, the first of two in the hour that is repeated,
+// and an hour later in the hour that is skipped.
+TEST(TimeStamp, FromOdbcReadsEveryWallClockTimeAroundTheChangesOfClocks) {
+    for (bool toSummerTime : {true, false}) {
+        const TimeStamp day = changeDay(toSummerTime);
+        int skipped = 0, repeated = 0;
+        for (int minute = 0; minute < 24 * 60; minute += 15) {
+            const TIMESTAMP_STRUCT wall{static_cast<SQLSMALLINT>(day.get_year() + 1900),
+                                        static_cast<SQLUSMALLINT>(day.get_month()),
+                                        static_cast<SQLUSMALLINT>(day.get_day()),
+                                        static_cast<SQLUSMALLINT>(minute / 60),
+                                        static_cast<SQLUSMALLINT>(minute % 60), 0, 0};
+            TimeStamp ts(0);
+            ts.fromOdbc(wall);
+            TIMESTAMP_STRUCT back{};
+            ts.toOdbc(back);
+            const std::string at = std::to_string(minute / 60) + ":" + std::to_string(minute % 60);
+            if (back.hour != wall.hour) {
+                ++skipped;
+                EXPECT_TRUE(toSummerTime) << at;
+                EXPECT_EQ(back.hour, wall.hour + 1) << at;
+                EXPECT_EQ(back.minute, wall.minute) << at;
+                continue;
+            }
+            EXPECT_EQ(back.minute, wall.minute) << at;
+            EXPECT_EQ(back.day, wall.day) << at;
+            TIMESTAMP_STRUCT hourBefore{};
+            TimeStamp(ts.get_Stamp() - 3600).toOdbc(hourBefore);
+            if (hourBefore.hour == wall.hour) ++repeated;  // the stamp is the later of two
+        }
+        EXPECT_EQ(skipped, toSummerTime ? 4 : 0);
+        EXPECT_EQ(repeated, 0);
+    }
+}
+
 TEST(TimeStamp, FromOdbcOutOfRangeKeepsTheDateAndSetsTheTime) {
     TimeStamp ts = at(2025, 4, 4, 4, 4, 4);
     TIMESTAMP_STRUCT odbc{2150, 1, 2, 13, 14, 15, 0};

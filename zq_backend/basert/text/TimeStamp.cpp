@@ -1,5 +1,6 @@
 #include "TimeStamp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <ostream>
@@ -13,6 +14,40 @@ namespace {
 constexpr std::time_t kLastRepresentable = INT32_MAX;
 
 bool representable(std::time_t t) { return t >= 0 && t <= kLastRepresentable; }
+
+// The offset from UTC, in seconds, in force at t.
+long offsetAt(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_gmtoff;
+}
+
+// The count whose local wall-clock time the fields give (normalised as the
+// calendar does), found with localtime_r alone: mktime reads the zone again
+// at every call while TZ is unset, and a fetched time stamp is converted
+// once per row. An hour that the clocks repeat gives its first occurrence;
+// an hour that they skip is read with the offset before the change, as if
+// the clocks had not been changed yet (the wall clock then shows an hour
+// later). False when the fields name no count.
+bool wallClockToTime(std::tm wall, std::time_t& out) {
+    static const bool zoneLoaded = (tzset(), true);  // once per process
+    (void)zoneLoaded;
+    constexpr std::time_t kDay = 86400;
+    wall.tm_isdst = 0;
+    const std::time_t asUtc = timegm(&wall);
+    if (asUtc == static_cast<std::time_t>(-1)) return false;
+    // Zones change their offset at most once within a day: the offsets a day
+    // before and a day after are the only candidates, the larger (the earlier
+    // count) first.
+    const long before = offsetAt(asUtc - kDay), after = offsetAt(asUtc + kDay);
+    for (long offset : {std::max(before, after), std::min(before, after)}) {
+        if (offsetAt(asUtc - offset) != offset) continue;
+        out = asUtc - offset;
+        return true;
+    }
+    out = asUtc - before;
+    return true;
+}
 
 }  // namespace
 
@@ -168,6 +203,19 @@ void TimeStamp::toOdbc(TIMESTAMP_STRUCT& ts) const {
 }
 
 void TimeStamp::fromOdbc(const TIMESTAMP_STRUCT& ts) {
+    std::tm wall{};
+    wall.tm_year = ts.year - 1900;
+    wall.tm_mon = ts.month - 1;
+    wall.tm_mday = ts.day;
+    wall.tm_hour = ts.hour;
+    wall.tm_min = ts.minute;
+    wall.tm_sec = ts.second;
+    std::time_t t = 0;
+    if (wallClockToTime(wall, t) && representable(t)) {
+        store(static_cast<std::uint32_t>(t));
+        return;
+    }
+    // A date the stamp cannot hold: the date part stays as it was, the time is set.
     set_date(ts.month, ts.day, ts.year - 1900);
     set_time(ts.hour, ts.minute, ts.second);
 }

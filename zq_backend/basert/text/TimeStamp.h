@@ -73,8 +73,10 @@ public:
     ZQSTRING toStringKVT() const;
 
     void toOdbc(tagTIMESTAMP_STRUCT& ts) const;
-    // Sets date, then time of day; the fraction is ignored and a date that
-    // cannot be represented leaves the date part as it was.
+    // The stamp of the local date and time the structure gives; the fraction
+    // is ignored. An hour that the clocks repeat gives its first occurrence,
+    // an hour that they skip the time an hour later. A date that cannot be
+    // represented leaves the date part as it was and sets the time of day.
     void fromOdbc(const tagTIMESTAMP_STRUCT& ts);
 
     TimeStamp operator+(const TimeStamp& o) const { return TimeStamp(raw() + o.raw()); }

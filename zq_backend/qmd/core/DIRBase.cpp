@@ -219,7 +219,7 @@ ZQRC DIRBase::insertRow(ZQOdbcCursor& statement, const ZQSTRING& sql, const ZQST
                         const ZQSTRING& prefix, bool isNew, char* idBuffer) {
     ZQOdbcConnect& c = *statement.connection;
     if (isNew)
-        if (ZQRC rc = allocateObjectId(c, prefix, id); rc != 0) return rc;
+        if (ZQRC rc = nextObjectId(c, prefix, id); rc != 0) return rc;
     for (int attempt = 1;; ++attempt) {
         std::memcpy(idBuffer, id.getValue(), DIRId::kLength + 1);
         ZQRC rc = statement.prepare(sql);  // reopens the statement after a failed attempt
@@ -231,7 +231,7 @@ ZQRC DIRBase::insertRow(ZQOdbcCursor& statement, const ZQSTRING& sql, const ZQST
         if (!taken) return rc;  // another unique index (a name): the class reports it
         if (attempt == kIdAttempts) return rc.AddComment("DIRBase::SQLInsert - no free object id");
         ZQRC next = skipStoredIds(c, table, prefix);
-        if (next == 0) next = allocateObjectId(c, prefix, id);
+        if (next == 0) next = nextObjectId(c, prefix, id);
         if (next != 0) return next;
     }
 }

@@ -185,17 +185,22 @@ public:
     // Recursive, made when the library is loaded, never destroyed.
     static ZQabsMutexSemaphore* semaphore;
 
-    // sync_ wrappers. wrapper is "Class::sync_method"; the comments are
-    // wrapper + " - Acquire" / " - Release".
+    // sync_ wrappers: the plain call runs under the metadata lock, never
+    // without it, and the lock is given back on every way out, an exception
+    // included. wrapper is "Class::sync_method"; the comments are wrapper +
+    // " - Acquire" / " - Release".
     // A plain method that returns a ZQRC: a failed acquire is returned and the
     // method not called; a failed release replaces the method's result.
     template <class Call>
     static ZQRC sync(const char* wrapper, Call&& call);
-    // A plain method that reports through a ZQRC argument: lock failures are
-    // appended to rc as comments and the method is called in any case.
+    // A plain method that reports through a ZQRC argument: a failed acquire
+    // goes into rc with its comment and the method is not called (the result
+    // is the empty value of its type); a failed release is appended to rc
+    // as a comment.
     template <class Call>
     static auto sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call());
-    // A plain method without a ZQRC: lock failures are ignored.
+    // A plain method without a ZQRC: a failed acquire gives the empty value
+    // without calling the method; a failed release is ignored.
     template <class Call>
     static auto syncQuiet(Call&& call) -> decltype(call());
 
@@ -263,17 +268,21 @@ ZQRC DIRBase::sync(const char* wrapper, Call&& call) {
 
 template <class Call>
 auto DIRBase::sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call()) {
+    using Result = decltype(call());
     Lock lock;
-    if (ZQRC acquired = lock.acquire(); acquired != 0)
+    if (ZQRC acquired = lock.acquire(); acquired != 0) {
+        rc = acquired;
         rc.AddComment(ZQSTRING(wrapper) + " - Acquire");
+        return Result();
+    }
     auto released = [&] {
         if (lock.release() != 0) rc.AddComment(ZQSTRING(wrapper) + " - Release");
     };
-    if constexpr (std::is_void_v<decltype(call())>) {
+    if constexpr (std::is_void_v<Result>) {
         call();
         released();
     } else {
-        auto result = call();
+        Result result = call();
         released();
         return result;
     }
@@ -282,6 +291,6 @@ auto DIRBase::sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call(
 template <class Call>
 auto DIRBase::syncQuiet(Call&& call) -> decltype(call()) {
     Lock lock;
-    (void)lock.acquire();  // quiet: the method runs either way
-    return call();         // the lock's destructor releases
+    if (lock.acquire() != 0) return decltype(call())();
+    return call();  // the lock's destructor releases
 }

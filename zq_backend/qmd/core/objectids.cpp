@@ -2,6 +2,12 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+
 #include "controlsql.h"
 #include "failure.h"
 #include "sqlerrors.h"
@@ -53,12 +59,149 @@ ZQRC queryNumber(ZQOdbcConnect& c, const ZQSTRING& sql, SQLBIGINT& number) {
     return rc;
 }
 
+ZQRC usedUp(const char* method) {
+    ZQRC rc = makeFailure({.code = zqcode::kOdbcFetch,
+                           .secondary = kSqlNoNativeCode,
+                           .domain = ZQRC::ODBC,
+                           .method = method});
+    rc.SetSystemMessage("the object ids of the control database are used up");
+    return rc;
+}
+
+// The numbers first to first + count - 1, or a failure when they leave the
+// ten-digit form.
+ZQRC numbersFrom(SQLBIGINT first, std::size_t count, std::vector<unsigned long long>& numbers) {
+    if (first < 1 || static_cast<unsigned long long>(first) + count - 1 > DIRId::kMaxNumber)
+        return usedUp("allocateObjectIds");
+    for (std::size_t i = 0; i < count; ++i)
+        numbers.push_back(static_cast<unsigned long long>(first) + i);
+    return ZQRC();
+}
+
+// SQLite: the one row replaced takes the next key, which the connection
+// remembers; the row then moves on to the last number of the draw. The
+// first write holds the control file for the unit of work, so nobody draws
+// in between.
+ZQRC drawFromTable(ZQOdbcConnect& c, const ZQSTRING& name, std::size_t count,
+                   std::vector<unsigned long long>& numbers) {
+    SQLBIGINT first = 0;
+    ZQRC rc = runWithNumbers(c, "INSERT OR REPLACE INTO " + name + " (slot) VALUES (1)", {});
+    if (rc == 0) rc = queryNumber(c, "SELECT last_insert_rowid()", first);
+    if (rc == 0) rc = numbersFrom(first, count, numbers);
+    if (rc == 0 && count > 1)
+        rc = runWithNumbers(c, "INSERT OR REPLACE INTO " + name + " (id, slot) VALUES (?, 1)",
+                            {first + static_cast<SQLBIGINT>(count) - 1});
+    return rc;
+}
+
+// PostgreSQL: count numbers of the sequence in one statement (others may
+// draw in between, so they need not follow each other).
+ZQRC drawFromSequence(ZQOdbcConnect& c, const ZQSTRING& name, std::size_t count,
+                      std::vector<unsigned long long>& numbers) {
+    qmd::Statement statement(c);
+    SQLBIGINT wanted = static_cast<SQLBIGINT>(count), number = 0;
+    SQLLEN indicator = 0;
+    // The name passed the identifier check: it cannot leave the literal.
+    ZQRC rc = statement.prepare("SELECT nextval('" + name + "') FROM generate_series(1, ?)");
+    if (rc == 0)
+        rc = statement.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &wanted,
+                                     0, nullptr);
+    if (rc == 0) rc = statement.bindCol(1, SQL_C_SBIGINT, &number, 0, &indicator);
+    while (rc == 0 && statement.fetch(rc) == 1) {
+        if (number < 1 || static_cast<unsigned long long>(number) > DIRId::kMaxNumber)
+            return usedUp("allocateObjectIds");
+        numbers.push_back(static_cast<unsigned long long>(number));
+    }
+    if (rc == 0 && numbers.size() != count)
+        rc = makeFailure({.code = zqcode::kOdbcFetch, .secondary = kSqlNoData, .domain = ZQRC::ODBC});
+    return rc;
+}
+
+ZQRC drawNumbers(ZQOdbcConnect& c, const ZQSTRING& prefix, std::size_t count,
+                 std::vector<unsigned long long>& numbers) {
+    ZQSTRING name;
+    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
+    if (rc != 0) return rc;
+    if (isSqlite(c))
+        rc = drawFromTable(c, name, count, numbers);
+    else if (isPostgres(c))
+        rc = drawFromSequence(c, name, count, numbers);
+    else
+        return noAllocator("allocateObjectIds");
+    if (rc != 0) rc.AddComment("allocateObjectIds");
+    return rc;
+}
+
+// The block of ids that one connection's session holds for one prefix.
+struct Block {
+    std::vector<unsigned long long> numbers;
+    std::size_t next = 0;
+    std::uint64_t commits = 0, rollbacks = 0;  // the connection's counts at the draw
+    bool durable = false;                      // the draw cannot be undone any more
+
+    // Whether the next number may be given out on the connection.
+    bool usable(const ZQOdbcConnect& c) {
+        if (next == numbers.size()) return false;
+        if (durable) return true;
+        if (c.rollbacks() != rollbacks) return false;  // the draw may have been undone
+        durable = c.commits() != commits;
+        return true;
+    }
+};
+
+// The blocks of the process, by session and prefix. Sessions are never
+// numbered twice; the oldest sessions' blocks make room for new ones.
+class Blocks {
+public:
+    using Key = std::pair<std::uint64_t, ZQSTRING>;
+    static constexpr std::size_t kSessions = 16;
+
+    // The next number of the key's block when it has one to give.
+    bool take(const Key& key, const ZQOdbcConnect& c, unsigned long long& number) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = blocks_.find(key);
+        if (found == blocks_.end() || !found->second.usable(c)) return false;
+        number = found->second.numbers[found->second.next++];
+        return true;
+    }
+    void put(const Key& key, Block block) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!blocks_.count(key) && blocks_.size() >= kSessions) blocks_.erase(blocks_.begin());
+        blocks_[key] = std::move(block);
+    }
+    void forget(const Key& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        blocks_.erase(key);
+    }
+    // Drops the numbers below atLeast that the key's block still holds.
+    void skipBelow(const Key& key, unsigned long long atLeast) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = blocks_.find(key);
+        if (found == blocks_.end()) return;
+        Block& b = found->second;
+        b.numbers.erase(std::remove_if(b.numbers.begin() + static_cast<std::ptrdiff_t>(b.next),
+                                       b.numbers.end(),
+                                       [atLeast](unsigned long long n) { return n < atLeast; }),
+                        b.numbers.end());
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<Key, Block> blocks_;
+};
+
+Blocks& blocks() {
+    static Blocks* b = new Blocks;  // used until the process ends
+    return *b;
+}
+
 }  // namespace
 
 ZQRC createObjectIdAllocator(ZQOdbcConnect& c, const ZQSTRING& prefix) {
     ZQSTRING name;
     ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
     if (rc != 0) return rc;
+    blocks().forget({c.session(), prefix});
     if (isSqlite(c))
         return c.executeStmt("CREATE TABLE " + name +
                                  " (id INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL "
@@ -75,40 +218,41 @@ ZQRC dropObjectIdAllocator(ZQOdbcConnect& c, const ZQSTRING& prefix) {
     ZQSTRING name;
     ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
     if (rc != 0) return rc;
+    blocks().forget({c.session(), prefix});
     if (isSqlite(c)) return c.executeDrop("DROP TABLE " + name);
     if (isPostgres(c)) return c.executeDrop("DROP SEQUENCE " + name);
     return noAllocator("dropObjectIdAllocator");
 }
 
-ZQRC allocateObjectId(ZQOdbcConnect& c, const ZQSTRING& prefix, DIRId& id) {
-    ZQSTRING name;
-    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
-    if (rc != 0) return rc;
-    SQLBIGINT number = 0;
-    if (isSqlite(c)) {
-        // Replacing the one row gives it the next key; the connection remembers it.
-        rc = c.executeStmt("INSERT OR REPLACE INTO " + name + " (slot) VALUES (1)", 0);
-        if (rc == 0) rc = queryNumber(c, "SELECT last_insert_rowid()", number);
-    } else if (isPostgres(c)) {
-        // The name passed the identifier check: it cannot leave the literal.
-        rc = queryNumber(c, "SELECT nextval('" + name + "')", number);
-    } else {
-        return noAllocator("allocateObjectId");
+ZQRC allocateObjectIds(ZQOdbcConnect& c, const ZQSTRING& prefix, std::size_t count,
+                       std::vector<DIRId>& ids) {
+    std::vector<unsigned long long> numbers;
+    if (count == 0) return ZQRC();
+    if (ZQRC rc = drawNumbers(c, prefix, count, numbers); rc != 0) return rc;
+    for (unsigned long long n : numbers) ids.emplace_back().setNumber(n);
+    return ZQRC();
+}
+
+ZQRC nextObjectId(ZQOdbcConnect& c, const ZQSTRING& prefix, DIRId& id) {
+    const Blocks::Key key{c.session(), prefix};
+    unsigned long long number = 0;
+    if (!blocks().take(key, c, number)) {
+        // Drawn without the blocks' lock: the draw may wait for another writer.
+        Block block;
+        block.commits = c.commits();
+        block.rollbacks = c.rollbacks();
+        // A sequence, or a table written outside any unit of work, gives its numbers for good.
+        block.durable = isPostgres(c) || !c.isManualCommit();
+        if (ZQRC rc = drawNumbers(c, prefix, kObjectIdBlock, block.numbers); rc != 0) return rc;
+        number = block.numbers[block.next++];
+        blocks().put(key, std::move(block));
     }
-    if (rc != 0) return rc.AddComment("allocateObjectId");
-    if (number < 1 || static_cast<unsigned long long>(number) > DIRId::kMaxNumber) {
-        rc = makeFailure({.code = zqcode::kOdbcFetch,
-                          .secondary = kSqlNoNativeCode,
-                          .domain = ZQRC::ODBC,
-                          .method = "allocateObjectId"});
-        rc.SetSystemMessage("the object ids of the control database are used up");
-        return rc;
-    }
-    id.setNumber(static_cast<unsigned long long>(number));
+    id.setNumber(number);
     return ZQRC();
 }
 
 ZQRC advanceObjectIds(ZQOdbcConnect& c, const ZQSTRING& prefix, unsigned long long atLeast) {
+    blocks().skipBelow({c.session(), prefix}, atLeast);
     if (atLeast <= 1) return ZQRC();  // every id is at least 1
     ZQSTRING name;
     ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);

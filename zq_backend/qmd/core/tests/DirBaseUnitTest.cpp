@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "DIRBase.h"
 #include "ZQabsMutexSemaphore.h"
+#include "failingmutex.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
@@ -160,7 +162,7 @@ TEST(DirBaseTrace, EnterAndExitLinesAboveLevelThree) {
 }
 
 // The sync_ wrappers hold the metadata lock around the plain call.
-class DirBaseSync : public ::testing::Test {
+class SyncWrapper : public ::testing::Test {
 protected:
     // Whether another thread takes the lock (waiting up to ten seconds).
     static bool lockIsFree() {
@@ -176,7 +178,7 @@ protected:
     }
 };
 
-TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
+TEST_F(SyncWrapper, ResultOfThePlainCallUnderTheLock) {
     std::atomic<bool> callEnded{false}, takenDuringCall{false};
     std::thread other;
     ZQRC rc = DIRBase::sync("T::sync_f", [&] {
@@ -197,7 +199,7 @@ TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
     EXPECT_TRUE(lockIsFree());
 }
 
-TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
+TEST_F(SyncWrapper, AFailedReleaseReplacesTheResult) {
     // The plain call gives the lock back itself, so the wrapper's release fails.
     ZQRC rc = DIRBase::sync("T::sync_f", [] {
         EXPECT_EQ(DIRBase::semaphore->Release(), 0);
@@ -216,13 +218,65 @@ TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
     EXPECT_TRUE(lockIsFree());
 }
 
-TEST_F(DirBaseSync, ALockIsNotLeftHeldWhenThePlainCallThrows) {
+TEST_F(SyncWrapper, ALockIsNotLeftHeldWhenThePlainCallThrows) {
     EXPECT_THROW(DIRBase::sync("T::sync_f", []() -> ZQRC { throw ZQRC(99); }), ZQRC);
+    EXPECT_TRUE(lockIsFree());
+    ZQRC rc;
+    EXPECT_THROW(DIRBase::sync("T::sync_g", rc, []() -> int { throw ZQRC(99); }), ZQRC);
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_THROW(DIRBase::syncQuiet([]() -> int { throw ZQRC(99); }), ZQRC);
     EXPECT_TRUE(lockIsFree());
     int calls = 0;
     DIRBase::syncQuiet([&] { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(lockIsFree());
+}
+
+// The metadata lock replaced, for one test, by a mutex of a factory whose
+// mutexes fail.
+class SyncWrapperWithoutLock : public ::testing::Test {
+protected:
+    SyncWrapperWithoutLock() : failing(factory.CreateMutexSemaphore(ZQSTRING())) {
+        factory.failing = true;
+        std::swap(DIRBase::semaphore, failing);
+    }
+    ~SyncWrapperWithoutLock() override { std::swap(DIRBase::semaphore, failing); delete failing; }
+
+    zqtest::FailingMutexFactory factory;
+    ZQabsMutexSemaphore* failing;
+};
+
+// No form runs the plain method when the lock cannot be taken: the caller
+// gets the empty result and, where the form can carry one, the failure.
+TEST_F(SyncWrapperWithoutLock, NoFormRunsThePlainMethod) {
+    int calls = 0;
+    const ZQRC returned = DIRBase::sync("T::sync_f", [&] {
+        ++calls;
+        return ZQRC();
+    });
+    EXPECT_EQ(returned, zqcode::kMutexNotCreated);
+    EXPECT_NE(text(returned.GetComment()).find("T::sync_f - Acquire"), std::string::npos);
+
+    ZQRC rc;
+    const ZQSTRING name = DIRBase::sync("T::sync_name", rc, [&] {
+        ++calls;
+        return ZQSTRING("ran unlocked");
+    });
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(rc, zqcode::kMutexNotCreated);
+    EXPECT_NE(text(rc.GetComment()).find("T::sync_name - Acquire"), std::string::npos);
+    ZQRC voidRc;
+    DIRBase::sync("T::sync_v", voidRc, [&] { ++calls; });
+    EXPECT_EQ(voidRc, zqcode::kMutexNotCreated);
+    const int* pointer = DIRBase::sync("T::sync_p", rc, [&]() -> const int* {
+        ++calls;
+        return &calls;
+    });
+    EXPECT_EQ(pointer, nullptr);
+
+    EXPECT_EQ(DIRBase::syncQuiet([&] { return ++calls; }), 0);
+    DIRBase::syncQuiet([&] { ++calls; });
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

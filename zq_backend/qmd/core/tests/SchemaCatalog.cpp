@@ -28,6 +28,9 @@ std::vector<std::vector<std::string>> SchemaCatalog::rows(
                                   const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
     }
     std::vector<std::vector<std::string>> out;
+    // Run before its columns are asked for: a prepared statement taken again
+    // from the connection's cache need not tell them before it has run.
+    if (rc == 0) rc = cursor.execute();
     if (rc != 0) return out;
     SQLSMALLINT count = 0;
     SQLNumResultCols(cursor.hstmt, &count);

@@ -1,7 +1,8 @@
 // Two writers update one object that both have read: exactly one update
 // wins, the other is told with 3119, and once it has read the object again
 // its change goes in on top: nothing is lost. The writers are two threads
-// with connections of their own, then two processes.
+// with connections of their own, then two processes. Then two processes
+// create objects at once, each from blocks of ids of its own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -130,10 +131,13 @@ private:
     FILE* out_ = nullptr;
 };
 
+// The writer program's environment: the database's user and password.
+std::vector<std::pair<std::string, std::string>> credentials(const zqtest::ControlDatabase& d) {
+    return {{"ZQ_WRITER_USER", d.userId().toAscii()}, {"ZQ_WRITER_PASSWORD", d.password().toAscii()}};
+}
+
 TEST_F(DirBaseTwoWriters, TwoProcesses) {
     const zqtest::ControlDatabase& d = db.database();
-    const std::vector<std::pair<std::string, std::string>> credentials = {
-        {"ZQ_WRITER_USER", d.userId().toAscii()}, {"ZQ_WRITER_PASSWORD", d.password().toAscii()}};
     const std::string id = shared.getDIRId().toString().toAscii();
     const std::vector<std::string> common = {ZQ_WRITER_PATH, d.dataSource().toAscii(),
                                              d.prefix().toAscii(), id};
@@ -142,8 +146,8 @@ TEST_F(DirBaseTwoWriters, TwoProcesses) {
         a.insert(a.end(), {field, value});
         return a;
     };
-    WriterProcess first(args("contact", "from the first"), credentials);
-    WriterProcess second(args("flag", std::to_string(kFlag).c_str()), credentials);
+    WriterProcess first(args("contact", "from the first"), credentials(d));
+    WriterProcess second(args("flag", std::to_string(kFlag).c_str()), credentials(d));
     ASSERT_EQ(first.line(), "read 0");
     ASSERT_EQ(second.line(), "read 0");
     first.go();
@@ -151,6 +155,46 @@ TEST_F(DirBaseTwoWriters, TwoProcesses) {
     EXPECT_EQ((std::multiset<std::string>{first.line(), second.line()}),
               (std::multiset<std::string>{"result 0 -1", "result 3119 0"}));
     expectBothChanges();
+}
+
+// Steps in one process, sites in the other, created at the same time in
+// units of work of which every second one, the first among them, is rolled
+// back, so that some blocks are drawn in work that is undone: the kept
+// objects of both never share an id (a block given back by a rollback and
+// drawn again by the other process would make them meet), and all of them
+// are stored.
+TEST(ObjectIdBlockAcrossProcesses, TwoProcessesCreatingAtOnceNeverGiveOneIdTwice) {
+    constexpr int kEach = 300;
+    qmdtest::QmdDatabase db;
+    const zqtest::ControlDatabase& d = db.database();
+    auto args = [&](const char* kind) {
+        return std::vector<std::string>{ZQ_WRITER_PATH,  d.dataSource().toAscii(),
+                                        d.prefix().toAscii(), "create", kind,
+                                        std::to_string(kEach)};
+    };
+    ASSERT_EQ(db.connection().commit(), 0);
+    WriterProcess steps(args("step"), credentials(d));
+    WriterProcess sites(args("site"), credentials(d));
+    ASSERT_EQ(steps.line(), "ready");
+    ASSERT_EQ(sites.line(), "ready");
+    steps.go();
+    sites.go();
+    std::set<std::string> ids;
+    std::size_t kept = 0;
+    for (WriterProcess* writer : {&steps, &sites}) {
+        std::string line;
+        while ((line = writer->line()).rfind("id ", 0) == 0) {
+            ids.insert(line.substr(3));
+            ++kept;
+        }
+        EXPECT_EQ(line, "created 0");
+    }
+    EXPECT_EQ(kept, std::size_t{2 * 140});  // the seven odd units of twenty of each process
+    EXPECT_EQ(ids.size(), kept);
+    for (const std::string& id : ids) EXPECT_EQ(id.size(), 10u) << id;
+    EXPECT_EQ(db.number("SELECT COUNT(*) FROM " + db.table("BusinessView")) +
+                  db.number("SELECT COUNT(*) FROM " + db.table("AgentSite")),
+              static_cast<long long>(kept));
 }
 
 }  // namespace

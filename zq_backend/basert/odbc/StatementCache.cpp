@@ -1,0 +1,56 @@
+#include "StatementCache.h"
+
+#include <cstring>
+
+bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+SQLHSTMT StatementCache::take(const ZQSTRING& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The one given back last: it is the likeliest to be warm in the driver.
+    for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
+        if (!sameText(i->text, text)) continue;
+        const SQLHSTMT handle = i->handle;
+        idle_.erase(std::next(i).base());
+        ++counts_.reused;
+        return handle;
+    }
+    ++counts_.missed;
+    return SQL_NULL_HSTMT;
+}
+
+SQLHSTMT StatementCache::give(SQLHSTMT handle, const ZQSTRING& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (capacity_ == 0) {
+        ++counts_.pushedOut;
+        return handle;
+    }
+    SQLHSTMT pushedOut = SQL_NULL_HSTMT;
+    if (idle_.size() == capacity_) {
+        pushedOut = idle_.front().handle;
+        idle_.erase(idle_.begin());
+        ++counts_.pushedOut;
+    }
+    idle_.push_back({handle, text});
+    return pushedOut;
+}
+
+std::vector<SQLHSTMT> StatementCache::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<SQLHSTMT> handles;
+    handles.reserve(idle_.size());
+    for (const Idle& i : idle_) handles.push_back(i.handle);
+    idle_.clear();
+    return handles;
+}
+
+std::size_t StatementCache::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return idle_.size();
+}
+
+StatementCache::Counts StatementCache::counts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_;
+}

@@ -1,0 +1,69 @@
+// StatementCache: the prepared statements of one connection that no cursor
+// holds at the moment, each kept under the text it was prepared with, so that
+// a statement the system runs again and again is prepared once per
+// connection. A cursor that prepares a text takes an idle statement of that
+// text when there is one; a cursor that lets its statement go (free, or
+// preparing another text) gives it back with its result closed and its
+// parameters and columns unbound. A statement belongs to one cursor at a
+// time: two cursors that prepare the same text at once get two statements.
+//
+// The cache holds at most capacity() statements; a statement given to a
+// full cache pushes out the one that has been idle longest. The cache itself
+// calls no ODBC function: it keeps handles and hands back those that must be
+// freed. Its owner, the connection (ZQOdbcConnect), frees them, and empties
+// the cache when it disconnects. Any thread may call it.
+#pragma once
+
+#include <sql.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "ZQSTRING.h"
+
+class StatementCache {
+public:
+    static constexpr std::size_t kCapacity = 100;
+
+    // What the cache has done since it was made.
+    struct Counts {
+        std::uint64_t reused = 0;   // takes that found an idle statement
+        std::uint64_t missed = 0;   // takes that found none: the caller prepares one
+        std::uint64_t pushedOut = 0;
+    };
+
+    explicit StatementCache(std::size_t capacity = kCapacity) : capacity_(capacity) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The idle statement prepared with text that was given back last, now
+    // the caller's; SQL_NULL_HSTMT when there is none.
+    SQLHSTMT take(const ZQSTRING& text);
+    // Keeps an idle statement prepared with text. Returns the handle that
+    // the caller must free: the one pushed out of a full cache (possibly this
+    // one, when the capacity is 0), else SQL_NULL_HSTMT.
+    SQLHSTMT give(SQLHSTMT handle, const ZQSTRING& text);
+    // Empties the cache; the handles it held are the caller's to free.
+    std::vector<SQLHSTMT> clear();
+
+    std::size_t size() const;
+    std::size_t capacity() const { return capacity_; }
+    Counts counts() const;
+
+    // Whether two statement texts are the same, compared as whole memory
+    // blocks (it is asked for every statement at every prepare).
+    static bool sameText(const ZQSTRING& a, const ZQSTRING& b);
+
+private:
+    struct Idle {
+        SQLHSTMT handle;
+        ZQSTRING text;
+    };
+
+    const std::size_t capacity_;
+    mutable std::mutex mutex_;
+    std::vector<Idle> idle_;  // the one idle longest first
+    Counts counts_;
+};

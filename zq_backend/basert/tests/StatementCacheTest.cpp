@@ -1,0 +1,218 @@
+// The connection's cache of prepared statements: the cache on its own, then
+// cursors that take and give back statements on both back ends.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <string>
+
+#include "ControlDatabase.h"
+#include "StatementCache.h"
+#include "ZQOdbc.h"
+
+namespace {
+
+// Stand-ins for handles: the cache only keeps them.
+SQLHSTMT handle(std::uintptr_t n) { return reinterpret_cast<SQLHSTMT>(n); }
+const SQLHSTMT kNone = SQL_NULL_HSTMT;
+
+TEST(StatementCache, ATakeGetsTheStatementOfItsTextGivenBackLastAndOnlyOnce) {
+    StatementCache cache;
+    EXPECT_EQ(cache.give(handle(1), "SELECT a"), kNone);
+    EXPECT_EQ(cache.give(handle(2), "SELECT b"), kNone);
+    EXPECT_EQ(cache.give(handle(3), "SELECT a"), kNone);
+    EXPECT_EQ(cache.take("SELECT a"), handle(3));
+    EXPECT_EQ(cache.take("SELECT a"), handle(1));
+    EXPECT_EQ(cache.take("SELECT a"), kNone);  // both are held now
+    EXPECT_EQ(cache.take("SELECT A"), kNone);  // texts compare exactly
+    EXPECT_EQ(cache.take("SELECT "), kNone);
+    EXPECT_EQ(cache.size(), 1u);
+    const StatementCache::Counts counts = cache.counts();
+    EXPECT_EQ(counts.reused, 2u);
+    EXPECT_EQ(counts.missed, 3u);
+}
+
+TEST(StatementCache, AFullCachePushesOutTheStatementIdleLongest) {
+    StatementCache cache(2);
+    EXPECT_EQ(cache.give(handle(1), "one"), kNone);
+    EXPECT_EQ(cache.give(handle(2), "two"), kNone);
+    EXPECT_EQ(cache.give(handle(3), "three"), handle(1));
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.take("one"), kNone);
+    EXPECT_EQ(cache.counts().pushedOut, 1u);
+    StatementCache none(0);
+    EXPECT_EQ(none.give(handle(4), "four"), handle(4));
+    EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(StatementCache, ClearHandsBackEveryHandleItHeld) {
+    StatementCache cache;
+    EXPECT_EQ(cache.give(handle(1), "one"), kNone);
+    EXPECT_EQ(cache.give(handle(2), "one"), kNone);
+    const std::vector<SQLHSTMT> handed = cache.clear();
+    EXPECT_EQ(handed, (std::vector<SQLHSTMT>{handle(1), handle(2)}));
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_TRUE(cache.clear().empty());
+}
+
+// Cursors on a connection with the table prefix.t (k, v) holding 1 "one",
+// 2 "two" and 3 "three".
+class StatementCacheReuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(db.connect(c), 0);
+        ASSERT_EQ(c.executeStmt("CREATE TABLE " + table() + " (k INTEGER PRIMARY KEY, v VARCHAR(20))", 0), 0);
+        for (const char* row : {"1, 'one'", "2, 'two'", "3, 'three'"})
+            ASSERT_EQ(c.executeStmt("INSERT INTO " + table() + " (k, v) VALUES (" + row + ")", 0), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(c.disconnect(), 0);
+        ZQOdbc::free();
+    }
+
+    ZQSTRING table() const { return db.prefix() + ".t"; }
+    ZQSTRING selectByKey() const { return "SELECT v FROM " + table() + " WHERE k = ?"; }
+
+    // A cursor of the connection with its key parameter and value column
+    // bound to buffers of its own.
+    struct Lookup {
+        explicit Lookup(StatementCacheReuse& test) { cursor.connection = &test.c; }
+        ZQRC prepare(const ZQSTRING& text) {
+            sql = text;
+            ZQRC rc = cursor.prepare(sql);
+            if (rc == 0)
+                rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key,
+                                          0, nullptr);
+            if (rc == 0) rc = cursor.bindCol(1, SQL_C_CHAR, value, sizeof value, &length);
+            return rc;
+        }
+        // The first row for the key; the same text prepared again reopens it.
+        std::string valueOf(int k) {
+            key = k;
+            ZQRC rc = cursor.prepare(sql);
+            if (rc != 0 || cursor.fetch(rc) != 1) return "<no row: " + std::to_string(rc) + ">";
+            return value;
+        }
+        ZQSTRING sql;
+        ZQOdbcCursor cursor;
+        SQLINTEGER key = 0;
+        char value[32] = {};
+        SQLLEN length = 0;
+    };
+
+    zqtest::ControlDatabase db;
+    ZQOdbcConnect c;
+};
+
+TEST_F(StatementCacheReuse, ATextIsPreparedOncePerConnectionAndRunsWithTheNewCursorsBuffers) {
+    SQLHSTMT first = SQL_NULL_HSTMT;
+    {
+        Lookup a(*this);
+        ASSERT_EQ(a.prepare(selectByKey()), 0);
+        EXPECT_EQ(a.valueOf(1), "one");
+        first = a.cursor.hstmt;
+    }  // given back, open
+    const StatementCache::Counts before = c.statementCache().counts();
+    const std::size_t idle = c.statementCache().size();
+    Lookup b(*this);
+    ASSERT_EQ(b.prepare(selectByKey()), 0);
+    EXPECT_EQ(b.cursor.hstmt, first);
+    EXPECT_EQ(b.cursor.stateChar(), ZQSTRING("prepared"));
+    EXPECT_EQ(c.statementCache().counts().reused, before.reused + 1);
+    EXPECT_EQ(b.valueOf(3), "three");
+    EXPECT_EQ(b.valueOf(2), "two");  // reopened with the current value, as always
+    EXPECT_EQ(c.statementCache().size(), idle - 1);
+}
+
+TEST_F(StatementCacheReuse, TwoCursorsOfOneTextAtOnceHoldTwoStatements) {
+    const std::size_t idle = c.statementCache().size();
+    Lookup outer(*this), inner(*this);
+    ASSERT_EQ(outer.prepare("SELECT v FROM " + table() + " WHERE k >= ? ORDER BY k"), 0);
+    EXPECT_EQ(outer.valueOf(1), "one");  // open, a row read
+    ASSERT_EQ(inner.prepare("SELECT v FROM " + table() + " WHERE k >= ? ORDER BY k"), 0);
+    EXPECT_NE(inner.cursor.hstmt, outer.cursor.hstmt);
+    EXPECT_EQ(inner.valueOf(3), "three");
+    ZQRC rc;
+    ASSERT_EQ(outer.cursor.fetch(rc), 1);  // the outer result went on undisturbed
+    EXPECT_STREQ(outer.value, "two");
+    EXPECT_EQ(inner.cursor.free(), 0);
+    EXPECT_EQ(outer.cursor.free(), 0);
+    EXPECT_EQ(c.statementCache().size(), idle + 2);
+}
+
+// The former cursor's buffers stay bound only as long as it holds the
+// statement: a later cursor that binds less neither fills nor reads them.
+TEST_F(StatementCacheReuse, AStatementGivenBackKeepsNoBindingOfItsFormerCursor) {
+    SQLINTEGER formerKey = 2, formerColumn = -1;
+    SQLLEN formerLength = 0;
+    const ZQSTRING byKey = "SELECT v, k FROM " + table() + " WHERE k >= ? ORDER BY k";
+    {
+        ZQOdbcCursor a;
+        a.connection = &c;
+        ASSERT_EQ(a.prepare(byKey), 0);
+        ASSERT_EQ(a.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &formerKey,
+                                  0, nullptr),
+                  0);
+        ASSERT_EQ(a.bindCol(2, SQL_C_SLONG, &formerColumn, 0, &formerLength), 0);
+    }
+    ZQOdbcCursor b;
+    b.connection = &c;
+    ASSERT_EQ(b.prepare(byKey), 0);
+    char value[32] = {};
+    SQLLEN length = 0;
+    ASSERT_EQ(b.bindCol(1, SQL_C_CHAR, value, sizeof value, &length), 0);
+    ZQRC rc;
+    EXPECT_EQ(b.fetch(rc), 0);  // its marker has no value: nothing runs
+    EXPECT_NE(rc, 0);
+    SQLINTEGER key = 3;
+    ASSERT_EQ(b.prepare(byKey), 0);
+    ASSERT_EQ(b.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr),
+              0);
+    rc = ZQRC();
+    ASSERT_EQ(b.fetch(rc), 1);
+    EXPECT_STREQ(value, "three");
+    EXPECT_EQ(formerColumn, -1);
+}
+
+TEST_F(StatementCacheReuse, TheCacheStaysWithinItsCapacity) {
+    const std::size_t texts = StatementCache::kCapacity + 5;
+    for (std::size_t i = 0; i < texts; ++i) {
+        ZQOdbcCursor cursor;
+        cursor.connection = &c;
+        ASSERT_EQ(cursor.prepare("SELECT v FROM " + table() + " WHERE k = " +
+                                 ZQSTRING::number(static_cast<long>(i))),
+                  0);
+    }
+    EXPECT_EQ(c.statementCache().size(), StatementCache::kCapacity);
+    EXPECT_GE(c.statementCache().counts().pushedOut, 5u);
+}
+
+TEST_F(StatementCacheReuse, RowSetStatementsAreNeverShared) {
+    const std::size_t idle = c.statementCache().size();
+    {
+        ZQOdbcCursor rows;
+        rows.connection = &c;
+        ASSERT_EQ(rows.prepareArray("SELECT v FROM " + table(), 10, 0), 0);
+    }
+    EXPECT_EQ(c.statementCache().size(), idle);
+}
+
+TEST_F(StatementCacheReuse, DisconnectEmptiesTheCacheAndTakesTheStatementsOfItsCursors) {
+    Lookup holder(*this);
+    ASSERT_EQ(holder.prepare(selectByKey()), 0);
+    {
+        Lookup idle(*this);
+        ASSERT_EQ(idle.prepare(selectByKey()), 0);
+    }
+    ASSERT_GE(c.statementCache().size(), 1u);
+    ASSERT_EQ(c.disconnect(), 0);
+    EXPECT_EQ(c.statementCache().size(), 0u);
+    EXPECT_EQ(holder.cursor.stateChar(), ZQSTRING("None"));
+    EXPECT_EQ(holder.cursor.hstmt, kNone);
+    // Connected again, the cursor prepares a statement of the new session.
+    ASSERT_EQ(db.connect(c), 0);
+    ASSERT_EQ(holder.prepare(selectByKey()), 0);
+    EXPECT_EQ(holder.valueOf(2), "two");
+}
+
+}  // namespace

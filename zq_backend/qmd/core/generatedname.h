@@ -1,0 +1,27 @@
+// The one check of names that the metadata classes paste into the SQL they
+// generate for a target (table, schema, column, alias, correlation, key and
+// constraint names, the user ids of GRANT). A name passes when it is
+//
+//   plain      a letter (A-Z, a-z), _, $, # or @, then any of those or a
+//              digit: nothing in it can end the name, or
+//   delimited  "..." with every double quote inside written twice, at
+//              least one character inside, no zero character,
+//
+// and is refused with 3122 (token: the name) otherwise. The caller checks
+// each part of a qualified name (schema, table) on its own. What a generated statement pastes
+// on purpose is not a name and is not checked here: map expressions, the
+// designer's own SQL texts (selection conditions, user-written statements)
+// and the like go into the statement as the designer wrote them; that is
+// what those definitions are for.
+#pragma once
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+namespace qmd {
+
+// Success when name may stand in a generated statement as it is; 3122 with
+// method as the failure's method otherwise.
+ZQRC checkGeneratedName(const ZQSTRING& name, const char* method);
+
+}  // namespace qmd
