@@ -1,13 +1,11 @@
 #include "ZQIniFile.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "RegistryKey.h"
-#include "cipher.h"
 #include "logdir.h"
+#include "passwordcipher.h"
 #include "systemfailure.h"
 #include "zqcodes.h"
 
@@ -15,47 +13,6 @@ namespace {
 
 constexpr char16_t kServiceParmsKey[] = u"SOFTWARE\\JQZ\\KVT\\Tarnel\\ServiceParms\\";
 constexpr std::size_t kValueBytes = 1024;  // room a value is read with
-
-// UTF-16 units as little-endian bytes, the order the registry and the
-// password framing use, whatever the host's order.
-std::string littleEndian(std::u16string_view units) {
-    std::string bytes;
-    bytes.reserve(2 * units.size());
-    for (char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
-
-std::u16string unitsOf(std::string_view bytes) {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                       static_cast<unsigned char>(bytes[i + 1]) << 8);
-    }
-    return units;
-}
-
-// Enciphers (direction 1) or deciphers (direction 0) a copy of a password's
-// units: their little-endian bytes, without terminator, with the system key
-// and a zero chaining block. Returns 0, or the error of reading the system
-// key with its reason set.
-int cipherUnits(std::u16string_view units, int direction, std::u16string& out, std::string& reason) {
-    unsigned char key[8];
-    if (int err = readSystemKey(key, &reason)) return err;
-    std::uint32_t schedule[64];
-    initktab(key, schedule);
-    std::string bytes = littleEndian(units);
-    const unsigned char chain[8] = {};
-    encstring(direction, schedule, chain, static_cast<unsigned>(bytes.size()),
-              reinterpret_cast<unsigned char*>(bytes.data()));
-    out = unitsOf(bytes);
-    // The key and its schedule are not left behind in memory.
-    explicit_bzero(key, sizeof key);
-    explicit_bzero(schedule, sizeof schedule);
-    return 0;
-}
 
 ZQRC openKey(zqwin::RegistryKey& key, const char* method) {
     if (int err = key.create(kServiceParmsKey)) {
@@ -83,7 +40,7 @@ ZQRC writeValue(const ZQSTRING& name, const char* method, zqwin::RegType type,
                 std::u16string_view units) {
     zqwin::RegistryKey key;
     if (ZQRC rc = openKey(key, method); rc != 0) return rc;
-    const std::string bytes = littleEndian(units) + std::string(2, '\0');
+    const std::string bytes = littleEndianBytes(units) + std::string(2, '\0');
     if (bytes.size() > kValueBytes)
         return systemFailure(zqcode::kRegistryWrite, EOVERFLOW, method, name);
     if (int err = key.setValue(name, type, bytes.data(), bytes.size())) {
@@ -97,7 +54,7 @@ ZQRC writeValue(const ZQSTRING& name, const char* method, zqwin::RegType type,
 ZQRC ZQIniFile::ReadRegValue(const ZQSTRING& name, ZQSTRING& value) {
     std::string bytes;
     if (ZQRC rc = readValue(name, "ZQIniFile::ReadRegValue", bytes); rc != 0) return rc;
-    const std::u16string units = unitsOf(bytes);
+    const std::u16string units = unitsFromLittleEndian(bytes);
     value = units.substr(0, units.find(u'\0'));
     return ZQRC();
 }
@@ -109,7 +66,7 @@ ZQRC ZQIniFile::WriteRegValue(const ZQSTRING& name, const ZQSTRING& value) {
 ZQRC ZQIniFile::ReadRegBinValue(const ZQSTRING& name, ZQSTRING& value) {
     std::string bytes;
     if (ZQRC rc = readValue(name, "ZQIniFile::ReadRegBinValue", bytes); rc != 0) return rc;
-    std::u16string units = unitsOf(bytes);
+    std::u16string units = unitsFromLittleEndian(bytes);
     if (!units.empty()) units.pop_back();  // the zero unit that ends every stored value
     value = std::move(units);
     return ZQRC();

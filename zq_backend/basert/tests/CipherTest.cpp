@@ -11,6 +11,7 @@
 
 #include "ScratchFolder.h"
 #include "cipher.h"
+#include "passwordcipher.h"
 
 namespace {
 
@@ -312,6 +313,36 @@ TEST_F(CipherSystemKey, UnsafeOrMalformedFilesAreRefusedAndTheKeyStays) {
     setenv("ZQ_SYSTEM_KEY_FILE", folder_.file("missing").c_str(), 1);
     unsigned char key[8] = {};
     EXPECT_EQ(readSystemKey(key), ENOENT);
+}
+
+TEST_F(CipherSystemKey, PasswordUnitsAreTheirLittleEndianBytesUnderTheSystemKey) {
+    keyFile("0123456789ABCDEF\n", 0600);
+    const std::u16string units = u"p\u00e4ss w\u20acrd\u0000";  // odd length, a zero unit framed in
+    const std::string bytes = littleEndianBytes(units);
+    ASSERT_EQ(bytes.size(), 2 * units.size());
+    EXPECT_EQ(bytes.substr(2, 2), std::string("\xe4\x00", 2)) << "low byte first";
+    EXPECT_EQ(bytes.substr(12, 2), std::string("\xac\x20", 2));
+
+    std::u16string enciphered;
+    std::string reason;
+    ASSERT_EQ(cipherUnits(units, 1, enciphered, reason), 0);
+    const Bytes expected = encipher(hex("0123456789ABCDEF"), Bytes(bytes.begin(), bytes.end()));
+    const std::string got = littleEndianBytes(enciphered);
+    EXPECT_EQ(Bytes(got.begin(), got.end()), expected);
+
+    std::u16string back;
+    ASSERT_EQ(cipherUnits(enciphered, 0, back, reason), 0);
+    EXPECT_EQ(back, units);
+    EXPECT_EQ(unitsFromLittleEndian(bytes + "x"), units) << "a last odd byte is dropped";
+}
+
+TEST_F(CipherSystemKey, PasswordUnitsAreLeftAloneWhenTheKeyCannotBeRead) {
+    keyFile("0123456789ABCDEF", 0644);
+    std::u16string out = u"kept";
+    std::string reason;
+    EXPECT_EQ(cipherUnits(u"secret", 1, out, reason), EACCES);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(out, u"kept");
 }
 
 }  // namespace

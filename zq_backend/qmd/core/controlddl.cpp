@@ -144,7 +144,7 @@ const SqlColumn kInforesource[] = {
     {.name = "webURL", .type = SqlType::Varchar, .length = 128},
     {.name = "webHostName", .type = SqlType::Varchar, .length = 128},
     {.name = "webUserid", .type = SqlType::Varchar, .length = 128},
-    {.name = "webPassword", .type = SqlType::Blob, .length = 128},
+    {.name = "webPassword", .type = SqlType::Blob, .length = 258},  // the enciphered form of 128 bytes
     {.name = "webPort", .type = SqlType::Varchar, .length = 5},
     {.name = "webSiteid", .type = SqlType::Varchar, .length = 128},
     {.name = "realdbType", .type = SqlType::Varchar, .length = 40},

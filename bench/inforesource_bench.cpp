@@ -1,0 +1,192 @@
+// The cost of the source and target definitions over raw ODBC: 10,000
+// definitions (each with a password and a connect string) on one SQLite
+// control file (unless ZQ_TEST_DB says otherwise), loaded one by one by
+// name and walked as one list, through InformationResource and through raw
+// prepared SELECTs of the same columns into the same buffers. Each
+// iteration runs both, in alternating order, so that both meet the same
+// caches; the ratio of the two rates is printed at the end.
+//
+//   build/release/bench/bench_inforesource
+#include <benchmark/benchmark.h>
+
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "InformationResource.h"
+#include "QmdDatabase.h"
+#include "benchratio.h"
+
+namespace {
+
+constexpr int kDefinitions = 10000;
+constexpr int kCommitEvery = 1000;
+
+void check(const ZQRC& rc) {
+    if (rc != 0) {
+        std::fprintf(stderr, "failed: %d %s\n", rc.GetCode(), rc.GetSystemMessage().toAscii().c_str());
+        std::abort();
+    }
+}
+
+std::string definitionName(int i) { return "source " + std::to_string(100000 + i); }
+
+qmdtest::QmdDatabase& database() {
+    static qmdtest::QmdDatabase* db = [] {
+        auto* d = new qmdtest::QmdDatabase(qmdtest::QmdDatabase::Schema::Complete);  // to the end
+        for (int i = 0; i < kDefinitions; ++i) {
+            InformationResource ir;
+            check(ir.setName(definitionName(i)));
+            check(ir.setDbType(IR_DBTYPE_KVT_FAMILY));
+            check(ir.setDbName("SALES"));
+            check(ir.setUserId("warehouse"));
+            check(ir.setPassword("secret12"));
+            check(ir.setHostName("dbhost.example"));
+            check(ir.setODBCConnectString("DSN=SALES;UID=warehouse;PWD=secret12;"));
+            check(ir.create(1));
+            if ((i + 1) % kCommitEvery == 0) check(d->connection().commit());
+        }
+        check(d->connection().commit());
+        return d;
+    }();
+    return *db;
+}
+
+// The select the class builds, prepared once, its columns bound into a row
+// buffer as the class binds them.
+class RawSelect {
+public:
+    explicit RawSelect(const char* tail) {
+        ZQSTRING sql = "SELECT rztid, updated_by, update_ts, name, short_description";
+        for (ircol::Id c : ircol::kSelectOrder) sql += ZQSTRING(", ") + ircol::spec(c).name;
+        sql += " FROM " + ircol::table() + " " + tail;
+        SQLAllocHandle(SQL_HANDLE_STMT, database().connection().handle(), &h_);
+        const std::string text = sql.toAscii();
+        if (SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS) != SQL_SUCCESS)
+            std::abort();
+        DIRCommonRow& r = common_;
+        SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
+        SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
+        SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+        SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
+        SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
+                   r.shortDescription.indicator());
+        DIRSelect columns(ircol::table(), "");
+        (void)cols_.addTo(columns);  // only recorded
+        SQLUSMALLINT n = 6;
+        for (const DIRSelectCol& c : columns.columns)
+            SQLBindCol(h_, n++, static_cast<SQLSMALLINT>(c.fCType), c.rgbValue, c.cbValueMax, c.pcbValue);
+    }
+    ~RawSelect() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    SQLHSTMT h() const { return h_; }
+    // Runs the statement and fetches every row; returns their number.
+    int fetchAll() {
+        if (!SQL_SUCCEEDED(SQLExecute(h_))) std::abort();
+        int rows = 0;
+        while (SQLFetch(h_) == SQL_SUCCESS) ++rows;
+        SQLFreeStmt(h_, SQL_CLOSE);
+        return rows;
+    }
+
+private:
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    DIRCommonRow common_;
+    IRKVT2Cols_t cols_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs the class's and the raw side of one iteration in alternating order.
+template <class Class, class Raw>
+void alternate(benchmark::State& state, Class byClass, Raw raw) {
+    double classSeconds = 0, rawSeconds = 0;
+    bool classFirst = true;
+    for (auto _ : state) {
+        const auto runClass = [&] {
+            const auto start = Clock::now();
+            byClass();
+            classSeconds += seconds(start);
+        };
+        const auto runRaw = [&] {
+            const auto start = Clock::now();
+            raw();
+            rawSeconds += seconds(start);
+        };
+        if (classFirst) {
+            runClass();
+            runRaw();
+        } else {
+            runRaw();
+            runClass();
+        }
+        classFirst = !classFirst;
+    }
+    const double done = static_cast<double>(state.iterations()) * kDefinitions;
+    state.counters["class_per_s"] = done / classSeconds;
+    state.counters["raw_per_s"] = done / rawSeconds;
+}
+
+void BM_LoadByName(benchmark::State& state) {
+    database();
+    std::vector<ZQSTRING> names;
+    for (int i = 0; i < kDefinitions; ++i) names.emplace_back(definitionName(i));
+    RawSelect raw("WHERE   name = ? ORDER BY name");
+    std::u16string wanted;
+    SQLLEN wantedLength = 0;
+    wanted.reserve(81);
+    SQLBindParameter(raw.h(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, wanted.data(), 0,
+                     &wantedLength);
+    alternate(
+        state,
+        [&] {
+            InformationResource ir;
+            for (const ZQSTRING& n : names) check(ir.retrieve(n));
+        },
+        [&] {
+            for (const ZQSTRING& n : names) {
+                wanted.assign(n);  // within the reserved room: the bound buffer stays
+                wantedLength = static_cast<SQLLEN>(wanted.size() * sizeof(char16_t));
+                if (raw.fetchAll() != 1) std::abort();
+            }
+        });
+}
+
+void BM_WalkList(benchmark::State& state) {
+    database();
+    RawSelect raw(" ORDER BY name ");
+    alternate(
+        state,
+        [&] {
+            InformationResource ir;
+            int rows = 0;
+            ZQRC rc = ir.listFirst();
+            for (; rc == 0; rc = ir.listNext()) ++rows;
+            if (!DIRBase::isNotFound(rc) || rows != kDefinitions) std::abort();
+        },
+        [&] {
+            if (raw.fetchAll() != kDefinitions) std::abort();
+        });
+}
+
+BENCHMARK(BM_LoadByName)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return zqtest::runWithRatios(
+        argc, argv,
+        {{"InformationResource::retrieve against a raw prepared select, definitions by name",
+          {"BM_LoadByName/iterations:4/real_time", "class_per_s"},
+          {"BM_LoadByName/iterations:4/real_time", "raw_per_s"}},
+         {"InformationResource::listFirst/listNext against a raw prepared select, rows of one list",
+          {"BM_WalkList/iterations:6/real_time", "class_per_s"},
+          {"BM_WalkList/iterations:6/real_time", "raw_per_s"}}});
+}

@@ -1,0 +1,405 @@
+// InformationResource: a source or target of warehouse steps (a database, a
+// flat-file system, an SAP system, a web-traffic source), one row of the
+// control table prefix.INFORESOURCE (object kind 4).
+//
+// The object holds its row's values in clear, the password, the web password
+// and the ODBC connect string included; the row holds those three only
+// enciphered (UTF-16 units in little-endian order and one zero unit, under
+// the system key: passwordcipher.h). A key that cannot be read fails what
+// would encipher or decipher a value (9175); nothing is stored in clear.
+//
+//   load     retrieve (by name), retrieveId, and the lists (listFirst...,
+//            listNext...): the object is its own cursor. A list reads every
+//            matching row when it opens and hands them out one by one, so
+//            that updates between the calls change nothing in it.
+//   change   the setters (limits on the UTF-8 form, in bytes, inclusive),
+//            then update, which carries a rename on to the rows of the
+//            definition's tables, columns and keys.
+//   store    create.
+//
+// Nothing commits: the unit of work is the caller's. The objects are not
+// thread-safe; threaded callers use the sync_ wrappers (DIRBase::sync).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "DIRBase.h"
+#include "DIRString.h"
+#include "RelationCollection.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "enumTable.h"
+#include "ircolumns.h"
+
+class AgentSite;
+class BlackOutPeriod;
+class BusinessView;
+class DataResource;
+class ProgFunc;
+class SecurityGroup;
+
+// The kind of a source or target; 0 is none.
+enum dbaseType : std::int32_t {
+    IR_DBTYPE_NONE = 0,
+    IR_DBTYPE_KVT_FAMILY = 1,
+    IR_DBTYPE_ORACLE = 20,
+    IR_DBTYPE_SYBASE = 30,
+    IR_DBTYPE_MICROSOFT = 40,
+    IR_DBTYPE_BELCREST = 50,
+    IR_DBTYPE_GENERIC = 60,
+    IR_DBTYPE_FLATFILE = 70,
+    IR_DBTYPE_QORB = 80,
+    IR_DBTYPE_YKW = 90,
+    IR_DBTYPE_SAP = 100,
+    IR_DBTYPE_WEB = 110,
+};
+
+// The sub-kind of a source or target; 0 is none. 72 has no enumerator.
+enum sdbType : std::int32_t {
+    IR_SDBTYPE_NONE = 0,
+    IR_SDBTYPE_NQW = 1,
+    IR_SDBTYPE_NQWV1 = 2,
+    IR_SDBTYPE_KYLAR = 3,
+    IR_SDBTYPE_HUVEKCISC = 4,
+    IR_SDBTYPE_HUVEKRISC = 5,
+    IR_SDBTYPE_UXJ = 6,
+    IR_SDBTYPE_UXJV1 = 7,
+    IR_SDBTYPE_HPUX = 8,
+    IR_SDBTYPE_SUN = 9,
+    IR_SDBTYPE_NT = 11,
+    IR_SDBTYPE_YJ = 12,
+    IR_SDBTYPE_SCO = 14,
+    IR_SDBTYPE_WXB = 15,
+    IR_SDBTYPE_JXK = 16,
+    IR_SDBTYPE_NT2 = 17,
+    IR_SDBTYPE_KVTFAMILY = 18,
+    IR_SDBTYPE_VX = 19,
+    IR_SDBTYPE_ORACLE = 20,
+    IR_SDBTYPE_SYBASE = 30,
+    IR_SDBTYPE_SYBASE10 = 31,
+    IR_SDBTYPE_MICROSOFT = 40,
+    IR_SDBTYPE_BELCREST = 50,
+    IR_SDBTYPE_GENERIC = 60,
+    IR_SDBTYPE_FFLOCAL = 70,
+    IR_SDBTYPE_FFREMOTE = 71,
+    IR_SDBTYPE_QORB = 80,
+    IR_SDBTYPE_YKW = 90,
+    IR_SDBTYPE_LINUX = 100,
+    IR_SDBTYPE_VORKLIN = 101,
+    IR_SDBTYPE_SAP = 110,
+    IR_SDBTYPE_WEB = 120,
+    IR_SDBTYPE_KVTWKX = 130,
+};
+
+// The longest table, column and schema name of a target sub-kind, in characters.
+struct tarLengths {
+    std::uint32_t table;
+    std::uint32_t column;
+    std::uint32_t schema;
+};
+
+class InformationResource : public DIRBase {
+public:
+    // The text that stands for a hidden password in connect strings.
+    static constexpr const char* kPasswordMask = "********";
+
+    InformationResource();
+    ~InformationResource() override;
+    InformationResource(const InformationResource&) = delete;
+    InformationResource& operator=(const InformationResource&) = delete;
+
+    // --- kinds (irkinds.cpp) ---------------------------------------------------
+    // National-language texts (the configuration's, empty when missing) and
+    // the fixed texts the control table stores; no match gives 0.
+    static ZQSTRING sdbTypeToString(sdbType value);
+    static sdbType sdbTypeFromString(const ZQSTRING& text);
+    static ZQSTRING sdbTypeToStringNONNLV(sdbType value);
+    static sdbType sdbTypeFromStringNONNLV(const ZQSTRING& text);
+    static ZQSTRING dbaseTypeToString(dbaseType value);
+    static dbaseType dbaseTypeFromString(const ZQSTRING& text);
+    static dbaseType dbaseTypeFromsdbType(sdbType value);
+    // 1 for the kinds whose names keep their case (1, 30, 40, 50, 60, 70, 100, 110).
+    static int isCaseSensitive(dbaseType value);
+    // The name limits of a target sub-kind; 0 and 3491 in rc for a sub-kind
+    // that is no target (rc is written only then).
+    static std::uint32_t getTrgDRNameLenMax(const sdbType& IRSubType, ZQRC& rc);
+    static std::uint32_t getTrgAttrNameLenMax(const sdbType& IRSubType, ZQRC& rc);
+    static std::uint32_t getTrgPrefixLenMax(const sdbType& IRSubType, ZQRC& rc);
+    // sdbTypeToString under the metadata lock.
+    static ZQSTRING sync_sdbTypeToString(sdbType value);
+    // Listings of national-language texts, one per call, ending with an empty
+    // text; the argument is the kind's national-language text.
+    ZQSTRING listFirstsdbType(const ZQSTRING& kind);
+    ZQSTRING listNextsdbType(const ZQSTRING& kind);
+    ZQSTRING listFirstsdbTypeTarget(const ZQSTRING& kind);
+    ZQSTRING listNextsdbTypeTarget(const ZQSTRING& kind);
+    ZQSTRING listFirstdbaseType();
+    ZQSTRING listNextdbaseType();
+
+    // The sub-kinds of each kind, for the sub-kind listing.
+    static const sdbType KVTFamily[16];
+    static const sdbType Oracle[1];
+    static const sdbType Sybase[1];
+    static const sdbType MSSQLServer[1];
+    static const sdbType Belcrest[1];
+    static const sdbType GenericODBC[1];
+    static const sdbType FFLan[2];
+    static const sdbType QORB[1];
+    static const sdbType YKW[1];
+    static const sdbType SAP[1];
+    static const sdbType WEB[1];
+    // The target sub-kinds and their name limits, position by position.
+    static const sdbType KVTFamilyTarget[16];
+    static const tarLengths TargetLengths61[16];
+    static const sdbType ODBCTargets[6];
+    static const tarLengths ODBCTargetLengths[6];
+
+    // --- loading (irload.cpp) --------------------------------------------------
+    // The definition of the name (id); 3142 when there is none.
+    ZQRC retrieve(const ZQSTRING& name);
+    ZQRC retrieveId(DIRId& ID);
+    ZQRC sync_retrieve(const ZQSTRING& name) {
+        return sync("InformationResource::sync_retrieve", [&] { return retrieve(name); });
+    }
+    ZQRC sync_retrieveId(DIRId& ID) {
+        return sync("InformationResource::sync_retrieve", [&] { return retrieveId(ID); });
+    }
+
+    // --- storing (irstore.cpp) -------------------------------------------------
+    // A new row; isNew 0 stores it under the id the object holds.
+    ZQRC create(int isNew);
+    // The loaded or created definition's row, and a rename carried on.
+    ZQRC update();
+
+    // --- lists (irlists.cpp) ---------------------------------------------------
+    // Each listFirst method frees a list the object still holds, reads every
+    // matching row and loads the first: 0, or 3142 when none matches.
+    ZQRC listFirst();
+    ZQRC listFirstdbType(const ZQSTRING& dbTypeText);  // the kind's fixed text
+    ZQRC listFirstWarehouse();
+    ZQRC listFirstNonWarehouse();
+    // Warehouse targets whose "host.database" and sub-kind are these.
+    ZQRC listFirstBySystemDB(ZQSTRING& hostAndDatabase, const sdbType& subType);
+    // The next row: 0, 3142 at the end (the list closes), 3116/3470/3471
+    // without a list. The Warehouse and NonWarehouse forms skip rows.
+    ZQRC listNext();
+    ZQRC listNextWarehouse();
+    ZQRC listNextNonWarehouse();
+    // The migration lists: passwords in clear (loaded as stored), passwords
+    // in the older enciphered form, connect strings in clear.
+    ZQRC listFirstUnEncrypted();
+    ZQRC listNextUnEncrypted();
+    ZQRC listFirstEncryptedNonBinary();
+    ZQRC listFirstConnectNotMigrated();
+
+    // --- setters (InformationResource.cpp) -------------------------------------
+    // Texts are held to their column's width in UTF-8 bytes (3110);
+    // setName, setDbName and setHostName raise their change flags.
+    ZQRC setName(const ZQSTRING& iname);
+    ZQRC setDbName(const ZQSTRING& new_dbName);
+    ZQRC setUserId(const ZQSTRING& new_userId);
+    ZQRC setPassword(const ZQSTRING& new_password);
+    ZQRC setContact(const ZQSTRING& icontact);
+    ZQRC setLocation(const ZQSTRING& ilocation);
+    // Also refuses a value holding the password mask (3488); the old value stays.
+    ZQRC setODBCConnectString(const ZQSTRING& new_ODBCString);
+    ZQRC setLUName(const ZQSTRING& new_LUName);
+    ZQRC setPartnerName(const ZQSTRING& new_PartnerName);
+    ZQRC setHighLevelQualifier(const ZQSTRING& new_HighLQ);
+    ZQRC setMountString(const ZQSTRING& new_mountString);
+    ZQRC setServerName(const ZQSTRING& new_serverName);
+    ZQRC setServerAttribute(const ZQSTRING& new_serverAttr);
+    ZQRC setHostName(const ZQSTRING& new_hostName);
+    ZQRC setPreAccCmd(const ZQSTRING& new_preAccCmd);
+    ZQRC setPostAccCmd(const ZQSTRING& new_postAccCmd);
+    ZQRC setLocalCommand(const ZQSTRING& new_localCmd);
+    ZQRC setDBMSServerName(const ZQSTRING& name);
+    ZQRC setWebURL(const ZQSTRING& url);
+    ZQRC setWebHostName(const ZQSTRING& hostname);
+    ZQRC setWebUserid(const ZQSTRING& userid);
+    ZQRC setWebPassword(const ZQSTRING& password);
+    ZQRC setWebPort(const ZQSTRING& port);
+    ZQRC setWebSiteid(const ZQSTRING& siteid);
+    ZQRC setDbType(const dbaseType& new_dbType);
+    ZQRC setSubdbType(const sdbType& new_subdbType);
+    ZQRC setRealDBType(const sdbType& isubdbType);
+    ZQRC setisWarehouse(int new_wh);
+    ZQRC setdefaultRetryInterval(long iretryDelay);
+    ZQRC setdefaultRetryCount(long iretryCount);
+    ZQRC setUseODBCConnectString(int input);
+    ZQRC setCodePage(long new_codePage);
+    ZQRC setDBVersion(const ZQSTRING& iversion);
+    ZQRC setDefaultDelimiter(const ZQSTRING& delimiter);
+    ZQRC setWebSecureFlag(int on);
+    ZQRC setWebSSLFlag(int on);
+    void setSAPLogonParam(const ZQSTRING& text) { SAPLogonParm.setValue(text); }
+
+    // --- accessors ---------------------------------------------------------------
+    ZQSTRING getDbName() const { return dbName; }
+    dbaseType getDbType() const { return dbType; }
+    sdbType getSubdbType() const { return subdbType; }
+    ZQSTRING getUserId() const { return userId; }
+    ZQSTRING getPassword() const { return password; }
+    ZQSTRING getOldPassword() const { return oldPassword; }
+    int getisWarehouse() const { return isWarehouse; }
+    std::int32_t getdefaultRetryInterval() const { return defaultRetryInterval; }
+    std::int32_t getdefaultRetryCount() const { return defaultRetryCount; }
+    ZQSTRING getContact() const { return contact; }
+    ZQSTRING getLocation() const { return location; }
+    int getUseODBCConnectString() const { return useODBCConnectString; }
+    ZQSTRING getODBCConnectStringOld() const { return ODBCConnectString; }
+    ZQSTRING getLUName() const { return LUName; }
+    ZQSTRING getPartnerName() const { return PartnerName; }
+    std::int32_t getCodePage() const { return codePage; }
+    ZQSTRING getHighLevelQualifier() const { return HighLevelQualifier; }
+    ZQSTRING getMountString() const { return mountString; }
+    ZQSTRING getServerName() const { return serverName; }
+    ZQSTRING getServerAttribute() const { return serverAttribute; }
+    ZQSTRING getHostName() const { return hostName; }
+    ZQSTRING getPreAccCmd() const { return preAccCmd; }
+    ZQSTRING getPostAccCmd() const { return postAccCmd; }
+    ZQSTRING getLocalCommand() const { return localCommand; }
+    ZQSTRING getDBVersion() const { return dbVersion; }
+    ZQSTRING getDBMSServerName() const { return dbmsServerName; }
+    int isTransRegistered() const { return transRegistered; }
+    int isTransFenced() const { return transFenced; }
+    sdbType getRealDBType() const { return realDBType; }
+    ZQSTRING getWebURL() const { return webURL; }
+    ZQSTRING getWebHostName() const { return webHostName; }
+    ZQSTRING getWebUserid() const { return webUserid; }
+    ZQSTRING getWebPassword() const { return webPassword; }
+    ZQSTRING getWebPort() const { return webPort; }
+    ZQSTRING getWebSiteid() const { return webSiteid; }
+    int isWebSecureFlag() const { return (webFlag & 1) != 0; }
+    int isWebSSLFlag() const { return (webFlag & 2) != 0; }
+    // A flat file's delimiter that is empty or begins with a blank is a grave accent.
+    ZQSTRING getDefaultDelimiter();
+
+    // The loaded mark, the change flags and the stored name, for callers that
+    // carry a change on (and for tests).
+    int isStored() const { return stored; }
+    std::int16_t getEncrypted() const { return encrypted; }
+    int isNameChanged() const { return nameChanged; }
+    int isDbNameChanged() const { return dbNameChanged; }
+    int isHostNameChanged() const { return hostNameChanged; }
+    ZQSTRING getOldName() const { return oldName; }
+
+    // The tables of the definition (relation IR_TO_DR_Rel).
+    RelationCollection<DataResource>& getDataResourceList() { return *dataResourceList; }
+
+    // For a table (drToMove) that moves to the definition targetIRName:
+    // the name kept with the table's columns becomes targetIRName. Checks
+    // nothing; no column to change is success.
+    ZQRC updateAttributeIRName(DIRBase* drToMove, const ZQSTRING& targetIRName);
+
+private:
+    // The plain lists share one opening and one continuation.
+    enum class Loader { Deciphered, AsStored };  // how a row's passwords are loaded
+    enum class Skip { None, Sources, Targets };  // rows with isWarehouse 0 / 1
+    struct ListQuery;
+
+    // irload.cpp
+    ZQRC addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& IRKVT2Cols);
+    // Copies a row into the object: the secrets deciphered, or with AsStored
+    // the passwords as stored (populateProxyUnEncrypted of the migration). A
+    // key that cannot be read fails before anything changes.
+    ZQRC populateProxy(const IRRow& row, Loader loader);
+    // The common columns of a row into the object.
+    void takeHeader(const IRRow& row);
+    // A loaded row: the change flags cleared, the stored name taken.
+    void takeLoadedName();
+    // Reads the rows of a prepared select: at most `limit` when not 0.
+    ZQRC readRows(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, std::size_t limit,
+                  std::deque<IRRow>& rows);
+    // The first row of a prepared select into the object; false when none came.
+    ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, bool& found);
+
+    // irlists.cpp
+    ZQRC openList(const ListQuery& query);
+    ZQRC nextRow(Loader loader, Skip skip);
+    // Hands out the list's next row that is not skipped; 3142 (closed) at the end.
+    ZQRC loadListed(Loader loader, Skip skip, const char* method);
+    void closeList();
+
+    // irstore.cpp
+    ZQRC verify_attributes();
+    ZQRC verify_dbName();
+    ZQRC updateAttr();
+    ZQRC updateDR();
+    ZQRC carryRename();
+    ZQRC copyTransformerFlags();
+    void defaultSubKind();
+    // The row's values for insert and update; secrets enciphered beforehand.
+    struct Secrets;
+    ZQRC encipherSecrets(Secrets& secrets, const char* method);
+    ircol::Values rowValues(const Secrets& secrets) const;
+
+    // InformationResource.cpp
+    void buildCollections();
+    ZQRC setLimited(ZQSTRING& member, const ZQSTRING& value, std::size_t limit, const char* setter,
+                    const char* token, int* changed = nullptr);
+
+    std::unique_ptr<RelationCollection<DataResource>> dataResourceList;
+    RelationCollection<BlackOutPeriod>* blackOutPeriodList = nullptr;  // nothing builds it
+    std::unique_ptr<RelationCollection<AgentSite>> agentSiteList;
+    std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupSourceList;
+    std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupTargetList;
+    std::unique_ptr<RelationCollection<ProgFunc>> progFuncList;
+    std::unique_ptr<RelationCollection<BusinessView>> sourceStepList;
+    std::unique_ptr<RelationCollection<BusinessView>> targetStepList;
+    // The open list: its statement, cursor, row buffer and the rows read
+    // when it opened that are still to be handed out.
+    std::unique_ptr<DIRSelect> listSelect;
+    std::unique_ptr<ZQOdbcCursor> listCursor;
+    std::unique_ptr<IRKVT2Cols_t> listCols;
+    std::deque<IRRow> listRows;
+
+    int stored = 0;
+    ZQSTRING dbName;
+    dbaseType dbType = IR_DBTYPE_NONE;
+    sdbType subdbType = IR_SDBTYPE_NONE;
+    ZQSTRING userId;
+    ZQSTRING oldPassword;
+    int isWarehouse = 0;
+    std::int32_t defaultRetryInterval = 0;
+    std::int32_t defaultRetryCount = 0;
+    ZQSTRING contact;
+    ZQSTRING location;
+    int useODBCConnectString = 0;
+    ZQSTRING ODBCConnectString;
+    ZQSTRING LUName;
+    ZQSTRING PartnerName;
+    std::int32_t codePage = 437;
+    ZQSTRING HighLevelQualifier;
+    ZQSTRING mountString;
+    ZQSTRING serverName;
+    ZQSTRING serverAttribute;
+    ZQSTRING hostName;
+    ZQSTRING preAccCmd;
+    ZQSTRING postAccCmd;
+    ZQSTRING localCommand;
+    int nameChanged = 0;
+    ZQSTRING oldName;
+    std::int16_t encrypted = 0;
+    ZQSTRING password;
+    ZQSTRING dbVersion;
+    ZQSTRING dbmsServerName;
+    ZQSTRING defaultDelimiter;
+    int transRegistered = 0;
+    int transFenced = 0;
+    int hostNameChanged = 0;
+    int dbNameChanged = 0;
+    DIRString SAPLogonParm;
+    ZQSTRING webURL;
+    ZQSTRING webHostName;
+    ZQSTRING webUserid;
+    ZQSTRING webPassword;
+    ZQSTRING webPort;
+    ZQSTRING webSiteid;
+    sdbType realDBType = IR_SDBTYPE_NONE;
+    std::int32_t webFlag = 0;
+    enumIterator sdbTypeIterator;
+    enumIterator dbaseTypeIterator;
+};

@@ -1,0 +1,157 @@
+// The lists: the object is its own cursor. A listFirst method reads every
+// matching row at once and loads the first; the listNext methods hand out
+// the rest. Reading first keeps a list whole when the caller updates rows
+// between the calls on the same connection (create and the migration do).
+#include <sqlext.h>
+
+#include "InformationResource.h"
+#include "controlsql.h"
+#include "irmodule.h"
+#include "qmdfailure.h"
+
+struct InformationResource::ListQuery {
+    const char* method;  // the method text of its failures and comments
+    ZQSTRING tail;       // what follows the table name
+    WideParameter* parameter = nullptr;
+    SQLULEN parameterSize = 0;
+    Loader loader = Loader::Deciphered;
+    Skip skip = Skip::None;
+    bool endTokens = true;  // the end code names the class and the object
+};
+
+namespace {
+
+constexpr const char* kListFirst = "InformationResource::listFirst";
+constexpr const char* kListNext = "InformationResource::listNext";
+
+}  // namespace
+
+void InformationResource::closeList() {
+    listCursor.reset();  // before the buffers it binds
+    listCols.reset();
+    listSelect.reset();
+    listRows.clear();
+}
+
+ZQRC InformationResource::loadListed(Loader loader, Skip skip, const char* method) {
+    for (;;) {
+        if (listRows.empty()) {
+            closeList();
+            return qmd::failure(qmd::kNotFound, kIRModule, method);
+        }
+        const IRRow row = std::move(listRows.front());
+        listRows.pop_front();
+        if (ZQRC rc = populateProxy(row, loader); rc != 0) return rc;
+        takeLoadedName();
+        const bool skipped = (skip == Skip::Sources && isWarehouse == 0) ||
+                             (skip == Skip::Targets && isWarehouse == 1);
+        if (!skipped) return ZQRC();
+    }
+}
+
+ZQRC InformationResource::openList(const ListQuery& query) {
+    closeList();  // a list still held would not apply this selection
+    stored = 0;
+    listCursor = std::make_unique<ZQOdbcCursor>();
+    listCursor->connection = &qmd::controlConnection();
+    listCols = std::make_unique<IRKVT2Cols_t>();
+    listSelect = std::make_unique<DIRSelect>(ircol::table(), query.tail);
+    ZQRC rc;
+    if (query.parameter)
+        rc = listSelect->addParm(1, *query.parameter, SQL_VARCHAR, query.parameterSize);
+    if (rc == 0) rc = addIRAttributesSelect(*listSelect, *listCols);
+    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
+    if (rc == 0) rc = readRows(*listSelect, *listCursor, *listCols, 0, listRows);
+    // Every row is in memory: the statement is done.
+    if (rc == 0) rc = listCursor->free();
+    if (rc != 0) {
+        listRows.clear();
+        return rc.AddComment(query.method);
+    }
+    if (listRows.empty()) {
+        closeList();
+        return query.endTokens
+                   ? qmd::failure(qmd::kNotFound, kIRModule, query.method, {kIRClass, name})
+                   : qmd::failure(qmd::kNotFound, kIRModule, query.method);
+    }
+    rc = loadListed(query.loader, query.skip, query.method);
+    if (rc != 0 && !DIRBase::isNotFound(rc)) rc.AddComment(query.method);
+    return rc;
+}
+
+ZQRC InformationResource::nextRow(Loader loader, Skip skip) {
+    stored = 0;
+    if (!listCursor) return qmd::failure(qmd::kNoListing, kIRModule, kListNext);
+    if (!listCols) return qmd::failure(qmd::kNoListRowBuffer, kIRModule, kListNext);
+    if (!listSelect) return qmd::failure(qmd::kNoListStatement, kIRModule, kListNext);
+    // The related objects of the previous row are read again for this one.
+    for (RelationCollectionBase* c : collections) c->unload();
+    const ZQRC rc = loadListed(loader, skip, kListNext);
+    // A row that could not be loaded ends a plain list; a filter keeps it open.
+    if (rc != 0 && skip == Skip::None) closeList();
+    return rc;
+}
+
+ZQRC InformationResource::listFirst() {
+    return openList({.method = kListFirst, .tail = " ORDER BY name "});
+}
+
+ZQRC InformationResource::listFirstdbType(const ZQSTRING& dbTypeText) {
+    WideParameter kindText(dbTypeText);
+    return openList({.method = "InformationResource::listFirstdbType",
+                     .tail = "WHERE dbType = ? ORDER BY name",
+                     .parameter = &kindText,
+                     .parameterSize = std::max<SQLULEN>(40, dbTypeText.size())});
+}
+
+ZQRC InformationResource::listFirstWarehouse() {
+    return openList({.method = kListFirst,
+                     .tail = " where iswarehouse =1 ORDER BY name",
+                     .skip = Skip::Sources,
+                     .endTokens = false});
+}
+
+ZQRC InformationResource::listFirstNonWarehouse() {
+    return openList({.method = kListFirst,
+                     .tail = " ORDER BY name",
+                     .skip = Skip::Targets,
+                     .endTokens = false});
+}
+
+ZQRC InformationResource::listFirstBySystemDB(ZQSTRING& hostAndDatabase, const sdbType& subType) {
+    // The fixed text of the sub-kind is written into the statement, its
+    // quotes doubled.
+    ZQSTRING subKindText;
+    (void)DIRBase::getNameSingleQ(sdbTypeToStringNONNLV(subType), subKindText);
+    WideParameter systemDb(hostAndDatabase);
+    return openList({.method = "InformationResource::listFirstBySystemDB",
+                     .tail = " where (hostname||'.'||dbname) = ? and iswarehouse = 1 and subdbtype = '" +
+                             subKindText + "'",
+                     .parameter = &systemDb,
+                     .parameterSize = std::max<SQLULEN>(109, hostAndDatabase.size())});
+}
+
+ZQRC InformationResource::listNext() { return nextRow(Loader::Deciphered, Skip::None); }
+
+ZQRC InformationResource::listNextWarehouse() {
+    return nextRow(Loader::Deciphered, Skip::Sources);
+}
+
+ZQRC InformationResource::listNextNonWarehouse() {
+    return nextRow(Loader::Deciphered, Skip::Targets);
+}
+
+ZQRC InformationResource::listFirstUnEncrypted() {
+    return openList({.method = kListFirst, .tail = " where encrypted = 0", .loader = Loader::AsStored});
+}
+
+ZQRC InformationResource::listNextUnEncrypted() { return nextRow(Loader::AsStored, Skip::None); }
+
+ZQRC InformationResource::listFirstEncryptedNonBinary() {
+    return openList({.method = kListFirst, .tail = " where encrypted = 1"});
+}
+
+ZQRC InformationResource::listFirstConnectNotMigrated() {
+    return openList({.method = "InformationResource::listFirstConnectNotMigrated",
+                     .tail = " where odbcconnectstring <> ''"});
+}

@@ -1,0 +1,190 @@
+// Loading a definition: by name, by id, and the row loader that the lists share.
+#include <sqlext.h>
+
+#include "InformationResource.h"
+#include "controlsql.h"
+#include "irmodule.h"
+#include "irsecrets.h"
+#include "passwordcipher.h"
+#include "qmdfailure.h"
+
+namespace {
+
+using ircol::Value;
+
+ZQSTRING text(const Value& v) {
+    const ZQSTRING* t = std::get_if<ZQSTRING>(&v);
+    return t ? *t : ZQSTRING();
+}
+
+long number(const Value& v, long initial = 0) {
+    const long* n = std::get_if<long>(&v);
+    return n ? *n : initial;
+}
+
+std::string bytes(const Value& v) {
+    const std::string* b = std::get_if<std::string>(&v);
+    return b ? *b : std::string();
+}
+
+// A kind column's value: the row of its fixed text, -1 for a text that
+// names none, 0 for NULL.
+long kind(const Value& v, zqenum domain) {
+    const ZQSTRING* t = std::get_if<ZQSTRING>(&v);
+    return t ? enumTable::enumFromString(domain, *t, 0) : 0;
+}
+
+}  // namespace
+
+ZQRC InformationResource::addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& IRKVT2Cols) {
+    ZQRC rc = IRKVT2Cols.addTo(sparm);
+    if (rc != 0) rc.AddComment("InformationResource::addIRAttributesSelect");
+    return rc;
+}
+
+ZQRC InformationResource::readRows(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols,
+                                   std::size_t limit, std::deque<IRRow>& rows) {
+    // Each fetch puts the common columns into the object, as a row fetched
+    // into it leaves them; the object gets its own back afterwards, and a
+    // row's columns only when the row is loaded.
+    const IRRow own{.id = id, .updatedBy = updatedBy, .updateTs = updateTs, .name = name,
+                    .shortDescription = shortDescription, .own = {}};
+    const int ownState = state;
+    ZQRC rc;
+    while ((limit == 0 || rows.size() < limit) && SQLFetch(select, cursor, rc) == 1) {
+        rows.push_back({.id = id,
+                        .updatedBy = updatedBy,
+                        .updateTs = updateTs,
+                        .name = name,
+                        .shortDescription = shortDescription,
+                        .own = cols.capture()});
+    }
+    takeHeader(own);
+    state = ownState;
+    return rc;
+}
+
+void InformationResource::takeHeader(const IRRow& row) {
+    id = row.id;
+    updatedBy = row.updatedBy;
+    updateTs = row.updateTs;
+    name = row.name;
+    shortDescription = row.shortDescription;
+}
+
+ZQRC InformationResource::populateProxy(const IRRow& row, Loader loader) {
+    using namespace ircol;
+    const ircol::Values& v = row.own;
+    const char* method = "InformationResource::populateProxy";
+    // The secrets first: a key that cannot be read leaves the object as it was.
+    ZQSTRING newOldPassword = text(v[ircol::password]);
+    ZQSTRING newPassword, newWebPassword;
+    ZQSTRING newConnect = text(v[ircol::ODBCConnectString]);
+    ZQRC rc;
+    if (loader == Loader::Deciphered) {
+        rc = irsecret::decipherEightBit(newOldPassword, newOldPassword, method, row.name);
+        if (rc == 0) rc = irsecret::decipher(bytes(v[BinaryPassword]), newPassword, method, row.name);
+    } else {
+        // As stored: the units of the stored bytes, for the migration to replace.
+        newPassword = unitsFromLittleEndian(bytes(v[BinaryPassword]));
+    }
+    if (rc == 0) rc = irsecret::decipher(bytes(v[ircol::webPassword]), newWebPassword, method, row.name);
+    if (rc == 0 && !bytes(v[ODBCConnectStrBin]).empty())
+        rc = irsecret::decipher(bytes(v[ODBCConnectStrBin]), newConnect, method, row.name);
+    if (rc != 0) return rc;
+
+    takeHeader(row);
+    state = Read;
+    dbName = text(v[ircol::dbName]);
+    dbType = static_cast<dbaseType>(kind(v[ircol::dbType], zqenum::dbaseType));
+    subdbType = static_cast<sdbType>(kind(v[ircol::subdbType], zqenum::sdbType));
+    userId = text(v[userid]);
+    oldPassword = newOldPassword;
+    isWarehouse = static_cast<int>(number(v[ircol::isWarehouse]));
+    defaultRetryInterval = static_cast<std::int32_t>(number(v[defaultRetryIntrv]));
+    defaultRetryCount = static_cast<std::int32_t>(number(v[ircol::defaultRetryCount]));
+    contact = text(v[ircol::contact]);
+    location = text(v[ircol::location]);
+    useODBCConnectString = static_cast<int>(number(v[useODBCConnectStr]));
+    ODBCConnectString = newConnect;
+    LUName = text(v[ircol::LUName]);
+    PartnerName = text(v[ircol::PartnerName]);
+    codePage = static_cast<std::int32_t>(number(v[ircol::codePage], 437));
+    HighLevelQualifier = text(v[ircol::HighLevelQualifier]);
+    mountString = text(v[ircol::mountString]);
+    serverName = text(v[ircol::serverName]);
+    serverAttribute = text(v[ircol::serverAttribute]);
+    hostName = text(v[ircol::hostName]);
+    preAccCmd = text(v[ircol::preAccCmd]);
+    postAccCmd = text(v[ircol::postAccCmd]);
+    localCommand = text(v[ircol::localCommand]);
+    encrypted = static_cast<std::int16_t>(number(v[ircol::encrypted]));
+    password = newPassword;
+    dbVersion = text(v[ircol::dbVersion]);
+    dbmsServerName = text(v[ircol::dbmsServerName]);
+    defaultDelimiter = text(v[DELIMITER]);
+    transRegistered = static_cast<int>(number(v[ircol::transRegistered]));
+    transFenced = static_cast<int>(number(v[ircol::transFenced]));
+    webURL = text(v[ircol::webURL]);
+    webHostName = text(v[ircol::webHostName]);
+    webUserid = text(v[ircol::webUserid]);
+    webPassword = newWebPassword;
+    webPort = text(v[ircol::webPort]);
+    webSiteid = text(v[ircol::webSiteid]);
+    realDBType = static_cast<sdbType>(kind(v[ircol::realDBType], zqenum::sdbType));
+    webFlag = static_cast<std::int32_t>(number(v[ircol::webFlag]));
+    stored = 1;
+    // The long texts of this row are read on their next use.
+    longDescription.unload();
+    SAPLogonParm.unload();
+    return rc;
+}
+
+void InformationResource::takeLoadedName() {
+    nameChanged = hostNameChanged = dbNameChanged = 0;
+    oldName = name;
+}
+
+ZQRC InformationResource::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols,
+                                    bool& found) {
+    std::deque<IRRow> rows;
+    ZQRC rc = readRows(select, cursor, cols, 1, rows);
+    found = rc == 0 && !rows.empty();
+    if (!found) return rc;
+    rc = populateProxy(rows.front(), Loader::Deciphered);
+    if (rc == 0) takeLoadedName();
+    return rc;
+}
+
+ZQRC InformationResource::retrieve(const ZQSTRING& iname) {
+    constexpr const char* kMethod = "InformationResource::retrieve";
+    stored = 0;
+    qmd::Statement cursor(qmd::controlConnection());
+    DIRSelect select(ircol::table(), "WHERE   name = ? ORDER BY name");
+    IRKVT2Cols_t cols;
+    WideParameter wanted(iname);
+    ZQRC rc = select.addParm(1, wanted, SQL_VARCHAR, std::max<SQLULEN>(81, iname.size()));
+    if (rc == 0) rc = addIRAttributesSelect(select, cols);
+    if (rc == 0) rc = SQLSelect(select, cursor);
+    if (rc != 0) return rc.AddComment(kMethod);
+    bool found = false;
+    rc = loadFirst(select, cursor, cols, found);
+    if (rc != 0 || found) return rc;
+    return qmd::failure(qmd::kNotFound, kIRModule, kMethod, {kIRClass, iname});
+}
+
+ZQRC InformationResource::retrieveId(DIRId& ID) {
+    constexpr const char* kMethod = "InformationResource::retrieveId";
+    stored = 0;
+    qmd::Statement cursor(qmd::controlConnection());
+    DIRSelect select(ircol::table(), "");
+    IRKVT2Cols_t cols;
+    ZQRC rc = addIRAttributesSelect(select, cols);
+    if (rc == 0) rc = SQLSelectId(select, ID, cursor);
+    if (rc != 0) return rc.AddComment(kMethod);
+    bool found = false;
+    rc = loadFirst(select, cursor, cols, found);
+    if (rc != 0 || found) return rc;
+    return qmd::failure(qmd::kNotFound, kIRModule, "InformationResource::RetrieveId",
+                        {kIRClass, ID.toString()});
+}

@@ -1,0 +1,25 @@
+// The secrets of a source or target as INFORESOURCE holds them: the UTF-16
+// units of the text in little-endian order and one zero unit, enciphered
+// under the system key (passwordcipher.h), 2 x (units + 1) bytes; an empty
+// text is an empty value. Only a value that has bytes needs the key.
+#pragma once
+
+#include <string>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+namespace irsecret {
+
+// A key that cannot be read is 9175 (tokens: "InformationResource" and the
+// definition's name; its reason as the comment), raised for `method`.
+ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, const ZQSTRING& owner);
+// The units of the deciphered bytes up to the first zero unit or the end;
+// an odd last byte is no unit.
+ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const ZQSTRING& owner);
+// The older form of the password column: 8-bit text enciphered in place,
+// deciphered into 8-bit text of the same length.
+ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+                      const ZQSTRING& owner);
+
+}  // namespace irsecret
