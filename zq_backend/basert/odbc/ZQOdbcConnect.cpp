@@ -140,6 +140,14 @@ bool ZQOdbcConnect::isManualCommit() const {
 }
 
 ZQRC ZQOdbcConnect::disconnect() {
+    // The server drops a session's claims only once its backend has ended,
+    // which can be after SQLDisconnect returns: release them first, so that
+    // the next claimant right after this disconnect finds them free.
+    if (state_ == StatementAllocated && sessionClaims_) {
+        (void)executeStmt("SELECT pg_advisory_unlock_all()", 0);  // else they go with the session
+        SQLFreeStmt(hstmt_, SQL_CLOSE);
+        sessionClaims_ = false;
+    }
     if (state_ == StatementAllocated) {
         lastRc_ = SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
         if (lastRc_ != SQL_SUCCESS)
@@ -286,6 +294,7 @@ ZQRC ZQOdbcConnect::claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resou
     int lockFile = -1;
     const ZQRC rc = claimBackEndResource(*this, prefix, resource, claimed, lockFile);
     if (lockFile >= 0) claimFiles_.push_back(lockFile);
+    if (claimed && dialect().kind() == SqlDialect::PostgreSQL) sessionClaims_ = true;
     return rc;
 }
 

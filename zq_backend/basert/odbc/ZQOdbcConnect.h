@@ -152,6 +152,7 @@ private:
     std::unique_ptr<SqlDialect> dialect_;
     std::set<ZQSTRING> openSchemas_;
     std::vector<int> claimFiles_;  // lock files that hold claims, closed at disconnect
+    bool sessionClaims_ = false;   // advisory locks of the server's session held
     ZQSTRING dataSource_;
     StatementCache statements_;
     std::mutex knownMutex_;
