@@ -272,6 +272,24 @@ TEST_F(Logger, PasswordStaysOutOfTheCommandLineTheLogAndTheEventLog) {
     waitpid(pid, nullptr, 0);
 }
 
+// A domain without a name (the import program sends 11 on purpose) is
+// stored as "WhsInvDom", not taken for another domain.
+class ReturnCodeDomainLogged : public Logger {};
+
+TEST_F(ReturnCodeDomainLogged, DomainsWithoutANameAreStoredAsWhsInvDom) {
+    ASSERT_EQ(h.startService(), 0);
+    for (const std::int32_t domain : {11, 9, -1, 2147483647, 2}) {
+        ZQLogMessage m = zqtest::filledLogMessage(17);  // a warning: no alert command
+        ZQRC rc = m.GetRC();
+        rc.SetDomain(static_cast<ZQRC::domainType>(domain));
+        m.SetRC(rc);
+        ASSERT_EQ(h.send(m), 0) << domain;
+    }
+    stop();
+    EXPECT_EQ(h.rows("ErrorDomain"),
+              (Rows{{"WhsInvDom"}, {"WhsInvDom"}, {"WhsInvDom"}, {"WhsInvDom"}, {"WhsQMD"}}));
+}
+
 TEST_F(Logger, LostConnectionIsMadeAgainAndNothingIsLost) {
     if (h.db.backend() != Backend::PostgreSQL) GTEST_SKIP() << "a server connection to lose";
     ASSERT_EQ(h.startService(), 0);
