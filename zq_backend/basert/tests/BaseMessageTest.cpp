@@ -413,6 +413,41 @@ TEST_F(BaseMessageSend, SizeLimits) {
     EXPECT_EQ(count, 0u) << "nothing was sent";
 }
 
+// Rows without values take no bytes: only their count bounds them, and the
+// sender holds to the bound the receiver reads by.
+TEST_F(BaseMessageSend, ResultSetRowsTheReaderWouldRefuseAreNotSent) {
+    ZQBaseMessage m;
+    addressToQueue(m);
+    for (int i = 0; i < kMaxResultSetRows; ++i) m.GetResultSet().append(ZQResultSetData());
+    m.SetDataRowsReceived(kMaxResultSetRows);
+    ASSERT_EQ(m.Send(), 0);
+    ZQBaseMessage got;
+    ASSERT_EQ(queue_.Receive(got, kWait), 0);
+    EXPECT_EQ(got.GetResultSet().entries(), static_cast<std::size_t>(kMaxResultSetRows));
+
+    m.GetResultSet().append(ZQResultSetData());
+    const struct {
+        std::size_t rows;
+        int count;
+    } refused[] = {
+        {.rows = kMaxResultSetRows + 1u, .count = kMaxResultSetRows + 1},
+        {.rows = 0, .count = kMaxResultSetRows + 1},
+        {.rows = 0, .count = -1},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.count);
+        while (m.GetResultSet().entries() > r.rows) m.GetResultSet().removeLast();
+        m.SetDataRowsReceived(r.count);
+        EXPECT_EQ(m.Send().GetCode(), 9147);
+        std::vector<unsigned char> buffer(m.PackedSize(), 0xAB);
+        EXPECT_EQ(m.PackMessage(buffer.data(), buffer.size()), 9147);
+        EXPECT_EQ(buffer, std::vector<unsigned char>(buffer.size(), 0xAB)) << "nothing written";
+    }
+    unsigned count = 1;
+    EXPECT_EQ(queue_.Peek(m, 0, count), 0);
+    EXPECT_EQ(count, 0u) << "nothing was sent";
+}
+
 TEST_F(BaseMessageSend, DumpsOnlyWhereTheProcessTraces) {
     ZQBaseMessage m;
     m.SetDebugFlags(3);
