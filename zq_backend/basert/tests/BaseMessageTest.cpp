@@ -351,6 +351,29 @@ TEST(BaseMessage, PrintToStandardOutputOrNowhere) {
     EXPECT_NE(text.find("      Origin Inet Addr : \n"), std::string::npos) << "the file form";
 }
 
+// Message id, ports and edition number are unsigned: above 2^31 they travel
+// as negative numbers, but every dump and trace line shows them unsigned.
+TEST(BaseMessage, UnsignedFieldsPrintUnsigned) {
+    WorkFolder folder;
+    ZQBaseMessage m;
+    m.SetMessageID(4294967295u);
+    m.SetOriginQueuePort(2147483648u);
+    m.SetDestQueuePort(3000000000u);
+    m.SetBENumber(4000000000u);
+    m.Print(folder.path("dump.txt").c_str());
+    testing::internal::CaptureStdout();
+    m.Print("COUT");
+    m.OneLineSendTrace(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string file = folder.read("dump.txt");
+    for (const char* line : {"             MessageID : 4294967295\n", "     Origin Queue Port : 2147483648\n",
+                             "Destination Queue Port : 3000000000\n", "             BE Number : 4000000000\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+        EXPECT_NE(out.find(std::string("\t") + line), std::string::npos) << line;
+    }
+    EXPECT_NE(out.find(" Orig/Dest 2147483648/3000000000\n"), std::string::npos) << out;
+}
+
 TEST(BaseMessage, OneLineSendTrace) {
     ZQBaseMessage m;
     fillBase(m);

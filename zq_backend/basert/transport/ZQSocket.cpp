@@ -171,8 +171,8 @@ void ZQSocket::LogOutOfSocket() {
     if (!log) return;
     std::fprintf(log, "Time=%s\n", TimeStamp().toString().toAscii().c_str());
     std::fprintf(log, ">>>> ksbase:: FireWall enable\n");
-    std::fprintf(log, ">>>> ksbase:: TKL_MIN=%d\n", static_cast<int>(firewallMinPort));
-    std::fprintf(log, ">>>> ksbase:: TKL_MAX=%d\n", static_cast<int>(firewallMaxPort));
+    std::fprintf(log, ">>>> ksbase:: TKL_MIN=%u\n", firewallMinPort);
+    std::fprintf(log, ">>>> ksbase:: TKL_MAX=%u\n", firewallMaxPort);
     std::fprintf(log, ">>>> ksbase:: Out Of Socket\n");
     std::fclose(log);
 }
