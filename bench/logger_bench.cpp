@@ -2,14 +2,20 @@
 // runtime's client to a hublogger process, counted from the first send until
 // the last row is in the log table; beside the same rows inserted directly
 // through the logger's prepared insert (one statement, re-bound and
-// re-executed, one commit per row) in this process. Prints rows per second
-// of both and the ratio of the two. SQLite control file unless ZQ_TEST_DB
-// says otherwise.
+// re-executed, one commit per row) in this process. The two run in
+// alternating rounds, each on a fresh control database, so that a change in
+// the machine's load meets both alike. Prints rows per second of both and
+// the ratio of the two. Every message must be stored exactly once: a round
+// that stores fewer or more rows, or a row twice, ends the program. The
+// purge limit lies above the messages sent, so that no row is purged
+// (neither side purges). SQLite control file unless ZQ_TEST_DB says
+// otherwise.
 //
 //   build/release/bench/bench_logger
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -27,8 +33,14 @@ namespace {
 
 constexpr int kSenders = 4;
 constexpr int kMessages = 20000;
+constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "bench_logger: %s\n", why.c_str());
+    std::abort();
+}
 
 ZQLogMessage benchMessage(int sender, int i) {
     ZQLogMessage m = zqtest::filledLogMessage(6);
@@ -36,56 +48,72 @@ ZQLogMessage benchMessage(int sender, int i) {
     return m;
 }
 
-long long highestNumber(LoggerHarness& h) {
-    return zqtest::queryNumber(h.connection, "SELECT MAX(MsgRecNum) FROM " + h.db.prefix() + ".logmsgs");
+long long tableNumber(LoggerHarness& h, const std::string& expression) {
+    return zqtest::queryNumber(h.connection, "SELECT " + ZQSTRING(expression) + " FROM " + h.db.prefix() + ".logmsgs");
 }
 
-double loggerRowsPerSecond(LoggerHarness& h) {
-    if (h.startService() != 0) std::abort();
+// Every message once: as many rows as messages, each step name once.
+void checkStoredOnce(LoggerHarness& h, const char* side) {
+    const long long rows = tableNumber(h, "COUNT(*)");
+    const long long steps = tableNumber(h, "COUNT(DISTINCT MsgBVName)");
+    if (rows != kMessages || steps != kMessages)
+        fail(std::string(side) + " stored " + std::to_string(rows) + " rows of " + std::to_string(steps) +
+             " messages, not each of the " + std::to_string(kMessages) + " once");
+}
+
+double loggerSeconds(LoggerHarness& h) {
+    if (h.setNumber("LOGPURGELIMIT", 4 * kMessages) != 0 || h.startService() != 0) fail("the logger does not start");
     const auto start = Clock::now();
     std::vector<std::thread> senders;
     for (int s = 0; s < kSenders; ++s)
         senders.emplace_back([&h, s] {
             for (int i = 0; i < kMessages / kSenders; ++i) {
                 ZQLogMessage m = benchMessage(s, i);
-                if (h.send(m) != 0) std::abort();
+                if (h.send(m) != 0) fail("a send failed");
             }
         });
     for (std::thread& t : senders) t.join();
+    std::fprintf(stderr, "sent after %.2f s\n", std::chrono::duration<double>(Clock::now() - start).count());
     // The table is the only witness of the last row.
-    while (highestNumber(h) < kMessages) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (tableNumber(h, "MAX(MsgRecNum)") < kMessages) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int status = 0;
     h.stopService(status);
-    return kMessages / seconds;
+    checkStoredOnce(h, "the logger");
+    return seconds;
 }
 
-double directRowsPerSecond(LoggerHarness& h) {
-    if (h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1) != 0) std::abort();
+double directSeconds(LoggerHarness& h) {
+    if (h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1) != 0) fail("cannot empty the table");
     ZQResolveMessage resolver{ZQSTRING()};
     LogKinds kinds(resolver);
     LogTable table(h.connection, h.db.prefix());
     table.next = 1;
-    if (table.prepareInsert() != 0) std::abort();
+    if (table.prepareInsert() != 0) fail("the insert does not prepare");
     const auto start = Clock::now();
     for (int i = 0; i < kMessages; ++i) {
-        if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row) != 0)
-            std::abort();
+        if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row) != 0) fail("extract failed");
         table.row.MsgRecnum = table.next;
-        if (table.BindLogAttrs() != 0 || table.executeInsert() != 0 || table.commit() != 0) std::abort();
+        if (table.BindLogAttrs() != 0 || table.executeInsert() != 0 || table.commit() != 0) fail("insert failed");
         ++table.next;
     }
-    return kMessages / std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    checkStoredOnce(h, "the direct inserts");
+    return seconds;
 }
 
 void BM_LoggerBesideDirectInserts(benchmark::State& state) {
     for (auto _ : state) {
-        LoggerHarness h;
-        if (!h.prepare()) std::abort();
-        const double logger = loggerRowsPerSecond(h);
-        const double direct = directRowsPerSecond(h);
-        state.counters["logger_rows_per_s"] = logger;
-        state.counters["direct_rows_per_s"] = direct;
+        double logger = 0;
+        double direct = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            LoggerHarness h;
+            if (!h.prepare()) fail("the control database cannot be made");
+            logger += loggerSeconds(h);
+            direct += directSeconds(h);
+        }
+        state.counters["logger_rows_per_s"] = kRounds * kMessages / logger;
+        state.counters["direct_rows_per_s"] = kRounds * kMessages / direct;
     }
 }
 
@@ -97,7 +125,8 @@ int main(int argc, char** argv) {
     const std::string run = "BM_LoggerBesideDirectInserts/iterations:1/real_time";
     return zqtest::runWithRatios(argc, argv,
                                  {{"logger against direct prepared inserts, rows of " + std::to_string(kMessages) +
-                                       " messages from " + std::to_string(kSenders) + " senders",
+                                       " messages from " + std::to_string(kSenders) + " senders, " +
+                                       std::to_string(kRounds) + " alternating rounds",
                                    {run, "logger_rows_per_s"},
                                    {run, "direct_rows_per_s"}}});
 }

@@ -1,20 +1,30 @@
-// Packing and unpacking of typical kernel and agent messages, in messages
-// and bytes per second, beside a plain copy of the same number of bytes. At
-// the end it prints how many times the copy's time each one takes.
+// Packing and unpacking of typical kernel and agent messages beside a
+// minimal hand-written codec of the same fields, and the cost of sizing a
+// request for sending with the local address looked up once per process
+// beside looking it up for every request. Each pair runs in alternating
+// rounds, so that a change in the machine's load meets both alike; at the
+// end the program prints how many times the baseline's time each one takes.
 //
 // Packing is what Send does between measuring and handing the buffer to the
-// transport (both sizes, header and base part, the kind's part), without the
-// address look-up that measuring a request adds. Unpacking is what a queue's
-// reader does with a received message.
+// transport (both sizes, header and base part, the kind's part). The hand
+// codec does the least a codec of these fields must: it sizes the fields,
+// copies the fixed header and writes each field as its 5-digit length and
+// its UTF-16 units; it reads them back into texts. Unpacking is what a
+// queue's reader does with a received message.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ZQAgentMessage.h"
 #include "ZQKernelMessage.h"
+#include "ZQLogMessage.h"
 #include "benchratio.h"
+#include "failureorigin.h"
 #include "filledmessages.h"
 
 namespace {
@@ -73,44 +83,144 @@ ZQAgentMessage typicalAgent() {
     return m;
 }
 
+constexpr int kRounds = 5;
+
+using Clock = std::chrono::steady_clock;
+using Units = std::vector<std::u16string>;
+
+// The same fields as a packed message: its fixed header and the texts of
+// its fields in order.
+struct HandCodec {
+    std::vector<unsigned char> header;
+    Units fields;
+
+    std::size_t size() const {
+        std::size_t bytes = header.size();
+        for (const std::u16string& f : fields) bytes += 2 * (5 + f.size());
+        return bytes;
+    }
+
+    // Writes the header and the fields; the bytes written.
+    std::size_t pack(std::vector<unsigned char>& out) const {
+        out.resize(size());
+        unsigned char* at = out.data();
+        std::memcpy(at, header.data(), header.size());
+        at += header.size();
+        for (const std::u16string& f : fields) {
+            char16_t length[5];
+            for (std::size_t n = f.size(), i = 5; i-- > 0; n /= 10) length[i] = static_cast<char16_t>(u'0' + n % 10);
+            std::memcpy(at, length, sizeof length);
+            std::memcpy(at + sizeof length, f.data(), 2 * f.size());
+            at += sizeof length + 2 * f.size();
+        }
+        return static_cast<std::size_t>(at - out.data());
+    }
+
+    // Reads the fields that follow the header into into.
+    static void unpack(const std::vector<unsigned char>& in, Units& into) {
+        into.clear();
+        for (std::size_t at = ZQBaseMessage::kHeaderBytes; at + 10 <= in.size();) {
+            char16_t length[5];
+            std::memcpy(length, in.data() + at, sizeof length);
+            std::size_t units = 0;
+            for (const char16_t digit : length) units = units * 10 + static_cast<std::size_t>(digit - u'0');
+            at += sizeof length;
+            std::u16string& f = into.emplace_back(units, u'\0');
+            std::memcpy(f.data(), in.data() + at, 2 * units);
+            at += 2 * units;
+        }
+    }
+
+    // The codec of a packed message, which it must write back byte for byte.
+    static HandCodec of(const std::vector<unsigned char>& packed) {
+        HandCodec codec;
+        codec.header.assign(packed.begin(), packed.begin() + ZQBaseMessage::kHeaderBytes);
+        unpack(packed, codec.fields);
+        std::vector<unsigned char> again;
+        codec.pack(again);
+        if (again != packed) {
+            std::fprintf(stderr, "bench_messages: the hand codec does not write the message's bytes\n");
+            std::abort();
+        }
+        return codec;
+    }
+};
+
+// Times count repetitions of work.
+template <class Work>
+double secondsOf(int count, Work&& work) {
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The system's work and the baseline's in kRounds alternating rounds of
+// count repetitions each; their rates per second as counters.
+template <class System, class Baseline>
+void alternate(benchmark::State& state, int count, System&& system, Baseline&& baseline) {
+    for (auto _ : state) {
+        double systemSeconds = 0;
+        double baselineSeconds = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            systemSeconds += secondsOf(count, system);
+            baselineSeconds += secondsOf(count, baseline);
+        }
+        state.counters["system_per_s"] = kRounds * count / systemSeconds;
+        state.counters["baseline_per_s"] = kRounds * count / baselineSeconds;
+    }
+}
+
 template <class Message>
 void packs(benchmark::State& state, Message message) {
-    const unsigned long total = message.PackedSize();
-    std::vector<unsigned char> buffer(total);
-    for (auto _ : state) {
-        const unsigned long size = message.PackedSize();
-        const unsigned long part = message.CalculateSize();
-        message.PackMessage(buffer.data(), size);
-        message.PackMessage(buffer.data() + size - part);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
+    std::vector<unsigned char> buffer(message.PackedSize());
+    const HandCodec hand = HandCodec::of(message.Packed());
+    std::vector<unsigned char> handBuffer;
+    alternate(
+        state, 20000,
+        [&] {
+            const unsigned long size = message.PackedSize();
+            const unsigned long part = message.CalculateSize();
+            message.PackMessage(buffer.data(), size);
+            message.PackMessage(buffer.data() + size - part);
+            benchmark::DoNotOptimize(buffer.data());
+        },
+        [&] {
+            benchmark::DoNotOptimize(hand.pack(handBuffer));
+            benchmark::ClobberMemory();
+        });
 }
 
 template <class Message>
-void unpacks(benchmark::State& state, Message message) {
-    std::vector<unsigned char> packed = message.Packed();
+void unpacks(benchmark::State& state, const Message& message) {
+    const std::vector<unsigned char> packed = message.Packed();
+    std::vector<unsigned char> work = packed;
     Message received;
-    for (auto _ : state) {
-        received.SetUnpackLimit(packed.size());
-        if (received.UnpackMessage(packed.data()) != 0) state.SkipWithError("the message does not unpack");
-        benchmark::DoNotOptimize(received);
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+    Units fields;
+    alternate(
+        state, 20000,
+        [&] {
+            received.SetUnpackLimit(work.size());
+            if (received.UnpackMessage(work.data()) != 0) state.SkipWithError("the message does not unpack");
+            benchmark::DoNotOptimize(received);
+        },
+        [&] {
+            HandCodec::unpack(packed, fields);
+            benchmark::DoNotOptimize(fields.data());
+        });
 }
 
-void copies(benchmark::State& state, std::size_t bytes) {
-    std::vector<unsigned char> from(bytes, 'm');
-    std::vector<unsigned char> to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+// Sizing a request for sending fills in the local address: once looked up
+// for the process, beside looked up for every request as it was before
+// (the host name and address forgotten before each, as in a new process).
+void sizesRequests(benchmark::State& state) {
+    ZQLogMessage request = zqtest::filledLogMessage(6);
+    if (request.SetRouting(ZQCharUnicode, 0, 0, "127.0.0.1", 11001, 0) != 0) std::abort();
+    alternate(
+        state, 2000, [&] { benchmark::DoNotOptimize(request.ZQBaseMessage::CalculateSize()); },
+        [&] {
+            resetLocalHostNameForTests();
+            benchmark::DoNotOptimize(request.ZQBaseMessage::CalculateSize());
+        });
 }
 
 }  // namespace
@@ -118,16 +228,19 @@ void copies(benchmark::State& state, std::size_t bytes) {
 int main(int argc, char** argv) {
     const ZQKernelMessage kernel = typicalKernel();
     const ZQAgentMessage agent = typicalAgent();
-    benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel);
-    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel);
-    benchmark::RegisterBenchmark("copy/kernel", copies, kernel.PackedSize());
-    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent);
-    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent);
-    benchmark::RegisterBenchmark("copy/agent", copies, agent.PackedSize());
+    benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel)->Iterations(1);
+    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel)->Iterations(1);
+    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent)->Iterations(1);
+    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent)->Iterations(1);
+    benchmark::RegisterBenchmark("size/request", sizesRequests)->Iterations(1);
     std::vector<zqtest::Comparison> comparisons;
     for (const std::string kind : {"kernel", "agent"})
         for (const std::string step : {"pack/", "unpack/"})
-            comparisons.push_back({"bytes of " + step + kind + " against a copy of them",
-                                   {step + kind, "bytes_per_second"}, {"copy/" + kind, "bytes_per_second"}});
+            comparisons.push_back({step + kind + " against the hand codec of its fields",
+                                   {step + kind + "/iterations:1", "system_per_s"},
+                                   {step + kind + "/iterations:1", "baseline_per_s"}});
+    comparisons.push_back({"sizing a request with the address looked up once, against once per request",
+                           {"size/request/iterations:1", "system_per_s"},
+                           {"size/request/iterations:1", "baseline_per_s"}});
     return zqtest::runWithRatios(argc, argv, comparisons);
 }

@@ -10,8 +10,9 @@ namespace rw {
 // Folder of the exception log: $ZQS_LOGGING, else "/tmp".
 std::string exceptionLogPath();
 
-// Appends text (no line end) to "exception.log". Never fails and never throws:
-// an unwritable folder loses the text silently.
+// Appends text (no line end) to "exception.log", created 0600; a link in its
+// place is not followed. Never fails and never throws: an unwritable folder
+// or a link loses the text silently.
 void appendExceptionLog(const char* text) noexcept;
 
 }  // namespace rw

@@ -45,6 +45,10 @@ constexpr unsigned kQuietMs = 500;
 constexpr auto kDrainMs = std::chrono::milliseconds(20000);
 constexpr unsigned kFirstRetryMs = 1000;
 constexpr unsigned kLastRetryMs = 60000;
+// Messages that wait are stored together: at most this many rows, taken in
+// at most this long, in one unit of work.
+constexpr std::size_t kBatchRows = 100;
+constexpr auto kBatchTime = std::chrono::milliseconds(50);
 
 // How a failed store of a row is handled.
 enum class StoreFailure { Permanent, Transient, ConnectionLost };
@@ -284,12 +288,17 @@ void HubLogger::receiveLoop() {
     drain();
 }
 
-void HubLogger::receiveOne() {
-    const auto message = std::make_unique<ZQLogMessage>();
-    // A message to the logger itself until the received one replaces it.
+// A message to the logger itself until a received one replaces it.
+std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
+    auto message = std::make_unique<ZQLogMessage>();
     message->SetDestQueuePort(port_);
     message->SetOriginQueueHost(hostName_);
     message->SetDestQueueHost(hostName_);
+    return message;
+}
+
+void HubLogger::receiveOne() {
+    auto message = newMessage();
     trace("");
     trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");
     ZQRC rc;
@@ -302,16 +311,16 @@ void HubLogger::receiveOne() {
         nonFatal("pZQMessageQ->Receive", rc);
         return;
     }
-    trace("----- Message Received ");
-    storeMessage(*message);
+    storeWithWaiting(std::move(message));
 }
 
-// Receives one message within waitMs and stores it; false when none came.
+// Receives one message within waitMs and stores it with those waiting
+// behind it; false when none came.
 bool HubLogger::storeNext(unsigned waitMs) {
-    ZQLogMessage message;
-    const ZQRC rc = queue_->Receive(message, waitMs);
+    auto message = newMessage();
+    const ZQRC rc = queue_->Receive(*message, waitMs);
     if (rc == zqcode::kQueueTimeout) return false;
-    if (rc == 0) storeMessage(message);
+    if (rc == 0) storeWithWaiting(std::move(message));
     else nonFatal("pZQMessageQ->Receive", rc);
     return true;
 }
@@ -326,19 +335,82 @@ void HubLogger::drain() {
     }
 }
 
-void HubLogger::storeMessage(ZQLogMessage& message) {
-    ZQRC rc = kinds_->ExtractLogAttrs(message, table_->row);
-    if (rc != 0) nonFatal("ExtractLogAttrs", rc);
-    trace("----- Message Type Received: " + table_->row.MsgType.toAscii());
-    if (storeRow()) {
-        countStored();
-        return;
+// The received message and the messages already waiting behind it, as many
+// as batchRoom allows and kBatchTime takes in, become rows stored together.
+// Senders get no acknowledgement, so a row waits for nothing that it would
+// not wait for alone; a single message is stored at once.
+void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
+    const auto deadline = std::chrono::steady_clock::now() + kBatchTime;
+    const std::size_t room = batchRoom();
+    std::vector<TakenRow> batch;
+    batch.push_back(extracted(std::move(first)));
+    while (batch.size() < room && std::chrono::steady_clock::now() < deadline) {
+        auto message = newMessage();
+        const ZQRC rc = queue_->Receive(*message, 0);
+        if (rc == zqcode::kQueueTimeout) break;  // nothing waits
+        if (rc != 0) {
+            nonFatal("pZQMessageQ->Receive", rc);
+            break;
+        }
+        batch.push_back(extracted(std::move(message)));
     }
-    message.Print(setupLogDir() + kDumpFileName);
+    if (batch.size() > 1 && storeTogether(batch)) return;
+    for (TakenRow& taken : batch) storeAlone(taken);
 }
 
+// Rows a batch may hold: the purge comes after the same rows as when every
+// row is stored alone, and numbering never passes the last number within a
+// batch.
+std::size_t HubLogger::batchRoom() const {
+    const std::uint64_t untilPurge = sloshCount_ > sincePurge_ ? sloshCount_ - sincePurge_ : 1;
+    const std::uint64_t untilLast = table_->next <= LogTable::kLastNumber ? LogTable::kLastNumber - table_->next + 1 : 1;
+    return static_cast<std::size_t>(std::min({std::uint64_t{kBatchRows}, untilPurge, untilLast}));
+}
+
+HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) {
+    trace("----- Message Received ");
+    const ZQRC rc = kinds_->ExtractLogAttrs(*message, table_->row);
+    if (rc != 0) nonFatal("ExtractLogAttrs", rc);
+    trace("----- Message Type Received: " + table_->row.MsgType.toAscii());
+    return {.message = std::move(message), .row = table_->row};
+}
+
+// Inserts the rows, numbered on from the next number, in one unit of work
+// and counts them; false, with nothing stored or counted, when any step
+// fails.
+bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
+    const char* point = "LogTable::beginWork";
+    ZQRC rc = table_->beginWork();
+    for (std::size_t i = 0; rc == 0 && i < batch.size(); ++i) {
+        table_->row = batch[i].row;
+        table_->row.MsgRecnum = table_->next + static_cast<std::uint32_t>(i);
+        rc = insertRow(point);
+    }
+    if (rc == 0) point = "pZQOdbcConnect->commit";
+    const ZQRC ended = table_->endWork(rc == 0);
+    if (rc == 0) rc = ended;
+    if (rc != 0) {
+        trace("----- " + std::to_string(batch.size()) + " rows undone at " + point + "; storing them one by one");
+        return false;
+    }
+    trace("----- Message Commit Done ");
+    countStored(static_cast<std::uint32_t>(batch.size()));
+    return true;
+}
+
+// Stores one row in a unit of work of its own, as it would have been had it
+// arrived alone; a row that cannot be stored goes to the fallback file.
+void HubLogger::storeAlone(TakenRow& taken) {
+    table_->row = taken.row;
+    if (storeRow()) {
+        countStored(1);
+        return;
+    }
+    taken.message->Print(setupLogDir() + kDumpFileName);
+}
+
+// Binds and inserts the row as it stands; no commit.
 ZQRC HubLogger::insertRow(const char*& errorPoint) {
-    table_->row.MsgRecnum = table_->next;
     errorPoint = "BindLogAttrs";
     ZQRC rc = table_->BindLogAttrs();
     if (rc != 0) return rc;
@@ -346,6 +418,14 @@ ZQRC HubLogger::insertRow(const char*& errorPoint) {
     errorPoint = "pZQOdbcCursorInsert->execute";
     if ((rc = table_->executeInsert()) != 0) return rc;
     trace("----- Message Insert Done ");
+    return rc;
+}
+
+// Inserts the row with the next number and commits it.
+ZQRC HubLogger::commitRow(const char*& errorPoint) {
+    table_->row.MsgRecnum = table_->next;
+    ZQRC rc = insertRow(errorPoint);
+    if (rc != 0) return rc;
     errorPoint = "pZQOdbcConnect->commit";
     if ((rc = table_->commit()) != 0) return rc;
     trace("----- Message Commit Done ");
@@ -358,7 +438,7 @@ bool HubLogger::storeRow() {
     unsigned wait = kFirstRetryMs;
     for (bool reconnected = false;;) {
         const char* point = nullptr;
-        const ZQRC rc = insertRow(point);
+        const ZQRC rc = commitRow(point);
         if (rc == 0) return true;
         nonFatal(point, rc);
         const StoreFailure failure = classify(rc);
@@ -395,10 +475,11 @@ bool HubLogger::reconnect() {
     }
 }
 
-void HubLogger::countStored() {
-    ZQRC rc = table_->countStored(purgeLimit_);
+void HubLogger::countStored(std::uint32_t rows) {
+    ZQRC rc = table_->countStored(rows, purgeLimit_);
     if (rc != 0) nonFatal("LogTable::renumberWhenExhausted", rc);
-    if (++sincePurge_ < sloshCount_) return;
+    sincePurge_ += rows;
+    if (sincePurge_ < sloshCount_) return;
     trace("----- Purging log file after slosh count of " + std::to_string(sloshCount_));
     if ((rc = table_->PurgeToLimit(purgeLimit_)) != 0) nonFatal("PurgeToLimit", rc);
     sincePurge_ = 0;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "LogTable.h"
 #include "ZQRC.h"
@@ -77,14 +78,26 @@ private:
     void readSettings();
     void openQueue();
     void prepareTable();
+    // A received message and the row made of it.
+    struct TakenRow {
+        std::unique_ptr<ZQLogMessage> message;
+        LogRow row;
+    };
+
     void receiveLoop();
+    std::unique_ptr<ZQLogMessage> newMessage() const;
     void receiveOne();
     void drain();
     bool storeNext(unsigned waitMs);
-    void storeMessage(ZQLogMessage& message);
+    void storeWithWaiting(std::unique_ptr<ZQLogMessage> first);
+    std::size_t batchRoom() const;
+    TakenRow extracted(std::unique_ptr<ZQLogMessage> message);
+    bool storeTogether(const std::vector<TakenRow>& batch);
+    void storeAlone(TakenRow& taken);
     bool storeRow();
     ZQRC insertRow(const char*& errorPoint);
-    void countStored();
+    ZQRC commitRow(const char*& errorPoint);
+    void countStored(std::uint32_t rows);
     bool reconnect();
     ZQRC connectAndClaim();
     // Waits up to ms; true when a stop was asked for meanwhile.

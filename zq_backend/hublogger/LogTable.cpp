@@ -202,8 +202,25 @@ ZQRC LogTable::executeInsert() { return insert_.execute(); }
 
 ZQRC LogTable::commit() { return connection_.commit(); }
 
-ZQRC LogTable::countStored(std::uint32_t limit) {
-    ++next;
+ZQRC LogTable::beginWork() {
+    automaticCommit_ = !connection_.isManualCommit();
+    return automaticCommit_ ? connection_.connectOptionManual() : ZQRC();
+}
+
+ZQRC LogTable::endWork(bool keep) {
+    ZQRC rc = keep ? connection_.commit() : ZQRC();
+    // Undone either way; a lost connection has nothing left to undo.
+    if (!keep || rc != 0) (void)connection_.rollback();
+    if (automaticCommit_) {
+        automaticCommit_ = false;
+        const ZQRC restored = connection_.connectOptionAuto();
+        if (rc == 0) rc = restored;
+    }
+    return rc;
+}
+
+ZQRC LogTable::countStored(std::uint32_t rows, std::uint32_t limit) {
+    next += rows;
     return renumberWhenExhausted(limit);
 }
 

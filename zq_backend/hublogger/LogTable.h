@@ -60,9 +60,16 @@ public:
     ZQRC BindLogAttrs();
     ZQRC executeInsert();
     ZQRC commit();
-    // Counts a stored row: the next number, renumbering after the last one
-    // (see above). limit is the purge limit.
-    ZQRC countStored(std::uint32_t limit);
+    // A unit of work for several inserts, whatever the connection's commit
+    // mode: beginWork switches automatic commit off; endWork commits (keep)
+    // or rolls back, rolls back also a commit that failed, and gives the
+    // connection its mode back. endWork's result is the commit's failure,
+    // else the mode's.
+    ZQRC beginWork();
+    ZQRC endWork(bool keep);
+    // Counts stored rows: the next number moves on by rows, renumbering
+    // after the last one (see above). limit is the purge limit.
+    ZQRC countStored(std::uint32_t rows, std::uint32_t limit);
     // When the next number is past the last one: purges to limit, then
     // numbers the rows that stay from 1 in their order. 5005 when the limit
     // keeps too many rows to renumber (half the number range or more).
@@ -87,6 +94,8 @@ private:
     ZQOdbcCursor insert_;
     ZQOdbcCursor highest_;
     ZQOdbcCursor purge_;
+    // beginWork switched automatic commit off, and endWork switches it on.
+    bool automaticCommit_ = false;
     // The bound form of each text column, in place from BindLogAttrs until
     // the insert has run.
     std::array<WideParameter, kColumns + 1> bound_;

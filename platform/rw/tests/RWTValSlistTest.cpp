@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,24 @@ TEST_F(GuardedList, UnwritableFolderLosesTheLineSilently) {
     list.clear();
     EXPECT_TRUE(list.isEmpty());
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(GuardedList, ExceptionLogIsPrivate) {
+    const mode_t previous = umask(0);  // the mode asked for, whatever the umask
+    rw::appendExceptionLog("one");
+    umask(previous);
+    rw::appendExceptionLog("two");
+    EXPECT_EQ(exceptionLog(), "onetwo");
+    EXPECT_EQ(fs::status(dir_ / "exception.log").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(GuardedList, ExceptionLogFollowsNoLink) {
+    const fs::path target = dir_ / "elsewhere.txt";
+    folder_.write("elsewhere.txt", "kept");
+    fs::create_symlink(target, dir_ / "exception.log");
+    rw::appendExceptionLog(kClearSentence.c_str());
+    EXPECT_EQ(folder_.read("elsewhere.txt"), "kept");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "exception.log"));
 }
 
 TEST(GuardedListPath, FolderFromEnvironmentOrTmp) {

@@ -6,13 +6,17 @@
 // zqcodes.def, and failure.h builds the records.
 #pragma once
 
+#include <cstdint>
+
 #include "ZQSTRING.h"
 
 class ZQRCCopy;
 
 class [[nodiscard]] ZQRC {
 public:
-    enum domainType {
+    // The family of a code. Any 32-bit value may be carried (a peer or a
+    // stored record can hold one of its own); only these six have a name.
+    enum domainType : std::int32_t {
         Windows = 0,  // operating system
         ODBC = 1,     // ODBC / CLI
         WhsQMD = 2,   // metadata library

@@ -250,7 +250,7 @@ void ZQAgentMessage::Print(const ZQSTRING& destination) const {
                    {"TargetDBMSServerName", t(TargetDBMSServerName)},
                    {"ControlDBQualifier", t(ControlDBQualifier)},
                    {"Data Required Flag", n(DataRequiredFlag)},
-                   {"SourceFetchCount", n(static_cast<long>(SourceFetchCount))},
+                   {"SourceFetchCount", printedUnsigned(SourceFetchCount)},
                    {"UDPName", t(UDPName)},
                    {"UDPFunction", t(UDPFunction)},
                    {"UDPType", n(UDPType)},

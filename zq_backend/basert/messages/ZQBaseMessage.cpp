@@ -220,6 +220,8 @@ int ZQBaseMessage::PackMessage(unsigned char* buffer, unsigned long declared) co
     const FieldSizer sizer = baseSizer();
     // A statement cut to what its field holds would run as another statement.
     if (sizer.overlongStatement) return zqcode::kStatementTooLong;
+    // Rows the receiver would refuse are not sent at all.
+    if (sizer.refusedResultSet) return zqcode::kMessageNotPacked;
     // Nothing is written past the declared size: a caller that declares too
     // little gets the warning and a failure instead of an overrun buffer.
     const unsigned long size = sizer.bytes;

@@ -87,8 +87,10 @@ public:
     // (IsRequest 0) to OrigInetAddr:OriginQueuePort. 9148 above
     // kMaxMessageBytes; 9151 when a statement (SQLStmt1, SQLStmt2) is longer
     // than a field holds whole (tokens: the field, its length in units,
-    // 99999); 9147 when it cannot be packed; else the transport's result.
-    // Other texts over 99999 units are sent cut. The number is not used.
+    // 99999); 9147 when it cannot be packed (a result set whose rows, or
+    // DataRowsReceived, the receiver would refuse: resultSetRowsAllowed);
+    // else the transport's result. Other texts over 99999 units are sent
+    // cut. The number is not used.
     virtual ZQRC Send(unsigned int unused = UINT_MAX);
     // The dump of the message (see messageprint.h for the destination).
     virtual void Print(const ZQSTRING& destination) const;
@@ -102,7 +104,8 @@ public:
     // Packs header and base part into buffer, writing declared as the
     // message's size. Returns 0; 1 (nothing written) when the base part does
     // not fit in declared bytes; 9151 (nothing written) when a statement is
-    // longer than a field holds (99999 units), as it would arrive cut.
+    // longer than a field holds (99999 units), as it would arrive cut; 9147
+    // (nothing written) for a result set the reader would refuse.
     virtual int PackMessage(unsigned char* buffer, unsigned long declared) const;
     // Packs the kind's own part at part (the byte behind the base part);
     // a base message has none. Returns 0 (the statements are in the base

@@ -7,22 +7,23 @@ void ZQBaseMessage::Print(const ZQSTRING& destination) const {
     MessagePrint out(destination);
     if (!out.usable()) return;
     const auto n = [](long value) { return printed(value); };
+    const auto u = [](std::uint32_t value) { return printedUnsigned(value); };
     const auto t = [](const ZQSTRING& text) { return printed(text); };
     const std::string inetAddr = t(OrigInetAddr);
 
     if (out.console()) out.write("\t======>>>>>>> START of BASE Message Class <<<<<<======\n");
     else out.write("======>>>>>>> START of BASE Message Class <<<<<<======\n");
     out.field("\t        Character Type : ", "        Character Type : %d\n", n(CharacterType));
-    out.field("\t             MessageID : ", "             MessageID : %d\n", n(MessageID));
+    out.field("\t             MessageID : ", "             MessageID : %d\n", u(MessageID));
     out.field("\t         Release Level : ", "         Release Level : %s\n", t(ReleaseLevel));
     out.field("\t          Message Type : ", "          Message Type : %d\n", n(MessageType));
     out.field("\t     Origin Queue Name : ", "     Origin Queue Name : %s\n", t(OriginQueueName));
     out.field("\t     Origin Queue Host : ", "     Origin Queue Host : %s\n", t(OriginQueueHost));
-    out.field("\t     Origin Queue Port : ", "     Origin Queue Port : %d\n", n(OriginQueuePort));
+    out.field("\t     Origin Queue Port : ", "     Origin Queue Port : %d\n", u(OriginQueuePort));
     if (!out.console()) out.field("", "      Origin Inet Addr : %s\n", inetAddr);
     out.field("\tDestination Queue Name : ", "Destination Queue Name : %s\n", t(DestQueueName));
     out.field("\tDestination Queue Host : ", "Destination Queue Host : %s\n", t(DestQueueHost));
-    out.field("\tDestination Queue Port : ", "Destination Queue Port : %d\n", n(DestQueuePort));
+    out.field("\tDestination Queue Port : ", "Destination Queue Port : %d\n", u(DestQueuePort));
     if (out.console()) out.field("\t   Origin Inet address : ", "", inetAddr);
     out.field("\t            Is Request : ", "            Is Request : %d\n", n(IsRequest));
     out.field("\t          Reply Needed : ", "          Reply Needed : %d\n", n(ReplyNeeded));
@@ -31,7 +32,7 @@ void ZQBaseMessage::Print(const ZQSTRING& destination) const {
     out.field("\t           Debug Flags : ", "           Debug Flags : %d\n", n(DebugFlags));
     out.field("\t           Transmit TS : ", "           Transmit TS : %s\n", t(TransmitTS.toString()));
     out.field("\t               BV Name : ", "               BV Name : %s\n", t(BVName));
-    out.field("\t             BE Number : ", "             BE Number : %d\n", n(BENumber));
+    out.field("\t             BE Number : ", "             BE Number : %d\n", u(BENumber));
     if (out.console()) out.write("\n");
     out.field("\t             ZQRC Code : ", "             ZQRC code : %d\n", n(RC.GetCode()));
     out.field("\t   ZQRC Secondary Code : ", "   ZQRC secondary code : %d\n", n(RC.GetSecondaryCode()));

@@ -21,12 +21,6 @@ void returnCodeFields(const ZQRC& r, Visitor& v) {
     v.text(r.GetSQLState());
 }
 
-// A domain number from a peer; one outside the known domains is the default.
-ZQRC::domainType domainOf(std::int32_t value) {
-    return value >= ZQRC::Windows && value <= ZQRC::Sockets ? static_cast<ZQRC::domainType>(value)
-                                                            : ZQRC::WhsSrv;
-}
-
 }  // namespace
 
 void FieldSizer::rc(const ZQRC& r) { returnCodeFields(r, *this); }
@@ -54,7 +48,8 @@ void FieldReader::rc(ZQRC& r) {
     r.SetCode(code);
     r.SetSecondaryCode(secondary);
     r.SetWarning(warning);
-    r.SetDomain(domainOf(domain));
+    // Any domain travels as it was sent; one without a name prints as "WhsInvDom".
+    r.SetDomain(static_cast<ZQRC::domainType>(domain));
     r.SetSystemMessage(systemMessage);
     r.SetHostname(host);
     // An empty comment adds nothing: appending it would only grow the

@@ -87,5 +87,5 @@ std::string summaryLine(const ZQBaseMessage& message, std::string_view verb) {
     return message.GetBVName().toAscii() + "... " + std::string(verb) + " mt/ct/cst " +
            n(message.GetMessageType()) + "/" + n(message.GetCommand()) + "/" + n(message.GetSubCommand()) +
            " rc " + n(message.GetRC().GetCode()) + "/" + n(message.GetRC().GetSecondaryCode()) + " Orig/Dest " +
-           n(message.GetOriginQueuePort()) + "/" + n(message.GetDestQueuePort());
+           printedUnsigned(message.GetOriginQueuePort()) + "/" + printedUnsigned(message.GetDestQueuePort());
 }

@@ -7,6 +7,7 @@
 // the process's standard output unless a file is named.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ void printLines(MessagePrint& out, std::string_view start,
 // The 8-bit (UTF-8) form of a text, for printing.
 inline std::string printed(const ZQSTRING& text) { return text.toAscii(); }
 inline std::string printed(long number) { return std::to_string(number); }
+// An unsigned 32-bit field (message id, ports, edition number) as unsigned,
+// whatever the width of long: a value above 2^31 never prints negative.
+inline std::string printedUnsigned(std::uint32_t number) { return std::to_string(number); }
 // The one-line summary of a message that the transport traces, verb "sending"
 // or "received": "<bv>... <verb> mt/ct/cst <type>/<command>/<sub-command> rc
 // <code>/<secondary> Orig/Dest <origin port>/<destination port>".

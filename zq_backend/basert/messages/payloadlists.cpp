@@ -362,7 +362,7 @@ void resultSetFields(const RWTValSlist<ZQResultSetData>& rows, V& v) {
 // Rows that the bytes left can hold at 10 bytes a value; rows of no values
 // take no bytes, so the row count has a ceiling of its own.
 bool rowsFit(int rows, std::int32_t columns, unsigned bytesLeft) {
-    if (rows < 0 || columns < 0 || rows > kMaxResultSetRows) return false;
+    if (!resultSetRowsAllowed(rows) || columns < 0) return false;
     const std::uint64_t need = std::uint64_t(rows) * std::uint64_t(columns) * kFieldHeaderBytes;
     return need <= bytesLeft;
 }

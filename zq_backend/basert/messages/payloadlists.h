@@ -38,10 +38,12 @@
 #include "ZQTableNameData.h"
 #include "ZQYXNData.h"
 
-// The most rows a result-set reader accepts: what the largest message
+// The most rows a result set has, written or read: what the largest message
 // (4194304 bytes) can carry at one value (one 10-byte field) a row. It bounds
-// rows that hold no values and so take no bytes.
+// rows that hold no values and so take no bytes, which the message size does
+// not; the writer refuses what the reader would, by the one check below.
 inline constexpr int kMaxResultSetRows = 4194304 / 10;
+constexpr bool resultSetRowsAllowed(long long rows) { return rows >= 0 && rows <= kMaxResultSetRows; }
 
 // Catalogue lists.
 unsigned CalculatePrimaryKeyListSize(const RWTValSlist<ZQPrimaryKeyData>& list);
@@ -107,8 +109,8 @@ void CopyCaptureSchemaListToBuffer(const RWTValSlist<ZQSTRING>& list, unsigned c
 // first row (0 for no rows), then the first C values of every row as text
 // fields; a row with fewer values is written with empty ones for the missing.
 // The reader is given the number of rows, which is not on the wire; rows 0
-// reads C only. A negative C or row count, or more rows than
-// kMaxResultSetRows or than the bytes left can hold, is refused.
+// reads C only. A negative C, a row count that resultSetRowsAllowed
+// refuses, or more rows than the bytes left can hold, is refused.
 unsigned CalculateResultSetSize(const RWTValSlist<ZQResultSetData>& list);
 void CopyResultSetToBuffer(const RWTValSlist<ZQResultSetData>& list, unsigned char* buffer,
                            unsigned* position);

@@ -351,6 +351,29 @@ TEST(BaseMessage, PrintToStandardOutputOrNowhere) {
     EXPECT_NE(text.find("      Origin Inet Addr : \n"), std::string::npos) << "the file form";
 }
 
+// Message id, ports and edition number are unsigned: above 2^31 they travel
+// as negative numbers, but every dump and trace line shows them unsigned.
+TEST(BaseMessage, UnsignedFieldsPrintUnsigned) {
+    WorkFolder folder;
+    ZQBaseMessage m;
+    m.SetMessageID(4294967295u);
+    m.SetOriginQueuePort(2147483648u);
+    m.SetDestQueuePort(3000000000u);
+    m.SetBENumber(4000000000u);
+    m.Print(folder.path("dump.txt").c_str());
+    testing::internal::CaptureStdout();
+    m.Print("COUT");
+    m.OneLineSendTrace(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string file = folder.read("dump.txt");
+    for (const char* line : {"             MessageID : 4294967295\n", "     Origin Queue Port : 2147483648\n",
+                             "Destination Queue Port : 3000000000\n", "             BE Number : 4000000000\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+        EXPECT_NE(out.find(std::string("\t") + line), std::string::npos) << line;
+    }
+    EXPECT_NE(out.find(" Orig/Dest 2147483648/3000000000\n"), std::string::npos) << out;
+}
+
 TEST(BaseMessage, OneLineSendTrace) {
     ZQBaseMessage m;
     fillBase(m);
@@ -408,6 +431,41 @@ TEST_F(BaseMessageSend, SizeLimits) {
     EXPECT_EQ(m.Send().GetCode(), 9148);
     growTo(m, 4194304);
     EXPECT_EQ(m.Send().GetCode(), 6005) << "the transport's own limit is lower";
+    unsigned count = 1;
+    EXPECT_EQ(queue_.Peek(m, 0, count), 0);
+    EXPECT_EQ(count, 0u) << "nothing was sent";
+}
+
+// Rows without values take no bytes: only their count bounds them, and the
+// sender holds to the bound the receiver reads by.
+TEST_F(BaseMessageSend, ResultSetRowsTheReaderWouldRefuseAreNotSent) {
+    ZQBaseMessage m;
+    addressToQueue(m);
+    for (int i = 0; i < kMaxResultSetRows; ++i) m.GetResultSet().append(ZQResultSetData());
+    m.SetDataRowsReceived(kMaxResultSetRows);
+    ASSERT_EQ(m.Send(), 0);
+    ZQBaseMessage got;
+    ASSERT_EQ(queue_.Receive(got, kWait), 0);
+    EXPECT_EQ(got.GetResultSet().entries(), static_cast<std::size_t>(kMaxResultSetRows));
+
+    m.GetResultSet().append(ZQResultSetData());
+    const struct {
+        std::size_t rows;
+        int count;
+    } refused[] = {
+        {.rows = kMaxResultSetRows + 1u, .count = kMaxResultSetRows + 1},
+        {.rows = 0, .count = kMaxResultSetRows + 1},
+        {.rows = 0, .count = -1},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.count);
+        while (m.GetResultSet().entries() > r.rows) m.GetResultSet().removeLast();
+        m.SetDataRowsReceived(r.count);
+        EXPECT_EQ(m.Send().GetCode(), 9147);
+        std::vector<unsigned char> buffer(m.PackedSize(), 0xAB);
+        EXPECT_EQ(m.PackMessage(buffer.data(), buffer.size()), 9147);
+        EXPECT_EQ(buffer, std::vector<unsigned char>(buffer.size(), 0xAB)) << "nothing written";
+    }
     unsigned count = 1;
     EXPECT_EQ(queue_.Peek(m, 0, count), 0);
     EXPECT_EQ(count, 0u) << "nothing was sent";

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -190,20 +191,47 @@ TEST_F(MessageQueue, AMessageThatDoesNotUnpack) {
     EXPECT_EQ(take(0), 6u) << "each bad message was removed";
 }
 
+// Whatever the unpacking throws, Receive answers: the message that threw is
+// gone, the lock is given back (the receive thread still appends) and the
+// messages behind it stay queued.
 TEST_F(MessageQueue, AnUnpackingThatThrowsIsAFailure) {
     struct Throwing : ZQBaseMessage {
-        ZQRC UnpackMessage(unsigned char*, unsigned long*) override { throw std::runtime_error("torn"); }
+        std::function<void()> raise;
+        ZQRC UnpackMessage(unsigned char*, unsigned long*) override {
+            raise();
+            return ZQRC();
+        }
     } throwing;
-    fill({1, 2});
-    setDebugBasert(0);
-    testing::internal::CaptureStdout();
-    const ZQRC rc = queue_.Receive(throwing, 0);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(rc.GetCode(), 9120) << "never success without a message";
-    EXPECT_EQ(rc.GetComment(), ZQSTRING("torn"));
-    EXPECT_EQ(getDebugBasert(), 3);
-    EXPECT_NE(out.find("... kqbase::Receive() caught exception"), std::string::npos);
-    EXPECT_EQ(take(0), 2u) << "the message that threw is gone, the lock was given back";
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        int code;
+        const char* comment;
+    } cases[] = {
+        {"a std exception", [] { throw std::runtime_error("torn"); }, 9120, "torn"},
+        {"a failure record", [] { throw ZQRC(6107, 10004, ZQRC::Sockets); }, 6107, ""},
+        {"anything else", [] { throw 42; }, 9120, "an exception of unknown type"},
+        {"a success record", [] { throw ZQRC(); }, 9120, "a success record was thrown"},
+    };
+    unsigned tag = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill({tag, tag + 1});
+        throwing.raise = c.raise;
+        setDebugBasert(0);
+        testing::internal::CaptureStdout();
+        const ZQRC rc = queue_.Receive(throwing, 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc.GetCode(), c.code) << "never success without a message";
+        EXPECT_EQ(rc.GetComment(), ZQSTRING(c.comment));
+        EXPECT_EQ(getDebugBasert(), 3);
+        EXPECT_NE(out.find("... kqbase::Receive() caught exception"), std::string::npos);
+        ASSERT_EQ(sendTo(queue_, packMessage(tag + 2)), 0);
+        awaitCount(2);
+        EXPECT_EQ(take(0), tag + 1) << "the message that threw is gone";
+        EXPECT_EQ(take(0), tag + 2);
+        tag += 3;
+    }
 }
 
 TEST_F(MessageQueue, PeekReadsWithoutRemoving) {

@@ -1,9 +1,11 @@
 // ZQMessageQ when its event cannot be set or reset: a reader gets the
 // failure, a purge returns it, and the receive thread logs it while the
-// message stays queued.
+// message stays queued. And a message that arrives just as a reader's wait
+// runs out.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,6 +90,67 @@ TEST_F(QueueEventFailure, AFailedSignalIsLoggedAndTheMessageKept) {
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(message.tag, 7u);
     EXPECT_NE(out.find("ZQMessageQ::ReceiveThread: SetSignal != ZQ_OK"), std::string::npos) << out;
+}
+
+// An event whose wait runs out just as a message arrives: before it waits it
+// has the message sent, and once the message's arrival has set it, it
+// answers that the time ran out.
+class LateEvent : public ZQNTEventSemaphore {
+public:
+    LateEvent(const ZQSTRING& name, const std::function<void()>& beforeWait)
+        : ZQNTEventSemaphore(name), beforeWait_(beforeWait) {}
+    ZQRC Wait(std::uint32_t milliseconds) override {
+        beforeWait_();
+        (void)ZQNTEventSemaphore::Wait(milliseconds);  // set by the arrival; answered below
+        return makeFailure({.code = zqcode::kEventTimeout, .method = "ZQNTEventSemaphore::Wait"});
+    }
+
+private:
+    const std::function<void()>& beforeWait_;
+};
+
+class LateEventFactory : public ZQNTFactory {
+public:
+    ZQabsEventSemaphore* CreateEventSemaphore(const ZQSTRING& name) const override {
+        return new LateEvent(name, beforeWait);
+    }
+    std::function<void()> beforeWait;
+};
+
+class QueueLateMessage : public testing::Test {
+protected:
+    void SetUp() override {
+        ZQabsFactory* const platform = ZQabsFactory::ReplaceInstance(&factory_);
+        queue_ = std::make_unique<ZQMessageQ>();
+        ZQabsFactory::ReplaceInstance(platform);
+        ASSERT_EQ(queue_->Create(0, 16), 0);
+        factory_.beforeWait = [this] { ASSERT_EQ(sendTo(*queue_, packMessage(9)), 0); };
+    }
+    void TearDown() override { EXPECT_EQ(queue_->Destroy(1), 0); }
+
+    TransportEnvironment env_;
+    LateEventFactory factory_;
+    std::unique_ptr<ZQMessageQ> queue_;
+};
+
+TEST_F(QueueLateMessage, ReceiveTypeSaysItTookAMessageAsTheTimeRanOut) {
+    EMSGTYPE type = ZQBaseMsg;
+    testing::internal::CaptureStdout();
+    const ZQRC rc = queue_->ReceiveType(type, 30000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << rc.GetCode();
+    EXPECT_EQ(type, ZQKernelMsg);
+    EXPECT_EQ(out, "We timed out but still have a message on the queue\n") << "a plain line";
+}
+
+TEST_F(QueueLateMessage, ReceiveTakesItQuietly) {
+    TagMessage message;
+    testing::internal::CaptureStdout();
+    const ZQRC rc = queue_->Receive(message, 30000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << rc.GetCode();
+    EXPECT_EQ(message.tag, 9u);
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ZQSocket.h"
+#include "failureorigin.h"
 #include "loopbackpeers.h"
 
 namespace {
@@ -154,6 +155,27 @@ TEST_F(SocketSend, HostNameComesFromJZHOSTNAMEOncePerProcess) {
     ASSERT_EQ(ZQSocket().GetHostName(name), 0);
     EXPECT_EQ(name, ZQSTRING("localhost"));
     unsetenv("JZHOSTNAME");
+}
+
+// The address is looked up once per host name: a new name (after the reset
+// that tests use in place of a new process) has its own address.
+TEST_F(SocketSend, LocalAddressFollowsTheHostName) {
+    const struct {
+        const char* host;
+        const char* address;
+    } cases[] = {{"127.0.0.2", "127.0.0.2"}, {"localhost", "127.0.0.1"}, {"127.0.0.3", "127.0.0.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        setenv("JZHOSTNAME", c.host, 1);
+        resetLocalHostNameForTests();
+        for (int call = 0; call < 2; ++call) {
+            ZQSTRING address;
+            ASSERT_EQ(ZQSocket().GetInetAddr(address), 0);
+            EXPECT_EQ(address, ZQSTRING(c.address));
+        }
+    }
+    unsetenv("JZHOSTNAME");
+    resetLocalHostNameForTests();
 }
 
 TEST_F(SocketSend, PortsOfServiceNames) {

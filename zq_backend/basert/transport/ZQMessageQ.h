@@ -76,6 +76,10 @@ public:
     // milliseconds (0: not at all; 0xFFFFFFFF: without limit). 9117 when the
     // time ran out, 9124 for a poll-failure notice (token 1 its text), or
     // the message's own unpacking result; never success without a message.
+    // Whatever the unpacking throws is caught (the trace level rises to 3):
+    // a thrown failure record is the result, anything else 9120 with its
+    // text as comment. The message that threw is removed, the lock given
+    // back, and the messages behind it stay queued.
     ZQRC Receive(ZQBaseMessage& message, unsigned int timeout);
     // The type of the oldest message, which stays queued; waits as Receive.
     ZQRC ReceiveType(EMSGTYPE& type, unsigned int timeout);
@@ -127,7 +131,8 @@ private:
 
     void append(std::unique_ptr<ZQMessageBuffer> message);
     void removeAt(std::size_t index);
-    ZQRC awaitMessage(ListLock& lock, unsigned int timeout, const char* method);
+    ZQRC awaitMessage(ListLock& lock, unsigned int timeout, const char* method, bool reportLate);
+    static ZQRC lostToException(const char* method, const char* what);
     ZQRC takeNotice(std::size_t index, const char* method);
     ZQRC stopReceiving();
     void stopPolling();

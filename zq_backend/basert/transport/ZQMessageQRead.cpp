@@ -20,13 +20,24 @@ std::uint32_t millisecondsLeft(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
 }
 
+// Makes the lines that follow an exception in Receive visible, then says so.
+void traceCaughtException() {
+    if (getDebugBasert() < 3) {
+        setDebugBasert(3);
+        traceDetail(kBasertTsSpaced, "... kqbase::Receive() TRACELVL set to 3 for basert");
+    }
+    traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
+}
+
 }  // namespace
 
 // Returns success with the lock held and a message queued, or the failure
 // (9117 when the time ran out) without the lock. The event is reset only
 // while the list is seen empty under the lock, so no append is missed, and
-// a set event with nothing queued does not end the wait early.
-ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* method) {
+// a set event with nothing queued does not end the wait early. A message
+// found only as the time ran out is taken too; reportLate writes a line
+// about it.
+ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* method, bool reportLate) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
     basertDetail(2, "\tWaiting for message to arrive or until timeout=", static_cast<long>(timeout / 1000));
     for (;;) {
@@ -45,7 +56,10 @@ ZQRC ZQMessageQ::awaitMessage(ListLock& lock, unsigned int timeout, const char* 
             // A message that arrived as the time ran out is still taken.
             lock.lock();
             if (!lock.held()) return lock.failure();
-            if (!messageList.empty()) return ZQRC();
+            if (!messageList.empty()) {
+                if (reportLate) traceWrite("We timed out but still have a message on the queue");
+                return ZQRC();
+            }
             lock.unlock();
             basertDetail(2, "Waiting for message timed out.");
             ZQRC rc;
@@ -73,25 +87,34 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
             FormatZQRC(rc, kMethod, zqcode::kQueueNotCreated);
         } else {
             ListLock lock(*pQueueMutex, kMethod, false);
-            rc = awaitMessage(lock, timeout, kMethod);
+            rc = awaitMessage(lock, timeout, kMethod, false);
             if (rc == 0) {
                 if (pMessageEvent->ResetSignal() != 0) logEventFailure(kMethod, "ResetSignal");
                 rc = RetrieveMessageFromQ(message);
             }
         }
         if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, summaryLine(message, "received"));
+        return rc;
+    } catch (const ZQRC& thrown) {
+        // A failure record thrown where none could be returned tells it all.
+        traceCaughtException();
+        return thrown != 0 ? thrown : lostToException(kMethod, "a success record was thrown");
     } catch (const std::exception& e) {
-        if (getDebugBasert() < 3) {
-            setDebugBasert(3);
-            traceDetail(kBasertTsSpaced, "... kqbase::Receive() TRACELVL set to 3 for basert");
-        }
-        traceDetail(kBasertTsSpaced, "... kqbase::Receive() caught exception");
-        // The message that raised it is gone; the caller's object holds no
-        // message it could take for one.
-        if (rc == 0) FormatZQRC(rc, kMethod, zqcode::kQueueNoMessage);
-        rc.AddComment(e.what());
+        traceCaughtException();
+        return lostToException(kMethod, e.what());
+    } catch (...) {
+        traceCaughtException();
+        return lostToException(kMethod, "an exception of unknown type");
     }
-    return rc;
+}
+
+// The message that raised the exception is gone (taken off the list before
+// it was unpacked, the lock given back as the stack unwound); the caller's
+// object holds no message it could take for one.
+ZQRC ZQMessageQ::lostToException(const char* method, const char* what) {
+    ZQRC rc;
+    FormatZQRC(rc, method, zqcode::kQueueNoMessage);
+    return rc.AddComment(what);
 }
 
 ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
@@ -103,7 +126,7 @@ ZQRC ZQMessageQ::ReceiveType(EMSGTYPE& type, unsigned int timeout) {
         return rc;
     }
     ListLock lock(*pQueueMutex, kMethod, false);
-    rc = awaitMessage(lock, timeout, kMethod);
+    rc = awaitMessage(lock, timeout, kMethod, true);
     return rc == 0 ? RetrieveMessageTypeFromQ(type) : rc;
 }
 

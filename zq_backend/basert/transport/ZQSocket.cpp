@@ -33,6 +33,18 @@ namespace {
 // Guards the deciding and the forgetting of the port range.
 std::mutex g_rangeMutex;
 
+// The local host's dotted address and the host name it was found for.
+struct LocalAddress {
+    std::mutex mutex;
+    ZQSTRING host;
+    ZQSTRING address;  // empty until found
+};
+
+LocalAddress& localAddress() {
+    static LocalAddress a;
+    return a;
+}
+
 long openFileLimit() {
     rlimit limit{};
     return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<long>(limit.rlim_cur) : -1;
@@ -144,6 +156,15 @@ ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
     ZQSTRING host;
     ZQRC rc = GetHostName(host);
     if (rc != 0) return rc;
+    // Every request that is sent asks for the address; it is looked up once
+    // per host name, as the name is read once (resetLocalHostNameForTests
+    // makes a new name, and with it a new look-up, possible).
+    LocalAddress& local = localAddress();
+    std::lock_guard<std::mutex> lock(local.mutex);
+    if (!local.address.empty() && local.host == host) {
+        address = local.address;
+        return rc;
+    }
     in_addr found{};
     if (const int err = resolveHost(host.toAscii(), found); err != 0) {
         FormatZQRC(rc, "ZQSocket::GetInetAddr", err, zqcode::kHostNotResolved, host);
@@ -155,6 +176,8 @@ ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
         return rc;
     }
     address = ZQSTRING(text);
+    local.host = host;
+    local.address = address;
     return rc;
 }
 
@@ -171,8 +194,8 @@ void ZQSocket::LogOutOfSocket() {
     if (!log) return;
     std::fprintf(log, "Time=%s\n", TimeStamp().toString().toAscii().c_str());
     std::fprintf(log, ">>>> ksbase:: FireWall enable\n");
-    std::fprintf(log, ">>>> ksbase:: TKL_MIN=%d\n", static_cast<int>(firewallMinPort));
-    std::fprintf(log, ">>>> ksbase:: TKL_MAX=%d\n", static_cast<int>(firewallMaxPort));
+    std::fprintf(log, ">>>> ksbase:: TKL_MIN=%u\n", firewallMinPort);
+    std::fprintf(log, ">>>> ksbase:: TKL_MAX=%u\n", firewallMaxPort);
     std::fprintf(log, ">>>> ksbase:: Out Of Socket\n");
     std::fclose(log);
 }

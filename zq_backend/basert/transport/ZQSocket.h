@@ -77,7 +77,8 @@ public:
     ZQRC GetReceivePort(unsigned int& port);
     // The local host name: $JZHOSTNAME, else the system's; fixed once read.
     ZQRC GetHostName(ZQSTRING& name);
-    // The dotted IPv4 address of the local host name.
+    // The dotted IPv4 address of the local host name, looked up once per
+    // process for the name (a failed look-up is tried again).
     ZQRC GetInetAddr(ZQSTRING& address);
     // The port of a services-file entry of any protocol; 6115 when missing.
     ZQRC GetPortByName(const ZQSTRING& service, unsigned int& port);

@@ -82,9 +82,30 @@ TEST_F(LogTableTest, EmptyTableNumbersFromOne) {
     EXPECT_EQ(numberTable(), 1u);
     ASSERT_EQ(table->prepareInsert(), 0);
     store();
-    ASSERT_EQ(table->countStored(1000), 0);
+    ASSERT_EQ(table->countStored(1, 1000), 0);
     store();
     EXPECT_EQ(rows("MsgRecNum"), (Rows{{"1"}, {"2"}}));
+}
+
+// The logger's batch: rows kept or undone together, the commit mode as it was.
+TEST_F(LogTableTest, AUnitOfWorkKeepsOrUndoesItsRowsTogether) {
+    const bool manual = c.isManualCommit();
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    TimeStamp().toOdbc(table->row.MsgTimeStamp);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        ASSERT_EQ(table->beginWork(), 0);
+        EXPECT_TRUE(c.isManualCommit());
+        for (std::uint32_t n = 1; n <= 2; ++n) {
+            table->row.MsgRecnum = n;
+            ASSERT_EQ(table->BindLogAttrs(), 0);
+            ASSERT_EQ(table->executeInsert(), 0);
+        }
+        ASSERT_EQ(table->endWork(keep), 0);
+        EXPECT_EQ(c.isManualCommit(), manual);
+        EXPECT_EQ(rows("MsgRecNum").size(), keep ? 2u : 0u);
+    }
 }
 
 TEST_F(LogTableTest, StartPurgeKeepsTheNewestLimitNumbers) {
@@ -165,7 +186,7 @@ TEST_F(LogTableTest, StoringTheLastNumberRenumbers) {
     ASSERT_EQ(table->prepareInsert(), 0);
     table->row.MsgBVName = "last";
     store();
-    ASSERT_EQ(table->countStored(3), 0);
+    ASSERT_EQ(table->countStored(1, 3), 0);
     EXPECT_EQ(rows("MsgRecNum, MsgBVName"), (Rows{{"1", "r2147483645"}, {"2", "r2147483646"}, {"3", "last"}}));
     EXPECT_EQ(table->next, 4u);
 }

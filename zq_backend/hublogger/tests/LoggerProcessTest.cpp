@@ -168,6 +168,53 @@ TEST_F(Logger, RowThatCannotBeStoredTakesNoNumberAndFallsBack) {
     EXPECT_EQ(h.rows("MsgRecNum, MsgBVName"), (Rows{{"1", "first"}, {"2", "third"}}));
 }
 
+// Messages that wait are stored in one unit of work; when the table refuses
+// one of their rows, the batch is undone and its rows are stored one by one:
+// the others are numbered on without a gap and only the refused one falls
+// back.
+TEST_F(Logger, ABatchWithARefusedRowStoresTheOthersOneByOne) {
+    const ZQSTRING table = h.db.prefix() + ".logmsgs";
+    const char* refusal = "the test refuses this step";
+    if (h.db.backend() == Backend::SQLite) {
+        ASSERT_EQ(h.connection.executeStmt("CREATE TRIGGER " + h.db.prefix() +
+                                               ".refuse_step BEFORE INSERT ON logmsgs WHEN NEW.MsgBVName = "
+                                               "'refused' BEGIN SELECT RAISE(ABORT, '" + refusal + "'); END",
+                                           0),
+                  0);
+    } else {
+        ASSERT_EQ(h.connection.executeStmt("CREATE FUNCTION " + h.db.prefix() +
+                                               ".refuse_step() RETURNS trigger AS $$ BEGIN IF NEW.msgbvname = "
+                                               "'refused' THEN RAISE EXCEPTION '" + refusal +
+                                               "'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                                           0),
+                  0);
+        ASSERT_EQ(h.connection.executeStmt("CREATE TRIGGER refuse_step BEFORE INSERT ON " + table +
+                                               " FOR EACH ROW EXECUTE FUNCTION " + h.db.prefix() + ".refuse_step()",
+                                           0),
+                  0);
+    }
+    // A run-time error whose alert holds the logger while the others queue up.
+    ASSERT_EQ(h.setNumber("ALERTONERROR", 1), 0);
+    ASSERT_EQ(h.setText("ALERTONERRORCL", "sleep 2"), 0);
+    ASSERT_EQ(h.setNumber("TRACELVL", 1), 0);
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage hold = zqtest::filledLogMessage(14);
+    hold.SetBVName("hold");
+    ASSERT_EQ(h.send(hold), 0);
+    for (const char* step : {"a", "refused", "b", "c"}) {
+        ZQLogMessage m = jobMessage(step);
+        ASSERT_EQ(h.send(m), 0);
+    }
+    stop();
+    EXPECT_EQ(h.rows("MsgRecNum, MsgBVName"), (Rows{{"1", "hold"}, {"2", "a"}, {"3", "b"}, {"4", "c"}}));
+    const std::string log = h.logFile("HUBLOGGER.LOG");
+    EXPECT_NE(log.find("4 rows undone at pZQOdbcCursorInsert->execute; storing them one by one"), std::string::npos)
+        << log;
+    const std::string fallback = h.logFile("HUBLOGGERC.LOG");
+    EXPECT_NE(fallback.find("BV Name : refused\n"), std::string::npos) << fallback;
+    EXPECT_EQ(fallback.find("START of BASE"), fallback.rfind("START of BASE")) << "only the refused row";
+}
+
 TEST_F(Logger, MessageWhenTheLoggerIsDownLandsInTheFallbackFile) {
     ZQLogMessage m = jobMessage("nobody-listens");
     EXPECT_NE(h.send(m), 0);
@@ -270,6 +317,24 @@ TEST_F(Logger, PasswordStaysOutOfTheCommandLineTheLogAndTheEventLog) {
     EXPECT_EQ(cmdline.find(password), std::string::npos);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// A domain without a name (the import program sends 11 on purpose) is
+// stored as "WhsInvDom", not taken for another domain.
+class ReturnCodeDomainLogged : public Logger {};
+
+TEST_F(ReturnCodeDomainLogged, DomainsWithoutANameAreStoredAsWhsInvDom) {
+    ASSERT_EQ(h.startService(), 0);
+    for (const std::int32_t domain : {11, 9, -1, 2147483647, 2}) {
+        ZQLogMessage m = zqtest::filledLogMessage(17);  // a warning: no alert command
+        ZQRC rc = m.GetRC();
+        rc.SetDomain(static_cast<ZQRC::domainType>(domain));
+        m.SetRC(rc);
+        ASSERT_EQ(h.send(m), 0) << domain;
+    }
+    stop();
+    EXPECT_EQ(h.rows("ErrorDomain"),
+              (Rows{{"WhsInvDom"}, {"WhsInvDom"}, {"WhsInvDom"}, {"WhsInvDom"}, {"WhsQMD"}}));
 }
 
 TEST_F(Logger, LostConnectionIsMadeAgainAndNothingIsLost) {

@@ -93,12 +93,17 @@ public:
     void list(const RWTValSlist<E>& l) {
         bytes += listOps<E>().size(l);
     }
-    void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t) {
+    // Also notes a result set that the reader would refuse for its rows:
+    // more than it may hold, or a row count it cannot be given.
+    void resultSet(const RWTValSlist<ZQResultSetData>& rows, std::int32_t count) {
         bytes += CalculateResultSetSize(rows);
+        if (!resultSetRowsAllowed(static_cast<long long>(rows.entries())) || !resultSetRowsAllowed(count))
+            refusedResultSet = true;
     }
     void rc(const ZQRC& r);
 
     unsigned long bytes = 0;
+    bool refusedResultSet = false;
     // The name of the first statement field over kMaxFieldUnits and its
     // length in units; null when every statement fits.
     const char* overlongStatement = nullptr;
