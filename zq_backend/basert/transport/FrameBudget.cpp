@@ -40,9 +40,10 @@ void FrameBudget::release(std::size_t bytes) {
     if (signal && event_ >= 0) (void)!write(event_, &one, sizeof one);
 }
 
-bool FrameBudget::exhausted() const {
+bool FrameBudget::exhausted() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return held_ >= bound_;
+    if (held_ >= bound_) wanted_ = true;
+    return wanted_;
 }
 
 std::size_t FrameBudget::held() const {

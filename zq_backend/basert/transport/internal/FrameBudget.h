@@ -29,8 +29,9 @@ public:
     // Gives bytes back; signals the event when a reservation was refused
     // since the last signal.
     void release(std::size_t bytes);
-    // Whether the bound is reached.
-    bool exhausted() const;
+    // Whether the bound is reached; when it is, the next release signals
+    // the event, as after a refused reservation.
+    bool exhausted();
     std::size_t held() const;
 
     // Readable after a release that a refused reservation waits for; -1
