@@ -140,9 +140,14 @@ Bytes RawReceiver::acceptAll(unsigned* peerPort) {
     return all;
 }
 
-RawSender::RawSender(unsigned port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawSender::RawSender(unsigned port, const char* from) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (from) {
+        sockaddr_in local = loopback(0);
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) close();
+    }
     const sockaddr_in address = loopback(port);
-    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
 }
 
 RawSender::~RawSender() { close(); }
@@ -165,3 +170,9 @@ int openDescriptors() {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
     return count;
 }
+
+TransportSetting::TransportSetting(const char* name, const std::string& value) : name_(name) {
+    setenv(name, value.c_str(), 1);
+}
+
+TransportSetting::~TransportSetting() { unsetenv(name_.c_str()); }

@@ -85,10 +85,11 @@ private:
     unsigned port_ = 0;
 };
 
-// A raw sender on one connection to 127.0.0.1:port.
+// A raw sender on one connection to 127.0.0.1:port, from the loopback
+// address from (another peer address than 127.0.0.1's senders) when given.
 class RawSender {
 public:
-    explicit RawSender(unsigned port);
+    explicit RawSender(unsigned port, const char* from = nullptr);
     ~RawSender();
     bool connected() const { return fd_ >= 0; }
     // Writes the bytes in pieces of at most piece bytes, pausing between
@@ -99,6 +100,18 @@ public:
 
 private:
     int fd_;
+};
+
+// Sets a variable of the transport's environment while it lives.
+class TransportSetting {
+public:
+    TransportSetting(const char* name, const std::string& value);
+    ~TransportSetting();
+    TransportSetting(const TransportSetting&) = delete;
+    TransportSetting& operator=(const TransportSetting&) = delete;
+
+private:
+    std::string name_;
 };
 
 // Number of open descriptors of this process.

@@ -2,21 +2,24 @@
 // is in ZQMessageQRead.cpp, client polling in ZQMessageQPoll.cpp.
 #include "ZQMessageQ.h"
 
+#include <malloc.h>
+
 #include <stop_token>
 
+#include "FrameBudget.h"
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
 #include "failure.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "transportsettings.h"
 #include "zqcodes.h"
 
 namespace {
 
 constexpr unsigned int kStopWaitMillis = 10000;
-// The pause after a failed accept (out of descriptors, say), so that the
-// receive thread never spins.
-constexpr unsigned long kAcceptRetryMillis = 100;
+// Frames from this size on are followed by giving free memory back.
+constexpr std::uint32_t kTrimBytes = 1u << 20;
 
 }  // namespace
 
@@ -31,7 +34,8 @@ ZQMessageQ::ZQMessageQ() {
     }
     pReceiveThread.reset(factory->CreateThread(StartReceiveThread, this));
     pMessageEvent.reset(factory->CreateEventSemaphore(ZQSTRING()));
-    if (!pReceiveThread || !pMessageEvent || pMessageEvent->state != 1) {
+    frameBudget = std::make_unique<FrameBudget>(queueByteBound());
+    if (!pReceiveThread || !pMessageEvent || pMessageEvent->state != 1 || frameBudget->eventDescriptor() < 0) {
         basertDetail(3, "Could not create the event");
         nCtorState = 2;
         return;
@@ -62,7 +66,7 @@ ZQMessageQ::~ZQMessageQ() {
     }
     if (pQueueMutex && pQueueMutex->state == 1) {
         ListLock lock(*pQueueMutex, "ZQMessageQ::~ZQMessageQ");
-        messageList.clear();
+        clearList();
     }
 }
 
@@ -81,7 +85,8 @@ ZQRC ZQMessageQ::Create(unsigned int nQueuePort, unsigned int nInstanceCount) {
     pServerSocket = std::make_unique<ZQSocket>();
     rc = pServerSocket->InitializeReceive(nQueuePort, nInstanceCount);
     if (rc != 0) return rc;
-    rc = pReceiveThread->StartThread();
+    rc = pServerSocket->SetFrameBudget(frameBudget.get());
+    if (rc == 0) rc = pReceiveThread->StartThread();
     if (rc != 0) {
         // Nothing would take in what arrives: stop listening at once, so
         // that senders fail instead of filling the backlog.
@@ -111,26 +116,25 @@ ZQRC ZQMessageQ::ReceiveThread() {
         stopRequested = true;
         pServerSocket->WakeReceive();
     });
-    const std::unique_ptr<ZQabsThreadControl> pause(ZQabsFactory::Instance()->CreateThreadControl());
-    while (!stopRequested) {
+    for (;;) {
         unsigned char* buffer = nullptr;
         int length = 0;
         rcLastReceive = pServerSocket->Receive(&buffer, &length);
         if (rcLastReceive != 0) {
-            // A bad frame ends its own connection only; a failed accept
-            // is retried after a pause.
-            // A sleep cannot fail; a stop ends it early.
-            if (rcLastReceive == zqcode::kSocketAccept && !stopRequested && pause)
-                (void)pause->Sleep(kAcceptRetryMillis);
+            // A bad frame ends its own connection only. A woken socket
+            // hands out what had completed before it fails for good.
+            if (stopRequested && rcLastReceive == zqcode::kSocketAccept) break;
             continue;
         }
         auto message = std::make_unique<ZQMessageBuffer>(buffer, static_cast<std::uint32_t>(length));
         if (message->startsWith(kPingPrefix)) {
             basertDetail(3, "\tDiscarded PING message.");
+            release(std::move(message));
             continue;
         }
         if (message->startsWith(kStopText) || message->startsWith(kNoticePrefix)) {
             basertDetail(3, "\tDiscarded a control text sent by a peer.");
+            release(std::move(message));
             continue;
         }
         // Setting the event wakes a waiting reader; giving up the time slice
@@ -146,7 +150,10 @@ ZQRC ZQMessageQ::ReceiveThread() {
 void ZQMessageQ::append(std::unique_ptr<ZQMessageBuffer> message) {
     {
         ListLock lock(*pQueueMutex, "ZQMessageQ::ReceiveThread");
-        if (!lock.held()) return;
+        if (!lock.held()) {
+            release(std::move(message));
+            return;
+        }
         messageList.push_back(std::move(message));
     }
     // The message is queued all the same: a reader finds it when it next looks.
@@ -177,7 +184,23 @@ ZQRC ZQMessageQ::Destroy(int purge) {
 }
 
 void ZQMessageQ::removeAt(std::size_t index) {
-    messageList.erase(messageList.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto at = messageList.begin() + static_cast<std::ptrdiff_t>(index);
+    release(std::move(*at));
+    messageList.erase(at);
+}
+
+void ZQMessageQ::clearList() {
+    for (auto& message : messageList) release(std::move(message));
+    messageList.clear();
+}
+
+void ZQMessageQ::release(std::unique_ptr<ZQMessageBuffer> message) {
+    const std::uint32_t bytes = message->length;
+    message.reset();
+    frameBudget->release(bytes);
+    // After a burst of large frames the allocator keeps their pages;
+    // give back what is free once a large one is gone.
+    if (bytes >= kTrimBytes) malloc_trim(0);
 }
 
 ZQRC ZQMessageQ::Purge(unsigned int index) {
@@ -191,7 +214,7 @@ ZQRC ZQMessageQ::Purge(unsigned int index) {
     ListLock lock(*pQueueMutex, kMethod);
     if (!lock.held()) return lock.failure();
     if (index == kAllMessages) {
-        messageList.clear();
+        clearList();
     } else if (index >= messageList.size()) {
         FormatZQRC(rc, kMethod, zqcode::kQueuePurgeMissing);
     } else {

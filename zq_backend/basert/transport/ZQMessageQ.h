@@ -1,9 +1,15 @@
 // ZQMessageQ: the receiving end of the message transport. A queue listens on
 // a port; its receive thread takes in each arriving message (one connection
-// per message, ZQSocket) and appends it, unconverted, to a list guarded by a
-// mutex and announced by a manual-reset event. Readers take messages in the
-// order their connections were accepted and unpack them into their message
-// objects.
+// per message, ZQSocket, many read at once) and appends it, unconverted, to
+// a list guarded by a mutex and announced by a manual-reset event. Readers
+// take messages in the order they completed and unpack them into their
+// message objects.
+//
+// The bytes of the messages a queue holds, queued or still arriving, are
+// bounded by $ZQS_QUEUE_BYTES (64 MiB; FrameBudget): while the bound is
+// reached the receive thread accepts and reads nothing new, so that senders
+// wait in the system's backlog, and goes on as readers take messages. One
+// message always fits while the queue holds nothing.
 //
 // A queue can also watch other processes (clients): a poll thread per client
 // sends it a ping text at an interval; when a ping cannot be delivered the
@@ -32,6 +38,7 @@
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
+class FrameBudget;
 class ZQSocket;
 class ZQabsEventSemaphore;
 class ZQabsMutexSemaphore;
@@ -131,6 +138,9 @@ private:
 
     void append(std::unique_ptr<ZQMessageBuffer> message);
     void removeAt(std::size_t index);
+    void clearList();
+    // Frees a message that left the list and gives its bytes back.
+    void release(std::unique_ptr<ZQMessageBuffer> message);
     ZQRC awaitMessage(ListLock& lock, unsigned int timeout, const char* method, bool reportLate);
     static ZQRC lostToException(const char* method, const char* what);
     ZQRC takeNotice(std::size_t index, const char* method);
@@ -143,6 +153,8 @@ private:
     std::atomic<unsigned int> nPollClients{0};
     ZQRC rcLastReceive;
     int bCreated = 0;
+    // Made before the socket and the list, so that it outlives both.
+    std::unique_ptr<FrameBudget> frameBudget;
     std::unique_ptr<ZQabsThread> pReceiveThread;
     std::unique_ptr<ZQabsEventSemaphore> pMessageEvent;
     std::unique_ptr<ZQSocket> pServerSocket;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "FrameBudget.h"
 #include "ZQMessageQ.h"
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
@@ -142,6 +143,7 @@ ZQRC ZQMessageQ::PollClientThread(unsigned int index) {
     const std::u16string notice = std::u16string(kNoticePrefix) + ping;
     auto message = std::make_unique<ZQMessageBuffer>(static_cast<std::uint32_t>(notice.size() * 2));
     std::memcpy(message->data, notice.data(), message->length);
+    frameBudget->charge(message->length);
     append(std::move(message));
     ZQRC rc;
     FormatZQRC(rc, "ZQMessageQ::PollClientThread", zqcode::kPollClientDead);

@@ -153,8 +153,8 @@ ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned in
 }
 
 ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
-    ZQRC rc;
     if (messageList.empty()) {
+        ZQRC rc;
         if (getDebugBasert() < 3) setDebugBasert(3);
         FormatZQRC(rc, "ZQMessageQ::RetrieveMessageFromQ", zqcode::kQueueNoMessage);
         basertDetail(2, "... kqbase::RetrieveMessageFromQ No valid message found in queue.");
@@ -164,10 +164,18 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
         return takeNotice(0, "ZQMessageQ::RetrieveMessageFromQ");
     // Taken off the list first: a message that fails to unpack, or throws,
     // is gone all the same and cannot block the queue.
-    const std::unique_ptr<ZQMessageBuffer> head = std::move(messageList.front());
+    std::unique_ptr<ZQMessageBuffer> head = std::move(messageList.front());
     messageList.pop_front();
     message.SetUnpackLimit(head->length);
-    return message.UnpackMessage(head->data);
+    ZQRC rc;
+    try {
+        rc = message.UnpackMessage(head->data);
+    } catch (...) {
+        release(std::move(head));
+        throw;
+    }
+    release(std::move(head));
+    return rc;
 }
 
 ZQRC ZQMessageQ::RetrieveMessageTypeFromQ(EMSGTYPE& type) {

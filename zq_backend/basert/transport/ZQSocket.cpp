@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "FrameReceiver.h"
 #include "TimeStamp.h"
 #include "failure.h"
 #include "failureorigin.h"

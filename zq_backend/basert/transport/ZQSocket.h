@@ -22,10 +22,13 @@
 #include <netinet/in.h>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+
+class FrameBudget;
+class FrameReceiver;
 
 class ZQSocket {
 public:
@@ -49,29 +52,48 @@ public:
 
     // Sends the reserved frame to host (a name or a dotted IPv4 address) and
     // port over one new connection: up to 5 attempts while the connection is
-    // refused. Codes 6003, 6102, 6105, 6106, 6110, 6111, 6113.
+    // refused. A connection not made within $ZQS_CONNECT_TIMEOUT
+    // milliseconds (30000) fails with 6105 and 10060. Codes 6003, 6102,
+    // 6105, 6106, 6110, 6111, 6113.
     ZQRC Send(const ZQSTRING& host, unsigned int port);
 
     // Opens the listening socket on port (0: a range port, else any) with
     // the given backlog. Codes 6102, 6103, 6104 (out of sockets), 6112.
     ZQRC InitializeReceive(unsigned int port, unsigned int backlog);
 
-    // Accepts one connection and reads its frame. On success *buffer is a
-    // new payload buffer (new[]; the caller frees it with delete[]) and
-    // *length its size in bytes. A failure leaves the caller nothing to free.
-    // A peer that announces more than kMaxPayload is refused (6005) before
-    // anything is allocated; one that does not deliver its whole frame
-    // within the receive time-out ($ZQS_RECEIVE_TIMEOUT milliseconds, default
-    // 30000) is dropped (6108 or 6109 with 10060). A failed accept (6107)
-    // leaves the listening socket open.
+    // Takes in the next frame. Many connections are read at once, so that
+    // no slow peer holds up the others; frames come out in the order they
+    // complete. On success *buffer is a new payload buffer (new[]; the
+    // caller frees it with delete[]) and *length its size in bytes. A
+    // failure is one connection's (its frame is dropped, the others go on)
+    // and leaves the caller nothing to free. A peer that announces more than
+    // kMaxPayload is refused (6005) before anything is allocated; one that
+    // does not deliver its frame in time, counted from accept, is dropped
+    // (6108 or 6109 with 10060): the length within $ZQS_LENGTH_TIMEOUT
+    // milliseconds (5000), the whole frame within that plus a second per
+    // 64 KiB announced, never more than $ZQS_RECEIVE_TIMEOUT (30000). At
+    // most $ZQS_CONNECTIONS connections (512) are open at once, the next
+    // ones wait in the backlog; a peer address that holds
+    // $ZQS_PEER_CONNECTIONS (256) of them has a further one closed unread
+    // (6107 with 10024, token 1 the address). A failed accept (6107) leaves
+    // the listening socket open.
     ZQRC Receive(unsigned char** buffer, int* length);
 
+    // For the queue that owns this listening socket: the bytes of frames
+    // reserved in budget (which outlives the socket) before they are
+    // allocated; while none fit, nothing new is accepted or read. Call it
+    // after InitializeReceive and before the first Receive. 6102 when the
+    // budget's event cannot be watched.
+    ZQRC SetFrameBudget(FrameBudget* budget);
+
     // Ends a Receive that waits in another thread, now and for every later
-    // call: it returns 6107 with 10004. The listening socket stays open.
+    // call: it returns what had completed, then 6107 with 10004. The
+    // listening socket stays open.
     void WakeReceive();
 
-    // Closes the listening socket: 6001 when it never listened, 6111 when
-    // it is closed already. Call it when no thread is in Receive any more.
+    // Closes the listening socket and every connection still open: 6001
+    // when it never listened, 6111 when it is closed already. Call it when
+    // no thread is in Receive any more.
     ZQRC HaltReceive();
 
     ZQRC GetReceivePort(unsigned int& port);
@@ -108,12 +130,11 @@ private:
     static void decidePortRange(ZQSocket& socket);
     static unsigned wrapRangePort(unsigned candidate);
 
+    ZQRC openListener(unsigned port, unsigned backlog);
     int tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& rc);
     ZQRC readBoundPort();
+    ZQRC startReceiver();
     int connectAttempt(const ZQSTRING& host, unsigned port, int attempt, int& error, ZQRC& rc);
-    bool acceptConnection(int& connection, ZQRC& rc);
-    void closeConnection(int& connection);
-    ZQRC readFrame(int connection, unsigned char** buffer, int* length);
 
     ZQRC setupRC;
     int receivePort = -1;
@@ -121,14 +142,8 @@ private:
     int listenSocket = -1;
     unsigned char* gpMySendByteBuffer = nullptr;
     int sendByteCount = 0;
-    unsigned char* gpMyRecvByteBuffer = nullptr;
-    int recvByteCount = 0;
-
-    // The connection a Receive is reading, so that WakeReceive can end it;
-    // both guarded by wakeMutex.
-    std::mutex wakeMutex;
-    int currentConnection = -1;
-    bool woken = false;
+    // The connections of a listening socket; made with it.
+    std::unique_ptr<FrameReceiver> receiver;
 
     static std::atomic<int> firewallMode;
     static unsigned firewallMinPort;

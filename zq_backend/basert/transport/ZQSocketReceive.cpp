@@ -1,7 +1,7 @@
-// ZQSocket, receiving side: the listening socket and the reading of one
-// frame per accepted connection. Peers are outside input: the announced
-// length is bounded before anything is allocated, and a peer that does not
-// deliver its frame in time is dropped.
+// ZQSocket, receiving side: the listening socket, and the receiver that
+// reads its connections (FrameReceiver). Peers are outside input: the
+// announced length is bounded before anything is allocated, and a peer that
+// does not deliver its frame in time is dropped.
 #include <arpa/inet.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -9,68 +9,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 
+#include "FrameReceiver.h"
 #include "ZQSocket.h"
 #include "socketerror.h"
-#include "socketio.h"
 #include "trace.h"
+#include "transportsettings.h"
 #include "zqcodes.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kInitialize = "ZQSocket::InitializeReceive";
 constexpr const char* kReceive = "ZQSocket::Receive";
-constexpr std::string_view kZQTrace = "ZQTrace: ts=";
-
-// How long a peer may take to deliver its whole frame after the connection
-// was accepted: $ZQS_RECEIVE_TIMEOUT milliseconds (at most a day), 30
-// seconds by default or when the value is not a positive number.
-std::chrono::milliseconds receiveTimeout() {
-    static const std::chrono::milliseconds timeout = [] {
-        const char* text = std::getenv("ZQS_RECEIVE_TIMEOUT");
-        const long ms = text ? std::strtol(text, nullptr, 10) : 0;
-        return std::chrono::milliseconds(ms > 0 ? std::min(ms, 86400000L) : 30000);
-    }();
-    return timeout;
-}
-
-// Bytes asked for by the first receive call of a frame: the length and a
-// payload of this size come in one call, as most messages do.
-constexpr std::size_t kFirstBlock = 4096;
-
-// Reads until at least minimum bytes are in, each call asking for what fits
-// in capacity. Returns the count read; when it is short of minimum, error
-// is 0 (the peer closed), 10060 (time-out) or the failure. The connection's
-// receive time-out bounds each wait; the deadline bounds a peer that
-// trickles its bytes. blocks (may be null) receives the size of each block.
-std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capacity, std::size_t minimum,
-                           Clock::time_point deadline, int& error, std::vector<std::size_t>* blocks) {
-    std::size_t got = 0;
-    error = 0;
-    while (got < minimum) {
-        const ssize_t r = recv(connection, data + got, capacity - got, 0);
-        if (r == 0) return got;
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            error = errno == EAGAIN || errno == EWOULDBLOCK ? wsa::kTimedOut : winsockError(errno);
-            return got;
-        }
-        if (blocks) blocks->push_back(static_cast<std::size_t>(r));
-        got += static_cast<std::size_t>(r);
-        if (got < minimum && Clock::now() >= deadline) {
-            error = wsa::kTimedOut;
-            return got;
-        }
-    }
-    return got;
-}
 
 }  // namespace
 
@@ -78,7 +29,8 @@ std::size_t receiveAtLeast(int connection, unsigned char* data, std::size_t capa
 // port is in use or not available (error set), 2 after another failure of
 // bind or listen (rc set, socket closed), 3 when no socket can be made.
 int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& rc) {
-    listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: the receiver accepts what waits and goes back to its other connections.
+    listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenSocket < 0) {
         FormatZQRC(rc, kInitialize, winsockError(errno), zqcode::kSocketCreate);
         basertDetail(3, "Create stream socket rc=", long{zqcode::kSocketCreate});
@@ -89,12 +41,6 @@ int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& 
     // one port stay impossible.
     const int on = 1;
     setsockopt(listenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // Each receive call on an accepted connection waits at most the receive
-    // time-out; accepted sockets inherit it from the listening one.
-    const auto timeout = receiveTimeout();
-    const timeval wait{static_cast<time_t>(timeout.count() / 1000),
-                       static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-    setsockopt(listenSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
     listenAddress.sin_port = htons(static_cast<std::uint16_t>(candidate));
     basertDetail(3, "bind for listen, socket=", static_cast<long>(listenSocket));
@@ -123,6 +69,11 @@ int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& 
 
 ZQRC ZQSocket::InitializeReceive(unsigned int port, unsigned int backlog) {
     BasertTrace trace(kInitialize);
+    ZQRC rc = openListener(port, backlog);
+    return rc == 0 ? startReceiver() : rc;
+}
+
+ZQRC ZQSocket::openListener(unsigned port, unsigned backlog) {
     ZQRC rc;
     if (port > 65535) {
         FormatZQRC(rc, kInitialize, winsockError(EINVAL), zqcode::kSocketBind,
@@ -187,101 +138,27 @@ ZQRC ZQSocket::readBoundPort() {
     return rc;
 }
 
-// Accepts the next connection, unless WakeReceive has been called.
-bool ZQSocket::acceptConnection(int& connection, ZQRC& rc) {
-    int error = wsa::kInterrupted;
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex);
-        wake = woken;
-    }
-    while (!wake) {
-        connection = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        const int acceptErrno = errno;
-        std::lock_guard<std::mutex> lock(wakeMutex);
-        wake = woken;
-        if (connection >= 0) {
-            if (!wake) {
-                currentConnection = connection;
-                return true;
-            }
-            close(connection);
-            connection = -1;
-        } else if (acceptErrno != EINTR && !wake) {
-            error = winsockError(acceptErrno);
-            break;
-        }
-    }
-    FormatZQRC(rc, kReceive, error, zqcode::kSocketAccept);
-    basertDetail(3, "\tAccept Socket rc=", long{zqcode::kSocketAccept});
-    return false;
-}
-
-void ZQSocket::closeConnection(int& connection) {
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex);
-        currentConnection = -1;
-    }
-    if (close(connection) != 0) {
-        const int error = winsockError(errno);
-        traceWrite("\t closesocket failed; rc = -1");
-        traceWrite("\t Method name: ZQSocket::Receive");
-        traceWrite("\t iSocketErr : " + std::to_string(error));
-        traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
-    }
-    connection = -1;
-}
-
-ZQRC ZQSocket::readFrame(int connection, unsigned char** buffer, int* length) {
+// Makes the receiver of the listening socket; without it the socket
+// listens no more.
+ZQRC ZQSocket::startReceiver() {
+    receiver = std::make_unique<FrameReceiver>(listenSocket, receiveLimits());
+    const int error = receiver->open();
+    if (error == 0) return ZQRC();
+    receiver.reset();
+    close(listenSocket);
+    listenSocket = -1;
+    receivePort = -1;
     ZQRC rc;
-    const Clock::time_point deadline = Clock::now() + receiveTimeout();
+    FormatZQRC(rc, kInitialize, winsockError(error), zqcode::kSocketCreate);
+    return rc;
+}
 
-    unsigned char first[4 + kFirstBlock];
-    int error = 0;
-    const std::size_t got = receiveAtLeast(connection, first, sizeof first, 4, deadline, error, nullptr);
-    if (got < 4) {
-        FormatZQRC(rc, kReceive, error, zqcode::kSocketReceiveLength, "4");
-        traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=",
-                    long{zqcode::kSocketReceiveLength});
-        return rc;
-    }
-    std::uint32_t announced = 0;
-    std::memcpy(&announced, first, 4);
-    announced = ntohl(announced);
-    if (announced > static_cast<std::uint32_t>(kMaxPayload)) {
-        FormatZQRC(rc, kReceive, 0, zqcode::kSocketTooLarge, ZQSTRING::number(kMaxPayload),
-                   ZQSTRING::number(announced));
-        traceDetail(kZQTrace, "\tReceive Socket message length above the limit", static_cast<long>(announced));
-        return rc;
-    }
-    recvByteCount = static_cast<int>(announced);
-    gpMyRecvByteBuffer = new unsigned char[announced];
-    *length = recvByteCount;
-    const std::size_t early = std::min<std::size_t>(got - 4, announced);
-    std::memcpy(gpMyRecvByteBuffer, first + 4, early);
-    // The blocks are dumped once the whole message is in and its secrets
-    // can be masked; their sizes are kept only for a trace that dumps them.
-    std::vector<std::size_t> blocks;
-    const bool dumping = getDebugBasert() > 3;
-    if (dumping && early > 0) blocks.push_back(early);
-    const std::size_t rest = announced - early;
-    // A frame of length 0 fails here too: the system sends no empty message.
-    if (announced == 0 || receiveAtLeast(connection, gpMyRecvByteBuffer + early, rest, rest, deadline, error,
-                                         dumping ? &blocks : nullptr) != rest) {
-        delete[] gpMyRecvByteBuffer;
-        gpMyRecvByteBuffer = nullptr;
-        *buffer = nullptr;
-        FormatZQRC(rc, kReceive, error, zqcode::kSocketReceive, ZQSTRING::number(announced));
-        basertDetail(3, "\tReceive ZQ TCPIP Message data rc=", long{zqcode::kSocketReceive});
-        return rc;
-    }
-    basertDetail(2, "ZQSocket::Recieve MsgLen = ", static_cast<long>(announced));
-    swapUnits(gpMyRecvByteBuffer, announced);
-    *buffer = gpMyRecvByteBuffer;
-    if (getDebugBasert() > 3) {
-        TracedPayload traced(*buffer, announced);
-        traced.hexDumpBlocks(blocks);
-        traced.traceText(kBasertTs, "ZQSocket::Receive", 200);
+ZQRC ZQSocket::SetFrameBudget(FrameBudget* budget) {
+    ZQRC rc;
+    if (!receiver) {
+        FormatZQRC(rc, "ZQSocket::SetFrameBudget", 0, zqcode::kSocketNotListening);
+    } else if (const int error = receiver->setBudget(budget); error != 0) {
+        FormatZQRC(rc, "ZQSocket::SetFrameBudget", winsockError(error), zqcode::kSocketCreate);
     }
     return rc;
 }
@@ -295,21 +172,13 @@ ZQRC ZQSocket::Receive(unsigned char** buffer, int* length) {
         basertDetail(3, "\tFailing port = ", -1L);
         return rc;
     }
-    int connection = -1;
-    if (!acceptConnection(connection, rc)) return rc;
-    rc = readFrame(connection, buffer, length);
-    closeConnection(connection);
+    rc = receiver->next(buffer, length);
     basertDetail(3, "ZQSocket::Receive returning rc = ", static_cast<long>(rc.GetCode()));
     return rc;
 }
 
 void ZQSocket::WakeReceive() {
-    std::lock_guard<std::mutex> lock(wakeMutex);
-    woken = true;
-    // shutdown() wakes a thread blocked in accept() or recv() on Linux,
-    // where close() would not; the descriptors stay valid until closed.
-    if (listenSocket >= 0) shutdown(listenSocket, SHUT_RDWR);
-    if (currentConnection >= 0) shutdown(currentConnection, SHUT_RDWR);
+    if (receiver) receiver->wake();
 }
 
 ZQRC ZQSocket::HaltReceive() {
@@ -321,6 +190,7 @@ ZQRC ZQSocket::HaltReceive() {
         if (getDebugBasert() > 3) traceDetail(kBasertTsSpaced, "\tServer socket not initialized to receive.");
         return rc;
     }
+    if (receiver) receiver->close();
     // Closed already (a second halt): report what closing a closed socket
     // reports, without touching a descriptor number that may be reused.
     const int fd = listenSocket;

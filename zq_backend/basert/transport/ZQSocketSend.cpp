@@ -1,11 +1,14 @@
 // ZQSocket, sending side: one frame over one new connection, through a port
 // of the process's range when the range is in force.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 
 #include "ZQSocket.h"
@@ -13,6 +16,7 @@
 #include "socketerror.h"
 #include "socketio.h"
 #include "trace.h"
+#include "transportsettings.h"
 #include "zqcodes.h"
 
 namespace {
@@ -32,6 +36,36 @@ int sendAll(int connection, const unsigned char* data, std::size_t bytes) {
         bytes -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// Connects within the connect time-out: 0, or the errno (ETIMEDOUT when
+// the time ran out). The socket is blocking again afterwards.
+int connectWithin(int socketHandle, const sockaddr_in& destination) {
+    using Clock = std::chrono::steady_clock;
+    const int flags = fcntl(socketHandle, F_GETFL);
+    if (flags < 0 || fcntl(socketHandle, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    int error = 0;
+    if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
+        error = errno;
+        const Clock::time_point deadline = Clock::now() + connectTimeout();
+        while (error == EINPROGRESS || error == EINTR) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                error = ETIMEDOUT;
+                break;
+            }
+            pollfd wait{socketHandle, POLLOUT, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(left));
+            if (ready < 0) {
+                error = errno;
+            } else if (ready > 0) {
+                socklen_t size = sizeof error;
+                if (getsockopt(socketHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+            }
+        }
+    }
+    if (error == 0 && fcntl(socketHandle, F_SETFL, flags) != 0) error = errno;
+    return error;
 }
 
 void sendTrace(const char* text) {
@@ -61,12 +95,15 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(candidate));
         local.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-            connect(socketHandle, reinterpret_cast<const sockaddr*>(destination), sizeof *destination) == 0) {
+        const int failure =
+            bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0
+                ? connectWithin(socketHandle, *destination)
+                : errno;
+        if (failure == 0) {
             lastFirewallPort.store(candidate);
             return 0;
         }
-        error = winsockError(errno);
+        error = winsockError(failure);
         close(socketHandle);
         socketHandle = -1;
         if (error != wsa::kAddressInUse && error != wsa::kAddressNotAvail) return -1;
@@ -96,8 +133,8 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     int failure = 0;
     if (firewallMode.load(std::memory_order_acquire) == 1) {
         bindAndConnect(connection, &destination, failure);
-    } else if (connect(connection, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
-        failure = winsockError(errno);
+    } else if (const int err = connectWithin(connection, destination); err != 0) {
+        failure = winsockError(err);
     }
     basertDetail(3, "\tConnect result error", static_cast<long>(failure));
     if (failure == 0) return connection;

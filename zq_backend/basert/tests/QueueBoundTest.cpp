@@ -1,0 +1,120 @@
+// A queue holds at most $ZQS_QUEUE_BYTES of frames, queued or arriving:
+// while the bound is reached it takes in nothing new, and it goes on as
+// messages leave it, whichever way they leave; nothing is dropped.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FrameBudget.h"
+#include "ZQMessageQ.h"
+#include "loopbackpeers.h"
+#include "testmessages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A message of about 200 KB that carries its tag.
+std::u16string largeMessage(unsigned tag) {
+    PackedFields fields;
+    fields.bvName = std::u16string(99999, u'b');
+    return packMessage(tag, fields);
+}
+
+std::size_t frameBytes() { return largeMessage(1).size() * 2; }
+
+// The number of messages queued once it has not changed for 300 ms.
+unsigned settledCount(ZQMessageQ& queue) {
+    unsigned last = ~0u;
+    for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
+        TagMessage message;
+        unsigned count = 0;
+        (void)queue.Peek(message, 0, count);  // the count is all that is asked for
+        if (count == last) return count;
+        last = count;
+        std::this_thread::sleep_for(300ms);
+    }
+    return last;
+}
+
+class QueueBound : public testing::Test {
+protected:
+    TransportEnvironment env_;
+};
+
+TEST_F(QueueBound, TakesInNoMoreThanTheBoundAndGoesOnAsMessagesLeave) {
+    // Room for four frames and a half.
+    TransportSetting bound("ZQS_QUEUE_BYTES", std::to_string(frameBytes() * 9 / 2));
+    ZQMessageQ queue;
+    ASSERT_EQ(queue.Create(0, 1000), 0);
+    std::vector<std::thread> senders;
+    for (unsigned tag = 1; tag <= 10; ++tag)
+        senders.emplace_back([&queue, tag] { EXPECT_EQ(sendTo(queue, largeMessage(tag)), 0) << tag; });
+
+    EXPECT_EQ(settledCount(queue), 4u) << "full at the bound";
+    ASSERT_EQ(queue.Purge(0), 0);
+    EXPECT_EQ(settledCount(queue), 4u) << "a purged message makes room";
+    std::set<unsigned> tags;
+    TagMessage message;
+    ASSERT_EQ(queue.Receive(message, 0), 0);
+    tags.insert(message.tag);
+    EXPECT_EQ(settledCount(queue), 4u) << "a message read makes room";
+    while (tags.size() < 9) {
+        ASSERT_EQ(queue.Receive(message, 5000), 0) << "after " << tags.size();
+        EXPECT_TRUE(tags.insert(message.tag).second) << message.tag;
+    }
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(queue.Receive(message, 300).GetCode(), 9117) << "nine read, one purged, none twice";
+    EXPECT_EQ(queue.Destroy(1), 0);
+}
+
+TEST_F(QueueBound, AFrameAboveTheBoundStillPasses) {
+    TransportSetting bound("ZQS_QUEUE_BYTES", "1000");
+    ZQMessageQ queue;
+    ASSERT_EQ(queue.Create(0, 1000), 0);
+    for (unsigned tag = 1; tag <= 3; ++tag) {
+        std::thread sender([&queue, tag] { EXPECT_EQ(sendTo(queue, largeMessage(tag)), 0); });
+        TagMessage message;
+        ASSERT_EQ(queue.Receive(message, 5000), 0) << tag;
+        EXPECT_EQ(message.tag, tag);
+        sender.join();
+    }
+    EXPECT_EQ(queue.Destroy(1), 0);
+}
+
+bool signalled(const FrameBudget& budget) {
+    pollfd event{budget.eventDescriptor(), POLLIN, 0};
+    return poll(&event, 1, 0) == 1;
+}
+
+// The budget signals a release only to a reservation that was refused.
+TEST(QueueBoundBudget, ARefusedReservationIsSignalledByTheNextRelease) {
+    FrameBudget budget(100);
+    ASSERT_GE(budget.eventDescriptor(), 0);
+    EXPECT_TRUE(budget.reserve(150)) << "anything fits while nothing is held";
+    EXPECT_TRUE(budget.exhausted());
+    EXPECT_FALSE(budget.reserve(1));
+    budget.charge(10);  // the process's own notice: always taken
+    EXPECT_EQ(budget.held(), 160u);
+    EXPECT_FALSE(signalled(budget));
+    budget.release(150);
+    EXPECT_TRUE(signalled(budget));
+    budget.clearEvent();
+    EXPECT_FALSE(signalled(budget));
+    EXPECT_TRUE(budget.reserve(90));
+    EXPECT_FALSE(budget.reserve(1));
+    budget.release(10);
+    budget.release(90);
+    EXPECT_EQ(budget.held(), 0u);
+    EXPECT_TRUE(signalled(budget));
+    EXPECT_FALSE(budget.exhausted());
+}
+
+}  // namespace

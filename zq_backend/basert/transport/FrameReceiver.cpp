@@ -1,0 +1,417 @@
+#include "FrameReceiver.h"
+
+#include <arpa/inet.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "FrameBudget.h"
+#include "ZQSocket.h"
+#include "socketerror.h"
+#include "socketio.h"
+#include "trace.h"
+#include "zqcodes.h"
+
+namespace {
+
+constexpr const char* kReceive = "ZQSocket::Receive";
+constexpr std::string_view kZQTrace = "ZQTrace: ts=";
+
+// Bytes asked for by the first receive call of a frame: the length and a
+// payload of this size come in one call, as most messages do.
+constexpr std::size_t kFirstBlock = 4096;
+// Connections accepted in one turn of the loop, and receive calls made for
+// one connection, before the others get their turn.
+constexpr int kAcceptsPerTurn = 32;
+constexpr int kReadsPerTurn = 8;
+constexpr int kEventsPerWait = 64;
+// After an accept fails for want of descriptors or memory: no accept for
+// this long, so that the loop does not spin on a listening socket that
+// stays readable.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+}  // namespace
+
+struct FrameReceiver::Connection {
+    int fd = -1;
+    in_addr_t peer = 0;
+    Clock::time_point deadline;
+    Clock::time_point accepted;
+    unsigned char head[4]{};
+    std::size_t headGot = 0;
+    std::uint32_t announced = 0;
+    std::unique_ptr<unsigned char[]> body;
+    std::size_t bodyGot = 0;
+    bool reserved = false;
+    bool registered = false;
+    // Waiting for room in the budget, since then; early holds the payload
+    // bytes that came with the length.
+    bool waiting = false;
+    Clock::time_point waitingSince;
+    std::vector<unsigned char> early;
+    // The sizes of the blocks received, kept only for a trace that dumps them.
+    bool dumping = false;
+    std::vector<std::size_t> blocks;
+};
+
+FrameReceiver::FrameReceiver(int listenSocket, const ReceiveLimits& limits) : listen_(listenSocket), limits_(limits) {}
+
+FrameReceiver::~FrameReceiver() {
+    close();
+    if (wakeEvent_ >= 0) ::close(wakeEvent_);
+    if (epoll_ >= 0) ::close(epoll_);
+}
+
+int FrameReceiver::open() {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) return errno;
+    wakeEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeEvent_ < 0) return errno;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wakeEvent_;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &event) != 0) return errno;
+    return 0;
+}
+
+int FrameReceiver::setBudget(FrameBudget* budget) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = budget->eventDescriptor();
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, event.data.fd, &event) != 0) return errno;
+    budget_ = budget;
+    return 0;
+}
+
+void FrameReceiver::wake() {
+    woken_ = true;
+    const std::uint64_t one = 1;
+    if (wakeEvent_ >= 0) (void)!write(wakeEvent_, &one, sizeof one);  // a full counter wakes all the same
+}
+
+void FrameReceiver::close() {
+    for (Outcome& outcome : ready_) discard(outcome);
+    ready_.clear();
+    while (!connections_.empty()) finish(connections_.begin()->second);
+    waiting_.clear();
+    listening_ = false;
+    closed_ = true;
+}
+
+ZQRC FrameReceiver::next(unsigned char** buffer, int* length) {
+    for (;;) {
+        if (!ready_.empty()) return handOut(buffer, length);
+        if (woken_ || closed_) return stoppedResult();
+        const Clock::time_point now = Clock::now();
+        resumeWaiting(now);
+        expire(now);
+        if (ready_.empty()) waitForEvents(now);
+    }
+}
+
+ZQRC FrameReceiver::handOut(unsigned char** buffer, int* length) {
+    Outcome outcome = std::move(ready_.front());
+    ready_.pop_front();
+    if (outcome.hasLength) *length = static_cast<int>(outcome.length);
+    if (outcome.rc == 0) {
+        *buffer = outcome.frame.release();
+    } else if (outcome.hasLength) {
+        *buffer = nullptr;
+    }
+    return outcome.rc;
+}
+
+ZQRC FrameReceiver::stoppedResult() const {
+    ZQRC rc;
+    ZQSocket::FormatZQRC(rc, kReceive, woken_ ? wsa::kInterrupted : wsa::kNotSocket, zqcode::kSocketAccept);
+    basertDetail(3, "\tAccept Socket rc=", long{zqcode::kSocketAccept});
+    return rc;
+}
+
+bool FrameReceiver::acceptAllowed(Clock::time_point now) const {
+    return connections_.size() < limits_.connections && waiting_.empty() && !(budget_ && budget_->exhausted()) &&
+           now >= acceptPausedUntil_;
+}
+
+// The wait ends at the earliest deadline of a connection being read, or
+// when accepting may start again.
+int FrameReceiver::waitTimeout(Clock::time_point now) const {
+    Clock::time_point until = Clock::time_point::max();
+    for (const auto& [fd, c] : connections_)
+        if (!c.waiting) until = std::min(until, c.deadline);
+    if (!listening_ && acceptPausedUntil_ > now) until = std::min(until, acceptPausedUntil_);
+    if (until == Clock::time_point::max()) return -1;
+    if (until <= now) return 0;
+    // Rounded up, so that a deadline has passed when the wait ends.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    return static_cast<int>(std::min<long long>(ms, 86400000));
+}
+
+void FrameReceiver::waitForEvents(Clock::time_point now) {
+    watchListen(acceptAllowed(now));
+    epoll_event events[kEventsPerWait];
+    const int count = epoll_wait(epoll_, events, kEventsPerWait, waitTimeout(now));
+    if (count < 0) {
+        // Only a signal can interrupt the wait on a set this object made.
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == wakeEvent_) {
+            std::uint64_t value = 0;
+            (void)!read(wakeEvent_, &value, sizeof value);
+        } else if (budget_ && fd == budget_->eventDescriptor()) {
+            budget_->clearEvent();  // the next turn resumes the waiting connections
+        } else if (fd == listen_) {
+            acceptSome();
+        } else {
+            service(fd);
+        }
+    }
+}
+
+void FrameReceiver::watchListen(bool on) {
+    if (on == listening_) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listen_;
+    if (epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listen_, &event) == 0) listening_ = on;
+}
+
+void FrameReceiver::watch(Connection& c, bool on) {
+    if (on == c.registered) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = c.fd;
+    if (epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, c.fd, &event) == 0) c.registered = on;
+}
+
+// Accepts what waits in the backlog, as far as the caps and the budget let
+// it, and reads each new connection at once: most frames are whole by then.
+void FrameReceiver::acceptSome() {
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+        const Clock::time_point now = Clock::now();
+        if (!acceptAllowed(now)) return;
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const int fd = accept4(listen_, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == EINTR || err == ECONNABORTED) continue;
+            if (wouldBlock(err)) return;
+            acceptPausedUntil_ = now + kAcceptPause;
+            Outcome& failed = ready_.emplace_back();
+            ZQSocket::FormatZQRC(failed.rc, kReceive, winsockError(err), zqcode::kSocketAccept);
+            basertDetail(3, "\tAccept Socket rc=", long{zqcode::kSocketAccept});
+            return;
+        }
+        unsigned& fromPeer = perPeer_[peer.sin_addr.s_addr];
+        if (fromPeer >= limits_.peerConnections) {
+            refuse(fd, peer);
+            continue;
+        }
+        ++fromPeer;
+        Connection& c = connections_[fd];
+        c.fd = fd;
+        c.peer = peer.sin_addr.s_addr;
+        c.accepted = now;
+        c.deadline = now + limits_.lengthTimeout;
+        service(fd);
+        const auto open = connections_.find(fd);
+        if (open != connections_.end() && !open->second.waiting) watch(open->second, true);
+    }
+}
+
+// A peer address that holds its share of connections gets no more: the new
+// one is closed unread.
+void FrameReceiver::refuse(int fd, const sockaddr_in& peer) {
+    ::close(fd);
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    basertDetail(3, std::string("\tRefused a connection: too many open from ") + address, long{limits_.peerConnections});
+    Outcome& refused = ready_.emplace_back();
+    ZQSocket::FormatZQRC(refused.rc, kReceive, wsa::kTooManySockets, zqcode::kSocketAccept, address);
+}
+
+void FrameReceiver::service(int fd) {
+    const auto found = connections_.find(fd);
+    if (found == connections_.end()) return;
+    Connection& c = found->second;
+    if (c.waiting) return;
+    if (c.headGot < 4 && !readHead(c)) return;
+    readBody(c);
+}
+
+// Reads what has arrived of the length and the first block of the payload.
+// True when the payload can be read on; false when the length is not in
+// yet, the connection waits for room, or it is finished.
+bool FrameReceiver::readHead(Connection& c) {
+    unsigned char block[4 + kFirstBlock];
+    const std::size_t missing = 4 - c.headGot;
+    ssize_t got = 0;
+    do {
+        got = recv(c.fd, block, missing + kFirstBlock, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && wouldBlock(errno)) return false;
+    if (got <= 0) {
+        fail(c, zqcode::kSocketReceiveLength, got == 0 ? 0 : winsockError(errno));
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(got);
+    const std::size_t headBytes = std::min(missing, bytes);
+    std::memcpy(c.head + c.headGot, block, headBytes);
+    c.headGot += headBytes;
+    if (c.headGot < 4) return false;
+
+    std::uint32_t announced = 0;
+    std::memcpy(&announced, c.head, 4);
+    c.announced = ntohl(announced);
+    if (c.announced > static_cast<std::uint32_t>(ZQSocket::kMaxPayload)) {
+        fail(c, zqcode::kSocketTooLarge, 0);
+        return false;
+    }
+    // A frame of length 0 fails at once: the system sends no empty message.
+    if (c.announced == 0) {
+        fail(c, zqcode::kSocketReceive, 0);
+        return false;
+    }
+    c.dumping = getDebugBasert() > 3;
+    return admit(c, block + headBytes, std::min<std::size_t>(bytes - headBytes, c.announced));
+}
+
+// Makes room for the payload, or lets the connection wait for it behind
+// those that wait already.
+bool FrameReceiver::admit(Connection& c, const unsigned char* early, std::size_t bytes) {
+    if (budget_) {
+        if (!waiting_.empty() || !budget_->reserve(c.announced)) {
+            c.early.assign(early, early + bytes);
+            c.waiting = true;
+            c.waitingSince = Clock::now();
+            waiting_.push_back(c.fd);
+            watch(c, false);
+            return false;
+        }
+        c.reserved = true;
+    }
+    startBody(c, early, bytes);
+    return true;
+}
+
+void FrameReceiver::startBody(Connection& c, const unsigned char* early, std::size_t bytes) {
+    c.body.reset(new unsigned char[c.announced]);
+    std::memcpy(c.body.get(), early, bytes);
+    c.bodyGot = bytes;
+    if (c.dumping && bytes > 0) c.blocks.push_back(bytes);
+    c.deadline = c.accepted + limits_.frameAllowance(c.announced);
+}
+
+// Room came: the waiting connections take it in their order; the time they
+// waited does not count against them.
+void FrameReceiver::resumeWaiting(Clock::time_point now) {
+    while (!waiting_.empty()) {
+        Connection& c = connections_.at(waiting_.front());
+        if (!budget_->reserve(c.announced)) return;
+        waiting_.pop_front();
+        c.waiting = false;
+        c.reserved = true;
+        c.accepted += now - c.waitingSince;
+        const std::vector<unsigned char> early = std::move(c.early);
+        startBody(c, early.data(), early.size());
+        watch(c, true);
+    }
+}
+
+void FrameReceiver::readBody(Connection& c) {
+    for (int reads = 0; c.bodyGot < c.announced; ++reads) {
+        if (reads == kReadsPerTurn) return;  // the others' turn; the rest is still there
+        const ssize_t got = recv(c.fd, c.body.get() + c.bodyGot, c.announced - c.bodyGot, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && wouldBlock(errno)) return;
+        if (got <= 0) {
+            fail(c, zqcode::kSocketReceive, got == 0 ? 0 : winsockError(errno));
+            return;
+        }
+        if (c.dumping) c.blocks.push_back(static_cast<std::size_t>(got));
+        c.bodyGot += static_cast<std::size_t>(got);
+    }
+    complete(c);
+}
+
+void FrameReceiver::complete(Connection& c) {
+    basertDetail(2, "ZQSocket::Recieve MsgLen = ", static_cast<long>(c.announced));
+    swapUnits(c.body.get(), c.announced);
+    if (getDebugBasert() > 3) {
+        TracedPayload traced(c.body.get(), c.announced);
+        traced.hexDumpBlocks(c.blocks);
+        traced.traceText(kBasertTs, kReceive, 200);
+    }
+    Outcome& done = ready_.emplace_back();
+    done.frame = std::move(c.body);
+    done.length = c.announced;
+    done.hasLength = true;
+    done.reserved = c.reserved;
+    c.reserved = false;  // the reservation goes with the frame
+    finish(c);
+}
+
+void FrameReceiver::fail(Connection& c, int code, int error) {
+    Outcome& failed = ready_.emplace_back();
+    switch (code) {
+        case zqcode::kSocketReceiveLength:
+            ZQSocket::FormatZQRC(failed.rc, kReceive, error, code, "4");
+            traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=", long{code});
+            break;
+        case zqcode::kSocketTooLarge:
+            ZQSocket::FormatZQRC(failed.rc, kReceive, 0, code, ZQSTRING::number(ZQSocket::kMaxPayload),
+                                 ZQSTRING::number(c.announced));
+            traceDetail(kZQTrace, "\tReceive Socket message length above the limit", static_cast<long>(c.announced));
+            break;
+        default:
+            ZQSocket::FormatZQRC(failed.rc, kReceive, error, code, ZQSTRING::number(c.announced));
+            basertDetail(3, "\tReceive ZQ TCPIP Message data rc=", long{code});
+            failed.length = c.announced;
+            failed.hasLength = true;
+            break;
+    }
+    finish(c);
+}
+
+// Closes the connection and forgets it; a reservation it holds goes back.
+void FrameReceiver::finish(Connection& c) {
+    const int fd = c.fd;
+    if (c.reserved && budget_) budget_->release(c.announced);
+    if (c.waiting) waiting_.erase(std::find(waiting_.begin(), waiting_.end(), fd));
+    if (const auto peer = perPeer_.find(c.peer); peer != perPeer_.end() && --peer->second == 0) perPeer_.erase(peer);
+    if (::close(fd) != 0) {
+        const int error = winsockError(errno);
+        traceWrite("\t closesocket failed; rc = -1");
+        traceWrite("\t Method name: ZQSocket::Receive");
+        traceWrite("\t iSocketErr : " + std::to_string(error));
+        traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
+    }
+    connections_.erase(fd);
+}
+
+// Drops every connection being read whose deadline has passed.
+void FrameReceiver::expire(Clock::time_point now) {
+    std::vector<int> late;
+    for (const auto& [fd, c] : connections_)
+        if (!c.waiting && c.deadline <= now) late.push_back(fd);
+    for (const int fd : late) {
+        Connection& c = connections_.at(fd);
+        fail(c, c.headGot < 4 ? zqcode::kSocketReceiveLength : zqcode::kSocketReceive, wsa::kTimedOut);
+    }
+}
+
+void FrameReceiver::discard(Outcome& outcome) {
+    if (outcome.reserved && budget_) budget_->release(outcome.length);
+    outcome.reserved = false;
+}

@@ -1,0 +1,49 @@
+// FrameBudget: the bytes of received frames that a queue holds in memory,
+// whether still arriving on a connection or taken in and waiting for a
+// reader, against the queue's bound. The receiving socket reserves a
+// frame's announced length before it allocates the frame; the queue gives
+// the bytes back when the frame leaves it. While a reservation does not
+// fit, the socket reads and accepts nothing new (the peers' data waits in
+// the system's buffers and backlog); a release then signals the event
+// descriptor, which the socket watches.
+//
+// A frame always fits while nothing is held, so a bound below the largest
+// frame cannot stop a queue. Reservations and releases come from any thread.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+
+class FrameBudget {
+public:
+    explicit FrameBudget(std::size_t bound);
+    ~FrameBudget();
+    FrameBudget(const FrameBudget&) = delete;
+    FrameBudget& operator=(const FrameBudget&) = delete;
+
+    // Holds bytes when they fit; false (and a wish for a signal) when not.
+    bool reserve(std::size_t bytes);
+    // Holds bytes whether or not they fit: what the process itself puts on
+    // the queue.
+    void charge(std::size_t bytes);
+    // Gives bytes back; signals the event when a reservation was refused
+    // since the last signal.
+    void release(std::size_t bytes);
+    // Whether the bound is reached; when it is, the next release signals
+    // the event, as after a refused reservation.
+    bool exhausted();
+    std::size_t held() const;
+
+    // Readable after a release that a refused reservation waits for; -1
+    // when the event could not be made.
+    int eventDescriptor() const { return event_; }
+    // Empties the event once the socket has seen it.
+    void clearEvent() const;
+
+private:
+    mutable std::mutex mutex_;
+    const std::size_t bound_;
+    std::size_t held_ = 0;
+    bool wanted_ = false;
+    int event_;
+};

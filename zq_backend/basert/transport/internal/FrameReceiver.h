@@ -1,0 +1,105 @@
+// FrameReceiver: the receiving work of a listening ZQSocket. One thread (the
+// queue's receive thread, through ZQSocket::Receive) reads many connections
+// at once in one epoll loop, so that no peer that is slow, stalled or idle
+// holds up the others:
+//   - each connection has its own deadline from accept: the length time-out
+//     for the 4 length bytes, then an allowance that grows with the
+//     announced length (ReceiveLimits); a peer that misses it is dropped;
+//   - open connections are capped in all (further ones wait in the
+//     backlog) and per peer address (further ones are closed at once);
+//   - with a budget (FrameBudget), a frame's length is reserved before the
+//     frame is allocated; while it does not fit, the connection waits
+//     without reading and without its deadline running, and nothing new is
+//     accepted, so the system's buffers and backlog push back on senders.
+// Frames are handed out in the order they complete, one per next(), each
+// failed connection as its failure.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ZQRC.h"
+#include "transportsettings.h"
+
+class FrameBudget;
+
+class FrameReceiver {
+public:
+    // Works on the listening socket (non-blocking), which stays the caller's.
+    FrameReceiver(int listenSocket, const ReceiveLimits& limits);
+    ~FrameReceiver();
+    FrameReceiver(const FrameReceiver&) = delete;
+    FrameReceiver& operator=(const FrameReceiver&) = delete;
+
+    // Makes the epoll set and the wake-up event: 0, or the errno.
+    int open();
+    // Bounds the frames in memory by budget, which outlives this object.
+    // Set it before the first next(). 0, or the errno of watching its event.
+    int setBudget(FrameBudget* budget);
+
+    // The next completed frame (*buffer new[], the caller's; *length its
+    // size) or the next connection's failure, as ZQSocket::Receive gives
+    // them. Once woken: what had completed, then 6107 with 10004.
+    ZQRC next(unsigned char** buffer, int* length);
+    // Ends a waiting next(), now and for good; from any thread.
+    void wake();
+    // Drops every connection and what they hold; later calls of next()
+    // answer 6107 with 10038. The listening socket is left to its owner.
+    void close();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Connection;
+    // What next() hands out: a frame, or a failure (with the announced
+    // length when the failure came after it).
+    struct Outcome {
+        ZQRC rc;
+        std::unique_ptr<unsigned char[]> frame;
+        std::uint32_t length = 0;
+        bool hasLength = false;
+        bool reserved = false;
+    };
+
+    ZQRC handOut(unsigned char** buffer, int* length);
+    ZQRC stoppedResult() const;
+    void waitForEvents(Clock::time_point now);
+    int waitTimeout(Clock::time_point now) const;
+    bool acceptAllowed(Clock::time_point now) const;
+    void watchListen(bool on);
+    void watch(Connection& c, bool on);
+    void acceptSome();
+    void refuse(int fd, const sockaddr_in& peer);
+    void service(int fd);
+    bool readHead(Connection& c);
+    bool admit(Connection& c, const unsigned char* early, std::size_t bytes);
+    void startBody(Connection& c, const unsigned char* early, std::size_t bytes);
+    void readBody(Connection& c);
+    void complete(Connection& c);
+    void fail(Connection& c, int code, int error);
+    void finish(Connection& c);
+    void expire(Clock::time_point now);
+    void resumeWaiting(Clock::time_point now);
+    void discard(Outcome& outcome);
+
+    const int listen_;
+    const ReceiveLimits limits_;
+    FrameBudget* budget_ = nullptr;
+    int epoll_ = -1;
+    int wakeEvent_ = -1;
+    bool listening_ = false;
+    bool closed_ = false;
+    std::atomic<bool> woken_{false};
+    Clock::time_point acceptPausedUntil_{};
+    std::unordered_map<int, Connection> connections_;
+    std::unordered_map<in_addr_t, unsigned> perPeer_;
+    // Connections whose frame waits for room in the budget, oldest first.
+    std::deque<int> waiting_;
+    std::deque<Outcome> ready_;
+};
