@@ -196,8 +196,12 @@ bool ZQSocket::acceptConnection(int& connection, ZQRC& rc) {
         wake = woken;
     }
     while (!wake) {
-        connection = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerSize = sizeof peer;
+        connection = accept4(listenSocket, reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_CLOEXEC);
         const int acceptErrno = errno;
+        char peerText[INET_ADDRSTRLEN] = {};
+        if (connection >= 0) lastPeer = inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof peerText) ? peerText : "";
         std::lock_guard<std::mutex> lock(wakeMutex);
         wake = woken;
         if (connection >= 0) {
