@@ -11,7 +11,8 @@
 //
 // Nothing that arrived is lost on purpose:
 //   - a failed receive stores no row, and a row that cannot be stored takes
-//     no record number;
+//     no record number; of a peer's failed receives within a minute only the
+//     first is reported in full, the rest in one summary line (refusals.h);
 //   - when the control database goes away, the logger connects again,
 //     waiting 1, 2, 4 ... up to 60 seconds between attempts, and then stores
 //     the message it holds; a lock time-out or deadlock is retried the same
@@ -38,6 +39,7 @@
 #include "ZQSTRING.h"
 #include "loggerargs.h"
 #include "logkinds.h"
+#include "refusals.h"
 
 class ZQLogMessage;
 class ZQMessageQ;
@@ -81,6 +83,7 @@ private:
     void receiveOne();
     void drain();
     bool storeNext(unsigned waitMs);
+    void reportRefusal(const ZQRC& rc);
     void storeMessage(ZQLogMessage& message);
     bool storeRow();
     ZQRC insertRow(const char*& errorPoint);
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<LogTable> table_;
     std::unique_ptr<LogKinds> kinds_;
     std::unique_ptr<ZQabsEventSemaphore> initDone_;
+    RefusalSummary refusals_;
 
     // finish's request and the end of MainThread.
     std::atomic<bool> stopping_{false};
