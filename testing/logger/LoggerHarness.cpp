@@ -150,6 +150,19 @@ ZQRC LoggerHarness::send(ZQLogMessage& message, unsigned toPort) {
     return rc == 0 ? message.Send() : rc;
 }
 
+bool LoggerHarness::lockLogTable() {
+    if (connection.connectOptionManual() != 0) return false;
+    const ZQSTRING table = db.prefix() + ".logmsgs";
+    const ZQSTRING statement = db.backend() == zqtest::Backend::PostgreSQL
+                                   ? "LOCK TABLE " + table + " IN EXCLUSIVE MODE"
+                                   : "UPDATE " + table + " SET MsgBVName = MsgBVName";
+    return connection.executeStmt(statement, 1) == 0;
+}
+
+bool LoggerHarness::unlockLogTable() {
+    return connection.rollback() == 0 && connection.connectOptionAuto() == 0;
+}
+
 std::vector<std::vector<std::string>> LoggerHarness::rows(const std::string& columns) {
     return zqtest::queryRows(connection,
                              "SELECT " + ZQSTRING(columns) + " FROM " + db.prefix() + ".logmsgs ORDER BY MsgRecNum");

@@ -51,6 +51,12 @@ public:
 
     // Sends a log message to the logger's port through the runtime's client.
     ZQRC send(ZQLogMessage& message, unsigned port = 0);
+    // Holds the log table against the logger's inserts until unlockLogTable:
+    // on SQLite a write transaction locks the control file, on PostgreSQL an
+    // exclusive table lock. False when the lock could not be taken.
+    bool lockLogTable();
+    // Ends the holding transaction; the connection is in autocommit after.
+    bool unlockLogTable();
     // The rows of the log table, ordered by number.
     std::vector<std::vector<std::string>> rows(const std::string& columns);
     // A file of the log folder.

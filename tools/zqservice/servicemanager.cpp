@@ -177,13 +177,11 @@ int startService(const std::string& name, const std::string& program,
     if (!writeArgumentFile(serviceFile(folder, name, ".args"), parameters, error)) return error;
     const std::string absolute = std::filesystem::absolute(folder).string();
     const pid_t pid = spawnService(name, absolute, program, error);
-    if (pid < 0) {
-        unlink(serviceFile(folder, name, ".args").c_str());
-        return error;
-    }
-    if (const int written = writePidFile(serviceFile(folder, name, ".pid"), pid); written != 0)
-        return written;
-    return awaitRunning(name, folder, pid, timeoutMs, exitCode);
+    int result = pid < 0 ? error : writePidFile(serviceFile(folder, name, ".pid"), pid);
+    if (result == 0) result = awaitRunning(name, folder, pid, timeoutMs, exitCode);
+    // The parameters may hold a password: a start that failed leaves no copy of them.
+    if (result != 0) unlink(serviceFile(folder, name, ".args").c_str());
+    return result;
 }
 
 int stopService(const std::string& name, unsigned timeoutMs) {

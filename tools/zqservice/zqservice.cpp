@@ -14,6 +14,7 @@
 
 #include "commandline.h"
 #include "exitstatus.h"
+#include "passwordsource.h"
 #include "servicemanager.h"
 #include "zqcodes.h"
 
@@ -64,6 +65,7 @@ void printStatus(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    guardPasswordProcess();  // a start's parameters may hold a password
     if (argc < 3) usage();
     const std::string command = argv[1], name = argv[2];
     if (command == "start" && argc >= 4) {

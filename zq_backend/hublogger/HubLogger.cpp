@@ -1,6 +1,5 @@
 #include "HubLogger.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "failure.h"
 #include "logdir.h"
 #include "loggercodes.h"
+#include "logstream.h"
 #include "masking.h"
 #include "messageprint.h"
 #include "passwordsource.h"
@@ -121,7 +121,9 @@ bool HubLogger::stopWithin(unsigned ms) {
 }
 
 void HubLogger::trace(const std::string& line) const {
-    if (traceLevel_ != 0) traceWrite(line);
+    if (traceLevel_ == 0) return;
+    keepLogStreamWithinLimit();  // a batch writes the lines of many messages between receives
+    traceWrite(line);
 }
 
 void HubLogger::nonFatal(const char* errorPoint, const ZQRC& rc) {
@@ -173,19 +175,15 @@ void HubLogger::readParameters(const tThreadArgs& args) {
     } else if (parameters_.password.empty() && (rc = passwordFromEnvironment(parameters_.password)) != 0) {
         ReportFatalError("ZQ_PASSWORD_FILE", rc);
     }
+    // Whatever gave the password, the variable is not left for children to inherit.
+    discardPasswordVariable();
     // The service's log folder; in a console output stays there.
     logFolder_ = setupLogDir();
     if (!console) openLogFile();
 }
 
 void HubLogger::openLogFile() {
-    const std::string path = (logFolder_ + "HUBLOGGER.LOG").toAscii();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        std::fflush(stdout);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-    }
+    (void)openLogStream((logFolder_ + "HUBLOGGER.LOG").toAscii());  // else output stays where it is
     if (chineseLocale()) {
         traceWrite("Active locale territoy is Chinese PRC.\n");
         traceWrite("TKL Server terminated.");
@@ -298,6 +296,8 @@ std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
 }
 
 void HubLogger::receiveOne() {
+    keepLogStreamWithinLimit();
+    refusals_.flush(false);
     auto message = newMessage();
     trace("");
     trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");
@@ -308,7 +308,7 @@ void HubLogger::receiveOne() {
     if (rc == zqcode::kQueueTimeout) return;
     if (rc != 0) {
         // Nothing arrived that could be stored.
-        nonFatal("pZQMessageQ->Receive", rc);
+        reportRefusal(rc);
         return;
     }
     storeWithWaiting(std::move(message));
@@ -321,8 +321,12 @@ bool HubLogger::storeNext(unsigned waitMs) {
     const ZQRC rc = queue_->Receive(*message, waitMs);
     if (rc == zqcode::kQueueTimeout) return false;
     if (rc == 0) storeWithWaiting(std::move(message));
-    else nonFatal("pZQMessageQ->Receive", rc);
+    else reportRefusal(rc);
     return true;
+}
+
+void HubLogger::reportRefusal(const ZQRC& rc) {
+    if (refusals_.admit(queue_->LastSender())) nonFatal("pZQMessageQ->Receive", rc);
 }
 
 void HubLogger::drain() {
@@ -333,6 +337,7 @@ void HubLogger::drain() {
     // What was still queued when the port closed.
     while (storeNext(0)) {
     }
+    refusals_.flush(true);
 }
 
 // The received message and the messages already waiting behind it, as many

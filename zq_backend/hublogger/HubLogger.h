@@ -11,7 +11,8 @@
 //
 // Nothing that arrived is lost on purpose:
 //   - a failed receive stores no row, and a row that cannot be stored takes
-//     no record number;
+//     no record number; of a peer's failed receives within a minute only the
+//     first is reported in full, the rest in one summary line (refusals.h);
 //   - when the control database goes away, the logger connects again,
 //     waiting 1, 2, 4 ... up to 60 seconds between attempts, and then stores
 //     the message it holds; a lock time-out or deadlock is retried the same
@@ -39,6 +40,7 @@
 #include "ZQSTRING.h"
 #include "loggerargs.h"
 #include "logkinds.h"
+#include "refusals.h"
 
 class ZQLogMessage;
 class ZQMessageQ;
@@ -94,6 +96,7 @@ private:
     TakenRow extracted(std::unique_ptr<ZQLogMessage> message);
     bool storeTogether(const std::vector<TakenRow>& batch);
     void storeAlone(TakenRow& taken);
+    void reportRefusal(const ZQRC& rc);
     bool storeRow();
     ZQRC insertRow(const char*& errorPoint);
     ZQRC commitRow(const char*& errorPoint);
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<LogTable> table_;
     std::unique_ptr<LogKinds> kinds_;
     std::unique_ptr<ZQabsEventSemaphore> initDone_;
+    RefusalSummary refusals_;
 
     // finish's request and the end of MainThread.
     std::atomic<bool> stopping_{false};

@@ -1,8 +1,5 @@
 #include "logkinds.h"
 
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <string>
 
 #include "ZQConfiguration.h"
@@ -10,8 +7,8 @@
 #include "ZQResolveMessage.h"
 #include "failure.h"
 #include "loggercodes.h"
+#include "masking.h"
 #include "reports.h"
-#include "childprocess.h"
 #include "trace.h"
 #include "zqcodes.h"
 
@@ -95,6 +92,21 @@ void fillError(const ZQLogMessage& m, LogRow& row) {
     row.ErrorComment = rc.GetComment();
 }
 
+// The text columns: any may quote a connect string.
+constexpr ZQSTRING LogRow::*kTextColumns[] = {
+    &LogRow::MsgType,         &LogRow::MsgBVName,      &LogRow::MsgHostName,      &LogRow::ErrorHostName,
+    &LogRow::ErrorProcessName, &LogRow::ErrorMethodName, &LogRow::ErrorDomain,     &LogRow::ErrorSQLState,
+    &LogRow::ErrorSystemMsg,  &LogRow::ErrorZQMsg,     &LogRow::ErrorComment,     &LogRow::EventMsg,
+    &LogRow::BuildUser,       &LogRow::BuildAction,    &LogRow::BuildSubAction,   &LogRow::BuildObjectName,
+    &LogRow::BuildObjectType, &LogRow::BuildMsg,       &LogRow::JobSource,        &LogRow::JobCommand,
+    &LogRow::CLType,          &LogRow::CLSourceType,   &LogRow::CLSourceDBName,   &LogRow::CLTargetType,
+    &LogRow::CLTargetDBName,  &LogRow::CLCurrentCmd,   &LogRow::ProcessName,
+};
+
+void maskPasswords(LogRow& row) {
+    for (ZQSTRING LogRow::*column : kTextColumns) row.*column = maskConnectString(row.*column);
+}
+
 }  // namespace
 
 const char* logKindName(int kind) {
@@ -103,18 +115,13 @@ const char* logKindName(int kind) {
     return nullptr;
 }
 
-int runAlertCommand(const ZQSTRING& commandLine) {
-    const std::vector<std::string> args = win::splitCommandLine(std::string(commandLine.toAscii()));
-    if (args.empty()) return 0;
-    int error = 0;
-    const pid_t pid = win::spawnChild(args, {}, error);
-    if (pid < 0) return error;
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return 0;
+ZQRC LogKinds::ExtractLogAttrs(const ZQLogMessage& m, LogRow& row) {
+    const ZQRC rc = fillRow(m, row);
+    maskPasswords(row);
+    return rc;
 }
 
-ZQRC LogKinds::ExtractLogAttrs(const ZQLogMessage& m, LogRow& row) {
+ZQRC LogKinds::fillRow(const ZQLogMessage& m, LogRow& row) {
     row.reset();
     fillCommon(m, row);
     const int kind = m.LogMessageType;
@@ -225,12 +232,12 @@ void LogKinds::alert() {
         return;
     }
     if (on == 0) return;
-    if (const int error = runAlertCommand(command); error != 0) {
+    if (const int error = alertCommand_.alert(command); error != 0) {
         ReportNonFatalError("ALERTONERRORCL",
                             makeFailure({.code = zqcode::kProcessStart,
                                          .secondary = error,
                                          .domain = ZQRC::Windows,
-                                         .method = "runAlertCommand"}),
+                                         .method = "AlertCommand::alert"}),
                             &resolver_);
     }
 }

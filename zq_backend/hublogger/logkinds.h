@@ -12,6 +12,7 @@
 #pragma once
 
 #include "LogRow.h"
+#include "alertcommand.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
@@ -22,11 +23,6 @@ class ZQResolveMessage;
 const char* logKindName(int kind);
 inline constexpr const char* kUnknownKindName = "Unknown";
 
-// Runs the command line as an argument vector (blanks separate, double
-// quotes group; no shell) and waits until it ends. Returns 0, or the error
-// number when it could not be started; a line of blanks runs nothing.
-int runAlertCommand(const ZQSTRING& commandLine);
-
 class LogKinds {
 public:
     explicit LogKinds(ZQResolveMessage& resolver) : resolver_(resolver) {}
@@ -35,18 +31,23 @@ public:
 
     // Resets the row and fills it from the message by its kind; for the
     // error, warning and event kinds resolves the texts and writes the
-    // event log; for a run-time error runs the alert command when the
-    // configuration value ALERTONERROR of component Log is not 0. Returns
+    // event log; for a run-time error starts the alert command when the
+    // configuration value ALERTONERROR of component Log is not 0
+    // (alertcommand.h: in the background, one at a time). Every text of the
+    // row shows the password of any connect string in it masked, as the
+    // event log does: no password is stored. Returns
     // success, 5003 for an unknown kind, or the failure of a resolution or an
     // event-log write (the row keeps what was gathered before it).
     ZQRC ExtractLogAttrs(const ZQLogMessage& message, LogRow& row);
 
 private:
+    ZQRC fillRow(const ZQLogMessage& message, LogRow& row);
     ZQRC errorKind(const ZQLogMessage& message, LogRow& row, int kind);
     ZQRC eventKind(const ZQLogMessage& message, LogRow& row);
     void alert();
 
     ZQResolveMessage& resolver_;
+    AlertCommand alertCommand_;
     int traceLevel_ = 0;
     // A missing alert setting is reported once, not for every error.
     bool alertSettingReported_ = false;

@@ -9,10 +9,12 @@
 #include "exitstatus.h"
 #include "loggerargs.h"
 #include "loggercodes.h"
+#include "passwordsource.h"
 #include "reports.h"
 #include "zqcodes.h"
 
 int main(int argc, char** argv) {
+    guardPasswordProcess();
     // Copied before the password arguments are wiped from the process's memory.
     std::vector<std::string> texts(argv, argv + argc);
     protectPasswordArguments(argc, argv);

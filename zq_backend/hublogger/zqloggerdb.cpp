@@ -12,6 +12,7 @@
 #include "zqcodes.h"
 
 int main(int argc, char** argv) {
+    guardPasswordProcess();  // the control file it creates is closed to others too
     if (argc < 3 || argc > 4) {
         std::fputs("Usage: zqloggerdb <database> <qualifier> [userid]\n", stderr);
         exitWithCode(zqcode::kUsage);

@@ -240,13 +240,16 @@ const char* registryErrorText(int error) {
     return error == kErrorMoreData ? "More data is available than the buffer can hold." : nullptr;
 }
 
+std::string stateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return std::string(state) + "/zq";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.local/state/zq";
+}
+
 std::string registryRoot() {
     if (const char* root = std::getenv("ZQ_REGISTRY_ROOT"); root && *root) return root;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-        return std::string(state) + "/zq/registry";
-    }
-    const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.local/state/zq/registry";
+    const std::string state = stateFolder();
+    return state.empty() ? std::string() : state + "/registry";
 }
 
 int RegistryKey::create(std::u16string_view path) { return walk(path, true); }

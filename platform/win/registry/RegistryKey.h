@@ -44,6 +44,10 @@ inline constexpr std::size_t kMaxValueBytes = 1 << 20;
 
 // The root folder, as described above; empty when no home folder is known.
 std::string registryRoot();
+// The user's private state folder of the system, which the root's default
+// and other private folders lie in: $XDG_STATE_HOME/zq, else
+// ~/.local/state/zq; empty when no home folder is known.
+std::string stateFolder();
 
 class RegistryKey {
 public:

@@ -104,6 +104,17 @@ TEST_F(ServiceManager, ServiceThatEndsReportsItsCode) {
     EXPECT_EQ(q.exitCode, 5001);
 }
 
+// The start parameters may hold a password: a start that fails leaves no
+// copy of them on disk.
+class PasswordHygiene : public ServiceManager {};
+
+TEST_F(PasswordHygiene, FailedStartLeavesNoParameterFile) {
+    int exitCode = 0;
+    // A program that ends without ever reading its parameters.
+    EXPECT_EQ(win::startService("zqprobe", "true", {"db", "s3cret"}, 30000, exitCode), win::kErrorProcessAborted);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "zqprobe.args"));
+}
+
 TEST_F(ServiceManager, StaleRecordOfAnotherProcessIsNeverSignalled) {
     // A pid file naming a live process whose start time differs.
     std::ofstream(folder_ / "zqprobe.pid") << getpid() << " 1\n";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -87,18 +88,47 @@ bool forwardToSyslog() {
     return value && *value && std::string_view(value) != "0";
 }
 
+int lockFile(int fd) {
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// Whether the path no longer names the file open on fd: another process
+// moved it aside while this one waited for the lock.
+bool movedAway(int fd, const std::string& path) {
+    struct stat opened {}, named {};
+    return fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+           opened.st_dev != named.st_dev;
+}
+
+// Opens the log and locks it: the descriptor, or -1 with err set. A full
+// log is moved aside first (logdir.h), under the lock, so that the writers of
+// every process move it once.
+int openLocked(const std::string& path, int& err) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = openLogFileForAppend(path);
+        if (fd < 0) {
+            err = errno;
+            return -1;
+        }
+        if ((err = lockFile(fd)) != 0) {
+            close(fd);
+            return -1;
+        }
+        // Three turns at most: a writer that finds it moved yet again writes where it is.
+        if (attempt == 2 || (!movedAway(fd, path) && !rotateWhenFull(fd, path))) return fd;
+        close(fd);
+    }
+}
+
 // Writes the whole line with one append under an exclusive lock, so records
 // of several processes never interleave.
 int appendLine(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
     int err = 0;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            err = errno;
-            break;
-        }
-    }
+    const int fd = openLocked(path, err);
+    if (fd < 0) return err;
     std::string_view rest(line);
     while (!err && !rest.empty()) {
         const ssize_t n = write(fd, rest.data(), rest.size());

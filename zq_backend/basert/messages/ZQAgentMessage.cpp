@@ -43,14 +43,14 @@ void ZQAgentMessage::fields(Self& m, Visitor& v) {
     v.text(m.SourceFTPServer);
     v.text(m.SourceMountString);
     v.text(m.SourceMountPoint);
-    v.connectString(m.SourceDBConnectString);
+    v.text(m.SourceDBConnectString);
     v.text(m.SourceDBName);
     v.number(m.SourceDBType);
     v.text(m.SourceDBVersion);
     v.text(m.SourceDBUserid);
     v.secret(m.SourceDBPassword);
     v.number(m.SourceDBCodePage);
-    v.connectString(m.TargetDBConnectString);
+    v.text(m.TargetDBConnectString);
     v.text(m.TargetDBName);
     v.number(m.TargetDBType);
     v.text(m.TargetDBVersion);

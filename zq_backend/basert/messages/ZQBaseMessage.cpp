@@ -80,7 +80,7 @@ void ZQBaseMessage::fields(Self& m, Visitor& v) {
     v.text(m.OrigInetAddr);
     v.number(m.FilterFlag);
     v.statement(m.SQLStmt1, "SQLStmt1");
-    v.connectStatement(m.SQLStmt2, "SQLStmt2");
+    v.statement(m.SQLStmt2, "SQLStmt2");
     v.number(m.DataRowsRequested);
     v.number(m.DataRowsReceived);
     v.list(m.ColAttrList);

@@ -68,7 +68,7 @@ FieldReader FieldReader::masking(unsigned char* buffer, unsigned length, unsigne
 
 void FieldReader::readMasked(ZQSTRING& t, ZQSTRING (*mask)(const ZQSTRING&)) {
     const unsigned start = position_;
-    text(t);
+    readText(t);
     if (!ok_ || !masked_) return;
     // Every unit the field holds, also those behind a zero unit, which the
     // text read ends at.

@@ -17,8 +17,9 @@ std::unique_ptr<ZQBaseMessage> newMessageOfType(std::int32_t type);
 
 // A copy of a packed message (bytes of UTF-16 units in the machine's order,
 // read no further than bytes) in which every unit of each password field is
-// masked (maskText) and so is each password inside a connect-string field
-// or SQLStmt2 (maskConnectString); every field keeps its length. Bytes
+// masked (maskText) and so is each connect-string password inside any other
+// text field: the carried return code's texts, SQLStmt1 and SQLStmt2, a log
+// entry's command (maskConnectString); every field keeps its length. Bytes
 // behind the last field of the message's kind are masked as a password is:
 // no field of this system's messages lies there.
 //

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ZQBaseMessage.h"
+#include "logdir.h"
 
 MessagePrint::MessagePrint(const ZQSTRING& destination) {
     if (destination.empty()) {
@@ -11,7 +12,7 @@ MessagePrint::MessagePrint(const ZQSTRING& destination) {
     } else if (destination == u"COUT") {
         console_ = true;
     } else {
-        file_ = std::fopen(destination.toAscii().c_str(), "a+");
+        file_ = openLogStreamForAppend(destination.toAscii());
         ownFile_ = file_ != nullptr;
     }
 }
@@ -69,7 +70,7 @@ void printLines(MessagePrint& out, std::string_view start,
 }
 
 bool appendLine(const std::string& path, std::string_view text) {
-    std::FILE* file = std::fopen(path.c_str(), "a+");
+    std::FILE* file = openLogStreamForAppend(path);
     if (!file) return false;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -84,7 +85,7 @@ std::string pointerText(const void* pointer) {
 
 std::string summaryLine(const ZQBaseMessage& message, std::string_view verb) {
     const auto n = [](long value) { return std::to_string(value); };
-    return message.GetBVName().toAscii() + "... " + std::string(verb) + " mt/ct/cst " +
+    return printed(message.GetBVName()) + "... " + std::string(verb) + " mt/ct/cst " +
            n(message.GetMessageType()) + "/" + n(message.GetCommand()) + "/" + n(message.GetSubCommand()) +
            " rc " + n(message.GetRC().GetCode()) + "/" + n(message.GetRC().GetSecondaryCode()) + " Orig/Dest " +
            printedUnsigned(message.GetOriginQueuePort()) + "/" + printedUnsigned(message.GetDestQueuePort());

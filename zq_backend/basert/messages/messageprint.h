@@ -2,8 +2,8 @@
 //
 // The destination text chooses the output: "" the standard output in the
 // file form, "COUT" the standard output in the console form, any other text
-// a file appended to in the file form. A file that cannot be opened gets
-// nothing. The two forms differ only in labels and layout; both end up on
+// a file appended to in the file form (created 0600, never through a
+// symbolic link: logdir.h). A file that cannot be opened gets nothing. The two forms differ only in labels and layout; both end up on
 // the process's standard output unless a file is named.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZQSTRING.h"
+#include "masking.h"
 
 class ZQBaseMessage;
 
@@ -63,8 +64,10 @@ void printBlock(MessagePrint& out, std::string_view kind, const std::vector<Prin
 void printLines(MessagePrint& out, std::string_view start,
                 const std::vector<std::pair<const char*, std::string>>& rows, std::string_view end);
 
-// The 8-bit (UTF-8) form of a text, for printing.
-inline std::string printed(const ZQSTRING& text) { return text.toAscii(); }
+// The 8-bit (UTF-8) form of a text, for printing, with the password of any
+// connect string in it masked (printConnectStr): a comment, a statement or a
+// command may quote one.
+inline std::string printed(const ZQSTRING& text) { return printConnectStr(text); }
 inline std::string printed(long number) { return std::to_string(number); }
 // An unsigned 32-bit field (message id, ports, edition number) as unsigned,
 // whatever the width of long: a value above 2^31 never prints negative.

@@ -8,7 +8,8 @@
 //
 // The file wins when both are set. The variable's value is wiped from the
 // process's memory and the variable removed once read, so neither child
-// processes nor /proc show it.
+// processes nor /proc show it; a program whose password came from elsewhere
+// discards the variable all the same (discardPasswordVariable).
 #pragma once
 
 #include "ZQRC.h"
@@ -19,3 +20,13 @@
 // error number as secondary code, token 1 the path, the reason as system
 // message) and leaves password unchanged.
 ZQRC passwordFromEnvironment(ZQSTRING& password);
+
+// Wipes and removes $ZQ_PASSWORD, if set.
+void discardPasswordVariable();
+
+// Makes this process fit to hold a password: it is not dumpable (no core
+// file, and other processes of the user can neither trace it nor read its
+// memory through /proc), its core size limit is 0, and the files it creates
+// are closed to group and others (umask 077). Call it at the start of a
+// program that takes a password, before other threads start.
+void guardPasswordProcess();

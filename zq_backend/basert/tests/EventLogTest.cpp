@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,59 @@ TEST_F(EventLog, TwoProcessesWriteWholeRecords) {
         EXPECT_EQ(line.back(), ']') << "a record was cut or mixed";
         EXPECT_EQ(line.find(" source=", 40), std::string::npos) << "two records on one line";
     }
+}
+
+// The event log is capped: two processes writing 3 KB records against a
+// 16 KB limit leave at most the limit plus one record in each of the two
+// files, and every record whole in one of them.
+class EventLogGrowth : public EventLog {
+protected:
+    void TearDown() override {
+        unsetenv("ZQ_LOG_FILE_LIMIT");
+        EventLog::TearDown();
+    }
+};
+
+TEST_F(EventLogGrowth, TwoWritersKeepTheLogWithinItsLimitAndOneOlderFile) {
+    constexpr std::size_t kLimit = 16384;
+    setenv("ZQ_LOG_FILE_LIMIT", std::to_string(kLimit).c_str(), 1);
+    constexpr int kEach = 40;
+    auto writeEvents = [] {
+        ZQResolveMessage resolver("tst.mo");
+        if (resolver.OpenNTEventLog("Tarnel") != 0) return 1;
+        ZQRC rc = failure7034();
+        rc.SetZQMessage(ZQSTRING(std::string(3000, 'z')));
+        for (int i = 0; i < kEach; ++i) {
+            if (resolver.LogNTEventError(rc, "", static_cast<std::uint32_t>(i)) != 0) return 2;
+        }
+        return 0;
+    };
+    const pid_t child = fork();
+    if (child == 0) _exit(writeEvents());
+    const int mine = writeEvents();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(mine, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string current = readLog("event.log"), older = readLog("event.log.1");
+    ASSERT_FALSE(older.empty());
+    for (const std::string* log : {&current, &older}) {
+        EXPECT_LT(log->size(), kLimit + 3500);
+        std::istringstream in(*log);
+        for (std::string line; std::getline(in, line);) EXPECT_EQ(line.back(), ']') << "a record was cut";
+    }
+}
+
+class EventLogFolderLinks : public EventLog {};
+
+TEST_F(EventLogFolderLinks, AnEventLogLinkIsNotFollowed) {
+    std::ofstream(base_ / "elsewhere") << "kept";
+    std::filesystem::create_symlink(base_ / "elsewhere", base_ / "log" / "event.log");
+    ZQResolveMessage resolver("tst.mo");
+    ASSERT_EQ(resolver.OpenNTEventLog("Tarnel").GetCode(), 0);
+    EXPECT_EQ(resolver.LogNTEventError(failure7034(), "", 0).GetSecondaryCode(), ELOOP);
+    std::ifstream in(base_ / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "kept");
 }
 
 }  // namespace

@@ -86,8 +86,63 @@ TEST(MaskedMessage, MasksEachSecretAtItsLengthAndNothingElse) {
         EXPECT_TRUE(holds(hidden, utf16le(shown))) << shown;
 
     ZQLogMessage log;  // no secret: the copy is the message
-    log.BuildMessage = "PWD=notasecret here";
+    log.BuildMessage = "no connect string here";
     EXPECT_EQ(masked(log.Packed()), log.Packed());
+}
+
+// A connect string may be quoted in any text of a message (a return code's
+// comment or tokens, a statement, a log entry's command): the traced copy
+// shows its password masked in each, and every field keeps its length.
+TEST(SecretsAtRest, TracedMessageMasksTheConnectStringInEveryText) {
+    const ZQSTRING quoted("DSN=db;PWD=secret1;"), hidden("DSN=db;PWD=xxxxxxN;");
+    ZQLogMessage log = zqtest::filledLogMessage(14);
+    ZQRC rc = log.GetRC();
+    rc.SetMethodName(quoted);
+    rc.SetExecutableName(quoted);
+    rc.SetSystemMessage(quoted);
+    rc.SetHostname(quoted);
+    rc.SetComment(quoted);
+    rc.SetZQMessage(quoted, "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", quoted);
+    log.SetRC(rc);
+    log.SetSQLStmt1("CONNECT " + quoted);
+    log.SetSQLStmt2(quoted);
+    log.CLCommand = "run " + quoted;
+    log.BuildMessage = quoted;
+
+    const Bytes copy = masked(log.Packed());
+    EXPECT_FALSE(holds(copy, utf16le("secret1")));
+    ZQLogMessage shown;
+    ASSERT_EQ(unpackFrom(shown, copy), 0);
+    const ZQRC& r = shown.GetRC();
+    for (const ZQSTRING& text : {r.GetMethodName(), r.GetExecutableName(), r.GetSystemMessage(), r.GetHostname(),
+                                 r.GetComment(), r.token(0), r.token(9), shown.GetSQLStmt2(),
+                                 shown.BuildMessage})
+        EXPECT_EQ(text, hidden);
+    EXPECT_EQ(r.token(1), ZQSTRING("t2"));
+    EXPECT_EQ(shown.GetSQLStmt1(), "CONNECT " + hidden);
+    EXPECT_EQ(shown.CLCommand, "run " + hidden);
+}
+
+// The printed dump (the fallback file HUBLOGGERC.LOG, the debug dumps) shows
+// no password of any text either.
+TEST(SecretsAtRest, PrintedMessageMasksTheConnectStringInEveryText) {
+    WorkFolder folder;
+    const ZQSTRING quoted("DSN=db;PWD=secret1;");
+    ZQLogMessage log = zqtest::filledLogMessage(14);
+    ZQRC rc = log.GetRC();
+    rc.SetSystemMessage(quoted);
+    rc.SetComment(quoted);
+    rc.SetZQMessage(quoted);
+    log.SetRC(rc);
+    log.SetSQLStmt1(quoted);
+    log.CLCommand = quoted;
+    log.BuildMessage = quoted;
+    log.Print(folder.path("dump.txt").c_str());
+    const std::string text = folder.read("dump.txt");
+    EXPECT_EQ(text.find("secret1"), std::string::npos) << text;
+    for (const char* line : {"   ZQRC System Message : DSN=db;PWD=xxxxxxN;\n", "             SQLStmt1 : DSN=db;PWD=xxxxxxN;\n",
+                             "            CL Command : DSN=db;PWD=xxxxxxN;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 TEST(MaskedMessage, BytesBehindTheLastFieldAreMasked) {

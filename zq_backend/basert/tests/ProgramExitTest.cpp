@@ -2,7 +2,10 @@
 // a password from when the command line gives none.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -103,6 +106,40 @@ TEST_F(PasswordSource, FileOpenToOthersIsRefused) {
     setenv("ZQ_PASSWORD_FILE", folder_.file("missing").c_str(), 1);
     ZQSTRING password;
     EXPECT_EQ(passwordFromEnvironment(password).GetSecondaryCode(), ENOENT);
+}
+
+// No copy of a password is left where another process could find it.
+class PasswordHygiene : public PasswordSource {};
+
+TEST_F(PasswordHygiene, VariableIsGoneWhateverGaveThePassword) {
+    // A refused file: the variable goes all the same.
+    setenv("ZQ_PASSWORD", "from-variable", 1);
+    setenv("ZQ_PASSWORD_FILE", file("pw", 0644).c_str(), 1);
+    ZQSTRING password;
+    EXPECT_EQ(passwordFromEnvironment(password), 9174);
+    EXPECT_EQ(std::getenv("ZQ_PASSWORD"), nullptr);
+
+    // A password from elsewhere (the command line, the registry).
+    setenv("ZQ_PASSWORD", "unread", 1);
+    char* value = std::getenv("ZQ_PASSWORD");
+    discardPasswordVariable();
+    EXPECT_EQ(std::getenv("ZQ_PASSWORD"), nullptr);
+    EXPECT_EQ(std::string(value, 6), std::string(6, '\0')) << "wiped where /proc/<pid>/environ shows it";
+    discardPasswordVariable();  // none: nothing happens
+}
+
+TEST(PasswordHygieneGuard, GuardedProcessIsNotDumpableLeavesNoCoreAndMakesPrivateFiles) {
+    const pid_t child = fork();
+    if (child == 0) {
+        guardPasswordProcess();
+        rlimit core{};
+        const bool noCore = getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_cur == 0 && core.rlim_max == 0;
+        const bool closed = umask(0) == 077;
+        _exit(prctl(PR_GET_DUMPABLE) == 0 && noCore && closed ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

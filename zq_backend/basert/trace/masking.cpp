@@ -42,6 +42,8 @@ std::size_t findPasswordKey(const String& upper, std::size_t from, std::size_t& 
 template <class String>
 void maskConnectValues(String& text) {
     using Char = typename String::value_type;
+    // Every key ends in '=': most texts hold none and are left at once.
+    if (text.find(Char('=')) == String::npos) return;
     String upper = text;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](Char c) { return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 32) : c; });

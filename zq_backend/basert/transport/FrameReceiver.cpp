@@ -106,9 +106,10 @@ void FrameReceiver::close() {
     closed_ = true;
 }
 
-ZQRC FrameReceiver::next(unsigned char** buffer, int* length) {
+ZQRC FrameReceiver::next(unsigned char** buffer, int* length, std::string& peer) {
+    peer.clear();
     for (;;) {
-        if (!ready_.empty()) return handOut(buffer, length);
+        if (!ready_.empty()) return handOut(buffer, length, peer);
         if (woken_ || closed_) return stoppedResult();
         const Clock::time_point now = Clock::now();
         resumeWaiting(now);
@@ -117,9 +118,15 @@ ZQRC FrameReceiver::next(unsigned char** buffer, int* length) {
     }
 }
 
-ZQRC FrameReceiver::handOut(unsigned char** buffer, int* length) {
+ZQRC FrameReceiver::handOut(unsigned char** buffer, int* length, std::string& peer) {
     Outcome outcome = std::move(ready_.front());
     ready_.pop_front();
+    if (outcome.peer != 0) {
+        in_addr address{};
+        address.s_addr = outcome.peer;
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &address, text, sizeof text)) peer = text;
+    }
     if (outcome.hasLength) *length = static_cast<int>(outcome.length);
     if (outcome.rc == 0) {
         *buffer = outcome.frame.release();
@@ -238,6 +245,7 @@ void FrameReceiver::refuse(int fd, const sockaddr_in& peer) {
     inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
     basertDetail(3, std::string("\tRefused a connection: too many open from ") + address, long{limits_.peerConnections});
     Outcome& refused = ready_.emplace_back();
+    refused.peer = peer.sin_addr.s_addr;
     ZQSocket::FormatZQRC(refused.rc, kReceive, wsa::kTooManySockets, zqcode::kSocketAccept, address);
 }
 
@@ -354,6 +362,7 @@ void FrameReceiver::complete(Connection& c) {
         traced.traceText(kBasertTs, kReceive, 200);
     }
     Outcome& done = ready_.emplace_back();
+    done.peer = c.peer;
     done.frame = std::move(c.body);
     done.length = c.announced;
     done.hasLength = true;
@@ -364,6 +373,7 @@ void FrameReceiver::complete(Connection& c) {
 
 void FrameReceiver::fail(Connection& c, int code, int error) {
     Outcome& failed = ready_.emplace_back();
+    failed.peer = c.peer;
     switch (code) {
         case zqcode::kSocketReceiveLength:
             ZQSocket::FormatZQRC(failed.rc, kReceive, error, code, "4");

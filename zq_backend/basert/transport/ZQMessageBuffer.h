@@ -31,4 +31,6 @@ public:
 
     unsigned char* data;
     std::uint32_t length;
+    // The sender's dotted IPv4 address; empty when not known.
+    std::string peer;
 };

@@ -127,6 +127,7 @@ ZQRC ZQMessageQ::ReceiveThread() {
             continue;
         }
         auto message = std::make_unique<ZQMessageBuffer>(buffer, static_cast<std::uint32_t>(length));
+        message->peer = pServerSocket->LastPeer();
         if (message->startsWith(kPingPrefix)) {
             basertDetail(3, "\tDiscarded PING message.");
             release(std::move(message));

@@ -32,6 +32,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "ZQBaseMessage.h"
 #include "ZQMessageBuffer.h"
@@ -113,6 +114,10 @@ public:
 
     // The port the queue listens on; 0 until it is created.
     unsigned int GetPort() const { return nPort; }
+    // The dotted IPv4 address of the sender of the message that Receive took
+    // last, whether it unpacked or not (a peer's refused message tells who
+    // sent it); empty when not known. Read it on the thread that calls Receive.
+    const std::string& LastSender() const { return lastSender; }
 
 protected:
     ZQRC ReceiveThread();
@@ -161,6 +166,7 @@ private:
     std::unique_ptr<ZQabsMutexSemaphore> pQueueMutex;
     std::deque<std::unique_ptr<ZQMessageBuffer>> messageList;
     unsigned int nPort = 0;
+    std::string lastSender;
     int nCtorState = 0;
     ZQPollClient pollClients[kMaxPollClients];
     std::unique_ptr<ZQabsThread> pPollThreads[kMaxPollClients];

@@ -166,6 +166,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
     // is gone all the same and cannot block the queue.
     std::unique_ptr<ZQMessageBuffer> head = std::move(messageList.front());
     messageList.pop_front();
+    lastSender = head->peer;
     message.SetUnpackLimit(head->length);
     ZQRC rc;
     try {

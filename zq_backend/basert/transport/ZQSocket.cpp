@@ -191,7 +191,7 @@ ZQRC ZQSocket::GetPortByName(const ZQSTRING& service, unsigned int& port) {
 
 void ZQSocket::LogOutOfSocket() {
     const RWCString path = (setupLogDir() + "HUBLOGGERC.LOG").toAscii();
-    std::FILE* log = std::fopen(path.c_str(), "a+");
+    std::FILE* log = openLogStreamForAppend(path);
     if (!log) return;
     std::fprintf(log, "Time=%s\n", TimeStamp().toString().toAscii().c_str());
     std::fprintf(log, ">>>> ksbase:: FireWall enable\n");

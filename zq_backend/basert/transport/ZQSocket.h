@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -104,6 +105,10 @@ public:
     ZQRC GetInetAddr(ZQSTRING& address);
     // The port of a services-file entry of any protocol; 6115 when missing.
     ZQRC GetPortByName(const ZQSTRING& service, unsigned int& port);
+    // The dotted IPv4 address of the peer whose frame or failure Receive
+    // gave last; empty before the first and for a failure of no connection.
+    // Read it on the thread that calls Receive.
+    const std::string& LastPeer() const { return lastPeer; }
 
     // Appends the out-of-socket record to "HUBLOGGERC.LOG" in the log folder.
     void LogOutOfSocket();
@@ -140,6 +145,7 @@ private:
     int receivePort = -1;
     sockaddr_in listenAddress{};
     int listenSocket = -1;
+    std::string lastPeer;
     unsigned char* gpMySendByteBuffer = nullptr;
     int sendByteCount = 0;
     // The connections of a listening socket; made with it.

@@ -172,7 +172,7 @@ ZQRC ZQSocket::Receive(unsigned char** buffer, int* length) {
         basertDetail(3, "\tFailing port = ", -1L);
         return rc;
     }
-    rc = receiver->next(buffer, length);
+    rc = receiver->next(buffer, length, lastPeer);
     basertDetail(3, "ZQSocket::Receive returning rc = ", static_cast<long>(rc.GetCode()));
     return rc;
 }

@@ -3,11 +3,15 @@
 // process, with the configuration in memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LogRow.h"
 #include "ScratchFolder.h"
@@ -15,12 +19,25 @@
 #include "ZQLogMessage.h"
 #include "ZQResolveMessage.h"
 #include "filledmessages.h"
+#include "alertcommand.h"
 #include "logkinds.h"
+#include "refusals.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zqtest::filledLogMessage;
+
+// Waits, looking every 20 ms, until done answers true; false after 60 s.
+template <class Done>
+bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // The columns of a row that hold a value, beside the common ones.
 std::set<std::string> filled(const LogRow& r) {
@@ -178,7 +195,7 @@ TEST_F(LogKindsTest, ValuesGoToTheirOwnColumns) {
 TEST_F(LogKindsTest, RuntimeErrorWritesTheEventThenRunsTheAlertOnce) {
     alertOn(1);
     ASSERT_EQ(kinds_.ExtractLogAttrs(filledLogMessage(14), row_), 0);
-    EXPECT_EQ(alertsRun(), 1);
+    ASSERT_TRUE(eventually([&] { return alertsRun() == 1; }));  // in the background
     const std::string events = eventLog();
     EXPECT_NE(events.find("type=error id=7155"), std::string::npos) << events;
     // No shell: the whole name, ";" and all.
@@ -238,6 +255,110 @@ TEST_F(LogKindsTest, EventLogNeverShowsAConnectStringPassword) {
     const std::string events = eventLog();
     EXPECT_NE(events.find("UID=me"), std::string::npos) << events;
     EXPECT_EQ(events.find("s3cret"), std::string::npos) << events;
+}
+
+// No text of a stored row shows the password of a connect string, whichever
+// field of the message quoted it.
+class SecretsAtRest : public LogKindsTest {};
+
+TEST_F(SecretsAtRest, NoRowTextShowsAConnectStringPassword) {
+    alertOn(0);
+    const ZQSTRING quoted("DSN=db;PWD=secret1;");
+    ZQLogMessage error = filledLogMessage(14);
+    ZQRC rc = error.GetRC();
+    rc.SetMethodName(quoted);
+    rc.SetExecutableName(quoted);
+    rc.SetComment(quoted);
+    rc.SetZQMessage(quoted);
+    error.SetRC(rc);
+    ZQLogMessage stepEnd = filledLogMessage(12);
+    rc = stepEnd.GetRC();
+    rc.SetSystemMessage(quoted);
+    rc.SetComment(quoted);
+    stepEnd.SetRC(rc);
+    stepEnd.CLSubCommand = quoted;
+    ZQLogMessage job = filledLogMessage(6);
+    job.CLCommand = quoted;
+    job.JobSource = quoted;
+    ZQLogMessage activity = filledLogMessage(3);
+    activity.BuildMessage = quoted;
+    activity.SetBVName(quoted);
+    for (const ZQLogMessage* m : {&error, &stepEnd, &job, &activity}) {
+        (void)kinds_.ExtractLogAttrs(*m, row_);  // a resolution may fail: the row is stored all the same
+        for (const ZQSTRING& text : {row_.MsgBVName, row_.ErrorProcessName, row_.ErrorMethodName,
+                                     row_.ErrorSystemMsg, row_.ErrorZQMsg, row_.ErrorComment, row_.BuildMsg,
+                                     row_.JobSource, row_.JobCommand, row_.CLCurrentCmd}) {
+            EXPECT_EQ(text.toAscii().find("secret1"), std::string::npos) << m->LogMessageType << ": " << text.toAscii();
+        }
+    }
+    EXPECT_EQ(row_.BuildMsg, ZQSTRING("DSN=db;PWD=xxxxxxN;"));  // masked at its length, the rest kept
+}
+
+// The alert command runs in the background, one at a time; the alerts that
+// come while it runs make it run once more, and each run is reaped.
+class AlertInBackground : public testing::Test {
+protected:
+    // The command notes its process id and waits until the test lets it end.
+    std::string command() const {
+        return "/bin/sh -c \"echo $$ >> " + folder_.file("runs") + "; while [ ! -e " + folder_.file("go") +
+               " ]; do sleep 0.02; done\"";
+    }
+    std::vector<std::string> runs() const {
+        std::istringstream in(folder_.read("runs"));
+        std::vector<std::string> pids;
+        for (std::string pid; in >> pid;) pids.push_back(pid);
+        return pids;
+    }
+    const zqtest::ScratchFolder folder_{"zqalert"};
+};
+
+TEST_F(AlertInBackground, AlertsNeverWaitAndOneCommandRunsAtATime) {
+    testing::internal::CaptureStdout();
+    {
+        AlertCommand alerts;
+        // None of these can have waited: the first command cannot end before "go" is there.
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(alerts.alert(command()), 0);
+        ASSERT_TRUE(eventually([&] { return runs().size() == 1; }));
+        folder_.write("go", "");
+        ASSERT_TRUE(eventually([&] { return runs().size() == 2; })) << "once more for the four that waited";
+    }  // the object may go while a command runs
+    const std::vector<std::string> pids = runs();
+    for (const std::string& pid : pids)
+        EXPECT_TRUE(eventually([&] { return !std::filesystem::exists("/proc/" + pid); })) << "reaped: " << pid;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("4 alert(s) came while the alert command ran"), std::string::npos) << out;
+    EXPECT_EQ(runs().size(), 2u);
+    EXPECT_EQ(AlertCommand().alert("   "), 0) << "blanks run nothing";
+}
+
+// Of each peer's refused messages within a minute, only the first is
+// reported; the rest are counted and summarised once the minute is over.
+TEST(LogGrowth, RefusalsAreReportedOncePerPeerPerMinute) {
+    using namespace std::chrono_literals;
+    RefusalSummary refusals;
+    const auto t0 = RefusalSummary::Clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(refusals.admit("10.0.0.1", t0));
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(refusals.admit("10.0.0.1", t0 + i * 1s));
+    EXPECT_TRUE(refusals.admit("10.0.0.2", t0 + 2s)) << "another peer has its own minute";
+    EXPECT_FALSE(refusals.admit("10.0.0.2", t0 + 3s));
+    refusals.flush(false, t0 + 30s);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no minute has passed";
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(refusals.admit("10.0.0.1", t0 + 61s)) << "a new minute";
+    refusals.flush(false, t0 + 62s);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("refused 3 more message(s) from 10.0.0.1"), std::string::npos) << out;
+    EXPECT_NE(out.find("refused 1 more message(s) from 10.0.0.2"), std::string::npos) << out;
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(refusals.admit("10.0.0.1", t0 + 70s));
+    EXPECT_TRUE(refusals.admit("", t0 + 70s));
+    refusals.flush(true, t0 + 71s);  // at the stop: every count
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("refused 1 more message(s) from 10.0.0.1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("unknown"), std::string::npos) << "a peer without more refusals has no summary";
 }
 
 }  // namespace

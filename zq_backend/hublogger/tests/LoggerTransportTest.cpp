@@ -106,17 +106,6 @@ TEST_F(SlowPeerLogger, TwoHundredIdleConnectionsDelayNoMessage) {
 
 class QueueBoundLogger : public SlowPeerLogger {};
 
-// Holds the log table against the logger's inserts: on SQLite a write
-// transaction locks the control file, on PostgreSQL an exclusive table lock.
-void lockLogTable(LoggerHarness& h) {
-    ASSERT_EQ(h.connection.connectOptionManual(), 0);
-    const ZQSTRING table = h.db.prefix() + ".logmsgs";
-    const ZQSTRING statement = h.db.backend() == Backend::PostgreSQL
-                                   ? "LOCK TABLE " + table + " IN EXCLUSIVE MODE"
-                                   : "UPDATE " + table + " SET MsgBVName = MsgBVName";
-    ASSERT_EQ(h.connection.executeStmt(statement, 1), 0);
-}
-
 TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNothing) {
     constexpr std::size_t kBound = 32u << 20;
     constexpr int kSenders = 4;
@@ -133,7 +122,7 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     ASSERT_TRUE(awaitRows(h, 1, 10s));
     const long before = residentKiB(logger);
 
-    lockLogTable(h);
+    ASSERT_TRUE(h.lockLogTable());
     std::atomic<long> highest{0};
     std::atomic<bool> locked{true};
     std::thread watcher([&] {
@@ -166,8 +155,7 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     std::this_thread::sleep_for(30s);
     locked = false;
     watcher.join();
-    ASSERT_EQ(h.connection.rollback(), 0);
-    ASSERT_EQ(h.connection.connectOptionAuto(), 0);  // each look at the rows sees the newest
+    ASSERT_TRUE(h.unlockLogTable());  // and each look at the rows sees the newest
     for (auto& t : senders) t.join();
     EXPECT_TRUE(awaitRows(h, 1 + kSenders * kPerSender, 120s));
     const long after = residentKiB(logger);

@@ -12,12 +12,8 @@
 // Visitor operations (field kinds as in wirefields.h):
 //   text(t)               a text field
 //   secret(t)             a text field holding a password
-//   connectString(t)      a text field holding a connect string, which may
-//                         name a password
 //   statement(t, name)    a text field holding an SQL statement; name is the
 //                         field's name for a refusal
-//   connectStatement(t, name)
-//                         a statement field that may hold a connect string
 //   number(n)             a number field; any 32-bit integer type
 //   stamp(t)              a time-stamp field
 //   stamp(sent, received) a time-stamp field packed from one member and
@@ -26,11 +22,12 @@
 //   resultSet(rows, n)    the sample rows; the reader is given n rows
 //   rc(r)                 a carried return code as its 20 fields
 //
-// Secrets, connect strings and statements are text fields on the wire, and
+// Secrets and statements are text fields on the wire, and
 // every visitor sizes, writes, reads and resets them as such. They differ off
-// the wire: a masking reader masks the secrets in what it reads, so that
-// traces can show a packed message (messagemasking.h), and a statement that
-// a field cannot hold whole is refused rather than sent cut (FieldSizer).
+// the wire: a masking reader masks the secrets in what it reads (and the
+// connect-string passwords of every text), so that traces can show a packed
+// message (messagemasking.h), and a statement that a field cannot hold whole
+// is refused rather than sent cut (FieldSizer).
 #pragma once
 
 #include <cstddef>
@@ -55,15 +52,7 @@ public:
         self().text(t);
     }
     template <class Text>
-    void connectString(Text& t) {
-        self().text(t);
-    }
-    template <class Text>
     void statement(Text& t, const char*) {
-        self().text(t);
-    }
-    template <class Text>
-    void connectStatement(Text& t, const char*) {
         self().text(t);
     }
 
@@ -82,7 +71,6 @@ public:
             overlongUnits = t.size();
         }
     }
-    void connectStatement(const ZQSTRING& t, const char* name) { statement(t, name); }
     template <class N>
     void number(const N& n) {
         bytes += numberFieldSize(static_cast<std::int32_t>(n));
@@ -144,16 +132,16 @@ public:
     FieldReader(const unsigned char* buffer, unsigned length, unsigned position)
         : buffer_(buffer), length_(length), position_(position) {}
     // A reader that also masks, in the buffer, every unit of each secret
-    // field it reads (maskText) and the passwords of each connect string
-    // (maskConnectString), keeping the field's length.
+    // field it reads (maskText) and the passwords of connect strings in every
+    // other text field (maskConnectString), keeping the field's length: any
+    // text, a return code's comment, a statement or a command, may quote a
+    // connect string.
     static FieldReader masking(unsigned char* buffer, unsigned length, unsigned position);
     bool ok() const { return ok_; }
     unsigned position() const { return position_; }
 
-    void text(ZQSTRING& t) { ok_ = ok_ && GetStringDataFromBuffer(buffer_, length_, &position_, t); }
+    void text(ZQSTRING& t) { readMasked(t, maskConnectString); }
     void secret(ZQSTRING& t) { readMasked(t, maskText); }
-    void connectString(ZQSTRING& t) { readMasked(t, maskConnectString); }
-    void connectStatement(ZQSTRING& t, const char*) { connectString(t); }
     template <class N>
     void number(N& n) {
         std::int32_t value = 0;
@@ -173,6 +161,7 @@ public:
     void rc(ZQRC& r);
 
 private:
+    void readText(ZQSTRING& t) { ok_ = ok_ && GetStringDataFromBuffer(buffer_, length_, &position_, t); }
     // Reads a text field, then replaces its units in the buffer by their mask
     // when this reader masks.
     void readMasked(ZQSTRING& t, ZQSTRING (*mask)(const ZQSTRING&));

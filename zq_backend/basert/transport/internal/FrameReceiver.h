@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
 
     // The next completed frame (*buffer new[], the caller's; *length its
     // size) or the next connection's failure, as ZQSocket::Receive gives
-    // them. Once woken: what had completed, then 6107 with 10004.
-    ZQRC next(unsigned char** buffer, int* length);
+    // them; peer gets the dotted address of the connection it came from
+    // (empty when none). Once woken: what had completed, then 6107 with 10004.
+    ZQRC next(unsigned char** buffer, int* length, std::string& peer);
     // Ends a waiting next(), now and for good; from any thread.
     void wake();
     // Drops every connection and what they hold; later calls of next()
@@ -65,9 +67,10 @@ private:
         std::uint32_t length = 0;
         bool hasLength = false;
         bool reserved = false;
+        in_addr_t peer = 0;
     };
 
-    ZQRC handOut(unsigned char** buffer, int* length);
+    ZQRC handOut(unsigned char** buffer, int* length, std::string& peer);
     ZQRC stoppedResult() const;
     void waitForEvents(Clock::time_point now);
     int waitTimeout(Clock::time_point now) const;

@@ -1,0 +1,34 @@
+// How the logger reports the messages it refuses (a peer's garbage, a frame
+// that is no message), so that a peer cannot fill the disk with reports: of
+// each peer's refusals within a minute only the first is reported in full;
+// the rest are counted and written as one summary line once the minute has
+// passed (at that peer's next refusal, at the next message, or at the stop).
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+
+class RefusalSummary {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kWindow = std::chrono::minutes(1);
+
+    // Whether this refusal of the peer (its address; empty: not known) is
+    // to be reported in full; otherwise it has been counted. Summarises the
+    // peer's last minute first when that has passed.
+    bool admit(const std::string& peer, Clock::time_point now = Clock::now());
+
+    // Writes the summary line of every peer whose minute has passed, or of
+    // every peer when all is true, and forgets them.
+    void flush(bool all, Clock::time_point now = Clock::now());
+
+private:
+    struct Window {
+        Clock::time_point start;
+        unsigned counted = 0;
+    };
+    static void summarise(const std::string& peer, const Window& window);
+
+    std::map<std::string, Window> peers_;
+};

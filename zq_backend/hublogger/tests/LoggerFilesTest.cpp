@@ -1,0 +1,252 @@
+// The files of hublogger as a real process: no password at rest, no link in
+// the log folder followed, a log and an event log that peers cannot grow
+// without end, an alert command that never holds up the receive loop, and no
+// password left to children or cores.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlDatabase.h"
+#include "LoggerHarness.h"
+#include "filledmessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Waits, looking every 20 ms, until done answers true; false after 60 s.
+template <class Done>
+bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Connects to the port, writes the bytes, then closes.
+void sendRaw(unsigned port, const std::string& bytes) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    close(s);
+}
+
+ZQLogMessage jobMessage(const std::string& step) {
+    ZQLogMessage m = zqtest::filledLogMessage(6);
+    m.SetBVName(step);
+    return m;
+}
+
+class LoggerFiles : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(h.prepare()); }
+    void TearDown() override { unsetenv("ZQ_LOG_FILE_LIMIT"); }
+    void stop() {
+        int status = -1;
+        ASSERT_EQ(h.stopService(status), 0);
+        EXPECT_EQ(status, 0);
+    }
+    fs::path log(const std::string& name) const { return fs::path(h.folder()) / "log" / name; }
+    // The command waits until the test has made the file "go".
+    std::string waitingCommand() const {
+        return "/bin/sh -c \"while [ ! -e " + h.folder() + "/go ]; do sleep 0.02; done\"";
+    }
+
+    LoggerHarness h;
+};
+
+// The logger's current folder is the test's folder while it lives: a
+// message's debug dump (HUBLOGGERC.LOG in the current folder) lands there.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+class SecretsAtRest : public LoggerFiles {};
+
+TEST_F(SecretsAtRest, NoPasswordReachesAFileAndEveryFileIsPrivate) {
+    ASSERT_EQ(h.setNumber("TRACELVL", 5), 0);  // the runtime's traces and hexadecimal dumps too
+    const WorkingFolder here(h.folder());
+    ASSERT_EQ(h.startService(), 0);
+    const ZQSTRING quoted("DSN=db;UID=me;PWD=secret1;");
+    for (const int kind : {14, 17, 12, 6}) {
+        ZQLogMessage m = zqtest::filledLogMessage(kind);
+        ZQRC rc = m.GetRC();
+        rc.SetZQMessage(quoted, quoted);
+        rc.SetComment(quoted);
+        rc.SetSystemMessage(quoted);
+        rc.SetMethodName(quoted);
+        m.SetRC(rc);
+        m.SetSQLStmt1("CONNECT " + quoted);
+        m.SetSQLStmt2(quoted);
+        m.CLCommand = quoted;
+        m.SetDebugFlags(3);  // dumps of the received message
+        ASSERT_EQ(h.send(m), 0) << kind;
+    }
+    stop();
+    ASSERT_EQ(h.rows("MsgRecNum").size(), 4u);
+    for (const auto& row : h.rows("ErrorMethodName, ErrorSystemMsg, ErrorZQMsg, ErrorComment, JobCommand"))
+        for (const std::string& text : row) EXPECT_EQ(text.find("secret1"), std::string::npos) << text;
+
+    std::vector<fs::path> folders = {h.folder()};
+    if (h.db.backend() == zqtest::Backend::SQLite) folders.push_back(zqtest::odbcFolder());  // the control files
+    ASSERT_TRUE(fs::exists(fs::path(h.folder()) / "HUBLOGGERC.LOG")) << "the dumps were written";
+    for (const fs::path& folder : folders) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            EXPECT_EQ(readFile(entry.path()).find("secret1"), std::string::npos) << entry.path();
+        }
+    }
+    // What the logger wrote: its log, the event log, the dump.
+    for (const fs::path& file : {log("HUBLOGGER.LOG"), log("event.log"), fs::path(h.folder()) / "HUBLOGGERC.LOG"})
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+}
+
+class LogFolderLinks : public LoggerFiles {};
+
+TEST_F(LogFolderLinks, LinksPlantedInTheLogFolderAreNotFollowed) {
+    const std::string target = h.folder() + "/target";
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, log("HUBLOGGER.LOG"));
+    fs::create_symlink(target, log("HUBLOGGERC.LOG"));
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage m = jobMessage("served");
+    ASSERT_EQ(h.send(m), 0);
+    stop();
+    ZQLogMessage undelivered = jobMessage("nobody listens");
+    EXPECT_NE(h.send(undelivered), 0);  // the fallback file is a link: not written
+    EXPECT_EQ(h.rows("MsgBVName"), (Rows{{"served"}}));
+    EXPECT_EQ(readFile(target), "kept");
+    EXPECT_TRUE(fs::is_symlink(log("HUBLOGGER.LOG")));
+}
+
+class LogGrowth : public LoggerFiles {};
+
+TEST_F(LogGrowth, RefusalsOfAPeerAreReportedOnceAndSummarised) {
+    ASSERT_EQ(h.startService(), 0);
+    const std::string junk = std::string("\0\0\0\x10", 4) + std::string(16, 'z');  // a frame, no message
+    for (int i = 0; i < 30; ++i) sendRaw(h.port, junk);
+    ZQLogMessage m = jobMessage("after");
+    ASSERT_EQ(h.send(m), 0);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    stop();
+    const std::string text = readFile(log("HUBLOGGER.LOG"));
+    EXPECT_EQ(occurrences(text, "Error point: pZQMessageQ->Receive"), 1u) << text;
+    EXPECT_NE(text.find("refused 29 more message(s) from 127.0.0.1"), std::string::npos) << text;
+}
+
+TEST_F(LogGrowth, LogAndEventLogStayWithinTheLimitWithOneOlderFile) {
+    constexpr std::size_t kLimit = 8000;
+    setenv("ZQ_LOG_FILE_LIMIT", std::to_string(kLimit).c_str(), 1);
+    ASSERT_EQ(h.setNumber("TRACELVL", 1), 0);  // lines for every message
+    ASSERT_EQ(h.startService(), 0);
+    constexpr int kMessages = 60;
+    for (int i = 0; i < kMessages; ++i) {
+        ZQLogMessage m = zqtest::filledLogMessage(17);  // a warning: an event each
+        ASSERT_EQ(h.send(m), 0) << i;
+    }
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == kMessages; }));
+    stop();
+    for (const char* name : {"HUBLOGGER.LOG", "event.log"}) {
+        const std::string base(name);
+        ASSERT_TRUE(fs::exists(log(base + ".1"))) << name;
+        // At most one message's lines (a few hundred bytes) past the limit.
+        EXPECT_LT(fs::file_size(log(base)), kLimit + 2000) << name;
+        EXPECT_LT(fs::file_size(log(base + ".1")), kLimit + 2000) << name;
+    }
+}
+
+TEST_F(LogGrowth, LogIsKeptAcrossARestart) {
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage first = jobMessage("first");
+    ASSERT_EQ(h.send(first), 0);
+    stop();
+    std::ofstream(log("HUBLOGGER.LOG"), std::ios::app) << "what went wrong before\n";
+    ASSERT_EQ(h.startService(), 0);
+    stop();
+    const std::string text = readFile(log("HUBLOGGER.LOG"));
+    EXPECT_EQ(occurrences(text, "----- Log Server Starting "), 2u) << text;
+    EXPECT_NE(text.find("what went wrong before\n----- Log Server Starting "), std::string::npos) << text;
+}
+
+class AlertInBackground : public LoggerFiles {};
+
+TEST_F(AlertInBackground, ReceiveLoopGoesOnWhileTheAlertCommandRuns) {
+    ASSERT_EQ(h.setNumber("ALERTONERROR", 1), 0);
+    ASSERT_EQ(h.setText("ALERTONERRORCL", waitingCommand()), 0);
+    ASSERT_EQ(h.startService(), 0);
+    for (int i = 0; i < 5; ++i) {
+        ZQLogMessage error = zqtest::filledLogMessage(14);
+        ASSERT_EQ(h.send(error), 0);
+    }
+    ZQLogMessage m = jobMessage("not held up");
+    ASSERT_EQ(h.send(m), 0);
+    // The first command cannot have ended: "go" is not there yet.
+    EXPECT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 6; }));
+    EXPECT_FALSE(fs::exists(h.folder() + "/go"));
+    std::ofstream(h.folder() + "/go") << "";
+    EXPECT_TRUE(eventually([&] {
+        return readFile(log("HUBLOGGER.LOG")).find("4 alert(s) came while the alert command ran") != std::string::npos;
+    }));
+    stop();
+}
+
+class PasswordHygiene : public LoggerFiles {};
+
+TEST_F(PasswordHygiene, NoChildInheritsThePasswordVariableAndNoCoreIsWritten) {
+    // The password is a start parameter; the variable is set all the same.
+    setenv("ZQ_PASSWORD", "variable-secret", 1);
+    ASSERT_EQ(h.setNumber("ALERTONERROR", 1), 0);
+    ASSERT_EQ(h.setText("ALERTONERRORCL", "/usr/bin/env"), 0);  // its output goes to the log
+    int exitCode = 0;
+    ASSERT_EQ(h.startService({h.db.dataSource().toAscii(), h.db.prefix().toAscii(), h.db.userId().toAscii(),
+                              h.db.password().toAscii()},
+                             exitCode),
+              0);
+    ASSERT_TRUE(h.awaitReady());
+    std::string pid;
+    std::ifstream(h.serviceFile("zqlogger.pid")) >> pid;
+    const std::string limits = readFile("/proc/" + pid + "/limits");
+    EXPECT_NE(limits.find("Max core file size        0                    0"), std::string::npos) << limits;
+    ZQLogMessage error = zqtest::filledLogMessage(14);
+    ASSERT_EQ(h.send(error), 0);
+    EXPECT_TRUE(eventually([&] { return readFile(log("HUBLOGGER.LOG")).find("\nPATH=") != std::string::npos; }));
+    stop();
+    EXPECT_EQ(readFile(log("HUBLOGGER.LOG")).find("ZQ_PASSWORD"), std::string::npos);
+}
+
+}  // namespace
