@@ -170,6 +170,10 @@ void FrameReceiver::waitForEvents(Clock::time_point now) {
         // Only a signal can interrupt the wait on a set this object made.
         return;
     }
+    // New connections are taken after the open ones are read: a sender's
+    // next frame, on a connection made after its last one was written, then
+    // never completes before that last one.
+    bool acceptNow = false;
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
         if (fd == wakeEvent_) {
@@ -178,11 +182,12 @@ void FrameReceiver::waitForEvents(Clock::time_point now) {
         } else if (budget_ && fd == budget_->eventDescriptor()) {
             budget_->clearEvent();  // the next turn resumes the waiting connections
         } else if (fd == listen_) {
-            acceptSome();
+            acceptNow = true;
         } else {
             service(fd);
         }
     }
+    if (acceptNow) acceptSome();
 }
 
 void FrameReceiver::watchListen(bool on) {
