@@ -110,7 +110,7 @@ ZQRC InformationResource::encipherSecrets(Secrets& secrets, const char* method) 
 ircol::Values InformationResource::rowValues(const Secrets& secrets) const {
     namespace c = ircol;
     const auto fixed = [](zqenum domain, long value) { return enumTable::enumToString(domain, value, 0); };
-    c::Values v;
+    c::Values v(c::kCount);
     v[c::dbName] = dbName;
     v[c::dbType] = fixed(zqenum::dbaseType, dbType);
     v[c::subdbType] = fixed(zqenum::sdbType, subdbType);
@@ -165,7 +165,7 @@ ZQRC InformationResource::create(int isNew) {
     Secrets secrets;
     if (rc = encipherSecrets(secrets, kMethod); rc != 0) return rc;
     DIRInsert insert(ircol::table());
-    IRWrittenRow written(rowValues(secrets));
+    rowcol::WrittenRow written(ircol::specs(), rowValues(secrets));
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
     rc = SQLInsert(isNew, insert, statement);
@@ -212,7 +212,7 @@ ZQRC InformationResource::update() {
         dbNameChanged = 0;
     }
     DIRInsert insert(ircol::table());
-    IRWrittenRow written(rowValues(secrets));
+    rowcol::WrittenRow written(ircol::specs(), rowValues(secrets));
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
     rc = SQLUpdate(insert, statement);
