@@ -7,7 +7,6 @@
 #include "irmodule.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"
-#include "sqlerrors.h"
 
 struct InformationResource::Secrets {
     std::string password, webPassword, connectString;  // enciphered
@@ -16,16 +15,9 @@ struct InformationResource::Secrets {
 namespace {
 
 // -803 from the unique index on the name (or, for a row stored under its
-// own id, on the id): 3105, the statement's other fields kept.
-ZQRC duplicateName(ZQRC rc, const char* method, const ZQSTRING& name) {
-    if (rc.GetSecondaryCode() == kSqlDuplicateKey)
-        fillFailure(rc, {.code = qmd::kDuplicateName,
-                         .secondary = kSqlDuplicateKey,
-                         .domain = ZQRC::WhsQMD,
-                         .method = method,
-                         .origin = moduleOrigin(kIRModule),
-                         .tokens = {kIRClass, name}});
-    return rc;
+// own id, on the id): 3105.
+ZQRC duplicateName(const ZQRC& rc, const char* method, const ZQSTRING& name) {
+    return qmd::duplicateKey(rc, kIRModule, method, {kIRClass, name});
 }
 
 // Runs an UPDATE of owner names; a statement that changes no row succeeds.
