@@ -127,6 +127,13 @@ void DIRBinary::setData(long length, const void* input) {
     changed_ = 1;
 }
 
+void DIRBinary::unload() {
+    data_.reset();
+    length_ = 0;
+    loaded_ = 0;
+    changed_ = 0;
+}
+
 ZQRC DIRBinary::store() const {
     QmdTrace trace("DIRBinary::store");
     if (!changed_) return ZQRC();

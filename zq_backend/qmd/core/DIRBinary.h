@@ -42,6 +42,9 @@ public:
     ZQRC store() const;
     // Deletes the value's rows; none is no failure.
     ZQRC removeDB() const;
+    // Forgets the value, so that the next getData reads it again (for an
+    // owner that loads another row).
+    void unload();
 
 private:
     // Reads the rows on the numbered cursor, highest chunk first.

@@ -1,5 +1,7 @@
 #include "qmdfailure.h"
 
+#include "sqlerrors.h"
+
 namespace qmd {
 
 namespace {
@@ -20,6 +22,17 @@ ZQRC failure(int code, const char* module, const char* method, const FailureToke
                         .method = method ? method : "",
                         .origin = moduleOrigin(module),
                         .tokens = tokens});
+}
+
+ZQRC duplicateKey(ZQRC rc, const char* module, const char* method, const FailureTokens& tokens) {
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey)
+        fillFailure(rc, {.code = kDuplicateName,
+                         .secondary = kSqlDuplicateKey,
+                         .domain = ZQRC::WhsQMD,
+                         .method = method,
+                         .origin = moduleOrigin(module),
+                         .tokens = tokens});
+    return rc;
 }
 
 }  // namespace qmd

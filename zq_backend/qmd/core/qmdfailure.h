@@ -28,5 +28,9 @@ inline constexpr const char* kFindModule = "QMDPFIND";
 // A failure record of the library; method may be null.
 ZQRC failure(int code, const char* module, const char* method = nullptr,
              const FailureTokens& tokens = {});
+// A failed insert or update: -803 (a unique index refused the row) becomes
+// 3105 with these members, the statement's comment, SQLSTATE and texts
+// kept; any other failure is returned as it came.
+ZQRC duplicateKey(ZQRC rc, const char* module, const char* method, const FailureTokens& tokens);
 
 }  // namespace qmd

@@ -286,8 +286,17 @@ public:
     int isHostNameChanged() const { return hostNameChanged; }
     ZQSTRING getOldName() const { return oldName; }
 
-    // The tables of the definition (relation IR_TO_DR_Rel).
-    RelationCollection<DataResource>& getDataResourceList() { return *dataResourceList; }
+    // --- tables (irtables.cpp) ----------------------------------------------------
+    // The tables of the definition (relation IR_TO_DR_Rel); null with 3104
+    // while the definition is not stored.
+    RelationCollection<DataResource>* getDataResourceList(ZQRC& rc);
+    // Stores a new table under the definition (DataResource::create with the
+    // definition's kinds) and links it; the table stays the caller's. 3104
+    // while not stored, 3106 for no table.
+    ZQRC createDataResource(DataResource* new_DR);
+    // Loads the definition's table of that name ("schema.table") into DR;
+    // 3142 when there is none, 3106 for no object.
+    ZQRC retrieveDataResource(const ZQSTRING& dr_name, DataResource* DR);
 
     // For a table (drToMove) that moves to the definition targetIRName:
     // the name kept with the table's columns becomes targetIRName. Checks

@@ -11,21 +11,9 @@
 namespace {
 
 using ircol::Value;
-
-ZQSTRING text(const Value& v) {
-    const ZQSTRING* t = std::get_if<ZQSTRING>(&v);
-    return t ? *t : ZQSTRING();
-}
-
-long number(const Value& v, long initial = 0) {
-    const long* n = std::get_if<long>(&v);
-    return n ? *n : initial;
-}
-
-std::string bytes(const Value& v) {
-    const std::string* b = std::get_if<std::string>(&v);
-    return b ? *b : std::string();
-}
+using rowcol::bytes;
+using rowcol::number;
+using rowcol::text;
 
 // A kind column's value: the row of its fixed text, -1 for a text that
 // names none, 0 for NULL.

@@ -7,7 +7,6 @@
 #include "irmodule.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"
-#include "sqlerrors.h"
 
 struct InformationResource::Secrets {
     std::string password, webPassword, connectString;  // enciphered
@@ -16,16 +15,9 @@ struct InformationResource::Secrets {
 namespace {
 
 // -803 from the unique index on the name (or, for a row stored under its
-// own id, on the id): 3105, the statement's other fields kept.
-ZQRC duplicateName(ZQRC rc, const char* method, const ZQSTRING& name) {
-    if (rc.GetSecondaryCode() == kSqlDuplicateKey)
-        fillFailure(rc, {.code = qmd::kDuplicateName,
-                         .secondary = kSqlDuplicateKey,
-                         .domain = ZQRC::WhsQMD,
-                         .method = method,
-                         .origin = moduleOrigin(kIRModule),
-                         .tokens = {kIRClass, name}});
-    return rc;
+// own id, on the id): 3105.
+ZQRC duplicateName(const ZQRC& rc, const char* method, const ZQSTRING& name) {
+    return qmd::duplicateKey(rc, kIRModule, method, {kIRClass, name});
 }
 
 // Runs an UPDATE of owner names; a statement that changes no row succeeds.
@@ -110,7 +102,7 @@ ZQRC InformationResource::encipherSecrets(Secrets& secrets, const char* method) 
 ircol::Values InformationResource::rowValues(const Secrets& secrets) const {
     namespace c = ircol;
     const auto fixed = [](zqenum domain, long value) { return enumTable::enumToString(domain, value, 0); };
-    c::Values v;
+    c::Values v(c::kCount);
     v[c::dbName] = dbName;
     v[c::dbType] = fixed(zqenum::dbaseType, dbType);
     v[c::subdbType] = fixed(zqenum::sdbType, subdbType);
@@ -165,7 +157,7 @@ ZQRC InformationResource::create(int isNew) {
     Secrets secrets;
     if (rc = encipherSecrets(secrets, kMethod); rc != 0) return rc;
     DIRInsert insert(ircol::table());
-    IRWrittenRow written(rowValues(secrets));
+    rowcol::WrittenRow written(ircol::specs(), rowValues(secrets));
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
     rc = SQLInsert(isNew, insert, statement);
@@ -212,7 +204,7 @@ ZQRC InformationResource::update() {
         dbNameChanged = 0;
     }
     DIRInsert insert(ircol::table());
-    IRWrittenRow written(rowValues(secrets));
+    rowcol::WrittenRow written(ircol::specs(), rowValues(secrets));
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
     rc = SQLUpdate(insert, statement);

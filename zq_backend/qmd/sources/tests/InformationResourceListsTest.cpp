@@ -103,7 +103,7 @@ TEST_F(InformationResourceLists, AListedDefinitionKnowsItsOwnTables) {
     std::vector<int> counts;
     for (; rc == 0; rc = ir.listNext()) {
         ZQRC read;
-        counts.push_back(ir.getDataResourceList().entries(read));
+        counts.push_back(ir.getDataResourceList(read)->entries(read));
         EXPECT_EQ(read, 0);
     }
     EXPECT_EQ(counts, (std::vector<int>{0, 0, 1, 0}));

@@ -4,6 +4,7 @@
 
 #include "InformationResource.h"
 #include "RelationCollectionBase.h"
+#include "qmdfailure.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ TEST(InformationResourceRecord, TheSevenRelationsInConstructionOrder) {
             EXPECT_EQ(c->getTargetType(), r.related) << r.name;
             EXPECT_EQ(c->isSingleTarget(), 0) << r.name;
         }
-        EXPECT_EQ(&ir.getDataResourceList(), ir.getCollection("IR_TO_DR_Rel", 0));
+        ZQRC rc;
+        EXPECT_EQ(ir.getDataResourceList(rc), nullptr) << "not stored";
+        EXPECT_EQ(rc, qmd::kNotStored);
     }
     EXPECT_EQ(DIRBase::getInstCounter(DIRBase::InformationResourceType), before);
 }

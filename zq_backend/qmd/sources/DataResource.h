@@ -1,0 +1,281 @@
+// DataResource: a table, view or file of a warehouse source or target
+// (InformationResource), one row of the control table prefix.DATARESOURCE
+// (object kind 5) keyed by owner, schema and table name, with its long
+// texts ("DRLDesc", "DRcreate", "DRalter"), its SAP parameter bytes
+// ("SAP parameters") and twelve relation collections.
+//
+//   object    DataResource.cpp: fields, collections, the file-type and
+//             creation-type texts
+//   change    draccessors.cpp: the setters (limits in characters), in memory
+//   store     drstore.cpp: create, update (a rename carried on to the rows
+//             of the table's columns and keys), validate
+//   load      drload.cpp: retrieve (by owner and qualified name), retrieveId
+//   related   drrelated.cpp: the owner, the steps, star schemas and columns
+//
+// Nothing commits: the unit of work is the caller's. Not thread-safe;
+// threaded callers hold DIRBase::semaphore.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "DIRBase.h"
+#include "DIRBinary.h"
+#include "DIRString.h"
+#include "RelationCollection.h"
+#include "ZQPSORTEDLIST.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "BusinessView.h"
+#include "InformationResource.h"
+#include "drcolumns.h"
+#include "enumTable.h"
+
+// Related classes of the families to come: columns, keys, star schemas,
+// processes and correlation names.
+class Attribute;
+class DRCorrelation;
+class ForeignKey;
+class PrimaryKey;
+class Process;
+class StarSchema;
+
+class DataResource : public DIRBase {
+public:
+    // The layout of a file (enumeration domain 2).
+    enum fType { NotSet = 0, Comma = 1, Fixed = 2, Tab = 3, Character = 4 };
+    // How the definition came to be (domain 3).
+    enum createType { Manual = 1, CatalogImport = 2, ImportFendlerow = 3, Warehouse = 4 };
+
+    DataResource();
+    ~DataResource() override;
+    DataResource(const DataResource&) = delete;
+    DataResource& operator=(const DataResource&) = delete;
+
+    // For a list that loads its next row into this object: the long texts
+    // are read again on their next use and the relation collections start
+    // afresh, built as the constructor builds them.
+    void resetForNextRow();
+
+    // --- the enumerations --------------------------------------------------------
+    // Display texts (national-language where the row has a key); a value
+    // without a row gives the empty text, a text that names none 0.
+    static ZQSTRING fTypeToString(fType value);
+    static fType fTypeFromString(const ZQSTRING& text);
+    static ZQSTRING createTypeToString(createType value);
+    static createType createTypeFromString(const ZQSTRING& text);
+    // The file types one by one, from Comma; the empty text ends the walk.
+    ZQSTRING listFirstfType();
+    ZQSTRING listNextfType();
+
+    // --- storing (drstore.cpp) ---------------------------------------------------
+    // A new row under an owner of that kind, sub-kind and warehouse flag; the
+    // long texts and SAP bytes after it. isNew 0 stores it under its own id.
+    ZQRC create(const dbaseType& dbType, const sdbType& IRsubType, int isWarehouse, int isNew);
+    // The stored or loaded definition's row; updateAlterCreate 0 keeps the
+    // stored column counters. A rename is carried on to the rows of the
+    // table's columns and keys; 3171 (warning flag set) when steps use it.
+    ZQRC update(int updateAlterCreate);
+    // 3743 for a table without columns, unless its owner is a flat file.
+    ZQRC validate();
+    // Checks nothing.
+    ZQRC validateRelationships() { return ZQRC(); }
+
+    // --- loading (drload.cpp) ----------------------------------------------------
+    // The table of the owner by "schema.table" (the owner's case rule
+    // applied; a flat file's name whole); 3142 when there is none.
+    ZQRC retrieve(const ZQSTRING& input_IRName, const ZQSTRING& input_name);
+    ZQRC retrieveId(DIRId& ID);
+
+    // --- related objects (drrelated.cpp); 3104 while not stored ---------------------
+    InformationResource* getInformationResource(ZQRC& rc);
+    BusinessView* getBusinessViewOutput(ZQRC& rc);
+    RelationCollection<BusinessView>* getBusinessViewInputList(ZQRC& rc);
+    RelationCollection<BusinessView>* getBusinessViewOutputList(ZQRC& rc);
+    RelationCollection<StarSchema>* getStarSchemaList(ZQRC& rc);
+    RelationCollection<Attribute>* getAttributeList(ZQRC& rc);
+    RelationCollection<ForeignKey>* getForeignKeyList() { return foreignKeyList.get(); }
+
+    // --- setters (draccessors.cpp) -------------------------------------------------
+    // Texts with a limit refuse a longer value (characters) with 3110 and
+    // keep the old one.
+    ZQRC setIRName(const ZQSTRING& value);
+    ZQRC setFileType(fType value);
+    ZQRC setKeyLoc(int value);
+    ZQRC setKeyLen(int value);
+    ZQRC setRecLen(int value);
+    ZQRC setPcbInd(int value);
+    ZQRC setMaxSegLen(int value);
+    ZQRC setBlockSize(int value);
+    ZQRC setTypeOfCreation(createType value);
+    ZQRC setPassword(const ZQSTRING& value);
+    ZQRC setTableSpace(const ZQSTRING& value);
+    ZQRC setKVTTableNameSpace(const ZQSTRING& value);
+    ZQRC setBinaryFlag(int value);
+    ZQRC setKSDSFlag(int value);
+    ZQRC setFirstLineNames(int value);
+    ZQRC setCharDelm(const ZQSTRING& value);
+    ZQRC setViewFlag(int value);
+    ZQRC setAliasFlag(int value);
+    // The name setters raise nameChanged when the value differs (case counts).
+    ZQRC setSchemaName(const ZQSTRING& value);
+    ZQRC setTableName(const ZQSTRING& value);
+    // "schema.table" split at the first "."; without one the schema is
+    // empty. A name holding "&" gives 3118 and is assigned all the same.
+    ZQRC setName(const ZQSTRING& value);
+    ZQRC setBusinessName(const ZQSTRING& value);
+    ZQRC setCreateTarTab(int value);
+    ZQRC setGrantToPublic(int value);
+    void makePersistent() { row.persistent = 1; }
+    void makeTransient() { row.persistent = 0; }
+    ZQRC setMaxEditions(int value);
+    ZQRC setLastColSeqNmCreate(long value);
+    ZQRC setLastColSeqNmAlter(long value);
+    ZQRC setPrimaryKeyNew(int value);
+    ZQRC setTableCreated(int value);
+    ZQRC setAutoGenCreateStmt(int value);
+    ZQRC setHighestStatus(BusinessView::statusEnum value);
+    void setCreateStmt(const ZQSTRING& value) { createStmt.setValue(value); }
+    void setAlterStmt(const ZQSTRING& value) { alterStmt.setValue(value); }
+    ZQRC setDimensionTableFlag(int value);
+    ZQRC setFactTableFlag(int value);
+    ZQRC setInPartTbsp(int value);
+    ZQRC setCDTableSchema(const ZQSTRING& value);
+    ZQRC setCDTableName(const ZQSTRING& value);
+    ZQRC setBeforeImgPrefix(const ZQSTRING& value);
+    ZQRC setReplFlag(int value);
+    // The bytes are copied; written by the next create or update.
+    ZQRC setSAPParam(long length, const void* bytes);
+    ZQRC setDataImportFlag(int value);
+    ZQRC setDataImportId(long value);
+    ZQRC setSiteId(long value);
+    ZQRC setCreatePrimaryKeyFlag(int value);
+    ZQRC setCreateIndexFlag(int value);
+    ZQRC setPKeyIndexOwner(const ZQSTRING& value);
+    ZQRC setPKeyIndexName(const ZQSTRING& value);
+    ZQRC setCaptureSchema(const ZQSTRING& value);
+    ZQRC setArchLevel(const ZQSTRING& value);
+    ZQRC setDecimalSymbol(const ZQSTRING& value);
+    ZQRC setDbNameWGX(const ZQSTRING& value);
+
+    // --- getters -------------------------------------------------------------------
+    ZQSTRING getIRName() const { return row.irName; }
+    fType getFileType() const { return static_cast<fType>(row.fileType); }
+    int getKeyLoc() const { return row.keyLoc; }
+    int getKeyLen() const { return row.keyLen; }
+    int getRecLen() const { return row.recLen; }
+    int getPcbInd() const { return row.pcbInd; }
+    int getMaxSegLen() const { return row.maxSegLen; }
+    int getBlockSize() const { return row.blockSize; }
+    TimeStamp getCreated() const { return row.created; }
+    createType getTypeOfCreation() const { return static_cast<createType>(row.typeOfCreation); }
+    ZQSTRING getPassword() const { return row.password; }
+    ZQSTRING getTableSpace() const { return row.tableSpace; }
+    ZQSTRING getTableIndex() const { return row.tableIndex; }
+    int getBinaryFlag() const { return row.binaryFlag; }
+    int getKSDSFlag() const { return row.ksdsFlag; }
+    int getFirstLineNames() const { return row.firstLineNames; }
+    int getViewFlag() const { return row.viewFlag; }
+    int getAliasFlag() const { return row.aliasFlag; }
+    ZQSTRING getCharDelm() const { return row.charDelm; }
+    ZQSTRING getDecimalSymbol() const { return row.decimalSymbol; }
+    ZQSTRING getSchemaName() const { return row.schemaName; }
+    ZQSTRING getTableName() const { return row.tableName; }
+    // "schema.table", or the table alone when the schema is empty.
+    ZQSTRING getName() const;
+    ZQSTRING getBusinessName() const { return name; }
+    int getCreateTarTab() const { return row.createTarTab; }
+    int getGrantToPublic() const { return row.grantToPublic; }
+    int getPrimaryKeyNew() const { return row.primaryKeyNew; }
+    int getTableCreated() const { return row.tableCreated; }
+    int getAutoGenCreateStmt() const { return row.autoGenCreateStmt; }
+    int isPersistent() const { return row.persistent != 0; }
+    int getMaxEditions() const { return row.maxEditions; }
+    long getLastColSeqNmCreate() const { return row.lastColSeqNmCreate; }
+    long getLastColSeqNmAlter() const { return row.lastColSeqNmAlter; }
+    int getDimensionTableFlag() const { return row.dimensionTableFlag; }
+    int getFactTableFlag() const { return row.factTableFlag; }
+    int getInPartTbsp() const { return row.inPartTbsp; }
+    int getReplFlag() const { return row.replFlag; }
+    int getDataImportFlag() const { return row.dataImportFlag; }
+    int getCreatePrimaryKeyFlag() const { return row.createPrimaryKeyFlag; }
+    int getCreateIndexFlag() const { return row.createIndexFlag; }
+    ZQSTRING getCDTableSchema() const { return row.cdTableSchema; }
+    ZQSTRING getCDTableName() const { return row.cdTableName; }
+    ZQSTRING getBeforeImgPrefix() const { return row.beforeImgPrefix; }
+    long getDataImportId() const { return row.dataImportId; }
+    long getSiteId() const { return row.siteId; }
+    long getFileRowCount() const { return row.fileRowCount; }
+    ZQSTRING getPKeyIndexOwner() const { return row.pKeyIndexOwner; }
+    ZQSTRING getPKeyIndexName() const { return row.pKeyIndexName; }
+    ZQSTRING getCaptureSchema() const { return row.captureSchema; }
+    ZQSTRING getArchLevel() const { return row.archLevel; }
+    ZQSTRING getDbNameWGX() const { return row.dbNameWGX; }
+    int getSourceLinkCount() const { return sourceLinkCount; }
+    // The stored highest state of the steps that write the table; rc untouched.
+    BusinessView::statusEnum getHighestStatus(ZQRC& rc) const;
+    // The SAP parameter bytes, read on first use; a failed read in rc.
+    long getSAPParamLength(ZQRC& rc) { return sapParam.getLength(rc); }
+    const unsigned char* getSAPParam(ZQRC& rc) { return sapParam.getData(rc); }
+
+    // The state of the object, for callers that carry a change on (and tests).
+    int isStored() const { return stored; }
+    int isNameChanged() const { return nameChanged; }
+    ZQSTRING getStoredSchemaName() const { return storedSchemaName; }
+    ZQSTRING getStoredTableName() const { return storedTableName; }
+
+private:
+    // DataResource.cpp
+    void buildCollections();
+    void dropCollections();
+
+    // drstore.cpp
+    ZQRC verify_attributes();
+    void verify_Name(const dbaseType& dbType);
+    // The file type's default and the delimiter it implies.
+    void applyFileDefaults(bool flatFile);
+    ZQRC keepStoredCounters();
+    ZQRC storeTexts(const char* method, const char* sapComment);
+    ZQRC carryRename();
+    ZQRC renameColumnsAndKeys();
+
+    // drload.cpp
+    ZQRC addDRAttributesSelect(DIRSelect& sparm, DRKVT2Cols_t& DRKVT2Cols);
+    // The fetched row into the object: every stored field, NULL as a new
+    // definition has it; the long texts and bytes are read again on use.
+    void populateProxy(DRKVT2Cols_t& DRKVT2_data);
+    // Fetches the first row of the prepared select; false when none came.
+    ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, DRKVT2Cols_t& cols, bool& found);
+
+    // draccessors.cpp
+    ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter,
+                    const char* token);
+
+    DRRecord row;  // the stored fields
+    int stored = 0;
+    int nameChanged = 0;
+    ZQSTRING storedSchemaName;
+    ZQSTRING storedTableName;
+    int maxSchemaNameLength = 128;
+    int maxTableNameLength = 255;
+    DIRString createStmt;
+    DIRString alterStmt;
+    DIRBinary sapParam;
+    int sourceLinkCount = 0;
+    // The columns by sequence number, for the column listing; not owned.
+    std::unique_ptr<ZQPSORTEDLIST<Attribute>> sortedAttributeList;
+    enumIterator fTypeIterator;
+
+    std::unique_ptr<RelationCollection<Attribute>> attributeList;
+    std::unique_ptr<RelationCollection<InformationResource>> informationResourceRel;
+    std::unique_ptr<RelationCollection<BusinessView>> businessViewInputList;
+    std::unique_ptr<RelationCollection<StarSchema>> starSchemaList;
+    std::unique_ptr<RelationCollection<BusinessView>> businessViewOutputList;
+    std::unique_ptr<RelationCollection<BusinessView>> udpManagedRel;
+    std::unique_ptr<RelationCollection<PrimaryKey>> primaryKeyRel;
+    std::unique_ptr<RelationCollection<ForeignKey>> foreignKeyList;
+    std::unique_ptr<RelationCollection<BusinessView>> udpManagedCascadeRel;
+    std::unique_ptr<RelationCollection<Process>> processRel;
+    std::unique_ptr<RelationCollection<DRCorrelation>> correlationRel;
+    std::unique_ptr<RelationCollection<BusinessView>> hiddenRel;
+};

@@ -1,0 +1,160 @@
+#include "rowcolumns.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+namespace rowcol {
+
+namespace {
+
+// The size a secret is bound with: its column's, or its own when longer (a
+// value is never cut; the database refuses what its column cannot take).
+constexpr SQLULEN kSecretSize = 512;
+
+bool isText(Form form) { return form == Form::Text || form == Form::Kind; }
+
+}  // namespace
+
+RowBuffer::RowBuffer(std::span<const Spec> specs)
+    : specs_(specs),
+      numbers_(specs.size()),
+      smalls_(specs.size()),
+      stamps_(specs.size()),
+      bytes_(specs.size()),
+      lengths_(specs.size()) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        texts_.emplace_back(isText(specs[i].form) ? specs[i].width : 0);
+        if (specs[i].form == Form::Secret) bytes_[i].assign(specs[i].width, '\0');
+    }
+}
+
+ZQRC RowBuffer::addTo(DIRSelect& select, std::span<const int> order) {
+    // Recording a column cannot fail.
+    for (int i : order) {
+        const Spec& s = specs_[i];
+        switch (s.form) {
+            case Form::Text:
+            case Form::Kind: (void)select.addCol(s.name, texts_[i]); break;
+            case Form::Integer:
+                (void)select.addCol(s.name, SQL_C_SLONG, &numbers_[i], 0, &lengths_[i]);
+                break;
+            case Form::Small:
+                (void)select.addCol(s.name, SQL_C_SSHORT, &smalls_[i], 0, &lengths_[i]);
+                break;
+            case Form::Stamp:
+                (void)select.addCol(s.name, SQL_C_TYPE_TIMESTAMP, &stamps_[i], 0, &lengths_[i]);
+                break;
+            case Form::Secret:
+                (void)select.addCol(s.name, SQL_C_BINARY, bytes_[i].data(),
+                                    static_cast<SQLLEN>(bytes_[i].size()), &lengths_[i]);
+                break;
+        }
+    }
+    return ZQRC();
+}
+
+ZQRC RowBuffer::addTo(DIRSelect& select) {
+    std::vector<int> order(specs_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    return addTo(select, order);
+}
+
+Values RowBuffer::capture() const {
+    Values values(specs_.size());
+    for (std::size_t i = 0; i < specs_.size(); ++i) {
+        const Form form = specs_[i].form;
+        if (isText(form)) {
+            if (!texts_[i].isNull()) values[i] = texts_[i].value();
+            continue;
+        }
+        if (lengths_[i] == SQL_NULL_DATA) continue;
+        switch (form) {
+            case Form::Integer: values[i] = static_cast<long>(numbers_[i]); break;
+            case Form::Small: values[i] = static_cast<long>(smalls_[i]); break;
+            case Form::Stamp: {
+                TimeStamp t;
+                t.fromOdbc(stamps_[i]);
+                values[i] = t;
+                break;
+            }
+            default: {
+                // Never more than the buffer holds, whatever length was reported.
+                const std::size_t held = lengths_[i] == SQL_NO_TOTAL
+                                             ? bytes_[i].size()
+                                             : std::min<std::size_t>(lengths_[i], bytes_[i].size());
+                values[i] = bytes_[i].substr(0, held);
+            }
+        }
+    }
+    return values;
+}
+
+WrittenRow::WrittenRow(std::span<const Spec> specs, const Values& values)
+    : specs_(specs),
+      numbers_(specs.size()),
+      smalls_(specs.size()),
+      stamps_(specs.size()),
+      bytes_(specs.size()),
+      lengths_(specs.size()) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const Value& v = values[i];
+        texts_.emplace_back(text(v));
+        numbers_[i] = static_cast<SQLINTEGER>(number(v));
+        smalls_[i] = static_cast<SQLSMALLINT>(number(v));
+        if (const TimeStamp* t = std::get_if<TimeStamp>(&v)) t->toOdbc(stamps_[i]);
+        bytes_[i] = bytes(v);
+        lengths_[i] = static_cast<SQLLEN>(bytes_[i].size());
+    }
+}
+
+ZQRC WrittenRow::addTo(DIRInsert& insert) {
+    // Recording a column cannot fail.
+    for (std::size_t i = 0; i < specs_.size(); ++i) {
+        const Spec& s = specs_[i];
+        switch (s.form) {
+            case Form::Text:
+            case Form::Kind: {
+                WideParameter& t = texts_[i];
+                const auto units = static_cast<SQLULEN>(t.length() / sizeof(char16_t));
+                (void)insert.add(s.name, t, SQL_VARCHAR, std::max<SQLULEN>(s.width, units));
+                break;
+            }
+            case Form::Integer:
+                (void)insert.add(s.name, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                 &numbers_[i], 0, nullptr);
+                break;
+            case Form::Small:
+                (void)insert.add(s.name, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+                                 &smalls_[i], 0, nullptr);
+                break;
+            case Form::Stamp:
+                (void)insert.add(s.name, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                 19, 0, &stamps_[i], 0, nullptr);
+                break;
+            case Form::Secret:
+                (void)insert.add(s.name, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                 std::max<SQLULEN>(kSecretSize, bytes_[i].size()), 0,
+                                 bytes_[i].data(), lengths_[i], &lengths_[i]);
+                break;
+        }
+    }
+    return ZQRC();
+}
+
+ZQSTRING text(const Value& v, const ZQSTRING& fallback) {
+    const ZQSTRING* t = std::get_if<ZQSTRING>(&v);
+    return t ? *t : fallback;
+}
+
+long number(const Value& v, long fallback) {
+    const long* n = std::get_if<long>(&v);
+    return n ? *n : fallback;
+}
+
+std::string bytes(const Value& v) {
+    const std::string* b = std::get_if<std::string>(&v);
+    return b ? *b : std::string();
+}
+
+}  // namespace rowcol

@@ -1,0 +1,102 @@
+#include "drtesting.h"
+
+#include "queries.h"
+
+namespace drtest {
+
+namespace {
+
+ZQSTRING quoted(const ZQSTRING& s) {
+    std::string out = "'";
+    for (char c : std::string(s.toAscii())) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return ZQSTRING(out + "'");
+}
+
+}  // namespace
+
+std::string text(const ZQSTRING& s) { return s.toAscii(); }
+
+void DRDatabase::SetUp() { ASSERT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType)); }
+
+std::unique_ptr<InformationResource> DRDatabase::owner(const char* name, dbaseType kind, int isWarehouse,
+                                                       sdbType subKind) {
+    auto ir = std::make_unique<InformationResource>();
+    EXPECT_EQ(ir->setName(name), 0);
+    EXPECT_EQ(ir->setDbType(kind), 0);
+    EXPECT_EQ(ir->setSubdbType(subKind), 0);
+    EXPECT_EQ(ir->setisWarehouse(isWarehouse), 0);
+    EXPECT_EQ(ir->create(1), 0) << name;
+    return ir;
+}
+
+void DRDatabase::makeTable(InformationResource& ir, DataResource& dr, const char* qualified) {
+    ASSERT_EQ(dr.setName(qualified), 0);
+    ASSERT_EQ(ir.createDataResource(&dr), 0) << qualified;
+}
+
+void DRDatabase::writeColumn(const DataResource& dr, const char* id) {
+    // Some column names are words of SQL somewhere: the dialect quotes them.
+    const std::pair<const char*, ZQSTRING> values[] = {
+        {"rztid", quoted(id)}, {"updated_by", "'test'"}, {"update_ts", "CURRENT_TIMESTAMP"},
+        {"name", "'C'"}, {"IRName", quoted(dr.getIRName())}, {"DRName", "'x'"},
+        {"nativeDataType", "'CHAR'"}, {"ODBCDataType", "'CHAR'"}, {"scale", "0"}, {"precDigits", "0"},
+        {"isText", "1"}, {"isNull", "1"}, {"offset", "0"}, {"segLevel", "0"}, {"elmntName", "' '"},
+        {"uomType", "0"}, {"uomValue", "0"}, {"seqNo", "1"}, {"transName", "' '"},
+        {"largeDRSchemaName", quoted(dr.getSchemaName())}, {"largeDRTableName", quoted(dr.getTableName())},
+        {"largeName", "'C'"}, {"ordinalNo", "1"}, {"isEditionCol", "0"}, {"COLLENGTH", "1"},
+    };
+    ZQSTRING names, list;
+    for (const auto& [column, value] : values) {
+        ZQSTRING checked;
+        ASSERT_EQ(db.connection().dialect().identifier(column, checked), 0) << column;
+        names += (names.empty() ? "" : ", ") + checked;
+        list += (list.empty() ? "" : ", ") + value;
+    }
+    ASSERT_EQ(db.exec("INSERT INTO " + db.table("attribute") + " (" + names + ") VALUES (" + list + ")"), 0);
+    relate("DR_TO_Attr_Rel", text(dr.getDIRId().toString()), id);
+}
+
+void DRDatabase::writeKey(const DataResource& dr, const char* id) {
+    ASSERT_EQ(db.exec("INSERT INTO " + db.table("key") +
+                      " (rztid, updated_by, update_ts, name, IRName, DRName, typeStr, largeDRSchemaName,"
+                      " largeDRTableName) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, 'K', " +
+                      quoted(dr.getIRName()) + ", 'x', 'P', " + quoted(dr.getSchemaName()) + ", " +
+                      quoted(dr.getTableName()) + ")"),
+              0);
+}
+
+void DRDatabase::writeStep(const char* id, const char* status) {
+    ASSERT_EQ(db.exec("INSERT INTO " + db.table("businessview") +
+                      " (rztid, updated_by, update_ts, name, status, max_editions, bvType, sqlwarning,"
+                      " populationType) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, 'step " + id +
+                      "', '" + status + "', 0, 0, 0, 0)"),
+              0);
+}
+
+void DRDatabase::relate(const char* relation, const std::string& source, const std::string& target) {
+    ASSERT_EQ(db.exec("INSERT INTO " + db.table("relationship") +
+                      " (relation_name, source_rztid, target_rztid) VALUES ('" + relation + "', '" +
+                      ZQSTRING(source) + "', '" + ZQSTRING(target) + "')"),
+              0);
+}
+
+std::string DRDatabase::namesOf(const char* table, const char* id) {
+    const auto rows = zqtest::queryRows(db.connection(),
+                                        "SELECT largeDRSchemaName, largeDRTableName FROM " + db.table(table) +
+                                            " WHERE rztid = '" + id + "'");
+    return rows.size() == 1 ? rows[0][0] + "." + rows[0][1] : "<no row>";
+}
+
+long long DRDatabase::tablesNamed(const char* schema, const char* table) {
+    return db.number("SELECT count(*) FROM " + db.table("dataresource") + " WHERE largeSchemaName = " +
+                     quoted(schema) + " AND largeTableName = " + quoted(table));
+}
+
+std::string DRDatabase::column(const DataResource& dr, const char* name) {
+    const auto rows = zqtest::queryRows(db.connection(), ZQSTRING("SELECT ") + name + " FROM " +
+                                                             db.table("dataresource") + " WHERE rztid = '" +
+                                                             dr.getDIRId().toString() + "'");
+    return rows.size() == 1 ? rows[0][0] : "<no row>";
+}
+
+}  // namespace drtest

@@ -1,0 +1,47 @@
+// What the control-database tests of the table definitions share: a fresh
+// complete schema per test, owners and tables made through the classes, and
+// rows of columns, keys and steps written around them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DataResource.h"
+#include "QmdDatabase.h"
+#include "qmdfailure.h"
+
+namespace drtest {
+
+std::string text(const ZQSTRING& s);
+
+class DRDatabase : public testing::Test {
+protected:
+    // The test classes of the persistence base claim kind 1 for themselves;
+    // here a step is the library's BusinessView.
+    void SetUp() override;
+
+    // A stored source (or target) of that kind, named name.
+    std::unique_ptr<InformationResource> owner(const char* name, dbaseType kind, int isWarehouse = 0,
+                                               sdbType subKind = IR_SDBTYPE_NONE);
+    // A table "schema.table" (or "table") made under the owner.
+    void makeTable(InformationResource& ir, DataResource& dr, const char* qualified);
+    // A column (with its DR_TO_Attr_Rel row) or a key row that keeps the
+    // table's owner, schema and table names.
+    void writeColumn(const DataResource& dr, const char* id);
+    void writeKey(const DataResource& dr, const char* id);
+    // A step row of that state.
+    void writeStep(const char* id, const char* status);
+    void relate(const char* relation, const std::string& source, const std::string& target);
+    // "schema.table" as the column or key row of the id keeps it.
+    std::string namesOf(const char* table, const char* id);
+    // The definitions stored under these names.
+    long long tablesNamed(const char* schema, const char* table);
+    // A column of the definition's row, as text ("<null>" for NULL).
+    std::string column(const DataResource& dr, const char* name);
+
+    qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
+};
+
+}  // namespace drtest

@@ -1,0 +1,34 @@
+// BusinessView: a warehouse step, one row of the control table
+// prefix.BUSINESSVIEW (object kind 1), registered for retrieval by kind.
+// So far it loads its row by id with the step's status, which the tables
+// that steps read and write ask for; the rest of the step comes with the
+// steps' own family.
+//
+// Not thread-safe; threaded callers hold DIRBase::semaphore.
+#pragma once
+
+#include "DIRBase.h"
+#include "ZQRC.h"
+
+class BusinessView : public DIRBase {
+public:
+    // The state of a step, stored in the status column as "Development",
+    // "Test" or "Production".
+    enum statusEnum { Development = 1, Test = 2, Production = 3 };
+
+    BusinessView();
+    ~BusinessView() override;
+    BusinessView(const BusinessView&) = delete;
+    BusinessView& operator=(const BusinessView&) = delete;
+
+    // The step of the id; 3142 when there is none. A status text that names
+    // no state loads as 0.
+    ZQRC retrieveId(DIRId& ID);
+
+    int isStored() const { return stored; }
+    int getStatus() const { return status; }
+
+private:
+    int stored = 0;
+    int status = Development;
+};
