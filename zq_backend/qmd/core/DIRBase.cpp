@@ -27,6 +27,7 @@ namespace {
 // Attempts of an insert whose id turned out to be taken.
 constexpr int kIdAttempts = 3;
 constexpr SQLULEN kUpdatedByLength = 128;
+constexpr std::size_t kCollectionsAtOnce = 8;
 
 // Whether a's local date and time (the form the database keeps) come after b's.
 bool laterInLocalTime(const TimeStamp& a, const TimeStamp& b) {
@@ -185,6 +186,8 @@ ZQRC DIRBase::setShortDescription(const ZQSTRING& text) {
 ZQSTRING DIRBase::getLongDescription(ZQRC& rc) { return longDescription.getValue(rc); }
 
 void DIRBase::addCollection(RelationCollectionBase* collection) {
+    // Classes register a handful: room for them at once, not one by one.
+    if (collections.empty()) collections.reserve(kCollectionsAtOnce);
     collections.push_back(collection);
 }
 
@@ -195,8 +198,9 @@ void DIRBase::removeCollection(RelationCollectionBase* collection) {
 
 RelationCollectionBase* DIRBase::getCollection(const ZQSTRING& relationName,
                                                int reverseParm) const {
+    const RWCString wanted = relationName.toAscii();  // the form the collections keep
     for (RelationCollectionBase* c : collections)
-        if (c->getRelationName() == relationName && c->isReverse() == reverseParm) return c;
+        if (c->isReverse() == reverseParm && c->relationNameUtf8() == wanted) return c;
     return nullptr;
 }
 
