@@ -280,10 +280,8 @@ bool ZQOdbcCursor::reusable() const {
 
 ZQRC ZQOdbcCursor::free() {
     if (state == None) return ZQRC();
-    ZQRC rc = reusable() ? giveBack() : drop();
-    if (state != None) return rc;  // kept: the statement could not be dropped
-    if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
-    return rc;
+    if (reusable()) return giveBack();
+    return drop();
 }
 
 ZQRC ZQOdbcCursor::giveBack() {
@@ -294,16 +292,21 @@ ZQRC ZQOdbcCursor::giveBack() {
     const SQLHSTMT handle = hstmt;
     ZQSTRING text = std::move(prepared_);
     detach();
-    return connection->keepStatement(handle, std::move(text));
+    ZQRC rc = connection->keepStatement(handle, std::move(text));
+    if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
+    return rc;
 }
 
 ZQRC ZQOdbcCursor::drop() {
     // Dropped under the statement lock; without it the cursor keeps its statement.
-    if (ZQRC rc = connection->statementLock_->Acquire(); rc != 0)
-        return rc.AddComment("ZQOdbcCursor::free");
-    lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);  // a failing drop is not reported
-    detach();
-    return connection->statementLock_->Release();
+    ZQRC rc = connection->statementLock_->Acquire();
+    if (rc == 0) {
+        lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);  // a failing drop is not reported
+        detach();
+        rc = connection->statementLock_->Release();
+    }
+    if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
+    return rc;
 }
 
 void ZQOdbcCursor::detach() {

@@ -103,7 +103,7 @@ private:
     // Whether the statement may serve another cursor: prepared, one row at a time.
     bool reusable() const;
     // free's two ways: the statement back into the connection's cache, or
-    // dropped (a failed lock leaves it with the cursor, with the comment).
+    // dropped (a failed lock leaves it with the cursor). Both comment a failure.
     ZQRC giveBack();
     ZQRC drop();
     // Back at None without the statement, which the connection took.
