@@ -90,10 +90,11 @@ ZQRC TestStep::retrieveId(DIRId& wanted) {
     SQLSMALLINT flag = 0;
     SQLLEN flagInd = 0;
     TextColumn c;
-    ZQRC rc = select.addCol("persistentFlag", SQL_C_SSHORT, &flag, 0, &flagInd);
-    if (rc == 0) rc = select.addCol("contact", SQL_C_CHAR, c.value, sizeof c.value, &c.indicator);
-    if (rc == 0) rc = SQLSelectId(select, wanted, cursor);
-    if (rc != 0) return rc;
+    // Adding a column only records it: it cannot fail.
+    (void)select.addCol("persistentFlag", SQL_C_SSHORT, &flag, 0, &flagInd);
+    (void)select.addCol("contact", SQL_C_CHAR, c.value, sizeof c.value, &c.indicator);
+    if (ZQRC rc = SQLSelectId(select, wanted, cursor); rc != 0) return rc;
+    ZQRC rc;
     if (!SQLFetch(select, cursor, rc)) return rc != 0 ? rc : notFound("TestStep::retrieveId");
     persistentFlag = flagInd == SQL_NULL_DATA ? 0 : flag;
     contact = c.indicator == SQL_NULL_DATA ? "" : c.value;
@@ -133,9 +134,9 @@ ZQRC TestSite::retrieveId(DIRId& wanted) {
     qmd::Statement cursor(*connection);
     DIRSelect select(table("AgentSite"), "");
     TextColumn h;
-    ZQRC rc = select.addCol("hostname", SQL_C_CHAR, h.value, sizeof h.value, &h.indicator);
-    if (rc == 0) rc = SQLSelectId(select, wanted, cursor);
-    if (rc != 0) return rc;
+    (void)select.addCol("hostname", SQL_C_CHAR, h.value, sizeof h.value, &h.indicator);
+    if (ZQRC rc = SQLSelectId(select, wanted, cursor); rc != 0) return rc;
+    ZQRC rc;
     if (!SQLFetch(select, cursor, rc)) return rc != 0 ? rc : notFound("TestSite::retrieveId");
     hostname = h.indicator == SQL_NULL_DATA ? "" : h.value;
     return ZQRC();

@@ -1,17 +1,19 @@
 #include "StatementCache.h"
 
 #include <cstring>
+#include <utility>
 
 bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
-SQLHSTMT StatementCache::take(const ZQSTRING& text) {
+SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept) {
     std::lock_guard<std::mutex> lock(mutex_);
     // The one given back last: it is the likeliest to be warm in the driver.
     for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
         if (!sameText(i->text, text)) continue;
         const SQLHSTMT handle = i->handle;
+        if (kept) *kept = std::move(i->text);
         idle_.erase(std::next(i).base());
         ++counts_.reused;
         return handle;
@@ -20,7 +22,7 @@ SQLHSTMT StatementCache::take(const ZQSTRING& text) {
     return SQL_NULL_HSTMT;
 }
 
-SQLHSTMT StatementCache::give(SQLHSTMT handle, const ZQSTRING& text) {
+SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (capacity_ == 0) {
         ++counts_.pushedOut;
@@ -32,7 +34,7 @@ SQLHSTMT StatementCache::give(SQLHSTMT handle, const ZQSTRING& text) {
         idle_.erase(idle_.begin());
         ++counts_.pushedOut;
     }
-    idle_.push_back({handle, text});
+    idle_.push_back({handle, std::move(text)});
     return pushedOut;
 }
 

@@ -39,12 +39,14 @@ public:
     StatementCache& operator=(const StatementCache&) = delete;
 
     // The idle statement prepared with text that was given back last, now
-    // the caller's; SQL_NULL_HSTMT when there is none.
-    SQLHSTMT take(const ZQSTRING& text);
+    // the caller's; SQL_NULL_HSTMT when there is none. When one is found and
+    // kept is given, the copy of the text that the cache held moves into
+    // kept, so that the caller need not copy it.
+    SQLHSTMT take(const ZQSTRING& text, ZQSTRING* kept = nullptr);
     // Keeps an idle statement prepared with text. Returns the handle that
     // the caller must free: the one pushed out of a full cache (possibly this
     // one, when the capacity is 0), else SQL_NULL_HSTMT.
-    SQLHSTMT give(SQLHSTMT handle, const ZQSTRING& text);
+    SQLHSTMT give(SQLHSTMT handle, ZQSTRING text);
     // Empties the cache; the handles it held are the caller's to free.
     std::vector<SQLHSTMT> clear();
 

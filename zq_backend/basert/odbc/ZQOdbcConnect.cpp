@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "ZQOdbc.h"
 #include "ZQabsFactory.h"
@@ -311,8 +312,8 @@ void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
     known_.pop_back();
 }
 
-ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, const ZQSTRING& text) {
-    const SQLHSTMT pushedOut = statements_.give(handle, text);
+ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text) {
+    const SQLHSTMT pushedOut = statements_.give(handle, std::move(text));
     return pushedOut == SQL_NULL_HSTMT ? ZQRC() : dropStatements({pushedOut});
 }
 

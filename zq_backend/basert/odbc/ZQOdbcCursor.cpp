@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ZQOdbcConnect.h"
@@ -66,11 +67,12 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
 
 ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
                           bool rowSets) {
-    const SQLHSTMT cached = rowSets ? SQL_NULL_HSTMT : connection->statements_.take(statement);
+    // The cache's copy of the text becomes the cursor's.
+    const SQLHSTMT cached =
+        rowSets ? SQL_NULL_HSTMT : connection->statements_.take(statement, &prepared_);
     rowSets_ = rowSets;
     if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
     hstmt = cached;
-    prepared_ = statement;
     changesRows_ = isSearchedChange(statement);
     makeKnown();
     state = Prepared;
@@ -116,10 +118,16 @@ bool ZQOdbcCursor::ready(const char* method, const char* allocMethod, const ZQST
         rc = testConnect().AddComment("From " + ZQSTRING(method) + " - stmt=" + statement);
         return false;
     }
-    if (state >= Prepared && !StatementCache::sameText(statement, prepared_) &&
-        (rc = free()) != 0)
-        return false;
-    if (state == None && (rc = obtain(method, allocMethod, statement, rowSets)) != 0) return false;
+    if (state >= Prepared && !StatementCache::sameText(statement, prepared_))
+        if (ZQRC freed = free(); freed != 0) {
+            rc = freed;
+            return false;
+        }
+    if (state == None)
+        if (ZQRC obtained = obtain(method, allocMethod, statement, rowSets); obtained != 0) {
+            rc = obtained;
+            return false;
+        }
     if (state == Open) {
         lastReturnCode = SQLFreeStmt(hstmt, SQL_CLOSE);
         if (lastReturnCode != SQL_SUCCESS) {
@@ -272,21 +280,31 @@ bool ZQOdbcCursor::reusable() const {
 
 ZQRC ZQOdbcCursor::free() {
     if (state == None) return ZQRC();
-    ZQRC rc;
-    if (reusable()) {
-        // The next cursor of this text binds its own buffers.
-        if (state == Open) SQLFreeStmt(hstmt, SQL_CLOSE);
-        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
-        SQLFreeStmt(hstmt, SQL_UNBIND);
-        rc = connection->keepStatement(hstmt, prepared_);
-    } else {
-        // Dropped under the statement lock; without it the cursor keeps its statement.
-        rc = connection->statementLock_->Acquire();
-        if (rc != 0) return rc.AddComment("ZQOdbcCursor::free");
+    if (reusable()) return giveBack();
+    return drop();
+}
+
+ZQRC ZQOdbcCursor::giveBack() {
+    // The next cursor of this text binds its own buffers.
+    if (state == Open) SQLFreeStmt(hstmt, SQL_CLOSE);
+    SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
+    SQLFreeStmt(hstmt, SQL_UNBIND);
+    const SQLHSTMT handle = hstmt;
+    ZQSTRING text = std::move(prepared_);
+    detach();
+    ZQRC rc = connection->keepStatement(handle, std::move(text));
+    if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
+    return rc;
+}
+
+ZQRC ZQOdbcCursor::drop() {
+    // Dropped under the statement lock; without it the cursor keeps its statement.
+    ZQRC rc = connection->statementLock_->Acquire();
+    if (rc == 0) {
         lastReturnCode = SQLFreeHandle(SQL_HANDLE_STMT, hstmt);  // a failing drop is not reported
+        detach();
         rc = connection->statementLock_->Release();
     }
-    detach();
     if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
     return rc;
 }

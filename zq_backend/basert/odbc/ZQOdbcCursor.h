@@ -102,6 +102,10 @@ private:
     bool warningIsNoData(ZQRC& rc, int code, const char* method);
     // Whether the statement may serve another cursor: prepared, one row at a time.
     bool reusable() const;
+    // free's two ways: the statement back into the connection's cache, or
+    // dropped (a failed lock leaves it with the cursor). Both comment a failure.
+    ZQRC giveBack();
+    ZQRC drop();
     // Back at None without the statement, which the connection took.
     void detach();
     // Known to the connection whose statement it takes.

@@ -42,13 +42,23 @@ ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType) {
 WideColumn::WideColumn(std::size_t characters) : buffer_(2 * characters + 1) {}
 
 ZQRC WideColumn::bind(ZQOdbcCursor& cursor, unsigned number) {
-    return cursor.bindCol(number, SQL_C_WCHAR, data(), size(), &indicator_);
+    return bindWideColumn(cursor, number, buffer_.data(), buffer_.size(), &indicator_);
 }
 
 ZQSTRING WideColumn::value() const {
-    if (isNull()) return ZQSTRING();
-    const auto* units = reinterpret_cast<const char16_t*>(buffer_.data());
-    return ZQSTRING(std::u16string(units, unitsHeld(indicator_, buffer_.size())));
+    return wideColumnValue(buffer_.data(), buffer_.size(), indicator_);
+}
+
+ZQRC bindWideColumn(ZQOdbcCursor& cursor, unsigned number, SQLWCHAR* buffer, std::size_t units,
+                    SQLLEN* indicator) {
+    return cursor.bindCol(number, SQL_C_WCHAR, buffer, static_cast<SQLLEN>(units * sizeof(SQLWCHAR)),
+                          indicator);
+}
+
+ZQSTRING wideColumnValue(const SQLWCHAR* buffer, std::size_t units, SQLLEN indicator) {
+    if (indicator == SQL_NULL_DATA) return ZQSTRING();
+    return ZQSTRING(std::u16string(reinterpret_cast<const char16_t*>(buffer),
+                                   unitsHeld(indicator, units)));
 }
 
 ZQRC readWideData(ZQOdbcCursor& cursor, unsigned number, ZQSTRING& value, bool& isNull) {

@@ -11,6 +11,7 @@
 #include <sql.h>
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,40 @@ private:
     std::vector<SQLWCHAR> buffer_;
     SQLLEN indicator_ = SQL_NULL_DATA;
 };
+
+// A WideColumn whose buffer lives in the object itself: no allocation, for
+// rows read again and again (a metadata object's common columns).
+template <std::size_t Characters>
+class FixedWideColumn {
+public:
+    ZQRC bind(ZQOdbcCursor& cursor, unsigned number);
+
+    void* data() { return buffer_; }
+    SQLLEN size() const { return static_cast<SQLLEN>(sizeof buffer_); }
+    SQLLEN* indicator() { return &indicator_; }
+
+    bool isNull() const { return indicator_ == SQL_NULL_DATA; }
+    ZQSTRING value() const;
+
+private:
+    SQLWCHAR buffer_[2 * Characters + 1] = {};
+    SQLLEN indicator_ = SQL_NULL_DATA;
+};
+
+// What both kinds of column do with their buffer of `units` units.
+ZQRC bindWideColumn(ZQOdbcCursor& cursor, unsigned number, SQLWCHAR* buffer, std::size_t units,
+                    SQLLEN* indicator);
+ZQSTRING wideColumnValue(const SQLWCHAR* buffer, std::size_t units, SQLLEN indicator);
+
+template <std::size_t Characters>
+ZQRC FixedWideColumn<Characters>::bind(ZQOdbcCursor& cursor, unsigned number) {
+    return bindWideColumn(cursor, number, buffer_, std::size(buffer_), &indicator_);
+}
+
+template <std::size_t Characters>
+ZQSTRING FixedWideColumn<Characters>::value() const {
+    return wideColumnValue(buffer_, std::size(buffer_), indicator_);
+}
 
 // Reads result column `number` of the cursor's current row whole, in pieces
 // as long as it is. NULL gives an empty value and isNull true. A failed

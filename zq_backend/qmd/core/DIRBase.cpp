@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "RelationCollectionBase.h"
+#include "RowStatements.h"
 #include "ZQabsFactory.h"
 #include "controlsql.h"
 #include "loggedonuser.h"
@@ -26,6 +27,7 @@ namespace {
 // Attempts of an insert whose id turned out to be taken.
 constexpr int kIdAttempts = 3;
 constexpr SQLULEN kUpdatedByLength = 128;
+constexpr std::size_t kCollectionsAtOnce = 8;
 
 // Whether a's local date and time (the form the database keeps) come after b's.
 bool laterInLocalTime(const TimeStamp& a, const TimeStamp& b) {
@@ -53,17 +55,6 @@ ZQRC bindStamp(ZQOdbcCursor& s, unsigned number, SQL_TIMESTAMP_STRUCT& stamp) {
                            0, &stamp, 0, nullptr);
 }
 
-// ", name<after>" for every column, each name through the identifier check.
-template <class Columns>
-ZQRC appendColumns(const SqlDialect& d, const Columns& columns, const char* after, ZQSTRING& sql) {
-    for (const auto& c : columns) {
-        ZQSTRING name;
-        if (ZQRC rc = d.identifier(c.colName, name); rc != 0) return rc;
-        sql += ", " + name + after;
-    }
-    return ZQRC();
-}
-
 ZQRC bindElements(ZQOdbcCursor& s, unsigned first, const std::vector<DIRInsertElem>& elements) {
     for (const DIRInsertElem& e : elements) {
         ZQRC rc = s.bindParameter(first++, e.fParamType, e.fCType, e.fSqlType, e.cbColDef,
@@ -85,13 +76,15 @@ public:
     }
     // Binds them as parameters first, first + 1, ...
     ZQRC bind(ZQOdbcCursor& s, unsigned first, const DIRInsert& insert) {
-        ZQRC rc = updatedBy_.bind(s, first, SQL_CHAR, kUpdatedByLength);
-        if (rc == 0) rc = bindStamp(s, first + 1, stamp_);
-        if (rc == 0) rc = name_.bind(s, first + 2, SQL_VARCHAR, DIRBase::kNameBytes);
-        if (rc == 0)
-            rc = shortDescription_.bind(s, first + 3, SQL_VARCHAR, DIRBase::kShortDescriptionBytes);
-        if (rc == 0) rc = bindElements(s, first + 4, insert.elements);
-        return rc;
+        if (ZQRC rc = updatedBy_.bind(s, first, SQL_CHAR, kUpdatedByLength); rc != 0) return rc;
+        if (ZQRC rc = bindStamp(s, first + 1, stamp_); rc != 0) return rc;
+        if (ZQRC rc = name_.bind(s, first + 2, SQL_VARCHAR, DIRBase::kNameBytes); rc != 0)
+            return rc;
+        if (ZQRC rc = shortDescription_.bind(s, first + 3, SQL_VARCHAR,
+                                             DIRBase::kShortDescriptionBytes);
+            rc != 0)
+            return rc;
+        return bindElements(s, first + 4, insert.elements);
     }
 
 private:
@@ -124,6 +117,12 @@ ZQRC skipStoredIds(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& pref
     unsigned long long number = 0;
     for (const char* p = value; *p >= '0' && *p <= '9'; ++p) number = number * 10 + (*p - '0');
     return advanceObjectIds(c, prefix, number + 1);
+}
+
+// Prepares (or reopens) the statement and runs it.
+ZQRC prepareAndExecute(ZQOdbcCursor& statement, const ZQSTRING& sql) {
+    if (ZQRC rc = statement.prepare(sql); rc != 0) return rc;
+    return statement.execute();
 }
 
 }  // namespace
@@ -187,6 +186,8 @@ ZQRC DIRBase::setShortDescription(const ZQSTRING& text) {
 ZQSTRING DIRBase::getLongDescription(ZQRC& rc) { return longDescription.getValue(rc); }
 
 void DIRBase::addCollection(RelationCollectionBase* collection) {
+    // Classes register a handful: room for them at once, not one by one.
+    if (collections.empty()) collections.reserve(kCollectionsAtOnce);
     collections.push_back(collection);
 }
 
@@ -197,8 +198,9 @@ void DIRBase::removeCollection(RelationCollectionBase* collection) {
 
 RelationCollectionBase* DIRBase::getCollection(const ZQSTRING& relationName,
                                                int reverseParm) const {
+    const RWCString wanted = relationName.toAscii();  // the form the collections keep
     for (RelationCollectionBase* c : collections)
-        if (c->getRelationName() == relationName && c->isReverse() == reverseParm) return c;
+        if (c->isReverse() == reverseParm && c->relationNameUtf8() == wanted) return c;
     return nullptr;
 }
 
@@ -222,8 +224,7 @@ ZQRC DIRBase::insertRow(ZQOdbcCursor& statement, const ZQSTRING& sql, const ZQST
         if (ZQRC rc = nextObjectId(c, prefix, id); rc != 0) return rc;
     for (int attempt = 1;; ++attempt) {
         std::memcpy(idBuffer, id.getValue(), DIRId::kLength + 1);
-        ZQRC rc = statement.prepare(sql);  // reopens the statement after a failed attempt
-        if (rc == 0) rc = statement.execute();
+        ZQRC rc = prepareAndExecute(statement, sql);  // reopens the statement after a failed attempt
         if (rc == 0 || !isNew || rc.GetSecondaryCode() != kSqlDuplicateKey) return rc;
         // On PostgreSQL the failed statement rolled back only itself.
         bool taken = false;
@@ -239,49 +240,36 @@ ZQRC DIRBase::insertRow(ZQOdbcCursor& statement, const ZQSTRING& sql, const ZQST
 ZQRC DIRBase::SQLInsert(int isNew, const DIRInsert& insert, ZQOdbcCursor& statement) {
     QmdTrace trace("DIRBase::SQLInsert");
     if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
-    const SqlDialect& d = statement.connection->dialect();
-    ZQSTRING table, prefix;
-    ZQRC rc = qmd::checkedTable(*statement.connection, insert.table, table, prefix);
-    ZQSTRING sql = "INSERT INTO " + table + "(rztid, updated_by, update_ts, name, short_description";
-    if (rc == 0) rc = appendColumns(d, insert.elements, "", sql);
-    sql += u") VALUES (?, ?, ?, ?, ?";
-    for (std::size_t i = 0; i < insert.elements.size(); ++i) sql += u", ?";
-    sql += u")";
-    if (rc == 0) rc = statement.prepare(sql);
-    if (rc != 0) return rc;
+    qmd::RowStatementText text;
+    if (ZQRC rc = qmd::insertStatement(*statement.connection, insert, text); rc != 0) return rc;
+    if (ZQRC rc = statement.prepare(text->sql); rc != 0) return rc;
 
     takeLoggedOnUser();
     updateTs.timeStamp();
     char idBuffer[DIRId::kLength + 1] = {};
     WrittenValues written(updatedBy, updateTs, name, shortDescription);
-    rc = qmd::bindChars(statement, 1, idBuffer, DIRId::kLength);
-    if (rc == 0) rc = written.bind(statement, 2, insert);
-    if (rc != 0) return rc;
+    if (ZQRC rc = qmd::bindChars(statement, 1, idBuffer, DIRId::kLength); rc != 0) return rc;
+    if (ZQRC rc = written.bind(statement, 2, insert); rc != 0) return rc;
 
     const DIRId before = id;
-    rc = insertRow(statement, sql, table, prefix, isNew != 0, idBuffer);
-    if (rc != 0) {
+    if (ZQRC rc = insertRow(statement, text->sql, text->table, text->prefix, isNew != 0, idBuffer);
+        rc != 0) {
         // Not stored: a new object keeps no id of a row that is not there.
         if (isNew != 0) id = before;
         return rc;
     }
-    rc = longDescription.store();
-    if (rc != 0) return rc.AddComment("called by DIRBase::SQLInsert");
+    if (ZQRC rc = longDescription.store(); rc != 0)
+        return rc.AddComment("called by DIRBase::SQLInsert");
     if (isNew != 0) state = Inserted;
-    return rc;
+    return ZQRC();
 }
 
 ZQRC DIRBase::SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement) {
     QmdTrace trace("DIRBase::SQLUpdate");
     if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
-    ZQSTRING table, prefix;
-    ZQRC rc = qmd::checkedTable(*statement.connection, insert.table, table, prefix);
-    ZQSTRING sql = "UPDATE " + table +
-                   " SET updated_by = ?, update_ts = ?, name = ?, short_description = ?";
-    if (rc == 0) rc = appendColumns(statement.connection->dialect(), insert.elements, " = ?", sql);
-    sql += u" WHERE rztid = ? AND update_ts = ?";
-    if (rc == 0) rc = statement.prepare(sql);
-    if (rc != 0) return rc;
+    qmd::RowStatementText text;
+    if (ZQRC rc = qmd::updateStatement(*statement.connection, insert, text); rc != 0) return rc;
+    if (ZQRC rc = statement.prepare(text->sql); rc != 0) return rc;
 
     takeLoggedOnUser();
     const TimeStamp next = stampAfter(updateTs);
@@ -291,57 +279,59 @@ ZQRC DIRBase::SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement) {
     std::memcpy(idBuffer, id.getValue(), sizeof idBuffer);
     WrittenValues written(updatedBy, next, name, shortDescription);
     const unsigned n = static_cast<unsigned>(insert.elements.size());
-    rc = written.bind(statement, 1, insert);
-    if (rc == 0) rc = qmd::bindChars(statement, 5 + n, idBuffer, DIRId::kLength);
-    if (rc == 0) rc = bindStamp(statement, 6 + n, oldStamp);
-    if (rc != 0) return rc;
+    if (ZQRC rc = written.bind(statement, 1, insert); rc != 0) return rc;
+    if (ZQRC rc = qmd::bindChars(statement, 5 + n, idBuffer, DIRId::kLength); rc != 0) return rc;
+    if (ZQRC rc = bindStamp(statement, 6 + n, oldStamp); rc != 0) return rc;
 
-    rc = statement.execute();
-    if (rc == 0) {
-        updateTs = next;
-        rc = longDescription.store();
-    } else if (rc.GetSecondaryCode() == kSqlNoData) {
+    if (ZQRC rc = statement.execute(); rc != 0) {
+        if (rc.GetSecondaryCode() != kSqlNoData) return rc.AddComment("called by DIRBase::SQLUpdate");
         // Changed or deleted since this object read it: the other writer won.
         ZQRC lost = qmd::failure(qmd::kChangedSinceRead, qmd::kObjectsModule, "DIRBase::SQLUpdate",
                                  {objectTypeToString(type), name});
         lost.SetSecondaryCode(kSqlNoData);
         return lost;
     }
-    if (rc != 0) rc.AddComment("called by DIRBase::SQLUpdate");
-    return rc;
+    updateTs = next;
+    if (ZQRC rc = longDescription.store(); rc != 0)
+        return rc.AddComment("called by DIRBase::SQLUpdate");
+    return ZQRC();
 }
 
 ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
     QmdTrace trace("DIRBase::SQLSelect");
     if (ZQRC rc = statement.testConnect(); rc != 0) return rc;
-    const SqlDialect& d = statement.connection->dialect();
-    ZQSTRING table, prefix;
-    ZQRC rc = qmd::checkedTable(*statement.connection, select.table, table, prefix);
-    ZQSTRING sql = "SELECT rztid, updated_by, update_ts, name, short_description";
-    if (rc == 0) rc = appendColumns(d, select.columns, "", sql);
-    sql += " FROM " + table + " " + select.where + d.readOnlyClause();
-    if (rc == 0) rc = statement.prepare(sql);
+    qmd::RowStatementText text;
+    if (ZQRC rc = qmd::selectStatement(*statement.connection, select, text); rc != 0) return rc;
+    if (ZQRC rc = statement.prepare(text->sql); rc != 0) return rc;
     for (const DIRSelectParm& p : select.parameters)
-        if (rc == 0)
-            rc = statement.bindParameter(p.ipar, p.fParamType, p.fCType, p.fSqlType, p.cbColDef,
-                                         p.ibScale, p.rgbValue, p.cbValueMax, p.pcbValue);
+        if (ZQRC rc = statement.bindParameter(p.ipar, p.fParamType, p.fCType, p.fSqlType,
+                                              p.cbColDef, p.ibScale, p.rgbValue, p.cbValueMax,
+                                              p.pcbValue);
+            rc != 0)
+            return rc;
     DIRCommonRow& r = select.row;
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-    if (rc == 0) rc = r.updatedBy.bind(statement, 2);
-    if (rc == 0) rc = statement.bindCol(3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-    if (rc == 0) rc = r.name.bind(statement, 4);
-    if (rc == 0) rc = r.shortDescription.bind(statement, 5);
+    if (ZQRC rc = statement.bindCol(1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd); rc != 0) return rc;
+    if (ZQRC rc = r.updatedBy.bind(statement, 2); rc != 0) return rc;
+    if (ZQRC rc = statement.bindCol(3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+        rc != 0)
+        return rc;
+    if (ZQRC rc = r.name.bind(statement, 4); rc != 0) return rc;
+    if (ZQRC rc = r.shortDescription.bind(statement, 5); rc != 0) return rc;
     unsigned number = 6;
     for (const DIRSelectCol& c : select.columns)
-        if (rc == 0) rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
-    return rc;
+        if (ZQRC rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+            rc != 0)
+            return rc;
+    return ZQRC();
 }
 
 ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& statement) {
-    select.where = "WHERE rztid =?";
-    ZQRC rc = select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                             selected.getValue(), DIRId::kLength, nullptr);
-    if (rc == 0) rc = SQLSelect(select, statement);
+    static const ZQSTRING byId("WHERE rztid =?");
+    select.where = byId;
+    // Recording a parameter cannot fail.
+    (void)select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                         selected.getValue(), DIRId::kLength, nullptr);
+    ZQRC rc = SQLSelect(select, statement);
     if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
     return rc;
 }

@@ -37,13 +37,14 @@ struct DIRSelectParm {
 
 // The common columns of one fetched row. Texts come as UTF-16 so that no
 // locale stands between them and the database; each buffer holds its
-// column's longest value (updated_by may come back padded to 128).
+// column's longest value (updated_by may come back padded to 128). The
+// buffers are in place: a select allocates nothing for them.
 struct DIRCommonRow {
     char id[11] = {};
-    WideColumn updatedBy{128};
+    FixedWideColumn<128> updatedBy;
     SQL_TIMESTAMP_STRUCT updateTs = {};
-    WideColumn name{80};
-    WideColumn shortDescription{254};
+    FixedWideColumn<80> name;
+    FixedWideColumn<254> shortDescription;
     SQLLEN idInd = 0, updateTsInd = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <utility>
+
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -25,12 +27,15 @@ ZQSTRING relationAnd(const char* column) {
 
 RelationCollectionBase::RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
                                                DIRBase::objectType tType, int uFlag)
-    : uFlag_(uFlag),
-      reverse_(reverse),
-      name_(name),
-      nameBytes_(name.toAscii()),
-      tType_(tType),
-      owner_(s) {
+    : RelationCollectionBase(s, std::string(name.toAscii()), reverse, tType, uFlag) {}
+
+RelationCollectionBase::RelationCollectionBase(DIRBase* s, const char* name, int reverse,
+                                               DIRBase::objectType tType, int uFlag)
+    : RelationCollectionBase(s, std::string(name ? name : ""), reverse, tType, uFlag) {}
+
+RelationCollectionBase::RelationCollectionBase(DIRBase* s, std::string&& name, int reverse,
+                                               DIRBase::objectType tType, int uFlag)
+    : uFlag_(uFlag), reverse_(reverse), nameBytes_(std::move(name)), tType_(tType), owner_(s) {
     owner_->addCollection(this);
 }
 
@@ -47,7 +52,7 @@ RelationCollectionBase::~RelationCollectionBase() {
 }
 
 RelationCollectionBase* RelationCollectionBase::symmetricIn(DIRBase* other) const {
-    return other->getCollection(name_, reverse_ ? 0 : 1);
+    return other->getCollection(getRelationName(), reverse_ ? 0 : 1);
 }
 
 RelationElement* RelationCollectionBase::getElement(const DIRId& id) {
@@ -151,14 +156,14 @@ DIRBase* RelationCollectionBase::getNextBase(ZQRC& rc) {
 ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
     const DIRId targetId = target->getDIRId();
     if (targetId.isUnset()) {
-        return unsetTarget("RelationCollectionBase::addLocal", {name_});
+        return unsetTarget("RelationCollectionBase::addLocal", {getRelationName()});
     }
     if (uFlag_) {
         unload();
         state_ = Changed;
     } else if (getElement(targetId)) {
         return qmd::failure(qmd::kDuplicateTarget, qmd::kRelationsModule,
-                            "RelationCollectionBase::addLocal", {name_});
+                            "RelationCollectionBase::addLocal", {getRelationName()});
     }
     // An element still pointing at this object stood for another id of it.
     for (const std::unique_ptr<RelationElement>& e : elements_)

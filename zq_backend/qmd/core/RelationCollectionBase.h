@@ -30,11 +30,17 @@ public:
 
     RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
                            DIRBase::objectType tType, int uFlag);
+    // The same with the name as 8-bit (UTF-8) text, as classes write it:
+    // nothing to convert, so a class with many collections is cheap to make.
+    RelationCollectionBase(DIRBase* s, const char* name, int reverse, DIRBase::objectType tType,
+                           int uFlag);
     ~RelationCollectionBase();
     RelationCollectionBase(const RelationCollectionBase&) = delete;
     RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
 
-    ZQSTRING getRelationName() const { return name_; }
+    ZQSTRING getRelationName() const { return ZQSTRING(nameBytes_); }
+    // The name's 8-bit (UTF-8) form, as it is stored.
+    const std::string& relationNameUtf8() const { return nameBytes_; }
     int isReverse() const { return reverse_; }
     int isSingleTarget() const { return uFlag_; }
     DIRBase::objectType getTargetType() const { return tType_; }
@@ -86,6 +92,9 @@ public:
 private:
     friend class RelationElement;
 
+    RelationCollectionBase(DIRBase* s, std::string&& name, int reverse, DIRBase::objectType tType,
+                           int uFlag);
+
     // The collection of the same relation and the opposite direction in other.
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
     // Takes the element out of the list, then destroys it.
@@ -102,8 +111,7 @@ private:
 
     int uFlag_;
     int reverse_;
-    ZQSTRING name_;
-    std::string nameBytes_;  // the name's 8-bit form, for binding
+    std::string nameBytes_;  // the name, kept in its 8-bit form, as it is bound
     DIRBase::objectType tType_;
     int state_ = Unloaded;
     DIRBase* owner_;

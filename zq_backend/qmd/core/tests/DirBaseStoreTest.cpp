@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QmdDatabase.h"
+#include "RowStatements.h"
 #include "TestObjects.h"
 #include "loggedonuser.h"
 #include "qmdfailure.h"
@@ -167,6 +168,20 @@ TEST_F(DirBaseStore, NamesThatAreNoPlainIdentifiersNeverReachTheDatabase) {
     EXPECT_EQ(DIRBase::SQLSelect(badSelect, cursor).GetSecondaryCode(), -113);
     EXPECT_EQ(steps(), 0);
     EXPECT_TRUE(s.getDIRId().isUnset());
+}
+
+TEST_F(DirBaseStore, EachBackEndHasItsOwnTextAndABareTableTakesTheConfiguredPrefix) {
+    DIRSelect qualified(db.table("BusinessView"), "");
+    qmd::RowStatementText onDatabase, standard, bare;
+    ASSERT_EQ(qmd::selectStatement(db.connection(), qualified, onDatabase), 0);
+    ZQOdbcConnect unconnected;  // answers with the standard dialect
+    ASSERT_EQ(qmd::selectStatement(unconnected, qualified, standard), 0);
+    EXPECT_NE(text(standard->sql).find("FOR READ ONLY"), std::string::npos);
+    EXPECT_EQ(text(onDatabase->sql).find("FOR READ ONLY"), std::string::npos);
+    DIRSelect bareSelect("BusinessView", "");
+    ASSERT_EQ(qmd::selectStatement(db.connection(), bareSelect, bare), 0);
+    EXPECT_EQ(text(bare->prefix), text(db.prefix()));
+    EXPECT_EQ(text(bare->sql), text(onDatabase->sql));
 }
 
 class DirBaseInsert : public DirBaseStore {};

@@ -245,6 +245,23 @@ TEST_F(Relation, ASelfRelationIsSeenFromBothDirections) {
     EXPECT_EQ(reader.getCollection("BV_TO_AgentSite", 0), nullptr);  // the site's direction
 }
 
+TEST_F(Relation, ANameMadeAtRunTimeIsTheSameRelationAsTheClassesLiteral) {
+    TestSite site;
+    TestStep step;
+    store(site, "site");
+    store(step, "step");
+    ASSERT_EQ(step.agentSite.addDB(&site, 0), 0);
+    const ZQSTRING name = ZQSTRING("BV_TO_") + ZQSTRING("AgentSite");
+    TestSite viewer;
+    DIRId id = site.getDIRId();
+    ASSERT_EQ(viewer.retrieveId(id), 0);
+    RelationCollection<TestStep> byText(&viewer, name, 0, DIRBase::BusinessViewType, 0);
+    EXPECT_EQ(members(byText), (std::set<std::string>{"step"}));
+    EXPECT_EQ(byText.getRelationName(), name);
+    EXPECT_EQ(viewer.getCollection(name, 0), &viewer.steps);  // registered first
+    EXPECT_EQ(step.getCollection(name, 1), &step.agentSite);
+}
+
 TEST_F(Relation, DestroyRelationsDeletesTheRowsOfEveryCollection) {
     TestSite site;
     TestStep step, next;
