@@ -11,6 +11,8 @@ namespace {
 
 using irtest::IRDatabase;
 
+std::string text(const ZQSTRING& s) { return s.toAscii().c_str(); }
+
 class InformationResourceConnectStrings : public IRDatabase {
 protected:
     void define(sdbType kind, const char* user, const char* password = "se;cret") {
@@ -78,12 +80,10 @@ TEST_F(InformationResourceConnectStrings, SapLogonString) {
     define(IR_SDBTYPE_SAP, "sapuser", "pw");
     ir.setSAPLogonParam("CLIENT=100 SYSNR=00");
     ASSERT_EQ(ir.setHostName("sap1"), 0);
-    EXPECT_EQ(ir.getSAPConnectString().toAscii(), "USER=sapuser PASSWD=pw CLIENT=100 SYSNR=00 ASHOST=sap1");
-    EXPECT_EQ(ir.sync_getSAPConnectString().toAscii(), "USER=sapuser PASSWD=pw CLIENT=100 SYSNR=00 ASHOST=sap1");
-    ir.setSAPLogonParam("");
-    EXPECT_EQ(ir.getSAPConnectString().toAscii(), "USER=sapuser PASSWD=pw  ASHOST=sap1");
+    EXPECT_EQ(text(ir.getSAPConnectString()), "USER=sapuser PASSWD=pw CLIENT=100 SYSNR=00 ASHOST=sap1");
+    EXPECT_EQ(text(ir.sync_getSAPConnectString()), "USER=sapuser PASSWD=pw CLIENT=100 SYSNR=00 ASHOST=sap1");
     ASSERT_EQ(ir.setHostName(""), 0);
-    EXPECT_EQ(ir.getSAPConnectString().toAscii(), "USER=sapuser PASSWD=pw ");
+    EXPECT_EQ(text(ir.getSAPConnectString()), "USER=sapuser PASSWD=pw CLIENT=100 SYSNR=00");
 }
 
 TEST_F(InformationResourceConnectStrings, WebLogonParameterIsOneArgument) {

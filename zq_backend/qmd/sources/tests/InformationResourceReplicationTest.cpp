@@ -85,7 +85,7 @@ TEST_F(InformationResourceReplicationQuery, SelectsExactlyTheFilteredRows) {
     row("\"JVB\"", "SALES", "ORDERS", 0);
     row("\"JVB\"", "SALES", "ORDERVIEW", 1);
     row("\"JVB\"", "HR", "STAFF", 0);
-    row("\"JVB\"", "O'NEIL", "ITEMS", 0);
+    row("\"JVB\"", "O''NEIL", "ITEMS", 0);  // written as a literal
     row("\"JVB\"", "SALES", "GLOBAL", 0, "Y");
     row("\"CAP\"\"X\"", "CAPS", "OTHER", 0);
     EXPECT_EQ(run("", "", "", 0), (Names{"O'NEIL.ITEMS", "SALES.ORDERS", "SALES.ORDERVIEW", "HR.STAFF"}));

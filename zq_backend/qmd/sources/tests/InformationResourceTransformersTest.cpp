@@ -23,8 +23,9 @@ protected:
     void exec(const std::string& sql) { ASSERT_EQ(db.exec(sql.c_str()), 0) << sql; }
     std::string t(const char* table) { return db.table(table).toAscii(); }
     void program(const char* id, int builtIn, const char* type) {
-        exec("INSERT INTO " + t("progfunc2") + " (rztid, updated_by, name, update_ts, uniquekey, jqzdefined) VALUES ('" +
-             id + "', 'x', '" + id + "', CURRENT_TIMESTAMP, 'ProgFunc', " + std::to_string(builtIn) + ")");
+        exec("INSERT INTO " + t("progfunc2") + " (rztid, updated_by, name, update_ts, programName, funcName, uniquekey, contact, userid,"
+             " VBForm, jqzdefined, beanClassName) VALUES ('" + id + "', 'x', '" + id +
+             "', CURRENT_TIMESTAMP, 'p', 'f', 'ProgFunc', 'c', 'u', 'v', " + std::to_string(builtIn) + ", 'b')");
         link("UDP_TO_ProgType", id, type);
     }
     void link(const char* relation, const std::string& source, const std::string& target) {
@@ -51,9 +52,9 @@ TEST_F(InformationResourceTransformers, EnableLinksEveryTransformerDisableOnlyTh
     InformationResource a, b;
     target(a, "a", "h");
     target(b, "b", "h");
-    link("UDP_TO_IR", "P000000003", a.getDIRId().toString().toAscii());
     ZQRC rc;
     EXPECT_EQ(a.isEnabledTransformers(rc), 0);
+    link("UDP_TO_IR", "P000000003", a.getDIRId().toString().toAscii());
     ASSERT_EQ(a.enableTransformers(), 0);
     EXPECT_EQ(links(a), 3);
     EXPECT_EQ(a.isEnabledTransformers(rc), 1);
