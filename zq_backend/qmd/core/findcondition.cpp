@@ -4,6 +4,7 @@
 
 #include "DIRBase.h"
 #include "FindObject.h"
+#include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
@@ -256,4 +257,50 @@ ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& d, const
     whereClause += " " + d.lowerCase("'" + rest.substr(0, close + 1));
     if (!trimmed(rest.substr(close + 1)).empty()) return fail(qmd::kBetweenTrailing);
     return ZQRC();
+}
+
+namespace {
+
+// The restriction's clause over the relation table; the marked form when
+// marked, the bare one otherwise.
+ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc) {
+    ZQSTRING relationship, inforesource;
+    rc = qmd::controlTable(qmd::controlConnection(), "relationship", relationship);
+    if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), "inforesource", inforesource);
+    if (rc != 0) return ZQSTRING();
+    const ZQSTRING held = " and rztid in (select target_rztid from " + relationship + " where relation_name = '";
+    switch (restriction) {
+    case SearchRestriction::None:
+        return ZQSTRING();
+    case SearchRestriction::Subject:
+        return marked ? held + "Process_TO_DR' and source_rztid in (select target_rztid from " + relationship +
+                            " where relation_name='COLL_TO_Process' and source_rztid = ?)) "
+                      : held + "Process_TO_DR') ";
+    case SearchRestriction::Process:
+        return held + (marked ? "Process_TO_DR' and source_rztid = ?)  " : "Process_TO_DR')  ");
+    case SearchRestriction::Source:
+    case SearchRestriction::Target:
+        if (marked) return held + "IR_TO_DR_Rel' and source_rztid = ?)  ";
+        return held + "IR_TO_DR_Rel' and source_rztid in (select rztid from " + inforesource +
+               (restriction == SearchRestriction::Source ? " where iswarehouse=0))  " : " where iswarehouse=1))  ");
+    case SearchRestriction::StarSchema:
+        return held + (marked ? "StarSchema_TO_DR' and source_rztid =?)" : "StarSchema_TO_DR')  ");
+    }
+    return ZQSTRING();
+}
+
+}  // namespace
+
+SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDialect& d,
+                                     const ZQLIST<SearchCriteria*>* findList, int andSeparator,
+                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc) {
+    // What matches nothing stands in for a condition that could not be built.
+    const SearchCondition nothing(" where 1 = 0", nullptr);
+    if (rc != 0) return nothing;
+    ZQSTRING text = buildFindCondition(form, d, findList, andSeparator, rc);
+    if (rc != 0) return nothing;
+    if (!findList || findList->entries() == 0) text += u"1 = 1";
+    if (restriction == SearchRestriction::None) marked = nullptr;
+    text += restrictionClause(restriction, marked != nullptr, rc);
+    return rc == 0 ? SearchCondition(text, marked) : nothing;
 }

@@ -23,6 +23,8 @@
 // failure. The result is then the empty text.
 #pragma once
 
+#include <utility>
+
 #include "FindAttributeKVT.h"
 #include "SearchCriteria.h"
 #include "SqlDialect.h"
@@ -57,3 +59,37 @@ ZQRC buildWhereIn(const FindConditionForm& form, const SqlDialect& dialect, cons
 ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& dialect,
                        const ZQSTRING& value, const ZQSTRING& column, const ZQSTRING& oper,
                        ZQSTRING& whereClause);
+
+class DIRBase;
+
+// The fixed restrictions that the table searches add to their criteria:
+// the tables held by a process (of a subject area), of a source or target,
+// of a star schema. Each has one form without and one with a marker.
+enum class SearchRestriction { None, Subject, Process, Source, Target, StarSchema };
+
+// A finished search condition as the owner searches of the source and
+// target definitions take it: " where ", the criteria's terms (checked
+// literals only), a fixed restriction clause, and the object whose id fills
+// the clause's one marker (null: the clause without marker). Only
+// buildSearchCondition makes one, so no free text reaches those statements.
+class SearchCondition {
+public:
+    const ZQSTRING& text() const { return text_; }
+    DIRBase* marked() const { return marked_; }
+
+private:
+    SearchCondition(ZQSTRING text, DIRBase* marked) : text_(std::move(text)), marked_(marked) {}
+    friend SearchCondition buildSearchCondition(const FindConditionForm&, const SqlDialect&,
+                                                const ZQLIST<SearchCriteria*>*, int,
+                                                SearchRestriction, DIRBase*, ZQRC&);
+
+    ZQSTRING text_;
+    DIRBase* marked_ = nullptr;
+};
+
+// The criteria as buildFindCondition writes them (no criteria: every row),
+// then the restriction's clause. A failure leaves it in rc and gives a
+// condition that matches nothing.
+SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDialect& dialect,
+                                     const ZQLIST<SearchCriteria*>* findList, int andSeparator,
+                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc);

@@ -36,6 +36,7 @@ InformationResource::~InformationResource() {
     sourceStepList.reset();
     targetStepList.reset();
     closeList();
+    closeSearch();
     --instCounter[type];
 }
 

@@ -30,7 +30,9 @@
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "ZQLIST.h"
 #include "enumTable.h"
+#include "findcondition.h"
 #include "ircolumns.h"
 
 class AgentSite;
@@ -303,6 +305,78 @@ public:
     // nothing; no column to change is success.
     ZQRC updateAttributeIRName(DIRBase* drToMove, const ZQSTRING& targetIRName);
 
+    // --- connect strings and logon parameters (irconnect.cpp) ------------------
+    // What an agent gets to connect; none of them traces the text it builds.
+    // The ODBC connect string of the sub-kind (empty for flat files, SAP and
+    // others); hidePW masks every password in it, the stored connect string's
+    // included. Values holding ; { } or = go in braces.
+    ZQSTRING getODBCConnectString(int hidePW);
+    // The connect string of one flat-file table through the data source
+    // "FFLANDSN"; rc is written only on a failure (3486, 3487, configuration).
+    ZQSTRING getFFLANODBCConnectString(DataResource* dr, std::uint32_t bvedition, ZQRC& rc);
+    // The long text "SAPLogonParm", read once per load.
+    ZQSTRING getSAPLogonParam(ZQRC& rc);
+    ZQSTRING getSAPConnectString();
+    // One double-quoted argument of seven \"KEY=value\" items.
+    ZQSTRING getYXNLogonParm();
+    // Under the metadata lock; without the lock they return the empty text.
+    ZQSTRING sync_getODBCConnectString(int hidePW) {
+        return syncQuiet([&] { return getODBCConnectString(hidePW); });
+    }
+    ZQSTRING sync_getFFLANODBCConnectString(DataResource* dr, std::uint32_t bvedition, ZQRC& rc) {
+        return sync("InformationResource::sync_getFFLANODBCConnectString", rc,
+                    [&] { return getFFLANODBCConnectString(dr, bvedition, rc); });
+    }
+    ZQSTRING sync_getSAPConnectString() {
+        return syncQuiet([&] { return getSAPConnectString(); });
+    }
+    ZQSTRING sync_getYXNLogonParm() {
+        return syncQuiet([&] { return getYXNLogonParm(); });
+    }
+
+    // --- searches and name lists (irsearch.cpp) --------------------------------
+    // The owners of the columns (tables) that a search condition finds, one
+    // row per owned hit in the hit's id order; 0, 3142 when none. The
+    // condition comes from the find builder only. A search may be open
+    // beside a list; both load the same fields.
+    ZQRC listFirstByAttribute(const SearchCondition& condition);
+    ZQRC listFirstByTable(const SearchCondition& condition);
+    // Continue whichever search is open: 0, 3142 at the end, 3116/3470 without one.
+    ZQRC listNextByAttribute();
+    ZQRC listNextByTable();
+    // Distinct names; rc holds the last step's outcome.
+    static ZQLIST<ZQSTRING> getZQDefinedDatabaseNames(ZQRC& rc);
+    static ZQLIST<ZQSTRING> getZQDefinedDatabaseNamesByType(const sdbType& IR_type, ZQRC& rc);
+    // The schemas of the tables of every definition on this host and database.
+    ZQLIST<ZQSTRING> getSchemaSameDatabase(ZQRC& rc);
+    // "host.database" of the warehouse targets, a missing half's full stop cut.
+    static ZQLIST<ZQSTRING> getUniqueHostnameDatabase(ZQRC& rc);
+    static ZQLIST<ZQSTRING> getUniqueHostnameDatabaseByType(const sdbType& IR_type, ZQRC& rc);
+
+    // --- replication import queries (irreplication.cpp) ------------------------
+    // Texts that an agent runs on the source database; values are literals.
+    ZQSTRING getImportCaptureSchemasSQL();
+    ZQSTRING getImportJRTableNamesSQL(const ZQSTRING& schemaFilter, const ZQSTRING& tableFilter,
+                                      const ZQSTRING& captureSchema, long filterFlag);
+    ZQSTRING sync_getImportJRTableNamesSQL(const ZQSTRING& schemaFilter, const ZQSTRING& tableFilter,
+                                           const ZQSTRING& captureSchema, long filterFlag) {
+        return syncQuiet(
+            [&] { return getImportJRTableNamesSQL(schemaFilter, tableFilter, captureSchema, filterFlag); });
+    }
+
+    // --- transformers (irtransformers.cpp) -------------------------------------
+    // The built-in programs of type 4 linked to (unlinked from) this target;
+    // 3104 while not stored.
+    ZQRC enableTransformers();
+    ZQRC disableTransformers();
+    // 1 when one is linked; the code 3104 (also in rc) while not stored.
+    int isEnabledTransformers(ZQRC& rc);
+    // The marks of every warehouse target of this host, database and sub-kind.
+    ZQRC makeTransRegistered();
+    ZQRC makeTransUnregistered();
+    ZQRC makeTransFenced();
+    ZQRC makeTransUnfenced();
+
 private:
     // The plain lists share one opening and one continuation.
     enum class Loader { Deciphered, AsStored };  // how a row's passwords are loaded
@@ -331,6 +405,17 @@ private:
     // Hands out the list's next row that is not skipped; 3142 (closed) at the end.
     ZQRC loadListed(Loader loader, Skip skip, const char* method);
     void closeList();
+
+    // irsearch.cpp
+    enum class SearchKind { Columns, Tables };
+    ZQRC openSearch(SearchKind kind, const SearchCondition& condition, const char* method);
+    ZQRC nextFound(const char* method, const char* endMethod);
+    // The next row of the open search into the object; 3142 (closed) at the end.
+    ZQRC loadFound(const char* endMethod, bool opening);
+    void closeSearch();
+
+    // irtransformers.cpp
+    ZQRC markTransformers(const char* method, const char* column, int value, int& member);
 
     // irstore.cpp
     ZQRC verify_attributes();
@@ -364,6 +449,10 @@ private:
     std::unique_ptr<ZQOdbcCursor> listCursor;
     std::unique_ptr<IRKVT2Cols_t> listCols;
     std::deque<IRRow> listRows;
+    // The open search: its cursor, statement (the common row) and row buffer.
+    std::unique_ptr<ZQOdbcCursor> searchCursor;
+    std::unique_ptr<DIRSelect> searchSelect;
+    std::unique_ptr<IRKVT2Cols_t> searchCols;
 
     int stored = 0;
     ZQSTRING dbName;
