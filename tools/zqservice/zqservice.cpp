@@ -84,7 +84,11 @@ int main(int argc, char** argv) {
     } else if (command == "stop" && argc == 3) {
         if (const int error = win::stopService(name, kStopTimeoutMs); error != 0)
             fail(name, "stopped", error);
-        std::printf("%s: stopped\n", name.c_str());
+        // The service's own exit code says whether its stop lost anything.
+        printStatus(name);
+        win::ServiceQuery q;
+        if (win::queryService(name, q) == 0 && q.reported && q.status.win32ExitCode != 0)
+            exitWithCode(static_cast<int>(q.status.win32ExitCode));
     } else if (command == "status" && argc == 3) {
         printStatus(name);
     } else {

@@ -1,5 +1,6 @@
 #include "HubLogger.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,10 +49,13 @@ constexpr unsigned kLastRetryMs = 60000;
 // Messages that wait are stored together: at most this many rows, taken in
 // at most this long, in one unit of work.
 constexpr std::size_t kBatchRows = 100;
+constexpr std::size_t kBatchBytes = 8u << 20;
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
+// How often a logger whose control file is gone looks for a new one.
+constexpr unsigned kControlFileLookMs = 1000;
 
 // How a failed store of a row is handled.
-enum class StoreFailure { Permanent, Transient, ConnectionLost };
+enum class StoreFailure { Permanent, Transient, DiskFull, ConnectionLost };
 
 StoreFailure classify(const ZQRC& rc) {
     const ZQSTRING state = rc.GetSQLState();
@@ -61,7 +65,9 @@ StoreFailure classify(const ZQRC& rc) {
     // Class 08 (connection exception); the server shutting down (57P01-57P03).
     if (startsWith(u"08") || startsWith(u"57P0")) return StoreFailure::ConnectionLost;
     const int code = rc.GetSecondaryCode();
-    if (startsWith(u"HYT") || code == kSqlDeadlockRolledBack || code == kSqlLockTimeout)
+    if (code == kSqlDiskFull) return StoreFailure::DiskFull;
+    // 57014: PostgreSQL ended the statement at the connection's time-out.
+    if (startsWith(u"HYT") || startsWith(u"57014") || code == kSqlDeadlockRolledBack || code == kSqlLockTimeout)
         return StoreFailure::Transient;
     return StoreFailure::Permanent;
 }
@@ -110,8 +116,44 @@ void HubLogger::finish(unsigned timeoutMs) {
     stopping_ = true;
     // The flag is what the loops look at; the event only cuts a wait short.
     if (stopEvent_) (void)stopEvent_->SetSignal();
-    std::unique_lock<std::mutex> lock(activeMutex_);
-    activeChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !active_; });
+    const auto ownShare = std::chrono::milliseconds(timeoutMs > kTakeOverMs ? timeoutMs - kTakeOverMs : 0);
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(activeMutex_);
+        ended = activeChanged_.wait_for(lock, ownShare, [this] { return !active_; });
+    }
+    if (!ended && queue_) takeOver();
+    reportLost();
+}
+
+std::uint32_t HubLogger::stopCode() const { return lost_ == 0 ? 0 : loggercode::kMessagesNotKept; }
+
+// MainThread has not ended within the stop's bound: it waits on a control
+// database that does not answer. What it holds and what is still queued go
+// to the fallback file from here; MainThread stores nothing more. Only the
+// queue and the held messages are touched: MainThread's row is bound to the
+// statement it waits in.
+void HubLogger::takeOver() {
+    traceWrite("----- Log Server stopping: the control database does not answer; "
+               "the messages left go to the fallback file");
+    {
+        std::lock_guard<std::mutex> lock(heldMutex_);
+        takenOver_ = true;
+        for (std::size_t i = heldDone_; i < held_.size(); ++i) keepInFallback(*held_[i].message);
+    }
+    drain(std::chrono::milliseconds(kTakeOverMs - kQuietMs), &HubLogger::keepTaken);
+}
+
+void HubLogger::reportLost() {
+    if (lost_ == 0) return;
+    const ZQSTRING path = setupLogDir() + kDumpFileName;
+    const ZQRC rc = makeFailure({.code = loggercode::kMessagesNotKept,
+                                 .method = "HubLogger::finish",
+                                 .tokens = {ZQSTRING::number(static_cast<long>(lost_.load())), path}});
+    // A fresh resolver: MainThread may still hold its own.
+    ReportNonFatalError("HUBLOGGERC.LOG", rc, nullptr);
+    systemLog("Log Server lost " + std::to_string(lost_.load()) +
+              " message(s): neither stored nor written to " + path.toAscii());
 }
 
 bool HubLogger::stopWithin(unsigned ms) {
@@ -251,10 +293,13 @@ void HubLogger::openQueue() {
     if ((rc = queue_->Create(port_, kQueueBacklog)) != 0) ReportFatalError("pZQMessageQ->Create", rc);
 }
 
-// Claims the log table for this logger on the configuration's connection.
+// Claims the log table for this logger on the configuration's connection,
+// bounds its statements and watches its control file.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
     ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
+    if (rc == 0 && claimed) rc = connection().setStatementTimeout(kStatementTimeoutMs);
+    if (rc == 0 && claimed) rc = controlFile_.watch(connection(), parameters_.qualifier);
     if (rc != 0 || claimed) return rc;
     return makeFailure({.code = loggercode::kLogTableTaken,
                         .method = "HubLogger::connectAndClaim",
@@ -283,7 +328,7 @@ void HubLogger::receiveLoop() {
                        ": MainThread(struct tThreadArgs *pArgStruct) Exception");
         }
     }
-    drain();
+    drain(kDrainMs, &HubLogger::storeTaken);
 }
 
 // A message to the logger itself until a received one replaces it.
@@ -314,30 +359,44 @@ void HubLogger::receiveOne() {
     storeWithWaiting(std::move(message));
 }
 
-// Receives one message within waitMs and stores it with those waiting
-// behind it; false when none came.
-bool HubLogger::storeNext(unsigned waitMs) {
+// Receives one message within waitMs and hands it to take; false when none
+// came.
+bool HubLogger::takeNext(unsigned waitMs, Take take) {
     auto message = newMessage();
     const ZQRC rc = queue_->Receive(*message, waitMs);
     if (rc == zqcode::kQueueTimeout) return false;
+    (this->*take)(rc, std::move(message));
+    return true;
+}
+
+// Stores the message with those waiting behind it.
+void HubLogger::storeTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message) {
     if (rc == 0) storeWithWaiting(std::move(message));
     else reportRefusal(rc);
-    return true;
+}
+
+// Keeps the message in the fallback file; a refused receive is no message.
+void HubLogger::keepTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message) {
+    if (rc != 0) return;
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    keepInFallback(*message);
 }
 
 void HubLogger::reportRefusal(const ZQRC& rc) {
     if (refusals_.admit(queue_->LastSender())) nonFatal("pZQMessageQ->Receive", rc);
 }
 
-void HubLogger::drain() {
-    const auto deadline = std::chrono::steady_clock::now() + kDrainMs;
-    while (std::chrono::steady_clock::now() < deadline && storeNext(kQuietMs)) {
+// Takes in what arrives until the port has been quiet for kQuietMs (at most
+// bound), closes it, and takes what was still queued, frames that waited
+// for room in the queue's bound included.
+void HubLogger::drain(std::chrono::milliseconds bound, Take take) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline && takeNext(kQuietMs, take)) {
     }
     if (const ZQRC rc = queue_->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
-    // What was still queued when the port closed.
-    while (storeNext(0)) {
+    while (takeNext(0, take)) {
     }
-    refusals_.flush(true);
+    if (take == &HubLogger::storeTaken) refusals_.flush(true);
 }
 
 // The received message and the messages already waiting behind it, as many
@@ -349,7 +408,8 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
     const std::size_t room = batchRoom();
     std::vector<TakenRow> batch;
     batch.push_back(extracted(std::move(first)));
-    while (batch.size() < room && std::chrono::steady_clock::now() < deadline) {
+    std::size_t bytes = LogTable::textBytes(batch.back().row);
+    while (batch.size() < room && bytes < kBatchBytes && std::chrono::steady_clock::now() < deadline) {
         auto message = newMessage();
         const ZQRC rc = queue_->Receive(*message, 0);
         if (rc == zqcode::kQueueTimeout) break;  // nothing waits
@@ -358,9 +418,63 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
             break;
         }
         batch.push_back(extracted(std::move(message)));
+        bytes += LogTable::textBytes(batch.back().row);
     }
-    if (batch.size() > 1 && storeTogether(batch)) return;
-    for (TakenRow& taken : batch) storeAlone(taken);
+    if (!hold(std::move(batch))) return;
+    if (held_.size() > 1 && storeTogether(held_)) {
+        settle(held_.size() - 1, true);
+    } else {
+        for (std::size_t i = 0; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
+    }
+    release();
+}
+
+// Makes the batch the one in hand; false when finish has taken over, which
+// then keeps it in the fallback file at once.
+bool HubLogger::hold(std::vector<TakenRow> batch) {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (takenOver_) {
+        for (const TakenRow& taken : batch) keepInFallback(*taken.message);
+        return false;
+    }
+    held_ = std::move(batch);
+    heldDone_ = 0;
+    return true;
+}
+
+// The held rows up to index are done: stored, or else kept in the fallback
+// file now, unless finish has kept them already.
+void HubLogger::settle(std::size_t index, bool stored) {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (takenOver_) return;
+    if (!stored) keepInFallback(*held_[index].message);
+    heldDone_ = index + 1;
+}
+
+void HubLogger::release() {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    held_.clear();
+    heldDone_ = 0;
+}
+
+namespace {
+
+// The size of a regular file (not followed through a link); -1 for none.
+off_t regularFileSize(const std::string& path) {
+    struct stat file {};
+    return lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) ? file.st_size : -1;
+}
+
+}  // namespace
+
+// Appends the message to the fallback file; one that the file did not take
+// (a full disk, a link in its place) is counted as lost. The caller holds
+// heldMutex_: finish and MainThread may both keep messages.
+void HubLogger::keepInFallback(const ZQLogMessage& message) {
+    const ZQSTRING path = setupLogDir() + kDumpFileName;
+    const off_t before = regularFileSize(path.toAscii());
+    message.Print(path);
+    if (regularFileSize(path.toAscii()) <= before) ++lost_;
 }
 
 // Rows a batch may hold: the purge comes after the same rows as when every
@@ -384,6 +498,7 @@ HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) 
 // and counts them; false, with nothing stored or counted, when any step
 // fails.
 bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
+    if (storingGivenUp_ || controlFile_.gone()) return false;  // storeRow waits or gives up
     const char* point = "LogTable::beginWork";
     ZQRC rc = table_->beginWork();
     for (std::size_t i = 0; rc == 0 && i < batch.size(); ++i) {
@@ -404,14 +519,12 @@ bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
 }
 
 // Stores one row in a unit of work of its own, as it would have been had it
-// arrived alone; a row that cannot be stored goes to the fallback file.
-void HubLogger::storeAlone(TakenRow& taken) {
+// arrived alone; false when it cannot be stored.
+bool HubLogger::storeAlone(const TakenRow& taken) {
     table_->row = taken.row;
-    if (storeRow()) {
-        countStored(1);
-        return;
-    }
-    taken.message->Print(setupLogDir() + kDumpFileName);
+    if (!storeRow()) return false;
+    countStored(1);
+    return true;
 }
 
 // Binds and inserts the row as it stands; no commit.
@@ -437,26 +550,68 @@ ZQRC HubLogger::commitRow(const char*& errorPoint) {
     return rc;
 }
 
-// Stores the row, waiting out a lost connection or a lock; false when it
-// cannot be stored.
+// Stores the row, waiting out a lost connection, a lock, a full disk or a
+// control file that is gone; false when it cannot be stored.
 bool HubLogger::storeRow() {
     unsigned wait = kFirstRetryMs;
     for (bool reconnected = false;;) {
+        if (storingGivenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
         const ZQRC rc = commitRow(point);
-        if (rc == 0) return true;
-        nonFatal(point, rc);
+        if (rc == 0) {
+            diskFull_.end();
+            return true;
+        }
         const StoreFailure failure = classify(rc);
+        // A full disk is reported when it begins, not at every try.
+        if (failure != StoreFailure::DiskFull || diskFull_.begin(rc.GetSQLState().toAscii())) nonFatal(point, rc);
         if (failure == StoreFailure::Permanent) return false;
         if (failure == StoreFailure::ConnectionLost) {
             // While stopping, one new connection is tried, without waiting.
-            if ((stopping_ && reconnected) || !reconnect()) return false;
+            if ((stopping_ && reconnected) || !reconnect()) {
+                giveUp();
+                return false;
+            }
             reconnected = true;
         } else if (stopWithin(wait)) {
+            giveUp();
             return false;
         }
         wait = std::min(wait * 2, kLastRetryMs);
     }
+}
+
+// A stop came while the control database could not take rows: the rest go
+// to the fallback file without waiting for it again.
+void HubLogger::giveUp() {
+    if (!stopping_ || storingGivenUp_) return;
+    storingGivenUp_ = true;
+    traceWrite("----- Log Server stopping: the control database cannot take rows now; "
+               "the messages left go to the fallback file");
+}
+
+// The control file is gone: the rows wait until a file is at its path
+// again, then the logger connects to it and numbers on from its table.
+// False when a stop came first.
+bool HubLogger::awaitControlFile() {
+    if (fileGone_.begin(controlFile_.path()))
+        nonFatal("ControlFileWatch", makeFailure({.code = loggercode::kControlFileGone,
+                                                  .method = "HubLogger::awaitControlFile",
+                                                  .tokens = {ZQSTRING(controlFile_.path())}}));
+    while (!controlFile_.present()) {
+        if (stopWithin(kControlFileLookMs)) {
+            giveUp();
+            return false;
+        }
+    }
+    if (!reconnect()) {
+        giveUp();
+        return false;
+    }
+    const char* point = nullptr;
+    if (const ZQRC rc = table_->number(point); rc != 0) nonFatal(point, rc);
+    fileGone_.end();
+    return true;
 }
 
 bool HubLogger::reconnect() {

@@ -15,19 +15,34 @@
 //     first is reported in full, the rest in one summary line (refusals.h);
 //   - when the control database goes away, the logger connects again,
 //     waiting 1, 2, 4 ... up to 60 seconds between attempts, and then stores
-//     the message it holds; a lock time-out or deadlock is retried the same
-//     way without a new connection;
+//     the message it holds; a lock time-out or deadlock (every statement
+//     runs at most kStatementTimeoutMs), or a full disk, is retried the same
+//     way without a new connection, the full disk reported once when it
+//     begins and once when it clears (also to syslog);
+//   - a deleted or replaced SQLite control file is noticed before a commit
+//     (ControlFileWatch): the messages wait until a file is at its path
+//     again, then the logger connects to it and stores them;
+//   - while messages wait, they stay in the queue, whose bytes are bounded,
+//     and in the batch in hand (at most kBatchRows rows, kBatchBytes of text);
 //   - a message that cannot be stored for another reason (or while the
 //     logger stops) is appended to the fallback file HUBLOGGERC.LOG in the
 //     log folder, where a sender puts what it could not deliver;
 //   - a stop (finish) takes in what is still arriving until the port has
 //     been quiet for half a second (20 seconds at most), stops listening,
-//     and stores everything taken in before the service reports stopped.
+//     and stores everything taken in before the service reports stopped;
+//     once a store fails during the stop, the messages left go to the
+//     fallback file without a further try. When the work thread has not
+//     ended within the stop's bound (a control database that does not
+//     answer at all), finish itself writes what the thread holds and what
+//     is still queued to the fallback file. A message in hand whose commit
+//     had not answered may then be both stored and in the fallback file.
+//     stopCode tells whether any message was neither stored nor kept.
 // One logger numbers a log table: a second one on the same table (another
 // host, say) is refused at start with 5004.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -35,12 +50,14 @@
 #include <string>
 #include <vector>
 
+#include "ControlFileWatch.h"
 #include "LogTable.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "loggerargs.h"
 #include "logkinds.h"
 #include "refusals.h"
+#include "storeoutage.h"
 
 class ZQLogMessage;
 class ZQMessageQ;
@@ -62,9 +79,18 @@ public:
     // Set by the program entry when the service manager did not start it.
     std::atomic<bool> console{false};
 
+    // Every statement on the control database runs or waits at most this
+    // long.
+    static constexpr unsigned kStatementTimeoutMs = 10000;
+
     // Stops the receive loop as described above and waits up to timeoutMs
-    // for MainThread to end.
+    // for MainThread to end; the last kTakeOverMs of it, finish keeps
+    // what MainThread has not stored in the fallback file itself.
+    static constexpr unsigned kTakeOverMs = 5000;
     void finish(unsigned timeoutMs);
+    // What the service ends with: 0 when every message taken in was stored
+    // or kept in the fallback file, else 5007 (kMessagesNotKept).
+    std::uint32_t stopCode() const;
 
     // The message resolver once start-up has made it, else null.
     ZQResolveMessage* resolver() const { return resolver_.get(); }
@@ -86,18 +112,31 @@ private:
         LogRow row;
     };
 
+    // What a drain does with each receive: its result and the message.
+    using Take = void (HubLogger::*)(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message);
+
     void receiveLoop();
     std::unique_ptr<ZQLogMessage> newMessage() const;
     void receiveOne();
-    void drain();
-    bool storeNext(unsigned waitMs);
+    void drain(std::chrono::milliseconds bound, Take take);
+    bool takeNext(unsigned waitMs, Take take);
+    void storeTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message);
+    void keepTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message);
+    void takeOver();
     void storeWithWaiting(std::unique_ptr<ZQLogMessage> first);
     std::size_t batchRoom() const;
     TakenRow extracted(std::unique_ptr<ZQLogMessage> message);
+    bool hold(std::vector<TakenRow> batch);
+    void settle(std::size_t index, bool stored);
+    void release();
+    void keepInFallback(const ZQLogMessage& message);
+    void reportLost();
     bool storeTogether(const std::vector<TakenRow>& batch);
-    void storeAlone(TakenRow& taken);
+    bool storeAlone(const TakenRow& taken);
     void reportRefusal(const ZQRC& rc);
     bool storeRow();
+    void giveUp();
+    bool awaitControlFile();
     ZQRC insertRow(const char*& errorPoint);
     ZQRC commitRow(const char*& errorPoint);
     void countStored(std::uint32_t rows);
@@ -125,6 +164,22 @@ private:
     std::unique_ptr<LogKinds> kinds_;
     std::unique_ptr<ZQabsEventSemaphore> initDone_;
     RefusalSummary refusals_;
+    ControlFileWatch controlFile_;
+    StoreOutage diskFull_{"the disk of the control database is full"};
+    StoreOutage fileGone_{"the control file is gone"};
+    // Set once a store failed during a stop: the messages left go to the
+    // fallback file without a try.
+    bool storingGivenUp_ = false;
+
+    // The batch in hand: changed by MainThread under heldMutex_ only, read
+    // by finish under it. Its first heldDone_ rows are stored or kept.
+    std::mutex heldMutex_;
+    std::vector<TakenRow> held_;
+    std::size_t heldDone_ = 0;
+    // finish keeps what is left: MainThread stores nothing more.
+    bool takenOver_ = false;
+    // Messages neither stored nor kept in the fallback file.
+    std::atomic<std::uint64_t> lost_{0};
 
     // finish's request and the end of MainThread.
     std::atomic<bool> stopping_{false};

@@ -113,6 +113,13 @@ ZQRC LogTable::BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qu
     return ZQRC();
 }
 
+std::size_t LogTable::textBytes(const LogRow& row) {
+    std::size_t bytes = 0;
+    for (const LogColumn& c : kLogColumns)
+        if (const auto* text = std::get_if<ZQSTRING LogRow::*>(&c.field)) bytes += (row.**text).size() * sizeof(char16_t);
+    return bytes;
+}
+
 LogTable::LogTable(ZQOdbcConnect& connection, const ZQSTRING& qualifier)
     : connection_(connection), qualifier_(qualifier) {
     insert_.connection = &connection;

@@ -15,6 +15,7 @@
 #include <sql.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "LogRow.h"
@@ -40,6 +41,10 @@ public:
     // next - limit is above 0; else empty.
     static ZQRC BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
                                     std::uint32_t next, std::uint32_t limit, ZQSTRING& sql);
+
+    // The bytes the row's texts take in memory: what a row held in hand
+    // costs beyond its fixed size.
+    static std::size_t textBytes(const LogRow& row);
 
     LogTable(ZQOdbcConnect& connection, const ZQSTRING& qualifier);
     LogTable(const LogTable&) = delete;

@@ -41,5 +41,5 @@ int main(int argc, char** argv) {
         if (const ZQRC logged = resolver->LogNTEventInfo(loggercode::kEventStopped); logged != 0)
             ReportNonFatalError("LogNTEventInfo", logged, resolver);
     }
-    exitWithCode(0);
+    exitWithCode(HubLogger::instance().stopCode());
 }

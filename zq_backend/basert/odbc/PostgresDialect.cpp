@@ -22,3 +22,8 @@ ZQSTRING PostgresDialect::folded(const ZQSTRING& name) const {
     f.toLower();
     return f;
 }
+
+// The server ends a statement that runs or waits longer (SQLSTATE 57014).
+ZQSTRING PostgresDialect::statementTimeout(unsigned ms) const {
+    return "SET statement_timeout = " + ZQSTRING::number(ms);
+}

@@ -213,3 +213,5 @@ ZQSTRING SqlDialect::lowerCase(const ZQSTRING& expression) const {
 ZQSTRING SqlDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {
     return "LOCATE(" + needle + ", " + haystack + ")";
 }
+
+ZQSTRING SqlDialect::statementTimeout(unsigned) const { return ZQSTRING(); }

@@ -104,6 +104,10 @@ public:
     // --- session -----------------------------------------------------------
     // Statements run once on every new connection.
     virtual std::vector<ZQSTRING> sessionStatements() const { return {}; }
+    // The statement that bounds how long each later statement of the
+    // session may run or wait for a lock, in milliseconds; empty where the
+    // back end has no such setting.
+    virtual ZQSTRING statementTimeout(unsigned ms) const;
 
 protected:
     // Which names of CREATE INDEX carry the prefix.

@@ -118,6 +118,16 @@ ZQRC ZQOdbcConnect::startSession(const ZQSTRING& database) {
     return ZQRC();
 }
 
+ZQRC ZQOdbcConnect::setStatementTimeout(unsigned ms) {
+    const ZQSTRING statement = dialect().statementTimeout(ms);
+    if (!statement.empty()) return executeStmt(statement, 0);
+    const SQLULEN seconds = std::max(1u, (ms + 999) / 1000);
+    lastRc_ = SQLSetConnectAttr(hdbc_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
+    if (!SQL_SUCCEEDED(lastRc_))
+        return odbcFailure(zqcode::kOdbcConnectionRequest, "ZQOdbcConnect::setStatementTimeout", {}, {}, false);
+    return ZQRC();
+}
+
 ZQRC ZQOdbcConnect::setAutocommit(SQLULEN value, const char* method) {
     lastRc_ = SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0);
     if (lastRc_ != SQL_SUCCESS)

@@ -73,6 +73,13 @@ public:
     ZQRC executeCreateTable(const ZQSTRING& statement);
     ZQRC commit();
     ZQRC rollback();
+    // Bounds every later statement of this connection, lock waits included,
+    // to ms milliseconds: through the back end's own setting
+    // (SqlDialect::statementTimeout; PostgreSQL: SQLSTATE 57014), else the
+    // ODBC query time-out (whole seconds, at least 1; HYT00), which the
+    // SQLite driver ignores: it waits for a lock as long as its data
+    // source's Timeout says (100 s unless set).
+    ZQRC setStatementTimeout(unsigned ms);
 
     // Reserves numbered cursor 0 to 7 for the caller, waiting while another
     // holder has it; null with the failure in rc otherwise.

@@ -32,6 +32,7 @@ constexpr StateCode kByState[] = {
     {"40001", kSqlDeadlockRolledBack},    // serialisation failure
     {"55P03", kSqlLockTimeout},           // lock not available
     {"HYT00", kSqlLockTimeout},           // ODBC: time-out
+    {"53100", kSqlDiskFull},              // disk full
     {"28000", kSqlSecurity},              // authorisation
     {"28P01", kSqlSecurity},              // wrong password
 };
@@ -58,6 +59,7 @@ constexpr TextCode kByText[] = {
     {"syntax error", kSqlSyntax},
     {"database is locked", kSqlLockTimeout},
     {"database table is locked", kSqlLockTimeout},
+    {"database or disk is full", kSqlDiskFull},
     {"authentication failed", kSqlSecurity},   // psqlODBC's refused log-on
 };
 

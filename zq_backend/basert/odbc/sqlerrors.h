@@ -1,7 +1,7 @@
 // The one place where the answers of the control database's back ends become
 // the engine's SQL codes that callers test (-803 duplicate key, -601 object
 // exists, -204 object not found, 100 no row, -302 value too long, -911/-913
-// deadlock or lock time-out, ...). The real SQLSTATE and text stay in the
+// deadlock or lock time-out, -968 disk full, ...). The real SQLSTATE and text stay in the
 // ZQRC beside the code; only the secondary code is normalised.
 #pragma once
 
@@ -18,6 +18,7 @@ inline constexpr int kSqlForeignKey = -530;
 inline constexpr int kSqlSyntax = -104;
 inline constexpr int kSqlDeadlockRolledBack = -911;
 inline constexpr int kSqlLockTimeout = -913;
+inline constexpr int kSqlDiskFull = -968;  // the file system holding the database is full
 inline constexpr int kSqlSecurity = -30082;
 inline constexpr int kSqlInvalidName = -113;  // a name that is no SQL identifier
 inline constexpr int kSqlNoNativeCode = -9999;

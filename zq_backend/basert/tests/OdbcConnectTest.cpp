@@ -147,6 +147,28 @@ TEST_F(OdbcConnect, RollbackAndCommitEndTheUnitOfWork) {
     EXPECT_EQ(other.executeStmt("DELETE FROM " + table() + " WHERE k = 1", 0), 0);
 }
 
+// A statement that waits on another connection's lock ends at the
+// connection's time-out with the server's cancellation.
+TEST_F(OdbcConnect, StatementTimeoutEndsAWaitForALock) {
+    if (db.backend() != Backend::PostgreSQL) GTEST_SKIP() << "the SQLite driver waits as its data source says";
+    ZQOdbcConnect holder, waiter;
+    ASSERT_EQ(db.connect(holder), 0);
+    ASSERT_EQ(db.connect(waiter), 0);
+    createTable(holder);
+    ASSERT_EQ(waiter.setStatementTimeout(300), 0);
+    ASSERT_EQ(holder.connectOptionManual(), 0);
+    ASSERT_EQ(holder.executeStmt("INSERT INTO " + table() + " (k, v) VALUES (1, 'held')", 0), 0);
+    ASSERT_EQ(holder.executeStmt("LOCK TABLE " + table() + " IN ACCESS EXCLUSIVE MODE", 0), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const ZQRC rc = waiter.executeStmt("INSERT INTO " + table() + " (k, v) VALUES (2, 'waits')", 0);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(rc.GetSQLState(), ZQSTRING("57014"));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    ASSERT_EQ(holder.rollback(), 0);
+    EXPECT_EQ(waiter.executeStmt("INSERT INTO " + table() + " (k, v) VALUES (2, 'free')", 0), 0);
+}
+
 TEST_F(OdbcConnect, CursorNumbersOutsideTheTableAreRefused) {
     ZQOdbcConnect c;
     for (int number : {-1, ZQOdbcConnect::kCursors, 1000}) {

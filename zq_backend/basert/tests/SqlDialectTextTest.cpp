@@ -184,6 +184,8 @@ TEST(SqlDialectErrorCodes, StatesAndDriverTextsBecomeTheEngineCodes) {
         {"55P03", 1, "could not obtain lock", kSqlLockTimeout},
         {"HY000", 5, "database is locked (5)", kSqlLockTimeout},
         {"08001", 101, "password authentication failed for user", kSqlSecurity},
+        {"53100", 1, "could not extend file: No space left on device", kSqlDiskFull},
+        {"HY000", 13, "database or disk is full (13)", kSqlDiskFull},
         // Not a length check: the driver's own number stands.
         {"HY000", 19, "CHECK constraint failed: positive (19)", 19},
         // A specific state wins over the text; text counts for generic states only.

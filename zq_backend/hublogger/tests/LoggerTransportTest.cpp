@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "LoggerHarness.h"
+#include "exitstatus.h"
 #include "filledmessages.h"
+#include "servicemanager.h"
 
 namespace {
 
@@ -178,6 +181,62 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     int status = -1;
     ASSERT_EQ(h.stopService(status), 0);
     EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stop while the control database does not take rows: whatever cannot be
+// stored within the stop's bound goes to the fallback file, and the exit
+// status says whether any message could be kept nowhere.
+class StopWhileHung : public SlowPeerLogger {
+protected:
+    // Locks the table, sends the messages and stops; the stop's status.
+    int stopWhileLocked(int messages) {
+        EXPECT_TRUE(h.lockLogTable());
+        for (int i = 0; i < messages; ++i) {
+            ZQLogMessage m = zqtest::filledLogMessage(6);
+            m.SetBVName("held " + std::to_string(i));
+            EXPECT_EQ(h.send(m), 0) << i;
+        }
+        int status = -1;
+        EXPECT_EQ(h.stopService(status), 0);
+        EXPECT_TRUE(h.unlockLogTable());
+        return status;
+    }
+    std::size_t fallbackBlocks() const {
+        const std::string text = h.logFile("HUBLOGGERC.LOG");
+        std::size_t count = 0;
+        for (std::size_t at = text.find("BV Name : held "); at != std::string::npos;
+             at = text.find("BV Name : held ", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(StopWhileHung, MessagesLeftAtTheStopAreInTheFallbackFile) {
+    ASSERT_EQ(h.startService(), 0);
+    constexpr int kMessages = 20;
+    EXPECT_EQ(stopWhileLocked(kMessages), 0);
+    EXPECT_EQ(rowCount(h) + fallbackBlocks(), static_cast<std::size_t>(kMessages));
+    win::ServiceQuery q;
+    ASSERT_EQ(win::queryService("zqlogger", q), 0);
+    EXPECT_EQ(q.status.win32ExitCode, 0u);
+}
+
+TEST_F(StopWhileHung, MessagesKeptNowhereMakeTheStopFail) {
+    // The fallback file is a link: the logger writes nothing through it.
+    const std::string target = h.folder() + "/target";
+    std::ofstream(target) << "";
+    std::filesystem::create_symlink(target, h.folder() + "/log/HUBLOGGERC.LOG");
+    ASSERT_EQ(h.startService(), 0);
+    EXPECT_EQ(stopWhileLocked(3), kExitFailure);
+    EXPECT_EQ(rowCount(h), 0u);
+    win::ServiceQuery q;
+    ASSERT_EQ(win::queryService("zqlogger", q), 0);
+    EXPECT_EQ(q.status.win32ExitCode, 5007u);
+    EXPECT_NE(h.logFile("HUBLOGGER.LOG").find("Error point: HUBLOGGERC.LOG"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ public:
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
+    ZQSTRING statementTimeout(unsigned ms) const override;
 
 protected:
     IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }

@@ -1,0 +1,29 @@
+// StoreOutage: a condition that keeps the logger from storing rows for a
+// while (a full disk, a control file that is gone). The rows wait meanwhile;
+// the condition is reported once when it begins and once when it ends, in
+// the log stream and in the system log (syslog), which usually lives on
+// another disk and so still takes a line when the log folder's disk is full.
+#pragma once
+
+#include <string>
+
+class StoreOutage {
+public:
+    // what names the condition in both lines ("the disk is full").
+    explicit StoreOutage(std::string what) : what_(std::move(what)) {}
+
+    // Reports the beginning unless it is reported already; true when it
+    // reported now.
+    bool begin(const std::string& detail);
+    // Reports the end when a beginning was reported.
+    void end();
+    bool active() const { return active_; }
+
+private:
+    std::string what_;
+    bool active_ = false;
+};
+
+// One line to the system log, as warning of the daemon facility under the
+// name "hublogger".
+void systemLog(const std::string& line);
