@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ZQSTRING.h"
 
@@ -28,6 +29,11 @@ public:
 
     ZQRC(int code = 0, int secondaryCode = 0, domainType domain = WhsSrv)
         : code_(code), secondary_(secondaryCode), domain_(domain) {}
+    ZQRC(const ZQRC& other);
+    ZQRC(ZQRC&&) noexcept = default;
+    ZQRC& operator=(const ZQRC& other);
+    ZQRC& operator=(ZQRC&&) noexcept = default;
+    ~ZQRC() = default;
 
     int GetCode() const { return code_; }
     operator int() const { return code_; }  // NOLINT: callers test results as numbers
@@ -42,17 +48,17 @@ public:
     int GetWarning() const { return warning_; }
     void SetWarning(int warning) { warning_ = warning; }
 
-    ZQSTRING GetMethodName() const { return method_; }
-    void SetMethodName(const ZQSTRING& s) { method_ = s; }
-    ZQSTRING GetExecutableName() const { return executable_; }
-    void SetExecutableName(const ZQSTRING& s) { executable_ = s; }
-    ZQSTRING GetSystemMessage() const { return systemMessage_; }
-    void SetSystemMessage(const ZQSTRING& s) { systemMessage_ = s; }
-    ZQSTRING GetComment() const { return comment_; }
-    ZQSTRING GetHostname() const { return hostname_; }
-    void SetHostname(const ZQSTRING& s) { hostname_ = s; }
-    ZQSTRING GetSQLState() const { return sqlState_; }
-    void SetSQLState(const ZQSTRING& s) { sqlState_ = s; }
+    ZQSTRING GetMethodName() const { return text(&Texts::method); }
+    void SetMethodName(const ZQSTRING& s) { texts().method = s; }
+    ZQSTRING GetExecutableName() const { return text(&Texts::executable); }
+    void SetExecutableName(const ZQSTRING& s) { texts().executable = s; }
+    ZQSTRING GetSystemMessage() const { return text(&Texts::systemMessage); }
+    void SetSystemMessage(const ZQSTRING& s) { texts().systemMessage = s; }
+    ZQSTRING GetComment() const { return text(&Texts::comment); }
+    ZQSTRING GetHostname() const { return text(&Texts::hostname); }
+    void SetHostname(const ZQSTRING& s) { texts().hostname = s; }
+    ZQSTRING GetSQLState() const { return text(&Texts::sqlState); }
+    void SetSQLState(const ZQSTRING& s) { texts().sqlState = s; }
 
     // Replaces the comment; returns a copy of the whole object.
     ZQRCCopy SetComment(const ZQSTRING& text);
@@ -69,7 +75,7 @@ public:
                       ZQSTRING& t6, ZQSTRING& t7, ZQSTRING& t8, ZQSTRING& t9,
                       ZQSTRING& t10) const;
     // Token i (0 to 9) by reference, for code that packs or prints all ten.
-    const ZQSTRING& token(int i) const { return tokens_[i]; }
+    const ZQSTRING& token(int i) const { return texts_ ? texts_->tokens[i] : empty(); }
 
     // Back to a freshly constructed object: success in the server domain.
     void Reset() { *this = ZQRC(); }
@@ -87,13 +93,19 @@ private:
     int secondary_;
     int warning_ = 0;
     domainType domain_;
-    ZQSTRING method_;
-    ZQSTRING executable_;
-    ZQSTRING systemMessage_;
-    ZQSTRING comment_;
-    ZQSTRING hostname_;
-    ZQSTRING sqlState_;
-    ZQSTRING tokens_[kTokens];
+    // The texts of a record, in one block made at the first text set: a
+    // success record, made and moved on every call, allocates nothing.
+    struct Texts {
+        ZQSTRING method, executable, systemMessage, comment, hostname, sqlState;
+        ZQSTRING tokens[kTokens];
+    };
+    Texts& texts();
+    const ZQSTRING& text(ZQSTRING Texts::*member) const {
+        return texts_ ? (*texts_).*member : empty();
+    }
+    static const ZQSTRING& empty();
+
+    std::unique_ptr<Texts> texts_;
 };
 
 // What the comment setters return: a copy of the whole record, which a caller

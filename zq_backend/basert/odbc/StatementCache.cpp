@@ -7,13 +7,15 @@ bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
-SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept) {
+SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
+                              StatementBindings* bindings) {
     std::lock_guard<std::mutex> lock(mutex_);
     // The one given back last: it is the likeliest to be warm in the driver.
     for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
         if (!sameText(i->text, text)) continue;
         const SQLHSTMT handle = i->handle;
         if (kept) *kept = std::move(i->text);
+        if (bindings) *bindings = std::move(i->bindings);
         idle_.erase(std::next(i).base());
         ++counts_.reused;
         return handle;
@@ -22,7 +24,7 @@ SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept) {
     return SQL_NULL_HSTMT;
 }
 
-SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text) {
+SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (capacity_ == 0) {
         ++counts_.pushedOut;
@@ -34,7 +36,7 @@ SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text) {
         idle_.erase(idle_.begin());
         ++counts_.pushedOut;
     }
-    idle_.push_back({handle, std::move(text)});
+    idle_.push_back({handle, std::move(text), std::move(bindings)});
     return pushedOut;
 }
 

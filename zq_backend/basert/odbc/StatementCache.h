@@ -3,8 +3,8 @@
 // a statement the system runs again and again is prepared once per
 // connection. A cursor that prepares a text takes an idle statement of that
 // text when there is one; a cursor that lets its statement go (free, or
-// preparing another text) gives it back with its result closed and its
-// parameters and columns unbound. A statement belongs to one cursor at a
+// preparing another text) gives it back with its result closed, together
+// with the record of the bindings it still holds. A statement belongs to one cursor at a
 // time: two cursors that prepare the same text at once get two statements.
 //
 // The cache holds at most capacity() statements; a statement given to a
@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "StatementBindings.h"
 #include "ZQSTRING.h"
 
 class StatementCache {
@@ -41,12 +42,14 @@ public:
     // The idle statement prepared with text that was given back last, now
     // the caller's; SQL_NULL_HSTMT when there is none. When one is found and
     // kept is given, the copy of the text that the cache held moves into
-    // kept, so that the caller need not copy it.
-    SQLHSTMT take(const ZQSTRING& text, ZQSTRING* kept = nullptr);
+    // kept, so that the caller need not copy it; likewise the record of the
+    // statement's bindings into bindings.
+    SQLHSTMT take(const ZQSTRING& text, ZQSTRING* kept = nullptr,
+                  StatementBindings* bindings = nullptr);
     // Keeps an idle statement prepared with text. Returns the handle that
     // the caller must free: the one pushed out of a full cache (possibly this
     // one, when the capacity is 0), else SQL_NULL_HSTMT.
-    SQLHSTMT give(SQLHSTMT handle, ZQSTRING text);
+    SQLHSTMT give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings = {});
     // Empties the cache; the handles it held are the caller's to free.
     std::vector<SQLHSTMT> clear();
 
@@ -62,6 +65,7 @@ private:
     struct Idle {
         SQLHSTMT handle;
         ZQSTRING text;
+        StatementBindings bindings;
     };
 
     const std::size_t capacity_;

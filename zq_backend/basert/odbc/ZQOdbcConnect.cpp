@@ -322,8 +322,8 @@ void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
     known_.pop_back();
 }
 
-ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text) {
-    const SQLHSTMT pushedOut = statements_.give(handle, std::move(text));
+ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings) {
+    const SQLHSTMT pushedOut = statements_.give(handle, std::move(text), std::move(bindings));
     return pushedOut == SQL_NULL_HSTMT ? ZQRC() : dropStatements({pushedOut});
 }
 

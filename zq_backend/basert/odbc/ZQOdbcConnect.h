@@ -133,7 +133,7 @@ private:
     void know(ZQOdbcCursor* cursor);
     void forget(ZQOdbcCursor* cursor);
     // A prepared statement back into the cache; the one it pushes out is dropped.
-    ZQRC keepStatement(SQLHSTMT handle, ZQSTRING text);
+    ZQRC keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings);
     // Frees statement handles that no cursor holds, under the statement
     // lock; they are freed also when the lock fails (its failure is
     // returned), so that none is lost.

@@ -68,11 +68,13 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
 ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
                           bool rowSets) {
     // The cache's copy of the text becomes the cursor's.
-    const SQLHSTMT cached =
-        rowSets ? SQL_NULL_HSTMT : connection->statements_.take(statement, &prepared_);
+    const SQLHSTMT cached = rowSets ? SQL_NULL_HSTMT
+                                    : connection->statements_.take(statement, &prepared_,
+                                                                   &bindings_);
     rowSets_ = rowSets;
     if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
     hstmt = cached;
+    bindings_.handOver();
     changesRows_ = isSearchedChange(statement);
     makeKnown();
     state = Prepared;
@@ -167,27 +169,41 @@ ZQRC ZQOdbcCursor::bindParameter(unsigned int number, int parameterType, int cTy
                                  SQLULEN columnSize, int decimalDigits, void* value,
                                  SQLLEN bufferLength, SQLLEN* lengthOrIndicator) {
     if (state == None) return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcCursor::bindParameter");
-    lastReturnCode = SQLBindParameter(
-        hstmt, static_cast<SQLUSMALLINT>(number), static_cast<SQLSMALLINT>(parameterType),
-        static_cast<SQLSMALLINT>(cType), static_cast<SQLSMALLINT>(sqlType), columnSize,
-        static_cast<SQLSMALLINT>(decimalDigits), value, bufferLength, lengthOrIndicator);
-    if (lastReturnCode == SQL_SUCCESS) return ZQRC();
-    return getRetcode("ZQOdbcCursor::bindParameter", zqcode::kOdbcBindParameter,
-                      ZQSTRING::number(number), ZQSTRING::number(parameterType));
+    const StatementBindings::Parameter p{
+        static_cast<SQLSMALLINT>(parameterType), static_cast<SQLSMALLINT>(cType),
+        static_cast<SQLSMALLINT>(sqlType),       columnSize,
+        static_cast<SQLSMALLINT>(decimalDigits), value,
+        bufferLength,                            lengthOrIndicator};
+    if (bindings_.holds(number, p)) return ZQRC();
+    lastReturnCode = SQLBindParameter(hstmt, static_cast<SQLUSMALLINT>(number), p.parameterType,
+                                      p.cType, p.sqlType, columnSize, p.decimalDigits, value,
+                                      bufferLength, lengthOrIndicator);
+    if (lastReturnCode == SQL_SUCCESS) bindings_.record(number, p);
+    return bound("ZQOdbcCursor::bindParameter", zqcode::kOdbcBindParameter, number,
+                 parameterType);
 }
 
 ZQRC ZQOdbcCursor::bindCol(unsigned int number, int cType, void* buffer, SQLLEN bufferLength,
                            SQLLEN* lengthOrIndicator) {
     if (state == None) return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcCursor::bindCol");
-    lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number),
-                                static_cast<SQLSMALLINT>(cType), buffer, bufferLength,
-                                lengthOrIndicator);
+    const StatementBindings::Column c{static_cast<SQLSMALLINT>(cType), buffer, bufferLength,
+                                      lengthOrIndicator};
+    if (bindings_.holds(number, c)) return ZQRC();
+    lastReturnCode = SQLBindCol(hstmt, static_cast<SQLUSMALLINT>(number), c.cType, buffer,
+                                bufferLength, lengthOrIndicator);
+    if (lastReturnCode == SQL_SUCCESS) bindings_.record(number, c);
+    return bound("ZQOdbcCursor::bindCol", zqcode::kOdbcBindColumn, number, cType);
+}
+
+ZQRC ZQOdbcCursor::bound(const char* method, unsigned code, unsigned number, int kind) {
     if (lastReturnCode == SQL_SUCCESS) return ZQRC();
-    return getRetcode("ZQOdbcCursor::bindCol", zqcode::kOdbcBindColumn, ZQSTRING::number(number),
-                      ZQSTRING::number(cType));
+    bindings_.lose();
+    return getRetcode(method, code, ZQSTRING::number(number), ZQSTRING::number(kind));
 }
 
 SQLRETURN ZQOdbcCursor::executeCounted() {
+    lastReturnCode = bindings_.settle(hstmt);
+    if (lastReturnCode != SQL_SUCCESS) return lastReturnCode;
     executeCount.fetch_add(1, std::memory_order_relaxed);
     lastReturnCode = noDataFromRowCount(hstmt, SQLExecute(hstmt), changesRows_);
     state = Open;
@@ -285,14 +301,19 @@ ZQRC ZQOdbcCursor::free() {
 }
 
 ZQRC ZQOdbcCursor::giveBack() {
-    // The next cursor of this text binds its own buffers.
+    // The statement keeps its bindings for the next cursor of this text,
+    // unless what it holds is not known.
     if (state == Open) SQLFreeStmt(hstmt, SQL_CLOSE);
-    SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
-    SQLFreeStmt(hstmt, SQL_UNBIND);
+    if (bindings_.unknown()) {
+        SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
+        SQLFreeStmt(hstmt, SQL_UNBIND);
+        bindings_ = {};
+    }
     const SQLHSTMT handle = hstmt;
     ZQSTRING text = std::move(prepared_);
+    StatementBindings bindings = std::move(bindings_);
     detach();
-    ZQRC rc = connection->keepStatement(handle, std::move(text));
+    ZQRC rc = connection->keepStatement(handle, std::move(text), std::move(bindings));
     if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
     return rc;
 }
@@ -313,6 +334,7 @@ void ZQOdbcCursor::detach() {
     hstmt = SQL_NULL_HSTMT;
     state = None;
     prepared_.clear();
+    bindings_ = {};
     rowSets_ = false;
 }
 

@@ -8,8 +8,10 @@
 //
 // Statements come from the connection's cache (StatementCache.h): a prepare
 // takes an idle statement of the same text when the connection has one, and
-// free (or a prepare of another text) gives the statement back, unbound,
-// instead of dropping it. Statements prepared for row sets are never shared.
+// free (or a prepare of another text) gives the statement back instead of
+// dropping it. It goes back still bound: a bind that the statement holds
+// already is skipped, and at the first execution the bindings of the cursor
+// before that this one did not make again are undone (StatementBindings.h). Statements prepared for row sets are never shared.
 // A connection that disconnects or goes away takes its statements from the
 // cursors that still hold one, which are then back at None; a cursor whose
 // connection went away has no connection (prepare fails with 2002). To that
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "StatementBindings.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
@@ -111,7 +114,11 @@ private:
     // Known to the connection whose statement it takes.
     void makeKnown();
 
+    // A bind call's outcome: the binding is recorded, or lost when it failed.
+    ZQRC bound(const char* method, unsigned code, unsigned number, int kind);
+
     ZQSTRING prepared_;             // the text the statement handle holds
+    StatementBindings bindings_;    // what the statement handle holds bound
     bool changesRows_ = false;      // an UPDATE or DELETE
     bool rowSets_ = false;          // prepared by prepareArray
     ZQOdbcConnect* knownTo_ = nullptr;  // the connection that knows this cursor

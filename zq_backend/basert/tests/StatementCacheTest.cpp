@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlDatabase.h"
+#include "StatementBindings.h"
 #include "StatementCache.h"
 #include "ZQOdbc.h"
 
@@ -172,6 +173,44 @@ TEST_F(StatementCacheReuse, AStatementGivenBackKeepsNoBindingOfItsFormerCursor) 
     ASSERT_EQ(b.fetch(rc), 1);
     EXPECT_STREQ(value, "three");
     EXPECT_EQ(formerColumn, -1);
+}
+
+// A statement goes back bound: the next cursor that binds the same buffers
+// (here the same lookup, freed and prepared again) runs with them, and one
+// that binds another buffer at the same number gets its rows there.
+TEST_F(StatementCacheReuse, ABindingTheStatementHoldsAlreadyServesItsNextCursor) {
+    Lookup a(*this);
+    ASSERT_EQ(a.prepare(selectByKey()), 0);
+    EXPECT_EQ(a.valueOf(1), "one");
+    ASSERT_EQ(a.cursor.free(), 0);
+    ASSERT_EQ(a.prepare(selectByKey()), 0);
+    EXPECT_EQ(a.valueOf(2), "two");
+    ASSERT_EQ(a.cursor.free(), 0);
+    char other[32] = {};
+    SQLLEN length = 0;
+    ASSERT_EQ(a.prepare(selectByKey()), 0);
+    ASSERT_EQ(a.cursor.bindCol(1, SQL_C_CHAR, other, sizeof other, &length), 0);
+    a.value[0] = '\0';
+    EXPECT_EQ(a.valueOf(3), "");
+    EXPECT_STREQ(other, "three");
+}
+
+TEST(StatementBindings, ABindingIsHeldOnlyAsRecordedAndNotOnceLost) {
+    const SQLLEN one = 1, two = 2;
+    const StatementBindings::Column c{SQL_C_CHAR, nullptr, 10, const_cast<SQLLEN*>(&one)};
+    const StatementBindings::Column moved{SQL_C_CHAR, nullptr, 10, const_cast<SQLLEN*>(&two)};
+    StatementBindings b;
+    EXPECT_FALSE(b.holds(1, c));
+    b.record(1, c);
+    EXPECT_TRUE(b.holds(1, c));
+    EXPECT_FALSE(b.holds(1, moved));
+    EXPECT_FALSE(b.holds(2, c));
+    b.handOver();
+    EXPECT_TRUE(b.holds(1, c));
+    EXPECT_FALSE(b.unknown());
+    b.record(0, c);  // a bookmark column is never kept for the next cursor
+    EXPECT_TRUE(b.unknown());
+    EXPECT_FALSE(b.holds(1, c));
 }
 
 TEST_F(StatementCacheReuse, TheCacheStaysWithinItsCapacity) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 #include <sstream>
+#include <vector>
 
 #include "TimeStamp.h"
 
@@ -248,6 +249,33 @@ TEST(TimeStamp, FromOdbcReadsEveryWallClockTimeAroundTheChangesOfClocks) {
         }
         EXPECT_EQ(skipped, toSummerTime ? 4 : 0);
         EXPECT_EQ(repeated, 0);
+    }
+}
+
+// Offsets are cached by half day: wall-clock times over three days around
+// each change read the same stamps whether the days are read forwards or
+// backwards (each order fills the cache from another side of the change).
+TEST(TimeStamp, FromOdbcReadsTheSameStampsInEitherOrderAroundTheChangesOfClocks) {
+    for (bool toSummerTime : {true, false}) {
+        const TimeStamp day = changeDay(toSummerTime);
+        std::vector<TIMESTAMP_STRUCT> walls;
+        std::vector<std::uint32_t> stamps;
+        for (int minute = -24 * 60; minute < 2 * 24 * 60; minute += 20) {
+            stamps.push_back(day.get_Stamp() + 60 * minute);
+            walls.emplace_back();
+            TimeStamp(stamps.back()).toOdbc(walls.back());
+        }
+        const auto read = [](const TIMESTAMP_STRUCT& wall) {
+            TimeStamp ts(0);
+            ts.fromOdbc(wall);
+            return ts.get_Stamp();
+        };
+        std::vector<std::uint32_t> forwards, backwards(walls.size());
+        for (const TIMESTAMP_STRUCT& w : walls) forwards.push_back(read(w));
+        for (std::size_t i = walls.size(); i-- > 0;) backwards[i] = read(walls[i]);
+        EXPECT_EQ(forwards, backwards);
+        for (std::size_t i = 0; i < stamps.size(); ++i)  // a repeated hour reads its first time
+            EXPECT_TRUE(forwards[i] == stamps[i] || forwards[i] + 3600 == stamps[i]) << i;
     }
 }
 

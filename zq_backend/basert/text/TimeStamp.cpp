@@ -22,6 +22,32 @@ long offsetAt(std::time_t t) {
     return tm.tm_gmtoff;
 }
 
+// offsetAt through a small per-thread cache of half days (counted from the
+// epoch, UTC): a half day whose first and last second have the same offset
+// has that offset throughout, since zones change their offset at most once
+// within a day. A half day with a change is never cached. Every fetched time
+// stamp asks for three offsets, mostly of the same few half days, and each
+// localtime_r costs far more than the look-up. The zone is read once per
+// process (wallClockToTime), so a cached offset never goes out of date.
+long cachedOffsetAt(std::time_t t) {
+    constexpr std::time_t kHalfDay = 43200;
+    struct Entry {
+        std::time_t halfDay;
+        long offset;
+        bool held;
+    };
+    static thread_local Entry entries[4] = {};
+    static thread_local unsigned next = 0;
+    const std::time_t halfDay = t / kHalfDay - (t % kHalfDay < 0 ? 1 : 0);
+    for (const Entry& e : entries)
+        if (e.held && e.halfDay == halfDay) return e.offset;
+    const std::time_t first = halfDay * kHalfDay;
+    const long offset = offsetAt(first);
+    if (offsetAt(first + kHalfDay - 1) != offset) return offsetAt(t);
+    entries[next++ % 4] = {halfDay, offset, true};
+    return offset;
+}
+
 // The count whose local wall-clock time the fields give (normalised as the
 // calendar does), found with localtime_r alone: mktime reads the zone again
 // at every call while TZ is unset, and a fetched time stamp is converted
@@ -39,9 +65,9 @@ bool wallClockToTime(std::tm wall, std::time_t& out) {
     // Zones change their offset at most once within a day: the offsets a day
     // before and a day after are the only candidates, the larger (the earlier
     // count) first.
-    const long before = offsetAt(asUtc - kDay), after = offsetAt(asUtc + kDay);
+    const long before = cachedOffsetAt(asUtc - kDay), after = cachedOffsetAt(asUtc + kDay);
     for (long offset : {std::max(before, after), std::min(before, after)}) {
-        if (offsetAt(asUtc - offset) != offset) continue;
+        if (cachedOffsetAt(asUtc - offset) != offset) continue;
         out = asUtc - offset;
         return true;
     }

@@ -1,0 +1,73 @@
+// StatementBindings: the parameter and column bindings that one ODBC
+// statement holds, kept beside it in the connection's statement cache.
+// A statement goes back into the cache bound, so that the next cursor of its
+// text skips every bind that the statement holds already (the same numbers,
+// types and buffers); at that cursor's first execution the bindings it did
+// not make are undone, since the buffers of the cursor before may be gone.
+// Binding calls made on the handle outside ZQOdbcCursor are not seen here.
+#pragma once
+
+#include <sql.h>
+
+#include <vector>
+
+class StatementBindings {
+public:
+    struct Parameter {
+        SQLSMALLINT parameterType, cType, sqlType;
+        SQLULEN columnSize;
+        SQLSMALLINT decimalDigits;
+        SQLPOINTER value;
+        SQLLEN bufferLength;
+        SQLLEN* lengthOrIndicator;
+        bool operator==(const Parameter&) const = default;
+    };
+    struct Column {
+        SQLSMALLINT cType;
+        SQLPOINTER buffer;
+        SQLLEN bufferLength;
+        SQLLEN* lengthOrIndicator;
+        bool operator==(const Column&) const = default;
+    };
+
+    // True when the statement holds this binding at number already; it then
+    // counts as its new user's. Otherwise the caller binds and records it.
+    bool holds(unsigned number, const Parameter& p);
+    bool holds(unsigned number, const Column& c);
+    void record(unsigned number, const Parameter& p);
+    void record(unsigned number, const Column& c);
+    // A bind failed, or bound the bookmark column: what the statement holds
+    // is not known, and it goes back into the cache fully unbound.
+    void lose() { unknown_ = true; }
+    bool unknown() const { return unknown_; }
+
+    // The statement passes to a new user: no binding is its own yet.
+    void handOver();
+    // Undoes, on the first execution after handOver, the bindings that the
+    // new user did not make: all parameters (or columns) are reset and that
+    // user's are bound again. SQL_SUCCESS, or the return code of the call
+    // that failed (the bindings are then unknown).
+    SQLRETURN settle(SQLHSTMT statement);
+
+private:
+    template <class Binding>
+    struct Slot {
+        bool held = false;
+        bool mine = false;
+        Binding binding{};
+    };
+    template <class Binding>
+    static bool claim(std::vector<Slot<Binding>>& slots, unsigned number, const Binding& b);
+    template <class Binding>
+    void put(std::vector<Slot<Binding>>& slots, unsigned number, const Binding& b);
+    template <class Binding>
+    static bool stale(const std::vector<Slot<Binding>>& slots);
+
+    SQLRETURN rebindParameters(SQLHSTMT statement);
+    SQLRETURN rebindColumns(SQLHSTMT statement);
+
+    std::vector<Slot<Parameter>> parameters_;  // by number, from 1
+    std::vector<Slot<Column>> columns_;
+    bool handedOver_ = false;  // settle has work to do
+    bool unknown_ = false;
+};
