@@ -1,6 +1,7 @@
 #include "HubLogger.h"
 
 #include <sys/stat.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ constexpr unsigned kLastRetryMs = 60000;
 // at most this long, in one unit of work.
 constexpr std::size_t kBatchRows = 100;
 constexpr std::size_t kBatchBytes = 8u << 20;
+constexpr std::size_t kTrimBytes = 1u << 20;
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
 // How often a logger whose control file is gone looks for a new one.
 constexpr unsigned kControlFileLookMs = 1000;
@@ -427,6 +429,9 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
         for (std::size_t i = 0; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
     }
     release();
+    // The rows' copies of large texts are gone now; the allocator would keep
+    // their pages after a burst.
+    if (bytes >= kTrimBytes) malloc_trim(0);
 }
 
 // Makes the batch the one in hand; false when finish has taken over, which
