@@ -108,7 +108,7 @@ TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
     EXPECT_EQ(h.rows("MsgRecNum, MsgBVName"), expected);
     EXPECT_EQ(occurrences(log(), begun), 1u);
     EXPECT_EQ(occurrences(log(), ended), 1u);
-    EXPECT_TRUE(h.logFile("HUBLOGGERC.LOG").empty());
+    EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "") << log();
 }
 
 TEST_F(DiskFull, MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
@@ -140,7 +140,7 @@ TEST_F(DiskFull, MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
     EXPECT_EQ(occurrences(text, "----- Log Server stores messages again: the disk of the control database is full no more"), 1u)
         << text;
     EXPECT_EQ(occurrences(text, "database or disk is full"), 1u) << text;  // the error, once
-    EXPECT_TRUE(h.logFile("HUBLOGGERC.LOG").empty());
+    EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "") << text;
 }
 
 }  // namespace
