@@ -59,6 +59,8 @@ public:
     const ZQSTRING& password() const { return password_; }
     // The schema prefix of this database, unique in the process and on the server.
     const ZQSTRING& prefix() const { return prefix_; }
+    // SQLite: the control file attached under the prefix; empty on PostgreSQL.
+    const std::string& file() const { return file_; }
 
     // Connects the connection to this database and opens the prefix.
     ZQRC connect(ZQOdbcConnect& connection) const;

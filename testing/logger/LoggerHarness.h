@@ -10,7 +10,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControlDatabase.h"
@@ -73,3 +75,18 @@ private:
     pid_t servicePid_ = -1;
     std::size_t readySeen_ = 0;
 };
+
+namespace zqtest {
+
+// Waits, looking every 20 ms, until done answers true; false after 60 s.
+template <class Done>
+bool eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace zqtest
