@@ -15,6 +15,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "childprocess.h"
+#include "filledmessages.h"
 #include "loggersetup.h"
 #include "queries.h"
 #include "servicemanager.h"
@@ -171,3 +172,28 @@ std::vector<std::vector<std::string>> LoggerHarness::rows(const std::string& col
 std::string LoggerHarness::logFile(const std::string& name) const { return scratch_.read("log/" + name); }
 
 std::string LoggerHarness::serviceFile(const std::string& name) const { return scratch_.file("services/" + name); }
+
+std::size_t zqtest::occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+void zqtest::sendRaw(unsigned port, const std::string& bytes) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) throw std::runtime_error("sendRaw: no socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool sent = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    close(s);
+    if (!sent) throw std::runtime_error("sendRaw: not sent to port " + std::to_string(port));
+}
+
+ZQLogMessage zqtest::jobMessage(const std::string& step) {
+    ZQLogMessage m = filledLogMessage(6);
+    m.SetBVName(step);
+    return m;
+}

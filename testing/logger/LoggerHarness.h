@@ -89,4 +89,12 @@ bool eventually(Done done) {
     return true;
 }
 
+// How often part stands in text.
+std::size_t occurrences(const std::string& text, const std::string& part);
+// Connects to the loopback port, writes the bytes as they are, then closes:
+// a peer that speaks no message.
+void sendRaw(unsigned port, const std::string& bytes);
+// A job message (kind 6) of the named step.
+ZQLogMessage jobMessage(const std::string& step);
+
 }  // namespace zqtest

@@ -24,47 +24,16 @@
 
 namespace {
 
+using zqtest::eventually;
+using zqtest::occurrences;
+using zqtest::sendRaw;
+using zqtest::jobMessage;
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
-
-// Waits, looking every 20 ms, until done answers true; false after 60 s.
-template <class Done>
-bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-// Connects to the port, writes the bytes, then closes.
-void sendRaw(unsigned port, const std::string& bytes) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    close(s);
-}
-
-ZQLogMessage jobMessage(const std::string& step) {
-    ZQLogMessage m = zqtest::filledLogMessage(6);
-    m.SetBVName(step);
-    return m;
 }
 
 class LoggerFiles : public testing::Test {

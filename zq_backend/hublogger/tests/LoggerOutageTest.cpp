@@ -21,14 +21,9 @@
 
 namespace {
 
+using zqtest::occurrences;
 using Rows = std::vector<std::vector<std::string>>;
 using zqtest::eventually;
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 // Environment variables set for the processes started while it lives.
 class ScopedEnvironment {
