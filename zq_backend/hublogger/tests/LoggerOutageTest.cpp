@@ -90,7 +90,10 @@ TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
     const std::string begun = "***** Log Server cannot store messages: the control file is gone (" + file +
                               "); they are kept and stored once it clears *****";
     ASSERT_TRUE(eventually([&] { return log().find(begun) != std::string::npos; })) << log();
-    EXPECT_NE(log().find("The control file " + file + " was deleted or replaced"), std::string::npos) << log();
+    // The failure's report follows the line above; it may not be written yet.
+    EXPECT_TRUE(eventually([&] { return log().find("The control file " + file + " was deleted or replaced") !=
+                                        std::string::npos; }))
+        << log();
     send("gone", 5, 10, expected);
 
     ASSERT_EQ(std::rename(fresh.c_str(), file.c_str()), 0);
