@@ -9,7 +9,7 @@ namespace irsecret {
 
 namespace {
 
-ZQRC cipher(int direction, std::string& bytes, const char* method, const ZQSTRING& owner) {
+ZQRC cipher(int direction, std::string& bytes, const char* method, const SecretOwner& owner) {
     std::string reason;
     const int err = bytes.empty() ? 0 : cipherWithSystemKey(direction, bytes, reason);
     if (err == 0) return ZQRC();
@@ -17,14 +17,16 @@ ZQRC cipher(int direction, std::string& bytes, const char* method, const ZQSTRIN
                            .secondary = err,
                            .domain = ZQRC::Windows,
                            .method = method,
-                           .origin = moduleOrigin(kIRModule),
-                           .tokens = {kIRClass, owner}});
+                           .origin = moduleOrigin(owner.module),
+                           .tokens = {owner.className, owner.name}});
     return rc.SetComment(reason);
 }
 
+SecretOwner definition(const ZQSTRING& name) { return {kIRModule, kIRClass, name}; }
+
 }  // namespace
 
-ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, const ZQSTRING& owner) {
+ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, const SecretOwner& owner) {
     std::u16string units(text);
     if (!units.empty()) units.push_back(u'\0');  // the zero unit that ends a stored value
     std::string framed = littleEndianBytes(units);
@@ -33,7 +35,7 @@ ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, cons
     return rc;
 }
 
-ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const ZQSTRING& owner) {
+ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const SecretOwner& owner) {
     std::string plain = bytes;
     ZQRC rc = cipher(0, plain, method, owner);
     if (rc != 0) return rc;
@@ -43,11 +45,24 @@ ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, cons
 }
 
 ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
-                      const ZQSTRING& owner) {
+                      const SecretOwner& owner) {
     std::string bytes = stored.toAscii();
     ZQRC rc = cipher(0, bytes, method, owner);
     if (rc == 0) text = ZQSTRING(bytes);
     return rc;
+}
+
+ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, const ZQSTRING& owner) {
+    return encipher(text, bytes, method, definition(owner));
+}
+
+ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const ZQSTRING& owner) {
+    return decipher(bytes, text, method, definition(owner));
+}
+
+ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+                      const ZQSTRING& owner) {
+    return decipherEightBit(stored, text, method, definition(owner));
 }
 
 }  // namespace irsecret
