@@ -95,6 +95,9 @@ public:
     // " IN tableSpace" as written (a fixed name of the system's own).
     virtual ZQSTRING tableSpaceClause(const ZQSTRING& tableSpace) const;
     virtual ZQSTRING readOnlyClause() const { return " FOR READ ONLY"; }
+    // The most parameter markers one statement may hold (multi-row inserts
+    // split their rows by it): the drivers number them in 16 signed bits.
+    virtual std::size_t maxParameters() const { return 32767; }
 
     // --- functions ---------------------------------------------------------
     virtual ZQSTRING lowerCase(const ZQSTRING& expression) const;

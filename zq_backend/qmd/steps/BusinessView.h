@@ -8,7 +8,10 @@
 #pragma once
 
 #include "DIRBase.h"
+#include "RelationCollection.h"
 #include "ZQRC.h"
+
+class BVSchedule;
 
 class BusinessView : public DIRBase {
 public:
@@ -27,8 +30,11 @@ public:
 
     int isStored() const { return stored; }
     int getStatus() const { return status; }
+    // The step's schedules (relation "BV_TO_Schedule", the step as source).
+    RelationCollection<BVSchedule>* getBVScheduleList() { return &scheduleList; }
 
 private:
+    RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
     int stored = 0;
     int status = Development;
 };

@@ -17,6 +17,9 @@ public:
     ZQSTRING typeName(SqlType type, int length) const override;
     ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
+    // The client library takes a statement's description of its parameters
+    // in one message of at most 30000 bytes: 6 and 4 a parameter.
+    std::size_t maxParameters() const override { return 7498; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;

@@ -20,6 +20,8 @@ public:
     ZQSTRING columnDefinition(const SqlColumn& column) const override;
     ZQSTRING tableSpaceClause(const ZQSTRING&) const override { return ZQSTRING(); }
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
+    // SQLITE_MAX_VARIABLE_NUMBER of the library since 3.32.
+    std::size_t maxParameters() const override { return 32766; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
 

@@ -1,0 +1,43 @@
+#include "multirowinsert.h"
+
+#include <algorithm>
+
+#include "controlsql.h"
+
+namespace qmd {
+
+namespace {
+
+// " (?,?,?)", ", (?,?,?)", ... for count rows.
+ZQSTRING markerGroups(unsigned columns, std::size_t count) {
+    std::string group = "(";
+    for (unsigned i = 0; i < columns; ++i) group += i == 0 ? "?" : ",?";
+    group += ")";
+    std::string text;
+    text.reserve(count * (group.size() + 2));
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? " " : ", ") + group;
+    return ZQSTRING(text);
+}
+
+}  // namespace
+
+std::size_t rowsPerInsert(const ZQOdbcConnect& connection, unsigned columns) {
+    return std::max<std::size_t>(1, connection.dialect().maxParameters() / std::max(1u, columns));
+}
+
+ZQRC insertRows(ZQOdbcConnect& connection, const ZQSTRING& head, unsigned columns,
+                std::size_t rows, const BindRow& bind) {
+    const std::size_t perStatement = rowsPerInsert(connection, columns);
+    for (std::size_t first = 0; first < rows; first += perStatement) {
+        const std::size_t count = std::min(perStatement, rows - first);
+        Statement statement(connection);
+        ZQRC rc = statement.prepare(head + markerGroups(columns, count));
+        for (std::size_t i = 0; rc == 0 && i < count; ++i)
+            rc = bind(statement, static_cast<unsigned>(i * columns), first + i);
+        if (rc == 0) rc = statement.execute();
+        if (rc != 0) return rc;
+    }
+    return ZQRC();
+}
+
+}  // namespace qmd
