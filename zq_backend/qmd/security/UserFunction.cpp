@@ -124,7 +124,9 @@ ZQRC UserFunction::listFirst() {
     buildCollection();
     if (ZQRC rc = SQLSelect(list->select, list->cursor); rc != 0)
         return rc.AddComment("Called from UserFunction::listFirst");
-    return fetchListed("UserFunction::listFirst");
+    const ZQRC rc = fetchListed("UserFunction::listFirst");
+    if (rc != 0) list.reset();  // a list without its first row is no list
+    return rc;
 }
 
 ZQRC UserFunction::listNext() {

@@ -55,7 +55,8 @@ private:
 
     // A new, unloaded collection, for the row loaded next.
     void buildCollection();
-    // The next row of the open list; method names the end.
+    // The next row of the open list; method names the end, where the list
+    // closes. A failed fetch leaves it open.
     ZQRC fetchListed(const char* method);
 
     std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupList;

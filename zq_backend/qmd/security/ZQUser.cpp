@@ -44,7 +44,7 @@ ZQSTRING table() { return ZQConfiguration::getPrefix() + ".ZQUser"; }
 
 }  // namespace
 
-ZQUser* ZQUser::loggedOnUser = nullptr;
+std::atomic<ZQUser*> ZQUser::loggedOnUser{nullptr};
 
 ZQUser::ZQUser() {
     (void)registered;

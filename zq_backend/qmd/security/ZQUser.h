@@ -7,6 +7,7 @@
 // Not thread-safe; threaded callers hold DIRBase::semaphore.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "DIRBase.h"
@@ -53,5 +54,6 @@ private:
     int valid = 0;
     std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupList;
 
-    static ZQUser* loggedOnUser;
+    // Written by the log-on only; any thread may read it.
+    static std::atomic<ZQUser*> loggedOnUser;
 };
