@@ -4,12 +4,7 @@
 
 #include <algorithm>
 
-#include "BVSecurity.h"
-#include "BusinessView.h"
-#include "InformationResource.h"
-#include "UserFunction.h"
 #include "ZQConfiguration.h"
-#include "ZQUser.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"

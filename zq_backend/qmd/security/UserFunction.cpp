@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "SecurityGroup.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbcCursor.h"
 #include "controlsql.h"

@@ -5,7 +5,6 @@
 #include "InformationResource.h"
 #include "SecurityGroup.h"
 #include "UserFunction.h"
-#include "ZQConfiguration.h"
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
