@@ -125,6 +125,13 @@ TEST_F(SecurityGroupLists, TheUsersGroupsOfASubjectWithAccessToASource) {
     EXPECT_EQ(walk(g, g.listFirstAccess2(&subject, src.get())), Names{"DELTA"});
 }
 
+TEST_F(SecurityGroupLists, TheGroupsOfAUserIdNeedNoLoggedOnUser) {
+    ASSERT_EQ(ZQUser::getLoggedOnUser(), nullptr);
+    DIRId user1 = u1->getDIRId();
+    SecurityGroup g;
+    EXPECT_EQ(walk(g, g.listFirstByUserId(user1)), (Names{"ALPHA", "BETA", "GAMMA"}));
+}
+
 TEST_F(SecurityGroupLists, AListWithoutGroupsEndsAtOnce) {
     DIRId nobody{ZQSTRING("0000069999")};
     SecurityGroup g;
@@ -173,6 +180,7 @@ TEST_F(SecurityGroupLists, ANullObjectArgumentIsRefused) {
     EXPECT_EQ(g.listFirstByNotificationBV(nullptr), qmd::kNullObject);
     int flag = 7;
     EXPECT_EQ(g.checkBVUpdate(nullptr, flag), qmd::kNullObject);
+    EXPECT_EQ(g.checkSGSourceUse(nullptr, flag), qmd::kNullObject);
     EXPECT_EQ(flag, 7);
 }
 

@@ -198,6 +198,7 @@ TEST_F(SecurityGroupAdministration, OtherUsersLeaveWithoutTheCheck) {
     ASSERT_EQ(g1->removeUser(u.get()), 0);
     EXPECT_EQ(g2->removeUser(other.get()), 0);
     EXPECT_EQ(rows("User_TO_SecGr_Rel", idOf(*other)), 0);
+    EXPECT_EQ(g2->removeUser(other.get()), 0) << "removing a non-member succeeds";
 }
 
 }  // namespace
