@@ -296,6 +296,13 @@ const SqlColumn kUserfunction[] = {
     {.name = "filename", .type = SqlType::Varchar, .length = 40},
 };
 
+// BVSECURITY, after the common head: the flags of a step security link.
+const SqlColumn kBvsecurity[] = {
+    {.name = "AESviewAuthority", .type = SqlType::Integer},
+    {.name = "readAuthority", .type = SqlType::Integer},
+    {.name = "updateAuthority", .type = SqlType::Integer},
+};
+
 // PROGFUNC2, after the common head
 const SqlColumn kProgfunc2[] = {
     {.name = "programName", .type = SqlType::Varchar, .length = 240, .notNull = true},
@@ -497,6 +504,7 @@ const TableStep kRelease6Tables[] = {
     {.create = createOLAPCUBETable, .name = "OLAPCUBE"},
     {.create = createCORRELATIONTable, .name = "CORRELATION"},
     {.create = createEnumTable, .name = "enumTable"},
+    {.create = createBVSECURITYTable, .name = "BVSecurity"},
 };
 
 // Every metadata table of this release and the earlier ones, in drop order.
@@ -626,6 +634,9 @@ ZQRC createZQUSERTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING&
 }
 ZQRC createUSERFUNCTIONTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
     return createLayout(c, schema, table, {.commonHead = true, .columns = kUserfunction});
+}
+ZQRC createBVSECURITYTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
+    return createLayout(c, schema, table, {.commonHead = true, .columns = kBvsecurity});
 }
 ZQRC createPROGFUNC2Table(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table) {
     return createLayout(c, schema, table, {.commonHead = true, .columns = kProgfunc2});

@@ -45,6 +45,9 @@ ZQRC createATTRIBUTELINKTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQ
 ZQRC createSECURITYGROUPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 ZQRC createZQUSERTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 ZQRC createUSERFUNCTIONTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
+// The step security links: the common columns, then AESviewAuthority,
+// readAuthority and updateAuthority INTEGER.
+ZQRC createBVSECURITYTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 ZQRC createPROGFUNC2Table(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 ZQRC createPROGPARMTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 ZQRC createUDPGROUPTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
@@ -79,7 +82,8 @@ ZQRC createTables(ZQOdbcConnect& c, const ZQSTRING& schema);
 // over, so an upgrade adds only the missing ones.
 ZQRC createNewTablesR3(ZQOdbcConnect& c, const ZQSTRING& schema);
 // The release-6 tables, the object-id allocator (objectids.h), the
-// enumeration table, and the catalog-history table with its grant.
+// enumeration table, the step security links (BVSECURITY), and the
+// catalog-history table with its grant.
 ZQRC createNewTablesR6(ZQOdbcConnect& c, const ZQSTRING& schema);
 // Drops every metadata table of the schema (those of older releases too),
 // the enumeration table and the object-id allocator; a missing one counts as

@@ -224,5 +224,6 @@ ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema) {
     chain.index("starschema1", "starschema", {"rztid"});
     chain.index("starschema2", "starschema", {"name"});
     chain.index("Process3", "Process", {"name"});
+    chain.index("BVSecurity1", "BVSecurity", {"rztid"});
     return chain.result();
 }

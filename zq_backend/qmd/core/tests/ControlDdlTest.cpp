@@ -129,7 +129,8 @@ TEST_F(ControlDdl, AnExistingTableIsTakenAsItIs) {
 
 TEST_F(ControlDdl, AnUpgradeAddsTheMissingTablesAndKeepsTheOthers) {
     ASSERT_EQ(createAll(), 0);
-    for (const char* t : {"PROCESS", "BINARYDATA", "STARSCHEMA", "OLAPCUBE", "CORRELATION", "enumTable"})
+    for (const char* t : {"PROCESS", "BINARYDATA", "STARSCHEMA", "OLAPCUBE", "CORRELATION", "enumTable",
+                          "BVSecurity"})
         ASSERT_EQ(c().executeStmt("DROP TABLE " + db.table(t), 0), 0);
     ASSERT_EQ(c().executeStmt(catalog.insertStatement("SUBJECT", {{"rztid", "'0000000001'"}}), 0), 0);
     ASSERT_EQ(createNewTablesR3(c(), db.prefix()), 0);
