@@ -44,15 +44,46 @@ std::tm brokenDown(const WallTime& wall, int isdst) {
 // The instant that the wall time has under the zone's offset of that
 // daylight-saving flag (mktime takes the nearest offset with the flag when
 // the time has none); whether the instant shows that very wall time.
+bool shows(std::int64_t instant, const WallTime& wall) {
+    WallTime shown;
+    return toWallTime(instant, shown) && shown.date == wall.date && shown.hour == wall.hour &&
+           shown.minute == wall.minute && shown.second == wall.second;
+}
+
 bool interpret(const WallTime& wall, int isdst, std::int64_t& instant, bool& exact) {
     std::tm tm = brokenDown(wall, isdst);
     const std::time_t t = std::mktime(&tm);
     // -1 is also the last second of 1969, which no schedule runs at.
     if (t == static_cast<std::time_t>(-1)) return false;
     instant = t;
-    WallTime shown;
-    exact = toWallTime(t, shown) && shown.date == wall.date && shown.hour == wall.hour &&
-            shown.minute == wall.minute && shown.second == wall.second;
+    exact = shows(t, wall);
+    return true;
+}
+
+// The zone's offset from UTC and daylight-saving flag at an instant.
+bool offsetAt(std::time_t t, long& offset, int& isdst) {
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return false;
+    offset = tm.tm_gmtoff;
+    isdst = tm.tm_isdst;
+    return true;
+}
+
+// The instant of a wall time a day or more away from any change of the
+// clocks: the zone's one reading of it. False near a change (or when it
+// cannot be read), where both readings must be weighed.
+bool plainInstant(const WallTime& wall, std::int64_t& instant) {
+    constexpr std::time_t kDay = 86400;
+    std::tm tm = brokenDown(wall, -1);
+    const std::time_t t = std::mktime(&tm);
+    long before = 0, at = 0, after = 0;
+    int dstBefore = 0, dstAt = 0, dstAfter = 0;
+    if (t == static_cast<std::time_t>(-1) || !offsetAt(t - kDay, before, dstBefore) ||
+        !offsetAt(t, at, dstAt) || !offsetAt(t + kDay, after, dstAfter))
+        return false;
+    if (before != at || at != after || dstBefore != dstAt || dstAt != dstAfter || !shows(t, wall))
+        return false;
+    instant = t;
     return true;
 }
 
@@ -90,6 +121,7 @@ int kthWeekday(int year, int month, int k, int w) {
 }
 
 bool toInstant(const WallTime& wall, std::int64_t& instant) {
+    if (plainInstant(wall, instant)) return true;
     // The wall time under standard time and under daylight-saving time: a
     // time the clocks show once matches one of them, a repeated time both
     // (the earlier is taken), a skipped time neither.
