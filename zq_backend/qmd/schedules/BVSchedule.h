@@ -9,6 +9,7 @@
 //             the row buffer of the lists
 //   values    bvsvalues.cpp: the setters with their ranges, comparison,
 //             copying, the schedule-type texts
+//   next run  bvsnextrun.cpp: calcNextSchedule over localcalendar.h
 //
 // Years are kept as years since 1900, as TimeStamp counts them. Nothing
 // commits: the unit of work is the caller's. Not thread-safe; threaded
@@ -142,7 +143,19 @@ public:
     ZQSTRING listFirstSchedType();
     ZQSTRING listNextSchedType();
 
+    // --- next run (bvsnextrun.cpp) -------------------------------------------------------
+    // The next local run time after ref_ts (a one-time schedule: its run,
+    // wherever it lies). rc 0; 3104 after the end date; 3700 for a type
+    // without a calculation or a field the type uses out of its range; 999
+    // for a time beyond the 32-bit stamp. On a failure ref_ts is returned.
+    // Reads nothing but the fields.
+    TimeStamp calcNextSchedule(const TimeStamp& ref_ts, ZQRC& rc) const;
+    // The same under DIRBase::semaphore; a failed acquire calculates
+    // nothing: ref_ts, and the failure in rc.
+    TimeStamp sync_calcNextSchedule(const TimeStamp& ref_ts, ZQRC& rc) const;
+
 private:
+    class NextRun;  // bvsnextrun.cpp
     friend struct BVSColumns;         // the column table of bvsstore.cpp
     friend struct BVSComparedFields;  // the fields of operator== (bvsvalues.cpp)
 

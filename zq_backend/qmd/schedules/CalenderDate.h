@@ -95,8 +95,8 @@ private:
     TimeStamp specificDate;
     int stored = 0;
     RelationCollection<CustomCalender> calendarRel;
-    RowList list;
     std::unique_ptr<DateRow> listRow;
     SQL_TIMESTAMP_STRUCT listAfter{};  // the time a retrieveBySeq list binds
-    DIRId listCalendar;  // the calendar a list binds
+    DIRId listCalendar;                // the calendar a list binds
+    RowList list;                      // last: closed before the buffers it binds go
 };
