@@ -105,7 +105,7 @@ TEST_F(AttributeMapOrder, InputColumnsOfOneCorrelation) {
     const ZQRC none = a.listFirstInputMapSeqOrder(bv.get(), idOf("C000000009"));
     EXPECT_EQ(none, qmd::kNotFound);
     EXPECT_EQ(text(none.GetMethodName()), "Attribute::listFirstInputMapSeqOrder");
-    EXPECT_EQ(text(none.token(2)), "KEPT");
+    EXPECT_EQ(text(none.token(1)), "KEPT");
     EXPECT_EQ(a.listNextMapSeqOrder(), qmd::kNoListing);
 }
 
@@ -121,7 +121,7 @@ TEST_F(AttributeMapOrder, OutputColumnsInMapOrderNotInPositionOrder) {
     const ZQRC empty = a.listFirstOutputMapSeqOrder(bv.get(), 3, 3);
     EXPECT_EQ(empty, qmd::kNotFound);
     EXPECT_EQ(text(empty.GetMethodName()), "Attribute::listFirstOutputMapSeqOrder");
-    EXPECT_EQ(text(empty.token(2)), "KEPT") << "the business name of an output listing";
+    EXPECT_EQ(text(empty.token(1)), "KEPT") << "the business name of an output listing";
 }
 
 TEST_F(AttributeMapOrder, ARowCarriesTheColumnsOwnFieldsNotTheMaps) {

@@ -90,8 +90,8 @@ TEST_F(AttributeRecord, ACaseKeepingSourceKeepsTheCaseAndFindsOnlyTheExactName) 
     const ZQRC rc = a.retrieve("KVT", "S.T", "MIXEDCASE");
     EXPECT_EQ(rc, qmd::kNotFound);
     EXPECT_EQ(text(rc.GetMethodName()), "Attribute::retrieve");
-    EXPECT_EQ(text(rc.token(1)), "Attrubute");
-    EXPECT_EQ(text(rc.token(2)), "MIXEDCASE");
+    EXPECT_EQ(text(rc.token(0)), "Attrubute");
+    EXPECT_EQ(text(rc.token(1)), "MIXEDCASE");
     EXPECT_EQ(a.isStored(), 0);
     EXPECT_EQ(text(a.getName()), "MixedCase") << "the fields stay as they were";
 }
@@ -121,7 +121,7 @@ TEST_F(AttributeRecord, CreateRefusesBeforeWritingAnything) {
         const ZQRC rc = a.create(IR_DBTYPE_KVT_FAMILY, IR_SDBTYPE_KYLAR, 0, 1, c.byPass);
         EXPECT_EQ(rc, c.code) << c.what;
         EXPECT_EQ(text(rc.GetMethodName()), c.method) << c.what;
-        EXPECT_EQ(text(rc.token(1)), c.token1) << c.what;
+        EXPECT_EQ(text(rc.token(0)), c.token1) << c.what;
         EXPECT_EQ(a.isStored(), 0) << c.what;
         if (c.code == qmd::kNoOdbcType) {
             EXPECT_EQ(text(a.getODBCDataType()), "");
@@ -155,9 +155,9 @@ TEST_F(AttributeRecord, AWarehouseTargetLimitsTheColumnName) {
     prepare(a, dr, tooLong.c_str(), "INTEGER");
     ZQRC rc = a.create(IR_DBTYPE_KVT_FAMILY, IR_SDBTYPE_KYLAR, 1, 1, 0);
     EXPECT_EQ(rc, qmd::kTableNameTooLong);
-    EXPECT_EQ(text(rc.token(1)), "column");
-    EXPECT_EQ(text(rc.token(2)), tooLong);
-    EXPECT_EQ(text(rc.token(3)), std::to_string(limit));
+    EXPECT_EQ(text(rc.token(0)), "column");
+    EXPECT_EQ(text(rc.token(1)), tooLong);
+    EXPECT_EQ(text(rc.token(2)), std::to_string(limit));
     // A flat-file target has no limit of its own; an unknown sub-kind none at all.
     EXPECT_EQ(a.create(IR_DBTYPE_KVT_FAMILY, IR_SDBTYPE_FFLOCAL, 1, 1, 1), qmd::kNoOdbcType)
         << "past the length check";
@@ -191,8 +191,8 @@ TEST_F(AttributeRecord, ADuplicateIdIsReportedAsSuch) {
     EXPECT_EQ(a.isChanged(), 0);
     const ZQRC rc = a.create(IR_DBTYPE_KVT_FAMILY, IR_SDBTYPE_KYLAR, 0, 0, 0);
     EXPECT_EQ(rc, qmd::kDuplicateName);
-    EXPECT_EQ(text(rc.token(1)), "Attribute");
-    EXPECT_EQ(text(rc.token(2)), "C");
+    EXPECT_EQ(text(rc.token(0)), "Attribute");
+    EXPECT_EQ(text(rc.token(1)), "C");
     EXPECT_EQ(a.isStored(), 0);
 }
 
@@ -214,7 +214,7 @@ TEST_F(AttributeRecord, RetrieveIdLoadsTheRowAndNamesAMissingId) {
     wanted.setValue("0000009999");
     const ZQRC rc = a.retrieveId(wanted);
     EXPECT_EQ(rc, qmd::kNotFound);
-    EXPECT_EQ(text(rc.token(2)), "0000009999");
+    EXPECT_EQ(text(rc.token(1)), "0000009999");
     EXPECT_EQ(a.isStored(), 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F(AttributeRecord, ATableWithoutColumnsEndsTheListingAtOnce) {
     const ZQRC rc = a.listFirstDR(&dr);
     EXPECT_EQ(rc, qmd::kNotFound);
     EXPECT_EQ(text(rc.GetMethodName()), "Attribute::listFirstDR");
-    EXPECT_EQ(text(rc.token(2)), "BEFORE");
+    EXPECT_EQ(text(rc.token(1)), "BEFORE");
     EXPECT_EQ(a.listNext(), qmd::kNoListing);
 }
 
@@ -276,7 +276,8 @@ TEST_F(AttributeRecord, EachRowOfAListingReadsItsOwnRelatedObjects) {
 TEST_F(AttributeRecord, AStoredFlatFileColumnTakesTheWholeTableName) {
     auto files = owner("FILES", IR_DBTYPE_FLATFILE, IR_SDBTYPE_FFLOCAL);
     DataResource dr;
-    makeTable(*files, dr, "data.csv");
+    ASSERT_EQ(dr.setTableName("data.csv"), 0);  // a file's name, dot and all
+    ASSERT_EQ(files->createDataResource(&dr), 0);
     addColumn(dr, IR_DBTYPE_FLATFILE, {.name = "F", .nativeType = "VARCHAR", .precision = 5, .isText = 1,
                                        .conversion = IR_SDBTYPE_FFLOCAL});
     Attribute a;

@@ -72,7 +72,7 @@ TEST(AttributeRecordFields, AnAmpersandInANameIsReportedAndStoredAllTheSame) {
     ZQRC rc = a.setName("R&D");
     EXPECT_EQ(rc, qmd::kAmpersandInName);
     EXPECT_EQ(text(rc.GetMethodName()), "Attribute::setName");
-    EXPECT_EQ(text(rc.token(1)), "&");
+    EXPECT_EQ(text(rc.token(0)), "&");
     EXPECT_EQ(text(a.getName()), "R&D");
     rc = a.setDRName("S&.T");
     EXPECT_EQ(rc, qmd::kAmpersandInName);

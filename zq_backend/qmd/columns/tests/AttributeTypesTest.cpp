@@ -193,7 +193,7 @@ TEST(AttributeTypes, ValidateAndTheErrorRecord) {
     EXPECT_EQ(rc, qmd::kNoOdbcType);
     EXPECT_EQ(text(rc.GetMethodName()), "Attribute::getErrorMessage");
     EXPECT_EQ(text(rc.GetExecutableName()), "QMDPATTR");
-    EXPECT_EQ(text(rc.token(1)), "AMOUNT");
+    EXPECT_EQ(text(rc.token(0)), "AMOUNT");
 }
 
 }  // namespace
