@@ -96,10 +96,17 @@ void Attribute::dropCollections() {
     foreignKeyMapRel.reset();
 }
 
+// The collections start afresh, as a next row's: built anew once (the
+// map-output relation becomes single-target), emptied after that, which
+// is the same and spares their making for every row.
 void Attribute::resetForNextRow() {
     longDescription.unload();
-    dropCollections();
-    buildCollections(true);
+    if (mapOutputList->isSingleTarget() == 0) {
+        dropCollections();
+        buildCollections(true);
+        return;
+    }
+    for (RelationCollectionBase* c : collections) c->unload();
 }
 
 // --- setters ---------------------------------------------------------------------------

@@ -226,7 +226,6 @@ private:
     ZQRC addAAttributesSelect(DIRSelect& sparm, AKVT2Cols_t& AKVT2Cols);
     // The fetched row's 22 columns into the object; NULL as a new column has it.
     void populateProxy(AKVT2Cols_t& AKVT2_data);
-    void loadRecord(const rowcol::Values& buffer);
     // The common columns too, for the listings that select them themselves.
     void populateWithCommon(AKVT2Cols_t& AKVT2_data);
 

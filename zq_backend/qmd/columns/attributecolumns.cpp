@@ -1,7 +1,6 @@
 #include "attributecolumns.h"
 
 #include <array>
-#include <numeric>
 #include <variant>
 
 #include <sqlext.h>
@@ -48,33 +47,22 @@ constexpr Column kColumns[kCount] = {
     {{"colLength", Form::Integer}, &AttributeRecord::colLength},
 };
 
-constexpr std::size_t kSlots = kFirstColumn + kCount;
-
-constexpr std::array<rowcol::Spec, kSlots> kBufferSpecs = [] {
-    std::array<rowcol::Spec, kSlots> s{};
-    s[kMapSeqNo] = {"seqno", Form::Integer};
-    s[kCommonFirst] = {"rztid", Form::Text, 10};
-    s[kCommonFirst + 1] = {"updated_by", Form::Text, 128};
-    s[kCommonFirst + 2] = {"update_ts", Form::Stamp};
-    s[kCommonFirst + 3] = {"name", Form::Text, 80};
-    s[kCommonFirst + 4] = {"short_description", Form::Text, 254};
-    for (std::size_t i = 0; i < kCount; ++i) s[kFirstColumn + i] = kColumns[i].spec;
+constexpr std::array<rowcol::Spec, kCount> kSpecs = [] {
+    std::array<rowcol::Spec, kCount> s{};
+    for (std::size_t i = 0; i < kCount; ++i) s[i] = kColumns[i].spec;
     return s;
 }();
 
-std::array<int, kSlots> slotOrder() {
-    std::array<int, kSlots> order{};
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
-const std::array<int, kSlots> kAllSlots = slotOrder();
+constexpr rowcol::Spec kLeading[] = {
+    {"seqno", Form::Integer},       {"rztid", Form::Text, 10}, {"updated_by", Form::Text, 128},
+    {"update_ts", Form::Stamp},     {"name", Form::Text, 80},  {"short_description", Form::Text, 254},
+};
 
 }  // namespace
 
-std::span<const rowcol::Spec> specs() { return std::span(kBufferSpecs).subspan(kFirstColumn); }
+std::span<const rowcol::Spec> specs() { return kSpecs; }
 
-std::span<const rowcol::Spec> bufferSpecs() { return kBufferSpecs; }
+std::span<const rowcol::Spec> leadingSpecs() { return kLeading; }
 
 rowcol::Values values(const AttributeRecord& record) {
     rowcol::Values v(kCount);
@@ -87,10 +75,10 @@ rowcol::Values values(const AttributeRecord& record) {
     return v;
 }
 
-AttributeRecord record(const rowcol::Values& buffer) {
+AttributeRecord record(const rowcol::Values& values) {
     AttributeRecord r;
     for (std::size_t i = 0; i < kCount; ++i) {
-        const rowcol::Value& value = buffer[kFirstColumn + i];
+        const rowcol::Value& value = values[i];
         if (std::holds_alternative<std::monostate>(value)) continue;
         if (const Text* t = std::get_if<Text>(&kColumns[i].field))
             r.*(*t) = rowcol::text(value);
@@ -119,11 +107,10 @@ ZQSTRING listTable() { return ZQConfiguration::getPrefix() + ".attribute"; }
 
 }  // namespace attrcol
 
-ZQRC AKVT2Cols_t::addColumns(DIRSelect& select) {
-    return addTo(select, std::span(attrcol::kAllSlots).subspan(attrcol::kFirstColumn));
+ZQRC AKVT2Cols_t::addAll(DIRSelect& select) {
+    ZQRC rc = leading.addTo(select);
+    return rc == 0 ? columns.addTo(select) : rc;
 }
-
-ZQRC AKVT2Cols_t::addAll(DIRSelect& select) { return addTo(select, attrcol::kAllSlots); }
 
 ZQRC TypeInfoCols::bind(ZQOdbcCursor& cursor) {
     ZQRC rc = largeName.bind(cursor, 1);

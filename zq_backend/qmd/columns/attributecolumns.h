@@ -49,21 +49,19 @@ struct AttributeRecord {
 namespace attrcol {
 
 inline constexpr std::size_t kCount = 22;
-// Slots of the row buffer before the 22 columns: the map's sequence number,
+// The leading slots of the map-order listings: the map's sequence number,
 // then rztid, updated_by, update_ts, name, short_description.
 inline constexpr std::size_t kMapSeqNo = 0;
 inline constexpr std::size_t kCommonFirst = 1;
-inline constexpr std::size_t kFirstColumn = 6;
 
 // The 22 column specs in the row's order.
 std::span<const rowcol::Spec> specs();
-// The row buffer's specs: the six leading slots, then the 22 columns.
-std::span<const rowcol::Spec> bufferSpecs();
+// The six leading slots.
+std::span<const rowcol::Spec> leadingSpecs();
 // The record's values in the row's order.
 rowcol::Values values(const AttributeRecord& record);
-// The 22 columns of a captured row buffer, from slot kFirstColumn on, as a
-// record: NULL columns keep the defaults.
-AttributeRecord record(const rowcol::Values& buffer);
+// The captured 22 columns as a record: NULL columns keep the defaults.
+AttributeRecord record(const rowcol::Values& values);
 // The first text field of the record longer than its column, as the
 // column's name; null when every text fits.
 const char* overlongColumn(const AttributeRecord& record);
@@ -78,12 +76,15 @@ ZQSTRING listTable();
 
 }  // namespace attrcol
 
-// The row buffer of the class's selects.
-struct AKVT2Cols_t : rowcol::RowBuffer {
-    AKVT2Cols_t() : RowBuffer(attrcol::bufferSpecs()) {}
+// The row buffer of the class's selects: the 22 columns, and the leading
+// slots that only the map-order listings bind. Bound in place.
+struct AKVT2Cols_t {
+    rowcol::RowBuffer leading{attrcol::leadingSpecs()};
+    rowcol::RowBuffer columns{attrcol::specs()};
+
     // Adds the 22 columns to a select (column numbers from 6 on).
-    ZQRC addColumns(DIRSelect& select);
-    // Adds every slot, the leading six first: the map-order listings' list.
+    ZQRC addColumns(DIRSelect& select) { return columns.addTo(select); }
+    // Adds the leading slots, then the columns: the map-order listings' list.
     ZQRC addAll(DIRSelect& select);
 };
 

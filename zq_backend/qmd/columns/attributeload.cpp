@@ -13,17 +13,15 @@ ZQRC Attribute::addAAttributesSelect(DIRSelect& sparm, AKVT2Cols_t& AKVT2Cols) {
     return rc;
 }
 
-void Attribute::loadRecord(const rowcol::Values& buffer) {
-    row = attrcol::record(buffer);
+void Attribute::populateProxy(AKVT2Cols_t& AKVT2_data) {
+    row = attrcol::record(AKVT2_data.columns.capture());
     stored = 1;
     changed = 0;
     longDescription.unload();
 }
 
-void Attribute::populateProxy(AKVT2Cols_t& AKVT2_data) { loadRecord(AKVT2_data.capture()); }
-
 void Attribute::populateWithCommon(AKVT2Cols_t& AKVT2_data) {
-    const rowcol::Values v = AKVT2_data.capture();
+    const rowcol::Values v = AKVT2_data.leading.capture();
     const auto common = [&v](std::size_t i) -> const rowcol::Value& { return v[attrcol::kCommonFirst + i]; };
     // Each common column only when it is not NULL, as DIRBase::SQLFetch does.
     if (!std::holds_alternative<std::monostate>(common(0)))
@@ -33,7 +31,7 @@ void Attribute::populateWithCommon(AKVT2Cols_t& AKVT2_data) {
     name = rowcol::text(common(3), name);
     shortDescription = rowcol::text(common(4), shortDescription);
     state = Read;
-    loadRecord(v);
+    populateProxy(AKVT2_data);
 }
 
 ZQRC Attribute::retrieve(const ZQSTRING& input_IRname, const ZQSTRING& input_DRname,
