@@ -142,7 +142,7 @@ ZQRC CalenderDate::listNext() {
     constexpr const char* kMethod = "CalenderDate::listNext";
     if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kDateModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListRowBuffer, kDateModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kOpenListNoSelect, kDateModule, kMethod);
+    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kDateModule, kMethod);
     // The calendar of the previous row is read again for this one.
     calendarRel.unload();
     ZQRC rc;

@@ -7,6 +7,8 @@
 // Not thread-safe; threaded callers hold DIRBase::semaphore.
 #pragma once
 
+#include <cstdint>
+
 #include "DIRBase.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
@@ -18,6 +20,26 @@ public:
     // The state of a step, stored in the status column as "Development",
     // "Test" or "Production".
     enum statusEnum { Development = 1, Test = 2, Production = 3 };
+    // The date tokens of step SQL, by value (enumeration domain 4 holds
+    // their texts; 3, 15 and 18 have none, 2 and 16 two each).
+    enum TOKENS : std::int32_t {
+        cur_mm = 0,
+        cur_month = 1,
+        cur_dd = 2,
+        cur_yy = 4,
+        cur_yyyy = 5,
+        cur_mmyy = 6,
+        cur_qtryy = 7,
+        cur_qtr = 8,
+        cur_ddmmyy = 9,
+        cur_mmddyy = 10,
+        cur_edtn = 11,
+        cur_yyyy_mm_dd = 12,
+        cur_yyyymmdd = 13,
+        cur_yy_mm_dd = 14,
+        cur_mmddyyyy = 16,
+        cur_ddmmyyyy = 17,
+    };
 
     BusinessView();
     ~BusinessView() override;

@@ -1,0 +1,280 @@
+// Attribute: a column of a warehouse table or a field of a file (object
+// kind 6), one row of the control table prefix.ATTRIBUTE keyed by the
+// owner's source or target, the table's schema and name, and the column
+// name; its long description is "ATTRLDesc". It carries its type twice, as
+// the native type of its own database and as an ODBC type name.
+//
+//   object    Attribute.cpp: fields, collections, setters (limits in
+//             characters), getters and the related objects
+//   store     attributestore.cpp: create with its checks and type derivation
+//   load      attributeload.cpp: retrieve, retrieveId, the row loader
+//   lists     attributelists.cpp: a table's columns in sequence order, the
+//             next row of every listing, the sync_ forms
+//   map order attributemaporder.cpp: a step's input and output columns in
+//             map order, a table's columns by ODBC type or without a map
+//   types     attributetypes.cpp: ODBC type codes, literals, the column's
+//             DDL, date tokens, native types, compatibility
+//   type info attributetypeinfo.cpp: a step's mapped input columns with
+//             their source or target kind
+//
+// A listing loads each row into the object it runs on; the related objects
+// are read again for every next row. Nothing commits: the unit of work is
+// the caller's. Not thread-safe; threaded callers use the sync_ forms.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "BusinessView.h"
+#include "DIRBase.h"
+#include "DataTypeConversion.h"
+#include "RelationCollection.h"
+#include "ZQOdbcCursor.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "InformationResource.h"
+#include "attributecolumns.h"
+#include "textbinding.h"
+
+class AttributeLink;
+class DataResource;
+class KeyMap;
+class Map;
+struct TypeInfoCols;
+
+class Attribute : public DIRBase {
+public:
+    Attribute();
+    ~Attribute() override;
+    Attribute(const Attribute&) = delete;
+    Attribute& operator=(const Attribute&) = delete;
+
+    // --- setters (Attribute.cpp) ------------------------------------------------------
+    // A limited text refuses a longer value (characters) with 3110 and keeps
+    // the old one. The setters of the row's columns raise the changed mark
+    // when the value differs; setOrdinalNo, setIsEditionCol, the schema and
+    // table setters and setBusinessName do not.
+    // A name holding "&" gives 3118 and is stored all the same.
+    ZQRC setName(const ZQSTRING& parm);
+    ZQRC setBusinessName(const ZQSTRING& parm);
+    // "schema.table" split at the first "." (a flat file's stored column
+    // takes it whole as the table); "&" gives 3118, both fields set anyway.
+    ZQRC setDRName(const ZQSTRING& parm);
+    ZQRC setIRName(const ZQSTRING& input);
+    ZQRC setLargeDRSchemaName(const ZQSTRING& input);
+    ZQRC setLargeDRTableName(const ZQSTRING& input);
+    ZQRC setNativeDataType(const ZQSTRING& iNativeDT);
+    ZQRC setODBCDataType(const ZQSTRING& inputODBC);
+    ZQRC setColType(const ZQSTRING& inputColType);
+    ZQRC setElmntName(const ZQSTRING& iElmntName);
+    ZQRC setTransName(const ZQSTRING& iName);
+    ZQRC setScale(std::int32_t iscale);
+    ZQRC setPrecDigits(std::int32_t iprecDigits);
+    ZQRC setColLength(std::int32_t icolLength);
+    ZQRC setIsText(std::int32_t iIsText);
+    ZQRC setIsNull(std::int32_t iIsNull);
+    ZQRC setOffset(std::int32_t ioffset);
+    ZQRC setSegLevel(std::int32_t isegLevel);
+    ZQRC setUomType(std::int32_t iUomType);
+    ZQRC setUomValue(std::int32_t iUomValue);
+    ZQRC setSeqNo(std::int32_t iSeqNo);
+    ZQRC setOrdinalNo(std::int32_t input);
+    ZQRC setIsEditionCol(std::int32_t iEdCol);
+
+    // --- getters -----------------------------------------------------------------------
+    ZQSTRING getName() const { return row.largeName; }
+    ZQSTRING getBusinessName() const { return name; }
+    ZQSTRING getIRName() const { return row.IRName; }
+    // "schema.table", or the table alone when the schema is empty.
+    ZQSTRING getDRName() const;
+    ZQSTRING getDRSchemaName() const { return row.largeDRSchemaName; }
+    ZQSTRING getDRTableName() const { return row.largeDRTableName; }
+    ZQSTRING getNativeDataType() const { return row.nativeDataType; }
+    ZQSTRING getODBCDataType() const { return row.ODBCDataType; }
+    ZQSTRING getColType() const { return row.colType; }
+    ZQSTRING getTransName() const { return row.transName; }
+    ZQSTRING getElmntName() const { return row.elmntName; }
+    std::int32_t getScale() const { return row.scale; }
+    std::int32_t getPrecDigits() const { return row.precDigits; }
+    std::int32_t getColLength() const { return row.colLength; }
+    std::int32_t getIsText() const { return row.isText; }
+    std::int32_t getIsNull() const { return row.isNull; }
+    std::int32_t getOffset() const { return row.offset; }
+    std::int32_t getSegLevel() const { return row.segLevel; }
+    std::int32_t getUomType() const { return row.uomType; }
+    std::int32_t getUomValue() const { return row.uomValue; }
+    std::int32_t getSeqNo() const { return row.seqNo; }
+    std::int32_t getOrdinalNo() const { return row.ordinalNo; }
+    std::int32_t getIsEditionCol() const { return row.isEditionCol; }
+    // Stored by create or loaded from a row; the changed mark of the setters.
+    int isStored() const { return stored; }
+    int isChanged() const { return changed; }
+
+    // --- related objects (Attribute.cpp); null and 3104 while not stored -------------
+    RelationCollection<Map>* getMapInputList(ZQRC& rc);
+    RelationCollection<Map>* getMapOutputList(ZQRC& rc);
+    // The first related object, read afresh; null with success when none.
+    DataResource* getDataResource(ZQRC& rc);
+    Map* getMapOutput(ZQRC& rc);
+
+    // --- storing (attributestore.cpp) ----------------------------------------------------
+    // A new row for a column of a table whose source or target has that kind
+    // and sub-kind (the real sub-kind for a web-traffic one). isWarehouse
+    // turns on the target's column-name limit; isNew 0 stores it under its
+    // own id; byPassODBC 1 derives the native type from the ODBC type, 0 the
+    // other way. Names are upper-cased for kinds that ignore case.
+    ZQRC create(const dbaseType& IR_dtype, const sdbType& IR_subtype, int isWarehouse, int isNew,
+                int byPassODBC);
+
+    // --- loading (attributeload.cpp) ----------------------------------------------------
+    // The column of the owner's table "schema.table" (a flat file's name
+    // whole) by name, the owner's case rule applied; 3142 when none.
+    ZQRC retrieve(const ZQSTRING& input_IRname, const ZQSTRING& input_DRname,
+                  const ZQSTRING& input_attrname);
+    ZQRC retrieveId(DIRId& ID);
+
+    // --- listings (attributelists.cpp) ---------------------------------------------------
+    // The table's columns in seqNo order, the first loaded here; 3104 without
+    // a table, 3142 when it has none. listNext loads the next row of this
+    // listing or of listFirstDRODBC / listFirstDRNoMap; 3142 ends it.
+    ZQRC listFirstDR(DataResource* assocDR);
+    ZQRC listNext();
+    // The same under the metadata lock.
+    ZQRC sync_listFirstDR(DataResource* assocDR);
+    ZQRC sync_listNext();
+
+    // --- map order (attributemaporder.cpp) -------------------------------------------------
+    // The input columns of the step's maps of type 'Attribute' (of one
+    // correlation's maps), or the output columns of all its maps (whose own
+    // seqno lies in (begSeqNo, endSeqNo]), by the map's sequence number; a
+    // map with two input columns gives two rows. 3104 without a step.
+    ZQRC listFirstInputMapSeqOrder(BusinessView* assocBV);
+    ZQRC listFirstInputMapSeqOrder(BusinessView* assocBV, DIRId correlationId);
+    ZQRC listFirstOutputMapSeqOrder(BusinessView* assocBV);
+    ZQRC listFirstOutputMapSeqOrder(BusinessView* assocBV, std::uint32_t begSeqNo,
+                                    std::uint32_t endSeqNo);
+    ZQRC listNextMapSeqOrder();
+    // The table's columns whose ODBC type is compatible with ODBCtype, by
+    // name; the table's columns that no map of the step writes, by seqNo.
+    // Both continue with listNext.
+    ZQRC listFirstDRODBC(DataResource* assocDR, const ZQSTRING& ODBCtype);
+    ZQRC listFirstDRNoMap(DataResource* assocDR, BusinessView* assocBV);
+
+    // --- types (attributetypes.cpp) -----------------------------------------------------
+    // The ODBC SQL type code of an ODBC type name (CHAR, VARCHAR and LONG
+    // VARCHAR are binary unless isTextValue is 1); 0 for an unknown name.
+    static long convertToSQLSym(const ZQSTRING& ODBCDataType, int isTextValue);
+    // The name of a code and its text flag; empty (flag untouched) for an
+    // unknown code.
+    static ZQSTRING convertFromSQLSym(long SQLSYMType, int& isTextValue);
+    // 0 for every name.
+    static long convertToCSym(const ZQSTRING& ODBCSQLSymType);
+    // The default literal of a type; empty for types without one.
+    static ZQSTRING getLiteralValue(const ZQSTRING& ODBCDataType);
+    // The column's definition in CREATE TABLE (alterTable 0) or after ALTER
+    // TABLE ... ADD (1), for the target's own database. Empty when the
+    // column name is no name a statement can take, or when a large-object
+    // column's table or its source or target cannot be read.
+    ZQSTRING getCreateTableExpression(int alterTable);
+    // The native type for an ODBC type in the sub-kind (empty when none);
+    // the changed mark stays.
+    ZQRC setNativeDataTypeViaODBC(const ZQSTRING& ODBCDataType, const sdbType& IR_type,
+                                  long inputODBCLen, int inputODBCisText);
+    // The sub-kind's native types one by one; empty after the last.
+    ZQSTRING listFirstNativeType(sdbType nativeDataBase);
+    ZQSTRING listNextNativeType(sdbType nativeDataBase);
+    // The type of a date token's value; 3104 for a value above 18.
+    ZQRC setTypeForToken(BusinessView::TOKENS tokenType);
+    // Whether ODBCcompare may take ODBCsrc's values (ordered pairs).
+    int isCompatible(const ZQSTRING& ODBCsrc, const ZQSTRING& ODBCcompare);
+    // Checks nothing.
+    ZQRC validate(const Attribute* attr);
+    // The 3115 record for a column without an ODBC type (not raised).
+    ZQRC getErrorMessage(const ZQSTRING& colName);
+
+    // --- type information (attributetypeinfo.cpp) ---------------------------------------
+    // The input columns of the step's 'Attribute' maps in the order of their
+    // output columns' seqNo: name, source or target, "schema.table", the
+    // source or target's kind and the map's correlation name. A NULL column
+    // leaves its argument as it was. 3142 at the end.
+    ZQRC listFirstAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName,
+                                    dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
+                                    BusinessView* assocBV);
+    ZQRC listNextAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName,
+                                   dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
+                                   BusinessView* assocBV);
+
+private:
+    // Attribute.cpp
+    // afterListing: a next row's collections, whose map-output relation is
+    // single-target.
+    void buildCollections(bool afterListing);
+    void dropCollections();
+    // A next row of a listing: long description and related objects read again.
+    void resetForNextRow();
+    // The owner's source or target of the stored column; null (rc says why,
+    // success when a link is missing) when it cannot be reached.
+    InformationResource* owningResource(ZQRC& rc);
+
+    // attributestore.cpp
+    ZQRC verify_attributes();
+    ZQRC verify_name(const dbaseType& IR_type);
+    ZQRC deriveTypes(const sdbType& IR_subtype, int byPassODBC);
+
+    // attributeload.cpp
+    ZQRC addAAttributesSelect(DIRSelect& sparm, AKVT2Cols_t& AKVT2Cols);
+    // The fetched row's 22 columns into the object; NULL as a new column has it.
+    void populateProxy(AKVT2Cols_t& AKVT2_data);
+    // The common columns too, for the listings that select them themselves.
+    void populateWithCommon(AKVT2Cols_t& AKVT2_data);
+
+    // attributelists.cpp
+    // A listing's cursor, a row buffer (kept for the next one) and the select.
+    void startListing(std::unique_ptr<DIRSelect> select);
+    void closeListing();
+    // The first row of an opened listing: loaded, or the end with 3142.
+    ZQRC firstListed(const char* method, const ZQSTRING& endToken);
+    // The next row of the open listing, into the object.
+    int fetchListed(ZQRC& rc);
+    // A next call of any listing once its checks passed: the related objects
+    // start afresh, then the next row, or the end (3142 with endMethod).
+    ZQRC nextListed(const char* endMethod);
+    // The select of listFirstDR, listFirstDRODBC and listFirstDRNoMap: the
+    // table's owner, schema and name as parameters 1 to 3, extra after them.
+    ZQRC openTableListing(DataResource* assocDR, const ZQSTRING& where,
+                          std::span<WideParameter> extra, const char* method);
+
+    // attributemaporder.cpp
+    // Opens a map-order listing: the row buffer's slots selected from the
+    // column (alias) and the map, where as the condition, the ids and then
+    // the range (when given) as parameters; loads the first row.
+    ZQRC openMapOrder(const char* alias, const ZQSTRING& where, std::span<DIRId> ids,
+                      std::span<std::int32_t> range, const char* method, const ZQSTRING& endToken);
+
+    // attributetypeinfo.cpp
+    ZQRC typeInfoRow(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName, dbaseType& irdbtype,
+                     ZQSTRING& iAttrCrelName);
+    void closeTypeInfo();
+
+    AttributeRecord row;  // the stored fields
+    int stored = 0;
+    int changed = 0;
+
+    // The open listing (any of them); the end frees cursor, buffer and select.
+    std::unique_ptr<ZQOdbcCursor> listCursor;
+    std::unique_ptr<AKVT2Cols_t> listCols;
+    std::unique_ptr<DIRSelect> listSelect;
+    // The type-information listing, apart from the others.
+    std::unique_ptr<ZQOdbcCursor> typeInfoCursor;
+    std::unique_ptr<TypeInfoCols> typeInfoCols;
+    convrIterator nativeTypePosition;
+
+    std::unique_ptr<RelationCollection<Map>> mapInputList;
+    std::unique_ptr<RelationCollection<DataResource>> dataResourceRel;
+    std::unique_ptr<RelationCollection<Map>> mapOutputList;
+    std::unique_ptr<RelationCollection<AttributeLink>> attributeLink1Rel;
+    std::unique_ptr<RelationCollection<AttributeLink>> attributeLink2Rel;
+    std::unique_ptr<RelationCollection<KeyMap>> primaryKeyMapRel;
+    std::unique_ptr<RelationCollection<KeyMap>> foreignKeyMapRel;
+};
