@@ -10,7 +10,9 @@
 // synchronous = OFF, read back before the first round, so that neither
 // side waits for the disk. At the end: each operation's time on both sides,
 // DIRBase's rate as a share of raw ODBC's (the target is 0.67 or better),
-// and the statements DIRBase executes and prepares per object (raw ODBC
+// the same share of the thread's processor time (on a machine busy with
+// other work, wall-clock time also counts the waits for a processor), and
+// the statements DIRBase executes and prepares per object (raw ODBC
 // executes one per object and prepares none).
 //
 //   build/release/bench/bench_dirbase [rounds]
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -105,22 +108,32 @@ struct Statements {
     }
 };
 
-// One side's times of the three operations, and the statements of each.
+// One side's times of the three operations (wall clock and the thread's
+// processor time), and the statements of each.
 struct Totals {
     double seconds[kOperations] = {};
+    double cpuSeconds[kOperations] = {};
     Statements statements[kOperations];
 };
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Runs one operation over every object, timed, its statements counted.
 template <class Body>
 void measure(Totals& totals, Operation operation, Body body) {
     const Statements before = Statements::now();
+    const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kObjects; ++i) {
         body(i);
         commitEvery(i);
     }
     totals.seconds[operation] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.cpuSeconds[operation] += threadCpuSeconds() - cpuStart;
     totals.statements[operation] += Statements::now() - before;
 }
 
@@ -263,19 +276,20 @@ void rawRound(int round, Totals& totals) {
 
 void report(const Totals& dirBase, const Totals& raw, int rounds) {
     const double objects = static_cast<double>(kObjects) * rounds;
-    std::printf("\n%-9s %12s %12s %8s %9s %10s %9s\n", "", "DIRBase ms", "raw ms", "ratio",
-                "target", "executed", "prepared");
+    std::printf("\n%-9s %12s %12s %8s %9s %10s %10s %9s\n", "", "DIRBase ms", "raw ms", "ratio",
+                "target", "cpu ratio", "executed", "prepared");
     for (int op = 0; op < kOperations; ++op) {
         const double ratio = raw.seconds[op] / dirBase.seconds[op];
-        std::printf("%-9s %12.1f %12.1f %8.3f %9s %10.2f %9.4f\n", kOperationNames[op],
+        std::printf("%-9s %12.1f %12.1f %8.3f %9s %10.3f %10.2f %9.4f\n", kOperationNames[op],
                     1000 * dirBase.seconds[op] / rounds, 1000 * raw.seconds[op] / rounds, ratio,
-                    ratio >= kTarget ? "met" : "missed",
+                    ratio >= kTarget ? "met" : "missed", raw.cpuSeconds[op] / dirBase.cpuSeconds[op],
                     static_cast<double>(dirBase.statements[op].executed) / objects,
                     static_cast<double>(dirBase.statements[op].prepared) / objects);
     }
     std::printf("(times per round of %d objects; ratio: DIRBase's rate as a share of raw ODBC's,"
-                " target %.2f; executed and prepared: DIRBase's statements per object, raw ODBC"
-                " executes 1.00 and prepares 0 per object)\n",
+                " target %.2f; cpu ratio: the same of the thread's processor time; executed and"
+                " prepared: DIRBase's statements per object, raw ODBC executes 1.00 and prepares 0"
+                " per object)\n",
                 kObjects, kTarget);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "ZQConfiguration.h"
 #include "controlddl.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
@@ -14,7 +13,7 @@ namespace {
 const bool registered = DIRBase::registerKind<TestStep>(DIRBase::BusinessViewType) &&
                         DIRBase::registerKind<TestSite>(DIRBase::AgentSiteType);
 
-ZQSTRING table(const char* name) { return ZQConfiguration::getPrefix() + "." + name; }
+ZQSTRING table(const char* name) { return qmd::prefixedTable(name); }
 
 // Own columns of a row as bound: a small integer and a text of up to 64 bytes.
 struct TextColumn {

@@ -40,6 +40,16 @@ void StatementBindings::record(unsigned number, const Parameter& p) {
 
 void StatementBindings::record(unsigned number, const Column& c) { put(columns_, number, c); }
 
+char* StatementBindings::parameterBuffer(unsigned number, std::size_t size) {
+    for (Buffer& b : buffers_)
+        if (b.number == number) {
+            if (b.size != size) b = {number, size, std::make_unique<char[]>(size)};
+            return b.bytes.get();
+        }
+    buffers_.push_back({number, size, std::make_unique<char[]>(size)});
+    return buffers_.back().bytes.get();
+}
+
 void StatementBindings::handOver() {
     for (auto& s : parameters_) s.mine = false;
     for (auto& s : columns_) s.mine = false;

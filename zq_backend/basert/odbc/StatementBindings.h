@@ -5,10 +5,16 @@
 // types and buffers); at that cursor's first execution the bindings it did
 // not make are undone, since the buffers of the cursor before may be gone.
 // Binding calls made on the handle outside ZQOdbcCursor are not seen here.
+//
+// A parameter may also be bound to a buffer that the record owns
+// (parameterBuffer): the buffer moves with the statement, so the next user
+// copies its value in and finds the binding held, with nothing to bind.
 #pragma once
 
 #include <sql.h>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class StatementBindings {
@@ -41,6 +47,11 @@ public:
     void lose() { unknown_ = true; }
     bool unknown() const { return unknown_; }
 
+    // A buffer of size bytes for parameter number, owned here and kept at its
+    // address while this record lives (one per number; another size makes a
+    // new one).
+    char* parameterBuffer(unsigned number, std::size_t size);
+
     // The statement passes to a new user: no binding is its own yet.
     void handOver();
     // Undoes, on the first execution after handOver, the bindings that the
@@ -66,7 +77,14 @@ private:
     SQLRETURN rebindParameters(SQLHSTMT statement);
     SQLRETURN rebindColumns(SQLHSTMT statement);
 
+    struct Buffer {
+        unsigned number;
+        std::size_t size;
+        std::unique_ptr<char[]> bytes;
+    };
+
     std::vector<Slot<Parameter>> parameters_;  // by number, from 1
+    std::vector<Buffer> buffers_;
     std::vector<Slot<Column>> columns_;
     bool handedOver_ = false;  // settle has work to do
     bool unknown_ = false;

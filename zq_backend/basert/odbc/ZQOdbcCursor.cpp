@@ -195,6 +195,16 @@ ZQRC ZQOdbcCursor::bindCol(unsigned int number, int cType, void* buffer, SQLLEN 
     return bound("ZQOdbcCursor::bindCol", zqcode::kOdbcBindColumn, number, cType);
 }
 
+ZQRC ZQOdbcCursor::bindCharsCopy(unsigned int number, const char* text, SQLULEN size) {
+    if (state == None) return odbcFailure(zqcode::kOdbcNoStatement, "ZQOdbcCursor::bindParameter");
+    char* copy = bindings_.parameterBuffer(number, size + 1);
+    std::strncpy(copy, text, size);  // fills the rest with zeros
+    copy[size] = '\0';
+    // No indicator: the driver reads the buffer up to its terminator.
+    return bindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, size, 0, copy,
+                         static_cast<SQLLEN>(size), nullptr);
+}
+
 ZQRC ZQOdbcCursor::bound(const char* method, unsigned code, unsigned number, int kind) {
     if (lastReturnCode == SQL_SUCCESS) return ZQRC();
     bindings_.lose();

@@ -56,6 +56,12 @@ public:
                        SQLLEN* lengthOrIndicator);
     ZQRC bindCol(unsigned int number, int cType, void* buffer, SQLLEN bufferLength,
                  SQLLEN* lengthOrIndicator);
+    // Binds a copy of a terminated 8-bit text (at most size bytes of it) as
+    // CHAR input parameter number of that size. The copy lives in a buffer
+    // that the statement keeps with its bindings, so the text need not
+    // outlive this call, and a statement that comes back from the cache is
+    // given the new value without being bound again.
+    ZQRC bindCharsCopy(unsigned int number, const char* text, SQLULEN size);
 
     // Executes the prepared statement. An UPDATE or DELETE that touched no
     // row is no data: execute fails with 2011 (secondary code 100, SQLSTATE

@@ -84,7 +84,9 @@ public:
     ZQSTRING value() const;
 
 private:
-    SQLWCHAR buffer_[2 * Characters + 1] = {};
+    // Not cleared: value() reads only what a fetch wrote (the indicator says
+    // how much), and a row read again and again need not clear it each time.
+    SQLWCHAR buffer_[2 * Characters + 1];
     SQLLEN indicator_ = SQL_NULL_DATA;
 };
 

@@ -195,6 +195,30 @@ TEST_F(StatementCacheReuse, ABindingTheStatementHoldsAlreadyServesItsNextCursor)
     EXPECT_STREQ(other, "three");
 }
 
+// A copied text parameter lives with its statement: the text need not
+// outlive the bind, and each next cursor of the statement's text copies its
+// own value into the buffer the statement holds bound.
+TEST_F(StatementCacheReuse, ACopiedTextParameterTravelsWithItsStatement) {
+    const ZQSTRING byValue = "SELECT k FROM " + table() + " WHERE v = ?";
+    SQLHSTMT first = SQL_NULL_HSTMT;
+    for (const char* wanted : {"two", "three", "two"}) {
+        ZQOdbcCursor cursor;
+        cursor.connection = &c;
+        ASSERT_EQ(cursor.prepare(byValue), 0);
+        if (first == SQL_NULL_HSTMT) first = cursor.hstmt;
+        EXPECT_EQ(cursor.hstmt, first);
+        std::string value = wanted;
+        ASSERT_EQ(cursor.bindCharsCopy(1, value.c_str(), 20), 0);
+        value.assign(value.size(), 'x');  // the copy counts, not the caller's text
+        SQLINTEGER k = 0;
+        SQLLEN length = 0;
+        ASSERT_EQ(cursor.bindCol(1, SQL_C_SLONG, &k, 0, &length), 0);
+        ZQRC rc;
+        ASSERT_EQ(cursor.fetch(rc), 1) << wanted;
+        EXPECT_EQ(k, std::string(wanted) == "two" ? 2 : 3) << wanted;
+    }
+}
+
 TEST(StatementBindings, ABindingIsHeldOnlyAsRecordedAndNotOnceLost) {
     const SQLLEN one = 1, two = 2;
     const StatementBindings::Column c{SQL_C_CHAR, nullptr, 10, const_cast<SQLLEN*>(&one)};

@@ -279,6 +279,31 @@ TEST(TimeStamp, FromOdbcReadsTheSameStampsInEitherOrderAroundTheChangesOfClocks)
     }
 }
 
+// Every day the stamp can hold, at noon and at the last second of the day:
+// the calendar arithmetic of fromOdbc finds the stamp that the C library's
+// own conversion of the wall-clock time gives (leap days, ends of months,
+// years and centuries included).
+TEST(TimeStamp, FromOdbcReadsEveryDayOfTheCalendar) {
+    int days = 0;
+    for (TimeStamp day = at(1970, 1, 2, 12); day.get_year() < 138; day.incr_day(1), ++days) {
+        for (int hour : {12, 23}) {
+            const int minute = hour == 23 ? 59 : 0;
+            const TimeStamp expected = at(day.get_year() + 1900, day.get_month(), day.get_day(),
+                                          hour, minute, minute);
+            const TIMESTAMP_STRUCT wall{static_cast<SQLSMALLINT>(day.get_year() + 1900),
+                                        static_cast<SQLUSMALLINT>(day.get_month()),
+                                        static_cast<SQLUSMALLINT>(day.get_day()),
+                                        static_cast<SQLUSMALLINT>(hour),
+                                        static_cast<SQLUSMALLINT>(minute),
+                                        static_cast<SQLUSMALLINT>(minute), 0};
+            TimeStamp read(0);
+            read.fromOdbc(wall);
+            ASSERT_EQ(read.get_Stamp(), expected.get_Stamp()) << text(expected);
+        }
+    }
+    EXPECT_GT(days, 365 * 67);
+}
+
 TEST(TimeStamp, FromOdbcOutOfRangeKeepsTheDateAndSetsTheTime) {
     TimeStamp ts = at(2025, 4, 4, 4, 4, 4);
     TIMESTAMP_STRUCT odbc{2150, 1, 2, 13, 14, 15, 0};

@@ -48,31 +48,47 @@ long cachedOffsetAt(std::time_t t) {
     return offset;
 }
 
+// The count of the fields read as UTC, normalised as the calendar does: a
+// month outside 0-11 moves into the year, the other fields count on. This is
+// what timegm gives, by the proleptic Gregorian calendar's arithmetic and
+// without timegm's normalising passes, which cost more than the rest of a
+// fetched stamp's conversion together.
+std::time_t utcCount(const std::tm& t) {
+    long long year = t.tm_year + 1900LL + t.tm_mon / 12;
+    int month = t.tm_mon % 12;
+    if (month < 0) {
+        month += 12;
+        --year;
+    }
+    // Years counted from March, so that the leap day ends them; 400-year eras.
+    const long long y = month < 2 ? year - 1 : year;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yearOfEra = y - era * 400;
+    const long long dayOfYear = (153 * ((month + 10) % 12) + 2) / 5 + t.tm_mday - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const long long days = era * 146097 + dayOfEra - 719468;  // 719468: 0000-03-01 to 1970-01-01
+    return static_cast<std::time_t>(days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec);
+}
+
 // The count whose local wall-clock time the fields give (normalised as the
 // calendar does), found with localtime_r alone: mktime reads the zone again
 // at every call while TZ is unset, and a fetched time stamp is converted
 // once per row. An hour that the clocks repeat gives its first occurrence;
 // an hour that they skip is read with the offset before the change, as if
 // the clocks had not been changed yet (the wall clock then shows an hour
-// later). False when the fields name no count.
-bool wallClockToTime(std::tm wall, std::time_t& out) {
+// later).
+std::time_t wallClockToTime(const std::tm& wall) {
     static const bool zoneLoaded = (tzset(), true);  // once per process
     (void)zoneLoaded;
     constexpr std::time_t kDay = 86400;
-    wall.tm_isdst = 0;
-    const std::time_t asUtc = timegm(&wall);
-    if (asUtc == static_cast<std::time_t>(-1)) return false;
+    const std::time_t asUtc = utcCount(wall);
     // Zones change their offset at most once within a day: the offsets a day
     // before and a day after are the only candidates, the larger (the earlier
     // count) first.
     const long before = cachedOffsetAt(asUtc - kDay), after = cachedOffsetAt(asUtc + kDay);
-    for (long offset : {std::max(before, after), std::min(before, after)}) {
-        if (cachedOffsetAt(asUtc - offset) != offset) continue;
-        out = asUtc - offset;
-        return true;
-    }
-    out = asUtc - before;
-    return true;
+    for (long offset : {std::max(before, after), std::min(before, after)})
+        if (cachedOffsetAt(asUtc - offset) == offset) return asUtc - offset;
+    return asUtc - before;
 }
 
 }  // namespace
@@ -236,8 +252,7 @@ void TimeStamp::fromOdbc(const TIMESTAMP_STRUCT& ts) {
     wall.tm_hour = ts.hour;
     wall.tm_min = ts.minute;
     wall.tm_sec = ts.second;
-    std::time_t t = 0;
-    if (wallClockToTime(wall, t) && representable(t)) {
+    if (const std::time_t t = wallClockToTime(wall); representable(t)) {
         store(static_cast<std::uint32_t>(t));
         return;
     }

@@ -328,10 +328,9 @@ ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
 ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& statement) {
     static const ZQSTRING byId("WHERE rztid =?");
     select.where = byId;
-    // Recording a parameter cannot fail.
-    (void)select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                         selected.getValue(), DIRId::kLength, nullptr);
     ZQRC rc = SQLSelect(select, statement);
+    // A copy of the id, in a buffer that the cached statement keeps bound.
+    if (rc == 0) rc = statement.bindCharsCopy(1, selected.getValue(), DIRId::kLength);
     if (rc != 0) rc.AddComment("From DIRBase::SQLSelectId");
     return rc;
 }

@@ -146,8 +146,8 @@ public:
     ZQRC SQLUpdate(const DIRInsert& insert, ZQOdbcCursor& statement);
     // Prepares and binds the select; the first fetch runs it.
     static ZQRC SQLSelect(DIRSelect& select, ZQOdbcCursor& statement);
-    // SQLSelect with the condition "WHERE rztid =?" and the id as parameter 1;
-    // the id must live until the fetch.
+    // SQLSelect with the condition "WHERE rztid =?" and a copy of the id as
+    // parameter 1.
     static ZQRC SQLSelectId(DIRSelect& select, DIRId& id, ZQOdbcCursor& statement);
     // 1 and the row's common columns in the object (NULL columns leave their
     // field), state Read; 0 at the end or on a failure (then in rc).

@@ -1,13 +1,19 @@
 #include "DIRSelect.h"
 
-ZQRC DIRSelect::addCol(const ZQSTRING& colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
+namespace {
+// Classes select a handful of own columns: room for them at once, not one by one.
+constexpr std::size_t kColumnsAtOnce = 8;
+}  // namespace
+
+ZQRC DIRSelect::addCol(ZQSTRING colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
                        SQLLEN* pcbValue) {
-    columns.push_back({colName, fCType, rgbValue, cbValueMax, pcbValue});
+    if (columns.empty()) columns.reserve(kColumnsAtOnce);
+    columns.push_back({std::move(colName), fCType, rgbValue, cbValueMax, pcbValue});
     return ZQRC();
 }
 
-ZQRC DIRSelect::addCol(const ZQSTRING& colName, WideColumn& text) {
-    return addCol(colName, SQL_C_WCHAR, text.data(), text.size(), text.indicator());
+ZQRC DIRSelect::addCol(ZQSTRING colName, WideColumn& text) {
+    return addCol(std::move(colName), SQL_C_WCHAR, text.data(), text.size(), text.indicator());
 }
 
 ZQRC DIRSelect::addParm(unsigned ipar, int fParamType, int fCType, int fSqlType,

@@ -9,6 +9,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <utility>
 #include <vector>
 
 #include "ZQRC.h"
@@ -50,17 +51,18 @@ struct DIRCommonRow {
 
 class DIRSelect {
 public:
-    DIRSelect(const ZQSTRING& table, const ZQSTRING& where) : table(table), where(where) {}
+    // Both texts are taken over: a class passes them as temporaries.
+    DIRSelect(ZQSTRING table, ZQSTRING where) : table(std::move(table)), where(std::move(where)) {}
     DIRSelect(const DIRSelect&) = delete;
     DIRSelect& operator=(const DIRSelect&) = delete;
 
     // Append one result column or parameter; always success.
-    ZQRC addCol(const ZQSTRING& colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
+    ZQRC addCol(ZQSTRING colName, int fCType, void* rgbValue, SQLLEN cbValueMax,
                 SQLLEN* pcbValue);
     ZQRC addParm(unsigned ipar, int fParamType, int fCType, int fSqlType, SQLULEN cbColDef,
                  int ibScale, void* rgbValue, SQLLEN cbValueMax, SQLLEN* pcbValue);
     // A text column or parameter, as UTF-16.
-    ZQRC addCol(const ZQSTRING& colName, WideColumn& text);
+    ZQRC addCol(ZQSTRING colName, WideColumn& text);
     ZQRC addParm(unsigned ipar, WideParameter& text, int sqlType, SQLULEN columnSize);
 
     ZQSTRING table;  // "prefix.table"

@@ -1,5 +1,7 @@
 #include "RowStatements.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -25,7 +27,7 @@ struct AskedShape {
     const Columns& columns;  // records with a colName
 };
 
-// A shape as kept, with its text.
+// A shape as kept, with its text; never changed once kept.
 struct Kept {
     Verb verb;
     SqlDialect::Kind dialect;
@@ -33,6 +35,8 @@ struct Kept {
     std::vector<ZQSTRING> columns;
     RowStatementText text;
 };
+
+using KeptShape = std::shared_ptr<const Kept>;
 
 const ZQSTRING& noText() {
     static const ZQSTRING empty;
@@ -69,21 +73,22 @@ bool matches(const Kept& k, const AskedShape<Columns>& s) {
 class Store {
 public:
     template <class Columns>
-    RowStatementText find(std::size_t hash, const AskedShape<Columns>& s) {
+    KeptShape find(std::size_t hash, const AskedShape<Columns>& s) {
         std::lock_guard<std::mutex> lock(mutex_);
         return findLocked(hash, s);
     }
 
-    // The text kept for the shape: this one, or one that another thread kept first.
+    // The shape kept: this one, or one that another thread kept first.
     template <class Columns>
-    RowStatementText keep(std::size_t hash, const AskedShape<Columns>& s, RowStatementText text) {
-        Kept k{s.verb, s.dialect, s.table, s.configuredPrefix, s.where, {}, std::move(text)};
-        k.columns.reserve(s.columns.size());
-        for (const auto& c : s.columns) k.columns.push_back(c.colName);
+    KeptShape keep(std::size_t hash, const AskedShape<Columns>& s, RowStatementText text) {
+        auto k = std::make_shared<Kept>(
+            Kept{s.verb, s.dialect, s.table, s.configuredPrefix, s.where, {}, std::move(text)});
+        k->columns.reserve(s.columns.size());
+        for (const auto& c : s.columns) k->columns.push_back(c.colName);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (RowStatementText first = findLocked(hash, s)) return first;
-        if (kept_.size() >= kRowStatementCapacity) kept_.clear();
-        return kept_.emplace(hash, std::move(k))->second.text;
+        if (KeptShape first = findLocked(hash, s)) return first;
+        if (kept_.size() >= kRowStatementCapacity) clearLocked();
+        return kept_.emplace(hash, std::move(k))->second;
     }
 
     std::size_t size() {
@@ -92,26 +97,70 @@ public:
     }
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);
-        kept_.clear();
+        clearLocked();
     }
+    // Moves on at every clear: the threads' recent shapes of an older
+    // generation are no longer the store's.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
 private:
     template <class Columns>
-    RowStatementText findLocked(std::size_t hash, const AskedShape<Columns>& s) const {
+    KeptShape findLocked(std::size_t hash, const AskedShape<Columns>& s) const {
         const auto [first, last] = kept_.equal_range(hash);
         for (auto i = first; i != last; ++i)
-            if (matches(i->second, s)) return i->second.text;
+            if (matches(*i->second, s)) return i->second;
         return nullptr;
+    }
+    void clearLocked() {
+        kept_.clear();
+        generation_.fetch_add(1, std::memory_order_acq_rel);
     }
 
     std::mutex mutex_;
-    std::unordered_multimap<std::size_t, Kept> kept_;
+    std::unordered_multimap<std::size_t, KeptShape> kept_;
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 // Never destroyed: a thread may still ask while the process ends.
 Store& store() {
     static Store* kept = new Store;
     return *kept;
+}
+
+// The shapes this thread was given last: a class that runs its statements
+// again and again finds its shape here by comparing it with a few, without
+// hashing it or taking the store's lock. Emptied when the store's
+// generation moved on, so that a forgotten text is never handed out again.
+class RecentShapes {
+public:
+    template <class Columns>
+    const Kept* find(const AskedShape<Columns>& s) {
+        if (generation_ != store().generation()) {
+            for (KeptShape& k : shapes_) k.reset();
+            generation_ = store().generation();
+        }
+        for (const KeptShape& k : shapes_)
+            if (k && matches(*k, s)) return k.get();
+        return nullptr;
+    }
+    // Takes its generation before the store's shape is asked for, so a
+    // clear in between empties it at the next find.
+    void add(KeptShape k, std::uint64_t generation) {
+        if (generation != generation_) return;
+        shapes_[next_++ % kShapes] = std::move(k);
+    }
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    static constexpr unsigned kShapes = 8;
+    KeptShape shapes_[kShapes];
+    unsigned next_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+RecentShapes& recentShapes() {
+    static thread_local RecentShapes recent;
+    return recent;
 }
 
 // ", name<after>" for every column, each name through the identifier check.
@@ -134,16 +183,25 @@ ZQRC rowStatement(const ZQOdbcConnect& c, Verb verb, const ZQSTRING& table, cons
     const bool bare = table.find(u'.') == ZQSTRING::npos;
     const ZQSTRING configured = bare ? ZQConfiguration::getPrefix() : ZQSTRING();
     const AskedShape<Columns> asked{verb, d.kind(), table, configured, where, columns};
+    RecentShapes& recent = recentShapes();
+    if (const Kept* k = recent.find(asked)) {
+        text = k->text;
+        return ZQRC();
+    }
+    const std::uint64_t generation = recent.generation();
     const std::size_t hash = hashOf(asked);
-    if ((text = store().find(hash, asked))) return ZQRC();
-
-    auto built = std::make_shared<RowStatement>();
-    if (ZQRC rc = checkedTable(c, table, built->table, built->prefix); rc != 0) return rc;
-    if (ZQRC rc = build(d, *built); rc != 0) return rc;
-    // Kept under the prefix the table was checked with.
-    const AskedShape<Columns> checked{verb, d.kind(), table, bare ? built->prefix : noText(),
-                                      where, columns};
-    text = store().keep(bare ? hashOf(checked) : hash, checked, std::move(built));
+    KeptShape kept = store().find(hash, asked);
+    if (!kept) {
+        auto built = std::make_shared<RowStatement>();
+        if (ZQRC rc = checkedTable(c, table, built->table, built->prefix); rc != 0) return rc;
+        if (ZQRC rc = build(d, *built); rc != 0) return rc;
+        // Kept under the prefix the table was checked with.
+        const AskedShape<Columns> checked{verb, d.kind(), table, bare ? built->prefix : noText(),
+                                          where, columns};
+        kept = store().keep(bare ? hashOf(checked) : hash, checked, std::move(built));
+    }
+    text = kept->text;
+    recent.add(std::move(kept), generation);
     return ZQRC();
 }
 

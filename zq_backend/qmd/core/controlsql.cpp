@@ -2,12 +2,30 @@
 
 #include <sqlext.h>
 
+#include <string>
+
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 
 namespace qmd {
 
 ZQOdbcConnect& controlConnection() { return ZQOdbc::getEnv()->connections[0]; }
+
+ZQSTRING prefixedTable(const char* table) {
+    struct Entry {
+        std::string table;
+        ZQSTRING prefix, qualified;
+    };
+    static constexpr unsigned kEntries = 8;
+    static thread_local Entry entries[kEntries];
+    static thread_local unsigned next = 0;
+    const ZQSTRING prefix = ZQConfiguration::getPrefix();
+    for (const Entry& e : entries)
+        if (e.table == table && e.prefix == prefix && !e.qualified.empty()) return e.qualified;
+    Entry& e = entries[next++ % kEntries];
+    e = {table, prefix, prefix + "." + table};
+    return e.qualified;
+}
 
 ZQRC controlTable(const ZQOdbcConnect& connection, const char* table, ZQSTRING& sql) {
     return connection.dialect().qualify(ZQConfiguration::getPrefix(), table, sql);

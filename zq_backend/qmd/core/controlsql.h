@@ -21,6 +21,11 @@ struct Statement : ZQOdbcCursor {
     explicit Statement(ZQOdbcConnect& c) { connection = &c; }
 };
 
+// "prefix.table" with the configured schema prefix, unchecked: the name a
+// class gives DIRSelect and DIRInsert for its table (their statements check
+// it). Kept per thread for the last few tables and prefixes asked, so that a
+// class that names its table at every call does not build the text again.
+ZQSTRING prefixedTable(const char* table);
 // "prefix.table" with the configured schema prefix, through the dialect's
 // identifier check.
 ZQRC controlTable(const ZQOdbcConnect& connection, const char* table, ZQSTRING& sql);

@@ -3,7 +3,7 @@
 #include <array>
 #include <variant>
 
-#include "ZQConfiguration.h"
+#include "controlsql.h"
 #include "enumTable.h"
 
 namespace drcol {
@@ -125,6 +125,6 @@ DRRecord record(const rowcol::Values& values) {
     return r;
 }
 
-ZQSTRING table() { return ZQConfiguration::getPrefix() + ".DataResource"; }
+ZQSTRING table() { return qmd::prefixedTable("DataResource"); }
 
 }  // namespace drcol

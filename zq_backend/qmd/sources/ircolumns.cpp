@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ZQConfiguration.h"
+#include "controlsql.h"
 
 namespace ircol {
 
@@ -59,7 +59,7 @@ constexpr Spec kSpecs[kCount] = {
 const Spec& spec(Id column) { return kSpecs[column]; }
 std::span<const Spec> specs() { return kSpecs; }
 
-ZQSTRING table() { return ZQConfiguration::getPrefix() + ".inforesource"; }
+ZQSTRING table() { return qmd::prefixedTable("inforesource"); }
 
 const std::array<Id, kCount> kSelectOrder = [] {
     std::array<Id, kCount> order{};

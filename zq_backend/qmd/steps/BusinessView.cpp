@@ -1,6 +1,5 @@
 #include "BusinessView.h"
 
-#include "ZQConfiguration.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "textbinding.h"
@@ -35,7 +34,7 @@ ZQRC BusinessView::retrieveId(DIRId& ID) {
     constexpr const char* kMethod = "BusinessView::retrieveId";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());
-    DIRSelect select(ZQConfiguration::getPrefix() + ".BusinessView", "");
+    DIRSelect select(qmd::prefixedTable("BusinessView"), "");
     WideColumn statusText(kStatusChars);
     ZQRC rc = select.addCol("status", statusText);
     if (rc == 0) rc = SQLSelectId(select, ID, cursor);

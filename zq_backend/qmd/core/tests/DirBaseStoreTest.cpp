@@ -127,6 +127,28 @@ TEST_F(DirBaseStore, SelectIdReplacesTheConditionAndNullColumnsKeepTheirField) {
     EXPECT_EQ(rc, 0);
 }
 
+// The id is copied at the call: an id changed or gone before the fetch
+// still selects the row asked for, and the statement, cached with its copy,
+// selects the next id asked for on another cursor.
+TEST_F(DirBaseStore, SelectIdNeedsTheIdOnlyDuringTheCall) {
+    storeRow("0000000081", "first");
+    storeRow("0000000082", "second");
+    for (const char* wanted : {"0000000081", "0000000082", "0000000081"}) {
+        TestStep row;
+        DIRSelect select(db.table("BusinessView"), "");
+        ZQOdbcCursor cursor;
+        cursor.connection = &db.connection();
+        {
+            DIRId id{ZQSTRING(wanted)};
+            ASSERT_EQ(DIRBase::SQLSelectId(select, id, cursor), 0);
+            id.setValue("0000000000");
+        }
+        ZQRC rc;
+        ASSERT_EQ(row.SQLFetch(select, cursor, rc), 1) << wanted;
+        EXPECT_EQ(text(row.getDIRId().toString()), wanted);
+    }
+}
+
 TEST_F(DirBaseStore, ANameOfEightyCharactersOfTwoUnitsEachFetchesWhole) {
     std::string name;
     for (int i = 0; i < 80; ++i) name += "\xf0\x9f\x98\x80";  // outside the 16-bit range

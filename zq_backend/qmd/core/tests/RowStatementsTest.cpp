@@ -100,6 +100,20 @@ TEST_F(RowStatementsTest, AFullStoreStartsAgainAndTextsHandedOutStayValid) {
     EXPECT_NE(select("S.T", "", {"a"}), first);            // built again
 }
 
+// A thread finds the shapes it asked for last without the store; a text the
+// store forgot is still never handed out again, to that thread or another.
+TEST_F(RowStatementsTest, AForgottenTextIsNeverHandedOutAgain) {
+    const auto first = select("S.T", "", {"a"});
+    EXPECT_EQ(select("S.T", "", {"a"}), first);
+    qmd::forgetRowStatements();
+    const auto again = select("S.T", "", {"a"});
+    EXPECT_NE(again, first);
+    EXPECT_EQ(qmd::rowStatementCount(), 1u);
+    qmd::RowStatementText elsewhere;
+    std::thread([&] { elsewhere = select("S.T", "", {"a"}); }).join();
+    EXPECT_EQ(elsewhere, again);
+}
+
 TEST_F(RowStatementsTest, ThreadsAskingAtOnceShareOneTextPerShape) {
     constexpr int kThreads = 8;
     std::vector<std::vector<qmd::RowStatementText>> got(kThreads);
