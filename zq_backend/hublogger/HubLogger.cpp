@@ -423,11 +423,9 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
         bytes += LogTable::textBytes(batch.back().row);
     }
     if (!hold(std::move(batch))) return;
-    if (held_.size() > 1 && storeTogether(held_)) {
-        settle(held_.size() - 1, true);
-    } else {
-        for (std::size_t i = 0; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
-    }
+    const std::size_t together = held_.size() > 1 ? storeTogether(held_) : 0;
+    if (together > 0) settle(together - 1, true);
+    for (std::size_t i = together; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
     release();
     // The rows' copies of large texts are gone now; the allocator would keep
     // their pages after a burst.
@@ -500,10 +498,10 @@ HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) 
 }
 
 // Inserts the rows, numbered on from the next number, in one unit of work
-// and counts them; false, with nothing stored or counted, when any step
-// fails.
-bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
-    if (storingGivenUp_ || controlFile_.gone()) return false;  // storeRow waits or gives up
+// and counts them; the number of rows stored: all of them, or after a
+// failed step those that are stored nevertheless (storedAfterFailure).
+std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
+    if (storingGivenUp_ || controlFile_.gone()) return 0;  // storeRow waits or gives up
     const char* point = "LogTable::beginWork";
     ZQRC rc = table_->beginWork();
     for (std::size_t i = 0; rc == 0 && i < batch.size(); ++i) {
@@ -514,12 +512,47 @@ bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     if (rc == 0) point = "pZQOdbcConnect->commit";
     const ZQRC ended = table_->endWork(rc == 0);
     if (rc == 0) rc = ended;
-    if (rc != 0) {
-        trace("----- " + std::to_string(batch.size()) + " rows undone at " + point + "; storing them one by one");
-        return false;
-    }
-    trace("----- Message Commit Done ");
-    countStored(static_cast<std::uint32_t>(batch.size()));
+    const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch.size());
+    if (rc != 0)
+        trace("----- " + std::to_string(batch.size()) + " rows failed at " + point + ", " +
+              std::to_string(stored) + " of them stored; storing the rest one by one");
+    else
+        trace("----- Message Commit Done ");
+    if (stored > 0) countStored(static_cast<std::uint32_t>(stored));
+    return stored;
+}
+
+// A commit reported failed may have stored its rows all the same: SQLite
+// reports the failure of a sync or of the checkpoint that follows a commit
+// whose rows are in its write-ahead log already, and a connection may break
+// after the server committed. Of count rows numbered from the next number,
+// how many the table holds (one logger numbers it, so the highest number
+// tells); 0 when that cannot be read, and a retry then meets its own row
+// (storedAnyway).
+std::size_t HubLogger::storedAfterFailure(std::size_t count) {
+    const char* point = nullptr;
+    std::uint32_t highest = 0;
+    if (table_->highest(highest, point) != 0 || highest < table_->next) return 0;
+    return std::min<std::size_t>(count, highest - table_->next + 1);
+}
+
+// The row in hand is stored although its commit failed: when its number is
+// taken (-803), by itself (the stored row holds the same values), stored
+// by an attempt reported failed; else when the highest number says so.
+bool HubLogger::storedAnyway(const ZQRC& rc) {
+    if (rc.GetSecondaryCode() != kSqlDuplicateKey) return storedAfterFailure(1) == 1;
+    bool same = false;
+    return table_->holds(same) == 0 && same;
+}
+
+// Another row holds the next number: numbering goes on after the highest
+// stored one; false when that moves nothing.
+bool HubLogger::renumbered() {
+    const std::uint32_t before = table_->next;
+    const char* point = nullptr;
+    if (table_->number(point) != 0 || table_->next <= before) return false;
+    trace("----- Record number " + std::to_string(before) + " is taken; numbering on from " +
+          std::to_string(table_->next));
     return true;
 }
 
@@ -563,10 +596,12 @@ bool HubLogger::storeRow() {
         if (storingGivenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
         const ZQRC rc = commitRow(point);
-        if (rc == 0) {
+        if (rc == 0 || storedAnyway(rc)) {
+            if (rc != 0) trace("----- Message stored although " + std::string(point) + " failed");
             diskFull_.end();
             return true;
         }
+        if (rc.GetSecondaryCode() == kSqlDuplicateKey && renumbered()) continue;
         const StoreFailure failure = classify(rc);
         // A full disk is reported when it begins, not at every try.
         if (failure != StoreFailure::DiskFull || diskFull_.begin(rc.GetSQLState().toAscii())) nonFatal(point, rc);

@@ -19,6 +19,12 @@
 //     runs at most kStatementTimeoutMs), or a full disk, is retried the same
 //     way without a new connection, the full disk reported once when it
 //     begins and once when it clears (also to syslog);
+//   - a commit reported failed may have stored its rows all the same (a
+//     sync or checkpoint that failed behind them, a connection lost after
+//     the server committed): before a retry the highest number tells, and
+//     a retry whose number is taken by a row of the same values (-803) was
+//     stored before; such rows count as stored, never stored twice nor also
+//     kept in the fallback file;
 //   - a deleted or replaced SQLite control file is noticed before a commit
 //     (ControlFileWatch): the messages wait until a file is at its path
 //     again, then the logger connects to it and stores them;
@@ -131,7 +137,10 @@ private:
     void release();
     void keepInFallback(const ZQLogMessage& message);
     void reportLost();
-    bool storeTogether(const std::vector<TakenRow>& batch);
+    std::size_t storeTogether(const std::vector<TakenRow>& batch);
+    std::size_t storedAfterFailure(std::size_t count);
+    bool storedAnyway(const ZQRC& rc);
+    bool renumbered();
     bool storeAlone(const TakenRow& taken);
     void reportRefusal(const ZQRC& rc);
     bool storeRow();

@@ -109,10 +109,9 @@ TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
     EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "") << log();
 }
 
-// Disabled while a fault it shows is open: in about half the runs the rows
-// that wait out the full disk are stored and also written to the fallback
-// file (refused with -803 on their own numbers when retried).
-TEST_F(DiskFull, DISABLED_MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
+// A commit can be reported failed with its rows stored (a failed sync or
+// checkpoint behind them): they are stored once and not in the fallback file.
+TEST_F(DiskFull, MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
     const std::string flag = h.folder() + "/disk-full";
     {
         ScopedEnvironment full({{"LD_PRELOAD", ZQ_ENOSPC_SHIM},
