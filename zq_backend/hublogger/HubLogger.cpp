@@ -344,12 +344,13 @@ std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
 
 void HubLogger::receiveOne() {
     keepLogStreamWithinLimit();
-    refusals_.flush(false);
     auto message = newMessage();
     trace("");
     trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");
     ZQRC rc;
     do {
+        // A peer's summary is written once its minute has passed, also while nothing arrives.
+        refusals_.flush(false);
         rc = queue_->Receive(*message, kReceiveSliceMs);
     } while (rc == zqcode::kQueueTimeout && !stopping_);
     if (rc == zqcode::kQueueTimeout) return;
@@ -512,7 +513,7 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     if (rc == 0) point = "pZQOdbcConnect->commit";
     const ZQRC ended = table_->endWork(rc == 0);
     if (rc == 0) rc = ended;
-    const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch.size());
+    const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch);
     if (rc != 0)
         trace("----- " + std::to_string(batch.size()) + " rows failed at " + point + ", " +
               std::to_string(stored) + " of them stored; storing the rest one by one");
@@ -522,25 +523,25 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     return stored;
 }
 
-// A commit reported failed may have stored its rows all the same: SQLite
+// A store reported failed may have stored its rows all the same: SQLite
 // reports the failure of a sync or of the checkpoint that follows a commit
 // whose rows are in its write-ahead log already, and a connection may break
-// after the server committed. Of count rows numbered from the next number,
-// how many the table holds (one logger numbers it, so the highest number
-// tells); 0 when that cannot be read, and a retry then meets its own row
-// (storedAnyway).
-std::size_t HubLogger::storedAfterFailure(std::size_t count) {
-    const char* point = nullptr;
-    std::uint32_t highest = 0;
-    if (table_->highest(highest, point) != 0 || highest < table_->next) return 0;
-    return std::min<std::size_t>(count, highest - table_->next + 1);
+// after the server committed. Of the batch's rows, numbered on from the next
+// number, how many the table holds as they are, from the first on.
+std::size_t HubLogger::storedAfterFailure(const std::vector<TakenRow>& batch) {
+    std::size_t stored = 0;
+    for (; stored < batch.size(); ++stored) {
+        table_->row = batch[stored].row;
+        table_->row.MsgRecnum = table_->next + static_cast<std::uint32_t>(stored);
+        if (!rowInTable()) break;
+    }
+    return stored;
 }
 
-// The row in hand is stored although its commit failed: when its number is
-// taken (-803), by itself (the stored row holds the same values), stored
-// by an attempt reported failed; else when the highest number says so.
-bool HubLogger::storedAnyway(const ZQRC& rc) {
-    if (rc.GetSecondaryCode() != kSqlDuplicateKey) return storedAfterFailure(1) == 1;
+// Whether the table holds the row in hand under its number with the same
+// values; a table that cannot be read says no, and the row's retry then
+// finds its number taken by itself.
+bool HubLogger::rowInTable() {
     bool same = false;
     return table_->holds(same) == 0 && same;
 }
@@ -596,7 +597,7 @@ bool HubLogger::storeRow() {
         if (storingGivenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
         const ZQRC rc = commitRow(point);
-        if (rc == 0 || storedAnyway(rc)) {
+        if (rc == 0 || rowInTable()) {
             if (rc != 0) trace("----- Message stored although " + std::string(point) + " failed");
             diskFull_.end();
             return true;

@@ -21,10 +21,10 @@
 //     begins and once when it clears (also to syslog);
 //   - a commit reported failed may have stored its rows all the same (a
 //     sync or checkpoint that failed behind them, a connection lost after
-//     the server committed): before a retry the highest number tells, and
-//     a retry whose number is taken by a row of the same values (-803) was
-//     stored before; such rows count as stored, never stored twice nor also
-//     kept in the fallback file;
+//     the server committed): before a retry the logger looks whether the
+//     table holds each row under its number with the same values; such rows
+//     count as stored, never stored twice nor also kept in the fallback
+//     file. A number taken by another row numbers on from the highest;
 //   - a deleted or replaced SQLite control file is noticed before a commit
 //     (ControlFileWatch): the messages wait until a file is at its path
 //     again, then the logger connects to it and stores them;
@@ -138,8 +138,8 @@ private:
     void keepInFallback(const ZQLogMessage& message);
     void reportLost();
     std::size_t storeTogether(const std::vector<TakenRow>& batch);
-    std::size_t storedAfterFailure(std::size_t count);
-    bool storedAnyway(const ZQRC& rc);
+    std::size_t storedAfterFailure(const std::vector<TakenRow>& batch);
+    bool rowInTable();
     bool renumbered();
     bool storeAlone(const TakenRow& taken);
     void reportRefusal(const ZQRC& rc);

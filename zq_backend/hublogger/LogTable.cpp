@@ -153,21 +153,14 @@ ZQRC LogTable::queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& foun
 }
 
 ZQRC LogTable::number(const char*& errorPoint) {
-    std::uint32_t stored = 0;
-    ZQRC rc = highest(stored, errorPoint);
-    if (rc == 0) next = stored + 1;
-    return rc;
-}
-
-ZQRC LogTable::highest(std::uint32_t& number, const char*& errorPoint) {
     ZQSTRING sql;
     errorPoint = "pZQOdbcCursorMAX->prepare::init";
     if (ZQRC rc = BuildMaxRecnumStatement(connection_.dialect(), qualifier_, sql); rc != 0) return rc;
+    std::uint32_t highest = 0;
     bool found = false;
-    std::uint32_t answer = 0;
-    if (ZQRC rc = queryNumber(sql, answer, found); rc != 0) return rc;
+    if (ZQRC rc = queryNumber(sql, highest, found); rc != 0) return rc;
     // An empty table answers NULL: numbering starts at 1.
-    number = found ? answer : 0;
+    next = found ? highest + 1 : 1;
     return ZQRC();
 }
 

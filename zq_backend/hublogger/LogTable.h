@@ -61,8 +61,6 @@ public:
     // Sets the next record number from the highest stored one (1 for an
     // empty table). A failure names its step in errorPoint.
     ZQRC number(const char*& errorPoint);
-    // The highest stored record number, 0 for an empty table; next stays.
-    ZQRC highest(std::uint32_t& number, const char*& errorPoint);
     // Prepares the insert on the insert cursor.
     ZQRC prepareInsert();
     // Binds the 42 parameters of the insert to the row: texts cut to their

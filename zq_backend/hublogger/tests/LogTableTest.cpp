@@ -126,11 +126,6 @@ TEST_F(LogTableTest, HoldsTellsWhetherTheRowUnderItsNumberIsThisRow) {
     r.CLRowCount = 7;
     store();
     const LogRow stored = r;
-    std::uint32_t highest = 0;
-    const char* point = nullptr;
-    ASSERT_EQ(table->highest(highest, point), 0) << point;
-    EXPECT_EQ(highest, 1u);
-    EXPECT_EQ(table->next, 1u) << "highest leaves the next number alone";
 
     bool same = false;
     ASSERT_EQ(table->holds(same), 0);
