@@ -222,6 +222,11 @@ TEST_F(StopWhileHungServer, TheStopEndsInTimeAndEveryMessageIsStoredOrInTheFallb
     ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
     const pid_t server = loggerServerProcess();
     ASSERT_GT(server, 0);
+    // A server process of this test's database, and not the test's own.
+    ASSERT_EQ(zqtest::queryNumber(h.connection, "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " +
+                                                    ZQSTRING::number(server) +
+                                                    " AND datname = current_database() AND pid <> pg_backend_pid()"),
+              1);
     const StoppedProcess frozen(server);
     if (!frozen.stopped()) GTEST_SKIP() << "the server process cannot be stopped from here (not root?)";
 
@@ -234,6 +239,7 @@ TEST_F(StopWhileHungServer, TheStopEndsInTimeAndEveryMessageIsStoredOrInTheFallb
     EXPECT_EQ(h.stopService(status), 0) << "the stop ends within its bound";
     EXPECT_EQ(status, 0) << h.logFile("HUBLOGGER.LOG");
     const std::string fallback = h.logFile("HUBLOGGERC.LOG");
+    EXPECT_NE(fallback, "") << "the server answered: nothing was held";
     std::vector<std::string> stored;
     for (const auto& row : h.rows("MsgBVName")) stored.push_back(row[0]);
     for (int i = 0; i < kMessages; ++i) {
