@@ -514,11 +514,13 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     const ZQRC ended = table_->endWork(rc == 0);
     if (rc == 0) rc = ended;
     const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch);
-    if (rc != 0)
-        trace("----- " + std::to_string(batch.size()) + " rows failed at " + point + ", " +
-              std::to_string(stored) + " of them stored; storing the rest one by one");
-    else
+    if (rc == 0)
         trace("----- Message Commit Done ");
+    else if (stored == 0)
+        trace("----- " + std::to_string(batch.size()) + " rows undone at " + point + "; storing them one by one");
+    else
+        trace("----- " + std::to_string(stored) + " of " + std::to_string(batch.size()) +
+              " rows stored although " + point + " failed");
     if (stored > 0) countStored(static_cast<std::uint32_t>(stored));
     return stored;
 }
@@ -544,17 +546,6 @@ std::size_t HubLogger::storedAfterFailure(const std::vector<TakenRow>& batch) {
 bool HubLogger::rowInTable() {
     bool same = false;
     return table_->holds(same) == 0 && same;
-}
-
-// Another row holds the next number: numbering goes on after the highest
-// stored one; false when that moves nothing.
-bool HubLogger::renumbered() {
-    const std::uint32_t before = table_->next;
-    const char* point = nullptr;
-    if (table_->number(point) != 0 || table_->next <= before) return false;
-    trace("----- Record number " + std::to_string(before) + " is taken; numbering on from " +
-          std::to_string(table_->next));
-    return true;
 }
 
 // Stores one row in a unit of work of its own, as it would have been had it
@@ -602,7 +593,6 @@ bool HubLogger::storeRow() {
             diskFull_.end();
             return true;
         }
-        if (rc.GetSecondaryCode() == kSqlDuplicateKey && renumbered()) continue;
         const StoreFailure failure = classify(rc);
         // A full disk is reported when it begins, not at every try.
         if (failure != StoreFailure::DiskFull || diskFull_.begin(rc.GetSQLState().toAscii())) nonFatal(point, rc);
