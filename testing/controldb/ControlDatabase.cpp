@@ -113,10 +113,14 @@ ControlDatabase::ControlDatabase() : backend_(testBackend()) {
     dataSource_ = ZQSTRING(name);
     if (backend_ == Backend::SQLite) {
         file_ = odbcFolder() + "/" + name + ".db";
-        // The main database is in memory; the control file is attached under the prefix.
+        // The main database is in memory; the control file is attached under
+        // the prefix. The driver waits for a lock as long as Timeout says
+        // (milliseconds; it ignores the query time-out and busy_timeout): as
+        // long as a statement may run on PostgreSQL.
         addDataSource(name, {{"Driver", kSqliteDriver},
                              {"Database", ":memory:"},
-                             {"ControlFile", file_}});
+                             {"ControlFile", file_},
+                             {"Timeout", "10000"}});
         prefix_ = "RZT";
         // The driver ignores the log-on, but the tests pass one as on every
         // back end, so that checks that a password is never written or shown

@@ -344,12 +344,13 @@ std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
 
 void HubLogger::receiveOne() {
     keepLogStreamWithinLimit();
-    refusals_.flush(false);
     auto message = newMessage();
     trace("");
     trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");
     ZQRC rc;
     do {
+        // A peer's summary is written once its minute has passed, also while nothing arrives.
+        refusals_.flush(false);
         rc = queue_->Receive(*message, kReceiveSliceMs);
     } while (rc == zqcode::kQueueTimeout && !stopping_);
     if (rc == zqcode::kQueueTimeout) return;
@@ -423,11 +424,9 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
         bytes += LogTable::textBytes(batch.back().row);
     }
     if (!hold(std::move(batch))) return;
-    if (held_.size() > 1 && storeTogether(held_)) {
-        settle(held_.size() - 1, true);
-    } else {
-        for (std::size_t i = 0; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
-    }
+    const std::size_t together = held_.size() > 1 ? storeTogether(held_) : 0;
+    if (together > 0) settle(together - 1, true);
+    for (std::size_t i = together; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
     release();
     // The rows' copies of large texts are gone now; the allocator would keep
     // their pages after a burst.
@@ -500,10 +499,10 @@ HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) 
 }
 
 // Inserts the rows, numbered on from the next number, in one unit of work
-// and counts them; false, with nothing stored or counted, when any step
-// fails.
-bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
-    if (storingGivenUp_ || controlFile_.gone()) return false;  // storeRow waits or gives up
+// and counts them; the number of rows stored: all of them, or after a
+// failed step those that are stored nevertheless (storedAfterFailure).
+std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
+    if (storingGivenUp_ || controlFile_.gone()) return 0;  // storeRow waits or gives up
     const char* point = "LogTable::beginWork";
     ZQRC rc = table_->beginWork();
     for (std::size_t i = 0; rc == 0 && i < batch.size(); ++i) {
@@ -514,13 +513,39 @@ bool HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     if (rc == 0) point = "pZQOdbcConnect->commit";
     const ZQRC ended = table_->endWork(rc == 0);
     if (rc == 0) rc = ended;
-    if (rc != 0) {
+    const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch);
+    if (rc == 0)
+        trace("----- Message Commit Done ");
+    else if (stored == 0)
         trace("----- " + std::to_string(batch.size()) + " rows undone at " + point + "; storing them one by one");
-        return false;
+    else
+        trace("----- " + std::to_string(stored) + " of " + std::to_string(batch.size()) +
+              " rows stored although " + point + " failed");
+    if (stored > 0) countStored(static_cast<std::uint32_t>(stored));
+    return stored;
+}
+
+// A store reported failed may have stored its rows all the same: SQLite
+// reports the failure of a sync or of the checkpoint that follows a commit
+// whose rows are in its write-ahead log already, and a connection may break
+// after the server committed. Of the batch's rows, numbered on from the next
+// number, how many the table holds as they are, from the first on.
+std::size_t HubLogger::storedAfterFailure(const std::vector<TakenRow>& batch) {
+    std::size_t stored = 0;
+    for (; stored < batch.size(); ++stored) {
+        table_->row = batch[stored].row;
+        table_->row.MsgRecnum = table_->next + static_cast<std::uint32_t>(stored);
+        if (!rowInTable()) break;
     }
-    trace("----- Message Commit Done ");
-    countStored(static_cast<std::uint32_t>(batch.size()));
-    return true;
+    return stored;
+}
+
+// Whether the table holds the row in hand under its number with the same
+// values; a table that cannot be read says no, and the row's retry then
+// finds its number taken by itself.
+bool HubLogger::rowInTable() {
+    bool same = false;
+    return table_->holds(same) == 0 && same;
 }
 
 // Stores one row in a unit of work of its own, as it would have been had it
@@ -563,7 +588,8 @@ bool HubLogger::storeRow() {
         if (storingGivenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
         const ZQRC rc = commitRow(point);
-        if (rc == 0) {
+        if (rc == 0 || rowInTable()) {
+            if (rc != 0) trace("----- Message stored although " + std::string(point) + " failed");
             diskFull_.end();
             return true;
         }

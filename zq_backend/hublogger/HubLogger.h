@@ -19,6 +19,12 @@
 //     runs at most kStatementTimeoutMs), or a full disk, is retried the same
 //     way without a new connection, the full disk reported once when it
 //     begins and once when it clears (also to syslog);
+//   - a commit reported failed may have stored its rows all the same (a
+//     sync or checkpoint that failed behind them, a connection lost after
+//     the server committed): before a retry the logger looks whether the
+//     table holds each row under its number with the same values; such rows
+//     count as stored, never stored twice nor also kept in the fallback
+//     file;
 //   - a deleted or replaced SQLite control file is noticed before a commit
 //     (ControlFileWatch): the messages wait until a file is at its path
 //     again, then the logger connects to it and stores them;
@@ -80,7 +86,8 @@ public:
     std::atomic<bool> console{false};
 
     // Every statement on the control database runs or waits at most this
-    // long.
+    // long; on SQLite the data source's Timeout bounds a lock wait (about a
+    // second more), so its entry gives this value.
     static constexpr unsigned kStatementTimeoutMs = 10000;
 
     // Stops the receive loop as described above and waits up to timeoutMs
@@ -131,7 +138,9 @@ private:
     void release();
     void keepInFallback(const ZQLogMessage& message);
     void reportLost();
-    bool storeTogether(const std::vector<TakenRow>& batch);
+    std::size_t storeTogether(const std::vector<TakenRow>& batch);
+    std::size_t storedAfterFailure(const std::vector<TakenRow>& batch);
+    bool rowInTable();
     bool storeAlone(const TakenRow& taken);
     void reportRefusal(const ZQRC& rc);
     bool storeRow();

@@ -113,6 +113,17 @@ ZQRC LogTable::BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qu
     return ZQRC();
 }
 
+ZQRC LogTable::BuildSameRowStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
+                                    ZQSTRING& sql) {
+    ZQSTRING name;
+    if (ZQRC rc = table(dialect, qualifier, name); rc != 0) return rc;
+    ZQSTRING conditions;
+    for (const LogColumn& c : kLogColumns)
+        conditions += (conditions.empty() ? ZQSTRING() : ZQSTRING(u" AND ")) + dialect.column(c.name) + " = ?";
+    sql = "SELECT COUNT(*) FROM " + name + " WHERE " + conditions;
+    return ZQRC();
+}
+
 std::size_t LogTable::textBytes(const LogRow& row) {
     std::size_t bytes = 0;
     for (const LogColumn& c : kLogColumns)
@@ -125,6 +136,7 @@ LogTable::LogTable(ZQOdbcConnect& connection, const ZQSTRING& qualifier)
     insert_.connection = &connection;
     highest_.connection = &connection;
     purge_.connection = &connection;
+    same_.connection = &connection;
 }
 
 ZQRC LogTable::queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& found) {
@@ -159,29 +171,32 @@ ZQRC LogTable::prepareInsert() {
     return rc;
 }
 
-ZQRC LogTable::bindText(int number, const ZQSTRING& value, int width) {
-    WideParameter& bound = bound_[static_cast<std::size_t>(number)];
+ZQRC LogTable::bindText(ZQOdbcCursor& cursor, WideParameter& bound, int number, const ZQSTRING& value,
+                        int width) {
+    const bool traced = &cursor == &insert_;
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
         // Cut to the width in bytes, on a character boundary.
         std::string cut(static_cast<std::size_t>(width) + 1, '\0');
         cut.resize(rw::utf16ToUtf8(value, cut.data(), cut.size()));
         bound = WideParameter(rw::utf8ToUtf16(cut));
-        if (traceLevel_ != 0)
+        if (traced && traceLevel_ != 0)
             traceWrite("      Truncated CHAR col# " + std::to_string(number) + " = " +
                        std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));
     } else {
         bound = WideParameter(value);
-        if (traceLevel_ > 2)
+        if (traced && traceLevel_ > 2)
             traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
                        std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
     const unsigned parameter = static_cast<unsigned>(number);
-    if (width > 0) return bound.bind(insert_, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
-    return bound.bind(insert_, parameter, SQL_LONGVARCHAR);
+    if (width > 0) return bound.bind(cursor, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
+    return bound.bind(cursor, parameter, SQL_LONGVARCHAR);
 }
 
-ZQRC LogTable::BindLogAttrs() {
+ZQRC LogTable::BindLogAttrs() { return bindRow(insert_, bound_); }
+
+ZQRC LogTable::bindRow(ZQOdbcCursor& cursor, std::array<WideParameter, kColumns + 1>& bound) {
     for (int i = 0; i < kColumns; ++i) {
         const LogColumn& c = kLogColumns[i];
         const unsigned number = static_cast<unsigned>(i + 1);
@@ -189,14 +204,14 @@ ZQRC LogTable::BindLogAttrs() {
             [&](auto member) -> ZQRC {
                 using Value = std::remove_reference_t<decltype(row.*member)>;
                 if constexpr (std::is_same_v<Value, ZQSTRING>) {
-                    return bindText(i + 1, row.*member, c.width);
+                    return bindText(cursor, bound[number], i + 1, row.*member, c.width);
                 } else if constexpr (std::is_same_v<Value, TIMESTAMP_STRUCT>) {
-                    return insert_.bindParameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
-                                                 SQL_TYPE_TIMESTAMP, 19, 0, &(row.*member), 0, nullptr);
+                    return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                                SQL_TYPE_TIMESTAMP, 19, 0, &(row.*member), 0, nullptr);
                 } else {
                     constexpr int cType = std::is_same_v<Value, std::uint32_t> ? SQL_C_ULONG : SQL_C_SLONG;
-                    return insert_.bindParameter(number, SQL_PARAM_INPUT, cType, SQL_INTEGER, 0, 0,
-                                                 &(row.*member), 0, nullptr);
+                    return cursor.bindParameter(number, SQL_PARAM_INPUT, cType, SQL_INTEGER, 0, 0,
+                                                &(row.*member), 0, nullptr);
                 }
             },
             c.field);
@@ -206,6 +221,20 @@ ZQRC LogTable::BindLogAttrs() {
 }
 
 ZQRC LogTable::executeInsert() { return insert_.execute(); }
+
+ZQRC LogTable::holds(bool& same) {
+    same = false;
+    ZQSTRING sql;
+    ZQRC rc = BuildSameRowStatement(connection_.dialect(), qualifier_, sql);
+    if (rc == 0) rc = same_.prepare(sql);
+    if (rc == 0) rc = bindRow(same_, sameBound_);
+    SQLUINTEGER count = 0;
+    SQLLEN indicator = SQL_NULL_DATA;
+    if (rc == 0) rc = same_.bindCol(1, SQL_C_ULONG, &count, 0, &indicator);
+    if (rc == 0 && same_.fetch(rc) == 1) same = count == 1;
+    const ZQRC freed = same_.free();
+    return rc != 0 ? rc : freed;
+}
 
 ZQRC LogTable::commit() { return connection_.commit(); }
 
@@ -279,4 +308,5 @@ void LogTable::freeStatements() {
     (void)insert_.free();
     (void)highest_.free();
     (void)purge_.free();
+    (void)same_.free();
 }

@@ -41,6 +41,10 @@ public:
     // next - limit is above 0; else empty.
     static ZQRC BuildPurgeStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
                                     std::uint32_t next, std::uint32_t limit, ZQSTRING& sql);
+    // "SELECT COUNT(*) FROM q.LogMsgs WHERE MsgRecnum = ? AND MsgType = ?
+    // AND ..." over the 42 columns, with the insert's parameters.
+    static ZQRC BuildSameRowStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
+                                      ZQSTRING& sql);
 
     // The bytes the row's texts take in memory: what a row held in hand
     // costs beyond its fixed size.
@@ -64,6 +68,9 @@ public:
     // first failing bind.
     ZQRC BindLogAttrs();
     ZQRC executeInsert();
+    // Whether the row numbered row.MsgRecnum holds what inserting row would
+    // have stored (texts cut as BindLogAttrs cuts them).
+    ZQRC holds(bool& same);
     ZQRC commit();
     // A unit of work for several inserts, whatever the connection's commit
     // mode: beginWork switches automatic commit off; endWork commits (keep)
@@ -89,7 +96,11 @@ public:
     std::uint32_t next = 0;
 
 private:
-    ZQRC bindText(int number, const ZQSTRING& value, int width);
+    // Binds the row to the 42 parameters of the cursor's statement, in the
+    // insert's order; traced lines only for the insert.
+    ZQRC bindRow(ZQOdbcCursor& cursor, std::array<WideParameter, kColumns + 1>& bound);
+    ZQRC bindText(ZQOdbcCursor& cursor, WideParameter& bound, int number, const ZQSTRING& value,
+                  int width);
     // The one number a query on the table answers; found is false for NULL.
     ZQRC queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& found);
 
@@ -99,9 +110,11 @@ private:
     ZQOdbcCursor insert_;
     ZQOdbcCursor highest_;
     ZQOdbcCursor purge_;
+    ZQOdbcCursor same_;
     // beginWork switched automatic commit off, and endWork switches it on.
     bool automaticCommit_ = false;
     // The bound form of each text column, in place from BindLogAttrs until
     // the insert has run.
     std::array<WideParameter, kColumns + 1> bound_;
+    std::array<WideParameter, kColumns + 1> sameBound_;
 };

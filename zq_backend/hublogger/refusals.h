@@ -2,7 +2,7 @@
 // that is no message), so that a peer cannot fill the disk with reports: of
 // each peer's refusals within a minute only the first is reported in full;
 // the rest are counted and written as one summary line once the minute has
-// passed (at that peer's next refusal, at the next message, or at the stop).
+// passed (the logger looks while it waits for messages, and at the stop).
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "SqliteDialect.h"
 
+#include <algorithm>
+
 #include "sqlerrors.h"
 #include "zqcodes.h"
 
@@ -26,6 +28,10 @@ ZQSTRING SqliteDialect::columnDefinition(const SqlColumn& c) const {
 
 ZQSTRING SqliteDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) const {
     return "INSTR(" + haystack + ", " + needle + ")";
+}
+
+ZQSTRING SqliteDialect::statementTimeout(unsigned ms) const {
+    return "PRAGMA busy_timeout = " + ZQSTRING::number(std::min(ms, kLockTryMs));
 }
 
 std::vector<ZQSTRING> SqliteDialect::sessionStatements() const {

@@ -76,9 +76,10 @@ public:
     // Bounds every later statement of this connection, lock waits included,
     // to ms milliseconds: through the back end's own setting
     // (SqlDialect::statementTimeout; PostgreSQL: SQLSTATE 57014), else the
-    // ODBC query time-out (whole seconds, at least 1; HYT00), which the
-    // SQLite driver ignores: it waits for a lock as long as its data
-    // source's Timeout says (100 s unless set).
+    // ODBC query time-out (whole seconds, at least 1; HYT00). The SQLite
+    // driver ignores the latter and waits for a lock until its data
+    // source's Timeout has passed (100 s unless set; the entries we write
+    // say 10 s): there the setting only keeps each try of the wait short.
     ZQRC setStatementTimeout(unsigned ms);
 
     // Reserves numbered cursor 0 to 7 for the caller, waiting while another

@@ -2,7 +2,10 @@
 // renumbering after the last number; on the test back end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ControlDatabase.h"
 #include "ControlTables.h"
@@ -106,6 +109,50 @@ TEST_F(LogTableTest, AUnitOfWorkKeepsOrUndoesItsRowsTogether) {
         EXPECT_EQ(c.isManualCommit(), manual);
         EXPECT_EQ(rows("MsgRecNum").size(), keep ? 2u : 0u);
     }
+}
+
+// A commit reported failed may have stored its row: the logger asks the
+// table whether the row under its number is this very row, as stored (texts
+// cut to their columns, the time stamp and numbers as bound).
+TEST_F(LogTableTest, HoldsTellsWhetherTheRowUnderItsNumberIsThisRow) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    LogRow& r = table->row;
+    r.MsgType = "Error";
+    r.MsgHostName = std::string(40, 'h');  // cut to 32 bytes when stored
+    r.ErrorSQLState = "a\xc3\xa4\xc3\xa4\xc3\xa4";
+    r.BuildMsg = std::string(10240, 'b');
+    r.ErrorRC1 = -30082;
+    r.CLRowCount = 7;
+    store();
+    const LogRow stored = r;
+
+    bool same = false;
+    ASSERT_EQ(table->holds(same), 0);
+    EXPECT_TRUE(same);
+    // One value off, in a column of each kind, or another number: another row.
+    const std::vector<std::pair<const char*, void (*)(LogRow&)>> changes = {
+        {"number", [](LogRow& row) { row.MsgRecnum = 2; }},
+        {"short text", [](LogRow& row) { row.MsgType = "Event"; }},
+        {"text past its width", [](LogRow& row) { row.MsgHostName = std::string(31, 'h') + "x"; }},
+        {"long text", [](LogRow& row) { row.BuildMsg += u"b"; }},
+        {"empty text", [](LogRow& row) { row.EventMsg = "e"; }},
+        {"signed number", [](LogRow& row) { row.ErrorRC1 = 30082; }},
+        {"count", [](LogRow& row) { row.CLRowCount = 0; }},
+        {"time stamp", [](LogRow& row) { ++row.MsgTimeStamp.year; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        r = stored;
+        change(r);
+        ASSERT_EQ(table->holds(same), 0);
+        EXPECT_FALSE(same);
+    }
+    // The texts past their width differ only beyond the cut: the same row.
+    r = stored;
+    r.MsgHostName = std::string(32, 'h') + "other";
+    ASSERT_EQ(table->holds(same), 0);
+    EXPECT_TRUE(same);
 }
 
 TEST_F(LogTableTest, StartPurgeKeepsTheNewestLimitNumbers) {

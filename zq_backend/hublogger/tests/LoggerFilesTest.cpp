@@ -21,6 +21,7 @@
 #include "ControlDatabase.h"
 #include "LoggerHarness.h"
 #include "filledmessages.h"
+#include "refusals.h"
 
 namespace {
 
@@ -136,6 +137,22 @@ TEST_F(LogGrowth, RefusalsOfAPeerAreReportedOnceAndSummarised) {
     const std::string text = readFile(log("HUBLOGGER.LOG"));
     EXPECT_EQ(occurrences(text, "Error point: pZQMessageQ->Receive"), 1u) << text;
     EXPECT_NE(text.find("refused 29 more message(s) from 127.0.0.1"), std::string::npos) << text;
+}
+
+// The summary does not wait for the peer's next refusal, another message or
+// the stop: it is written once the minute has passed.
+TEST_F(LogGrowth, TheSummaryIsWrittenWhenTheMinuteHasPassedWhileNothingArrives) {
+    ASSERT_EQ(h.startService(), 0);
+    const std::string junk = std::string("\0\0\0\x10", 4) + std::string(16, 'z');
+    for (int i = 0; i < 3; ++i) sendRaw(h.port, junk);
+    const auto summarised = [&] {
+        return readFile(log("HUBLOGGER.LOG")).find("refused 2 more message(s) from 127.0.0.1") != std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + RefusalSummary::kWindow + std::chrono::seconds(30);
+    while (!summarised() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(summarised()) << readFile(log("HUBLOGGER.LOG"));
+    stop();
 }
 
 TEST_F(LogGrowth, LogAndEventLogStayWithinTheLimitWithOneOlderFile) {

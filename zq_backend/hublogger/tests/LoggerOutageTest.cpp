@@ -1,11 +1,15 @@
 // hublogger as a real process while it cannot store rows for a while: its
-// SQLite control file deleted under it, or the control file's disk full (an
-// LD_PRELOAD shim, enospcshim.c, fails the writes). Nothing sent meanwhile is
-// lost; the outage is reported once when it begins and once when it ends.
+// SQLite control file deleted under it, the control file's disk full (an
+// LD_PRELOAD shim, enospcshim.c, fails the writes), the log table locked, or
+// the PostgreSQL server process of its connection stopped. Nothing sent
+// meanwhile is lost; an outage is reported once when it begins and once when
+// it ends.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "ControlFileWatch.h"
 #include "LoggerHarness.h"
 #include "filledmessages.h"
+#include "queries.h"
 
 namespace {
 
@@ -109,10 +114,9 @@ TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
     EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "") << log();
 }
 
-// Disabled while a fault it shows is open: in about half the runs the rows
-// that wait out the full disk are stored and also written to the fallback
-// file (refused with -803 on their own numbers when retried).
-TEST_F(DiskFull, DISABLED_MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
+// A commit can be reported failed with its rows stored (a failed sync or
+// checkpoint behind them): they are stored once and not in the fallback file.
+TEST_F(DiskFull, MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
     const std::string flag = h.folder() + "/disk-full";
     {
         ScopedEnvironment full({{"LD_PRELOAD", ZQ_ENOSPC_SHIM},
@@ -142,6 +146,107 @@ TEST_F(DiskFull, DISABLED_MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedO
         << text;
     EXPECT_EQ(occurrences(text, "database or disk is full"), 1u) << text;  // the error, once
     EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "") << text;
+}
+
+// The log table held by another connection, on either back end.
+class LockedLogTable : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(h.prepare()); }
+    LoggerHarness h;
+};
+
+// The store waits for a lock at most as long as a statement may run (10 s),
+// then fails and is tried again: a lock held for long neither holds the
+// store for the driver's 100 s nor loses the message.
+TEST_F(LockedLogTable, AStoreWaitsOutTheStatementTimeOutAndIsTriedAgain) {
+    ASSERT_EQ(h.startService(), 0);
+    ASSERT_TRUE(h.lockLogTable());
+    ZQLogMessage m = zqtest::jobMessage("locked");
+    ASSERT_EQ(h.send(m), 0);
+    const auto log = [this] { return h.logFile("HUBLOGGER.LOG"); };
+    EXPECT_TRUE(eventually([&] { return log().find("* Error point: pZQOdbcCursorInsert->execute") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(h.unlockLogTable());
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    int status = -1;
+    ASSERT_EQ(h.stopService(status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(h.rows("MsgRecNum, MsgBVName"), (Rows{{"1", "locked"}}));
+    EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "");
+}
+
+// The PostgreSQL server process of the logger's connection, stopped
+// (SIGSTOP) while it lives and let go on (SIGCONT) when it goes, whatever
+// the test did meanwhile.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(pid_t pid) : pid_(pid), stopped_(pid > 0 && kill(pid, SIGSTOP) == 0) {}
+    ~StoppedProcess() {
+        if (stopped_) kill(pid_, SIGCONT);
+    }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    bool stopped() const { return stopped_; }
+
+private:
+    pid_t pid_;
+    bool stopped_;
+};
+
+// A stop while the server answers nothing at all, not even the statement
+// time-out (its process is stopped): the stop ends within its bound and
+// every message is stored or in the fallback file.
+class StopWhileHungServer : public testing::Test {
+protected:
+    void SetUp() override {
+        if (h.db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "a server process exists on PostgreSQL only";
+        ASSERT_TRUE(h.prepare());
+    }
+    // The server process that serves the logger: the holder of the logger's
+    // claim on its table, an advisory lock on the hash of the table's name.
+    pid_t loggerServerProcess() {
+        ZQSTRING table;
+        if (h.connection.dialect().qualify(h.db.prefix(), "LogMsgs", table) != 0) return -1;
+        const ZQSTRING key = "hashtext('" + h.connection.dialect().folded(table) + "')::bigint";
+        return static_cast<pid_t>(zqtest::queryNumber(
+            h.connection, "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
+                          "((classid::bigint << 32) | objid::bigint) = " + key));
+    }
+    LoggerHarness h;
+};
+
+TEST_F(StopWhileHungServer, TheStopEndsInTimeAndEveryMessageIsStoredOrInTheFallbackFile) {
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage first = zqtest::jobMessage("first");
+    ASSERT_EQ(h.send(first), 0);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    const pid_t server = loggerServerProcess();
+    ASSERT_GT(server, 0);
+    // A server process of this test's database, and not the test's own.
+    ASSERT_EQ(zqtest::queryNumber(h.connection, "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " +
+                                                    ZQSTRING::number(server) +
+                                                    " AND datname = current_database() AND pid <> pg_backend_pid()"),
+              1);
+    const StoppedProcess frozen(server);
+    if (!frozen.stopped()) GTEST_SKIP() << "the server process cannot be stopped from here (not root?)";
+
+    constexpr int kMessages = 20;
+    for (int i = 0; i < kMessages; ++i) {
+        ZQLogMessage m = zqtest::jobMessage("held " + std::to_string(i));
+        ASSERT_EQ(h.send(m), 0) << i;
+    }
+    int status = -1;
+    EXPECT_EQ(h.stopService(status), 0) << "the stop ends within its bound";
+    EXPECT_EQ(status, 0) << h.logFile("HUBLOGGER.LOG");
+    const std::string fallback = h.logFile("HUBLOGGERC.LOG");
+    EXPECT_NE(fallback, "") << "the server answered: nothing was held";
+    std::vector<std::string> stored;
+    for (const auto& row : h.rows("MsgBVName")) stored.push_back(row[0]);
+    for (int i = 0; i < kMessages; ++i) {
+        const std::string name = "held " + std::to_string(i);
+        const bool inTable = std::find(stored.begin(), stored.end(), name) != stored.end();
+        EXPECT_TRUE(inTable || fallback.find("BV Name : " + name + "\n") != std::string::npos) << name << " is lost";
+    }
 }
 
 }  // namespace

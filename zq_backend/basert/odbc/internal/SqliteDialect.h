@@ -12,6 +12,11 @@
 class SqliteDialect : public SqlDialect {
 public:
     static constexpr int kBusyTimeoutMs = 30000;
+    // The driver tries a statement whose lock wait ran out again, until its
+    // data source's Timeout has passed since the first try ran out: the lock
+    // wait of a try is this short under a statement time-out, so that the
+    // Timeout entry bounds the whole wait (give it the time-out's value).
+    static constexpr unsigned kLockTryMs = 1000;
 
     Kind kind() const override { return SQLite; }
     // SQLite matches names without regard to case: quoting keeps them as written.
@@ -24,6 +29,7 @@ public:
     std::size_t maxParameters() const override { return 32766; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
+    ZQSTRING statementTimeout(unsigned ms) const override;
 
 protected:
     // An index and a referenced table live in the schema of their table.
