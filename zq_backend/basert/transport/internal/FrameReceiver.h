@@ -12,7 +12,8 @@
 //     without reading and without its deadline running, and nothing new is
 //     accepted, so the system's buffers and backlog push back on senders.
 // Frames are handed out in the order they complete, one per next(), each
-// failed connection as its failure.
+// failed connection as its failure. Finished connections are closed by a
+// thread of their own (SocketCloser); close() waits until they are.
 #pragma once
 
 #include <netinet/in.h>
@@ -26,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SocketCloser.h"
 #include "ZQRC.h"
 #include "transportsettings.h"
 
@@ -105,4 +107,6 @@ private:
     // Connections whose frame waits for room in the budget, oldest first.
     std::deque<int> waiting_;
     std::deque<Outcome> ready_;
+    // Closes finished connections off this thread.
+    SocketCloser closer_;
 };
