@@ -170,8 +170,9 @@ ZQRC LogTable::readyInsert(std::size_t shape) {
     return rc;
 }
 
-ZQRC LogTable::bindText(ZQOdbcCursor& cursor, unsigned number, const ZQSTRING& value, int width) {
-    WideParameter& bound = bound_[number];
+// The trace lines name the column's number, the same in every row of an insert.
+ZQRC LogTable::bindText(ZQOdbcCursor& cursor, unsigned parameter, int number, const ZQSTRING& value, int width) {
+    WideParameter& bound = bound_[parameter];
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
         // Cut to the width in bytes, on a character boundary.
@@ -187,8 +188,8 @@ ZQRC LogTable::bindText(ZQOdbcCursor& cursor, unsigned number, const ZQSTRING& v
             traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
                        std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
-    if (width > 0) return bound.bind(cursor, number, SQL_CHAR, static_cast<SQLULEN>(width));
-    return bound.bind(cursor, number, SQL_LONGVARCHAR);
+    if (width > 0) return bound.bind(cursor, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
+    return bound.bind(cursor, parameter, SQL_LONGVARCHAR);
 }
 
 // The parameters are input only: the driver reads the row's values at the
@@ -202,7 +203,7 @@ ZQRC LogTable::bindRow(ZQOdbcCursor& cursor, std::size_t index, const LogRow& ro
                 using Value = std::remove_reference_t<decltype(row.*member)>;
                 void* value = const_cast<std::remove_const_t<Value>*>(&(row.*member));
                 if constexpr (std::is_same_v<Value, const ZQSTRING>) {
-                    return bindText(cursor, parameter, row.*member, c.width);
+                    return bindText(cursor, parameter, i + 1, row.*member, c.width);
                 } else if constexpr (std::is_same_v<Value, const TIMESTAMP_STRUCT>) {
                     return cursor.bindParameter(parameter, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
                                                 SQL_TYPE_TIMESTAMP, 19, 0, value, 0, nullptr);

@@ -110,7 +110,7 @@ private:
     ZQRC readyInsert(std::size_t shape);
     // Binds row as row index of the insert on cursor, its MsgRecnum to number.
     ZQRC bindRow(ZQOdbcCursor& cursor, std::size_t index, const LogRow& row, const std::uint32_t& number);
-    ZQRC bindText(ZQOdbcCursor& cursor, unsigned number, const ZQSTRING& value, int width);
+    ZQRC bindText(ZQOdbcCursor& cursor, unsigned parameter, int number, const ZQSTRING& value, int width);
     // The one number a query on the table answers; found is false for NULL.
     ZQRC queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& found);
 

@@ -157,6 +157,29 @@ TEST_F(LogTableTest, RowsInsertedTogetherKeepTheirValuesAndOrder) {
     EXPECT_EQ(rows("MsgBVName").back(), std::vector<std::string>{"alone"});
 }
 
+// Every row of an insert of several names the column of its cut text, not
+// the parameter's place in the statement.
+TEST_F(LogTableTest, TraceOfACutTextNamesItsColumnInEveryRow) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    table->setTraceLevel(1);
+    std::vector<LogRow> batch(2);
+    for (LogRow& r : batch) {
+        r.MsgType = std::string(40, 't');
+        TimeStamp().toOdbc(r.MsgTimeStamp);
+    }
+    const std::vector<const LogRow*> pointers{&batch[0], &batch[1]};
+    const char* point = nullptr;
+    testing::internal::CaptureStdout();
+    const ZQRC rc = table->insertRows(pointers, 1, point);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << point;
+    const std::string line = "      Truncated CHAR col# 2 = 40 bytes long, max length = 32\n";
+    EXPECT_EQ(out.find(line), 0u) << out;
+    EXPECT_EQ(out.find(line, line.size()), line.size()) << out;
+    EXPECT_EQ(out.size(), 2 * line.size()) << out;
+}
+
 TEST_F(LogTableTest, FailedInsertOfSeveralRowsNamesTheExecutionAndIsUndone) {
     seed(3);  // the second row's number is taken
     numberTable();
