@@ -79,7 +79,6 @@ int FrameReceiver::open() {
     event.events = EPOLLIN;
     event.data.fd = wakeEvent_;
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &event) != 0) return errno;
-    (void)closer_.start();  // without its thread, connections are closed here
     return 0;
 }
 
@@ -103,7 +102,6 @@ void FrameReceiver::close() {
     ready_.clear();
     while (!connections_.empty()) finish(connections_.begin()->second);
     waiting_.clear();
-    closer_.flush();
     listening_ = false;
     closed_ = true;
 }
@@ -401,14 +399,19 @@ void FrameReceiver::fail(Connection& c, int code, int error) {
     finish(c);
 }
 
-// Forgets the connection and has it closed; a reservation it holds goes back.
+// Closes the connection and forgets it; a reservation it holds goes back.
 void FrameReceiver::finish(Connection& c) {
     const int fd = c.fd;
     if (c.reserved && budget_) budget_->release(c.announced);
     if (c.waiting) waiting_.erase(std::find(waiting_.begin(), waiting_.end(), fd));
     if (const auto peer = perPeer_.find(c.peer); peer != perPeer_.end() && --peer->second == 0) perPeer_.erase(peer);
-    watch(c, false);  // open until the closer gets to it: no more events
-    closer_.close(fd);
+    if (::close(fd) != 0) {
+        const int error = winsockError(errno);
+        traceWrite("\t closesocket failed; rc = -1");
+        traceWrite("\t Method name: ZQSocket::Receive");
+        traceWrite("\t iSocketErr : " + std::to_string(error));
+        traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
+    }
     connections_.erase(fd);
 }
 

@@ -12,8 +12,7 @@
 //     without reading and without its deadline running, and nothing new is
 //     accepted, so the system's buffers and backlog push back on senders.
 // Frames are handed out in the order they complete, one per next(), each
-// failed connection as its failure. Finished connections are closed by a
-// thread of their own (SocketCloser); close() waits until they are.
+// failed connection as its failure.
 #pragma once
 
 #include <netinet/in.h>
@@ -27,7 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SocketCloser.h"
 #include "ZQRC.h"
 #include "transportsettings.h"
 
@@ -107,6 +105,4 @@ private:
     // Connections whose frame waits for room in the budget, oldest first.
     std::deque<int> waiting_;
     std::deque<Outcome> ready_;
-    // Closes finished connections off this thread.
-    SocketCloser closer_;
 };
