@@ -102,6 +102,16 @@ double directSeconds(LoggerHarness& h) {
     return seconds;
 }
 
+// Each round's rates and ratio with the machine's load, so that the spread
+// between rounds shows beside the totals.
+void reportRound(int round, double loggerSeconds, double directSeconds) {
+    double load[1] = {0};
+    if (getloadavg(load, 1) != 1) load[0] = -1;
+    std::fprintf(stderr, "round %d: logger %.0f rows/s, direct %.0f rows/s, %.2f times; load average %.2f\n",
+                 round + 1, kMessages / loggerSeconds, kMessages / directSeconds, directSeconds / loggerSeconds,
+                 load[0]);
+}
+
 void BM_LoggerBesideDirectInserts(benchmark::State& state) {
     for (auto _ : state) {
         double logger = 0;
@@ -109,8 +119,11 @@ void BM_LoggerBesideDirectInserts(benchmark::State& state) {
         for (int round = 0; round < kRounds; ++round) {
             LoggerHarness h;
             if (!h.prepare()) fail("the control database cannot be made");
-            logger += loggerSeconds(h);
-            direct += directSeconds(h);
+            const double loggerRound = loggerSeconds(h);
+            const double directRound = directSeconds(h);
+            reportRound(round, loggerRound, directRound);
+            logger += loggerRound;
+            direct += directRound;
         }
         state.counters["logger_rows_per_s"] = kRounds * kMessages / logger;
         state.counters["direct_rows_per_s"] = kRounds * kMessages / direct;

@@ -505,11 +505,7 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     if (storingGivenUp_ || controlFile_.gone()) return 0;  // storeRow waits or gives up
     const char* point = "LogTable::beginWork";
     ZQRC rc = table_->beginWork();
-    for (std::size_t i = 0; rc == 0 && i < batch.size(); ++i) {
-        table_->row = batch[i].row;
-        table_->row.MsgRecnum = table_->next + static_cast<std::uint32_t>(i);
-        rc = insertRow(point);
-    }
+    if (rc == 0) rc = insertRows(batch, point);
     if (rc == 0) point = "pZQOdbcConnect->commit";
     const ZQRC ended = table_->endWork(rc == 0);
     if (rc == 0) rc = ended;
@@ -566,6 +562,21 @@ ZQRC HubLogger::insertRow(const char*& errorPoint) {
     errorPoint = "pZQOdbcCursorInsert->execute";
     if ((rc = table_->executeInsert()) != 0) return rc;
     trace("----- Message Insert Done ");
+    return rc;
+}
+
+// Inserts the rows of the batch, numbered on from the next number, with as
+// few statements as the table needs; no commit.
+ZQRC HubLogger::insertRows(const std::vector<TakenRow>& batch, const char*& errorPoint) {
+    std::vector<const LogRow*> rows;
+    rows.reserve(batch.size());
+    for (const TakenRow& taken : batch) rows.push_back(&taken.row);
+    const ZQRC rc = table_->insertRows(rows, table_->next, errorPoint);
+    if (rc != 0) return rc;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        trace("----- Message Attributes bound ");
+        trace("----- Message Insert Done ");
+    }
     return rc;
 }
 

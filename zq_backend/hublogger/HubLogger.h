@@ -147,6 +147,7 @@ private:
     void giveUp();
     bool awaitControlFile();
     ZQRC insertRow(const char*& errorPoint);
+    ZQRC insertRows(const std::vector<TakenRow>& batch, const char*& errorPoint);
     ZQRC commitRow(const char*& errorPoint);
     void countStored(std::uint32_t rows);
     bool reconnect();

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -78,7 +79,7 @@ ZQRC table(const SqlDialect& dialect, const ZQSTRING& qualifier, ZQSTRING& name)
 }  // namespace
 
 ZQRC LogTable::BuildInsertStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
-                                    ZQSTRING& sql) {
+                                    ZQSTRING& sql, std::size_t rows) {
     ZQSTRING name;
     if (ZQRC rc = table(dialect, qualifier, name); rc != 0) return rc;
     ZQSTRING columns, markers;
@@ -90,7 +91,8 @@ ZQRC LogTable::BuildInsertStatement(const SqlDialect& dialect, const ZQSTRING& q
         columns += dialect.column(c.name);
         markers += u"?";
     }
-    sql = "INSERT INTO " + name + "(" + columns + ") VALUES (" + markers + ")";
+    sql = "INSERT INTO " + name + "(" + columns + ") VALUES ";
+    for (std::size_t row = 0; row < rows; ++row) sql += (row == 0 ? "(" : ",(") + markers + ")";
     return ZQRC();
 }
 
@@ -132,8 +134,8 @@ std::size_t LogTable::textBytes(const LogRow& row) {
 }
 
 LogTable::LogTable(ZQOdbcConnect& connection, const ZQSTRING& qualifier)
-    : connection_(connection), qualifier_(qualifier) {
-    insert_.connection = &connection;
+    : connection_(connection), qualifier_(qualifier), bound_(kRowsPerInsert * kColumns + 1), sameBound_(kColumns + 1) {
+    for (ZQOdbcCursor& insert : inserts_) insert.connection = &connection;
     highest_.connection = &connection;
     purge_.connection = &connection;
     same_.connection = &connection;
@@ -167,13 +169,25 @@ ZQRC LogTable::number(const char*& errorPoint) {
 ZQRC LogTable::prepareInsert() {
     ZQSTRING sql;
     ZQRC rc = BuildInsertStatement(connection_.dialect(), qualifier_, sql);
-    if (rc == 0) rc = insert_.prepare(sql);
+    if (rc == 0) rc = inserts_[0].prepare(sql);
     return rc;
 }
 
-ZQRC LogTable::bindText(ZQOdbcCursor& cursor, WideParameter& bound, int number, const ZQSTRING& value,
-                        int width) {
-    const bool traced = &cursor == &insert_;
+ZQRC LogTable::readyInsert(std::size_t shape) {
+    ZQOdbcCursor& cursor = inserts_[shape];
+    if (cursor.state != ZQOdbcCursor::None) return ZQRC();
+    ZQSTRING sql;
+    ZQRC rc = BuildInsertStatement(connection_.dialect(), qualifier_, sql, std::size_t{1} << shape);
+    if (rc == 0) rc = cursor.prepare(sql);
+    return rc;
+}
+
+// The trace lines name the column's number, the same in every row of an
+// insert; the comparison of a row with the table writes none.
+ZQRC LogTable::bindText(ZQOdbcCursor& cursor, std::vector<WideParameter>& bounds, unsigned parameter,
+                        int number, const ZQSTRING& value, int width) {
+    const bool traced = &cursor != &same_;
+    WideParameter& bound = bounds[parameter];
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
         // Cut to the width in bytes, on a character boundary.
@@ -189,29 +203,31 @@ ZQRC LogTable::bindText(ZQOdbcCursor& cursor, WideParameter& bound, int number, 
             traceWrite((width > 0 ? "      CHAR col# " : "      LONG VARCHAR Col# ") +
                        std::to_string(number) + " = " + std::to_string(bytes) + " bytes long ");
     }
-    const unsigned parameter = static_cast<unsigned>(number);
     if (width > 0) return bound.bind(cursor, parameter, SQL_CHAR, static_cast<SQLULEN>(width));
     return bound.bind(cursor, parameter, SQL_LONGVARCHAR);
 }
 
-ZQRC LogTable::BindLogAttrs() { return bindRow(insert_, bound_); }
-
-ZQRC LogTable::bindRow(ZQOdbcCursor& cursor, std::array<WideParameter, kColumns + 1>& bound) {
+// The parameters are input only: the driver reads the row's values at the
+// execution and never writes them, whatever the non-const pointers of ODBC say.
+ZQRC LogTable::bindRow(ZQOdbcCursor& cursor, std::vector<WideParameter>& bounds, std::size_t index,
+                       const LogRow& row, const std::uint32_t& number) {
     for (int i = 0; i < kColumns; ++i) {
         const LogColumn& c = kLogColumns[i];
-        const unsigned number = static_cast<unsigned>(i + 1);
+        const auto parameter = static_cast<unsigned>(index * kColumns + static_cast<std::size_t>(i) + 1);
         ZQRC rc = std::visit(
             [&](auto member) -> ZQRC {
                 using Value = std::remove_reference_t<decltype(row.*member)>;
-                if constexpr (std::is_same_v<Value, ZQSTRING>) {
-                    return bindText(cursor, bound[number], i + 1, row.*member, c.width);
-                } else if constexpr (std::is_same_v<Value, TIMESTAMP_STRUCT>) {
-                    return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
-                                                SQL_TYPE_TIMESTAMP, 19, 0, &(row.*member), 0, nullptr);
+                void* value = const_cast<std::remove_const_t<Value>*>(&(row.*member));
+                if constexpr (std::is_same_v<Value, const ZQSTRING>) {
+                    return bindText(cursor, bounds, parameter, i + 1, row.*member, c.width);
+                } else if constexpr (std::is_same_v<Value, const TIMESTAMP_STRUCT>) {
+                    return cursor.bindParameter(parameter, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                                SQL_TYPE_TIMESTAMP, 19, 0, value, 0, nullptr);
                 } else {
-                    constexpr int cType = std::is_same_v<Value, std::uint32_t> ? SQL_C_ULONG : SQL_C_SLONG;
-                    return cursor.bindParameter(number, SQL_PARAM_INPUT, cType, SQL_INTEGER, 0, 0,
-                                                &(row.*member), 0, nullptr);
+                    constexpr int cType = std::is_same_v<Value, const std::uint32_t> ? SQL_C_ULONG : SQL_C_SLONG;
+                    if (i == 0) value = const_cast<std::uint32_t*>(&number);
+                    return cursor.bindParameter(parameter, SQL_PARAM_INPUT, cType, SQL_INTEGER, 0, 0, value,
+                                                0, nullptr);
                 }
             },
             c.field);
@@ -220,14 +236,36 @@ ZQRC LogTable::bindRow(ZQOdbcCursor& cursor, std::array<WideParameter, kColumns 
     return ZQRC();
 }
 
-ZQRC LogTable::executeInsert() { return insert_.execute(); }
+ZQRC LogTable::BindLogAttrs() { return bindRow(inserts_[0], bound_, 0, row, row.MsgRecnum); }
+
+ZQRC LogTable::executeInsert() { return inserts_[0].execute(); }
+
+// Each statement takes the largest size that the rows left fill.
+ZQRC LogTable::insertRows(std::span<const LogRow* const> rows, std::uint32_t first, const char*& errorPoint) {
+    for (std::size_t done = 0; done < rows.size();) {
+        const std::size_t count = std::bit_floor(std::min(rows.size() - done, kRowsPerInsert));
+        const auto shape = static_cast<std::size_t>(std::countr_zero(count));
+        errorPoint = "pZQOdbcCursorInsert->prepare";
+        ZQRC rc = readyInsert(shape);
+        errorPoint = "BindLogAttrs";
+        for (std::size_t i = 0; rc == 0 && i < count; ++i) {
+            numbers_[i] = first + static_cast<std::uint32_t>(done + i);
+            rc = bindRow(inserts_[shape], bound_, i, *rows[done + i], numbers_[i]);
+        }
+        if (rc != 0) return rc;
+        errorPoint = "pZQOdbcCursorInsert->execute";
+        if ((rc = inserts_[shape].execute()) != 0) return rc;
+        done += count;
+    }
+    return ZQRC();
+}
 
 ZQRC LogTable::holds(bool& same) {
     same = false;
     ZQSTRING sql;
     ZQRC rc = BuildSameRowStatement(connection_.dialect(), qualifier_, sql);
     if (rc == 0) rc = same_.prepare(sql);
-    if (rc == 0) rc = bindRow(same_, sameBound_);
+    if (rc == 0) rc = bindRow(same_, sameBound_, 0, row, row.MsgRecnum);
     SQLUINTEGER count = 0;
     SQLLEN indicator = SQL_NULL_DATA;
     if (rc == 0) rc = same_.bindCol(1, SQL_C_ULONG, &count, 0, &indicator);
@@ -305,7 +343,7 @@ ZQRC LogTable::renumberWhenExhausted(std::uint32_t limit) {
 
 void LogTable::freeStatements() {
     // The connection is made again next: a statement that cannot be freed goes with it.
-    (void)insert_.free();
+    for (ZQOdbcCursor& insert : inserts_) (void)insert.free();
     (void)highest_.free();
     (void)purge_.free();
     (void)same_.free();

@@ -10,6 +10,11 @@
 //
 // All statements run on one connection, which the caller owns; names are
 // pasted only through the connection's dialect, values are bound.
+//
+// Rows stored together go in with multi-row inserts of 2, 4, ... up to
+// kRowsPerInsert rows: the SQLite driver compiles a statement at every
+// execution, prepared or not, so a row costs a compile only when it comes
+// alone. Each size is its own statement, prepared at its first use.
 #pragma once
 
 #include <sql.h>
@@ -17,6 +22,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "LogRow.h"
 #include "ZQOdbcConnect.h"
@@ -31,9 +38,13 @@ public:
     // The last number a row takes before renumbering.
     static constexpr std::uint32_t kLastNumber = 2147483647u;
 
-    // "INSERT INTO q.LogMsgs(<42 columns>) VALUES (?,...,?)".
+    // The most rows one insert statement takes.
+    static constexpr std::size_t kRowsPerInsert = 64;
+
+    // "INSERT INTO q.LogMsgs(<42 columns>) VALUES (?,...,?)", with rows
+    // lists of markers separated by "," for more than one row.
     static ZQRC BuildInsertStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
-                                     ZQSTRING& sql);
+                                     ZQSTRING& sql, std::size_t rows = 1);
     // "SELECT MAX(MsgRecnum) FROM q.LogMsgs".
     static ZQRC BuildMaxRecnumStatement(const SqlDialect& dialect, const ZQSTRING& qualifier,
                                         ZQSTRING& sql);
@@ -68,6 +79,12 @@ public:
     // first failing bind.
     ZQRC BindLogAttrs();
     ZQRC executeInsert();
+    // Inserts the rows, numbered first, first + 1, ... (their own MsgRecnum
+    // is not read), in as few statements as the sizes allow; no commit. The
+    // rows stay in place until it returns. A failure names its step in
+    // errorPoint as the logger's single insert does, and may leave some of
+    // the rows inserted: the caller's unit of work undoes them.
+    ZQRC insertRows(std::span<const LogRow* const> rows, std::uint32_t first, const char*& errorPoint);
     // Whether the row numbered row.MsgRecnum holds what inserting row would
     // have stored (texts cut as BindLogAttrs cuts them).
     ZQRC holds(bool& same);
@@ -96,25 +113,35 @@ public:
     std::uint32_t next = 0;
 
 private:
-    // Binds the row to the 42 parameters of the cursor's statement, in the
-    // insert's order; traced lines only for the insert.
-    ZQRC bindRow(ZQOdbcCursor& cursor, std::array<WideParameter, kColumns + 1>& bound);
-    ZQRC bindText(ZQOdbcCursor& cursor, WideParameter& bound, int number, const ZQSTRING& value,
-                  int width);
+    // The insert of 2^shape rows, prepared when it is still None.
+    ZQRC readyInsert(std::size_t shape);
+    // Binds row as row index of cursor's statement (the insert's order of
+    // columns), its MsgRecnum to number, texts into bounds by parameter
+    // number; traced lines only for the inserts.
+    ZQRC bindRow(ZQOdbcCursor& cursor, std::vector<WideParameter>& bounds, std::size_t index,
+                 const LogRow& row, const std::uint32_t& number);
+    ZQRC bindText(ZQOdbcCursor& cursor, std::vector<WideParameter>& bounds, unsigned parameter, int number,
+                  const ZQSTRING& value, int width);
     // The one number a query on the table answers; found is false for NULL.
     ZQRC queryNumber(const ZQSTRING& sql, std::uint32_t& value, bool& found);
 
     ZQOdbcConnect& connection_;
     ZQSTRING qualifier_;
     int traceLevel_ = 0;
-    ZQOdbcCursor insert_;
+    // The inserts of 1, 2, 4, ... kRowsPerInsert rows; the first is the
+    // single-row insert that prepareInsert prepares.
+    static constexpr std::size_t kInsertShapes = 7;
+    static_assert(std::size_t{1} << (kInsertShapes - 1) == kRowsPerInsert);
+    std::array<ZQOdbcCursor, kInsertShapes> inserts_;
     ZQOdbcCursor highest_;
     ZQOdbcCursor purge_;
     ZQOdbcCursor same_;
     // beginWork switched automatic commit off, and endWork switches it on.
     bool automaticCommit_ = false;
-    // The bound form of each text column, in place from BindLogAttrs until
-    // the insert has run.
-    std::array<WideParameter, kColumns + 1> bound_;
-    std::array<WideParameter, kColumns + 1> sameBound_;
+    // The bound form of each text parameter, in place from the binding
+    // until the statement has run; by parameter number.
+    std::vector<WideParameter> bound_;
+    std::vector<WideParameter> sameBound_;
+    // The numbers of the rows of a multi-row insert, bound in place.
+    std::array<std::uint32_t, kRowsPerInsert> numbers_{};
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -232,6 +233,32 @@ TEST_F(MessageQueue, AnUnpackingThatThrowsIsAFailure) {
         EXPECT_EQ(take(0), tag + 2);
         tag += 3;
     }
+}
+
+// The unpacking, the longest step of a receive, runs without the queue's
+// lock: the receive thread queues the next frames meanwhile.
+TEST_F(MessageQueue, ReceiveUnpacksWithoutHoldingTheQueue) {
+    struct Probing : TagMessage {
+        ZQMessageQ* queue = nullptr;
+        std::future<unsigned> queued;  // joined after Receive, never under its lock
+        bool lookedIn = false;
+        ZQRC UnpackMessage(unsigned char* buffer, unsigned long* consumed) override {
+            queued = std::async(std::launch::async, [this] {
+                TagMessage scratch;
+                unsigned count = 0;
+                (void)queue->Peek(scratch, 0, count);  // takes the queue's lock
+                return count;
+            });
+            lookedIn = queued.wait_for(10s) == std::future_status::ready;
+            return TagMessage::UnpackMessage(buffer, consumed);
+        }
+    } probing;
+    probing.queue = &queue_;
+    fill({1, 2});
+    ASSERT_EQ(queue_.Receive(probing, 0), 0);
+    EXPECT_TRUE(probing.lookedIn) << "another thread waited for the lock during the unpacking";
+    EXPECT_EQ(probing.tag, 1u);
+    EXPECT_EQ(probing.queued.get(), 1u) << "the message being unpacked is off the list";
 }
 
 TEST_F(MessageQueue, PeekReadsWithoutRemoving) {

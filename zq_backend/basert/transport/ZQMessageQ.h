@@ -119,11 +119,17 @@ public:
     // sent it); empty when not known. Read it on the thread that calls Receive.
     const std::string& LastSender() const { return lastSender; }
 
+private:
+    class ListLock;
+
 protected:
     ZQRC ReceiveThread();
     ZQRC PollClientThread(unsigned int index);
     // Both take the oldest message; their callers hold the queue's lock.
-    ZQRC RetrieveMessageFromQ(ZQBaseMessage& message);
+    // Given that lock, RetrieveMessageFromQ gives it back once the message
+    // is off the list and unpacks it without the lock, so that the receive
+    // thread can queue the next messages meanwhile.
+    ZQRC RetrieveMessageFromQ(ZQBaseMessage& message, ListLock* lock = nullptr);
     ZQRC RetrieveMessageTypeFromQ(EMSGTYPE& type);
     // Fills a failure of the queue: code, server domain, four tokens, method,
     // executable name and host name.
@@ -135,7 +141,6 @@ protected:
     friend std::uint32_t StartPollClientThread(void* argument);
 
 private:
-    class ListLock;
     struct PollArgument {
         ZQMessageQ* queue;
         unsigned int index;

@@ -90,7 +90,7 @@ ZQRC ZQMessageQ::Receive(ZQBaseMessage& message, unsigned int timeout) {
             rc = awaitMessage(lock, timeout, kMethod, false);
             if (rc == 0) {
                 if (pMessageEvent->ResetSignal() != 0) logEventFailure(kMethod, "ResetSignal");
-                rc = RetrieveMessageFromQ(message);
+                rc = RetrieveMessageFromQ(message, &lock);
             }
         }
         if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, summaryLine(message, "received"));
@@ -152,7 +152,7 @@ ZQRC ZQMessageQ::Peek(ZQBaseMessage& message, unsigned int position, unsigned in
     return message.UnpackMessage(entry.data);
 }
 
-ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
+ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message, ListLock* lock) {
     if (messageList.empty()) {
         ZQRC rc;
         if (getDebugBasert() < 3) setDebugBasert(3);
@@ -167,6 +167,7 @@ ZQRC ZQMessageQ::RetrieveMessageFromQ(ZQBaseMessage& message) {
     std::unique_ptr<ZQMessageBuffer> head = std::move(messageList.front());
     messageList.pop_front();
     lastSender = head->peer;
+    if (lock) lock->unlock();
     message.SetUnpackLimit(head->length);
     ZQRC rc;
     try {

@@ -38,6 +38,15 @@ TEST(LogTableStatements, TextsOfTheThreeStatements) {
     EXPECT_EQ(LogTable::BuildInsertStatement(*dialect, "RZT.x; DROP TABLE y", sql), 2012);
 }
 
+TEST(LogTableStatements, MultiRowInsertRepeatsTheMarkersOfOneRow) {
+    const auto dialect = SqlDialect::forDbms("PostgreSQL");
+    ZQSTRING one, three;
+    ASSERT_EQ(LogTable::BuildInsertStatement(*dialect, "RZT", one), 0);
+    ASSERT_EQ(LogTable::BuildInsertStatement(*dialect, "RZT", three, 3), 0);
+    const std::string row = one.toAscii().substr(one.toAscii().find(" VALUES ") + 8);
+    EXPECT_EQ(three.toAscii(), one.toAscii() + "," + row + "," + row);
+}
+
 class LogTableTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -153,6 +162,84 @@ TEST_F(LogTableTest, HoldsTellsWhetherTheRowUnderItsNumberIsThisRow) {
     r.MsgHostName = std::string(32, 'h') + "other";
     ASSERT_EQ(table->holds(same), 0);
     EXPECT_TRUE(same);
+}
+
+// Rows stored together: each size of statement, and sizes that need several
+// statements, give every row its number and its own values in order.
+TEST_F(LogTableTest, RowsInsertedTogetherKeepTheirValuesAndOrder) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    std::uint32_t first = 1;
+    for (const std::size_t count : {1u, 2u, 3u, 64u, 100u}) {
+        SCOPED_TRACE(count);
+        std::vector<LogRow> batch(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            batch[i].MsgBVName = "step " + std::to_string(first + i);
+            batch[i].MsgType = std::string(40, 't');  // cut to 32 bytes in every row
+            batch[i].ErrorRC1 = -static_cast<std::int32_t>(i);
+            batch[i].MsgRecnum = 7;  // not read: the rows take first, first + 1, ...
+            batch[i].MsgTimeStamp = {2024, 2, 29, 23, 58, 59, 0};
+        }
+        std::vector<const LogRow*> pointers;
+        for (const LogRow& r : batch) pointers.push_back(&r);
+        const char* point = nullptr;
+        const ZQRC rc = table->insertRows(pointers, first, point);
+        ASSERT_EQ(rc, 0) << point << " " << rc.GetSystemMessage().toAscii();
+        ASSERT_EQ(table->commit(), 0);
+        const Rows got = zqtest::queryRows(c, "SELECT MsgRecNum, MsgBVName, MsgType, ErrorRC1 FROM " + name() +
+                                                  " WHERE MsgRecNum >= " + ZQSTRING::number(first) +
+                                                  " ORDER BY MsgRecNum");
+        ASSERT_EQ(got.size(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string number = std::to_string(first + i);
+            EXPECT_EQ(got[i], (std::vector<std::string>{number, "step " + number, std::string(32, 't'),
+                                                         std::to_string(-static_cast<int>(i))}));
+        }
+        first += static_cast<std::uint32_t>(count);
+    }
+    // The single-row insert still binds its own row after the statements of several.
+    table->next = first;
+    table->row.MsgBVName = "alone";
+    store();
+    EXPECT_EQ(rows("MsgBVName").back(), std::vector<std::string>{"alone"});
+}
+
+// Every row of an insert of several names the column of its cut text, not
+// the parameter's place in the statement.
+TEST_F(LogTableTest, TraceOfACutTextNamesItsColumnInEveryRow) {
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    table->setTraceLevel(1);
+    std::vector<LogRow> batch(2);
+    for (LogRow& r : batch) {
+        r.MsgType = std::string(40, 't');
+        TimeStamp().toOdbc(r.MsgTimeStamp);
+    }
+    const std::vector<const LogRow*> pointers{&batch[0], &batch[1]};
+    const char* point = nullptr;
+    testing::internal::CaptureStdout();
+    const ZQRC rc = table->insertRows(pointers, 1, point);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << point;
+    const std::string line = "      Truncated CHAR col# 2 = 40 bytes long, max length = 32\n";
+    EXPECT_EQ(out.find(line), 0u) << out;
+    EXPECT_EQ(out.find(line, line.size()), line.size()) << out;
+    EXPECT_EQ(out.size(), 2 * line.size()) << out;
+}
+
+TEST_F(LogTableTest, FailedInsertOfSeveralRowsNamesTheExecutionAndIsUndone) {
+    seed(3);  // the second row's number is taken
+    numberTable();
+    ASSERT_EQ(table->prepareInsert(), 0);
+    std::vector<LogRow> batch(4);
+    for (LogRow& r : batch) TimeStamp().toOdbc(r.MsgTimeStamp);
+    const std::vector<const LogRow*> pointers{&batch[0], &batch[1], &batch[2], &batch[3]};
+    ASSERT_EQ(table->beginWork(), 0);
+    const char* point = nullptr;
+    EXPECT_NE(table->insertRows(pointers, 2, point), 0);
+    EXPECT_STREQ(point, "pZQOdbcCursorInsert->execute");
+    ASSERT_EQ(table->endWork(false), 0);
+    EXPECT_EQ(rows("MsgRecNum"), (Rows{{"3"}}));
 }
 
 TEST_F(LogTableTest, StartPurgeKeepsTheNewestLimitNumbers) {
