@@ -15,7 +15,11 @@
 # name that the C library also defines: a forward such as htons stays internal.
 
 set(KVT_EXPORT_CHECK ${CMAKE_CURRENT_LIST_DIR}/kvtexportcheck.py)
-set(KVT_MARKER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/kvtmarker.c)
+# The data marker of the engine's libraries: a zero 32-bit word whose export
+# says that the library is one of them.
+set(KVT_MARKER_SOURCE ${CMAKE_BINARY_DIR}/kvtmarker.c)
+file(CONFIGURE OUTPUT ${KVT_MARKER_SOURCE} CONTENT
+     "__attribute__((visibility(\"default\"))) const int sqlzThisIsAKVTLibrary = 0;\n")
 execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so.6
                 OUTPUT_VARIABLE KVT_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
