@@ -22,7 +22,8 @@ extern "C" {
 
 // Message `number` of `catalogue` with twelve inserts: insert i is the
 // lengths[i] bytes at texts[i] (zero-terminated when lengths is null; empty
-// when texts or texts[i] is null). A number the catalogue lacks writes a
+// when texts[i] is null). Without texts there are no inserts and the text's
+// references to them stay as written. A number the catalogue lacks writes a
 // fixed text that names the number and the inserts, and answers
 // KVT_MSG_NOT_FOUND. `length`, when given, receives the length written (at
 // most 65535); the last three arguments are unused and 0.

@@ -22,7 +22,7 @@ constexpr std::string_view kStateCatalogue = "kvtstate.mo";
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::size_t characters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(c); }));
+    return static_cast<std::size_t>(text.size() - std::count_if(text.begin(), text.end(), isContinuation));
 }
 
 // Appends one paragraph (text without line feeds) as lines of at most width
@@ -137,7 +137,8 @@ int messageWithInserts(const char* catalogue, int number, const uint16_t* length
     if (const int rc = checkOutput(buffer, size, 0)) return rc;
     if (!catalogue) return KVT_MSG_BAD_ARGUMENT;
     int written = 0;
-    const int rc = catalogueMessage(catalogue, number, callerInserts(lengths, texts, count), buffer, size, 0, written);
+    const Inserts inserts = callerInserts(lengths, texts, count);
+    const int rc = catalogueMessage(catalogue, number, inserts, buffer, size, 0, written);
     if (length) *length = static_cast<uint16_t>(std::min(written, int{UINT16_MAX}));
     return rc;
 }
@@ -146,8 +147,8 @@ int messageWithInserts(const char* catalogue, int number, const uint16_t* length
 
 extern "C" {
 
-int sqlogmsg(const char* catalogue, int number, const uint16_t* lengths, const char* const* texts, char* buffer,
-             int size, uint16_t* length, int, int, int) {
+int sqlogmsg(const char* catalogue, int number, const uint16_t* lengths, const char* const* texts,
+             char* buffer, int size, uint16_t* length, int, int, int) {
     return messageWithInserts(catalogue, number, lengths, texts, SQLO_MAX_INSERTS, buffer, size, length);
 }
 
@@ -169,7 +170,7 @@ int sqlogstt(char* buffer, int size, int width, const char* sqlstate) {
     const std::string state(sqlstate, strnlen(sqlstate, 5));
     const Inserts inserts = {state};
     auto text = kvt::formatStateMessage(kStateCatalogue, state, inserts);
-    if (!text && state.size() == 5) text = kvt::formatStateMessage(kStateCatalogue, state.substr(0, 2) + "000", inserts);
+    if (!text) text = kvt::formatStateMessage(kStateCatalogue, state.substr(0, 2) + "000", inserts);
     if (!text) return KVT_MSG_NOT_FOUND;
     return copyOut(buffer, size, wrap(*text, width));
 }

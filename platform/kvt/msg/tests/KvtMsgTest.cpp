@@ -211,8 +211,10 @@ TEST_F(KvtMsg, BadArgumentsAnswerTheirResults) {
     EXPECT_EQ(sqlaintp_api(buffer.data(), 64, -1, "test.mo", &ca), KVT_MSG_BAD_WIDTH);
     EXPECT_EQ(sqlaintp_api(buffer.data(), 64, 0, nullptr, &ca), KVT_MSG_BAD_ARGUMENT);
     EXPECT_EQ(sqlaintp_api(buffer.data(), 64, 0, "test.mo", nullptr), KVT_MSG_BAD_ARGUMENT);
-    EXPECT_EQ(sqlogmsg(nullptr, 1, nullptr, nullptr, buffer.data(), 64, nullptr, 0, 0, 0), KVT_MSG_BAD_ARGUMENT);
-    EXPECT_EQ(sqlogmsg("test.mo", 1, nullptr, nullptr, buffer.data(), -1, nullptr, 0, 0, 0), KVT_MSG_BAD_BUFFER);
+    EXPECT_EQ(sqlogmsg(nullptr, 1, nullptr, nullptr, buffer.data(), 64, nullptr, 0, 0, 0),
+              KVT_MSG_BAD_ARGUMENT);
+    EXPECT_EQ(sqlogmsg("test.mo", 1, nullptr, nullptr, buffer.data(), -1, nullptr, 0, 0, 0),
+              KVT_MSG_BAD_BUFFER);
     EXPECT_EQ(sqlogstt(buffer.data(), 64, 0, nullptr), KVT_MSG_BAD_ARGUMENT);
     EXPECT_EQ(sqlogstt(buffer.data(), 64, -2, "42704"), KVT_MSG_BAD_WIDTH);
 }
@@ -226,10 +228,14 @@ TEST_F(KvtMsg, NoCallWritesPastItsBuffer) {
     const std::pair<const char*, Call> calls[] = {
         {"sqlaintp_api", [&](char* b, int n) { return sqlaintp_api(b, n, 0, "test.mo", &ca); }},
         {"sqlaintp_api wrapped", [&](char* b, int n) { return sqlaintp_api(b, n, 2, "test.mo", &ca); }},
-        {"sqlogmsg", [&](char* b, int n) { return sqlogmsg("test.mo", 4, nullptr, texts, b, n, nullptr, 0, 0, 0); }},
-        {"sqlogmsg unknown", [&](char* b, int n) { return sqlogmsg("test.mo", 9, nullptr, texts, b, n, nullptr, 0, 0, 0); }},
+        {"sqlogmsg",
+         [&](char* b, int n) { return sqlogmsg("test.mo", 4, nullptr, texts, b, n, nullptr, 0, 0, 0); }},
+        {"sqlogmsg unknown",
+         [&](char* b, int n) { return sqlogmsg("test.mo", 9, nullptr, texts, b, n, nullptr, 0, 0, 0); }},
         {"sqlogmsg_noconv",
-         [&](char* b, int n) { return sqlogmsg_noconv("test.mo", 4, nullptr, texts, b, n, nullptr, 0, 0, nullptr); }},
+         [&](char* b, int n) {
+             return sqlogmsg_noconv("test.mo", 4, nullptr, texts, b, n, nullptr, 0, 0, nullptr);
+         }},
         {"sqlogstt", [&](char* b, int n) { return sqlogstt(b, n, 0, "42704"); }},
     };
     for (const auto& [name, call] : calls) {
@@ -243,7 +249,7 @@ TEST_F(KvtMsg, NoCallWritesPastItsBuffer) {
             const std::string written(area.data());
             const std::string where = std::string(name) + " " + std::to_string(size);
             EXPECT_LT(written.size(), static_cast<std::size_t>(size)) << where;
-            EXPECT_GE(written.size() + 4, static_cast<std::size_t>(size)) << where << ": cut more than a character";
+            EXPECT_GE(written.size() + 4, static_cast<std::size_t>(size)) << where << ": cut too much";
             if (rc >= 0) {
                 EXPECT_EQ(rc, static_cast<int>(written.size())) << where;
             }
