@@ -89,7 +89,7 @@ function(_kvt_shared_library name exports sources libs extra)
   set_target_properties(${name} PROPERTIES
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${map})
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
   target_link_libraries(${name} PRIVATE ${libs})
 
   add_test(NAME ExportList.${name}
