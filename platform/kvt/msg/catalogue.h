@@ -8,12 +8,15 @@
 // File format, one message per line:
 //   # comment            (blank lines and lines starting with # are skipped)
 //   9160 The value "%1" could not be read ...
-// The number, one blank, then the text. In the text "\n" is a line break,
+// The number, one blank, then the text. A line may also start with a
+// 5-character SQLSTATE of digits and capital letters in place of the number
+// (the SQLSTATE texts of "kvtstate.mo"). In the text "\n" is a line break,
 // "\t" a tab and "\\" a backslash; %1 to %12 take the inserts and %% is a
 // percent sign. A number given twice keeps its last text.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,8 +39,20 @@ std::string formatMessage(std::string_view catalogue, int number,
 // Whether the named catalogue holds a text for message `number`.
 bool hasMessage(std::string_view catalogue, int number);
 
+// The text that the named catalogue holds under the 5-character SQLSTATE
+// `state`, with its inserts in place; nothing when it holds none.
+std::optional<std::string> formatStateMessage(std::string_view catalogue, std::string_view state,
+                                              std::span<const std::string_view> inserts);
+
+// Cuts UTF-8 text to at most maxBytes bytes without splitting a character.
+void cutUtf8(std::string& text, std::size_t maxBytes);
+
 // Reads one line of a catalogue file: true with the number and the unescaped
 // text for a message line; false for a comment, a blank or a malformed line.
 bool parseCatalogueLine(std::string_view line, int& number, std::string& text);
+
+// Reads one line of a catalogue file that starts with an SQLSTATE: true with
+// the state and the unescaped text; false for any other line.
+bool parseStateLine(std::string_view line, std::string& state, std::string& text);
 
 }  // namespace kvt

@@ -1,8 +1,10 @@
-// The one place where the answers of the control database's back ends become
-// the engine's SQL codes that callers test (-803 duplicate key, -601 object
-// exists, -204 object not found, 100 no row, -302 value too long, -911/-913
-// deadlock or lock time-out, -968 disk full, ...). The real SQLSTATE and text stay in the
-// ZQRC beside the code; only the secondary code is normalised.
+// The one place where the answers of the ODBC back ends become the engine's
+// SQL codes that callers test (-803 duplicate key, -601 object exists, -204
+// object not found, 100 no row, -302 value too long, -911/-913 deadlock or
+// lock time-out, -968 disk full, ...), for both families: basert's ODBC
+// diagnostics call it (the real SQLSTATE and text stay in the ZQRC beside the
+// code), the second family through the C form of kvtcli.h. Part of
+// libkvtcli.so.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "sqlerrors.h"
 
+#include "kvtexport.h"
+
 namespace {
 
 struct StateCode {
@@ -80,7 +82,7 @@ bool isLengthCheck(std::string_view message) {
 
 }  // namespace
 
-int normaliseSqlCode(std::string_view sqlState, long nativeError, std::string_view message) {
+KVT_EXPORT int normaliseSqlCode(std::string_view sqlState, long nativeError, std::string_view message) {
     for (const StateCode& s : kByState)
         if (sqlState == s.state) return s.code;
     if (isGenericState(sqlState)) {

@@ -86,6 +86,22 @@ TEST_F(Catalogue, OnlyTheStemOfTheNameCounts) {
     EXPECT_NE(format("sub/inner.mo", 1, {}), "inside") << "no folder below the catalogue folder";
 }
 
+TEST_F(Catalogue, StateLinesAreFoundByTheirState) {
+    write("states.msg",
+          "42P01 relation %1\n"
+          "02000 digits only\n"
+          "42p01 lower case\n"
+          "4200 four\n"
+          "HY0001 six\n");
+    const Inserts state = {"42P01"};
+    EXPECT_EQ(kvt::formatStateMessage("states.mo", "42P01", state), "relation 42P01");
+    EXPECT_EQ(kvt::formatStateMessage("states.mo", "02000", {}), "digits only") << "read as a number line";
+    EXPECT_TRUE(kvt::hasMessage("states.mo", 2000));
+    for (const char* other : {"42p01", "4200", "HY0001", "HY000", ""})
+        EXPECT_FALSE(kvt::formatStateMessage("states.mo", other, {})) << other;
+    EXPECT_FALSE(kvt::formatStateMessage("missing.mo", "42P01", {}));
+}
+
 TEST_F(Catalogue, TextIsCutOnACharacterBoundary) {
     write("cut.msg", "1 ab\xE2\x82\xAC" "cd\n");  // "ab€cd"
     EXPECT_EQ(format("cut", 1, {}, 5), "ab\xE2\x82\xAC");
@@ -112,17 +128,19 @@ TEST(CatalogueTexts, ShippedCataloguesAreWellFormed) {
     for (const auto& entry : fs::directory_iterator(kvt::catalogueFolder())) {
         if (entry.path().extension() != ".msg") continue;
         std::ifstream in(entry.path());
-        std::map<int, int> seen;
+        std::map<std::string, int> seen;
         std::string line;
         for (int lineNo = 1; std::getline(in, line); ++lineNo) {
             int number = 0;
+            std::string key;
             std::string text;
             if (line.empty() || line[0] == '#') continue;
-            ASSERT_TRUE(kvt::parseCatalogueLine(line, number, text))
+            if (kvt::parseCatalogueLine(line, number, text)) key = std::to_string(number);
+            else ASSERT_TRUE(kvt::parseStateLine(line, key, text))
                 << entry.path() << ":" << lineNo << " is not a message line";
-            EXPECT_EQ(seen[number]++, 0) << entry.path() << ":" << lineNo << " repeats " << number;
+            EXPECT_EQ(seen[key]++, 0) << entry.path() << ":" << lineNo << " repeats " << key;
             for (std::size_t p = text.find('%'); p != std::string::npos; p = text.find('%', p + 2)) {
-                ASSERT_LT(p + 1, text.size()) << "lone % at the end of " << number;
+                ASSERT_LT(p + 1, text.size()) << "lone % at the end of " << key;
                 const char next = text[p + 1];
                 EXPECT_TRUE(next == '%' || (next >= '1' && next <= '9'))
                     << entry.path() << ":" << lineNo << " has a stray %";

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@ struct Catalogue {
     off_t size = 0;
     timespec modified{};
     std::unordered_map<int, std::string> texts;
+    std::unordered_map<std::string, std::string> states;  // texts under an SQLSTATE with a letter
 
     bool sameFile(const struct stat& st) const {
         return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
@@ -47,9 +49,14 @@ std::shared_ptr<const Catalogue> load(const std::string& path, const struct stat
     std::ifstream in(path, std::ios::binary);
     std::string line;
     int number = 0;
+    std::string state;
     std::string text;
     while (std::getline(in, line)) {
-        if (parseCatalogueLine(line, number, text)) cat->texts[number] = std::move(text);
+        if (parseCatalogueLine(line, number, text)) {
+            cat->texts[number] = std::move(text);
+        } else if (parseStateLine(line, state, text)) {
+            cat->states[state] = std::move(text);
+        }
     }
     return cat;
 }
@@ -114,27 +121,15 @@ std::string unknownMessage(std::string_view catalogue, int number,
     return out;
 }
 
-// Cuts UTF-8 text to at most maxBytes bytes without splitting a character.
-void cutUtf8(std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-}
-
-}  // namespace
-
-std::string catalogueFolder() {
-    if (const char* dir = std::getenv("ZQ_MSG_DIR"); dir && *dir) return dir;
-    return ZQ_MSG_DIR_DEFAULT;
-}
-
-bool parseCatalogueLine(std::string_view line, int& number, std::string& text) {
+// Strips the line end and reads "<key> <text>": the key's characters and
+// the unescaped text; false for a comment, a blank line or no blank.
+bool splitLine(std::string_view line, std::string_view& key, std::string& text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') return false;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), number);
-    if (ec != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
-    const std::string_view raw = line.substr(static_cast<std::size_t>(end - line.data()) + 1);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || blank == 0) return false;
+    key = line.substr(0, blank);
+    const std::string_view raw = line.substr(blank + 1);
     text.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '\\' || i + 1 == raw.size()) {
@@ -148,6 +143,44 @@ bool parseCatalogueLine(std::string_view line, int& number, std::string& text) {
             default: text += '\\'; text += raw[i]; break;  // not an escape: kept as written
         }
     }
+    return true;
+}
+
+bool isStateCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+bool isState(std::string_view key) {
+    return key.size() == 5 && std::all_of(key.begin(), key.end(), isStateCharacter);
+}
+
+bool isDigits(std::string_view key) {
+    return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void cutUtf8(std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
+
+std::string catalogueFolder() {
+    if (const char* dir = std::getenv("ZQ_MSG_DIR"); dir && *dir) return dir;
+    return ZQ_MSG_DIR_DEFAULT;
+}
+
+bool parseCatalogueLine(std::string_view line, int& number, std::string& text) {
+    std::string_view key;
+    if (!splitLine(line, key, text)) return false;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+    return ec == std::errc() && end == key.data() + key.size();
+}
+
+bool parseStateLine(std::string_view line, std::string& state, std::string& text) {
+    std::string_view key;
+    if (!splitLine(line, key, text) || !isState(key) || isDigits(key)) return false;
+    state = key;
     return true;
 }
 
@@ -167,6 +200,24 @@ std::string formatMessage(std::string_view catalogue, int number,
     std::string out = text ? substitute(*text, inserts) : unknownMessage(catalogue, number, inserts);
     cutUtf8(out, maxBytes);
     return out;
+}
+
+std::optional<std::string> formatStateMessage(std::string_view catalogue, std::string_view state,
+                                              std::span<const std::string_view> inserts) {
+    if (!isState(state)) return std::nullopt;
+    const auto cat = catalogueAt(cataloguePath(catalogue));
+    if (!cat) return std::nullopt;
+    const std::string* text = nullptr;
+    if (int number = 0; isDigits(state)) {
+        // A state of digits only is read as a number, as any message line.
+        std::from_chars(state.data(), state.data() + state.size(), number);
+        if (const auto found = cat->texts.find(number); found != cat->texts.end()) text = &found->second;
+    } else if (const auto found = cat->states.find(std::string(state)); found != cat->states.end()) {
+        text = &found->second;
+    }
+    if (!text) return std::nullopt;
+    if (inserts.size() > kMaxInserts) inserts = inserts.first(kMaxInserts);
+    return substitute(*text, inserts);
 }
 
 }  // namespace kvt

@@ -1,0 +1,98 @@
+# The build rule of the engine platform's shared libraries and of the second
+# family's libraries: each exports exactly the names of its export list.
+#
+# kvt_add_engn_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>])
+#   engn/<name> as lib<name>.so: hidden symbols, a version script generated
+#   from the list, the data marker sqlzThisIsAKVTLibrary (defined here and
+#   exported), linked against platform/kvt libraries only (LIBS), and the test
+#   ExportList.<name> of the built library's dynamic symbols.
+# kvt_add_platform_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>])
+#   The same for a shared library of platform/kvt, without the marker.
+#
+# An export list holds one name a line, '#' starts a comment: a C name as it
+# is, a C++ name as "c++ <demangled signature>". The test fails on a listed
+# name the library does not define, a defined name that is not listed, and a
+# name that the C library also defines: a forward such as htons stays internal.
+
+set(KVT_EXPORT_CHECK ${CMAKE_CURRENT_LIST_DIR}/kvtexportcheck.py)
+# The data marker of the engine's libraries: a zero 32-bit word whose export
+# says that the library is one of them.
+set(KVT_MARKER_SOURCE ${CMAKE_BINARY_DIR}/kvtmarker.c)
+file(CONFIGURE OUTPUT ${KVT_MARKER_SOURCE} CONTENT
+     "__attribute__((visibility(\"default\"))) const int sqlzThisIsAKVTLibrary = 0;\n")
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so.6
+                OUTPUT_VARIABLE KVT_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(kvt_add_engn_library name)
+  cmake_parse_arguments(K "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  get_property(platform GLOBAL PROPERTY KVT_PLATFORM_LIBRARIES)
+  foreach(lib IN LISTS K_LIBS)
+    if(NOT lib IN_LIST platform)
+      message(FATAL_ERROR "${name}: an engn library links platform/kvt libraries only, not ${lib}")
+    endif()
+  endforeach()
+  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES};${KVT_MARKER_SOURCE}" "${K_LIBS}" sqlzThisIsAKVTLibrary)
+endfunction()
+
+function(kvt_add_platform_library name)
+  cmake_parse_arguments(K "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES}" "${K_LIBS}" "")
+  set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
+endfunction()
+
+# Registers a static library or header target of platform/kvt as one that an
+# engn library may link.
+function(kvt_platform_library name)
+  set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
+endfunction()
+
+function(_kvt_shared_library name exports sources libs extra)
+  get_filename_component(exports ${exports} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports})
+  file(STRINGS ${exports} lines)
+  set(c_names ${extra})
+  set(cxx_names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line MATCHES "^c\\+\\+ +(.+)$")
+      list(APPEND cxx_names "${CMAKE_MATCH_1}")
+    elseif(NOT line STREQUAL "")
+      list(APPEND c_names "${line}")
+    endif()
+  endforeach()
+
+  # The version script: the listed names global, everything else local. A
+  # quoted C++ name matches that one signature only.
+  set(script "{\n  global:\n")
+  foreach(n IN LISTS c_names)
+    string(APPEND script "    ${n};\n")
+  endforeach()
+  if(cxx_names)
+    string(APPEND script "    extern \"C++\" {\n")
+    foreach(n IN LISTS cxx_names)
+      string(APPEND script "      \"${n}\";\n")
+    endforeach()
+    string(APPEND script "    };\n")
+  endif()
+  string(APPEND script "  local: *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
+  # The names the test expects, one a line, as nm prints them demangled.
+  set(expected ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
+  list(JOIN c_names "\n" c_text)
+  list(JOIN cxx_names "\n" cxx_text)
+  file(CONFIGURE OUTPUT ${expected} CONTENT "${c_text}\n${cxx_text}\n" @ONLY)
+
+  add_library(${name} SHARED ${sources})
+  set_target_properties(${name} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${map})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+  target_link_libraries(${name} PRIVATE ${libs})
+
+  add_test(NAME ExportList.${name}
+           COMMAND ${Python3_EXECUTABLE} ${KVT_EXPORT_CHECK} ${CMAKE_NM} $<TARGET_FILE:${name}> ${expected} ${KVT_LIBC})
+  set_tests_properties(ExportList.${name} PROPERTIES LABELS whole)
+endfunction()

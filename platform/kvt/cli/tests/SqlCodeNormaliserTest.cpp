@@ -1,0 +1,52 @@
+// The one SQL-code normaliser of both families: its table, through the C++
+// form that basert's ODBC diagnostics call and the C form of the second
+// family.
+#include <gtest/gtest.h>
+
+#include "kvtcli.h"
+#include "sqlerrors.h"
+
+namespace {
+
+TEST(SqlCodeNormaliser, StatesAndDriverTextsBecomeTheEngineCodes) {
+    struct Case { const char* state; long native; const char* text; int code; };
+    const Case cases[] = {
+        {"23505", 1, "duplicate key value violates unique constraint", kSqlDuplicateKey},
+        {"HY000", 19, "UNIQUE constraint failed: t.a (19)", kSqlDuplicateKey},
+        {"HY000", 1, "table t already exists (1)", kSqlObjectExists},
+        {"42P07", 1, "relation \"t\" already exists", kSqlObjectExists},
+        {"HY000", 1, "no such table: rzt.nope (1)", kSqlObjectNotFound},
+        {"HY000", 1, "no such index: rzt.x (1)", kSqlObjectNotFound},
+        {"42P01", 1, "table \"nope\" does not exist", kSqlObjectNotFound},
+        {"42704", 1, "index \"nope\" does not exist", kSqlObjectNotFound},
+        {"HY000", 1, "no such column: nope (1)", kSqlColumnNotFound},
+        {"HY000", 19, "CHECK constraint failed: zq_len_name (19)", kSqlValueTooLong},
+        {"22001", 1, "value too long for type character varying(3)", kSqlValueTooLong},
+        {"02000", 0, "", kSqlNoData},
+        {"40P01", 1, "deadlock detected", kSqlDeadlockRolledBack},
+        {"55P03", 1, "could not obtain lock", kSqlLockTimeout},
+        {"HY000", 5, "database is locked (5)", kSqlLockTimeout},
+        {"08001", 101, "password authentication failed for user", kSqlSecurity},
+        {"53100", 1, "could not extend file: No space left on device", kSqlDiskFull},
+        {"HY000", 13, "database or disk is full (13)", kSqlDiskFull},
+        // Not a length check: the driver's own number stands.
+        {"HY000", 19, "CHECK constraint failed: positive (19)", 19},
+        // A specific state wins over the text; text counts for generic states only.
+        {"42P01", 1, "relation already exists", kSqlObjectNotFound},
+        {"XX000", 7, "it already exists", 7},
+        {"HY000", 0, "something else", kSqlNoNativeCode},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normaliseSqlCode(c.state, c.native, c.text), c.code) << c.state << " " << c.text;
+        EXPECT_EQ(kvtcliNormaliseSqlCode(c.state, c.native, c.text), c.code) << c.state << " " << c.text;
+    }
+}
+
+TEST(SqlCodeNormaliser, CFormReadsFiveStateCharactersAndNoText) {
+    const char state[] = {'2', '3', '5', '0', '5', '9'};  // an sqlca's state: not terminated
+    EXPECT_EQ(kvtcliNormaliseSqlCode(state, 1, nullptr), kSqlDuplicateKey);
+    EXPECT_EQ(kvtcliNormaliseSqlCode(nullptr, 7, nullptr), 7);
+    EXPECT_EQ(kvtcliNormaliseSqlCode("HY000", 0, nullptr), kSqlNoNativeCode);
+}
+
+}  // namespace
