@@ -84,11 +84,16 @@ ZQRC ProgParm::listFirstZQKeysParent() {
 }
 
 ZQRC ProgParm::listFirstEmailServers() {
+    constexpr const char* kMethod = "ProgParm::listFirstEmailServers";
     ZQRC unread;
-    // A missing configuration value is the empty name, which no parameter has.
     const ZQSTRING server = ZQConfiguration::getValueString(COMP_QMD, "NOTIFY_EMAILSERVER", unread);
-    return openList(" where orderno = 4 and name = ? and parmDataLong <> ''", nullptr, &server,
-                    "ProgParm::listFirstEmailServers");
+    if (server.empty()) {
+        // No configured name names no server, not the parameters without a name.
+        list.close();
+        listRow.reset();
+        return qmd::failure(qmd::kNotFound, kParmModule, kMethod, {kParmClass, name});
+    }
+    return openList(" where orderno = 4 and name = ? and parmDataLong <> ''", nullptr, &server, kMethod);
 }
 
 ZQRC ProgParm::listNext() {
