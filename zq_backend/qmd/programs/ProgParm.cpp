@@ -96,16 +96,20 @@ ZQRC ProgParm::rowValues(rowcol::Values& values, const char* method) {
     return ZQRC();
 }
 
-ZQRC ProgParm::create(bool isNew) {
-    constexpr const char* kMethod = "ProgParm::create";
-    if (ZQRC rc = validateAttributes(); rc != 0) return rc.AddComment(kMethod);
+ZQRC ProgParm::writeRow(int isNew, bool asUpdate, const char* method) {
+    if (ZQRC rc = validateAttributes(); rc != 0) return rc.AddComment(method);
     rowcol::Values values;
-    if (ZQRC rc = rowValues(values, kMethod); rc != 0) return rc;
+    if (ZQRC rc = rowValues(values, method); rc != 0) return rc;
     DIRInsert insert(table());
     rowcol::WrittenRow written(specs(), values);
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
-    ZQRC rc = SQLInsert(isNew ? 1 : 0, insert, statement);
+    return asUpdate ? SQLUpdate(insert, statement) : SQLInsert(isNew, insert, statement);
+}
+
+ZQRC ProgParm::create(bool isNew) {
+    constexpr const char* kMethod = "ProgParm::create";
+    ZQRC rc = writeRow(isNew ? 1 : 0, false, kMethod);
     if (rc != 0) return qmd::duplicateKey(rc, kParmModule, kMethod, {kParmClass, name});
     if (rc = longValue.store(); rc != 0) return rc.AddComment(kMethod);
     valid = 1;
@@ -115,14 +119,7 @@ ZQRC ProgParm::create(bool isNew) {
 ZQRC ProgParm::update() {
     constexpr const char* kMethod = "ProgParm::update";
     if (valid == 0) return qmd::failure(qmd::kNotStored, kParmModule, kMethod, {kParmClass, name});
-    if (ZQRC rc = validateAttributes(); rc != 0) return rc.AddComment(kMethod);
-    rowcol::Values values;
-    if (ZQRC rc = rowValues(values, kMethod); rc != 0) return rc;
-    DIRInsert insert(table());
-    rowcol::WrittenRow written(specs(), values);
-    (void)written.addTo(insert);  // recording the columns cannot fail
-    qmd::Statement statement(qmd::controlConnection());
-    if (ZQRC rc = SQLUpdate(insert, statement); rc != 0) return rc;
+    if (ZQRC rc = writeRow(0, true, kMethod); rc != 0) return rc;
     ZQRC rc = longValue.store();
     if (rc != 0) rc.AddComment("ProgParm::update - parmDataXLong");
     return rc;

@@ -162,8 +162,8 @@ protected:
     void populateProxy(const PARMKVT2Cols_t& cols);
 
 private:
-    friend class progparmtest;
-
+    // Inserts (isNew as SQLInsert takes it) or updates the row; no long value.
+    ZQRC writeRow(int isNew, bool asUpdate, const char* method);
     // The own columns of create and update, the password enciphered.
     ZQRC rowValues(rowcol::Values& values, const char* method);
     // The enciphered password (empty for another type or an empty value);

@@ -56,13 +56,17 @@ ZQRC ProgType::setDelimiter(const ZQSTRING& inputDel) {
     return setLimited(delimiter, inputDel, "delimiter", "ProgType::setDelimiter");
 }
 
-ZQRC ProgType::create(int isNew) {
+ZQRC ProgType::writeRow(int isNew, bool asUpdate) {
     const rowcol::Values values = {programType, long{progNum}, delimiter};
     DIRInsert insert(table());
     rowcol::WrittenRow written(kSpecs, values);
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
-    const ZQRC rc = SQLInsert(isNew, insert, statement);
+    return asUpdate ? SQLUpdate(insert, statement) : SQLInsert(isNew, insert, statement);
+}
+
+ZQRC ProgType::create(int isNew) {
+    const ZQRC rc = writeRow(isNew, false);
     // Only a row that is there may be updated.
     if (rc != 0) return qmd::duplicateKey(rc, kModule, "ProgType::create", {kClass, name});
     valid = 1;
@@ -71,12 +75,7 @@ ZQRC ProgType::create(int isNew) {
 
 ZQRC ProgType::update() {
     if (valid == 0) return qmd::failure(qmd::kNotStored, kModule, "ProgType::update", {kClass, name});
-    const rowcol::Values values = {programType, long{progNum}, delimiter};
-    DIRInsert insert(table());
-    rowcol::WrittenRow written(kSpecs, values);
-    (void)written.addTo(insert);  // recording the columns cannot fail
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLUpdate(insert, statement);
+    return writeRow(0, true);
 }
 
 ZQRC ProgType::buildSelect(DIRSelect& sparm, PTypeKVT2Cols_t& PTypeCols) {

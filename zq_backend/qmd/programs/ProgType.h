@@ -63,6 +63,8 @@ protected:
     void populateProxy(const PTypeKVT2Cols_t& PTypeCols);
 
 private:
+    // Inserts (isNew as SQLInsert takes it) or updates the row.
+    ZQRC writeRow(int isNew, bool asUpdate);
     // A retrieve with one condition (empty: by id) on a statement of its own.
     ZQRC retrieveWhere(DIRSelect& select, DIRId* byId, const ZQSTRING& token, const char* method,
                        const char* notFoundMethod);

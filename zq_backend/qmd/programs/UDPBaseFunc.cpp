@@ -72,15 +72,19 @@ ZQRC UDPBaseFunc::verify_attributes() {
     return ZQRC();
 }
 
-ZQRC UDPBaseFunc::create(int isNew) {
-    if (ZQRC rc = verify_attributes(); rc != 0) return rc.AddComment("UDPBaseFunc::createBase");
+ZQRC UDPBaseFunc::writeRow(int isNew, bool asUpdate) {
     const rowcol::Values values = {programName, funcName,  uniqueKey,         contact,
                                    userid,      VBForm,    long{JQZDefined}, beanClassName};
     DIRInsert insert(table());
     rowcol::WrittenRow written(kSpecs, values);
     (void)written.addTo(insert);  // recording the columns cannot fail
     qmd::Statement statement(qmd::controlConnection());
-    const ZQRC rc = SQLInsert(isNew, insert, statement);
+    return asUpdate ? SQLUpdate(insert, statement) : SQLInsert(isNew, insert, statement);
+}
+
+ZQRC UDPBaseFunc::create(int isNew) {
+    if (ZQRC rc = verify_attributes(); rc != 0) return rc.AddComment("UDPBaseFunc::createBase");
+    const ZQRC rc = writeRow(isNew, false);
     // Only a row that is there may be updated or linked.
     if (rc != 0) return qmd::duplicateKey(rc, kUDPModule, "UDPBaseFunc::create", {kUDPClass, name});
     valid = 1;
@@ -91,13 +95,7 @@ ZQRC UDPBaseFunc::update() {
     if (valid == 0)
         return qmd::failure(qmd::kNotStored, kUDPModule, "UDPBaseFunc::update", {kUDPClass, name});
     if (ZQRC rc = verify_attributes(); rc != 0) return rc.AddComment("UDPBaseFunc::updateBase");
-    const rowcol::Values values = {programName, funcName,  uniqueKey,         contact,
-                                   userid,      VBForm,    long{JQZDefined}, beanClassName};
-    DIRInsert insert(table());
-    rowcol::WrittenRow written(kSpecs, values);
-    (void)written.addTo(insert);  // recording the columns cannot fail
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLUpdate(insert, statement);
+    return writeRow(0, true);
 }
 
 ZQRC UDPBaseFunc::buildSelect(DIRSelect& select, UDPB22Cols_t& cols) {

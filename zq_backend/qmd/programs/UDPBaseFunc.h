@@ -97,6 +97,8 @@ protected:
     int valid = 0;
 
 private:
+    // Inserts (isNew as SQLInsert takes it) or updates the row.
+    ZQRC writeRow(int isNew, bool asUpdate);
     // Walks the parameters by order number: append(parm, separator).
     template <class Append>
     ZQRC walkParms(Append&& append);
