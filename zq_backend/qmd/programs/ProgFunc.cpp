@@ -31,8 +31,10 @@ ZQRC ProgFunc::create(int isNew) {
 }
 
 ZQRC ProgFunc::insertAgentSite(AgentSite* iAgentS) {
-    if (valid == 0) return qmd::failure(qmd::kNotStored, kModule, "ProgFunc::insertAgentSite", {kClass, name});
+    if (valid == 0)
+        return qmd::failure(qmd::kNotStored, kModule, "ProgFunc::insertAgentSite", {kClass, name});
     if (!iAgentS || !iAgentS->isValid())
-        return qmd::failure(qmd::kNullObject, kModule, "ProgFunc::insertAgentSite", {kClass, "insertAgentSite"});
+        return qmd::failure(qmd::kNullObject, kModule, "ProgFunc::insertAgentSite",
+                            {kClass, "insertAgentSite"});
     return agentSiteList->addDB(iAgentS, 0);
 }

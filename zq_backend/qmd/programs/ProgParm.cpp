@@ -83,7 +83,8 @@ ZQRC ProgParm::rowValues(rowcol::Values& values, const char* method) {
     // A long value too long for its text is refused before the row is written.
     ZQRC held;  // a changed value is in memory: nothing is read
     if (longValue.isChanged())
-        if (ZQRC rc = DIRString::checkLength(longValue.getValue(held), longValue.getName()); rc != 0)
+        if (ZQRC rc = DIRString::checkLength(longValue.getValue(held), longValue.getName());
+            rc != 0)
             return rc;
     values.assign(kCount, {});
     values[Column::orderNo] = long{orderNo};
@@ -133,7 +134,8 @@ void ProgParm::forgetLoaded() {
 void ProgParm::populateProxy(const PARMKVT2Cols_t& cols) {
     const rowcol::Values v = cols.capture();
     auto isSet = [&](Column c) { return v[c].index() != 0; };
-    if (isSet(Column::orderNo)) orderNo = static_cast<std::int32_t>(rowcol::number(v[Column::orderNo]));
+    if (isSet(Column::orderNo))
+        orderNo = static_cast<std::int32_t>(rowcol::number(v[Column::orderNo]));
     if (isSet(Column::parmData)) parmData = rowcol::text(v[Column::parmData]);
     if (isSet(Column::ZQProgKey)) progKey = static_cast<int>(rowcol::number(v[Column::ZQProgKey]));
     if (isSet(Column::parmDataLong)) parmDataLong = rowcol::text(v[Column::parmDataLong]);
@@ -177,16 +179,17 @@ ZQRC ProgParm::retrieveId(DIRId& ID) {
 
 ZQRC ProgParm::validateRelationships() {
     int kinds = 0;
-    for (RelationCollectionBase* owners :
-         {static_cast<RelationCollectionBase*>(&definitionRel), static_cast<RelationCollectionBase*>(&trigFuncRel),
-          static_cast<RelationCollectionBase*>(&aggreFuncRel)}) {
+    for (RelationCollectionBase* owners : {static_cast<RelationCollectionBase*>(&definitionRel),
+                                           static_cast<RelationCollectionBase*>(&trigFuncRel),
+                                           static_cast<RelationCollectionBase*>(&aggreFuncRel)}) {
         ZQRC rc;
         const int n = owners->entries(rc);
         if (rc != 0) return rc;
         if (n > 0) ++kinds;
     }
     if (kinds > 1)
-        return qmd::failure(qmd::kParmOwnerKinds, kParmModule, "ProgParm::validateRelationships", {name});
+        return qmd::failure(qmd::kParmOwnerKinds, kParmModule, "ProgParm::validateRelationships",
+                            {name});
     return ZQRC();
 }
 
@@ -204,4 +207,6 @@ ZQSTRING ProgParm::listFirstParmType() {
     return enumTable::listFirst(zqenum::parmType, typePosition);
 }
 
-ZQSTRING ProgParm::listNextParmType() { return enumTable::listNext(zqenum::parmType, typePosition); }
+ZQSTRING ProgParm::listNextParmType() {
+    return enumTable::listNext(zqenum::parmType, typePosition);
+}

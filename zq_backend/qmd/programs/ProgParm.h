@@ -195,7 +195,7 @@ private:
     int completion = 0;
     RowList list;
     std::unique_ptr<PARMKVT2Cols_t> listRow;
-    DIRId listOwner;    // bound by the open list
+    DIRId listOwner;         // bound by the open list
     WideParameter listText;  // bound by the open list
     enumIterator typePosition;
     RelationCollection<ProgFunc> definitionRel;

@@ -25,7 +25,8 @@ ZQSTRING table() { return ZQConfiguration::getPrefix() + ".PROGTYPE"; }
 
 // Sets field to text of at most 100 characters; 3110 otherwise.
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* column, const char* method) {
-    if (text.length() > kTextChars) return qmd::failure(qmd::kTooLong, kModule, method, {column, kClass});
+    if (text.length() > kTextChars)
+        return qmd::failure(qmd::kTooLong, kModule, method, {column, kClass});
     field = text;
     return ZQRC();
 }
@@ -74,7 +75,8 @@ ZQRC ProgType::create(int isNew) {
 }
 
 ZQRC ProgType::update() {
-    if (valid == 0) return qmd::failure(qmd::kNotStored, kModule, "ProgType::update", {kClass, name});
+    if (valid == 0)
+        return qmd::failure(qmd::kNotStored, kModule, "ProgType::update", {kClass, name});
     return writeRow(0, true);
 }
 
@@ -112,7 +114,8 @@ ZQRC ProgType::retrieveWhere(DIRSelect& select, DIRId* byId, const ZQSTRING& tok
 
 ZQRC ProgType::retrieveId(DIRId& ID) {
     DIRSelect select(table(), "");
-    return retrieveWhere(select, &ID, ID.toString(), "ProgType::retrieveId", "ProgType::RetrieveId");
+    return retrieveWhere(select, &ID, ID.toString(), "ProgType::retrieveId",
+                         "ProgType::RetrieveId");
 }
 
 ZQRC ProgType::retrieveProgramType(const ZQSTRING& programtype) {

@@ -13,7 +13,15 @@ namespace {
 
 // The columns of PROGFUNC2 after the common head, in the order of the row.
 enum Column : int {
-    programName, funcName, uniqueKey, contact, userid, VBForm, JQZDefined, beanClassName, kCount
+    programName,
+    funcName,
+    uniqueKey,
+    contact,
+    userid,
+    VBForm,
+    JQZDefined,
+    beanClassName,
+    kCount
 };
 
 constexpr rowcol::Spec kSpecs[kCount] = {
@@ -62,19 +70,21 @@ ZQRC UDPBaseFunc::setBeanClassName(const ZQSTRING& text) {
 
 ZQRC UDPBaseFunc::setUserid(const ZQSTRING& text) {
     if (text.length() > kUseridChars)
-        return qmd::failure(qmd::kTooLong, kUDPModule, "UDPBaseFunc::setUserid", {"userid", kUDPClass});
+        return qmd::failure(qmd::kTooLong, kUDPModule, "UDPBaseFunc::setUserid",
+                            {"userid", kUDPClass});
     userid = text;
     return ZQRC();
 }
 
 ZQRC UDPBaseFunc::verify_attributes() {
-    if (name.empty()) return qmd::failure(qmd::kProgramNoName, kUDPModule, "UDPBaseFunc::verify_attributes");
+    if (name.empty())
+        return qmd::failure(qmd::kProgramNoName, kUDPModule, "UDPBaseFunc::verify_attributes");
     return ZQRC();
 }
 
 ZQRC UDPBaseFunc::writeRow(int isNew, bool asUpdate) {
-    const rowcol::Values values = {programName, funcName,  uniqueKey,         contact,
-                                   userid,      VBForm,    long{JQZDefined}, beanClassName};
+    const rowcol::Values values = {programName, funcName, uniqueKey,        contact,
+                                   userid,      VBForm,   long{JQZDefined}, beanClassName};
     DIRInsert insert(table());
     rowcol::WrittenRow written(kSpecs, values);
     (void)written.addTo(insert);  // recording the columns cannot fail

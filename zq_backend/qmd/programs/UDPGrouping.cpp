@@ -62,7 +62,8 @@ ZQRC UDPGrouping::setGroupType(const gType& input) {
 }
 
 ZQRC UDPGrouping::setContact(const ZQSTRING& data) {
-    if (data.length() > kContactChars) return qmd::failure(qmd::kTooLong, kModule, "UDPGrouping::setContact");
+    if (data.length() > kContactChars)
+        return qmd::failure(qmd::kTooLong, kModule, "UDPGrouping::setContact");
     contact = data;
     return ZQRC();
 }
@@ -86,14 +87,15 @@ bool UDPGrouping::isKVTProgramGroup() const {
 }
 
 ZQRC UDPGrouping::validateAttributes() {
-    if (name.empty()) return qmd::failure(qmd::kGroupNoName, kModule, "UDPGrouping::validateAttributes");
+    if (name.empty())
+        return qmd::failure(qmd::kGroupNoName, kModule, "UDPGrouping::validateAttributes");
     return ZQRC();
 }
 
 ZQRC UDPGrouping::write(int isNew, bool asUpdate, const char* method) {
     if (ZQRC rc = validateAttributes(); rc != 0) return rc.AddComment(method);
-    const rowcol::Values values = {long{ZQdefaultGroup}, contact,          long{JQZDefined},
-                                   icon,                 long{groupType}, long{orderNo}};
+    const rowcol::Values values = {long{ZQdefaultGroup}, contact,      long{JQZDefined}, icon,
+                                   long{groupType},      long{orderNo}};
     DIRInsert insert(table());
     rowcol::WrittenRow written(kSpecs, values);
     (void)written.addTo(insert);  // recording the columns cannot fail
@@ -109,14 +111,16 @@ ZQRC UDPGrouping::create(bool isNew) {
 }
 
 ZQRC UDPGrouping::update() {
-    if (!valid) return qmd::failure(qmd::kNotStored, kModule, "UDPGrouping::update", {kClass, name});
+    if (!valid)
+        return qmd::failure(qmd::kNotStored, kModule, "UDPGrouping::update", {kClass, name});
     return write(0, true, "UDPGrouping::update");
 }
 
 void UDPGrouping::populateProxy(const UDPGroupCols_t& cols) {
     const rowcol::Values v = cols.capture();
     auto number = [&](Column c, auto& field) {
-        if (v[c].index() != 0) field = static_cast<std::remove_reference_t<decltype(field)>>(rowcol::number(v[c]));
+        if (v[c].index() != 0)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(rowcol::number(v[c]));
     };
     number(Column::ZQdefaultGroup, ZQdefaultGroup);
     if (v[Column::contact].index() != 0) contact = rowcol::text(v[Column::contact]);
@@ -180,7 +184,9 @@ ZQRC UDPGrouping::openList(const char* condition, const char* method) {
     return rc;
 }
 
-ZQRC UDPGrouping::listFirst() { return openList(" order by orderno, name", "UDPGrouping::listFirst"); }
+ZQRC UDPGrouping::listFirst() {
+    return openList(" order by orderno, name", "UDPGrouping::listFirst");
+}
 
 ZQRC UDPGrouping::listFirstByType(bool newJQZDefined) {
     return openList(newJQZDefined ? " where JQZDefined = 1 order by orderno, name"
@@ -206,7 +212,8 @@ ZQRC UDPGrouping::listNext() {
 ZQRC UDPGrouping::isInUse() {
     if (!valid) return qmd::failure(qmd::kNotStored, kModule, "UDPGrouping::isInUse");
     ZQRC rc;
-    if (definitions.entries(rc) > 0) return qmd::failure(qmd::kGroupInUse, kModule, "UDPGrouping::isInUse");
+    if (definitions.entries(rc) > 0)
+        return qmd::failure(qmd::kGroupInUse, kModule, "UDPGrouping::isInUse");
     return rc;
 }
 

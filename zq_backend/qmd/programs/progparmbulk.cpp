@@ -64,7 +64,8 @@ ZQRC ProgParm::BindParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Pro
     m.conditions = inputAttr.conditionBits();
     m.passwordLength = static_cast<SQLLEN>(m.password.size());
     auto integer = [&](unsigned n, SQLINTEGER& v) {
-        return cursor.bindParameter(n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0, nullptr);
+        return cursor.bindParameter(n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v, 0,
+                                    nullptr);
     };
     rc = qmd::bindChars(cursor, first + 1, m.id, DIRId::kLength);
     if (rc == 0) rc = m.updatedBy.bind(cursor, first + 2, SQL_CHAR, kUpdatedByLength);
@@ -72,7 +73,8 @@ ZQRC ProgParm::BindParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Pro
         rc = cursor.bindParameter(first + 3, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
                                   SQL_TYPE_TIMESTAMP, 19, 0, &updateTsStruct, 0, nullptr);
     if (rc == 0) rc = m.name.bind(cursor, first + 4, SQL_VARCHAR, kNameBytes);
-    if (rc == 0) rc = m.shortDescription.bind(cursor, first + 5, SQL_VARCHAR, kShortDescriptionBytes);
+    if (rc == 0)
+        rc = m.shortDescription.bind(cursor, first + 5, SQL_VARCHAR, kShortDescriptionBytes);
     if (rc == 0) rc = integer(first + 6, m.orderNo);
     if (rc == 0) rc = m.parmData.bind(cursor, first + 7, SQL_VARCHAR, 240);
     if (rc == 0) rc = m.value.bind(cursor, first + 8, SQL_VARCHAR, kShortValueChars);
@@ -111,11 +113,13 @@ ZQRC ProgParm::parmDataXLongCreate(ZQLIST<ProgParm*>* newList) {
         rows.size(),
         [&](ZQOdbcCursor& s, unsigned first, std::size_t i) {
             ZQRC rc = qmd::bindChars(s, first + 1, kLongValueName, std::strlen(kLongValueName));
-            if (rc == 0) rc = qmd::bindChars(s, first + 2, rows[i].parm->id.getValue(), DIRId::kLength);
+            if (rc == 0)
+                rc = qmd::bindChars(s, first + 2, rows[i].parm->id.getValue(), DIRId::kLength);
             if (rc == 0)
                 rc = s.bindParameter(first + 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
                                      &seqno, 0, nullptr);
-            if (rc == 0) rc = rows[i].text.bind(s, first + 4, SQL_WLONGVARCHAR, DIRString::kMaxBytes);
+            if (rc == 0)
+                rc = rows[i].text.bind(s, first + 4, SQL_WLONGVARCHAR, DIRString::kMaxBytes);
             return rc;
         },
         kLongValuesPerInsert);
@@ -209,7 +213,8 @@ ZQRC ProgParm::removeProgParm(UDPBaseFunc* objAssc) {
     rc = unit.start();
     // The rows and long values first: their sub-selects need the links.
     if (rc == 0)
-        rc = deleteOwned(c, "DELETE FROM " + parms + " where rztid in (" + owned + ")", owner, false);
+        rc = deleteOwned(c, "DELETE FROM " + parms + " where rztid in (" + owned + ")", owner,
+                         false);
     if (rc == 0)
         rc = deleteOwned(c,
                          "DELETE FROM " + texts + " where name='" + kLongValueName +

@@ -17,7 +17,13 @@ inline constexpr const char* kParmClass = "ProgParm";
 namespace progparmcol {
 
 enum Column : int {
-    orderNo, parmData, ZQProgKey, parmDataLong, BinaryPassword, parmDataType, notifyCondition,
+    orderNo,
+    parmData,
+    ZQProgKey,
+    parmDataLong,
+    BinaryPassword,
+    parmDataType,
+    notifyCondition,
     kCount
 };
 

@@ -93,7 +93,8 @@ ZQRC ProgParm::listFirstEmailServers() {
         listRow.reset();
         return qmd::failure(qmd::kNotFound, kParmModule, kMethod, {kParmClass, name});
     }
-    return openList(" where orderno = 4 and name = ? and parmDataLong <> ''", nullptr, &server, kMethod);
+    return openList(" where orderno = 4 and name = ? and parmDataLong <> ''", nullptr, &server,
+                    kMethod);
 }
 
 ZQRC ProgParm::listNext() {
@@ -136,7 +137,8 @@ ZQRC ProgParm::populateProgParmList(ZQLIST<ProgParm*>* list, UDPBaseFunc* refObj
         parm->populateProxy(cols);
         list->append(parm.release());
     }
-    if (rc != 0) return qmd::failure(qmd::kNotFound, kParmModule, kMethod).AddComment(rc.GetComment());
+    if (rc != 0)
+        return qmd::failure(qmd::kNotFound, kParmModule, kMethod).AddComment(rc.GetComment());
     return rc;
 }
 

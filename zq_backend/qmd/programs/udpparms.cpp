@@ -47,9 +47,8 @@ ZQLIST<ProgParm*>* UDPBaseFunc::getProgParmList(ZQRC& rc) {
 
 ZQSTRING UDPBaseFunc::getProgParms(ZQRC& rc) {
     ZQSTRING text;
-    rc = walkParms([&](ProgParm& parm, const ZQSTRING& separator) {
-        text += separator + parm.getParmData();
-    });
+    rc = walkParms(
+        [&](ProgParm& parm, const ZQSTRING& separator) { text += separator + parm.getParmData(); });
     return rc == 0 ? text : ZQSTRING();
 }
 
@@ -68,6 +67,7 @@ ZQSTRING UDPBaseFunc::getProgParmsHUVEK(ZQRC& rc) {
 ZQRC UDPBaseFunc::insertProgParm(ProgParm* parm) {
     constexpr const char* kMethod = "UDPBaseFunc::insertProgParm";
     if (valid == 0) return qmd::failure(qmd::kNotStored, kUDPModule, kMethod, {kUDPClass, name});
-    if (!parm) return qmd::failure(qmd::kNullObject, kUDPModule, kMethod, {kUDPClass, "insertProgParm"});
+    if (!parm)
+        return qmd::failure(qmd::kNullObject, kUDPModule, kMethod, {kUDPClass, "insertProgParm"});
     return parmRel->addDB(parm, 0);
 }

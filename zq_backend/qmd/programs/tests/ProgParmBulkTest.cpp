@@ -31,7 +31,8 @@ TEST_F(ProgParmBulk, ADefinitionsListIsStoredReadBackAndRemoved) {
     EXPECT_EQ(linksOf(program), 3);
     EXPECT_EQ(count("rztstrings", "WHERE name = 'parmDataXLong'"), 1);
     const ZQSTRING passwordRow = " WHERE rztid = '" + parms[0]->getDIRId().toString() + "'";
-    EXPECT_EQ(db.number("SELECT length(BinaryPassword) FROM " + db.table("progparm") + passwordRow), 8);
+    EXPECT_EQ(db.number("SELECT length(BinaryPassword) FROM " + db.table("progparm") + passwordRow),
+              8);
     EXPECT_EQ(db.number("SELECT count(*) FROM " + db.table("progparm") + passwordRow +
                         " AND parmDataLong = ''"),
               1);

@@ -13,17 +13,18 @@ using progtest::text;
 class ProgParmStore : public progtest::ProgramDatabase {
 protected:
     ZQSTRING column(const ProgParm& p, const char* name) {
-        const auto rows = zqtest::queryRows(db.connection(), "SELECT " + ZQSTRING(name) + " FROM " +
-                                                                   db.table("progparm") + " WHERE rztid = '" +
-                                                                   p.getDIRId().toString() + "'");
+        const auto rows = zqtest::queryRows(
+            db.connection(), "SELECT " + ZQSTRING(name) + " FROM " + db.table("progparm") +
+                                 " WHERE rztid = '" + p.getDIRId().toString() + "'");
         return rows.size() == 1 && !rows[0].empty() ? ZQSTRING(rows[0][0]) : ZQSTRING("<none>");
     }
     long long passwordBytes(const ProgParm& p) {
-        return db.number("SELECT length(BinaryPassword) FROM " + db.table("progparm") + " WHERE rztid = '" +
-                         p.getDIRId().toString() + "'");
+        return db.number("SELECT length(BinaryPassword) FROM " + db.table("progparm") +
+                         " WHERE rztid = '" + p.getDIRId().toString() + "'");
     }
     long long longRows(const ProgParm& p) {
-        return count("rztstrings", "WHERE name = 'parmDataXLong' AND rztid = '" + text(p.getDIRId().toString()) + "'");
+        return count("rztstrings", "WHERE name = 'parmDataXLong' AND rztid = '" +
+                                       text(p.getDIRId().toString()) + "'");
     }
     // A new parameter stored by create, read back into a second object.
     void storeAndRead(ProgParm& p, ProgParm& back) {
@@ -43,7 +44,8 @@ TEST_F(ProgParmStore, AValueOf3000CharactersIsShortAndOf3001Long) {
         ProgParm& p = addParm("p", 1, CHARACTER, ZQSTRING(std::string(c.length, 'v')));
         ProgParm back;
         storeAndRead(p, back);
-        EXPECT_EQ(column(p, "parmDataLong").length(), static_cast<std::size_t>(c.shortLength)) << c.length;
+        EXPECT_EQ(column(p, "parmDataLong").length(), static_cast<std::size_t>(c.shortLength))
+            << c.length;
         EXPECT_EQ(longRows(p), c.longRows) << c.length;
         EXPECT_EQ(back.getParmData().length(), c.length);
     }
@@ -106,7 +108,8 @@ TEST_F(ProgParmStore, APasswordOfMoreThan74UnitsIsRefusedAndNeverNamed) {
     ProgParm& tooLong = addParm("pw2", 2, PASSWORD, ZQSTRING(secret));
     const ZQRC rc = tooLong.create(true);
     EXPECT_EQ(rc, qmd::kTooLong);
-    EXPECT_EQ(progtest::everything(rc).find("Geheim"), std::string::npos) << progtest::everything(rc);
+    EXPECT_EQ(progtest::everything(rc).find("Geheim"), std::string::npos)
+        << progtest::everything(rc);
     EXPECT_EQ(count("progparm"), 1);
     // The list insert refuses it the same way, naming no value either.
     ProgFunc program;

@@ -107,9 +107,11 @@ TEST_F(UDPGroupingStore, ListsByBuiltInMarkInOrderThenName) {
     makeGroup(b, "a built in", true, 1);
     makeGroup(c, "first built in", true, 0);
     makeGroup(d, "users", false, 0);
-    EXPECT_EQ(walk(g, g.listFirstByType(true)), (Names{"first built in", "a built in", "b built in"}));
+    EXPECT_EQ(walk(g, g.listFirstByType(true)),
+              (Names{"first built in", "a built in", "b built in"}));
     EXPECT_EQ(walk(g, g.listFirstByType(false)), (Names{"users"}));
-    EXPECT_EQ(walk(g, g.listFirst()), (Names{"first built in", "users", "a built in", "b built in"}));
+    EXPECT_EQ(walk(g, g.listFirst()),
+              (Names{"first built in", "users", "a built in", "b built in"}));
     // A new list starts from its own condition while another is open.
     ASSERT_EQ(g.listFirst(), 0);
     EXPECT_EQ(walk(g, g.listFirstByType(false)), (Names{"users"}));

@@ -40,8 +40,9 @@ ProgParm& ProgramDatabase::addParm(const char* parmName, int orderNo, parmType k
 }
 
 long long ProgramDatabase::linksOf(const ProgFunc& program) {
-    return count("relationship", "WHERE relation_name = 'ProgParm_TO_ProgFunc' AND source_rztid = '" +
-                                     text(program.getDIRId().toString()) + "'");
+    return count("relationship",
+                 "WHERE relation_name = 'ProgParm_TO_ProgFunc' AND source_rztid = '" +
+                     text(program.getDIRId().toString()) + "'");
 }
 
 }  // namespace progtest
