@@ -55,4 +55,31 @@ void QmdDatabase::setText(const char* name, const ZQSTRING& value) {
     check(ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, ""), name);
 }
 
+ZQRC QmdDatabase::refuseLinks(const char* event, const char* side, const char* table,
+                              const char* name) {
+    const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
+    // A trigger of an attached SQLite file names the tables of its own file.
+    const bool sqlite = db_.backend() == zqtest::Backend::SQLite;
+    const ZQSTRING named = sqlite ? ZQSTRING(table) : this->table(table);
+    const ZQSTRING test = "EXISTS (SELECT 1 FROM " + named + " WHERE rztid = " + ZQSTRING(row) +
+                          "." + side + " AND name = '" + name + "')";
+    ZQRC rc;
+    if (sqlite) {
+        rc = exec("CREATE TRIGGER " + prefix() + ".refuse_link BEFORE " + event +
+                  " ON relationship WHEN " + test +
+                  " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    } else {
+        rc = exec("CREATE FUNCTION " + prefix() +
+                  ".refuse_link() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + test +
+                  " THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN " + ZQSTRING(row) +
+                  "; END $$");
+        if (rc == 0)
+            rc = exec("CREATE TRIGGER refuse_link BEFORE " + ZQSTRING(event) + " ON " +
+                      this->table("relationship") + " FOR EACH ROW EXECUTE FUNCTION " + prefix() +
+                      ".refuse_link()");
+    }
+    if (rc == 0) rc = connection().commit();
+    return rc;
+}
+
 }  // namespace qmdtest

@@ -47,6 +47,11 @@ public:
     long long number(const ZQSTRING& sql) { return zqtest::queryNumber(connection(), sql); }
     // Sets a text of component QMD in memory.
     void setText(const char* name, const ZQSTRING& value);
+    // A trigger that refuses, with an error, every `event` ("INSERT" or
+    // "DELETE") of a relationship row whose `side` ("source_rztid" or
+    // "target_rztid") is the id of a row of `table` named `name`; committed.
+    // One such trigger per database.
+    ZQRC refuseLinks(const char* event, const char* side, const char* table, const char* name);
 
 private:
     zqtest::ControlDatabase db_;

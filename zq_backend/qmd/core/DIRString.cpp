@@ -57,19 +57,28 @@ void DIRString::setValue(const ZQSTRING& text) {
     changed_ = 1;
 }
 
+void DIRString::clear() {
+    value_.clear();
+    loaded_ = 1;
+    changed_ = 1;
+}
+
+ZQRC DIRString::checkLength(const ZQSTRING& text, const char* name) {
+    const RWCString bytes = text.toAscii();
+    if (bytes.size() <= kMaxBytes) return ZQRC();
+    // Refused whole: a cut text would lose its end without anyone knowing.
+    return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store",
+                        {name, ZQSTRING::number(static_cast<long>(bytes.size()))});
+}
+
 ZQRC DIRString::store() const {
     QmdTrace trace("DIRString::store");
     if (!changed_) return ZQRC();
-    const RWCString bytes = value_.toAscii();
-    if (bytes.size() > kMaxBytes) {
-        // Refused whole: a cut text would lose its end without anyone knowing.
-        return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store",
-                            {name_, ZQSTRING::number(static_cast<long>(bytes.size()))});
-    }
+    if (ZQRC rc = checkLength(value_, name_); rc != 0) return rc;
     ZQOdbcConnect& c = qmd::controlConnection();
     const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
     ZQRC rc = rows.remove(c);
-    if (rc != 0) return rc;
+    if (rc != 0 || value_.empty()) return rc;  // an emptied text keeps no row
     qmd::Statement insert(c);
     ZQSTRING sql;
     rc = rows.statement(c, "INSERT INTO ", " (name, rztid, seqno, text) values(?,?,?,?)", sql);

@@ -34,11 +34,19 @@ public:
     ZQSTRING getValue(ZQRC& rc);
     // Replaces the text in memory; an empty text changes nothing.
     void setValue(const ZQSTRING& text);
+    // Empties the text and marks it changed, so that the next store deletes
+    // the stored text (setValue leaves the holder alone on an empty text).
+    void clear();
     // Writes a changed text as one row (sequence number 1) after deleting the
-    // old rows; success without a statement when nothing changed. A text
+    // old rows (an emptied text: the delete alone); success without a
+    // statement when nothing changed. A text
     // whose 8-bit form exceeds kMaxBytes is refused with 3110 before anything
     // is deleted.
     ZQRC store() const;
+    // 3110 when text's 8-bit form exceeds kMaxBytes (name: the text name, in
+    // the failure's tokens); store checks every text with it, and a writer
+    // of many texts at once before it writes any.
+    static ZQRC checkLength(const ZQSTRING& text, const char* name);
     // Deletes the text's rows; none is no failure.
     ZQRC removeDB() const;
     // Forgets the text, so that the next getValue reads it again (for an

@@ -26,8 +26,9 @@ std::size_t rowsPerInsert(const ZQOdbcConnect& connection, unsigned columns) {
 }
 
 ZQRC insertRows(ZQOdbcConnect& connection, const ZQSTRING& head, unsigned columns,
-                std::size_t rows, const BindRow& bind) {
-    const std::size_t perStatement = rowsPerInsert(connection, columns);
+                std::size_t rows, const BindRow& bind, std::size_t maxRows) {
+    const std::size_t perStatement =
+        std::min(rowsPerInsert(connection, columns), std::max<std::size_t>(1, maxRows));
     for (std::size_t first = 0; first < rows; first += perStatement) {
         const std::size_t count = std::min(perStatement, rows - first);
         Statement statement(connection);

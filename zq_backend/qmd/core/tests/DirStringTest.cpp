@@ -127,6 +127,19 @@ TEST_F(DirString, RowsOfOtherNumbersJoinInOrderAndAStoreReplacesThem) {
     EXPECT_EQ(text(stored(rc)), "one row");
 }
 
+TEST_F(DirString, AClearedTextIsStoredAsNoRow) {
+    holder.setValue("long");
+    ASSERT_EQ(holder.store(), 0);
+    ASSERT_EQ(rows(), 1);
+    holder.clear();
+    EXPECT_TRUE(holder.isChanged());
+    ZQRC rc;
+    EXPECT_TRUE(holder.getValue(rc).empty());
+    ASSERT_EQ(holder.store(), 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(stored(rc).empty());
+}
+
 TEST_F(DirString, RemoveDeletesTheRowsAndNoRowIsNoFailure) {
     EXPECT_EQ(holder.removeDB(), 0);
     holder.setValue("to go");

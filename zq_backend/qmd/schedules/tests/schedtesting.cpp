@@ -32,29 +32,7 @@ long long ScheduleDatabase::count(const char* table, const std::string& rest) {
 
 void ScheduleDatabase::refuseLinks(const char* event, const char* side, const char* table,
                                    const char* name) {
-    const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
-    // A trigger of an attached SQLite file names the tables of its own file.
-    const bool sqlite = db.database().backend() == zqtest::Backend::SQLite;
-    const ZQSTRING named = sqlite ? ZQSTRING(table) : db.table(table);
-    const ZQSTRING test = "EXISTS (SELECT 1 FROM " + named + " WHERE rztid = " + ZQSTRING(row) + "." + side +
-                          " AND name = '" + name + "')";
-    if (sqlite) {
-        ASSERT_EQ(db.exec("CREATE TRIGGER " + db.prefix() + ".refuse_link BEFORE " + event +
-                          " ON relationship WHEN " + test +
-                          " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"),
-                  0);
-    } else {
-        ASSERT_EQ(db.exec("CREATE FUNCTION " + db.prefix() +
-                          ".refuse_link() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + test +
-                          " THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN " + ZQSTRING(row) +
-                          "; END $$"),
-                  0);
-        ASSERT_EQ(db.exec("CREATE TRIGGER refuse_link BEFORE " + ZQSTRING(event) + " ON " +
-                          db.table("relationship") + " FOR EACH ROW EXECUTE FUNCTION " + db.prefix() +
-                          ".refuse_link()"),
-                  0);
-    }
-    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(db.refuseLinks(event, side, table, name), 0);
 }
 
 }  // namespace schedtest
