@@ -4,9 +4,6 @@
 
 #include <sqlext.h>
 
-#include "BusinessView.h"
-#include "Process.h"
-#include "SecurityGroup.h"
 #include "ZQConfiguration.h"
 #include "controlsql.h"
 #include "procmodule.h"
