@@ -167,45 +167,69 @@ ZQRC Process::listCascades(const CascadeList& l, Process* parentPR) {
 }
 
 ZQRC Process::listFirstByPostCascade(Process* parentPR) {
-    return listCascades({"Process::listFirstByPostCascade", "source_rztid", kSuccess}, parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascade",
+                         .own = "source_rztid",
+                         .relation = kSuccess},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeFail(Process* parentPR) {
-    return listCascades({"Process::listFirstByPostCascadeFail", "source_rztid", kFailure}, parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascadeFail",
+                         .own = "source_rztid",
+                         .relation = kFailure},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeGUI(Process* parentPR) {
-    return listCascades(
-        {"Process::listFirstByPostCascadeGUI", "source_rztid", kSuccess, "not in", kFailure},
-        parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascadeGUI",
+                         .own = "source_rztid",
+                         .relation = kSuccess,
+                         .otherTest = "not in",
+                         .other = kFailure},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeFailGUI(Process* parentPR) {
-    return listCascades(
-        {"Process::listFirstByPostCascadeFailGUI", "source_rztid", kFailure, "not in", kSuccess},
-        parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascadeFailGUI",
+                         .own = "source_rztid",
+                         .relation = kFailure,
+                         .otherTest = "not in",
+                         .other = kSuccess},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeUnconditionalGUI(Process* parentPR) {
-    return listCascades({"Process::listFirstByPostCascadeUnconditionalGUI", "source_rztid",
-                         kFailure, "in", kSuccess},
+    return listCascades({.method = "Process::listFirstByPostCascadeUnconditionalGUI",
+                         .own = "source_rztid",
+                         .relation = kFailure,
+                         .otherTest = "in",
+                         .other = kSuccess},
                         parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeFromGUI(Process* parentPR) {
-    return listCascades(
-        {"Process::listFirstByPostCascadeFromGUI", "target_rztid", kSuccess, "not in", kFailure},
-        parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascadeFromGUI",
+                         .own = "target_rztid",
+                         .relation = kSuccess,
+                         .otherTest = "not in",
+                         .other = kFailure},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeFromFailGUI(Process* parentPR) {
-    return listCascades(
-        {"Process::listFirstByPostCascadeFromFailGUI", "target_rztid", kFailure, "not in", kSuccess},
-        parentPR);
+    return listCascades({.method = "Process::listFirstByPostCascadeFromFailGUI",
+                         .own = "target_rztid",
+                         .relation = kFailure,
+                         .otherTest = "not in",
+                         .other = kSuccess},
+                        parentPR);
 }
 
 ZQRC Process::listFirstByPostCascadeFromUnconditionalGUI(Process* parentPR) {
-    return listCascades({"Process::listFirstByPostCascadeFromUnconditionalGUI", "target_rztid",
-                         kFailure, "in", kSuccess},
+    return listCascades({.method = "Process::listFirstByPostCascadeFromUnconditionalGUI",
+                         .own = "target_rztid",
+                         .relation = kFailure,
+                         .otherTest = "in",
+                         .other = kSuccess},
                         parentPR);
 }
