@@ -10,6 +10,8 @@
 //   values    bvsvalues.cpp: the setters with their ranges, comparison,
 //             copying, the schedule-type texts
 //   next run  bvsnextrun.cpp: calcNextSchedule over localcalendar.h
+//   lists     bvslists.cpp: the schedules of a step or a process in run
+//             order (by start date, then by run time)
 //
 // Years are kept as years since 1900, as TimeStamp counts them. Nothing
 // commits: the unit of work is the caller's. Not thread-safe; threaded
@@ -18,12 +20,16 @@
 
 #include <sql.h>
 
+#include <memory>
+
 #include "DIRBase.h"
 #include "RelationCollection.h"
 #include "TimeStamp.h"
+#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "enumTable.h"
+#include "rowlist.h"
 
 class BusinessView;
 class CustomCalender;
@@ -80,6 +86,19 @@ public:
     // With destroyRel, the schedule's relationship rows first.
     static ZQRC destroyId(DIRId& bvsid, int destroyRel);
     ZQRC sync_retrieveId(DIRId& bvsid);
+
+    // --- lists in run order (bvslists.cpp) ------------------------------------------------
+    // Opens the list of the step's (the process's) schedules and loads the
+    // first into this object; 3142 when there is none (the object keeps
+    // what it held), 3106 without a step (process).
+    ZQRC listFirstbyBV(BusinessView* inputBV);
+    ZQRC listFirstbyProcess(Process* inputProcess);
+    // The next schedule of the open list; 3142 at the end, 3116 without a list.
+    ZQRC listNext();
+    // Appends the step's schedules to bvsList, each a new object that the
+    // list's owner deletes; never empties the list, and leaves this object
+    // alone. 3106 without a list or a step.
+    ZQRC populateListOrder(ZQLIST<BVSchedule*>* bvsList, BusinessView* inputBV);
 
     int isStored() const { return stored; }
     int isRunIndefinitely() const { return endDateDay == 0; }
@@ -163,6 +182,11 @@ private:
     void populate(const BVS_KVT_str& BVS_KVT_mem);
     // Reads the first row of the prepared select; found tells whether one came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, BVS_KVT_str& row, bool& found);
+    // The select of the schedules that owner relates to under relation, in run order.
+    ZQRC runOrderSelect(const char* relation, const DIRId& owner, DIRId& boundId,
+                        BVS_KVT_str& row, std::unique_ptr<DIRSelect>& select);
+    ZQRC openList(const char* relation, DIRBase* owner, const char* method, const char* comment);
+    void closeList();
 
     int schedType = selectDates;
     int second = 0;
@@ -184,4 +208,10 @@ private:
     RelationCollection<CustomCalender> customCalenderRel;
     RelationCollection<Process> processRel;
     enumIterator typeIterator;
+
+    // The open list: its row buffer and the id its parameter is bound to
+    // outlive the statement, which the list holds.
+    std::unique_ptr<BVS_KVT_str> listRow;
+    DIRId listParm;
+    RowList list;
 };

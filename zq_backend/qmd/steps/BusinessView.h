@@ -9,11 +9,14 @@
 
 #include <cstdint>
 
+#include "BVScheduleList.h"
 #include "DIRBase.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 
 class BVSchedule;
+class Process;
+class Subject;
 
 class BusinessView : public DIRBase {
 public:
@@ -54,9 +57,29 @@ public:
     int getStatus() const { return status; }
     // The step's schedules (relation "BV_TO_Schedule", the step as source).
     RelationCollection<BVSchedule>* getBVScheduleList() { return &scheduleList; }
+    // The step's process, the processes it follows on success and on
+    // failure (at most one each), and the subjects that hold it.
+    RelationCollection<Process>* getProcessList() { return &processRel; }
+    RelationCollection<Process>* getPostCascadeProcessList() { return &cascadeSuccessRel; }
+    RelationCollection<Process>* getPostCascadeFailProcessList() { return &cascadeFailureRel; }
+    RelationCollection<Subject>* getSubjectList() { return &subjectRel; }
+
+    // The step's schedules in run order (bvscheduleorder.cpp), in a list
+    // that the step keeps and owns, filled anew by each call; rc the read's
+    // result (the schedules read before a failure stay in the list).
+    ZQLIST<BVSchedule*>* getBVScheduleListOrdered(ZQRC& rc);
+    // The same under DIRBase::semaphore, for the server.
+    ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
 
 private:
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
     int stored = 0;
     int status = Development;
+    // A step is in at most one process and follows at most one process each
+    // way: linking it to another process takes it from the first.
+    RelationCollection<Process> processRel{this, "Process_TO_BV", 1, ProcessType, 1};
+    RelationCollection<Process> cascadeSuccessRel{this, "Process_TO_BVPOSTCAS", 1, ProcessType, 1};
+    RelationCollection<Process> cascadeFailureRel{this, "Process_TO_BVPOSTCAF", 1, ProcessType, 1};
+    RelationCollection<Subject> subjectRel{this, "COLL_TO_BV", 1, SubjectType, 0};
+    BVScheduleList orderedSchedules;
 };

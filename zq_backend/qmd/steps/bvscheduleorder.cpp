@@ -1,0 +1,15 @@
+// A step's schedules in run order, as the server reads them to activate them.
+#include "BVSchedule.h"
+#include "BusinessView.h"
+
+ZQLIST<BVSchedule*>* BusinessView::getBVScheduleListOrdered(ZQRC& rc) {
+    orderedSchedules.destroyAll();
+    BVSchedule reader;
+    rc = reader.populateListOrder(&orderedSchedules, this);
+    return &orderedSchedules;
+}
+
+ZQLIST<BVSchedule*>* BusinessView::sync_getBVScheduleListOrdered(ZQRC& rc) {
+    return sync("BusinessView::sync_getBVScheduleListOrdered", rc,
+                [&] { return getBVScheduleListOrdered(rc); });
+}
