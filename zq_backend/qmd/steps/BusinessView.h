@@ -14,6 +14,7 @@
 #include "ZQRC.h"
 
 class BVSchedule;
+class DRCorrelation;
 
 class BusinessView : public DIRBase {
 public:
@@ -50,13 +51,22 @@ public:
     // no state loads as 0.
     ZQRC retrieveId(DIRId& ID);
 
+    // Recomputes the multiple-link flag from the step's correlations, in
+    // its row and here: 1 exactly when a source table of the step has more
+    // than one correlation in it (bvcorrelations.cpp).
+    ZQRC adjustMultiDRLink();
+
     int isStored() const { return stored; }
     int getStatus() const { return status; }
+    int getMultiDRLinkFlag() const { return multiDRLinkFlag; }
     // The step's schedules (relation "BV_TO_Schedule", the step as source).
     RelationCollection<BVSchedule>* getBVScheduleList() { return &scheduleList; }
 
 private:
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
+    // The step's correlations (relation "BV_TO_Correlation", the step as source).
+    RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};
     int stored = 0;
     int status = Development;
+    int multiDRLinkFlag = 0;
 };
