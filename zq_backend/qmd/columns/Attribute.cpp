@@ -1,6 +1,7 @@
 // The object: its collections, setters, getters and related objects.
 #include "Attribute.h"
 
+#include "AttributeLink.h"
 #include "DataResource.h"
 #include "Map.h"
 #include "attrmodule.h"
@@ -206,6 +207,14 @@ DataResource* Attribute::getDataResource(ZQRC& rc) {
 
 Map* Attribute::getMapOutput(ZQRC& rc) {
     return firstOf(ifStored(stored, mapOutputList.get(), "Attribute::getMapOutput", rc), rc);
+}
+
+AttributeLink* Attribute::getAttributeLink1(ZQRC& rc) {
+    return firstOf(ifStored(stored, attributeLink1Rel.get(), "Attribute::getAttributeLink1", rc), rc);
+}
+
+AttributeLink* Attribute::getAttributeLink2(ZQRC& rc) {
+    return firstOf(ifStored(stored, attributeLink2Rel.get(), "Attribute::getAttributeLink2", rc), rc);
 }
 
 InformationResource* Attribute::owningResource(ZQRC& rc) {

@@ -117,6 +117,10 @@ public:
     // The first related object, read afresh; null with success when none.
     DataResource* getDataResource(ZQRC& rc);
     Map* getMapOutput(ZQRC& rc);
+    // The first link whose first (second) column this is; a column of
+    // several links yields only the first of them.
+    AttributeLink* getAttributeLink1(ZQRC& rc);
+    AttributeLink* getAttributeLink2(ZQRC& rc);
 
     // --- storing (attributestore.cpp) ----------------------------------------------------
     // A new row for a column of a table whose source or target has that kind

@@ -1,5 +1,7 @@
 #include "BusinessView.h"
 
+#include <sqlext.h>
+
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "textbinding.h"
@@ -36,7 +38,10 @@ ZQRC BusinessView::retrieveId(DIRId& ID) {
     qmd::Statement cursor(qmd::controlConnection());
     DIRSelect select(qmd::prefixedTable("BusinessView"), "");
     WideColumn statusText(kStatusChars);
+    SQLSMALLINT multiLink = 0;
+    SQLLEN multiLinkInd = SQL_NULL_DATA;
     ZQRC rc = select.addCol("status", statusText);
+    if (rc == 0) rc = select.addCol("multiDRLinkFlag", SQL_C_SSHORT, &multiLink, 0, &multiLinkInd);
     if (rc == 0) rc = SQLSelectId(select, ID, cursor);
     if (rc != 0) return rc.AddComment(kMethod);
     if (SQLFetch(select, cursor, rc) != 1) {
@@ -44,6 +49,7 @@ ZQRC BusinessView::retrieveId(DIRId& ID) {
         return qmd::failure(qmd::kNotFound, kModule, kMethod, {"BusinessView", ID.toString()});
     }
     status = statusFromText(statusText.value());
+    multiDRLinkFlag = multiLinkInd == SQL_NULL_DATA ? 0 : multiLink;
     stored = 1;
     longDescription.unload();
     return rc;

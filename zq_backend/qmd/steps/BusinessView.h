@@ -17,6 +17,7 @@
 class BVSchedule;
 class Process;
 class Subject;
+class DRCorrelation;
 
 class BusinessView : public DIRBase {
 public:
@@ -53,8 +54,14 @@ public:
     // no state loads as 0.
     ZQRC retrieveId(DIRId& ID);
 
+    // Recomputes the multiple-link flag from the step's correlations, in
+    // its row and here: 1 exactly when a source table of the step has more
+    // than one correlation in it (bvcorrelations.cpp).
+    ZQRC adjustMultiDRLink();
+
     int isStored() const { return stored; }
     int getStatus() const { return status; }
+    int getMultiDRLinkFlag() const { return multiDRLinkFlag; }
     // The step's schedules (relation "BV_TO_Schedule", the step as source).
     RelationCollection<BVSchedule>* getBVScheduleList() { return &scheduleList; }
     // The step's process, the processes it follows on success and on
@@ -73,6 +80,8 @@ public:
 
 private:
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
+    // The step's correlations (relation "BV_TO_Correlation", the step as source).
+    RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};
     int stored = 0;
     int status = Development;
     // A step is in at most one process and follows at most one process each
@@ -82,4 +91,5 @@ private:
     RelationCollection<Process> cascadeFailureRel{this, "Process_TO_BVPOSTCAF", 1, ProcessType, 1};
     RelationCollection<Subject> subjectRel{this, "COLL_TO_BV", 1, SubjectType, 0};
     BVScheduleList orderedSchedules;
+    int multiDRLinkFlag = 0;
 };
