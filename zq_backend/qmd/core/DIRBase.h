@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <type_traits>
 #include <vector>
 
@@ -214,6 +215,36 @@ protected:
     objectType type = NoType;
     std::vector<RelationCollectionBase*> collections;
     int state = Constructed;
+
+    // Reads the rows of a prepared select, at most limit when not 0. Each
+    // fetch puts the common columns into the object; every row keeps those
+    // and the class's own columns as cols captures them, and the object gets
+    // its own common columns and state back afterwards: a row's values reach
+    // it only when the class loads the row. Row has the fields id,
+    // updatedBy, updateTs, name, shortDescription and own.
+    template <class Row, class Cols>
+    ZQRC fetchRows(DIRSelect& select, ZQOdbcCursor& cursor, Cols& cols, std::size_t limit,
+                   std::deque<Row>& rows) {
+        const Row own{.id = id, .updatedBy = updatedBy, .updateTs = updateTs, .name = name,
+                      .shortDescription = shortDescription, .own = {}};
+        const int ownState = state;
+        ZQRC rc;
+        while ((limit == 0 || rows.size() < limit) && SQLFetch(select, cursor, rc) == 1) {
+            rows.push_back({.id = id,
+                            .updatedBy = updatedBy,
+                            .updateTs = updateTs,
+                            .name = name,
+                            .shortDescription = shortDescription,
+                            .own = cols.capture()});
+        }
+        id = own.id;
+        updatedBy = own.updatedBy;
+        updateTs = own.updateTs;
+        name = own.name;
+        shortDescription = own.shortDescription;
+        state = ownState;
+        return rc;
+    }
 
     // Live objects per kind: each class's constructors add 1 after setting
     // type, its destructor subtracts 1.

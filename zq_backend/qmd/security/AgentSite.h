@@ -173,10 +173,6 @@ private:
                     const ZQSTRING& sysmsg) const;
 
     // agentsiteload.cpp
-    // Reads the rows of a prepared select (at most limit when not 0); the
-    // object's own fields stay as they were.
-    ZQRC readRows(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols, std::size_t limit,
-                  std::deque<AgentSiteRow>& rows);
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
     ZQRC loadRow(const AgentSiteRow& row, Loader loader);

@@ -185,8 +185,6 @@ private:
     void forgetPassword();
 
     // zquserload.cpp
-    ZQRC readRows(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, std::size_t limit,
-                  std::deque<ZQUserRow>& rows);
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
     ZQRC loadRow(const ZQUserRow& row, Loader loader);

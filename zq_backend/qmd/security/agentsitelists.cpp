@@ -69,7 +69,7 @@ ZQRC AgentSite::openListing(const ListQuery& query) {
     ZQRC rc = SQLSelect(select, cursor);
     if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
     auto opened = std::make_unique<Listing>();
-    if (rc = readRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
+    if (rc = fetchRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
     if (opened->rows.empty())
         return qmd::failure(qmd::kNotFound, kAgentSiteModule, query.method, {kAgentSiteClass, name});
     listing = std::move(opened);

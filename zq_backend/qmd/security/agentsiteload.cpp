@@ -18,31 +18,6 @@ constexpr std::size_t kNameChars = 80;  // the width of the name column
 
 }  // namespace
 
-ZQRC AgentSite::readRows(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols,
-                         std::size_t limit, std::deque<AgentSiteRow>& rows) {
-    // Each fetch puts the common columns into the object; the object gets
-    // its own back afterwards, and a row's columns only when it is loaded.
-    const AgentSiteRow own{.id = id, .updatedBy = updatedBy, .updateTs = updateTs, .name = name,
-                           .shortDescription = shortDescription, .own = {}};
-    const int ownState = state;
-    ZQRC rc;
-    while ((limit == 0 || rows.size() < limit) && SQLFetch(select, cursor, rc) == 1) {
-        rows.push_back({.id = id,
-                        .updatedBy = updatedBy,
-                        .updateTs = updateTs,
-                        .name = name,
-                        .shortDescription = shortDescription,
-                        .own = cols.capture()});
-    }
-    id = own.id;
-    updatedBy = own.updatedBy;
-    updateTs = own.updateTs;
-    name = own.name;
-    shortDescription = own.shortDescription;
-    state = ownState;
-    return rc;
-}
-
 ZQRC AgentSite::loadRow(const AgentSiteRow& row, Loader loader) {
     namespace c = agentsitecol;
     const agentsitecol::Values& v = row.own;
@@ -85,7 +60,7 @@ ZQRC AgentSite::loadRow(const AgentSiteRow& row, Loader loader) {
 
 ZQRC AgentSite::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols, bool& found) {
     std::deque<AgentSiteRow> rows;
-    ZQRC rc = readRows(select, cursor, cols, 1, rows);
+    ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;
     return loadRow(rows.front(), Loader::Deciphered);

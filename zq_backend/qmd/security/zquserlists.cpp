@@ -53,7 +53,7 @@ ZQRC ZQUser::openListing(const ListQuery& query) {
     ZQRC rc = SQLSelect(select, cursor);
     if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
     auto opened = std::make_unique<Listing>();
-    if (rc = readRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
+    if (rc = fetchRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
     if (opened->rows.empty()) return qmd::failure(qmd::kNotFound, kUserModule, query.method);
     listing = std::move(opened);
     return nextListed(query.loader);
@@ -172,7 +172,7 @@ ZQLIST<ZQSTRING> ZQUser::getMailServerList(ZQRC& rc) {
     if (rc != 0) return servers;
     // Nothing is deciphered: only the mail server is read of each row.
     std::deque<ZQUserRow> rows;
-    rc = reader.readRows(select, cursor, cols, 0, rows);
+    rc = reader.fetchRows(select, cursor, cols, 0, rows);
     for (const ZQUserRow& row : rows) servers.append(rowcol::text(row.own[zqusercol::MailServer]));
     return servers;
 }

@@ -22,31 +22,6 @@ constexpr std::size_t kNameChars = 80;  // the width of the name column
 
 }  // namespace
 
-ZQRC ZQUser::readRows(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, std::size_t limit,
-                      std::deque<ZQUserRow>& rows) {
-    // Each fetch puts the common columns into the object; the object gets
-    // its own back afterwards, and a row's columns only when it is loaded.
-    const ZQUserRow own{.id = id, .updatedBy = updatedBy, .updateTs = updateTs, .name = name,
-                        .shortDescription = shortDescription, .own = {}};
-    const int ownState = state;
-    ZQRC rc;
-    while ((limit == 0 || rows.size() < limit) && SQLFetch(select, cursor, rc) == 1) {
-        rows.push_back({.id = id,
-                        .updatedBy = updatedBy,
-                        .updateTs = updateTs,
-                        .name = name,
-                        .shortDescription = shortDescription,
-                        .own = cols.capture()});
-    }
-    id = own.id;
-    updatedBy = own.updatedBy;
-    updateTs = own.updateTs;
-    name = own.name;
-    shortDescription = own.shortDescription;
-    state = ownState;
-    return rc;
-}
-
 ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
     namespace c = zqusercol;
     const zqusercol::Values& v = row.own;
@@ -114,7 +89,7 @@ ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
 
 ZQRC ZQUser::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, bool& found) {
     std::deque<ZQUserRow> rows;
-    ZQRC rc = readRows(select, cursor, cols, 1, rows);
+    ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;
     return loadRow(rows.front(), Loader::Deciphered);

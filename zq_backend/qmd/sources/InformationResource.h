@@ -393,9 +393,6 @@ private:
     void takeHeader(const IRRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
-    // Reads the rows of a prepared select: at most `limit` when not 0.
-    ZQRC readRows(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, std::size_t limit,
-                  std::deque<IRRow>& rows);
     // The first row of a prepared select into the object; false when none came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, bool& found);
 

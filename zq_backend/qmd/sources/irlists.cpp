@@ -61,7 +61,7 @@ ZQRC InformationResource::openList(const ListQuery& query) {
         rc = listSelect->addParm(1, *query.parameter, SQL_VARCHAR, query.parameterSize);
     if (rc == 0) rc = addIRAttributesSelect(*listSelect, *listCols);
     if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc == 0) rc = readRows(*listSelect, *listCursor, *listCols, 0, listRows);
+    if (rc == 0) rc = fetchRows(*listSelect, *listCursor, *listCols, 0, listRows);
     // Every row is in memory: the statement is done.
     if (rc == 0) rc = listCursor->free();
     if (rc != 0) {

@@ -30,28 +30,6 @@ ZQRC InformationResource::addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& 
     return rc;
 }
 
-ZQRC InformationResource::readRows(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols,
-                                   std::size_t limit, std::deque<IRRow>& rows) {
-    // Each fetch puts the common columns into the object, as a row fetched
-    // into it leaves them; the object gets its own back afterwards, and a
-    // row's columns only when the row is loaded.
-    const IRRow own{.id = id, .updatedBy = updatedBy, .updateTs = updateTs, .name = name,
-                    .shortDescription = shortDescription, .own = {}};
-    const int ownState = state;
-    ZQRC rc;
-    while ((limit == 0 || rows.size() < limit) && SQLFetch(select, cursor, rc) == 1) {
-        rows.push_back({.id = id,
-                        .updatedBy = updatedBy,
-                        .updateTs = updateTs,
-                        .name = name,
-                        .shortDescription = shortDescription,
-                        .own = cols.capture()});
-    }
-    takeHeader(own);
-    state = ownState;
-    return rc;
-}
-
 void InformationResource::takeHeader(const IRRow& row) {
     id = row.id;
     updatedBy = row.updatedBy;
@@ -136,7 +114,7 @@ void InformationResource::takeLoadedName() {
 ZQRC InformationResource::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols,
                                     bool& found) {
     std::deque<IRRow> rows;
-    ZQRC rc = readRows(select, cursor, cols, 1, rows);
+    ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;
     rc = populateProxy(rows.front(), Loader::Deciphered);

@@ -126,7 +126,7 @@ ZQRC InformationResource::openSearch(SearchKind kind, const SearchCondition& con
 
 ZQRC InformationResource::loadFound(const char* endMethod, bool opening) {
     std::deque<IRRow> rows;
-    ZQRC rc = readRows(*searchSelect, *searchCursor, *searchCols, 1, rows);
+    ZQRC rc = fetchRows(*searchSelect, *searchCursor, *searchCols, 1, rows);
     if (rc != 0) return rc;  // the search stays open
     if (rows.empty()) {
         closeSearch();
