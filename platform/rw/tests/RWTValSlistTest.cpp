@@ -83,11 +83,20 @@ TEST_F(GuardedList, ExceptionLogFollowsNoLink) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "exception.log"));
 }
 
-TEST(GuardedListPath, FolderFromEnvironmentOrTmp) {
+// Never a shared temporary folder: without $ZQS_LOGGING the log folder the
+// process chose, and without that no file at all.
+TEST(GuardedListPath, FolderFromEnvironmentElseTheProcesssLogFolderElseNone) {
+    const char* before = std::getenv("ZQS_LOGGING");
+    const std::string kept = before ? before : "";
     setenv("ZQS_LOGGING", "/var/log/zq", 1);
+    rw::setExceptionLogFolder("/home/u/.local/state/zq/log/");
     EXPECT_EQ(rw::exceptionLogPath(), "/var/log/zq/exception.log");
     unsetenv("ZQS_LOGGING");
-    EXPECT_EQ(rw::exceptionLogPath(), "/tmp/exception.log");
+    EXPECT_EQ(rw::exceptionLogPath(), "/home/u/.local/state/zq/log/exception.log");
+    rw::setExceptionLogFolder("");
+    EXPECT_EQ(rw::exceptionLogPath(), "");
+    rw::appendExceptionLog("dropped");  // no folder known: nothing written, no failure
+    if (before) setenv("ZQS_LOGGING", kept.c_str(), 1);
 }
 
 TEST(ValueList, CopiesAreDeepAndPositionalAccessIsByIndex) {

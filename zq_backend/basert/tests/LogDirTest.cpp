@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ScratchFolder.h"
+#include "exceptionlog.h"
 #include "logdir.h"
 #include "textfields.h"
 
@@ -63,6 +64,8 @@ TEST_F(LogDir, SharedTemporaryFolderIsNeverTheLogFolder) {
     EXPECT_EQ(setupLogDir().toAscii(), privateFolder());
     for (const fs::path& p : {dir_ / "state/zq", dir_ / "state/zq/log"})
         EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
+    // The exception log of the platform's containers follows the log folder.
+    EXPECT_EQ(rw::exceptionLogPath(), privateFolder() + "exception.log");
 
     setenv("ZQS_LOGGING", shared.c_str(), 1);  // named on purpose: taken as it is
     EXPECT_EQ(setupLogDir().toAscii(), shared + "/");

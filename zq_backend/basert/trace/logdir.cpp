@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "RegistryKey.h"
+#include "exceptionlog.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ ZQSTRING setupLogDir() {
         }
     }
     if (folder.empty()) folder = privateFolder();
+    rw::setExceptionLogFolder(folder);
     ZQSTRING dir(folder);
     if (dir.back() != u'/') dir += u'/';
     return dir;
