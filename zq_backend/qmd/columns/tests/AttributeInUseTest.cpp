@@ -125,6 +125,12 @@ TEST_F(AttributeInUse, TargetListsTellUseByRelationFromNamesInTextsMatchedLitera
     relate("BV_TO_Input_DR", kOtherStep, text(table.getDIRId().toString()));
     ASSERT_EQ(db.exec("UPDATE " + db.table("businessview") + " SET AutoGenSelectStmt = 0"), 0);
     longText("BVselect", kOtherStep, "SELECT AMOUNT FROM S.T");
+    link({.label = "join", .kind = JOIN, .name = "JOIN", .column1 = column("LEFT"), .column2 = column("RIGHT")});
+    // A pair of a foreign key of the other step's output table refers to KEYED.
+    relate("Attr_TO_PKeyMap_Rel", "K000000001", column("KEYED"));
+    relate("KeyMap_TO_ForeignKey", "K000000001", "F000000001");
+    relate("DR_TO_ForeignKey_Rel", "D000000009", "F000000001");
+    relate("BV_TO_Output_DR", kOtherStep, "D000000009");
     struct Case {
         const char* column;
         int code;
@@ -134,6 +140,9 @@ TEST_F(AttributeInUse, TargetListsTellUseByRelationFromNamesInTextsMatchedLitera
         {"MAPPED", qmd::kColumnUsedBothWays, {"step B000000001"}, {"step B000000002"}},
         {"AMOUNT", qmd::kColumnNamedInSteps, {}, {"step B000000001", "step B000000002"}},
         {"PRICE", qmd::kColumnNamedInSteps, {}, {"step B000000002"}},
+        {"LEFT", qmd::kColumnUsedByRelation, {"step B000000001"}, {}},
+        {"RIGHT", qmd::kColumnUsedByRelation, {"step B000000001"}, {}},
+        {"KEYED", qmd::kColumnUsedByRelation, {"step B000000002"}, {}},
         // No pattern: "_" is no wildcard, and the case counts.
         {"A_C", 0, {}, {}},
         {"Qty", 0, {}, {}},

@@ -142,6 +142,9 @@ TEST_F(ForeignKeyLists, ATablesAndASourcesForeignKeysAreListed) {
     EXPECT_EQ(walk(lister, lister.listFirstByDR(table)), (std::set<std::string>{"PLAIN", "ALTERED"}));
     EXPECT_EQ(walk(lister, lister.listFirstByDRAlter(table)), (std::set<std::string>{"ALTERED"}));
     EXPECT_EQ(walk(lister, lister.listFirstByIR(sourceId)), (std::set<std::string>{"PLAIN", "ALTERED"}));
+    // A listing left before its end: the next one starts from a fresh select.
+    ASSERT_EQ(lister.listFirstByDR(table), 0);
+    EXPECT_EQ(walk(lister, lister.listFirstByDRAlter(table)), (std::set<std::string>{"ALTERED"}));
 
     const ZQRC none = lister.listFirstByDR(parentId);
     EXPECT_EQ(none, qmd::kNotFound);
