@@ -40,7 +40,9 @@ TEST_F(ForeignKeyPairs, StoredListedComparedResetAndRemovedWhole) {
     Pairs mine, same, longer;
     auto key = keyWithPairs("FK", 3, mine);
     key->makeNeedsAlter();
+    key->setLongDescription("why the key");
     ASSERT_EQ(key->update(), 0);
+    ASSERT_EQ(rowsWithId("rztstrings", key->getDIRId()), 1);
 
     KeyMap walker;
     std::vector<std::string> names;
@@ -83,6 +85,7 @@ TEST_F(ForeignKeyPairs, StoredListedComparedResetAndRemovedWhole) {
         EXPECT_EQ(relationRowsOf(p->getDIRId()), 0);
     }
     EXPECT_EQ(relationRowsOf(id), 0);
+    EXPECT_EQ(rowsWithId("rztstrings", id), 0) << "the long description goes with the key";
     EXPECT_EQ(rows("keymap"), 7) << "the other keys' pairs stay";
 
     auto bare = foreignKey("BARE");
