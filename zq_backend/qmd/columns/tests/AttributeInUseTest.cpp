@@ -163,4 +163,12 @@ TEST_F(AttributeInUse, TargetListsTellUseByRelationFromNamesInTextsMatchedLitera
     EXPECT_EQ(mapped->isInUseTargetList(), qmd::kColumnUsedByRelation) << "no step reads the table now";
 }
 
+// The replacement that the tags of history rows and the steps' texts use.
+TEST(BusinessViewNameReplace, EveryOccurrenceOfTheOneCharacterIsReplaced) {
+    EXPECT_EQ(text(BusinessView::getNameReplaceString("A(B)(C", "(", "'('")), "A'('B)'('C");
+    EXPECT_EQ(text(BusinessView::getNameReplaceString("plain", "(", "'('")), "plain");
+    EXPECT_EQ(text(BusinessView::getNameReplaceString("", ")", "x")), "");
+    EXPECT_EQ(text(BusinessView::getNameReplaceString("a.b", "ab", "x")), "a.b") << "one character only";
+}
+
 }  // namespace

@@ -187,6 +187,28 @@ TEST_F(ForeignKeyLists, TheReferencedPrimaryKeyIsReplacedAndACopyWritesTheSource
     EXPECT_EQ(db.number("SELECT COUNT(*) FROM " + db.table("key") + " WHERE largeDRTableName = 'COPIED'"), 1);
 }
 
+TEST_F(ForeignKeyLists, APairStoredAloneIsTiedToTheKeyAndListedWithIt) {
+    auto key = foreignKey("FK");
+    KeyMap pair;
+    ASSERT_EQ(pair.setName("alone"), 0);
+    ASSERT_EQ(pair.create(1), 0);
+    ForeignKey never;
+    EXPECT_EQ(never.insertKeyMap(&pair), qmd::kNotStored);
+    EXPECT_EQ(key->insertKeyMap(nullptr), qmd::kNullObject);
+    ASSERT_EQ(key->insertKeyMap(&pair), 0);
+    EXPECT_EQ(zqtest::queryRows(db.connection(), "SELECT source_rztid, target_rztid FROM " +
+                                                     db.table("relationship") +
+                                                     " WHERE relation_name = 'KeyMap_TO_ForeignKey'"),
+              (std::vector<std::vector<std::string>>{
+                  {text(pair.getDIRId().toString()), text(key->getDIRId().toString())}}));
+    KeyMap walker;
+    ASSERT_EQ(walker.listFirstByRef(key.get()), 0);
+    EXPECT_EQ(text(walker.getName()), "alone");
+    ZQRC rc;
+    ASSERT_NE(walker.getForeignKey(rc), nullptr);
+    EXPECT_EQ(text(walker.getForeignKey(rc)->getName()), "FK");
+}
+
 TEST_F(ForeignKeyLists, DestroyIdOfAMissingKey) {
     DIRId nobody = idOf("0000099999");
     EXPECT_EQ(ForeignKey::destroyId(nobody, 0), 0);
