@@ -16,6 +16,10 @@
 //             DDL, date tokens, native types, compatibility
 //   type info attributetypeinfo.cpp: a step's mapped input columns with
 //             their source or target kind
+//   in use    attributeinuse.cpp: whether maps, conditions, keys or the
+//             texts of steps use the column
+//   removal   attributeremove.cpp: update, copy, the deletion with its
+//             catalog-history row
 //
 // A listing loads each row into the object it runs on; the related objects
 // are read again for every next row. Nothing commits: the unit of work is
@@ -25,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "BusinessView.h"
 #include "DIRBase.h"
@@ -209,7 +214,51 @@ public:
                                    dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
                                    BusinessView* assocBV);
 
+    // --- use (attributeinuse.cpp) -----------------------------------------------------------
+    // Success when the column may be removed, else the first reason: read
+    // by a map (3156; with byPassInUse, maps of step bvID pass), first or
+    // second column of a condition (3157, 3158), primary-key or foreign-key
+    // column of a key pair (3169, 3170; passed with byPassInUse). A failed
+    // read is returned as it comes. 3104 when not stored.
+    ZQRC isInUse(DIRId& bvID, int byPassInUse);
+    ZQRC isInUse(int byPassInUse);
+    // Whether steps use the column by relation (maps, conditions, foreign
+    // keys referring to it: 3172), name it in their texts (condition and
+    // map expressions, hand-written SELECT of steps reading its table:
+    // 3173), or both (3174). The steps' names are kept in the two lists.
+    ZQRC isInUseTargetList();
+    const std::vector<ZQSTRING>& getStepsByRelation() const { return stepsByRelation; }
+    const std::vector<ZQSTRING>& getStepsByName() const { return stepsByName; }
+    // 3156 at the first map reading the column whose first-column flag
+    // word shares a bit with attrFlags.
+    ZQRC isInUseReplication(std::uint32_t attrFlags);
+
+    // --- update, copy and removal (attributeremove.cpp) ---------------------------------------
+    // Writes the stored column back (types derived again from the native
+    // type of its source's sub-kind); 3104 when not stored, 3118 for "&"
+    // in the name, 3119 when another writer came first. A column without a
+    // table or source is success with the comment "Attribute::update" and
+    // writes nothing.
+    ZQRC update();
+    // This object becomes a copy of src's stored fields (same id, so update
+    // writes src's row), its own relations kept; 3165 without src.
+    ZQRC copy(Attribute* src);
+    // Deletes the column's row and long description and records the
+    // removal in the catalog history; with destroyRel only a column in use
+    // by nothing (isInUse(0)), and then also the maps that write it, its
+    // relation rows, and one off its table's ALTER sequence number. A
+    // column without a table is removed without a history row.
+    static ZQRC destroyID(DIRId& ID, int destroyRel);
+    // The catalog-history row of the removed column theAttr of its table
+    // theDR (ID is not used); nothing is written without a table or its
+    // source, nor where the catalog-history table is missing.
+    ZQRC bxwInsert(DIRId& ID, Attribute* theAttr, DataResource* theDR);
+
 private:
+    // attributeremove.cpp
+    // One off the table's stored last column sequence number for ALTER.
+    ZQRC updateDRLastColSeqNoAlter(DataResource* dr);
+
     // Attribute.cpp
     // afterListing: a next row's collections, whose map-output relation is
     // single-target.
@@ -224,7 +273,11 @@ private:
     // attributestore.cpp
     ZQRC verify_attributes();
     ZQRC verify_name(const dbaseType& IR_type);
-    ZQRC deriveTypes(const sdbType& IR_subtype, int byPassODBC);
+    // One type from the other for the sub-kind; 3115 (with method) when
+    // there is no ODBC type.
+    ZQRC deriveTypes(const sdbType& IR_subtype, int byPassODBC, const char* method);
+    // The stored row's 22 columns, written through the insert list.
+    ZQRC writeRow(int isNew, const char* method, bool asUpdate);
 
     // attributeload.cpp
     ZQRC addAAttributesSelect(DIRSelect& sparm, AKVT2Cols_t& AKVT2Cols);
@@ -281,4 +334,8 @@ private:
     std::unique_ptr<RelationCollection<AttributeLink>> attributeLink2Rel;
     std::unique_ptr<RelationCollection<KeyMap>> primaryKeyMapRel;
     std::unique_ptr<RelationCollection<KeyMap>> foreignKeyMapRel;
+
+    // The steps that isInUseTargetList found, by relation and by name.
+    std::vector<ZQSTRING> stepsByRelation;
+    std::vector<ZQSTRING> stepsByName;
 };

@@ -19,8 +19,7 @@ ZQRC Attribute::verify_name(const dbaseType& IR_type) {
 // One type name from the other in the sub-kind, assigned even when empty;
 // the changed mark stays. A web-traffic sub-kind stands for the real one
 // of the table's source or target.
-ZQRC Attribute::deriveTypes(const sdbType& IR_subtype, int byPassODBC) {
-    constexpr const char* kMethod = "Attribute::create";
+ZQRC Attribute::deriveTypes(const sdbType& IR_subtype, int byPassODBC, const char* kMethod) {
     sdbType subtype = IR_subtype;
     if (subtype == IR_SDBTYPE_WEB) {
         ZQRC rc;
@@ -55,19 +54,46 @@ ZQRC Attribute::create(const dbaseType& IR_dtype, const sdbType& IR_subtype, int
     }
     if (ZQRC rc = verify_attributes(); rc != 0) return rc;
     if (ZQRC rc = verify_name(IR_dtype); rc != 0) return rc;
-    if (ZQRC rc = deriveTypes(IR_subtype, byPassODBC); rc != 0) return rc;
-    // A text longer than its column is refused here, before anything is
-    // written, whatever the back end would do with it.
-    if (const char* column = attrcol::overlongColumn(row))
-        return qmd::failure(qmd::kTooLong, kAttrModule, kMethod, {column, kAttrClass});
-    DIRInsert insert(attrcol::table());
-    rowcol::WrittenRow written(attrcol::specs(), attrcol::values(row));
-    (void)written.addTo(insert);  // recording the columns cannot fail
-    qmd::Statement statement(qmd::controlConnection());
-    const ZQRC rc = SQLInsert(isNew, insert, statement);
-    if (rc != 0) return qmd::duplicateKey(rc, kAttrModule, kMethod, {kAttrClass, row.largeName});
+    if (ZQRC rc = deriveTypes(IR_subtype, byPassODBC, kMethod); rc != 0) return rc;
+    const ZQRC rc = writeRow(isNew, kMethod, false);
+    if (rc != 0) return rc;
     // Stored only once the row and its long description are.
     stored = 1;
     changed = 0;
     return rc;
+}
+
+ZQRC Attribute::writeRow(int isNew, const char* method, bool asUpdate) {
+    // A text longer than its column is refused here, before anything is
+    // written, whatever the back end would do with it.
+    if (const char* column = attrcol::overlongColumn(row))
+        return qmd::failure(qmd::kTooLong, kAttrModule, method, {column, kAttrClass});
+    DIRInsert insert(attrcol::table());
+    rowcol::WrittenRow written(attrcol::specs(), attrcol::values(row));
+    (void)written.addTo(insert);  // recording the columns cannot fail
+    qmd::Statement statement(qmd::controlConnection());
+    if (asUpdate) {
+        ZQRC rc = SQLUpdate(insert, statement);
+        if (rc != 0) rc.AddComment(method);
+        return rc;
+    }
+    const ZQRC rc = SQLInsert(isNew, insert, statement);
+    if (rc != 0) return qmd::duplicateKey(rc, kAttrModule, method, {kAttrClass, row.largeName});
+    return rc;
+}
+
+ZQRC Attribute::update() {
+    constexpr const char* kMethod = "Attribute::update";
+    if (!stored) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
+    if (row.largeName.contains(u"&"))
+        return qmd::failure(qmd::kAmpersandInName, kAttrModule, kMethod, {"&"});
+    if (ZQRC rc = verify_attributes(); rc != 0) return rc;
+    // Without its table or source the column has no case rule and no
+    // types: nothing is written.
+    ZQRC rc;
+    const InformationResource* owner = owningResource(rc);
+    if (!owner) return rc.AddComment(kMethod);
+    if (rc = verify_name(owner->getDbType()); rc != 0) return rc;
+    if (rc = deriveTypes(owner->getSubdbType(), 0, kMethod); rc != 0) return rc;
+    return writeRow(0, kMethod, true);
 }

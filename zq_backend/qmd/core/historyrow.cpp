@@ -2,10 +2,14 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 
 #include "controlddl.h"
 #include "controlsql.h"
+#include "TimeStamp.h"
 #include "sqlerrors.h"
 
 namespace qmd {
@@ -16,6 +20,24 @@ namespace {
 // late, at the execution.
 bool tableMissing(const ZQRC& rc) { return rc.GetSecondaryCode() == kSqlObjectNotFound; }
 
+// The row's key (hisseq): the local time of the deletion, as every stamp
+// the system writes (the database's own clock may keep another zone, as
+// SQLite's does), in milliseconds (the finest that every driver keeps), and
+// later than the last key this process wrote, so that the deletions of one
+// second or of one unit of work (a table's columns) never share a key.
+SQL_TIMESTAMP_STRUCT nextHistoryKey() {
+    using namespace std::chrono;
+    static std::atomic<long long> last{0};
+    const long long now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    long long previous = last.load();
+    long long key = std::max(now, previous + 1);
+    while (!last.compare_exchange_weak(previous, key)) key = std::max(now, previous + 1);
+    SQL_TIMESTAMP_STRUCT stamp{};
+    TimeStamp(static_cast<unsigned long>(key / 1000)).toOdbc(stamp);
+    stamp.fraction = static_cast<SQLUINTEGER>(key % 1000) * 1000000;  // nanoseconds
+    return stamp;
+}
+
 }  // namespace
 
 ZQRC writeHistoryRow(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& tag,
@@ -23,17 +45,20 @@ ZQRC writeHistoryRow(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& t
     ZQSTRING table;
     ZQRC rc = catalogHistoryTable(c, schema, table);
     Statement insert(c);
+    SQL_TIMESTAMP_STRUCT key = nextHistoryKey();
     SQLINTEGER type = kHistoryDeletion;
     std::string text = tag.toAscii();
     const auto length = static_cast<SQLLEN>(text.size());
     if (rc == 0)
-        rc = insert.prepare("INSERT INTO " + table +
-                            " (hisseq, histype, histag) VALUES (CURRENT_TIMESTAMP, ?, ?)");
+        rc = insert.prepare("INSERT INTO " + table + " (hisseq, histype, histag) VALUES (?, ?, ?)");
     if (rc == 0)
-        rc = insert.bindParameter(1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &type, 0,
+        rc = insert.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
+                                  3, &key, 0, nullptr);
+    if (rc == 0)
+        rc = insert.bindParameter(2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &type, 0,
                                   nullptr);
     if (rc == 0)
-        rc = insert.bindParameter(2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+        rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
                                   static_cast<SQLULEN>(length), 0, text.data(), length, nullptr);
     if (rc == 0) rc = insert.execute();
     if (rc == 0 || tableMissing(rc)) return ZQRC();

@@ -15,9 +15,11 @@ namespace qmd {
 // histype of a deletion.
 inline constexpr long kHistoryDeletion = 2;
 
-// Writes (CURRENT_TIMESTAMP, 2, tag) on a statement of its own on the
-// connection, in the caller's unit of work. A missing table (-204) is
-// success; any other failure is returned with method as its comment.
+// Writes (now, 2, tag) on a statement of its own on the connection, in the
+// caller's unit of work: now is the local time in milliseconds, later
+// than the last row this process wrote (hisseq is the table's key). A
+// missing table (-204) is success and leaves the unit of work usable; any
+// other failure is returned with method as its comment.
 ZQRC writeHistoryRow(ZQOdbcConnect& connection, const ZQSTRING& schema, const ZQSTRING& tag,
                      const char* method);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "BVScheduleList.h"
 #include "DIRBase.h"
@@ -15,6 +16,7 @@
 #include "ZQRC.h"
 
 class BVSchedule;
+class DataResource;
 class Process;
 class Subject;
 class DRCorrelation;
@@ -78,7 +80,41 @@ public:
     // The same under DIRBase::semaphore, for the server.
     ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
 
+    // --- listings (bvlists.cpp) --------------------------------------------------------------
+    // Each loads the first matching step into this object (3142 when none);
+    // listNext loads the next (3142 ends the listing). By a column's id:
+    // the steps owning a condition whose first (second) column it is, and
+    // the steps whose output table has a foreign key with a pair whose
+    // primary-key column it is. By a table the step reads and a column
+    // name, matched literally and case-sensitively: the steps with a
+    // condition's row expression, a map's expression or (without generated
+    // SELECT) their own SELECT holding the name; 3104 without a table.
+    ZQRC listFirstByJoinAttr1(DIRId& attrId);
+    ZQRC listFirstByJoinAttr2(DIRId& attrId);
+    ZQRC listFirstByForeignKey(DIRId& attrId);
+    ZQRC listFirstBySourceDR(DataResource* srcDR, const ZQSTRING& attrName);
+    ZQRC listFirstByMapLiteral(DataResource* srcDR, const ZQSTRING& attrName);
+    ZQRC listFirstManualSelect(DataResource* srcDR, const ZQSTRING& attrName);
+    ZQRC listNext();
+    // text with every occurrence of the one-character text find replaced
+    // by replacement.
+    static ZQSTRING getNameReplaceString(const ZQSTRING& text, const ZQSTRING& find,
+                                         const ZQSTRING& replacement);
+
 private:
+    // bvlists.cpp: the listing's select of step ids with its parameters
+    // (an id, then the name when there is one); each step loaded by its id.
+    struct StepListing;
+    struct EndListing {
+        void operator()(StepListing* l) const;
+    };
+    ZQRC openListing(const ZQSTRING& where, const DIRId& id, const ZQSTRING* attrName,
+                     const char* method);
+    ZQRC byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
+                const char* method);
+    int loadListed(ZQRC& rc);
+    std::unique_ptr<StepListing, EndListing> listing;
+
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
     // The step's correlations (relation "BV_TO_Correlation", the step as source).
     RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};

@@ -1,11 +1,16 @@
 // The catalog-history row of a deleted definition.
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <string>
 
 #include "QmdDatabase.h"
+#include "TimeStamp.h"
+#include "ZQOdbcCursor.h"
 #include "controlddl.h"
 #include "historyrow.h"
+#include "zonescope.h"
 
 namespace {
 
@@ -41,6 +46,35 @@ TEST_F(HistoryRow, TheDeletionIsRecordedInTheCallersUnitOfWork) {
     EXPECT_EQ(rowsOf(tag), 1);
     ASSERT_EQ(c().rollback(), 0);
     EXPECT_EQ(rowsOf(tag), 0);
+}
+
+TEST_F(HistoryRow, RowsOfOneUnitOfWorkHaveKeysOfTheirOwnInLocalTime) {
+    ASSERT_EQ(createTables(c(), db.prefix()), 0);
+    ASSERT_EQ(c().commit(), 0);
+    // Far from the database's own zone, so that a key in any other zone shows.
+    zqtest::ZoneScope zone("LOC-05:30");
+    const TimeStamp before;
+    const ZQSTRING tag = stepTag();
+    for (int i = 0; i < 3; ++i) {
+        const ZQRC rc = qmd::writeHistoryRow(c(), db.prefix(), tag, "T::destroyId");
+        ASSERT_EQ(rc, 0) << i << " " << rc.GetSystemMessage().toAscii();
+    }
+    const TimeStamp after;
+    EXPECT_EQ(rowsOf(tag), 3) << "one second, one unit of work, three keys";
+
+    ZQOdbcCursor select;
+    select.connection = &c();
+    SQL_TIMESTAMP_STRUCT key{};
+    SQLLEN length = 0;
+    ASSERT_EQ(select.prepare("SELECT MIN(hisseq) FROM " + historyTable() + " WHERE histype = 2"), 0);
+    ASSERT_EQ(select.bindCol(1, SQL_C_TYPE_TIMESTAMP, &key, sizeof key, &length), 0);
+    ZQRC rc;
+    ASSERT_EQ(select.fetch(rc), 1) << rc.GetCode();
+    TimeStamp written(0);
+    written.fromOdbc(key);
+    EXPECT_GE(written.get_Stamp(), before.get_Stamp());
+    EXPECT_LE(written.get_Stamp(), after.get_Stamp());
+    ASSERT_EQ(c().rollback(), 0);
 }
 
 TEST_F(HistoryRow, WithoutTheTableNothingIsWrittenAndTheUnitOfWorkGoesOn) {

@@ -1,0 +1,159 @@
+// The foreign key: its relations, deletion, pairs, reset and comparison.
+#include "ForeignKey.h"
+
+#include <sqlext.h>
+
+#include "Attribute.h"
+#include "DataResource.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
+#include "controlsql.h"
+#include "keymodule.h"
+#include "qmdfailure.h"
+
+namespace {
+
+const bool registered = DIRBase::registerKind<ForeignKey>(DIRBase::ForeignKeyType);
+
+constexpr const char* kClass = "ForeignKey";
+
+// Two columns of two pairs agree in what a key's column is compared by;
+// two missing columns agree.
+bool sameColumn(const Attribute* a, const Attribute* b) {
+    if (!a || !b) return a == b;
+    return a->getIRName() == b->getIRName() && a->getDRSchemaName() == b->getDRSchemaName() &&
+           a->getDRTableName() == b->getDRTableName() &&
+           a->getODBCDataType() == b->getODBCDataType() &&
+           a->getPrecDigits() == b->getPrecDigits() && a->getSeqNo() == b->getSeqNo();
+}
+
+// Whether two pairs agree: order number, primary-key and foreign-key
+// columns; a failed read of a column is in rc (the answer is then false).
+bool samePair(KeyMap& stored, KeyMap& given, ZQRC& rc) {
+    if (stored.getOrderNo() != given.getOrderNo()) return false;
+    for (auto column : {&KeyMap::getPrimaryKeyAttribute, &KeyMap::getForeignKeyAttribute}) {
+        const Attribute* mine = (stored.*column)(rc);
+        if (rc != 0) return false;
+        const Attribute* theirs = (given.*column)(rc);
+        if (rc != 0 || !sameColumn(mine, theirs)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ForeignKey::ForeignKey() {
+    (void)registered;
+    type = ForeignKeyType;
+    longDescription.setName("FKEYDesc");
+    ++instCounter[type];
+}
+
+ForeignKey::~ForeignKey() {
+    closeListing();
+    --instCounter[type];
+}
+
+DataResource* ForeignKey::getDataResource(ZQRC& rc) {
+    DataResource* table = tableRel.getFirst(rc);
+    return rc == 0 ? table : nullptr;
+}
+
+PrimaryKey* ForeignKey::getPrimaryKey(ZQRC& rc) {
+    PrimaryKey* key = primaryKeyRel.getFirst(rc);
+    return rc == 0 ? key : nullptr;
+}
+
+ZQRC ForeignKey::destroyId(DIRId& ID, int destroyRel) {
+    constexpr const char* kMethod = "ForeignKey::destroyId";
+    ForeignKey doomed;
+    if (destroyRel != 0) {
+        ZQRC rc = doomed.retrieveId(ID);
+        const bool hasPairs = rc == 0 && doomed.pairRel.entries(rc) > 0;
+        if (rc == 0 && hasPairs) {
+            KeyMap remover;
+            rc = remover.removeKeyMaps(&doomed);
+        }
+        if (rc == 0) rc = doomed.destroyRelations(ID);
+        if (rc != 0) return rc.AddComment(kMethod);
+    }
+    // The long description goes with the row: an object stored later under
+    // the same id must not inherit it.
+    doomed.id = ID;
+    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
+    qmd::Statement statement(qmd::controlConnection());
+    return SQLDeleteId(keycol::table(), ID, statement);
+}
+
+ZQRC ForeignKey::setPrimaryKey(PrimaryKey* srcPKey) {
+    constexpr const char* kMethod = "ForeignKey::setPrimaryKey";
+    if (!stored) return qmd::failure(qmd::kNotStored, kForeignKeyModule, kMethod, {kClass, name});
+    if (!srcPKey) return qmd::failure(qmd::kNullObject, kForeignKeyModule, kMethod, {kClass, "setPrimaryKey"});
+    return primaryKeyRel.addDB(srcPKey, 0);
+}
+
+ZQRC ForeignKey::insertKeyMap(KeyMap* keymap) {
+    constexpr const char* kMethod = "ForeignKey::insertKeyMap";
+    if (!stored) return qmd::failure(qmd::kNotStored, kForeignKeyModule, kMethod, {kClass, name});
+    if (!keymap) return qmd::failure(qmd::kNullObject, kForeignKeyModule, kMethod, {kClass, "insertKeyMap"});
+    return pairRel.addDB(keymap, 0);
+}
+
+ZQRC ForeignKey::createKeyMaps(ZQLIST<KeyMap*>* newKmapList, ZQLIST<DIRId>* PrimaryKAttributeList,
+                               ZQLIST<DIRId>* ForeignKAttributeList) {
+    if (!stored) return qmd::failure(qmd::kNotStored, kForeignKeyModule, "ForeignKey::createKeyMaps");
+    KeyMap writer;
+    return writer.createKeyMaps(this, newKmapList, PrimaryKAttributeList, ForeignKAttributeList);
+}
+
+ZQRC ForeignKey::removeKeyMaps() {
+    if (!stored) return qmd::failure(qmd::kNotStored, kForeignKeyModule, "ForeignKey::removeKeyMaps");
+    KeyMap remover;
+    return remover.removeKeyMaps(this);
+}
+
+ZQRC ForeignKey::resetNeedsAlter(DIRId& DRid) {
+    constexpr const char* kComment = "KeyMap::resetNeedsAlter";
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING keys, relationship;
+    ZQRC rc = qmd::controlTable(c, "Key", keys);
+    if (rc == 0) rc = qmd::controlTable(c, "relationship", relationship);
+    qmd::Statement statement(c);
+    if (rc == 0)
+        rc = statement.prepare("UPDATE " + keys +
+                               " SET needsAlter = 0 where rztid in (select target_rztid from " +
+                               relationship +
+                               " where relation_name='DR_TO_ForeignKey_Rel' and source_rztid = ?)");
+    if (rc == 0) rc = qmd::bindChars(statement, 1, DRid.getValue(), DIRId::kLength);
+    // A table without foreign keys has nothing to reset.
+    if (rc == 0) rc = statement.executeIgnoreNDF();
+    if (rc != 0) rc.AddComment(kComment);
+    return rc;
+}
+
+ZQRC ForeignKey::copy(ForeignKey* src) {
+    if (!src) return qmd::failure(qmd::kNoLinkToCopy, kForeignKeyModule, "ForeignKey::copy", {kClass});
+    ZQRC rc;
+    const ZQSTRING text = src->getLongDescription(rc);  // read when not read yet
+    DIRBase::operator=(*src);
+    longDescription.setValue(text);
+    copyKeyFields(*src);
+    return rc;
+}
+
+int ForeignKey::compareKeyMaps(ZQLIST<KeyMap*>* compList, ZQRC& rc) {
+    if (!stored) {
+        rc = qmd::failure(qmd::kNotStored, kKeyStoreModule, "ForeignKey::compareKeyMaps", {kClass, name});
+        return 0;
+    }
+    const std::size_t given = compList ? compList->entries() : 0;
+    KeyMap walker;
+    std::size_t i = 0;
+    for (rc = walker.listFirstByRef(this); rc == 0; rc = walker.listNext(), ++i) {
+        KeyMap* other = i < given ? (*compList)[i] : nullptr;
+        if (!other || !samePair(walker, *other, rc)) return 0;  // a stored pair more, or another
+    }
+    if (!isNotFound(rc)) return 0;  // a failed read
+    rc = ZQRC();
+    return i == given ? 1 : 0;  // the list may hold more pairs than are stored
+}
