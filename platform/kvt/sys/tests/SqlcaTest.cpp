@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sqlo.h"
+#include "sqlz.h"
 
 namespace {
 
-TEST(KvtSysSqlca, InitialisedSqlcaIsASuccessWithBlankState) {
+TEST(KvtSqlca, InitialisedSqlcaIsASuccessWithBlankState) {
     sqlca ca;
     std::memset(&ca, 0x5A, sizeof ca);  // whatever was there before
     sqloinca(&ca);
@@ -20,6 +22,59 @@ TEST(KvtSysSqlca, InitialisedSqlcaIsASuccessWithBlankState) {
     for (int d : ca.sqlerrd) EXPECT_EQ(d, 0);
     EXPECT_EQ(std::string(ca.sqlwarn, 11), std::string(11, ' '));
     EXPECT_EQ(std::string(ca.sqlstate, 5), "     ");
+}
+
+const std::string kSep = "\xFF";
+
+struct JoinCase {
+    const char* what;
+    std::vector<std::string> tokens;
+    std::string joined;
+};
+
+TEST(KvtSqlca, TokensAreJoinedWithinSeventyBytes) {
+    const std::string t30(30, 'a'), t39(39, 'b'), t40(40, 'c'), t80(80, 'd');
+    // "é" is two bytes: 34 of them and a blank at the start make 69 bytes,
+    // so a cut at 70 would split the 35th.
+    const std::string accents = " " + [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }();
+    const JoinCase cases[] = {
+        {"none", {}, ""},
+        {"one", {"T1"}, "T1"},
+        {"three in order", {"a", "bb", "ccc"}, "a" + kSep + "bb" + kSep + "ccc"},
+        {"empty token keeps its place", {"a", "", "c"}, "a" + kSep + kSep + "c"},
+        {"exactly seventy", {t30, t39}, t30 + kSep + t39},
+        {"one byte over ends the joining", {t30, t40, "x"}, t30},
+        {"third of thirty does not fit", {t30, t30, t30}, t30 + kSep + t30},
+        {"a long first token is cut at seventy", {t80, "x"}, std::string(70, 'd')},
+        {"the cut keeps whole characters", {accents}, accents.substr(0, 69)},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<const char*> texts;
+        std::vector<uint16_t> lengths;
+        for (const std::string& t : c.tokens) {
+            texts.push_back(t.data());
+            lengths.push_back(static_cast<uint16_t>(t.size()));
+        }
+        sqlca ca;
+        sqloinca(&ca);
+        std::memset(ca.sqlerrmc, 'z', sizeof ca.sqlerrmc);
+        std::memcpy(ca.sqlstate, "42704", 5);
+        sqlegsca(-334, static_cast<int>(texts.size()), lengths.data(), texts.data(), &ca);
+        EXPECT_EQ(ca.sqlcode, -334);
+        ASSERT_EQ(ca.sqlerrml, static_cast<int16_t>(c.joined.size()));
+        EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), c.joined);
+        EXPECT_EQ(std::string(ca.sqlerrmc + ca.sqlerrml, 70 - ca.sqlerrml), std::string(70 - ca.sqlerrml, '\0'));
+        EXPECT_EQ(std::string(ca.sqlstate, 5), "     ") << "the state of an earlier code is dropped";
+    }
+}
+
+TEST(KvtSqlca, ZeroTerminatedAndNullTokens) {
+    const char* texts[] = {"1252", nullptr, "1"};
+    sqlca ca;
+    sqloinca(&ca);
+    sqlegsca(-332, 3, nullptr, texts, &ca);
+    EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), "1252" + kSep + kSep + "1");
 }
 
 }  // namespace
