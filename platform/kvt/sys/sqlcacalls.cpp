@@ -1,4 +1,6 @@
-// The sqlca calls: reset to success, and the SQL code with its tokens.
+// The sqlca calls: reset to success, the SQL code with its tokens, and the
+// SQLSTATE of the SQL code.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,6 +37,25 @@ std::string joinTokens(int count, const uint16_t* lengths, const char* const* to
     return joined;
 }
 
+struct StateRow {
+    int32_t sqlcode;
+    const char* state;
+};
+
+constexpr StateRow kStates[] = {
+#define KVT_SQLSTATE(sqlcode, state, meaning) {sqlcode, state},
+#include "sqlstates.def"
+#undef KVT_SQLSTATE
+};
+
+const char* stateOf(int32_t sqlcode) {
+    if (sqlcode == 0) return "00000";
+    auto row = std::find_if(std::begin(kStates), std::end(kStates),
+                            [&](const StateRow& r) { return r.sqlcode == sqlcode; });
+    if (row != std::end(kStates)) return row->state;
+    return sqlcode > 0 ? "01000" : "58004";
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT void sqloinca(struct sqlca* ca) {
@@ -54,4 +75,9 @@ extern "C" KVT_EXPORT void sqlegsca(int32_t sqlcode, int count, const uint16_t* 
     std::memset(ca->sqlerrmc, 0, sizeof ca->sqlerrmc);
     std::memcpy(ca->sqlerrmc, joined.data(), joined.size());
     std::memset(ca->sqlstate, ' ', sizeof ca->sqlstate);
+}
+
+extern "C" KVT_EXPORT void sqlofica(struct sqlca* ca) {
+    if (std::any_of(ca->sqlstate, ca->sqlstate + sizeof ca->sqlstate, [](char c) { return c != ' '; })) return;
+    std::memcpy(ca->sqlstate, stateOf(ca->sqlcode), sizeof ca->sqlstate);
 }

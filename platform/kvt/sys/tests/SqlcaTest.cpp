@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,50 @@ TEST(KvtSqlca, ZeroTerminatedAndNullTokens) {
     sqloinca(&ca);
     sqlegsca(-332, 3, nullptr, texts, &ca);
     EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), "1252" + kSep + kSep + "1");
+}
+
+TEST(KvtSqlca, CompletionGivesTheStateOfTheSqlcode) {
+    struct Case {
+        int32_t sqlcode;
+        const char* state;
+    };
+    const Case cases[] = {
+        {0, "00000"}, {100, "02000"}, {-902, "58005"}, {-952, "57014"},
+        {-99, "58004"},  // an error without a row
+        {7, "01000"},    // a warning without a row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sqlcode);
+        sqlca ca;
+        sqloinca(&ca);
+        ca.sqlcode = c.sqlcode;
+        sqlofica(&ca);
+        EXPECT_EQ(std::string(ca.sqlstate, 5), c.state);
+    }
+    sqlca set;
+    sqloinca(&set);
+    set.sqlcode = -902;
+    std::memcpy(set.sqlstate, "HY000", 5);
+    sqlofica(&set);
+    EXPECT_EQ(std::string(set.sqlstate, 5), "HY000") << "a state already set stays";
+}
+
+// Every SQL code that the reason codes map to has its row in sqlstates.def.
+TEST(KvtSqlca, EverySqlCodeOfTheReasonTableHasItsState) {
+    const std::set<int32_t> stated = {
+#define KVT_SQLSTATE(sqlcode, state, meaning) sqlcode,
+#include "sqlstates.def"
+#undef KVT_SQLSTATE
+    };
+    const int32_t codes[] = {
+#define KVT_REASON(name, value, error, class_, component, sqlcode, token, meaning) sqlcode,
+#include "reasoncodes.def"
+#undef KVT_REASON
+        SQLZ_GENERIC_SQLCODE};
+    for (int32_t code : codes)
+        if (code != 0) {
+            EXPECT_TRUE(stated.count(code)) << code;
+        }
 }
 
 }  // namespace
