@@ -109,8 +109,9 @@ void sqltGetIdentiferStrings(uint32_t id, char* name);
 // 0, or -1 for no buffer.
 int sqltGetDiagPath(char* buffer, size_t size, int kind);
 // Sets the diagnostic folder of the process (the process that runs an
-// instance sets its own at start); null goes back to $KVT_DIAGPATH or the
-// instance's log/ folder, read anew.
+// instance sets its own at start); an empty folder sends entries to
+// standard error; null goes back to $KVT_DIAGPATH or the instance's log/
+// folder, read anew.
 void sqltSetDiagPath(const char* folder);
 // Sets the diagnostic level: entries of a higher level are dropped.
 void sqltSetDiagLevel(int level);
