@@ -104,10 +104,14 @@ void sqltRegisterIdentifiers(const struct sqlt_identifier* table, size_t count);
 // digits.
 void sqltGetIdentiferStrings(uint32_t id, char* name);
 
-// The diagnostic folder into buffer (size bytes, terminated, cut to fit);
+// The size of the buffer that sqltGetDiagPath fills.
+#define SQLT_DIAG_PATH_SIZE 256
+
+// The diagnostic folder into buffer (SQLT_DIAG_PATH_SIZE bytes), terminated;
 // empty when entries go to standard error. `kind` is 1 (the folder). Answers
-// 0, or -1 for no buffer.
-int sqltGetDiagPath(char* buffer, size_t size, int kind);
+// 0; -1 for no buffer; -2, with an empty buffer, for a folder too long for
+// it (a cut path would name another folder).
+int sqltGetDiagPath(char* buffer, int kind);
 // Sets the diagnostic folder of the process (the process that runs an
 // instance sets its own at start); an empty folder sends entries to
 // standard error; null goes back to $KVT_DIAGPATH or the instance's log/
