@@ -1,6 +1,7 @@
 // Trace records into the process's trace file (format in sqlt.h).
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
