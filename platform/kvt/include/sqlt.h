@@ -68,11 +68,13 @@ extern uint32_t g_sqltCompTraceFlags[SQLT_COMP_TRACE_WORDS];
 
 // The gates that callers test before they call a record function: entry,
 // exit and data when their bit or the all bit is set, errors on their own
-// bit only.
-#define SQLT_WANTS_ENTRY(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_ENTRY | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_EXIT(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_EXIT | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_DATA(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_DATA | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_ERROR(word) ((g_sqltCompTraceFlags[word] & SQLT_TRACE_ERROR) != 0)
+// bit only. The word is read atomically (a plain load on this machine), so
+// that a word may change while threads trace.
+#define SQLT_TRACE_WORD(word) __atomic_load_n(&g_sqltCompTraceFlags[word], __ATOMIC_RELAXED)
+#define SQLT_WANTS_ENTRY(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_ENTRY | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_EXIT(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_EXIT | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_DATA(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_DATA | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_ERROR(word) ((SQLT_TRACE_WORD(word) & SQLT_TRACE_ERROR) != 0)
 
 // Sets flag word `word` to `mask` (for tests and the process that starts
 // tracing); a word outside the array is ignored.
