@@ -7,6 +7,14 @@
 #include <stdint.h>
 
 #define KVT_NUMBER(name, value, meaning) inline constexpr int32_t name = static_cast<int32_t>(value);
+// A reason code's columns restate parts of its value; the build checks them.
+#define KVT_REASON_ERROR 1u
+#define KVT_REASON_SUCCESS 0u
+#define KVT_REASON(name, value, error, class_, component, sqlcode, token, meaning) \
+    inline constexpr int32_t name = static_cast<int32_t>(value);                 \
+    static_assert(((value) >> 31) == KVT_REASON_##error && (((value) >> 24) & 0x7F) == (class_) && \
+                      (((value) >> 16) & 0xFF) == (component),                      \
+                  #name ": the error bit, class and component columns match the value");
 #include "codepages.def"
 #include "messageresults.def"
 #include "openoptions.def"
@@ -15,3 +23,6 @@
 #include "reasoncodes.def"
 #include "registryvariables.def"
 #undef KVT_NUMBER
+#undef KVT_REASON
+#undef KVT_REASON_ERROR
+#undef KVT_REASON_SUCCESS

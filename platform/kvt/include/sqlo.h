@@ -1,5 +1,6 @@
 // The engine's operating-system layer (libkvtsys.so). It grows with the
-// libraries that call it; so far it prepares the SQL communication area.
+// libraries that call it; so far it prepares the SQL communication area
+// (reason codes and tokens: sqlz.h; trace and logs: sqlt.h).
 #pragma once
 
 #include "sqlca.h"
@@ -13,6 +14,11 @@ extern "C" {
 // SQLSTATE blank (a caller that sets an error fills the SQLSTATE or leaves
 // it blank for completion).
 void sqloinca(struct sqlca* ca);
+
+// Completes an sqlca whose SQLSTATE is still blank: the SQLSTATE of its
+// SQLCODE from tables/sqlstates.def, 01000 for a warning and 58004 for an
+// error without a row. A state already set stays.
+void sqlofica(struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"
