@@ -14,6 +14,7 @@
 #include "RelationCollection.h"
 #include "ZQRC.h"
 
+class AgentSite;
 class BVSchedule;
 class Process;
 class Subject;
@@ -78,7 +79,13 @@ public:
     // The same under DIRBase::semaphore, for the server.
     ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
 
+    // The agent site on which the step runs (relation "BV_TO_AgentSite",
+    // the site as source), owned by the step; null when it has none; 3104
+    // while the step is not stored (bvprograms.cpp).
+    AgentSite* getAgentSite(ZQRC& rc);
+
 private:
+    RelationCollection<AgentSite> agentSiteRel{this, "BV_TO_AgentSite", 1, AgentSiteType, 1};
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
     // The step's correlations (relation "BV_TO_Correlation", the step as source).
     RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};
