@@ -87,7 +87,8 @@ private:
     // Where the row held was read: update writes it back there.
     ZQOdbcConnect* rowConnection = nullptr;
     ZQSTRING rowTable;
-    RelationCollection<BusinessView> populatedStep{this, "BV_TO_AggregFunc", 1, BusinessViewType, 1};
+    RelationCollection<BusinessView> populatedStep{this, "BV_TO_AggregFunc", 1,
+                                                   BusinessViewType, 1};
     RelationCollection<BusinessView> triggeringStep{this, "BV_TO_TrigFunc", 1, BusinessViewType, 1};
     RelationCollection<BusinessView> triggeredFrom{this, "BV_TO_TriggeredFrom", 1,
                                                    BusinessViewType, 0};

@@ -53,6 +53,8 @@ private:
     // Made in this order after the parameters (UDPInstance).
     RelationCollection<BusinessView> stepRelation{this, "BV_TO_TrigFunc", 1, BusinessViewType, 1};
     RelationCollection<ProgFunc> definitionRelation{this, "UDP_TO_TrigFuncs", 0, ProgFuncType, 1};
-    RelationCollection<BusinessView> successList{this, "BV_TO_TriggeredFrom", 1, BusinessViewType, 0};
-    RelationCollection<BusinessView> failureList{this, "BV_TO_TrigFromFail", 1, BusinessViewType, 0};
+    RelationCollection<BusinessView> successList{this, "BV_TO_TriggeredFrom", 1,
+                                                 BusinessViewType, 0};
+    RelationCollection<BusinessView> failureList{this, "BV_TO_TrigFromFail", 1,
+                                                 BusinessViewType, 0};
 };

@@ -70,7 +70,8 @@ ProgramType UDPInstance::getProgType(ZQRC& rc) {
 }
 
 ProgramType UDPInstance::sync_getProgType(ZQRC& rc) {
-    const ProgramType kind = sync("UDPInstance::sync_getProgType", rc, [&] { return getProgType(rc); });
+    const ProgramType kind =
+        sync("UDPInstance::sync_getProgType", rc, [&] { return getProgType(rc); });
     // A failed acquire gives the empty value, which is no kind at all.
     return rc != 0 && kind == PROG_DLL ? PROG_NOTSET : kind;
 }

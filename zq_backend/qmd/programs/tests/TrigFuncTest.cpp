@@ -129,4 +129,15 @@ TEST_F(TrigFuncStore, EveryRowOfTheListCarriesItsOwnRelations) {
     EXPECT_EQ(seen, (std::set<std::string>{idOf(*first), idOf(*second)}));
 }
 
+TEST_F(TrigFuncStore, LoadedByKind) {
+    auto made = triggered("S000000001");
+    DIRId id = made->getDIRId();
+    ZQRC rc;
+    std::unique_ptr<DIRBase> loaded(DIRBase::retrieveIdBase(id, DIRBase::TrigFuncType, rc));
+    ASSERT_EQ(rc, 0);
+    auto* instance = dynamic_cast<TrigFunc*>(loaded.get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getProgFuncId(), definition.getDIRId());
+}
+
 }  // namespace
