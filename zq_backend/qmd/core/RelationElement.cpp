@@ -10,6 +10,9 @@ RelationElement::RelationElement(DIRBase* target, RelationCollectionBase* parent
 RelationElement::~RelationElement() { releaseTarget(); }
 
 void RelationElement::releaseTarget() {
+    // A linked object of somebody else's outlives this element: it must not
+    // keep a link back to this collection's owner, which may go first.
+    if (target_ && ownedFlag_ == 0) setSymmetricNull();
     // Forgotten before it is destroyed: its collections reach back into this
     // element's collection while they go.
     DIRBase* target = target_;

@@ -21,6 +21,9 @@ class ProgFunc;
 
 // The program kind numbers that have names; the others are plain numbers.
 enum ProgramType : std::int32_t { PROG_DLL = 0, PROG_CMD = 1, PROG_EXE = 2, PROG_NOTSET = 3 };
+// The kind number of a stored procedure: the one kind that may read sources
+// of its own and that is called by a CALL statement.
+inline constexpr std::int32_t kStoredProcedureKind = 4;
 
 // The row buffer of a type select: its three own columns.
 struct PTypeKVT2Cols_t : rowcol::RowBuffer {

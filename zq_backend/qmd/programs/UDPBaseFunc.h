@@ -85,6 +85,22 @@ protected:
     static ZQRC buildSelect(DIRSelect& select, UDPB22Cols_t& cols);
     void populateProxy(const UDPB22Cols_t& cols);
 
+    // --- what definitions and instances share (udpshared.cpp) -------------------
+    // Replaces every stored parameter by those of newList (an empty list
+    // leaves none), all or nothing; the in-memory list is not touched.
+    ZQRC replaceParms(ZQLIST<ProgParm*>* newList);
+    // 3819 (module, method, token: the name) when two parameters share an
+    // order number. Each is compared with its predecessor in order-number
+    // order, so that a repeat anywhere is found, not only one of the first.
+    ZQRC checkParmOrder(const char* module, const char* method);
+    // Forgets what the relations and the long description read for the
+    // previous row of a list, so that they are read again for the next.
+    void forgetRelations();
+    // Deletes the program row of ID as one unit. loaded: the program of ID,
+    // read by the caller, whose parameters and relation rows go first; null
+    // deletes the row alone. method: the comment of a failure.
+    static ZQRC destroyProgram(DIRId& ID, UDPBaseFunc* loaded, const char* method);
+
     ZQSTRING programName;
     ZQSTRING funcName;
     ZQSTRING uniqueKey;

@@ -15,6 +15,7 @@
 #include "RelationCollection.h"
 #include "ZQRC.h"
 
+class AgentSite;
 class BVSchedule;
 class DataResource;
 class Process;
@@ -80,6 +81,11 @@ public:
     // The same under DIRBase::semaphore, for the server.
     ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
 
+    // The agent site on which the step runs (relation "BV_TO_AgentSite",
+    // the site as source), owned by the step; null when it has none; 3104
+    // while the step is not stored (bvprograms.cpp).
+    AgentSite* getAgentSite(ZQRC& rc);
+
     // --- listings (bvlists.cpp) --------------------------------------------------------------
     // Each loads the first matching step into this object (3142 when none);
     // listNext loads the next (3142 ends the listing). By a column's id:
@@ -115,6 +121,7 @@ private:
     int loadListed(ZQRC& rc);
     std::unique_ptr<StepListing, EndListing> listing;
 
+    RelationCollection<AgentSite> agentSiteRel{this, "BV_TO_AgentSite", 1, AgentSiteType, 1};
     RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
     // The step's correlations (relation "BV_TO_Correlation", the step as source).
     RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};
