@@ -227,6 +227,7 @@ private:
 
     // Opens a list of the select on the object and loads its first row.
     ZQRC openList(std::unique_ptr<DIRSelect> select, const char* method, const ZQSTRING& comment);
+    // Opens a list of the processes that share the member of the id.
     ZQRC listByMember(const MemberList& list, DIRId& ID);
     // The next row of the open list or search; 3142 (method, no tokens) at its end.
     ZQRC nextListed(const char* method);

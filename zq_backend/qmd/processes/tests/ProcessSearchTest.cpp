@@ -270,6 +270,28 @@ TEST_F(ProcessSearch, AColumnSearchWithASubjectKeepsTheSubjectsProcesses) {
               Names{"inside"});
 }
 
+TEST_F(ProcessSearch, AProcessRestrictionKeepsThatProcesssObjects) {
+    auto p = holder("p");
+    auto q = holder("q");
+    auto mine = step("S000000001");
+    auto theirs = step("S000000002");
+    relate("Process_TO_BV", idOf(*p), "S000000001");
+    relate("Process_TO_BV", idOf(*q), "S000000002");
+    auto t1 = table("T1");
+    auto t2 = table("T2");
+    column("C000000001", "amount", *t1);
+    column("C000000002", "amount", *t2);
+    relate("Process_TO_DR", idOf(*p), idOf(*t1));
+    relate("Process_TO_DR", idOf(*q), idOf(*t2));
+    Process found;
+    EXPECT_EQ(walkSearch(found, found.listFirstByStepFind(
+                                    condition(kSteps, "LIKE", "%", SearchRestriction::StepsOfProcess, q.get()))),
+              Names{"q"});
+    EXPECT_EQ(walkSearch(found, found.listFirstByAttributeFind(
+                                    condition(kColumns, "=", "amount", SearchRestriction::ColumnsOfProcess, p.get()))),
+              Names{"p"});
+}
+
 TEST_F(ProcessSearch, OneListOrSearchIsOpenAtATime) {
     auto p = holder("p");
     auto q = holder("q");
