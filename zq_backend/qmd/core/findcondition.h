@@ -75,10 +75,11 @@ enum class SearchRestriction {
 };
 
 // A finished search condition as the owner searches of the source and
-// target definitions and of the processes take it: " where ", the criteria's terms (checked
-// literals only), a fixed restriction clause, and the object whose id fills
-// the clause's one marker (null: the clause without marker). Only
-// buildSearchCondition makes one, so no free text reaches those statements.
+// target definitions and of the processes take it: " where ", the
+// criteria's terms (checked literals only), a fixed restriction clause, and
+// the object whose id fills the clause's one marker (null: the clause
+// without marker). Only buildSearchCondition makes one, so no free text
+// reaches those statements.
 class SearchCondition {
 public:
     const ZQSTRING& text() const { return text_; }

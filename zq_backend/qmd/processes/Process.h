@@ -21,8 +21,8 @@
 //
 // update, destroyId, addBusinessView and updateProcessNameEditions are all
 // or nothing, inside the caller's unit of work (a savepoint scope). Nothing
-// commits. No sync_ forms: a threaded caller
-// holds DIRBase::semaphore around each call, listNext included.
+// commits. No sync_ forms: a threaded caller holds DIRBase::semaphore
+// around each call, listNext and listNextByStepFind included.
 #pragma once
 
 #include <initializer_list>
@@ -211,6 +211,7 @@ protected:
 private:
     struct CascadeList;  // processcascades.cpp
     struct MemberList;   // processmembers.cpp
+    enum class Found;    // processsearches.cpp
 
     // The values of a fetched row into the object, which then holds a
     // stored process whose long values are read anew on first use.
@@ -223,8 +224,6 @@ private:
     ZQRC loadWhere(DIRSelect& select, const char* method, const ZQSTRING& notFoundToken);
     // Runs update's statements; the caller's savepoint undoes them on a failure.
     ZQRC writeBack();
-    enum class Found;  // processsearches.cpp
-
     // Opens a list of the select on the object and loads its first row.
     ZQRC openList(std::unique_ptr<DIRSelect> select, const char* method, const ZQSTRING& comment);
     // Opens a list of the processes that share the member of the id.
@@ -235,6 +234,7 @@ private:
     // closed and 3142 (method, tokens); a failure as it came.
     ZQRC takeListed(bool fetched, const ZQRC& rc, const char* method, const FailureTokens& tokens);
     void closeList();
+    // Opens a search of the processes that hold what the condition finds.
     ZQRC openSearch(Found found, const SearchCondition& condition, const char* method);
     // The step of the process that uses the table first, by name; 3838 or 3839.
     ZQRC checkTableUse(DataResource& table);
