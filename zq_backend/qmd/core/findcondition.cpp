@@ -264,9 +264,10 @@ namespace {
 // The restriction's clause over the relation table; the marked form when
 // marked, the bare one otherwise.
 ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc) {
-    ZQSTRING relationship, inforesource;
+    ZQSTRING relationship, inforesource, dataresource;
     rc = qmd::controlTable(qmd::controlConnection(), "relationship", relationship);
     if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), "inforesource", inforesource);
+    if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), "dataresource", dataresource);
     if (rc != 0) return ZQSTRING();
     const ZQSTRING held = " and rztid in (select target_rztid from " + relationship + " where relation_name = '";
     switch (restriction) {
@@ -285,6 +286,26 @@ ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc)
                (restriction == SearchRestriction::Source ? " where iswarehouse=0))  " : " where iswarehouse=1))  ");
     case SearchRestriction::StarSchema:
         return held + (marked ? "StarSchema_TO_DR' and source_rztid =?)" : "StarSchema_TO_DR')  ");
+    case SearchRestriction::StepsOfSubject:
+        if (marked)
+            return held + "Process_TO_BV' and source_rztid in (select target_rztid from " + relationship +
+                   " where relation_name ='COLL_TO_Process' and source_rztid =  ?)) ";
+        return held + "Process_TO_BV')  ";
+    case SearchRestriction::StepsOfProcess:
+        return held + (marked ? "Process_TO_BV' and source_rztid = ?) " : "Process_TO_BV') ");
+    case SearchRestriction::ColumnsOfSubject:
+    case SearchRestriction::ColumnsOfProcess: {
+        // The columns (DR_TO_Attr_Rel targets) of the tables the processes hold.
+        const ZQSTRING processes =
+            !marked ? ZQSTRING()
+            : restriction == SearchRestriction::ColumnsOfProcess
+                ? ZQSTRING(" and source_rztid = ?")
+                : " and source_rztid in (select target_rztid from " + relationship +
+                      " where relation_name='COLL_TO_Process' and source_rztid = ?)";
+        return held + "DR_TO_Attr_Rel' and source_rztid in (select target_rztid from " + relationship +
+               " where relation_name = 'Process_TO_DR'" + processes + ") and source_rztid in (select rztid from " +
+               dataresource + ")) ";
+    }
     }
     return ZQSTRING();
 }
@@ -302,5 +323,8 @@ SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDia
     if (!findList || findList->entries() == 0) text += u"1 = 1";
     if (restriction == SearchRestriction::None) marked = nullptr;
     text += restrictionClause(restriction, marked != nullptr, rc);
-    return rc == 0 ? SearchCondition(text, marked) : nothing;
+    const bool bySubject = restriction == SearchRestriction::Subject ||
+                           restriction == SearchRestriction::StepsOfSubject ||
+                           restriction == SearchRestriction::ColumnsOfSubject;
+    return rc == 0 ? SearchCondition(text, marked, bySubject) : nothing;
 }

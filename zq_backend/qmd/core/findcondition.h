@@ -62,29 +62,42 @@ ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& dialect,
 
 class DIRBase;
 
-// The fixed restrictions that the table searches add to their criteria:
-// the tables held by a process (of a subject area), of a source or target,
-// of a star schema. Each has one form without and one with a marker.
-enum class SearchRestriction { None, Subject, Process, Source, Target, StarSchema };
+// The fixed restrictions that the searches add to their criteria. The
+// table searches: the tables held by a process (of a subject area), of a
+// source or target, of a star schema. The step searches: the steps held by
+// a process (of a subject area). The column searches: the columns of the
+// tables held by a process (of a subject area). Each has one form without
+// and one with a marker; without a marker a subject's restriction is its
+// process's (any process).
+enum class SearchRestriction {
+    None, Subject, Process, Source, Target, StarSchema,
+    StepsOfSubject, StepsOfProcess, ColumnsOfSubject, ColumnsOfProcess,
+};
 
 // A finished search condition as the owner searches of the source and
-// target definitions take it: " where ", the criteria's terms (checked
-// literals only), a fixed restriction clause, and the object whose id fills
-// the clause's one marker (null: the clause without marker). Only
-// buildSearchCondition makes one, so no free text reaches those statements.
+// target definitions and of the processes take it: " where ", the
+// criteria's terms (checked literals only), a fixed restriction clause, and
+// the object whose id fills the clause's one marker (null: the clause
+// without marker). Only buildSearchCondition makes one, so no free text
+// reaches those statements.
 class SearchCondition {
 public:
     const ZQSTRING& text() const { return text_; }
     DIRBase* marked() const { return marked_; }
+    // The subject whose id fills the marker of a subject's restriction;
+    // null for every other condition.
+    DIRBase* subject() const { return bySubject_ ? marked_ : nullptr; }
 
 private:
-    SearchCondition(ZQSTRING text, DIRBase* marked) : text_(std::move(text)), marked_(marked) {}
+    SearchCondition(ZQSTRING text, DIRBase* marked, bool bySubject = false)
+        : text_(std::move(text)), marked_(marked), bySubject_(bySubject && marked) {}
     friend SearchCondition buildSearchCondition(const FindConditionForm&, const SqlDialect&,
                                                 const ZQLIST<SearchCriteria*>*, int,
                                                 SearchRestriction, DIRBase*, ZQRC&);
 
     ZQSTRING text_;
     DIRBase* marked_ = nullptr;
+    bool bySubject_ = false;
 };
 
 // The criteria as buildFindCondition writes them (no criteria: every row),

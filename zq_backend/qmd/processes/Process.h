@@ -14,10 +14,15 @@
 //             list opened on the object
 //   cascades  processcascades.cpp: the inserts, the removes and the lists of
 //             the processes that follow a run
+//   members   processmembers.cpp: its steps, tables, schedules and security
+//             groups, the lists of processes by member, the user's access
+//   searches  processsearches.cpp: the processes that hold the steps,
+//             tables or columns a find query found
 //
-// update and destroyId are all or nothing, inside the caller's unit of work
-// (a savepoint scope). Nothing commits. No sync_ forms: a threaded caller
-// holds DIRBase::semaphore around each call, listNext included.
+// update, destroyId, addBusinessView and updateProcessNameEditions are all
+// or nothing, inside the caller's unit of work (a savepoint scope). Nothing
+// commits. No sync_ forms: a threaded caller holds DIRBase::semaphore
+// around each call, listNext and listNextByStepFind included.
 #pragma once
 
 #include <initializer_list>
@@ -29,11 +34,13 @@
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
+#include "failure.h"
 #include "rowlist.h"
 
 class BusinessView;
 class BVSchedule;
 class DataResource;
+class SearchCondition;
 class SecurityGroup;
 class Subject;
 struct ProcessTableColumns;  // processcolumns.h
@@ -141,7 +148,61 @@ public:
     ZQRC listFirstByPostCascadeFromFailGUI(Process* parentPR);
     ZQRC listFirstByPostCascadeFromUnconditionalGUI(Process* parentPR);
 
+    // --- members (processmembers.cpp) ---------------------------------------------------
+    // The processes, by name, of the subject; that hold the step; that hold
+    // a table of the source or target (each process once); linked to the
+    // security group. Continued by listNext; 3142 when there is none.
+    ZQRC listFirstBySubject(DIRId& subjectID);
+    ZQRC listFirstByBV(DIRId& bvId);
+    ZQRC listFirstByIR(DIRId& irID);
+    ZQRC listFirstBySG(DIRId& sgID);
+    // 3104 while the process, or the member, is not stored (or none is
+    // given); 3102 for a step or group linked already, 3103 for one without
+    // an id. A step leaves its former process; one in test or production
+    // takes this process's name into its run history (updateProcessNameEditions),
+    // all or nothing: a failed rename leaves the step where it was.
+    // Removing a link that does not exist succeeds.
+    ZQRC addBusinessView(BusinessView* ibv);
+    ZQRC removeBusinessView(BusinessView* ibv);
+    // A table linked already is success.
+    ZQRC addDataResource(DataResource* idr);
+    // Refused while a step of the process uses the table, the first step by
+    // name deciding: 3839 when the step fills it, 3838 when it reads it or
+    // its program manages it (the link stays).
+    ZQRC removeDataResource(DataResource* idr);
+    // Stores newSchedule under a new id and links it; 3104 while the process
+    // is not stored, or without a schedule.
+    ZQRC createBVSchedule(BVSchedule* newSchedule);
+    // Deletes the schedule's row and relationship rows (3142 when it is
+    // gone); the object stays the caller's.
+    ZQRC deleteBVSchedule(BVSchedule* oldSchedule);
+    ZQRC addSecurityGroup(SecurityGroup* isg);
+    ZQRC removeSecurityGroup(SecurityGroup* isg);
+    // accessFlag 1 when the logged-on user is a member of one of the
+    // process's security groups, else 0 (a process without groups is closed
+    // to all); 3834 (flag untouched) while nobody is logged on.
+    ZQRC checkUserAccess(int& accessFlag);
+    // The number of tables linked to the process, read anew; a failed read
+    // goes to rc, and the count is then what the collection held before.
+    int getDRCount(ZQRC& rc);
+
+    // --- searches (processsearches.cpp) -----------------------------------------------
+    // One row per pair (found object, process that holds it), in the found
+    // object's id order, over the steps, tables or columns (a column through
+    // its table) that the condition selects. The condition is the one the
+    // object's find query built (findcondition.h): its marker takes the id
+    // of its object, and a column search within a subject keeps the
+    // subject's processes only. Loads the first process; 3142 when none.
+    ZQRC listFirstByStepFind(const SearchCondition& condition);
+    ZQRC listFirstByDRFind(const SearchCondition& condition);
+    ZQRC listFirstByAttributeFind(const SearchCondition& condition);
+    // The next process of the search; 3142 at its end, 3116 without one open.
+    ZQRC listNextByStepFind();
+
 protected:
+    // Sets the process name of every edition, log and statistics row of
+    // the steps named StepName to newName; all or nothing.
+    ZQRC updateProcessNameEditions(const ZQSTRING& newName, const ZQSTRING& StepName);
     // 3820 when the name is empty.
     ZQRC validateAttributes();
     ZQRC addColumnsSelect(DIRSelect& sparm, ProcessTableColumns& data);
@@ -149,6 +210,8 @@ protected:
 
 private:
     struct CascadeList;  // processcascades.cpp
+    struct MemberList;   // processmembers.cpp
+    enum class Found;    // processsearches.cpp
 
     // The values of a fetched row into the object, which then holds a
     // stored process whose long values are read anew on first use.
@@ -163,9 +226,18 @@ private:
     ZQRC writeBack();
     // Opens a list of the select on the object and loads its first row.
     ZQRC openList(std::unique_ptr<DIRSelect> select, const char* method, const ZQSTRING& comment);
-    // The next row of the open list; 3142 (method, no tokens) at its end.
+    // Opens a list of the processes that share the member of the id.
+    ZQRC listByMember(const MemberList& list, DIRId& ID);
+    // The next row of the open list or search; 3142 (method, no tokens) at its end.
     ZQRC nextListed(const char* method);
+    // After a fetch: the row into the object, or at the end the list
+    // closed and 3142 (method, tokens); a failure as it came.
+    ZQRC takeListed(bool fetched, const ZQRC& rc, const char* method, const FailureTokens& tokens);
     void closeList();
+    // Opens a search of the processes that hold what the condition finds.
+    ZQRC openSearch(Found found, const SearchCondition& condition, const char* method);
+    // The step of the process that uses the table first, by name; 3838 or 3839.
+    ZQRC checkTableUse(DataResource& table);
 
     // A cascade per relation given, in order; the first failure stops.
     ZQRC insertCascades(std::initializer_list<RelationCollectionBase*> rels, DIRBase* target,
@@ -201,4 +273,8 @@ private:
     std::unique_ptr<ProcessTableColumns> listRow;
     DIRId listParm;
     RowList list;
+    // An open search instead: its statement and the select that collects the
+    // columns and holds the common ones. One of the two is open at a time.
+    std::unique_ptr<ZQOdbcCursor> searchCursor;
+    std::unique_ptr<DIRSelect> searchSelect;
 };

@@ -1,30 +1,41 @@
 // The lists of processes: the object is its own cursor. A list start opens
 // a list on a statement of the object's own and loads the first process;
-// listNext loads the next, whichever start opened the list.
+// listNext loads the next, whichever start opened the list (a search, which
+// listNextByStepFind continues, is no list of these).
 #include "Process.h"
 #include "procmodule.h"
 #include "processcolumns.h"
 #include "qmdfailure.h"
 
 void Process::closeList() {
-    list.close();  // the statement first: it binds the row buffer
+    // The statements first: they bind the row buffer.
+    searchCursor.reset();
+    searchSelect.reset();
+    list.close();
     listRow.reset();
 }
 
-ZQRC Process::openList(std::unique_ptr<DIRSelect> select, const char* method,
-                       const ZQSTRING& comment) {
-    const ZQSTRING before = name;
-    if (!listRow) listRow = std::make_unique<ProcessTableColumns>();
-    if (ZQRC rc = addColumnsSelect(*select, *listRow); rc != 0) return rc.AddComment(comment);
-    if (ZQRC rc = list.open(std::move(select)); rc != 0) return rc.AddComment(comment);
-    ZQRC rc;
-    if (list.next(*this, rc) == 1) {
+ZQRC Process::takeListed(bool fetched, const ZQRC& rc, const char* method,
+                         const FailureTokens& tokens) {
+    if (fetched) {
         takeRow(*listRow);
         return rc;
     }
     if (rc != 0) return rc;  // the list stays, for the caller to go on or drop
     closeList();
-    return qmd::failure(qmd::kNotFound, kProcessModule, method, {kProcessClass, before});
+    return qmd::failure(qmd::kNotFound, kProcessModule, method, tokens);
+}
+
+ZQRC Process::openList(std::unique_ptr<DIRSelect> select, const char* method,
+                       const ZQSTRING& comment) {
+    const ZQSTRING before = name;
+    closeList();  // one list, or search, at a time
+    listRow = std::make_unique<ProcessTableColumns>();
+    if (ZQRC rc = addColumnsSelect(*select, *listRow); rc != 0) return rc.AddComment(comment);
+    if (ZQRC rc = list.open(std::move(select)); rc != 0) return rc.AddComment(comment);
+    ZQRC rc;
+    const bool fetched = list.next(*this, rc) == 1;
+    return takeListed(fetched, rc, method, {kProcessClass, before});
 }
 
 ZQRC Process::nextListed(const char* method) {
@@ -34,13 +45,9 @@ ZQRC Process::nextListed(const char* method) {
     graphicsData.unload();
     guiPositions.unload();
     ZQRC rc;
-    if (list.next(*this, rc) == 1) {
-        takeRow(*listRow);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeList();
-    return qmd::failure(qmd::kNotFound, kProcessModule, method);
+    const bool fetched = searchCursor ? SQLFetch(*searchSelect, *searchCursor, rc) == 1
+                                      : list.next(*this, rc) == 1;
+    return takeListed(fetched, rc, method, {});
 }
 
 ZQRC Process::listFirst() {

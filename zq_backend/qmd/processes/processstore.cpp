@@ -1,5 +1,5 @@
 // Storing and loading a process: its row, its long values, and the run
-// history that follows its name.
+// history that follows its name (and the name of a step's process).
 #include <sqlext.h>
 
 #include "Process.h"
@@ -24,12 +24,21 @@ rowcol::Values rowValues(const ZQSTRING& subjectName, const ZQSTRING& contact, l
 }
 
 // The tables of the run history whose process-name column a rename
-// rewrites: the server's editions, the logger's messages, the statistics.
-constexpr const char* kRunHistory[] = {"edition", "logmsgs", "statistics"};
+// rewrites: the server's editions, the logger's messages, the statistics;
+// with the column that names a row's step.
+struct RunHistoryTable {
+    const char* table;
+    const char* stepColumn;
+};
+constexpr RunHistoryTable kRunHistory[] = {
+    {.table = "edition", .stepColumn = "businessview"},
+    {.table = "logmsgs", .stepColumn = "msgbvname"},
+    {.table = "statistics", .stepColumn = "bvname"},
+};
 
 // Runs head + "prefix.table" + tail with the texts as its parameters, in
 // order, on a statement of its own; a statement that touches no row succeeds.
-ZQRC runOnTable(const char* head, const char* table, const char* tail,
+ZQRC runOnTable(const char* head, const char* table, const ZQSTRING& tail,
                 std::initializer_list<ZQSTRING> texts) {
     ZQOdbcConnect& c = qmd::controlConnection();
     ZQSTRING qualified;
@@ -43,10 +52,14 @@ ZQRC runOnTable(const char* head, const char* table, const char* tail,
     return statement.executeIgnoreNDF();
 }
 
-ZQRC renameInRunHistory(const ZQSTRING& oldName, const ZQSTRING& newName) {
-    for (const char* table : kRunHistory)
-        if (ZQRC rc = runOnTable("UPDATE ", table, " SET processname = ? where processname = ?",
-                                 {newName, oldName});
+// Sets the process name of the run-history rows that carry the process
+// name `match`, or (byStep) whose step is named `match`.
+ZQRC setRunsProcessName(const ZQSTRING& newName, const ZQSTRING& match, bool byStep) {
+    for (const RunHistoryTable& t : kRunHistory)
+        if (ZQRC rc = runOnTable("UPDATE ", t.table,
+                                 ZQSTRING(" SET processname = ? where ") +
+                                     (byStep ? t.stepColumn : "processname") + " = ?",
+                                 {newName, match});
             rc != 0)
             return rc;
     return ZQRC();
@@ -110,7 +123,16 @@ ZQRC Process::writeBack() {
     if (ZQRC rc = SQLUpdate(insert, cursor); rc != 0) return rc;
     if (ZQRC rc = graphicsData.store(); rc != 0) return rc.AddComment("Process::update - graphicsData");
     if (ZQRC rc = guiPositions.store(); rc != 0) return rc.AddComment("Process::update - GUIPositions");
-    return nameChange ? renameInRunHistory(oldName, name) : ZQRC();
+    return nameChange ? setRunsProcessName(name, oldName, false) : ZQRC();
+}
+
+ZQRC Process::updateProcessNameEditions(const ZQSTRING& newName, const ZQSTRING& StepName) {
+    Savepoint unit(qmd::controlConnection());
+    ZQRC rc = unit.start();
+    if (rc == 0) rc = setRunsProcessName(newName, StepName, true);
+    if (rc == 0) return unit.release();
+    (void)unit.rollback();  // the failure reported is the one that stopped the rename
+    return rc;
 }
 
 ZQRC Process::destroyId(DIRId& ID, int destroyRel) {

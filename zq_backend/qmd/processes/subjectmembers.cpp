@@ -1,21 +1,18 @@
 // The members of a subject (security groups, steps, processes), the
 // logged-on user's access to it, and its processes by name.
-#include <sqlext.h>
-
 #include "BusinessView.h"
 #include "Process.h"
 #include "SecurityGroup.h"
 #include "Subject.h"
-#include "ZQUser.h"
-#include "controlsql.h"
+#include "memberlinks.h"
 #include "procmodule.h"
 #include "qmdfailure.h"
 
 ZQRC Subject::change(RelationCollectionBase& rel, DIRBase* member, bool memberStored, bool add,
                      const char* method) {
-    if (!stored || !member || !memberStored)
-        return qmd::failure(qmd::kNotStored, kSubjectModule, method, {kSubjectClass, name});
-    return add ? rel.addDB(member, 0) : rel.destroyDB(member);
+    const qmd::LinkOwner owner{
+        .stored = stored != 0, .module = kSubjectModule, .ownerClass = kSubjectClass, .name = name};
+    return qmd::changeMemberLink(owner, rel, member, memberStored, add, method);
 }
 
 ZQRC Subject::addSecurityGroup(SecurityGroup* secGrp) {
@@ -45,29 +42,8 @@ ZQRC Subject::removeProcess(Process* process) {
 }
 
 ZQRC Subject::checkUserAccess(int& accessFlag) {
-    constexpr const char* kMethod = "Subject::checkUserAccess";
-    const ZQUser* user = ZQUser::getLoggedOnUser();
-    if (!user) return qmd::failure(qmd::kNoLoggedOnUser, kSubjectModule, kMethod);
-    ZQOdbcConnect& c = qmd::controlConnection();
-    ZQSTRING r;
-    if (ZQRC rc = qmd::controlTable(c, "relationship", r); rc != 0) return rc.AddComment(kMethod);
-    DIRId subjectId = id;
-    DIRId userId = user->getDIRId();
-    char found[DIRId::kLength + 1] = {};
-    SQLLEN foundLength = 0;
-    qmd::Statement statement(c);
-    ZQRC rc = statement.prepare(
-        "SELECT distinct(source_rztid) FROM " + r +
-        " where relation_name='COLL_TO_SG' and source_rztid = ? and target_rztid in (select "
-        "target_rztid from " + r + " where relation_name='User_TO_SecGr_Rel' and source_rztid=?)" +
-        c.dialect().readOnlyClause());
-    if (rc == 0) rc = qmd::bindChars(statement, 1, subjectId.getValue(), DIRId::kLength);
-    if (rc == 0) rc = qmd::bindChars(statement, 2, userId.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, found, sizeof found, &foundLength);
-    if (rc != 0) return rc.AddComment(kMethod);
-    // A subject never stored has an id that no row carries: no access.
-    accessFlag = statement.fetch(rc) == 1 ? 1 : 0;
-    return rc;
+    return qmd::userInOwnersGroups("COLL_TO_SG", id, kSubjectModule, "Subject::checkUserAccess",
+                                   accessFlag);
 }
 
 ZQRC Subject::createProcess(Process* newProcess) {

@@ -3,8 +3,6 @@
 // subject's processes.
 #include <algorithm>
 
-#include "SecurityGroup.h"
-#include "ZQUser.h"
 #include "proctesting.h"
 
 namespace proctest {
@@ -12,22 +10,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class SubjectTest : public ProcessDatabase {
-protected:
-    std::unique_ptr<SecurityGroup> group(const char* name) {
-        auto g = std::make_unique<SecurityGroup>();
-        EXPECT_EQ(g->setName(name), 0);
-        EXPECT_EQ(g->create(1), 0);
-        return g;
-    }
-    std::unique_ptr<ZQUser> user(const char* userid) {
-        auto u = std::make_unique<ZQUser>();
-        EXPECT_EQ(u->setName(userid), 0);
-        EXPECT_EQ(u->setUserid(userid), 0);
-        EXPECT_EQ(u->create(1), 0);
-        return u;
-    }
-};
+using SubjectTest = ProcessDatabase;
 
 TEST_F(SubjectTest, TheContactTakesAtMost64Characters) {
     Subject s;

@@ -1,6 +1,5 @@
 #include "proctesting.h"
 
-#include "ZQUser.h"
 #include "commoncontroltables.h"
 
 namespace proctest {
@@ -31,16 +30,35 @@ std::unique_ptr<Subject> ProcessDatabase::subject(const char* name) {
     return s;
 }
 
-std::unique_ptr<BusinessView> ProcessDatabase::step(const char* id) {
+std::unique_ptr<BusinessView> ProcessDatabase::step(const char* id, const char* status,
+                                                    const char* named) {
+    std::string quotedName;
+    for (char c : std::string(named ? named : std::string("step ") + id))
+        quotedName += c == '\'' ? std::string("''") : std::string(1, c);
     exec("INSERT INTO " + text(db.table("businessview")) +
          " (rztid, updated_by, update_ts, name, status, max_editions, bvType, sqlwarning,"
-         " populationType) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, 'step " + id +
-         "', 'Development', 0, 0, 0, 0)");
+         " populationType) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, '" + quotedName +
+         "', '" + status + "', 0, 0, 0, 0)");
     auto bv = std::make_unique<BusinessView>();
     DIRId bvId;
     bvId.setValue(id);
     EXPECT_EQ(bv->retrieveId(bvId), 0);
     return bv;
+}
+
+std::unique_ptr<SecurityGroup> ProcessDatabase::group(const char* name) {
+    auto g = std::make_unique<SecurityGroup>();
+    EXPECT_EQ(g->setName(name), 0);
+    EXPECT_EQ(g->create(1), 0);
+    return g;
+}
+
+std::unique_ptr<ZQUser> ProcessDatabase::user(const char* userid) {
+    auto u = std::make_unique<ZQUser>();
+    EXPECT_EQ(u->setName(userid), 0);
+    EXPECT_EQ(u->setUserid(userid), 0);
+    EXPECT_EQ(u->create(1), 0);
+    return u;
 }
 
 void ProcessDatabase::relate(const char* relation, const std::string& source,
@@ -62,6 +80,9 @@ long long ProcessDatabase::count(const char* table, const std::string& rest) {
     return db.number("SELECT count(*) FROM " + db.table(table) + " " + ZQSTRING(rest));
 }
 
-void ProcessDatabase::exec(const std::string& sql) { ASSERT_EQ(db.exec(ZQSTRING(sql)), 0) << sql; }
+void ProcessDatabase::exec(const std::string& sql) {
+    const ZQRC rc = db.exec(ZQSTRING(sql));
+    ASSERT_EQ(rc, 0) << sql << ": " << text(rc.GetSystemMessage());
+}
 
 }  // namespace proctest

@@ -1,7 +1,8 @@
 // What the control-database tests of processes and subjects share: a fresh
 // complete schema per test with the set-up program's common tables (the
-// run history a rename writes into), stored processes, subjects and steps,
-// relationship rows, counts, and the logged-on user reset after each test.
+// run history a rename writes into), stored processes, subjects, steps,
+// security groups and users, relationship rows, counts, and the logged-on
+// user reset after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "BusinessView.h"
 #include "Process.h"
 #include "QmdDatabase.h"
+#include "SecurityGroup.h"
 #include "Subject.h"
+#include "ZQUser.h"
 #include "qmdfailure.h"
 
 namespace proctest {
@@ -32,8 +35,13 @@ protected:
     // Stored objects of the name.
     std::unique_ptr<Process> process(const char* name, int scheduleActivated = 0);
     std::unique_ptr<Subject> subject(const char* name);
-    // A step row of the id (named "step <id>"), loaded into a BusinessView.
-    std::unique_ptr<BusinessView> step(const char* id);
+    // A step row of the id (named "step <id>", unless named) in that state,
+    // loaded into a BusinessView.
+    std::unique_ptr<BusinessView> step(const char* id, const char* status = "Development",
+                                       const char* named = nullptr);
+    std::unique_ptr<SecurityGroup> group(const char* name);
+    // A stored user whose name and user id are userid.
+    std::unique_ptr<ZQUser> user(const char* userid);
     void relate(const char* relation, const std::string& source, const std::string& target);
     // The relationship rows of the relation; an empty id matches any.
     long long rows(const char* relation, const std::string& source = "",
