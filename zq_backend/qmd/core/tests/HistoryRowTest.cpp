@@ -43,6 +43,17 @@ TEST_F(HistoryRow, TheDeletionIsRecordedInTheCallersUnitOfWork) {
     EXPECT_EQ(rowsOf(tag), 0);
 }
 
+TEST_F(HistoryRow, DeletionsWithinOneStampAreEachRecorded) {
+    // The stamp is the table's key; on PostgreSQL the current time stamp is
+    // the unit of work's, so every deletion in it would have the same one.
+    ASSERT_EQ(createTables(c(), db.prefix()), 0);
+    ASSERT_EQ(c().commit(), 0);
+    const ZQSTRING tag = stepTag();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(qmd::writeHistoryRow(c(), db.prefix(), tag, "T::destroyId"), 0) << i;
+    EXPECT_EQ(rowsOf(tag), 3);
+    ASSERT_EQ(c().rollback(), 0);
+}
+
 TEST_F(HistoryRow, WithoutTheTableNothingIsWrittenAndTheUnitOfWorkGoesOn) {
     // Gone for this unit of work only: on PostgreSQL the table is the database's.
     ASSERT_EQ(db.exec("DROP TABLE IF EXISTS " + historyTable()), 0);
