@@ -38,28 +38,36 @@ ZQRC insertRow(ZQOdbcConnect& c, const ZQSTRING& table, const char* stampSql, SQ
     return rc;
 }
 
-// The first stamp after the table's latest, a millisecond on (the finest
-// step every back end keeps): for a deletion in the same unit of work, or
-// the same second, as the one before it, whose current time stamp the
-// table holds already.
-ZQRC stampAfterLatest(ZQOdbcConnect& c, const ZQSTRING& table, SQL_TIMESTAMP_STRUCT& stamp) {
+// The stamp a millisecond on (the finest step every back end keeps).
+void nextMillisecond(SQL_TIMESTAMP_STRUCT& stamp) {
+    constexpr SQLUINTEGER kMillisecond = 1000000;  // in the fraction's nanoseconds
+    stamp.fraction = (stamp.fraction / kMillisecond + 1) * kMillisecond;
+    if (stamp.fraction < 1000 * kMillisecond) return;
+    // The next second, through the calendar.
+    TimeStamp next;
+    next.fromOdbc(stamp);
+    next.set_Stamp(next.get_Stamp() + 1);
+    next.toOdbc(stamp);
+    stamp.fraction = 0;
+}
+
+// Inserts the row with the first free stamp after the table's latest, for
+// a deletion within the stamp of the one before it.
+ZQRC insertAfterLatest(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& tag) {
+    constexpr int kAttempts = 100;
+    SQL_TIMESTAMP_STRUCT stamp{};
     Statement latest(c);
     SQLLEN indicator = 0;
     ZQRC rc = latest.prepare("SELECT max(hisseq) FROM " + table);
     if (rc == 0) rc = latest.bindCol(1, SQL_C_TYPE_TIMESTAMP, &stamp, 0, &indicator);
     if (rc == 0) (void)latest.fetch(rc);  // max() answers one row
-    if (rc != 0) return rc;
-    constexpr SQLUINTEGER kMillisecond = 1000000;  // in the fraction's nanoseconds
-    stamp.fraction = (stamp.fraction / kMillisecond + 1) * kMillisecond;
-    if (stamp.fraction >= 1000 * kMillisecond) {
-        // The next second, through the calendar.
-        TimeStamp next;
-        next.fromOdbc(stamp);
-        next.set_Stamp(next.get_Stamp() + 1);
-        next.toOdbc(stamp);
-        stamp.fraction = 0;
+    for (int attempt = 0; rc == 0 || (rc.GetSecondaryCode() == kSqlDuplicateKey && attempt < kAttempts);
+         ++attempt) {
+        nextMillisecond(stamp);
+        rc = insertRow(c, table, "?", &stamp, tag);
+        if (rc == 0) break;
     }
-    return ZQRC();
+    return rc;
 }
 
 }  // namespace
@@ -71,11 +79,7 @@ ZQRC writeHistoryRow(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& t
     if (rc == 0) rc = insertRow(c, table, "CURRENT_TIMESTAMP", nullptr, tag);
     // hisseq is the table's key: a second deletion within the stamp's
     // resolution (on PostgreSQL: within the unit of work) takes the next.
-    if (rc.GetSecondaryCode() == kSqlDuplicateKey) {
-        SQL_TIMESTAMP_STRUCT stamp{};
-        rc = stampAfterLatest(c, table, stamp);
-        if (rc == 0) rc = insertRow(c, table, "?", &stamp, tag);
-    }
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey) rc = insertAfterLatest(c, table, tag);
     if (rc == 0 || tableMissing(rc)) return ZQRC();
     return rc.AddComment(method);
 }
