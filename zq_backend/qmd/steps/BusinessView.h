@@ -410,8 +410,6 @@ private:
     int renamed = 0;
     ZQSTRING previousName;
     int cascadeCondition = 0;
-    int maxSchemaNameLength = 128;
-    int maxTableNameLength = 255;
     DIRString createStmt;
     DIRString selectStmt;
     DIRString insertStmt;

@@ -6,6 +6,7 @@
 
 #include "DRCorrelation.h"
 #include "ZQConfiguration.h"
+#include "failingmutex.h"
 #include "steptesting.h"
 
 using namespace steptest;
@@ -235,6 +236,29 @@ TEST_F(StepStore, ALoadedStepKeepsEveryCorrelation) {
     ASSERT_EQ(bv.getCorrelationList()->addDB(&c1, 0), 0);
     ASSERT_EQ(bv.getCorrelationList()->addDB(&c2, 0), 0);
     EXPECT_EQ(rows("BV_TO_Correlation", idOf(bv)), 2) << "a second correlation replaces no row";
+}
+
+TEST_F(StepStore, TheServersEntriesHoldTheLock) {
+    auto stored = step("locked");
+    DIRId id = stored->getDIRId();
+    BusinessView read;
+    ASSERT_EQ(read.sync_retrieveId(id), 0);
+    ASSERT_EQ(read.setContact("changed"), 0);
+    ASSERT_EQ(read.sync_update(), 0);
+
+    zqtest::FailingMutexFactory factory;
+    ZQabsMutexSemaphore* failing = factory.CreateMutexSemaphore(ZQSTRING());
+    factory.failing = true;
+    std::swap(DIRBase::semaphore, failing);
+    BusinessView unread;
+    const ZQRC rc = unread.sync_retrieve("locked");
+    std::swap(DIRBase::semaphore, failing);
+    delete failing;
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(text(rc.GetComment()), "BusinessView::sync_retrieve - Acquire");
+    EXPECT_FALSE(unread.isValid()) << "nothing ran without the lock";
+    ASSERT_EQ(unread.sync_retrieve("locked"), 0);
+    EXPECT_EQ(text(unread.getContact()), "changed");
 }
 
 }  // namespace

@@ -78,6 +78,22 @@ TEST_F(StepUpdate, TheAtomicFlagFollowsSourceAndTarget) {
     }
 }
 
+TEST_F(StepUpdate, AdjustAtomicFlagWritesAChangedFlagOnly) {
+    auto bv = step("adjusted");
+    auto tgt = warehouse("T", "DB", "host");
+    auto src = warehouse("S", "DB", "host");
+    relate("BV_TO_TargetIR", idOf(*bv), idOf(*tgt));
+    relate("BV_TO_SourceIR", idOf(*bv), idOf(*src));
+    exec("UPDATE " + steps() + " SET atomic_flag = 1 WHERE rztid = '" + idOf(*bv) + "'");
+    bv->makeAtomic();
+    ASSERT_EQ(bv->adjustAtomicFlag(), 0);
+    EXPECT_EQ(bv->isAtomic(), 0);
+    EXPECT_EQ(column("businessview", "atomic_flag", idOf(*bv)), "0");
+    const std::string stamp = column("businessview", "update_ts", idOf(*bv));
+    ASSERT_EQ(bv->adjustAtomicFlag(), 0);
+    EXPECT_EQ(column("businessview", "update_ts", idOf(*bv)), stamp) << "unchanged: no update";
+}
+
 TEST_F(StepUpdate, TheTraceLevelGoesToBothColumnsAndTheMultipleLinkFlagStays) {
     auto bv = step("traced");
     exec("UPDATE " + steps() + " SET multiDRLinkFlag = 1 WHERE rztid = '" + idOf(*bv) + "'");
