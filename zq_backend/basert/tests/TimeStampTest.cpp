@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TimeStamp.h"
+#include "zonescope.h"
 
 #include <sqltypes.h>
 
@@ -331,6 +332,21 @@ TEST(TimeStamp, ArithmeticAndComparisons) {
     std::ostringstream os;
     os << TimeStamp(0xFFFFFFFFUL) << ' ' << TimeStamp(1234);
     EXPECT_EQ(os.str(), "-1 1234");
+}
+
+TEST(TimeStamp, FetchedStampsFollowAZoneLoadedAgain) {
+    // The same wall-clock fields read in two zones, one after the other in
+    // one thread: the second must not reuse offsets kept for the first.
+    const SQL_TIMESTAMP_STRUCT fields{2024, 3, 5, 14, 7, 9, 0};
+    const auto read = [&](const char* zone) {
+        zqtest::ZoneScope scope(zone);
+        TimeStamp stamp(0);
+        stamp.fromOdbc(fields);
+        return static_cast<long long>(stamp.get_Stamp());
+    };
+    const long long utc = read("UTC0");
+    EXPECT_EQ(utc - read("LOC-05:30"), 5 * 3600 + 1800);
+    EXPECT_EQ(read("UTC0"), utc);
 }
 
 }  // namespace

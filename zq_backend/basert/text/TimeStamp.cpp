@@ -27,8 +27,9 @@ long offsetAt(std::time_t t) {
 // has that offset throughout, since zones change their offset at most once
 // within a day. A half day with a change is never cached. Every fetched time
 // stamp asks for three offsets, mostly of the same few half days, and each
-// localtime_r costs far more than the look-up. The zone is read once per
-// process (wallClockToTime), so a cached offset never goes out of date.
+// localtime_r costs far more than the look-up. The cache belongs to the
+// zone that tzset last loaded: a program (or a test) that sets TZ and calls
+// tzset again gets the offsets of the new zone.
 long cachedOffsetAt(std::time_t t) {
     constexpr std::time_t kHalfDay = 43200;
     struct Entry {
@@ -36,8 +37,21 @@ long cachedOffsetAt(std::time_t t) {
         long offset;
         bool held;
     };
+    struct Zone {
+        const char* standardName;
+        const char* daylightName;
+        long west;
+        int hasDaylight;
+        bool operator==(const Zone&) const = default;
+    };
     static thread_local Entry entries[4] = {};
     static thread_local unsigned next = 0;
+    static thread_local Zone cachedZone{};
+    const Zone zone{tzname[0], tzname[1], timezone, daylight};
+    if (!(zone == cachedZone)) {
+        for (Entry& e : entries) e.held = false;
+        cachedZone = zone;
+    }
     const std::time_t halfDay = t / kHalfDay - (t % kHalfDay < 0 ? 1 : 0);
     for (const Entry& e : entries)
         if (e.held && e.halfDay == halfDay) return e.offset;

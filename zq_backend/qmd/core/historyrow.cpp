@@ -38,29 +38,71 @@ SQL_TIMESTAMP_STRUCT nextHistoryKey() {
     return stamp;
 }
 
+// Inserts the row with the key stamp.
+ZQRC insertRow(ZQOdbcConnect& c, const ZQSTRING& table, SQL_TIMESTAMP_STRUCT* stamp, const ZQSTRING& tag) {
+    Statement insert(c);
+    SQLINTEGER type = kHistoryDeletion;
+    std::string text = tag.toAscii();
+    const auto length = static_cast<SQLLEN>(text.size());
+    ZQRC rc = insert.prepare("INSERT INTO " + table + " (hisseq, histype, histag) VALUES (?, ?, ?)");
+    if (rc == 0)
+        rc = insert.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
+                                  stamp, 0, nullptr);
+    if (rc == 0)
+        rc = insert.bindParameter(2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &type, 0, nullptr);
+    if (rc == 0)
+        rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                  static_cast<SQLULEN>(length), 0, text.data(), length, nullptr);
+    if (rc == 0) rc = insert.execute();
+    return rc;
+}
+
+// The stamp a millisecond on (the finest step every back end keeps).
+void nextMillisecond(SQL_TIMESTAMP_STRUCT& stamp) {
+    constexpr SQLUINTEGER kMillisecond = 1000000;  // in the fraction's nanoseconds
+    stamp.fraction = (stamp.fraction / kMillisecond + 1) * kMillisecond;
+    if (stamp.fraction < 1000 * kMillisecond) return;
+    // The next second, through the calendar.
+    TimeStamp next;
+    next.fromOdbc(stamp);
+    next.set_Stamp(next.get_Stamp() + 1);
+    next.toOdbc(stamp);
+    stamp.fraction = 0;
+}
+
+// Inserts the row with the first free stamp after the table's latest, for
+// a deletion within the stamp of the one before it.
+ZQRC insertAfterLatest(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& tag) {
+    constexpr int kAttempts = 100;
+    SQL_TIMESTAMP_STRUCT stamp{};
+    Statement latest(c);
+    SQLLEN indicator = 0;
+    // The column itself, not max(): the SQLite driver reads an expression's
+    // time stamp without its fraction.
+    ZQRC rc = latest.prepare("SELECT hisseq FROM " + table + " ORDER BY hisseq DESC");
+    if (rc == 0) rc = latest.bindCol(1, SQL_C_TYPE_TIMESTAMP, &stamp, 0, &indicator);
+    if (rc == 0) (void)latest.fetch(rc);  // the table holds at least the row in the way
+    for (int attempt = 0; rc == 0 || (rc.GetSecondaryCode() == kSqlDuplicateKey && attempt < kAttempts);
+         ++attempt) {
+        nextMillisecond(stamp);
+        rc = insertRow(c, table, &stamp, tag);
+        if (rc == 0) break;
+    }
+    return rc;
+}
+
 }  // namespace
 
 ZQRC writeHistoryRow(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& tag,
                      const char* method) {
     ZQSTRING table;
     ZQRC rc = catalogHistoryTable(c, schema, table);
-    Statement insert(c);
     SQL_TIMESTAMP_STRUCT key = nextHistoryKey();
-    SQLINTEGER type = kHistoryDeletion;
-    std::string text = tag.toAscii();
-    const auto length = static_cast<SQLLEN>(text.size());
-    if (rc == 0)
-        rc = insert.prepare("INSERT INTO " + table + " (hisseq, histype, histag) VALUES (?, ?, ?)");
-    if (rc == 0)
-        rc = insert.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
-                                  3, &key, 0, nullptr);
-    if (rc == 0)
-        rc = insert.bindParameter(2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &type, 0,
-                                  nullptr);
-    if (rc == 0)
-        rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
-                                  static_cast<SQLULEN>(length), 0, text.data(), length, nullptr);
-    if (rc == 0) rc = insert.execute();
+    if (rc == 0) rc = insertRow(c, table, &key, tag);
+    // hisseq is the table's key: a row of another process within the same
+    // millisecond, or one stamped later by a clock ahead of ours, holds it;
+    // the row then takes the first free stamp after the table's latest.
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey) rc = insertAfterLatest(c, table, tag);
     if (rc == 0 || tableMissing(rc)) return ZQRC();
     return rc.AddComment(method);
 }

@@ -214,6 +214,10 @@ public:
     int getSourceLinkCount() const { return sourceLinkCount; }
     // The stored highest state of the steps that write the table; rc untouched.
     BusinessView::statusEnum getHighestStatus(ZQRC& rc) const;
+    // The highest state among the steps that write the table, as their rows
+    // hold it now (drstatus.cpp): Production, else Test, else Development;
+    // 3104 while the table is not stored.
+    BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
     // The SAP parameter bytes, read on first use; a failed read in rc.
     long getSAPParamLength(ZQRC& rc) { return sapParam.getLength(rc); }
     const unsigned char* getSAPParam(ZQRC& rc) { return sapParam.getData(rc); }

@@ -1,26 +1,57 @@
 // BusinessView: a warehouse step, one row of the control table
-// prefix.BUSINESSVIEW (object kind 1), registered for retrieval by kind.
-// So far it loads its row by id with the step's status, which the tables
-// that steps read and write ask for; the rest of the step comes with the
-// steps' own family.
+// prefix.BUSINESSVIEW (object kind 1), registered for retrieval by kind: the
+// definition of how one target table is filled from source tables. The
+// step owns its ten long values (nine texts and the bytes "BLOBDATA"), its
+// 34 relation collections (and the objects they load) and its result
+// lists. Files:
 //
-// Not thread-safe; threaded callers hold DIRBase::semaphore.
+//   BusinessView.cpp  construction, the relation collections, setters and
+//                     getters, the status and step-type texts
+//   bvcolumns.*       the row's columns and defaults (BVRecord, BVBuffer)
+//   bvload.cpp        buildSelect/populate (the one row loader of the step
+//                     table), retrieve, retrieveId
+//   bvstore.cpp       validateAttributes, create, the long values
+//   bvupdate.cpp      update with its atomic flag, rename and status carry
+//   bvrename.cpp      checkBVRunning and the renames in the run history
+//   bvtarget.cpp      the target and source lookups and the target getters
+//   bvversion.cpp     getNextVersion
+//   bvdelete.cpp      destroyId, isInUse, isRecursive and the removals of
+//                     what a step owns
+//   bvaliases.cpp     createBVAlias, destroyBVAlias
+//
+// Not thread-safe; threaded callers use the sync_ entries, which hold
+// DIRBase::semaphore.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "BVScheduleList.h"
 #include "DIRBase.h"
+#include "DIRBinary.h"
+#include "DIRString.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
+#include "bvcolumns.h"
 
 class AgentSite;
+class AggreFunc;
+class AttributeLink;
+class BVAlias;
 class BVSchedule;
+class BVSecurity;
 class DataResource;
-class Process;
-class Subject;
 class DRCorrelation;
+class InformationResource;
+class Map;
+class OLAPCube;
+class Process;
+class SecurityGroup;
+class Subject;
+class TrigFunc;
+class ZQUser;
 
 class BusinessView : public DIRBase {
 public:
@@ -47,32 +78,264 @@ public:
         cur_mmddyyyy = 16,
         cur_ddmmyyyy = 17,
     };
+    // The cascade checks of isRecursive (1 and 2 check nothing).
+    enum relationType { PreToPost = 3, PreFromPostFrom = 4, PostToPre = 5, PostFromPreFrom = 6 };
+    // What a step does without source data, and on an SQL warning: values
+    // that the server and agents read; the step only keeps them.
+    using DNPBehavior = std::int32_t;
+    using SQLWBehavior = std::int32_t;
 
     BusinessView();
     ~BusinessView() override;
     BusinessView(const BusinessView&) = delete;
     BusinessView& operator=(const BusinessView&) = delete;
 
-    // The step of the id; 3142 when there is none. A status text that names
-    // no state loads as 0.
+    // --- the row (bvload.cpp, bvstore.cpp, bvupdate.cpp) ---------------------------
+    // The one row format of the step table: buildSelect adds the 36 columns
+    // to a select, bound to buffer; populate loads a fetched row into the
+    // step (NULL columns as a new step has them, the retry columns -99) and
+    // marks it valid. Every loader of step rows uses these two.
+    ZQRC buildSelect(DIRSelect& select, BVBuffer& buffer);
+    void populate(BVBuffer& buffer);
+    // The step of the name (of the id); 3142 when there is none, and the
+    // object keeps what it held. retrieveId of the step already held keeps
+    // its loaded collections; any other load makes them anew.
+    ZQRC retrieve(const ZQSTRING& name);
     ZQRC retrieveId(DIRId& ID);
+    // A new row with its long values; 3801/3802 from validateAttributes,
+    // 3105 for a name that another step has. isNew 0 keeps the step's id.
+    ZQRC create(int isNew);
+    // Writes the loaded step back (3104 while not valid, 3119 when the row
+    // changed since it was read): the atomic flag recomputed, a rename
+    // refused with 3846 while an edition of a Test or Production step runs,
+    // the long values, a status change carried to the target and managed
+    // tables, a rename carried to the maps and, in Test and Production, to
+    // the edition, statistics and log tables.
+    ZQRC update();
+    // 3801 for an empty name, 3802 for a step kind other than 0 to 5,
+    // 0x10000 and 0x20000.
+    ZQRC validateAttributes();
+    ZQRC sync_retrieve(const ZQSTRING& name);
+    ZQRC sync_retrieveId(DIRId& ID);
+    ZQRC sync_update();
+
+    // --- deletion and use checks (bvdelete.cpp) --------------------------------------
+    // Deletes the step of the id: with destroyRel, first its cascade links
+    // from other steps, schedules, notification steps (each step once),
+    // maps, aliases, column links, correlations, programs, long values and
+    // relation rows; then its row and the history row of the deletion.
+    static ZQRC destroyId(DIRId& ID, int destroyRel);
+    // Success for a stored or loaded step, else 3104.
+    ZQRC isInUse();
+    // 1 when the step is its own direct neighbour in the cascade collections
+    // that settype chooses (3 to 6); 0 otherwise.
+    int isRecursive(relationType settype);
+
+    // --- what the step owns (bvdelete.cpp, bvaliases.cpp) ------------------------------
+    // The step's maps with their column relations and expressions; no map is success.
+    ZQRC removeMapObjects();
+    // The cascade rows of other steps to this one.
+    ZQRC removePreCascadeFromEntries();
+    ZQRC removePostCascadeFromEntries();
+    ZQRC removePostCascadeFromFailEntries();
+    // The step's correlations with their relation rows.
+    ZQRC destroyCorrelations();
+    // A new alias of the stored step, with its "BV_TO_BVAlias" row (3106
+    // for none, 3104 while the step is not valid); and its removal.
+    ZQRC createBVAlias(BVAlias* alias);
+    ZQRC destroyBVAlias(BVAlias* alias);
+
+    // --- target and sources (bvtarget.cpp) ----------------------------------------------
+    // The target table; null with 0 when there is none, 3104 while not valid.
+    DataResource* getTargetResource(ZQRC& rc);
+    // "BV_TO_TargetIR", else the owner of the target table; 3713 for neither.
+    InformationResource* getTargetIR(ZQRC& rc);
+    // "BV_TO_SourceIR", else the owner of the first source table; 3714 for neither.
+    InformationResource* getSourceIR(ZQRC& rc);
+    // The agent site on which the step runs (relation "BV_TO_AgentSite",
+    // the site as source); null with 0 when it has none; 3104 while the
+    // step is not stored.
+    AgentSite* getAgentSite(ZQRC& rc);
+    // Recomputes the atomic flag (0 only for a source and target in one
+    // database without connect strings and no commit count) and updates
+    // the step when it changed.
+    ZQRC adjustAtomicFlag();
+    // The step kind as the kernel takes it: 0x10000 added when the warehouse
+    // does not create the target, or there is none.
+    std::uint32_t getBVTypeKernel();
+    // The target's properties; the defaults while not valid or without target.
+    int getCreateTarTab();
+    int getAutoGenCreateStmt();
+    int getMaxEditions();
+    int getGrantToPublic();
+    int isPersistent();
+    long getLastColSeqNmCreate();
+    long getLastColSeqNmAlter();
+    // Write the number into the target's row (nothing without a valid step
+    // and a target).
+    ZQRC setLastColSeqNmCreate(long value);
+    ZQRC setLastColSeqNmAlter(long value);
+
+    // --- the run history (bvrename.cpp) ----------------------------------------------------
+    // 1 while an edition of the step runs (status 2, 3, 9 or 10); failures in rc.
+    int checkBVRunning(ZQRC& rc);
+    ZQRC updateEditionTableBVName();
+    ZQRC updateStatisticsTableBVName();
+    ZQRC updateLogmsgsTableBVName();
+
+    // --- names and texts ----------------------------------------------------------------
+    // The next free version of the step's name family (bvversion.cpp).
+    int getNextVersion(ZQRC& rc);
+    ZQSTRING getStepTypeStr();
+    static ZQSTRING statusEnumToString(statusEnum value, int nls);
+    static statusEnum statusEnumFromString(const ZQSTRING& text, int nls);
+
+    // --- setters: the object only; the row is written by create and update ----------------
+    ZQRC setName(const ZQSTRING& text);
+    ZQRC setContact(const ZQSTRING& text);
+    ZQRC setStatus(statusEnum value);
+    ZQRC setVersion(int value);
+    ZQRC setTraceLevel(int value);
+    ZQRC setEnableTrace(int value);
+    ZQRC setPrimaryKeyNew(int value);
+    ZQRC setForeignKeyNew(int value);
+    ZQRC setCommitDelete(int value);
+    ZQRC setCommitRowCount(long value);
+    ZQRC setSelectDistinct(int value);
+    ZQRC setGroupBy(int value);
+    ZQRC setHaving(int value);
+    ZQRC setHasSchedules(int value);
+    ZQRC setHasMultiDRLink(int value);
+    ZQRC setDataNotPresentBehavior(DNPBehavior value);
+    ZQRC setSQLWarningBehavior(SQLWBehavior value);
+    ZQRC setByRequestSchedule(int value);
+    ZQRC setDependencyFlag(int value);
+    ZQRC setRetryInterval(long value);
+    ZQRC setRetryCount(long value);
+    ZQRC setCreateTarTab(int value);
+    ZQRC setAutoGenSelectStmt(int value);
+    ZQRC setUserGenUpdateStmt(int value);
+    ZQRC setAutoGenCreateStmt(int value);
+    ZQRC setGrantToPublic(int value);
+    ZQRC setProgFuncId(const DIRId& value);
+    // Ignored: the column carries the data-not-present behaviour, and the
+    // maximum of editions is the target table's.
+    ZQRC setMustHaveData(int) { return ZQRC(); }
+    ZQRC setMaxEditions(int) { return ZQRC(); }
+    void makePersistent() { row.persistentFlag = 1; }
+    void makeTransient() { row.persistentFlag = 0; }
+    void makeAtomic() { row.atomicFlag = 1; }
+    void makeComposite() { row.atomicFlag = 0; }
+    // 0 is stored as 2.
+    void setBVType(std::uint32_t value);
+    // 1 only for the value 1.
+    void setExternallyPopulated(int value) { row.externPopulated = value == 1 ? 1 : 0; }
+
+    // --- the long values (an empty text leaves the held text alone) --------------------------
+    ZQRC setEUIJoinXY(const ZQSTRING& text);
+    void setCreateStmt(const ZQSTRING& text) { createStmt.setValue(text); }
+    void setSelectStmt(const ZQSTRING& text) { selectStmt.setValue(text); }
+    void setInsertStmt(const ZQSTRING& text) { insertStmt.setValue(text); }
+    void setDeleteStmt(const ZQSTRING& text) { deleteStmt.setValue(text); }
+    void setAlterStmt(const ZQSTRING& text) { alterStmt.setValue(text); }
+    void setGroupByClause(const ZQSTRING& text) { groupByClause.setValue(text); }
+    void setFromPartOfSelect(const ZQSTRING& text) { fromPartOfSelect.setValue(text); }
+    void setUpdateStmt(const ZQSTRING& text) { updateStmt.setValue(text); }
+    // The join layout text, read on first use (a failed read is not reported).
+    ZQSTRING getEUIJoinXY();
+    // A long text by its name ("BVcreate", "BVselect", ...) as stored or
+    // set, read on first use; a failed read or an unknown name in rc.
+    ZQSTRING getLongText(const char* textName, ZQRC& rc);
+    // The binary value: read on first use (rc 0 when already held).
+    const unsigned char* getBLOBDATA(ZQRC& rc) { return blobData.getData(rc); }
+    long getBLOBDATALength(ZQRC& rc) { return blobData.getLength(rc); }
+    void setBLOBDATA(long length, const void* bytes) { blobData.setData(length, bytes); }
+
+    // --- getters of the step's own properties ------------------------------------------------
+    int isStored() const { return valid; }
+    int isValid() const { return valid; }
+    int getStatus() const { return row.status; }
+    int isInDevelopment() const { return row.status == Development; }
+    int isInTest() const { return row.status == Test; }
+    int isInProduction() const { return row.status == Production; }
+    int getVersion() const { return row.version; }
+    ZQSTRING getContact() const { return row.contact; }
+    TimeStamp getCreationTS() const { return row.createTs; }
+    int isAtomic() const { return row.atomicFlag; }
+    int getExternallyPopulated() const { return row.externPopulated != 0; }
+    DNPBehavior getDataNotPresentBehavior() const { return row.dataNotPresent; }
+    SQLWBehavior getSQLWarningBehavior() const { return row.sqlWarning; }
+    int getByRequestSchedule() const { return row.byRequestSchedule; }
+    int getAutoGenSelectStmt() const { return row.autoGenSelectStmt; }
+    int getGrantToPublicBVOnly() const { return row.grantToPublic; }
+    // The configured RETRY_INTERVAL / RETRY_COUNT in place of a NULL column.
+    long getRetryInterval(ZQRC& rc);
+    long getRetryCount(ZQRC& rc);
+    int getCreateTarTabBVOnly() const { return row.createTarTab; }
+    std::uint32_t getBVType() const { return static_cast<std::uint32_t>(row.bvType); }
+    int getSelectDistinct() const { return row.selectDistinct; }
+    int getGroupBy() const { return row.groupBy; }
+    int getHaving() const { return row.having; }
+    ZQSTRING getStepSubType() const { return row.stepSubType; }
+    int getAutoGenCreateStmtBVOnly() const { return row.autoGenCreateStmt; }
+    int getPrimaryKeyNew() const { return row.primaryKeyNew; }
+    int getForeignKeyNew() const { return row.foreignKeyNew; }
+    int getCommitDelete() const { return row.commitDelete; }
+    long getCommitRowCount() const { return row.commitRowCount; }
+    int getStepType() const { return row.populationType; }
+    DIRId getProgFuncId() const;
+    int hasSchedules() const { return row.schedulesFlag; }
+    int hasMultiDRLink() const { return row.multiDRLinkFlag; }
+    int getMultiDRLinkFlag() const { return row.multiDRLinkFlag; }
+    int getUserGenUpdateStmt() const { return row.userGenUpdateStmt; }
+    int getTraceLevel() const { return row.traceLevel; }
+    int getEnableTrace() const { return row.enableTrace; }
+    int getDependencyFlag() const { return row.dependencyFlag; }
+    // The step's own maximum of editions: always 0 (the target table's counts).
+    int getMaxEditionsBVOnly() const { return 0; }
+    int getCascadeCondition() const { return cascadeCondition; }
+    statusEnum getPreviousStatus() const { return static_cast<statusEnum>(previousStatus); }
 
     // Recomputes the multiple-link flag from the step's correlations, in
     // its row and here: 1 exactly when a source table of the step has more
     // than one correlation in it (bvcorrelations.cpp).
     ZQRC adjustMultiDRLink();
 
-    int isStored() const { return stored; }
-    int getStatus() const { return status; }
-    int getMultiDRLinkFlag() const { return multiDRLinkFlag; }
+    // --- relation collections ---------------------------------------------------------------
+    // The first objects of single-target collections (BusinessView.cpp).
+    RelationCollection<BVAlias>* getBVAliasList() { return &rel->aliases; }
     // The step's schedules (relation "BV_TO_Schedule", the step as source).
-    RelationCollection<BVSchedule>* getBVScheduleList() { return &scheduleList; }
+    RelationCollection<BVSchedule>* getBVScheduleList() { return &rel->schedules; }
+    RelationCollection<DataResource>* getInputDataResourceList() { return &rel->inputs; }
+    RelationCollection<OLAPCube>* getOLAPCubeList() { return &rel->cubes; }
+    DataResource* getOutputDataResource(ZQRC& rc);
+    RelationCollection<Map>* getMapList() { return &rel->maps; }
+    RelationCollection<AttributeLink>* getAttributeLinkList() { return &rel->links; }
+    RelationCollection<BusinessView>* getPreCascadeToBVList() { return &rel->preTo; }
+    RelationCollection<BusinessView>* getPreCascadeFromBVList() { return &rel->preFrom; }
+    RelationCollection<BusinessView>* getPostCascadeToBVList() { return &rel->postTo; }
+    RelationCollection<BusinessView>* getPostCascadeFromBVList() { return &rel->postFrom; }
+    RelationCollection<BusinessView>* getPostCascadeToBVListFail() { return &rel->postFailTo; }
+    RelationCollection<BusinessView>* getPostCascadeFromBVListFail() { return &rel->postFailFrom; }
+    AggreFunc* getAggreFunc(ZQRC& rc);
+    RelationCollection<BVSecurity>* getBVSecurityList() { return &rel->security; }
+    TrigFunc* getTrigFunc(ZQRC& rc);
+    RelationCollection<TrigFunc>* getTriggeredFromList() { return &rel->triggeredFrom; }
+    RelationCollection<DataResource>* getUDPManagedOutputDRList() { return &rel->managed; }
+    RelationCollection<DataResource>* getUDPManagedOutputDRListCascade() { return &rel->managedCascade; }
+    SecurityGroup* getUpdateSecurityGroup(ZQRC& rc);
+    RelationCollection<TrigFunc>* getTriggeredFromListFail() { return &rel->triggeredFromFail; }
+    Process* getProcess(ZQRC& rc);
+    Process* getProcessNotificationSuccess(ZQRC& rc);
+    Process* getProcessNotificationFailure(ZQRC& rc);
     // The step's process, the processes it follows on success and on
     // failure (at most one each), and the subjects that hold it.
-    RelationCollection<Process>* getProcessList() { return &processRel; }
-    RelationCollection<Process>* getPostCascadeProcessList() { return &cascadeSuccessRel; }
-    RelationCollection<Process>* getPostCascadeFailProcessList() { return &cascadeFailureRel; }
-    RelationCollection<Subject>* getSubjectList() { return &subjectRel; }
+    RelationCollection<Process>* getProcessList() { return &rel->process; }
+    RelationCollection<Process>* getPostCascadeProcessList() { return &rel->processSuccess; }
+    RelationCollection<Process>* getPostCascadeFailProcessList() { return &rel->processFailure; }
+    RelationCollection<Subject>* getSubjectList() { return &rel->subjects; }
+    // The step's correlations (any number: a source table may be there twice).
+    RelationCollection<DRCorrelation>* getCorrelationList() { return &rel->correlations; }
 
     // The step's schedules in run order (bvscheduleorder.cpp), in a list
     // that the step keeps and owns, filled anew by each call; rc the read's
@@ -80,11 +343,6 @@ public:
     ZQLIST<BVSchedule*>* getBVScheduleListOrdered(ZQRC& rc);
     // The same under DIRBase::semaphore, for the server.
     ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
-
-    // The agent site on which the step runs (relation "BV_TO_AgentSite",
-    // the site as source), owned by the step; null when it has none; 3104
-    // while the step is not stored (bvprograms.cpp).
-    AgentSite* getAgentSite(ZQRC& rc);
 
     // --- listings (bvlists.cpp) --------------------------------------------------------------
     // Each loads the first matching step into this object (3142 when none);
@@ -121,18 +379,84 @@ private:
     int loadListed(ZQRC& rc);
     std::unique_ptr<StepListing, EndListing> listing;
 
-    RelationCollection<AgentSite> agentSiteRel{this, "BV_TO_AgentSite", 1, AgentSiteType, 1};
-    RelationCollection<BVSchedule> scheduleList{this, "BV_TO_Schedule", 0, BVScheduleType, 0};
-    // The step's correlations (relation "BV_TO_Correlation", the step as source).
-    RelationCollection<DRCorrelation> correlationList{this, "BV_TO_Correlation", 0, DRCorrelationType, 0};
-    int stored = 0;
-    int status = Development;
-    // A step is in at most one process and follows at most one process each
-    // way: linking it to another process takes it from the first.
-    RelationCollection<Process> processRel{this, "Process_TO_BV", 1, ProcessType, 1};
-    RelationCollection<Process> cascadeSuccessRel{this, "Process_TO_BVPOSTCAS", 1, ProcessType, 1};
-    RelationCollection<Process> cascadeFailureRel{this, "Process_TO_BVPOSTCAF", 1, ProcessType, 1};
-    RelationCollection<Subject> subjectRel{this, "COLL_TO_BV", 1, SubjectType, 0};
+    // The 34 relation collections, in the order they register with the step.
+    struct Relations {
+        explicit Relations(BusinessView* s);
+        RelationCollection<BVAlias> aliases;
+        RelationCollection<BVSchedule> schedules;
+        RelationCollection<DataResource> inputs;
+        RelationCollection<OLAPCube> cubes;
+        RelationCollection<DataResource> output;
+        RelationCollection<Map> maps;
+        RelationCollection<AttributeLink> links;
+        RelationCollection<AgentSite> agentSite;
+        RelationCollection<BusinessView> childTo;
+        RelationCollection<BusinessView> childFrom;
+        RelationCollection<BusinessView> preTo;
+        RelationCollection<BusinessView> preFrom;
+        RelationCollection<BusinessView> postTo;
+        RelationCollection<BusinessView> postFrom;
+        RelationCollection<BusinessView> postFailTo;
+        RelationCollection<BusinessView> postFailFrom;
+        RelationCollection<AggreFunc> aggreFunc;
+        RelationCollection<BVSecurity> security;
+        RelationCollection<TrigFunc> trigFunc;
+        RelationCollection<TrigFunc> triggeredFrom;
+        RelationCollection<DataResource> managed;
+        RelationCollection<InformationResource> sourceIR;
+        RelationCollection<Subject> subjects;
+        RelationCollection<DataResource> managedCascade;
+        RelationCollection<SecurityGroup> updateGroup;
+        RelationCollection<InformationResource> targetIR;
+        RelationCollection<TrigFunc> triggeredFromFail;
+        RelationCollection<Process> process;
+        RelationCollection<Process> processSuccess;
+        RelationCollection<Process> processFailure;
+        RelationCollection<ZQUser> notifyUsers;
+        RelationCollection<SecurityGroup> notifyGroups;
+        RelationCollection<DRCorrelation> correlations;
+        RelationCollection<DataResource> hidden;
+    };
+
+    // The defaults of a new step (the subtype text from the configuration).
+    static BVRecord newRecord();
+    // Forgets the loaded collections: the next use reads them anew.
+    void renewRelations();
+    // The long values in the order they are stored and removed.
+    ZQRC storeLongValues(const char* method);
+    ZQRC removeLongValues();
+    // Fetches one row of the prepared select into the step; found tells
+    // whether one came (bvload.cpp).
+    ZQRC loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, bool& found);
+    // update's parts (bvupdate.cpp).
+    ZQRC computeAtomicFlag(int& atomic, const char* comment);
+    ZQRC checkRename();
+    ZQRC carryStatus();
+    ZQRC carryRename();
+    // A target getter's answer: the target's value, or the default.
+    template <class Get>
+    auto fromTarget(Get get, decltype(get(std::declval<DataResource&>())) fallback);
+    // destroyId without revisiting a step deleted in the same call.
+    static ZQRC destroyOnce(DIRId& ID, int destroyRel, std::vector<DIRId>& visited);
+    // What the loaded step owns and its relation rows (destroyId with destroyRel).
+    ZQRC destroyOwned(std::vector<DIRId>& visited);
+
+    BVRecord row;
+    int valid = 0;
+    int previousStatus = Development;
+    int renamed = 0;
+    ZQSTRING previousName;
+    int cascadeCondition = 0;
+    DIRString createStmt;
+    DIRString selectStmt;
+    DIRString insertStmt;
+    DIRString deleteStmt;
+    DIRString alterStmt;
+    DIRString groupByClause;
+    DIRString euiJoinXY;
+    DIRBinary blobData;
+    DIRString fromPartOfSelect;
+    DIRString updateStmt;
+    std::unique_ptr<Relations> rel;
     BVScheduleList orderedSchedules;
-    int multiDRLinkFlag = 0;
 };

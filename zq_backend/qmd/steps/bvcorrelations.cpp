@@ -29,7 +29,7 @@ ZQRC BusinessView::adjustMultiDRLink() {
     bool changed = false;
     ZQRC rc = setFlag("UPDATE " + step + " SET multiDRLinkflag=0 where rztid = ?", id, 1, changed);
     if (rc != 0) return rc;
-    multiDRLinkFlag = 0;
+    row.multiDRLinkFlag = 0;
     // The step's source tables that have more than one of its correlations.
     rc = setFlag("UPDATE " + step +
                      " SET multiDRLinkflag=1 where rztid = ? and rztid in"
@@ -44,6 +44,6 @@ ZQRC BusinessView::adjustMultiDRLink() {
                      " where relation_name='BV_TO_Correlation' and source_rztid = ?)"
                      " group by source_rztid having count(*) > 1))",
                  id, 2, changed);
-    if (rc == 0 && changed) multiDRLinkFlag = 1;
+    if (rc == 0 && changed) row.multiDRLinkFlag = 1;
     return rc;
 }

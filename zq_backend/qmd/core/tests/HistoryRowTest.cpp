@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <chrono>
 #include <string>
 
 #include "QmdDatabase.h"
@@ -74,6 +75,63 @@ TEST_F(HistoryRow, RowsOfOneUnitOfWorkHaveKeysOfTheirOwnInLocalTime) {
     written.fromOdbc(key);
     EXPECT_GE(written.get_Stamp(), before.get_Stamp());
     EXPECT_LE(written.get_Stamp(), after.get_Stamp());
+    ASSERT_EQ(c().rollback(), 0);
+}
+
+// Key stamps as milliseconds since the epoch, for arithmetic on them.
+long long millisecondsOf(const SQL_TIMESTAMP_STRUCT& key) {
+    TimeStamp stamp(0);
+    stamp.fromOdbc(key);
+    return static_cast<long long>(stamp.get_Stamp()) * 1000 + key.fraction / 1000000;
+}
+SQL_TIMESTAMP_STRUCT keyOf(long long milliseconds) {
+    SQL_TIMESTAMP_STRUCT key{};
+    TimeStamp(static_cast<unsigned long>(milliseconds / 1000)).toOdbc(key);
+    key.fraction = static_cast<SQLUINTEGER>(milliseconds % 1000) * 1000000;
+    return key;
+}
+
+TEST_F(HistoryRow, AKeyHeldByAnotherWriterGivesTheNextFreeStamp) {
+    ASSERT_EQ(createTables(c(), db.prefix()), 0);
+    ASSERT_EQ(c().commit(), 0);
+    const ZQSTRING tag = stepTag();
+    ASSERT_EQ(qmd::writeHistoryRow(c(), db.prefix(), tag, "T::destroyId"), 0);
+    const auto latestKey = [&] {
+        ZQOdbcCursor select;
+        select.connection = &c();
+        SQL_TIMESTAMP_STRUCT key{};
+        SQLLEN length = 0;
+        ZQRC rc;
+        EXPECT_EQ(select.prepare("SELECT hisseq FROM " + historyTable() + " ORDER BY hisseq DESC"), 0);
+        EXPECT_EQ(select.bindCol(1, SQL_C_TYPE_TIMESTAMP, &key, sizeof key, &length), 0);
+        EXPECT_EQ(select.fetch(rc), 1) << rc.GetCode();
+        return millisecondsOf(key);
+    };
+    // Another writer (a process of its own, or one whose clock is ahead)
+    // holds every key from ours to two seconds from now.
+    const long long first = latestKey();
+    const auto now = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
+    ZQOdbcCursor insert;
+    insert.connection = &c();
+    SQL_TIMESTAMP_STRUCT held{};
+    ASSERT_EQ(insert.prepare("INSERT INTO " + historyTable() + " (hisseq, histype, histag) VALUES (?, 3, 'held')"), 0);
+    ASSERT_EQ(insert.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &held, 0,
+                                   nullptr),
+              0);
+    long long last = first;
+    while (last < now() + 2000) {
+        held = keyOf(++last);
+        const ZQRC held_rc = insert.execute();
+        ASSERT_EQ(held_rc, 0) << last - first << " " << held_rc.GetSecondaryCode() << " "
+                              << held_rc.GetSystemMessage().toAscii();
+    }
+    const ZQRC rc = qmd::writeHistoryRow(c(), db.prefix(), tag, "T::destroyId");
+    ASSERT_EQ(rc, 0) << rc.GetSystemMessage().toAscii();
+    EXPECT_EQ(rowsOf(tag), 2);
+    EXPECT_EQ(latestKey(), last + 1) << "the row after the held keys";
     ASSERT_EQ(c().rollback(), 0);
 }
 

@@ -1,0 +1,249 @@
+// Deleting a step with what it owns, the removals it is made of, and the
+// use checks.
+#include <algorithm>
+
+#include "AggreFunc.h"
+#include "AttributeLink.h"
+#include "BVAlias.h"
+#include "BVSchedule.h"
+#include "BusinessView.h"
+#include "TrigFunc.h"
+#include "ZQConfiguration.h"
+#include "bvmodule.h"
+#include "controlsql.h"
+#include "historyrow.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+
+namespace {
+
+constexpr const char* kDestroyComment = "BusinessView::destroyId";
+
+// "prefix.relationship", "prefix.progtype", ... through the dialect.
+ZQSTRING tableOf(const char* table, ZQRC& rc) {
+    ZQSTRING sql;
+    if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), table, sql);
+    return sql;
+}
+
+// Runs a statement whose every parameter is the id; no row is no failure.
+ZQRC runForId(const ZQSTRING& sql, const DIRId& id, int parameters) {
+    qmd::Statement statement(qmd::controlConnection());
+    ZQRC rc = statement.prepare(sql);
+    for (int i = 1; i <= parameters && rc == 0; ++i)
+        rc = qmd::bindChars(statement, static_cast<unsigned>(i), id.getValue(), DIRId::kLength);
+    if (rc == 0) rc = statement.executeIgnoreNDF();
+    return rc;
+}
+
+// The ids a collection holds, read anew from its rows.
+ZQRC idsOf(RelationCollectionBase& collection, std::vector<DIRId>& ids) {
+    ZQRC rc;
+    for (RelationElement* e = collection.getFirstElement(rc); e; e = collection.getNextElement(rc))
+        ids.push_back(e->getId());
+    return rc;
+}
+
+// The notification steps that follow the step on failure only, on success
+// only, and on both: steps whose program is of program type 6.
+enum class Following { Failure, Success, Both };
+
+ZQRC notificationSteps(Following kind, const DIRId& parent, std::vector<DIRId>& ids) {
+    ZQRC rc;
+    const ZQSTRING relTable = tableOf("relationship", rc);
+    const ZQSTRING progtype = tableOf("progtype", rc);
+    const ZQSTRING steps = tableOf("businessview", rc);
+    if (rc != 0) return rc;
+    const char* outer = kind == Following::Success ? "BV_POSTCASCADE_TO_BV" : "BV_POSTCAS_TO_BVFAIL";
+    const char* other = kind == Following::Success ? "BV_POSTCAS_TO_BVFAIL" : "BV_POSTCASCADE_TO_BV";
+    const ZQSTRING notifying = " target_rztid in (select source_rztid from " + relTable +
+                               " where relation_name='BV_TO_AggregFunc' and target_rztid in"
+                               " (select source_rztid from " + relTable +
+                               " where relation_name='UDP_TO_AggreFuncs' and target_rztid in"
+                               " (select source_rztid from " + relTable +
+                               " where relation_name='UDP_TO_ProgType' and target_rztid in"
+                               " (select rztid from " + progtype + " where prognum=6))))";
+    const ZQSTRING head = "SELECT rztid FROM " + steps + " WHERE rztid in (select target_rztid from " + relTable +
+                          " WHERE source_rztid = ? and relation_name = '" + outer + "' and target_rztid ";
+    const ZQSTRING otherRows = "(select target_rztid from " + relTable + " where relation_name='" + other +
+                               "' and source_rztid=?";
+    const ZQSTRING sql = kind == Following::Both
+                             ? head + "in " + otherRows + " and " + notifying + "))"
+                             : head + "NOT IN " + otherRows + ") and " + notifying + ")";
+    qmd::Statement statement(qmd::controlConnection());
+    char found[DIRId::kLength + 1] = {};
+    SQLLEN indicator = 0;
+    rc = statement.prepare(sql);
+    if (rc == 0) rc = qmd::bindChars(statement, 1, parent.getValue(), DIRId::kLength);
+    if (rc == 0) rc = qmd::bindChars(statement, 2, parent.getValue(), DIRId::kLength);
+    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, found, sizeof found, &indicator);
+    while (rc == 0 && statement.fetch(rc) == 1) {
+        DIRId id;
+        id.setValue(found);
+        ids.push_back(id);
+    }
+    return rc;
+}
+
+// destroy(id, 1) for each id, the first failure returned.
+template <class Destroy>
+ZQRC destroyEach(const std::vector<DIRId>& ids, Destroy destroy) {
+    for (DIRId id : ids)
+        if (ZQRC rc = destroy(id); rc != 0) return rc;
+    return ZQRC();
+}
+
+// The program of a single-target collection deleted with destroy.
+template <class Destroy>
+ZQRC destroyProgram(RelationCollectionBase& collection, Destroy destroy) {
+    std::vector<DIRId> ids;
+    if (ZQRC rc = idsOf(collection, ids); rc != 0) return rc;
+    return ids.empty() ? ZQRC() : destroy(ids.front());
+}
+
+}  // namespace
+
+ZQRC BusinessView::destroyId(DIRId& ID, int destroyRel) {
+    QmdTrace trace("BusinessView::destroyId");
+    std::vector<DIRId> visited;
+    return destroyOnce(ID, destroyRel, visited);
+}
+
+ZQRC BusinessView::destroyOnce(DIRId& ID, int destroyRel, std::vector<DIRId>& visited) {
+    // A notification step met again (its own, or in a cycle) is deleted already.
+    if (std::find(visited.begin(), visited.end(), ID) != visited.end()) return ZQRC();
+    visited.push_back(ID);
+    auto fail = [](ZQRC rc) { return rc.AddComment(kDestroyComment); };
+    BusinessView step;
+    if (ZQRC rc = step.retrieveId(ID); rc != 0) return fail(rc);
+    if (destroyRel != 0)
+        if (ZQRC rc = step.destroyOwned(visited); rc != 0) return fail(rc);
+    qmd::Statement statement(qmd::controlConnection());
+    if (ZQRC rc = SQLDeleteId(bvcol::table(), ID, statement); rc != 0) return fail(rc);
+    const ZQSTRING tag = "TYPE(RZTSAVU) NAME(" + qmd::historyTagName(step.name) + ") BVTYPE(" +
+                         ZQSTRING::number(static_cast<long>(step.getBVType())) + ") FIDENT(" + ID.toString() +
+                         ")";
+    return qmd::writeHistoryRow(qmd::controlConnection(), ZQConfiguration::getPrefix(), tag, kDestroyComment);
+}
+
+// Everything the loaded step owns and every relation row it stands in.
+ZQRC BusinessView::destroyOwned(std::vector<DIRId>& visited) {
+    if (ZQRC rc = isInUse(); rc != 0) return rc;
+    ZQRC rc;
+    if (rel->preFrom.entries(rc) > 0) rc = removePreCascadeFromEntries();
+    if (rc == 0 && rel->postFrom.entries(rc) > 0) rc = removePostCascadeFromEntries();
+    if (rc == 0 && rel->postFailFrom.entries(rc) > 0) rc = removePostCascadeFromFailEntries();
+    std::vector<DIRId> schedules;
+    if (rc == 0) rc = idsOf(rel->schedules, schedules);
+    if (rc == 0) rc = destroyEach(schedules, [](DIRId& s) { return BVSchedule::destroyId(s, 1); });
+    for (Following kind : {Following::Failure, Following::Success, Following::Both}) {
+        std::vector<DIRId> followers;
+        if (rc == 0) rc = notificationSteps(kind, id, followers);
+        if (rc == 0)
+            rc = destroyEach(followers, [&](DIRId& f) { return destroyOnce(f, 1, visited); });
+    }
+    if (rc == 0) rc = removeMapObjects();
+    std::vector<DIRId> aliases, links;
+    if (rc == 0) rc = idsOf(rel->aliases, aliases);
+    if (rc == 0) rc = destroyEach(aliases, [](DIRId& a) { return BVAlias::destroyId(a, 1); });
+    if (rc == 0) rc = idsOf(rel->links, links);
+    if (rc == 0) rc = destroyEach(links, [](DIRId& l) { return AttributeLink::destroyId(l, 1); });
+    if (rc == 0 && rel->correlations.entries(rc) > 0) rc = destroyCorrelations();
+    if (rc == 0) rc = destroyProgram(rel->aggreFunc, [](DIRId& p) { return AggreFunc::destroyId(p, 1); });
+    if (rc == 0) rc = destroyProgram(rel->trigFunc, [](DIRId& p) { return TrigFunc::destroyId(p, 1); });
+    if (rc == 0) rc = removeLongValues();
+    if (rc == 0) rc = destroyRelations(id);
+    return rc;
+}
+
+ZQRC BusinessView::isInUse() {
+    if (valid) return ZQRC();
+    return qmd::failure(qmd::kNotStored, kBVModule, "BusinessView::isInUse", {kBVClass, name});
+}
+
+int BusinessView::isRecursive(relationType settype) {
+    using Pair = std::pair<RelationCollection<BusinessView>*, RelationCollection<BusinessView>*>;
+    Pair pair;
+    switch (settype) {
+        case PreToPost: pair = {&rel->preTo, &rel->postTo}; break;
+        case PreFromPostFrom: pair = {&rel->preFrom, &rel->postFrom}; break;
+        case PostToPre: pair = {&rel->postTo, &rel->preTo}; break;
+        case PostFromPreFrom: pair = {&rel->postFrom, &rel->preFrom}; break;
+        default: return 0;
+    }
+    int result = 0;
+    for (RelationCollection<BusinessView>* c : {pair.first, pair.second}) {
+        ZQRC rc;
+        for (RelationElement* e = c->getFirstElement(rc); e; e = c->getNextElement(rc))
+            if (e->getId() == id) result = 1;
+    }
+    return result;
+}
+
+ZQRC BusinessView::removeMapObjects() {
+    ZQRC rc;
+    const ZQSTRING relTable = tableOf("relationship", rc);
+    const ZQSTRING strings = tableOf("rztstrings", rc);
+    const ZQSTRING maps = tableOf("map", rc);
+    if (rc != 0) return rc;
+    const ZQSTRING stepMaps =
+        "(select source_rztid from " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?)";
+    const ZQSTRING statements[] = {
+        "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapOut_Rel' and source_rztid in " + stepMaps,
+        "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapIn_Rel' and source_rztid in " + stepMaps,
+        "DELETE FROM " + relTable + " where relation_name='MAP_TO_Correlation' and source_rztid in " + stepMaps,
+        "DELETE FROM " + strings + " where name='MAPexpression' and rztid in " + stepMaps,
+        "DELETE FROM " + maps + " where rztid in " + stepMaps,
+        "DELETE FROM " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?",
+    };
+    for (const ZQSTRING& sql : statements)
+        if (rc = runForId(sql, id, 1); rc != 0) return rc.AddComment("BusinessView::removeMapObjects");
+    return rc;
+}
+
+namespace {
+
+ZQRC removeCascadeTo(const char* relation, const DIRId& id, const char* comment) {
+    ZQRC rc;
+    const ZQSTRING relTable = tableOf("relationship", rc);
+    if (rc == 0)
+        rc = runForId("DELETE FROM " + relTable + " where relation_name='" + relation + "' and target_rztid =? ", id, 1);
+    if (rc != 0) rc.AddComment(comment);
+    return rc;
+}
+
+}  // namespace
+
+ZQRC BusinessView::removePreCascadeFromEntries() {
+    return removeCascadeTo("BV_PRECASCADE_TO_BV", id, "Called from BusinessView::removePreCascadeFromEntries");
+}
+
+ZQRC BusinessView::removePostCascadeFromEntries() {
+    return removeCascadeTo("BV_POSTCASCADE_TO_BV", id, "Called from BusinessView::removePostCascadeFromEntries");
+}
+
+ZQRC BusinessView::removePostCascadeFromFailEntries() {
+    return removeCascadeTo("BV_POSTCAS_TO_BVFAIL", id,
+                           "Called from BusinessView::removePostCascadeFromFailEntries");
+}
+
+ZQRC BusinessView::destroyCorrelations() {
+    ZQRC rc;
+    const ZQSTRING relTable = tableOf("relationship", rc);
+    const ZQSTRING strings = tableOf("rztstrings", rc);
+    const ZQSTRING correlations = tableOf("correlation", rc);
+    if (rc != 0) return rc.AddComment("BusinessView::destroyCorrelations");
+    const ZQSTRING own = "(select target_rztid from " + relTable +
+                         " where relation_name='BV_TO_Correlation' and source_rztid = ?)";
+    const ZQSTRING statements[] = {
+        "DELETE FROM " + relTable + " where relation_name in ('DR_TO_Correlation', 'MAP_TO_Correlation')"
+        " and target_rztid in " + own,
+        "DELETE FROM " + strings + " where name='DRCorrelationDesc' and rztid in " + own,
+        "DELETE FROM " + correlations + " where rztid in " + own,
+        "DELETE FROM " + relTable + " where relation_name='BV_TO_Correlation' and source_rztid = ?",
+    };
+    for (const ZQSTRING& sql : statements)
+        if (rc = runForId(sql, id, 1); rc != 0) return rc.AddComment("BusinessView::destroyCorrelations");
+    rel->correlations.unload();
+    return rc;
+}
