@@ -1,8 +1,11 @@
 // ZQSocket's sending side and name services, against raw loopback peers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "ZQSocket.h"
@@ -78,6 +81,40 @@ TEST_F(SocketSend, ResolvesNamesAndSendsLargeFrames) {
     const Bytes wire = peer.acceptAll();
     sender.join();
     EXPECT_EQ(wire, wireFrame(text));
+}
+
+// A sender's next frame must not overtake this one, so Send returns only
+// once the peer's system has taken the whole frame: here the peer's buffer
+// holds part of it until the peer reads.
+TEST_F(SocketSend, ReturnsOnceThePeerSystemHoldsTheWholeFrame) {
+    RawReceiver peer(2048);
+    const std::u16string text(4096, u'x');  // fits this side's send buffer
+    ZQSocket socket;
+    ASSERT_EQ(prepare(socket, text), 0);
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        EXPECT_EQ(socket.Send("127.0.0.1", peer.port()), 0);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(returned) << "part of the frame is not taken yet";
+    EXPECT_EQ(peer.acceptAll(), wireFrame(text));
+    sender.join();
+    EXPECT_TRUE(returned);
+}
+
+// A peer that ends the connection unread leaves bytes unacknowledged for
+// good: the send ends all the same, long before the connect time-out.
+TEST_F(SocketSend, APeerThatClosesUnreadEndsTheWait) {
+    TransportSetting longWait("ZQS_CONNECT_TIMEOUT", "120000");
+    RawReceiver peer(2048);
+    ZQSocket socket;
+    ASSERT_EQ(prepare(socket, std::u16string(4096, u'x')), 0);
+    auto sent = std::async(std::launch::async, [&] { return socket.Send("127.0.0.1", peer.port()); });
+    peer.acceptAndClose();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const ZQRC rc = sent.get();
+    EXPECT_TRUE(rc == 0 || rc == 6110) << rc.GetCode();
 }
 
 TEST_F(SocketSend, WithoutAFrameNothingIsSent) {

@@ -119,7 +119,9 @@ unsigned refusedPort() {
     return port;
 }
 
-RawReceiver::RawReceiver() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawReceiver::RawReceiver(int receiveBuffer) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // Set before listening, so that the accepted connections inherit it.
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in address = loopback(0);
     bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     listen(fd_, 16);
@@ -139,6 +141,8 @@ Bytes RawReceiver::acceptAll(unsigned* peerPort) {
     ::close(connection);
     return all;
 }
+
+void RawReceiver::acceptAndClose() { ::close(accept(fd_, nullptr, nullptr)); }
 
 RawSender::RawSender(unsigned port, const char* from) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     if (from) {

@@ -70,15 +70,18 @@ private:
 // A port on which nothing listens: connections to it are refused.
 unsigned refusedPort();
 
-// Listens on loopback, port chosen by the system.
+// Listens on loopback, port chosen by the system; its connections take at
+// most about receiveBuffer bytes before they are read, when it is given.
 class RawReceiver {
 public:
-    RawReceiver();
+    explicit RawReceiver(int receiveBuffer = 0);
     ~RawReceiver();
     unsigned port() const { return port_; }
     // Accepts one connection and reads it to its end; peerPort is the
     // sender's local port.
     Bytes acceptAll(unsigned* peerPort = nullptr);
+    // Accepts one connection and closes it unread.
+    void acceptAndClose();
 
 private:
     int fd_;

@@ -166,13 +166,14 @@ void FrameReceiver::waitForEvents(Clock::time_point now) {
     watchListen(acceptAllowed(now));
     epoll_event events[kEventsPerWait];
     const int count = epoll_wait(epoll_, events, kEventsPerWait, waitTimeout(now));
-    if (count < 0) {
-        // Only a signal can interrupt the wait on a set this object made.
-        return;
-    }
-    // New connections are taken after the open ones are read: a sender's
-    // next frame, on a connection made after its last one was written, then
-    // never completes before that last one.
+    // Only a signal can interrupt the wait on a set this object made.
+    if (count > 0 && dispatch(events, count)) acceptSome();
+}
+
+// Reads the open connections that have something to read, and takes the
+// events of the wake-up and the budget. True when the listening socket has
+// connections waiting.
+bool FrameReceiver::dispatch(const epoll_event* events, int count) {
     bool acceptNow = false;
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
@@ -187,7 +188,20 @@ void FrameReceiver::waitForEvents(Clock::time_point now) {
             service(fd);
         }
     }
-    if (acceptNow) acceptSome();
+    return acceptNow;
+}
+
+// New connections are read only after the open ones that have something to
+// read: a connection accepted before its sender wrote may have its frame by
+// now, and that sender's next connection, made after the frame was written,
+// is the one about to be read. So its frame never completes first.
+void FrameReceiver::serviceReadable() {
+    epoll_event events[kEventsPerWait];
+    int count = 0;
+    do {
+        count = epoll_wait(epoll_, events, kEventsPerWait, 0);
+        if (count > 0) (void)dispatch(events, count);  // accepting is the caller's
+    } while (count == kEventsPerWait);
 }
 
 void FrameReceiver::watchListen(bool on) {
@@ -236,6 +250,7 @@ void FrameReceiver::acceptSome() {
         c.peer = peer.sin_addr.s_addr;
         c.accepted = now;
         c.deadline = now + limits_.lengthTimeout;
+        serviceReadable();
         service(fd);
         const auto open = connections_.find(fd);
         if (open != connections_.end() && !open->second.waiting) watch(open->second, true);

@@ -2,14 +2,19 @@
 // of the process's range when the range is in force.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "ZQSocket.h"
 #include "processwide.h"
@@ -23,6 +28,7 @@ namespace {
 
 constexpr const char* kSend = "ZQSocket::Send";
 constexpr int kConnectAttempts = 5;
+constexpr auto kAcknowledgePoll = std::chrono::milliseconds(1);
 
 // Writes all bytes; a blocking send returns early only on a signal.
 int sendAll(int connection, const unsigned char* data, std::size_t bytes) {
@@ -66,6 +72,31 @@ int connectWithin(int socketHandle, const sockaddr_in& destination) {
     }
     if (error == 0 && fcntl(socketHandle, F_SETFL, flags) != 0) error = errno;
     return error;
+}
+
+// Whether bytes written on the connection wait for the peer's
+// acknowledgement while the connection is still open (a reset one keeps
+// its count of unacknowledged bytes).
+bool unacknowledged(int connection) {
+    int bytes = 0;
+    if (ioctl(connection, SIOCOUTQ, &bytes) != 0 || bytes == 0) return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return getsockopt(connection, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           (info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT);
+}
+
+// Waits until the peer's system has acknowledged every byte written on the
+// connection, at most the connect time-out. A handshake that ends while the
+// peer's listen queue is full leaves the connection made on this side only,
+// and what is written goes unacknowledged until the peer's system takes the
+// connection in; a sender that went on at once could have its next
+// connection queued, and that frame read, before this one. Normally the
+// bytes are acknowledged as they arrive, so there is nothing to wait for.
+void awaitAcknowledged(int connection) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + connectTimeout();
+    while (unacknowledged(connection) && Clock::now() < deadline) std::this_thread::sleep_for(kAcknowledgePoll);
 }
 
 void sendTrace(const char* text) {
@@ -197,6 +228,7 @@ ZQRC ZQSocket::Send(const ZQSTRING& host, unsigned int port) {
                    ZQSTRING::number(sendByteCount));
         return rc;
     }
+    awaitAcknowledged(connection);
     if (close(connection) != 0) {
         FormatZQRC(rc, kSend, winsockError(errno), zqcode::kSocketClose);
         return rc;

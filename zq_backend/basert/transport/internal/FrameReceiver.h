@@ -73,6 +73,8 @@ private:
     ZQRC handOut(unsigned char** buffer, int* length, std::string& peer);
     ZQRC stoppedResult() const;
     void waitForEvents(Clock::time_point now);
+    bool dispatch(const struct epoll_event* events, int count);
+    void serviceReadable();
     int waitTimeout(Clock::time_point now) const;
     bool acceptAllowed(Clock::time_point now) const;
     void watchListen(bool on);
