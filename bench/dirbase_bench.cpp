@@ -13,17 +13,21 @@
 // the same share of the thread's processor time (on a machine busy with
 // other work, wall-clock time also counts the waits for a processor), and
 // the statements DIRBase executes and prepares per object (raw ODBC
-// executes one per object and prepares none).
+// executes one per object and prepares none), and the heap allocations
+// through operator new per object on each side (the drivers allocate in C,
+// uncounted, and alike for both).
 //
 //   build/release/bench/bench_dirbase [rounds]
 #include <sqlext.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,21 @@
 #include "StatementCache.h"
 #include "TestObjects.h"
 #include "ZQOdbcCursor.h"
+
+// Allocations through operator new on this thread, counted for the report.
+// Every form of new (arrays, nothrow) comes here; aligned forms are not
+// used on either side.
+namespace {
+thread_local std::uint64_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -90,20 +109,22 @@ std::string objectName(int round, int i) {
     return "object " + std::to_string(round) + "." + std::to_string(i);
 }
 
-// What the process has executed and prepared so far, on any connection.
+// What the process has executed and prepared so far, on any connection,
+// and what this thread has allocated.
 struct Statements {
-    std::uint64_t executed = 0, prepared = 0;
+    std::uint64_t executed = 0, prepared = 0, allocated = 0;
 
     static Statements now() {
         return {ZQOdbcCursor::executeCount + ZQOdbcConnect::executeDirectCount,
-                database().connection().statementCache().counts().missed};
+                database().connection().statementCache().counts().missed, allocations};
     }
     Statements operator-(const Statements& o) const {
-        return {executed - o.executed, prepared - o.prepared};
+        return {executed - o.executed, prepared - o.prepared, allocated - o.allocated};
     }
     Statements& operator+=(const Statements& o) {
         executed += o.executed;
         prepared += o.prepared;
+        allocated += o.allocated;
         return *this;
     }
 };
@@ -276,20 +297,23 @@ void rawRound(int round, Totals& totals) {
 
 void report(const Totals& dirBase, const Totals& raw, int rounds) {
     const double objects = static_cast<double>(kObjects) * rounds;
-    std::printf("\n%-9s %12s %12s %8s %9s %10s %10s %9s\n", "", "DIRBase ms", "raw ms", "ratio",
-                "target", "cpu ratio", "executed", "prepared");
+    std::printf("\n%-9s %12s %12s %8s %9s %10s %10s %9s %8s %8s\n", "", "DIRBase ms", "raw ms",
+                "ratio", "target", "cpu ratio", "executed", "prepared", "allocs", "raw");
     for (int op = 0; op < kOperations; ++op) {
         const double ratio = raw.seconds[op] / dirBase.seconds[op];
-        std::printf("%-9s %12.1f %12.1f %8.3f %9s %10.3f %10.2f %9.4f\n", kOperationNames[op],
-                    1000 * dirBase.seconds[op] / rounds, 1000 * raw.seconds[op] / rounds, ratio,
-                    ratio >= kTarget ? "met" : "missed", raw.cpuSeconds[op] / dirBase.cpuSeconds[op],
+        std::printf("%-9s %12.1f %12.1f %8.3f %9s %10.3f %10.2f %9.4f %8.2f %8.2f\n",
+                    kOperationNames[op], 1000 * dirBase.seconds[op] / rounds,
+                    1000 * raw.seconds[op] / rounds, ratio, ratio >= kTarget ? "met" : "missed",
+                    raw.cpuSeconds[op] / dirBase.cpuSeconds[op],
                     static_cast<double>(dirBase.statements[op].executed) / objects,
-                    static_cast<double>(dirBase.statements[op].prepared) / objects);
+                    static_cast<double>(dirBase.statements[op].prepared) / objects,
+                    static_cast<double>(dirBase.statements[op].allocated) / objects,
+                    static_cast<double>(raw.statements[op].allocated) / objects);
     }
     std::printf("(times per round of %d objects; ratio: DIRBase's rate as a share of raw ODBC's,"
                 " target %.2f; cpu ratio: the same of the thread's processor time; executed and"
                 " prepared: DIRBase's statements per object, raw ODBC executes 1.00 and prepares 0"
-                " per object)\n",
+                " per object; allocs and raw: operator new calls per object of each side)\n",
                 kObjects, kTarget);
 }
 

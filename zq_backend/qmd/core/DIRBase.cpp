@@ -2,7 +2,6 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -27,7 +26,6 @@ namespace {
 // Attempts of an insert whose id turned out to be taken.
 constexpr int kIdAttempts = 3;
 constexpr SQLULEN kUpdatedByLength = 128;
-constexpr std::size_t kCollectionsAtOnce = 8;
 
 // Whether a's local date and time (the form the database keeps) come after b's.
 bool laterInLocalTime(const TimeStamp& a, const TimeStamp& b) {
@@ -185,15 +183,10 @@ ZQRC DIRBase::setShortDescription(const ZQSTRING& text) {
 
 ZQSTRING DIRBase::getLongDescription(ZQRC& rc) { return longDescription.getValue(rc); }
 
-void DIRBase::addCollection(RelationCollectionBase* collection) {
-    // Classes register a handful: room for them at once, not one by one.
-    if (collections.empty()) collections.reserve(kCollectionsAtOnce);
-    collections.push_back(collection);
-}
+void DIRBase::addCollection(RelationCollectionBase* collection) { collections.add(collection); }
 
 void DIRBase::removeCollection(RelationCollectionBase* collection) {
-    collections.erase(std::remove(collections.begin(), collections.end(), collection),
-                      collections.end());
+    collections.remove(collection);
 }
 
 RelationCollectionBase* DIRBase::getCollection(const ZQSTRING& relationName,

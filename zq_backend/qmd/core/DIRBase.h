@@ -26,12 +26,12 @@
 #include <cstddef>
 #include <deque>
 #include <type_traits>
-#include <vector>
 
 #include "DIRId.h"
 #include "DIRInsert.h"
 #include "DIRSelect.h"
 #include "DIRString.h"
+#include "RegisteredCollections.h"
 #include "TimeStamp.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
@@ -213,7 +213,7 @@ protected:
     ZQSTRING shortDescription;
     DIRString longDescription;
     objectType type = NoType;
-    std::vector<RelationCollectionBase*> collections;
+    RegisteredCollections collections;
     int state = Constructed;
 
     // Reads the rows of a prepared select, at most limit when not 0. Each

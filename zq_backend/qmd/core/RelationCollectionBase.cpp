@@ -7,6 +7,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
+#include "relationnames.h"
 
 namespace {
 
@@ -27,15 +28,15 @@ ZQSTRING relationAnd(const char* column) {
 
 RelationCollectionBase::RelationCollectionBase(DIRBase* s, const ZQSTRING& name, int reverse,
                                                DIRBase::objectType tType, int uFlag)
-    : RelationCollectionBase(s, std::string(name.toAscii()), reverse, tType, uFlag) {}
+    : RelationCollectionBase(s, qmd::relationName(name.toAscii()), reverse, tType, uFlag) {}
 
 RelationCollectionBase::RelationCollectionBase(DIRBase* s, const char* name, int reverse,
                                                DIRBase::objectType tType, int uFlag)
-    : RelationCollectionBase(s, std::string(name ? name : ""), reverse, tType, uFlag) {}
+    : RelationCollectionBase(s, qmd::relationName(name ? name : ""), reverse, tType, uFlag) {}
 
-RelationCollectionBase::RelationCollectionBase(DIRBase* s, std::string&& name, int reverse,
-                                               DIRBase::objectType tType, int uFlag)
-    : uFlag_(uFlag), reverse_(reverse), nameBytes_(std::move(name)), tType_(tType), owner_(s) {
+RelationCollectionBase::RelationCollectionBase(DIRBase* s, const std::string& keptName,
+                                               int reverse, DIRBase::objectType tType, int uFlag)
+    : uFlag_(uFlag), reverse_(reverse), tType_(tType), name_(&keptName), owner_(s) {
     owner_->addCollection(this);
 }
 
@@ -83,7 +84,7 @@ ZQRC RelationCollectionBase::load() {
     if (rc == 0)
         rc = cursor->prepare("SELECT " + ZQSTRING(relatedColumn()) + " FROM " + table +
                              relationAnd(ownColumn()) + c.dialect().readOnlyClause());
-    if (rc == 0) rc = qmd::bindChars(*cursor, 1, nameBytes_.c_str(), kRelationNameLength);
+    if (rc == 0) rc = qmd::bindChars(*cursor, 1, name_->c_str(), kRelationNameLength);
     if (rc == 0) rc = qmd::bindChars(*cursor, 2, ownerId.getValue(), DIRId::kLength);
     if (rc == 0) rc = cursor->bindCol(1, SQL_C_CHAR, related, sizeof related, &indicator);
     while (rc == 0 && cursor->fetch(rc) == 1) {
@@ -198,7 +199,7 @@ ZQRC RelationCollectionBase::changeRows(const char* head, const ZQSTRING& tail,
     if (rc == 0) rc = statement.prepare(head + table + tail);
     if (rc != 0) return rc;
     failed = Step::Bind;
-    rc = qmd::bindChars(statement, 1, nameBytes_.c_str(), kRelationNameLength);
+    rc = qmd::bindChars(statement, 1, name_->c_str(), kRelationNameLength);
     unsigned number = 2;
     for (const char* id : ids)
         if (rc == 0) rc = qmd::bindChars(statement, number++, id, DIRId::kLength);

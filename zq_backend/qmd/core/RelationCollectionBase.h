@@ -38,9 +38,9 @@ public:
     RelationCollectionBase(const RelationCollectionBase&) = delete;
     RelationCollectionBase& operator=(const RelationCollectionBase&) = delete;
 
-    ZQSTRING getRelationName() const { return ZQSTRING(nameBytes_); }
+    ZQSTRING getRelationName() const { return ZQSTRING(*name_); }
     // The name's 8-bit (UTF-8) form, as it is stored.
-    const std::string& relationNameUtf8() const { return nameBytes_; }
+    const std::string& relationNameUtf8() const { return *name_; }
     int isReverse() const { return reverse_; }
     int isSingleTarget() const { return uFlag_; }
     DIRBase::objectType getTargetType() const { return tType_; }
@@ -92,8 +92,10 @@ public:
 private:
     friend class RelationElement;
 
-    RelationCollectionBase(DIRBase* s, std::string&& name, int reverse, DIRBase::objectType tType,
-                           int uFlag);
+    friend class RegisteredCollections;
+
+    RelationCollectionBase(DIRBase* s, const std::string& keptName, int reverse,
+                           DIRBase::objectType tType, int uFlag);
 
     // The collection of the same relation and the opposite direction in other.
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
@@ -111,10 +113,13 @@ private:
 
     int uFlag_;
     int reverse_;
-    std::string nameBytes_;  // the name, kept in its 8-bit form, as it is bound
     DIRBase::objectType tType_;
     int state_ = Unloaded;
-    DIRBase* owner_;
     int position_ = -1;
+    // The name in its 8-bit form, as it is bound; kept once for the process
+    // (relationnames.h).
+    const std::string* name_;
+    DIRBase* owner_;
+    RelationCollectionBase* nextRegistered_ = nullptr;  // in the owner's registry
     std::vector<std::unique_ptr<RelationElement>> elements_;
 };
