@@ -39,6 +39,7 @@ int32_t reasonOfError(int error, const char* path) {
     case ENOSPC:
     case EDQUOT: return SQLO_DEVICE_FULL;
     case ESPIPE: return SQLO_NOT_SEEKABLE;
+    case EPIPE: return SQLO_PIPE_ENDED;
     case EEXIST: return SQLO_ALREADY_EXISTS;
     case ENOTEMPTY: return SQLO_FOLDER_NOT_EMPTY;
     case ENAMETOOLONG: return SQLO_PATH_NOT_VALID;
