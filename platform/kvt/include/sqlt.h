@@ -68,11 +68,13 @@ extern uint32_t g_sqltCompTraceFlags[SQLT_COMP_TRACE_WORDS];
 
 // The gates that callers test before they call a record function: entry,
 // exit and data when their bit or the all bit is set, errors on their own
-// bit only.
-#define SQLT_WANTS_ENTRY(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_ENTRY | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_EXIT(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_EXIT | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_DATA(word) ((g_sqltCompTraceFlags[word] & (SQLT_TRACE_DATA | SQLT_TRACE_ALL)) != 0)
-#define SQLT_WANTS_ERROR(word) ((g_sqltCompTraceFlags[word] & SQLT_TRACE_ERROR) != 0)
+// bit only. The word is read atomically (a plain load on this machine), so
+// that a word may change while threads trace.
+#define SQLT_TRACE_WORD(word) __atomic_load_n(&g_sqltCompTraceFlags[word], __ATOMIC_RELAXED)
+#define SQLT_WANTS_ENTRY(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_ENTRY | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_EXIT(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_EXIT | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_DATA(word) ((SQLT_TRACE_WORD(word) & (SQLT_TRACE_DATA | SQLT_TRACE_ALL)) != 0)
+#define SQLT_WANTS_ERROR(word) ((SQLT_TRACE_WORD(word) & SQLT_TRACE_ERROR) != 0)
 
 // Sets flag word `word` to `mask` (for tests and the process that starts
 // tracing); a word outside the array is ignored.
@@ -104,13 +106,18 @@ void sqltRegisterIdentifiers(const struct sqlt_identifier* table, size_t count);
 // digits.
 void sqltGetIdentiferStrings(uint32_t id, char* name);
 
-// The diagnostic folder into buffer (size bytes, terminated, cut to fit);
+// The size of the buffer that sqltGetDiagPath fills.
+#define SQLT_DIAG_PATH_SIZE 256
+
+// The diagnostic folder into buffer (SQLT_DIAG_PATH_SIZE bytes), terminated;
 // empty when entries go to standard error. `kind` is 1 (the folder). Answers
-// 0, or -1 for no buffer.
-int sqltGetDiagPath(char* buffer, size_t size, int kind);
+// 0; -1 for no buffer; -2, with an empty buffer, for a folder too long for
+// it (a cut path would name another folder).
+int sqltGetDiagPath(char* buffer, int kind);
 // Sets the diagnostic folder of the process (the process that runs an
-// instance sets its own at start); null goes back to $KVT_DIAGPATH or the
-// instance's log/ folder, read anew.
+// instance sets its own at start); an empty folder sends entries to
+// standard error; null goes back to $KVT_DIAGPATH or the instance's log/
+// folder, read anew.
 void sqltSetDiagPath(const char* folder);
 // Sets the diagnostic level: entries of a higher level are dropped.
 void sqltSetDiagLevel(int level);

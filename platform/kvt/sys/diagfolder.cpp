@@ -36,12 +36,12 @@ DiagFolder diagFolder() {
 
 }  // namespace kvt
 
-extern "C" KVT_EXPORT int sqltGetDiagPath(char* buffer, size_t size, int) {
-    if (!buffer || size == 0) return -1;
+extern "C" KVT_EXPORT int sqltGetDiagPath(char* buffer, int) {
+    if (!buffer) return -1;
     std::string path = kvt::diagFolder().path;
-    size_t n = std::min(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), n);
-    buffer[n] = '\0';
+    buffer[0] = '\0';
+    if (path.size() >= SQLT_DIAG_PATH_SIZE) return -2;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
     return 0;
 }
 

@@ -2,7 +2,9 @@
 // sqlt.h).
 #include "diaglog.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

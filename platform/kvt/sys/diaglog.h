@@ -1,6 +1,5 @@
-// The pieces that the diagnostic log, the administration log and the trace
-// share: the diagnostic level, the inserts of a 0xFF-ended token text, and
-// the message text of a number.
+// What the diagnostic and the administration log share: the inserts of a
+// 0xFF-ended token text, the message text of a number, the level names.
 #pragma once
 
 #include <string>

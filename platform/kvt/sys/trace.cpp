@@ -1,6 +1,7 @@
 // Trace records into the process's trace file (format in sqlt.h).
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,7 @@ std::string items(uint32_t probe, std::initializer_list<Item> list) {
 }  // namespace
 
 extern "C" KVT_EXPORT void sqltSetTraceFlags(int word, uint32_t mask) {
-    if (word >= 0 && word < SQLT_COMP_TRACE_WORDS) g_sqltCompTraceFlags[word] = mask;
+    if (word >= 0 && word < SQLT_COMP_TRACE_WORDS) __atomic_store_n(&g_sqltCompTraceFlags[word], mask, __ATOMIC_RELAXED);
 }
 
 extern "C" KVT_EXPORT void sqltEntry(uint32_t id) { record(id, "entry", ""); }

@@ -123,8 +123,8 @@ TEST_F(KvtDiagLog, LogIsCreatedWithoutFollowingALink) {
 
 TEST_F(KvtDiagLog, WithoutAFolderEntriesGoToStandardError) {
     sqltSetDiagPath("");
-    char path[16] = "x";
-    EXPECT_EQ(sqltGetDiagPath(path, sizeof path, 1), 0);
+    char path[SQLT_DIAG_PATH_SIZE] = "x";
+    EXPECT_EQ(sqltGetDiagPath(path, 1), 0);
     EXPECT_STREQ(path, "");
     testing::internal::CaptureStderr();
     sqlt_logerr_str(7, 8, 9, "to standard error", nullptr, 0, 2);
@@ -149,8 +149,8 @@ TEST_F(KvtDiagLog, FolderComesFromTheSettingTheEnvironmentOrTheInstance) {
     }
     auto path = [] {
         sqltSetDiagPath(nullptr);
-        char buffer[512];
-        EXPECT_EQ(sqltGetDiagPath(buffer, sizeof buffer, 1), 0);
+        char buffer[SQLT_DIAG_PATH_SIZE];
+        EXPECT_EQ(sqltGetDiagPath(buffer, 1), 0);
         return std::string(buffer);
     };
     unsetenv("KVT_DIAGPATH");
@@ -165,11 +165,16 @@ TEST_F(KvtDiagLog, FolderComesFromTheSettingTheEnvironmentOrTheInstance) {
     EXPECT_EQ(path(), "/var/diag");
     for (const Env& e : env) e.was ? setenv(e.name, e.saved.c_str(), 1) : unsetenv(e.name);
 
-    sqltSetDiagPath("/a/b");
-    char small[4];
-    EXPECT_EQ(sqltGetDiagPath(small, sizeof small, 1), 0);
-    EXPECT_STREQ(small, "/a/");
-    EXPECT_EQ(sqltGetDiagPath(nullptr, 0, 1), -1);
+    // The longest folder that fits, and one byte more.
+    char buffer[SQLT_DIAG_PATH_SIZE];
+    const std::string longest = "/" + std::string(SQLT_DIAG_PATH_SIZE - 2, 'd');
+    sqltSetDiagPath(longest.c_str());
+    EXPECT_EQ(sqltGetDiagPath(buffer, 1), 0);
+    EXPECT_EQ(buffer, longest);
+    sqltSetDiagPath((longest + "e").c_str());
+    EXPECT_EQ(sqltGetDiagPath(buffer, 1), -2);
+    EXPECT_STREQ(buffer, "") << "never a cut path";
+    EXPECT_EQ(sqltGetDiagPath(nullptr, 1), -1);
 }
 
 // A writer's entries: a text naming the writer and the entry, and the same

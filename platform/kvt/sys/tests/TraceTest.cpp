@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -130,6 +131,18 @@ TEST_F(KvtTrace, ProbeNamesComeFromRegisteredTables) {
     EXPECT_STREQ(name, "0015021C") << "an id without a name: its eight hex digits";
     sqltEntry(0x7FF00001);
     EXPECT_EQ(records(), std::vector<std::string>{"0x7FF00001 cfgSrvr  entry"});
+}
+
+// A word set while other threads trace: the gates read it atomically.
+TEST_F(KvtTrace, WordMayChangeWhileThreadsTrace) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i) tracedRoutine(kWord, kTracedId, i);
+        });
+    for (int i = 0; i < 200; ++i) sqltSetTraceFlags(kWord, i % 2 ? SQLT_TRACE_ENTRY : 0);
+    for (std::thread& t : threads) t.join();
+    for (const std::string& r : records()) EXPECT_EQ(r, "0x1AF80162 1AF80162 entry");
 }
 
 TEST_F(KvtTrace, WordsOutsideTheArrayAreIgnored) {
