@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "childprocess.h"
+#include "kvtchildrun.h"
 #include "kvtfault.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "childprocess.h"
+#include "kvtchildrun.h"
 #include "kvtnumbers.h"
 #include "sqlopipe.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "childprocess.h"
+#include "kvtchildrun.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
