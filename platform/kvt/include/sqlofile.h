@@ -56,6 +56,14 @@ int sqloFileAttrib(const char* path, uint32_t* attributes);
 // 0 makes a file writable by its owner, 1 read-only.
 int sqloSetFileAccessMode(const char* name, int mode);
 
+// What ossFileGetInfo tells of a path.
+typedef struct oss_file_info {
+    uint64_t size;        // bytes
+    uint32_t attributes;  // SQLO_ATTR_* as sqloFileAttrib gives them
+    int64_t modified;     // seconds since 1970
+} OSSFileInfo;
+int ossFileGetInfo(const char* path, OSSFileInfo* info);
+
 // A file for stream writing: opened with the options of sqloopenp; what
 // sqlofwrt writes goes out whole at once.
 typedef struct sqlo_stream* SQLO_STREAM;

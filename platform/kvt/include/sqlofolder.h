@@ -30,6 +30,12 @@ int sqlodeletedir(const char* path);
 // without links followed, into `buffer` of `size` bytes.
 int sqloqualifydir(const char* path, char* buffer, size_t size);
 
+// The kind of a path as the callers check it: SQLO_PATH_RELATIVE when it is
+// not absolute, SQLO_PATH_NO_FOLDER when it names no existing folder; 0 for
+// an absolute path of a folder. `kind` (the caller's path class) is unused:
+// every class is checked alike.
+uint32_t sqloPathType(const char* path, int kind);
+
 // One entry of a search.
 typedef struct sqlo_find_entry {
     char name[SQLO_NAME_SIZE + 1];

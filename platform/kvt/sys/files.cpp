@@ -192,19 +192,36 @@ extern "C" KVT_EXPORT int sqlomove(const char* from, const char* to, uint32_t fl
     return sqlodelete(from, 0);
 }
 
-extern "C" KVT_EXPORT int sqloFileAttrib(const char* name, uint32_t* attributes) {
-    std::optional<std::string> path = kvt::hostPath(name);
-    if (!path || !attributes) return SQLO_PATH_NOT_VALID;
-    struct stat st {};
-    if (stat(path->c_str(), &st) != 0) return kvt::reasonOfError(errno, name);
+namespace {
+
+uint32_t attributesOf(const std::string& path, const struct stat& st) {
     uint32_t bits = 0;
     if (S_ISDIR(st.st_mode)) bits |= SQLO_ATTR_FOLDER;
     if (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) bits |= SQLO_ATTR_FILE;
     if (S_ISFIFO(st.st_mode)) bits |= SQLO_ATTR_FIFO;
     struct stat null {};
     if (S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && null.st_rdev == st.st_rdev) bits |= SQLO_ATTR_NULL_DEVICE;
-    if (access(path->c_str(), W_OK) == 0) bits |= SQLO_ATTR_WRITABLE;
-    *attributes = bits;
+    if (access(path.c_str(), W_OK) == 0) bits |= SQLO_ATTR_WRITABLE;
+    return bits;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloFileAttrib(const char* name, uint32_t* attributes) {
+    std::optional<std::string> path = kvt::hostPath(name);
+    if (!path || !attributes) return SQLO_PATH_NOT_VALID;
+    struct stat st {};
+    if (stat(path->c_str(), &st) != 0) return kvt::reasonOfError(errno, name);
+    *attributes = attributesOf(*path, st);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int ossFileGetInfo(const char* name, OSSFileInfo* info) {
+    std::optional<std::string> path = kvt::hostPath(name);
+    if (!path || !info) return SQLO_PATH_NOT_VALID;
+    struct stat st {};
+    if (stat(path->c_str(), &st) != 0) return kvt::reasonOfError(errno, name);
+    *info = {static_cast<uint64_t>(st.st_size), attributesOf(*path, st), static_cast<int64_t>(st.st_mtime)};
     return 0;
 }
 

@@ -110,3 +110,12 @@ extern "C" KVT_EXPORT int sqloqualifydir(const char* path, char* buffer, size_t 
     copyField(qualified, buffer);
     return 0;
 }
+
+extern "C" KVT_EXPORT uint32_t sqloPathType(const char* path, int) {
+    std::optional<std::string> host = kvt::hostPath(path);
+    if (!host) return SQLO_PATH_RELATIVE | SQLO_PATH_NO_FOLDER;
+    struct stat st {};
+    uint32_t type = (*host)[0] == '/' ? 0 : SQLO_PATH_RELATIVE;
+    if (stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) type |= SQLO_PATH_NO_FOLDER;
+    return type;
+}

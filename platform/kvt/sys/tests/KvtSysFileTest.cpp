@@ -247,6 +247,11 @@ TEST_F(KvtSysFileTest, CopyMoveAttributesAndAccessMode) {
     ASSERT_EQ(sqloFileAttrib(path("fifo").c_str(), &bits), 0);
     EXPECT_TRUE(bits & SQLO_ATTR_FIFO);
     EXPECT_EQ(sqloFileAttrib(path("none").c_str(), &bits), SQLO_NOT_FOUND);
+    OSSFileInfo info{};
+    ASSERT_EQ(ossFileGetInfo(path("c").c_str(), &info), 0);
+    EXPECT_EQ(info.size, 5u);
+    EXPECT_EQ(info.attributes, static_cast<uint32_t>(SQLO_ATTR_FILE | SQLO_ATTR_WRITABLE));
+    EXPECT_EQ(ossFileGetInfo(path("none").c_str(), &info), SQLO_NOT_FOUND);
     ASSERT_EQ(sqloSetFileAccessMode(path("c").c_str(), 1), 0);
     struct stat st {};
     ASSERT_EQ(stat(path("c").c_str(), &st), 0);

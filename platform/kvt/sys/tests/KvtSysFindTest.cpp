@@ -95,6 +95,15 @@ TEST_F(KvtSysFindTest, AFolderIsQualifiedWithoutDotParts) {
     EXPECT_EQ(out, std::filesystem::current_path().string() + "/rel/x");
 }
 
+TEST_F(KvtSysFindTest, APathKindSaysWhetherItIsAnAbsoluteFolder) {
+    touch("file");
+    EXPECT_EQ(sqloPathType(folder_.path().c_str(), 5), 0u);
+    EXPECT_EQ(sqloPathType((folder_.path().string() + "\\").c_str(), 4), 0u);
+    EXPECT_EQ(sqloPathType(folder_.file("file").c_str(), 5), static_cast<uint32_t>(SQLO_PATH_NO_FOLDER));
+    EXPECT_EQ(sqloPathType("relative", 5), static_cast<uint32_t>(SQLO_PATH_RELATIVE | SQLO_PATH_NO_FOLDER));
+    EXPECT_EQ(sqloPathType(".", 5), static_cast<uint32_t>(SQLO_PATH_RELATIVE));
+}
+
 TEST_F(KvtSysFindTest, ASearchMatchesTheLastComponentAndGivesBatches) {
     for (int i = 0; i < 7; ++i) touch("image." + std::to_string(i) + ".001");
     touch("other.001");
