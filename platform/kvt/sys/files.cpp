@@ -12,7 +12,6 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
-#include "safewriter.h"
 #include "sqlofile.h"
 
 namespace {
