@@ -1,8 +1,8 @@
 // The instance on disk: $KVT_INSTROOT/<instance>/ with its cfg/, dir/,
 // log/, run/ and tmp/ folders, the instance named by $KVTINSTANCE (letters,
 // digits and '_', at most 8). This first slice gives the instance's name and
-// folder, its log folder and its run folder; the paths and settings of the instance complete
-// it.
+// folder, its log folder and its run folder; the paths and settings of the
+// instance complete it.
 #pragma once
 
 #include <optional>
