@@ -16,6 +16,8 @@
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
 #include "codepages.def"
+#include "fileattributes.def"
+#include "memoryflags.def"
 #include "messageresults.def"
 #include "openoptions.def"
 #include "parameters.def"

@@ -31,4 +31,10 @@ std::optional<std::string> instanceLogFolder() {
     return *folder + "/log";
 }
 
+std::optional<std::string> instanceRunFolder() {
+    std::optional<std::string> folder = instanceFolder();
+    if (!folder) return std::nullopt;
+    return *folder + "/run";
+}
+
 }  // namespace kvt

@@ -1,8 +1,8 @@
 // The instance on disk: $KVT_INSTROOT/<instance>/ with its cfg/, dir/,
 // log/, run/ and tmp/ folders, the instance named by $KVTINSTANCE (letters,
 // digits and '_', at most 8). This first slice gives the instance's name and
-// folder and its log folder; the paths and settings of the instance complete
-// it.
+// folder, its log folder and its run folder; the paths and settings of the
+// instance complete it.
 #pragma once
 
 #include <optional>
@@ -24,5 +24,8 @@ std::optional<std::string> instanceFolder();
 // The instance's log folder: the diagnostic and administration logs and the
 // trace files.
 std::optional<std::string> instanceLogFolder();
+
+// The instance's run folder (0700): its sockets and named pipes.
+std::optional<std::string> instanceRunFolder();
 
 }  // namespace kvt

@@ -1,0 +1,63 @@
+// The process's one set of fault hooks (libkvtsys.so), by which tests make
+// the layer fail on purpose: the Nth allocation, the Nth file write (short,
+// an I/O error or a full disk), the Nth sync; and the kill points, which end
+// the process at the Nth pass of a named point. The set comes from the
+// environment when the library loads (KVT_FAULT, KVT_KILLPOINT) and from the
+// calls below; kvtFaultReset clears it. Each hook fires once: on the Nth
+// matching call counted since it was set.
+#pragma once
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// How a write hook fails.
+#define KVT_FAULT_WRITE_SHORT 1  // the write transfers half of what was asked, at least one byte less
+#define KVT_FAULT_WRITE_EIO 2    // the write fails with EIO
+#define KVT_FAULT_WRITE_ENOSPC 3 // the write fails with ENOSPC
+
+// The exit status of a process that a kill point ends.
+#define KVT_KILLPOINT_STATUS 86
+
+// Sets hooks from a text: hooks separated by ',', each "alloc:N",
+// "alloc:N:min=BYTES" (only allocations of at least BYTES count),
+// "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
+// default) or "fsync:N". Answers 0, or -1 (and sets nothing) for a text it
+// cannot read. KVT_FAULT holds the same text.
+int kvtFaultSet(const char* spec);
+
+// Fails the Nth allocation from `pool` (null: from any pool) of at least
+// `minSize` bytes.
+void kvtFaultFailAllocation(unsigned n, const void* pool, size_t minSize);
+// Makes the Nth file write fail as `how` (KVT_FAULT_WRITE_*).
+void kvtFaultFailWrite(unsigned n, int how);
+// Fails the Nth sync.
+void kvtFaultFailSync(unsigned n);
+// Clears every hook and kill point and the counts.
+void kvtFaultReset(void);
+
+// The checks the layer makes, each counting one call: non-zero when this
+// allocation must fail; 0 or the KVT_FAULT_WRITE_* of this write; non-zero
+// when this sync must fail.
+int kvtFaultAllocation(const void* pool, size_t size);
+int kvtFaultWrite(void);
+int kvtFaultSync(void);
+// How many allocations the layer has made since the last reset (failed or
+// not): a test learns from it how many there are to fail.
+unsigned long kvtFaultAllocationCount(void);
+
+// Ends the process at the Nth pass of kill point `name` (0: clears it).
+// KVT_KILLPOINT=name:n sets the same.
+void kvtKillPointSet(const char* name, unsigned n);
+// A pass of kill point `name`: ends the process with _exit
+// (KVT_KILLPOINT_STATUS) when this is the pass that was named.
+void kvtKillPoint(const char* name);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+// A named point in the code at which a test may end the process.
+#define KVT_KILLPOINT(name) kvtKillPoint(name)

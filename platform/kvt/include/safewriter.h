@@ -1,0 +1,24 @@
+// The safe writer of small files (configuration, directories, profile
+// variables, secrets) in libkvtsys.so: under an exclusive lock on the file
+// "<path>.lck" beside the target, the content goes to a new temporary file
+// in the same folder, is synced, renamed over the target, and the folder is
+// synced. A reader sees the old file or the new one, never a part; a crash
+// or a failure at any point leaves the old file whole. The kill point
+// "safewrite.rename" lies between the temporary file's sync and the rename.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Writes `length` bytes as the new content of `path` (its separators as
+// sqloopenp takes them) with permission bits `mode` (0600 for secrets);
+// answers 0 or a reason code (SQLO_DEVICE_FULL for a full disk).
+int kvtSafeWrite(const char* path, const void* data, size_t length, uint32_t mode);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,35 @@
+// The transfers under the layer's file calls: whole reads and writes over
+// partial transfers and EINTR, and syncs, each through the fault hooks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kvt {
+
+// Writes all `length` bytes; answers 0 or the reason code, `written` the
+// bytes that went out. The write fault hook acts on each system write.
+int32_t writeAll(int fd, const void* buffer, size_t length, size_t& written);
+// Reads until `length` bytes or the end of the file; answers 0 or the code.
+int32_t readAll(int fd, void* buffer, size_t length, size_t& count);
+// Syncs a file or folder descriptor through the sync fault hook.
+int32_t syncDescriptor(int fd);
+// Opens with EINTR retried; -1 with errno set on failure.
+int openRetrying(const char* path, int flags, mode_t mode);
+
+}  // namespace kvt
+
+#include <functional>
+#include <string>
+
+namespace kvt {
+
+// Replaces `target` whole: `fill` writes a new temporary file in the same
+// folder (created new, never through a link, with `mode`), which is synced
+// and renamed over the target, and the folder is synced. A failure removes
+// the temporary file and leaves the target as it was.
+int32_t replaceFile(const std::string& target, mode_t mode, const std::function<int32_t(int fd)>& fill);
+
+}  // namespace kvt

@@ -1,0 +1,64 @@
+// Kill points: KVT_KILLPOINT(name) ends the process at the pass that
+// KVT_KILLPOINT=name:n or kvtKillPointSet names, with _exit, so that no exit
+// handler and no buffered output runs: what is on disk is what a crash there
+// leaves.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "killpoints.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+
+namespace {
+
+struct KillPoint {
+    std::mutex mutex;
+    std::string name;  // empty: none set
+    unsigned n = 0;
+    unsigned seen = 0;
+};
+
+KillPoint& point() {
+    static KillPoint* p = new KillPoint;  // never destroyed: passes may come from exit handlers
+    return *p;
+}
+
+// "name:n" from the environment; a text without a count (or a bad one) sets nothing.
+void setFromEnvironment() {
+    const char* text = std::getenv("KVT_KILLPOINT");
+    if (!text) return;
+    std::string_view spec(text);
+    size_t colon = spec.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return;
+    unsigned long n = std::strtoul(std::string(spec.substr(colon + 1)).c_str(), nullptr, 10);
+    if (n > 0 && n <= 1000000000ul) kvtKillPointSet(std::string(spec.substr(0, colon)).c_str(), static_cast<unsigned>(n));
+}
+
+[[maybe_unused]] const bool environmentRead = (setFromEnvironment(), true);
+
+}  // namespace
+
+namespace kvt {
+
+void resetKillPoints() { kvtKillPointSet("", 0); }
+
+}  // namespace kvt
+
+extern "C" KVT_EXPORT void kvtKillPointSet(const char* name, unsigned n) {
+    KillPoint& p = point();
+    std::lock_guard lock(p.mutex);
+    p.name = (name && n) ? name : "";
+    p.n = p.name.empty() ? 0 : n;
+    p.seen = 0;
+}
+
+extern "C" KVT_EXPORT void kvtKillPoint(const char* name) {
+    KillPoint& p = point();
+    std::lock_guard lock(p.mutex);
+    if (p.n == 0 || !name || p.name != name) return;
+    if (++p.seen == p.n) _exit(KVT_KILLPOINT_STATUS);
+}

@@ -1,0 +1,61 @@
+#include "oserrors.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "kvtnumbers.h"
+
+namespace kvt {
+
+namespace {
+
+// Whether the folder that holds `path` exists.
+bool parentExists(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    struct stat st {};
+    return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int32_t reasonOfError(int error, const char* path) {
+    switch (error) {
+    case ENOENT: {
+        std::optional<std::string> host = hostPath(path);
+        return host && !parentExists(*host) ? SQLO_PATH_NOT_FOUND : SQLO_NOT_FOUND;
+    }
+    case ENOTDIR: return SQLO_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP: return SQLO_ACCESS_DENIED;  // ELOOP: a link where the layer follows none
+    case EIO: return SQLO_NOT_OPENABLE;
+    case EBUSY:
+    case EWOULDBLOCK:
+    case ETXTBSY: return SQLO_SHARING_VIOLATION;
+    case ENOSPC:
+    case EDQUOT: return SQLO_DEVICE_FULL;
+    case ESPIPE: return SQLO_NOT_SEEKABLE;
+    case EPIPE: return SQLO_PIPE_ENDED;
+    case EEXIST: return SQLO_ALREADY_EXISTS;
+    case ENOTEMPTY: return SQLO_FOLDER_NOT_EMPTY;
+    case ENAMETOOLONG: return SQLO_PATH_NOT_VALID;
+    case EBADF: return SQLO_BAD_HANDLE;
+    case ENOMEM: return SQLO_NO_MEMORY;
+    case EMFILE:
+    case ENFILE: return SQLO_NO_RESOURCES;
+    default: return SQLO_CALL_FAILED;
+    }
+}
+
+std::optional<std::string> hostPath(const char* path) {
+    if (!path || !*path) return std::nullopt;
+    std::string host(path);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    return host;
+}
+
+}  // namespace kvt

@@ -1,0 +1,105 @@
+// The safe writer and its lock, the first slice of the layer's named locks.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "fileio.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "oserrors.h"
+#include "safewriter.h"
+
+namespace kvt {
+
+namespace {
+
+// An exclusive lock on "<target>.lck", held while it lives. The lock file
+// stays: removing it would let a third writer lock a new file while the
+// second still waits on the old one.
+class TargetLock {
+public:
+    explicit TargetLock(const std::string& target) {
+        m_fd = openRetrying((target + ".lck").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_rc = reasonOfError(errno, target.c_str());
+            return;
+        }
+        int rc;
+        do rc = flock(m_fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) m_rc = reasonOfError(errno);
+    }
+    ~TargetLock() {
+        if (m_fd >= 0) close(m_fd);  // gives the lock back
+    }
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+    int32_t result() const { return m_rc; }
+
+private:
+    int m_fd = -1;
+    int32_t m_rc = 0;
+};
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside the target that no one else uses: the process id, a count
+// and a random part.
+std::string temporaryName(const std::string& target) {
+    static std::atomic<unsigned> count{0};
+    thread_local std::mt19937 random(std::random_device{}());
+    return target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(count++) + "." +
+           std::to_string(random() % 1000000);
+}
+
+int32_t syncFolder(const std::string& path) {
+    int fd = openRetrying(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return reasonOfError(errno);
+    int32_t rc = syncDescriptor(fd);
+    close(fd);
+    return rc;
+}
+
+}  // namespace
+
+int32_t replaceFile(const std::string& target, mode_t mode, const std::function<int32_t(int fd)>& fill) {
+    std::string temporary = temporaryName(target);
+    int fd = openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0775);
+    if (fd < 0) return reasonOfError(errno, target.c_str());
+    int32_t rc = fchmod(fd, mode & 0775) == 0 ? 0 : reasonOfError(errno);  // the mode asked, whatever the umask
+    if (rc == 0) rc = fill(fd);
+    if (rc == 0) rc = syncDescriptor(fd);
+    if (close(fd) != 0 && rc == 0) rc = SQLO_PATH_NOT_VALID;
+    KVT_KILLPOINT("safewrite.rename");
+    if (rc == 0 && rename(temporary.c_str(), target.c_str()) != 0) rc = reasonOfError(errno, target.c_str());
+    if (rc != 0) {
+        unlink(temporary.c_str());
+        return rc;
+    }
+    return syncFolder(target);
+}
+
+}  // namespace kvt
+
+extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_t length, uint32_t mode) {
+    std::optional<std::string> target = kvt::hostPath(path);
+    if (!target || (!data && length)) return SQLO_CALL_FAILED;
+    kvt::TargetLock lock(*target);
+    if (int32_t rc = lock.result()) return rc;
+    return kvt::replaceFile(*target, static_cast<mode_t>(mode), [&](int fd) {
+        size_t written = 0;
+        return kvt::writeAll(fd, data, length, written);
+    });
+}

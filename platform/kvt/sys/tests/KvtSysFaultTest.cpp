@@ -1,0 +1,82 @@
+// The fault hooks: their text form, their counting, and the environment
+// and kill points as a child process sees them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kvtchildrun.h"
+#include "kvtfault.h"
+
+namespace {
+
+class KvtSysFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override { kvtFaultReset(); }
+    void TearDown() override { kvtFaultReset(); }
+};
+
+TEST_F(KvtSysFaultTest, HookTextsAreReadOrRefusedWhole) {
+    struct Case {
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {
+        {"alloc:17", 0},          {"alloc:3:min=4096", 0}, {"write:3", 0},        {"write:3:short", 0},
+        {"write:5:enospc", 0},    {"write:1:eio", 0},      {"fsync:2", 0},        {"alloc:1,write:2,fsync:3", 0},
+        {"", -1},                 {"alloc", -1},           {"alloc:0", -1},       {"alloc:x", -1},
+        {"alloc:-1", -1},         {"write:2:full", -1},    {"fsync:1:short", -1}, {"alloc:1:max=3", -1},
+        {"alloc:1,bogus:2", -1},  {"queue:1", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
+    EXPECT_EQ(kvtFaultSet(nullptr), -1);
+}
+
+TEST_F(KvtSysFaultTest, ARefusedTextSetsNothing) {
+    ASSERT_EQ(kvtFaultSet("write:1,bogus:1"), -1);
+    EXPECT_EQ(kvtFaultWrite(), 0);
+}
+
+TEST_F(KvtSysFaultTest, EachHookFiresOnceOnTheNthCall) {
+    ASSERT_EQ(kvtFaultSet("write:3:enospc,fsync:2,alloc:2"), 0);
+    EXPECT_EQ(kvtFaultWrite(), 0);
+    EXPECT_EQ(kvtFaultWrite(), 0);
+    EXPECT_EQ(kvtFaultWrite(), KVT_FAULT_WRITE_ENOSPC);
+    EXPECT_EQ(kvtFaultWrite(), 0);
+    EXPECT_EQ(kvtFaultSync(), 0);
+    EXPECT_NE(kvtFaultSync(), 0);
+    EXPECT_EQ(kvtFaultSync(), 0);
+    EXPECT_EQ(kvtFaultAllocation(nullptr, 1), 0);
+    EXPECT_NE(kvtFaultAllocation(nullptr, 1), 0);
+    EXPECT_EQ(kvtFaultAllocationCount(), 2u);
+    kvtFaultFailWrite(1, KVT_FAULT_WRITE_EIO);
+    EXPECT_EQ(kvtFaultWrite(), KVT_FAULT_WRITE_EIO);
+    kvtFaultReset();
+    EXPECT_EQ(kvtFaultAllocationCount(), 0u);
+}
+
+TEST_F(KvtSysFaultTest, TheEnvironmentSetsTheHooksOfANewProcess) {
+    kvttest::ChildRun child;
+    EXPECT_EQ(child.run({"alloc"}), 0);
+    EXPECT_EQ(child.run({"alloc"}, {"KVT_FAULT=alloc:1"}), 3);
+    EXPECT_EQ(child.run({"alloc"}, {"KVT_FAULT=alloc:2"}), 0);
+}
+
+TEST_F(KvtSysFaultTest, AKillPointEndsTheProcessAtTheNamedPass) {
+    kvttest::ChildRun child;
+    EXPECT_EQ(child.run({"killpoint", "step", "5"}, {"KVT_KILLPOINT=step:2"}), KVT_KILLPOINT_STATUS);
+    EXPECT_TRUE(std::filesystem::exists(child.folder().file("pass2")));
+    EXPECT_FALSE(std::filesystem::exists(child.folder().file("pass3")));
+
+    kvttest::ChildRun other;
+    EXPECT_EQ(other.run({"killpoint", "step", "5"}, {"KVT_KILLPOINT=other:1"}), 0);
+    EXPECT_TRUE(std::filesystem::exists(other.folder().file("pass5")));
+}
+
+TEST_F(KvtSysFaultTest, AKillPointSetByACallCountsFromThenAndAResetClearsIt) {
+    kvtKillPointSet("never", 1);
+    kvtFaultReset();
+    kvtKillPoint("never");  // would end the test program
+    SUCCEED();
+}
+
+}  // namespace
