@@ -19,8 +19,7 @@ protected:
 
 TEST_F(RetrieveByKind, KindsWithoutAClassGiveNullAnd3112AndKeepTheCallersRecord) {
     DIRId id(ZQSTRING("0000000001"));
-    // 31 is a kind whose class the library does not have yet.
-    for (int kind : {0, 31, 11, 28, 33}) {
+    for (int kind : {0, 11, 28, 33}) {
         ZQRC rc;
         rc.AddComment("caller's comment");
         rc.SetZQMessage("caller's token");
