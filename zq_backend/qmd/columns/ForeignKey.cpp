@@ -3,7 +3,6 @@
 
 #include <sqlext.h>
 
-#include "Attribute.h"
 #include "DataResource.h"
 #include "KeyMap.h"
 #include "PrimaryKey.h"
@@ -16,29 +15,6 @@ namespace {
 const bool registered = DIRBase::registerKind<ForeignKey>(DIRBase::ForeignKeyType);
 
 constexpr const char* kClass = "ForeignKey";
-
-// Two columns of two pairs agree in what a key's column is compared by;
-// two missing columns agree.
-bool sameColumn(const Attribute* a, const Attribute* b) {
-    if (!a || !b) return a == b;
-    return a->getIRName() == b->getIRName() && a->getDRSchemaName() == b->getDRSchemaName() &&
-           a->getDRTableName() == b->getDRTableName() &&
-           a->getODBCDataType() == b->getODBCDataType() &&
-           a->getPrecDigits() == b->getPrecDigits() && a->getSeqNo() == b->getSeqNo();
-}
-
-// Whether two pairs agree: order number, primary-key and foreign-key
-// columns; a failed read of a column is in rc (the answer is then false).
-bool samePair(KeyMap& stored, KeyMap& given, ZQRC& rc) {
-    if (stored.getOrderNo() != given.getOrderNo()) return false;
-    for (auto column : {&KeyMap::getPrimaryKeyAttribute, &KeyMap::getForeignKeyAttribute}) {
-        const Attribute* mine = (stored.*column)(rc);
-        if (rc != 0) return false;
-        const Attribute* theirs = (given.*column)(rc);
-        if (rc != 0 || !sameColumn(mine, theirs)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -146,14 +122,5 @@ int ForeignKey::compareKeyMaps(ZQLIST<KeyMap*>* compList, ZQRC& rc) {
         rc = qmd::failure(qmd::kNotStored, kKeyStoreModule, "ForeignKey::compareKeyMaps", {kClass, name});
         return 0;
     }
-    const std::size_t given = compList ? compList->entries() : 0;
-    KeyMap walker;
-    std::size_t i = 0;
-    for (rc = walker.listFirstByRef(this); rc == 0; rc = walker.listNext(), ++i) {
-        KeyMap* other = i < given ? (*compList)[i] : nullptr;
-        if (!other || !samePair(walker, *other, rc)) return 0;  // a stored pair more, or another
-    }
-    if (!isNotFound(rc)) return 0;  // a failed read
-    rc = ZQRC();
-    return i == given ? 1 : 0;  // the list may hold more pairs than are stored
+    return KeyMap::comparePairs(this, compList, rc);
 }

@@ -101,6 +101,12 @@ public:
     ZQRC listFirstByRef(DIRBase* objectAssc);
     ZQRC listNext();
 
+    // 1 when the key's stored pairs and the list have as many entries and
+    // agree pair by pair (order number, and each column's owner, schema,
+    // table, ODBC type, precision and sequence number; two missing columns
+    // agree); else 0. rc holds the failure of any read (then the answer is 0).
+    static int comparePairs(DIRBase* key, ZQLIST<KeyMap*>* compList, ZQRC& rc);
+
 protected:
     ZQRC buildSelect(DIRSelect& sparm, KMAPCols_t& KMAPCols);
     void populateProxy(KMAPCols_t& KMAPCols);

@@ -13,16 +13,21 @@ const bool registered = DIRBase::registerKind<Map>(DIRBase::MapType);
 
 constexpr const char* kModule = "QMDPMAP";
 
-Map::MAPTYPEN typeFromText(const ZQSTRING& text) {
-    const char* const texts[] = {"Token", "Literal", "Attribute", "None"};
-    for (int i = 0; i < 4; ++i)
-        if (text == ZQSTRING(texts[i])) return static_cast<Map::MAPTYPEN>(i);
-    return Map::None;
-}
+constexpr const char* kTypeTexts[] = {"Token", "Literal", "Attribute", "None"};
 
 ZQSTRING mapTable() { return ZQConfiguration::getPrefix() + ".MAP"; }
 
 }  // namespace
+
+ZQSTRING Map::typeOfMapToString(MAPTYPEN kind) {
+    return kind >= Token && kind < None ? kTypeTexts[kind] : kTypeTexts[None];
+}
+
+Map::MAPTYPEN Map::typeOfMapFromString(const ZQSTRING& text) {
+    for (int i = Token; i < None; ++i)
+        if (text == ZQSTRING(kTypeTexts[i])) return static_cast<MAPTYPEN>(i);
+    return None;
+}
 
 ZQRC MapCols::addTo(DIRSelect& select) {
     (void)select.addCol("typeOfMap", typeText);  // recording a column cannot fail
@@ -48,9 +53,28 @@ Map::~Map() {
     --instCounter[type];
 }
 
+// The object part is that of a new map; the relations are the copy's own.
+Map::Map(const Map& other) : Map() { copyValues(other); }
+
+Map& Map::operator=(const Map& other) {
+    if (this != &other) copyValues(other);
+    return *this;
+}
+
+void Map::copyValues(const Map& other) {
+    typeOfMap = other.typeOfMap;
+    isvalid = other.isvalid;
+    seqNo = other.seqNo;
+    attr1Flags = other.attr1Flags;
+    attr2Flags = other.attr2Flags;
+    BVName = other.BVName;
+    expression = other.expression;  // text with its loaded and changed state
+    expression.setOwner(this);
+}
+
 // A NULL column gives its member the value of a new map.
 void Map::populateProxy(const MapCols& cols) {
-    typeOfMap = cols.typeText.isNull() ? None : typeFromText(cols.typeText.value());
+    typeOfMap = cols.typeText.isNull() ? None : typeOfMapFromString(cols.typeText.value());
     BVName = cols.stepName.value();
     seqNo = cols.seq.isNull() ? 0 : cols.seq.value;
     attr1Flags = cols.flags1.isNull() ? 0 : static_cast<std::uint32_t>(cols.flags1.value);
@@ -81,64 +105,19 @@ ZQRC Map::retrieveId(DIRId& ID) {
 
 ZQRC Map::destroyId(DIRId& ID, int destroyRel) {
     constexpr const char* kMethod = "Map::destroyId";
+    Map doomed;
     if (destroyRel != 0) {
-        Map doomed;
         ZQRC rc = doomed.retrieveId(ID);
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc == 0) rc = doomed.expression.removeDB();
         if (rc != 0) return rc.AddComment(kMethod);
     }
+    // The long description goes with the row: a map stored later under the
+    // same id must not inherit it.
+    doomed.id = ID;
+    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
     qmd::Statement statement(qmd::controlConnection());
     ZQRC rc = SQLDeleteId(mapTable(), ID, statement);
     if (rc != 0) rc.AddComment(kMethod);
     return rc;
-}
-
-// --- listings ------------------------------------------------------------------------------
-
-void Map::closeListing() {
-    listCursor.reset();  // before the buffers it binds
-    listCols.reset();
-    listSelect.reset();
-}
-
-ZQRC Map::listFirstInputAttr(DIRId& inputAttrID) {
-    constexpr const char* kMethod = "Map::listFirstInputAttr";
-    closeListing();  // every listing starts from a fresh select
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listCols = std::make_unique<MapCols>();
-    listSelect = std::make_unique<DIRSelect>(
-        ZQConfiguration::getPrefix() + ".Map",
-        " where rztid in (select source_rztid from " + qmd::prefixedTable("relationship") +
-            " where relation_name='Attr_TO_MapIn_Rel' and  target_rztid = ?)");
-    ZQRC rc = listSelect->addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                  inputAttrID.getValue(), DIRId::kLength, nullptr);
-    if (rc == 0) rc = listCols->addTo(*listSelect);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(kMethod);
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kModule, kMethod, {"Map", inputAttrID.toString()});
-}
-
-ZQRC Map::listNext() {
-    constexpr const char* kMethod = "Map::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kModule, kMethod);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kModule, kMethod);
-    // The next map's related objects are read afresh.
-    for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kModule, kMethod);
 }
