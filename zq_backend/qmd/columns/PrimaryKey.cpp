@@ -12,3 +12,8 @@ PrimaryKey::PrimaryKey() {
 }
 
 PrimaryKey::~PrimaryKey() { --instCounter[type]; }
+
+ZQRC PrimaryKey::destroyId(DIRId& ID, int destroyRel) {
+    PrimaryKey doomed;
+    return destroyStored(doomed, doomed.pairRel, ID, destroyRel, "PrimaryKey::destroyId");
+}

@@ -24,6 +24,10 @@ public:
     RelationCollection<KeyMap>* getKeyMapList() { return &pairRel; }
     RelationCollection<ForeignKey>* getForeignKeyList() { return &foreignKeyRel; }
 
+    // Deletes the stored key of the id and, with destroyRel 1, its pairs
+    // and relation rows first.
+    static ZQRC destroyId(DIRId& ID, int destroyRel);
+
 private:
     RelationCollection<DataResource> tableRel{this, "DR_TO_PrimaryKey_Rel", 1, DataResourceType, 1};
     RelationCollection<KeyMap> pairRel{this, "KeyMap_TO_PrimaryKey", 1, KeyMapType, 0};

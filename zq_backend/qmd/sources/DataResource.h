@@ -13,6 +13,7 @@
 //   related   drrelated.cpp: the owner, the steps, star schemas and columns
 //   columns   drattributes.cpp: add, read, sort, count and delete columns;
 //             the ALTER counter
+//   keys      drkeys.cpp: primary and foreign keys and the step's key flags
 //   DDL       drtargetddl.cpp: CREATE TABLE, unique index, ALTER TABLE of a
 //             warehouse target
 //   replication drreplication.cpp: control columns and index of a replica
@@ -128,6 +129,19 @@ public:
     // Deletes the table's columns and their relation rows.
     ZQRC destroyAttributes();
     std::int32_t getAttributeCount();
+
+    // --- keys (drkeys.cpp); 3104 while not stored, 3106 for a null key ---------------
+    // The key stored and linked; the caller keeps it. The first primary key
+    // of a table whose writing step is in Test sets the step's
+    // primary-key flag first.
+    ZQRC createPrimaryKey(PrimaryKey* newPrimaryKey);
+    // The primary key, its pairs and its link deleted; a writing step in
+    // Test has its primary-key flag cleared. No key: success.
+    ZQRC destroyPrimaryKey();
+    ZQRC createForeignKey(ForeignKey* newForeignKey, PrimaryKey* usesPrimaryKey);
+    // A writing step in Test has its foreign-key flag cleared once no
+    // foreign key of the table waits for an ALTER.
+    ZQRC destroyForeignKey(ForeignKey* oldForeignKey);
 
     // --- target table statements (drtargetddl.cpp) --------------------------------
     // Names that no generated statement can take (qmd::generatedName) give
@@ -338,6 +352,11 @@ private:
     ZQRC BindAttrParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Attribute& inputAttr,
                            const char* newid, unsigned bindNum, MultiAttr_t& MultiAttp,
                            SQL_TIMESTAMP_STRUCT& updateTsStruct);
+
+    // drkeys.cpp
+    ZQRC storedKeyOwner(const char* method) const;
+    // Sets the step's key flag (column flag) when the step is in Test.
+    ZQRC flagTestStep(BusinessView* step, const char* flag, int value);
 
     // drtargetddl.cpp
     // The table's "schema.table" (or table) for a generated statement.
