@@ -5,6 +5,8 @@
 // production.
 #include <sqlext.h>
 
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "Attribute.h"
@@ -27,7 +29,7 @@ constexpr SQLULEN kUpdatedByLength = 128;
 
 // The ODBC type of a column of an owner of that sub-kind: record files and
 // hierarchical databases keep binary character data as graphic types.
-void setOdbcType(Attribute& column, const sdbType& subtype) {
+ZQRC setOdbcType(Attribute& column, const sdbType& subtype) {
     ZQSTRING odbc = DataTypeConversion::convertToODBC(column.getNativeDataType(), subtype);
     const bool graphicOwner = subtype == IR_SDBTYPE_QORB || subtype == IR_SDBTYPE_YKW;
     if (graphicOwner && column.getIsText() == 0) {
@@ -36,11 +38,11 @@ void setOdbcType(Attribute& column, const sdbType& subtype) {
         for (const auto& [from, to] : kGraphic) {
             if (odbc != ZQSTRING(from)) continue;
             odbc = to;
-            (void)column.setIsText(1);
+            if (ZQRC rc = column.setIsText(1); rc != 0) return rc;
             break;
         }
     }
-    (void)column.setODBCDataType(odbc);
+    return column.setODBCDataType(odbc);
 }
 
 // Runs sql with the table's id bound as parameter 1.
@@ -187,7 +189,8 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
                                     {"column", row.tableName, ZQSTRING::number(limit)});
     }
     const sdbType subtype = ownSubtype == IR_SDBTYPE_WEB ? owner->getRealDBType() : ownSubtype;
-    for (std::size_t i = 0; i < count; ++i) setOdbcType(*(*attList)[i], subtype);
+    for (std::size_t i = 0; i < count; ++i)
+        if (rc = setOdbcType(*(*attList)[i], subtype); rc != 0) return rc;
 
     ZQOdbcConnect& c = qmd::controlConnection();
     ZQSTRING columns, relationship, updateId;

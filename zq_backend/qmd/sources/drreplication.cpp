@@ -1,6 +1,9 @@
 // Replication targets: the control columns that the apply program needs in
 // its target table, added where missing, and the index over one of them.
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <vector>
 
