@@ -115,6 +115,16 @@ public:
     // Stored by create or loaded from a row; the changed mark of the setters.
     int isStored() const { return stored; }
     int isChanged() const { return changed; }
+    // A column whose row a table's bulk insert wrote under newId: stored as
+    // create leaves a column.
+    void markCreated(const DIRId& newId) {
+        id = newId;
+        state = Inserted;
+        stored = 1;
+        changed = 0;
+    }
+    // Columns sort by their sequence number.
+    bool operator<(const Attribute& other) const { return row.seqNo < other.row.seqNo; }
 
     // --- related objects (Attribute.cpp); null and 3104 while not stored -------------
     RelationCollection<Map>* getMapInputList(ZQRC& rc);

@@ -3,6 +3,7 @@
 #include <array>
 #include <variant>
 
+#include "KeyMap.h"
 #include "controlsql.h"
 #include "keymodule.h"
 #include "qmdfailure.h"
@@ -167,4 +168,24 @@ ZQRC Key::retrieveId(DIRId& ID) {
     }
     populateProxy(cols);
     return rc;
+}
+
+ZQRC Key::destroyStored(Key& doomed, RelationCollectionBase& pairs, DIRId& ID, int destroyRel,
+                        const char* method) {
+    if (destroyRel != 0) {
+        ZQRC rc = doomed.retrieveId(ID);
+        const bool hasPairs = rc == 0 && pairs.entries(rc) > 0;
+        if (rc == 0 && hasPairs) {
+            KeyMap remover;
+            rc = remover.removeKeyMaps(&doomed);
+        }
+        if (rc == 0) rc = doomed.destroyRelations(ID);
+        if (rc != 0) return rc.AddComment(method);
+    }
+    // The long description goes with the row: an object stored later under
+    // the same id must not inherit it.
+    doomed.id = ID;
+    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(method);
+    qmd::Statement statement(qmd::controlConnection());
+    return SQLDeleteId(keycol::table(), ID, statement);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "DIRBase.h"
+#include "RelationCollectionBase.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
@@ -69,6 +70,12 @@ public:
     ZQRC retrieveId(DIRId& ID);
 
 protected:
+    // Removes the stored key of the id: with destroyRel its pairs (pairs,
+    // the derived key's collection) and relation rows first, then its long
+    // description and row. doomed is a new key of the derived kind; method
+    // is the caller's comment.
+    static ZQRC destroyStored(Key& doomed, RelationCollectionBase& pairs, DIRId& ID, int destroyRel,
+                              const char* method);
     // The six result columns, for this class's select and the derived
     // classes' listings.
     ZQRC buildSelect(DIRSelect& sparm, PKEYCols_t& PKEYCols);

@@ -189,17 +189,24 @@ public:
     // sync_ wrappers: the plain call runs under the metadata lock, never
     // without it, and the lock is given back on every way out, an exception
     // included. wrapper is "Class::sync_method"; the comments are wrapper +
-    // " - Acquire" / " - Release".
+    // " - Acquire" / " - Release" (a class whose comments read otherwise
+    // names its own release text).
+    struct SyncName {
+        SyncName(const char* wrapper, const char* release = " - Release")  // NOLINT: implicit by design
+            : wrapper(wrapper), release(release) {}
+        const char* wrapper;
+        const char* release;
+    };
     // A plain method that returns a ZQRC: a failed acquire is returned and the
     // method not called; a failed release replaces the method's result.
     template <class Call>
-    static ZQRC sync(const char* wrapper, Call&& call);
+    static ZQRC sync(SyncName wrapper, Call&& call);
     // A plain method that reports through a ZQRC argument: a failed acquire
     // goes into rc with its comment and the method is not called (the result
     // is the empty value of its type); a failed release is appended to rc
     // as a comment.
     template <class Call>
-    static auto sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call());
+    static auto sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call());
     // A plain method without a ZQRC: a failed acquire gives the empty value
     // without calling the method; a failed release is ignored.
     template <class Call>
@@ -289,25 +296,25 @@ bool DIRBase::registerKind(objectType kind) {
 }
 
 template <class Call>
-ZQRC DIRBase::sync(const char* wrapper, Call&& call) {
+ZQRC DIRBase::sync(SyncName wrapper, Call&& call) {
     Lock lock;
-    if (ZQRC rc = lock.acquire(); rc != 0) return rc.AddComment(ZQSTRING(wrapper) + " - Acquire");
+    if (ZQRC rc = lock.acquire(); rc != 0) return rc.AddComment(ZQSTRING(wrapper.wrapper) + " - Acquire");
     ZQRC result = call();
-    if (ZQRC rc = lock.release(); rc != 0) return rc.AddComment(ZQSTRING(wrapper) + " - Release");
+    if (ZQRC rc = lock.release(); rc != 0) return rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
     return result;
 }
 
 template <class Call>
-auto DIRBase::sync(const char* wrapper, ZQRC& rc, Call&& call) -> decltype(call()) {
+auto DIRBase::sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call()) {
     using Result = decltype(call());
     Lock lock;
     if (ZQRC acquired = lock.acquire(); acquired != 0) {
         rc = acquired;
-        rc.AddComment(ZQSTRING(wrapper) + " - Acquire");
+        rc.AddComment(ZQSTRING(wrapper.wrapper) + " - Acquire");
         return Result();
     }
     auto released = [&] {
-        if (lock.release() != 0) rc.AddComment(ZQSTRING(wrapper) + " - Release");
+        if (lock.release() != 0) rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
     };
     if constexpr (std::is_void_v<Result>) {
         call();

@@ -37,4 +37,21 @@ ZQRC checkGeneratedName(const ZQSTRING& name, const char* method) {
     return failure(kNameRefused, kObjectsModule, method, {name});
 }
 
+ZQRC generatedName(const ZQSTRING& name, const char* method, ZQSTRING& out) {
+    if (isPlain(name) || isDelimited(name)) {
+        out = name;
+        return ZQRC();
+    }
+    bool printable = !name.empty();
+    for (char16_t c : name) printable = printable && c >= u' ' && c != u'\x7f';
+    if (!printable) return failure(kNameRefused, kObjectsModule, method, {name});
+    std::u16string quoted = u"\"";
+    for (char16_t c : name) {
+        quoted += c;
+        if (c == u'"') quoted += c;
+    }
+    out = ZQSTRING(quoted + u"\"");
+    return ZQRC();
+}
+
 }  // namespace qmd

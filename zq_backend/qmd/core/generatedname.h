@@ -24,4 +24,11 @@ namespace qmd {
 // method as the failure's method otherwise.
 ZQRC checkGeneratedName(const ZQSTRING& name, const char* method);
 
+// The form in which name goes into a generated statement of a target's
+// DDL, into out: a plain or delimited name as it is, any other name in
+// double quotes with its inner double quotes doubled. An empty name, or one
+// holding a control character, is refused with 3122 (method as the
+// failure's method) and out is left as it was.
+ZQRC generatedName(const ZQSTRING& name, const char* method, ZQSTRING& out);
+
 }  // namespace qmd

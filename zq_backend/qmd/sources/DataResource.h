@@ -11,6 +11,13 @@
 //             of the table's columns and keys), validate
 //   load      drload.cpp: retrieve (by owner and qualified name), retrieveId
 //   related   drrelated.cpp: the owner, the steps, star schemas and columns
+//   columns   drattributes.cpp: add, read, sort, count and delete columns;
+//             the ALTER counter
+//   keys      drkeys.cpp: primary and foreign keys and the step's key flags
+//   DDL       drtargetddl.cpp: CREATE TABLE, unique index, ALTER TABLE of a
+//             warehouse target
+//   replication drreplication.cpp: control columns and index of a replica
+//   sync      drsync.cpp: the locked wrappers of the server
 //
 // Nothing commits: the unit of work is the caller's. Not thread-safe;
 // threaded callers hold DIRBase::semaphore.
@@ -23,6 +30,7 @@
 #include "DIRBinary.h"
 #include "DIRString.h"
 #include "RelationCollection.h"
+#include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -39,6 +47,17 @@ class ForeignKey;
 class PrimaryKey;
 class Process;
 class StarSchema;
+struct MultiAttr_t;
+
+// The kind of a replication target, from the name of the step's program.
+enum replTargetTableType : std::int32_t {
+    REPL_TARGET_NONE = 0,
+    REPL_TARGET_STAGING_TABLE = 3,
+    REPL_TARGET_POINT_IN_TIME = 4,
+    REPL_TARGET_BASE_AGGREGATE = 5,
+    REPL_TARGET_CHANGE_AGGREGATE = 6,
+    REPL_TARGET_USER_COPY = 8,
+};
 
 class DataResource : public DIRBase {
 public:
@@ -95,6 +114,83 @@ public:
     RelationCollection<StarSchema>* getStarSchemaList(ZQRC& rc);
     RelationCollection<Attribute>* getAttributeList(ZQRC& rc);
     RelationCollection<ForeignKey>* getForeignKeyList() { return foreignKeyList.get(); }
+
+    // --- columns (drattributes.cpp); 3104 while not stored or without owner ----------
+    // One new column of the table, stored and linked; the caller keeps it.
+    ZQRC createAttribute(Attribute* new_Attr, int byPassODBC);
+    // Every column of the list (four rows to an INSERT), all or none, under
+    // ids drawn as one block, then a relation row for every column row of
+    // the table that has none. 3490 for a target's overlong column name.
+    ZQRC createAttributes(ZQLIST<Attribute*>* attList);
+    ZQRC retrieveAttribute(const ZQSTRING& attr_name, Attribute* new_Attr);
+    // The columns by sequence number (equal numbers in collection order);
+    // the list is the table's, refilled by each call.
+    ZQPSORTEDLIST<Attribute>* getSortedAttributeList(ZQRC& rc);
+    // Deletes the table's columns and their relation rows.
+    ZQRC destroyAttributes();
+    std::int32_t getAttributeCount();
+
+    // --- keys (drkeys.cpp); 3104 while not stored, 3106 for a null key ---------------
+    // The key stored and linked; the caller keeps it. The first primary key
+    // of a table whose writing step is in Test sets the step's
+    // primary-key flag first.
+    ZQRC createPrimaryKey(PrimaryKey* newPrimaryKey);
+    // The primary key, its pairs and its link deleted; a writing step in
+    // Test has its primary-key flag cleared. No key: success.
+    ZQRC destroyPrimaryKey();
+    ZQRC createForeignKey(ForeignKey* newForeignKey, PrimaryKey* usesPrimaryKey);
+    // A writing step in Test has its foreign-key flag cleared once no
+    // foreign key of the table waits for an ALTER.
+    ZQRC destroyForeignKey(ForeignKey* oldForeignKey);
+
+    // --- target table statements (drtargetddl.cpp) --------------------------------
+    // Names that no generated statement can take (qmd::generatedName) give
+    // 3122 and no statement.
+    // The generated CREATE TABLE (kept in memory as createStmt) when it is
+    // generated, else the stored text; on a failed generation the stored
+    // text, with the failure in rc.
+    ZQSTRING getCreateStmt(ZQRC& rc);
+    // CREATE TABLE with the columns in sequence order, the primary key when
+    // createPrimaryKeyFlag is set, and the table spaces; empty on failure.
+    ZQSTRING genAutoCreateStmt(ZQRC& rc);
+    // The unique index of the primary key that the last CREATE built; empty
+    // unless the owner's sub-kind is 3 and createIndexFlag is set.
+    ZQSTRING genUniqueIndexStmt() const { return uniqueIndexStmt; }
+    // The data table space, and " INDEX IN " with the index table space.
+    ZQSTRING getKVTTableNameSpace();
+    // ALTER TABLE with an ADD clause for each column numbered above the
+    // CREATE counter up to the ALTER counter, into alterStmt; 3774 for an
+    // owner of sub-kind 4.
+    ZQRC genAlterStmt();
+    // genAlterStmt's text; a single blank on failure.
+    ZQSTRING getAlterTableStmt(ZQRC& rc);
+    // 1 when an ALTER is due on a created target.
+    int alterTable() const;
+    // The counters levelled and the new-key flag cleared, stored.
+    void alterTableSuccessful();
+
+    // --- replication targets (drreplication.cpp) ----------------------------------
+    // CREATE INDEX over the control column of a staging table (3) or an
+    // aggregate (5, 6), named "IX" and the local time to the second; empty
+    // for other kinds.
+    ZQSTRING getCreateJRIndexStatement(replTargetTableType targetTableType);
+    // Adds the kind's control columns that the table lacks, numbered from
+    // start (-1: after the highest sequence number), through createAttributes.
+    ZQRC createJRAttributes(std::int32_t start, replTargetTableType targetTableType, int createUOWColumns);
+
+    // --- locked wrappers for threaded callers (drsync.cpp) -----------------------------
+    // The plain method under DIRBase::semaphore. When the lock cannot be
+    // taken the method is not called: the failure, with the comment
+    // "DataResource::sync_<name> - Acquire", is the result or goes into rc,
+    // and a value-returning wrapper gives null or the empty text.
+    ZQRC sync_update(int updateAlterCreate);
+    ZQRC sync_setTableCreated(int value);
+    ZQRC sync_retrieveId(DIRId& ID);
+    InformationResource* sync_getInformationResource(ZQRC& rc);
+    ZQSTRING sync_getCreateJRIndexStatement(replTargetTableType targetTableType);
+    ZQSTRING sync_getAlterTableStmt(ZQRC& rc);
+    void sync_alterTableSuccessful();
+    ZQPSORTEDLIST<Attribute>* sync_getSortedAttributeList(ZQRC& rc);
 
     // --- setters (draccessors.cpp) -------------------------------------------------
     // Texts with a limit refuse a longer value (characters) with 3110 and
@@ -251,6 +347,30 @@ private:
     // Fetches the first row of the prepared select; false when none came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, DRKVT2Cols_t& cols, bool& found);
 
+    // drattributes.cpp
+    // The owner of a stored table; null with rc (3104 when none).
+    InformationResource* storedOwner(const char* method, ZQRC& rc);
+    // Columns added to a target that exists and that a step in test or
+    // production writes raise lastColSeqNmAlter, and the row is stored.
+    ZQRC incrementLastColSeqNmAlter(std::uint32_t numAttr);
+    ZQRC BindAttrParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Attribute& inputAttr,
+                           const char* newid, unsigned bindNum, MultiAttr_t& MultiAttp,
+                           SQL_TIMESTAMP_STRUCT& updateTsStruct);
+
+    // drkeys.cpp
+    ZQRC storedKeyOwner(const char* method) const;
+    // Sets the step's key flag (column flag) when the step is in Test.
+    ZQRC flagTestStep(BusinessView* step, const char* flag, int value);
+
+    // drtargetddl.cpp
+    // The table's "schema.table" (or table) for a generated statement.
+    ZQRC targetName(const char* method, ZQSTRING& out) const;
+    ZQRC tableSpaceClause(ZQSTRING& clause) const;
+    // Appends the primary key clause; builds uniqueIndexStmt.
+    ZQRC addPrimaryKeys(ZQSTRING& stmt, int comma);
+    // The number of the table's edition row; 3768 when there is none.
+    std::uint32_t getCurrentEdition(ZQRC& rc);
+
     // draccessors.cpp
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter,
                     const char* token);
@@ -265,6 +385,7 @@ private:
     DIRString createStmt;
     DIRString alterStmt;
     DIRBinary sapParam;
+    ZQSTRING uniqueIndexStmt;  // built with the last CREATE statement; never stored
     int sourceLinkCount = 0;
     // The columns by sequence number, for the column listing; not owned.
     std::unique_ptr<ZQPSORTEDLIST<Attribute>> sortedAttributeList;

@@ -218,6 +218,23 @@ TEST_F(SyncWrapper, AFailedReleaseReplacesTheResult) {
     EXPECT_TRUE(lockIsFree());
 }
 
+// A class whose release comment reads otherwise names its own text.
+TEST_F(SyncWrapper, AWrapperMayNameItsReleaseText) {
+    const DIRBase::SyncName twoBlanks{"T::sync_f", "  - Release"};
+    ZQRC rc = DIRBase::sync(twoBlanks, [] {
+        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
+        return ZQRC();
+    });
+    EXPECT_NE(text(rc.GetComment()).find("T::sync_f  - Release"), std::string::npos);
+    ZQRC caller;
+    (void)DIRBase::sync(twoBlanks, caller, [] {
+        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
+        return 5;
+    });
+    EXPECT_NE(text(caller.GetComment()).find("T::sync_f  - Release"), std::string::npos);
+    EXPECT_TRUE(lockIsFree());
+}
+
 TEST_F(SyncWrapper, ALockIsNotLeftHeldWhenThePlainCallThrows) {
     EXPECT_THROW(DIRBase::sync("T::sync_f", []() -> ZQRC { throw ZQRC(99); }), ZQRC);
     EXPECT_TRUE(lockIsFree());
