@@ -65,24 +65,8 @@ PrimaryKey* ForeignKey::getPrimaryKey(ZQRC& rc) {
 }
 
 ZQRC ForeignKey::destroyId(DIRId& ID, int destroyRel) {
-    constexpr const char* kMethod = "ForeignKey::destroyId";
     ForeignKey doomed;
-    if (destroyRel != 0) {
-        ZQRC rc = doomed.retrieveId(ID);
-        const bool hasPairs = rc == 0 && doomed.pairRel.entries(rc) > 0;
-        if (rc == 0 && hasPairs) {
-            KeyMap remover;
-            rc = remover.removeKeyMaps(&doomed);
-        }
-        if (rc == 0) rc = doomed.destroyRelations(ID);
-        if (rc != 0) return rc.AddComment(kMethod);
-    }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(keycol::table(), ID, statement);
+    return destroyKey(doomed, doomed.pairRel, ID, destroyRel, "ForeignKey::destroyId");
 }
 
 ZQRC ForeignKey::setPrimaryKey(PrimaryKey* srcPKey) {

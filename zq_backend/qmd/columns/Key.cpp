@@ -3,6 +3,7 @@
 #include <array>
 #include <variant>
 
+#include "KeyMap.h"
 #include "controlsql.h"
 #include "keymodule.h"
 #include "qmdfailure.h"
@@ -167,4 +168,22 @@ ZQRC Key::retrieveId(DIRId& ID) {
     }
     populateProxy(cols);
     return rc;
+}
+
+ZQRC Key::destroyKey(Key& doomed, RelationCollectionBase& pairs, DIRId& ID, int destroyRel,
+                     const char* method) {
+    if (destroyRel != 0) {
+        ZQRC rc = doomed.retrieveId(ID);
+        const bool hasPairs = rc == 0 && pairs.entries(rc) > 0;
+        if (rc == 0 && hasPairs) {
+            KeyMap remover;
+            rc = remover.removeKeyMaps(&doomed);
+        }
+        if (rc == 0) rc = doomed.destroyRelations(ID);
+        if (rc != 0) return rc.AddComment(method);
+    }
+    doomed.id = ID;
+    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(method);
+    qmd::Statement statement(qmd::controlConnection());
+    return SQLDeleteId(keycol::table(), ID, statement);
 }

@@ -76,6 +76,13 @@ protected:
     void populateProxy(PKEYCols_t& PKEYCols);
     // What a copy takes over of another key's own part.
     void copyKeyFields(const Key& src);
+    // The removal that primary and foreign keys share, on a key object of
+    // that kind: with destroyRel first its pairs (when it has any) and its
+    // relation rows (3142 when the key is not there); then its long
+    // description, which an object stored later under the same id must not
+    // inherit, and its row.
+    static ZQRC destroyKey(Key& doomed, RelationCollectionBase& pairs, DIRId& ID, int destroyRel,
+                           const char* method);
 
     KeyRecord row;
     int stored = 0;

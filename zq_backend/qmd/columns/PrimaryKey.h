@@ -19,6 +19,12 @@ public:
     PrimaryKey();
     ~PrimaryKey() override;
 
+    // 3493 when foreign keys refer to the key, 3104 when it is not stored.
+    ZQRC isInUse();
+    // Deletes the key's row and long description; with destroyRel first its
+    // pairs and its relation rows (3142 when the key is not there).
+    static ZQRC destroyId(DIRId& ID, int destroyRel);
+
     // The key is the target of the rows of all three relations.
     RelationCollection<DataResource>* getDataResourceList() { return &tableRel; }
     RelationCollection<KeyMap>* getKeyMapList() { return &pairRel; }
