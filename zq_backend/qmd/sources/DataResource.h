@@ -18,6 +18,10 @@
 //             warehouse target
 //   replication drreplication.cpp: control columns and index of a replica
 //   sync      drsync.cpp: the locked wrappers of the server
+//   lists     drlists.cpp: the object as cursor over a list of tables;
+//             drsteplists.cpp: the lists of steps, processes and hosts
+//   aliases   drcorrelations.cpp: the table's correlation names in steps
+//   delete    drdelete.cpp: destroyID with its use checks, the steps' states
 //
 // Nothing commits: the unit of work is the caller's. Not thread-safe;
 // threaded callers hold DIRBase::semaphore.
@@ -37,6 +41,7 @@
 #include "BusinessView.h"
 #include "InformationResource.h"
 #include "drcolumns.h"
+#include "drlistrow.h"
 #include "enumTable.h"
 
 // Related classes of the families to come: columns, keys, star schemas,
@@ -310,13 +315,91 @@ public:
     int getSourceLinkCount() const { return sourceLinkCount; }
     // The stored highest state of the steps that write the table; rc untouched.
     BusinessView::statusEnum getHighestStatus(ZQRC& rc) const;
-    // The highest state among the steps that write the table, as their rows
-    // hold it now (drstatus.cpp): Production, else Test, else Development;
-    // 3104 while the table is not stored.
-    BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
     // The SAP parameter bytes, read on first use; a failed read in rc.
     long getSAPParamLength(ZQRC& rc) { return sapParam.getLength(rc); }
     const unsigned char* getSAPParam(ZQRC& rc) { return sapParam.getData(rc); }
+
+    // --- table lists (drlists.cpp) --------------------------------------------------
+    // The object is the cursor: a listFirst method runs its select and loads
+    // the first row here (3142 when there is none, with the tokens
+    // "DataResource" and the table name held before); listNext loads the
+    // next, reading the row's long texts and related objects afresh (3142
+    // ends the list and frees it). A listFirst abandons an unfinished list.
+    ZQRC listFirstIR(const ZQSTRING& irname);
+    ZQRC listFirstSchema();
+    ZQRC listFirstTableSpace();
+    ZQRC listFirstTableIndex();
+    // The tables of the source or target that no step fills.
+    ZQRC listFirstWarehouseNOBV(const ZQSTRING& irname);
+    ZQRC listFirstUDPManaged(DIRId& bvid);
+    ZQRC listFirstUDPManagedCascade(DIRId& bvid);
+    // The step's source tables that none of its join links (inner or
+    // outer) touches.
+    ZQRC listFirstBVDRNOJOIN(DIRId& bvid);
+    ZQRC listFirstStarSchema(DIRId& bvid);
+    // The tables of every source of selectedIR's database, host and
+    // sub-kind that a group of the logged-on user may use (for the target
+    // too); 3834 with nobody logged on, and the object unchanged.
+    ZQRC listFirstPhysical(InformationResource* selectedIR, DIRId& targetIRId);
+    ZQRC listFirstPhysicalSrc(InformationResource* selectedIR);
+    // The tables of IR with a primary key, made by any creation type; those
+    // the warehouse made only when BV_Status is "Development" or a step in
+    // Test or Production fills them.
+    ZQRC listFirstPrimary(InformationResource* IR, const ZQSTRING& BV_Status);
+    ZQRC listNext();
+    // Every schema (table space, index table space) that a table names,
+    // each once, in name order; rc 0 after the whole walk.
+    static ZQLIST<ZQSTRING> getZQDefinedSchema(ZQRC& rc);
+    static ZQLIST<ZQSTRING> getZQDefinedTableSpace(ZQRC& rc);
+    static ZQLIST<ZQSTRING> getZQDefinedTableIndex(ZQRC& rc);
+
+    // --- lists of steps, processes and hosts (drsteplists.cpp) --------------------------
+    // Read on with listNext.
+    ZQRC listFirstByBVSourceTables(BusinessView* inputBV);
+    ZQRC listFirstHiddenBV(BusinessView* bv);
+    ZQRC listFirstByProcess(DIRId& id);
+    ZQRC listFirstBySchemaDatabase(const ZQSTRING& schema, InformationResource* ir);
+    // "host.database" of a warehouse target that a group of the logged-on
+    // user may use; 3834 with nobody logged on.
+    ZQRC listFirstByHostnameDatabase(const ZQSTRING& hostnameDbname);
+    ZQRC listFirstByDataImport(const ZQSTRING& irname);
+    // The step's source tables, each once with the number of correlation
+    // names under which the step reads it (at least 1, getSourceLinkCount);
+    // 3104 without a step. Read on only with its own next.
+    ZQRC listFirstByBVSourceMultiLinkTables(BusinessView* inputBV);
+    ZQRC listNextByBVSourceMultiLinkTables();
+
+    // --- correlation names (drcorrelations.cpp); 3104 while not stored -------------------
+    // The table's first correlation name in the step; empty with rc 0 when none.
+    ZQSTRING getCorrelationName(BusinessView* assocBV, ZQRC& rc);
+    // Appends the table's correlation names in the step and their ids.
+    ZQRC getCorrelationNamesList(BusinessView* assocBV, ZQLIST<ZQSTRING>* correlationNames,
+                                 ZQLIST<DIRId>* correlationIds);
+    // Adds a correlation in the step (the step's multiple-link flag
+    // recomputed); with an id, an unset one ("0000000000", "XXXXXXXXXX")
+    // adds and receives the new id, any other renames that correlation.
+    ZQRC setCorrelationName(BusinessView* assocBV, const ZQSTRING& newName);
+    ZQRC setCorrelationName(BusinessView* assocBV, const ZQSTRING& newName, DIRId& correlationId);
+    // The table's correlations in the step, with their relation rows.
+    ZQRC destroyCorrelations(BusinessView* assoc);
+
+    // --- deletion and use (drdelete.cpp) ---------------------------------------------------
+    // Deletes the definition and records it in the catalog history; with
+    // destroyRel only a table in use by nothing (isInUse(byPassInUse)), and
+    // then with its correlations, columns, keys, texts and relation rows.
+    static ZQRC destroyID(DIRId& ID, int destroyRel, int byPassInUse);
+    // 0 when no step but bvID uses the table, else the first use: a writing
+    // step (3153, unless byPassInUse), a reading step (3154; with
+    // byPassInUse and a set bvID only another step), a program-managed or
+    // hidden use (3171), a primary key that foreign keys refer to, a column
+    // in use.
+    ZQRC isInUse(int byPassInUse);
+    ZQRC isInUse(DIRId& bvID, int byPassInUse);
+    // 1 when a step that writes or reads the table is in Production.
+    int isInProduction() const;
+    // The highest state of the steps that write the table or manage it by
+    // program (Development when none); 3104 while not stored.
+    BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
 
     // The state of the object, for callers that carry a change on (and tests).
     int isStored() const { return stored; }
@@ -375,6 +458,24 @@ private:
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter,
                     const char* token);
 
+    // drlists.cpp, drsteplists.cpp: a list's where text and parameters
+    // (texts, then ids, each in marker order).
+    struct ListQuery;
+    ZQRC openList(const ListQuery& query);
+    ZQRC fetchListed(const char* endMethod, bool endTokens);
+    ZQRC fetchMultiLink(const char* endMethod, bool endTokens);
+    void endList();
+    using NameOf = ZQSTRING (DataResource::*)() const;
+    static ZQLIST<ZQSTRING> definedNames(ZQRC (DataResource::*first)(), NameOf nameOf, ZQRC& rc);
+
+    // drcorrelations.cpp: every correlation of the table in every step,
+    // with their relation rows (for destroyID).
+    ZQRC destroyCorrelations();
+    // drdelete.cpp: the rest of destroyID's full deletion, and the columns
+    // with their long texts and catalog-history rows.
+    ZQRC destroyDependants(DIRId& ID);
+    ZQRC destroyColumns();
+
     DRRecord row;  // the stored fields
     int stored = 0;
     int nameChanged = 0;
@@ -403,4 +504,10 @@ private:
     std::unique_ptr<RelationCollection<Process>> processRel;
     std::unique_ptr<RelationCollection<DRCorrelation>> correlationRel;
     std::unique_ptr<RelationCollection<BusinessView>> hiddenRel;
+
+    // The open list (drlists.cpp): the row buffer and the select that the
+    // cursor binds, declared before it so that the cursor goes first.
+    std::unique_ptr<DRListRow> rowBuffer;
+    std::unique_ptr<DIRSelect> select;
+    std::unique_ptr<ZQOdbcCursor> cursor;
 };

@@ -360,6 +360,9 @@ public:
     ZQRC listFirstByMapLiteral(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstManualSelect(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listNext();
+    // The steps that write the table or manage it by program, in ascending
+    // state (bvtablelists.cpp); 3142 when none.
+    ZQRC listFirstByTargetUDP(DataResource* table);
     // text with every occurrence of the one-character text find replaced
     // by replacement.
     static ZQSTRING getNameReplaceString(const ZQSTRING& text, const ZQSTRING& find,

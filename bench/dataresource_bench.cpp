@@ -1,0 +1,150 @@
+// The cost of the table lists over raw ODBC: 10,000 table definitions of one
+// owner on one SQLite control file (unless ZQ_TEST_DB says otherwise),
+// walked as one list through DataResource::listFirstIR/listNext and through
+// a raw prepared SELECT of the same columns into the same buffers. Each
+// iteration runs both, in alternating order, so that both meet the same
+// caches; the ratio of the two rates is printed at the end.
+//
+//   build/release/bench/bench_dataresource
+#include <benchmark/benchmark.h>
+
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "DataResource.h"
+#include "QmdDatabase.h"
+#include "SqlDialect.h"
+#include "benchratio.h"
+
+namespace {
+
+constexpr int kTables = 10000;
+constexpr int kCommitEvery = 1000;
+constexpr const char* kOwner = "SALES";
+
+void check(const ZQRC& rc) {
+    if (rc != 0) {
+        std::fprintf(stderr, "failed: %d %s\n", rc.GetCode(), rc.GetSystemMessage().toAscii().c_str());
+        std::abort();
+    }
+}
+
+qmdtest::QmdDatabase& database() {
+    static qmdtest::QmdDatabase* db = [] {
+        auto* d = new qmdtest::QmdDatabase(qmdtest::QmdDatabase::Schema::Complete);  // to the end
+        InformationResource owner;
+        check(owner.setName(kOwner));
+        check(owner.setDbType(IR_DBTYPE_KVT_FAMILY));
+        check(owner.create(1));
+        for (int i = 0; i < kTables; ++i) {
+            DataResource dr;
+            check(dr.setName(ZQSTRING("S.T" + std::to_string(100000 + i))));
+            check(owner.createDataResource(&dr));
+            if ((i + 1) % kCommitEvery == 0) check(d->connection().commit());
+        }
+        check(d->connection().commit());
+        return d;
+    }();
+    return *db;
+}
+
+// The select the list builds, prepared once, its columns bound into a row
+// buffer as the list binds them.
+class RawSelect {
+public:
+    RawSelect() {
+        ZQOdbcConnect& c = database().connection();
+        DIRSelect columns(drcol::table(), "");
+        (void)cols_.addTo(columns);  // only recorded
+        ZQSTRING sql = "SELECT rztid, updated_by, update_ts, name, short_description";
+        for (const DIRSelectCol& col : columns.columns) {
+            ZQSTRING checked;
+            check(c.dialect().identifier(col.colName, checked));
+            sql += ", " + checked;
+        }
+        sql += " FROM " + drcol::table() + " where irname = ?";
+        SQLAllocHandle(SQL_HANDLE_STMT, c.handle(), &h_);
+        const std::string text = sql.toAscii();
+        if (SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS) != SQL_SUCCESS)
+            std::abort();
+        SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, owner_.data(), 0, &ownerLength_);
+        DIRCommonRow& r = common_;
+        SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
+        SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
+        SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+        SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
+        SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
+                   r.shortDescription.indicator());
+        SQLUSMALLINT n = 6;
+        for (const DIRSelectCol& col : columns.columns)
+            SQLBindCol(h_, n++, static_cast<SQLSMALLINT>(col.fCType), col.rgbValue, col.cbValueMax, col.pcbValue);
+    }
+    ~RawSelect() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
+    // Runs the statement and fetches every row; returns their number.
+    int fetchAll() {
+        if (!SQL_SUCCEEDED(SQLExecute(h_))) std::abort();
+        int rows = 0;
+        while (SQLFetch(h_) == SQL_SUCCESS) ++rows;
+        SQLFreeStmt(h_, SQL_CLOSE);
+        return rows;
+    }
+
+private:
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    std::u16string owner_ = u"SALES";
+    SQLLEN ownerLength_ = static_cast<SQLLEN>(owner_.size() * sizeof(char16_t));
+    DIRCommonRow common_;
+    DRKVT2Cols_t cols_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void BM_WalkList(benchmark::State& state) {
+    database();
+    RawSelect raw;
+    double classSeconds = 0, rawSeconds = 0;
+    bool classFirst = true;
+    const auto byClass = [&] {
+        const auto start = Clock::now();
+        DataResource dr;
+        int rows = 0;
+        ZQRC rc = dr.listFirstIR(kOwner);
+        for (; rc == 0; rc = dr.listNext()) ++rows;
+        if (!DIRBase::isNotFound(rc) || rows != kTables) std::abort();
+        classSeconds += seconds(start);
+    };
+    const auto byRaw = [&] {
+        const auto start = Clock::now();
+        if (raw.fetchAll() != kTables) std::abort();
+        rawSeconds += seconds(start);
+    };
+    for (auto _ : state) {
+        if (classFirst) {
+            byClass();
+            byRaw();
+        } else {
+            byRaw();
+            byClass();
+        }
+        classFirst = !classFirst;
+    }
+    const double done = static_cast<double>(state.iterations()) * kTables;
+    state.counters["class_per_s"] = done / classSeconds;
+    state.counters["raw_per_s"] = done / rawSeconds;
+}
+
+BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return zqtest::runWithRatios(argc, argv,
+                                 {{"DataResource::listFirstIR/listNext against a raw prepared select, rows of one list",
+                                   {"BM_WalkList/iterations:6/real_time", "class_per_s"},
+                                   {"BM_WalkList/iterations:6/real_time", "raw_per_s"}}});
+}

@@ -1,0 +1,146 @@
+// The table lists of steps, processes and hosts. The plain ones go through
+// the list machinery of drlists.cpp and read on with listNext; the list of
+// a step's source tables with their link counts has its own statement and
+// read-on, since its rows carry the count first.
+#include <sqlext.h>
+
+#include "DataResource.h"
+#include "ZQConfiguration.h"
+#include "SqlDialect.h"
+#include "ZQUser.h"
+#include "controlsql.h"
+#include "drlistquery.h"
+#include "drmodule.h"
+#include "qmdfailure.h"
+
+ZQRC DataResource::listFirstByBVSourceTables(BusinessView* inputBV) {
+    return openList({.label = "listFirstByBVSourceTables",
+                     .where = " where rztid in " + drlist::targetsOf("BV_TO_Input_DR"),
+                     .ids = {inputBV->getDIRId()}});
+}
+
+ZQRC DataResource::listFirstHiddenBV(BusinessView* bv) {
+    return openList({.label = "listFirstHiddenBV",
+                     .where = " where rztid in " + drlist::targetsOf("BV_TO_Hidden_DR"),
+                     .ids = {bv->getDIRId()}});
+}
+
+ZQRC DataResource::listFirstByProcess(DIRId& id) {
+    return openList({.label = "DataResource::listFirstByProcess",
+                     .where = "where rztid in " + drlist::targetsOf("Process_TO_DR"),
+                     .ids = {id}});
+}
+
+ZQRC DataResource::listFirstBySchemaDatabase(const ZQSTRING& schema, InformationResource* ir) {
+    return openList({.label = "DataResource::listFirstBySchemaDatabase",
+                     .where = " where largeschemaname = ? and rztid in (select target_rztid from " +
+                              drlist::relationship() +
+                              " where relation_name='IR_TO_DR_Rel' and source_rztid in (select rztid from " +
+                              ZQConfiguration::getPrefix() + ".inforesource where dbname = ? and hostname = ?))",
+                     .texts = {schema, ir->getDbName(), ir->getHostName()}});
+}
+
+ZQRC DataResource::listFirstByHostnameDatabase(const ZQSTRING& hostnameDbname) {
+    constexpr const char* kMethod = "DataResource::listFirstByHostnameDatabase";
+    const ZQUser* user = ZQUser::getLoggedOnUser();
+    if (!user) return qmd::failure(qmd::kNoLoggedOnUser, kDRModule, kMethod);
+    const ZQSTRING rel = drlist::relationship();
+    return openList({.label = kMethod,
+                     .where = " where rztid in (select target_rztid from " + rel +
+                              " where relation_name='IR_TO_DR_Rel' and source_rztid in (select rztid from " +
+                              ZQConfiguration::getPrefix() +
+                              ".inforesource where (hostname||'.'||dbname) = ? and iswarehouse = 1 and rztid in "
+                              "(select distinct source_rztid from " + rel +
+                              " where relation_name='IR_TO_SecGrTar_Rel' and target_rztid in (select "
+                              "target_rztid from " + rel +
+                              " where relation_name='User_TO_SecGr_Rel' and source_rztid= ?)))) "
+                              "ORDER BY LARGESCHEMANAME,LARGETABLENAME ",
+                     .texts = {hostnameDbname},
+                     .ids = {user->getDIRId()}});
+}
+
+ZQRC DataResource::listFirstByDataImport(const ZQSTRING& irname) {
+    return openList({.label = "DataResource::listFirstByDataImport",
+                     .where = " where dataimportflag=1 AND irname = ? ",
+                     .texts = {irname}});
+}
+
+namespace {
+
+constexpr const char* kMultiFirst = "DataResource::listFirstByBVSourceMultiLinkTables";
+constexpr const char* kMultiNext = "DataResource::listNextByBVSourceMultiLinkTables";
+
+// The statement of the multi-link list over the columns given: the step's
+// source tables with correlations in the step, counted, and the others
+// with 1 (UNION's legs bare: one back end refuses parentheses around them).
+ZQSTRING multiLinkStatement(const ZQSTRING& columns) {
+    const ZQSTRING prefix = ZQConfiguration::getPrefix();
+    const ZQSTRING rel = drlist::relationship();
+    const ZQSTRING tables = prefix + ".dataresource";
+    const ZQSTRING stepAliases = "(select target_rztid from " + rel +
+                                 " where relation_name='BV_TO_Correlation' and source_rztid=?)";
+    return "SELECT count(source_rztid), " + columns + " FROM " + tables + ", " + rel +
+           " where relation_name='DR_TO_Correlation' and target_rztid in " + stepAliases +
+           " and source_rztid in (select target_rztid from " + rel +
+           " where relation_name='BV_TO_Input_DR' and source_rztid =?) and source_rztid =rztid GROUP BY " +
+           columns + " UNION select 1, " + columns + " FROM " + tables +
+           " where rztid in (select target_rztid from " + rel +
+           " where relation_name='BV_TO_Input_DR' and source_rztid=? and target_rztid not in (select "
+           "source_rztid from " + rel + " where relation_name='DR_TO_Correlation' and target_rztid in " +
+           stepAliases + "))";
+}
+
+}  // namespace
+
+ZQRC DataResource::listFirstByBVSourceMultiLinkTables(BusinessView* inputBV) {
+    if (!inputBV) return qmd::failure(qmd::kNotStored, kDRModule, kMultiFirst);
+    cursor.reset();
+    cursor = std::make_unique<ZQOdbcCursor>();
+    cursor->connection = &qmd::controlConnection();
+    if (!rowBuffer) rowBuffer = std::make_unique<DRListRow>();
+    // The select holds the buffers of the five common and the 50 own
+    // columns, bound after the count; the statement is this list's own.
+    select = std::make_unique<DIRSelect>(drcol::table(), ZQSTRING());
+    ZQRC rc = addDRAttributesSelect(*select, rowBuffer->columns);
+    if (rc != 0) return rc.AddComment(kMultiFirst);
+    const SqlDialect& dialect = cursor->connection->dialect();
+    ZQSTRING columns = "rztid, updated_by, update_ts, name, short_description";
+    for (const DIRSelectCol& c : select->columns) {
+        ZQSTRING checked;
+        if (rc = dialect.identifier(c.colName, checked); rc != 0) return rc;
+        columns += ", " + checked;
+    }
+    rc = cursor->prepare(multiLinkStatement(columns));
+    DIRId step = inputBV->getDIRId();
+    for (unsigned marker = 1; rc == 0 && marker <= 4; ++marker)
+        rc = qmd::bindChars(*cursor, marker, step.getValue(), DIRId::kLength);
+    if (rc == 0)
+        rc = cursor->bindCol(1, SQL_C_SHORT, &rowBuffer->linkCount, 0, &rowBuffer->linkCountInd);
+    DIRCommonRow& r = select->row;
+    if (rc == 0) rc = cursor->bindCol(2, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
+    if (rc == 0) rc = r.updatedBy.bind(*cursor, 3);
+    if (rc == 0) rc = cursor->bindCol(4, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+    if (rc == 0) rc = r.name.bind(*cursor, 5);
+    if (rc == 0) rc = r.shortDescription.bind(*cursor, 6);
+    unsigned number = 7;
+    for (const DIRSelectCol& c : select->columns) {
+        if (rc != 0) break;
+        rc = cursor->bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+    }
+    if (rc != 0) return rc;
+    return fetchMultiLink(kMultiFirst, true);
+}
+
+ZQRC DataResource::listNextByBVSourceMultiLinkTables() {
+    if (!cursor) return qmd::failure(qmd::kNoListing, kDRModule, kMultiNext);
+    if (!rowBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kDRModule, kMultiNext);
+    if (!select) return qmd::failure(qmd::kNoListSelect, kDRModule, kMultiNext);
+    resetForNextRow();
+    return fetchMultiLink(kMultiNext, false);
+}
+
+ZQRC DataResource::fetchMultiLink(const char* endMethod, bool endTokens) {
+    ZQRC rc = fetchListed(endMethod, endTokens);
+    if (rc == 0 && rowBuffer->linkCountInd != SQL_NULL_DATA) sourceLinkCount = rowBuffer->linkCount;
+    return rc;
+}
