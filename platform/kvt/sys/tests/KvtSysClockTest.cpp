@@ -125,16 +125,27 @@ TEST_F(KvtSysClockTest, TheManualClockWakesSleepersInDeadlineOrderAndNoneEarly) 
             woken.emplace_back(pause, gmt());
         });
     }
+    // Waits until `count` sleepers have noted their wake-up.
+    auto awaitWoken = [&](size_t count) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (woken.size() >= count) return;
+            }
+            std::this_thread::yield();
+        }
+    };
     awaitSleepers(3);
     ASSERT_EQ(kvtClockAdvance(99 * kSecond), 0);  // no deadline reached
     ASSERT_EQ(kvtClockAdvance(kSecond / 2), 0);
     EXPECT_EQ(kvtClockSleepers(), 3);
     ASSERT_EQ(kvtClockAdvance(kSecond / 2 + 50 * kSecond), 0);  // 150 s: the first
-    awaitSleepers(2);
+    awaitWoken(1);
+    EXPECT_EQ(kvtClockSleepers(), 2);
     ASSERT_EQ(kvtClockAdvance(100 * kSecond), 0);  // 250 s: the second
-    awaitSleepers(1);
+    awaitWoken(2);
+    EXPECT_EQ(kvtClockSleepers(), 1);
     ASSERT_EQ(kvtClockAdvance(100 * kSecond), 0);  // 350 s: the third
-    awaitSleepers(0);
     for (std::thread& t : sleepers) t.join();
     ASSERT_EQ(woken.size(), 3u);
     const int expected[] = {100, 200, 300};
