@@ -1,6 +1,10 @@
 #include "clock.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 #include "kvtclock.h"
 #include "kvtexport.h"
@@ -73,12 +77,6 @@ int64_t engineNowMicros() {
     Clock& c = theClock();
     std::lock_guard<std::mutex> lock(c.mutex);
     return c.now();
-}
-
-std::optional<Steady::time_point> realDeadline(int64_t deadlineMicros) {
-    Clock& c = theClock();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    return c.realDeadline(deadlineMicros);
 }
 
 }  // namespace kvt
