@@ -1,0 +1,146 @@
+#include "clock.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "kvtclock.h"
+#include "kvtexport.h"
+#include "sqlotime.h"
+
+namespace kvt {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// The clock's state. Engine time is `anchorEngine` plus `scale` times the
+// monotonic time passed since `anchorReal`; the manual clock stands at
+// `manualNow`. Every change re-anchors, so engine time never jumps back.
+struct Clock {
+    std::mutex mutex;
+    std::condition_variable moved;  // sleepers of sqlorest wait here
+    bool manual = false;
+    double scale = 1.0;
+    int64_t anchorEngine = 0;
+    Steady::time_point anchorReal;
+    int64_t manualNow = 0;
+    int sleepers = 0;
+
+    Clock() { reset(); }
+
+    int64_t now() const {
+        if (manual) return manualNow;
+        auto passed = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - anchorReal).count();
+        return anchorEngine + static_cast<int64_t>(static_cast<double>(passed) * scale);
+    }
+
+    // The monotonic time at which engine time reaches `deadline`; none under
+    // the manual clock.
+    std::optional<Steady::time_point> realDeadline(int64_t deadline) const {
+        if (manual) return std::nullopt;
+        auto real = static_cast<double>(deadline - anchorEngine) / scale;
+        return anchorReal + std::chrono::microseconds(static_cast<int64_t>(real) + 1);
+    }
+
+    void anchor(double k) {
+        anchorEngine = now();
+        anchorReal = Steady::now();
+        scale = k;
+        manual = false;
+    }
+
+    void reset() {
+        manual = false;
+        anchorEngine = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+        anchorReal = Steady::now();
+        scale = 1.0;
+        if (const char* text = std::getenv("KVT_TIME_SCALE")) {
+            char* end = nullptr;
+            double k = std::strtod(text, &end);
+            if (end != text && *end == '\0' && k > 0) scale = k;
+        }
+    }
+};
+
+Clock& theClock() {
+    static Clock clock;
+    return clock;
+}
+
+}  // namespace
+
+int64_t engineNowMicros() {
+    Clock& c = theClock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.now();
+}
+
+}  // namespace kvt
+
+using kvt::theClock;
+
+extern "C" KVT_EXPORT int kvtClockSetScale(double k) {
+    if (!(k > 0)) return -1;
+    auto& c = theClock();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.anchor(k);
+    }
+    c.moved.notify_all();  // sleepers work out their real deadline again
+    return 0;
+}
+
+extern "C" KVT_EXPORT void kvtClockUseManual(int64_t startMicros) {
+    auto& c = theClock();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.manualNow = startMicros ? startMicros : c.now();
+        c.manual = true;
+    }
+    c.moved.notify_all();
+}
+
+extern "C" KVT_EXPORT int kvtClockAdvance(int64_t micros) {
+    auto& c = theClock();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!c.manual || micros < 0) return -1;
+        c.manualNow += micros;
+    }
+    c.moved.notify_all();
+    return 0;
+}
+
+extern "C" KVT_EXPORT void kvtClockReset(void) {
+    auto& c = theClock();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.reset();
+    }
+    c.moved.notify_all();
+}
+
+extern "C" KVT_EXPORT int kvtClockSleepers(void) {
+    auto& c = theClock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.sleepers;
+}
+
+extern "C" KVT_EXPORT void sqlorest(uint32_t milliseconds) {
+    auto& c = theClock();
+    std::unique_lock<std::mutex> lock(c.mutex);
+    const int64_t deadline = c.now() + static_cast<int64_t>(milliseconds) * 1000;
+    ++c.sleepers;
+    while (c.now() < deadline) {
+        // An advance, a reset or a new scale wakes it to look again.
+        if (std::optional<std::chrono::steady_clock::time_point> real = c.realDeadline(deadline))
+            c.moved.wait_until(lock, *real);
+        else
+            c.moved.wait(lock);
+    }
+    --c.sleepers;
+}
