@@ -182,10 +182,5 @@ ZQRC Key::destroyStored(Key& doomed, RelationCollectionBase& pairs, DIRId& ID, i
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc != 0) return rc.AddComment(method);
     }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(method);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(keycol::table(), ID, statement);
+    return doomed.destroyRowAndDescription(keycol::table(), ID, method);
 }

@@ -113,12 +113,7 @@ ZQRC KeyMap::destroyId(DIRId& ID, int destroyRel) {
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc != 0) return rc.AddComment(kMethod);
     }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(qmd::prefixedTable("KEYMAP"), ID, statement);
+    return doomed.destroyRowAndDescription(qmd::prefixedTable("KEYMAP"), ID, kMethod);
 }
 
 ZQRC KeyMap::setColumn(RelationCollection<Attribute>& relation, Attribute* pattr,

@@ -45,12 +45,7 @@ ZQRC PrimaryKey::destroyId(DIRId& ID, int destroyRel) {
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc != 0) return rc.AddComment(kMethod);
     }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(keycol::table(), ID, statement);
+    return doomed.destroyRowAndDescription(keycol::table(), ID, kMethod);
 }
 
 ZQRC PrimaryKey::createKeyMaps(ZQLIST<KeyMap*>* newKmapList, ZQLIST<DIRId>* PrimaryKAttributeList) {

@@ -342,6 +342,13 @@ int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
     return 1;
 }
 
+ZQRC DIRBase::destroyRowAndDescription(const ZQSTRING& table, DIRId& ID, const char* method) {
+    id = ID;
+    if (ZQRC rc = longDescription.removeDB(); rc != 0) return rc.AddComment(method);
+    qmd::Statement statement(qmd::controlConnection());
+    return SQLDeleteId(table, ID, statement);
+}
+
 ZQRC DIRBase::SQLDeleteId(const ZQSTRING& table, DIRId& deleted, ZQOdbcCursor& statement) {
     QmdTrace trace("DIRBase::SQLDeleteId");
     if (ZQRC rc = statement.testConnect(); rc != 0) return rc;

@@ -155,6 +155,11 @@ public:
     int SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc);
     // Deletes the row of the id; no row is no failure.
     static ZQRC SQLDeleteId(const ZQSTRING& table, DIRId& id, ZQOdbcCursor& statement);
+    // Deletes the row of the id in table with its long description, which
+    // an object stored later under the same id must not inherit (no row is
+    // no failure); method comments a failed removal of the description.
+    // Called on a new object of the deleted one's kind.
+    ZQRC destroyRowAndDescription(const ZQSTRING& table, DIRId& ID, const char* method);
 
     // --- names -----------------------------------------------------------------
     // A name for a new object (copyFlag 0) or a copy of this one (copyFlag 1)

@@ -116,12 +116,7 @@ ZQRC OLAPCube::destroyId(DIRId& ID, bool destroyRel) {
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc != 0) return rc.AddComment(kMethod);
     }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(cubeTable(), ID, statement);
+    return doomed.destroyRowAndDescription(cubeTable(), ID, kMethod);
 }
 
 ZQRC OLAPCube::isInUse() {

@@ -136,12 +136,7 @@ ZQRC StarSchema::destroyId(DIRId& ID, bool destroyRel) {
         if (rc == 0) rc = doomed.destroyRelations(ID);
         if (rc != 0) return rc.AddComment(kMethod);
     }
-    // The long description goes with the row: an object stored later under
-    // the same id must not inherit it.
-    doomed.id = ID;
-    if (ZQRC rc = doomed.longDescription.removeDB(); rc != 0) return rc.AddComment(kMethod);
-    qmd::Statement statement(qmd::controlConnection());
-    return SQLDeleteId(starschemacol::table(), ID, statement);
+    return doomed.destroyRowAndDescription(starschemacol::table(), ID, kMethod);
 }
 
 ZQRC StarSchema::isInUse() {
