@@ -11,6 +11,7 @@
 #include "ZQSocket.h"
 #include "failureorigin.h"
 #include "loopbackpeers.h"
+#include "trace.h"
 
 namespace {
 
@@ -23,6 +24,28 @@ ZQRC prepare(ZQSocket& socket, const std::u16string& text) {
     if (rc == 0) std::memcpy(payload, text.data(), text.size() * 2);
     return rc;
 }
+
+// Sends "ping" to a receiver whose listen queue is full for longer than the
+// longest wait before a handshake is begun again, then makes room. Returns
+// the detail trace of the send; peerPort is the port the frame came from.
+std::string sendPastAFullListenQueue(unsigned* peerPort) {
+    RawReceiver peer(0, 0);         // room for one waiting connection,
+    RawSender filler(peer.port());  // which this one takes
+    EXPECT_TRUE(filler.connected());
+    ZQSocket socket;
+    EXPECT_EQ(prepare(socket, u"ping"), 0);
+    testing::internal::CaptureStdout();
+    setDebugBasert(4);
+    std::thread sender([&] { EXPECT_EQ(socket.Send("127.0.0.1", peer.port()), 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    peer.acceptAndClose();
+    EXPECT_EQ(peer.acceptAll(peerPort), wireFrame(u"ping"));
+    sender.join();
+    setDebugBasert(0);
+    return testing::internal::GetCapturedStdout();
+}
+
+constexpr const char* kBegunAgain = "Handshake unanswered, begun again after ms";
 
 class SocketSend : public testing::Test {
 protected:
@@ -115,6 +138,14 @@ TEST_F(SocketSend, APeerThatClosesUnreadEndsTheWait) {
     ASSERT_EQ(sent.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     const ZQRC rc = sent.get();
     EXPECT_TRUE(rc == 0 || rc == 6110) << rc.GetCode();
+}
+
+// A full listen queue drops the handshake; the sender begins it again on a
+// fresh socket instead of waiting for the system's resend a second later,
+// and the frame arrives once.
+TEST_F(SocketSend, AHandshakeDroppedAtAFullListenQueueIsBegunAgain) {
+    const std::string trace = sendPastAFullListenQueue(nullptr);
+    EXPECT_NE(trace.find(kBegunAgain), std::string::npos) << trace;
 }
 
 TEST_F(SocketSend, WithoutAFrameNothingIsSent) {
@@ -255,6 +286,15 @@ TEST_F(SocketSendRange, SendersWalkThroughTheRange) {
     }
     EXPECT_EQ(used[0], block_.low() + 1) << "the first port handed out is TKL_MIN + 1";
     EXPECT_EQ(used[1], block_.low() + 3);
+}
+
+// The fresh socket of a handshake begun again is bound to the same port of
+// the range.
+TEST_F(SocketSendRange, AHandshakeBegunAgainKeepsItsPort) {
+    unsigned local = 0;
+    const std::string trace = sendPastAFullListenQueue(&local);
+    EXPECT_NE(trace.find(kBegunAgain), std::string::npos) << trace;
+    EXPECT_EQ(local, block_.low() + 1);
 }
 
 TEST_F(SocketSendRange, AnExhaustedRangeIsReportedOnce) {

@@ -119,12 +119,12 @@ unsigned refusedPort() {
     return port;
 }
 
-RawReceiver::RawReceiver(int receiveBuffer) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawReceiver::RawReceiver(int receiveBuffer, int backlog) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     // Set before listening, so that the accepted connections inherit it.
     if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in address = loopback(0);
     bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    listen(fd_, 16);
+    listen(fd_, backlog);
     port_ = boundPort(fd_);
 }
 

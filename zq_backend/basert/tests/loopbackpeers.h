@@ -70,11 +70,12 @@ private:
 // A port on which nothing listens: connections to it are refused.
 unsigned refusedPort();
 
-// Listens on loopback, port chosen by the system; its connections take at
-// most about receiveBuffer bytes before they are read, when it is given.
+// Listens on loopback, port chosen by the system, with the given listen
+// backlog; its connections take at most about receiveBuffer bytes before
+// they are read, when it is given.
 class RawReceiver {
 public:
-    explicit RawReceiver(int receiveBuffer = 0);
+    explicit RawReceiver(int receiveBuffer = 0, int backlog = 16);
     ~RawReceiver();
     unsigned port() const { return port_; }
     // Accepts one connection and reads it to its end; peerPort is the

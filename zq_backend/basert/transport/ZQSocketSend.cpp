@@ -1,11 +1,9 @@
 // ZQSocket, sending side: one frame over one new connection, through a port
 // of the process's range when the range is in force.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -17,6 +15,7 @@
 #include <thread>
 
 #include "ZQSocket.h"
+#include "handshake.h"
 #include "processwide.h"
 #include "socketerror.h"
 #include "socketio.h"
@@ -42,36 +41,6 @@ int sendAll(int connection, const unsigned char* data, std::size_t bytes) {
         bytes -= static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-// Connects within the connect time-out: 0, or the errno (ETIMEDOUT when
-// the time ran out). The socket is blocking again afterwards.
-int connectWithin(int socketHandle, const sockaddr_in& destination) {
-    using Clock = std::chrono::steady_clock;
-    const int flags = fcntl(socketHandle, F_GETFL);
-    if (flags < 0 || fcntl(socketHandle, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
-    int error = 0;
-    if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
-        error = errno;
-        const Clock::time_point deadline = Clock::now() + connectTimeout();
-        while (error == EINPROGRESS || error == EINTR) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                error = ETIMEDOUT;
-                break;
-            }
-            pollfd wait{socketHandle, POLLOUT, 0};
-            const int ready = poll(&wait, 1, static_cast<int>(left));
-            if (ready < 0) {
-                error = errno;
-            } else if (ready > 0) {
-                socklen_t size = sizeof error;
-                if (getsockopt(socketHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-            }
-        }
-    }
-    if (error == 0 && fcntl(socketHandle, F_SETFL, flags) != 0) error = errno;
-    return error;
 }
 
 // Whether bytes written on the connection wait for the peer's
@@ -128,7 +97,7 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         const int failure =
             bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0
-                ? connectWithin(socketHandle, *destination)
+                ? connectWithin(socketHandle, *destination, candidate)
                 : errno;
         if (failure == 0) {
             lastFirewallPort.store(candidate);
@@ -164,7 +133,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     int failure = 0;
     if (firewallMode.load(std::memory_order_acquire) == 1) {
         bindAndConnect(connection, &destination, failure);
-    } else if (const int err = connectWithin(connection, destination); err != 0) {
+    } else if (const int err = connectWithin(connection, destination, 0); err != 0) {
         failure = winsockError(err);
     }
     basertDetail(3, "\tConnect result error", static_cast<long>(failure));

@@ -1,0 +1,113 @@
+#include "handshake.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include "trace.h"
+#include "transportsettings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::microseconds;
+
+// The first wait before a handshake is begun again, at least.
+constexpr Micros kFirstRestart{20000};
+// The system's own first resend of an unanswered handshake; waiting longer
+// than this before beginning again gains nothing.
+constexpr Micros kLastRestart{1000000};
+
+// The process's recent handshake time: it rises at once to a slower
+// handshake and falls by an eighth at each faster one, so that a slow
+// network's handshakes are not begun again while still under way.
+std::atomic<std::int64_t> recentHandshakeUs{0};
+
+void noteHandshake(Micros took) {
+    std::int64_t recent = recentHandshakeUs.load(std::memory_order_relaxed);
+    const std::int64_t next = std::max<std::int64_t>(took.count(), recent - recent / 8);
+    recentHandshakeUs.compare_exchange_strong(recent, next, std::memory_order_relaxed);
+}
+
+Micros firstRestart() {
+    return std::clamp(Micros(4 * recentHandshakeUs.load(std::memory_order_relaxed)), kFirstRestart, kLastRestart);
+}
+
+// Replaces the socket under socketHandle by a fresh non-blocking one (the
+// old one, with its unanswered handshake, is closed) and starts its
+// handshake: 0, EINPROGRESS, or the errno of the failure.
+int beginAgain(int socketHandle, const sockaddr_in& destination, unsigned localPort) {
+    const int fresh = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fresh < 0) return errno;
+    const int moved = dup3(fresh, socketHandle, O_CLOEXEC);
+    const int error = moved < 0 ? errno : 0;
+    close(fresh);
+    if (error != 0) return error;
+    if (localPort != 0) {
+        const int on = 1;
+        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(static_cast<std::uint16_t>(localPort));
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return errno;
+    }
+    return connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0 ? 0
+                                                                                                           : errno;
+}
+
+// Waits for the handshake under way on socketHandle until the deadline,
+// beginning it again whenever it takes longer than the current restart
+// interval. 0 or the errno.
+int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned localPort, Clock::time_point deadline) {
+    Micros restart = firstRestart();
+    Clock::time_point begun = Clock::now();
+    int error = EINPROGRESS;
+    while (error == EINPROGRESS || error == EINTR || error == EALREADY) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        const Clock::time_point until = std::min(deadline, begun + restart);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        pollfd wait{socketHandle, POLLOUT, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready < 0) {
+            error = errno;
+        } else if (ready > 0) {
+            socklen_t size = sizeof error;
+            if (getsockopt(socketHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+            if (error == 0) noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - begun));
+        } else if (Clock::now() >= begun + restart && Clock::now() < deadline) {
+            basertDetail(3, "\tHandshake unanswered, begun again after ms ",
+                         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(restart).count()));
+            restart = std::min(restart * 2, kLastRestart);
+            begun = Clock::now();
+            error = beginAgain(socketHandle, destination, localPort);
+        }
+    }
+    return error;
+}
+
+}  // namespace
+
+int connectWithin(int socketHandle, const sockaddr_in& destination, unsigned localPort) {
+    const int flags = fcntl(socketHandle, F_GETFL);
+    if (flags < 0 || fcntl(socketHandle, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    const Clock::time_point start = Clock::now();
+    int error = 0;
+    if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR)
+            error = awaitHandshake(socketHandle, destination, localPort, start + connectTimeout());
+    } else {
+        noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - start));
+    }
+    if (error == 0 && fcntl(socketHandle, F_SETFL, flags) != 0) error = errno;
+    return error;
+}
