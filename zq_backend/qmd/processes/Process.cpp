@@ -94,7 +94,7 @@ ZQRC Process::isInUse() {
     if (!stored) return qmd::failure(qmd::kNotStored, kProcessModule, kMethod);
     ZQRC rc;
     const int steps = stepRel.entries(rc);
-    if (rc == 0 && steps > 0) return qmd::failure(qmd::kProcessHasSteps, kProcessModule, kMethod);
+    if (rc == 0 && steps > 0) return qmd::failure(qmd::kObjectInUse, kProcessModule, kMethod);
     return rc;
 }
 

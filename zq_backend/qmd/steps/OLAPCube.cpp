@@ -122,7 +122,7 @@ ZQRC OLAPCube::destroyId(DIRId& ID, bool destroyRel) {
 ZQRC OLAPCube::isInUse() {
     if (!valid) return qmd::failure(qmd::kNotStored, kModule, "OLAPCube::isInUse");
     ZQRC rc;
-    if (stepList.entries(rc) > 0) return qmd::failure(qmd::kProcessHasSteps, kModule, "OLAPCube::isInUse");
+    if (stepList.entries(rc) > 0) return qmd::failure(qmd::kObjectInUse, kModule, "OLAPCube::isInUse");
     return rc;
 }
 

@@ -143,7 +143,7 @@ ZQRC StarSchema::isInUse() {
     if (!valid) return qmd::failure(qmd::kNotStored, kStarModule, "StarSchema::isInUse");
     ZQRC rc;
     if (dataResourceList.entries(rc) > 0)
-        return qmd::failure(qmd::kProcessHasSteps, kStarModule, "StarSchema::isInUse");
+        return qmd::failure(qmd::kObjectInUse, kStarModule, "StarSchema::isInUse");
     return rc;
 }
 

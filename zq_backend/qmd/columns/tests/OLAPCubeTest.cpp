@@ -60,9 +60,9 @@ TEST_F(OLAPCubeStore, ACubeThatAStepUsesIsKeptAndListedForTheStep) {
     auto used = stored("used");
     auto spare = stored("spare");
     relate("BV_TO_OLAPCube", kStep, idText(*used));
-    EXPECT_EQ(used->isInUse(), qmd::kProcessHasSteps);
+    EXPECT_EQ(used->isInUse(), qmd::kObjectInUse);
     DIRId id = used->getDIRId();
-    EXPECT_EQ(OLAPCube::destroyId(id, true), qmd::kProcessHasSteps);
+    EXPECT_EQ(OLAPCube::destroyId(id, true), qmd::kObjectInUse);
     EXPECT_EQ(rowsWith("olapcube", "rztid", idText(*used)), 1);
 
     OLAPCube c;

@@ -109,7 +109,7 @@ TEST_F(StarSchemaStore, TablesLinkSourceAndLargeGraphicsDataReadBackInAnotherObj
 
     // Refused while it holds tables; deleted with its rows once emptied.
     DIRId id = read.getDIRId();
-    EXPECT_EQ(StarSchema::destroyId(id, true), qmd::kProcessHasSteps);
+    EXPECT_EQ(StarSchema::destroyId(id, true), qmd::kObjectInUse);
     EXPECT_EQ(read.getDRCount(rc), 2);
     ASSERT_EQ(read.removeDataResource(&fact), 0);
     ASSERT_EQ(read.removeDataResource(&dim), 0);

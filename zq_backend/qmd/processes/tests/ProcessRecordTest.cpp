@@ -233,7 +233,7 @@ TEST_F(ProcessRecord, IsInUseCountsStepsOnly) {
     auto s = step("S1");
     relate("Process_TO_BV", idOf(*p), "S1");
     const ZQRC rc = p->isInUse();
-    EXPECT_EQ(rc, qmd::kProcessHasSteps);
+    EXPECT_EQ(rc, qmd::kObjectInUse);
     EXPECT_EQ(text(rc.GetMethodName()), "Process::isInUse");
     Process fresh;
     EXPECT_EQ(fresh.isInUse(), qmd::kNotStored);
@@ -296,7 +296,7 @@ TEST_F(ProcessRecord, DestroyIdRefusesAProcessWithStepsAndAnUnknownId) {
     relate("Process_TO_BV", idOf(*p), "S1");
     DIRId id = p->getDIRId();
     ZQRC rc = Process::destroyId(id, 1);
-    EXPECT_EQ(rc, qmd::kProcessHasSteps);
+    EXPECT_EQ(rc, qmd::kObjectInUse);
     EXPECT_NE(text(rc.GetComment()).find("Process::destroyId"), std::string::npos);
     EXPECT_EQ(count("Process"), 1);
     EXPECT_EQ(rows("Process_TO_BV"), 1);
