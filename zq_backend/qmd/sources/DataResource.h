@@ -43,6 +43,7 @@
 #include "drcolumns.h"
 #include "drlistrow.h"
 #include "enumTable.h"
+#include "findcondition.h"
 
 // Related classes of the families to come: columns, keys, star schemas,
 // processes and correlation names.
@@ -51,7 +52,9 @@ class DRCorrelation;
 class ForeignKey;
 class PrimaryKey;
 class Process;
+class SearchCriteria;
 class StarSchema;
+class Subject;
 struct MultiAttr_t;
 
 // The kind of a replication target, from the name of the step's program.
@@ -401,6 +404,76 @@ public:
     // program (Development when none); 3104 while not stored.
     BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
 
+    // --- search by conditions (drfind.cpp, drstarfind.cpp) --------------------------
+    // The find dialog's table searches. The conditions (joined by AND when
+    // AndSeparator is not 0, else OR) are written by the find builder
+    // (findcondition.h) as one group, then a restriction (the tables of a
+    // process, subject, source, target or star schema; with the object
+    // given, of that one, 3104 while it is not stored) and a kind filter
+    // (views, files, ordinary tables) are appended. A condition the builder
+    // refuses is returned and no list is opened. The object is the cursor,
+    // in table id order (3142 when nothing matches, with the tokens
+    // "DataResource" and the table name held before). With each table row
+    // the associates given are loaded for that table: assocIR its owner,
+    // assocPR the process that holds it (within the process or subject
+    // searched, if any), assocSTAR the star schema that holds it (within
+    // the one searched, if any), the lowest id when several do; an
+    // associate is left not stored when the table has none. caseSensitive
+    // changes nothing.
+    ZQRC listFirstByFindInfo(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                             InformationResource& assocIR, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    InformationResource& assocIR, Process& assocPR, Subject* isub,
+                                    int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    InformationResource& assocIR, Process& assocPR, Process* iprocess,
+                                    int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                 InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
+                                 int tableFlag);
+    // The forms with fewer flags do nothing: 0, and any open list stays.
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag);
+    ZQRC listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iTIR);
+    ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                 InformationResource& assocIR, InformationResource* iTIR, int fileFlag);
+    // The next found table with the associates given; 3142 at the end (the
+    // associates keep the last row's), 3116, 3711, 3712 without a list.
+    ZQRC listNextByFindInfo(InformationResource& assocIR);
+    ZQRC listNextByFindInfoRetProcess(Process& assocPR);
+    ZQRC listNextByFindInfoRetProcess(Process& assocPR, InformationResource& assocIR);
+    // The tables of any star schema, or of iStar when it is given.
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR, StarSchema* iStar);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR, StarSchema* iStar, InformationResource& assocIR);
+    ZQRC listNextByFindInfoRetStar(StarSchema& assocSTAR);
+    ZQRC listNextByFindInfoRetStar(StarSchema& assocSTAR, InformationResource& assocIR);
+    // The find builder in the table definitions' form: " where " and the
+    // terms, empty with the failure in rc; an IN list or range of a text
+    // column appended to whereClause.
+    static ZQSTRING buildFindInfoBase(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                      ZQRC& rc);
+    static ZQRC buildWhereIn(ZQSTRING& newCompValue, ZQSTRING& columnName, ZQSTRING& OperEx,
+                             ZQSTRING& whereClause);
+    static ZQRC buildWhereBetween(ZQSTRING& newCompValue, ZQSTRING& columnName, ZQSTRING& OperEx,
+                                  ZQSTRING& whereClause);
+
     // The state of the object, for callers that carry a change on (and tests).
     int isStored() const { return stored; }
     int isNameChanged() const { return nameChanged; }
@@ -475,6 +548,23 @@ private:
     // with their long texts and catalog-history rows.
     ZQRC destroyDependants(DIRId& ID);
     ZQRC destroyColumns();
+
+    // drfind.cpp, drstarfind.cpp: a search's list and what it loads beside
+    // each row.
+    struct FindQuery;
+    struct Associates {
+        InformationResource* owner = nullptr;
+        Process* process = nullptr;
+        StarSchema* star = nullptr;
+    };
+    ZQRC openFind(const FindQuery& query, const Associates& with);
+    ZQRC nextFound(const char* method, const char* endMethod, const Associates& with);
+    // Each associate given loaded for the table row now held.
+    ZQRC loadAssociates(const Associates& with);
+    // The restriction of the open search and the id of its object (unset:
+    // none), which also bounds the associates.
+    SearchRestriction foundWithin = SearchRestriction::None;
+    DIRId foundWithinId;
 
     DRRecord row;  // the stored fields
     int stored = 0;
