@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "DIRBase.h"
 #include "DIRBinary.h"
@@ -404,6 +405,24 @@ public:
     // program (Development when none); 3104 while not stored.
     BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
 
+    // --- copies (drcopy.cpp) ------------------------------------------------------------
+    // This definition takes src's settings, descriptions and CREATE and
+    // ALTER texts (not its own state: id, business name, column counters,
+    // created flag, highest state, capture schema, level, decimal symbol)
+    // under the new name, in memory: "schema.table" split at the first "."
+    // (no schema: this one's, or the configured "prefix" when it has none),
+    // with the SAP parameter; or schema and table as given, without it.
+    // 3165 without src.
+    ZQRC copy(DataResource* src, ZQSTRING new_DRName);
+    ZQRC copy(DataResource* src, ZQSTRING new_largeSchemaName, ZQSTRING new_largeTableName);
+    // The copy stored as a new table of newIR (a file's name whole) with
+    // copies of src's columns, primary key and foreign keys (referring to
+    // the parent keys of src's), all or nothing. deepCopy2 sets the
+    // create-target-table flag. 3716 without src, name or newIR; 3717 for
+    // src not stored.
+    ZQRC deepCopy(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR);
+    ZQRC deepCopy2(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR, int newCreateTarTab);
+
     // --- search by conditions (drfind.cpp, drstarfind.cpp) --------------------------
     // The find dialog's table searches. The conditions (joined by AND when
     // AndSeparator is not 0, else OR) are written by the find builder
@@ -548,6 +567,19 @@ private:
     // with their long texts and catalog-history rows.
     ZQRC destroyDependants(DIRId& ID);
     ZQRC destroyColumns();
+
+    // drcopy.cpp
+    ZQRC copySettings(DataResource* src, const ZQSTRING& schema, const ZQSTRING& table);
+    ZQRC copyStored(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR,
+                    std::optional<int> createTarTab);
+    // The columns and keys of src, copied to this stored table.
+    ZQRC copyDependants(DataResource* src);
+    ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& newschemaname, const ZQSTRING& newtablename,
+                        DIRId& srcdrid, DIRId& trgdrid);
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
 
     // drfind.cpp, drstarfind.cpp: a search's list and what it loads beside
     // each row.
