@@ -423,6 +423,34 @@ public:
     ZQRC deepCopy(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR);
     ZQRC deepCopy2(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR, int newCreateTarTab);
 
+    // --- default names (drdefaultnames.cpp) ----------------------------------------------
+    // Up to countNames names for a new table of the target, from the step's
+    // name (its first 11 characters, double quotes as "_", then "_T"),
+    // that are free in the target under the configured "prefix" schema: the
+    // plain name, the "(2)" name, the successors of the numbered names the
+    // target has (a name a table anywhere has is not proposed), then further
+    // numbers. Names are delimited (the target's default delimiter, or a
+    // double quote) from the "(2)" name on, and the plain one too when the
+    // base holds a special character. countNames 0 or less: every free
+    // name found, no further numbers, rc 3142. A failed read ends the list
+    // with the failure in rc; replFlag changes nothing.
+    static ZQLIST<ZQSTRING> getDefaultNameTable(InformationResource* ir, const ZQSTRING& StepName, ZQRC& rc,
+                                                int countNames, int replFlag);
+    // nameTODO with every occurrence of the one character charReplace
+    // replaced by subChar.
+    static ZQSTRING getNameReplaceString(const ZQSTRING& nameTODO, const ZQSTRING& charReplace,
+                                         const ZQSTRING& subChar);
+
+    // --- sample data statement (drsample.cpp) ---------------------------------------------
+    // "SELECT " and the columns in sequence order (" " before the first,
+    // " , " between), qualified by the table's name, then " FROM " and the
+    // table; a file's columns unqualified, from its name or, copied by FTP,
+    // from "&FTPfileName". Columns that a pending ALTER of the populating
+    // step's table adds are left out. Empty with the failure in rc when the
+    // owner or step cannot be read (3104 without an owner); a failed column
+    // walk leaves its failure in rc and the columns taken so far.
+    ZQSTRING getSQLSelectData(ZQRC& rc);
+
     // --- search by conditions (drfind.cpp, drstarfind.cpp) --------------------------
     // The find dialog's table searches. The conditions (joined by AND when
     // AndSeparator is not 0, else OR) are written by the find builder
