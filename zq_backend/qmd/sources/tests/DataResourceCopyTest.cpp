@@ -12,7 +12,6 @@
 #include "ForeignKey.h"
 #include "KeyMap.h"
 #include "PrimaryKey.h"
-#include "ZQConfiguration.h"
 #include "drtesting.h"
 #include "queries.h"
 

@@ -95,7 +95,9 @@ protected:
         p2 = process("p2");
         p1 = process("p1");
         const std::pair<InformationResource*, const char*> made[] = {
-            {a.get(), "S.ORDERS"}, {b.get(), "S.CUST"}, {a.get(), "S.ORDERX"}, {a.get(), "S.ITEMS"}, {b.get(), "S.LONE"}};
+            {a.get(), "S.ORDERS"}, {b.get(), "S.CUST"}, {a.get(), "S.ORDERX"},
+            {a.get(), "S.ITEMS"},  {b.get(), "S.LONE"},
+        };
         for (auto [ir, name] : made) table(*ir, name);
         for (int i : {0, 1, 3}) ASSERT_EQ(p1->addDataResource(tables[i].get()), 0);
         for (int i : {0, 2}) ASSERT_EQ(p2->addDataResource(tables[i].get()), 0);
