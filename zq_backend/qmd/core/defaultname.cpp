@@ -12,6 +12,7 @@
 #include "DIRBase.h"
 #include "ZQConfiguration.h"
 #include "controlsql.h"
+#include "namenumbers.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "textbinding.h"
@@ -73,17 +74,6 @@ struct Names {
     std::set<std::u16string> ofKind;
 };
 
-// LIKE pattern for "starts with text", with "!" as the escape character.
-ZQSTRING startsWithPattern(const ZQSTRING& text) {
-    ZQSTRING pattern;
-    for (char16_t c : text) {
-        if (c == u'!' || c == u'%' || c == u'_') pattern += u'!';
-        pattern += c;
-    }
-    pattern += u'%';
-    return pattern;
-}
-
 // Names of the table that equal text (startsWith false) or begin with it.
 ZQRC fetchNames(const NamedKind& k, const ZQSTRING& text, bool startsWith, Names& names) {
     ZQOdbcConnect& c = qmd::controlConnection();
@@ -94,7 +84,7 @@ ZQRC fetchNames(const NamedKind& k, const ZQSTRING& text, bool startsWith, Names
                          table + (startsWith ? " WHERE name LIKE ? ESCAPE '!'" : " WHERE name = ?") +
                          c.dialect().readOnlyClause();
     qmd::Statement statement(c);
-    WideParameter value(startsWith ? startsWithPattern(text) : text);
+    WideParameter value(startsWith ? qmd::startsWithPattern(text) : text);
     WideColumn name(DIRBase::kNameBytes);
     char typestr[8] = {};
     SQLLEN typestrInd = 0;
@@ -112,8 +102,29 @@ ZQRC fetchNames(const NamedKind& k, const ZQSTRING& text, bool startsWith, Names
     return rc;
 }
 
-// The number between before and after in name, when that is all digits
-// (leading zeros allowed, as the stored names may carry them).
+ZQSTRING numbered(const ZQSTRING& before, long number, const ZQSTRING& after) {
+    return before + ZQSTRING::number(number) + after;
+}
+
+ZQSTRING withoutTrailingBlanks(ZQSTRING text) {
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+namespace qmd {
+
+ZQSTRING startsWithPattern(const ZQSTRING& text) {
+    ZQSTRING pattern;
+    for (char16_t c : text) {
+        if (c == u'!' || c == u'%' || c == u'_') pattern += u'!';
+        pattern += c;
+    }
+    pattern += u'%';
+    return pattern;
+}
+
 bool numberIn(const std::u16string& name, const ZQSTRING& before, const ZQSTRING& after,
               long& number) {
     if (name.size() <= before.size() + after.size()) return false;
@@ -129,16 +140,7 @@ bool numberIn(const std::u16string& name, const ZQSTRING& before, const ZQSTRING
     return true;
 }
 
-ZQSTRING numbered(const ZQSTRING& before, long number, const ZQSTRING& after) {
-    return before + ZQSTRING::number(number) + after;
-}
-
-ZQSTRING withoutTrailingBlanks(ZQSTRING text) {
-    while (!text.empty() && text.back() == u' ') text.pop_back();
-    return text;
-}
-
-}  // namespace
+}  // namespace qmd
 
 long DIRBase::getNameSingleQ(const ZQSTRING& text, ZQSTRING& out) {
     long added = 0;
@@ -196,7 +198,7 @@ ZQSTRING DIRBase::getDefaultName(ZQRC& rc, int srcFlag, int copyFlag) const {
     // free number).
     std::vector<long> numbers;
     for (const std::u16string& n : candidates.ofKind)
-        if (long number = 0; numberIn(n, before, after, number)) numbers.push_back(number);
+        if (long number = 0; qmd::numberIn(n, before, after, number)) numbers.push_back(number);
     std::sort(numbers.begin(), numbers.end());
     for (long number : numbers) {
         const ZQSTRING next = numbered(before, number + 1, after);
@@ -206,6 +208,6 @@ ZQSTRING DIRBase::getDefaultName(ZQRC& rc, int srcFlag, int copyFlag) const {
     // primary key): one past the highest number of any row is free.
     long highest = 2;
     for (const std::u16string& n : candidates.all)
-        if (long number = 0; numberIn(n, before, after, number)) highest = std::max(highest, number);
+        if (long number = 0; qmd::numberIn(n, before, after, number)) highest = std::max(highest, number);
     return withoutTrailingBlanks(numbered(before, highest + 1, after));
 }

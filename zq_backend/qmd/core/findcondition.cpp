@@ -318,9 +318,13 @@ SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDia
     // What matches nothing stands in for a condition that could not be built.
     const SearchCondition nothing(" where 1 = 0", nullptr);
     if (rc != 0) return nothing;
-    ZQSTRING text = buildFindCondition(form, d, findList, andSeparator, rc);
+    const ZQSTRING terms = buildFindCondition(form, d, findList, andSeparator, rc);
     if (rc != 0) return nothing;
-    if (!findList || findList->entries() == 0) text += u"1 = 1";
+    // The terms as one group, so that the restriction (and what a search
+    // appends after it) binds to all of them, also when OR joins them.
+    const std::size_t start = ZQSTRING(" where ").size();
+    ZQSTRING text = !findList || findList->entries() == 0 ? ZQSTRING(" where 1 = 1")
+                                                          : " where (" + ZQSTRING(terms.substr(start)) + ")";
     if (restriction == SearchRestriction::None) marked = nullptr;
     text += restrictionClause(restriction, marked != nullptr, rc);
     const bool bySubject = restriction == SearchRestriction::Subject ||

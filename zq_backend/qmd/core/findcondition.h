@@ -100,8 +100,8 @@ private:
     bool bySubject_ = false;
 };
 
-// The criteria as buildFindCondition writes them (no criteria: every row),
-// then the restriction's clause. A failure leaves it in rc and gives a
+// The criteria as buildFindCondition writes them, enclosed in one pair of
+// parentheses (no criteria: every row), then the restriction's clause. A failure leaves it in rc and gives a
 // condition that matches nothing.
 SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDialect& dialect,
                                      const ZQLIST<SearchCriteria*>* findList, int andSeparator,

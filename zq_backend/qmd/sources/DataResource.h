@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "DIRBase.h"
 #include "DIRBinary.h"
@@ -43,6 +44,7 @@
 #include "drcolumns.h"
 #include "drlistrow.h"
 #include "enumTable.h"
+#include "findcondition.h"
 
 // Related classes of the families to come: columns, keys, star schemas,
 // processes and correlation names.
@@ -51,7 +53,9 @@ class DRCorrelation;
 class ForeignKey;
 class PrimaryKey;
 class Process;
+class SearchCriteria;
 class StarSchema;
+class Subject;
 struct MultiAttr_t;
 
 // The kind of a replication target, from the name of the step's program.
@@ -401,6 +405,122 @@ public:
     // program (Development when none); 3104 while not stored.
     BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
 
+    // --- copies (drcopy.cpp) ------------------------------------------------------------
+    // This definition takes src's settings, descriptions and CREATE and
+    // ALTER texts (not its own state: id, business name, column counters,
+    // created flag, highest state, capture schema, level, decimal symbol)
+    // under the new name, in memory: "schema.table" split at the first "."
+    // (no schema: this one's, or the configured "prefix" when it has none),
+    // with the SAP parameter; or schema and table as given, without it.
+    // 3165 without src.
+    ZQRC copy(DataResource* src, ZQSTRING new_DRName);
+    ZQRC copy(DataResource* src, ZQSTRING new_largeSchemaName, ZQSTRING new_largeTableName);
+    // The copy stored as a new table of newIR (a file's name whole) with
+    // copies of src's columns, primary key and foreign keys (referring to
+    // the parent keys of src's), all or nothing. deepCopy2 sets the
+    // create-target-table flag. 3716 without src, name or newIR; 3717 for
+    // src not stored.
+    ZQRC deepCopy(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR);
+    ZQRC deepCopy2(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR, int newCreateTarTab);
+
+    // --- default names (drdefaultnames.cpp) ----------------------------------------------
+    // Up to countNames names for a new table of the target, from the step's
+    // name (its first 11 characters, double quotes as "_", then "_T"),
+    // that are free in the target under the configured "prefix" schema: the
+    // plain name, the "(2)" name, the successors of the numbered names the
+    // target has (a name a table anywhere has is not proposed), then further
+    // numbers. Names are delimited (the target's default delimiter, or a
+    // double quote) from the "(2)" name on, and the plain one too when the
+    // base holds a special character. countNames 0 or less: every free
+    // name found, no further numbers, rc 3142. A failed read ends the list
+    // with the failure in rc; replFlag changes nothing.
+    static ZQLIST<ZQSTRING> getDefaultNameTable(InformationResource* ir, const ZQSTRING& StepName, ZQRC& rc,
+                                                int countNames, int replFlag);
+    // nameTODO with every occurrence of the one character charReplace
+    // replaced by subChar.
+    static ZQSTRING getNameReplaceString(const ZQSTRING& nameTODO, const ZQSTRING& charReplace,
+                                         const ZQSTRING& subChar);
+
+    // --- sample data statement (drsample.cpp) ---------------------------------------------
+    // "SELECT " and the columns in sequence order (" " before the first,
+    // " , " between), qualified by the table's name, then " FROM " and the
+    // table; a file's columns unqualified, from its name or, copied by FTP,
+    // from "&FTPfileName". Columns that a pending ALTER of the populating
+    // step's table adds are left out. Empty with the failure in rc when the
+    // owner or step cannot be read (3104 without an owner); a failed column
+    // walk leaves its failure in rc and the columns taken so far.
+    ZQSTRING getSQLSelectData(ZQRC& rc);
+
+    // --- search by conditions (drfind.cpp, drstarfind.cpp) --------------------------
+    // The find dialog's table searches. The conditions (joined by AND when
+    // AndSeparator is not 0, else OR) are written by the find builder
+    // (findcondition.h) as one group, then a restriction (the tables of a
+    // process, subject, source, target or star schema; with the object
+    // given, of that one, 3104 while it is not stored) and a kind filter
+    // (views, files, ordinary tables) are appended. A condition the builder
+    // refuses is returned and no list is opened. The object is the cursor,
+    // in table id order (3142 when nothing matches, with the tokens
+    // "DataResource" and the table name held before). With each table row
+    // the associates given are loaded for that table: assocIR its owner,
+    // assocPR the process that holds it (within the process or subject
+    // searched, if any), assocSTAR the star schema that holds it (within
+    // the one searched, if any), the lowest id when several do; an
+    // associate is left not stored when the table has none. caseSensitive
+    // changes nothing.
+    ZQRC listFirstByFindInfo(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                             InformationResource& assocIR, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    InformationResource& assocIR, Process& assocPR, Subject* isub,
+                                    int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    InformationResource& assocIR, Process& assocPR, Process* iprocess,
+                                    int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                 InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
+                                 int tableFlag);
+    // The forms with fewer flags do nothing: 0, and any open list stays.
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag);
+    ZQRC listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iTIR);
+    ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                 InformationResource& assocIR, InformationResource* iTIR, int fileFlag);
+    // The next found table with the associates given; 3142 at the end (the
+    // associates keep the last row's), 3116, 3711, 3712 without a list.
+    ZQRC listNextByFindInfo(InformationResource& assocIR);
+    ZQRC listNextByFindInfoRetProcess(Process& assocPR);
+    ZQRC listNextByFindInfoRetProcess(Process& assocPR, InformationResource& assocIR);
+    // The tables of any star schema, or of iStar when it is given.
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR, StarSchema* iStar);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR, StarSchema* iStar, InformationResource& assocIR);
+    ZQRC listNextByFindInfoRetStar(StarSchema& assocSTAR);
+    ZQRC listNextByFindInfoRetStar(StarSchema& assocSTAR, InformationResource& assocIR);
+    // The find builder in the table definitions' form: " where " and the
+    // terms, empty with the failure in rc; an IN list or range of a text
+    // column appended to whereClause.
+    static ZQSTRING buildFindInfoBase(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                      ZQRC& rc);
+    static ZQRC buildWhereIn(ZQSTRING& newCompValue, ZQSTRING& columnName, ZQSTRING& OperEx,
+                             ZQSTRING& whereClause);
+    static ZQRC buildWhereBetween(ZQSTRING& newCompValue, ZQSTRING& columnName, ZQSTRING& OperEx,
+                                  ZQSTRING& whereClause);
+
     // The state of the object, for callers that carry a change on (and tests).
     int isStored() const { return stored; }
     int isNameChanged() const { return nameChanged; }
@@ -475,6 +595,36 @@ private:
     // with their long texts and catalog-history rows.
     ZQRC destroyDependants(DIRId& ID);
     ZQRC destroyColumns();
+
+    // drcopy.cpp
+    ZQRC copySettings(DataResource* src, const ZQSTRING& schema, const ZQSTRING& table);
+    ZQRC copyStored(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR,
+                    std::optional<int> createTarTab);
+    // The columns and keys of src, copied to this stored table.
+    ZQRC copyDependants(DataResource* src);
+    ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& newschemaname, const ZQSTRING& newtablename,
+                        DIRId& srcdrid, DIRId& trgdrid);
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+
+    // drfind.cpp, drstarfind.cpp: a search's list and what it loads beside
+    // each row.
+    struct FindQuery;
+    struct Associates {
+        InformationResource* owner = nullptr;
+        Process* process = nullptr;
+        StarSchema* star = nullptr;
+    };
+    ZQRC openFind(const FindQuery& query, const Associates& with);
+    ZQRC nextFound(const char* method, const char* endMethod, const Associates& with);
+    // Each associate given loaded for the table row now held.
+    ZQRC loadAssociates(const Associates& with);
+    // The restriction of the open search and the id of its object (unset:
+    // none), which also bounds the associates.
+    SearchRestriction foundWithin = SearchRestriction::None;
+    DIRId foundWithinId;
 
     DRRecord row;  // the stored fields
     int stored = 0;
