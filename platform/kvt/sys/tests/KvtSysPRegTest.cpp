@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,8 +98,9 @@ TEST_F(KvtSysPRegTest, TextsThatWouldForgeALineAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_INSTANCE, nullptr, c.name, c.value), SQLO_CALL_FAILED)
             << (c.name ? c.name : "(null)");
     EXPECT_FALSE(std::filesystem::exists(root_.file("preg/cfg/profile.env")));
-    EXPECT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_INSTANCE, nullptr, "A", longText.substr(1).c_str()), 0);
-    EXPECT_EQ(machineValue(SQLO_PREG_INSTANCE, nullptr, SQLO_ENV_DUVODAV), kNotFound);
+    // The longest value fits.
+    EXPECT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_INSTANCE, nullptr, "DUVODAV", longText.substr(1).c_str()), 0);
+    EXPECT_EQ(machineValue(SQLO_PREG_INSTANCE, nullptr, SQLO_ENV_DUVODAV), longText.substr(1));
 }
 
 TEST_F(KvtSysPRegTest, AValueTooLongForTheBufferIsRefusedWithoutOverrunningIt) {

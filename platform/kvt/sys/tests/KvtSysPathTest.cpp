@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
