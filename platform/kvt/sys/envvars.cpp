@@ -38,9 +38,9 @@ struct EnvState {
     // Recursive: a registry value's lookup asks the instance paths, which read
     // the process's values.
     std::recursive_mutex mutex;
-    std::map<int32_t, std::optional<std::string>> processSettings;  // sqloputenv2; nullopt: dropped
-    std::map<int32_t, const char*> kept;                             // read values; null: unset
-    std::set<std::string, std::less<>> texts;                        // every text handed out
+    std::map<int32_t, std::string> processSettings;  // sqloputenv2
+    std::map<int32_t, const char*> kept;             // read values; null: unset
+    std::set<std::string, std::less<>> texts;        // every text handed out
 };
 
 EnvState& state() {
@@ -56,7 +56,7 @@ std::optional<std::string> environmentValue(const EnvVariable& variable) {
 
 std::optional<std::string> processValueLocked(EnvState& s, const EnvVariable& variable) {
     auto setting = s.processSettings.find(variable.number);
-    if (setting != s.processSettings.end() && setting->second) return setting->second;
+    if (setting != s.processSettings.end()) return setting->second;
     return environmentValue(variable);
 }
 
@@ -140,7 +140,8 @@ extern "C" KVT_EXPORT int sqloputenv2(int number, const char* value) {
     if (!findEnvVariable(number)) return SQLO_CALL_FAILED;
     EnvState& s = kvt::state();
     std::lock_guard lock(s.mutex);
-    s.processSettings[number] = value ? std::optional<std::string>(value) : std::nullopt;
+    if (value) s.processSettings[number] = value;
+    else s.processSettings.erase(number);
     // A new instance name or root changes where every registry value comes from.
     s.kept.clear();
     return 0;
