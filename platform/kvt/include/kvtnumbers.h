@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #define KVT_NUMBER(name, value, meaning) inline constexpr int32_t name = static_cast<int32_t>(value);
+#define KVT_ENV(name, number, variable, type, levels, default_, meaning) inline constexpr int32_t name = (number);
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -17,14 +18,15 @@
                   #name ": the error bit, class and component columns match the value");
 #include "codepages.def"
 #include "fileattributes.def"
+#include "kvtenv.def"
 #include "memoryflags.def"
 #include "messageresults.def"
 #include "openoptions.def"
 #include "parameters.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
-#include "registryvariables.def"
 #undef KVT_NUMBER
+#undef KVT_ENV
 #undef KVT_REASON
 #undef KVT_REASON_ERROR
 #undef KVT_REASON_SUCCESS

@@ -32,4 +32,10 @@ namespace kvt {
 // the temporary file and leaves the target as it was.
 int32_t replaceFile(const std::string& target, mode_t mode, const std::function<int32_t(int fd)>& fill);
 
+// The safe writer's read-modify-write: under the lock of kvtSafeWrite,
+// `change` gets the target's content (empty when there is none) and edits
+// it; its code, when not 0, ends the call with the target untouched, else the
+// edited content replaces the target as replaceFile does.
+int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<int32_t(std::string& content)>& change);
+
 }  // namespace kvt

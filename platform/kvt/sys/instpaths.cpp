@@ -3,7 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "envvars.h"
+#include "kvtnumbers.h"
+
 namespace kvt {
+namespace {
+
+std::optional<std::string> processText(int32_t number) {
+    std::optional<std::string> value = processValue(*findEnvVariable(number));
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> within(std::optional<std::string> folder, const char* part) {
+    if (!folder) return std::nullopt;
+    return *folder + part;
+}
+
+}  // namespace
 
 bool isInstanceName(std::string_view name) {
     // ASCII only, whatever the locale says a letter is.
@@ -13,28 +30,41 @@ bool isInstanceName(std::string_view name) {
 }
 
 std::optional<std::string> instanceName() {
-    const char* name = std::getenv("KVTINSTANCE");
-    if (!name || !isInstanceName(name)) return std::nullopt;
-    return std::string(name);
+    std::optional<std::string> name = processText(SQLO_ENV_KVTINSTANCE);
+    if (!name || !isInstanceName(*name)) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> instanceRoot() { return processText(SQLO_ENV_INSTROOT); }
+
+std::optional<std::string> instanceFolderOf(std::string_view name) {
+    std::optional<std::string> root = instanceRoot();
+    if (!root || !isInstanceName(name)) return std::nullopt;
+    return *root + "/" + std::string(name);
 }
 
 std::optional<std::string> instanceFolder() {
-    const char* root = std::getenv("KVT_INSTROOT");
     std::optional<std::string> name = instanceName();
-    if (!root || !*root || !name) return std::nullopt;
-    return std::string(root) + "/" + *name;
+    if (!name) return std::nullopt;
+    return instanceFolderOf(*name);
 }
 
-std::optional<std::string> instanceLogFolder() {
-    std::optional<std::string> folder = instanceFolder();
-    if (!folder) return std::nullopt;
-    return *folder + "/log";
+std::optional<std::string> instanceLogFolder() { return within(instanceFolder(), "/log"); }
+
+std::optional<std::string> instanceRunFolder() { return within(instanceFolder(), "/run"); }
+
+std::optional<std::string> globalProfilePath() { return within(instanceRoot(), "/global.env"); }
+
+std::optional<std::string> clusterProfilePath() { return within(instanceRoot(), "/cluster.env"); }
+
+std::optional<std::string> instanceProfilePath(std::string_view name) {
+    return within(name.empty() ? instanceFolder() : instanceFolderOf(name), "/cfg/profile.env");
 }
 
-std::optional<std::string> instanceRunFolder() {
-    std::optional<std::string> folder = instanceFolder();
-    if (!folder) return std::nullopt;
-    return *folder + "/run";
+std::optional<std::string> userProfilePath() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    return std::string(home) + "/.kvtprofile.env";
 }
 
 }  // namespace kvt

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -72,6 +74,14 @@ int32_t syncFolder(const std::string& path) {
     return rc;
 }
 
+// Replaces the target by the bytes given; the caller holds its lock.
+int32_t writeWhole(const std::string& target, mode_t mode, const void* data, size_t length) {
+    return replaceFile(target, mode, [&](int fd) {
+        size_t written = 0;
+        return writeAll(fd, data, length, written);
+    });
+}
+
 }  // namespace
 
 int32_t replaceFile(const std::string& target, mode_t mode, const std::function<int32_t(int fd)>& fill) {
@@ -91,6 +101,18 @@ int32_t replaceFile(const std::string& target, mode_t mode, const std::function<
     return syncFolder(target);
 }
 
+int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<int32_t(std::string& content)>& change) {
+    TargetLock lock(target);
+    if (int32_t rc = lock.result()) return rc;
+    std::string content;
+    {
+        std::ifstream old(target, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+    }
+    if (int32_t rc = change(content)) return rc;
+    return writeWhole(target, mode, content.data(), content.size());
+}
+
 }  // namespace kvt
 
 extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_t length, uint32_t mode) {
@@ -98,8 +120,5 @@ extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_
     if (!target || (!data && length)) return SQLO_CALL_FAILED;
     kvt::TargetLock lock(*target);
     if (int32_t rc = lock.result()) return rc;
-    return kvt::replaceFile(*target, static_cast<mode_t>(mode), [&](int fd) {
-        size_t written = 0;
-        return kvt::writeAll(fd, data, length, written);
-    });
+    return kvt::writeWhole(*target, static_cast<mode_t>(mode), data, length);
 }

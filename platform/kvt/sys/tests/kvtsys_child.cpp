@@ -5,6 +5,7 @@
 //   kvtsys_child <folder> killpoint <name> <n>   n passes, a file "pass<i>" before each
 //   kvtsys_child <folder> safewrite <file> <text> exit 0 when written, 4 for a full disk
 //   kvtsys_child <folder> pipewrite <name> <bytes> writes the bytes i % 251 into the named pipe
+//   kvtsys_child <folder> pregset <name> <value>  sets the variable in the current instance's profile
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "safewriter.h"
 #include "sqlopipe.h"
 #include "sqlomem.h"
+#include "sqlopreg.h"
 
 namespace {
 
@@ -55,6 +57,13 @@ int pipeWrite(const char* name, size_t bytes) {
     return sqloCloseNamedPipe(pipe) == 0 && rc == 0 ? 0 : 2;
 }
 
+int profileSet(const char* name, const char* value) {
+    SQLO_PREG_HANDLE registry = nullptr;
+    if (sqloPRegMachineOpen(0, &registry) != 0) return 2;
+    int rc = sqloPRegSetValue(registry, SQLO_PREG_INSTANCE, nullptr, name, value);
+    return sqloPRegMachineClose(registry) == 0 && rc == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,5 +73,6 @@ int main(int argc, char** argv) {
     if (command == "killpoint" && argc == 5) return passKillPoint(argv[3], std::atoi(argv[4]));
     if (command == "safewrite" && argc == 5) return safeWrite(argv[3], argv[4]);
     if (command == "pipewrite" && argc == 5) return pipeWrite(argv[3], std::strtoul(argv[4], nullptr, 10));
+    if (command == "pregset" && argc == 5) return profileSet(argv[3], argv[4]);
     return 1;
 }

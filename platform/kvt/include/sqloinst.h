@@ -1,0 +1,79 @@
+// Paths and identity (libkvtsys.so): the install and instance folders, the
+// current instance's name and node, the process's ids, the user, the
+// product and the platform. Paths are written with '/' into a caller's
+// buffer of SQLO_PATH_SIZE bytes; one that does not fit is refused, never cut.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SQLO_PATH_SIZE 256          // a path buffer: at most 255 characters and the zero
+#define SQLO_INSTANCE_NAME_SIZE 9   // an instance name: at most 8 characters and the zero
+#define SQLO_SIGNATURE_SIZE 9       // the product signature: 8 characters and the zero
+#define SQLO_THIS_INSTANCE (-1)     // the instance selector of the calls below: the current one
+#define SQLO_PLATFORM_THIS 18       // the platform number of this machine (sqlo_my_platform)
+
+// The product's install folder (KVT_INSTALL_PATH, a registry variable):
+// SQLO_NO_INSTALL_PATH when it is unset or does not fit, never a guessed
+// folder; SQLO_INSTANCE_NOT_VALID for a selector other than SQLO_THIS_INSTANCE.
+int sqloInstallPath(int instance, char* path);
+
+// The current instance's folder ($KVT_INSTROOT/<instance>): SQLO_NO_INSTANCE
+// when no instance or no root is set, SQLO_INSTANCE_NOT_VALID for a name
+// that is not one, SQLO_AREA_TOO_SMALL when it does not fit.
+int sqloInstancePath(int instance, char* path);
+
+// The folder of the instance `name`, with the codes of sqloInstancePath.
+int sqloQualifyInstancePath(char* path, const char* name);
+
+// The current instance's name (KVTINSTANCE, read again after sqloputenv2)
+// into SQLO_INSTANCE_NAME_SIZE bytes: SQLO_NO_INSTANCE when unset,
+// SQLO_INSTANCE_NOT_VALID when it is not a name.
+int sqlogins(char* name);
+
+// The process's working folder; SQLO_AREA_TOO_SMALL when it does not fit.
+int sqloGetWorkDirectory(char* path);
+
+// The process's node number (KVTNODE, 0 to 999): SQLO_ENV_NOT_SET when it is
+// unset or not such a number (the node stays untouched).
+int sqloGetEnvNodeNum(int* node);
+
+// The thread's id and, second, the process's id.
+typedef struct SQLO_PID {
+    uint32_t thread;
+    uint32_t process;
+} SQLO_PID;
+int sqlogpid(SQLO_PID* ids);
+
+// The name of the process's user into `size` bytes: SQLO_AREA_TOO_SMALL when
+// it does not fit, SQLO_CALL_FAILED when the system knows no name.
+int sqloguid(char* user, size_t size);
+
+// The product signature into SQLO_SIGNATURE_SIZE bytes: its characters 5, 7
+// and 8 (from 1) are the version, release and modification.
+int sqlosignature(char* signature);
+
+// The platform number of this machine.
+int sqlo_my_platform(void);
+
+// The product's name; its first character names the platform family.
+const char* sqlo_my_product(void);
+
+// 1 when the products file of the install folder ("products", one number a
+// line) lists `product`; 0 otherwise.
+int sqloIsProductInstalled(int product);
+
+// 1 when the process is the administration server (KVT_ADMIN_SERVER true).
+int sqloAmIAdminServer(void);
+
+// Sets up the process's application data on the first call (reads the
+// registry variables afresh); every later call answers 0 at once.
+int sqlo_create_init_app_data(int caller);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
