@@ -108,6 +108,27 @@ TEST_F(InvocationText, TheNotificationProgramHasItsBlocksParentTokensAndEachReci
     EXPECT_EQ(rc, 0) << progtest::everything(rc);
 }
 
+TEST_F(InvocationText, TheSystemParametersStopAtAGapAndAnUnreachableStepHasNoRecipients) {
+    auto u = user("u1", "a@example.org");
+    link("BV_NOTIFY_USERS", *child, *u);
+    auto notify = program<TrigFunc>(*child, 6, ",",
+                                    {{"s"}, {"t"}, {"m"}, {"e"}, {"r"}, {"S1"}, {"S2"}, {"S4", CHARACTER, 9}});
+    ZQRC rc;
+    const std::string blocks = " &Sender s &EndSender , &Subject t &EndSubject , &Message m &EndMessage ,"
+                               " &Emailserver e &EndEmailserver , &Users a@example.org &EndUsers ,"
+                               " &SystemParameters S1,S2 &EndSystemParameters ";
+    EXPECT_EQ(text(notify->getProgParms(rc)), blocks);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(run("DELETE FROM " + tableName("relationship") + " WHERE relation_name = 'BV_TO_TrigFunc'"), 0);
+    TrigFunc unreachable;
+    DIRId id = notify->getDIRId();
+    ASSERT_EQ(unreachable.retrieveId(id), 0);
+    std::string withoutUsers = blocks;
+    withoutUsers.replace(withoutUsers.find("a@example.org"), 13, "");
+    EXPECT_EQ(text(unreachable.getProgParms(rc)), withoutUsers);
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(InvocationText, AStoredProcedureHasOneMarkerPerParameterAndEachValueSubstituted) {
     auto procedure = program<AggreFunc>(*child, kStoredProcedureKind, ",",
                                         {{"&TDB"}, {"&PARENT.STEPNAME"}, {"pw-Secret3", PASSWORD}}, "PROC");

@@ -135,4 +135,73 @@ TEST_F(TokenValue, TheNotificationProgramWithoutParentReadsTheProcessItFollows) 
     EXPECT_EQ(rc, 0);
 }
 
+TEST_F(TokenValue, AFlatFileLosesItsQuotesOnlyOnAnAgentSiteOfSystemFour) {
+    auto files = std::make_unique<InformationResource>();
+    ASSERT_EQ(files->setName("files"), 0);
+    ASSERT_EQ(files->setDbType(IR_DBTYPE_FLATFILE), 0);
+    ASSERT_EQ(files->setDbName("FILES"), 0);
+    ASSERT_EQ(files->create(1), 0);
+    auto file = table(*files, "\"data.txt\"");
+    auto reader = namedStep("reader");
+    link("BV_TO_Input_DR", *reader, *file);
+    link("BV_TO_SourceIR", *reader, *files);
+    auto prog = program<AggreFunc>(*reader, PROG_EXE, " ", {});
+    ZQRC rc;
+    // Without an agent site the quotes stay, as on any other system.
+    EXPECT_EQ(value(*prog, "&STBNS;&SCONNECT", *reader, nullptr, rc), "\"data.txt\";\"\"");
+    auto unix = site("unix", static_cast<ostype>(1));
+    relate("BV_TO_AgentSite", unix->getDIRId(), reader->getDIRId());
+    AggreFunc reloaded;
+    DIRId id = prog->getDIRId();
+    ASSERT_EQ(reloaded.retrieveId(id), 0);
+    EXPECT_EQ(value(reloaded, "&STBNS", *reader, nullptr, rc), "\"data.txt\"");
+    ASSERT_EQ(run("DELETE FROM " + tableName("relationship") + " WHERE relation_name = 'BV_TO_AgentSite'"), 0);
+    auto trulind = site("trulind", OS_TRULIND);
+    relate("BV_TO_AgentSite", trulind->getDIRId(), reader->getDIRId());
+    AggreFunc onTrulind;
+    ASSERT_EQ(onTrulind.retrieveId(id), 0);
+    EXPECT_EQ(value(onTrulind, "&STBNS", *reader, nullptr, rc), "data.txt");
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(TokenValue, TheStatementIsOneLineInDoubleQuotesWithItsQuotesEscaped) {
+    auto quoted = namedStep("quoted", "\"SELECT \"X\"\nFROM T\n\"");
+    auto prog = program<AggreFunc>(*quoted, PROG_EXE, " ", {});
+    ZQRC rc;
+    EXPECT_EQ(value(*prog, "&STMT", *quoted, nullptr, rc), "\"SELECT \\\"X\\\" FROM T \"");
+    auto empty = namedStep("empty");
+    auto none = program<AggreFunc>(*empty, PROG_EXE, " ", {});
+    EXPECT_EQ(value(*none, "&STMT", *empty, nullptr, rc), "\"\"");
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(TokenValue, TheTargetTableSpacesManagedAndHiddenTables) {
+    // The table columns as the rows hold them.
+    const auto setColumn = [&](const DataResource& dr, const std::string& assignment) {
+        ASSERT_EQ(run("UPDATE " + tableName("dataresource") + " SET " + assignment + " WHERE rztid = '" +
+                      progtest::idOf(dr) + "'"),
+                  0);
+    };
+    setColumn(*out, "KVTTableNameSpace = 'TS1'");
+    setColumn(*t1, "dataImportId = 7");
+    setColumn(*t2, "dataImportId = 9");
+    for (auto* hidden : {t1.get(), t2.get()}) {
+        link("BV_TO_Hidden_DR", *child, *hidden);
+        link("BV_TO_UDPManagedDR", *child, *hidden);
+    }
+    auto prog = program<AggreFunc>(*child, PROG_EXE, ",", {});
+    ZQRC rc;
+    EXPECT_EQ(value(*prog, "&TARGETTABLESPACE;(&TARGETTABLEINDEX)", *child, nullptr, rc), "TS1;()");
+    EXPECT_THAT(value(*prog, "(&UDPMPUTS)", *child, nullptr, rc),
+                testing::AnyOf("(SRC.T1,SRC.T2)", "(SRC.T2,SRC.T1)"));
+    EXPECT_THAT(value(*prog, "(&HIDDENDRS)", *child, nullptr, rc),
+                testing::AnyOf("(7,SRC.T1;9,SRC.T2)", "(9,SRC.T2;7,SRC.T1)"));
+    EXPECT_EQ(rc, 0);
+    setColumn(*out, "KVTTableNameIndex = 'TS2'");
+    AggreFunc reloaded;
+    DIRId id = prog->getDIRId();
+    ASSERT_EQ(reloaded.retrieveId(id), 0);
+    EXPECT_EQ(value(reloaded, "&TARGETTABLESPACE;&TARGETTABLEINDEX", *child, nullptr, rc), "TS1;TS2");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ namespace tokentest {
 struct Parm {
     std::string value;
     parmType type = CHARACTER;
+    int orderNo = 0;  // 0: the one after the previous parameter's
 };
 
 // An edition row of a step.
@@ -80,8 +81,11 @@ std::unique_ptr<Instance> TokenDatabase::program(BusinessView& step, int kind, c
     EXPECT_EQ(definition.update(), 0);
     list.clear();
     int orderNo = 1;
-    for (const Parm& p : values)
-        addParm(("p" + std::to_string(orderNo)).c_str(), orderNo, p.type, ZQSTRING(p.value)), ++orderNo;
+    for (const Parm& p : values) {
+        if (p.orderNo != 0) orderNo = p.orderNo;
+        addParm(("p" + std::to_string(orderNo)).c_str(), orderNo, p.type, ZQSTRING(p.value));
+        ++orderNo;
+    }
     if (!values.empty()) {
         EXPECT_EQ(definition.setProgParmList(&list), 0);
     }
