@@ -112,6 +112,10 @@ ZQRC Query::ids(std::vector<DIRId>& out) {
     return rc;
 }
 
+ZQSTRING newestFirst(const char* column) {
+    return ZQSTRING(" order by case when ") + column + " is null then 1 else 0 end, " + column + " desc";
+}
+
 namespace {
 
 ZQRC noEdition(const char* method) {
@@ -122,7 +126,7 @@ ZQRC noEdition(const char* method) {
 void prepareLog(Query& query, const char* column, const ZQSTRING& stepName, long edition) {
     const ZQSTRING logmsgs = query.table("logmsgs");
     query.prepare(ZQSTRING("SELECT ") + column + " FROM " + logmsgs +
-                  " where msgbvname = ? and msgbenumber = ? order by msgtimestamp desc")
+                  " where msgbvname = ? and msgbenumber = ?" + newestFirst("msgtimestamp"))
         .text(stepName)
         .number(edition);
 }
@@ -133,7 +137,7 @@ long currentEdition(const DIRId& stepId, ZQRC& rc) {
     Query query;
     const ZQSTRING edition = query.table("edition");
     query.prepare("SELECT editionnumber FROM " + edition +
-                  " where businessviewid = ? and status = 4 order by schedulets desc")
+                  " where businessviewid = ? and status = 4" + newestFirst("schedulets"))
         .id(stepId);
     long long number = 0;
     bool found = false;

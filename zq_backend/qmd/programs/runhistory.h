@@ -54,6 +54,10 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// " order by column desc" with the rows whose column is NULL last on every
+// back end (they are no newer than any stamp).
+ZQSTRING newestFirst(const char* column);
+
 // The step's newest edition in state 4 by schedule time; 3768 when it has none.
 long currentEdition(const DIRId& stepId, ZQRC& rc);
 // The steps other than the step that write a table it reads (relation

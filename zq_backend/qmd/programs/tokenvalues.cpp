@@ -20,7 +20,7 @@ namespace {
 
 bool isCode(const ZQRC& rc, int code) { return rc == code; }
 
-// The delimiter of the program; the substitution has read it already.
+// value, after the separator unless it is the first of a list.
 ZQSTRING joinedBy(const ZQSTRING& separator, const ZQSTRING& value, bool first) {
     return first ? value : ZQSTRING(separator + value);
 }

@@ -110,7 +110,7 @@ ZQSTRING UDPInstance::editionStamp(const ZQSTRING& tok, BusinessView* pbv, ZQRC&
         const ZQSTRING edition = query.table("edition");
         query
             .prepare(ZQSTRING("SELECT ") + column + " FROM " + edition +
-                     " where bvtype = ? and stepgrouptype = ? and processname = ? order by " + column + " desc")
+                     " where bvtype = ? and stepgrouptype = ? and processname = ?" + runhistory::newestFirst(column))
             .number(kProcessEditionType)
             .number(kProcessStepGroupType)
             .text(process);
@@ -149,7 +149,7 @@ ZQSTRING UDPInstance::getAGENTSITE(const ZQSTRING& tok, BusinessView* pbv, ZQRC&
     // The newest edition row by schedule time names the site that ran last.
     runhistory::Query query;
     const ZQSTRING edition = query.table("edition");
-    query.prepare("SELECT agentsitename FROM " + edition + " where businessviewid = ? order by schedulets desc")
+    query.prepare("SELECT agentsitename FROM " + edition + " where businessviewid = ?" + runhistory::newestFirst("schedulets"))
         .id(step->getDIRId());
     ZQSTRING site;
     bool found = false;

@@ -126,10 +126,14 @@ TEST_F(TokenValue, TheNotificationProgramWithoutParentReadsTheProcessItFollows) 
                       .processName = "nightly"});
     edition(*feeder, {.number = 31, .scheduleTs = "2003-01-02 03:04:05", .bvType = 6, .stepGroupType = 17,
                       .processName = "nightly"});
+    // A run of the process that has not completed yet.
+    edition(*feeder, {.number = 32, .scheduleTs = "2004-01-03 00:00:00", .completedTs = "", .bvType = 6,
+                      .stepGroupType = 17, .processName = "nightly"});
     auto notify = program<TrigFunc>(*child, 6, " ", {});
     auto plain = program<AggreFunc>(*child, PROG_EXE, " ", {});
     ZQRC rc;
-    EXPECT_EQ(value(*notify, "&SCHEDULETS &PROCESSNAME", *child, nullptr, rc), "2004-01-02-03.04.05.000000 nightly");
+    EXPECT_EQ(value(*notify, "&SCHEDULETS &COMPLETEDTS &PROCESSNAME", *child, nullptr, rc),
+              "2004-01-03-00.00.00.000000 2003-07-04-14.00.00.000000 nightly");
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(value(*plain, "&SCHEDULETS (&PROCESSNAME)", *child, nullptr, rc), "2003-07-04-13.05.09.000000 ()");
     EXPECT_EQ(rc, 0);

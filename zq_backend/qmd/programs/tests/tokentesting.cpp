@@ -60,8 +60,9 @@ void TokenDatabase::edition(const BusinessView& step, const Edition& row) {
                       " (businessview, businessViewId, editionNumber, status, schedulets, reschedule,"
                       " completedts, numberofretries, retries, agentsitename, bvtype, processName,"
                       " StepGroupType) VALUES ('" + progtest::text(step.getName()) + "', '" + idOf(step) +
-                      "', " + std::to_string(row.number) + ", " + std::to_string(row.status) + ", '" +
-                      row.scheduleTs + "', 0, '" + row.completedTs + "', " + std::to_string(row.retries) +
+                      "', " + std::to_string(row.number) + ", " + std::to_string(row.status) + ", " +
+                      quotedOrNull(row.scheduleTs) + ", 0, " + quotedOrNull(row.completedTs) + ", " +
+                      std::to_string(row.retries) +
                       ", 0, " + quotedOrNull(row.agentSite) + ", " + std::to_string(row.bvType) + ", " +
                       quotedOrNull(row.processName) + ", " + std::to_string(row.stepGroupType) + ")"),
               0);

@@ -29,8 +29,8 @@ struct Parm {
 struct Edition {
     long number = 0;
     int status = 4;
-    std::string scheduleTs = "2003-07-04 13:05:09";
-    std::string completedTs = "2003-07-04 14:00:00";
+    std::string scheduleTs = "2003-07-04 13:05:09";     // empty: NULL
+    std::string completedTs = "2003-07-04 14:00:00";    // empty: NULL
     std::string agentSite{};  // empty: NULL
     long retries = 0;
     long bvType = 0;
