@@ -12,8 +12,8 @@
 // no kind and none of their relations: the operations that need them
 // answer 3112.
 //
-// Not thread-safe; threaded callers use sync_getProgType or hold
-// DIRBase::semaphore.
+// Not thread-safe; threaded callers use sync_getProgType and
+// sync_getTokenizedParms, or hold DIRBase::semaphore.
 #pragma once
 
 #include <initializer_list>

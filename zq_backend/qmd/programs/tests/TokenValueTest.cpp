@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"&COMPLETEDTS", "2003-07-04-14.00.00.000000"}, Case{"&NUMRETRIES", "2"},
                     Case{"&AGENTSITE", "site A"}, Case{"&RC=&PARENT.RC", "8=8"},
                     Case{"&RCMESSAGE", "disk full"}, Case{"&PARENT.TDB", ""},
-                    Case{"&UDPMPUTS &HIDDENDRS", " "}, Case{"&PROCESSNAME", ""}));
+                    Case{"&UDPMPUTS &HIDDENDRS", " "}, Case{"&PROCESSNAME", ""},
+                    // the length in five digits before the text
+                    Case{"&SAPCONNECT", "00027USER=suser PASSWD=sPw-7781 "}));
 
 class TokenValue : public tokentest::RunWorld {
 protected:
