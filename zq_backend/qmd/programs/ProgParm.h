@@ -37,7 +37,10 @@
 #include "rowlist.h"
 #include "textbinding.h"
 
+class BusinessView;
+class TimeStamp;
 class UDPBaseFunc;
+class UDPInstance;
 class ProgFunc;
 class AggreFunc;
 class TrigFunc;
@@ -150,6 +153,16 @@ public:
     ZQSTRING listNextParmType();
 
     RelationCollection<ProgFunc>* getProgFuncRel() { return &definitionRel; }
+
+    // --- the value for a run (tokensubstitution.cpp) ----------------------------------
+    // The value with its tokens replaced by objectAssc, the instance that
+    // owns the parameter, as UDPInstance::getTokenizedParm does (3106 for
+    // none). A PASSWORD value comes out in clear: never trace it.
+    ZQSTRING getTokenizedParmData(UDPInstance* objectAssc, BusinessView* assocBV, TimeStamp& tokenTS,
+                                  long bvEdtn, DIRId parentBVId, long parentbvEdtn, ZQRC& rc);
+    // The same under DIRBase::semaphore, held for the whole substitution.
+    ZQSTRING sync_getTokenizedParmData(UDPInstance* objectAssc, BusinessView* assocBV, TimeStamp& tokenTS,
+                                       long bvEdtn, DIRId parentBVId, long parentbvEdtn, ZQRC& rc);
 
 protected:
     // Fills MultiColsp from inputAttr and binds its twelve values as
