@@ -310,11 +310,14 @@ TEST_F(AttributeSearch, EverySearchDeliversEachColumnWithEachOwnerOnceInStep) {
 }
 
 TEST_F(AttributeSearch, OrConditionsWithinOneProcessFindNoColumnOutsideIt) {
-    // CUSTOMER is in a table of P1 only: the scope binds both terms.
-    const Search inP2{"P2", [this](Attribute& a, Owners& o, auto* l, int s) {
-                          return a.listFirstByFindInfoProcess(l, s, 0, o.pr, processes["P2"].get(), 1, 1, 1); },
-                      OwnerKind::Process, [](const Col& c) { return only(c.processes, "P2"); }};
-    EXPECT_EQ(walk(inP2, kConditions[8]), (Pairs{"ORDERS.ID@P2"}));
+    // The ordinary tables of P2: its file's "amount" and the AMOUNT and
+    // CUSTOMER of the other processes' tables match a term but lie outside;
+    // the scope holds for both terms.
+    const Search tablesOfP2{"P2", [this](Attribute& a, Owners& o, auto* l, int s) {
+                                return a.listFirstByFindInfoProcess(l, s, 0, o.pr, processes["P2"].get(), 0, 0, 1); },
+                            OwnerKind::Process, [](const Col& c) { return only(c.processes, "P2"); }};
+    const Conditions either{"OR", {{"Name", "=", "amount"}, {"Name", "=", "customer"}}, 0, nullptr};
+    EXPECT_EQ(walk(tablesOfP2, either), (Pairs{"ORDERS.AMOUNT@P2"}));
 }
 
 TEST_F(AttributeSearch, ARestrictingObjectNeverStoredGives3104BeforeAnyStatement) {
