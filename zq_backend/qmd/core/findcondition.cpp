@@ -304,13 +304,13 @@ ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, TableKind
     const ZQSTRING held = " and rztid in (select target_rztid from " + relationship + " where relation_name = '";
     // The columns (DR_TO_Attr_Rel targets) of the tables of the kinds asked
     // that the owners' relation rows hold (none given: of any table).
-    const auto columnsOf = [&](const ZQSTRING& owners) {
+    const auto columnsOf = [&](const ZQSTRING& owners, TableKinds taken) {
         ZQSTRING clause = held + "DR_TO_Attr_Rel'";
         if (!owners.empty())
             clause += " and source_rztid in (select target_rztid from " + relationship + " where relation_name = '" +
                       owners + ")";
         return clause + " and source_rztid in (select rztid from " + dataresource +
-               tableKindClause(kinds, inforesource) + ")) ";
+               tableKindClause(taken, inforesource) + ")) ";
     };
     const ZQSTRING byMarker = marked ? ZQSTRING(" and source_rztid = ?") : ZQSTRING();
     switch (restriction) {
@@ -337,22 +337,24 @@ ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, TableKind
     case SearchRestriction::StepsOfProcess:
         return held + (marked ? "Process_TO_BV' and source_rztid = ?) " : "Process_TO_BV') ");
     case SearchRestriction::ColumnsOfProcess:
-        return columnsOf("Process_TO_DR'" + byMarker);
+        return columnsOf("Process_TO_DR'" + byMarker, kinds);
     case SearchRestriction::ColumnsOfSubject:
         return columnsOf(!marked ? ZQSTRING("Process_TO_DR'")
                                  : "Process_TO_DR' and source_rztid in (select target_rztid from " + relationship +
-                                       " where relation_name='COLL_TO_Process' and source_rztid = ?)");
+                                       " where relation_name='COLL_TO_Process' and source_rztid = ?)",
+                         kinds);
     case SearchRestriction::ColumnsOfSource:
     case SearchRestriction::ColumnsOfTarget:
         return columnsOf(marked ? "IR_TO_DR_Rel'" + byMarker
                                 : "IR_TO_DR_Rel' and source_rztid in (select rztid from " + inforesource +
                                       (restriction == SearchRestriction::ColumnsOfSource ? " where iswarehouse=0)"
-                                                                                         : " where iswarehouse=1)"));
+                                                                                         : " where iswarehouse=1)"),
+                         kinds);
     case SearchRestriction::ColumnsOfStarSchema:
-        kinds = {};  // a star schema's tables are taken whatever their kind
-        return columnsOf("StarSchema_TO_DR'" + byMarker);
+        // A star schema's tables are taken whatever their kind.
+        return columnsOf("StarSchema_TO_DR'" + byMarker, TableKinds{});
     case SearchRestriction::ColumnsOfTables:
-        return columnsOf(ZQSTRING());
+        return columnsOf(ZQSTRING(), kinds);
     }
     return ZQSTRING();
 }
