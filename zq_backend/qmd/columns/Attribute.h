@@ -20,6 +20,9 @@
 //             texts of steps use the column
 //   removal   attributeremove.cpp: update, copy, the deletion with its
 //             catalog-history row
+//   search    attributefind.cpp: the find dialog's column search with the
+//             owner of each column found; attributefindinfo.cpp: its
+//             conditions, written by the find builder (findcondition.h)
 //
 // A listing loads each row into the object it runs on; the related objects
 // are read again for every next row. Nothing commits: the unit of work is
@@ -35,6 +38,7 @@
 #include "DIRBase.h"
 #include "DataTypeConversion.h"
 #include "RelationCollection.h"
+#include "ZQLIST.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -46,6 +50,11 @@ class AttributeLink;
 class DataResource;
 class KeyMap;
 class Map;
+class Process;
+class SearchCondition;
+class SearchCriteria;
+class StarSchema;
+class Subject;
 struct TypeInfoCols;
 
 class Attribute : public DIRBase {
@@ -180,6 +189,56 @@ public:
     ZQRC listFirstDRODBC(DataResource* assocDR, const ZQSTRING& ODBCtype);
     ZQRC listFirstDRNoMap(DataResource* assocDR, BusinessView* assocBV);
 
+    // --- search (attributefind.cpp) -------------------------------------------------------
+    // The columns that the conditions select (joined by AND when
+    // AndSeparator is non-zero, else OR; caseSensitive has no effect; no
+    // conditions: every column of the scope), one row per column and owner,
+    // by column id and then owner id; the first is loaded here. The owner
+    // object walks the same pairs, so that after every call it holds the
+    // owner of the column loaded: the source or target, the process or the
+    // star schema. The scope: one source (target, process, star schema),
+    // the processes of a subject, or, when the restricting object is null,
+    // every one; the table-kind flags keep views, files (tables of flat-file
+    // sources and targets) and ordinary tables (all or none set: every
+    // table); a star schema's tables are taken whatever their kind.
+    // listFirstByFindInfo searches every column of a table (viewFlag: of
+    // views only, else fileFlag: of files only). A restricting object that
+    // is not stored gives 3104 before any statement runs; no column 3142
+    // (from the owner for listFirstByFindInfo and the four-argument star
+    // schema search); a refused condition the builder's code.
+    ZQRC listFirstByFindInfo(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                             InformationResource& assocIR, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
+                                int tableFlag);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag,
+                                    int tableFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag, int tableFlag);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR);
+    ZQRC listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                       StarSchema& assocSTAR, StarSchema* iStar);
+    // The shorter forms take ordinary tables (and, for targets, files) too.
+    ZQRC listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                int fileFlag);
+    ZQRC listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                InformationResource& assocIR, InformationResource* iTIR);
+    ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Process* iprocess, int viewFlag, int fileFlag);
+    ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                    Process& assocPR, Subject* isub, int viewFlag, int fileFlag);
+    // The next column, and the owner object advanced beside it when it holds
+    // a row; then the owner's result. 3116 without a listing, 3142 at its end.
+    ZQRC listNextByFindInfo(InformationResource& assocIR);
+    ZQRC listNextByFindInfoRetProcess(Process& assocPR);
+    ZQRC listNextByFindInfoRetSTAR(StarSchema& assocSTAR);
+
     // --- types (attributetypes.cpp) -----------------------------------------------------
     // The ODBC SQL type code of an ODBC type name (CHAR, VARCHAR and LONG
     // VARCHAR are binary unless isTextValue is 1); 0 for an unknown name.
@@ -264,7 +323,33 @@ public:
     // source, nor where the catalog-history table is missing.
     ZQRC bxwInsert(DIRId& ID, Attribute* theAttr, DataResource* theDR);
 
+protected:
+    // attributefindinfo.cpp: the column form of the find builder
+    // (findcondition.h), class "Attribute", failures as "QMDPATTR".
+    // The conditions as " where " and their terms, the column names as
+    // "a." and the name when qualify is non-zero; the empty text with the
+    // failure in rc when one is refused.
+    static ZQSTRING buildFindInfoBase(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                      ZQRC& rc, int qualify);
+    // The text with every quote that is not one of a pair doubled.
+    static ZQSTRING getNameSingleQ(const ZQSTRING& text);
+    // An IN list ('a', 'b') or a range ('a' and 'b') of a text column
+    // appended to whereClause.
+    static ZQRC buildWhereIn(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx,
+                             ZQSTRING& whereClause);
+    static ZQRC buildWhereBetween(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx,
+                                  ZQSTRING& whereClause);
+
 private:
+    struct FindRequest;  // attributefind.cpp
+    // Opens the column search the request describes and, beside it, the
+    // owner listing over the same condition; loads the first column.
+    ZQRC openFind(const FindRequest& request);
+    // The next column of a search; then the owner advanced when it holds a
+    // row (ownerLoaded), with its result.
+    template <typename Owner>
+    ZQRC nextFound(Owner& owner, bool ownerLoaded, ZQRC (Owner::*advance)());
+
     // attributeremove.cpp
     // One off the table's stored last column sequence number for ALTER.
     ZQRC updateDRLastColSeqNoAlter(DataResource* dr);

@@ -193,6 +193,19 @@ ZQRC appendTerm(const FindConditionForm& form, const SqlDialect& d, const Search
     return written;
 }
 
+// The criteria's terms appended to text, joined by AND or OR; a failure in rc.
+void appendTerms(const FindConditionForm& form, const SqlDialect& d, const ZQLIST<SearchCriteria*>* findList,
+                 int andSeparator, ZQSTRING& text, ZQRC& rc) {
+    const std::size_t n = findList ? findList->entries() : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) text += andSeparator != 0 ? u" AND " : u" OR ";
+        if (ZQRC term = appendTerm(form, d, (*findList)[i], text, rc); term != 0) {
+            rc = term;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 ZQSTRING buildFindCondition(const FindConditionForm& form, const SqlDialect& d,
@@ -200,15 +213,8 @@ ZQSTRING buildFindCondition(const FindConditionForm& form, const SqlDialect& d,
     QmdTrace trace("buildFindCondition");
     if (rc != 0) return ZQSTRING();
     ZQSTRING text = " where ";
-    const std::size_t n = findList ? findList->entries() : 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) text += andSeparator != 0 ? u" AND " : u" OR ";
-        if (ZQRC term = appendTerm(form, d, (*findList)[i], text, rc); term != 0) {
-            rc = term;
-            return ZQSTRING();
-        }
-    }
-    return text;
+    appendTerms(form, d, findList, andSeparator, text, rc);
+    return rc == 0 ? text : ZQSTRING();
 }
 
 ZQRC buildWhereIn(const FindConditionForm& form, const SqlDialect& d, const ZQSTRING& value,
@@ -261,15 +267,52 @@ ZQRC buildWhereBetween(const FindConditionForm& form, const SqlDialect& d, const
 
 namespace {
 
+// The condition on a table's row that keeps the kinds asked, as " where "
+// and the condition; empty for every kind. Files are the tables of flat-file
+// sources and targets; a view of a flat-file one is neither file nor table.
+ZQSTRING tableKindClause(TableKinds kinds, const ZQSTRING& inforesource) {
+    const ZQSTRING files = "irname in (select name from " + inforesource + " where dbtype = 'Flat File LAN')";
+    struct Kind {
+        TableKinds kinds;
+        ZQSTRING clause;
+    };
+    const Kind clauses[] = {
+        {.kinds = {.views = true, .files = false, .tables = false}, .clause = " where viewFlag=1"},
+        {.kinds = {.views = false, .files = true, .tables = false}, .clause = " where " + files},
+        {.kinds = {.views = true, .files = true, .tables = false}, .clause = " where viewFlag=1 OR " + files},
+        {.kinds = {.views = false, .files = false, .tables = true},
+         .clause = " where viewFlag <>1 and irname not in (select name from " + inforesource +
+                   " where dbtype = 'Flat File LAN')"},
+        {.kinds = {.views = true, .files = false, .tables = true},
+         .clause = " where irname not in (select name from " + inforesource + " where dbtype = 'Flat File LAN')"},
+        {.kinds = {.views = false, .files = true, .tables = true}, .clause = " where viewFlag <>1"},
+    };
+    for (const Kind& k : clauses)
+        if (k.kinds.views == kinds.views && k.kinds.files == kinds.files && k.kinds.tables == kinds.tables)
+            return k.clause;
+    return ZQSTRING();  // every kind, or none named
+}
+
 // The restriction's clause over the relation table; the marked form when
 // marked, the bare one otherwise.
-ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc) {
+ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, TableKinds kinds, ZQRC& rc) {
     ZQSTRING relationship, inforesource, dataresource;
     rc = qmd::controlTable(qmd::controlConnection(), "relationship", relationship);
     if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), "inforesource", inforesource);
     if (rc == 0) rc = qmd::controlTable(qmd::controlConnection(), "dataresource", dataresource);
     if (rc != 0) return ZQSTRING();
     const ZQSTRING held = " and rztid in (select target_rztid from " + relationship + " where relation_name = '";
+    // The columns (DR_TO_Attr_Rel targets) of the tables of the kinds asked
+    // that the owners' relation rows hold (none given: of any table).
+    const auto columnsOf = [&](const ZQSTRING& owners, TableKinds taken) {
+        ZQSTRING clause = held + "DR_TO_Attr_Rel'";
+        if (!owners.empty())
+            clause += " and source_rztid in (select target_rztid from " + relationship + " where relation_name = '" +
+                      owners + ")";
+        return clause + " and source_rztid in (select rztid from " + dataresource +
+               tableKindClause(taken, inforesource) + ")) ";
+    };
+    const ZQSTRING byMarker = marked ? ZQSTRING(" and source_rztid = ?") : ZQSTRING();
     switch (restriction) {
     case SearchRestriction::None:
         return ZQSTRING();
@@ -293,19 +336,25 @@ ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc)
         return held + "Process_TO_BV')  ";
     case SearchRestriction::StepsOfProcess:
         return held + (marked ? "Process_TO_BV' and source_rztid = ?) " : "Process_TO_BV') ");
+    case SearchRestriction::ColumnsOfProcess:
+        return columnsOf("Process_TO_DR'" + byMarker, kinds);
     case SearchRestriction::ColumnsOfSubject:
-    case SearchRestriction::ColumnsOfProcess: {
-        // The columns (DR_TO_Attr_Rel targets) of the tables the processes hold.
-        const ZQSTRING processes =
-            !marked ? ZQSTRING()
-            : restriction == SearchRestriction::ColumnsOfProcess
-                ? ZQSTRING(" and source_rztid = ?")
-                : " and source_rztid in (select target_rztid from " + relationship +
-                      " where relation_name='COLL_TO_Process' and source_rztid = ?)";
-        return held + "DR_TO_Attr_Rel' and source_rztid in (select target_rztid from " + relationship +
-               " where relation_name = 'Process_TO_DR'" + processes + ") and source_rztid in (select rztid from " +
-               dataresource + ")) ";
-    }
+        return columnsOf(!marked ? ZQSTRING("Process_TO_DR'")
+                                 : "Process_TO_DR' and source_rztid in (select target_rztid from " + relationship +
+                                       " where relation_name='COLL_TO_Process' and source_rztid = ?)",
+                         kinds);
+    case SearchRestriction::ColumnsOfSource:
+    case SearchRestriction::ColumnsOfTarget:
+        return columnsOf(marked ? "IR_TO_DR_Rel'" + byMarker
+                                : "IR_TO_DR_Rel' and source_rztid in (select rztid from " + inforesource +
+                                      (restriction == SearchRestriction::ColumnsOfSource ? " where iswarehouse=0)"
+                                                                                         : " where iswarehouse=1)"),
+                         kinds);
+    case SearchRestriction::ColumnsOfStarSchema:
+        // A star schema's tables are taken whatever their kind.
+        return columnsOf("StarSchema_TO_DR'" + byMarker, TableKinds{});
+    case SearchRestriction::ColumnsOfTables:
+        return columnsOf(ZQSTRING(), kinds);
     }
     return ZQSTRING();
 }
@@ -314,21 +363,24 @@ ZQSTRING restrictionClause(SearchRestriction restriction, bool marked, ZQRC& rc)
 
 SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDialect& d,
                                      const ZQLIST<SearchCriteria*>* findList, int andSeparator,
-                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc) {
+                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc,
+                                     TableKinds kinds) {
+    QmdTrace trace("buildSearchCondition");
     // What matches nothing stands in for a condition that could not be built.
     const SearchCondition nothing(" where 1 = 0", nullptr);
     if (rc != 0) return nothing;
-    const ZQSTRING terms = buildFindCondition(form, d, findList, andSeparator, rc);
+    // The terms in parentheses, so that the restriction holds for all of
+    // them when they are joined by OR.
+    ZQSTRING text = " where (";
+    appendTerms(form, d, findList, andSeparator, text, rc);
     if (rc != 0) return nothing;
-    // The terms as one group, so that the restriction (and what a search
-    // appends after it) binds to all of them, also when OR joins them.
-    const std::size_t start = ZQSTRING(" where ").size();
-    ZQSTRING text = !findList || findList->entries() == 0 ? ZQSTRING(" where 1 = 1")
-                                                          : " where (" + ZQSTRING(terms.substr(start)) + ")";
+    text += !findList || findList->entries() == 0 ? u"1 = 1)" : u")";
     if (restriction == SearchRestriction::None) marked = nullptr;
-    text += restrictionClause(restriction, marked != nullptr, rc);
+    text += restrictionClause(restriction, marked != nullptr, kinds, rc);
     const bool bySubject = restriction == SearchRestriction::Subject ||
                            restriction == SearchRestriction::StepsOfSubject ||
                            restriction == SearchRestriction::ColumnsOfSubject;
-    return rc == 0 ? SearchCondition(text, marked, bySubject) : nothing;
+    const bool byOwner =
+        restriction == SearchRestriction::ColumnsOfProcess || restriction == SearchRestriction::ColumnsOfStarSchema;
+    return rc == 0 ? SearchCondition(text, marked, bySubject, byOwner) : nothing;
 }

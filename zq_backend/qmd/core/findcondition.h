@@ -66,12 +66,23 @@ class DIRBase;
 // table searches: the tables held by a process (of a subject area), of a
 // source or target, of a star schema. The step searches: the steps held by
 // a process (of a subject area). The column searches: the columns of the
-// tables held by a process (of a subject area). Each has one form without
-// and one with a marker; without a marker a subject's restriction is its
-// process's (any process).
+// tables held by a process (of a subject area), of a source (any source),
+// of a target (any target), of a star schema, or of any table. Each has one
+// form without and one with a marker; without a marker a subject's
+// restriction is its process's (any process).
 enum class SearchRestriction {
     None, Subject, Process, Source, Target, StarSchema,
     StepsOfSubject, StepsOfProcess, ColumnsOfSubject, ColumnsOfProcess,
+    ColumnsOfSource, ColumnsOfTarget, ColumnsOfStarSchema, ColumnsOfTables,
+};
+
+// The kinds of tables whose columns a column search takes (not the star
+// schemas'): views, files (tables of flat-file sources and targets) and
+// ordinary tables. All, or none, take every table.
+struct TableKinds {
+    bool views = true;
+    bool files = true;
+    bool tables = true;
 };
 
 // A finished search condition as the owner searches of the source and
@@ -87,22 +98,29 @@ public:
     // The subject whose id fills the marker of a subject's restriction;
     // null for every other condition.
     DIRBase* subject() const { return bySubject_ ? marked_ : nullptr; }
+    // The one owner of the found columns that a column search restricted to
+    // a process or a star schema names; null for every other condition. An
+    // owner search over the condition keeps that owner alone.
+    DIRBase* owner() const { return byOwner_ ? marked_ : nullptr; }
 
 private:
-    SearchCondition(ZQSTRING text, DIRBase* marked, bool bySubject = false)
-        : text_(std::move(text)), marked_(marked), bySubject_(bySubject && marked) {}
+    SearchCondition(ZQSTRING text, DIRBase* marked, bool bySubject = false, bool byOwner = false)
+        : text_(std::move(text)), marked_(marked), bySubject_(bySubject && marked), byOwner_(byOwner && marked) {}
     friend SearchCondition buildSearchCondition(const FindConditionForm&, const SqlDialect&,
                                                 const ZQLIST<SearchCriteria*>*, int,
-                                                SearchRestriction, DIRBase*, ZQRC&);
+                                                SearchRestriction, DIRBase*, ZQRC&, TableKinds);
 
     ZQSTRING text_;
     DIRBase* marked_ = nullptr;
     bool bySubject_ = false;
+    bool byOwner_ = false;
 };
 
-// The criteria as buildFindCondition writes them, enclosed in one pair of
-// parentheses (no criteria: every row), then the restriction's clause. A failure leaves it in rc and gives a
-// condition that matches nothing.
+// " where ", the criteria's terms in one pair of parentheses (no criteria:
+// every row), then the restriction's clause; a column restriction takes
+// the columns of the tables of the kinds asked. A failure leaves it in rc
+// and gives a condition that matches nothing.
 SearchCondition buildSearchCondition(const FindConditionForm& form, const SqlDialect& dialect,
                                      const ZQLIST<SearchCriteria*>* findList, int andSeparator,
-                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc);
+                                     SearchRestriction restriction, DIRBase* marked, ZQRC& rc,
+                                     TableKinds kinds = {});

@@ -191,8 +191,9 @@ public:
     // object's id order, over the steps, tables or columns (a column through
     // its table) that the condition selects. The condition is the one the
     // object's find query built (findcondition.h): its marker takes the id
-    // of its object, and a column search within a subject keeps the
-    // subject's processes only. Loads the first process; 3142 when none.
+    // of its object, and a column search within a subject (a process) keeps
+    // the subject's processes (that process) only. The processes of one
+    // found object come by id. Loads the first process; 3142 when none.
     ZQRC listFirstByStepFind(const SearchCondition& condition);
     ZQRC listFirstByDRFind(const SearchCondition& condition);
     ZQRC listFirstByAttributeFind(const SearchCondition& condition);

@@ -64,25 +64,30 @@ ZQRC Process::openSearch(Found found, const SearchCondition& condition, const ch
     sql += " FROM " + processes + " pr, " + objects + " " + a + " WHERE " + a + ".rztid in (select " + a +
            ".rztid from " + objects + " " + a + " " + condition.text() + ") and pr.rztid in (select source_rztid from " +
            r + " where relation_name='" + kind.relation + "' and target_rztid ";
-    DIRBase* subject = nullptr;
+    bool ownersMarked = false;  // a second marker, after the condition's
     if (found == Found::Columns) {
         sql += "in (select source_rztid from " + r + " where relation_name='DR_TO_Attr_Rel' and target_rztid= a.rztid)";
-        // Within a subject only the subject's processes hold its columns.
-        subject = condition.subject();
-        if (subject)
+        // Within a subject only the subject's processes hold its columns;
+        // within one process only that process.
+        if (condition.subject())
             sql += " and source_rztid in (select target_rztid from " + r +
                    " where relation_name='COLL_TO_Process' and source_rztid=?) ";
+        else if (condition.owner())
+            sql += u" and source_rztid = ?";
+        ownersMarked = condition.subject() || condition.owner();
     } else {
         sql += "= " + a + ".rztid";
     }
-    sql += " ) order by " + a + ".rztid " + d.readOnlyClause();
+    // A found object's processes in id order, so that a search over the same
+    // pairs advances beside this one.
+    sql += " ) order by " + a + ".rztid, pr.rztid " + d.readOnlyClause();
 
     DIRId marked;  // bound until the first fetch, which runs the statement
     if (condition.marked()) marked = condition.marked()->getDIRId();
     DIRCommonRow& row = searchSelect->row;
     rc = s.prepare(sql);
     if (rc == 0 && condition.marked()) rc = qmd::bindChars(s, 1, marked.getValue(), DIRId::kLength);
-    if (rc == 0 && subject) rc = qmd::bindChars(s, 2, marked.getValue(), DIRId::kLength);
+    if (rc == 0 && ownersMarked) rc = qmd::bindChars(s, 2, marked.getValue(), DIRId::kLength);
     if (rc == 0) rc = s.bindCol(2, SQL_C_CHAR, row.id, sizeof row.id, &row.idInd);
     if (rc == 0) rc = row.updatedBy.bind(s, 3);
     if (rc == 0) rc = s.bindCol(4, SQL_C_TYPE_TIMESTAMP, &row.updateTs, 0, &row.updateTsInd);

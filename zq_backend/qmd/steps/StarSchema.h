@@ -101,9 +101,9 @@ private:
     ZQRC writeRow(bool creating, int isNew);
     // Loads the one row of the select (parameter 1: the id or the name).
     ZQRC retrieveBy(DIRSelect& select, const char* method, const ZQSTRING& asked);
-    // Opens a listing over the condition (with its one parameter, or none)
-    // and loads its first row.
-    ZQRC openList(const ZQSTRING& where, DIRId* parameter, const char* method);
+    // Opens a listing over the condition (with its one parameter, or none;
+    // the parameter fills that many markers) and loads its first row.
+    ZQRC openList(const ZQSTRING& where, DIRId* parameter, const char* method, unsigned markers = 1);
     ZQRC fetchNext(const char* method, bool tokens);
     void closeList();
     ZQRC notValid(const char* method) const;

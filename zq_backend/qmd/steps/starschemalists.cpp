@@ -30,7 +30,7 @@ void StarSchema::closeList() {
     listColumns.reset();
 }
 
-ZQRC StarSchema::openList(const ZQSTRING& where, DIRId* parameter, const char* method) {
+ZQRC StarSchema::openList(const ZQSTRING& where, DIRId* parameter, const char* method, unsigned markers) {
     closeList();
     listCursor = std::make_unique<ZQOdbcCursor>();
     listCursor->connection = &qmd::controlConnection();
@@ -39,8 +39,9 @@ ZQRC StarSchema::openList(const ZQSTRING& where, DIRId* parameter, const char* m
     ZQRC rc;
     if (parameter) {
         listParameter = *parameter;
-        rc = listSelect->addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                 listParameter.getValue(), DIRId::kLength, nullptr);
+        for (unsigned number = 1; rc == 0 && number <= markers; ++number)
+            rc = listSelect->addParm(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                                     listParameter.getValue(), DIRId::kLength, nullptr);
     }
     listColumns->addTo(*listSelect);
     if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
@@ -98,16 +99,21 @@ ZQRC StarSchema::listFirstByDRFind(const SearchCondition& whereClauseDR) {
                     whereClauseDR.marked() ? &marked : nullptr, "StarSchema::listFirstByDRFind");
 }
 
-// The condition is the one the column search built, its columns qualified by a.
+// The condition is the one the column search built, its columns qualified by
+// a; one restricted to a star schema keeps that star schema alone, its id
+// in the condition's marker and in a second one.
 ZQRC StarSchema::listFirstByAttributeFind(const SearchCondition& whereClauseAttr) {
     DIRId marked = whereClauseAttr.marked() ? whereClauseAttr.marked()->getDIRId() : DIRId();
+    const bool owner = whereClauseAttr.owner() != nullptr;
     return openList(joinedWith("select s.source_rztid as ssid, c.target_rztid as foundid from " + rel() +
                                " s, " + rel() +
                                " c where s.relation_name='StarSchema_TO_DR' and"
                                " c.relation_name='DR_TO_Attr_Rel' and c.source_rztid = s.target_rztid"
                                " and c.target_rztid in (select a.rztid from " +
-                               qmd::prefixedTable("attribute") + " a " + whereClauseAttr.text() + ")"),
-                    whereClauseAttr.marked() ? &marked : nullptr, "StarSchema::listFirstByAttributeFind");
+                               qmd::prefixedTable("attribute") + " a " + whereClauseAttr.text() + ")" +
+                               (owner ? " and s.source_rztid = ?" : "")),
+                    whereClauseAttr.marked() ? &marked : nullptr, "StarSchema::listFirstByAttributeFind",
+                    owner ? 2 : 1);
 }
 
 ZQRC StarSchema::listNextByDRFind() { return fetchNext("StarSchema::listNextByDRFind", true); }
