@@ -125,7 +125,7 @@ TEST_F(InformationResourceRelations, AnAgentSiteStaysWhileAStepOverTheTablesRuns
     EXPECT_EQ(links("IR_TO_AgentSite", idOf(*idle)), 0);
 }
 
-class InformationResourceMove : public DRDatabase {
+class InformationResourceRelationsMove : public DRDatabase {
 protected:
     void SetUp() override {
         DRDatabase::SetUp();
@@ -160,7 +160,7 @@ protected:
     DataResource table, stays;
 };
 
-TEST_F(InformationResourceMove, TheTableItsColumnsAndTheStepsThatUseItFollowTheNewOwner) {
+TEST_F(InformationResourceRelationsMove, TheTableItsColumnsAndTheStepsThatUseItFollowTheNewOwner) {
     DataResource moving;
     ASSERT_EQ(from->retrieveDataResource("S.T", &moving), 0);
     ASSERT_EQ(from->moveDataResource(&moving, to.get()), 0);
@@ -176,7 +176,7 @@ TEST_F(InformationResourceMove, TheTableItsColumnsAndTheStepsThatUseItFollowTheN
     EXPECT_EQ(from->getDataResourceList(rc)->entries(rc), 1);
 }
 
-TEST_F(InformationResourceMove, RefusalsChangeNothing) {
+TEST_F(InformationResourceRelationsMove, RefusalsChangeNothing) {
     DataResource production, foreign;
     ASSERT_EQ(db.exec("UPDATE " + db.table("dataresource") + " SET highestStatus = 3 WHERE rztid = '" +
                       ZQSTRING(idOf(stays)) + "'"),
