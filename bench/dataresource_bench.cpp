@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kTables = 10000;
-constexpr int kCommitEvery = 1000;
 constexpr const char* kOwner = "SALES";
 
 void check(const ZQRC& rc) {
@@ -39,11 +38,18 @@ qmdtest::QmdDatabase& database() {
         check(owner.setName(kOwner));
         check(owner.setDbType(IR_DBTYPE_KVT_FAMILY));
         check(owner.create(1));
+        // The tables through the class, their links as plain rows: linking
+        // through the owner's collection reads every link made before.
+        dbaseType kind = owner.getDbType();
+        sdbType subKind = owner.getSubdbType();
         for (int i = 0; i < kTables; ++i) {
             DataResource dr;
             check(dr.setName(ZQSTRING("S.T" + std::to_string(100000 + i))));
-            check(owner.createDataResource(&dr));
-            if ((i + 1) % kCommitEvery == 0) check(d->connection().commit());
+            check(dr.setIRName(kOwner));
+            check(dr.create(kind, subKind, 0, 1));
+            check(d->exec("INSERT INTO " + d->table("relationship") +
+                          " (relation_name, source_rztid, target_rztid) VALUES ('IR_TO_DR_Rel', '" +
+                          owner.getDIRId().toString() + "', '" + dr.getDIRId().toString() + "')"));
         }
         check(d->connection().commit());
         return d;

@@ -184,6 +184,10 @@ public:
     ZQRC listFirstNonWarehouse();
     // Warehouse targets whose "host.database" and sub-kind are these.
     ZQRC listFirstBySystemDB(ZQSTRING& hostAndDatabase, const sdbType& subType);
+    // The definitions the program may be used in (UDP_TO_IR), those the
+    // agent site reaches (IR_TO_AgentSite); 3104 for none given.
+    ZQRC listFirstByProgFunc(ProgFunc* progFunc);
+    ZQRC listFirstByAgent(AgentSite* agentSite);
     // The next row: 0, 3142 at the end (the list closes), 3116/3470/3471
     // without a list. The Warehouse and NonWarehouse forms skip rows.
     ZQRC listNext();
@@ -300,6 +304,81 @@ public:
     // 3142 when there is none, 3106 for no object.
     ZQRC retrieveDataResource(const ZQSTRING& dr_name, DataResource* DR);
 
+    // Moves one of the definition's tables (the caller's object, not one
+    // this definition's collection loaded) to target_IR: its row and its
+    // columns take the target's name, the steps that read (write) it take
+    // the target as their source (target), and the link moves. 3104 while
+    // either definition is not stored, 3106 for no table or target, 3142
+    // for a table of another definition, 3496 while a step in production
+    // uses it; none of these changes anything.
+    ZQRC moveDataResource(DataResource* drToMove, InformationResource* target_IR);
+
+    // --- agent sites and security groups (irlinks.cpp) ----------------------------------
+    // The linked objects; null with 3104 while the definition is not
+    // stored. rc is always written. Blackout periods: always null.
+    RelationCollection<AgentSite>* getAgentSiteList(ZQRC& rc);
+    RelationCollection<SecurityGroup>* getSecurityGroupSourceList(ZQRC& rc);
+    RelationCollection<SecurityGroup>* getSecurityGroupTargetList(ZQRC& rc);
+    RelationCollection<BlackOutPeriod>* getBlackOutPeriodList(ZQRC& rc);
+    RelationCollection<AgentSite>* sync_getAgentSiteList(ZQRC& rc) {
+        return sync("InformationResource::sync_getAgentSiteList", rc, [&] { return getAgentSiteList(rc); });
+    }
+    // Links (unlinks) a stored group with source or target access, or an
+    // agent site; the objects stay the caller's. 3104 while the definition
+    // or the group is not stored, 3106 for no object, 3102 for a link that
+    // exists; removing a missing link succeeds. removeAgentSite refuses
+    // (3489) while steps over the definition's tables run on the site.
+    ZQRC addSourceSecurityGroup(SecurityGroup* secGrp);
+    ZQRC removeSourceSecurityGroup(SecurityGroup* secGrp);
+    ZQRC addTargetSecurityGroup(SecurityGroup* secGrp);
+    ZQRC removeTargetSecurityGroup(SecurityGroup* secGrp);
+    ZQRC addAgentSite(AgentSite* agentSite);
+    ZQRC removeAgentSite(AgentSite* agentSite);
+
+    // --- deleting and usage checks (irdelete.cpp) -----------------------------------------
+    // Deletes the definition of the id: with destroyRel 1, after isInUse, its
+    // tables (each with what hangs on it), its long texts and relation rows
+    // first; with 0 its row and long description only. Writes the
+    // catalog-history row (none without the history table). Nothing is
+    // restored after a failure.
+    static ZQRC destroyID(DIRId& ID, int destroyRel);
+    // 0 when none of the definition's tables is in use (the tables' own
+    // check: 3153, 3154, 3171, a key's or column's code); 3104 unstored.
+    ZQRC isInUse();
+    // 1 when the group is a source (target) group of the definition and a
+    // step that the group may update reads (writes) one of its tables; 0
+    // otherwise, also on a failure, which is in rc.
+    int usesSourceSecurityGroup(ZQRC& rc, SecurityGroup* inputsec);
+    int usesTargetSecurityGroup(ZQRC& rc, SecurityGroup* inputsec);
+
+    // --- relationship check (irrelations.cpp) ---------------------------------------------
+    // The check the import runs: the tables' own checks, then 3303 (source
+    // and target groups), 3304 (a warehouse target with source groups
+    // only), 3305 (a source with target groups only), 3306 (a linked
+    // program that is no transformer).
+    ZQRC validateRelationships();
+
+    // --- access through security groups (iraccess.cpp) -----------------------------------
+    // Lists of the definitions the logged-on user's groups allow (3834 with
+    // nobody logged on, the object unchanged): warehouse targets with
+    // target access, restricted to the groups that sourceIR names (as
+    // source or target group) or that targetIR names as target group;
+    // sources with source access, restricted to the groups the definition
+    // names as target groups. 3106 for no definition. Read on with listNext.
+    ZQRC listFirstWarehouseAccess();
+    ZQRC listFirstWarehouseAccess(InformationResource* sourceIR);
+    ZQRC listFirstWarehouseAccessTR(InformationResource* targetIR);
+    ZQRC listFirstNonWarehouseAccess();
+    ZQRC listFirstNonWarehouseAccess(InformationResource* targetIR);
+    // Every definition that names the group as a source (target) group,
+    // whatever its warehouse flag; 3104 for no group.
+    ZQRC listFirstSourceSG(SecurityGroup* sourceSG);
+    ZQRC listFirstTargetSG(SecurityGroup* targetSG);
+    // accessFlag 1 when a group of the logged-on user has source access to
+    // this source (target access to this target), else 0; 3834 with nobody
+    // logged on (accessFlag untouched).
+    ZQRC checkUserAccess(int& accessFlag);
+
     // For a table (drToMove) that moves to the definition targetIRName:
     // the name kept with the table's columns becomes targetIRName. Checks
     // nothing; no column to change is success.
@@ -410,6 +489,19 @@ private:
     // The next row of the open search into the object; 3142 (closed) at the end.
     ZQRC loadFound(const char* endMethod, bool opening);
     void closeSearch();
+
+    // irlinks.cpp
+    ZQRC changeGroup(RelationCollection<SecurityGroup>& groups, SecurityGroup* group, bool add,
+                     const char* operation);
+    // irdelete.cpp: 3489 while steps over the definition's tables run on the site.
+    ZQRC checkAgentSourceUsed(AgentSite* inputAGS);
+    // iraccess.cpp
+    ZQRC openUserList(const ZQSTRING& tail, InformationResource* other, const char* operation);
+    ZQRC openGroupList(const char* relation, SecurityGroup* group, const char* method,
+                       const char* nullMethod);
+    // irsteps.cpp: after a change of host, the atomic flags of the steps in
+    // test or production that read from or write to the definition.
+    ZQRC adjustSteps();
 
     // irtransformers.cpp
     ZQRC markTransformers(const char* method, const char* column, int value, int& member);

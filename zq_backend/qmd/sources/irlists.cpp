@@ -4,20 +4,13 @@
 // between the calls on the same connection (create and the migration do).
 #include <sqlext.h>
 
+#include "AgentSite.h"
 #include "InformationResource.h"
+#include "ProgFunc.h"
 #include "controlsql.h"
+#include "irlistquery.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
-
-struct InformationResource::ListQuery {
-    const char* method;  // the method text of its failures and comments
-    ZQSTRING tail;       // what follows the table name
-    WideParameter* parameter = nullptr;
-    SQLULEN parameterSize = 0;
-    Loader loader = Loader::Deciphered;
-    Skip skip = Skip::None;
-    bool endTokens = true;  // the end code names the class and the object
-};
 
 namespace {
 
@@ -57,8 +50,13 @@ ZQRC InformationResource::openList(const ListQuery& query) {
     listCols = std::make_unique<IRKVT2Cols_t>();
     listSelect = std::make_unique<DIRSelect>(ircol::table(), query.tail);
     ZQRC rc;
+    unsigned number = 0;
     if (query.parameter)
-        rc = listSelect->addParm(1, *query.parameter, SQL_VARCHAR, query.parameterSize);
+        rc = listSelect->addParm(++number, *query.parameter, SQL_VARCHAR, query.parameterSize);
+    for (const DIRId& listId : query.ids)
+        if (rc == 0)
+            rc = listSelect->addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                                     const_cast<char*>(listId.getValue()), DIRId::kLength, nullptr);
     if (rc == 0) rc = addIRAttributesSelect(*listSelect, *listCols);
     if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
     if (rc == 0) rc = fetchRows(*listSelect, *listCursor, *listCols, 0, listRows);
@@ -129,6 +127,23 @@ ZQRC InformationResource::listFirstBySystemDB(ZQSTRING& hostAndDatabase, const s
                              subKindText + "'",
                      .parameter = &systemDb,
                      .parameterSize = std::max<SQLULEN>(109, hostAndDatabase.size())});
+}
+
+ZQRC InformationResource::listFirstByProgFunc(ProgFunc* progFunc) {
+    if (!progFunc) return ir::notStored("InformationResrc::listFirstByProgFunc", name);
+    return openList({.method = "InformationResource::listFirstByProgFunc",
+                     .tail = " where rztid in (select target_rztid from " + qmd::prefixedTable("relationship") +
+                             " where relation_name='UDP_TO_IR' and source_rztid =?) order by name ",
+                     .ids = {progFunc->getDIRId()}});
+}
+
+ZQRC InformationResource::listFirstByAgent(AgentSite* agentSite) {
+    constexpr const char* kMethod = "InformationResource::listFirstByAgent";
+    if (!agentSite) return ir::notStored(kMethod, name);
+    return openList({.method = kMethod,
+                     .tail = " where rztid in (select target_rztid from " + qmd::prefixedTable("relationship") +
+                             " where relation_name='IR_TO_AgentSite' and source_rztid =?) order by name ",
+                     .ids = {agentSite->getDIRId()}});
 }
 
 ZQRC InformationResource::listNext() { return nextRow(Loader::Deciphered, Skip::None); }

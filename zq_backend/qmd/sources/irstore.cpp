@@ -213,6 +213,7 @@ ZQRC InformationResource::update() {
     if (rc != 0) return rc.AddComment("InformationResource::update - SAPLogonParam");
     if (nameChanged != 0)
         if (rc = carryRename(); rc != 0) return rc;
+    if (hostNameChanged != 0) rc = adjustSteps();
     hostNameChanged = 0;
     return rc;
 }

@@ -1,32 +1,19 @@
 // The tables of a source or target: the collection, a new table made under
-// the definition, and a table found by its name.
+// the definition, a table found by its name, and a table moved to another.
 #include "DataResource.h"
 #include "InformationResource.h"
+#include "controlsql.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
 
-namespace {
-
-ZQRC notStored(const char* method, const ZQSTRING& name) {
-    return qmd::failure(qmd::kNotStored, kIRModule, method, {kIRClass, name});
-}
-
-ZQRC noTable(const char* operation) {
-    return qmd::failure(qmd::kNullObject, kIRModule,
-                        (ZQSTRING("InformationResource::") + operation).toAscii().c_str(),
-                        {kIRClass, operation});
-}
-
-}  // namespace
-
 RelationCollection<DataResource>* InformationResource::getDataResourceList(ZQRC& rc) {
-    rc = stored ? ZQRC() : notStored("InformationResource::getDataResourceList", name);
+    rc = stored ? ZQRC() : ir::notStored("InformationResource::getDataResourceList", name);
     return stored ? dataResourceList.get() : nullptr;
 }
 
 ZQRC InformationResource::createDataResource(DataResource* new_DR) {
-    if (stored == 0) return notStored("InformationResource::createDataResource", name);
-    if (!new_DR) return noTable("createDataResource");
+    if (stored == 0) return ir::notStored("InformationResource::createDataResource", name);
+    if (!new_DR) return ir::noObject("createDataResource");
     (void)new_DR->setIRName(name);  // cannot fail
     ZQRC rc = new_DR->create(dbType, subdbType, isWarehouse, 1);
     if (rc != 0) return rc.AddComment("InformationResource::createDataResource");
@@ -35,9 +22,63 @@ ZQRC InformationResource::createDataResource(DataResource* new_DR) {
 }
 
 ZQRC InformationResource::retrieveDataResource(const ZQSTRING& dr_name, DataResource* DR) {
-    if (stored == 0) return notStored("InformationResource::retrieveDataResource", name);
-    if (!DR) return noTable("retrieveDataResource");
+    if (stored == 0) return ir::notStored("InformationResource::retrieveDataResource", name);
+    if (!DR) return ir::noObject("retrieveDataResource");
     ZQRC rc = DR->retrieve(name, dr_name);
     if (rc != 0) rc.AddComment("InformationResource::retrieveDataResource");
     return rc;
+}
+
+namespace {
+
+// Points the steps that use the table through useRelation (BV_TO_Input_DR,
+// BV_TO_Output_DR) at the new owner in their ownerRelation rows
+// (BV_TO_SourceIR, BV_TO_TargetIR), where those name the table's current
+// owner; no such step is success.
+ZQRC repointSteps(const char* ownerRelation, const char* useRelation, const DIRId& newOwner, const DIRId& table) {
+    ZQOdbcConnect& c = qmd::controlConnection();
+    ZQSTRING rel;
+    ZQRC rc = qmd::controlTable(c, "relationship", rel);
+    qmd::Statement statement(c);
+    if (rc == 0)
+        rc = statement.prepare("UPDATE " + rel + " SET target_rztid = ? where relation_name='" + ownerRelation +
+                               "' and target_rztid in (select source_rztid from " + rel +
+                               " where relation_name='IR_TO_DR_Rel' and target_rztid = ?) and source_rztid in "
+                               "(select source_rztid from " + rel + " where relation_name='" + useRelation +
+                               "' and target_rztid = ?)");
+    if (rc == 0) rc = qmd::bindChars(statement, 1, newOwner.getValue(), DIRId::kLength);
+    if (rc == 0) rc = qmd::bindChars(statement, 2, table.getValue(), DIRId::kLength);
+    if (rc == 0) rc = qmd::bindChars(statement, 3, table.getValue(), DIRId::kLength);
+    if (rc == 0) rc = statement.executeIgnoreNDF();
+    return rc;
+}
+
+}  // namespace
+
+ZQRC InformationResource::moveDataResource(DataResource* drToMove, InformationResource* target_IR) {
+    constexpr const char* kMethod = "InformationResource::moveDataResource";
+    if (stored == 0) return ir::notStored(kMethod, name);
+    if (!drToMove || !target_IR) return ir::noObject("moveDataResource");
+    const DIRId table = drToMove->getDIRId();
+    // Only a table of this definition moves: another's would get two owners.
+    ZQRC rc;
+    const int owned = dataResourceList->containsId(table, rc);
+    if (rc != 0) return rc.AddComment(kMethod);
+    if (owned == 0) return qmd::failure(qmd::kNotFound, kIRModule, kMethod, {"DataResource", drToMove->getName()});
+    if (drToMove->getHighestStatus(rc) == BusinessView::Production)
+        return qmd::failure(qmd::kTableInProduction, kIRModule, kMethod);
+    (void)target_IR->getDataResourceList(rc);
+    if (rc != 0) return rc.AddComment(kMethod);
+    const ZQSTRING targetName = target_IR->getName();
+    (void)drToMove->setIRName(targetName);  // cannot fail
+    rc = drToMove->update(0);
+    if (rc == 0) rc = updateAttributeIRName(drToMove, targetName);
+    if (rc != 0) return rc.AddComment(kMethod);
+    // Before the unlink: both statements find the current owner through it.
+    const DIRId newOwner = target_IR->getDIRId();
+    rc = repointSteps("BV_TO_SourceIR", "BV_TO_Input_DR", newOwner, table);
+    if (rc == 0) rc = repointSteps("BV_TO_TargetIR", "BV_TO_Output_DR", newOwner, table);
+    if (rc != 0) return rc;
+    if (rc = dataResourceList->destroyDB(drToMove); rc != 0) return rc.AddComment(kMethod);
+    return target_IR->dataResourceList->addDB(drToMove, 0);
 }

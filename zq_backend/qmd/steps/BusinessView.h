@@ -363,6 +363,11 @@ public:
     // The steps that write the table or manage it by program, in ascending
     // state (bvtablelists.cpp); 3142 when none.
     ZQRC listFirstByTargetUDP(DataResource* table);
+    // The steps that read from a source or target (BV_TO_SourceIR), in name
+    // order; those that write to one of its tables (BV_TO_Output_DR,
+    // BV_TO_UDPManagedDR), 3484 for none given (bvsourcelists.cpp).
+    ZQRC listFirstSourceIR(DIRId& irID);
+    ZQRC listFirstTargetIR(InformationResource* targetir);
     // text with every occurrence of the one-character text find replaced
     // by replacement.
     static ZQSTRING getNameReplaceString(const ZQSTRING& text, const ZQSTRING& find,

@@ -220,3 +220,47 @@ TEST_F(DataResourceLists, UserListsNeedALoggedOnUserAndLeaveAnOpenListAlone) {
 }
 
 }  // namespace
+
+// The sources of one database that the logged-on user's groups may read:
+// same host, database and sub-kind, source access through a group of the
+// user, and for listFirstPhysical a group that may also write the target.
+TEST_F(DataResourceLists, PhysicalListsHoldTheSourcesTheUsersGroupsMayRead) {
+    auto user = logOn("U1");
+    const std::string userId = text(user->getDIRId().toString());
+    auto selected = placed("SEL", 0, "H", "DB");
+    auto target = placed("TGT", 1, "H", "DB");
+    relate("User_TO_SecGr_Rel", userId, "G000000001");
+    relate("User_TO_SecGr_Rel", userId, "G000000003");
+    relate("IR_TO_SecGrTar_Rel", text(target->getDIRId().toString()), "G000000001");
+    const struct {
+        const char* name;
+        int isWarehouse;
+        const char* host;
+        const char* db;
+        const char* group;  // the one source group
+    } sources[] = {
+        {"READ1", 0, "H", "DB", "G000000001"},   // a group of the user that may write the target
+        {"READ3", 0, "H", "DB", "G000000003"},   // a group of the user only
+        {"OTHERG", 0, "H", "DB", "G000000002"},  // not the user's group
+        {"OTHERDB", 0, "H", "DB2", "G000000001"},
+        {"OTHERH", 0, "H2", "DB", "G000000001"},
+        {"WH", 1, "H", "DB", "G000000001"},      // a warehouse target
+    };
+    std::vector<std::unique_ptr<InformationResource>> owners;
+    for (const auto& s : sources) {
+        owners.push_back(placed(s.name, s.isWarehouse, s.host, s.db));
+        relate("IR_TO_SecGR_Rel", text(owners.back()->getDIRId().toString()), s.group);
+        table(*owners.back(), (std::string(s.name) + ".T").c_str());
+    }
+    DIRId targetId = target->getDIRId();
+    DataResource dr;
+    Walk both = walk(dr, dr.listFirstPhysical(selected.get(), targetId));
+    EXPECT_EQ(sorted(both.names), std::vector<std::string>{"READ1.T"});
+    EXPECT_EQ(both.end, qmd::kNotFound);
+    Walk read = walk(dr, dr.listFirstPhysicalSrc(selected.get()));
+    EXPECT_EQ(sorted(read.names), (std::vector<std::string>{"READ1.T", "READ3.T"}));
+    EXPECT_EQ(read.end, qmd::kNotFound);
+    // A user in no group sees nothing.
+    auto outsider = logOn("U2");
+    EXPECT_EQ(dr.listFirstPhysicalSrc(selected.get()), qmd::kNotFound);
+}

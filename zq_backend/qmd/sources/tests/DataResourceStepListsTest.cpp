@@ -103,4 +103,40 @@ TEST_F(DataResourceStepLists, EachPlainListFollowsItsRelationOrFilter) {
     EXPECT_EQ(dr.listFirstByHostnameDatabase("HOST.DB"), qmd::kNoLoggedOnUser);
 }
 
+// The tables of the warehouse targets of one "host.database" that a group
+// of the logged-on user may write, in schema and table order.
+TEST_F(DataResourceStepLists, HostAndDatabaseListHoldsTheTargetsTheUsersGroupsMayWrite) {
+    auto user = logOn("U1");
+    relate("User_TO_SecGr_Rel", text(user->getDIRId().toString()), "G000000001");
+    const struct {
+        const char* name;
+        int isWarehouse;
+        const char* host;
+        const char* db;
+        const char* relation;
+        const char* group;
+    } owners[] = {
+        {"MINE", 1, "HOST", "DB", "IR_TO_SecGrTar_Rel", "G000000001"},
+        {"THEIRS", 1, "HOST", "DB", "IR_TO_SecGrTar_Rel", "G000000002"},
+        {"READONLY", 1, "HOST", "DB", "IR_TO_SecGR_Rel", "G000000001"},
+        {"SOURCE", 0, "HOST", "DB", "IR_TO_SecGrTar_Rel", "G000000001"},
+        {"ELSEWHERE", 1, "HOST", "DB2", "IR_TO_SecGrTar_Rel", "G000000001"},
+    };
+    std::vector<std::unique_ptr<InformationResource>> made;
+    for (const auto& o : owners) {
+        made.push_back(placed(o.name, o.isWarehouse, o.host, o.db));
+        relate(o.relation, text(made.back()->getDIRId().toString()), o.group);
+        for (const char* t : {".B", ".A"}) {
+            DataResource dr;
+            makeTable(*made.back(), dr, (std::string(o.name) + t).c_str());
+        }
+    }
+    DataResource dr;
+    std::vector<std::string> seen;
+    ZQRC rc = dr.listFirstByHostnameDatabase("HOST.DB");
+    for (int guard = 0; rc == 0 && guard < 100; ++guard, rc = dr.listNext()) seen.push_back(text(dr.getName()));
+    EXPECT_EQ(rc, qmd::kNotFound);
+    EXPECT_EQ(seen, (std::vector<std::string>{"MINE.A", "MINE.B"})) << "in order, unsorted";
+}
+
 }  // namespace

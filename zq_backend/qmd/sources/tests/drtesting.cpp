@@ -16,6 +16,8 @@ ZQSTRING quoted(const ZQSTRING& s) {
 
 std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
+std::string idOf(const DIRBase& object) { return text(object.getDIRId().toString()); }
+
 void DRDatabase::SetUp() { ASSERT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType)); }
 
 std::unique_ptr<InformationResource> DRDatabase::owner(const char* name, dbaseType kind, int isWarehouse,
@@ -27,6 +29,49 @@ std::unique_ptr<InformationResource> DRDatabase::owner(const char* name, dbaseTy
     EXPECT_EQ(ir->setisWarehouse(isWarehouse), 0);
     EXPECT_EQ(ir->create(1), 0) << name;
     return ir;
+}
+
+std::unique_ptr<InformationResource> DRDatabase::placed(const char* name, int isWarehouse, const char* host,
+                                                        const char* db) {
+    auto ir = std::make_unique<InformationResource>();
+    EXPECT_EQ(ir->setName(name), 0);
+    EXPECT_EQ(ir->setDbType(IR_DBTYPE_KVT_FAMILY), 0);
+    EXPECT_EQ(ir->setisWarehouse(isWarehouse), 0);
+    EXPECT_EQ(ir->setHostName(host), 0);
+    EXPECT_EQ(ir->setDbName(db), 0);
+    EXPECT_EQ(ir->create(1), 0) << name;
+    return ir;
+}
+
+std::unique_ptr<ZQUser> DRDatabase::logOn(const char* userid) {
+    auto user = std::make_unique<ZQUser>();
+    EXPECT_EQ(user->setName(ZQSTRING("user ") + userid), 0);
+    EXPECT_EQ(user->setUserid(userid), 0);
+    EXPECT_EQ(user->create(1), 0) << userid;
+    EXPECT_EQ(ZQUser::setLoggedOnUser(user.get()), 0);
+    return user;
+}
+
+std::unique_ptr<SecurityGroup> DRDatabase::group(const char* name) {
+    auto g = std::make_unique<SecurityGroup>();
+    EXPECT_EQ(g->setName(name), 0);
+    EXPECT_EQ(g->create(1), 0) << name;
+    return g;
+}
+
+std::unique_ptr<AgentSite> DRDatabase::site(const char* name) {
+    auto s = std::make_unique<AgentSite>();
+    EXPECT_EQ(s->setName(name), 0);
+    EXPECT_EQ(s->setSiteOS(OS_WINDOWS), 0);
+    EXPECT_EQ(s->create(1), 0) << name;
+    return s;
+}
+
+long long DRDatabase::links(const char* relation, const std::string& source, const std::string& target) {
+    ZQSTRING where = ZQSTRING(" WHERE relation_name = '") + relation + "'";
+    if (!source.empty()) where += " AND source_rztid = '" + ZQSTRING(source) + "'";
+    if (!target.empty()) where += " AND target_rztid = '" + ZQSTRING(target) + "'";
+    return db.number("SELECT count(*) FROM " + db.table("relationship") + where);
 }
 
 void DRDatabase::makeTable(InformationResource& ir, DataResource& dr, const char* qualified) {

@@ -10,11 +10,16 @@
 
 #include "DataResource.h"
 #include "QmdDatabase.h"
+#include "AgentSite.h"
+#include "SecurityGroup.h"
+#include "ZQUser.h"
 #include "qmdfailure.h"
 
 namespace drtest {
 
 std::string text(const ZQSTRING& s);
+// An object's id as text.
+std::string idOf(const DIRBase& object);
 
 class DRDatabase : public testing::Test {
 protected:
@@ -25,6 +30,16 @@ protected:
     // A stored source (or target) of that kind, named name.
     std::unique_ptr<InformationResource> owner(const char* name, dbaseType kind, int isWarehouse = 0,
                                                sdbType subKind = IR_SDBTYPE_NONE);
+    // A stored source (or target) of kind 1 on that host and database.
+    std::unique_ptr<InformationResource> placed(const char* name, int isWarehouse, const char* host,
+                                                const char* db);
+    // A stored user, logged on; it logs off when the object goes.
+    std::unique_ptr<ZQUser> logOn(const char* userid);
+    // A stored security group, a stored agent site.
+    std::unique_ptr<SecurityGroup> group(const char* name);
+    std::unique_ptr<AgentSite> site(const char* name);
+    // The relation rows of that name, with that source and target when given.
+    long long links(const char* relation, const std::string& source = {}, const std::string& target = {});
     // A table "schema.table" (or "table") made under the owner.
     void makeTable(InformationResource& ir, DataResource& dr, const char* qualified);
     // A column (with its DR_TO_Attr_Rel row) or a key row that keeps the
