@@ -36,6 +36,7 @@
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "OwnedList.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
@@ -49,6 +50,7 @@ class BVSchedule;
 class BVSecurity;
 class DataResource;
 class DRCorrelation;
+class ForeignKey;
 class InformationResource;
 class Map;
 class OLAPCube;
@@ -425,7 +427,7 @@ private:
         const char* method;
         const char* signature;
         ZQSTRING where;
-        std::vector<DIRId> ids;
+        std::vector<DIRId> ids = {};
         const ZQSTRING* text = nullptr;
     };
     ZQRC openList(const ListQuery& query);
@@ -451,7 +453,20 @@ private:
     // Passes when the step is in no process or its first process by name
     // holds the table; else 3840 with the operation's name.
     ZQRC checkProcessTable(const DIRId& table, const char* operation);
+    // The result lists that the step hands out and owns with their objects,
+    // refilled by each call of their filler (the available agent sites are
+    // links only): the available cascade steps and the empty list of a
+    // failed search for them, the steps of the logged-on user, the column
+    // links of the where check, the maps of the target-column and key checks
+    // and the foreign keys of the key check. Their fillers come with the
+    // step's checks and cascades.
     ZQLIST<AgentSite*> availableAgentSites;
+    OwnedList<BusinessView> availableCascade;
+    OwnedList<BusinessView> noCascade;
+    OwnedList<BusinessView> loggedOnUserSteps;
+    OwnedList<AttributeLink> checkedLinks;
+    OwnedList<Map> checkedMaps;
+    OwnedList<ForeignKey> checkedForeignKeys;
 
     // The 34 relation collections, in the order they register with the step.
     struct Relations {
