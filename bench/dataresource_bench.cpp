@@ -8,18 +8,18 @@
 //   build/release/bench/bench_dataresource
 #include <benchmark/benchmark.h>
 
-#include <sqlext.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "DataResource.h"
 #include "QmdDatabase.h"
-#include "SqlDialect.h"
+#include "RawRowSelect.h"
 #include "benchratio.h"
 
 namespace {
+
+using qmdtest::RawRowSelect;
 
 constexpr int kTables = 10000;
 constexpr const char* kOwner = "SALES";
@@ -57,62 +57,14 @@ qmdtest::QmdDatabase& database() {
     return *db;
 }
 
-// The select the list builds, prepared once, its columns bound into a row
-// buffer as the list binds them.
-class RawSelect {
-public:
-    RawSelect() {
-        ZQOdbcConnect& c = database().connection();
-        DIRSelect columns(drcol::table(), "");
-        (void)cols_.addTo(columns);  // only recorded
-        ZQSTRING sql = "SELECT rztid, updated_by, update_ts, name, short_description";
-        for (const DIRSelectCol& col : columns.columns) {
-            ZQSTRING checked;
-            check(c.dialect().identifier(col.colName, checked));
-            sql += ", " + checked;
-        }
-        sql += " FROM " + drcol::table() + " where irname = ?";
-        SQLAllocHandle(SQL_HANDLE_STMT, c.handle(), &h_);
-        const std::string text = sql.toAscii();
-        if (SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS) != SQL_SUCCESS)
-            std::abort();
-        SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, owner_.data(), 0, &ownerLength_);
-        DIRCommonRow& r = common_;
-        SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-        SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
-        SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-        SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
-        SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
-                   r.shortDescription.indicator());
-        SQLUSMALLINT n = 6;
-        for (const DIRSelectCol& col : columns.columns)
-            SQLBindCol(h_, n++, static_cast<SQLSMALLINT>(col.fCType), col.rgbValue, col.cbValueMax, col.pcbValue);
-    }
-    ~RawSelect() { SQLFreeHandle(SQL_HANDLE_STMT, h_); }
-    // Runs the statement and fetches every row; returns their number.
-    int fetchAll() {
-        if (!SQL_SUCCEEDED(SQLExecute(h_))) std::abort();
-        int rows = 0;
-        while (SQLFetch(h_) == SQL_SUCCESS) ++rows;
-        SQLFreeStmt(h_, SQL_CLOSE);
-        return rows;
-    }
-
-private:
-    SQLHSTMT h_ = SQL_NULL_HSTMT;
-    std::u16string owner_ = u"SALES";
-    SQLLEN ownerLength_ = static_cast<SQLLEN>(owner_.size() * sizeof(char16_t));
-    DIRCommonRow common_;
-    DRKVT2Cols_t cols_;
-};
-
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void BM_WalkList(benchmark::State& state) {
     database();
-    RawSelect raw;
+    DRKVT2Cols_t columns;
+    RawRowSelect raw(database().connection(), drcol::table(), columns, " where irname = ?", u"SALES");
     double classSeconds = 0, rawSeconds = 0;
     bool classFirst = true;
     const auto byClass = [&] {

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "controlsql.h"
@@ -160,8 +161,21 @@ ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
         return unsetTarget("RelationCollectionBase::addLocal", {getRelationName()});
     }
     if (uFlag_) {
+        // An object that the collection holds already keeps its element:
+        // dropping that element first would destroy what is being linked.
+        const auto held = std::find_if(elements_.begin(), elements_.end(),
+                                       [&](const auto& e) { return e->target_ == target; });
+        std::unique_ptr<RelationElement> kept;
+        if (held != elements_.end()) {
+            kept = std::move(*held);
+            elements_.erase(held);
+        }
         unload();
         state_ = Changed;
+        if (kept) {
+            elements_.push_back(std::move(kept));
+            return ZQRC();
+        }
     } else if (getElement(targetId)) {
         return qmd::failure(qmd::kDuplicateTarget, qmd::kRelationsModule,
                             "RelationCollectionBase::addLocal", {getRelationName()});

@@ -71,7 +71,8 @@ public:
 
     // In memory: adds the target (3103 when its id is unset, 3102 when a
     // collection that is not single-target holds it; a single-target
-    // collection drops its element first).
+    // collection drops its other element first, and keeps the element of an
+    // object it holds already).
     ZQRC addLocal(DIRBase* target, int relationOwnedFlag);
     // addLocal, then the owner into the target's symmetric collection.
     ZQRC add(DIRBase* target, int relationOwnedFlag);

@@ -2,9 +2,6 @@
 
 #include "BVSchedule.h"
 
-BVScheduleList::~BVScheduleList() { destroyAll(); }
+BVScheduleList::BVScheduleList() = default;
 
-void BVScheduleList::destroyAll() {
-    for (std::size_t i = 0; i < entries(); ++i) delete at(i);
-    clear();
-}
+BVScheduleList::~BVScheduleList() = default;

@@ -3,17 +3,13 @@
 // or destroyed, it deletes the schedules it holds.
 #pragma once
 
-#include "ZQLIST.h"
+#include "OwnedList.h"
 
 class BVSchedule;
 
-class BVScheduleList : public ZQLIST<BVSchedule*> {
+class BVScheduleList : public OwnedList<BVSchedule> {
 public:
-    BVScheduleList() = default;
+    // Made and destroyed where a schedule is complete.
+    BVScheduleList();
     ~BVScheduleList();
-    BVScheduleList(const BVScheduleList&) = delete;
-    BVScheduleList& operator=(const BVScheduleList&) = delete;
-
-    // Deletes the schedules and empties the list.
-    void destroyAll();
 };

@@ -4,7 +4,10 @@
 #include "BusinessView.h"
 
 #include "AggreFunc.h"
+#include "AttributeLink.h"
 #include "DataResource.h"
+#include "ForeignKey.h"
+#include "Map.h"
 #include "Process.h"
 #include "SecurityGroup.h"
 #include "TrigFunc.h"

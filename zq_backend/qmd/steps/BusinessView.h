@@ -18,6 +18,10 @@
 //   bvdelete.cpp      destroyId, isInUse, isRecursive and the removals of
 //                     what a step owns
 //   bvaliases.cpp     createBVAlias, destroyBVAlias
+//   bvsinglelinks.cpp the single links: target table, sources, update group
+//   bvagentsite.cpp   the agent site and the agent sites that suit the step
+//   bvlists.cpp       the list frame, listFirst, listNext and the lists
+//   bvnotifylists.cpp the notification steps a step cascades to
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -32,7 +36,9 @@
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "OwnedList.h"
 #include "RelationCollection.h"
+#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "bvcolumns.h"
 
@@ -44,6 +50,7 @@ class BVSchedule;
 class BVSecurity;
 class DataResource;
 class DRCorrelation;
+class ForeignKey;
 class InformationResource;
 class Map;
 class OLAPCube;
@@ -148,7 +155,8 @@ public:
     // --- target and sources (bvtarget.cpp) ----------------------------------------------
     // The target table; null with 0 when there is none, 3104 while not valid.
     DataResource* getTargetResource(ZQRC& rc);
-    // "BV_TO_TargetIR", else the owner of the target table; 3713 for neither.
+    // "BV_TO_TargetIR", else the owner of the target table, else the owner of
+    // the first table the step's program manages; 3713 for none.
     InformationResource* getTargetIR(ZQRC& rc);
     // "BV_TO_SourceIR", else the owner of the first source table; 3714 for neither.
     InformationResource* getSourceIR(ZQRC& rc);
@@ -175,6 +183,29 @@ public:
     // and a target).
     ZQRC setLastColSeqNmCreate(long value);
     ZQRC setLastColSeqNmAlter(long value);
+
+    // --- single links and the agent site (bvsinglelinks.cpp, bvagentsite.cpp) ---------------
+    // Each writes its relation row at once, replacing the step's earlier one
+    // (linking the object held already keeps it): 3104 while the step is
+    // not stored, 3106 for no object, 3103 for one without an id. A step in
+    // a process takes as target only a table of its first process by name
+    // (3840).
+    ZQRC setTargetResource(DataResource* trgtRes);
+    ZQRC setSourceIR(InformationResource* srcIR);
+    ZQRC setTargetIR(InformationResource* trIR);
+    ZQRC setUpdateSG(SecurityGroup* sg);
+    ZQRC setAgentSite(AgentSite* newagst);
+    // The agent sites that both the source and the target warehouse source
+    // know, in the source's order, in a list the step keeps (refilled by
+    // each call; the sites belong to the sources' collections). 3104 while
+    // not stored or without a source or target; a lookup's failure with the
+    // comment "BusinessView::getAvailableAgentSites".
+    ZQLIST<AgentSite*>* getAvailableAgentSites(ZQRC& rc);
+    // The getters under DIRBase::semaphore, for the server.
+    DataResource* sync_getTargetResource(ZQRC& rc);
+    InformationResource* sync_getTargetIR(ZQRC& rc);
+    InformationResource* sync_getSourceIR(ZQRC& rc);
+    AgentSite* sync_getAgentSite(ZQRC& rc);
 
     // --- the run history (bvrename.cpp) ----------------------------------------------------
     // 1 while an edition of the step runs (status 2, 3, 9 or 10); failures in rc.
@@ -344,9 +375,29 @@ public:
     // The same under DIRBase::semaphore, for the server.
     ZQLIST<BVSchedule*>* sync_getBVScheduleListOrdered(ZQRC& rc);
 
-    // --- listings (bvlists.cpp) --------------------------------------------------------------
-    // Each loads the first matching step into this object (3142 when none);
-    // listNext loads the next (3142 ends the listing). By a column's id:
+    // --- the list frame (bvlists.cpp) -------------------------------------------------------
+    // The object is the cursor of one list of steps at a time. A listFirst
+    // member opens its list and loads the first step (3142 when there is
+    // none, with the tokens "BusinessView" and the name held before, and
+    // the object as it was); listNext loads the next (3142 with method
+    // "BusinessView::ListNext" closes the list; 3116, 3711, 3712 without a
+    // cursor, row buffer or select). Every loaded row starts from a new
+    // step's state: fields, long texts and relation collections. A failed
+    // opening (its comment "Called from " and the member) or first fetch
+    // leaves the list as it failed; the next listFirst replaces it.
+    // Every step, in the database's order.
+    ZQRC listFirst();
+    ZQRC listNext();
+    ZQRC sync_listNext();
+    // The steps that fill the table ("BV_TO_Output_DR"); 3106 for none.
+    ZQRC listFirstByTargetDR(DataResource* targetDR);
+    // The notification steps (their program of program type 6) that the
+    // step cascades to on success only, on failure only, and on both
+    // (bvnotifylists.cpp); 3106 for no step.
+    ZQRC listFirstNotificationBVSuccess(BusinessView* parentBV);
+    ZQRC listFirstNotificationBVFail(BusinessView* parentBV);
+    ZQRC listFirstNotificationBVUnconditional(BusinessView* parentBV);
+    // By a column's id:
     // the steps owning a condition whose first (second) column it is, and
     // the steps whose output table has a foreign key with a pair whose
     // primary-key column it is. By a table the step reads and a column
@@ -359,7 +410,6 @@ public:
     ZQRC listFirstBySourceDR(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstByMapLiteral(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstManualSelect(DataResource* srcDR, const ZQSTRING& attrName);
-    ZQRC listNext();
     // The steps that write the table or manage it by program, in ascending
     // state (bvtablelists.cpp); 3142 when none.
     ZQRC listFirstByTargetUDP(DataResource* table);
@@ -374,18 +424,54 @@ public:
                                          const ZQSTRING& replacement);
 
 private:
-    // bvlists.cpp: the listing's select of step ids with its parameters
-    // (an id, then the name when there is one); each step loaded by its id.
-    struct StepListing;
-    struct EndListing {
-        void operator()(StepListing* l) const;
+    // The list frame (bvlists.cpp). A list: its method ("BusinessView::
+    // listFirst..."), the text of its trace lines, the condition after the
+    // table name, the ids bound as parameters 1 to n and a text bound after
+    // them.
+    struct ListQuery {
+        const char* method;
+        const char* signature;
+        ZQSTRING where;
+        std::vector<DIRId> ids = {};
+        const ZQSTRING* text = nullptr;
     };
-    ZQRC openListing(const ZQSTRING& where, const DIRId& id, const ZQSTRING* attrName,
-                     const char* method);
+    ZQRC openList(const ListQuery& query);
+    // A notification list of the step under the condition (bvnotifylists.cpp).
+    ZQRC notificationList(BusinessView* parentBV, const ZQSTRING& where, const char* member);
+    void closeList();
     ZQRC byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
                 const char* method);
-    int loadListed(ZQRC& rc);
-    std::unique_ptr<StepListing, EndListing> listing;
+    // The list state: its select (with the values its parameters bind), the
+    // row buffer and the cursor, each present while a list is open.
+    struct ListSelect;
+    struct EndSelect {
+        void operator()(ListSelect* s) const;
+    };
+    std::unique_ptr<ListSelect, EndSelect> listSelect;
+    std::unique_ptr<BVBuffer> listBuffer;
+    std::unique_ptr<ZQOdbcCursor> listCursor;
+
+    // Single links (bvsinglelinks.cpp): the step's one row of the relation
+    // to object; withinProcess checks the table against the step's process.
+    ZQRC linkSingle(RelationCollectionBase& links, DIRBase* object, const char* operation,
+                    bool withinProcess = false);
+    // Passes when the step is in no process or its first process by name
+    // holds the table; else 3840 with the operation's name.
+    ZQRC checkProcessTable(const DIRId& table, const char* operation);
+    // The result lists that the step hands out and owns with their objects,
+    // refilled by each call of their filler (the available agent sites are
+    // links only): the available cascade steps and the empty list of a
+    // failed search for them, the steps of the logged-on user, the column
+    // links of the where check, the maps of the target-column and key checks
+    // and the foreign keys of the key check. Their fillers come with the
+    // step's checks and cascades.
+    ZQLIST<AgentSite*> availableAgentSites;
+    OwnedList<BusinessView> availableCascade;
+    OwnedList<BusinessView> noCascade;
+    OwnedList<BusinessView> loggedOnUserSteps;
+    OwnedList<AttributeLink> checkedLinks;
+    OwnedList<Map> checkedMaps;
+    OwnedList<ForeignKey> checkedForeignKeys;
 
     // The 34 relation collections, in the order they register with the step.
     struct Relations {
@@ -433,9 +519,11 @@ private:
     // The long values in the order they are stored and removed.
     ZQRC storeLongValues(const char* method);
     ZQRC removeLongValues();
-    // Fetches one row of the prepared select into the step; found tells
-    // whether one came (bvload.cpp).
-    ZQRC loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, bool& found);
+    // Fetches one row of the prepared select into the step: 1 with a row,
+    // 0 at the end or on a failure in rc (bvload.cpp).
+    int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The long description and the long values are read again on next use.
+    void unloadLongValues();
     // update's parts (bvupdate.cpp).
     ZQRC computeAtomicFlag(int& atomic, const char* comment);
     ZQRC checkRename();

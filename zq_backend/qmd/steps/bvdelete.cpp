@@ -44,45 +44,13 @@ ZQRC idsOf(RelationCollectionBase& collection, std::vector<DIRId>& ids) {
     return rc;
 }
 
-// The notification steps that follow the step on failure only, on success
-// only, and on both: steps whose program is of program type 6.
-enum class Following { Failure, Success, Both };
-
-ZQRC notificationSteps(Following kind, const DIRId& parent, std::vector<DIRId>& ids) {
+// The ids of the steps of a list, walked to its end on a step of its own.
+template <class Open>
+ZQRC listedIds(Open open, std::vector<DIRId>& ids) {
+    BusinessView walker;
     ZQRC rc;
-    const ZQSTRING relTable = tableOf("relationship", rc);
-    const ZQSTRING progtype = tableOf("progtype", rc);
-    const ZQSTRING steps = tableOf("businessview", rc);
-    if (rc != 0) return rc;
-    const char* outer = kind == Following::Success ? "BV_POSTCASCADE_TO_BV" : "BV_POSTCAS_TO_BVFAIL";
-    const char* other = kind == Following::Success ? "BV_POSTCAS_TO_BVFAIL" : "BV_POSTCASCADE_TO_BV";
-    const ZQSTRING notifying = " target_rztid in (select source_rztid from " + relTable +
-                               " where relation_name='BV_TO_AggregFunc' and target_rztid in"
-                               " (select source_rztid from " + relTable +
-                               " where relation_name='UDP_TO_AggreFuncs' and target_rztid in"
-                               " (select source_rztid from " + relTable +
-                               " where relation_name='UDP_TO_ProgType' and target_rztid in"
-                               " (select rztid from " + progtype + " where prognum=6))))";
-    const ZQSTRING head = "SELECT rztid FROM " + steps + " WHERE rztid in (select target_rztid from " + relTable +
-                          " WHERE source_rztid = ? and relation_name = '" + outer + "' and target_rztid ";
-    const ZQSTRING otherRows = "(select target_rztid from " + relTable + " where relation_name='" + other +
-                               "' and source_rztid=?";
-    const ZQSTRING sql = kind == Following::Both
-                             ? head + "in " + otherRows + " and " + notifying + "))"
-                             : head + "NOT IN " + otherRows + ") and " + notifying + ")";
-    qmd::Statement statement(qmd::controlConnection());
-    char found[DIRId::kLength + 1] = {};
-    SQLLEN indicator = 0;
-    rc = statement.prepare(sql);
-    if (rc == 0) rc = qmd::bindChars(statement, 1, parent.getValue(), DIRId::kLength);
-    if (rc == 0) rc = qmd::bindChars(statement, 2, parent.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, found, sizeof found, &indicator);
-    while (rc == 0 && statement.fetch(rc) == 1) {
-        DIRId id;
-        id.setValue(found);
-        ids.push_back(id);
-    }
-    return rc;
+    for (rc = open(walker); rc == 0; rc = walker.listNext()) ids.push_back(walker.getDIRId());
+    return DIRBase::isNotFound(rc) ? ZQRC() : rc;
 }
 
 // destroy(id, 1) for each id, the first failure returned.
@@ -136,9 +104,11 @@ ZQRC BusinessView::destroyOwned(std::vector<DIRId>& visited) {
     std::vector<DIRId> schedules;
     if (rc == 0) rc = idsOf(rel->schedules, schedules);
     if (rc == 0) rc = destroyEach(schedules, [](DIRId& s) { return BVSchedule::destroyId(s, 1); });
-    for (Following kind : {Following::Failure, Following::Success, Following::Both}) {
+    // The notification steps it cascades to: on failure, on success, on both.
+    for (auto list : {&BusinessView::listFirstNotificationBVFail, &BusinessView::listFirstNotificationBVSuccess,
+                      &BusinessView::listFirstNotificationBVUnconditional}) {
         std::vector<DIRId> followers;
-        if (rc == 0) rc = notificationSteps(kind, id, followers);
+        if (rc == 0) rc = listedIds([&](BusinessView& walker) { return (walker.*list)(this); }, followers);
         if (rc == 0)
             rc = destroyEach(followers, [&](DIRId& f) { return destroyOnce(f, 1, visited); });
     }

@@ -1,34 +1,122 @@
-// The listings of steps by what they use: a listing selects the ids of the
-// matching steps, keeps its cursor, select and parameters in the object,
-// and loads each step by its id, as retrieveId does.
+// The list frame of the step: the object is the cursor of one list of steps
+// at a time. Every listFirst member opens its list through openList with
+// its condition and parameters only: one statement over the step table,
+// fetched row by row into one row buffer and loaded by the one row loader;
+// listNext reads on. Below the frame: listFirst (all steps),
+// listFirstByTargetDR and the lists of steps by the columns they use.
 #include <sqlext.h>
 
 #include <algorithm>
+#include <deque>
+#include <string>
 
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "ZQConfiguration.h"
+#include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "trace.h"
 
-struct BusinessView::StepListing {
-    StepListing(const ZQSTRING& where, const DIRId& id, const ZQSTRING* attrName)
-        : select(qmd::prefixedTable("BusinessView"), where), id(id) {
-        if (attrName) name = std::make_unique<WideParameter>(*attrName);
-        cursor.connection = &qmd::controlConnection();
-    }
-    // The select and the parameters live as long as the cursor that binds them.
+// A list's select with the values its parameters bind: they live as long as
+// the select, which a new list replaces whole.
+struct BusinessView::ListSelect {
+    explicit ListSelect(const ZQSTRING& where) : select(bvcol::table(), where) {}
     DIRSelect select;
-    DIRId id;
-    std::unique_ptr<WideParameter> name;
-    ZQOdbcCursor cursor;
+    std::deque<DIRId> ids;  // a deque: bound addresses stay put
+    std::deque<WideParameter> texts;
 };
 
-void BusinessView::EndListing::operator()(StepListing* l) const { delete l; }
+void BusinessView::EndSelect::operator()(ListSelect* s) const { delete s; }
 
 namespace {
 
-constexpr const char* kModule = "QMDPBUSV";
+// The frame's enter and exit lines, written while the trace level is above 3.
+void traceList(bool enter, const char* signature) {
+    if (getDebugQMD() <= 3) return;
+    if (enter)
+        traceEnter(kQmdTs, signature);
+    else
+        traceExit(kQmdTs, signature);
+}
+
+}  // namespace
+
+ZQRC BusinessView::openList(const ListQuery& query) {
+    traceList(true, query.signature);
+    // A new list starts from nothing of an earlier one: a new cursor and a
+    // new select, whatever state that list was left in; the buffer is reused.
+    listCursor = std::make_unique<ZQOdbcCursor>();
+    listCursor->connection = &qmd::controlConnection();
+    if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
+    listSelect.reset(new ListSelect(query.where));
+    ListSelect& l = *listSelect;
+    ZQRC rc;
+    unsigned number = 0;
+    for (const DIRId& listId : query.ids) {
+        if (rc != 0) break;
+        l.ids.push_back(listId);
+        rc = l.select.addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                              l.ids.back().getValue(), DIRId::kLength, nullptr);
+    }
+    if (rc == 0 && query.text) {
+        l.texts.emplace_back(*query.text);
+        rc = l.select.addParm(++number, l.texts.back(), SQL_WVARCHAR,
+                              std::max<SQLULEN>(1, query.text->size()));
+    }
+    if (rc == 0) rc = buildSelect(l.select, *listBuffer);
+    if (rc == 0) rc = SQLSelect(l.select, *listCursor);
+    if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
+    if (loadRow(l.select, *listCursor, *listBuffer, rc) == 1) {
+        renewRelations();
+    } else if (rc == 0) {
+        closeList();
+        rc = qmd::failure(qmd::kNotFound, kBVModule, query.method, {kBVClass, name});
+    }
+    traceList(false, query.signature);
+    return rc;
+}
+
+void BusinessView::closeList() {
+    listCursor.reset();
+    listBuffer.reset();
+    listSelect.reset();
+}
+
+ZQRC BusinessView::listNext() {
+    constexpr const char* kMethod = "BusinessView::listNext";
+    if (!listCursor) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
+    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
+    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
+    // Nothing of the previous step is read for the next one.
+    renewRelations();
+    unloadLongValues();
+    ZQRC rc;
+    if (loadRow(listSelect->select, *listCursor, *listBuffer, rc) == 1 || rc != 0) return rc;
+    closeList();
+    return qmd::failure(qmd::kNotFound, kBVModule, "BusinessView::ListNext");
+}
+
+ZQRC BusinessView::sync_listNext() {
+    return sync("BusinessView::sync_listNext", [&] { return listNext(); });
+}
+
+ZQRC BusinessView::listFirst() {
+    return openList({.method = "BusinessView::listFirst", .signature = "BusinessView::listFirst()", .where = ""});
+}
+
+ZQRC BusinessView::listFirstByTargetDR(DataResource* targetDR) {
+    constexpr const char* kMethod = "BusinessView::listFirstByTargetDR";
+    if (!targetDR) return qmd::failure(qmd::kNullObject, kBVModule, kMethod, {kBVClass, "listFirstByTargetDR"});
+    return openList({.method = kMethod,
+                     .signature = "BusinessView::listFirstByTargetDR(DataResource * targetDR)",
+                     .where = " WHERE rztid in (select source_rztid from " + ZQConfiguration::getPrefix() +
+                              ".RELATIONSHIP WHERE target_rztid = ? and relation_name = 'BV_TO_Output_DR')",
+                     .ids = {targetDR->getDIRId()}});
+}
+
+namespace {
 
 ZQSTRING relationship() { return ZQConfiguration::getPrefix() + ".relationship"; }
 
@@ -53,59 +141,29 @@ ZQSTRING byLinkColumn(const char* linkRelation) {
 
 }  // namespace
 
-ZQRC BusinessView::openListing(const ZQSTRING& where, const DIRId& listId, const ZQSTRING* attrName,
-                               const char* method) {
-    // Every listing starts from a fresh select.
-    listing.reset(new StepListing(where, listId, attrName));
-    StepListing& l = *listing;
-    ZQRC rc = l.select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                               l.id.getValue(), DIRId::kLength, nullptr);
-    if (rc == 0 && l.name)
-        rc = l.select.addParm(2, *l.name, SQL_WVARCHAR,
-                              std::max<SQLULEN>(1, attrName->size()));
-    if (rc == 0) rc = SQLSelect(l.select, l.cursor);
-    if (rc != 0) return rc.AddComment(method);
-    if (loadListed(rc) == 1 || rc != 0) return rc;  // a failed fetch leaves the listing open
-    listing.reset();
-    return qmd::failure(qmd::kNotFound, kModule, method, {"BusinessView", name});
-}
-
-int BusinessView::loadListed(ZQRC& rc) {
-    if (SQLFetch(listing->select, listing->cursor, rc) != 1) return 0;
-    DIRId step = id;
-    rc = retrieveId(step);
-    return rc == 0 ? 1 : 0;
-}
-
-ZQRC BusinessView::listNext() {
-    constexpr const char* kMethod = "BusinessView::listNext";
-    if (!listing) return qmd::failure(qmd::kNoListing, kModule, kMethod);
-    // The next step's related objects are read afresh.
-    for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (loadListed(rc) == 1 || rc != 0) return rc;
-    listing.reset();
-    return qmd::failure(qmd::kNotFound, kModule, kMethod);
-}
-
 ZQRC BusinessView::listFirstByJoinAttr1(DIRId& attrId) {
-    return openListing(byLinkColumn("AttLink1_TO_Attr_Rel"), attrId, nullptr,
-                       "BusinessView::listFirstByJoinAttr1");
+    constexpr const char* kMethod = "BusinessView::listFirstByJoinAttr1";
+    return openList({.method = kMethod, .signature = kMethod, .where = byLinkColumn("AttLink1_TO_Attr_Rel"),
+                     .ids = {attrId}});
 }
 
 ZQRC BusinessView::listFirstByJoinAttr2(DIRId& attrId) {
-    return openListing(byLinkColumn("AttLink2_TO_Attr_Rel"), attrId, nullptr,
-                       "BusinessView::listFirstByJoinAttr2");
+    constexpr const char* kMethod = "BusinessView::listFirstByJoinAttr2";
+    return openList({.method = kMethod, .signature = kMethod, .where = byLinkColumn("AttLink2_TO_Attr_Rel"),
+                     .ids = {attrId}});
 }
 
 ZQRC BusinessView::listFirstByForeignKey(DIRId& attrId) {
+    constexpr const char* kMethod = "BusinessView::listFirstByForeignKey";
     // Output table, its foreign keys, their pairs, the pairs' primary-key columns.
     const ZQSTRING pairs = related("source_rztid", "Attr_TO_PKeyMap_Rel", "target_rztid", " = ?");
     const ZQSTRING keys = related("target_rztid", "KeyMap_TO_ForeignKey", "source_rztid", " in " + pairs);
     const ZQSTRING tables = related("source_rztid", "DR_TO_ForeignKey_Rel", "target_rztid", " in " + keys);
-    return openListing(" where rztid in " +
-                           related("source_rztid", "BV_TO_Output_DR", "target_rztid", " in " + tables),
-                       attrId, nullptr, "BusinessView::listFirstByForeignKey");
+    return openList({.method = kMethod,
+                     .signature = kMethod,
+                     .where = " where rztid in " +
+                              related("source_rztid", "BV_TO_Output_DR", "target_rztid", " in " + tables),
+                     .ids = {attrId}});
 }
 
 namespace {
@@ -122,11 +180,14 @@ ZQSTRING holdingName(const char* textName) {
 // The steps reading the table (parameter 1) among steps (the name parameter 2).
 ZQRC BusinessView::byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
                           const char* method) {
-    if (!srcDR) return qmd::failure(qmd::kNotStored, kModule, method);
-    return openListing(" where rztid in " +
-                           related("source_rztid", "BV_TO_Input_DR", "target_rztid", " = ?") +
-                           " and rztid in " + steps,
-                       srcDR->getDIRId(), &attrName, method);
+    if (!srcDR) return qmd::failure(qmd::kNotStored, kBVModule, method);
+    return openList({.method = method,
+                     .signature = method,
+                     .where = " where rztid in " +
+                              related("source_rztid", "BV_TO_Input_DR", "target_rztid", " = ?") +
+                              " and rztid in " + steps,
+                     .ids = {srcDR->getDIRId()},
+                     .text = &attrName});
 }
 
 ZQRC BusinessView::listFirstBySourceDR(DataResource* srcDR, const ZQSTRING& attrName) {

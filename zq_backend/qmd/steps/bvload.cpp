@@ -19,6 +19,10 @@ void BusinessView::populate(BVBuffer& buffer) {
     row = bvcol::record(buffer.capture(), newRecord());
     valid = 1;
     previousStatus = row.status;
+    unloadLongValues();
+}
+
+void BusinessView::unloadLongValues() {
     longDescription.unload();
     for (DIRString* text : {&createStmt, &selectStmt, &insertStmt, &deleteStmt, &alterStmt, &groupByClause,
                             &euiJoinXY, &fromPartOfSelect, &updateStmt})
@@ -26,11 +30,19 @@ void BusinessView::populate(BVBuffer& buffer) {
     blobData.unload();
 }
 
-ZQRC BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, bool& found) {
-    ZQRC rc;
-    found = SQLFetch(select, cursor, rc) == 1;
-    if (found) populate(buffer);
-    return rc;
+int BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+    // The common columns of the row start empty too: a NULL one must not
+    // show the value of the step held before. Without a row they stay.
+    ZQSTRING heldBy = std::move(updatedBy), heldDescription = std::move(shortDescription);
+    updatedBy = ZQSTRING();
+    shortDescription = ZQSTRING();
+    if (SQLFetch(select, cursor, rc) == 1) {
+        populate(buffer);
+        return 1;
+    }
+    updatedBy = std::move(heldBy);
+    shortDescription = std::move(heldDescription);
+    return 0;
 }
 
 ZQRC BusinessView::retrieve(const ZQSTRING& wanted) {
@@ -44,9 +56,8 @@ ZQRC BusinessView::retrieve(const ZQSTRING& wanted) {
     if (rc == 0) rc = buildSelect(select, buffer);
     if (rc == 0) rc = SQLSelect(select, cursor);
     if (rc != 0) return rc.AddComment("Called from BusinessView::retrieve");
-    bool found = false;
-    if (rc = loadRow(select, cursor, buffer, found); rc != 0) return rc;
-    if (!found) return qmd::failure(qmd::kNotFound, kBVModule, kMethod, {kBVClass, wanted});
+    if (loadRow(select, cursor, buffer, rc) != 1)
+        return rc != 0 ? rc : qmd::failure(qmd::kNotFound, kBVModule, kMethod, {kBVClass, wanted});
     renewRelations();
     return rc;
 }
@@ -63,9 +74,8 @@ ZQRC BusinessView::retrieveId(DIRId& ID) {
     ZQRC rc = buildSelect(select, buffer);
     if (rc == 0) rc = SQLSelectId(select, ID, cursor);
     if (rc != 0) return rc.AddComment("Called from BusinessView::retrieveId");
-    bool found = false;
-    if (rc = loadRow(select, cursor, buffer, found); rc != 0) return rc;
-    if (!found) return qmd::failure(qmd::kNotFound, kBVModule, kMethod, {kBVClass, wanted.toString()});
+    if (loadRow(select, cursor, buffer, rc) != 1)
+        return rc != 0 ? rc : qmd::failure(qmd::kNotFound, kBVModule, kMethod, {kBVClass, wanted.toString()});
     if (!sameStep) renewRelations();
     return rc;
 }

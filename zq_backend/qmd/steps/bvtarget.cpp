@@ -1,7 +1,6 @@
 // The step's target and sources: the lookups, the atomic flag that follows
 // from them, the kernel's step kind and the getters and setters that work
 // on the target table.
-#include "AgentSite.h"
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "InformationResource.h"
@@ -39,28 +38,24 @@ DataResource* BusinessView::getTargetResource(ZQRC& rc) {
 InformationResource* BusinessView::getTargetIR(ZQRC& rc) {
     InformationResource* own = rel->targetIR.getFirst(rc);
     if (own || rc != 0) return own;
-    InformationResource* owner = ownerOf(getTargetResource(rc), rc);
-    if (!owner && rc == 0)
-        rc = qmd::failure(qmd::kNoTargetSource, kBVModule, "BusinessView::getTargetIR", {kBVClass, name});
-    return owner;
+    DataResource* target = getTargetResource(rc);
+    if (rc != 0) return nullptr;
+    if (target) return target->getInformationResource(rc);
+    // A step without a target table may write tables through its program.
+    DataResource* managed = rel->managed.getFirst(rc);
+    if (!managed) {
+        rc = qmd::failure(qmd::kNoTargetSource, kBVModule, "BusinessView::getTargetIR");
+        return nullptr;
+    }
+    return rc == 0 ? managed->getInformationResource(rc) : nullptr;
 }
 
 InformationResource* BusinessView::getSourceIR(ZQRC& rc) {
     InformationResource* own = rel->sourceIR.getFirst(rc);
     if (own || rc != 0) return own;
     InformationResource* owner = ownerOf(rel->inputs.getFirst(rc), rc);
-    if (!owner && rc == 0)
-        rc = qmd::failure(qmd::kNoSourceSource, kBVModule, "BusinessView::getSourceIR", {kBVClass, name});
+    if (!owner && rc == 0) rc = qmd::failure(qmd::kNoSourceSource, kBVModule, "BusinessView::getSourceIR");
     return owner;
-}
-
-AgentSite* BusinessView::getAgentSite(ZQRC& rc) {
-    rc = ZQRC();
-    if (!valid) {
-        rc = qmd::failure(qmd::kNotStored, kBVModule, "BusinessView::getAgentSite", {kBVClass, name});
-        return nullptr;
-    }
-    return rel->agentSite.getFirst(rc);
 }
 
 ZQRC BusinessView::computeAtomicFlag(int& atomic, const char* comment) {

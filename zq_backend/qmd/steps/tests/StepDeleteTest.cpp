@@ -2,13 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "AggreFunc.h"
 #include "AttributeLink.h"
 #include "BVAlias.h"
 #include "BVSchedule.h"
 #include "DRCorrelation.h"
-#include "ProgFunc.h"
-#include "ProgType.h"
 #include "TrigFunc.h"
 #include "controlddl.h"
 #include "steptesting.h"
@@ -19,28 +16,6 @@ namespace {
 
 class StepDelete : public StepDatabase {
 protected:
-    void SetUp() override {
-        StepDatabase::SetUp();
-        // The notification program: a definition of program type 6.
-        ProgType notification;
-        ASSERT_EQ(notification.setName("notification"), 0);
-        ASSERT_EQ(notification.setProgNum(6), 0);
-        ASSERT_EQ(notification.create(1), 0);
-        ASSERT_EQ(mailer.setName("mail"), 0);
-        ASSERT_EQ(mailer.create(1), 0);
-        relate("UDP_TO_ProgType", idOf(mailer), idOf(notification));
-    }
-
-    // Makes the step a notification step: its program instance is made
-    // from the notification program.
-    std::string notifying(const BusinessView& bv) {
-        AggreFunc program;
-        EXPECT_EQ(program.setName(("runs " + text(bv.getName())).c_str()), 0);
-        DIRId step = bv.getDIRId();
-        EXPECT_EQ(program.create(&mailer, step, 1), 0);
-        relate("BV_TO_AggregFunc", idOf(bv), idOf(program));
-        return idOf(program);
-    }
     // Every object the step owns; their ids.
     std::vector<std::string> owned(BusinessView& bv) {
         std::vector<std::string> ids;
@@ -87,7 +62,7 @@ protected:
         TrigFunc triggered;
         EXPECT_EQ(triggered.setName("afterwards"), 0);
         DIRId step = bv.getDIRId();
-        EXPECT_EQ(triggered.create(&mailer, step, 1), 0);
+        EXPECT_EQ(triggered.create(&notificationProgram(), step, 1), 0);
         relate("BV_TO_TrigFunc", idOf(bv), idOf(triggered));
         ids.push_back(idOf(triggered));
         return ids;
@@ -112,8 +87,6 @@ protected:
             n += count(t, "WHERE rztid = '" + id + "'");
         return n;
     }
-
-    ProgFunc mailer;
 };
 
 TEST_F(StepDelete, AStepGoesWithEverythingItOwns) {

@@ -1,5 +1,7 @@
 #include "steptesting.h"
 
+#include "AggreFunc.h"
+#include "ProgType.h"
 #include "commoncontroltables.h"
 #include "queries.h"
 
@@ -17,6 +19,7 @@ DIRId idFrom(const std::string& text) {
 
 void StepDatabase::SetUp() {
     ASSERT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType));
+    ASSERT_TRUE(DIRBase::registerKind<AgentSite>(DIRBase::AgentSiteType));
     ASSERT_EQ(qmdtest::createCommonControlTables(db), 0);
 }
 
@@ -55,6 +58,58 @@ void StepDatabase::target(const BusinessView& bv, const DataResource& dr) {
 
 void StepDatabase::source(const BusinessView& bv, const DataResource& dr) {
     relate("BV_TO_Input_DR", idOf(bv), idOf(dr));
+}
+
+std::unique_ptr<Process> StepDatabase::process(const char* name) {
+    auto p = std::make_unique<Process>();
+    EXPECT_EQ(p->setName(name), 0);
+    EXPECT_EQ(p->create(1), 0) << name;
+    return p;
+}
+
+void StepDatabase::holds(Process& process, BusinessView& bv) { EXPECT_EQ(process.addBusinessView(&bv), 0); }
+
+void StepDatabase::holds(Process& process, DataResource& dr) { EXPECT_EQ(process.addDataResource(&dr), 0); }
+
+std::unique_ptr<AgentSite> StepDatabase::agentSite(const char* name, ostype os) {
+    auto site = std::make_unique<AgentSite>();
+    EXPECT_EQ(site->setName(name), 0);
+    EXPECT_EQ(site->setSiteOS(os), 0);
+    EXPECT_EQ(site->create(1), 0) << name;
+    return site;
+}
+
+void StepDatabase::knows(const InformationResource& ir, const AgentSite& site) {
+    relate("IR_TO_AgentSite", idOf(site), idOf(ir));
+}
+
+std::unique_ptr<SecurityGroup> StepDatabase::securityGroup(const char* name) {
+    auto g = std::make_unique<SecurityGroup>();
+    EXPECT_EQ(g->setName(name), 0);
+    EXPECT_EQ(g->create(1), 0) << name;
+    return g;
+}
+
+ProgFunc& StepDatabase::notificationProgram() {
+    if (mailer) return *mailer;
+    ProgType notification;
+    EXPECT_EQ(notification.setName("notification"), 0);
+    EXPECT_EQ(notification.setProgNum(6), 0);
+    EXPECT_EQ(notification.create(1), 0);
+    mailer = std::make_unique<ProgFunc>();
+    EXPECT_EQ(mailer->setName("mail"), 0);
+    EXPECT_EQ(mailer->create(1), 0);
+    relate("UDP_TO_ProgType", idOf(*mailer), idOf(notification));
+    return *mailer;
+}
+
+std::string StepDatabase::notifying(const BusinessView& bv) {
+    AggreFunc program;
+    EXPECT_EQ(program.setName(("runs " + text(bv.getName())).c_str()), 0);
+    DIRId step = bv.getDIRId();
+    EXPECT_EQ(program.create(&notificationProgram(), step, 1), 0);
+    relate("BV_TO_AggregFunc", idOf(bv), idOf(program));
+    return idOf(program);
 }
 
 void StepDatabase::relate(const char* relation, const std::string& source, const std::string& target) {

@@ -1,8 +1,9 @@
 // What the control-database tests of steps share: a fresh complete schema
 // per test with the set-up program's common tables (the edition,
-// statistics and log tables that a rename writes into), stored steps,
-// warehouse sources with target tables made through the classes,
-// relationship rows and counts.
+// statistics and log tables that a rename writes into), and a builder of
+// what steps are tied to, each stored through its class: steps, warehouse
+// sources with their tables and agent sites, processes holding steps and
+// tables, security groups; relationship rows and counts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "AgentSite.h"
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "InformationResource.h"
+#include "ProgFunc.h"
+#include "Process.h"
 #include "QmdDatabase.h"
+#include "SecurityGroup.h"
 #include "qmdfailure.h"
 
 namespace steptest {
@@ -25,8 +30,9 @@ DIRId idFrom(const std::string& text);
 
 class StepDatabase : public testing::Test {
 protected:
-    // The test classes of the persistence base claim kind 1 for themselves;
-    // here a step is the library's BusinessView.
+    // The test classes of the persistence base claim kinds 1 and 12 for
+    // themselves; here a step is the library's BusinessView, an agent site
+    // the library's AgentSite.
     void SetUp() override;
 
     // A stored step of the name and state (kind 2).
@@ -38,6 +44,20 @@ protected:
     // The step writes (reads) the table: its BV_TO_Output_DR (BV_TO_Input_DR) row.
     void target(const BusinessView& bv, const DataResource& dr);
     void source(const BusinessView& bv, const DataResource& dr);
+    // A stored process; the process holds the step (the table).
+    std::unique_ptr<Process> process(const char* name);
+    void holds(Process& process, BusinessView& bv);
+    void holds(Process& process, DataResource& dr);
+    // A stored agent site of the operating system; the source knows the site.
+    std::unique_ptr<AgentSite> agentSite(const char* name, ostype os = OS_LINUX);
+    void knows(const InformationResource& ir, const AgentSite& site);
+    std::unique_ptr<SecurityGroup> securityGroup(const char* name);
+    // The notification program: a stored definition of program type 6,
+    // made on first use.
+    ProgFunc& notificationProgram();
+    // Makes the step a notification step: its program instance is made from
+    // the notification program. The instance's id.
+    std::string notifying(const BusinessView& bv);
     void relate(const char* relation, const std::string& source, const std::string& target);
     // The relationship rows of the relation; an empty id matches any.
     long long rows(const char* relation, const std::string& source = "", const std::string& target = "");
@@ -50,6 +70,9 @@ protected:
     void exec(const std::string& sql);
 
     qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
+
+private:
+    std::unique_ptr<ProgFunc> mailer;
 };
 
 }  // namespace steptest
