@@ -6,18 +6,23 @@
 #include "qmdfailure.h"
 
 ZQRC BusinessView::listFirstSourceIR(DIRId& irID) {
-    return openListing(" where rztid in (select source_rztid from " + ZQConfiguration::getPrefix() +
-                           ".relationship where relation_name='BV_TO_SourceIR' and target_rztid = ?) order by name",
-                       irID, nullptr, "BusinessView::listFirstSourceIR");
+    constexpr const char* kMethod = "BusinessView::listFirstSourceIR";
+    return openList({.method = kMethod,
+                     .signature = "BusinessView::listFirstSourceIR(DIRId & irID)",
+                     .where = " where rztid in (select source_rztid from " + ZQConfiguration::getPrefix() +
+                              ".relationship where relation_name='BV_TO_SourceIR' and target_rztid = ?) order by name",
+                     .ids = {irID}});
 }
 
 ZQRC BusinessView::listFirstTargetIR(InformationResource* targetir) {
     constexpr const char* kMethod = "BusinessView::listFirstTargetIR";
     if (!targetir) return qmd::failure(qmd::kNoDefinitionToList, "QMDPBUSV", kMethod);
     const ZQSTRING rel = ZQConfiguration::getPrefix() + ".relationship";
-    return openListing(" where rztid in (select source_rztid from " + rel +
-                           " where (relation_name='BV_TO_Output_DR' or relation_name='BV_TO_UDPManagedDR') and "
-                           "target_rztid in (select target_rztid from " + rel +
-                           " where relation_name='IR_TO_DR_Rel' and source_rztid = ?)) order by name",
-                       targetir->getDIRId(), nullptr, kMethod);
+    return openList({.method = kMethod,
+                     .signature = "BusinessView::listFirstTargetIR(InformationResource * targetir)",
+                     .where = " where rztid in (select source_rztid from " + rel +
+                              " where (relation_name='BV_TO_Output_DR' or relation_name='BV_TO_UDPManagedDR') and "
+                              "target_rztid in (select target_rztid from " + rel +
+                              " where relation_name='IR_TO_DR_Rel' and source_rztid = ?)) order by name",
+                     .ids = {targetir->getDIRId()}});
 }
