@@ -156,10 +156,12 @@ TEST_F(StepSql, TheFromPartMergesJoinsOfTheSameTablesAndKind) {
     condition(*bv, {.kind = JOIN, .name = "LEFT OUTER", .orderNo = 3, .column1 = ids["S.C.L"], .column2 = ids["S.D.L"]});
     condition(*bv, {.kind = EXPRESSION, .orderNo = 4, .column1 = ids["S.A.X"], .literal2 = "5"});
     ZQRC rc;
-    EXPECT_EQ(text(bv->generateFromPartOfSelect(rc)),
-              " FROM  S.A,S.B,S.C INNER JOIN S.E ON ( S.C.K=S.E.K ) , S.C LEFT OUTER JOIN S.D ON ( S.C.K=S.D.K AND "
-              "S.C.L=S.D.L ) WHERE S.A.X=5");
+    const std::string from = text(bv->generateFromPartOfSelect(rc));
     EXPECT_EQ(rc, 0);
+    // The unjoined tables come in the order the database lists them.
+    const std::string joins = ",S.C INNER JOIN S.E ON ( S.C.K=S.E.K ) , S.C LEFT OUTER JOIN S.D ON ( S.C.K=S.D.K AND "
+                              "S.C.L=S.D.L ) WHERE S.A.X=5";
+    EXPECT_TRUE(from == " FROM  S.A,S.B" + joins || from == " FROM  S.B,S.A" + joins) << from;
     // A condition whose first side is neither column nor literal fails the whole part.
     condition(*bv, {.kind = EXPRESSION, .orderNo = 5, .literal2 = "1"});
     EXPECT_EQ(text(bv->generateFromPartOfSelect(rc)), "");
