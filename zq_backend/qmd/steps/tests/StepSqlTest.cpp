@@ -5,6 +5,9 @@
 // column list.
 #include <gtest/gtest.h>
 
+#include "ForeignKey.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
 #include "createtablecolumns.h"
 #include "queries.h"
 #include "sqlcomments.h"
@@ -299,6 +302,122 @@ TEST_F(StepSql, CreateTableSuccessfulRecordsTheLastColumn) {
     EXPECT_EQ(read.getLastColSeqNmAlter(), 4);
     EXPECT_EQ(read.getTableCreated(), 1);
     EXPECT_EQ(read.getPrimaryKeyNew(), 0);
+}
+
+TEST_F(StepSql, TheGrantsGoToTheProgramsUsersTheChildrenAndPublic) {
+    wh = warehouse("WH", "DWH", "host");
+    tgt = table(*wh, "W.TGT");
+    ASSERT_EQ(tgt->setGrantToPublic(1), 0);
+    ASSERT_EQ(tgt->update(0), 0);
+    bv = step("parent");
+    target(*bv, *tgt);
+    // A program row of the step and the definition row it is made from.
+    auto row = [&](const std::string& id, const char* user) {
+        exec("INSERT INTO " + text(db.table("PROGFUNC2")) +
+             " (rztid, updated_by, update_ts, name, programName, funcName, uniqueKey, contact, userid, VBForm,"
+             " JQZDefined, beanClassName) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, 'p " + id +
+             "', 'prog', 'f', 'k " + id + "', 'c', '" + user + "', 'v', 0, 'b')");
+    };
+    auto program = [&](const std::string& id, const char* user, const char* relation, const char* definitionRelation,
+                       const BusinessView& owner) {
+        row(id, "INSTANCE");
+        row("D" + id.substr(1), user);  // an instance works as its definition's user
+        relate(definitionRelation, id, "D" + id.substr(1));
+        relate(relation, steptest::idOf(owner), id);
+    };
+    program("P000000001", "LOADER", "BV_TO_AggregFunc", "UDP_TO_AggreFuncs", *bv);
+    std::vector<std::unique_ptr<BusinessView>> children;
+    std::vector<std::unique_ptr<DataResource>> childTables;
+    for (const char* name : {"W.C1", "W.C2"}) {
+        children.push_back(step(name));
+        childTables.push_back(table(*wh, name));
+        target(*children.back(), *childTables.back());
+        relate("BV_TO_ChildBV", steptest::idOf(*bv), steptest::idOf(*children.back()));
+    }
+    ZQRC rc;
+    const ZQLIST<ZQSTRING> grants = bv->getGrantStatementList(rc);
+    ASSERT_EQ(rc, 0) << text(rc.GetComment());
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < grants.entries(); ++i) got.push_back(text(grants[i]));
+    EXPECT_EQ(got, (std::vector<std::string>{"GRANT SELECT,UPDATE,INSERT,DELETE ON TABLE W.TGT TO USER LOADER",
+                                             "GRANT SELECT ON TABLE W.C1 TO USER LOADER",
+                                             "GRANT SELECT ON TABLE W.C2 TO USER LOADER",
+                                             "GRANT SELECT ON TABLE W.TGT TO PUBLIC"}));
+    // A triggered program alone grants nothing on child steps.
+    auto child = std::move(children.front());
+    program("P000000002", "TRIG", "BV_TO_TrigFunc", "UDP_TO_TrigFuncs", *child);
+    const ZQLIST<ZQSTRING> childGrants = child->getGrantStatementList(rc);
+    ASSERT_EQ(rc, 0);
+    std::vector<std::string> childGot;
+    for (std::size_t i = 0; i < childGrants.entries(); ++i) childGot.push_back(text(childGrants[i]));
+    EXPECT_EQ(childGot, (std::vector<std::string>{"GRANT SELECT,UPDATE,INSERT,DELETE ON TABLE W.C1 TO USER TRIG",
+                                                  "GRANT SELECT ON TABLE W.C1 TO PUBLIC"}));
+}
+
+TEST_F(StepSql, AnAtomicStepHasNoUpdateAndAUserWrittenOneStays) {
+    example(false);
+    ZQRC rc;
+    EXPECT_EQ(text(bv->genUpdateStmt(rc)), "");
+    EXPECT_EQ(rc, 0);
+    bv->setUpdateStmt("UPDATE W.TGT SET A = 1");
+    EXPECT_EQ(text(bv->getUpdateStmt(rc)), "") << "regenerated: an atomic step has none";
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(bv->setUserGenUpdateStmt(1), 0);
+    bv->setUpdateStmt("UPDATE W.TGT SET A = 2");
+    EXPECT_EQ(text(bv->getUpdateStmt(rc)), "UPDATE W.TGT SET A = 2");
+}
+
+TEST_F(StepSql, TheOlderGeneratorWritesTablesWithoutCorrelations) {
+    example(true);
+    ZQRC rc;
+    EXPECT_EQ(text(bv->genAutoSelectStmtOLD(rc)), "SELECT S.T.X, 1 FROM  S.T");
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(bv->setGroupBy(1), 0);
+    bv->setGroupByClause("S.T.X");
+    EXPECT_EQ(text(bv->genAutoSelectStmtOLD(rc)), "SELECT S.T.X, 1 FROM  S.T GROUP BY S.T.X");
+    EXPECT_EQ(text(bv->getGeneratedGroupByClause(rc)), "S.T.X");
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(StepSql, TheForeignKeyClausesOfTheTarget) {
+    wh = warehouse("WH", "DWH", "host");
+    tgt = table(*wh, "W.TGT");
+    auto parent = table(*wh, "S.P");
+    columns(*tgt, {{.name = "C"}});
+    columns(*parent, {{.name = "K"}});
+    PrimaryKey pk;
+    ASSERT_EQ(pk.setName("PK"), 0);
+    ASSERT_EQ(parent->createPrimaryKey(&pk), 0);
+    KeyMap primaryPair, foreignPair;
+    ASSERT_EQ(primaryPair.setOrderNo(1), 0);
+    ASSERT_EQ(foreignPair.setOrderNo(1), 0);
+    ZQLIST<KeyMap*> primaryPairs, foreignPairs;
+    primaryPairs.append(&primaryPair);
+    foreignPairs.append(&foreignPair);
+    ZQLIST<DIRId> keyColumns, foreignColumns;
+    keyColumns.append(steptest::idFrom(ids["S.P.K"]));
+    foreignColumns.append(steptest::idFrom(ids["W.TGT.C"]));
+    ASSERT_EQ(pk.createKeyMaps(&primaryPairs, &keyColumns), 0);
+    ForeignKey fk;
+    ASSERT_EQ(fk.setName("FK1"), 0);
+    ASSERT_EQ(tgt->createForeignKey(&fk, &pk), 0);
+    ASSERT_EQ(fk.createKeyMaps(&foreignPairs, &keyColumns, &foreignColumns), 0);
+    bv = step("keys");
+    ZQSTRING stmt = "CREATE TABLE W.TGT(C INTEGER";
+    ASSERT_EQ(bv->addForeignKeys(tgt.get(), stmt), 0);
+    EXPECT_EQ(text(stmt), "CREATE TABLE W.TGT(C INTEGER ,  CONSTRAINT FK1 FOREIGN KEY ( C ) REFERENCES S.P ( K )  ON DELETE "
+                          "NO ACTION ON UPDATE NO ACTION ");
+    exec("UPDATE " + text(db.table("KEY")) + " SET needsAlter = 1 WHERE rztid = '" + steptest::idOf(fk) + "'");
+    ZQSTRING alter = "ALTER TABLE W.TGT";
+    ASSERT_EQ(bv->addForeignKeysAlter(tgt.get(), alter, 0), 0);
+    EXPECT_EQ(text(alter), "ALTER TABLE W.TGT  ADD CONSTRAINT FK1 FOREIGN KEY ( C ) REFERENCES S.P ( K )  ON DELETE NO "
+                           "ACTION ON UPDATE NO ACTION ");
+    // After the target was created, no key waits for an ALTER any more.
+    target(*bv, *tgt);
+    bv->createTableSuccessful();
+    alter = "ALTER TABLE W.TGT";
+    ASSERT_EQ(bv->addForeignKeysAlter(tgt.get(), alter, 1), 0);
+    EXPECT_EQ(text(alter), "ALTER TABLE W.TGT");
 }
 
 }  // namespace
