@@ -41,6 +41,8 @@ public:
     Map(const Map& other);
     // The same values; this map keeps its object part, names and relations.
     Map& operator=(const Map& other);
+    // Maps sort by their sequence number (a step's select-list order).
+    bool operator<(const Map& other) const { return seqNo < other.seqNo; }
 
     static ZQSTRING typeOfMapToString(MAPTYPEN kind);
     // Exact and case-sensitive; any other text is None.

@@ -195,12 +195,14 @@ public:
     // without it, and the lock is given back on every way out, an exception
     // included. wrapper is "Class::sync_method"; the comments are wrapper +
     // " - Acquire" / " - Release" (a class whose comments read otherwise
-    // names its own release text).
+    // names its own texts).
     struct SyncName {
-        SyncName(const char* wrapper, const char* release = " - Release")  // NOLINT: implicit by design
-            : wrapper(wrapper), release(release) {}
+        SyncName(const char* wrapper, const char* release = " - Release",  // NOLINT: implicit by design
+                 const char* acquire = " - Acquire")
+            : wrapper(wrapper), release(release), acquire(acquire) {}
         const char* wrapper;
         const char* release;
+        const char* acquire;
     };
     // A plain method that returns a ZQRC: a failed acquire is returned and the
     // method not called; a failed release replaces the method's result.
@@ -303,7 +305,7 @@ bool DIRBase::registerKind(objectType kind) {
 template <class Call>
 ZQRC DIRBase::sync(SyncName wrapper, Call&& call) {
     Lock lock;
-    if (ZQRC rc = lock.acquire(); rc != 0) return rc.AddComment(ZQSTRING(wrapper.wrapper) + " - Acquire");
+    if (ZQRC rc = lock.acquire(); rc != 0) return rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.acquire);
     ZQRC result = call();
     if (ZQRC rc = lock.release(); rc != 0) return rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
     return result;
@@ -315,7 +317,7 @@ auto DIRBase::sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call()) 
     Lock lock;
     if (ZQRC acquired = lock.acquire(); acquired != 0) {
         rc = acquired;
-        rc.AddComment(ZQSTRING(wrapper.wrapper) + " - Acquire");
+        rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.acquire);
         return Result();
     }
     auto released = [&] {

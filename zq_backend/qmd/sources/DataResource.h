@@ -165,6 +165,9 @@ public:
     // The unique index of the primary key that the last CREATE built; empty
     // unless the owner's sub-kind is 3 and createIndexFlag is set.
     ZQSTRING genUniqueIndexStmt() const { return uniqueIndexStmt; }
+    // The table's name as a generated statement writes it, schema and table
+    // each checked by qmd::generatedName (3122 with method).
+    ZQRC getGeneratedName(const char* method, ZQSTRING& out) const { return targetName(method, out); }
     // The data table space, and " INDEX IN " with the index table space.
     ZQSTRING getKVTTableNameSpace();
     // ALTER TABLE with an ADD clause for each column numbered above the

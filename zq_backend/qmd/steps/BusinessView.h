@@ -39,6 +39,7 @@
 #include "OwnedList.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
+#include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "bvcolumns.h"
 
@@ -423,6 +424,102 @@ public:
     static ZQSTRING getNameReplaceString(const ZQSTRING& text, const ZQSTRING& find,
                                          const ZQSTRING& replacement);
 
+    // === the step's SQL: what the server hands to its agents ==================================
+    // Statement getters always give a text: an empty one on a failure (a
+    // single blank for ALTER) with the failure in rc. Every name pasted into
+    // a statement passes qmd::generatedName (3122 otherwise); map
+    // expressions, literals, row expressions and the stored SELECT, FROM and
+    // GROUP BY texts are the designer's SQL and go in as written.
+
+    // --- the target table's statements (bvsqltarget.cpp) ---------------------------------------
+    // The target's CREATE TABLE (stored or generated), a fresh CREATE TABLE,
+    // its unique index and its ALTER TABLE; empty (one blank) without target.
+    ZQSTRING getCreateStmt(ZQRC& rc);
+    ZQSTRING genAutoCreateStmt(ZQRC& rc);
+    ZQSTRING getCreateIndexStmt(ZQRC& rc);
+    ZQSTRING getAlterTableStmt(ZQRC& rc);
+    // The edition clean-up, generated into "BVdelete" and stored: every row,
+    // or for a step kind that keeps editions the rows of "&cur_edtn".
+    ZQSTRING getDeleteStmt(ZQRC& rc);
+    ZQSTRING genDropStmt(ZQRC& rc);
+    // The GRANT statements on the target (and the children's targets) for
+    // the users of the step's programs and PUBLIC, in that order; with a
+    // failure, the statements gathered before it.
+    ZQLIST<ZQSTRING> getGrantStatementList(ZQRC& rc);
+    // After the target was created (altered): its column numbers and key
+    // flags brought up to date and written; failures end the work silently.
+    void createTableSuccessful();
+    void alterTableSuccessful();
+    // Foreign-key clauses of the target for a CREATE TABLE, and for an ALTER
+    // TABLE (the keys that still need one; comma 0 starts with a blank).
+    ZQRC addForeignKeys(DataResource* target, ZQSTRING& stmt);
+    ZQRC addForeignKeysAlter(DataResource* target, ZQSTRING& stmt, int comma);
+
+    // --- SELECT and INSERT (bvsqlselect.cpp) ---------------------------------------------------
+    // The stored texts "BVselect", "BVfrompart" and "BVgroupBy".
+    ZQSTRING getSelectStmt(ZQRC& rc) { return selectStmt.getValue(rc); }
+    ZQSTRING getFromPartOfSelect(ZQRC& rc) { return fromPartOfSelect.getValue(rc); }
+    ZQSTRING getGroupByClause(ZQRC& rc) { return groupByClause.getValue(rc); }
+    // The step's maps by sequence number (equal numbers in collection
+    // order), in a list the step keeps; the maps belong to "BV_TO_Map".
+    ZQPSORTEDLIST<Map>* getSortedMapList(ZQRC& rc);
+    // The select list over the target's columns, then the stored FROM part.
+    ZQSTRING genAutoSelectStmt(ZQRC& rc);
+    // The INSERT, generated into "BVinsert" at every call: an atomic step's
+    // VALUES form, a composite step's INSERT ... SELECT.
+    ZQSTRING getInsertStmt(ZQRC& rc);
+
+    // --- the FROM part (bvsqlfrom.cpp) -------------------------------------------------------------
+    // " FROM " with the unjoined tables, the merged joins, WHERE, GROUP BY
+    // and HAVING, from the step's tables and conditions.
+    ZQSTRING generateFromPartOfSelect(ZQRC& rc);
+    // The GROUP BY list generated into "BVgroupBy"; one blank on failure.
+    ZQSTRING getGeneratedGroupByClause(ZQRC& rc);
+
+    // --- UPDATE and the older SELECT (bvsqlupdate.cpp) -----------------------------------------
+    // "BVupdate": regenerated and stored unless the user wrote it.
+    ZQSTRING getUpdateStmt(ZQRC& rc);
+    // The UPDATE of a composite step's target from its sources; empty for an atomic step.
+    ZQSTRING genUpdateStmt(ZQRC& rc);
+    // The subselect of the UPDATE correlated with the target row T; where
+    // receives the stored FROM part's WHERE on, values the literal list.
+    ZQSTRING genAutoSelectStmtUpdate(ZQRC& rc, ZQSTRING& where, int& hasAttributeMap, ZQSTRING& values);
+    // A whole SELECT in one pass, for the control-database migration.
+    ZQSTRING genAutoSelectStmtOLD(ZQRC& rc);
+
+    // --- tokens (bvtokens.cpp) -----------------------------------------------------------------------
+    // inStr with every "&token" replaced for the run at tokenTS with edition
+    // bvEdtn (sample values when viewing; Quotes 0 strips a quoted value's
+    // apostrophes). Any failure gives an empty text. Never traces the texts:
+    // program parameters pass through here.
+    ZQSTRING tokenize(TimeStamp tokenTS, std::int32_t bvEdtn, const ZQSTRING& inStr, ZQRC& rc,
+                      int viewing, int Quotes);
+    ZQSTRING getTokenizedDeleteStmt(TimeStamp tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    // The INSERT, or for step kind 5 the UPDATE.
+    ZQSTRING getTokenizedInsertStmt(TimeStamp tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    ZQSTRING getTokenizedSelectStmt(TimeStamp tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    ZQSTRING getTokenizedSelectViewing(ZQRC& rc);
+    ZQSTRING getTokenizedSelectViewingStmt(const ZQSTRING& inputSelectStmt, ZQRC& rc);
+    // The SQL type and length of a token's value ("&cur_mm", ...); outputs
+    // untouched for a text that is no token.
+    static ZQRC getTOKENDataTypeLen(const ZQSTRING& enumStr, ZQSTRING& ODBCDataType, long& DTypeLen);
+    static ZQRC getTOKENDataTypeLen(const ZQSTRING& enumStr, ZQSTRING& ODBCDataType, long& DTypeLen,
+                                    int& isTextTok);
+    // The newest edition (by scheduled time) in status 4 of the step of the
+    // id; 0 with 3768 when there is none.
+    std::uint32_t getCurrentEdition(DIRId bvid, ZQRC& rc);
+
+    // --- entries of the server's job threads (bvthreaded.cpp) ------------------------------------
+    // The plain members under DIRBase::semaphore; without the lock the
+    // member is not called and the result is empty (rc holds the failure).
+    void sync_alterTableSuccessful();
+    void sync_createTableSuccessful();
+    ZQSTRING sync_getAlterTableStmt(ZQRC& rc);
+    ZQSTRING sync_getCreateStmt(ZQRC& rc);
+    // A copy of the statements, made under the lock.
+    ZQLIST<ZQSTRING> sync_getGrantStatementList(ZQRC& rc);
+    ZQPSORTEDLIST<Map>* sync_getSortedMapList(ZQRC& rc);
+
 private:
     // The list frame (bvlists.cpp). A list: its method ("BusinessView::
     // listFirst..."), the text of its trace lines, the condition after the
@@ -537,6 +634,24 @@ private:
     // What the loaded step owns and its relation rows (destroyId with destroyRel).
     ZQRC destroyOwned(std::vector<DIRId>& visited);
 
+    // --- the step's SQL (bvsql*.cpp, bvtokens.cpp) ---
+    ZQRC genDeleteStmt();
+    ZQRC genAlterStmt();
+    ZQSTRING getBVEditionColName(ZQRC& rc);
+    ZQRC genInsertStmt();
+    ZQRC genGroupByClause();
+    // The step that fills the table ("schema.table") of the database; the
+    // unset id with 3767 when none does.
+    DIRId getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc);
+    // The value of the token whose name follows position offset (the "&")
+    // of text, and how many characters after the "&" it takes.
+    ZQRC substituteToken(const ZQSTRING& text, std::size_t offset, TimeStamp tokenTS, std::int32_t bvEdtn,
+                         int viewing, ZQSTRING& value, std::size_t& consumed);
+    // A stored statement, tokenized; the getter's name added to a failure.
+    template <class Take>
+    ZQSTRING tokenizedStatement(Take take, TimeStamp tokenTS, std::int32_t bvEdtn, int viewing,
+                                const char* method, ZQRC& rc);
+
     BVRecord row;
     int valid = 0;
     int previousStatus = Development;
@@ -555,4 +670,5 @@ private:
     DIRString updateStmt;
     std::unique_ptr<Relations> rel;
     BVScheduleList orderedSchedules;
+    ZQPSORTEDLIST<Map> sortedMaps{64};
 };
