@@ -13,7 +13,6 @@
 #include "parmtokens.h"
 #include "progparmcolumns.h"
 #include "qmdfailure.h"
-#include "steptokens.h"
 #include "udpinstancemodule.h"
 
 namespace {
@@ -164,7 +163,7 @@ ZQSTRING UDPInstance::tokenizeForRun(const ZQSTRING& text, BusinessView* assocBV
                                      DIRId parentBVId, long parentbvEdtn, ZQRC& rc) {
     const ZQSTRING programTokens = replaceUDPTokens(bvEdtn, text, tokenTS, parentBVId, parentbvEdtn, rc);
     if (rc != 0) return programTokens;
-    return steptokens::tokenize(*assocBV, tokenTS, bvEdtn, programTokens, rc);
+    return assocBV->tokenize(tokenTS, static_cast<std::int32_t>(bvEdtn), programTokens, rc, 0, 1);
 }
 
 ZQSTRING UDPInstance::getTokenizedParms(BusinessView* assocBV, TimeStamp& tokenTS, long bvEdtn, DIRId parentBVId,

@@ -14,7 +14,6 @@
 #include "UDPInstance.h"
 #include "parmtokens.h"
 #include "qmdfailure.h"
-#include "steptokens.h"
 
 namespace {
 
@@ -191,7 +190,8 @@ ZQSTRING UDPInstance::getSTMT(const ZQSTRING& tok, const TimeStamp& tokenTS, lon
     BusinessView* step = tokenStep(tok, pbv, rc);
     if (!step) return ZQSTRING();
     // A failure of the statement stays in rc; the text it gave goes on.
-    std::u16string text = steptokens::selectStatement(*step, tokenTS, parent ? pbvEdtn : bvEdtn, rc);
+    std::u16string text =
+        step->getTokenizedSelectStmt(tokenTS, static_cast<std::int32_t>(parent ? pbvEdtn : bvEdtn), rc);
     for (char16_t& c : text)
         if (c == u'\n') c = u' ';
     if (enclosedIn(text, u'"')) text = text.substr(1, text.size() - 2);
