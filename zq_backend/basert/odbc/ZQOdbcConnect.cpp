@@ -307,7 +307,7 @@ ZQRC ZQOdbcConnect::claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resou
 }
 
 namespace {
-void remove(std::vector<ZQOdbcCursor*>& known, ZQOdbcCursor* cursor) {
+void removeCursor(std::vector<ZQOdbcCursor*>& known, ZQOdbcCursor* cursor) {
     const auto found = std::find(known.begin(), known.end(), cursor);
     if (found == known.end()) return;
     *found = known.back();
@@ -322,7 +322,7 @@ void ZQOdbcConnect::know(ZQOdbcCursor* cursor) {
 
 void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
     std::lock_guard<std::mutex> lock(statementsMutex_);
-    remove(known_, cursor);
+    removeCursor(known_, cursor);
 }
 
 SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text) {
@@ -342,7 +342,7 @@ ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindi
         std::lock_guard<std::mutex> lock(statementsMutex_);
         pushedOut = statements_.give(handle, std::move(text), std::move(bindings));
         if (leaving) {
-            remove(known_, leaving);
+            removeCursor(known_, leaving);
             leaving->knownTo_ = nullptr;
         }
     }
