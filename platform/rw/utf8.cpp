@@ -76,12 +76,30 @@ char* encodeUtf8(char32_t cp, char* out) {
     return out;
 }
 
+// The number of leading 7-bit bytes or units: the part of a text that is
+// the same in UTF-8 and UTF-16, one unit for one byte.
+std::size_t asciiRun(std::string_view in) {
+    std::size_t n = 0;
+    while (n < in.size() && static_cast<unsigned char>(in[n]) < 0x80) ++n;
+    return n;
+}
+
+std::size_t asciiRun(std::u16string_view in) {
+    std::size_t n = 0;
+    while (n < in.size() && in[n] < 0x80) ++n;
+    return n;
+}
+
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view in) {
-    std::u16string out;
+    // Most texts are plain ASCII (names, statements): the leading run widens
+    // in one go, and only the rest is decoded character by character.
+    const std::size_t ascii = asciiRun(in);
+    std::u16string out(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(ascii));
+    if (ascii == in.size()) return out;
     out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
+    for (std::size_t i = ascii; i < in.size();) {
         // Plain ASCII runs are by far the common case: copy them directly.
         if (static_cast<unsigned char>(in[i]) < 0x80) {
             out.push_back(static_cast<char16_t>(in[i++]));
@@ -105,6 +123,7 @@ std::size_t utf8Length(std::u16string_view in) {
 }
 
 std::string utf16ToUtf8(std::u16string_view in) {
+    if (asciiRun(in) == in.size()) return std::string(in.begin(), in.end());  // one byte a unit
     std::string out(utf8Length(in), '\0');
     char* p = out.data();
     for (std::size_t i = 0; i < in.size();) p = encodeUtf8(decodeUtf16(in, i), p);

@@ -23,6 +23,10 @@ INSTANTIATE_TEST_SUITE_P(
     Utf8, Utf8Decode,
     testing::Values(
         DecodeCase{"ascii", "abc", u"abc"},
+        DecodeCase{"empty", "", u""},
+        DecodeCase{"highestAscii", "a\x7F", u"a\u007F"},
+        DecodeCase{"asciiRunThenTwoByte", "abc\xC3\xA4" "d", u"abc\u00E4d"},
+        DecodeCase{"asciiRunThenInvalid", "ab\xFF" "c", u"ab\uFFFDc"},
         DecodeCase{"twoByte", "\xC3\xA4", u"\u00E4"},
         DecodeCase{"threeByte", "\xE2\x82\xAC", u"\u20AC"},
         DecodeCase{"fourByteBecomesPair", "\xF0\x9F\x98\x80", u"\U0001F600"},
@@ -43,6 +47,22 @@ TEST(Utf8, EncodesEveryWidthAndRoundTrips) {
     EXPECT_EQ(utf8, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80z");
     EXPECT_EQ(rw::utf8Length(text), utf8.size());
     EXPECT_EQ(rw::utf8ToUtf16(utf8), text);
+}
+
+// Texts that are ASCII throughout, or up to some point, take a shorter way.
+TEST(Utf8, AsciiTextsAndAsciiRunsConvertUnitByUnit) {
+    struct Case { std::u16string text; std::string utf8; };
+    const Case cases[] = {
+        {u"", ""},
+        {std::u16string(u"a\0\u007F", 3), std::string("a\0\x7F", 3)},
+        {u"abc\u0080", "abc\xC2\x80"},
+        {u"ab\U0001F600", "ab\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rw::utf16ToUtf8(c.text), c.utf8);
+        EXPECT_EQ(rw::utf8ToUtf16(c.utf8), c.text);
+    }
+    EXPECT_EQ(rw::utf16ToUtf8(std::u16string{u'a', char16_t(0xDC00)}), "a\xEF\xBF\xBD");
 }
 
 TEST(Utf8, UnpairedSurrogatesBecomeReplacement) {

@@ -99,6 +99,13 @@ public:
     // split their rows by it): the drivers number them in 16 signed bits.
     virtual std::size_t maxParameters() const { return 32767; }
 
+    // --- values ------------------------------------------------------------
+    // Whether result texts may be fetched as 8-bit text (SQL_C_CHAR) in
+    // UTF-8: only where the driver hands back the stored UTF-8 unchanged in
+    // that form, so that no code page stands between a text and the
+    // database; elsewhere texts are fetched as UTF-16.
+    virtual bool fetchesUtf8Text() const { return false; }
+
     // --- functions ---------------------------------------------------------
     virtual ZQSTRING lowerCase(const ZQSTRING& expression) const;
     // Position (from 1, 0 when absent) of needle in haystack.

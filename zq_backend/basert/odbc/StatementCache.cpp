@@ -9,7 +9,6 @@ bool StatementCache::sameText(const ZQSTRING& a, const ZQSTRING& b) {
 
 SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
                               StatementBindings* bindings) {
-    std::lock_guard<std::mutex> lock(mutex_);
     // The one given back last: it is the likeliest to be warm in the driver.
     for (auto i = idle_.rbegin(); i != idle_.rend(); ++i) {
         if (!sameText(i->text, text)) continue;
@@ -25,7 +24,6 @@ SQLHSTMT StatementCache::take(const ZQSTRING& text, ZQSTRING* kept,
 }
 
 SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings) {
-    std::lock_guard<std::mutex> lock(mutex_);
     if (capacity_ == 0) {
         ++counts_.pushedOut;
         return handle;
@@ -41,7 +39,6 @@ SQLHSTMT StatementCache::give(SQLHSTMT handle, ZQSTRING text, StatementBindings 
 }
 
 std::vector<SQLHSTMT> StatementCache::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<SQLHSTMT> handles;
     handles.reserve(idle_.size());
     for (const Idle& i : idle_) handles.push_back(i.handle);
@@ -49,12 +46,6 @@ std::vector<SQLHSTMT> StatementCache::clear() {
     return handles;
 }
 
-std::size_t StatementCache::size() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return idle_.size();
-}
+std::size_t StatementCache::size() const { return idle_.size(); }
 
-StatementCache::Counts StatementCache::counts() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return counts_;
-}
+StatementCache::Counts StatementCache::counts() const { return counts_; }

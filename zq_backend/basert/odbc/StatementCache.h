@@ -11,14 +11,16 @@
 // full cache pushes out the one that has been idle longest. The cache itself
 // calls no ODBC function: it keeps handles and hands back those that must be
 // freed. Its owner, the connection (ZQOdbcConnect), frees them, and empties
-// the cache when it disconnects. Any thread may call it.
+// the cache when it disconnects. The cache takes no lock: its owner
+// serialises the calls, under the one lock with which it also keeps its
+// record of cursors, so that a cursor takes or gives back a statement and
+// registers or leaves in one critical section.
 #pragma once
 
 #include <sql.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "StatementBindings.h"
@@ -69,7 +71,6 @@ private:
     };
 
     const std::size_t capacity_;
-    mutable std::mutex mutex_;
     std::vector<Idle> idle_;  // the one idle longest first
     Counts counts_;
 };

@@ -57,7 +57,6 @@ ZQOdbcConnect::~ZQOdbcConnect() {
 // a session does, and the handle. Nothing can be reported any more.
 void ZQOdbcConnect::abandon() {
     for (SQLHSTMT h : takeStatements()) SQLFreeHandle(SQL_HANDLE_STMT, h);
-    for (SQLHSTMT h : statements_.clear()) SQLFreeHandle(SQL_HANDLE_STMT, h);
     if (state_ == StatementAllocated) SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
     if (state_ >= Connected) {
         noteRollback();
@@ -171,9 +170,7 @@ ZQRC ZQOdbcConnect::disconnect() {
     // The idle statements and those that cursors of callers still hold: the
     // driver would drop them, but SQLite's refuses to disconnect while any is
     // left.
-    std::vector<SQLHSTMT> left = statements_.clear();
-    for (SQLHSTMT h : takeStatements()) left.push_back(h);
-    if (ZQRC rc = dropStatements(left); rc != 0)
+    if (ZQRC rc = dropStatements(takeStatements()); rc != 0)
         return rc.AddComment("From ZQOdbcConnect::disconnect");
     if (state_ == Connected) {
         lastRc_ = SQLDisconnect(hdbc_);
@@ -309,21 +306,46 @@ ZQRC ZQOdbcConnect::claimExclusive(const ZQSTRING& prefix, const ZQSTRING& resou
     return rc;
 }
 
+namespace {
+void removeCursor(std::vector<ZQOdbcCursor*>& known, ZQOdbcCursor* cursor) {
+    const auto found = std::find(known.begin(), known.end(), cursor);
+    if (found == known.end()) return;
+    *found = known.back();
+    known.pop_back();
+}
+}  // namespace
+
 void ZQOdbcConnect::know(ZQOdbcCursor* cursor) {
-    std::lock_guard<std::mutex> lock(knownMutex_);
+    std::lock_guard<std::mutex> lock(statementsMutex_);
     known_.push_back(cursor);
 }
 
 void ZQOdbcConnect::forget(ZQOdbcCursor* cursor) {
-    std::lock_guard<std::mutex> lock(knownMutex_);
-    const auto found = std::find(known_.begin(), known_.end(), cursor);
-    if (found == known_.end()) return;
-    *found = known_.back();
-    known_.pop_back();
+    std::lock_guard<std::mutex> lock(statementsMutex_);
+    removeCursor(known_, cursor);
 }
 
-ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings) {
-    const SQLHSTMT pushedOut = statements_.give(handle, std::move(text), std::move(bindings));
+SQLHSTMT ZQOdbcConnect::takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text) {
+    std::lock_guard<std::mutex> lock(statementsMutex_);
+    const SQLHSTMT handle = statements_.take(text, &cursor.prepared_, &cursor.bindings_);
+    if (handle != SQL_NULL_HSTMT && !cursor.knownTo_) {
+        known_.push_back(&cursor);
+        cursor.knownTo_ = this;
+    }
+    return handle;
+}
+
+ZQRC ZQOdbcConnect::keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings,
+                                  ZQOdbcCursor* leaving) {
+    SQLHSTMT pushedOut = SQL_NULL_HSTMT;
+    {
+        std::lock_guard<std::mutex> lock(statementsMutex_);
+        pushedOut = statements_.give(handle, std::move(text), std::move(bindings));
+        if (leaving) {
+            removeCursor(known_, leaving);
+            leaving->knownTo_ = nullptr;
+        }
+    }
     return pushedOut == SQL_NULL_HSTMT ? ZQRC() : dropStatements({pushedOut});
 }
 
@@ -337,8 +359,8 @@ ZQRC ZQOdbcConnect::dropStatements(const std::vector<SQLHSTMT>& handles) {
 }
 
 std::vector<SQLHSTMT> ZQOdbcConnect::takeStatements() {
-    std::lock_guard<std::mutex> lock(knownMutex_);
-    std::vector<SQLHSTMT> taken;
+    std::lock_guard<std::mutex> lock(statementsMutex_);
+    std::vector<SQLHSTMT> taken = statements_.clear();
     for (ZQOdbcCursor* c : known_) {
         if (c->state == ZQOdbcCursor::None) continue;
         taken.push_back(c->hstmt);

@@ -109,7 +109,8 @@ public:
     // The data source of the last connect.
     const ZQSTRING& dataSource() const { return dataSource_; }
 
-    // The idle prepared statements of this connection.
+    // The idle prepared statements of this connection; read it while no
+    // cursor of the connection is at work in another thread.
     const StatementCache& statementCache() const { return statements_; }
     // A number of the process for this connection's current session: a new
     // one at every connect that succeeds, 0 while not connected. What is
@@ -133,13 +134,21 @@ private:
     // The cursors that took a statement of this connection and still exist.
     void know(ZQOdbcCursor* cursor);
     void forget(ZQOdbcCursor* cursor);
-    // A prepared statement back into the cache; the one it pushes out is dropped.
-    ZQRC keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings);
+    // An idle statement of the text for the cursor, with the text and the
+    // record of its bindings (StatementCache::take), and the cursor known
+    // from now on when it was known to no connection: one critical section.
+    SQLHSTMT takeStatement(ZQOdbcCursor& cursor, const ZQSTRING& text);
+    // A prepared statement back into the cache, and the cursor that gives it
+    // forgotten when it is going away (leaving): one critical section. The
+    // statement the cache pushes out is dropped.
+    ZQRC keepStatement(SQLHSTMT handle, ZQSTRING text, StatementBindings bindings,
+                       ZQOdbcCursor* leaving);
     // Frees statement handles that no cursor holds, under the statement
     // lock; they are freed also when the lock fails (its failure is
     // returned), so that none is lost.
     ZQRC dropStatements(const std::vector<SQLHSTMT>& handles);
-    // Leaves every known cursor at None and returns the statements they held.
+    // Empties the cache and leaves every known cursor at None; returns the
+    // statements of both.
     std::vector<SQLHSTMT> takeStatements();
     // The destructor's end of a disconnect that failed part-way.
     void abandon();
@@ -162,8 +171,9 @@ private:
     std::vector<int> claimFiles_;  // lock files that hold claims, closed at disconnect
     bool sessionClaims_ = false;   // advisory locks of the server's session held
     ZQSTRING dataSource_;
+    // The idle statements and the cursors known, under one lock.
+    std::mutex statementsMutex_;
     StatementCache statements_;
-    std::mutex knownMutex_;
     std::vector<ZQOdbcCursor*> known_;
     std::uint64_t session_ = 0;
     std::atomic<std::uint64_t> commits_{0}, rollbacks_{0};

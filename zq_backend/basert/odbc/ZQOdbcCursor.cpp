@@ -25,7 +25,7 @@ bool isNoDataState(const ZQRC& rc) { return rc.GetSQLState() == ZQSTRING("02000"
 }  // namespace
 
 ZQOdbcCursor::~ZQOdbcCursor() {
-    if (state != None) (void)free();  // a destructor cannot report
+    if (state != None) (void)letGo(true);  // a destructor cannot report
     if (knownTo_) knownTo_->forget(this);
 }
 
@@ -68,9 +68,8 @@ ZQRC ZQOdbcCursor::allocate(const char* method, const char* allocMethod,
 ZQRC ZQOdbcCursor::obtain(const char* method, const char* allocMethod, const ZQSTRING& statement,
                           bool rowSets) {
     // The cache's copy of the text becomes the cursor's.
-    const SQLHSTMT cached = rowSets ? SQL_NULL_HSTMT
-                                    : connection->statements_.take(statement, &prepared_,
-                                                                   &bindings_);
+    const SQLHSTMT cached =
+        rowSets ? SQL_NULL_HSTMT : connection->takeStatement(*this, statement);
     rowSets_ = rowSets;
     if (cached == SQL_NULL_HSTMT) return allocate(method, allocMethod, statement);
     hstmt = cached;
@@ -304,13 +303,15 @@ bool ZQOdbcCursor::reusable() const {
     return !rowSets_ && (state == Prepared || state == Open);
 }
 
-ZQRC ZQOdbcCursor::free() {
+ZQRC ZQOdbcCursor::free() { return letGo(false); }
+
+ZQRC ZQOdbcCursor::letGo(bool leaving) {
     if (state == None) return ZQRC();
-    if (reusable()) return giveBack();
+    if (reusable()) return giveBack(leaving);
     return drop();
 }
 
-ZQRC ZQOdbcCursor::giveBack() {
+ZQRC ZQOdbcCursor::giveBack(bool leaving) {
     // The statement keeps its bindings for the next cursor of this text,
     // unless what it holds is not known.
     if (state == Open) SQLFreeStmt(hstmt, SQL_CLOSE);
@@ -323,7 +324,8 @@ ZQRC ZQOdbcCursor::giveBack() {
     ZQSTRING text = std::move(prepared_);
     StatementBindings bindings = std::move(bindings_);
     detach();
-    ZQRC rc = connection->keepStatement(handle, std::move(text), std::move(bindings));
+    ZQOdbcCursor* forgotten = leaving && knownTo_ == connection ? this : nullptr;
+    ZQRC rc = connection->keepStatement(handle, std::move(text), std::move(bindings), forgotten);
     if (rc != 0) rc.AddComment("ZQOdbcCursor::free");
     return rc;
 }

@@ -111,9 +111,12 @@ private:
     bool warningIsNoData(ZQRC& rc, int code, const char* method);
     // Whether the statement may serve another cursor: prepared, one row at a time.
     bool reusable() const;
-    // free's two ways: the statement back into the connection's cache, or
+    // free, by a cursor that stays or one going away (leaving: it leaves the
+    // connection's record of cursors as it gives its statement back).
+    ZQRC letGo(bool leaving);
+    // letGo's two ways: the statement back into the connection's cache, or
     // dropped (a failed lock leaves it with the cursor). Both comment a failure.
-    ZQRC giveBack();
+    ZQRC giveBack(bool leaving);
     ZQRC drop();
     // Back at None without the statement, which the connection took.
     void detach();

@@ -1,17 +1,19 @@
-// Texts between ZQSTRING and ODBC's wide type (SQL_C_WCHAR, UTF-16 units):
-// no code page stands between a text and the database. A value's length is
+// Texts between ZQSTRING and ODBC's wide type (SQL_C_WCHAR, UTF-16 units),
+// or its 8-bit type where the driver hands over UTF-8 as stored: no code
+// page stands between a text and the database. A value's length is
 // always the one given or reported, never the place of a zero unit, so a text
 // may hold zero units.
 //
-//   WideParameter   a text bound as an input parameter
-//   WideColumn      a bound result column of a sized text column
-//   readWideData    a result column of any length, read with SQLGetData
+//   WideParameter    a text bound as an input parameter
+//   WideColumn       a bound result column of a sized text column
+//   FixedTextColumn  the same with its buffer in place, read as UTF-8 where
+//                    the driver hands back the stored UTF-8 unchanged
+//   readWideData     a result column of any length, read with SQLGetData
 #pragma once
 
 #include <sql.h>
 
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,40 +71,46 @@ private:
     SQLLEN indicator_ = SQL_NULL_DATA;
 };
 
-// A WideColumn whose buffer lives in the object itself: no allocation, for
-// rows read again and again (a metadata object's common columns).
+// A result column of a text column of at most `Characters` characters,
+// whose buffer lives in the object itself: no allocation, for rows read
+// again and again (a metadata object's common columns). It is read in the
+// form the connection's dialect fetches texts in
+// (SqlDialect::fetchesUtf8Text): UTF-8 where the driver hands back the
+// stored UTF-8 unchanged, sparing it a conversion and a heap block per
+// value, else UTF-16. The buffer holds every character of the column in
+// either form, even when each takes four bytes or two units.
 template <std::size_t Characters>
-class FixedWideColumn {
+class FixedTextColumn {
 public:
     ZQRC bind(ZQOdbcCursor& cursor, unsigned number);
 
-    void* data() { return buffer_; }
-    SQLLEN size() const { return static_cast<SQLLEN>(sizeof buffer_); }
-    SQLLEN* indicator() { return &indicator_; }
-
     bool isNull() const { return indicator_ == SQL_NULL_DATA; }
+    // Empty for NULL. A value longer than the buffer (the fetch reported it
+    // cut) is the whole characters that the buffer holds.
     ZQSTRING value() const;
 
 private:
     // Not cleared: value() reads only what a fetch wrote (the indicator says
     // how much), and a row read again and again need not clear it each time.
-    SQLWCHAR buffer_[2 * Characters + 1];
+    // Four bytes a character and the terminator, or two units and theirs.
+    alignas(SQLWCHAR) char buffer_[4 * Characters + 2];
     SQLLEN indicator_ = SQL_NULL_DATA;
+    bool utf8_ = false;  // the form it was bound in
 };
 
-// What both kinds of column do with their buffer of `units` units.
-ZQRC bindWideColumn(ZQOdbcCursor& cursor, unsigned number, SQLWCHAR* buffer, std::size_t units,
-                    SQLLEN* indicator);
-ZQSTRING wideColumnValue(const SQLWCHAR* buffer, std::size_t units, SQLLEN indicator);
+// What a FixedTextColumn does with its buffer of `bytes` bytes.
+ZQRC bindTextColumn(ZQOdbcCursor& cursor, unsigned number, void* buffer, std::size_t bytes,
+                    SQLLEN* indicator, bool& utf8);
+ZQSTRING textColumnValue(const void* buffer, std::size_t bytes, SQLLEN indicator, bool utf8);
 
 template <std::size_t Characters>
-ZQRC FixedWideColumn<Characters>::bind(ZQOdbcCursor& cursor, unsigned number) {
-    return bindWideColumn(cursor, number, buffer_, std::size(buffer_), &indicator_);
+ZQRC FixedTextColumn<Characters>::bind(ZQOdbcCursor& cursor, unsigned number) {
+    return bindTextColumn(cursor, number, buffer_, sizeof buffer_, &indicator_, utf8_);
 }
 
 template <std::size_t Characters>
-ZQSTRING FixedWideColumn<Characters>::value() const {
-    return wideColumnValue(buffer_, std::size(buffer_), indicator_);
+ZQSTRING FixedTextColumn<Characters>::value() const {
+    return textColumnValue(buffer_, sizeof buffer_, indicator_, utf8_);
 }
 
 // Reads result column `number` of the cursor's current row whole, in pieces

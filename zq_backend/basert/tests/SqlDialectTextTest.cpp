@@ -24,6 +24,14 @@ TEST(SqlDialectChoice, FollowsTheDbmsName) {
     EXPECT_EQ(SqlDialect::forDbms("sqlite")->kind(), SqlDialect::Standard);  // exact names only
 }
 
+// Only SQLite's driver hands over stored texts as UTF-8 unchanged.
+TEST(SqlDialectChoice, OnlySQLiteFetchesTextAsUtf8) {
+    Dialects d;
+    EXPECT_TRUE(d.sqlite->fetchesUtf8Text());
+    EXPECT_FALSE(d.postgres->fetchesUtf8Text());
+    EXPECT_FALSE(d.standard->fetchesUtf8Text());
+}
+
 TEST(SqlDialectNames, OnlyPlainIdentifiersPass) {
     Dialects d;
     const std::u16string longest(63, u'a'), tooLongForPostgres(64, u'a'), tooLong(129, u'a');

@@ -36,16 +36,17 @@ struct DIRSelectParm {
     SQLLEN* pcbValue;
 };
 
-// The common columns of one fetched row. Texts come as UTF-16 so that no
-// locale stands between them and the database; each buffer holds its
-// column's longest value (updated_by may come back padded to 128). The
-// buffers are in place: a select allocates nothing for them.
+// The common columns of one fetched row. Texts come as UTF-16, or as UTF-8
+// where the driver hands back the stored UTF-8 unchanged, so that no locale
+// stands between them and the database; each buffer holds its column's
+// longest value (updated_by may come back padded to 128). The buffers are in
+// place: a select allocates nothing for them.
 struct DIRCommonRow {
     char id[11] = {};
-    FixedWideColumn<128> updatedBy;
+    FixedTextColumn<128> updatedBy;
     SQL_TIMESTAMP_STRUCT updateTs = {};
-    FixedWideColumn<80> name;
-    FixedWideColumn<254> shortDescription;
+    FixedTextColumn<80> name;
+    FixedTextColumn<254> shortDescription;
     SQLLEN idInd = 0, updateTsInd = 0;
 };
 

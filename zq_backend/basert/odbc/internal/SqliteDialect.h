@@ -27,6 +27,9 @@ public:
     ZQSTRING readOnlyClause() const override { return ZQSTRING(); }
     // SQLITE_MAX_VARIABLE_NUMBER of the library since 3.32.
     std::size_t maxParameters() const override { return 32766; }
+    // The driver hands back the stored UTF-8 as it is for 8-bit text; UTF-16
+    // it converts, with a heap block per value.
+    bool fetchesUtf8Text() const override { return true; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;

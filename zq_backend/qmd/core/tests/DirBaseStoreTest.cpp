@@ -159,6 +159,45 @@ TEST_F(DirBaseStore, ANameOfEightyCharactersOfTwoUnitsEachFetchesWhole) {
     EXPECT_EQ(text(row.getName()), name);
 }
 
+// The three common texts in any script, each up to its column's length, or
+// empty, come back as stored (SQLite hands them over as the stored UTF-8,
+// PostgreSQL as UTF-16).
+TEST_F(DirBaseStore, CommonTextsOfAnyScriptComeBackWhole) {
+    const auto repeated = [](const std::string& character, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += character;
+        return all;
+    };
+    struct Case {
+        const char* id;
+        std::string updatedBy, name, shortDescription;
+    };
+    const Case cases[] = {
+        {"0000000091", "\xc3\xa9t\xc3\xa9", "na\xc3\xafve caf\xc3\xa9", "r\xc3\xa9sum\xc3\xa9 \xc3\xa0 jour"},
+        {"0000000092", repeated("\xe6\x97\xa5", 128), repeated("\xe6\x9c\xac", 80),
+         repeated("\xe8\xaa\x9e", 254)},
+        {"0000000093", repeated("\xf0\x9f\x98\x80", 128), repeated("\xf0\x9f\x98\x80", 80),
+         repeated("\xf0\x9f\x98\x81", 254)},
+        {"0000000094", "x", "empty short description", ""},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(db.exec("INSERT INTO " + db.table("BusinessView") +
+                          " (rztid, updated_by, update_ts, name, short_description, persistentFlag)"
+                          " VALUES ('" + c.id + "', '" + ZQSTRING(c.updatedBy) +
+                          "', CURRENT_TIMESTAMP, '" + ZQSTRING(c.name) + "', '" +
+                          ZQSTRING(c.shortDescription) + "', 0)"),
+                  0)
+            << c.id;
+    for (const Case& c : cases) {
+        TestStep row;
+        DIRId id{ZQSTRING(c.id)};
+        ASSERT_EQ(row.retrieveId(id), 0) << c.id;
+        EXPECT_EQ(trimmed(row.getUpdatedBy()), c.updatedBy) << c.id;  // may come back padded
+        EXPECT_EQ(text(row.getName()), c.name) << c.id;
+        EXPECT_EQ(text(row.getShortDescription()), c.shortDescription) << c.id;
+    }
+}
+
 TEST_F(DirBaseStore, DeleteRemovesTheRowAndAMissingRowIsNoFailure) {
     TestStep s;
     create(s, "to go");
