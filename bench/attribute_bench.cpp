@@ -21,6 +21,7 @@
 #include "Attribute.h"
 #include "DataResource.h"
 #include "QmdDatabase.h"
+#include "RawRowSelect.h"
 #include "benchratio.h"
 
 namespace {
@@ -104,13 +105,7 @@ public:
             SQLBindParameter(h_, p + 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 255, 0,
                              parameters_[p].data(), 0, &lengths_[p]);
         }
-        DIRCommonRow& r = common_;
-        SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-        SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
-        SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-        SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
-        SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
-                   r.shortDescription.indicator());
+        common_.bind(h_);
         DIRSelect columns(attrcol::table(), "");
         (void)cols_.addColumns(columns);  // only recorded
         SQLUSMALLINT n = 6;
@@ -137,7 +132,7 @@ private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
     std::u16string parameters_[3];
     SQLLEN lengths_[3] = {};
-    DIRCommonRow common_;
+    qmdtest::RawCommonColumns common_;
     AKVT2Cols_t cols_;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "QmdDatabase.h"
+#include "RawRowSelect.h"
 #include "ZQUser.h"
 #include "benchratio.h"
 
@@ -65,13 +66,7 @@ public:
         const std::string text = sql.toAscii();
         if (SQLPrepare(h_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS) != SQL_SUCCESS)
             std::abort();
-        DIRCommonRow& r = common_;
-        SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-        SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
-        SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-        SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
-        SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
-                   r.shortDescription.indicator());
+        common_.bind(h_);
         SQLUSMALLINT n = 6;
         for (const DIRSelectCol& c : columns.columns)
             SQLBindCol(h_, n++, static_cast<SQLSMALLINT>(c.fCType), c.rgbValue, c.cbValueMax, c.pcbValue);
@@ -93,7 +88,7 @@ public:
 
 private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
-    DIRCommonRow common_;
+    qmdtest::RawCommonColumns common_;
     ZQUserCols_t cols_;
     std::u16string wanted_;
     SQLLEN wantedLength_ = 0;

@@ -9,6 +9,14 @@
 
 namespace qmdtest {
 
+void RawCommonColumns::bind(SQLHSTMT h) {
+    SQLBindCol(h, 1, SQL_C_CHAR, id_, sizeof id_, &ind_[0]);
+    SQLBindCol(h, 2, SQL_C_WCHAR, updatedBy_, sizeof updatedBy_, &ind_[1]);
+    SQLBindCol(h, 3, SQL_C_TYPE_TIMESTAMP, &updateTs_, 0, &ind_[2]);
+    SQLBindCol(h, 4, SQL_C_WCHAR, name_, sizeof name_, &ind_[3]);
+    SQLBindCol(h, 5, SQL_C_WCHAR, shortDescription_, sizeof shortDescription_, &ind_[4]);
+}
+
 RawRowSelect::RawRowSelect(ZQOdbcConnect& c, const ZQSTRING& table, rowcol::RowBuffer& columns,
                            const ZQSTRING& where, std::u16string parameter)
     : parameter_(std::move(parameter)),
@@ -29,13 +37,7 @@ RawRowSelect::RawRowSelect(ZQOdbcConnect& c, const ZQSTRING& table, rowcol::RowB
     if (!parameter_.empty())
         SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, parameter_.data(), 0,
                          &parameterLength_);
-    DIRCommonRow& r = columns_.row;
-    SQLBindCol(h_, 1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-    SQLBindCol(h_, 2, SQL_C_WCHAR, r.updatedBy.data(), r.updatedBy.size(), r.updatedBy.indicator());
-    SQLBindCol(h_, 3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-    SQLBindCol(h_, 4, SQL_C_WCHAR, r.name.data(), r.name.size(), r.name.indicator());
-    SQLBindCol(h_, 5, SQL_C_WCHAR, r.shortDescription.data(), r.shortDescription.size(),
-               r.shortDescription.indicator());
+    common_.bind(h_);
     SQLUSMALLINT n = 6;
     for (const DIRSelectCol& col : columns_.columns)
         SQLBindCol(h_, n++, static_cast<SQLSMALLINT>(col.fCType), col.rgbValue, col.cbValueMax, col.pcbValue);

@@ -1,11 +1,12 @@
 // RawRowSelect: the baseline of the list benchmarks. A metadata class's list
 // select written out by hand and prepared once with plain ODBC calls: the
-// five common columns and the class's own columns as its row buffer records
-// them (bound into that buffer), from its table, after which the condition
-// with at most one text parameter. fetchAll runs it and fetches every row.
+// five common columns (into buffers of its own) and the class's own columns
+// as its row buffer records them (bound into that buffer), from its table,
+// after which the condition with at most one text parameter. fetchAll runs it and fetches every row.
 #pragma once
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <string>
 
@@ -15,6 +16,21 @@
 #include "rowcolumns.h"
 
 namespace qmdtest {
+
+// The baseline's buffers of the five common columns (id, updated_by,
+// update_ts, name, short_description), bound as columns 1 to 5 of h.
+class RawCommonColumns {
+public:
+    void bind(SQLHSTMT h);
+
+private:
+    char id_[11] = {};
+    SQL_TIMESTAMP_STRUCT updateTs_{};
+    SQLWCHAR updatedBy_[129] = {};
+    SQLWCHAR name_[81] = {};
+    SQLWCHAR shortDescription_[255] = {};
+    SQLLEN ind_[5] = {};
+};
 
 class RawRowSelect {
 public:
@@ -33,6 +49,7 @@ private:
     std::u16string parameter_;
     SQLLEN parameterLength_ = 0;
     DIRSelect columns_;
+    RawCommonColumns common_;
 };
 
 }  // namespace qmdtest
