@@ -12,7 +12,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -136,47 +135,24 @@ private:
     AKVT2Cols_t cols_;
 };
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_ListColumns(benchmark::State& state) {
     Fixture& f = fixture();
     RawListing raw;
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
-    const auto byClass = [&] {
-        const auto start = Clock::now();
-        for (const auto& dr : f.tables) {
-            Attribute a;
-            int rows = 0;
-            ZQRC rc = a.sync_listFirstDR(dr.get());
-            for (; rc == 0; rc = a.sync_listNext()) ++rows;
-            if (!DIRBase::isNotFound(rc) || rows != kColumns) std::abort();
-        }
-        classSeconds += seconds(start);
-    };
-    const auto byRaw = [&] {
-        const auto start = Clock::now();
-        for (const auto& dr : f.tables)
-            if (raw.list(*dr) != kColumns) std::abort();
-        rawSeconds += seconds(start);
-    };
-    for (auto _ : state) {
-        if (classFirst) {
-            byClass();
-            byRaw();
-        } else {
-            byRaw();
-            byClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double rows = static_cast<double>(state.iterations()) * kTables * kColumns;
-    state.counters["class_per_s"] = rows / classSeconds;
-    state.counters["raw_per_s"] = rows / rawSeconds;
+    zqtest::alternateRounds(
+        state, static_cast<double>(kTables) * kColumns,
+        [&] {
+            for (const auto& dr : f.tables) {
+                Attribute a;
+                int rows = 0;
+                ZQRC rc = a.sync_listFirstDR(dr.get());
+                for (; rc == 0; rc = a.sync_listNext()) ++rows;
+                if (!DIRBase::isNotFound(rc) || rows != kColumns) std::abort();
+            }
+        },
+        [&] {
+            for (const auto& dr : f.tables)
+                if (raw.list(*dr) != kColumns) std::abort();
+        });
 }
 
 BENCHMARK(BM_ListColumns)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

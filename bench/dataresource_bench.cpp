@@ -8,7 +8,6 @@
 //   build/release/bench/bench_dataresource
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -57,43 +56,22 @@ qmdtest::QmdDatabase& database() {
     return *db;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 void BM_WalkList(benchmark::State& state) {
     database();
     DRKVT2Cols_t columns;
     RawRowSelect raw(database().connection(), drcol::table(), columns, " where irname = ?", u"SALES");
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
-    const auto byClass = [&] {
-        const auto start = Clock::now();
-        DataResource dr;
-        int rows = 0;
-        ZQRC rc = dr.listFirstIR(kOwner);
-        for (; rc == 0; rc = dr.listNext()) ++rows;
-        if (!DIRBase::isNotFound(rc) || rows != kTables) std::abort();
-        classSeconds += seconds(start);
-    };
-    const auto byRaw = [&] {
-        const auto start = Clock::now();
-        if (raw.fetchAll() != kTables) std::abort();
-        rawSeconds += seconds(start);
-    };
-    for (auto _ : state) {
-        if (classFirst) {
-            byClass();
-            byRaw();
-        } else {
-            byRaw();
-            byClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double done = static_cast<double>(state.iterations()) * kTables;
-    state.counters["class_per_s"] = done / classSeconds;
-    state.counters["raw_per_s"] = done / rawSeconds;
+    zqtest::alternateRounds(
+        state, kTables,
+        [&] {
+            DataResource dr;
+            int rows = 0;
+            ZQRC rc = dr.listFirstIR(kOwner);
+            for (; rc == 0; rc = dr.listNext()) ++rows;
+            if (!DIRBase::isNotFound(rc) || rows != kTables) std::abort();
+        },
+        [&] {
+            if (raw.fetchAll() != kTables) std::abort();
+        });
 }
 
 BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

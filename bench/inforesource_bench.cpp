@@ -11,7 +11,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -92,42 +91,6 @@ private:
     IRKVT2Cols_t cols_;
 };
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs the class's and the raw side of one iteration in alternating order.
-template <class Class, class Raw>
-void alternate(benchmark::State& state, Class byClass, Raw raw) {
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
-    for (auto _ : state) {
-        const auto runClass = [&] {
-            const auto start = Clock::now();
-            byClass();
-            classSeconds += seconds(start);
-        };
-        const auto runRaw = [&] {
-            const auto start = Clock::now();
-            raw();
-            rawSeconds += seconds(start);
-        };
-        if (classFirst) {
-            runClass();
-            runRaw();
-        } else {
-            runRaw();
-            runClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double done = static_cast<double>(state.iterations()) * kDefinitions;
-    state.counters["class_per_s"] = done / classSeconds;
-    state.counters["raw_per_s"] = done / rawSeconds;
-}
-
 void BM_LoadByName(benchmark::State& state) {
     database();
     std::vector<ZQSTRING> names;
@@ -138,8 +101,8 @@ void BM_LoadByName(benchmark::State& state) {
     wanted.reserve(81);
     SQLBindParameter(raw.h(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, wanted.data(), 0,
                      &wantedLength);
-    alternate(
-        state,
+    zqtest::alternateRounds(
+        state, kDefinitions,
         [&] {
             InformationResource ir;
             for (const ZQSTRING& n : names) check(ir.retrieve(n));
@@ -156,8 +119,8 @@ void BM_LoadByName(benchmark::State& state) {
 void BM_WalkList(benchmark::State& state) {
     database();
     RawSelect raw(" ORDER BY name ");
-    alternate(
-        state,
+    zqtest::alternateRounds(
+        state, kDefinitions,
         [&] {
             InformationResource ir;
             int rows = 0;

@@ -15,7 +15,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -233,43 +232,24 @@ std::vector<std::unique_ptr<RawSelect>> rawReads() {
     return reads;
 }
 
-using Clock = std::chrono::steady_clock;
-
 void BM_Substitution(benchmark::State& state) {
     World& w = world();
     auto reads = rawReads();
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
     TimeStamp runTs;
     const DIRId parentId = w.parent->getDIRId();
-    for (auto _ : state) {
-        const auto byClass = [&] {
-            const auto start = Clock::now();
+    zqtest::alternateRounds(
+        state, kRuns,
+        [&] {
             for (int i = 0; i < kRuns; ++i) {
                 ZQRC rc;
                 benchmark::DoNotOptimize(w.program->sync_getTokenizedParms(w.child.get(), runTs, 17, parentId, 9, rc));
                 check(rc);
             }
-            classSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        const auto raw = [&] {
-            const auto start = Clock::now();
+        },
+        [&] {
             for (int i = 0; i < kRuns; ++i)
                 for (auto& read : reads) read->run();
-            rawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        };
-        if (classFirst) {
-            byClass();
-            raw();
-        } else {
-            raw();
-            byClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double done = static_cast<double>(state.iterations()) * kRuns;
-    state.counters["class_per_s"] = done / classSeconds;
-    state.counters["raw_per_s"] = done / rawSeconds;
+        });
 }
 
 BENCHMARK(BM_Substitution)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

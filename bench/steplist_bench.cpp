@@ -9,7 +9,6 @@
 //   build/release/bench/bench_steplist
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -50,43 +49,22 @@ qmdtest::QmdDatabase& database() {
     return *db;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 void BM_WalkList(benchmark::State& state) {
     database();
     BVBuffer columns;
     RawRowSelect raw(database().connection(), bvcol::table(), columns);
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
-    const auto byClass = [&] {
-        const auto start = Clock::now();
-        BusinessView bv;
-        int rows = 0;
-        ZQRC rc = bv.listFirst();
-        for (; rc == 0; rc = bv.listNext()) ++rows;
-        if (!DIRBase::isNotFound(rc) || rows != kSteps) std::abort();
-        classSeconds += seconds(start);
-    };
-    const auto byRaw = [&] {
-        const auto start = Clock::now();
-        if (raw.fetchAll() != kSteps) std::abort();
-        rawSeconds += seconds(start);
-    };
-    for (auto _ : state) {
-        if (classFirst) {
-            byClass();
-            byRaw();
-        } else {
-            byRaw();
-            byClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double done = static_cast<double>(state.iterations()) * kSteps;
-    state.counters["class_per_s"] = done / classSeconds;
-    state.counters["raw_per_s"] = done / rawSeconds;
+    zqtest::alternateRounds(
+        state, kSteps,
+        [&] {
+            BusinessView bv;
+            int rows = 0;
+            ZQRC rc = bv.listFirst();
+            for (; rc == 0; rc = bv.listNext()) ++rows;
+            if (!DIRBase::isNotFound(rc) || rows != kSteps) std::abort();
+        },
+        [&] {
+            if (raw.fetchAll() != kSteps) std::abort();
+        });
 }
 
 BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

@@ -10,7 +10,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,43 +93,20 @@ private:
     SQLLEN wantedLength_ = 0;
 };
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_RetrieveByUserID(benchmark::State& state) {
     database();
     std::vector<ZQSTRING> ids;
     for (int i = 0; i < kLookUps; ++i) ids.emplace_back(userid(i * (kUsers / kLookUps) + 7));
     RawSelect raw;
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
-    for (auto _ : state) {
-        const auto byClass = [&] {
-            const auto start = Clock::now();
+    zqtest::alternateRounds(
+        state, kLookUps,
+        [&] {
             ZQUser u;
             for (const ZQSTRING& id : ids) check(u.retrieveByUserID(id));
-            classSeconds += seconds(start);
-        };
-        const auto byRaw = [&] {
-            const auto start = Clock::now();
+        },
+        [&] {
             for (const ZQSTRING& id : ids) raw.lookUp(id);
-            rawSeconds += seconds(start);
-        };
-        if (classFirst) {
-            byClass();
-            byRaw();
-        } else {
-            byRaw();
-            byClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double done = static_cast<double>(state.iterations()) * kLookUps;
-    state.counters["class_per_s"] = done / classSeconds;
-    state.counters["raw_per_s"] = done / rawSeconds;
+        });
 }
 
 BENCHMARK(BM_RetrieveByUserID)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -63,6 +64,35 @@ private:
     std::vector<Comparison> comparisons_;
     std::map<std::pair<std::string, std::string>, double> rates_;
 };
+
+// Runs one round of the system's work and one of the baseline's per
+// iteration, alternating which goes first, so that a change in the
+// machine's load meets both alike. Each round does items units of work; the
+// counters "class_per_s" and "raw_per_s" give the rates of each.
+template <class System, class Baseline>
+void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline) {
+    using Clock = std::chrono::steady_clock;
+    double systemSeconds = 0, baselineSeconds = 0;
+    const auto timed = [](auto& work, double& total) {
+        const Clock::time_point start = Clock::now();
+        work();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    bool systemFirst = true;
+    for (auto _ : state) {
+        if (systemFirst) {
+            timed(system, systemSeconds);
+            timed(baseline, baselineSeconds);
+        } else {
+            timed(baseline, baselineSeconds);
+            timed(system, systemSeconds);
+        }
+        systemFirst = !systemFirst;
+    }
+    const double done = static_cast<double>(state.iterations()) * items;
+    state.counters["class_per_s"] = done / systemSeconds;
+    state.counters["raw_per_s"] = done / baselineSeconds;
+}
 
 // The main of a benchmark program: runs the benchmarks the command line
 // selects, then prints the comparisons.
