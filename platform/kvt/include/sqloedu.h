@@ -123,6 +123,7 @@ typedef struct KVT_EDU_INFO {
     SQLO_EDU_SPAWN_ATTRS attributes;  // zero for an adopted thread
     int adopted;                      // 1: a thread the layer did not start
     int ended;                        // 1: the body has returned
+    char waitingOn[64];               // what it waits on now ("queue KVTQ…", "wait/post area 0x…"), or ""
 } KVT_EDU_INFO;
 // Fills `info` for an EDU the registry holds (also one that ended and is
 // not joined yet). Answers 0 or SQLO_CALL_FAILED.

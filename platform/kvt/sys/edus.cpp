@@ -350,5 +350,7 @@ extern "C" KVT_EXPORT int kvtEduGetInfo(uint32_t eduId, KVT_EDU_INFO* info) {
     if (!e.adopted) info->attributes = e.attributes;
     info->adopted = e.adopted;
     info->ended = e.ended;
+    std::lock_guard waitLock(at->second->waitMutex);
+    std::strncpy(info->waitingOn, e.waitingOn.c_str(), sizeof info->waitingOn - 1);
     return 0;
 }
