@@ -65,7 +65,8 @@ int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority);
 // SQLO_QUEUE_EMPTY), n waits at most n seconds of engine time (then
 // SQLO_TIMED_OUT). A message longer than the area is taken: what fits is
 // copied, the length word then holds the message's own length, a
-// diagnostic entry is written and the answer is SQLO_QUEUE_MSG_TOO_LONG. A
+// diagnostic entry is written and the answer is SQLO_QUEUE_GONE (0x870F003F,
+// "not a buffer" to the readers of buffer addresses). A
 // queue deleted while the read waits answers SQLO_QUEUE_NO_HANDLE.
 int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout);
 

@@ -1,7 +1,9 @@
 // The engine clock inside the layer: engine time for the layer's readings.
-// The controls are in kvtclock.h; the layer's timed waits (pauses now; queue
+// The controls are in kvtclock.h; the layer's timed waits (pauses, polls, queue
 // reads and wait/post now; latches and named locks later) measure against it.
 #pragma once
+
+#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
@@ -31,5 +33,11 @@ protected:
 };
 void addClockListener(ClockListener* listener);
 void removeClockListener(ClockListener* listener);
+
+// poll(2) on the engine clock: waits at most `waitMillis` of engine time
+// (-1: no limit) for an event on the descriptors. Answers as poll does: the
+// number of descriptors with events, 0 when the time ran out, -1 with errno
+// (EINTR included: a signal ends the wait).
+int pollOnClock(pollfd* fds, nfds_t count, int32_t waitMillis);
 
 }  // namespace kvt

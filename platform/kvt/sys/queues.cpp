@@ -156,7 +156,7 @@ private:
         std::snprintf(text, sizeof text, "Queue %s: a message of %u bytes is longer than the read area of %u bytes",
                       name_.c_str(), m.size, capacity);
         sqlt_logerr_str(kComponent, kReadQueue, 1, text, nullptr, 0, SQLT_LEVEL_ERROR);
-        return SQLO_QUEUE_MSG_TOO_LONG;
+        return SQLO_QUEUE_GONE;
     }
 
     const std::string name_;

@@ -124,7 +124,7 @@ TEST_F(KvtQueueTest, AMessageLongerThanTheAreaIsTakenCutAndReported) {
     } small;
     std::memset(&small, 0xCC, sizeof small);
     small.capacity = 32;
-    EXPECT_EQ(sqlorque2(&queue_, &small, 0, 0), SQLO_QUEUE_MSG_TOO_LONG);
+    EXPECT_EQ(sqlorque2(&queue_, &small, 0, 0), SQLO_QUEUE_GONE);
     EXPECT_EQ(small.capacity, endLength);  // the message's own length
     EXPECT_EQ(std::memcmp(small.bytes, end + 4, sizeof small.bytes), 0);
     for (unsigned char c : small.guard) ASSERT_EQ(c, 0xCC) << "written past the area";
