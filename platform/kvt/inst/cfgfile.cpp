@@ -236,7 +236,7 @@ int32_t ConfigBlock::setInfo(const ParamInfo& info, std::string_view value, bool
             // is refused rather than cut.
             if (value.size() > static_cast<size_t>(info.max) || !isLineSafe(value)) return SQLF_PARM_VALUE_NOT_VALID;
             std::memset(at, 0, info.size);
-            std::memcpy(at, value.data(), value.size());
+            if (!value.empty()) std::memcpy(at, value.data(), value.size());
             return 0;
         case ParamType::LIST: {
             auto names = namedValues(info);
@@ -257,7 +257,7 @@ int32_t ConfigBlock::setInfo(const ParamInfo& info, std::string_view value, bool
             }
             if (codes.size() > static_cast<size_t>(info.max)) return SQLF_PARM_VALUE_NOT_VALID;
             std::memset(at, 0, info.size);
-            std::memcpy(at, codes.data(), codes.size());
+            if (!codes.empty()) std::memcpy(at, codes.data(), codes.size());
             return 0;
         }
         default: {
