@@ -62,7 +62,7 @@ int32_t fillInstance(const InstanceLayout& layout) {
     for (const std::string& directory : {layout.nodeDirectory(), layout.adminNodeDirectory(),
                                          layout.databaseDirectory(), layout.dcsDirectory(), layout.cliIni()})
         if (int32_t rc = kvtSafeWrite(directory.c_str(), "", 0, kSecretFileMode)) return rc;
-    if (int32_t rc = kvtSafeWrite(layout.profileEnv().c_str(), "", 0, kFileMode)) return rc;
+    if (int32_t rc = kvtSafeWrite(layout.profileEnv().c_str(), "", 0, kProfileMode)) return rc;
     std::string host = hostName();
     std::vector<KvtNodeLine> nodes{{0, host, host, 0, {}, 4, {}}};
     if (int32_t rc = writeKvtnodes(layout.nodesCfg(), nodes)) return rc;

@@ -88,11 +88,13 @@ private:
 };
 
 // The modes of the tree: folders 0750, the run folder 0700; files that may
-// hold credentials (directories, kvtcli.ini) 0600, the others 0640.
+// hold credentials (directories, kvtcli.ini) 0600, the profile 0644 (as the
+// profile registry writes it), the others 0640.
 inline constexpr uint32_t kFolderMode = 0750;
 inline constexpr uint32_t kRunFolderMode = 0700;
 inline constexpr uint32_t kSecretFileMode = 0600;
 inline constexpr uint32_t kFileMode = 0640;
+inline constexpr uint32_t kProfileMode = 0644;
 
 // Creates the instance's tree with node 0's folders, empty directories, an
 // empty kvtcli.ini and profile.env, the default dbm.cfg and a node file of

@@ -8,7 +8,9 @@
 #include "kvtnodes.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
+#include "sqlofile.h"
 #include "sqlomem.h"
+#include "sqlotime.h"
 #include "sqlz.h"
 
 namespace kvt::inst {
@@ -18,6 +20,9 @@ namespace {
 constexpr size_t kMaxLine = SQLO_KVTNODES_LINE_SIZE - 1;   // 509 characters
 constexpr size_t kMaxName = SQLO_KVTNODES_NAME_SIZE - 1;   // 255 characters
 constexpr size_t kMaxFile = (SQLO_KVTNODES_MAX_NODE + 1) * (SQLO_KVTNODES_LINE_SIZE + 1) + 64 * 1024;
+
+constexpr int kLockAttempts = 100;
+constexpr uint32_t kLockWaitMs = 50;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -143,7 +148,21 @@ int32_t writeKvtnodes(const std::string& path, const std::vector<KvtNodeLine>& l
         if (text.size() > kMaxLine) return SQLO_CALL_FAILED;
         content += text + "\r\n";
     }
-    return kvtSafeWrite(path.c_str(), content.data(), content.size(), 0644);
+    // The node file's own lock ("kvtnodes.lck" beside it), which every
+    // rewrite of the file holds, keeps this writer and a rewrite apart; a
+    // busy lock is tried again for a while.
+    size_t slash = path.find_last_of("/\\");
+    std::string lock = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "kvtnodes.lck";
+    SQLO_FHANDLE handle = -1;
+    int rc = SQLO_FILE_LOCKED;
+    for (int attempt = 0; attempt < kLockAttempts && rc == SQLO_FILE_LOCKED; ++attempt) {
+        if (attempt) sqlorest(kLockWaitMs);
+        rc = sqloopenp(lock.c_str(), SQLO_OPEN_LOCK, 0600, &handle);
+    }
+    if (rc != 0 && rc != SQLO_FILE_EXISTED) return rc;
+    rc = kvtSafeWrite(path.c_str(), content.data(), content.size(), 0644);
+    sqloclose(handle);
+    return rc;
 }
 
 }  // namespace kvt::inst

@@ -32,7 +32,8 @@ int32_t readKvtnodes(const std::string& path, std::vector<KvtNodeLine>& lines, u
 std::string formatKvtnode(const KvtNodeLine& line);
 
 // Replaces the node file at `path` through the safe writer (0644), one
-// line per node ended by CR LF. Lines that the parser would refuse (a
+// line per node ended by CR LF, holding the lock file "kvtnodes.lck"
+// beside it (SQLO_FILE_LOCKED when another holds it for seconds). Lines that the parser would refuse (a
 // field empty or holding a blank or a line end, numbers out of range, a
 // node number twice) are refused with SQLO_CALL_FAILED and nothing is
 // written.

@@ -2,14 +2,18 @@
 // the lines it refuses with their number, and its writer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "InstTestSupport.h"
 #include "instlayout.h"
 #include "kvtnodes.h"
 #include "kvtnumbers.h"
 #include "nodefile.h"
+#include "sqlofile.h"
 #include "sqlomem.h"
+#include "sqlotime.h"
 
 using namespace kvt::inst;
 
@@ -177,6 +181,23 @@ TEST_F(KvtNodesCfg, TheWriterWritesCrLfLinesThatReadBack) {
     for (const auto& bad_lines : refused) EXPECT_EQ(writeKvtnodes(layout_.nodesCfg(), bad_lines), SQLO_CALL_FAILED);
     ASSERT_EQ(readKvtnodes(layout_.nodesCfg(), back, bad), 0);
     EXPECT_EQ(back.size(), 3u);
+}
+
+TEST_F(KvtNodesCfg, TheWriterWaitsForTheNodeFilesLock) {
+    // A rewrite of the node file holds kvtnodes.lck; the writer waits for it.
+    SQLO_FHANDLE held = -1;
+    int rc = sqloopenp(layout_.nodesLock().c_str(), SQLO_OPEN_LOCK, 0600, &held);
+    ASSERT_TRUE(rc == 0 || rc == SQLO_FILE_EXISTED);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        sqlorest(200);
+        released = true;
+        sqloclose(held);
+    });
+    EXPECT_EQ(writeKvtnodes(layout_.nodesCfg(), {{5, "h", "c", 0, "", 3, ""}}), 0);
+    EXPECT_TRUE(released);
+    holder.join();
+    EXPECT_EQ(root_.folder().read("inst1/kvtnodes.cfg"), "5 h c\r\n");
 }
 
 TEST_F(KvtNodesCfg, AMissingFileIsItsCodeInTheSqlca) {
