@@ -25,6 +25,7 @@
 #include "parameters.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "syncoptions.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
 #undef KVT_REASON

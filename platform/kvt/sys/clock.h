@@ -1,6 +1,7 @@
 // The engine clock inside the layer: engine time for the layer's readings.
-// The controls are in kvtclock.h; the layer's timed waits (pauses now; queue
-// reads, wait/post, latches and named locks later) measure against it.
+// The controls are in kvtclock.h; the layer's timed waits (pauses and the
+// named lock's time limit now; queue reads and wait/post later) measure
+// against it.
 #pragma once
 
 #include <cstdint>
