@@ -28,7 +28,7 @@ TEST(KvtLatchTest, AnExclusiveLatchKeepsItsHoldersApart) {
         long counter = 0;  // plain: the latch alone guards it
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
-            threads.emplace_back([&] {
+            threads.emplace_back([&, t] {
                 for (int i = 0; i < 20000; ++i) {
                     if (t % 2 ? sqloxltcEx(&latch) : sqloltchInternal(&latch, mode)) return;
                     ++counter;
