@@ -17,8 +17,10 @@ constexpr uint32_t kMarker = 0x53594E43;  // "SYNC"
 constexpr uint32_t kLive = 0;
 constexpr uint32_t kInterrupted = 1;
 constexpr uint32_t kEnded = 2;
-// How often a waiter of a spinning set looks at the round before it sleeps.
-constexpr int kSpinLooks = 4000;
+// How often a waiter of a spinning set looks at the round before it sleeps:
+// a short while, which pays when the members run on processors of their own
+// and costs little when they do not.
+constexpr int kSpinLooks = 100;
 
 std::atomic<uint32_t> g_incarnations{0};
 
