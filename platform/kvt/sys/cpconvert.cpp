@@ -19,42 +19,53 @@ namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 constexpr size_t kIconvFailed = static_cast<size_t>(-1);
 
+// A pair of code pages and its iconv descriptor.
+struct PairEntry {
+    const CodePage* from;
+    const CodePage* to;
+    iconv_t cd;
+};
+
 // The descriptors that a thread has opened, one per pair, kept for its life
-// and closed when it ends. The last pair is remembered, so that a run of
-// calls on one pair (the usual case) costs no lookup.
+// and closed when it ends. The last pair is remembered with its rows, so
+// that a run of calls on one pair (the usual case) costs one comparison.
 class Descriptors {
 public:
     Descriptors() = default;
     Descriptors(const Descriptors&) = delete;
     Descriptors& operator=(const Descriptors&) = delete;
     ~Descriptors() {
-        for (auto& entry : open_) iconv_close(entry.second);
+        for (auto& entry : open_) iconv_close(entry.second.cd);
     }
 
-    // The descriptor of a pair: 0, SQLO_CP_NO_CONVERSION when iconv has no
-    // such conversion, SQLO_NO_RESOURCES when it cannot be set up.
-    int get(const CodePage& from, const CodePage& to, iconv_t& cd) {
-        const uint64_t key = uint64_t{from.number} << 32 | to.number;
+    // The entry of a pair of code-page numbers: 0, SQLO_CP_NO_CONVERSION
+    // when a code page has no row or iconv has no such conversion,
+    // SQLO_NO_RESOURCES when it cannot be set up.
+    int get(uint32_t fromNumber, uint32_t toNumber, const PairEntry*& entry) {
+        const uint64_t key = uint64_t{fromNumber} << 32 | toNumber;
         if (key != lastKey_) {
             auto it = open_.find(key);
             if (it == open_.end()) {
-                if (kvtFaultAllocation(nullptr, sizeof(iconv_t))) return SQLO_NO_RESOURCES;
+                const CodePage* from = findCodePage(fromNumber);
+                const CodePage* to = findCodePage(toNumber);
+                if (from == nullptr || to == nullptr) return SQLO_CP_NO_CONVERSION;
+                if (kvtFaultAllocation(nullptr, sizeof(PairEntry))) return SQLO_NO_RESOURCES;
                 errno = 0;
-                iconv_t fresh = iconv_open(to.iconvName, from.iconvName);
+                iconv_t fresh = iconv_open(to->iconvName, from->iconvName);
                 if (fresh == kNoDescriptor) return errno == ENOMEM ? SQLO_NO_RESOURCES : SQLO_CP_NO_CONVERSION;
-                it = open_.emplace(key, fresh).first;
+                it = open_.emplace(key, PairEntry{from, to, fresh}).first;
             }
             lastKey_ = key;
-            last_ = it->second;
+            last_ = &it->second;
         }
-        cd = last_;
+        entry = last_;
         return 0;
     }
 
 private:
-    std::unordered_map<uint64_t, iconv_t> open_;
+    std::unordered_map<uint64_t, PairEntry> open_;
     uint64_t lastKey_ = ~uint64_t{0};
-    iconv_t last_ = kNoDescriptor;
+    const PairEntry* last_ = nullptr;
 };
 
 thread_local Descriptors t_descriptors;
@@ -219,14 +230,13 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
     size_t written = 0, unconverted = length;
     int result;
 
-    const CodePage* from = kvt::findCodePage(sourceCodePage);
-    const CodePage* to = kvt::findCodePage(targetCodePage);
-    iconv_t cd;
+    const kvt::PairEntry* pair = nullptr;
     if (sourceCodePage == targetCodePage) {
-        result = kvt::copyText(from, in, length, start, room, written, unconverted);
-    } else if (from == nullptr || to == nullptr) {
-        result = SQLO_CP_NO_CONVERSION;
-    } else if ((result = kvt::t_descriptors.get(*from, *to, cd)) == 0) {
+        result = kvt::copyText(kvt::findCodePage(sourceCodePage), in, length, start, room, written, unconverted);
+    } else if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
+        const CodePage* from = pair->from;
+        const CodePage* to = pair->to;
+        iconv_t cd = pair->cd;
         const bool openRun = to->shifts && (out->shift & SQLO_CPCV_TARGET_DOUBLE);
         const size_t kept = openRun && room > 0 ? 1 : 0;
         kvt::Conversion c{.from = *from, .to = *to, .cd = cd, .in = in, .inLeft = length,
@@ -254,9 +264,6 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
 
 extern "C" KVT_EXPORT int sqlocpin(uint32_t from, uint32_t to, uint32_t) {
     if (from == to) return SQLO_CP_SUBSTITUTED;
-    const CodePage* source = kvt::findCodePage(from);
-    const CodePage* target = kvt::findCodePage(to);
-    if (source == nullptr || target == nullptr) return SQLO_CP_NO_CONVERSION;
-    iconv_t cd;
-    return kvt::t_descriptors.get(*source, *target, cd);
+    const kvt::PairEntry* pair = nullptr;
+    return kvt::t_descriptors.get(from, to, pair);
 }
