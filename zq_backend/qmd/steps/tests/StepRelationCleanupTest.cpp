@@ -10,7 +10,6 @@ using namespace steptest;
 namespace {
 
 struct MapRows {
-    std::string id;
     bool input = true;
     bool output = true;
     bool expression = false;
