@@ -111,7 +111,7 @@ public:
     int create(const OSSIPCQueueCreateParam* param);
     // Opens the queue that another process created (the owner's peer).
     int open(const OSSIPCQueResID* id);
-    // Removes the queue; a get waiting on it returns SQLO_QUEUE_GONE.
+    // Removes the queue; a get waiting on it returns SQLO_QUEUE_NO_HANDLE.
     int destroy();
     // Puts one message of `size` bytes; SQLO_QUEUE_FULL when the queue has
     // no room now.

@@ -27,7 +27,7 @@ bool stamped(uint32_t version) { return version == static_cast<uint32_t>(OSS_VER
 int32_t queueError(int error) {
     switch (error) {
     case EIDRM:
-    case EINVAL: return SQLO_QUEUE_GONE;  // removed before or during the call
+    case EINVAL: return SQLO_QUEUE_NO_HANDLE;  // removed before or during the call
     case EAGAIN: return SQLO_QUEUE_FULL;
     case ENOMSG: return SQLO_QUEUE_EMPTY;
     case E2BIG: return SQLO_AREA_TOO_SMALL;
@@ -90,7 +90,7 @@ KVT_EXPORT int OSSHIPCQueue::open(const OSSIPCQueResID* resID) {
     if (!resID || !stamped(resID->version)) return OSS_VERSION_NOT_VALID;
     if (m_id.load() >= 0) return SQLO_CALL_FAILED;
     int id = msgget(resID->key, 0);
-    if (id < 0) return errno == ENOENT ? SQLO_QUEUE_GONE : queueError(errno);
+    if (id < 0) return errno == ENOENT ? SQLO_QUEUE_NO_HANDLE : queueError(errno);
     msqid_ds state{};
     if (msgctl(id, IPC_STAT, &state) != 0) return queueError(errno);
     if (state.msg_perm.uid != geteuid()) return SQLO_ACCESS_DENIED;  // only the owner's own processes share it

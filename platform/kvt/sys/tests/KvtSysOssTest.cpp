@@ -182,7 +182,7 @@ TEST(OssIpcQueueTest, AGetBlockedInOneThreadReturnsWhenAnotherDestroysTheQueue) 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(channel.terminate(), 0);
     reader.join();
-    EXPECT_EQ(rc, SQLO_QUEUE_GONE);
+    EXPECT_EQ(rc, SQLO_QUEUE_NO_HANDLE);
 }
 
 TEST(OssIpcQueueTest, AFullQueueASmallAreaAndTheWaitsAnswerTheirCodes) {
@@ -235,7 +235,7 @@ TEST(OssIpcQueueTest, AQueueLeftUnderTheKeyIsReplacedNotShared) {
     EXPECT_EQ(ossIPCGetQueResID(resource.c_str(), kKeyId, &unstamped), OSS_VERSION_NOT_VALID);
     OSSIPCQueResID missing{kStamp, 0};
     EXPECT_EQ(ossIPCGetQueResID(folder.file("absent").c_str(), kKeyId, &missing), SQLO_NOT_FOUND);
-    EXPECT_EQ(queue.open(&create.resID), SQLO_QUEUE_GONE);
+    EXPECT_EQ(queue.open(&create.resID), SQLO_QUEUE_NO_HANDLE);
 }
 
 TEST(OssSystemTest, TheProcessorCountsAndTheOneTimeSetUp) {
