@@ -26,6 +26,7 @@
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "latchtracking.h"
 #include "sqloedu.h"
 #include "sqloinst.h"
 #include "sqlt.h"
@@ -164,6 +165,16 @@ EduWaitScope::~EduWaitScope() {
     e->waitingOn.clear();
 }
 
+bool signalEdu(uint32_t eduId, int signal) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto at = r.edus.find(eduId);
+    // Under the registry's lock the thread of a running EDU cannot end and
+    // give its id to another.
+    if (eduId == 0 || at == r.edus.end() || at->second->ended) return false;
+    return syscall(SYS_tgkill, getpid(), static_cast<pid_t>(at->second->id), signal) == 0;
+}
+
 }  // namespace kvt
 
 extern "C" KVT_EXPORT int sqloSpawnEDU(SQLO_EDU_ENTRY entry, const void* parameterBlock, uint32_t parameterSize,
@@ -250,6 +261,9 @@ extern "C" KVT_EXPORT void sqloDumpEDU(uint32_t eduId) {
             text = "EDU name: " + nameOf(a) + "\nEDU id: " + std::to_string(e.id) + "\nState: " + state +
                    (e.adopted ? " (adopted thread)" : "") + "\nWaiting on: " + (waiting.empty() ? "nothing" : waiting) +
                    "\n" + words;
+            // The latches it waits for and holds, while latch tracking records them.
+            const std::string latches = kvt::trackedLatches(static_cast<pid_t>(e.id));
+            if (!latches.empty()) text += "\n" + latches.substr(0, latches.size() - 1);
         }
     }
     sqlt_logerr_str(kComponent, kDumpEdu, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_ERROR);

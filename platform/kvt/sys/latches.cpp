@@ -31,7 +31,7 @@ constexpr uint32_t kSharedCount = kWaiters - 1;
 
 // The component and function numbers of the latches' diagnostic entries.
 constexpr uint32_t kComponent = 15;
-constexpr uint32_t kLatchFunction = 20;
+constexpr uint32_t kLatchFunction = 40;
 #ifndef NDEBUG
 constexpr bool kTestBuild = true;
 #else
