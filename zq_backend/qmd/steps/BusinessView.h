@@ -30,6 +30,9 @@
 //   bvatomicflag.cpp  names in SQL literals and the check for runnable maps
 //   bvdatetokens.cpp  the texts and values of the date tokens
 //   bveditions.cpp    the step's edition rows and current edition
+//   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
+//   bveditorcascades.cpp: the checks before a step is stored, imported or
+//                     promoted, and the cascades as the process editor shows them
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -661,6 +664,40 @@ public:
     // with 3767 when none does, with the failure when the read fails.
     DIRId getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc);
 
+    // --- validation of relations and the highest state (bvvalidate.cpp, bvhigheststatus.cpp) --------
+    // The step's relations before it is stored or imported: 3726 for a
+    // transient target table with schedules, 3301 for a warehouse target
+    // that is no warehouse, 3807 for a source table on another database,
+    // host or sub-type than the step's warehouse source (skipped for
+    // population type 11). No warehouse source or target is success.
+    ZQRC validateRelationships();
+    // The most advanced state among the steps that write or manage the
+    // table: Development when none; stops at the first step in Production.
+    // A failed list is left in rc with the state found before it.
+    static statusEnum getHighestStatus(DataResource* dr, ZQRC& rc);
+
+    // --- promotion checks (bvpromotionchecks.cpp) ---------------------------------------------------
+    // Whether the step may move to the state; code 0 allows it, nothing
+    // changes the state here (validateGeneral may store the atomic flag).
+    // Test to Production: 3766 for a persistent target that nothing
+    // starts, the general checks, 3726 for a transient target in cascades
+    // or schedules or a step started on success only or failure only that
+    // has a transient target.
+    ZQRC validateDevToTest();
+    ZQRC validateTestToProduction();
+    ZQRC validateProductionToTest();
+    ZQRC validateTestToDev();
+    // 3757 (tokens: the step whose consumer is in Production, that
+    // consumer) when a step that reads this step's output, directly or
+    // further downstream, is in Production.
+    ZQRC validateParentProduction();
+
+    // --- process-editor cascade lists (bveditorcascades.cpp) ----------------------------------------
+    // The steps that parentBV starts on success only (on failure only),
+    // without the steps of a process of type 2 or 3; 3484 for no step.
+    ZQRC listFirstByPostCascadeGUI(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFailGUI(BusinessView* parentBV);
+
 private:
     // The list frame (bvlists.cpp). A list: its method ("BusinessView::
     // listFirst..."), the text of its trace lines, the condition after the
@@ -676,6 +713,10 @@ private:
     ZQRC openList(const ListQuery& query);
     // A notification list of the step under the condition (bvnotifylists.cpp).
     ZQRC notificationList(BusinessView* parentBV, const ZQSTRING& where, const char* member);
+    // The promotion checks' parts (bvpromotionchecks.cpp): the general
+    // checks, and the consumer walk that skips a step already visited.
+    ZQRC validateGeneral();
+    ZQRC validateParentProductionRec(std::vector<DIRId>& visited);
     void closeList();
     ZQRC byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
                 const char* method);

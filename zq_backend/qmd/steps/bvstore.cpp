@@ -14,6 +14,7 @@ bool knownKind(std::uint32_t kind) { return kind <= 5 || kind == 0x10000 || kind
 
 ZQRC BusinessView::validateAttributes() {
     constexpr const char* kMethod = "BusinessView::validateAttributes";
+    QmdTrace trace("BusinessView::validateAttributes()");
     if (name.empty()) return qmd::failure(qmd::kStepWithoutName, kBVModule, kMethod);
     if (!knownKind(getBVType())) return qmd::failure(qmd::kUnknownStepKind, kBVModule, kMethod, {name});
     return ZQRC();
