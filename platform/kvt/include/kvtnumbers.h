@@ -22,7 +22,9 @@
 #include "memoryflags.def"
 #include "messageresults.def"
 #include "openoptions.def"
+#include "ossoptions.def"
 #include "parameters.def"
+#include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
 #undef KVT_NUMBER

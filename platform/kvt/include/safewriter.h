@@ -21,4 +21,19 @@ int kvtSafeWrite(const char* path, const void* data, size_t length, uint32_t mod
 
 #ifdef __cplusplus
 }  // extern "C"
+
+#include <functional>
+#include <string>
+
+namespace kvt {
+
+// The safe writer's read-modify-write for the libraries above the layer
+// (directories, configuration and profile files): under the lock of
+// kvtSafeWrite, `change` gets the file's content (empty when there is none)
+// and edits it; its code, when not 0, ends the call with the file untouched,
+// else the edited content replaces the file as kvtSafeWrite does. Two
+// processes that change one file this way lose neither change.
+int safeRewrite(const char* path, uint32_t mode, const std::function<int(std::string& content)>& change);
+
+}  // namespace kvt
 #endif

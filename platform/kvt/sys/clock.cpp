@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -77,6 +78,24 @@ int64_t engineNowMicros() {
     Clock& c = theClock();
     std::lock_guard<std::mutex> lock(c.mutex);
     return c.now();
+}
+
+int pollOnClock(pollfd* fds, nfds_t count, int32_t waitMillis) {
+    if (waitMillis < 0) return poll(fds, count, -1);
+    Clock& c = theClock();
+    const int64_t deadline = engineNowMicros() + static_cast<int64_t>(waitMillis) * 1000;
+    for (;;) {
+        int slice = 0;  // real milliseconds to the deadline; a manual clock is looked at every 10
+        {
+            std::lock_guard<std::mutex> lock(c.mutex);
+            if (c.now() >= deadline) return poll(fds, count, 0);
+            std::optional<Steady::time_point> real = c.realDeadline(deadline);
+            slice = real ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*real - Steady::now()).count())
+                         : 10;
+        }
+        int n = poll(fds, count, std::clamp(slice, 1, 10000));
+        if (n != 0) return n;
+    }
 }
 
 }  // namespace kvt

@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "fileio.h"
-#include "instpaths.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
+#include "runfolder.h"
 #include "sqlopipe.h"
 
 struct sqlo_named_pipe {
@@ -39,19 +39,6 @@ bool isPipeName(std::string_view name) {
            });
 }
 
-// The run folder, made 0700 when missing; refused when it is a link, is not
-// ours or lets others in.
-int32_t runFolder(std::string& folder) {
-    std::optional<std::string> run = kvt::instanceRunFolder();
-    if (!run) return SQLO_NO_INSTANCE;
-    if (mkdir(run->c_str(), 0700) != 0 && errno != EEXIST) return kvt::reasonOfError(errno, run->c_str());
-    struct stat st {};
-    if (lstat(run->c_str(), &st) != 0) return kvt::reasonOfError(errno, run->c_str());
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) return SQLO_ACCESS_DENIED;
-    folder = *run;
-    return 0;
-}
-
 // The FIFO path of a pipe name: its last component in the run folder.
 int32_t pipePath(const char* name, std::string& path) {
     if (!name) return SQLO_PATH_NOT_VALID;
@@ -60,7 +47,7 @@ int32_t pipePath(const char* name, std::string& path) {
     std::string_view base = last == std::string_view::npos ? text : text.substr(last + 1);
     if (!isPipeName(base)) return SQLO_PATH_NOT_VALID;
     std::string folder;
-    if (int32_t rc = runFolder(folder)) return rc;
+    if (int32_t rc = kvt::instanceRunFolderChecked(folder)) return rc;
     path = folder + "/" + std::string(base);
     return 0;
 }

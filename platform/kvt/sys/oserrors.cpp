@@ -51,6 +51,32 @@ int32_t reasonOfError(int error, const char* path) {
     }
 }
 
+int32_t reasonOfSocketError(int error) {
+    switch (error) {
+    case EINTR: return SQLO_SOCKET_INTERRUPTED;
+    case EAGAIN:
+    case EINPROGRESS: return SQLO_SOCKET_WOULD_BLOCK;
+    case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ESHUTDOWN: return SQLO_CONNECTION_CLOSED;
+    case ECONNREFUSED:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH: return SQLO_CONNECTION_REFUSED;
+    case EADDRINUSE:
+    case EADDRNOTAVAIL: return SQLO_ADDRESS_IN_USE;
+    case EBADF:
+    case ENOTSOCK: return SQLO_BAD_HANDLE;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM: return SQLO_NO_RESOURCES;
+    default: return SQLO_SOCKET_FAILED;
+    }
+}
+
 std::optional<std::string> hostPath(const char* path) {
     if (!path || !*path) return std::nullopt;
     std::string host(path);

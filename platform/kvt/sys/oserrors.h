@@ -13,6 +13,10 @@ namespace kvt {
 // folder on the path is missing, else SQLO_NOT_FOUND.
 int32_t reasonOfError(int error, const char* path = nullptr);
 
+// The reason code of `error` (an errno value) from a socket call: the
+// codes the partitioned load's sockets tell apart.
+int32_t reasonOfSocketError(int error);
+
 // A path as the system takes it: '\\' is a separator as '/' is. Null and
 // empty paths give nothing.
 std::optional<std::string> hostPath(const char* path);

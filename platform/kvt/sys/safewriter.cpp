@@ -122,3 +122,9 @@ extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_
     if (int32_t rc = lock.result()) return rc;
     return kvt::writeWhole(*target, static_cast<mode_t>(mode), data, length);
 }
+
+KVT_EXPORT int kvt::safeRewrite(const char* path, uint32_t mode, const std::function<int(std::string& content)>& change) {
+    std::optional<std::string> target = kvt::hostPath(path);
+    if (!target || !change) return SQLO_CALL_FAILED;
+    return kvt::rewriteFile(*target, static_cast<mode_t>(mode), [&](std::string& content) { return change(content); });
+}

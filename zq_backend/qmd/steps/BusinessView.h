@@ -22,6 +22,10 @@
 //   bvagentsite.cpp   the agent site and the agent sites that suit the step
 //   bvlists.cpp       the list frame, listFirst, listNext and the lists
 //   bvnotifylists.cpp the notification steps a step cascades to
+//   bvownedobjects.cpp, bvprograminstance.cpp, bvtablelinks.cpp,
+//   bvcascadelinks.cpp, bvlinkgates.cpp: the links written one row at a
+//                     time: owned objects, the program instance, source,
+//                     hidden and cube tables, managed tables and cascades
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -57,6 +61,7 @@ class InformationResource;
 class Map;
 class OLAPCube;
 class Process;
+class ProgFunc;
 class SecurityGroup;
 class Subject;
 class TrigFunc;
@@ -152,7 +157,77 @@ public:
     // A new alias of the stored step, with its "BV_TO_BVAlias" row (3106
     // for none, 3104 while the step is not valid); and its removal.
     ZQRC createBVAlias(BVAlias* alias);
-    ZQRC destroyBVAlias(BVAlias* alias);
+    ZQRC destroyBVAlias(BVAlias* alias) const;
+
+    // --- objects that exist only for the step (bvownedobjects.cpp) ----------------------------
+    // Each create stores the caller's new object (it then carries its id)
+    // and writes its relation row; each delete removes the object by id with
+    // its relation rows, then the step's row to it (none is success) and the
+    // object from the step's collection. 3104 while the step is not stored
+    // (also for no schedule to createBVSchedule), 3106 for no object. In
+    // Production (3705) conditions cannot be added, and conditions,
+    // schedules and the triggered program cannot be deleted. A schedule
+    // sets schedulesFlag, its deletion recomputes it; both update the step.
+    ZQRC createBVSchedule(BVSchedule* newSchedule);
+    ZQRC deleteBVSchedule(BVSchedule* oldSchedule);
+    ZQRC createMap(Map* newMap);
+    ZQRC destroyMap(Map* oldMap);
+    ZQRC createAttributeLink(AttributeLink* newLink);
+    ZQRC destroyAttributeLink(AttributeLink* oldLink);
+    // The triggered program made from the definition; it replaces the
+    // step's earlier link (the earlier instance's row stays).
+    ZQRC createTrigFunc(TrigFunc* newTrigFunc, ProgFunc* progFunc);
+    ZQRC destroyTrigFunc(TrigFunc* oldTrigFunc);
+
+    // --- the program that populates the step (bvprograminstance.cpp) ---------------------------
+    // Makes the step a program step: the instance made from the definition
+    // and linked ("BV_TO_AggregFunc", replacing an earlier link), ProgFuncId,
+    // and from the definition's group the population type and EUIJoinXY
+    // (the instance's name); the programs "zqpnotes" (12) and the three
+    // publication programs (13) put the step into Production with an empty
+    // EUIJoinXY. Then the step's update. Failures carry the comment
+    // "BusinessView::createBVAggreFunc"; what was stored before stays.
+    ZQRC createBVAggreFunc(AggreFunc* newAggreFunc, ProgFunc* progFunc);
+    // Back to an SQL step (3705 outside Development and Test): the instance
+    // deleted with its rows, population type 8, ProgFuncId unset, EUIJoinXY
+    // the configured "GENERIC_SQL"; then the step's update.
+    ZQRC destroyAggreFunc(AggreFunc* oldAggreFunc);
+    // 1 when the step has a "BV_TO_AggregFunc" row (read anew; a failed read in rc).
+    int hasUDP(ZQRC& rc);
+
+    // --- source tables, hidden tables and cubes (bvtablelinks.cpp) -------------------------------
+    // 3104 while not stored, 3106 for no table or cube; adding one linked
+    // already gives 3102, removing one not linked is success. A step in a
+    // process takes as source only a table of its first process (3840).
+    ZQRC insertSourceResource(DataResource* newDR);
+    // Also deletes the step's conditions (when links holds any), column
+    // maps (when maps holds any) and correlations that refer to the table,
+    // in that order, before the link; either list may be null.
+    ZQRC removeSourceResource(DataResource* oldDR, ZQLIST<AttributeLink*>* links, ZQLIST<Map*>* maps);
+    ZQRC insertHiddenDR(DataResource* newDR);
+    ZQRC removeHiddenDR(DataResource* oldDR);
+    // Deletes every hidden-table row of the step, then forgets every loaded
+    // relation (as listNext does): pointers the step handed out before are
+    // invalid afterwards.
+    ZQRC removeAllHiddenDRs();
+    ZQRC insertOLAPCube(OLAPCube* newCube);
+    ZQRC removeOLAPCube(OLAPCube* oldCube);
+
+    // --- program-managed tables and cascades (bvcascadelinks.cpp) --------------------------------
+    // One row each, the step as source: 3104 while not stored, 3106 for no
+    // object (the removes too), 3102 for a link held already except that the
+    // two post-cascade adds answer 0; a remove without a row is success.
+    // removePostCascadeToBVFail refuses outside Development and Test (3705).
+    ZQRC insertUDPManagedDR(DataResource* newDR);
+    ZQRC insertUDPManagedDRCascade(DataResource* newDR);
+    ZQRC removeUDPManagedDR(DataResource* oldDR);
+    ZQRC removeUDPManagedDRCascade(DataResource* oldDR);
+    ZQRC insertPreCascadeToBV(BusinessView* pcBVP);
+    ZQRC removePreCascadeToBV(BusinessView* oldBV);
+    ZQRC insertPostCascadeToBV(BusinessView* pcBVP);
+    ZQRC insertPostCascadeToBVFail(BusinessView* pcBVP);
+    ZQRC removePostCascadeToBV(BusinessView* pcBVP);
+    ZQRC removePostCascadeToBVFail(BusinessView* pcBVP);
 
     // --- target and sources (bvtarget.cpp) ----------------------------------------------
     // The target table; null with 0 when there is none, 3104 while not valid.
@@ -688,6 +763,28 @@ private:
         RelationCollection<DRCorrelation> correlations;
         RelationCollection<DataResource> hidden;
     };
+
+    // The links of one row each (bvlinkgates.cpp): rcval with its code,
+    // secondary code, method and system message replaced, in the metadata
+    // domain and this module; its tokens and comment kept.
+    ZQRC setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
+                    const ZQSTRING& sysmsg) const;
+    // The gates of a link member, in this order: 3104 while the step is not
+    // stored, 3106 (the member's short name) for no object, and with
+    // changeable 3705 outside Development and Test.
+    struct LinkGate {
+        const char* method;
+        const char* shortName;
+        bool changeable = false;
+    };
+    ZQRC checkLink(const void* object, const LinkGate& gate) const;
+    // checkLink, the process check of the table when withinProcess, then
+    // the row (addDB).
+    ZQRC addLink(RelationCollectionBase& links, DIRBase* object, const LinkGate& gate,
+                 bool withinProcess = false);
+    // checkLink, then the row deleted (none is success) and the object
+    // forgotten (destroyDB).
+    ZQRC removeLink(RelationCollectionBase& links, DIRBase* object, const LinkGate& gate);
 
     // The defaults of a new step (the subtype text from the configuration).
     static BVRecord newRecord();

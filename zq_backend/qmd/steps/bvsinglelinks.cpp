@@ -15,12 +15,7 @@
 ZQRC BusinessView::linkSingle(RelationCollectionBase& links, DIRBase* object, const char* operation,
                               bool withinProcess) {
     const std::string method = std::string("BusinessView::") + operation;
-    if (!valid) return qmd::failure(qmd::kNotStored, kBVModule, method.c_str(), {kBVClass, name});
-    if (!object) return qmd::failure(qmd::kNullObject, kBVModule, method.c_str(), {kBVClass, operation});
-    if (withinProcess) {
-        if (ZQRC rc = checkProcessTable(object->getDIRId(), operation); rc != 0) return rc;
-    }
-    return links.addDB(object, 0);
+    return addLink(links, object, {method.c_str(), operation}, withinProcess);
 }
 
 ZQRC BusinessView::checkProcessTable(const DIRId& table, const char* operation) {

@@ -1,0 +1,129 @@
+// The INI files: the tolerant reader, the writer's refusals, the file's mode
+// and changes from two processes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "InstTestSupport.h"
+#include "inifile.h"
+#include "instlayout.h"
+#include "kvtnumbers.h"
+
+using namespace kvt::inst;
+
+namespace {
+
+TEST(KvtInstIni, TheReaderIsTolerant) {
+    const std::string text =
+        "key=before any section\r\n"
+        "; a comment\r\n"
+        "  [ Common ]  trailing text\r\n"
+        "TRACE=1\r\n"
+        "  TraceFileName =  /tmp/x y ;not a comment\n"
+        "novalue\n"
+        "=nokey\n"
+        "   ;indented comment=1\n"
+        "\n"
+        "[SAMPLE]\n"
+        "DBALIAS=SAMPLE\n"
+        "PWD=a=b;c\n"
+        "[broken\n"
+        "lost=1\n"
+        "[common]\n"
+        "trace=2\n"
+        "Extra=" + std::string(kMaxIniLine, 'x') + "\n"
+        "Last=no line end";
+    IniFile file = parseIni(text);
+    ASSERT_EQ(file.sections().size(), 3u);
+    EXPECT_EQ(file.sections()[0].name, "Common");
+    EXPECT_EQ(file.value("COMMON", "trace"), "1");                  // the first match wins
+    EXPECT_EQ(file.value("common", "TraceFileName"), "  /tmp/x y ;not a comment");  // as written
+    EXPECT_EQ(file.value("sample", "pwd"), "a=b;c");
+    EXPECT_EQ(file.value("common", "Last"), "no line end");
+    EXPECT_FALSE(file.value("common", "Extra"));                    // too long: skipped whole
+    EXPECT_FALSE(file.value("common", "novalue"));
+    EXPECT_FALSE(file.value("", "key"));
+    EXPECT_FALSE(file.value("broken", "lost"));
+    EXPECT_FALSE(file.value("common", "lost"));
+    EXPECT_EQ(file.sections()[0].entries.size(), 2u);
+}
+
+TEST(KvtInstIni, NamesAndValuesThatWouldForgeALineAreRefused) {
+    IniFile file;
+    struct Case {
+        const char* section;
+        std::string key;
+        std::string value;
+    };
+    const Case refused[] = {
+        {"S", "PWD", "x\r\n[Other]"},
+        {"S", "PWD", "x\ny=1"},
+        {"S", "PWD", std::string("x\0y", 3)},
+        {"S", "A=B", "1"},
+        {"S", "[X]", "1"},
+        {"S", ";K", "1"},
+        {"S", "", "1"},
+        {"S", " K", "1"},
+        {"S]", "K", "1"},
+        {"S\n", "K", "1"},
+        {"S", "K", std::string(kMaxIniLine, 'v')},
+    };
+    for (const Case& c : refused) EXPECT_EQ(file.set(c.section, c.key, c.value), SQLO_CALL_FAILED) << c.key;
+    EXPECT_TRUE(file.sections().empty());
+
+    ASSERT_EQ(file.set("S", "K", " value with = and ; "), 0);
+    ASSERT_EQ(file.set("s", "k", "second"), 0);  // the same key
+    ASSERT_EQ(file.set("T[1", "K", ""), 0);
+    IniFile back = parseIni(formatIni(file));
+    EXPECT_EQ(back.value("S", "K"), "second");
+    EXPECT_EQ(back.value("T[1", "K"), "");
+    EXPECT_TRUE(file.removeKey("S", "K"));
+    EXPECT_FALSE(file.removeKey("S", "K"));
+    EXPECT_TRUE(file.removeSection("t[1"));
+    EXPECT_EQ(file.sections().size(), 1u);
+}
+
+class KvtInstIniFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(createInstance(layout_), 0); }
+    kvtinsttest::InstanceRoot root_{"inst1"};
+    InstanceLayout layout_ = *InstanceLayout::make(root_.path(), "inst1");
+};
+
+TEST_F(KvtInstIniFile, TheWriterKeepsTheFileTheOwnersAndLosesNoChange) {
+    const std::string ini = layout_.cliIni();
+    auto setter = [&](const char* section) {
+        return [&ini, section] {
+            for (int i = 0; i < 30; ++i)
+                if (updateIni(ini, [&](IniFile& f) { return f.set(section, "N" + std::to_string(i), "v"); }) != 0)
+                    return 1;
+            return 0;
+        };
+    };
+    pid_t first = fork();
+    if (first == 0) _exit(setter("ONE")());
+    EXPECT_EQ(kvtinsttest::inChild(setter("TWO")), 0);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    IniFile file;
+    ASSERT_EQ(readIni(ini, file), 0);
+    for (const char* section : {"ONE", "TWO"}) {
+        ASSERT_NE(file.section(section), nullptr) << section;
+        EXPECT_EQ(file.section(section)->entries.size(), 30u) << section;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A change that fails leaves the file as it was; so does a refused write.
+    std::string before = root_.folder().read("inst1/cfg/kvtcli.ini");
+    EXPECT_EQ(updateIni(ini, [](IniFile& f) { return f.set("X", "K\n", "v"); }), SQLO_CALL_FAILED);
+    IniFile bad;
+    bad.addSection("A]B");
+    EXPECT_EQ(writeIni(ini, bad), SQLO_CALL_FAILED);
+    EXPECT_EQ(root_.folder().read("inst1/cfg/kvtcli.ini"), before);
+    EXPECT_EQ(readIni(root_.folder().file("none.ini"), file), SQLO_NOT_FOUND);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Processes: starting programs from an argument block with posix_spawn,
+// waiting for them, asking whether a process still runs and signalling it.
+// Each process the layer starts or first meets is held by a process
+// descriptor (pidfd), so that an id the system has handed to another
+// process since is never taken for it: a descriptor names one process for
+// good, where a start time read from proc(5) tells apart only processes
+// started more than a clock tick apart.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "oserrors.h"
+#include "signals.h"
+#include "sqloproc.h"
+
+extern char** environ;
+
+namespace {
+
+// An argument block ends at its first empty argument; one that does not end
+// within these bounds is refused rather than read without end.
+constexpr size_t kMaxArguments = 4096;
+constexpr size_t kMaxBlockBytes = 1 << 20;
+
+// A process the layer has met. Once it is gone (and collected, for a
+// child), its entry stays with no descriptor: the id then answers "gone"
+// until sqloexec2 starts a child that the system gives the same id, so a
+// later process with the id is never signalled for it.
+struct Known {
+    int handle;                              // the process descriptor, -1 once it is gone
+    bool child;                              // started here: sqlowchd may wait for it
+    std::optional<SQLO_RESULTCODES> ended;   // collected by sqloqprc before sqlowchd asked
+};
+
+std::mutex g_mutex;
+std::map<pid_t, Known> g_known;  // guarded by g_mutex
+
+int openProcess(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Whether the process of the descriptor has ended (a zombie included).
+bool hasEnded(int handle) {
+    pollfd p{handle, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+std::optional<std::vector<std::string>> splitBlock(const char* block) {
+    std::vector<std::string> arguments;
+    size_t bytes = 0;
+    for (const char* p = block; *p; p += std::strlen(p) + 1) {
+        size_t length = strnlen(p, kMaxBlockBytes - bytes);
+        bytes += length + 1;
+        if (bytes >= kMaxBlockBytes || arguments.size() == kMaxArguments) return std::nullopt;
+        arguments.emplace_back(p, length);
+    }
+    return arguments;
+}
+
+// The program's path as this system takes it: '\\' a separator, ".exe" gone.
+std::optional<std::string> programPath(const char* program) {
+    std::optional<std::string> path = kvt::hostPath(program);
+    if (!path) return std::nullopt;
+    if (path->size() > 4 && strcasecmp(path->c_str() + path->size() - 4, ".exe") == 0) path->resize(path->size() - 4);
+    return path;
+}
+
+SQLO_RESULTCODES resultOf(int status) {
+    if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), WTERMSIG(status)};
+    return {WEXITSTATUS(status), 0};
+}
+
+// Leaves the entry of a process that is gone without its descriptor.
+void forget(Known& known) {
+    if (known.handle >= 0) close(known.handle);
+    known.handle = -1;
+    known.child = false;
+}
+
+// Collects a child that has ended, without waiting.
+void collectEnded(pid_t pid, Known& known) {
+    if (!known.child || known.ended) return;
+    int status = 0;
+    pid_t got;
+    do got = waitpid(pid, &status, WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got == pid) known.ended = resultOf(status);
+}
+
+int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t flags, pid_t& pid) {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (flags == SQLO_EXEC_DETACHED) spawnFlags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, spawnFlags);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);  // ignored signals come back to their default
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    bool searched = path.find('/') == std::string::npos;
+    int rc = searched ? posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ)
+                      : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return rc == 0 ? 0 : kvt::reasonOfError(rc, path.c_str());
+}
+
+// The descriptor of a process that still runs: the one held since the
+// layer first met the id, or one opened now. -1 (with the code in `rc`)
+// when the process is gone; a process met before that has ended keeps its
+// entry, without its descriptor unless it is a child that sqlowchd has
+// still to collect.
+int runningProcess(pid_t pid, int32_t& rc) {
+    rc = SQLO_PROCESS_NOT_FOUND;
+    if (pid <= 0) return -1;
+    auto it = g_known.find(pid);
+    if (it == g_known.end()) {
+        int handle = openProcess(pid);
+        if (handle < 0) {
+            if (errno != ESRCH) rc = kvt::reasonOfError(errno);
+            return -1;
+        }
+        it = g_known.emplace(pid, Known{handle, false, std::nullopt}).first;
+    }
+    Known& known = it->second;
+    if (known.handle < 0) return -1;
+    if (!hasEnded(known.handle)) return known.handle;
+    collectEnded(pid, known);
+    if (!known.child) forget(known);
+    return -1;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloexec2(const char* program, const char* arguments, const char* environment,
+                                    uint32_t flags, uint32_t, SQLO_RESULTCODES* result, SQLO_PROCESS_ID* pid,
+                                    uint32_t) {
+    if (result) *result = SQLO_RESULTCODES{0, 0};
+    if (!pid || !arguments || environment || (flags != SQLO_EXEC_DETACHED && flags != SQLO_EXEC_FOREGROUND))
+        return SQLO_CALL_FAILED;
+    *pid = 0;
+    std::optional<std::string> path = programPath(program);
+    std::optional<std::vector<std::string>> argv = splitBlock(arguments);
+    if (!path) return SQLO_PATH_NOT_VALID;
+    if (!argv || argv->empty()) return SQLO_CALL_FAILED;
+    pid_t child = -1;
+    if (int rc = spawn(*path, *argv, flags, child)) return rc;
+    // The child's id stays its own until it is collected, so the
+    // descriptor opened now is the child's even when it has ended already.
+    int handle = openProcess(child);
+    if (handle < 0) {
+        int32_t rc = kvt::reasonOfError(errno);
+        waitpid(child, nullptr, 0);  // cannot be held: not left running unseen
+        return rc;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_known.find(child);
+    if (it != g_known.end()) forget(it->second);  // an entry of an earlier process with the id
+    g_known[child] = Known{handle, true, std::nullopt};
+    *pid = child;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlowchd(SQLO_PROCESS_ID pid, SQLO_RESULTCODES* result) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_known.find(pid);
+        if (it == g_known.end() || !it->second.child) return SQLO_PROCESS_NOT_FOUND;
+    }
+    // Waits outside the lock; a sqloqprc of another thread may collect the
+    // child meanwhile, and then the code waits in the table.
+    int status = 0;
+    pid_t got;
+    do got = waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_known.find(pid);
+    if (it == g_known.end() || !it->second.child) return SQLO_PROCESS_NOT_FOUND;  // another sqlowchd had it
+    std::optional<SQLO_RESULTCODES> ended = got == pid ? resultOf(status) : it->second.ended;
+    if (!ended) return SQLO_PROCESS_NOT_FOUND;
+    if (result) *result = *ended;
+    forget(it->second);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloqprc(SQLO_PROCESS_ID pid) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int32_t rc = 0;
+    return runningProcess(pid, rc) >= 0 ? 0 : rc;
+}
+
+extern "C" KVT_EXPORT int sqlossig(int signal, SQLO_PROCESS_ID pid) {
+    int number = kvt::systemSignal(signal);
+    if (number == 0) return SQLO_CALL_FAILED;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int32_t rc = 0;
+    int handle = runningProcess(pid, rc);
+    if (handle < 0) return rc;
+    // Through the descriptor the signal reaches this process or none.
+    if (syscall(SYS_pidfd_send_signal, handle, number, nullptr, 0) == 0) return 0;
+    return errno == ESRCH ? SQLO_PROCESS_NOT_FOUND : kvt::reasonOfError(errno);
+}
