@@ -31,8 +31,9 @@ int kvtClockAdvance(int64_t micros);
 // Back to real time, scaled by KVT_TIME_SCALE when it holds a positive number.
 void kvtClockReset(void);
 
-// How many threads sleep in sqlorest now: tests wait for it before they move
-// the manual clock.
+// How many threads sleep in sqlorest or in a timed wait of the layer (a
+// queue read, a wait/post wait) now: tests wait for it before they move the
+// manual clock.
 int kvtClockSleepers(void);
 
 #ifdef __cplusplus

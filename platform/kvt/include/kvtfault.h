@@ -1,6 +1,7 @@
 // The process's one set of fault hooks (libkvtsys.so), by which tests make
 // the layer fail on purpose: the Nth allocation, the Nth file write (short,
-// an I/O error or a full disk), the Nth sync; and the kill points, which end
+// an I/O error or a full disk), the Nth sync, the Nth write or read of a
+// queue; and the kill points, which end
 // the process at the Nth pass of a named point. The set comes from the
 // environment when the library loads (KVT_FAULT, KVT_KILLPOINT) and from the
 // calls below; kvtFaultReset clears it. Each hook fires once: on the Nth
@@ -18,13 +19,19 @@ extern "C" {
 #define KVT_FAULT_WRITE_EIO 2    // the write fails with EIO
 #define KVT_FAULT_WRITE_ENOSPC 3 // the write fails with ENOSPC
 
+// The queue calls a queue hook fails.
+#define KVT_FAULT_QUEUE_WRITE 1  // sqlowque
+#define KVT_FAULT_QUEUE_READ 2   // sqlorque2
+
 // The exit status of a process that a kill point ends.
 #define KVT_KILLPOINT_STATUS 86
 
 // Sets hooks from a text: hooks separated by ',', each "alloc:N",
 // "alloc:N:min=BYTES" (only allocations of at least BYTES count),
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
-// default) or "fsync:N". Answers 0, or -1 (and sets nothing) for a text it
+// default), "fsync:N", "qwrite:N" or "qread:N" (the Nth write or read of
+// any queue), each of these two optionally with ":CODE" (the answer, a
+// number such as 0x870F0035; SQLO_CALL_FAILED when none is given). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -35,6 +42,10 @@ void kvtFaultFailAllocation(unsigned n, const void* pool, size_t minSize);
 void kvtFaultFailWrite(unsigned n, int how);
 // Fails the Nth sync.
 void kvtFaultFailSync(unsigned n);
+// Fails the Nth write or read (KVT_FAULT_QUEUE_*) of the queue named `name`
+// (null: of any queue) with `code` (0: SQLO_CALL_FAILED); the call does
+// nothing else. One hook per operation.
+void kvtFaultFailQueue(const char* name, int operation, unsigned n, int code);
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
@@ -44,6 +55,8 @@ void kvtFaultReset(void);
 int kvtFaultAllocation(const void* pool, size_t size);
 int kvtFaultWrite(void);
 int kvtFaultSync(void);
+// 0, or the code that this write or read of queue `name` must answer.
+int kvtFaultQueue(const char* name, int operation);
 // How many allocations the layer has made since the last reset (failed or
 // not): a test learns from it how many there are to fail.
 unsigned long kvtFaultAllocationCount(void);

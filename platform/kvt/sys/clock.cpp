@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 #include "kvtclock.h"
 #include "kvtexport.h"
@@ -72,7 +73,44 @@ Clock& theClock() {
     return clock;
 }
 
+// The listeners of the layer's timed waits, under a lock of their own: a
+// listener takes its waiter's lock, and a waiter reads the clock under it.
+struct Listeners {
+    std::mutex mutex;
+    std::unordered_set<ClockListener*> set;
+};
+
+Listeners& listeners() {
+    static Listeners* l = new Listeners;  // never destroyed: waits may run during exit
+    return *l;
+}
+
+void clockChanged() {
+    theClock().moved.notify_all();  // sqlorest's sleepers
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    for (ClockListener* listener : l.set) listener->clockMoved();
+}
+
 }  // namespace
+
+std::optional<std::chrono::steady_clock::time_point> realTimeOf(int64_t engineDeadline) {
+    Clock& c = theClock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.realDeadline(engineDeadline);
+}
+
+void addClockListener(ClockListener* listener) {
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    l.set.insert(listener);
+}
+
+void removeClockListener(ClockListener* listener) {
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    l.set.erase(listener);
+}
 
 int64_t engineNowMicros() {
     Clock& c = theClock();
@@ -100,6 +138,7 @@ int pollOnClock(pollfd* fds, nfds_t count, int32_t waitMillis) {
 
 }  // namespace kvt
 
+using kvt::clockChanged;
 using kvt::theClock;
 
 extern "C" KVT_EXPORT int kvtClockSetScale(double k) {
@@ -109,7 +148,7 @@ extern "C" KVT_EXPORT int kvtClockSetScale(double k) {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.anchor(k);
     }
-    c.moved.notify_all();  // sleepers work out their real deadline again
+    clockChanged();  // sleepers work out their real deadline again
     return 0;
 }
 
@@ -120,7 +159,7 @@ extern "C" KVT_EXPORT void kvtClockUseManual(int64_t startMicros) {
         c.manualNow = startMicros ? startMicros : c.now();
         c.manual = true;
     }
-    c.moved.notify_all();
+    clockChanged();
 }
 
 extern "C" KVT_EXPORT int kvtClockAdvance(int64_t micros) {
@@ -130,7 +169,7 @@ extern "C" KVT_EXPORT int kvtClockAdvance(int64_t micros) {
         if (!c.manual || micros < 0) return -1;
         c.manualNow += micros;
     }
-    c.moved.notify_all();
+    clockChanged();
     return 0;
 }
 
@@ -140,13 +179,19 @@ extern "C" KVT_EXPORT void kvtClockReset(void) {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.reset();
     }
-    c.moved.notify_all();
+    clockChanged();
 }
 
 extern "C" KVT_EXPORT int kvtClockSleepers(void) {
+    int waits = 0;
+    {
+        auto& l = kvt::listeners();
+        std::lock_guard lock(l.mutex);
+        waits = static_cast<int>(l.set.size());
+    }
     auto& c = theClock();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return c.sleepers;
+    return c.sleepers + waits;
 }
 
 extern "C" KVT_EXPORT void sqlorest(uint32_t milliseconds) {

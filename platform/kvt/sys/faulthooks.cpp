@@ -2,14 +2,18 @@
 // checked on failure paths and in tests, never in a hot loop that matters).
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "kvtexport.h"
+#include "faulthooks.h"
 #include "kvtfault.h"
+#include "kvtnumbers.h"
 #include "killpoints.h"
 
 namespace {
@@ -27,13 +31,28 @@ struct CountHook {
     unsigned seen = 0;
 };
 
+struct QueueHook {
+    unsigned n = 0;
+    std::string name;  // empty: any queue
+    int code = 0;
+    unsigned seen = 0;
+};
+
 struct Hooks {
     std::mutex mutex;
     AllocationHook allocation;
     CountHook write;
     CountHook sync;
+    QueueHook queueWrite;
+    QueueHook queueRead;
     unsigned long allocations = 0;
 };
+
+std::atomic<bool> queueHooksSet{false};
+
+void armQueueHooks(const Hooks& h) {
+    queueHooksSet.store(h.queueWrite.n != 0 || h.queueRead.n != 0, std::memory_order_release);
+}
 
 Hooks& hooks() {
     static Hooks* h = new Hooks;  // never destroyed: hooks run until the last exit handler
@@ -61,6 +80,23 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
         if (end == std::string_view::npos) return parts;
         at = end + 1;
     }
+}
+
+// A code of a hook text: decimal, or hexadecimal after "0x".
+std::optional<int> code(std::string_view text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    const bool hex = text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X";
+    if (hex) text.remove_prefix(2);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                   : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    }
+    if (value == 0 || value > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<int>(static_cast<uint32_t>(value));
 }
 
 int writeKind(std::string_view how) {
@@ -91,6 +127,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.write = {*n, how, 0};
         return true;
     }
+    if (parts[0] == "qwrite" || parts[0] == "qread") {
+        std::optional<int> answer = parts.size() == 3 ? code(parts[2]) : std::optional<int>(SQLO_CALL_FAILED);
+        if (!answer) return false;
+        (parts[0] == "qwrite" ? into.queueWrite : into.queueRead) = {*n, "", *answer, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -99,6 +141,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
 }
 
 }  // namespace
+
+namespace kvt {
+
+bool queueHooksArmed() { return queueHooksSet.load(std::memory_order_acquire); }
+
+}  // namespace kvt
 
 extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (!spec) return -1;
@@ -110,6 +158,9 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.allocation.n) h.allocation = parsed.allocation;
     if (parsed.write.n) h.write = parsed.write;
     if (parsed.sync.n) h.sync = parsed.sync;
+    if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
+    if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
+    armQueueHooks(h);
     return 0;
 }
 
@@ -131,6 +182,15 @@ extern "C" KVT_EXPORT void kvtFaultFailSync(unsigned n) {
     h.sync = {n, 0, 0};
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailQueue(const char* name, int operation, unsigned n, int code) {
+    if (operation != KVT_FAULT_QUEUE_WRITE && operation != KVT_FAULT_QUEUE_READ) return;
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    (operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead) = {n, name ? name : "",
+                                                                          code ? code : SQLO_CALL_FAILED, 0};
+    armQueueHooks(h);
+}
+
 extern "C" KVT_EXPORT void kvtFaultReset(void) {
     {
         Hooks& h = hooks();
@@ -138,7 +198,10 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.allocation = {};
         h.write = {};
         h.sync = {};
+        h.queueWrite = {};
+        h.queueRead = {};
         h.allocations = 0;
+        armQueueHooks(h);
     }
     kvt::resetKillPoints();
 }
@@ -162,6 +225,14 @@ extern "C" KVT_EXPORT int kvtFaultSync(void) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     return fires(h.sync.n, h.sync.seen);
+}
+
+extern "C" KVT_EXPORT int kvtFaultQueue(const char* name, int operation) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    QueueHook& q = operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead;
+    if (q.n == 0 || (!q.name.empty() && (!name || q.name != name))) return 0;
+    return fires(q.n, q.seen) ? q.code : 0;
 }
 
 extern "C" KVT_EXPORT unsigned long kvtFaultAllocationCount(void) {

@@ -17,6 +17,7 @@
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "sqloedu.h"
 #include "sqlomem.h"
 #include "sqlt.h"
 
@@ -147,6 +148,9 @@ uint64_t processMemory() {
 int allocateBlock(SQLO_MEM_POOL pool, size_t size, uint32_t flags, const char* file, int line, void** block) {
     if (!block) return SQLO_CALL_FAILED;
     *block = nullptr;
+    // Pool 0 is the calling EDU's default pool when its static data names one.
+    if (!pool)
+        if (const SQLO_STATIC_DATA* data = sqlo_get_static_data()) pool = data->defaultPool;
     if (kvtFaultAllocation(pool, size)) return SQLO_NO_MEMORY;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);

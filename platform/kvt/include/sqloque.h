@@ -1,0 +1,88 @@
+// The engine's message queues (libkvtsys.so), through which EDUs talk. A
+// message's first 32-bit word counts the bytes after it; a message is
+// copied whole on write and taken whole on read. Higher priority first,
+// first in first out within a priority. A read waits at most the given
+// number of seconds on the engine clock. The options, modes and priorities
+// the callers pass are in tables/queueoptions.def.
+//
+// A queue handle (SQLO_QUE_DESC, 64 bytes) names an entry of the process's
+// handle table by its index and generation: a handle that was closed, or
+// whose queue was deleted, is recognised and answers
+// SQLO_QUEUE_NO_HANDLE, never touches freed memory. The queues here live in
+// the process and have names the layer makes (prefix "KVTQ"); a queue
+// named by its creator, which other processes open, is not built yet: such
+// a create answers SQLO_CALL_FAILED.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The longest queue name: 16 characters and a terminator.
+#define SQLO_QUEUE_NAME_SIZE 17
+// The prefix of the names the layer makes.
+#define SQLO_QUEUE_NAME_PREFIX "KVTQ"
+// The longest message: its length word and the bytes it counts.
+#define SQLO_QUEUE_MAX_MESSAGE (1u << 20)
+
+typedef struct SQLO_QUE_DESC {
+    uint32_t index;       // the handle table's entry
+    uint32_t generation;  // the entry's generation when the handle was given
+    uint32_t mode;        // the open mode (0 read, 1 read and write, 2 write)
+    uint32_t kind;        // the back end: 1 in the process
+    char name[SQLO_QUEUE_NAME_SIZE];  // the queue's name, for the caller's diagnostics
+    char reserved[64 - 16 - SQLO_QUEUE_NAME_SIZE];
+} SQLO_QUE_DESC;
+
+#ifdef __cplusplus
+static_assert(sizeof(SQLO_QUE_DESC) == 64, "a queue descriptor keeps its 64 bytes");
+#endif
+
+// Creates a queue and opens it for the caller. `name` is a buffer of at
+// least SQLO_QUEUE_NAME_SIZE bytes: when it is empty the layer writes the
+// queue's generated name into it. `flags` only pass (SQLO_QUE_CREATE_*).
+// Answers 0, SQLO_CALL_FAILED (no handle or name buffer; a name given by the
+// caller, for now) or SQLO_NO_MEMORY.
+int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t flags);
+
+// Opens the queue named `name` (the first argument is 0) in `mode`
+// (SQLO_QUE_OPEN_*; any other mode is read as 0). Answers 0, or
+// SQLO_QUEUE_OPEN (success too) when the calling thread has the queue open
+// already (it gets a new handle all the same), or SQLO_QUEUE_NOT_FOUND.
+int sqloOpenQue(uint32_t reserved, SQLO_QUE_DESC* queue, const char* name, uint32_t mode);
+
+// Writes a copy of `message` (its first word counts the bytes after it) with
+// `priority` (0 to 15: SQLO_QUE_PRIORITY_*). Answers 0, SQLO_QUEUE_NO_HANDLE,
+// SQLO_CALL_FAILED (no message, a priority above 15, a message longer than
+// SQLO_QUEUE_MAX_MESSAGE), SQLO_NO_MEMORY, or the code of a queue fault hook.
+int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority);
+
+// Reads the next message into `area`, whose first word holds its capacity
+// in bytes (the word included). `options` only pass (SQLO_QUE_READ_*).
+// `timeout`: -1 waits without limit, 0 not at all (an empty queue answers
+// SQLO_QUEUE_EMPTY), n waits at most n seconds of engine time (then
+// SQLO_TIMED_OUT). A message longer than the area is taken: what fits is
+// copied, the length word then holds the message's own length, a
+// diagnostic entry is written and the answer is SQLO_QUEUE_GONE (0x870F003F,
+// "not a buffer" to the readers of buffer addresses). A
+// queue deleted while the read waits answers SQLO_QUEUE_NO_HANDLE.
+int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout);
+
+// Closes the handle; the queue lives on. Answers 0 or SQLO_QUEUE_NO_HANDLE.
+int sqlocque(SQLO_QUE_DESC* queue);
+// Deletes the queue: its messages are dropped, every handle to it becomes
+// stale and every reader waiting on it wakes with SQLO_QUEUE_NO_HANDLE.
+int sqlodque(SQLO_QUE_DESC* queue);
+
+// How many messages wait in the queue.
+int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count);
+
+// 0 while a queue of that name exists (the first argument is 0), else
+// SQLO_QUEUE_NOT_FOUND.
+int sqloDoesQueExist(uint32_t reserved, const char* name);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

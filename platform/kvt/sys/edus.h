@@ -1,0 +1,23 @@
+// The EDU registry inside the layer: what the queue reads and the wait/post
+// waits tell it, so that a dump of an EDU names what it waits on.
+#pragma once
+
+#include <string>
+
+namespace kvt {
+
+// Marks the calling thread, when it is an EDU, as waiting on `what` (for
+// example "queue KVTQ000000000003") for the life of the scope. Costs a
+// thread-local test on a thread without static data.
+class EduWaitScope {
+public:
+    explicit EduWaitScope(std::string what);
+    ~EduWaitScope();
+    EduWaitScope(const EduWaitScope&) = delete;
+    EduWaitScope& operator=(const EduWaitScope&) = delete;
+
+private:
+    bool marked_ = false;
+};
+
+}  // namespace kvt

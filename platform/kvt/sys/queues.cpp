@@ -1,0 +1,344 @@
+// The message queues: one handle table per process, whose entries carry a
+// generation so that a stale handle is recognised, and the queues of this
+// process (LocalQueue): sixteen first-in-first-out lanes, one per priority,
+// under one mutex and one condition variable. Timed reads wait against the
+// engine clock; the clock wakes them when it is moved or rescaled.
+#include "queues.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "clock.h"
+#include "edus.h"
+#include "faulthooks.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "sqloque.h"
+#include "sqlt.h"
+
+namespace {
+
+// The component and function numbers of the queue entries in the diagnostic log.
+constexpr uint32_t kComponent = 15;
+constexpr uint32_t kReadQueue = 31;
+constexpr uint32_t kLanes = 16;
+
+uint32_t lengthWord(const void* message) {
+    uint32_t word;
+    std::memcpy(&word, message, sizeof word);
+    return word;
+}
+
+struct Message {
+    std::unique_ptr<unsigned char[]> bytes;
+    uint32_t size = 0;  // the length word and the bytes it counts
+};
+
+class LocalQueue final : public kvt::QueueBackend {
+public:
+    explicit LocalQueue(std::string name) : name_(std::move(name)) {}
+
+    kvt::QueueKind kind() const override { return kvt::QueueKind::Local; }
+    const std::string& name() const override { return name_; }
+
+    int write(const void* message, uint32_t bytes, uint32_t priority) override {
+        Message m;
+        m.bytes.reset(new (std::nothrow) unsigned char[bytes]);
+        if (!m.bytes) return SQLO_NO_MEMORY;
+        std::memcpy(m.bytes.get(), message, bytes);
+        m.size = bytes;
+        {
+            std::lock_guard lock(mutex_);
+            if (deleted_) return SQLO_QUEUE_NO_HANDLE;
+            lanes_[priority].push_back(std::move(m));
+            nonEmpty_ |= 1u << priority;
+            ++count_;
+        }
+        arrived_.notify_one();
+        return 0;
+    }
+
+    int read(void* area, uint32_t, int32_t timeout) override {
+        // The deadline is fixed before the wake is registered (outside the
+        // queue's mutex), so that a clock move in between is never missed.
+        const int64_t deadline = timeout > 0 ? kvt::engineNowMicros() + int64_t{timeout} * 1000000 : 0;
+        std::optional<ClockWake> wake;
+        if (timeout > 0) wake.emplace(*this);
+        Message m;
+        {
+            std::unique_lock lock(mutex_);
+            if (!nonEmpty_ && !deleted_ && timeout != 0)
+                if (int rc = waitForMessage(lock, timeout, deadline)) return rc;
+            if (deleted_) return SQLO_QUEUE_NO_HANDLE;
+            if (!nonEmpty_) return SQLO_QUEUE_EMPTY;
+            const uint32_t top = 31u - static_cast<uint32_t>(std::countl_zero(nonEmpty_));
+            std::deque<Message>& lane = lanes_[top];
+            m = std::move(lane.front());
+            lane.pop_front();
+            if (lane.empty()) nonEmpty_ &= ~(1u << top);
+            --count_;
+        }
+        return deliver(m, area);
+    }
+
+    int count(uint32_t* messages) override {
+        std::lock_guard lock(mutex_);
+        if (deleted_) return SQLO_QUEUE_NO_HANDLE;
+        *messages = count_;
+        return 0;
+    }
+
+    void destroy() override {
+        {
+            std::lock_guard lock(mutex_);
+            deleted_ = true;
+            for (auto& lane : lanes_) lane.clear();
+            nonEmpty_ = 0;
+            count_ = 0;
+        }
+        arrived_.notify_all();
+    }
+
+private:
+    // Wakes a timed reader when the engine clock moves.
+    struct ClockWake final : kvt::ClockListener {
+        explicit ClockWake(LocalQueue& q) : queue(q) { kvt::addClockListener(this); }
+        ~ClockWake() { kvt::removeClockListener(this); }
+        void clockMoved() override {
+            { std::lock_guard lock(queue.mutex_); }
+            queue.arrived_.notify_all();
+        }
+        LocalQueue& queue;
+    };
+
+    // Waits until a message is there, the queue is deleted, or the time-out
+    // has passed (SQLO_TIMED_OUT).
+    int waitForMessage(std::unique_lock<std::mutex>& lock, int32_t timeout, int64_t deadline) {
+        kvt::EduWaitScope waiting("queue " + name_);
+        auto ready = [&] { return nonEmpty_ != 0 || deleted_; };
+        if (timeout < 0) {
+            arrived_.wait(lock, ready);
+            return 0;
+        }
+        while (!ready()) {
+            if (kvt::engineNowMicros() >= deadline) return SQLO_TIMED_OUT;
+            if (auto real = kvt::realTimeOf(deadline))
+                arrived_.wait_until(lock, *real);
+            else
+                arrived_.wait(lock);
+        }
+        return 0;
+    }
+
+    int deliver(const Message& m, void* area) {
+        const uint32_t capacity = std::max<uint32_t>(lengthWord(area), sizeof(uint32_t));
+        if (m.size <= capacity) {
+            std::memcpy(area, m.bytes.get(), m.size);
+            return 0;
+        }
+        std::memcpy(area, m.bytes.get(), capacity);
+        char text[160];
+        std::snprintf(text, sizeof text, "Queue %s: a message of %u bytes is longer than the read area of %u bytes",
+                      name_.c_str(), m.size, capacity);
+        sqlt_logerr_str(kComponent, kReadQueue, 1, text, nullptr, 0, SQLT_LEVEL_ERROR);
+        return SQLO_QUEUE_GONE;
+    }
+
+    const std::string name_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::array<std::deque<Message>, kLanes> lanes_;
+    uint32_t nonEmpty_ = 0;  // bit p: lane p holds a message
+    uint32_t count_ = 0;
+    bool deleted_ = false;
+};
+
+struct Entry {
+    uint32_t generation = 1;
+    bool inUse = false;
+    uint32_t mode = 0;
+    uint32_t opener = 0;  // the thread that opened it
+    std::shared_ptr<kvt::QueueBackend> queue;
+};
+
+struct Table {
+    std::shared_mutex mutex;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> free;
+    std::unordered_map<std::string, std::shared_ptr<kvt::QueueBackend>> byName;  // this process's queues
+    kvt::QueueResolver resolver;
+    uint64_t named = 0;  // names made so far
+};
+
+Table& table() {
+    static Table* t = new Table;  // never destroyed: EDUs may use queues during exit
+    return *t;
+}
+
+uint32_t currentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+// A new entry for `queue`, written into the handle. The caller holds the table exclusively.
+void giveHandle(Table& t, std::shared_ptr<kvt::QueueBackend> queue, uint32_t mode, SQLO_QUE_DESC* handle) {
+    uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(t.entries.size());
+        t.entries.emplace_back();
+    }
+    Entry& e = t.entries[index];
+    e.inUse = true;
+    e.mode = mode;
+    e.opener = currentThreadId();
+    e.queue = std::move(queue);
+    *handle = SQLO_QUE_DESC{};
+    handle->index = index;
+    handle->generation = e.generation;
+    handle->mode = mode;
+    handle->kind = static_cast<uint32_t>(e.queue->kind());
+    std::strncpy(handle->name, e.queue->name().c_str(), sizeof handle->name - 1);
+}
+
+void retire(Table& t, uint32_t index) {
+    Entry& e = t.entries[index];
+    e.inUse = false;
+    e.queue.reset();
+    ++e.generation;
+    t.free.push_back(index);
+}
+
+bool live(const Table& t, const SQLO_QUE_DESC* handle) {
+    return handle && handle->index < t.entries.size() && t.entries[handle->index].inUse &&
+           t.entries[handle->index].generation == handle->generation;
+}
+
+// The back end a handle names, or null for a stale handle.
+std::shared_ptr<kvt::QueueBackend> backendOf(const SQLO_QUE_DESC* handle) {
+    Table& t = table();
+    std::shared_lock lock(t.mutex);
+    return live(t, handle) ? t.entries[handle->index].queue : nullptr;
+}
+
+}  // namespace
+
+namespace kvt {
+
+void setQueueResolver(QueueResolver resolver) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.resolver = std::move(resolver);
+}
+
+}  // namespace kvt
+
+extern "C" KVT_EXPORT int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t) {
+    if (!queue || !name) return SQLO_CALL_FAILED;
+    // A name given by the creator makes a queue that other processes open:
+    // not built yet.
+    if (name[0] != '\0') return SQLO_CALL_FAILED;
+    if (kvtFaultAllocation(nullptr, sizeof(LocalQueue))) return SQLO_NO_MEMORY;
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    char made[SQLO_QUEUE_NAME_SIZE];
+    std::snprintf(made, sizeof made, "%s%012llx", SQLO_QUEUE_NAME_PREFIX, static_cast<unsigned long long>(++t.named));
+    auto created = std::make_shared<LocalQueue>(made);
+    t.byName.emplace(made, created);
+    giveHandle(t, std::move(created), 1, queue);
+    std::memcpy(name, made, sizeof made);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloOpenQue(uint32_t, SQLO_QUE_DESC* queue, const char* name, uint32_t mode) {
+    if (!queue || !name) return SQLO_CALL_FAILED;
+    if (mode > 2) mode = 0;
+    const std::string key(name, strnlen(name, SQLO_QUEUE_NAME_SIZE - 1));
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    std::shared_ptr<kvt::QueueBackend> found;
+    if (auto at = t.byName.find(key); at != t.byName.end())
+        found = at->second;
+    else if (t.resolver)
+        found = t.resolver(key);
+    if (!found) return SQLO_QUEUE_NOT_FOUND;
+    const uint32_t self = currentThreadId();
+    bool openAlready = false;
+    for (const Entry& e : t.entries) openAlready = openAlready || (e.inUse && e.queue == found && e.opener == self);
+    giveHandle(t, std::move(found), mode, queue);
+    return openAlready ? SQLO_QUEUE_OPEN : 0;
+}
+
+extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority) {
+    if (!message || priority >= kLanes) return SQLO_CALL_FAILED;
+    const uint32_t word = lengthWord(message);
+    if (word > SQLO_QUEUE_MAX_MESSAGE - sizeof(uint32_t)) return SQLO_CALL_FAILED;
+    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    if (!q) return SQLO_QUEUE_NO_HANDLE;
+    if (kvt::queueHooksArmed())
+        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
+    return q->write(message, word + sizeof(uint32_t), priority);
+}
+
+extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout) {
+    if (!area || timeout < -1) return SQLO_CALL_FAILED;
+    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    if (!q) return SQLO_QUEUE_NO_HANDLE;
+    if (kvt::queueHooksArmed())
+        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
+    return q->read(area, options, timeout);
+}
+
+extern "C" KVT_EXPORT int sqlocque(SQLO_QUE_DESC* queue) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
+    retire(t, queue->index);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlodque(SQLO_QUE_DESC* queue) {
+    std::shared_ptr<kvt::QueueBackend> q;
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
+        q = t.entries[queue->index].queue;
+        if (auto at = t.byName.find(q->name()); at != t.byName.end() && at->second == q) t.byName.erase(at);
+        for (uint32_t i = 0; i < t.entries.size(); ++i)
+            if (t.entries[i].inUse && t.entries[i].queue == q) retire(t, i);
+    }
+    q->destroy();
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count) {
+    if (!count) return SQLO_CALL_FAILED;
+    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    if (!q) return SQLO_QUEUE_NO_HANDLE;
+    return q->count(count);
+}
+
+extern "C" KVT_EXPORT int sqloDoesQueExist(uint32_t, const char* name) {
+    if (!name) return SQLO_CALL_FAILED;
+    const std::string key(name, strnlen(name, SQLO_QUEUE_NAME_SIZE - 1));
+    Table& t = table();
+    std::shared_lock lock(t.mutex);
+    if (t.byName.count(key)) return 0;
+    if (t.resolver && t.resolver(key)) return 0;
+    return SQLO_QUEUE_NOT_FOUND;
+}

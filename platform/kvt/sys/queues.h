@@ -1,0 +1,38 @@
+// The queue calls' back ends inside the layer. A handle of sqloque.h names
+// an entry of one handle table; the entry holds the back end of its queue
+// and its kind. The queues of this process are LocalQueue (queues.cpp); a
+// back end that reaches another process's queue implements QueueBackend too
+// and is found by a name resolver, behind the same calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kvt {
+
+// The kinds of back end a handle entry may hold (SQLO_QUE_DESC::kind).
+enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2 };
+
+class QueueBackend {
+public:
+    virtual ~QueueBackend() = default;
+    virtual QueueKind kind() const = 0;
+    virtual const std::string& name() const = 0;
+    // A whole message: `bytes` counts the length word and what it counts.
+    virtual int write(const void* message, uint32_t bytes, uint32_t priority) = 0;
+    // The read of sqlorque2 (area with its capacity word, options, time-out).
+    virtual int read(void* area, uint32_t options, int32_t timeout) = 0;
+    virtual int count(uint32_t* messages) = 0;
+    // The queue is deleted: drop its messages, wake its readers with
+    // SQLO_QUEUE_NO_HANDLE, refuse every later call.
+    virtual void destroy() = 0;
+};
+
+// Finds the back end of a queue that no queue of this process is named
+// for (null: none). Set once by the back end that provides it.
+using QueueResolver = std::function<std::shared_ptr<QueueBackend>(const std::string& name)>;
+void setQueueResolver(QueueResolver resolver);
+
+}  // namespace kvt
