@@ -7,6 +7,16 @@
 #include <stdint.h>
 
 #define KVT_NUMBER(name, value, meaning) inline constexpr int32_t name = static_cast<int32_t>(value);
+// A code page's columns: the class and kind lie in their ranges, and only the
+// EBCDIC mixed class shifts.
+#define KVT_CCSID_SHIFT 1
+#define KVT_CCSID_NOSHIFT 0
+#define KVT_CCSID(name, number, iconv, class_, kind, single, double_, shift, blank, substitution, equivalent, \
+                  canonical, meaning)                                                                         \
+    inline constexpr int32_t name = (number);                                                                 \
+    static_assert((class_) >= 0 && (class_) <= 8 && (kind) >= 0 && (kind) <= 15 &&                            \
+                      (KVT_CCSID_##shift == 1) == ((class_) == 7) && sizeof(substitution) > 1,                \
+                  #name ": class, kind, shift and substitution agree");
 #define KVT_ENV(name, number, variable, type, levels, default_, meaning) inline constexpr int32_t name = (number);
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
@@ -16,7 +26,7 @@
     static_assert(((value) >> 31) == KVT_REASON_##error && (((value) >> 24) & 0x7F) == (class_) && \
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
-#include "codepages.def"
+#include "ccsid.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "memoryflags.def"
@@ -27,8 +37,13 @@
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "syncoptions.def"
+#include "territories.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
+#undef KVT_CCSID
+#undef KVT_CCSID_SHIFT
+#undef KVT_CCSID_NOSHIFT
 #undef KVT_REASON
 #undef KVT_REASON_ERROR
 #undef KVT_REASON_SUCCESS

@@ -268,6 +268,23 @@ int32_t ConfigBlock::setInfo(const ParamInfo& info, std::string_view value, bool
     }
 }
 
+std::vector<std::pair<std::string, std::string>> ConfigBlock::values() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const ParamInfo* info : paramsOf(m_scope)) {
+        std::string value;
+        if (getInfo(*info, value) == 0) all.emplace_back(info->name, std::move(value));
+    }
+    return all;
+}
+
+int32_t ConfigBlock::setAll(const std::vector<std::pair<std::string, std::string>>& values, bool internal) {
+    ConfigBlock changed = *this;
+    for (const auto& [name, value] : values)
+        if (int32_t rc = changed.set(name, value, internal)) return rc;
+    *this = changed;
+    return 0;
+}
+
 int32_t ConfigBlock::get(std::string_view name, std::string& value) const {
     const ParamInfo* info = findParam(m_scope, name);
     return info ? getInfo(*info, value) : SQLF_PARM_UNKNOWN;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvt::inst {
@@ -77,6 +78,12 @@ public:
     // scope and for a WRITEONLY one, which is never read back.
     int32_t get(std::string_view name, std::string& value) const;
     int32_t get(int token, std::string& value) const;
+    // Every parameter of the scope that can be read, in table order, as
+    // keyword and text.
+    std::vector<std::pair<std::string, std::string>> values() const;
+    // Sets parameters from keyword and text pairs, all or none: the first
+    // refused one's code leaves the block as it was.
+    int32_t setAll(const std::vector<std::pair<std::string, std::string>>& values, bool internal = false);
     // Sets a parameter from text, checked against its type and range:
     // SQLF_PARM_UNKNOWN, SQLF_PARM_VALUE_NOT_VALID, or SQLF_PARM_READ_ONLY
     // for a READONLY one unless `internal` (the engine's own updates).

@@ -10,6 +10,7 @@
 #include "safewriter.h"
 #include "sqlofile.h"
 #include "sqlomem.h"
+#include "sqlt.h"
 #include "sqlotime.h"
 #include "sqlz.h"
 
@@ -21,6 +22,9 @@ constexpr size_t kMaxLine = SQLO_KVTNODES_LINE_SIZE - 1;   // 509 characters
 constexpr size_t kMaxName = SQLO_KVTNODES_NAME_SIZE - 1;   // 255 characters
 constexpr size_t kMaxFile = (SQLO_KVTNODES_MAX_NODE + 1) * (SQLO_KVTNODES_LINE_SIZE + 1) + 64 * 1024;
 
+// The diagnostic log's component and function numbers of the node file.
+constexpr uint32_t kComponent = 0x10;
+constexpr uint32_t kReadFunction = 1;
 constexpr int kLockAttempts = 100;
 constexpr uint32_t kLockWaitMs = 50;
 
@@ -124,7 +128,13 @@ int32_t readKvtnodes(const std::string& path, std::vector<KvtNodeLine>& lines, u
     badLine = 0;
     std::string content;
     if (int32_t rc = readWholeFile(path, kMaxFile, content)) return rc;
-    return parseKvtnodes(content, lines, badLine);
+    int32_t rc = parseKvtnodes(content, lines, badLine);
+    if (rc == SQLF_NODES_LINE_NOT_VALID) {
+        // The caller gets the code; the administrator learns which line to mend.
+        std::string text = "The node file " + path + " has a line that is not valid: line " + std::to_string(badLine);
+        sqlt_logerr_str(kComponent, kReadFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_ERROR);
+    }
+    return rc;
 }
 
 std::string formatKvtnode(const KvtNodeLine& line) {

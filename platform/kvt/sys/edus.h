@@ -1,7 +1,9 @@
 // The EDU registry inside the layer: what the queue reads and the wait/post
-// waits tell it, so that a dump of an EDU names what it waits on.
+// waits tell it, so that a dump of an EDU names what it waits on; and the
+// signal that interrupts an EDU's blocked system call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kvt {
@@ -19,5 +21,9 @@ public:
 private:
     bool marked_ = false;
 };
+
+// Sends `signal` to the thread of the EDU `eduId` while its body runs;
+// false when no such EDU runs.
+bool signalEdu(uint32_t eduId, int signal);
 
 }  // namespace kvt

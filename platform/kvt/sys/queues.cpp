@@ -1,7 +1,7 @@
 // The message queues: one handle table per process, whose entries carry a
 // generation so that a stale handle is recognised, and the queues of this
 // process (LocalQueue): sixteen first-in-first-out lanes, one per priority,
-// under one mutex and one condition variable. Timed reads wait against the
+// under one mutex, with a futex event on which readers wait. Timed reads wait against the
 // engine clock; the clock wakes them when it is moved or rescaled.
 #include "queues.h"
 
@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -25,6 +24,7 @@
 #include "clock.h"
 #include "edus.h"
 #include "faulthooks.h"
+#include "futexevent.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -70,7 +70,7 @@ public:
             nonEmpty_ |= 1u << priority;
             ++count_;
         }
-        arrived_.notify_one();
+        arrived_.notifyOne();
         return 0;
     }
 
@@ -112,7 +112,7 @@ public:
             nonEmpty_ = 0;
             count_ = 0;
         }
-        arrived_.notify_all();
+        arrived_.notifyAll();
     }
 
 private:
@@ -122,7 +122,7 @@ private:
         ~ClockWake() { kvt::removeClockListener(this); }
         void clockMoved() override {
             { std::lock_guard lock(queue.mutex_); }
-            queue.arrived_.notify_all();
+            queue.arrived_.notifyAll();
         }
         LocalQueue& queue;
     };
@@ -139,9 +139,9 @@ private:
         while (!ready()) {
             if (kvt::engineNowMicros() >= deadline) return SQLO_TIMED_OUT;
             if (auto real = kvt::realTimeOf(deadline))
-                arrived_.wait_until(lock, *real);
+                arrived_.waitOnce(lock, *real);
             else
-                arrived_.wait(lock);
+                arrived_.waitOnce(lock);
         }
         return 0;
     }
@@ -162,7 +162,7 @@ private:
 
     const std::string name_;
     std::mutex mutex_;
-    std::condition_variable arrived_;
+    kvt::FutexEvent arrived_;
     std::array<std::deque<Message>, kLanes> lanes_;
     uint32_t nonEmpty_ = 0;  // bit p: lane p holds a message
     uint32_t count_ = 0;
@@ -301,26 +301,51 @@ extern "C" KVT_EXPORT int sqloOpenQue(uint32_t, SQLO_QUE_DESC* queue, const char
 
 extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority) {
     if (!message) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
-    if (!q) return SQLO_QUEUE_NO_HANDLE;
-    // An engine queue's request does not begin with its length: the third
-    // argument gives it, and exactly that many bytes go.
-    const bool request = q->kind() == kvt::QueueKind::EngineRequests;
-    const uint32_t bytes = request ? priority : lengthWord(message) + uint32_t{sizeof(uint32_t)};
-    if ((!request && priority >= kLanes) || bytes < sizeof(uint32_t) || bytes > SQLO_QUEUE_MAX_MESSAGE)
-        return SQLO_CALL_FAILED;
-    if (kvt::queueHooksArmed())
-        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
-    return q->write(message, bytes, request ? 0 : priority);
+    std::shared_ptr<kvt::QueueBackend> held;
+    uint64_t bytes = 0;
+    uint32_t lane = priority;
+    {
+        // A queue of this process is written under the table's shared lock
+        // (its write never waits; a delete waits for it), which spares the
+        // writers a shared count of their own on the queue.
+        Table& t = table();
+        std::shared_lock lock(t.mutex);
+        if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
+        kvt::QueueBackend& q = *t.entries[queue->index].queue;
+        // An engine queue's request does not begin with its length: the
+        // third argument gives it, and exactly that many bytes go.
+        const bool request = q.kind() == kvt::QueueKind::EngineRequests;
+        bytes = request ? priority : uint64_t{lengthWord(message)} + sizeof(uint32_t);
+        if (request) lane = 0;
+        if (lane >= kLanes || bytes < sizeof(uint32_t) || bytes > SQLO_QUEUE_MAX_MESSAGE) return SQLO_CALL_FAILED;
+        if (kvt::queueHooksArmed())
+            if (int rc = kvtFaultQueue(q.name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
+        if (q.kind() == kvt::QueueKind::Local) return q.write(message, static_cast<uint32_t>(bytes), lane);
+        held = t.entries[queue->index].queue;
+    }
+    return held->write(message, static_cast<uint32_t>(bytes), lane);
 }
 
 extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout) {
     if (!area || timeout < -1) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
-    if (!q) return SQLO_QUEUE_NO_HANDLE;
-    if (kvt::queueHooksArmed())
-        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
-    return q->read(area, options, timeout);
+    std::shared_ptr<kvt::QueueBackend> held;
+    {
+        // A message that waits already is taken under the table's shared
+        // lock; a read that has to wait holds the queue itself instead, so
+        // that a delete can go on and wake it.
+        Table& t = table();
+        std::shared_lock lock(t.mutex);
+        if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
+        kvt::QueueBackend& q = *t.entries[queue->index].queue;
+        if (kvt::queueHooksArmed())
+            if (int rc = kvtFaultQueue(q.name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
+        if (q.kind() == kvt::QueueKind::Local) {
+            const int rc = q.read(area, options, 0);
+            if (rc != SQLO_QUEUE_EMPTY || timeout == 0) return rc;
+        }
+        held = t.entries[queue->index].queue;
+    }
+    return held->read(area, options, timeout);
 }
 
 extern "C" KVT_EXPORT int sqlocque(SQLO_QUE_DESC* queue) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -120,6 +121,23 @@ TEST(KvtCfgFile, ValuesAreCheckedAgainstTypeAndRange) {
     std::string value;
     EXPECT_EQ(db.get("KWF_PASSWORD", value), SQLF_PARM_UNKNOWN);
     EXPECT_TRUE(value.empty());
+}
+
+TEST(KvtCfgFile, AllParametersAtOnce) {
+    ConfigBlock db(kDb);
+    auto all = db.values();
+    EXPECT_EQ(all.size(), paramsOf(kDb).size() - 1);  // all but the password
+    for (const auto& [name, value] : all) EXPECT_NE(name, "KWF_PASSWORD");
+    EXPECT_NE(std::find(all.begin(), all.end(), std::pair<std::string, std::string>{"CODEPAGE", "1208"}), all.end());
+
+    // All or none: a refused value leaves the earlier ones unset too.
+    EXPECT_EQ(db.setAll({{"LOGFILSIZ", "2000"}, {"LOGPRIMARY", "1"}}), SQLF_PARM_VALUE_NOT_VALID);
+    std::string value;
+    db.get("LOGFILSIZ", value);
+    EXPECT_EQ(value, "1000");
+    ASSERT_EQ(db.setAll({{"logfilsiz", "2000"}, {"LOGPRIMARY", "5"}}), 0);
+    db.get("LOGFILSIZ", value);
+    EXPECT_EQ(value, "2000");
 }
 
 TEST(KvtCfgFile, BinaryValuesByToken) {

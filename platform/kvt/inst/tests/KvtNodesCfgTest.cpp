@@ -14,6 +14,7 @@
 #include "sqlofile.h"
 #include "sqlomem.h"
 #include "sqlotime.h"
+#include "sqlt.h"
 
 using namespace kvt::inst;
 
@@ -21,7 +22,12 @@ namespace {
 
 class KvtNodesCfg : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(createInstance(layout_), 0); }
+    // The refused lines' entries go to the instance's own log.
+    void SetUp() override {
+        ASSERT_EQ(createInstance(layout_), 0);
+        sqltSetDiagPath(layout_.logFolder().c_str());
+    }
+    void TearDown() override { sqltSetDiagPath(""); }
     std::string writeNodes(const std::string& text) {
         return root_.folder().write("inst1/kvtnodes.cfg", text);
     }
@@ -123,6 +129,16 @@ TEST_F(KvtNodesCfg, LinesThatAreNotValidAreReportedWithTheirNumber) {
         EXPECT_NE(ca.sqlcode, 0) << c.what;
         EXPECT_EQ(list, nullptr) << c.what;
     }
+}
+
+TEST_F(KvtNodesCfg, ALineThatIsNotValidIsNamedInTheDiagnosticLog) {
+    std::string path = writeNodes("0 h c\n1 h c 1\n2 h\n");
+    std::vector<KvtNodeLine> lines;
+    uint32_t bad = 0;
+    EXPECT_EQ(readKvtnodes(path, lines, bad), SQLF_NODES_LINE_NOT_VALID);
+    EXPECT_EQ(bad, 3u);
+    std::string log = root_.folder().read("inst1/log/kvtdiag.log");
+    EXPECT_NE(log.find("kvtnodes.cfg has a line that is not valid: line 3"), std::string::npos) << log;
 }
 
 TEST_F(KvtNodesCfg, LinesAtTheLimitsAreRead) {

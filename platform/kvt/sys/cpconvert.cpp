@@ -1,0 +1,304 @@
+// sqlocpcv and sqlocpin: conversion between the code pages of ccsid.def over
+// the C library's iconv, with one descriptor per pair and thread.
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "codepages.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "sqlocp.h"
+
+namespace kvt {
+namespace {
+
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+constexpr size_t kIconvFailed = static_cast<size_t>(-1);
+
+// iconv_open and iconv_close load and unload the C library's conversion
+// modules; they run under one lock for the process, and the first
+// descriptor of each pair stays open until the process ends, so that the
+// modules stay loaded while threads come and go.
+class Modules {
+public:
+    ~Modules() {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (auto& entry : kept_) iconv_close(entry.second);
+    }
+
+    iconv_t open(const CodePage& from, const CodePage& to) {
+        const std::lock_guard<std::mutex> guard(lock);
+        const uint64_t key = uint64_t{from.number} << 32 | to.number;
+        if (kept_.find(key) == kept_.end()) {
+            iconv_t keeper = iconv_open(to.iconvName, from.iconvName);
+            if (keeper == kNoDescriptor) return keeper;
+            kept_.emplace(key, keeper);
+        }
+        return iconv_open(to.iconvName, from.iconvName);
+    }
+
+    std::mutex lock;
+
+private:
+    std::unordered_map<uint64_t, iconv_t> kept_;
+};
+
+Modules& modules() {
+    static Modules all;
+    return all;
+}
+
+// A pair of code pages and its iconv descriptor.
+struct PairEntry {
+    const CodePage* from;
+    const CodePage* to;
+    iconv_t cd;
+};
+
+// The descriptors that a thread has opened, one per pair, kept for its life
+// and closed when it ends. The last pair is remembered with its rows, so
+// that a run of calls on one pair (the usual case) costs one comparison.
+class Descriptors {
+public:
+    Descriptors() = default;
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+    ~Descriptors() {
+        const std::lock_guard<std::mutex> guard(modules().lock);
+        for (auto& entry : open_) iconv_close(entry.second.cd);
+    }
+
+    // The entry of a pair of code-page numbers: 0, SQLO_CP_NO_CONVERSION
+    // when a code page has no row or iconv has no such conversion,
+    // SQLO_NO_RESOURCES when it cannot be set up.
+    int get(uint32_t fromNumber, uint32_t toNumber, const PairEntry*& entry) {
+        const uint64_t key = uint64_t{fromNumber} << 32 | toNumber;
+        if (key != lastKey_) {
+            auto it = open_.find(key);
+            if (it == open_.end()) {
+                const CodePage* from = findCodePage(fromNumber);
+                const CodePage* to = findCodePage(toNumber);
+                if (from == nullptr || to == nullptr) return SQLO_CP_NO_CONVERSION;
+                if (kvtFaultAllocation(nullptr, sizeof(PairEntry))) return SQLO_NO_RESOURCES;
+                errno = 0;
+                iconv_t fresh = modules().open(*from, *to);
+                if (fresh == kNoDescriptor) return errno == ENOMEM ? SQLO_NO_RESOURCES : SQLO_CP_NO_CONVERSION;
+                it = open_.emplace(key, PairEntry{from, to, fresh}).first;
+            }
+            lastKey_ = key;
+            last_ = &it->second;
+        }
+        entry = last_;
+        return 0;
+    }
+
+private:
+    std::unordered_map<uint64_t, PairEntry> open_;
+    uint64_t lastKey_ = ~uint64_t{0};
+    const PairEntry* last_ = nullptr;
+};
+
+thread_local Descriptors t_descriptors;
+
+// One call's conversion state.
+struct Conversion {
+    const CodePage& from;
+    const CodePage& to;
+    iconv_t cd;
+    const unsigned char* in;
+    size_t inLeft;
+    char* out;
+    size_t outLeft;
+    const unsigned char* scanned;  // how far the source's shift state has been followed
+    bool sourceDouble;             // the source's shift state at `scanned`
+    uint32_t substitutions = 0;
+    int result = 0;
+};
+
+size_t callIconv(Conversion& c) {
+    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(c.in));
+    const size_t r = iconv(c.cd, &in, &c.inLeft, &c.out, &c.outLeft);
+    c.in = reinterpret_cast<const unsigned char*>(in);
+    return r;
+}
+
+// Ends the target's shift state (a shift-in after a double-byte run); false
+// when it does not fit.
+bool closeTarget(Conversion& c) { return iconv(c.cd, nullptr, nullptr, &c.out, &c.outLeft) != kIconvFailed; }
+
+// Follows the source's shift-outs and shift-ins up to the converter's place.
+void followSource(Conversion& c) {
+    if (!c.from.shifts) return;
+    while (c.scanned < c.in) {
+        const size_t n = charLength(&c.from, c.scanned, static_cast<size_t>(c.in - c.scanned), c.sourceDouble);
+        c.scanned += std::min(n, static_cast<size_t>(c.in - c.scanned));
+    }
+}
+
+// Writes the target's substitution character for the source character at the
+// converter's place (one without a mapping, or bytes that form none) and goes
+// past it. False when it does not fit.
+bool substitute(Conversion& c) {
+    followSource(c);
+    bool doubleByte = c.sourceDouble;
+    const size_t length = std::min(charLength(&c.from, c.in, c.inLeft, doubleByte), c.inLeft);
+    // A class-7 target's substitute is single-byte: a double-byte run ends first.
+    if (c.to.shifts && !closeTarget(c)) return false;
+    if (c.to.substitution.size() > c.outLeft) return false;
+    std::memcpy(c.out, c.to.substitution.data(), c.to.substitution.size());
+    c.out += c.to.substitution.size();
+    c.outLeft -= c.to.substitution.size();
+    c.in += length;
+    c.inLeft -= length;
+    c.scanned = c.in;
+    ++c.substitutions;
+    if (c.result == 0) c.result = SQLO_CP_SUBSTITUTED;
+    return true;
+}
+
+// Converts as much as fits; iconv's own state is set from the call's state.
+void run(Conversion& c, bool endsValue) {
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    if (c.from.shifts && c.sourceDouble) {
+        // The value goes on in double-byte mode: the decoder learns it from a shift-out.
+        char shiftOut = static_cast<char>(kShiftOut), scratch[8];
+        char *in = &shiftOut, *out = scratch;
+        size_t inLeft = 1, outLeft = sizeof scratch;
+        iconv(c.cd, &in, &inLeft, &out, &outLeft);
+    }
+    // A value that ends here on a class-7 target keeps a byte for its closing shift-in.
+    const size_t reserve = c.to.shifts && endsValue && c.outLeft > 0 ? 1 : 0;
+    c.outLeft -= reserve;
+    while (c.inLeft > 0) {
+        if (callIconv(c) != kIconvFailed) break;
+        if (errno == E2BIG) {
+            c.result = SQLO_CP_TRUNCATED;
+            break;
+        }
+        if (errno == EINVAL) {
+            c.result = SQLO_CP_PARTIAL_CHAR;
+            break;
+        }
+        if (!substitute(c)) {
+            c.result = SQLO_CP_TRUNCATED;
+            break;
+        }
+    }
+    c.outLeft += reserve;
+    if (!c.to.shifts || !endsValue) return;
+    const size_t before = c.outLeft;
+    closeTarget(c);
+    if (c.result == SQLO_CP_TRUNCATED && c.outLeft == before && c.outLeft > 0) {
+        // The output stood in single-byte mode, so the kept byte may take one
+        // more single-byte character.
+        if (callIconv(c) != kIconvFailed) c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
+        else if (errno == EINVAL) c.result = SQLO_CP_PARTIAL_CHAR;
+        closeTarget(c);
+    }
+}
+
+// The same code page on both sides: the whole characters that fit are copied.
+int copyText(const CodePage* page, const unsigned char* in, size_t length, char* out, size_t room,
+             size_t& written, size_t& left) {
+    bool doubleByte = false;
+    size_t done = 0;
+    int result = SQLO_CP_SUBSTITUTED;
+    while (done < length) {
+        const size_t n = charLength(page, in + done, length - done, doubleByte);
+        if (n > length - done) {
+            result = SQLO_CP_PARTIAL_CHAR;
+            break;
+        }
+        if (done + n > room) {
+            result = SQLO_CP_TRUNCATED;
+            break;
+        }
+        done += n;
+    }
+    if (done > 0) std::memcpy(out, in, done);
+    written = done;
+    left = length - done;
+    return result;
+}
+
+// A class-7 target whose output of an earlier call stopped in double-byte
+// mode: iconv starts every call in single-byte mode, so the call's first
+// byte was kept free. A leading shift-out is dropped (the run goes on); a
+// single-byte start gets the shift-in that the run needs.
+size_t joinOpenRun(char* start, size_t written, bool endsValue) {
+    if (written > 1 && static_cast<unsigned char>(start[1]) == kShiftOut) {
+        std::memmove(start, start + 2, written - 2);
+        return written - 2;
+    }
+    if (written > 1 || endsValue) {
+        start[0] = static_cast<char>(kShiftIn);
+        return std::max<size_t>(written, 1);
+    }
+    return 0;
+}
+
+// The shift state that a class-7 output stops in.
+bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool doubleByte) {
+    for (size_t i = 0; i < n;) i += charLength(&page, p + i, n - i, doubleByte);
+    return doubleByte;
+}
+
+}  // namespace
+}  // namespace kvt
+
+using kvt::CodePage;
+
+extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t sourceCodePage,
+                                   uint32_t targetCodePage, uint32_t, SQLO_CPCV_OUTPUT* out, uint32_t* left) {
+    if (out == nullptr || (length > 0 && (source == nullptr || *source == nullptr)) ||
+        (out->room > 0 && out->target == nullptr))
+        return SQLO_CALL_FAILED;
+    const auto* in = reinterpret_cast<const unsigned char*>(length > 0 ? *source : "");
+    char* const start = out->target;
+    const size_t room = out->room;
+    const bool endsValue = out->more == 0;
+    size_t written = 0, unconverted = length;
+    int result;
+
+    const kvt::PairEntry* pair = nullptr;
+    if (sourceCodePage == targetCodePage) {
+        result = kvt::copyText(kvt::findCodePage(sourceCodePage), in, length, start, room, written, unconverted);
+    } else if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
+        const CodePage* from = pair->from;
+        const CodePage* to = pair->to;
+        iconv_t cd = pair->cd;
+        const bool openRun = to->shifts && (out->shift & SQLO_CPCV_TARGET_DOUBLE);
+        const size_t kept = openRun && room > 0 ? 1 : 0;
+        kvt::Conversion c{.from = *from, .to = *to, .cd = cd, .in = in, .inLeft = length,
+                          .out = start + kept, .outLeft = room - kept, .scanned = in,
+                          .sourceDouble = (out->shift & SQLO_CPCV_SOURCE_DOUBLE) != 0};
+        kvt::run(c, endsValue);
+        kvt::followSource(c);
+        written = static_cast<size_t>(c.out - start);
+        if (openRun && room > 0) written = kvt::joinOpenRun(start, written, endsValue);
+        else if (openRun && length > 0) c.result = SQLO_CP_TRUNCATED;
+        uint8_t shift = c.sourceDouble && from->shifts ? SQLO_CPCV_SOURCE_DOUBLE : 0;
+        if (to->shifts &&
+            kvt::endsDoubleByte(*to, reinterpret_cast<unsigned char*>(start), written, openRun))
+            shift |= SQLO_CPCV_TARGET_DOUBLE;
+        out->shift = shift;
+        out->substitutions = c.substitutions;
+        unconverted = c.inLeft;
+        result = c.result;
+    }
+    out->room = room - written;
+    out->count = static_cast<uint16_t>(std::min<size_t>(written, 0xFFFF));
+    if (left) *left = static_cast<uint32_t>(unconverted);
+    return result;
+}
+
+extern "C" KVT_EXPORT int sqlocpin(uint32_t from, uint32_t to, uint32_t) {
+    if (from == to) return SQLO_CP_SUBSTITUTED;
+    const kvt::PairEntry* pair = nullptr;
+    return kvt::t_descriptors.get(from, to, pair);
+}
