@@ -12,6 +12,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,6 +24,10 @@ int kvtInterruptSignal(void);
 // Interrupts `thread`'s blocked system call: 0, or SQLO_CALL_FAILED when the
 // thread has ended.
 int kvtInterruptThread(pthread_t thread);
+
+// Interrupts the blocked system call of the EDU `eduId` (sqloSpawnEDU's id,
+// or an adopted thread's): 0, or SQLO_CALL_FAILED when no such EDU runs.
+int kvtInterruptEDU(uint32_t eduId);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "edus.h"
 #include "kvtexport.h"
 #include "kvtinterrupt.h"
 #include "kvtnumbers.h"
@@ -26,12 +27,22 @@ int install() {
     return sigaction(interruptSignal(), &action, nullptr) == 0 ? 0 : SQLO_NO_RESOURCES;
 }
 
+// The handler is in place before the first signal goes out.
+int installOnce() {
+    static const int installed = install();
+    return installed;
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int kvtInterruptSignal(void) { return interruptSignal(); }
 
 extern "C" KVT_EXPORT int kvtInterruptThread(pthread_t thread) {
-    static const int installed = install();
-    if (installed) return installed;
+    if (int rc = installOnce()) return rc;
     return pthread_kill(thread, interruptSignal()) == 0 ? 0 : SQLO_CALL_FAILED;
+}
+
+extern "C" KVT_EXPORT int kvtInterruptEDU(uint32_t eduId) {
+    if (int rc = installOnce()) return rc;
+    return kvt::signalEdu(eduId, interruptSignal()) ? 0 : SQLO_CALL_FAILED;
 }

@@ -1,5 +1,5 @@
-// Interrupting an engine thread blocked in a system call: accept, recv,
-// recvfrom, read and poll come back with EINTR.
+// Interrupting an engine thread blocked in a system call, by its thread or
+// by its EDU id: accept, recv, recvfrom, read and poll come back with EINTR.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "kvtinterrupt.h"
 #include "kvtnumbers.h"
+#include "sqloedu.h"
 
 namespace {
 
@@ -105,6 +107,49 @@ TEST(KvtInterruptTest, OtherBlockedCallsEndWithEintr) {
         EXPECT_EQ(interruptBlocked(c.call, elapsed), EINTR) << c.name;
     }
     for (int fd : {pair[0], pair[1], pipeEnds[0], pipeEnds[1], datagram}) close(fd);
+}
+
+// What the accepting EDU of the test hands back; the block that the spawn
+// copies points at it.
+struct AcceptResult {
+    std::atomic<pid_t> tid{0};
+    std::atomic<int> error{-1};
+    std::atomic<int64_t> returnedNanos{0};
+};
+struct AcceptBlock {
+    int listener;
+    AcceptResult* result;
+};
+
+void acceptingEdu(void* block, uint32_t) {
+    const AcceptBlock* b = static_cast<const AcceptBlock*>(block);
+    b->result->tid = gettid();
+    int rc = accept(b->listener, nullptr, nullptr);
+    b->result->returnedNanos = Clock::now().time_since_epoch().count();
+    b->result->error = rc < 0 ? errno : 0;
+}
+
+// The listener's stop: its connection manager, an EDU blocked in accept on
+// a loopback socket, is interrupted by its EDU id.
+TEST(KvtInterruptTest, AnEduBlockedInAcceptEndsWithEintrAtOnce) {
+    int listener = listeningSocket();
+    ASSERT_GE(listener, 0);
+    AcceptResult result;
+    AcceptBlock block{listener, &result};
+    SQLO_EDU_SPAWN_ATTRS attributes{};
+    std::snprintf(attributes.name, sizeof attributes.name, "tcpprotocm");
+    uint32_t edu = 0;
+    ASSERT_EQ(sqloSpawnEDU(acceptingEdu, &block, sizeof block, &attributes, &edu), 0);
+    while (result.tid.load() == 0 || !blockedInCall(result.tid.load())) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(5ms);
+    const Clock::time_point sent = Clock::now();
+    ASSERT_EQ(kvtInterruptEDU(edu), 0);
+    ASSERT_EQ(kvtEduJoin(edu), 0);
+    EXPECT_EQ(result.error.load(), EINTR);
+    EXPECT_LT(Clock::time_point(Clock::duration(result.returnedNanos.load())) - sent, 100ms);
+    EXPECT_EQ(kvtInterruptEDU(edu), SQLO_CALL_FAILED);  // it has ended
+    EXPECT_EQ(kvtInterruptEDU(0), SQLO_CALL_FAILED);
+    close(listener);
 }
 
 // The signal lies apart from the ones a Java virtual machine uses.

@@ -1,15 +1,20 @@
 // Latches: exclusive and shared holds, the conditional take, the kinds of
-// misuse that are caught, the compare-and-swap, and the kernel control
-// block's latches.
+// misuse that are caught, the compare-and-swap, the kernel control block's
+// latches, and the tracked latches in an EDU's dump.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "kvtinterrupt.h"
 #include "kvtnumbers.h"
+#include "logreader.h"
+#include "sqloedu.h"
 #include "sqlolatch.h"
 #include "sqlzkrcb.h"
 
@@ -179,6 +184,87 @@ TEST(KvtLatchTest, CompareAndSwapAnswersTheWordItFound) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(winners.load(), 1);
+}
+
+class KvtLatchTrackingTest : public kvttest::DiagFolderTest {
+protected:
+    void TearDown() override {
+        __atomic_store_n(&g_sqlzUseLatchTracking, 0, __ATOMIC_RELAXED);
+        kvttest::DiagFolderTest::TearDown();
+    }
+
+    // The body of the last EDU dump in the diagnostic log.
+    std::string lastDump() {
+        std::string body;
+        for (const kvttest::DiagEntry& e : entries())
+            if (e.body.rfind("EDU name:", 0) == 0) body = e.body;
+        return body;
+    }
+};
+
+std::string hexAddress(const void* p) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(p));
+    return text;
+}
+
+// With tracking on, an EDU's dump names the latch it waits for and the
+// latches it holds, with their modes; once it has let them go, none.
+TEST_F(KvtLatchTrackingTest, TheEduDumpPrintsTheTrackedLatches) {
+    __atomic_store_n(&g_sqlzUseLatchTracking, 1, __ATOMIC_RELAXED);
+    SQLO_LATCH held{}, shared{}, wanted{};
+    ASSERT_EQ(sqloxltcEx(&wanted), 0);
+    std::atomic<uint32_t> edu{0};
+    std::atomic<bool> released{false};
+    std::thread worker([&] {
+        uint32_t id = 0;
+        ASSERT_EQ(kvtEduAdoptThread("tracker", &id), 0);
+        sqlo_track_wait_latch(&held);
+        ASSERT_EQ(sqloxltcEx(&held), 0);
+        sqlo_track_get_latch(0);
+        sqlo_track_wait_latch(&shared);
+        ASSERT_EQ(sqloltchInternal(&shared, SQLO_LATCH_SHARED), 0);
+        sqlo_track_get_latch(SQLO_LATCH_SHARED);
+        sqlo_track_wait_latch(&wanted);
+        edu = id;
+        ASSERT_EQ(sqloxltcEx(&wanted), 0);
+        sqlo_track_get_latch(0);
+        for (SQLO_LATCH* l : {&wanted, &shared, &held}) {
+            sqlo_track_drop_latch(l);
+            EXPECT_EQ(sqloulatInternal(l), 0);
+        }
+        while (!released) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(kvtEduReleaseThread(), 0);
+    });
+    while (edu.load() == 0) std::this_thread::sleep_for(1ms);
+    awaitWaiter(wanted);
+    sqloDumpEDU(edu.load());
+    const std::string dump = lastDump();
+    EXPECT_NE(dump.find("Waiting for latch " + hexAddress(&wanted)), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Holding latch " + hexAddress(&held) + " mode 0x00001"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Holding latch " + hexAddress(&shared) + " mode 0x00002"), std::string::npos) << dump;
+
+    EXPECT_EQ(sqloxultEx(&wanted), 0);
+    while (std::atomic_ref<uint64_t>(held.state).load() != 0) std::this_thread::sleep_for(1ms);
+    sqloDumpEDU(edu.load());
+    EXPECT_EQ(lastDump().find("latch"), std::string::npos) << lastDump();
+    released = true;
+    worker.join();
+}
+
+// With tracking off the calls keep nothing.
+TEST_F(KvtLatchTrackingTest, WithTrackingOffNothingIsKept) {
+    SQLO_LATCH latch{};
+    uint32_t id = 0;
+    ASSERT_EQ(kvtEduAdoptThread("untracked", &id), 0);
+    sqlo_track_wait_latch(&latch);
+    ASSERT_EQ(sqloxltcEx(&latch), 0);
+    sqlo_track_get_latch(0);
+    sqloDumpEDU(id);
+    EXPECT_EQ(lastDump().find("latch"), std::string::npos) << lastDump();
+    sqlo_track_drop_latch(&latch);
+    EXPECT_EQ(sqloxultEx(&latch), 0);
+    EXPECT_EQ(kvtEduReleaseThread(), 0);
 }
 
 #ifndef NDEBUG
