@@ -177,8 +177,9 @@ void joinLocked(Registry& r, std::unique_lock<std::mutex>& lock, Edu* e) {
 
 namespace kvt {
 
-EduWaitScope::EduWaitScope(std::string what) {
+EduWaitScope::EduWaitScope(const char* kind, const std::string& name) {
     if (Edu* e = t_edu) {
+        std::string what = std::string(kind) + " " + name;
         std::lock_guard lock(e->waitMutex);
         e->waitingOn = std::move(what);
         marked_ = true;

@@ -8,12 +8,12 @@
 
 namespace kvt {
 
-// Marks the calling thread, when it is an EDU, as waiting on `what` (for
-// example "queue KVTQ000000000003") for the life of the scope. Costs a
-// thread-local test on a thread without static data.
+// Marks the calling thread, when it is an EDU, as waiting on `kind` and
+// `name` (for example "queue" "KVTQ000000000003") for the life of the
+// scope. Costs a thread-local test on a thread without static data.
 class EduWaitScope {
 public:
-    explicit EduWaitScope(std::string what);
+    EduWaitScope(const char* kind, const std::string& name);
     ~EduWaitScope();
     EduWaitScope(const EduWaitScope&) = delete;
     EduWaitScope& operator=(const EduWaitScope&) = delete;

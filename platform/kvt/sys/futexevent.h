@@ -44,8 +44,8 @@ inline void futexWait(uint32_t* word, uint32_t seen, MonotonicDeadline until, in
 
 // A condition variable on a futex word. The state it signals is guarded by
 // a mutex; the notifier changes the state (under the mutex), then notifies
-// (under the mutex or after it). The word moves on at each notify, so a
-// waiter that has read it under the mutex cannot miss a notify.
+// (under the mutex or after it). The word moves on at each notify that finds
+// a waiter, so a waiter that has read it under the mutex cannot miss one.
 class FutexEvent {
 public:
     // One wait: releases `lock`, sleeps until a notify or `until`, takes
@@ -68,9 +68,14 @@ public:
     void notifyAll() { notify(INT_MAX); }
 
 private:
+    // A waiter counts itself and reads the word under the mutex, after it
+    // found the state unchanged; a notify follows a state change made under
+    // that mutex, so it sees the count of every waiter that may sleep.
+    // Without one it touches nothing else.
     void notify(int count) {
+        if (sleepers_.load() == 0) return;
         word_.fetch_add(1);
-        if (sleepers_.load() != 0) futexWake(reinterpret_cast<uint32_t*>(&word_), count);
+        futexWake(reinterpret_cast<uint32_t*>(&word_), count);
     }
 
     static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic's own");

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "futex.h"
+#include "wordlock.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
@@ -107,7 +107,7 @@ int takeExclusive(SQLO_LATCH* latch, bool conditional) {
             if (!(low & kWaiters) &&
                 !state.compare_exchange_weak(current, current | kWaiters, std::memory_order_relaxed))
                 continue;
-            kvt::futexWait(waitWord(latch), low | kWaiters);
+            kvt::sharedFutexWait(waitWord(latch), low | kWaiters);
             current = state.load(std::memory_order_relaxed);
         }
     }
@@ -128,7 +128,7 @@ int takeShared(SQLO_LATCH* latch, bool conditional) {
         if (conditional) return SQLO_LATCH_CONFLICT;
         if (!(low & kWaiters) && !state.compare_exchange_weak(current, current | kWaiters, std::memory_order_relaxed))
             continue;
-        kvt::futexWait(waitWord(latch), low | kWaiters);
+        kvt::sharedFutexWait(waitWord(latch), low | kWaiters);
         current = state.load(std::memory_order_relaxed);
     }
     t_held.add(latch);
@@ -142,7 +142,7 @@ int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
     }
     // Only the waiters' bit can change under an exclusive hold.
     const uint64_t before = std::atomic_ref<uint64_t>(latch->state).exchange(0, std::memory_order_release);
-    if (before & kWaiters) kvt::futexWakeAll(waitWord(latch));
+    if (before & kWaiters) kvt::sharedFutexWakeAll(waitWord(latch));
     return 0;
 }
 
@@ -157,7 +157,7 @@ int releaseShared(SQLO_LATCH* latch, uint64_t current) {
         const bool last = (low & kSharedCount) == 1;
         // The last holder clears the waiters' bit and wakes them all.
         if (state.compare_exchange_weak(current, last ? 0 : current - 1, std::memory_order_release)) {
-            if (last && (low & kWaiters)) kvt::futexWakeAll(waitWord(latch));
+            if (last && (low & kWaiters)) kvt::sharedFutexWakeAll(waitWord(latch));
             return 0;
         }
     }

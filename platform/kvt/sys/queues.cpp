@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -63,14 +64,17 @@ public:
         if (!m.bytes) return SQLO_NO_MEMORY;
         std::memcpy(m.bytes.get(), message, bytes);
         m.size = bytes;
+        bool wasEmpty;
         {
             std::lock_guard lock(mutex_);
             if (deleted_) return SQLO_QUEUE_NO_HANDLE;
             lanes_[priority].push_back(std::move(m));
             nonEmpty_ |= 1u << priority;
-            ++count_;
+            wasEmpty = count_++ == 0;
         }
-        arrived_.notifyOne();
+        // Only a message into an empty queue wakes a reader: a reader that
+        // takes a message and leaves others behind wakes the next (read).
+        if (wasEmpty) arrived_.notifyOne();
         return 0;
     }
 
@@ -81,6 +85,7 @@ public:
         std::optional<ClockWake> wake;
         if (timeout > 0) wake.emplace(*this);
         Message m;
+        bool more;
         {
             std::unique_lock lock(mutex_);
             if (!nonEmpty_ && !deleted_ && timeout != 0)
@@ -92,8 +97,9 @@ public:
             m = std::move(lane.front());
             lane.pop_front();
             if (lane.empty()) nonEmpty_ &= ~(1u << top);
-            --count_;
+            more = --count_ != 0;
         }
+        if (more) arrived_.notifyOne();  // the next reader, if one sleeps
         return deliver(m, area);
     }
 
@@ -130,7 +136,7 @@ private:
     // Waits until a message is there, the queue is deleted, or the time-out
     // has passed (SQLO_TIMED_OUT).
     int waitForMessage(std::unique_lock<std::mutex>& lock, int32_t timeout, int64_t deadline) {
-        kvt::EduWaitScope waiting("queue " + name_);
+        kvt::EduWaitScope waiting("queue", name_);
         auto ready = [&] { return nonEmpty_ != 0 || deleted_; };
         if (timeout < 0) {
             arrived_.wait(lock, ready);
@@ -216,12 +222,17 @@ void giveHandle(Table& t, std::shared_ptr<kvt::QueueBackend> queue, uint32_t mod
     std::strncpy(handle->name, e.queue->name().c_str(), sizeof handle->name - 1);
 }
 
+// Moves on at every close and delete: a thread's cached handles (below)
+// are good only while it stands where it stood when they were looked up.
+std::atomic<uint64_t> retirements{0};
+
 void retire(Table& t, uint32_t index) {
     Entry& e = t.entries[index];
     e.inUse = false;
     e.queue.reset();
     ++e.generation;
     t.free.push_back(index);
+    retirements.fetch_add(1, std::memory_order_release);
 }
 
 bool live(const Table& t, const SQLO_QUE_DESC* handle) {
@@ -229,11 +240,30 @@ bool live(const Table& t, const SQLO_QUE_DESC* handle) {
            t.entries[handle->index].generation == handle->generation;
 }
 
+// The handles a thread used last, with the back ends they named: a write
+// or read finds its queue here with one atomic load, without the table's
+// lock, as long as no handle was closed or deleted since. The entry keeps
+// its queue alive, also through a read that waits.
+struct CachedHandle {
+    uint32_t index = UINT32_MAX;
+    uint32_t generation = 0;
+    uint64_t retirements = 0;
+    std::shared_ptr<kvt::QueueBackend> queue;
+};
+thread_local std::array<CachedHandle, 4> t_handles;
+
 // The back end a handle names, or null for a stale handle.
-std::shared_ptr<kvt::QueueBackend> backendOf(const SQLO_QUE_DESC* handle) {
+kvt::QueueBackend* backendOf(const SQLO_QUE_DESC* handle) {
+    if (!handle) return nullptr;
+    CachedHandle& c = t_handles[handle->index % t_handles.size()];
+    const uint64_t now = retirements.load(std::memory_order_acquire);
+    if (c.index == handle->index && c.generation == handle->generation && c.retirements == now && c.queue)
+        return c.queue.get();
     Table& t = table();
     std::shared_lock lock(t.mutex);
-    return live(t, handle) ? t.entries[handle->index].queue : nullptr;
+    if (!live(t, handle)) return nullptr;
+    c = CachedHandle{handle->index, handle->generation, now, t.entries[handle->index].queue};
+    return c.queue.get();
 }
 
 }  // namespace
@@ -301,51 +331,26 @@ extern "C" KVT_EXPORT int sqloOpenQue(uint32_t, SQLO_QUE_DESC* queue, const char
 
 extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority) {
     if (!message) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> held;
-    uint64_t bytes = 0;
-    uint32_t lane = priority;
-    {
-        // A queue of this process is written under the table's shared lock
-        // (its write never waits; a delete waits for it), which spares the
-        // writers a shared count of their own on the queue.
-        Table& t = table();
-        std::shared_lock lock(t.mutex);
-        if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
-        kvt::QueueBackend& q = *t.entries[queue->index].queue;
-        // An engine queue's request does not begin with its length: the
-        // third argument gives it, and exactly that many bytes go.
-        const bool request = q.kind() == kvt::QueueKind::EngineRequests;
-        bytes = request ? priority : uint64_t{lengthWord(message)} + sizeof(uint32_t);
-        if (request) lane = 0;
-        if (lane >= kLanes || bytes < sizeof(uint32_t) || bytes > SQLO_QUEUE_MAX_MESSAGE) return SQLO_CALL_FAILED;
-        if (kvt::queueHooksArmed())
-            if (int rc = kvtFaultQueue(q.name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
-        if (q.kind() == kvt::QueueKind::Local) return q.write(message, static_cast<uint32_t>(bytes), lane);
-        held = t.entries[queue->index].queue;
-    }
-    return held->write(message, static_cast<uint32_t>(bytes), lane);
+    kvt::QueueBackend* q = backendOf(queue);
+    if (!q) return SQLO_QUEUE_NO_HANDLE;
+    // An engine queue's request does not begin with its length: the third
+    // argument gives it, and exactly that many bytes go.
+    const bool request = q->kind() == kvt::QueueKind::EngineRequests;
+    const uint64_t bytes = request ? priority : uint64_t{lengthWord(message)} + sizeof(uint32_t);
+    const uint32_t lane = request ? 0 : priority;
+    if (lane >= kLanes || bytes < sizeof(uint32_t) || bytes > SQLO_QUEUE_MAX_MESSAGE) return SQLO_CALL_FAILED;
+    if (kvt::queueHooksArmed())
+        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
+    return q->write(message, static_cast<uint32_t>(bytes), lane);
 }
 
 extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout) {
     if (!area || timeout < -1) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> held;
-    {
-        // A message that waits already is taken under the table's shared
-        // lock; a read that has to wait holds the queue itself instead, so
-        // that a delete can go on and wake it.
-        Table& t = table();
-        std::shared_lock lock(t.mutex);
-        if (!live(t, queue)) return SQLO_QUEUE_NO_HANDLE;
-        kvt::QueueBackend& q = *t.entries[queue->index].queue;
-        if (kvt::queueHooksArmed())
-            if (int rc = kvtFaultQueue(q.name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
-        if (q.kind() == kvt::QueueKind::Local) {
-            const int rc = q.read(area, options, 0);
-            if (rc != SQLO_QUEUE_EMPTY || timeout == 0) return rc;
-        }
-        held = t.entries[queue->index].queue;
-    }
-    return held->read(area, options, timeout);
+    kvt::QueueBackend* q = backendOf(queue);
+    if (!q) return SQLO_QUEUE_NO_HANDLE;
+    if (kvt::queueHooksArmed())
+        if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
+    return q->read(area, options, timeout);
 }
 
 extern "C" KVT_EXPORT int sqlocque(SQLO_QUE_DESC* queue) {
@@ -373,7 +378,7 @@ extern "C" KVT_EXPORT int sqlodque(SQLO_QUE_DESC* queue) {
 
 extern "C" KVT_EXPORT int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count) {
     if (!count) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    kvt::QueueBackend* q = backendOf(queue);
     if (!q) return SQLO_QUEUE_NO_HANDLE;
     return q->count(count);
 }

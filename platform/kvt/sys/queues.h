@@ -23,6 +23,9 @@ enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2, EngineRequests = 
 // 16 characters, a node's engine queue a few more.
 inline constexpr size_t kMaxQueueName = 64;
 
+// A back end's calls run on the caller's thread with the back end found
+// through the thread's handle cache: they must not use the queue calls of
+// sqloque.h themselves.
 class QueueBackend {
 public:
     virtual ~QueueBackend() = default;

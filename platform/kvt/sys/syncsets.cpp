@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "futex.h"
+#include "wordlock.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlosync.h"
@@ -72,7 +72,7 @@ void pause() {
 void awaitRound(SQLO_SYNC_OBJ* set, uint32_t round) {
     if (set->kind == static_cast<uint32_t>(SQLO_SYNC_SPIN))
         for (int i = 0; i < kSpinLooks && word(set->round).load(std::memory_order_acquire) == round; ++i) pause();
-    while (word(set->round).load(std::memory_order_acquire) == round) kvt::futexWait(&set->round, round);
+    while (word(set->round).load(std::memory_order_acquire) == round) kvt::sharedFutexWait(&set->round, round);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ extern "C" KVT_EXPORT int sqloSyncUp(SQLO_SYNC_OBJ* set) {
     if (++set->arrived >= set->members) {
         endRound(set);
         lock.unlock();
-        kvt::futexWakeAll(&set->round);
+        kvt::sharedFutexWakeAll(&set->round);
         return 0;
     }
     const uint32_t round = word(set->round).load(std::memory_order_relaxed);
@@ -124,7 +124,7 @@ extern "C" KVT_EXPORT int sqloSyncUp(SQLO_SYNC_OBJ* set) {
         result = set->state == kInterrupted ? static_cast<int>(set->code) : SQLO_INTERRUPTED;
     const bool lastOfEnded = word(set->waiters).fetch_sub(1, std::memory_order_release) == 1 && set->ending;
     lock.unlock();
-    if (lastOfEnded) kvt::futexWakeAll(&set->waiters);  // the ending thread waits for this
+    if (lastOfEnded) kvt::sharedFutexWakeAll(&set->waiters);  // the ending thread waits for this
     return result;
 }
 
@@ -143,7 +143,7 @@ extern "C" KVT_EXPORT int sqloInterruptSyncSet(SQLO_SYNC_OBJ* set, int32_t code)
     set->interruptRound = word(set->round).load(std::memory_order_relaxed);
     endRound(set);
     lock.unlock();
-    kvt::futexWakeAll(&set->round);
+    kvt::sharedFutexWakeAll(&set->round);
     return 0;
 }
 
@@ -161,7 +161,7 @@ extern "C" KVT_EXPORT int sqloDecrementSyncObjSet(SQLO_SYNC_OBJ* set) {
     const bool roundEnds = set->state == kLive && set->arrived > 0 && set->arrived >= set->members;
     if (roundEnds) endRound(set);
     lock.unlock();
-    if (roundEnds) kvt::futexWakeAll(&set->round);
+    if (roundEnds) kvt::sharedFutexWakeAll(&set->round);
     return 0;
 }
 
@@ -178,7 +178,7 @@ extern "C" KVT_EXPORT int sqloTermSyncObj(SQLO_SYNC_OBJ* set) {
     }
     set->ending = 1;
     lock.unlock();
-    kvt::futexWakeAll(&set->round);
+    kvt::sharedFutexWakeAll(&set->round);
     // The memory is the caller's to free once the last waiter has left it.
     for (;;) {
         lock.lock();
@@ -189,6 +189,6 @@ extern "C" KVT_EXPORT int sqloTermSyncObj(SQLO_SYNC_OBJ* set) {
             return 0;
         }
         lock.unlock();
-        kvt::futexWait(&set->waiters, waiters);
+        kvt::sharedFutexWait(&set->waiters, waiters);
     }
 }

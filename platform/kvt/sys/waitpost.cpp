@@ -139,9 +139,9 @@ extern "C" KVT_EXPORT int sqloWaitIPCWaitPost(SQLO_WAITPOST_AREA* area, int32_t*
         const int64_t deadline = timeout > 0 ? kvt::engineNowMicros() + int64_t{timeout} * 1000 : 0;
         std::optional<ClockWake> wake;
         if (timeout > 0) wake.emplace(a);
-        char what[48];
-        std::snprintf(what, sizeof what, "wait/post area %p", static_cast<void*>(area));
-        kvt::EduWaitScope waiting(what);
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(area));
+        kvt::EduWaitScope waiting("wait/post area", address);
         const int privacy = a.privacy();
         for (;;) {
             const uint32_t seen = a.futex.load(std::memory_order_acquire);
