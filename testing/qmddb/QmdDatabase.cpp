@@ -61,22 +61,29 @@ ZQRC QmdDatabase::refuseLinks(const char* event, const char* side, const char* t
     // A trigger of an attached SQLite file names the tables of its own file.
     const bool sqlite = db_.backend() == zqtest::Backend::SQLite;
     const ZQSTRING named = sqlite ? ZQSTRING(table) : this->table(table);
-    const ZQSTRING test = "EXISTS (SELECT 1 FROM " + named + " WHERE rztid = " + ZQSTRING(row) +
-                          "." + side + " AND name = '" + name + "')";
+    return refuse(event, "relationship",
+                  "EXISTS (SELECT 1 FROM " + named + " WHERE rztid = " + ZQSTRING(row) + "." + side +
+                      " AND name = '" + name + "')");
+}
+
+ZQRC QmdDatabase::refuseDeletes(const char* table, const char* name) {
+    return refuse("DELETE", table, ZQSTRING("OLD.name = '") + name + "'");
+}
+
+ZQRC QmdDatabase::refuse(const char* event, const char* onTable, const ZQSTRING& test) {
+    const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
     ZQRC rc;
-    if (sqlite) {
-        rc = exec("CREATE TRIGGER " + prefix() + ".refuse_link BEFORE " + event +
-                  " ON relationship WHEN " + test +
-                  " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    if (db_.backend() == zqtest::Backend::SQLite) {
+        rc = exec("CREATE TRIGGER " + prefix() + ".refuse_link BEFORE " + event + " ON " + onTable + " WHEN " +
+                  test + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     } else {
         rc = exec("CREATE FUNCTION " + prefix() +
                   ".refuse_link() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + test +
                   " THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN " + ZQSTRING(row) +
                   "; END $$");
         if (rc == 0)
-            rc = exec("CREATE TRIGGER refuse_link BEFORE " + ZQSTRING(event) + " ON " +
-                      this->table("relationship") + " FOR EACH ROW EXECUTE FUNCTION " + prefix() +
-                      ".refuse_link()");
+            rc = exec("CREATE TRIGGER refuse_link BEFORE " + ZQSTRING(event) + " ON " + this->table(onTable) +
+                      " FOR EACH ROW EXECUTE FUNCTION " + prefix() + ".refuse_link()");
     }
     if (rc == 0) rc = connection().commit();
     return rc;

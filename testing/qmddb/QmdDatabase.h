@@ -52,8 +52,16 @@ public:
     // "target_rztid") is the id of a row of `table` named `name`; committed.
     // One such trigger per database.
     ZQRC refuseLinks(const char* event, const char* side, const char* table, const char* name);
+    // A trigger that refuses, with an error, every DELETE of a row of
+    // `table` named `name`; committed. One refusing trigger per database,
+    // this one or refuseLinks's.
+    ZQRC refuseDeletes(const char* table, const char* name);
 
 private:
+    // The refusing trigger: `event` on `onTable` fails where `test` (a
+    // condition on the row OLD or NEW) holds.
+    ZQRC refuse(const char* event, const char* onTable, const ZQSTRING& test);
+
     zqtest::ControlDatabase db_;
 };
 

@@ -37,6 +37,7 @@
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "syncoptions.def"
 #include "territories.def"
 #undef KVT_NUMBER
 #undef KVT_ENV

@@ -101,8 +101,10 @@ int kvtEduReleaseThread(void);
 // The calling thread's EDU id; 0 on a thread without static data.
 uint32_t kvtEduCurrentId(void);
 
-// Waits until the spawned EDU has ended and its thread is joined. Answers 0,
-// or SQLO_CALL_FAILED for an id that is no spawned EDU (or the caller's own).
+// Waits until the spawned EDU has ended and its thread is joined (by this
+// call or by the registry before it; an id the registry does not hold is
+// taken as one joined already). Answers 0, or SQLO_CALL_FAILED for the
+// caller's own id or an adopted thread's.
 int kvtEduJoin(uint32_t eduId);
 // Waits until every spawned EDU has ended and is joined (the caller's own
 // thread excepted); answers how many it joined.

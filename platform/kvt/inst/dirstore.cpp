@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kMaxFile = 64 * 1024 * 1024;
 constexpr uint32_t kDirectoryMode = 0600;
+constexpr std::string_view kHeaderStem = "# kvt directory ";
 constexpr std::string_view kHeader = "# kvt directory 1";
 
 // A field of a schema: a text of at most `width` characters, or a number
@@ -166,6 +167,12 @@ int32_t parseDirectory(std::string_view content, DirectoryKind kind, std::vector
         if (end == std::string_view::npos) end = content.size();
         std::string_view line = content.substr(at, end - at);
         at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A file of another format version is not read as this one.
+        if (line.substr(0, kHeaderStem.size()) == kHeaderStem && line != kHeader) {
+            entries.clear();
+            return SQLE_DIR_FILE_NOT_VALID;
+        }
         if (line.empty() || line[0] == '#') continue;
         std::optional<DirEntry> entry = parseEntry(line);
         if (!entry || checkEntry(kind, *entry) != 0) {

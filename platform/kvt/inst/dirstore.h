@@ -4,7 +4,8 @@
 // fields the listings, catalogue calls and configuration library read,
 // with their widths); the file holds one entry a line, in the order they
 // were added, as "field=value" pairs separated by ';', with '%', ';', '='
-// and control characters written as %XX. Every change reads, edits and
+// and control characters written as %XX, after the line "# kvt directory 1"
+// (a file of another version is refused; LF or CR LF ends are read). Every change reads, edits and
 // replaces the file under the safe writer's lock, so that two processes
 // cataloguing at once both land. Files are 0600: entries may hold
 // authentication data.

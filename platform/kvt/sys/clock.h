@@ -1,6 +1,6 @@
 // The engine clock inside the layer: engine time for the layer's readings.
 // The controls are in kvtclock.h; the layer's timed waits (pauses, polls, queue
-// reads and wait/post now; latches and named locks later) measure against it.
+// reads, wait/post and the named lock's time limit) measure against it.
 #pragma once
 
 #include <poll.h>

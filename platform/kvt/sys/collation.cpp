@@ -64,9 +64,13 @@ bool firstUnits(const unsigned char* p, size_t n, UChar& first, UChar& second) {
     UChar32 c;
     U8_NEXT(p, i, static_cast<int32_t>(n), c);
     if (c < 0) return false;
-    first = U16_LEAD(c);
-    second = U_IS_SUPPLEMENTARY(c) ? U16_TRAIL(c) : 0;
-    if (!U_IS_SUPPLEMENTARY(c)) first = static_cast<UChar>(c);
+    if (U_IS_SUPPLEMENTARY(c)) {
+        first = U16_LEAD(c);
+        second = U16_TRAIL(c);
+    } else {
+        first = static_cast<UChar>(c);
+        second = 0;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "codepages.h"
@@ -18,6 +19,39 @@ namespace {
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 constexpr size_t kIconvFailed = static_cast<size_t>(-1);
+
+// iconv_open and iconv_close load and unload the C library's conversion
+// modules; they run under one lock for the process, and the first
+// descriptor of each pair stays open until the process ends, so that the
+// modules stay loaded while threads come and go.
+class Modules {
+public:
+    ~Modules() {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (auto& entry : kept_) iconv_close(entry.second);
+    }
+
+    iconv_t open(const CodePage& from, const CodePage& to) {
+        const std::lock_guard<std::mutex> guard(lock);
+        const uint64_t key = uint64_t{from.number} << 32 | to.number;
+        if (kept_.find(key) == kept_.end()) {
+            iconv_t keeper = iconv_open(to.iconvName, from.iconvName);
+            if (keeper == kNoDescriptor) return keeper;
+            kept_.emplace(key, keeper);
+        }
+        return iconv_open(to.iconvName, from.iconvName);
+    }
+
+    std::mutex lock;
+
+private:
+    std::unordered_map<uint64_t, iconv_t> kept_;
+};
+
+Modules& modules() {
+    static Modules all;
+    return all;
+}
 
 // A pair of code pages and its iconv descriptor.
 struct PairEntry {
@@ -35,6 +69,7 @@ public:
     Descriptors(const Descriptors&) = delete;
     Descriptors& operator=(const Descriptors&) = delete;
     ~Descriptors() {
+        const std::lock_guard<std::mutex> guard(modules().lock);
         for (auto& entry : open_) iconv_close(entry.second.cd);
     }
 
@@ -51,7 +86,7 @@ public:
                 if (from == nullptr || to == nullptr) return SQLO_CP_NO_CONVERSION;
                 if (kvtFaultAllocation(nullptr, sizeof(PairEntry))) return SQLO_NO_RESOURCES;
                 errno = 0;
-                iconv_t fresh = iconv_open(to->iconvName, from->iconvName);
+                iconv_t fresh = modules().open(*from, *to);
                 if (fresh == kNoDescriptor) return errno == ENOMEM ? SQLO_NO_RESOURCES : SQLO_CP_NO_CONVERSION;
                 it = open_.emplace(key, PairEntry{from, to, fresh}).first;
             }

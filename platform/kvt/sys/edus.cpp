@@ -4,16 +4,17 @@
 // thread id (what sqlogpid gives the thread), known once the thread has
 // entered the registry, which happens before sqloSpawnEDU returns. An EDU
 // whose body has returned stays in the registry, ended, until it is
-// joined: by kvtEduJoin, kvtEduJoinAll or the next spawn, so no thread is
-// left unjoined for long.
+// joined: by kvtEduJoin, kvtEduJoinAll, the next spawn or the next EDU that
+// ends, so at most the last EDU to end waits unjoined.
 #include "edus.h"
+
+#include "futexevent.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "latchtracking.h"
 #include "sqloedu.h"
 #include "sqloinst.h"
 #include "sqlt.h"
@@ -55,7 +57,7 @@ struct Edu {
 
 struct Registry {
     std::mutex mutex;
-    std::condition_variable changed;  // an EDU entered, ended or was joined
+    kvt::FutexEvent changed;  // an EDU entered, ended or was joined
     std::unordered_map<uint32_t, std::unique_ptr<Edu>> edus;
     int live = 0;   // spawned EDUs whose body has not returned (and spawns under way)
     int limit = 0;  // 0: none of the layer's own
@@ -88,28 +90,54 @@ struct AdoptedRelease {
 };
 thread_local AdoptedRelease t_adoptedRelease;
 
+void reapEnded();
+
+// Puts an EDU into the registry under its id. A thread id is reused only
+// after its thread has ended: an ended EDU still held under it is taken out
+// (once whoever joins it has done so) and handed back, for the caller to
+// join outside the lock.
+std::unique_ptr<Edu> enter(Registry& r, std::unique_lock<std::mutex>& lock, std::unique_ptr<Edu> e) {
+    const uint32_t id = e->id;
+    r.changed.wait(lock, [&] {
+        auto at = r.edus.find(id);
+        return at == r.edus.end() || !at->second->joining;
+    });
+    std::unique_ptr<Edu> stale;
+    if (auto at = r.edus.find(id); at != r.edus.end()) {
+        stale = std::move(at->second);
+        at->second = std::move(e);
+        if (stale->adopted) stale.reset();  // the block of an adopted thread that has gone
+    } else {
+        r.edus.emplace(id, std::move(e));
+    }
+    return stale;
+}
+
 void* runEdu(void* argument) {
     Edu* e = static_cast<Edu*>(argument);
     t_edu = e;
     const std::string name = nameOf(e->attributes);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     Registry& r = registry();
+    std::unique_ptr<Edu> stale;
     {
-        std::lock_guard lock(r.mutex);
+        std::unique_lock lock(r.mutex);
         e->id = currentThreadId();
-        r.edus.emplace(e->id, std::unique_ptr<Edu>(e));
+        stale = enter(r, lock, std::unique_ptr<Edu>(e));
     }
-    r.changed.notify_all();
+    r.changed.notifyAll();
+    if (stale) pthread_join(stale->thread, nullptr);
     e->entry(e->block, e->blockSize);
     delete[] e->block;
     e->block = nullptr;
     t_edu = nullptr;
+    reapEnded();  // an ending EDU joins those that ended before it
     {
         std::lock_guard lock(r.mutex);
         e->ended = true;
         --r.live;
     }
-    r.changed.notify_all();
+    r.changed.notifyAll();
     return nullptr;
 }
 
@@ -130,7 +158,7 @@ void reapEnded() {
         }
     }
     for (auto& e : ended) pthread_join(e->thread, nullptr);
-    if (!ended.empty()) r.changed.notify_all();
+    if (!ended.empty()) r.changed.notifyAll();
 }
 
 // Waits for one spawned EDU to end, then joins it. The caller holds `lock`.
@@ -142,15 +170,16 @@ void joinLocked(Registry& r, std::unique_lock<std::mutex>& lock, Edu* e) {
     lock.unlock();
     pthread_join(owned->thread, nullptr);
     lock.lock();
-    r.changed.notify_all();
+    r.changed.notifyAll();
 }
 
 }  // namespace
 
 namespace kvt {
 
-EduWaitScope::EduWaitScope(std::string what) {
+EduWaitScope::EduWaitScope(const char* kind, const std::string& name) {
     if (Edu* e = t_edu) {
+        std::string what = std::string(kind) + " " + name;
         std::lock_guard lock(e->waitMutex);
         e->waitingOn = std::move(what);
         marked_ = true;
@@ -162,6 +191,16 @@ EduWaitScope::~EduWaitScope() {
     Edu* e = t_edu;
     std::lock_guard lock(e->waitMutex);
     e->waitingOn.clear();
+}
+
+bool signalEdu(uint32_t eduId, int signal) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto at = r.edus.find(eduId);
+    // Under the registry's lock the thread of a running EDU cannot end and
+    // give its id to another.
+    if (eduId == 0 || at == r.edus.end() || at->second->ended) return false;
+    return syscall(SYS_tgkill, getpid(), static_cast<pid_t>(at->second->id), signal) == 0;
 }
 
 }  // namespace kvt
@@ -214,6 +253,8 @@ extern "C" KVT_EXPORT int sqloSpawnEDU(SQLO_EDU_ENTRY entry, const void* paramet
     r.changed.wait(lock, [&] { return started->id != 0; });
     *eduId = started->id;
     started->joining = false;
+    lock.unlock();
+    r.changed.notifyAll();
     return 0;
 }
 
@@ -250,6 +291,9 @@ extern "C" KVT_EXPORT void sqloDumpEDU(uint32_t eduId) {
             text = "EDU name: " + nameOf(a) + "\nEDU id: " + std::to_string(e.id) + "\nState: " + state +
                    (e.adopted ? " (adopted thread)" : "") + "\nWaiting on: " + (waiting.empty() ? "nothing" : waiting) +
                    "\n" + words;
+            // The latches it waits for and holds, while latch tracking records them.
+            const std::string latches = kvt::trackedLatches(static_cast<pid_t>(e.id));
+            if (!latches.empty()) text += "\n" + latches.substr(0, latches.size() - 1);
         }
     }
     sqlt_logerr_str(kComponent, kDumpEdu, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_ERROR);
@@ -267,11 +311,13 @@ extern "C" KVT_EXPORT int kvtEduAdoptThread(const char* name, uint32_t* eduId) {
     e->id = currentThreadId();
     initStaticData(e->data);
     Registry& r = registry();
+    std::unique_ptr<Edu> stale;
     {
-        std::lock_guard lock(r.mutex);
+        std::unique_lock lock(r.mutex);
         t_edu = e.get();
-        r.edus[e->id] = std::move(e);
+        stale = enter(r, lock, std::move(e));
     }
+    if (stale) pthread_join(stale->thread, nullptr);
     t_adoptedRelease.armed = true;
     *eduId = t_edu->id;
     return 0;
@@ -291,7 +337,7 @@ extern "C" KVT_EXPORT int kvtEduReleaseThread(void) {
         }
     }
     t_edu = nullptr;
-    r.changed.notify_all();
+    r.changed.notifyAll();
     return 0;
 }
 
@@ -300,11 +346,17 @@ extern "C" KVT_EXPORT uint32_t kvtEduCurrentId(void) { return t_edu ? t_edu->id 
 extern "C" KVT_EXPORT int kvtEduJoin(uint32_t eduId) {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
-    auto at = r.edus.find(eduId);
-    if (at == r.edus.end() || at->second->adopted || at->second->joining || at->second.get() == t_edu)
-        return SQLO_CALL_FAILED;
-    joinLocked(r, lock, at->second.get());
-    return 0;
+    for (;;) {
+        auto at = r.edus.find(eduId);
+        if (at == r.edus.end()) return 0;  // ended and joined already
+        Edu* e = at->second.get();
+        if (e->adopted || e == t_edu) return SQLO_CALL_FAILED;
+        if (!e->joining) {
+            joinLocked(r, lock, e);
+            return 0;
+        }
+        r.changed.waitOnce(lock);  // another joins it, or its spawn is under way
+    }
 }
 
 extern "C" KVT_EXPORT int kvtEduJoinAll(void) {

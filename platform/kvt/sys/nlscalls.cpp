@@ -232,7 +232,8 @@ extern "C" KVT_EXPORT void sqlnls_fill_error(int32_t, uint32_t sourceCodePage, u
         used += std::strlen(error->text[i]);
     }
     // The input's first bytes, as many as the sqlca's 70 bytes still hold.
-    const size_t bytes = input ? std::min(length, (sizeof(((struct sqlca*)nullptr)->sqlerrmc) - std::min<size_t>(used, 70)) / 2) : 0;
+    constexpr size_t kTokenArea = sizeof(sqlca::sqlerrmc);
+    const size_t bytes = input ? std::min(length, (kTokenArea - std::min(used, kTokenArea)) / 2) : 0;
     for (size_t i = 0; i < bytes; ++i)
         std::snprintf(error->text[4] + 2 * i, 3, "%02X", static_cast<const unsigned char*>(input)[i]);
     for (int i = 0; i < SQLNLS_ERROR_TOKENS; ++i) {

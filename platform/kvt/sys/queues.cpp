@@ -1,7 +1,7 @@
 // The message queues: one handle table per process, whose entries carry a
 // generation so that a stale handle is recognised, and the queues of this
 // process (LocalQueue): sixteen first-in-first-out lanes, one per priority,
-// under one mutex and one condition variable. Timed reads wait against the
+// under one mutex, with a futex event on which readers wait. Timed reads wait against the
 // engine clock; the clock wakes them when it is moved or rescaled.
 #include "queues.h"
 
@@ -11,7 +11,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -25,6 +25,7 @@
 #include "clock.h"
 #include "edus.h"
 #include "faulthooks.h"
+#include "futexevent.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -69,7 +70,7 @@ public:
             nonEmpty_ |= 1u << priority;
             ++count_;
         }
-        arrived_.notify_one();
+        arrived_.notifyOne();
         return 0;
     }
 
@@ -111,7 +112,7 @@ public:
             nonEmpty_ = 0;
             count_ = 0;
         }
-        arrived_.notify_all();
+        arrived_.notifyAll();
     }
 
 private:
@@ -121,7 +122,7 @@ private:
         ~ClockWake() { kvt::removeClockListener(this); }
         void clockMoved() override {
             { std::lock_guard lock(queue.mutex_); }
-            queue.arrived_.notify_all();
+            queue.arrived_.notifyAll();
         }
         LocalQueue& queue;
     };
@@ -129,7 +130,7 @@ private:
     // Waits until a message is there, the queue is deleted, or the time-out
     // has passed (SQLO_TIMED_OUT).
     int waitForMessage(std::unique_lock<std::mutex>& lock, int32_t timeout, int64_t deadline) {
-        kvt::EduWaitScope waiting("queue " + name_);
+        kvt::EduWaitScope waiting("queue", name_);
         auto ready = [&] { return nonEmpty_ != 0 || deleted_; };
         if (timeout < 0) {
             arrived_.wait(lock, ready);
@@ -138,9 +139,9 @@ private:
         while (!ready()) {
             if (kvt::engineNowMicros() >= deadline) return SQLO_TIMED_OUT;
             if (auto real = kvt::realTimeOf(deadline))
-                arrived_.wait_until(lock, *real);
+                arrived_.waitOnce(lock, *real);
             else
-                arrived_.wait(lock);
+                arrived_.waitOnce(lock);
         }
         return 0;
     }
@@ -161,7 +162,7 @@ private:
 
     const std::string name_;
     std::mutex mutex_;
-    std::condition_variable arrived_;
+    kvt::FutexEvent arrived_;
     std::array<std::deque<Message>, kLanes> lanes_;
     uint32_t nonEmpty_ = 0;  // bit p: lane p holds a message
     uint32_t count_ = 0;
@@ -215,12 +216,17 @@ void giveHandle(Table& t, std::shared_ptr<kvt::QueueBackend> queue, uint32_t mod
     std::strncpy(handle->name, e.queue->name().c_str(), sizeof handle->name - 1);
 }
 
+// Moves on at every close and delete: a thread's cached handles (below)
+// are good only while it stands where it stood when they were looked up.
+std::atomic<uint64_t> retirements{0};
+
 void retire(Table& t, uint32_t index) {
     Entry& e = t.entries[index];
     e.inUse = false;
     e.queue.reset();
     ++e.generation;
     t.free.push_back(index);
+    retirements.fetch_add(1, std::memory_order_release);
 }
 
 bool live(const Table& t, const SQLO_QUE_DESC* handle) {
@@ -228,11 +234,30 @@ bool live(const Table& t, const SQLO_QUE_DESC* handle) {
            t.entries[handle->index].generation == handle->generation;
 }
 
+// The handles a thread used last, with the back ends they named: a write
+// or read finds its queue here with one atomic load, without the table's
+// lock, as long as no handle was closed or deleted since. The entry keeps
+// its queue alive, also through a read that waits.
+struct CachedHandle {
+    uint32_t index = UINT32_MAX;
+    uint32_t generation = 0;
+    uint64_t retirements = 0;
+    std::shared_ptr<kvt::QueueBackend> queue;
+};
+thread_local std::array<CachedHandle, 4> t_handles;
+
 // The back end a handle names, or null for a stale handle.
-std::shared_ptr<kvt::QueueBackend> backendOf(const SQLO_QUE_DESC* handle) {
+kvt::QueueBackend* backendOf(const SQLO_QUE_DESC* handle) {
+    if (!handle) return nullptr;
+    CachedHandle& c = t_handles[handle->index % t_handles.size()];
+    const uint64_t now = retirements.load(std::memory_order_acquire);
+    if (c.index == handle->index && c.generation == handle->generation && c.retirements == now && c.queue)
+        return c.queue.get();
     Table& t = table();
     std::shared_lock lock(t.mutex);
-    return live(t, handle) ? t.entries[handle->index].queue : nullptr;
+    if (!live(t, handle)) return nullptr;
+    c = CachedHandle{handle->index, handle->generation, now, t.entries[handle->index].queue};
+    return c.queue.get();
 }
 
 }  // namespace
@@ -287,7 +312,7 @@ extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, ui
     if (!message || priority >= kLanes) return SQLO_CALL_FAILED;
     const uint32_t word = lengthWord(message);
     if (word > SQLO_QUEUE_MAX_MESSAGE - sizeof(uint32_t)) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    kvt::QueueBackend* q = backendOf(queue);
     if (!q) return SQLO_QUEUE_NO_HANDLE;
     if (kvt::queueHooksArmed())
         if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
@@ -296,7 +321,7 @@ extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, ui
 
 extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout) {
     if (!area || timeout < -1) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    kvt::QueueBackend* q = backendOf(queue);
     if (!q) return SQLO_QUEUE_NO_HANDLE;
     if (kvt::queueHooksArmed())
         if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_READ)) return rc;
@@ -328,7 +353,7 @@ extern "C" KVT_EXPORT int sqlodque(SQLO_QUE_DESC* queue) {
 
 extern "C" KVT_EXPORT int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count) {
     if (!count) return SQLO_CALL_FAILED;
-    std::shared_ptr<kvt::QueueBackend> q = backendOf(queue);
+    kvt::QueueBackend* q = backendOf(queue);
     if (!q) return SQLO_QUEUE_NO_HANDLE;
     return q->count(count);
 }

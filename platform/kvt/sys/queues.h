@@ -15,6 +15,9 @@ namespace kvt {
 // The kinds of back end a handle entry may hold (SQLO_QUE_DESC::kind).
 enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2 };
 
+// A back end's calls run on the caller's thread with the back end found
+// through the thread's handle cache: they must not use the queue calls of
+// sqloque.h themselves.
 class QueueBackend {
 public:
     virtual ~QueueBackend() = default;

@@ -1,6 +1,5 @@
-// The safe writer and its lock, the first slice of the layer's named locks.
+// The safe writer: a whole new file under the named lock of its target.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,41 +15,13 @@
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "namedlock.h"
 #include "oserrors.h"
 #include "safewriter.h"
 
 namespace kvt {
 
 namespace {
-
-// An exclusive lock on "<target>.lck", held while it lives. The lock file
-// stays: removing it would let a third writer lock a new file while the
-// second still waits on the old one.
-class TargetLock {
-public:
-    explicit TargetLock(const std::string& target) {
-        m_fd = openRetrying((target + ".lck").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            m_rc = reasonOfError(errno, target.c_str());
-            return;
-        }
-        int rc;
-        do rc = flock(m_fd, LOCK_EX);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) m_rc = reasonOfError(errno);
-    }
-    ~TargetLock() {
-        if (m_fd >= 0) close(m_fd);  // gives the lock back
-    }
-    TargetLock(const TargetLock&) = delete;
-    TargetLock& operator=(const TargetLock&) = delete;
-
-    int32_t result() const { return m_rc; }
-
-private:
-    int m_fd = -1;
-    int32_t m_rc = 0;
-};
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -102,7 +73,7 @@ int32_t replaceFile(const std::string& target, mode_t mode, const std::function<
 }
 
 int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<int32_t(std::string& content)>& change) {
-    TargetLock lock(target);
+    NamedLockHold lock(target);
     if (int32_t rc = lock.result()) return rc;
     std::string content;
     {
@@ -118,7 +89,7 @@ int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<
 extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_t length, uint32_t mode) {
     std::optional<std::string> target = kvt::hostPath(path);
     if (!target || (!data && length)) return SQLO_CALL_FAILED;
-    kvt::TargetLock lock(*target);
+    kvt::NamedLockHold lock(*target);
     if (int32_t rc = lock.result()) return rc;
     return kvt::writeWhole(*target, static_cast<mode_t>(mode), data, length);
 }

@@ -19,6 +19,7 @@
 
 #include "clock.h"
 #include "edus.h"
+#include "futexevent.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlowaitpost.h"
@@ -43,33 +44,13 @@ struct Area {
     int privacy() const { return state.load(std::memory_order_relaxed) & kShared ? 0 : FUTEX_PRIVATE_FLAG; }
 };
 
-void futexWake(uint32_t* word, int privacy) {
-    syscall(SYS_futex, word, FUTEX_WAKE | privacy, INT_MAX, nullptr, nullptr, 0);
-}
-
-// Sleeps while *word is `seen`, at most until `until` (monotonic; none: no
-// limit). Any wake, signal or time-out returns; the caller looks again.
-void futexWait(uint32_t* word, uint32_t seen, int privacy,
-               std::optional<std::chrono::steady_clock::time_point> until) {
-    if (!until) {
-        syscall(SYS_futex, word, FUTEX_WAIT | privacy, seen, nullptr, nullptr, 0);
-        return;
-    }
-    const auto since = until->time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    timespec at{static_cast<time_t>(seconds.count()),
-                static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-    // FUTEX_WAIT_BITSET takes an absolute time on CLOCK_MONOTONIC, the steady clock's.
-    syscall(SYS_futex, word, FUTEX_WAIT_BITSET | privacy, seen, &at, nullptr, FUTEX_BITSET_MATCH_ANY);
-}
-
 // Wakes a timed waiter of the area when the engine clock changes.
 struct ClockWake final : kvt::ClockListener {
     explicit ClockWake(Area& a) : area(a) { kvt::addClockListener(this); }
     ~ClockWake() { kvt::removeClockListener(this); }
     void clockMoved() override {
         area.futex.fetch_add(1, std::memory_order_release);
-        futexWake(&area.raw->words[0], area.privacy());
+        kvt::futexWake(&area.raw->words[0], INT_MAX, area.privacy());
     }
     Area& area;
 };
@@ -93,10 +74,10 @@ int term(SQLO_WAITPOST_AREA* raw) {
     } while (!a.state.compare_exchange_weak(s, s | kEnded, std::memory_order_acq_rel));
     const int privacy = a.privacy();
     a.futex.fetch_add(1, std::memory_order_release);
-    futexWake(&raw->words[0], privacy);
+    kvt::futexWake(&raw->words[0], INT_MAX, privacy);
     // Every waiter leaves before the caller may free the memory.
     for (uint32_t w; (w = a.waiters.load(std::memory_order_acquire)) != 0;)
-        futexWait(&raw->words[3], w, privacy, std::nullopt);
+        kvt::futexWait(&raw->words[3], w, std::nullopt, privacy);
     a.state.store(0, std::memory_order_release);
     return 0;
 }
@@ -127,7 +108,7 @@ extern "C" KVT_EXPORT int sqloPostIPCWaitPost(SQLO_WAITPOST_AREA* area, int32_t 
         if ((s & kMarkMask) != kMark || (s & kEnded)) return SQLO_CALL_FAILED;
     } while (!a.state.compare_exchange_weak(s, s | kPosted, std::memory_order_acq_rel));
     a.futex.fetch_add(1, std::memory_order_release);
-    futexWake(&area->words[0], a.privacy());
+    kvt::futexWake(&area->words[0], INT_MAX, a.privacy());
     return 0;
 }
 
@@ -158,9 +139,9 @@ extern "C" KVT_EXPORT int sqloWaitIPCWaitPost(SQLO_WAITPOST_AREA* area, int32_t*
         const int64_t deadline = timeout > 0 ? kvt::engineNowMicros() + int64_t{timeout} * 1000 : 0;
         std::optional<ClockWake> wake;
         if (timeout > 0) wake.emplace(a);
-        char what[48];
-        std::snprintf(what, sizeof what, "wait/post area %p", static_cast<void*>(area));
-        kvt::EduWaitScope waiting(what);
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(area));
+        kvt::EduWaitScope waiting("wait/post area", address);
         const int privacy = a.privacy();
         for (;;) {
             const uint32_t seen = a.futex.load(std::memory_order_acquire);
@@ -173,12 +154,12 @@ extern "C" KVT_EXPORT int sqloWaitIPCWaitPost(SQLO_WAITPOST_AREA* area, int32_t*
                 }
                 until = kvt::realTimeOf(deadline);
             }
-            futexWait(&area->words[0], seen, privacy, until);
+            kvt::futexWait(&area->words[0], seen, until, privacy);
         }
     }
     // The last touch of the area: an ending thread may free it once the count is 0.
     const int privacy = a.privacy();
-    if (a.waiters.fetch_sub(1, std::memory_order_acq_rel) == 1) futexWake(&area->words[3], privacy);
+    if (a.waiters.fetch_sub(1, std::memory_order_acq_rel) == 1) kvt::futexWake(&area->words[3], INT_MAX, privacy);
     return rc;
 }
 

@@ -123,6 +123,8 @@ public:
     RelationCollection<StarSchema>* getStarSchemaList(ZQRC& rc);
     RelationCollection<Attribute>* getAttributeList(ZQRC& rc);
     RelationCollection<ForeignKey>* getForeignKeyList() { return foreignKeyList.get(); }
+    // The table's primary key ("DR_TO_PrimaryKey_Rel", at most one).
+    RelationCollection<PrimaryKey>* getPrimaryKeyList() { return primaryKeyRel.get(); }
 
     // --- columns (drattributes.cpp); 3104 while not stored or without owner ----------
     // One new column of the table, stored and linked; the caller keeps it.

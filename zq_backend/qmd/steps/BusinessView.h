@@ -26,6 +26,10 @@
 //   bvcascadelinks.cpp, bvlinkgates.cpp: the links written one row at a
 //                     time: owned objects, the program instance, source,
 //                     hidden and cube tables, managed tables and cascades
+//   bvsourcechecks.cpp what depends on a source table: conditions, maps, keys
+//   bvatomicflag.cpp  names in SQL literals and the check for runnable maps
+//   bvdatetokens.cpp  the texts and values of the date tokens
+//   bveditions.cpp    the step's edition rows and current edition
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -46,6 +50,7 @@
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "bvcolumns.h"
+#include "enumTable.h"
 
 class AgentSite;
 class AggreFunc;
@@ -146,9 +151,11 @@ public:
     int isRecursive(relationType settype);
 
     // --- what the step owns (bvdelete.cpp, bvaliases.cpp) ------------------------------
-    // The step's maps with their column relations and expressions; no map is success.
+    // The step's maps with their input and output column links, expressions
+    // and "BV_TO_Map" rows, by five set deletions; none of them is a failure
+    // for finding no row. A failure ends it, what ran before staying done.
     ZQRC removeMapObjects();
-    // The cascade rows of other steps to this one.
+    // The cascade rows of other steps to this one (no row is success).
     ZQRC removePreCascadeFromEntries();
     ZQRC removePostCascadeFromEntries();
     ZQRC removePostCascadeFromFailEntries();
@@ -626,9 +633,6 @@ public:
     static ZQRC getTOKENDataTypeLen(const ZQSTRING& enumStr, ZQSTRING& ODBCDataType, long& DTypeLen);
     static ZQRC getTOKENDataTypeLen(const ZQSTRING& enumStr, ZQSTRING& ODBCDataType, long& DTypeLen,
                                     int& isTextTok);
-    // The newest edition (by scheduled time) in status 4 of the step of the
-    // id; 0 with 3768 when there is none.
-    std::uint32_t getCurrentEdition(DIRId bvid, ZQRC& rc);
 
     // --- entries of the server's job threads (bvthreaded.cpp) ------------------------------------
     // The plain members under DIRBase::semaphore; without the lock the
@@ -640,6 +644,68 @@ public:
     // A copy of the statements, made under the lock.
     ZQLIST<ZQSTRING> sync_getGrantStatementList(ZQRC& rc);
     ZQPSORTEDLIST<Map>* sync_getSortedMapList(ZQRC& rc);
+
+    // --- what depends on a source table (bvsourcechecks.cpp) ---------------------------------------
+    // Each source check replaces its list of copies (the step's until the
+    // next run of the check or the step's end): 3770 when where conditions
+    // of the step use a column of the table or name it, 3769 when
+    // "Attribute" or "Literal" maps of the step read it; else 0 or the
+    // listing's failure. The key checks compare the output columns of the
+    // maps that the last checkTargetCols found with the target table's
+    // primary key (3789) and foreign keys (3790, the keys hit copied into
+    // their list); 0 without target or key.
+    ZQRC checkWhereStmt(DataResource* srcRes);
+    ZQRC checkTargetCols(DataResource* srcRes);
+    ZQRC checkPrimaryKey();
+    ZQRC checkForeignKeys();
+    // The copies the checks hold, as the last run of each left them.
+    const ZQLIST<AttributeLink*>& getFoundConditions() const { return checkedLinks; }
+    const ZQLIST<Map*>& getFoundMaps() const { return checkedMaps; }
+    const ZQLIST<ForeignKey*>& getFoundForeignKeys() const { return checkedForeignKeys; }
+    // The step's list of logged-on steps, emptied; the list is the step's
+    // and the steps are not the list's. rc is left as it came.
+    ZQLIST<BusinessView*>* getBVLoggedOnUserList(ZQRC& rc);
+
+    // --- names in SQL literals and runnable maps (bvatomicflag.cpp) --------------------------------
+    // name with every lone single quote doubled and every pair kept, so
+    // that it can stand between single quotes, and a prepared name stays
+    // as it is. Reads nothing of the step.
+    static ZQSTRING getNameSingleQ(const ZQSTRING& name);
+    using DIRBase::getNameSingleQ;
+    // 1 when the step has a map that it can run: "Attribute" or "Literal",
+    // and for a step that is not atomic "Token" as well; 0 when it has
+    // none, or on a failure (then in rc). The promotion check calls it
+    // after adjustAtomicFlag.
+    int checkMapsOK(ZQRC& rc);
+
+    // --- the date tokens by name (bvdatetokens.cpp) -------------------------------------------------
+    // The token texts in the enumeration's order: listFirstTOKENS restarts
+    // the step's own listing at "&cur_mm"; listNextTOKENS gives the next,
+    // an empty text after the last or on a step whose listing never started.
+    ZQSTRING listFirstTOKENS();
+    ZQSTRING listNextTOKENS();
+    // The text of a value (of two texts the first; empty for a value
+    // without one), and the value of a text, exact; 19 for no token.
+    static ZQSTRING TOKENSToString(TOKENS ienum);
+    static TOKENS TOKENSFromString(const ZQSTRING& enumString);
+    static constexpr std::int32_t kNoToken = 19;
+
+    // --- the step's edition rows (bveditions.cpp) ---------------------------------------------------
+    // Every edition row of the step (by its name) records the new target:
+    // its database name, sub-type and definition name; 3106 for none. No
+    // row is success.
+    ZQRC updateEditionTable(InformationResource* newWarehouseIR);
+    // Deletes the step's edition rows; no row is success.
+    ZQRC deleteEditionTable();
+    // Of the step of the id, the edition in status 4 with the latest
+    // scheduled time (those without one last); 0 with 3768 (token 1 this
+    // object's name) when there is none, 0 with the failure when the
+    // read fails.
+    std::uint32_t getCurrentEdition(DIRId bvid, ZQRC& rc);
+    // The step that fills the table ("schema.table", or a table with an
+    // empty schema) of a source or target of the database; the unset id
+    // with 3767 when none does, with the failure when the read fails.
+    DIRId getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc);
 
 private:
     // The list frame (bvlists.cpp). A list: its method ("BusinessView::
@@ -686,7 +752,7 @@ private:
     ZQLIST<AgentSite*> availableAgentSites;
     OwnedList<BusinessView> availableCascade;
     OwnedList<BusinessView> noCascade;
-    OwnedList<BusinessView> loggedOnUserSteps;
+    ZQLIST<BusinessView*> loggedOnUserSteps;
     OwnedList<AttributeLink> checkedLinks;
     OwnedList<Map> checkedMaps;
     OwnedList<ForeignKey> checkedForeignKeys;
@@ -811,9 +877,6 @@ private:
     ZQSTRING getBVEditionColName(ZQRC& rc);
     ZQRC genInsertStmt();
     ZQRC genGroupByClause();
-    // The step that fills the table ("schema.table") of the database; the
-    // unset id with 3767 when none does.
-    DIRId getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc);
     // The value of the token whose name follows position offset (the "&")
     // of text, and how many characters after the "&" it takes.
     ZQRC substituteToken(const ZQSTRING& text, std::size_t offset, TimeStamp tokenTS, std::int32_t bvEdtn,
@@ -842,4 +905,7 @@ private:
     std::unique_ptr<Relations> rel;
     BVScheduleList orderedSchedules;
     ZQPSORTEDLIST<Map> sortedMaps{64};
+    // Where listFirstTOKENS and listNextTOKENS stand; a listing never
+    // started is past its end.
+    enumIterator tokensPosition;
 };

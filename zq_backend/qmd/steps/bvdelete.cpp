@@ -26,13 +26,22 @@ ZQSTRING tableOf(const char* table, ZQRC& rc) {
     return sql;
 }
 
-// Runs a statement whose every parameter is the id; no row is no failure.
-ZQRC runForId(const ZQSTRING& sql, const DIRId& id, int parameters) {
+// One set deletion of what a step owns, its one marker bound to the
+// step's id; finding no row is success. Which failures carry the method's
+// comment: a failed bind always; a failed prepare and execution as marked.
+struct CleanupStatement {
+    ZQSTRING sql;
+    bool commentPrepare = false;
+    bool commentExecution = false;
+};
+
+ZQRC runCleanup(const CleanupStatement& s, const DIRId& id, const char* comment) {
     qmd::Statement statement(qmd::controlConnection());
-    ZQRC rc = statement.prepare(sql);
-    for (int i = 1; i <= parameters && rc == 0; ++i)
-        rc = qmd::bindChars(statement, static_cast<unsigned>(i), id.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.executeIgnoreNDF();
+    if (ZQRC rc = statement.prepare(s.sql); rc != 0) return s.commentPrepare ? rc.AddComment(comment) : rc;
+    if (ZQRC rc = qmd::bindChars(statement, 1, id.getValue(), DIRId::kLength); rc != 0)
+        return rc.AddComment(comment);
+    ZQRC rc = statement.executeIgnoreNDF();
+    if (rc != 0 && s.commentExecution) rc.AddComment(comment);
     return rc;
 }
 
@@ -150,39 +159,45 @@ int BusinessView::isRecursive(relationType settype) {
     return result;
 }
 
-ZQRC BusinessView::removeMapObjects() {
-    ZQRC rc;
-    const ZQSTRING relTable = tableOf("relationship", rc);
-    const ZQSTRING strings = tableOf("rztstrings", rc);
-    const ZQSTRING maps = tableOf("map", rc);
-    if (rc != 0) return rc;
-    const ZQSTRING stepMaps =
-        "(select source_rztid from " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?)";
-    const ZQSTRING statements[] = {
-        "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapOut_Rel' and source_rztid in " + stepMaps,
-        "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapIn_Rel' and source_rztid in " + stepMaps,
-        "DELETE FROM " + relTable + " where relation_name='MAP_TO_Correlation' and source_rztid in " + stepMaps,
-        "DELETE FROM " + strings + " where name='MAPexpression' and rztid in " + stepMaps,
-        "DELETE FROM " + maps + " where rztid in " + stepMaps,
-        "DELETE FROM " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?",
-    };
-    for (const ZQSTRING& sql : statements)
-        if (rc = runForId(sql, id, 1); rc != 0) return rc.AddComment("BusinessView::removeMapObjects");
-    return rc;
-}
-
 namespace {
 
 ZQRC removeCascadeTo(const char* relation, const DIRId& id, const char* comment) {
     ZQRC rc;
     const ZQSTRING relTable = tableOf("relationship", rc);
-    if (rc == 0)
-        rc = runForId("DELETE FROM " + relTable + " where relation_name='" + relation + "' and target_rztid =? ", id, 1);
-    if (rc != 0) rc.AddComment(comment);
-    return rc;
+    if (rc != 0) return rc.AddComment(comment);
+    return runCleanup({.sql = "DELETE FROM " + relTable + " where relation_name='" + relation +
+                              "' and target_rztid =? ",
+                       .commentPrepare = true},
+                      id, comment);
 }
 
 }  // namespace
+
+ZQRC BusinessView::removeMapObjects() {
+    constexpr const char* kComment = "Called from BusinessView::removeMapObjects";
+    ZQRC rc;
+    const ZQSTRING relTable = tableOf("relationship", rc);
+    const ZQSTRING strings = tableOf("rztstrings", rc);
+    const ZQSTRING maps = tableOf("map", rc);
+    if (rc != 0) return rc;
+    // The step's maps are found through their "BV_TO_Map" rows, so those go last.
+    const ZQSTRING stepMaps =
+        "(select source_rztid from " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?)";
+    const ZQSTRING stepMapsTab =
+        "\t( select  source_rztid from " + relTable + " where relation_name='BV_TO_Map' and target_rztid =?)";
+    const CleanupStatement statements[] = {
+        {.sql = "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapOut_Rel' and source_rztid in " +
+                stepMaps},
+        {.sql = "DELETE FROM " + relTable + " where relation_name='Attr_TO_MapIn_Rel' and source_rztid in " +
+                stepMaps},
+        {.sql = "delete from " + strings + " where rztid in" + stepMapsTab + " and name='MAPexpression'"},
+        {.sql = "delete from " + maps + " where rztid in" + stepMapsTab, .commentExecution = true},
+        {.sql = "DELETE FROM " + relTable + " where relation_name='BV_TO_Map' and target_rztid = ?"},
+    };
+    for (const CleanupStatement& statement : statements)
+        if (rc = runCleanup(statement, id, kComment); rc != 0) return rc;
+    return rc;
+}
 
 ZQRC BusinessView::removePreCascadeFromEntries() {
     return removeCascadeTo("BV_PRECASCADE_TO_BV", id, "Called from BusinessView::removePreCascadeFromEntries");
@@ -213,7 +228,10 @@ ZQRC BusinessView::destroyCorrelations() {
         "DELETE FROM " + relTable + " where relation_name='BV_TO_Correlation' and source_rztid = ?",
     };
     for (const ZQSTRING& sql : statements)
-        if (rc = runForId(sql, id, 1); rc != 0) return rc.AddComment("BusinessView::destroyCorrelations");
+        if (rc = runCleanup({.sql = sql, .commentPrepare = true, .commentExecution = true}, id,
+                            "BusinessView::destroyCorrelations");
+            rc != 0)
+            return rc;
     rel->correlations.unload();
     return rc;
 }

@@ -74,9 +74,9 @@ ZQRC BusinessView::adjustAtomicFlag() {
     if (ZQRC rc = computeAtomicFlag(atomic, kComment); rc != 0) return rc;
     if (atomic == row.atomicFlag) return ZQRC();
     row.atomicFlag = atomic;
-    ZQRC rc = update();
-    if (rc != 0) rc.AddComment(kComment);
-    return rc;
+    // The update's own result: 3119 when another writer came first (the
+    // object then holds the new flag, the row the old one).
+    return update();
 }
 
 std::uint32_t BusinessView::getBVTypeKernel() {

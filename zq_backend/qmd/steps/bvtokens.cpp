@@ -12,10 +12,8 @@
 
 #include "bvsql.h"
 #include "bvmodule.h"
-#include "controlsql.h"
 #include "qmdfailure.h"
 #include "sqlcomments.h"
-#include "textbinding.h"
 
 namespace {
 
@@ -392,56 +390,4 @@ ZQRC BusinessView::getTOKENDataTypeLen(const ZQSTRING& enumStr, ZQSTRING& ODBCDa
         isTextTok = t->isText;
     }
     return ZQRC();
-}
-
-std::uint32_t BusinessView::getCurrentEdition(DIRId bvid, ZQRC& rc) {
-    ZQOdbcConnect& c = qmd::controlConnection();
-    ZQSTRING edition;
-    if ((rc = qmd::controlTable(c, "edition", edition)) != 0) return 0;
-    qmd::Statement statement(c);
-    SQLINTEGER number = 0;
-    SQLLEN indicator = 0;
-    rc = statement.prepare("SELECT editionnumber,schedulets FROM " + edition +
-                           " where businessviewid = ? AND status = 4 ORDER BY schedulets DESC" +
-                           c.dialect().readOnlyClause());
-    if (rc == 0) rc = qmd::bindChars(statement, 1, bvid.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_SLONG, &number, 0, &indicator);
-    if (rc != 0) return 0;
-    if (statement.fetch(rc) == 1) return indicator == SQL_NULL_DATA ? 0 : static_cast<std::uint32_t>(number);
-    rc = qmd::failure(qmd::kNoEdition, kBVModule, "BusinessView::getCurrentEdition", {name});
-    return 0;
-}
-
-DIRId BusinessView::getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc) {
-    DIRId none;
-    ZQOdbcConnect& c = qmd::controlConnection();
-    ZQSTRING relationship, inforesource, dataresource;
-    rc = qmd::controlTable(c, "relationship", relationship);
-    if (rc == 0) rc = qmd::controlTable(c, "inforesource", inforesource);
-    if (rc == 0) rc = qmd::controlTable(c, "dataresource", dataresource);
-    if (rc != 0) return none;
-    const std::size_t dot = target_table_name.find(u'.');
-    WideParameter database(db_name);
-    WideParameter schema(dot == ZQSTRING::npos ? ZQSTRING() : target_table_name.subString(0, dot));
-    WideParameter table(dot == ZQSTRING::npos ? target_table_name : ZQSTRING(target_table_name.subString(dot + 1)));
-    qmd::Statement statement(c);
-    char found[DIRId::kLength + 1] = {};
-    SQLLEN indicator = 0;
-    rc = statement.prepare("SELECT source_rztid from " + relationship +
-                           " where relation_name = 'BV_TO_Output_DR' and target_rztid in (select target_rztid from " +
-                           relationship + " where relation_name = 'IR_TO_DR_Rel' and source_rztid in (select rztid from " +
-                           inforesource + " where dbname=?)) and target_rztid in (select rztid from " + dataresource +
-                           " where largeschemaname=? and largetablename=?)" + c.dialect().readOnlyClause());
-    if (rc == 0) rc = database.bind(statement, 1, SQL_VARCHAR, 81);
-    if (rc == 0) rc = schema.bind(statement, 2, SQL_VARCHAR, 129);
-    if (rc == 0) rc = table.bind(statement, 3, SQL_VARCHAR, 256);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_CHAR, found, sizeof found, &indicator);
-    if (rc != 0) return none;
-    if (statement.fetch(rc) == 1) {
-        DIRId step;
-        step.setValue(found);
-        return step;
-    }
-    rc = qmd::failure(qmd::kNoStepForTable, kBVModule, "BusinessView::getBVId", {name});
-    return none;
 }

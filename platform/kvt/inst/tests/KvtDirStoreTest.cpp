@@ -62,6 +62,16 @@ TEST_F(KvtDirStore, EntriesKeepTheirFieldsAndTheirOrder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(KvtDirStore, TheFileIsOursAndReadsWithEitherLineEnd) {
+    ASSERT_EQ(addEntry(layout_.dcsDirectory(), DirectoryKind::Dcs, {{"name", "DB1"}, {"comment", "a=b;c%"}}), 0);
+    EXPECT_EQ(root_.folder().read("inst1/dir/dcs.dir"), "# kvt directory 1\nname=DB1;comment=a%3Db%3Bc%25\n");
+    std::string path = root_.folder().write("inst1/dir/dcs.dir", "# kvt directory 1\r\nname=DB1\r\n# a note\r\nname=DB2\r\n");
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(scanDirectory(path, DirectoryKind::Dcs, entries), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].get("name"), "DB2");
+}
+
 TEST_F(KvtDirStore, EachDirectoryHasItsOwnSchema) {
     DirEntry tcpip{{"name", "NODE1"},  {"protocol", "3"},   {"host", "db.example.com"}, {"service", "50000"},
                    {"security", "0"},  {"system", "SYS1"},  {"osType", "18"},           {"nodeType", "U"}};
@@ -120,6 +130,7 @@ TEST_F(KvtDirStore, AFileThatCannotBeReadIsRefusedAndNotRewritten) {
         "comment=no name\n",           // no key
         "name=N1;protocol\n",          // no '='
         "name=N1;comment=%0A\n",       // an escaped line end
+        "# kvt directory 2\nname=N1\n",  // another format version
     };
     for (const std::string& text : damaged) {
         std::string path = root_.folder().write("inst1/dir/nodes.dir", text);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "InstTestSupport.h"
+#include "cfgfile.h"
+#include "dirstore.h"
+#include "nodefile.h"
 #include "inifile.h"
 #include "instlayout.h"
 #include "kvtnumbers.h"
@@ -124,6 +129,31 @@ TEST_F(KvtInstIniFile, TheWriterKeepsTheFileTheOwnersAndLosesNoChange) {
     EXPECT_EQ(writeIni(ini, bad), SQLO_CALL_FAILED);
     EXPECT_EQ(root_.folder().read("inst1/cfg/kvtcli.ini"), before);
     EXPECT_EQ(readIni(root_.folder().file("none.ini"), file), SQLO_NOT_FOUND);
+}
+
+TEST_F(KvtInstIniFile, NoWriterFollowsALinkPlantedAtItsFile) {
+    // A link where a file of the instance belongs is replaced, never written
+    // through: the file it points to stays as it was.
+    zqtest::ScratchFolder elsewhere{"kvtinstlink"};
+    const std::string outside = elsewhere.write("victim", "");
+    struct Target {
+        std::string path;
+        std::function<int32_t()> write;
+    };
+    const Target targets[] = {
+        {layout_.cliIni(), [&] { return updateIni(layout_.cliIni(), [](IniFile& f) { return f.set("S", "K", "v"); }); }},
+        {layout_.nodeDirectory(),
+         [&] { return addEntry(layout_.nodeDirectory(), DirectoryKind::Node, {{"name", "N1"}}); }},
+        {layout_.nodesCfg(), [&] { return writeKvtnodes(layout_.nodesCfg(), {{0, "h", "c", 0, "", 3, ""}}); }},
+        {layout_.dbmCfg(), [&] { return writeDefaultConfig(layout_.dbmCfg(), ConfigScope::DatabaseManager); }},
+    };
+    for (const Target& target : targets) {
+        std::filesystem::remove(target.path);
+        std::filesystem::create_symlink(outside, target.path);
+        EXPECT_EQ(target.write(), 0) << target.path;
+        EXPECT_EQ(elsewhere.read("victim"), "") << target.path;
+        EXPECT_FALSE(std::filesystem::is_symlink(target.path)) << target.path;
+    }
 }
 
 }  // namespace

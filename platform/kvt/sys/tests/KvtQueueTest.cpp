@@ -149,9 +149,7 @@ TEST_F(KvtQueueTest, TimeOutsCountSecondsOfEngineTime) {
     EXPECT_GE(waited, std::chrono::milliseconds(19));
     EXPECT_LT(waited, std::chrono::seconds(2));
 
-    start = Steady::now();
     EXPECT_EQ(sqlorque2(&queue_, &area, 0, 0), SQLO_QUEUE_EMPTY);
-    EXPECT_LT(Steady::now() - start, std::chrono::milliseconds(50));
 
     // -1 waits until a write.
     std::thread writer([&] {
@@ -166,6 +164,8 @@ TEST_F(KvtQueueTest, TimeOutsCountSecondsOfEngineTime) {
 
 TEST_F(KvtQueueTest, ATimedReadEndsWhenTheManualClockPassesItsDeadline) {
     kvtClockUseManual(0);
+    Area empty;
+    EXPECT_EQ(sqlorque2(&queue_, &empty, 0, 0), SQLO_QUEUE_EMPTY);  // at once: the stopped clock never ends a wait
     std::atomic<int> result{-1};
     std::thread reader([&] {
         Area area;

@@ -157,8 +157,8 @@ TEST_F(StepDelete, WithoutTheHistoryTableTheDeletionSucceeds) {
 TEST_F(StepDelete, AFailedMapRemovalEndsTheDeletion) {
     auto bv = step("mapped");
     owned(*bv);
-    // Map rows named M cannot lose their column links.
-    ASSERT_EQ(db.refuseLinks("DELETE", "source_rztid", "map", "M"), 0);
+    // Map rows named M cannot be deleted.
+    ASSERT_EQ(db.refuseDeletes("map", "M"), 0);
     DIRId id = bv->getDIRId();
     const ZQRC rc = BusinessView::destroyId(id, 1);
     EXPECT_NE(rc, 0);

@@ -1,0 +1,48 @@
+// The interrupt of an engine thread's blocked system call: a real-time
+// signal with a handler that does nothing, installed once without
+// SA_RESTART, so that the call comes back with EINTR.
+#include <signal.h>
+
+#include <cerrno>
+
+#include "edus.h"
+#include "kvtexport.h"
+#include "kvtinterrupt.h"
+#include "kvtnumbers.h"
+
+namespace {
+
+// SIGRTMIN is the first one the threads library leaves free; the next few
+// are left to others that count from it, and SIGRTMAX - 2 is the Java
+// virtual machine's own.
+int interruptSignal() { return SIGRTMIN + 6; }
+
+void onInterrupt(int) {}
+
+int install() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = 0;  // no SA_RESTART: the blocked call ends with EINTR
+    sigemptyset(&action.sa_mask);
+    return sigaction(interruptSignal(), &action, nullptr) == 0 ? 0 : SQLO_NO_RESOURCES;
+}
+
+// The handler is in place before the first signal goes out.
+int installOnce() {
+    static const int installed = install();
+    return installed;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtInterruptSignal(void) { return interruptSignal(); }
+
+extern "C" KVT_EXPORT int kvtInterruptThread(pthread_t thread) {
+    if (int rc = installOnce()) return rc;
+    return pthread_kill(thread, interruptSignal()) == 0 ? 0 : SQLO_CALL_FAILED;
+}
+
+extern "C" KVT_EXPORT int kvtInterruptEDU(uint32_t eduId) {
+    if (int rc = installOnce()) return rc;
+    return kvt::signalEdu(eduId, interruptSignal()) ? 0 : SQLO_CALL_FAILED;
+}

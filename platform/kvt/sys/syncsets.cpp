@@ -1,0 +1,194 @@
+// Synchronisation sets: a barrier whose whole state lies in the caller's 56
+// bytes. A word lock guards the counts; waiters sleep on the round counter,
+// which moves on when a round ends, when the set is interrupted and when it
+// ends. A woken waiter tells these apart by the round that the interrupt or
+// the end cut short: its own round, or a later one that it did not wait in.
+#include <atomic>
+#include <cstdint>
+
+#include "wordlock.h"
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "sqlosync.h"
+
+namespace {
+
+constexpr uint32_t kMarker = 0x53594E43;  // "SYNC"
+constexpr uint32_t kLive = 0;
+constexpr uint32_t kInterrupted = 1;
+constexpr uint32_t kEnded = 2;
+// How often a waiter of a spinning set looks at the round before it sleeps:
+// a short while, which pays when the members run on processors of their own
+// and costs little when they do not.
+constexpr int kSpinLooks = 100;
+
+std::atomic<uint32_t> g_incarnations{0};
+
+std::atomic_ref<uint32_t> word(uint32_t& w) { return std::atomic_ref<uint32_t>(w); }
+
+bool holdsSet(SQLO_SYNC_OBJ* set) { return set && word(set->marker).load(std::memory_order_acquire) == kMarker; }
+
+// The sets the calling thread has left, so that a second leave is caught.
+// A ring: only the latest leaves are remembered, which covers a thread's
+// sets of one load many times over.
+class LeftSets {
+public:
+    bool contains(const SQLO_SYNC_OBJ* set, uint32_t incarnation) const {
+        for (const Entry& e : m_entries)
+            if (e.set == set && e.incarnation == incarnation) return true;
+        return false;
+    }
+    void add(const SQLO_SYNC_OBJ* set, uint32_t incarnation) {
+        m_entries[m_next] = {set, incarnation};
+        m_next = (m_next + 1) % kEntries;
+    }
+
+private:
+    struct Entry {
+        const SQLO_SYNC_OBJ* set = nullptr;
+        uint32_t incarnation = 0;
+    };
+    static constexpr int kEntries = 64;
+    Entry m_entries[kEntries];
+    int m_next = 0;
+};
+
+thread_local LeftSets t_left;
+
+// Ends the round: the lock is held; the caller wakes the waiters after
+// giving the lock back.
+void endRound(SQLO_SYNC_OBJ* set) {
+    set->arrived = 0;
+    word(set->round).fetch_add(1, std::memory_order_release);
+}
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until the round counter moves on from `round`.
+void awaitRound(SQLO_SYNC_OBJ* set, uint32_t round) {
+    if (set->kind == static_cast<uint32_t>(SQLO_SYNC_SPIN))
+        for (int i = 0; i < kSpinLooks && word(set->round).load(std::memory_order_acquire) == round; ++i) pause();
+    while (word(set->round).load(std::memory_order_acquire) == round) kvt::sharedFutexWait(&set->round, round);
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloInitSyncObj(SQLO_SYNC_OBJ* set, uint32_t members, uint32_t kind) {
+    if (!set || members == 0 || (kind != static_cast<uint32_t>(SQLO_SYNC_SLEEP) && kind != static_cast<uint32_t>(SQLO_SYNC_SPIN)))
+        return SQLO_CALL_FAILED;
+    if (holdsSet(set) && word(set->waiters).load(std::memory_order_acquire) != 0) return SQLO_CALL_FAILED;
+    set->lock = 0;
+    set->incarnation = g_incarnations.fetch_add(1, std::memory_order_relaxed) + 1;
+    set->kind = kind;
+    set->members = members;
+    set->arrived = 0;
+    set->round = 0;
+    set->state = kLive;
+    set->interruptRound = 0;
+    set->code = 0;
+    set->waiters = 0;
+    set->ending = 0;
+    for (uint32_t& r : set->reserved) r = 0;
+    word(set->marker).store(kMarker, std::memory_order_release);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloSyncUp(SQLO_SYNC_OBJ* set) {
+    if (!holdsSet(set)) return SQLO_CALL_FAILED;
+    kvt::WordLock lock(set->lock);
+    lock.lock();
+    if (set->state != kLive) {
+        int code = set->state == kInterrupted ? static_cast<int>(set->code) : SQLO_INTERRUPTED;
+        lock.unlock();
+        return code;
+    }
+    if (++set->arrived >= set->members) {
+        endRound(set);
+        lock.unlock();
+        kvt::sharedFutexWakeAll(&set->round);
+        return 0;
+    }
+    const uint32_t round = word(set->round).load(std::memory_order_relaxed);
+    word(set->waiters).fetch_add(1, std::memory_order_relaxed);
+    lock.unlock();
+
+    awaitRound(set, round);
+
+    lock.lock();
+    int result = 0;
+    if (set->state != kLive && set->interruptRound == round)
+        result = set->state == kInterrupted ? static_cast<int>(set->code) : SQLO_INTERRUPTED;
+    const bool lastOfEnded = word(set->waiters).fetch_sub(1, std::memory_order_release) == 1 && set->ending;
+    lock.unlock();
+    if (lastOfEnded) kvt::sharedFutexWakeAll(&set->waiters);  // the ending thread waits for this
+    return result;
+}
+
+extern "C" KVT_EXPORT int sqloInterruptSyncSet(SQLO_SYNC_OBJ* set, int32_t code) {
+    if (!holdsSet(set)) return SQLO_CALL_FAILED;
+    kvt::WordLock lock(set->lock);
+    lock.lock();
+    if (set->state != kLive) {
+        // Interrupted already: its waiters are gone and later arrivals keep the first code.
+        const bool ended = set->state == kEnded;
+        lock.unlock();
+        return ended ? SQLO_CALL_FAILED : 0;
+    }
+    set->state = kInterrupted;
+    set->code = static_cast<uint32_t>(code);
+    set->interruptRound = word(set->round).load(std::memory_order_relaxed);
+    endRound(set);
+    lock.unlock();
+    kvt::sharedFutexWakeAll(&set->round);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloDecrementSyncObjSet(SQLO_SYNC_OBJ* set) {
+    if (!holdsSet(set)) return SQLO_CALL_FAILED;
+    kvt::WordLock lock(set->lock);
+    lock.lock();
+    if (set->members == 0 || t_left.contains(set, set->incarnation)) {
+        lock.unlock();
+        return SQLO_SYNC_ALREADY_LEFT;
+    }
+    t_left.add(set, set->incarnation);
+    --set->members;
+    // The others may all be waiting for this member alone.
+    const bool roundEnds = set->state == kLive && set->arrived > 0 && set->arrived >= set->members;
+    if (roundEnds) endRound(set);
+    lock.unlock();
+    if (roundEnds) kvt::sharedFutexWakeAll(&set->round);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloTermSyncObj(SQLO_SYNC_OBJ* set) {
+    if (!holdsSet(set)) return SQLO_CALL_FAILED;
+    kvt::WordLock lock(set->lock);
+    lock.lock();
+    if (set->state == kLive) {
+        // The end cuts the present round short. An interrupted set keeps its
+        // state, so that its waiters still on their way out get its code.
+        set->state = kEnded;
+        set->interruptRound = word(set->round).load(std::memory_order_relaxed);
+        endRound(set);
+    }
+    set->ending = 1;
+    lock.unlock();
+    kvt::sharedFutexWakeAll(&set->round);
+    // The memory is the caller's to free once the last waiter has left it.
+    for (;;) {
+        lock.lock();
+        const uint32_t waiters = word(set->waiters).load(std::memory_order_acquire);
+        if (waiters == 0) {
+            word(set->marker).store(0, std::memory_order_release);
+            lock.unlock();
+            return 0;
+        }
+        lock.unlock();
+        kvt::sharedFutexWait(&set->waiters, waiters);
+    }
+}
