@@ -63,14 +63,17 @@ public:
         if (!m.bytes) return SQLO_NO_MEMORY;
         std::memcpy(m.bytes.get(), message, bytes);
         m.size = bytes;
+        bool wasEmpty;
         {
             std::lock_guard lock(mutex_);
             if (deleted_) return SQLO_QUEUE_NO_HANDLE;
             lanes_[priority].push_back(std::move(m));
             nonEmpty_ |= 1u << priority;
-            ++count_;
+            wasEmpty = count_++ == 0;
         }
-        arrived_.notifyOne();
+        // Only a message into an empty queue wakes a reader: a reader that
+        // takes a message and leaves others behind wakes the next (read).
+        if (wasEmpty) arrived_.notifyOne();
         return 0;
     }
 
@@ -81,6 +84,7 @@ public:
         std::optional<ClockWake> wake;
         if (timeout > 0) wake.emplace(*this);
         Message m;
+        bool more;
         {
             std::unique_lock lock(mutex_);
             if (!nonEmpty_ && !deleted_ && timeout != 0)
@@ -92,8 +96,9 @@ public:
             m = std::move(lane.front());
             lane.pop_front();
             if (lane.empty()) nonEmpty_ &= ~(1u << top);
-            --count_;
+            more = --count_ != 0;
         }
+        if (more) arrived_.notifyOne();  // the next reader, if one sleeps
         return deliver(m, area);
     }
 

@@ -8,6 +8,7 @@ namespace {
 struct LoggedOnUser {
     std::mutex mutex;
     std::optional<ZQSTRING> id;
+    std::optional<DIRId> objectId;
 };
 
 LoggedOnUser& loggedOnUser() {
@@ -17,19 +18,31 @@ LoggedOnUser& loggedOnUser() {
 
 }  // namespace
 
-void setLoggedOnUserId(const ZQSTRING& userId) {
+void setLoggedOnUserId(const ZQSTRING& userId, const DIRId& objectId) {
     std::lock_guard<std::mutex> lock(loggedOnUser().mutex);
     loggedOnUser().id = userId;
+    if (!objectId.isUnset())
+        loggedOnUser().objectId = objectId;
+    else
+        loggedOnUser().objectId.reset();
 }
 
 void clearLoggedOnUser() {
     std::lock_guard<std::mutex> lock(loggedOnUser().mutex);
     loggedOnUser().id.reset();
+    loggedOnUser().objectId.reset();
 }
 
 bool loggedOnUserId(ZQSTRING& userId) {
     std::lock_guard<std::mutex> lock(loggedOnUser().mutex);
     if (!loggedOnUser().id) return false;
     userId = *loggedOnUser().id;
+    return true;
+}
+
+bool loggedOnUserObjectId(DIRId& objectId) {
+    std::lock_guard<std::mutex> lock(loggedOnUser().mutex);
+    if (!loggedOnUser().objectId) return false;
+    objectId = *loggedOnUser().objectId;
     return true;
 }

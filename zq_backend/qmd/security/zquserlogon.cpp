@@ -22,7 +22,7 @@ ZQRC ZQUser::setLoggedOnUser(ZQUser* loggedUser) {
         return qmd::failure(qmd::kNotStored, kUserModule, "ZQUser::setLoggedOnUser",
                             {kUserClass, "loggedonuser"});
     loggedOnUser = loggedUser;
-    setLoggedOnUserId(loggedUser->userid);
+    setLoggedOnUserId(loggedUser->userid, loggedUser->getDIRId());
     return ZQRC();
 }
 

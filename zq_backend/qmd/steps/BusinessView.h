@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "BVScheduleList.h"
@@ -543,10 +544,84 @@ public:
     // state (bvtablelists.cpp); 3142 when none.
     ZQRC listFirstByTargetUDP(DataResource* table);
     // The steps that read from a source or target (BV_TO_SourceIR), in name
-    // order; those that write to one of its tables (BV_TO_Output_DR,
-    // BV_TO_UDPManagedDR), 3484 for none given (bvsourcelists.cpp).
+    // order (bvsourcelists.cpp).
     ZQRC listFirstSourceIR(DIRId& irID);
+
+    // --- lists by the logged-on user's rights (bvrightslists.cpp) -----------------------------
+    // The steps that use a table of a source or target (by its name), one
+    // table, or write a table of a target, divided by what the logged-on
+    // user may do: read (through the target's groups holding the user
+    // function "UFBVDefinitions") but not update, update (through the
+    // step's update group), or not read. 3484 for no argument, 3834 with
+    // nobody logged on, the failure of the user function's lookup; the
+    // three by source or target name close their list on a failed first
+    // fetch. listFirstTargetIRRead tests no readability; listFirstTargetIR-
+    // NoAuth lists every step using the target's tables when none of the
+    // user's groups may write to it, and none otherwise.
+    ZQRC listFirstIRRead(InformationResource* inputIR);
+    ZQRC listFirstDRRead(DataResource* inputDR);
+    ZQRC listFirstTargetIRRead(InformationResource* targetir);
+    ZQRC listFirstIRUpdate(InformationResource* inputIR);
+    ZQRC listFirstDRUpdate(DataResource* inputDR);
+    ZQRC listFirstTargetIRUpdate(InformationResource* targetir);
+    ZQRC listFirstIRNoAuth(InformationResource* inputIR);
+    ZQRC listFirstDRNoAuth(DataResource* inputDR);
+    ZQRC listFirstTargetIRNoAuth(InformationResource* targetir);
+
+    // --- lists by target and the ends of the data flow (bvtargetlists.cpp) ---------------------
+    // The steps writing or managing a table of the target, once per such
+    // relation row (by name); the steps writing a table of the target that
+    // no step reads (Top and Bottom are one list); the steps of a subject
+    // that write no table that a step reads. 3484 for no argument.
     ZQRC listFirstTargetIR(InformationResource* targetir);
+    ZQRC listFirstTop(InformationResource* targetir);
+    ZQRC listFirstBottom(InformationResource* targetir);
+    ZQRC listFirstTopBySubject(Subject* subjectInput);
+
+    // --- lists by a related object (bvobjectlists.cpp) -----------------------------------------
+    // The steps of a subject, of a process (by name), related to a cube,
+    // populated or triggered by an instance of a program, whose target has
+    // a foreign key to the primary key, whose program manages the table,
+    // that hide the table; the children of a step: the other steps that
+    // write or manage a table the step reads. 3484 for no object.
+    ZQRC listFirstBySubject(DIRId& collId);
+    ZQRC listFirstByProcess(DIRId& processId);
+    ZQRC listFirstByOLAPCube(DIRId& id);
+    ZQRC listFirstByUDP(DIRId& UDPId);
+    ZQRC listFirstByPrimaryKey(DIRId& PrimaryKeyId);
+    ZQRC listFirstByUDPManagedDR(DataResource* UDPManagedDR);
+    ZQRC listFirstByHiddenDR(DataResource* hiddenDR);
+    ZQRC listFirstChildBV(BusinessView* parentBV);
+
+    // --- candidates (bvcandidates.cpp) ----------------------------------------------------------
+    // The steps that the GUI offers as cascades of this one: updatable by
+    // the logged-on user, persistent, in Development or Test, not this
+    // step and not linked with it by a cascade either way. The same list
+    // the step owns on every call and path, refilled; 3104 unstored, 3834
+    // with nobody logged on; a failed fetch with the steps before it.
+    ZQLIST<BusinessView*>* getAvailableCascade(ZQRC& rc);
+    // The steps writing a table of the warehouse (of any warehouse on the
+    // same database, sub-type and host), less, for a stored parent, the
+    // parent, its cascades either way, the steps writing its sources and
+    // those reading its target. 3484 for no argument.
+    ZQRC listFirstAvailableChildBV(BusinessView* parentBV, InformationResource* targetIR);
+    ZQRC listFirstAvailableChildBVPhysical(BusinessView* parentBV, InformationResource* targetIR);
+
+    // --- authority (bvauthority.cpp) ------------------------------------------------------------
+    // The logged-on user's read and update flags: both through the step's
+    // update group; read through a group that may write to the step's
+    // target warehouse or, without one, that is given a subject holding
+    // the step. The named user's update flag: through a group to which the
+    // step's process is given. The forms with rc return the step's update
+    // group (owned by its collection).
+    ZQRC getAuthority(int& readFlag, int& updateFlag);
+    SecurityGroup* getAuthority(int& readFlag, int& updateFlag, ZQRC& rc);
+    ZQRC getAuthority(const ZQSTRING& userId, int& readFlag, int& updateFlag);
+    SecurityGroup* getAuthority(const ZQSTRING& userId, int& readFlag, int& updateFlag, ZQRC& rc);
+    ZQRC sync_getAuthority(const ZQSTRING& userId, int& readFlag, int& updateFlag);
+    // The group becomes the step's update group (3104 unstored or no group).
+    ZQRC giveReadUpdateLoggedOnUser(SecurityGroup* sg);
+    ZQRC giveBVUpdateNoTar(SecurityGroup* sg);
     // text with every occurrence of the one-character text find replaced
     // by replacement.
     static ZQSTRING getNameReplaceString(const ZQSTRING& text, const ZQSTRING& find,
@@ -718,6 +793,11 @@ private:
         ZQSTRING where;
         std::vector<DIRId> ids = {};
         const ZQSTRING* text = nullptr;
+        // Ids and texts bound in this order after the ids and the text,
+        // for lists whose parameters mix the two.
+        std::vector<std::variant<DIRId, ZQSTRING>> parms = {};
+        // A failed first fetch closes the list (else it stays as it failed).
+        bool closeOnFailure = false;
     };
     ZQRC openList(const ListQuery& query);
     // A notification list of the step under the condition (bvnotifylists.cpp).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <variant>
 
 #include "BusinessView.h"
 #include "DataResource.h"
@@ -54,16 +55,25 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     ListSelect& l = *listSelect;
     ZQRC rc;
     unsigned number = 0;
+    // Parameters bind by address: the select keeps the values.
+    auto bindId = [&](const DIRId& listId) {
+        l.ids.push_back(listId);
+        return l.select.addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
+                                l.ids.back().getValue(), DIRId::kLength, nullptr);
+    };
+    auto bindText = [&](const ZQSTRING& text) {
+        l.texts.emplace_back(text);
+        return l.select.addParm(++number, l.texts.back(), SQL_WVARCHAR, std::max<SQLULEN>(1, text.size()));
+    };
     for (const DIRId& listId : query.ids) {
         if (rc != 0) break;
-        l.ids.push_back(listId);
-        rc = l.select.addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                              l.ids.back().getValue(), DIRId::kLength, nullptr);
+        rc = bindId(listId);
     }
-    if (rc == 0 && query.text) {
-        l.texts.emplace_back(*query.text);
-        rc = l.select.addParm(++number, l.texts.back(), SQL_WVARCHAR,
-                              std::max<SQLULEN>(1, query.text->size()));
+    if (rc == 0 && query.text) rc = bindText(*query.text);
+    for (const auto& parm : query.parms) {
+        if (rc != 0) break;
+        const ZQSTRING* text = std::get_if<ZQSTRING>(&parm);
+        rc = text ? bindText(*text) : bindId(std::get<DIRId>(parm));
     }
     if (rc == 0) rc = buildSelect(l.select, *listBuffer);
     if (rc == 0) rc = SQLSelect(l.select, *listCursor);
@@ -73,6 +83,8 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     } else if (rc == 0) {
         closeList();
         rc = qmd::failure(qmd::kNotFound, kBVModule, query.method, {kBVClass, name});
+    } else if (query.closeOnFailure) {
+        closeList();
     }
     traceList(false, query.signature);
     return rc;

@@ -296,6 +296,37 @@ TEST_F(KvtQueueTest, AQueueHookFailsTheNthWriteOrReadOfItsQueue) {
         EXPECT_EQ(kvtFaultSet(bad), -1) << bad;
 }
 
+void readOne(void* block, uint32_t) {
+    SQLO_QUE_DESC* q = *static_cast<SQLO_QUE_DESC**>(block);
+    Area area;
+    EXPECT_EQ(sqlorque2(q, &area, 0, -1), 0);
+}
+
+TEST_F(KvtQueueTest, EverySleepingReaderGetsAMessageOfABurst) {
+    // Three readers sleep; three messages come at once. Only the first
+    // finds the queue empty; the readers wake one another for the rest.
+    SQLO_QUE_DESC* q = &queue_;
+    std::vector<uint32_t> ids;
+    for (int r = 0; r < 3; ++r) {
+        SQLO_EDU_SPAWN_ATTRS a = attributes(("kvtbm" + std::to_string(r)).c_str());
+        uint32_t id = 0;
+        ASSERT_EQ(sqloSpawnEDU(readOne, &q, sizeof q, &a, &id), 0);
+        ids.push_back(id);
+    }
+    for (uint32_t id : ids) {
+        KVT_EDU_INFO info{};
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(kvtEduGetInfo(id, &info), 0);
+        } while (info.waitingOn[0] == '\0');
+    }
+    for (int m = 0; m < 3; ++m) ASSERT_EQ(write(record(19, 1, m), SQLO_QUE_PRIORITY_BUFFER), 0);
+    for (uint32_t id : ids) ASSERT_EQ(kvtEduJoin(id), 0);
+    uint32_t left = 99;
+    ASSERT_EQ(sqloqque(&queue_, &left), 0);
+    EXPECT_EQ(left, 0u);
+}
+
 // Writers and readers at once: every message arrives exactly once.
 struct StressRun {
     SQLO_QUE_DESC* queue;

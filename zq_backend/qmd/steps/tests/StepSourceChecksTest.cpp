@@ -180,6 +180,24 @@ TEST_F(StepSourceChecks, ForeignKeysFilledByFoundMapsAreCopiedOnceEach) {
     EXPECT_EQ(bv->getFoundForeignKeys().entries(), 0u);
 }
 
+TEST_F(StepSourceChecks, AKeyWhosePairsCannotBeReadDoesNotPass) {
+    auto parentKey = primaryKey(*parent, "PPK", {col("T.PARENT.P1")});
+    auto key = primaryKey(*tgt, "PK", {col("T.TGT.K1")});
+    auto foreign = foreignKey(*tgt, *parentKey, "FK", {col("T.TGT.F1")}, {col("T.PARENT.P1")});
+    map(*bv, Map::AttributeMap, 1, "", col("S.SRC.A"), col("T.TGT.V"));
+    ASSERT_EQ(bv->checkTargetCols(src.get()), 3769);
+    ASSERT_EQ(bv->checkPrimaryKey(), 0);
+    ASSERT_EQ(bv->checkForeignKeys(), 0);
+    // Gone for this unit of work only.
+    ASSERT_EQ(db.exec("DROP TABLE " + db.table("keymap")), 0);
+    for (const ZQRC& rc : {bv->checkPrimaryKey(), bv->checkForeignKeys()}) {
+        EXPECT_NE(rc, 0);
+        EXPECT_NE(rc, 3789);
+        EXPECT_NE(rc, 3790);
+    }
+    EXPECT_EQ(db.connection().rollback(), 0);
+}
+
 TEST_F(StepSourceChecks, KeyChecksOfAStepWithoutTargetPass) {
     auto alone = step("ALONE");
     source(*alone, *src);
