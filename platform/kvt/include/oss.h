@@ -1,6 +1,6 @@
 // The operating-system services objects (libkvtsys.so): a file with its
 // lock, a message queue between processes (a System V message queue found
-// through a resource file), and the process's one-time
+// through a resource file), a loaded library, and the process's one-time
 // set-up and processor counts. Every call answers 0 or a reason code of
 // tables/reasoncodes.def; every parameter record starts with
 // OSS_VERSION_STAMP (tables/ossoptions.def), and one with another stamp is
@@ -8,6 +8,8 @@
 #pragma once
 
 #include <stdint.h>
+
+#include "sqlomod.h"
 
 #ifdef __cplusplus
 #include <atomic>
@@ -124,6 +126,26 @@ public:
 
 private:
     std::atomic<int> m_id;
+};
+
+// A library loaded through the layer's loaded libraries (sqlomod.h).
+class OSSHLibrary {
+public:
+    OSSHLibrary();
+    ~OSSHLibrary();  // unloads
+    OSSHLibrary(const OSSHLibrary&) = delete;
+    OSSHLibrary& operator=(const OSSHLibrary&) = delete;
+
+    // Loads the library `name` as sqloLoadModule finds it ("x.dll" is
+    // libx.so); the flags word is 0. Answers 0 or the loader's code; an
+    // object that holds a library refuses (SQLO_CALL_FAILED), and a name
+    // longer than the module record's is refused, never cut.
+    int load(const char* name, uint32_t flags);
+    // Unloads it: 0, or SQLO_CALL_FAILED when none is loaded.
+    int unload();
+
+private:
+    SQLO_MODULE m_module;
 };
 
 #endif

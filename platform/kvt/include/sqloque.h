@@ -8,10 +8,20 @@
 // A queue handle (SQLO_QUE_DESC, 64 bytes) names an entry of the process's
 // handle table by its index and generation: a handle that was closed, or
 // whose queue was deleted, is recognised and answers
-// SQLO_QUEUE_NO_HANDLE, never touches freed memory. The queues here live in
-// the process and have names the layer makes (prefix "KVTQ"); a queue
-// named by its creator, which other processes open, is not built yet: such
-// a create answers SQLO_CALL_FAILED.
+// SQLO_QUEUE_NO_HANDLE, never touches freed memory.
+//
+// A queue whose name the layer makes (prefix "KVTQ") lives in the process.
+// A queue whose name its creator gives is a queue between processes of one
+// user (an AF_UNIX datagram socket in the run folder: the instance's, else
+// the user's own), which other processes open by that name; an open looks
+// among the process's own queues first. Its elements keep the rule of the
+// command line's link to its back end: the first word counts the whole
+// element, the word included (at most 117,772 bytes), a read area's first
+// word gives the area's size, one priority keeps arrival order, and a write
+// that finds the queue full answers SQLO_QUEUE_FULL, SQLO_QUEUE_NO_BUFFER
+// or SQLO_QUEUE_BUSY, which the caller retries. An instance's engine queue
+// (sqloOpenMLNQue) takes fixed requests: sqlowque's third argument is the
+// request's length.
 #pragma once
 
 #include <stdint.h>
@@ -31,7 +41,7 @@ typedef struct SQLO_QUE_DESC {
     uint32_t index;       // the handle table's entry
     uint32_t generation;  // the entry's generation when the handle was given
     uint32_t mode;        // the open mode (0 read, 1 read and write, 2 write)
-    uint32_t kind;        // the back end: 1 in the process
+    uint32_t kind;        // the back end: 1 in the process, 2 between processes, 3 an engine queue
     char name[SQLO_QUEUE_NAME_SIZE];  // the queue's name, for the caller's diagnostics
     char reserved[64 - 16 - SQLO_QUEUE_NAME_SIZE];
 } SQLO_QUE_DESC;
@@ -42,9 +52,13 @@ static_assert(sizeof(SQLO_QUE_DESC) == 64, "a queue descriptor keeps its 64 byte
 
 // Creates a queue and opens it for the caller. `name` is a buffer of at
 // least SQLO_QUEUE_NAME_SIZE bytes: when it is empty the layer writes the
-// queue's generated name into it. `flags` only pass (SQLO_QUE_CREATE_*).
-// Answers 0, SQLO_CALL_FAILED (no handle or name buffer; a name given by the
-// caller, for now) or SQLO_NO_MEMORY.
+// queue's generated name into it; a name given (up to 64 letters, digits,
+// '_', '-' and '.') makes a queue between processes. `flags` only pass
+// (SQLO_QUE_CREATE_*). Answers 0, SQLO_CALL_FAILED (no handle or name
+// buffer), SQLO_NO_MEMORY; for a name given SQLO_ALREADY_EXISTS while a
+// process has the queue (a socket that a dead owner left is replaced),
+// SQLO_PATH_NOT_VALID for a name that is not one, SQLO_NO_RESOURCES when
+// the socket's buffers cannot hold an element.
 int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t flags);
 
 // Opens the queue named `name` (the first argument is 0) in `mode`
@@ -82,6 +96,18 @@ int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count);
 // 0 while a queue of that name exists (the first argument is 0), else
 // SQLO_QUEUE_NOT_FOUND.
 int sqloDoesQueExist(uint32_t reserved, const char* name);
+
+// Opens the engine queue `name` of the instance `instance` that the
+// instance's engine process created, for writing its fixed requests: of
+// node `node` when `nodeFlag` is SQLO_QUE_NODE_PARTITIONED, else the
+// instance's one. The fourth argument (1) passes. Answers 0,
+// SQLO_QUEUE_NOT_FOUND when no engine process has the queue, or
+// SQLO_INSTANCE_NOT_VALID.
+int sqloOpenMLNQue(const char* instance, SQLO_QUE_DESC* queue, const char* name, uint32_t flags, uint32_t nodeFlag,
+                   uint32_t node);
+
+// Closes every handle that sqloOpenMLNQue gave for that instance and node.
+int sqloCloseInstanceQueues(const char* instance, uint32_t nodeFlag, uint32_t node);
 
 #ifdef __cplusplus
 }  // extern "C"

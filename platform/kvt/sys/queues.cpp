@@ -31,6 +31,7 @@
 #include "kvtnumbers.h"
 #include "sqloque.h"
 #include "sqlt.h"
+#include "xqueues.h"
 
 namespace {
 
@@ -277,11 +278,26 @@ void setQueueResolver(QueueResolver resolver) {
 
 }  // namespace kvt
 
+namespace {
+
+// A queue named by its creator is one that other processes open: a queue
+// between processes, which this process's opens find first by its name.
+int createNamed(SQLO_QUE_DESC* queue, const std::string& name) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    if (t.byName.count(name)) return SQLO_ALREADY_EXISTS;
+    std::shared_ptr<kvt::QueueBackend> created;
+    if (int rc = kvt::createProcessQueue(name, created)) return rc;
+    t.byName.emplace(name, created);
+    giveHandle(t, std::move(created), SQLO_QUE_OPEN_READ_WRITE, queue);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t) {
     if (!queue || !name) return SQLO_CALL_FAILED;
-    // A name given by the creator makes a queue that other processes open:
-    // not built yet.
-    if (name[0] != '\0') return SQLO_CALL_FAILED;
+    if (name[0] != '\0') return createNamed(queue, std::string(name, strnlen(name, kvt::kMaxQueueName + 1)));
     if (kvtFaultAllocation(nullptr, sizeof(LocalQueue))) return SQLO_NO_MEMORY;
     Table& t = table();
     std::lock_guard lock(t.mutex);
@@ -297,7 +313,7 @@ extern "C" KVT_EXPORT int sqloique(SQLO_QUE_DESC* queue, char* name, uint32_t) {
 extern "C" KVT_EXPORT int sqloOpenQue(uint32_t, SQLO_QUE_DESC* queue, const char* name, uint32_t mode) {
     if (!queue || !name) return SQLO_CALL_FAILED;
     if (mode > 2) mode = 0;
-    const std::string key(name, strnlen(name, SQLO_QUEUE_NAME_SIZE - 1));
+    const std::string key(name, strnlen(name, kvt::kMaxQueueName));
     Table& t = table();
     std::lock_guard lock(t.mutex);
     std::shared_ptr<kvt::QueueBackend> found;
@@ -314,14 +330,18 @@ extern "C" KVT_EXPORT int sqloOpenQue(uint32_t, SQLO_QUE_DESC* queue, const char
 }
 
 extern "C" KVT_EXPORT int sqlowque(SQLO_QUE_DESC* queue, const void* message, uint32_t priority) {
-    if (!message || priority >= kLanes) return SQLO_CALL_FAILED;
-    const uint32_t word = lengthWord(message);
-    if (word > SQLO_QUEUE_MAX_MESSAGE - sizeof(uint32_t)) return SQLO_CALL_FAILED;
+    if (!message) return SQLO_CALL_FAILED;
     kvt::QueueBackend* q = backendOf(queue);
     if (!q) return SQLO_QUEUE_NO_HANDLE;
+    // An engine queue's request does not begin with its length: the third
+    // argument gives it, and exactly that many bytes go.
+    const bool request = q->kind() == kvt::QueueKind::EngineRequests;
+    const uint64_t bytes = request ? priority : uint64_t{lengthWord(message)} + sizeof(uint32_t);
+    const uint32_t lane = request ? 0 : priority;
+    if (lane >= kLanes || bytes < sizeof(uint32_t) || bytes > SQLO_QUEUE_MAX_MESSAGE) return SQLO_CALL_FAILED;
     if (kvt::queueHooksArmed())
         if (int rc = kvtFaultQueue(q->name().c_str(), KVT_FAULT_QUEUE_WRITE)) return rc;
-    return q->write(message, word + sizeof(uint32_t), priority);
+    return q->write(message, static_cast<uint32_t>(bytes), lane);
 }
 
 extern "C" KVT_EXPORT int sqlorque2(SQLO_QUE_DESC* queue, void* area, uint32_t options, int32_t timeout) {
@@ -365,10 +385,32 @@ extern "C" KVT_EXPORT int sqloqque(SQLO_QUE_DESC* queue, uint32_t* count) {
 
 extern "C" KVT_EXPORT int sqloDoesQueExist(uint32_t, const char* name) {
     if (!name) return SQLO_CALL_FAILED;
-    const std::string key(name, strnlen(name, SQLO_QUEUE_NAME_SIZE - 1));
+    const std::string key(name, strnlen(name, kvt::kMaxQueueName));
     Table& t = table();
     std::shared_lock lock(t.mutex);
     if (t.byName.count(key)) return 0;
     if (t.resolver && t.resolver(key)) return 0;
     return SQLO_QUEUE_NOT_FOUND;
+}
+
+extern "C" KVT_EXPORT int sqloOpenMLNQue(const char* instance, SQLO_QUE_DESC* queue, const char* name, uint32_t,
+                                        uint32_t nodeFlag, uint32_t node) {
+    if (!instance || !queue || !name) return SQLO_CALL_FAILED;
+    std::shared_ptr<kvt::QueueBackend> found;
+    if (int rc = kvt::openEngineQueue(instance, std::string(name, strnlen(name, kvt::kMaxQueueName)), nodeFlag, node,
+                                      found))
+        return rc;
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    giveHandle(t, std::move(found), SQLO_QUE_OPEN_WRITE, queue);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloCloseInstanceQueues(const char* instance, uint32_t nodeFlag, uint32_t node) {
+    if (!instance) return SQLO_CALL_FAILED;
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    for (uint32_t i = 0; i < t.entries.size(); ++i)
+        if (t.entries[i].inUse && kvt::isEngineQueueOf(*t.entries[i].queue, instance, nodeFlag, node)) retire(t, i);
+    return 0;
 }

@@ -5,6 +5,7 @@
 // and is found by a name resolver, behind the same calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,8 +13,15 @@
 
 namespace kvt {
 
-// The kinds of back end a handle entry may hold (SQLO_QUE_DESC::kind).
-enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2 };
+// The kinds of back end a handle entry may hold (SQLO_QUE_DESC::kind): a
+// queue of this process, a queue between processes (xqueues.h), an
+// instance's engine queue, which takes fixed requests (sqlowque's third
+// argument is the request's length).
+enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2, EngineRequests = 3 };
+
+// The longest queue name a caller may give: the Parts' names have at most
+// 16 characters, a node's engine queue a few more.
+inline constexpr size_t kMaxQueueName = 64;
 
 // A back end's calls run on the caller's thread with the back end found
 // through the thread's handle cache: they must not use the queue calls of

@@ -138,6 +138,8 @@ public:
     // --- related objects (Attribute.cpp); null and 3104 while not stored -------------
     RelationCollection<Map>* getMapInputList(ZQRC& rc);
     RelationCollection<Map>* getMapOutputList(ZQRC& rc);
+    // The key pairs that take the column as their primary-key column.
+    RelationCollection<KeyMap>* getPrimaryKeyMapList() { return primaryKeyMapRel.get(); }
     // The first related object, read afresh; null with success when none.
     DataResource* getDataResource(ZQRC& rc);
     Map* getMapOutput(ZQRC& rc);

@@ -30,6 +30,8 @@
 //   bvatomicflag.cpp  names in SQL literals and the check for runnable maps
 //   bvdatetokens.cpp  the texts and values of the date tokens
 //   bveditions.cpp    the step's edition rows and current edition
+//   bvrepl*.cpp, bvapplycommand.cpp  a replication step's settings, the
+//                     statements of its subscription and the apply command
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -72,6 +74,7 @@ class SecurityGroup;
 class Subject;
 class TrigFunc;
 class ZQUser;
+enum sdbType : std::int32_t;
 
 class BusinessView : public DIRBase {
 public:
@@ -782,7 +785,125 @@ public:
     // with 3767 when none does, with the failure when the read fails.
     DIRId getBVId(const ZQSTRING& db_name, const ZQSTRING& target_table_name, ZQRC& rc);
 
+    // --- replication steps (bvreplparms.cpp, bvreplsubscription.cpp, bvreplregistration.cpp,
+    // bvreplscripts.cpp, bvapplycommand.cpp, bvreplsync.cpp) ---------------------------------
+    // A replication step's program (staging table, point in time, base and
+    // change aggregate, user copy) is run by an outside apply program from
+    // rows of its own control tables; the step only builds the texts. The
+    // settings are read afresh at every call and nothing reports an error:
+    // a missing value gives " " (texts), 0 (numbers, flags, kind), -1 (the
+    // subtype) or "N" (the staging-table flag texts). No password, and no
+    // text that holds one, is ever traced or put in a failure record.
+    ZQSTRING getJRControlServerName();
+    ZQSTRING getJRControlDbName();
+    sdbType getJRControlSubdbType();
+    ZQSTRING getJRControlUserId();
+    // In clear: never trace it.
+    ZQSTRING getJRControlPassword();
+    unsigned getJRControlCodePage() { return 0; }
+    // "DSN=...;UID=...;PWD=..." (a value holding ";", "{" or "}" in ODBC
+    // braces): never trace it.
+    ZQSTRING getJRControlODBCConnectString();
+    ZQSTRING getJRSubscriptionSetName();
+    ZQSTRING getJRApplyQual();
+    ZQSTRING getJREventName();
+    ZQSTRING getJRBlockingFactor_Text();
+    unsigned getJRBlockingFactor();
+    ZQSTRING getJREndOfPeriod_Text();
+    TimeStamp getJREndOfPeriod() { return TimeStamp(); }  // the time of the call
+    ZQSTRING getJRSourceServerName();
+    ZQSTRING getJRTargetServerName();
+    ZQSTRING getJRTargetDBMSServerName();
+    ZQSTRING getJRxSourceTableName();
+    ZQSTRING getJRxSourceTableSchema();
+    unsigned getJRxSourceViewQual();
+    ZQSTRING getJRxSourceViewQual_Text();
+    ZQSTRING getJRxBeforeImagePrefix();
+    ZQSTRING getJRxCDTableName();
+    ZQSTRING getJRxCDTableSchema();
+    ZQSTRING getJRxTargetTableName();
+    ZQSTRING getJRxTargetTableSchema();
+    // The target kind: 3 staging table, 4 point in time, 5 base aggregate,
+    // 6 change aggregate, 8 user copy, 0 not a replication step.
+    unsigned getJRxTargetTableType();
+    ZQSTRING getJRxTargetTableType_Text();
+    int getJRxCCDComplete();
+    int getJRxCCDCondensed();
+    ZQSTRING getJRxCCDComplete_Text();
+    ZQSTRING getJRxCCDCondensed_Text();
+    int getJRxRegisterAsExternalSource();
+    int getJRxRegisterAsInternalCCD();
+    int getJRxCreateUOWColumns();
+    ZQSTRING getJRxTargetComplete_Text();
+    ZQSTRING getJRxTargetCondensed_Text();
+    // The where conditions and GROUP BY clause as the subscription's
+    // predicate, single quotes doubled; empty when there is nothing.
+    ZQSTRING getJRxWhereClause();
+    // Numbered by the target kind (staging table 15 to 21, else 10 to 16).
+    ZQSTRING getCaptureSchema();
+    ZQSTRING getControlServerArchLevel();
+    ZQSTRING getSourceServerArchLevel();
+    ZQSTRING getControlServerCreateSubSQLV8();
+    ZQSTRING getSourceServerCreateSubSQLV8();
+    ZQSTRING getControlServerDeleteSubSQLV8();
+    ZQSTRING getSourceServerDeleteSubSQLV8();
+    // The subscription rows on the control server: set, member, event and
+    // one row per target column (and the unit-of-work columns).
+    ZQSTRING getCreateJRSubsSetSQL();
+    ZQSTRING getCreateJRSubsMemberSQL();
+    ZQSTRING getCreateJRSubsEventSQL();
+    ZQSTRING getCreateJRSubsColsSQL();
+    // The column name without one pair of enclosing double quotes, its
+    // single quotes doubled.
+    ZQSTRING removeDelimiters(const ZQSTRING& name);
+    // The rows on the source server: pruning control and registration.
+    ZQSTRING getCreateJRPruneControlSQL();
+    ZQSTRING getCreateJRRegisterTableSQL();
+    // The scripts of the create, delete and activate subscription commands,
+    // built here for a server at level "0201", else the stored texts.
+    ZQSTRING getCheckJRApplyQualSQL();
+    ZQSTRING getCheckJREventNameSQL();
+    ZQSTRING getCreateJRSubscriptionSQL();
+    ZQSTRING getCreateJRControlSubscriptionSQL();
+    ZQSTRING getCreateJRSourceSubscriptionSQL();
+    ZQSTRING getCheckJRSubscriptionSQL();
+    ZQSTRING getDeleteJRSubscriptionSQL();
+    ZQSTRING getDeleteJRControlSubscriptionSQL();
+    ZQSTRING getDeleteJRSourceSubscriptionSQL();
+    ZQSTRING getActivateJRSubscriptionSQL();
+    ZQSTRING getRunJRSubscriptionSQL();
+    // The apply program's command line (empty when it cannot be built
+    // safely) and its password text (" " when there is none; it holds
+    // passwords in clear: never trace it).
+    ZQSTRING getRunJRSubscriptionCommand();
+    ZQSTRING getRunJRSubscriptionPWFile();
+    // The server's entries: each under DIRBase::semaphore (the empty value
+    // when the lock cannot be taken).
+    ZQSTRING sync_getJRControlODBCConnectString();
+    sdbType sync_getJRControlSubdbType();
+    ZQSTRING sync_getJRControlDbName();
+    ZQSTRING sync_getJRControlUserId();
+    ZQSTRING sync_getJRControlPassword();
+    unsigned sync_getJRControlCodePage();
+    unsigned sync_getJRxTargetTableType();
+    ZQSTRING sync_getCreateJRControlSubscriptionSQL();
+    ZQSTRING sync_getCreateJRSourceSubscriptionSQL();
+    ZQSTRING sync_getDeleteJRControlSubscriptionSQL();
+    ZQSTRING sync_getDeleteJRSourceSubscriptionSQL();
+    ZQSTRING sync_getActivateJRSubscriptionSQL();
+    ZQSTRING sync_getRunJRSubscriptionSQL();
+    ZQSTRING sync_getRunJRSubscriptionCommand();
+    ZQSTRING sync_getRunJRSubscriptionPWFile();
+
 private:
+    // Replication (bvreplparms.cpp): the text of the program instance's
+    // parameter of the order number, " " when there is none; the number of
+    // a parameter whose place the target kind decides (offset 0 to 6 from
+    // the capture schema).
+    ZQSTRING getParmData(long orderNo);
+    ZQSTRING kindParm(long offset);
+    // The flag parameter 10 to 14 is exactly "Y".
+    int parmIsY(long orderNo);
     // The list frame (bvlists.cpp). A list: its method ("BusinessView::
     // listFirst..."), the text of its trace lines, the condition after the
     // table name, the ids bound as parameters 1 to n and a text bound after

@@ -189,9 +189,10 @@ TEST_F(KvtQueueTest, NamesAreMadeByTheLayerAndOpenedByName) {
     char otherName[SQLO_QUEUE_NAME_SIZE] = {};
     ASSERT_EQ(sqloique(&other, otherName, SQLO_QUE_CREATE_DEFAULT), 0);
     EXPECT_NE(name_, otherName);
-    char given[SQLO_QUEUE_NAME_SIZE] = "MYQUEUE";
+    char given[SQLO_QUEUE_NAME_SIZE] = "../MYQUEUE";
     SQLO_QUE_DESC named{};
-    EXPECT_EQ(sqloique(&named, given, 1), SQLO_CALL_FAILED);  // creator-named queues come later
+    // A name given makes a queue between processes (KvtXQueueTest); it must be one.
+    EXPECT_EQ(sqloique(&named, given, 1), SQLO_PATH_NOT_VALID);
     EXPECT_EQ(sqloique(&named, nullptr, 1), SQLO_CALL_FAILED);
 
     // Another thread opens by name (mode 7 is read as 0) and writes; the

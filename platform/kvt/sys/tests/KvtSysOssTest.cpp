@@ -1,9 +1,10 @@
 // The operating-system services objects: the file and its lock between two
 // processes, the message queue between processes as the Java launcher's
-// channel uses it (resource file, lock file, queue), the processor counts
-// and the one-time set-up.
+// channel uses it (resource file, lock file, queue), the loaded library,
+// the processor counts and the one-time set-up.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,7 @@
 #include "kvtclock.h"
 #include "kvtnumbers.h"
 #include "oss.h"
+#include "sqloenv.h"
 
 namespace {
 
@@ -236,6 +239,27 @@ TEST(OssIpcQueueTest, AQueueLeftUnderTheKeyIsReplacedNotShared) {
     OSSIPCQueResID missing{kStamp, 0};
     EXPECT_EQ(ossIPCGetQueResID(folder.file("absent").c_str(), kKeyId, &missing), SQLO_NOT_FOUND);
     EXPECT_EQ(queue.open(&create.resID), SQLO_QUEUE_NO_HANDLE);
+}
+
+TEST(OssLibraryTest, LoadsByTheLayersNamesAndAMissingLibraryGivesTheLoadersCode) {
+    // A library of the system copied into an install folder as "libTest.so":
+    // "Test.DLL" names it there.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&cos), &info), 0);
+    zqtest::ScratchFolder install("osslib");
+    std::filesystem::copy_file(info.dli_fname, install.folder("lib") + "/libTest.so");
+    setenv("KVT_INSTALL_PATH", install.path().c_str(), 1);
+    sqlo_force_refresh_env();
+    OSSHLibrary library;
+    EXPECT_EQ(library.load("Test.DLL", 0), 0);
+    EXPECT_EQ(library.load("Test.DLL", 0), SQLO_CALL_FAILED);  // holds one already
+    EXPECT_EQ(library.unload(), 0);
+    EXPECT_EQ(library.unload(), SQLO_CALL_FAILED);
+    EXPECT_EQ(library.load("absent.dll", 0), SQLO_NOT_FOUND);
+    EXPECT_EQ(library.load("", 0), SQLO_CALL_FAILED);
+    EXPECT_EQ(library.load(std::string(600, 'x').c_str(), 0), SQLO_PATH_NOT_VALID);
+    unsetenv("KVT_INSTALL_PATH");
+    sqlo_force_refresh_env();
 }
 
 TEST(OssSystemTest, TheProcessorCountsAndTheOneTimeSetUp) {

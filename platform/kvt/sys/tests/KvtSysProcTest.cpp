@@ -233,8 +233,16 @@ TEST_F(KvtSignalTest, TheExitListRunsOnceNewestFirst) {
     }
 }
 
-std::vector<int> g_seen;
-void record(int number) { g_seen.push_back(number); }
+// What the handler saw, written as a handler may: no allocation.
+volatile sig_atomic_t g_seen[8];
+volatile sig_atomic_t g_count = 0;
+void record(int number) {
+    if (g_count < 8) {
+        g_seen[g_count] = number;
+        g_count = g_count + 1;
+    }
+}
+std::vector<int> seen() { return std::vector<int>(g_seen, g_seen + g_count); }
 
 TEST_F(KvtSignalTest, TheGroupsTakeTheirSignalsAndNumbersOutsideTheTablesAreRefused) {
     struct Group {
@@ -243,13 +251,13 @@ TEST_F(KvtSignalTest, TheGroupsTakeTheirSignalsAndNumbersOutsideTheTablesAreRefu
     };
     for (const Group& g : {Group{SQLO_SIGNAL_GROUP_INTERRUPT, {SIGINT, SIGQUIT}},
                            Group{SQLO_SIGNAL_GROUP_TERMINATE, {SIGTERM, SIGHUP}}}) {
-        g_seen.clear();
+        g_count = 0;
         ASSERT_EQ(sqloGroupSignals(g.group, record), 0);
         for (int s : g.signals) raise(s);
-        EXPECT_EQ(g_seen, g.signals);
+        EXPECT_EQ(seen(), g.signals);
         ASSERT_EQ(sqloGroupSignals(g.group, SIG_IGN), 0);
         for (int s : g.signals) raise(s);  // ignored: the test goes on
-        EXPECT_EQ(g_seen, g.signals);
+        EXPECT_EQ(seen(), g.signals);
         ASSERT_EQ(sqloGroupSignals(g.group, SIG_DFL), 0);
     }
     EXPECT_EQ(sqloGroupSignals(3, record), SQLO_CALL_FAILED);

@@ -11,6 +11,12 @@
 //                                               how = sqloexit: sqloexit(1, 7); return: main returns 0;
 //                                               handler: sqloexit from a signal handler (status 9);
 //                                               removed: the second routine is removed first
+//   kvtsys_peer <folder> backend <id> <count>   plays the command line's back end: creates "R11<id>" and
+//                                               "I22<id>", echoes the option record and then <count>
+//                                               elements to "O33<pid>" (the pid in the record), and exits
+//   kvtsys_peer <folder> holdqueue <name>       creates the queue, writes "ready" and sleeps until killed
+//   kvtsys_peer <folder> engine <name>          creates the engine queue <name>, writes "ready", reads one
+//                                               16-byte request and writes its words to "request"
 //   kvtsys_peer <folder> osslock <file>         locks the file: 0 when it got the lock, 5 when another holds it
 //   kvtsys_peer <folder> ossput <file> <text>   puts the text (1024 bytes) to the queue of the resource file
 #include <fcntl.h>
@@ -22,10 +28,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kvtnumbers.h"
 #include "oss.h"
 #include "sqloproc.h"
+#include "sqloque.h"
 
 namespace {
 
@@ -60,6 +68,73 @@ int exitList(const std::string& how) {
         raise(SIGUSR1);
     }
     return 2;
+}
+
+// A write retried while the queue answers one of its busy codes, as the
+// command line's front end retries (20 ms apart, 1024 attempts).
+int writeRetrying(SQLO_QUE_DESC* queue, const void* element) {
+    int rc = 0;
+    for (int attempt = 0; attempt < 1024; ++attempt) {
+        rc = sqlowque(queue, element, SQLO_QUE_PRIORITY_CONTROL);
+        if (rc != SQLO_QUEUE_FULL && rc != SQLO_QUEUE_NO_BUFFER && rc != SQLO_QUEUE_BUSY) return rc;
+        usleep(20000);
+    }
+    return rc;
+}
+
+// Reads one element into `area` (its size in the first word) within a minute.
+int readElement(SQLO_QUE_DESC* queue, std::vector<char>& area) {
+    uint32_t size = static_cast<uint32_t>(area.size());
+    std::memcpy(area.data(), &size, sizeof size);
+    return sqlorque2(queue, area.data(), SQLO_QUE_READ_CLIENT, 60);
+}
+
+int backEnd(const std::string& id, int count) {
+    char request[SQLO_QUEUE_NAME_SIZE] = {}, input[SQLO_QUEUE_NAME_SIZE] = {};
+    std::snprintf(request, sizeof request, "R11%s", id.c_str());
+    std::snprintf(input, sizeof input, "I22%s", id.c_str());
+    SQLO_QUE_DESC requestQueue{}, inputQueue{}, replyQueue{};
+    if (sqloique(&requestQueue, request, SQLO_QUE_CREATE_DEFAULT) != 0) return 2;
+    if (sqloique(&inputQueue, input, SQLO_QUE_CREATE_DEFAULT) != 0) return 2;
+    std::vector<char> option(1092), element(117772);
+    if (readElement(&requestQueue, option) != 0) return 3;
+    uint32_t frontEnd = 0;
+    std::memcpy(&frontEnd, option.data() + 4, sizeof frontEnd);
+    std::string reply = "O33" + std::to_string(frontEnd);
+    if (sqloOpenQue(0, &replyQueue, reply.c_str(), SQLO_QUE_OPEN_WRITE) != 0) return 4;
+    if (writeRetrying(&replyQueue, option.data()) != 0) return 5;
+    for (int i = 0; i < count; ++i) {
+        if (readElement(&inputQueue, element) != 0) return 6;
+        if (writeRetrying(&replyQueue, element.data()) != 0) return 7;
+    }
+    sqlocque(&replyQueue);
+    sqlodque(&requestQueue);
+    sqlodque(&inputQueue);
+    return 0;
+}
+
+int holdQueue(const char* name) {
+    SQLO_QUE_DESC queue{};
+    char buffer[65] = {};
+    std::strncpy(buffer, name, sizeof buffer - 1);
+    if (sqloique(&queue, buffer, SQLO_QUE_CREATE_DEFAULT) != 0) return 2;
+    std::ofstream("ready") << "ready";
+    for (;;) pause();
+}
+
+int engine(const char* name) {
+    SQLO_QUE_DESC queue{};
+    char buffer[65] = {};
+    std::strncpy(buffer, name, sizeof buffer - 1);
+    if (sqloique(&queue, buffer, SQLO_QUE_CREATE_DEFAULT) != 0) return 2;
+    std::ofstream("ready") << "ready";
+    std::vector<char> area(64);
+    if (readElement(&queue, area) != 0) return 3;
+    uint32_t words[4];
+    std::memcpy(words, area.data(), sizeof words);
+    std::ofstream("request") << words[0] << ' ' << words[1] << ' ' << words[2] << ' ' << words[3];
+    sqlodque(&queue);
+    return 0;
 }
 
 int reportInherited() {
@@ -122,6 +197,9 @@ int main(int argc, char** argv) {
     if (command == "inherited") return reportInherited();
     if (command == "interrupt") return waitForInterrupt();
     if (command == "exitlist" && argc == 4) return exitList(argv[3]);
+    if (command == "backend" && argc == 5) return backEnd(argv[3], std::atoi(argv[4]));
+    if (command == "holdqueue" && argc == 4) return holdQueue(argv[3]);
+    if (command == "engine" && argc == 4) return engine(argv[3]);
     if (command == "osslock" && argc == 4) return lockFile(argv[3]);
     if (command == "ossput" && argc == 5) return put(argv[3], argv[4]);
     return 1;
