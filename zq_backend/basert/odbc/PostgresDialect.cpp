@@ -13,6 +13,16 @@ ZQSTRING PostgresDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystac
     return "STRPOS(" + haystack + ", " + needle + ")";
 }
 
+ZQSTRING PostgresDialect::textForm(const ZQSTRING& expression, SqlType type) const {
+    switch (type) {
+        case SqlType::Smallint:
+        case SqlType::Integer:
+        case SqlType::Bigint: return "CAST(" + expression + " AS VARCHAR(20))";
+        case SqlType::Timestamp: return "TO_CHAR(" + expression + ", 'YYYY-MM-DD-HH24.MI.SS.US')";
+        default: return expression;
+    }
+}
+
 std::vector<ZQSTRING> PostgresDialect::sessionStatements() const {
     return {"SET client_min_messages TO WARNING"};
 }

@@ -214,4 +214,15 @@ ZQSTRING SqlDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack) co
     return "LOCATE(" + needle + ", " + haystack + ")";
 }
 
+// The engine's own text forms: CHAR of a time stamp is the form above.
+ZQSTRING SqlDialect::textForm(const ZQSTRING& expression, SqlType type) const {
+    switch (type) {
+        case SqlType::Smallint:
+        case SqlType::Integer:
+        case SqlType::Bigint: return "TRIM(CHAR(" + expression + "))";
+        case SqlType::Timestamp: return "CHAR(" + expression + ")";
+        default: return expression;
+    }
+}
+
 ZQSTRING SqlDialect::statementTimeout(unsigned) const { return ZQSTRING(); }

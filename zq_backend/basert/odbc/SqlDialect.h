@@ -110,6 +110,11 @@ public:
     virtual ZQSTRING lowerCase(const ZQSTRING& expression) const;
     // Position (from 1, 0 when absent) of needle in haystack.
     virtual ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const;
+    // The text form of a column of the type, the same text on every back
+    // end: an integer as its decimal digits, a time stamp as
+    // "2025-03-07-09.05.02.000000" (TimeStamp::toStringKVT); any other
+    // type as it is. NULL stays NULL.
+    virtual ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const;
 
     // --- session -----------------------------------------------------------
     // Statements run once on every new connection.

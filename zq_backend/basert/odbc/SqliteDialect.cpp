@@ -30,6 +30,19 @@ ZQSTRING SqliteDialect::locate(const ZQSTRING& needle, const ZQSTRING& haystack)
     return "INSTR(" + haystack + ", " + needle + ")";
 }
 
+// Time stamps are kept as texts of milliseconds at most; %f gives "SS.SSS".
+ZQSTRING SqliteDialect::textForm(const ZQSTRING& expression, SqlType type) const {
+    switch (type) {
+        case SqlType::Smallint:
+        case SqlType::Integer:
+        case SqlType::Bigint: return "CAST(" + expression + " AS TEXT)";
+        case SqlType::Timestamp:
+            return "(STRFTIME('%Y-%m-%d-%H.%M.%S.', " + expression + ") || SUBSTR(STRFTIME('%f', " + expression +
+                   "), 4) || '000')";
+        default: return expression;
+    }
+}
+
 ZQSTRING SqliteDialect::statementTimeout(unsigned ms) const {
     return "PRAGMA busy_timeout = " + ZQSTRING::number(std::min(ms, kLockTryMs));
 }

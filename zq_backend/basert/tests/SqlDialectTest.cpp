@@ -229,6 +229,35 @@ TEST_F(SqlDialectOnDatabase, FunctionsAnswerAlike) {
     EXPECT_STREQ(lower, "abc");
 }
 
+// An integer and a time stamp read as the same text on every back end.
+TEST_F(SqlDialectOnDatabase, TextFormsOfIntegerAndTimeStampAnswerAlike) {
+    TIMESTAMP_STRUCT in{.year = 2025, .month = 3, .day = 7, .hour = 9, .minute = 5, .second = 2, .fraction = 0};
+    ZQOdbcCursor w;
+    w.connection = &c;
+    ASSERT_EQ(w.prepare("INSERT INTO " + table() + " (k, ts) VALUES (42, ?)"), 0);
+    ASSERT_EQ(w.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &in, 0, nullptr), 0);
+    ASSERT_EQ(w.execute(), 0);
+    ASSERT_EQ(c.executeStmt("INSERT INTO " + table() + " (k) VALUES (-7)", 0), 0);
+    ZQOdbcCursor r;
+    r.connection = &c;
+    ASSERT_EQ(r.prepare("SELECT " + d().textForm("k", SqlType::Integer) + ", " + d().textForm("ts", SqlType::Timestamp) +
+                        ", " + d().textForm("v", SqlType::Varchar) + " FROM " + table() + " ORDER BY k DESC"),
+              0);
+    char k[24] = {}, ts[40] = {}, v[8] = {};
+    SQLLEN ik = 0, its = 0, iv = 0;
+    ASSERT_EQ(r.bindCol(1, SQL_C_CHAR, k, sizeof k, &ik), 0);
+    ASSERT_EQ(r.bindCol(2, SQL_C_CHAR, ts, sizeof ts, &its), 0);
+    ASSERT_EQ(r.bindCol(3, SQL_C_CHAR, v, sizeof v, &iv), 0);
+    ZQRC rc;
+    ASSERT_EQ(r.fetch(rc), 1);
+    EXPECT_STREQ(k, "42");
+    EXPECT_STREQ(ts, "2025-03-07-09.05.02.000000");
+    EXPECT_EQ(iv, SQL_NULL_DATA);
+    ASSERT_EQ(r.fetch(rc), 1);
+    EXPECT_STREQ(k, "-7");
+    EXPECT_EQ(its, SQL_NULL_DATA) << "NULL stays NULL";
+}
+
 TEST_F(SqlDialectOnDatabase, OpenSchemaOncePerPrefix) {
     EXPECT_EQ(c.openSchema(db.prefix()), 0);  // again: nothing to do
     if (db.backend() == Backend::SQLite) {

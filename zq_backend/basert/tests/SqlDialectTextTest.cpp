@@ -173,3 +173,18 @@ TEST(SqlDialectDefinitions, LargeObjectTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlDialectFunctions, TextFormsTouchOnlyIntegersAndTimeStamps) {
+    Dialects d;
+    EXPECT_EQ(text(d.postgres->textForm("c", SqlType::Timestamp)), "TO_CHAR(c, 'YYYY-MM-DD-HH24.MI.SS.US')");
+    EXPECT_EQ(text(d.postgres->textForm("c", SqlType::Integer)), "CAST(c AS VARCHAR(20))");
+    EXPECT_EQ(text(d.sqlite->textForm("c", SqlType::Smallint)), "CAST(c AS TEXT)");
+    EXPECT_EQ(text(d.standard->textForm("c", SqlType::Timestamp)), "CHAR(c)");
+    for (const SqlDialect* one : {d.standard.get(), d.sqlite.get(), d.postgres.get()})
+        for (SqlType t : {SqlType::Char, SqlType::Varchar, SqlType::LongVarchar})
+            EXPECT_EQ(text(one->textForm("c", t)), "c");
+}
+
+}  // namespace

@@ -517,6 +517,13 @@ const char* const kDropOrder[] = {
     "enumTable",
 };
 
+bool sameName(const ZQSTRING& a, const ZQSTRING& b) {
+    ZQSTRING x(a), y(b);
+    x.toLower();
+    y.toLower();
+    return x == y;
+}
+
 // The configuration row that tells which creation of the schema this is: the
 // local time of the creation. The configuration writes on the process's
 // shared connection and commits it.
@@ -585,6 +592,33 @@ ZQRC grantCatalogHistory(ZQOdbcConnect& c, const ZQSTRING& schema) {
 }
 
 }  // namespace
+
+bool metadataColumnType(const char* table, const ZQSTRING& column, SqlType& type) {
+    struct Defined {
+        const char* name;
+        Layout layout;
+    };
+    const Defined tables[] = {
+        {.name = "businessview", .layout = {.commonHead = true, .columns = kBusinessview}},
+        {.name = "dataresource", .layout = {.commonHead = true, .columns = kDataresource}},
+        {.name = "attribute", .layout = {.commonHead = true, .columns = kAttribute}},
+        {.name = "process", .layout = {.commonHead = true, .columns = kProcess}},
+    };
+    for (const Defined& t : tables) {
+        if (!sameName(t.name, table)) continue;
+        std::vector<const SqlColumn*> all;
+        if (t.layout.commonHead)
+            for (const SqlColumn& c : kHead) all.push_back(&c);
+        for (const SqlColumn& c : t.layout.columns) all.push_back(&c);
+        for (const SqlColumn* c : all)
+            if (sameName(c->name, column)) {
+                type = c->type;
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
 
 ZQRC metadataTableStatement(const SqlDialect& dialect, const ZQSTRING& schema,
                             const ZQSTRING& table, std::span<const SqlColumn> own, ZQSTRING& sql) {

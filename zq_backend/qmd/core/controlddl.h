@@ -67,6 +67,11 @@ ZQRC createCORRELATIONTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQST
 // specificEnum INTEGER NOT NULL, stringEquivalent VARCHAR(511) NOT NULL.
 ZQRC createEnumTable(ZQOdbcConnect& c, const ZQSTRING& schema, const ZQSTRING& table);
 
+// The type that the definition of a metadata table here gives its column
+// (both names compared without regard to case): false when the table or
+// the column is not defined here. The steps' find compares a column by it.
+bool metadataColumnType(const char* table, const ZQSTRING& column, SqlType& type);
+
 // The relationship table, in the same way but without counting an existing
 // table as created (-601 is returned).
 ZQRC createRelationshipTable(ZQOdbcConnect& c, const ZQSTRING& schema);

@@ -4,6 +4,7 @@
 
 #include "DIRBase.h"
 #include "FindObject.h"
+#include "controlddl.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -139,15 +140,21 @@ std::size_t closingQuote(const ZQSTRING& r, bool pairs) {
     return kNone;
 }
 
-// A text value as a literal: the value or what lies between its enclosing
-// quotes, every quote in it doubled, in quotes.
-ZQSTRING literal(const FindConditionForm& form, const ZQSTRING& value) {
+// The value, or what lies between its enclosing quotes.
+ZQSTRING unquoted(const FindConditionForm& form, const ZQSTRING& value) {
     const bool enclosed = !value.empty() && (value.front() == kQuote || value.back() == kQuote);
     ZQSTRING inner = value;
     // The first and the last character go (a value quoted at one end only
     // loses the other end's character too); the steps keep short values.
     if (enclosed && (!form.stepForm || value.size() > 2))
         inner = value.size() >= 2 ? ZQSTRING(value.substr(1, value.size() - 2)) : ZQSTRING();
+    return inner;
+}
+
+// A text value as a literal: the value or what lies between its enclosing
+// quotes, every quote in it doubled, in quotes.
+ZQSTRING literal(const FindConditionForm& form, const ZQSTRING& value) {
+    const ZQSTRING inner = unquoted(form, value);
     ZQSTRING doubled;
     DIRBase::getNameSingleQ(inner, doubled);
     return "'" + doubled + "'";
@@ -172,6 +179,28 @@ ZQRC appendTerm(const FindConditionForm& form, const SqlDialect& d, const Search
     const bool fits = e.quotes != 0 ? value.find(u'\0') == kNone : numericValueFits(op, value);
     if (!fits) return refused(form, qmd::kValueRefused, value, attribute);
 
+    // A quoted attribute over a column that is not text: compared through
+    // its text form, or an integer in order as a number.
+    SqlType type = SqlType::Varchar;
+    const bool typed = e.quotes != 0 && form.table && metadataColumnType(form.table, e.columnName, type) &&
+                       (type == SqlType::Smallint || type == SqlType::Integer || type == SqlType::Bigint ||
+                        type == SqlType::Timestamp);
+    const bool integer = typed && type != SqlType::Timestamp;
+    if (integer && (isRange(op) || op == ZQSTRING("<") || op == ZQSTRING("<=") || op == ZQSTRING(">") ||
+                    op == ZQSTRING(">="))) {
+        ZQSTRING number = isRange(op) ? value : unquoted(form, value);
+        if (isRange(op)) {
+            ZQSTRING bare;  // the bounds without their quotes
+            for (char16_t ch : number)
+                if (ch != kQuote) bare += ch;
+            number = bare;
+        }
+        if (!numericValueFits(op, number)) return refused(form, qmd::kValueRefused, value, attribute);
+        text += ZQSTRING("( ") + column + " " + op + " " + trimmed(number) + ") ";
+        return ZQRC();
+    }
+    const ZQSTRING compared = typed ? d.textForm(column, type) : column;
+
     text += u"( ";
     if (e.quotes == 0) {
         text += column + " " + op;
@@ -183,11 +212,11 @@ ZQRC appendTerm(const FindConditionForm& form, const SqlDialect& d, const Search
     if (isNullTest(op))
         text += column + " " + op;
     else if (isList(op))
-        written = buildWhereIn(form, d, value, column, op, text);
+        written = buildWhereIn(form, d, value, compared, op, text);
     else if (isRange(op))
-        written = buildWhereBetween(form, d, value, column, op, text);
+        written = buildWhereBetween(form, d, value, compared, op, text);
     else
-        text += " " + d.lowerCase(column + " ") + " " + op + " " +
+        text += " " + d.lowerCase(compared + " ") + " " + op + " " +
                 d.lowerCase(" " + literal(form, value)) + " ";
     text += u") ";
     return written;

@@ -44,6 +44,12 @@ struct FindConditionForm {
     // Turns a value of the attribute before it is used (the steps' mode
     // numbers into mode texts); null: values as given.
     ZQSTRING (*translate)(findType identifier, const ZQSTRING& value) = nullptr;
+    // The metadata table whose definition (controlddl.h) gives the types of
+    // the quoted attributes' columns: an integer or time-stamp column is
+    // compared through the dialect's text form of it, the same text on every
+    // back end, and an integer column with <, <=, >, >= or a range as a
+    // number (a value that is none is refused). Null: every column as text.
+    const char* table = nullptr;
 };
 
 // " where " and the terms; andSeparator not 0 joins them with AND, else OR.

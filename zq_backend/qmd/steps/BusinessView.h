@@ -72,6 +72,7 @@ class Map;
 class OLAPCube;
 class Process;
 class ProgFunc;
+class SearchCriteria;
 class SecurityGroup;
 class Subject;
 class TrigFunc;
@@ -242,6 +243,44 @@ public:
     ZQRC removePostCascadeToBV(BusinessView* pcBVP);
     ZQRC removePostCascadeToBVFail(BusinessView* pcBVP);
 
+    // --- the find dialog's searches (bvfind.cpp) ------------------------------------------------
+    // The steps that meet the conditions (AndSeparator not 0: all, else any
+    // of them; text compared without regard to case, caseSensitive is not
+    // used; none: every step) within the process, or the subject's
+    // processes (null: within any process), in name order. Without a
+    // process, each found step comes with a process that holds it, loaded
+    // into retProcess; listNextByFindInfo goes on with both. 3142 when
+    // nothing is found, 3104 for a process or subject never stored; a
+    // refused condition (3792 to 3800, 3803, 3808, 3809) opens no list.
+    ZQRC listFirstByFindProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                Process* iprocess, Process& retProcess);
+    ZQRC listFirstByFindSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                Subject* isub, Process& retProcess);
+    ZQRC listNextByFindInfo(Process& retProcess);
+    // Does nothing: success.
+    ZQRC listFirstByFind(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive);
+
+    // --- relation edits of the administration GUI (bvrelationedits.cpp) ------------------------
+    // 3104 while the step is not stored, 3106 for no object (the removes
+    // too). The unconditional cascade is the pair of success and failure
+    // cascades to the step (a half held already completes it, code 0); a
+    // notified user or group held already gives 3102; a remove without a
+    // row is success.
+    ZQRC insertPostCascadeToBVUnconditional(BusinessView* pcBVP);
+    ZQRC removePostCascadeToBVUnconditional(BusinessView* pcBVP);
+    ZQRC insertNotificationUser(ZQUser* srcUser);
+    ZQRC removeNotificationUser(ZQUser* oldUser);
+    ZQRC insertNotificationSecurityGroup(SecurityGroup* srcSecurityGroup);
+    ZQRC removeNotificationSecurityGroup(SecurityGroup* oldSecurityGroup);
+    // A step in Development only (3705): the warehouse source once the step
+    // has no source table (3841), the warehouse target once it has no
+    // target table (3842); the target table unless a step in Production
+    // reads it (3837), with its maps' output links and the rows that make
+    // this step another's child.
+    ZQRC removeSourceIR();
+    ZQRC removeTargetIR();
+    ZQRC removeTargetResource();
+
     // --- target and sources (bvtarget.cpp) ----------------------------------------------
     // The target table; null with 0 when there is none, 3104 while not valid.
     DataResource* getTargetResource(ZQRC& rc);
@@ -303,6 +342,13 @@ public:
     ZQRC updateEditionTableBVName();
     ZQRC updateStatisticsTableBVName();
     ZQRC updateLogmsgsTableBVName();
+    // The secondary return code and the system message of the newest log
+    // row of the step's name and the edition (bvrunhistory.cpp); 0 or the
+    // empty text with 3768 when there is none, other read failures as they came.
+    long getRC2Logmsgs(long bvedtn, ZQRC& rc);
+    ZQSTRING getRC2SystemMsgLogmsgs(long bvedtn, ZQRC& rc);
+    // The name with every single quote doubled, pairs included.
+    ZQSTRING getNameSingleQALL(const ZQSTRING& text);
 
     // --- names and texts ----------------------------------------------------------------
     // The next free version of the step's name family (bvversion.cpp).
@@ -1012,6 +1058,32 @@ private:
     // checkLink, then the row deleted (none is success) and the object
     // forgotten (destroyDB).
     ZQRC removeLink(RelationCollectionBase& links, DIRBase* object, const LinkGate& gate);
+    // The find (bvfind.cpp): the condition's text, and its IN and range terms.
+    ZQSTRING buildFindInfoBase(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive, ZQRC& rc);
+    ZQRC buildWhereIn(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx, ZQSTRING& whereClause);
+    ZQRC buildWhereBetween(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx, ZQSTRING& whereClause);
+    struct StepFind {
+        const char* method;
+        const char* signature;
+        ZQLIST<SearchCriteria*>* findList;
+        int andSeparator;
+        DIRBase* within;  // the process or subject searched; null: any process
+        bool withinStored;
+        bool subject;
+    };
+    ZQRC openFind(const StepFind& find, Process& retProcess);
+    // Loads into retProcess the process that holds the loaded step.
+    ZQRC pairProcess(Process& retProcess);
+    // How the found steps get their process: not at all (within one
+    // process), any process, or a process of the subject findSubject.
+    enum class FindPairing { None, AnyProcess, Subject };
+    FindPairing findPairing = FindPairing::None;
+    DIRId findSubject;
+
+    // The relation edits (bvrelationedits.cpp): stored and in Development;
+    // the removal of the warehouse source (source) or target.
+    ZQRC checkDevelopmentEdit(const char* method) const;
+    ZQRC removeWarehouseLink(bool source);
 
     // The defaults of a new step (the subtype text from the configuration).
     static BVRecord newRecord();
@@ -1028,6 +1100,8 @@ private:
     // update's parts (bvupdate.cpp).
     ZQRC computeAtomicFlag(int& atomic, const char* comment);
     ZQRC checkRename();
+    // The row and what follows from it, run inside update's savepoint.
+    ZQRC writeBack(const char* method);
     ZQRC carryStatus();
     ZQRC carryRename();
     // A target getter's answer: the target's value, or the default.

@@ -5,6 +5,7 @@
 
 #include "BusinessView.h"
 #include "controlsql.h"
+#include "qmdtrace.h"
 #include "textbinding.h"
 
 namespace {
@@ -31,19 +32,24 @@ ZQRC runOnTable(const char* head, const char* table, const ZQSTRING& tail,
 
 }  // namespace
 
+// A failed check answers "running" with its failure in rc, so that a
+// caller that tests the result alone does not rename under a run.
 int BusinessView::checkBVRunning(ZQRC& rc) {
+    QmdTrace trace("BusinessView::checkBVRunning");
     ZQOdbcConnect& c = qmd::controlConnection();
     ZQSTRING edition;
-    if (rc = qmd::controlTable(c, "edition", edition); rc != 0) return 0;
+    if (rc = qmd::controlTable(c, "edition", edition); rc != 0) return 1;
     qmd::Statement statement(c);
-    SQLSMALLINT status = 0;
+    SQLINTEGER status = 0;
     SQLLEN indicator = 0;
     rc = statement.prepare("SELECT status FROM " + edition +
                            " where businessviewid = ? and (status=2 or status = 3 or status = 9 or status = 10)" +
                            c.dialect().readOnlyClause());
     if (rc == 0) rc = qmd::bindChars(statement, 1, id.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.bindCol(1, SQL_C_SSHORT, &status, 0, &indicator);
-    return rc == 0 && statement.fetch(rc) == 1 ? 1 : 0;
+    if (rc == 0) rc = statement.bindCol(1, SQL_C_SLONG, &status, 0, &indicator);
+    if (rc != 0) return 1;
+    const int fetched = statement.fetch(rc);
+    return rc != 0 || fetched == 1 ? 1 : 0;
 }
 
 ZQRC BusinessView::updateEditionTableBVName() {

@@ -2,6 +2,7 @@
 // and what follows from a status change or a rename.
 #include "BusinessView.h"
 #include "DataResource.h"
+#include "Savepoint.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
@@ -32,20 +33,42 @@ ZQRC BusinessView::update() {
     row.atomicFlag = atomic;
     if (ZQRC rc = checkRename(); rc != 0) return rc;
 
-    DIRInsert insert(bvcol::table());
-    rowcol::WrittenRow written(bvcol::updateSpecs(), bvcol::updateValues(row));
-    (void)written.addTo(insert);  // recording the columns cannot fail
-    qmd::Statement statement(qmd::controlConnection());
-    ZQRC rc = SQLUpdate(insert, statement);
-    if (rc == 0) rc = storeLongValues(kMethod);
-    if (rc == 0) rc = carryStatus();
-    if (rc == 0 && renamed) rc = carryRename();
-    if (rc != 0 && rc.GetSecondaryCode() != kSqlDuplicateKey) return rc;
+    // The row, the long values and what a status change or a rename
+    // carries are written whole or not at all, inside the caller's unit of
+    // work: a rename that fails in the run history leaves no table renamed.
+    const TimeStamp readTs = updateTs;
+    const ZQSTRING readBy = updatedBy;
+    Savepoint unit(qmd::controlConnection());
+    ZQRC rc = unit.start();
+    if (rc == 0) rc = writeBack(kMethod);
+    if (rc == 0) rc = unit.release();
+    if (rc != 0) {
+        (void)unit.rollback();  // the failure reported is the one that stopped the update
+        updateTs = readTs;      // the row keeps the stamp it was read with
+        updatedBy = readBy;
+    }
+    if (rc != 0 && rc.GetSecondaryCode() != kSqlDuplicateKey) {
+        renamed = 0;
+        previousName = ZQSTRING();
+        return rc;
+    }
     rc = qmd::duplicateKey(rc, kBVModule, kMethod, {kBVClass, name});
     // Done, or refused for the name: a later update compares with the row anew.
     renamed = 0;
     previousName = ZQSTRING();
     previousStatus = row.status;
+    return rc;
+}
+
+ZQRC BusinessView::writeBack(const char* method) {
+    DIRInsert insert(bvcol::table());
+    rowcol::WrittenRow written(bvcol::updateSpecs(), bvcol::updateValues(row));
+    (void)written.addTo(insert);  // recording the columns cannot fail
+    qmd::Statement statement(qmd::controlConnection());
+    ZQRC rc = SQLUpdate(insert, statement);
+    if (rc == 0) rc = storeLongValues(method);
+    if (rc == 0) rc = carryStatus();
+    if (rc == 0 && renamed) rc = carryRename();
     return rc;
 }
 

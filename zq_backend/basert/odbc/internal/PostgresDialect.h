@@ -21,6 +21,7 @@ public:
     // in one message of at most 30000 bytes: 6 and 4 a parameter.
     std::size_t maxParameters() const override { return 7498; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
+    ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
 

@@ -31,6 +31,7 @@ public:
     // it converts, with a heap block per value.
     bool fetchesUtf8Text() const override { return true; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
+    ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
 

@@ -1,0 +1,151 @@
+// The find dialog's step searches. The find builder writes the conditions
+// (checked literals only; the mode numbers turned into mode texts; integer
+// and time-stamp columns compared through their text form, the same on
+// every back end) as one group, then the restriction to the steps of a
+// process or of a subject's processes, whose one marker takes that object's
+// id. The step object is the cursor over the found steps, in name order;
+// with each found step the caller's process object is loaded with a
+// process that holds that very step.
+#include <cstdlib>
+
+#include "BusinessView.h"
+#include "Process.h"
+#include "Subject.h"
+#include "bvmodule.h"
+#include "controlsql.h"
+#include "findcondition.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "runhistory.h"
+
+namespace {
+
+constexpr findType kModeAttribute = 22;
+
+// The mode's number as the mode's text ("None" for anything else).
+ZQSTRING modeText(findType identifier, const ZQSTRING& value) {
+    if (identifier != kModeAttribute) return value;
+    const long number = std::atol(value.toAscii().c_str());
+    return BusinessView::statusEnumToString(static_cast<BusinessView::statusEnum>(number), 0);
+}
+
+const FindConditionForm kForm{
+    .qmdClass = kBVClass, .module = kBVModule, .stepForm = true, .translate = modeText, .table = "businessview"};
+
+const SqlDialect& dialect() { return qmd::controlConnection().dialect(); }
+
+}  // namespace
+
+ZQSTRING BusinessView::buildFindInfoBase(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
+                                         int, ZQRC& rc) {
+    QmdTrace trace("BusinessView::buildFindInfoBase");
+    return buildFindCondition(kForm, dialect(), findList, AndSeparator, rc);
+}
+
+ZQRC BusinessView::buildWhereIn(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx,
+                                ZQSTRING& whereClause) {
+    QmdTrace trace("BusinessView::buildWhereIn");
+    return ::buildWhereIn(kForm, dialect(), newCompValue, KVTColumn, OperEx, whereClause);
+}
+
+ZQRC BusinessView::buildWhereBetween(ZQSTRING& newCompValue, ZQSTRING& KVTColumn, ZQSTRING& OperEx,
+                                     ZQSTRING& whereClause) {
+    QmdTrace trace("BusinessView::buildWhereBetween");
+    return ::buildWhereBetween(kForm, dialect(), newCompValue, KVTColumn, OperEx, whereClause);
+}
+
+ZQRC BusinessView::listFirstByFind(ZQLIST<SearchCriteria*>*, int, int) {
+    QmdTrace trace("BusinessView::listFirstByFind");
+    return ZQRC();
+}
+
+ZQRC BusinessView::openFind(const StepFind& find, Process& retProcess) {
+    ZQRC rc;
+    const SearchCondition condition =
+        buildSearchCondition(kForm, dialect(), find.findList, find.andSeparator,
+                             find.subject ? SearchRestriction::StepsOfSubject : SearchRestriction::StepsOfProcess,
+                             find.within, rc);
+    findPairing = FindPairing::None;
+    if (rc != 0) {
+        closeList();  // a refused condition leaves no list open
+        return rc.AddComment(find.method);
+    }
+    if (find.within && !find.withinStored) {
+        closeList();
+        return qmd::failure(qmd::kNotStored, kBVModule, find.method, {kBVClass, name});
+    }
+    std::vector<DIRId> ids;
+    if (find.within) ids.push_back(find.within->getDIRId());
+    rc = openList({.method = find.method,
+                   .signature = find.signature,
+                   .where = condition.text() + " ORDER BY NAME ",
+                   .ids = ids});
+    if (rc != 0) return rc;
+    // Within one process the caller knows the process: it is not touched.
+    if (find.subject || !find.within) {
+        findPairing = find.within ? FindPairing::Subject : FindPairing::AnyProcess;
+        findSubject = find.within ? find.within->getDIRId() : DIRId();
+        rc = pairProcess(retProcess);
+    }
+    return rc;
+}
+
+// The process of lowest id that holds the loaded step (within the subject
+// searched); a step found holds one, as the restriction asks.
+ZQRC BusinessView::pairProcess(Process& retProcess) {
+    runhistory::Query holders;
+    const ZQSTRING r = holders.table("relationship");
+    ZQSTRING sql = "SELECT source_rztid FROM " + r + " WHERE relation_name = 'Process_TO_BV' AND target_rztid = ?";
+    if (findPairing == FindPairing::Subject)
+        sql += " AND source_rztid IN (SELECT target_rztid FROM " + r +
+               " WHERE relation_name = 'COLL_TO_Process' AND source_rztid = ?)";
+    holders.prepare(sql + " ORDER BY source_rztid").id(id);
+    if (findPairing == FindPairing::Subject) holders.id(findSubject);
+    std::vector<DIRId> found;
+    if (ZQRC rc = holders.ids(found); rc != 0) return rc;
+    if (found.empty()) return qmd::failure(qmd::kNotFound, kBVModule, "BusinessView::listNextByFindInfo");
+    return retProcess.retrieveId(found.front());
+}
+
+ZQRC BusinessView::listFirstByFindProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
+                                          int, Process* iprocess, Process& retProcess) {
+    return openFind({.method = "BusinessView::listFirstByFindProcess",
+                     .signature = "BusinessView::listFirstByFindProcess(ZQLIST<SearchCriteria*> * findList,const "
+                                  "ZQBOOL AndSeparator,int caseSensitive,Process * iprocess,Process & "
+                                  "retProcess)",
+                     .findList = findList,
+                     .andSeparator = AndSeparator,
+                     .within = iprocess,
+                     .withinStored = iprocess && iprocess->isValid(),
+                     .subject = false},
+                    retProcess);
+}
+
+ZQRC BusinessView::listFirstByFindSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
+                                          int, Subject* isub, Process& retProcess) {
+    return openFind({.method = "BusinessView::listFirstByFindSubject",
+                     .signature = "BusinessView::listFirstByFindSubject(ZQLIST<SearchCriteria*> * findList,const "
+                                  "ZQBOOL AndSeparator,int caseSensitive,Subject * isub,Process & "
+                                  "retProcess)",
+                     .findList = findList,
+                     .andSeparator = AndSeparator,
+                     .within = isub,
+                     .withinStored = isub && isub->isValid(),
+                     .subject = true},
+                    retProcess);
+}
+
+ZQRC BusinessView::listNextByFindInfo(Process& retProcess) {
+    constexpr const char* kMethod = "BusinessView::listNextByFindInfo";
+    QmdTrace trace(kMethod);
+    if (!listCursor) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
+    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
+    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
+    ZQRC rc = listNext();
+    if (rc == qmd::kNotFound) {
+        findPairing = FindPairing::None;
+        return qmd::failure(qmd::kNotFound, kBVModule, kMethod);
+    }
+    if (rc != 0) return rc;
+    return findPairing == FindPairing::None ? rc : pairProcess(retProcess);
+}
