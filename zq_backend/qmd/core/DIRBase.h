@@ -153,6 +153,11 @@ public:
     // 1 and the row's common columns in the object (NULL columns leave their
     // field), state Read; 0 at the end or on a failure (then in rc).
     int SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc);
+    // The same for a statement of the class's own, whose common columns are
+    // bound to row by bindCommonRow: object id, updated_by, update_ts, name
+    // and short description as result columns first to first + 4.
+    int SQLFetch(DIRCommonRow& row, ZQOdbcCursor& statement, ZQRC& rc);
+    static ZQRC bindCommonRow(ZQOdbcCursor& statement, DIRCommonRow& row, unsigned first);
     // Deletes the row of the id; no row is no failure.
     static ZQRC SQLDeleteId(const ZQSTRING& table, DIRId& id, ZQOdbcCursor& statement);
     // Deletes the row of the id in table with its long description, which
@@ -193,31 +198,44 @@ public:
 
     // sync_ wrappers: the plain call runs under the metadata lock, never
     // without it, and the lock is given back on every way out, an exception
-    // included. wrapper is "Class::sync_method"; the comments are wrapper +
-    // " - Acquire" / " - Release" (a class whose comments read otherwise
-    // names its own texts).
+    // included; a lock that was not taken is never given back. wrapper is
+    // "Class::sync_method"; the comments are wrapper + " - Acquire" /
+    // " - Release" (a class whose comments read otherwise names its own
+    // texts).
     struct SyncName {
+        // How the form with a ZQRC argument reports a lock failure there:
+        //   Replace      a failed acquire replaces rc (with its comment); a
+        //                failed release is a comment on rc;
+        //   SetCode      either failure sets rc's code to the lock's and adds
+        //                its comment, rc's other members staying as they were;
+        //   AcquireOnly  a failed acquire replaces rc (with its comment); a
+        //                failed release is not reported.
+        enum Report { Replace, SetCode, AcquireOnly };
         SyncName(const char* wrapper, const char* release = " - Release",  // NOLINT: implicit by design
-                 const char* acquire = " - Acquire")
-            : wrapper(wrapper), release(release), acquire(acquire) {}
+                 const char* acquire = " - Acquire", Report report = Replace)
+            : wrapper(wrapper), release(release), acquire(acquire), report(report) {}
+        SyncName(const char* wrapper, Report report) : SyncName(wrapper, " - Release", " - Acquire", report) {}
         const char* wrapper;
         const char* release;
         const char* acquire;
+        Report report;
     };
     // A plain method that returns a ZQRC: a failed acquire is returned and the
     // method not called; a failed release replaces the method's result.
     template <class Call>
     static ZQRC sync(SyncName wrapper, Call&& call);
     // A plain method that reports through a ZQRC argument: a failed acquire
-    // goes into rc with its comment and the method is not called (the result
-    // is the empty value of its type); a failed release is appended to rc
-    // as a comment.
+    // goes into rc as wrapper.report says and the method is not called (the
+    // result is the empty value of its type); a failed release as
+    // wrapper.report says, the method's result standing.
     template <class Call>
     static auto sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call());
     // A plain method without a ZQRC: a failed acquire gives the empty value
-    // without calling the method; a failed release is ignored.
+    // (unlocked) without calling the method; a failed release is ignored.
     template <class Call>
     static auto syncQuiet(Call&& call) -> decltype(call());
+    template <class Call>
+    static auto syncQuiet(Call&& call, decltype(call()) unlocked) -> decltype(call());
 
 protected:
     DIRId id;
@@ -316,12 +334,18 @@ auto DIRBase::sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call()) 
     using Result = decltype(call());
     Lock lock;
     if (ZQRC acquired = lock.acquire(); acquired != 0) {
-        rc = acquired;
+        if (wrapper.report == SyncName::SetCode)
+            rc.SetCode(acquired);
+        else
+            rc = acquired;
         rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.acquire);
         return Result();
     }
     auto released = [&] {
-        if (lock.release() != 0) rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
+        const ZQRC done = lock.release();
+        if (done == 0 || wrapper.report == SyncName::AcquireOnly) return;
+        if (wrapper.report == SyncName::SetCode) rc.SetCode(done);
+        rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
     };
     if constexpr (std::is_void_v<Result>) {
         call();
@@ -337,5 +361,12 @@ template <class Call>
 auto DIRBase::syncQuiet(Call&& call) -> decltype(call()) {
     Lock lock;
     if (lock.acquire() != 0) return decltype(call())();
+    return call();  // the lock's destructor releases
+}
+
+template <class Call>
+auto DIRBase::syncQuiet(Call&& call, decltype(call()) unlocked) -> decltype(call()) {
+    Lock lock;
+    if (lock.acquire() != 0) return unlocked;
     return call();  // the lock's destructor releases
 }

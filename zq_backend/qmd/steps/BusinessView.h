@@ -35,6 +35,8 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
+//   bvcascadewalk.cpp the walk of a step's cascades either way
+//   bvthreaded.cpp    the server's sync_ entries
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -725,6 +727,36 @@ public:
     // A copy of the statements, made under the lock.
     ZQLIST<ZQSTRING> sync_getGrantStatementList(ZQRC& rc);
     ZQPSORTEDLIST<Map>* sync_getSortedMapList(ZQRC& rc);
+    // The server's further entries (bvthreaded.cpp, which tells how each
+    // form reports a lock failure): the plain member, under the lock.
+    ZQRC sync_listFirstByTargetDR(DataResource* targetDR);
+    ZQRC sync_setStatus(statusEnum value);
+    long sync_getRetryCount(ZQRC& rc);
+    long sync_getRetryInterval(ZQRC& rc);
+    AggreFunc* sync_getAggreFunc(ZQRC& rc);
+    std::uint32_t sync_getBVTypeKernel();
+    int sync_getCreateTarTab();
+    int sync_getMaxEditions();
+    int sync_isPersistent();
+    ZQSTRING sync_getTokenizedDeleteStmt(const TimeStamp& tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    ZQSTRING sync_getTokenizedInsertStmt(const TimeStamp& tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    ZQSTRING sync_getTokenizedSelectStmt(const TimeStamp& tokenTS, std::int32_t bvEdtn, ZQRC& rc);
+    ZQSTRING sync_getTokenizedSelectViewingStmt(const ZQSTRING& inputSelectStmt, ZQRC& rc);
+
+    // --- the cascade walk (bvcascadewalk.cpp) ---------------------------------------------------
+    // The steps linked to parentBV by a cascade either way, one level deep,
+    // each with its cascade condition (getCascadeCondition): 1, 2, 3 for a
+    // step that parentBV starts on success, on failure, on both; 4, 5, 6
+    // for a step that starts parentBV so. A step linked both ways comes
+    // twice. Notification steps never come, metadata publication steps
+    // only when filterPublication is 0 (the one-argument form filters
+    // them). No order. 3104 for no parent (an open list stays as it was);
+    // 3142 at the end, which closes the list. Every loaded row starts from
+    // a new step's state, as in the list frame; listNext cannot go on with
+    // this list (3712), nor listNextAllCascades with a frame's list (3116).
+    ZQRC listFirstAllCascades(BusinessView* parentBV);
+    ZQRC listFirstAllCascades(BusinessView* parentBV, int filterPublication);
+    ZQRC listNextAllCascades();
 
     // --- what depends on a source table (bvsourcechecks.cpp) ---------------------------------------
     // Each source check replaces its list of copies (the step's until the
@@ -975,6 +1007,18 @@ private:
     std::unique_ptr<ListSelect, EndSelect> listSelect;
     std::unique_ptr<BVBuffer> listBuffer;
     std::unique_ptr<ZQOdbcCursor> listCursor;
+    // The cascade walk (bvcascadewalk.cpp): its row's slots beside the row
+    // buffer (common columns, the cascade condition) and the parent's id it
+    // binds, present from its first call until its end; the reset of the
+    // step before each further row of a list, shared with listNext; a row
+    // of the walk loaded into the step.
+    struct CascadeRow;
+    struct EndCascadeRow {
+        void operator()(CascadeRow* r) const;
+    };
+    std::unique_ptr<CascadeRow, EndCascadeRow> cascadeRow;
+    void startNextRow();
+    int loadCascadeRow(ZQRC& rc);
 
     // Single links (bvsinglelinks.cpp): the step's one row of the relation
     // to object; withinProcess checks the table against the step's process.
@@ -1095,6 +1139,8 @@ private:
     // Fetches one row of the prepared select into the step: 1 with a row,
     // 0 at the end or on a failure in rc (bvload.cpp).
     int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The same for a statement whose common columns are bound to common.
+    int loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
     // The long description and the long values are read again on next use.
     void unloadLongValues();
     // update's parts (bvupdate.cpp).

@@ -39,10 +39,6 @@ AgentSite* BusinessView::getAgentSite(ZQRC& rc) {
 
 ZQRC BusinessView::setAgentSite(AgentSite* newagst) { return linkSingle(rel->agentSite, newagst, "setAgentSite"); }
 
-AgentSite* BusinessView::sync_getAgentSite(ZQRC& rc) {
-    return sync("BusinessView::sync_getAgentSite", rc, [&] { return getAgentSite(rc); });
-}
-
 ZQLIST<AgentSite*>* BusinessView::getAvailableAgentSites(ZQRC& rc) {
     availableAgentSites.clear();  // links only: the sites belong to the sources' collections
     rc = ZQRC();

@@ -163,10 +163,6 @@ SecurityGroup* BusinessView::getAuthority(const ZQSTRING& userId, int& readFlag,
     return withUpdateGroup(*this, [&] { return getAuthority(userId, readFlag, updateFlag); }, rc);
 }
 
-ZQRC BusinessView::sync_getAuthority(const ZQSTRING& userId, int& readFlag, int& updateFlag) {
-    return sync("BusinessView::sync_getAuthority", [&] { return getAuthority(userId, readFlag, updateFlag); });
-}
-
 namespace {
 
 // The two give operations refuse an unstored step and a missing group alike.

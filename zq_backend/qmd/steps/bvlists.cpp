@@ -101,17 +101,17 @@ ZQRC BusinessView::listNext() {
     if (!listCursor) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
     if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
     if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
-    // Nothing of the previous step is read for the next one.
-    renewRelations();
-    unloadLongValues();
+    startNextRow();
     ZQRC rc;
     if (loadRow(listSelect->select, *listCursor, *listBuffer, rc) == 1 || rc != 0) return rc;
     closeList();
     return qmd::failure(qmd::kNotFound, kBVModule, "BusinessView::ListNext");
 }
 
-ZQRC BusinessView::sync_listNext() {
-    return sync("BusinessView::sync_listNext", [&] { return listNext(); });
+void BusinessView::startNextRow() {
+    // Nothing of the previous step is read for the next one.
+    renewRelations();
+    unloadLongValues();
 }
 
 ZQRC BusinessView::listFirst() {

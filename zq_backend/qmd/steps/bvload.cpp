@@ -1,5 +1,5 @@
 // Loading a step: the one row format of the step table (buildSelect,
-// populate), by name and by id, and the server's locked entries.
+// populate), by name and by id.
 #include <sqlext.h>
 
 #include "BusinessView.h"
@@ -31,12 +31,16 @@ void BusinessView::unloadLongValues() {
 }
 
 int BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+    return loadRow(select.row, cursor, buffer, rc);
+}
+
+int BusinessView::loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
     // The common columns of the row start empty too: a NULL one must not
     // show the value of the step held before. Without a row they stay.
     ZQSTRING heldBy = std::move(updatedBy), heldDescription = std::move(shortDescription);
     updatedBy = ZQSTRING();
     shortDescription = ZQSTRING();
-    if (SQLFetch(select, cursor, rc) == 1) {
+    if (SQLFetch(common, cursor, rc) == 1) {
         populate(buffer);
         return 1;
     }
@@ -78,16 +82,4 @@ ZQRC BusinessView::retrieveId(DIRId& ID) {
         return rc != 0 ? rc : qmd::failure(qmd::kNotFound, kBVModule, kMethod, {kBVClass, wanted.toString()});
     if (!sameStep) renewRelations();
     return rc;
-}
-
-ZQRC BusinessView::sync_retrieve(const ZQSTRING& wanted) {
-    return sync("BusinessView::sync_retrieve", [&] { return retrieve(wanted); });
-}
-
-ZQRC BusinessView::sync_retrieveId(DIRId& ID) {
-    return sync("BusinessView::sync_retrieveId", [&] { return retrieveId(ID); });
-}
-
-ZQRC BusinessView::sync_update() {
-    return sync("BusinessView::sync_update", [&] { return update(); });
 }

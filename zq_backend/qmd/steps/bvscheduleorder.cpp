@@ -8,8 +8,3 @@ ZQLIST<BVSchedule*>* BusinessView::getBVScheduleListOrdered(ZQRC& rc) {
     rc = reader.populateListOrder(&orderedSchedules, this);
     return &orderedSchedules;
 }
-
-ZQLIST<BVSchedule*>* BusinessView::sync_getBVScheduleListOrdered(ZQRC& rc) {
-    return sync("BusinessView::sync_getBVScheduleListOrdered", rc,
-                [&] { return getBVScheduleListOrdered(rc); });
-}

@@ -46,15 +46,3 @@ ZQRC BusinessView::setTargetIR(InformationResource* trIR) {
 }
 
 ZQRC BusinessView::setUpdateSG(SecurityGroup* sg) { return linkSingle(rel->updateGroup, sg, "setUpdateSG"); }
-
-DataResource* BusinessView::sync_getTargetResource(ZQRC& rc) {
-    return sync("BusinessView::sync_getTargetResource", rc, [&] { return getTargetResource(rc); });
-}
-
-InformationResource* BusinessView::sync_getTargetIR(ZQRC& rc) {
-    return sync("BusinessView::sync_getTargetIR", rc, [&] { return getTargetIR(rc); });
-}
-
-InformationResource* BusinessView::sync_getSourceIR(ZQRC& rc) {
-    return sync("BusinessView::sync_getSourceIR", rc, [&] { return getSourceIR(rc); });
-}

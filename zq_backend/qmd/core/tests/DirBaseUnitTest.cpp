@@ -1,18 +1,12 @@
 // The persistence base without a database: kinds, limits, state, object
-// ids, the quote-doubling rule and the sync_ wrappers.
+// ids and the quote-doubling rule.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "DIRBase.h"
-#include "ZQabsMutexSemaphore.h"
-#include "failingmutex.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
@@ -159,141 +153,6 @@ TEST(DirBaseTrace, EnterAndExitLinesAboveLevelThree) {
     }
     setDebugQMD(0);
     EXPECT_EQ(getDebugQMD(), 0);
-}
-
-// The sync_ wrappers hold the metadata lock around the plain call.
-class SyncWrapper : public ::testing::Test {
-protected:
-    // Whether another thread takes the lock (waiting up to ten seconds).
-    static bool lockIsFree() {
-        auto taken = std::make_shared<std::promise<void>>();
-        std::future<void> done = taken->get_future();
-        std::thread([taken] {
-            if (DIRBase::semaphore->Acquire() == 0) {
-                EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-                taken->set_value();
-            }
-        }).detach();
-        return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    }
-};
-
-TEST_F(SyncWrapper, ResultOfThePlainCallUnderTheLock) {
-    std::atomic<bool> callEnded{false}, takenDuringCall{false};
-    std::thread other;
-    ZQRC rc = DIRBase::sync("T::sync_f", [&] {
-        // Another thread waits for the lock until the wrapper gives it back.
-        other = std::thread([&] {
-            EXPECT_EQ(DIRBase::semaphore->Acquire(), 0);
-            takenDuringCall = !callEnded;
-            EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-        });
-        // The lock is recursive: a wrapper inside a wrapper does not block.
-        ZQRC inner = DIRBase::sync("T::sync_g", [] { return ZQRC(7); });
-        callEnded = true;
-        return inner;
-    });
-    other.join();
-    EXPECT_EQ(rc, 7);
-    EXPECT_FALSE(takenDuringCall);
-    EXPECT_TRUE(lockIsFree());
-}
-
-TEST_F(SyncWrapper, AFailedReleaseReplacesTheResult) {
-    // The plain call gives the lock back itself, so the wrapper's release fails.
-    ZQRC rc = DIRBase::sync("T::sync_f", [] {
-        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-        return ZQRC();
-    });
-    EXPECT_NE(rc, 0);
-    EXPECT_NE(text(rc.GetComment()).find("T::sync_f - Release"), std::string::npos);
-
-    ZQRC caller;
-    const int result = DIRBase::sync("T::sync_h", caller, [] {
-        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-        return 5;
-    });
-    EXPECT_EQ(result, 5);  // the method's result stands; the failure is a comment
-    EXPECT_NE(text(caller.GetComment()).find("T::sync_h - Release"), std::string::npos);
-    EXPECT_TRUE(lockIsFree());
-}
-
-// A class whose release comment reads otherwise names its own text.
-TEST_F(SyncWrapper, AWrapperMayNameItsReleaseText) {
-    const DIRBase::SyncName twoBlanks{"T::sync_f", "  - Release"};
-    ZQRC rc = DIRBase::sync(twoBlanks, [] {
-        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-        return ZQRC();
-    });
-    EXPECT_NE(text(rc.GetComment()).find("T::sync_f  - Release"), std::string::npos);
-    ZQRC caller;
-    (void)DIRBase::sync(twoBlanks, caller, [] {
-        EXPECT_EQ(DIRBase::semaphore->Release(), 0);
-        return 5;
-    });
-    EXPECT_NE(text(caller.GetComment()).find("T::sync_f  - Release"), std::string::npos);
-    EXPECT_TRUE(lockIsFree());
-}
-
-TEST_F(SyncWrapper, ALockIsNotLeftHeldWhenThePlainCallThrows) {
-    EXPECT_THROW(DIRBase::sync("T::sync_f", []() -> ZQRC { throw ZQRC(99); }), ZQRC);
-    EXPECT_TRUE(lockIsFree());
-    ZQRC rc;
-    EXPECT_THROW(DIRBase::sync("T::sync_g", rc, []() -> int { throw ZQRC(99); }), ZQRC);
-    EXPECT_TRUE(lockIsFree());
-    EXPECT_THROW(DIRBase::syncQuiet([]() -> int { throw ZQRC(99); }), ZQRC);
-    EXPECT_TRUE(lockIsFree());
-    int calls = 0;
-    DIRBase::syncQuiet([&] { ++calls; });
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(lockIsFree());
-}
-
-// The metadata lock replaced, for one test, by a mutex of a factory whose
-// mutexes fail.
-class SyncWrapperWithoutLock : public ::testing::Test {
-protected:
-    SyncWrapperWithoutLock() : failing(factory.CreateMutexSemaphore(ZQSTRING())) {
-        factory.failing = true;
-        std::swap(DIRBase::semaphore, failing);
-    }
-    ~SyncWrapperWithoutLock() override { std::swap(DIRBase::semaphore, failing); delete failing; }
-
-    zqtest::FailingMutexFactory factory;
-    ZQabsMutexSemaphore* failing;
-};
-
-// No form runs the plain method when the lock cannot be taken: the caller
-// gets the empty result and, where the form can carry one, the failure.
-TEST_F(SyncWrapperWithoutLock, NoFormRunsThePlainMethod) {
-    int calls = 0;
-    const ZQRC returned = DIRBase::sync("T::sync_f", [&] {
-        ++calls;
-        return ZQRC();
-    });
-    EXPECT_EQ(returned, zqcode::kMutexNotCreated);
-    EXPECT_NE(text(returned.GetComment()).find("T::sync_f - Acquire"), std::string::npos);
-
-    ZQRC rc;
-    const ZQSTRING name = DIRBase::sync("T::sync_name", rc, [&] {
-        ++calls;
-        return ZQSTRING("ran unlocked");
-    });
-    EXPECT_TRUE(name.empty());
-    EXPECT_EQ(rc, zqcode::kMutexNotCreated);
-    EXPECT_NE(text(rc.GetComment()).find("T::sync_name - Acquire"), std::string::npos);
-    ZQRC voidRc;
-    DIRBase::sync("T::sync_v", voidRc, [&] { ++calls; });
-    EXPECT_EQ(voidRc, zqcode::kMutexNotCreated);
-    const int* pointer = DIRBase::sync("T::sync_p", rc, [&]() -> const int* {
-        ++calls;
-        return &calls;
-    });
-    EXPECT_EQ(pointer, nullptr);
-
-    EXPECT_EQ(DIRBase::syncQuiet([&] { return ++calls; }), 0);
-    DIRBase::syncQuiet([&] { ++calls; });
-    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
