@@ -52,8 +52,7 @@ ZQRC BusinessView::listFirstRootByProcessProd(Process* iprocess) {
                      .signature = "BusinessView::listFirstRootByProcessProd(Process * iprocess)",
                      .where = where,
                      .ids = {process, process},
-                     .bindComment = "Called from BusinessView::listFirstRootByProcessProd",
-                     .selectComment = kMethod});
+                     .bareComment = true});
 }
 
 ZQRC BusinessView::listFirstCascadeExcludeByProcess(DIRId& processId) {
@@ -99,7 +98,7 @@ ZQRC BusinessView::stepProcessList(BusinessView* parentBV, const char* member, c
                      .signature = signature.c_str(),
                      .where = where,
                      .ids = std::move(ids),
-                     .enterLine = false});
+                     .entered = true});
 }
 
 namespace {

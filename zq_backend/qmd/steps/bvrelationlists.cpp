@@ -35,8 +35,7 @@ ZQRC BusinessView::listByObject(const DIRBase* object, int nullCode, const char*
                      .signature = signature.c_str(),
                      .where = where,
                      .ids = std::vector<DIRId>(times, object->getDIRId()),
-                     .bindComment = comment,
-                     .selectComment = comment});
+                     .comment = comment});
 }
 
 ZQRC BusinessView::listByIdByName(DIRId& id, const char* member, const char* argument, const char* relation) {
@@ -96,7 +95,7 @@ ZQRC BusinessView::listFirstNoAggreFunc() {
                      .signature = kMethod,
                      .where = " WHERE rztid not in (select source_rztid from " + ZQConfiguration::getPrefix() +
                               ".RELATIONSHIP WHERE relation_name = 'BV_TO_AggregFunc')",
-                     .enterLine = false});
+                     .entered = true});
 }
 
 ZQRC BusinessView::listFirstByDR(DataResource* dr) {
