@@ -46,6 +46,23 @@ ZQRC BusinessView::sync_listFirstByTargetDR(DataResource* targetDR) {
     return sync("BusinessView::sync_listFirstByTargetDR", [&] { return listFirstByTargetDR(targetDR); });
 }
 
+ZQRC BusinessView::sync_listFirstByPostCascade(BusinessView* parentBV) {
+    return sync("BusinessView::sync_listFirstByPostCascade", [&] { return listFirstByPostCascade(parentBV); });
+}
+
+ZQRC BusinessView::sync_listFirstByPostCascadeFail(BusinessView* parentBV) {
+    return sync("BusinessView::sync_listFirstByPostCascadeFail", [&] { return listFirstByPostCascadeFail(parentBV); });
+}
+
+ZQRC BusinessView::sync_listFirstByTriggeredList(TrigFunc* asscTrig) {
+    return sync("BusinessView::sync_listFirstByTriggeredList", [&] { return listFirstByTriggeredList(asscTrig); });
+}
+
+ZQRC BusinessView::sync_listFirstByTriggeredListFail(TrigFunc* asscTrig) {
+    return sync("BusinessView::sync_listFirstByTriggeredListFail",
+                [&] { return listFirstByTriggeredListFail(asscTrig); });
+}
+
 ZQRC BusinessView::sync_listNext() {
     return sync("BusinessView::sync_listNext", [&] { return listNext(); });
 }

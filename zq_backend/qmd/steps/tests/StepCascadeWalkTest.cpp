@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cascadefixture.h"
 #include "qmdtrace.h"
-#include "steptesting.h"
 
 using namespace steptest;
 
@@ -19,26 +19,17 @@ namespace {
 // A listed step: its name and cascade condition.
 using Listed = std::vector<std::pair<std::string, int>>;
 
-class StepCascadeWalk : public StepDatabase {
+// On the shared cascade fixture: A starts B on success and C on both, C
+// starts A on success, A starts the notification step N and the
+// publication step P (a step of a system process) on success.
+class StepCascadeWalk : public CascadeDatabase {
 protected:
-    // The step starts the other on success, on failure, or both.
-    void onSuccess(const BusinessView& from, const BusinessView& to) {
-        relate("BV_POSTCASCADE_TO_BV", idOf(from), idOf(to));
-    }
-    void onFailure(const BusinessView& from, const BusinessView& to) {
-        relate("BV_POSTCAS_TO_BVFAIL", idOf(from), idOf(to));
-    }
-    void onBoth(const BusinessView& from, const BusinessView& to) {
-        onSuccess(from, to);
-        onFailure(from, to);
-    }
-    void populationType(const BusinessView& bv, int type) {
-        exec("UPDATE " + text(db.table("businessview")) + " SET populationType = " + std::to_string(type) +
-             " WHERE rztid = '" + idOf(bv) + "'");
-    }
+    void onSuccess(const BusinessView& from, const BusinessView& to) { cascade(from, to, true, false); }
+    void onFailure(const BusinessView& from, const BusinessView& to) { cascade(from, to, false, true); }
+    void onBoth(const BusinessView& from, const BusinessView& to) { cascade(from, to, true, true); }
 
-    // The whole walk, sorted (the statement has no order); end receives
-    // the code that ended it.
+    // The whole walk from the object's current row, sorted (the statement
+    // has no order); end receives the code that ended it.
     static Listed walk(BusinessView& walker, ZQRC rc, ZQRC* end = nullptr) {
         Listed listed;
         while (rc == 0) {
@@ -56,30 +47,19 @@ protected:
         EXPECT_EQ(end, qmd::kNotFound);
         return listed;
     }
+
+    const Listed neighboursOfA{{"B", 1}, {"C", 3}, {"C", 4}};
 };
 
-// A cascades to B on success, to C on success and failure, C to A on
-// success; A to a notification step N and a publication step P.
 TEST_F(StepCascadeWalk, TheNeighboursOfAStepWithTheirConditions) {
-    auto a = step("A"), b = step("B"), c = step("C"), n = step("N"), p = step("P");
-    auto unrelated = step("U");
-    onSuccess(*a, *b);
-    onBoth(*a, *c);
-    onSuccess(*c, *a);
-    onSuccess(*a, *n);
-    onSuccess(*a, *p);
-    populationType(*n, 12);
-    populationType(*p, 13);
-
-    const Listed filtered{{"B", 1}, {"C", 3}, {"C", 4}};
-    EXPECT_EQ(walkOf(*a, 1), filtered);
-    Listed all = filtered;
+    EXPECT_EQ(walkOf(*a, 1), neighboursOfA);
+    Listed all = neighboursOfA;
     all.emplace_back("P", 1);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(walkOf(*a, 0), all);
+    EXPECT_EQ(walkOf(*a, 0), all) << "the publication step only unfiltered, never the notification step";
     // The one-argument form leaves publication steps out.
     BusinessView walker;
-    EXPECT_EQ(walk(walker, walker.listFirstAllCascades(a.get())), filtered);
+    EXPECT_EQ(walk(walker, walker.listFirstAllCascades(a.get())), neighboursOfA);
     // From the other end: B follows A; C follows and precedes A.
     EXPECT_EQ(walkOf(*b, 1), (Listed{{"A", 4}}));
     EXPECT_EQ(walkOf(*c, 1), (Listed{{"A", 1}, {"A", 6}}));
@@ -119,32 +99,28 @@ TEST_F(StepCascadeWalk, EndsAndMisuses) {
     EXPECT_EQ(text(never.GetMethodName()), "BusinessView::listNextAllCascades");
 
     // A null parent changes nothing: the open list reads on.
-    auto a = step("A"), b = step("B"), c = step("C");
-    onSuccess(*a, *b);
-    onSuccess(*a, *c);
     ASSERT_EQ(walker.listFirstAllCascades(a.get()), 0);
-    const std::string first = text(walker.getName());
+    const std::pair<std::string, int> first{text(walker.getName()), walker.getCascadeCondition()};
     const ZQRC none = walker.listFirstAllCascades(nullptr);
     EXPECT_EQ(none, qmd::kNotStored);
     EXPECT_EQ(text(none.GetMethodName()), "BusinessView::listFirstAllCascades");
-    EXPECT_EQ(text(walker.getName()), first);
-    ASSERT_EQ(walker.listNextAllCascades(), 0);
-    EXPECT_NE(text(walker.getName()), first);
-    const std::string last = text(walker.getName());
-    const ZQRC end = walker.listNextAllCascades();
-    EXPECT_EQ(end, qmd::kNotFound);
-    EXPECT_EQ(text(end.GetMethodName()), "BusinessView::listNextAllCascades");
-    EXPECT_EQ(text(end.token(1)), last);
+    EXPECT_EQ(std::make_pair(text(walker.getName()), walker.getCascadeCondition()), first);
+    Listed listed{first};
+    ZQRC rc;
+    while ((rc = walker.listNextAllCascades()) == 0)
+        listed.emplace_back(text(walker.getName()), walker.getCascadeCondition());
+    const std::pair<std::string, int> last = listed.back();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, neighboursOfA);
+    EXPECT_EQ(rc, qmd::kNotFound);
+    EXPECT_EQ(text(rc.GetMethodName()), "BusinessView::listNextAllCascades");
+    EXPECT_EQ(text(rc.token(1)), last.first);
     // The last step stays, with its condition.
-    EXPECT_EQ(text(walker.getName()), last);
-    EXPECT_EQ(walker.getCascadeCondition(), 1);
+    EXPECT_EQ(std::make_pair(text(walker.getName()), walker.getCascadeCondition()), last);
 }
 
 // The walk and the frame's lists do not read on in each other's list.
 TEST_F(StepCascadeWalk, TheFramesListAndTheWalkStayApart) {
-    auto a = step("A"), b = step("B"), c = step("C");
-    onSuccess(*a, *b);
-    onSuccess(*a, *c);
     BusinessView walker;
     ASSERT_EQ(walker.listFirstAllCascades(a.get()), 0);
     EXPECT_EQ(walker.listNext(), qmd::kNoListSelect);
@@ -156,40 +132,37 @@ TEST_F(StepCascadeWalk, TheFramesListAndTheWalkStayApart) {
 // The parent may be the walking object itself; every row, the first too,
 // starts from a new step's state: nothing of the step held before stays.
 TEST_F(StepCascadeWalk, RowsCarryNothingOfTheStepHeldBefore) {
-    auto a = step("A"), b = step("B");
-    onSuccess(*a, *b);
     auto wh = warehouse("WH", "DWH", "host");
     auto targetOfA = table(*wh, "S.TA");
     target(*a, *targetOfA);
     auto site = agentSite("SITE");
     ASSERT_EQ(a->setAgentSite(site.get()), 0);
-    exec("UPDATE " + text(db.table("businessview")) + " SET short_description = 'about A', contact = 'ann' "
-         "WHERE rztid = '" + idOf(*a) + "'");
-    exec("UPDATE " + text(db.table("businessview")) + " SET short_description = NULL, contact = NULL "
-         "WHERE rztid = '" + idOf(*b) + "'");
+    const std::string steps = text(db.table("businessview"));
+    exec("UPDATE " + steps + " SET short_description = 'about A', contact = 'ann' WHERE rztid = '" + idOf(*a) + "'");
+    exec("UPDATE " + steps + " SET short_description = NULL, contact = NULL WHERE rztid <> '" + idOf(*a) + "'");
 
     BusinessView walker;
     ASSERT_EQ(walker.retrieve("A"), 0);
     ZQRC rc;
     ASSERT_NE(walker.getAgentSite(rc), nullptr);
     ASSERT_NE(walker.getTargetResource(rc), nullptr);
-    ASSERT_EQ(walker.listFirstAllCascades(&walker), 0);
-    EXPECT_EQ(text(walker.getName()), "B");
-    EXPECT_EQ(idOf(walker), idOf(*b));
-    EXPECT_EQ(walker.getCascadeCondition(), 1);
-    EXPECT_EQ(text(walker.getShortDescription()), "");
-    EXPECT_EQ(text(walker.getContact()), "");
-    EXPECT_EQ(walker.getAgentSite(rc), nullptr);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(walker.getTargetResource(rc), nullptr);
-    EXPECT_EQ(walker.listNextAllCascades(), qmd::kNotFound);
+    ASSERT_EQ(text(walker.getShortDescription()), "about A");
+    for (rc = walker.listFirstAllCascades(&walker); rc == 0; rc = walker.listNextAllCascades()) {
+        SCOPED_TRACE(text(walker.getName()));
+        EXPECT_NE(idOf(walker), idOf(*a));
+        EXPECT_EQ(text(walker.getShortDescription()), "");
+        EXPECT_EQ(text(walker.getContact()), "");
+        ZQRC relation;
+        EXPECT_EQ(walker.getAgentSite(relation), nullptr);
+        EXPECT_EQ(walker.getTargetResource(relation), nullptr);
+        EXPECT_EQ(relation, 0);
+    }
+    EXPECT_EQ(rc, qmd::kNotFound);
 }
 
 // Enter and exit lines: the one-argument form around the two-argument one;
 // no exit line for a refused call.
 TEST_F(StepCascadeWalk, TraceLines) {
-    auto a = step("A"), b = step("B");
-    onSuccess(*a, *b);
     BusinessView walker;
     setDebugQMD(4);
     testing::internal::CaptureStdout();

@@ -143,6 +143,17 @@ TEST_F(StepServerEntry, WithTheLockTheEntriesGiveThePlainResults) {
         EXPECT_EQ(text(lister.getName()), "S1");
         EXPECT_EQ(lister.sync_listNext(), qmd::kNotFound);
         EXPECT_EQ(lister.sync_listNext(), qmd::kNoListing);
+        // The cascade and trigger lists the server's tree jobs read.
+        auto next = step("S2");
+        relate("BV_POSTCASCADE_TO_BV", idOf(*stored), idOf(*next));
+        ASSERT_EQ(lister.sync_listFirstByPostCascade(stored.get()), 0);
+        EXPECT_EQ(text(lister.getName()), "S2");
+        BusinessView plain;
+        EXPECT_EQ(lister.sync_listFirstByPostCascadeFail(stored.get()),
+                  int(plain.listFirstByPostCascadeFail(stored.get())));
+        EXPECT_EQ(lister.sync_listFirstByTriggeredList(nullptr), int(plain.listFirstByTriggeredList(nullptr)));
+        EXPECT_EQ(lister.sync_listFirstByTriggeredListFail(nullptr),
+                  int(plain.listFirstByTriggeredListFail(nullptr)));
 
         // The object entries.
         BusinessView reader;
@@ -196,6 +207,10 @@ TEST_F(StepServerEntry, WithoutTheLockNoEntryRunsItsMember) {
         expectAcquireFailure(fresh.sync_retrieveId(id), "sync_retrieveId");
         expectAcquireFailure(fresh.sync_listFirstByTargetDR(dr.get()), "sync_listFirstByTargetDR");
         expectAcquireFailure(fresh.sync_listNext(), "sync_listNext");
+        expectAcquireFailure(fresh.sync_listFirstByPostCascade(stored.get()), "sync_listFirstByPostCascade");
+        expectAcquireFailure(fresh.sync_listFirstByPostCascadeFail(stored.get()), "sync_listFirstByPostCascadeFail");
+        expectAcquireFailure(fresh.sync_listFirstByTriggeredList(nullptr), "sync_listFirstByTriggeredList");
+        expectAcquireFailure(fresh.sync_listFirstByTriggeredListFail(nullptr), "sync_listFirstByTriggeredListFail");
         EXPECT_EQ(fresh.isStored(), 0);
         EXPECT_EQ(text(fresh.getName()), "");
         int read = -1, update = -1;
