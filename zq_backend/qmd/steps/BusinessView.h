@@ -973,6 +973,12 @@ private:
     // a map is marked stored only when all of its rows are written. None of
     // them commits.
     ZQRC createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList);
+    // createMaps without marking the maps: their ids and the time written,
+    // for a caller that marks them once its own unit holds.
+    ZQRC writeMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList,
+                   std::vector<DIRId>& ids, TimeStamp& written);
+    // Marks the maps stored under the ids, as written by this step at written.
+    void markMapsCreated(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids, const TimeStamp& written);
     ZQRC BindMapParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Map* inputMap, const char* newid,
                           std::int32_t bindNum, MultiMap_t* multiMap, SQL_TIMESTAMP_STRUCT& updateTs);
     ZQRC BVMapExpCreate(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids);

@@ -112,6 +112,22 @@ ZQRC BusinessView::insertMapRows(ZQLIST<Map*>& maps, const std::vector<DIRId>& i
 }
 
 ZQRC BusinessView::createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList) {
+    std::vector<DIRId> ids;
+    TimeStamp written;
+    ZQRC rc = writeMaps(mapList, srcAList, tarAList, ids, written);
+    if (rc == 0) markMapsCreated(mapList, ids, written);
+    return rc;
+}
+
+void BusinessView::markMapsCreated(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids, const TimeStamp& written) {
+    ZQSTRING updater;
+    loggedOnUserId(updater);  // empty while nobody is logged on
+    for (std::size_t i = 0; mapList && i < mapList->entries() && i < ids.size(); ++i)
+        (*mapList)[i]->markCreated(ids[i], getName(), updater, written);
+}
+
+ZQRC BusinessView::writeMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList,
+                             std::vector<DIRId>& ids, TimeStamp& written) {
     constexpr const char* kMethod = "BusinessView::createMaps";
     if (!valid) return qmd::failure(qmd::kNotStored, kBVModule, kMethod, {kBVClass, getName()});
     const std::size_t count = mapList ? mapList->entries() : 0;
@@ -124,8 +140,8 @@ ZQRC BusinessView::createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQ
     ZQOdbcConnect& c = qmd::controlConnection();
     const bvbulk::RowStamp stamp;
     SQL_TIMESTAMP_STRUCT updateTs = stamp.odbc;
+    written = stamp.time;
     Savepoint unit(c);
-    std::vector<DIRId> ids;
     ZQRC rc = unit.start();
     // One block of the allocator: ids that no other writer draws.
     if (rc == 0 && count != 0) rc = allocateObjectIds(c, ZQConfiguration::getPrefix(), count, ids);
@@ -141,8 +157,5 @@ ZQRC BusinessView::createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQ
     if (rc == 0) rc = MapTarAttrRelCreate(columnIds, ids);
     if (rc == 0 && srcAList && srcAList->entries() != 0) rc = MapSrcAttrRelCreate(srcAList, attributeMaps);
     if (rc == 0) rc = unit.release();
-    if (rc != 0) return rc;  // the savepoint's scope undid every row; the maps stay new
-    for (std::size_t i = 0; i < count; ++i)
-        (*mapList)[i]->markCreated(ids[i], getName(), stamp.updatedBy, stamp.time);
-    return rc;
+    return rc;  // a failure: the savepoint's scope undid every row
 }

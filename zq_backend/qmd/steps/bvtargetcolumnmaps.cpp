@@ -77,9 +77,13 @@ ZQRC BusinessView::createTargetAttrsMaps(DataResource* targetDR, ZQLIST<Attribut
     // same name and number, say) leaves no column, map or number behind.
     Savepoint unit(qmd::controlConnection());
     if (rc = unit.start(); rc != 0) return rc;
+    std::vector<DIRId> ownIds;
+    TimeStamp written;
     rc = [&]() -> ZQRC {
         if (ZQRC done = targetDR->createAttributes(tarAList); done != 0) return done.AddComment(kMethod);
-        if (ZQRC done = createMaps(mapList, srcAList, tarAList); done != 0) return done.AddComment(kMethod);
+        // This step's maps count as stored only once the whole call holds.
+        if (ZQRC done = writeMaps(mapList, srcAList, tarAList, ownIds, written); done != 0)
+            return done.AddComment(kMethod);
 
         // Whether another step in Test writes the table: its ALTER grows then as well.
         BusinessView writer;
@@ -112,7 +116,11 @@ ZQRC BusinessView::createTargetAttrsMaps(DataResource* targetDR, ZQLIST<Attribut
         }
         return DIRBase::isNotFound(walk) ? ZQRC() : walk;
     }();
-    if (rc == 0) return unit.release();
+    if (rc == 0) rc = unit.release();
+    if (rc == 0) {
+        markMapsCreated(mapList, ownIds, written);
+        return rc;
+    }
     (void)unit.rollback();  // the failure reported is the one that stopped it
     // The table object forgets what the undone updates of its row left in it.
     DIRId table = targetDR->getDIRId();
