@@ -65,6 +65,7 @@
 #include "enumTable.h"
 
 class AgentSite;
+class Attribute;
 class AggreFunc;
 class Attribute;
 class AttributeLink;
@@ -85,6 +86,7 @@ class Subject;
 class TrigFunc;
 class ZQUser;
 enum sdbType : std::int32_t;
+struct MultiMap_t;
 
 class BusinessView : public DIRBase {
 public:
@@ -1025,7 +1027,61 @@ public:
     ZQRC listFirstByPostCascadeFailExclude(BusinessView* parentBV);
     ZQRC listFirstChildBVExclude(BusinessView* parentBV);
 
+    // --- columns and maps in bulk (bvbulkcopy.cpp, bvtargetcolumnmaps.cpp, bvliteralmaps.cpp) ------
+    // New ids come as one block of the control database's allocator. Each
+    // call is one unit inside the caller's unit of work: on a failure
+    // nothing of it stays. Nothing commits.
+    // The columns of the table srcdrid copied to the stored table trgdrid
+    // (warehouse-definition name irname, name drname: "schema.table" or a
+    // bare table) by one INSERT ... SELECT, each linked to it; a table
+    // without columns gives the no-data failure.
+    ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& drname, DIRId& srcdrid, DIRId& trgdrid);
+    // The maps of the step srcbvid copied to the stored step newbvid (named
+    // newbvname) by one INSERT ... SELECT, with their step links, the input
+    // columns of the Attribute maps and the expressions; with copyTarget
+    // each copy's output column is the column of the old output column's
+    // name in the table newdrname of newirname (found for no map: the
+    // no-data failure). A step without maps gives the no-data failure.
+    ZQRC CopyMaps(const ZQSTRING& newbvname, const ZQSTRING& oldbvname, const ZQSTRING& newirname,
+                  const ZQSTRING& newdrname, DIRId& srcbvid, DIRId& newbvid, bool copyTarget);
+    // The new columns of tarAList stored on targetDR, this step's maps of
+    // mapList (the i-th fills the i-th column; srcAList holds the input
+    // columns of its Attribute maps in order) and a literal map per column
+    // for every other step that writes the table; while a writer is in
+    // Test, the table's CREATE and ALTER sequence numbers. 3104 unstored,
+    // 3106 for no table, 3774 for a step in Test whose target is of
+    // sub-type 4.
+    ZQRC createTargetAttrsMaps(DataResource* targetDR, ZQLIST<Attribute*>* tarAList, ZQLIST<Map*>* mapList,
+                               ZQLIST<DIRId>* srcAList);
+    // A literal map per column of targetDR that the step must fill (not the
+    // edition column, a ROWID, or one that its CREATE TABLE declares WITH
+    // DEFAULT or IDENTITY), numbered 1, 2, ... in column order, in one
+    // statement; 0 and nothing written without a column to map. 3104
+    // unstored, 3106 for no table.
+    ZQRC createMapsTar(DataResource* targetDR);
+
 private:
+    // The bulk map writers (bvbulkmaps.cpp, bvmaprelations.cpp): the rows of
+    // new maps four to a statement, then their expressions, step links and
+    // column links. The writers take the maps' new ids by position (ids);
+    // a map is marked stored only when all of its rows are written. None of
+    // them commits.
+    ZQRC createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList);
+    // createMaps without marking the maps: their ids and the time written,
+    // for a caller that marks them once its own unit holds.
+    ZQRC writeMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList,
+                   std::vector<DIRId>& ids, TimeStamp& written);
+    // Marks the maps stored under the ids, as written by this step at written.
+    void markMapsCreated(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids, const TimeStamp& written);
+    ZQRC BindMapParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Map* inputMap, const char* newid,
+                          std::int32_t bindNum, MultiMap_t* multiMap, SQL_TIMESTAMP_STRUCT& updateTs);
+    ZQRC BVMapExpCreate(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids);
+    ZQRC BVMapRelCreate();
+    ZQRC MapTarAttrRelCreate(const std::vector<DIRId>& tarAIdList, const std::vector<DIRId>& tarMList);
+    ZQRC MapSrcAttrRelCreate(ZQLIST<DIRId>* srcAList, const std::vector<DIRId>& srcMList);
+    // The maps' rows under the ids, at most rowsPerStatement to a statement.
+    ZQRC insertMapRows(ZQLIST<Map*>& maps, const std::vector<DIRId>& ids, const ZQSTRING& updateId,
+                       SQL_TIMESTAMP_STRUCT& updateTs, std::size_t rowsPerStatement);
     // Replication (bvreplparms.cpp): the text of the program instance's
     // parameter of the order number, " " when there is none; the number of
     // a parameter whose place the target kind decides (offset 0 to 6 from
