@@ -38,6 +38,9 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
+//   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
+//                     step's own create statement, the foreign keys of a
+//                     copied target table
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -473,6 +476,20 @@ public:
     // its row and here: 1 exactly when a source table of the step has more
     // than one correlation in it (bvcorrelations.cpp).
     ZQRC adjustMultiDRLink();
+
+    // --- copies of a step (bvcopycore.cpp, bvforeignkeycopy.cpp) ----------------------------
+    // "BVcreate" as stored; a step that generates it has it generated first
+    // into the text in memory (nothing read from the target table). A
+    // failed generation stays in rc and the stored text is returned.
+    ZQSTRING getCreateStmtBVOnly(ZQRC& rc);
+    // The foreign keys of srcres given to the new table tarres (the table
+    // newdrname, "schema.table", of the source or target newirname): keys
+    // of the same names referring to the same parent keys, their column
+    // pairs on tarres's columns of the same names. 3775 for an old key
+    // without pairs, once its copy is stored; 3142 for a column name that
+    // tarres lacks; 3106 without either table. Nothing stored is undone.
+    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
 
     // --- relation collections ---------------------------------------------------------------
     // The first objects of single-target collections (BusinessView.cpp).
