@@ -38,14 +38,11 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
-<<<<<<< HEAD
 //   bvcascadewalk.cpp the walk of a step's cascades either way
 //   bvthreaded.cpp    the server's sync_ entries
-=======
 //   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
 //                     step's own create statement, the foreign keys of a
 //                     copied target table
->>>>>>> main
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
