@@ -302,14 +302,7 @@ ZQRC DIRBase::SQLSelect(DIRSelect& select, ZQOdbcCursor& statement) {
                                               p.pcbValue);
             rc != 0)
             return rc;
-    DIRCommonRow& r = select.row;
-    if (ZQRC rc = statement.bindCol(1, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd); rc != 0) return rc;
-    if (ZQRC rc = r.updatedBy.bind(statement, 2); rc != 0) return rc;
-    if (ZQRC rc = statement.bindCol(3, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-        rc != 0)
-        return rc;
-    if (ZQRC rc = r.name.bind(statement, 4); rc != 0) return rc;
-    if (ZQRC rc = r.shortDescription.bind(statement, 5); rc != 0) return rc;
+    if (ZQRC rc = bindCommonRow(statement, select.row, 1); rc != 0) return rc;
     unsigned number = 6;
     for (const DIRSelectCol& c : select.columns)
         if (ZQRC rc = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
@@ -328,18 +321,31 @@ ZQRC DIRBase::SQLSelectId(DIRSelect& select, DIRId& selected, ZQOdbcCursor& stat
     return rc;
 }
 
+ZQRC DIRBase::bindCommonRow(ZQOdbcCursor& statement, DIRCommonRow& r, unsigned first) {
+    if (ZQRC rc = statement.bindCol(first, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd); rc != 0) return rc;
+    if (ZQRC rc = r.updatedBy.bind(statement, first + 1); rc != 0) return rc;
+    if (ZQRC rc = statement.bindCol(first + 2, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
+        rc != 0)
+        return rc;
+    if (ZQRC rc = r.name.bind(statement, first + 3); rc != 0) return rc;
+    return r.shortDescription.bind(statement, first + 4);
+}
+
 int DIRBase::SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc) {
     QmdTrace trace("DIRBase::SQLFetch");
     // A row that came with a warning (a value cut to its buffer) is a failure in rc.
     if (statement.fetch(rc) != 1) return 0;
-    const DIRCommonRow& r = select.row;
+    takeCommonRow(select.row);
+    return 1;
+}
+
+void DIRBase::takeCommonRow(const DIRCommonRow& r) {
     if (r.idInd != SQL_NULL_DATA) id.setValue(r.id);
     if (!r.updatedBy.isNull()) updatedBy = r.updatedBy.value();
     if (r.updateTsInd != SQL_NULL_DATA) updateTs.fromOdbc(r.updateTs);
     if (!r.name.isNull()) name = r.name.value();
     if (!r.shortDescription.isNull()) shortDescription = r.shortDescription.value();
     state = Read;
-    return 1;
 }
 
 ZQRC DIRBase::destroyRowAndDescription(const ZQSTRING& table, DIRId& ID, const char* method) {

@@ -546,9 +546,6 @@ public:
     ZQRC listFirstBySourceDR(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstByMapLiteral(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstManualSelect(DataResource* srcDR, const ZQSTRING& attrName);
-    // The steps that write the table or manage it by program, in ascending
-    // state (bvtablelists.cpp); 3142 when none.
-    ZQRC listFirstByTargetUDP(DataResource* table);
     // The steps that read from a source or target (BV_TO_SourceIR), in name
     // order (bvsourcelists.cpp).
     ZQRC listFirstSourceIR(DIRId& irID);
@@ -598,6 +595,56 @@ public:
     ZQRC listFirstByUDPManagedDR(DataResource* UDPManagedDR);
     ZQRC listFirstByHiddenDR(DataResource* hiddenDR);
     ZQRC listFirstChildBV(BusinessView* parentBV);
+
+    // --- the data flow of a process (bvdataflow.cpp) ------------------------------------------
+    // Appends to the three lists, row by row, the relations of the process's
+    // steps: dataFlag 1 the tables they read (relation number "1"), write
+    // ("2") and have their program manage ("3"); 2 the cascades leaving or
+    // entering the process's steps, on success ("4"), on failure ("5") or
+    // both ("6"), never to a notification or metadata publication step; 3
+    // both kinds. The lists are never cleared; the i-th entries of the three
+    // lists make one relation (source id, target id, number). 3106 for a
+    // missing list and a failure for any other dataFlag, both before any
+    // statement; a failed fetch keeps the rows appended before it.
+    static ZQRC findRelationships(DIRId& ProcessID, long dataFlag, ZQLIST<ZQSTRING>* sourceIDList,
+                                  ZQLIST<ZQSTRING>* targetIDList, ZQLIST<ZQSTRING>* relationNameFlag);
+    // The steps of the process that read no table any step writes and
+    // cascade to no step (bottom), that write no table any step reads and
+    // are cascaded to by no step (top). 3484 for no process.
+    ZQRC listFirstBottomByProcess(Process* iprocess);
+    ZQRC listFirstTopByProcess(Process* iprocess);
+
+    // --- further lists (bvfurtherlists.cpp) -----------------------------------------------------
+    // Steps in no process; steps of a user-defined program group whose
+    // program has a parameter that is exactly "&STMT"; steps with
+    // pre-cascades, and the pre-cascades of a step; steps in more than one
+    // subject (by relation rows); steps that write the table as target or
+    // by their program, ordered by the state's text; steps whose SELECT is
+    // generated; steps that run no program, naming no program definition
+    // (SQLInsert) or one (SQLUpdate); steps that run on the agent site,
+    // without notification and metadata publication steps. The lists by an
+    // object answer none with 3484 before any statement, leaving an open
+    // list as it was.
+    ZQRC listFirstNOProcess();
+    ZQRC listFirstUDPSelect();
+    ZQRC listFirstBVsHavingPreCascades();
+    ZQRC listFirstByPreCascade(BusinessView* parentBV);
+    ZQRC listFirstMultiple();
+    ZQRC listFirstByTargetUDP(DataResource* dr);
+    ZQRC listFirstNoSelect();
+    ZQRC listFirstSQLInsert();
+    ZQRC listFirstSQLUpdate();
+    ZQRC listFirstByAgentSiteExclude(AgentSite* as);
+
+    // --- steps made from triggered programs (bvtriggermigration.cpp) ---------------------------
+    // The steps "<parent> - <program>" that run a program and that the
+    // parent, named by the text before the first " - ", cascades to on
+    // success: one row per program, parent and step. The row's program
+    // instance and parent ids stay in the row buffer's further ids. The
+    // list is its own: continued by listNextTrigFuncMigrated only (3116 with
+    // no list, 3711 with no row buffer), not by listNext.
+    ZQRC listFirstTrigFuncMigrated();
+    ZQRC listNextTrigFuncMigrated();
 
     // --- candidates (bvcandidates.cpp) ----------------------------------------------------------
     // The steps that the GUI offers as cascades of this one: updatable by
@@ -1095,6 +1142,17 @@ private:
     // Fetches one row of the prepared select into the step: 1 with a row,
     // 0 at the end or on a failure in rc (bvload.cpp).
     int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The same for a statement written by hand whose result columns are
+    // bound to the buffer alone (its common columns included).
+    int loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // Binds to the buffer the common columns as result columns first to
+    // first + 4 and the step's 36 columns after them, in the order of
+    // selectColumns; buildSelect's failure with the comment method.
+    ZQRC bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method);
+    // The next row of an open list with a statement of its own
+    // (bvtriggermigration.cpp); at its end the list is closed and the
+    // answer is 3142 with method.
+    ZQRC loadOwnRow(const char* method);
     // The long description and the long values are read again on next use.
     void unloadLongValues();
     // update's parts (bvupdate.cpp).

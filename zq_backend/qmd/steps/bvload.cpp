@@ -45,6 +45,33 @@ int BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buf
     return 0;
 }
 
+int BusinessView::loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+    ZQSTRING heldBy = std::move(updatedBy), heldDescription = std::move(shortDescription);
+    updatedBy = ZQSTRING();
+    shortDescription = ZQSTRING();
+    if (cursor.fetch(rc) == 1) {
+        takeCommonRow(buffer.common);
+        populate(buffer);
+        return 1;
+    }
+    updatedBy = std::move(heldBy);
+    shortDescription = std::move(heldDescription);
+    return 0;
+}
+
+ZQRC BusinessView::bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method) {
+    if (ZQRC rc = bindCommonRow(cursor, buffer.common, first); rc != 0) return rc;
+    // buildSelect records the bindings of the step's columns; the select
+    // itself is not run, so its table and common row go unused.
+    DIRSelect columns(bvcol::table(), "");
+    if (ZQRC rc = buildSelect(columns, buffer); rc != 0) return rc.AddComment(method);
+    unsigned number = first + 5;
+    for (const DIRSelectCol& c : columns.columns)
+        if (ZQRC rc = cursor.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue); rc != 0)
+            return rc;
+    return ZQRC();
+}
+
 ZQRC BusinessView::retrieve(const ZQSTRING& wanted) {
     constexpr const char* kMethod = "BusinessView::retrieve";
     QmdTrace trace(kMethod);
