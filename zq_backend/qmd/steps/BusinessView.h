@@ -413,10 +413,14 @@ public:
     // A long text by its name ("BVcreate", "BVselect", ...) as stored or
     // set, read on first use; a failed read or an unknown name in rc.
     ZQSTRING getLongText(const char* textName, ZQRC& rc);
-    // The binary value: read on first use (rc 0 when already held).
-    const unsigned char* getBLOBDATA(ZQRC& rc) { return blobData.getData(rc); }
-    long getBLOBDATALength(ZQRC& rc) { return blobData.getLength(rc); }
-    void setBLOBDATA(long length, const void* bytes) { blobData.setData(length, bytes); }
+    // The binary value "BLOBDATA" (bvbinary.cpp): read from the control
+    // database once, on first use (rc the read's result, 0 when held
+    // already); the bytes stay the step's, null when none is stored. A set
+    // keeps a copy in memory, seen at once by the gets; the step's next
+    // create or update writes it.
+    const unsigned char* getBLOBDATA(ZQRC& rc);
+    long getBLOBDATALength(ZQRC& rc);
+    ZQRC setBLOBDATA(long length, const void* newBLOBDATA);
 
     // --- getters of the step's own properties ------------------------------------------------
     int isStored() const { return valid; }
@@ -931,7 +935,35 @@ public:
     ZQRC listFirstByPostCascadeGUI(BusinessView* parentBV);
     ZQRC listFirstByPostCascadeFailGUI(BusinessView* parentBV);
 
+    // --- copy and move (bvcopy.cpp, bvmove.cpp) -------------------------------------------------------
+    // Copies src's values into this step, in memory only: name, short and
+    // long description, the stored settings, the long texts and the binary
+    // value; not the id, creation time, column counters, key flags, program
+    // id or links. All or nothing: a failed read of src (with the comment
+    // "BusinessView::Copy") leaves this step as it was. 3165 without src.
+    ZQRC copy(BusinessView* src);
+    // Moves the step's target table to the warehouse and makes it the
+    // step's target warehouse and the source warehouse of the steps that
+    // read the table ("BV_TO_ChildBV"), their atomic flags recomputed, then
+    // this step's. 3104 while not stored. All or nothing, inside the
+    // caller's unit of work: a failure part-way undoes what the call wrote
+    // (failures of the parts carry the comment "BusinessView::move").
+    ZQRC move(InformationResource* newWarehouseIR);
+
 private:
+    // --- the copy's private parts (bvcopy.cpp, bvprimarykeycopy.cpp) -------------------------------
+    // Deletes this copy with everything it owns (the outcome is not
+    // reported) and gives back a copy of rc with the comment
+    // "BusinessView::deleteCopiedBV": the clean-up of a copy that failed.
+    ZQRC deleteCopiedBV(ZQRC& rc);
+    // A primary key of the same name on the stored new table tarres over
+    // its columns named as srcres's key columns (looked up in newirname and
+    // newdrname), in the same order, with new ids from the allocator. The
+    // called operations' failures as they come; 3106 without a table.
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+    friend struct StepCopyAccess;  // the copies' tests reach the private parts through it
+
     // Replication (bvreplparms.cpp): the text of the program instance's
     // parameter of the order number, " " when there is none; the number of
     // a parameter whose place the target kind decides (offset 0 to 6 from
