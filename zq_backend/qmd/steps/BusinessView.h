@@ -60,6 +60,7 @@
 
 class AgentSite;
 class AggreFunc;
+class Attribute;
 class AttributeLink;
 class BVAlias;
 class BVSchedule;
@@ -578,6 +579,37 @@ public:
     ZQRC listFirstDRNoAuth(DataResource* inputDR);
     ZQRC listFirstTargetIRNoAuth(InformationResource* targetir);
 
+    // --- lists by rights over a subject's and a table's steps (bvsubjectrights.cpp) -------------
+    // The steps of a subject that the logged-on user may not update
+    // (Read) or may update (Update); the steps that read a table (Source)
+    // or fill it (Target) that the user may not read through their target
+    // nor reach through a subject (NoAuth), may read but not update (Read),
+    // and all of them whatever the user (Update; the Target list also the
+    // steps whose program manages the table). 3484 for no table, 3834 with
+    // nobody logged on (not asked by the two Update lists by table), the
+    // failure of the lookup of the user function "UFBVDefinitions".
+    ZQRC listFirstBySubjectRead(DIRId& collId);
+    ZQRC listFirstBySubjectUpdate(DIRId& collId);
+    ZQRC listFirstDRNoAuthSource(DataResource* inputDR);
+    ZQRC listFirstDRNoAuthTarget(DataResource* inputDR);
+    ZQRC listFirstDRReadSource(DataResource* inputDR);
+    ZQRC listFirstDRReadTarget(DataResource* inputDR);
+    ZQRC listFirstDRUpdateSource(DataResource* inputDR);
+    ZQRC listFirstDRUpdateTarget(DataResource* inputDR);
+
+    // --- lists by rights over a column's steps (bvcolumnrights.cpp) ---------------------------------
+    // The steps with a map that reads the column (Source) or that fill the
+    // column's table (Target): those the logged-on user may not read through
+    // their target (NoAuth), may read but not update (Read), may update
+    // (Update). 3484 for no column, 3834 with nobody logged on, the failure
+    // of the lookup of the user function "UFBVDefinitions".
+    ZQRC listFirstAttrNoAuthSource(Attribute* inputA);
+    ZQRC listFirstAttrNoAuthTarget(Attribute* inputA);
+    ZQRC listFirstAttrReadSource(Attribute* inputA);
+    ZQRC listFirstAttrReadTarget(Attribute* inputA);
+    ZQRC listFirstAttrUpdateSource(Attribute* inputA);
+    ZQRC listFirstAttrUpdateTarget(Attribute* inputA);
+
     // --- lists by target and the ends of the data flow (bvtargetlists.cpp) ---------------------
     // The steps writing or managing a table of the target, once per such
     // relation row (by name); the steps writing a table of the target that
@@ -987,6 +1019,11 @@ private:
         std::vector<std::variant<DIRId, ZQSTRING>> parms = {};
         // A failed first fetch closes the list (else it stays as it failed).
         bool closeOnFailure = false;
+        // The caller wrote the enter line already: its checks follow it.
+        bool entered = false;
+        // A failed buildSelect or SELECT gets the method's bare name as
+        // comment; else, as a failed binding, "Called from " and the name.
+        bool bareComment = false;
     };
     ZQRC openList(const ListQuery& query);
     // A notification list of the step under the condition (bvnotifylists.cpp).

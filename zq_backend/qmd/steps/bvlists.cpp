@@ -45,7 +45,7 @@ void traceList(bool enter, const char* signature) {
 }  // namespace
 
 ZQRC BusinessView::openList(const ListQuery& query) {
-    traceList(true, query.signature);
+    if (!query.entered) traceList(true, query.signature);
     // A new list starts from nothing of an earlier one: a new cursor and a
     // new select, whatever state that list was left in; the buffer is reused.
     listCursor = std::make_unique<ZQOdbcCursor>();
@@ -75,9 +75,11 @@ ZQRC BusinessView::openList(const ListQuery& query) {
         const ZQSTRING* text = std::get_if<ZQSTRING>(&parm);
         rc = text ? bindText(*text) : bindId(std::get<DIRId>(parm));
     }
-    if (rc == 0) rc = buildSelect(l.select, *listBuffer);
-    if (rc == 0) rc = SQLSelect(l.select, *listCursor);
     if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
+    rc = buildSelect(l.select, *listBuffer);
+    if (rc == 0) rc = SQLSelect(l.select, *listCursor);
+    if (rc != 0)
+        return rc.AddComment(query.bareComment ? ZQSTRING(query.method) : ZQSTRING("Called from ") + query.method);
     if (loadRow(l.select, *listCursor, *listBuffer, rc) == 1) {
         renewRelations();
     } else if (rc == 0) {

@@ -21,6 +21,7 @@ ZQRC BusinessView::move(InformationResource* newWarehouseIR) {
         ZQRC rc;
         InformationResource* current = getTargetIR(rc);
         if (rc != 0) return fail(rc);
+        if (!current) return fail(qmd::failure(qmd::kNoTargetSource, kBVModule, kMethod, {kBVClass, name}));
         DataResource* table = getTargetResource(rc);
         if (rc != 0) return fail(rc);
         if (rc = current->moveDataResource(table, newWarehouseIR); rc != 0) return fail(rc);

@@ -5,7 +5,8 @@
 // process registered at log-on: its object id is read from that record, a
 // copy, never through a user object that its owner may free.
 //
-// The sets:
+// The sets, shared with the rights lists by subject, table and column
+// (bvrights.h):
 //   the user's groups   targets of the user's User_TO_SecGr_Rel rows
 //   readable steps      steps whose target (BV_TO_TargetIR) a group of the
 //                       user may write to (IR_TO_SecGrTar_Rel), where that
@@ -22,22 +23,32 @@
 #include "UserFunction.h"
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
+#include "bvrights.h"
 #include "loggedonuser.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "trace.h"
+
+namespace bvrights {
 
 namespace {
-
 constexpr const char* kDefinitionsRight = "UFBVDefinitions";
+}  // namespace
 
 ZQSTRING relationship() { return ZQConfiguration::getPrefix() + ".relationship"; }
 
-// The user's groups (parameter: the user's id).
+ZQSTRING related(const char* column, const char* relation, const char* by, const ZQSTRING& condition) {
+    return ZQSTRING("select ") + column + " from " + relationship() + " where relation_name='" + relation +
+           "' and " + by + condition;
+}
+
+ZQSTRING stepsIn(const ZQSTRING& steps) { return " where rztid in (" + steps + ")"; }
+
 ZQSTRING userGroups() {
     return "select target_rztid from " + relationship() +
            " where relation_name='User_TO_SecGr_Rel' and source_rztid = ?";
 }
 
-// Readable steps (parameters: the user's id, the user function's id).
 ZQSTRING readable() {
     const ZQSTRING r = relationship();
     return "select source_rztid from " + r + " where relation_name='BV_TO_TargetIR' and target_rztid in " +
@@ -46,11 +57,32 @@ ZQSTRING readable() {
            " where relation_name='UserFun_TO_SecGr_Rel' and source_rztid = ?))";
 }
 
-// Updatable steps (parameter: the user's id).
 ZQSTRING updatable() {
     return "select source_rztid from " + relationship() +
            " where relation_name='BV_TO_UpdateSG' and target_rztid in (" + userGroups() + ")";
 }
+
+ZQRC checkRights(const char* method, const void* argument, bool readsRight, DIRId& user, DIRId& right,
+                 const char* noUserMethod) {
+    if (!argument) return qmd::failure(qmd::kNoDefinitionToList, kBVModule, method);
+    if (!loggedOnUserObjectId(user))
+        return qmd::failure(qmd::kNoLoggedOnUser, kBVModule, noUserMethod ? noUserMethod : method);
+    if (!readsRight) return ZQRC();
+    UserFunction function;
+    if (ZQRC rc = function.retrieve(kDefinitionsRight); rc != 0) return rc;
+    right = function.getDIRId();
+    return ZQRC();
+}
+
+void enterList(const char* signature) {
+    if (getDebugQMD() > 3) traceEnter(kQmdTs, signature);
+}
+
+}  // namespace bvrights
+
+using namespace bvrights;
+
+namespace {
 
 constexpr const char* kUsingRelations =
     "relation_name in ('BV_TO_Output_DR', 'BV_TO_Input_DR', 'BV_TO_UDPManagedDR')";
@@ -78,21 +110,6 @@ ZQSTRING targetTables() {
 ZQSTRING writingTarget() {
     return "select source_rztid from " + relationship() +
            " where relation_name = 'BV_TO_Output_DR' and target_rztid in (" + targetTables() + ")";
-}
-
-ZQSTRING stepsIn(const ZQSTRING& steps) { return " where rztid in (" + steps + ")"; }
-
-// The checks before a rights list opens: the argument, the logged-on user
-// (user receives the id) and, for the lists that test readability, the
-// user function (right receives its id; its lookup's failure unchanged).
-ZQRC checkRights(const char* method, const void* argument, bool readsRight, DIRId& user, DIRId& right) {
-    if (!argument) return qmd::failure(qmd::kNoDefinitionToList, kBVModule, method);
-    if (!loggedOnUserObjectId(user)) return qmd::failure(qmd::kNoLoggedOnUser, kBVModule, method);
-    if (!readsRight) return ZQRC();
-    UserFunction function;
-    if (ZQRC rc = function.retrieve(kDefinitionsRight); rc != 0) return rc;
-    right = function.getDIRId();
-    return ZQRC();
 }
 
 }  // namespace
