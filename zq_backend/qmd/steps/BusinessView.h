@@ -21,7 +21,10 @@
 //   bvsinglelinks.cpp the single links: target table, sources, update group
 //   bvagentsite.cpp   the agent site and the agent sites that suit the step
 //   bvlists.cpp       the list frame, listFirst, listNext and the lists
-//   bvnotifylists.cpp the notification steps a step cascades to
+//   bvnotifylists.cpp the notification steps a step or process cascades to
+//   bvrelationlists.cpp the lists through one relation (cascades, triggers,
+//                     tables, update group, warehouse source)
+//   bvprocesslists.cpp the root steps of a process, its cascades and exclusions
 //   bvownedobjects.cpp, bvprograminstance.cpp, bvtablelinks.cpp,
 //   bvcascadelinks.cpp, bvlinkgates.cpp: the links written one row at a
 //                     time: owned objects, the program instance, source,
@@ -533,11 +536,15 @@ public:
     // The steps that fill the table ("BV_TO_Output_DR"); 3106 for none.
     ZQRC listFirstByTargetDR(DataResource* targetDR);
     // The notification steps (their program of program type 6) that the
-    // step cascades to on success only, on failure only, and on both
-    // (bvnotifylists.cpp); 3106 for no step.
+    // step (the process) cascades to on success only, on failure only, and
+    // on both (bvnotifylists.cpp), steps of system processes included;
+    // 3484 for no step or process.
     ZQRC listFirstNotificationBVSuccess(BusinessView* parentBV);
     ZQRC listFirstNotificationBVFail(BusinessView* parentBV);
     ZQRC listFirstNotificationBVUnconditional(BusinessView* parentBV);
+    ZQRC listFirstNotificationBVSuccessProcess(Process* iprocess);
+    ZQRC listFirstNotificationBVFailProcess(Process* iprocess);
+    ZQRC listFirstNotificationBVUnconditionalProcess(Process* iprocess);
     // By a column's id:
     // the steps owning a condition whose first (second) column it is, and
     // the steps whose output table has a foreign key with a pair whose
@@ -554,8 +561,25 @@ public:
     // The steps that write the table or manage it by program, in ascending
     // state (bvtablelists.cpp); 3142 when none.
     ZQRC listFirstByTargetUDP(DataResource* table);
-    // The steps that read from a source or target (BV_TO_SourceIR), in name
-    // order (bvsourcelists.cpp).
+    // --- lists through one relation (bvrelationlists.cpp) ------------------------------------
+    // The steps that parentBV cascades to (From: that cascade to it) by a
+    // success row (Fail: a failure row), an unconditional cascade's pair
+    // included; the steps that the triggered program starts (on failure);
+    // the steps reading a table that childBV fills; the steps without a
+    // program instance; the steps reading, filling or managing the table
+    // (by status text); the steps of the update group, reading the table,
+    // of the warehouse source (by name). 3106 for no object.
+    ZQRC listFirstByPostCascade(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFrom(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFail(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFromFail(BusinessView* parentBV);
+    ZQRC listFirstByTriggeredList(TrigFunc* asscTrig);
+    ZQRC listFirstByTriggeredListFail(TrigFunc* asscTrig);
+    ZQRC listFirstByParent(BusinessView* childBV);
+    ZQRC listFirstNoAggreFunc();
+    ZQRC listFirstByDR(DataResource* dr);
+    ZQRC listFirstBySG(DIRId& sgID);
+    ZQRC listFirstSourceDR(DIRId& drID);
     ZQRC listFirstSourceIR(DIRId& irID);
 
     // --- lists by the logged-on user's rights (bvrightslists.cpp) -----------------------------
@@ -962,10 +986,31 @@ public:
     ZQRC validateParentProduction();
 
     // --- process-editor cascade lists (bveditorcascades.cpp) ----------------------------------------
-    // The steps that parentBV starts on success only (on failure only),
-    // without the steps of a process of type 2 or 3; 3484 for no step.
+    // The steps that parentBV starts (From: that start parentBV) on success
+    // only, on failure only, unconditionally (both rows), without the
+    // steps of a process of type 2 or 3; 3484 for no step.
     ZQRC listFirstByPostCascadeGUI(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFromGUI(BusinessView* parentBV);
     ZQRC listFirstByPostCascadeFailGUI(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFromFailGUI(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeUnconditionalGUI(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFromUnconditionalGUI(BusinessView* parentBV);
+
+    // --- process-scoped cascade and exclusion lists (bvprocesslists.cpp) ---------------------------
+    // The root steps of a process: its steps in Production that no step of
+    // the process cascades to and that fill or manage no transient table of
+    // a source other than a flat file on the LAN. The steps outside the
+    // process linked to one of its steps by a cascade either way, by name.
+    // The steps of parentBV's process that it cascades to by a success
+    // (failure) row, and the other steps of its process writing a table
+    // that it reads. Notification and publication steps are left out but
+    // from the root and child lists. 3484 for no object; 3142 without a
+    // statement for a step in no process.
+    ZQRC listFirstRootByProcessProd(Process* iprocess);
+    ZQRC listFirstCascadeExcludeByProcess(DIRId& processId);
+    ZQRC listFirstByPostCascadeExclude(BusinessView* parentBV);
+    ZQRC listFirstByPostCascadeFailExclude(BusinessView* parentBV);
+    ZQRC listFirstChildBVExclude(BusinessView* parentBV);
 
     // --- copy and move (bvcopy.cpp, bvmove.cpp) -------------------------------------------------------
     // Copies src's values into this step, in memory only: name, short and
@@ -1024,10 +1069,28 @@ private:
         // A failed buildSelect or SELECT gets the method's bare name as
         // comment; else, as a failed binding, "Called from " and the name.
         bool bareComment = false;
+        // The exit line only after a loaded row.
+        bool exitOnlyWithRow = false;
+        // The comment of a failed opening in place of "Called from " and
+        // the method (bareComment still holds for buildSelect and SELECT).
+        const char* comment = nullptr;
     };
     ZQRC openList(const ListQuery& query);
-    // A notification list of the step under the condition (bvnotifylists.cpp).
-    ZQRC notificationList(BusinessView* parentBV, const ZQSTRING& where, const char* member);
+    // A list of the frame by one object (bvrelationlists.cpp): "BusinessView::"
+    // and the member as method, the member and the argument's text as
+    // signature, the object's id bound times times; a null object gives
+    // nullCode before any statement, and an open list stays as it was.
+    // comment replaces "Called from " and the method on a failed opening.
+    ZQRC listByObject(const DIRBase* object, int nullCode, const char* member, const char* argument,
+                      const ZQSTRING& where, int times = 1, const char* comment = nullptr);
+    // The same by an id, by name, the exit line only after a loaded row.
+    ZQRC listByIdByName(DIRId& id, const char* member, const char* argument, const char* relation);
+    // The process-scoped lists of a step (bvprocesslists.cpp): the step's
+    // (first) process, then the list with the step's id (twice) and the
+    // process's; a failed lookup of the process with or without the
+    // comment "Called from " and the method.
+    ZQRC stepProcessList(BusinessView* parentBV, const char* member, const ZQSTRING& where, bool stepTwice,
+                         bool withComment);
     // The promotion checks' parts (bvpromotionchecks.cpp): the general
     // checks, and the consumer walk that skips a step already visited.
     ZQRC validateGeneral();

@@ -75,12 +75,13 @@ ZQRC BusinessView::openList(const ListQuery& query) {
         const ZQSTRING* text = std::get_if<ZQSTRING>(&parm);
         rc = text ? bindText(*text) : bindId(std::get<DIRId>(parm));
     }
-    if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
+    const ZQSTRING calledFrom = query.comment ? ZQSTRING(query.comment) : ZQSTRING("Called from ") + query.method;
+    if (rc != 0) return rc.AddComment(calledFrom);
     rc = buildSelect(l.select, *listBuffer);
     if (rc == 0) rc = SQLSelect(l.select, *listCursor);
-    if (rc != 0)
-        return rc.AddComment(query.bareComment ? ZQSTRING(query.method) : ZQSTRING("Called from ") + query.method);
-    if (loadRow(l.select, *listCursor, *listBuffer, rc) == 1) {
+    if (rc != 0) return rc.AddComment(query.bareComment ? ZQSTRING(query.method) : calledFrom);
+    const bool loaded = loadRow(l.select, *listCursor, *listBuffer, rc) == 1;
+    if (loaded) {
         renewRelations();
     } else if (rc == 0) {
         closeList();
@@ -88,7 +89,7 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     } else if (query.closeOnFailure) {
         closeList();
     }
-    traceList(false, query.signature);
+    if (loaded || !query.exitOnlyWithRow) traceList(false, query.signature);
     return rc;
 }
 

@@ -1,23 +1,28 @@
-// The notification steps that a step cascades to: on success only, on
-// failure only, and on both. A notification step's program (through its
-// program instance) is of program type 6. The deletion of a step reads
-// these lists too.
+// The notification steps that a step or a process cascades to: on success
+// only, on failure only, and on both. A notification step's program
+// (through its program instance) is of program type 6; steps of the system
+// processes are listed as well. The deletion of a step and the server's
+// process job read these lists.
 #include <string>
 
 #include "BusinessView.h"
+#include "Process.h"
 #include "ZQConfiguration.h"
-#include "bvmodule.h"
 #include "qmdfailure.h"
 
 namespace {
 
 constexpr const char* kSuccess = "BV_POSTCASCADE_TO_BV";
 constexpr const char* kFailure = "BV_POSTCAS_TO_BVFAIL";
+constexpr const char* kProcessSuccess = "Process_TO_BVPOSTCAS";
+constexpr const char* kProcessFailure = "Process_TO_BVPOSTCAF";
 
-// The condition of a list: the targets of the step's rows of the outer
+// The condition of a list: the targets of the argument's rows of the outer
 // cascade relation (parameter 1) with (both) or without a row of the other
-// one (parameter 2) for the same pair, that are notification steps.
-ZQSTRING notificationCondition(const char* outer, const char* other, bool both) {
+// one (parameter 2, compared as sourceIs spells it) for the same pair, that
+// are notification steps.
+ZQSTRING notificationCondition(const char* outer, const char* other, bool both,
+                               const char* sourceIs = "source_rztid=?") {
     const ZQSTRING relationship = ZQConfiguration::getPrefix() + ".relationship";
     const ZQSTRING notifying =
         " target_rztid in (select source_rztid from " + relationship +
@@ -28,34 +33,45 @@ ZQSTRING notificationCondition(const char* outer, const char* other, bool both) 
     const ZQSTRING head = " WHERE rztid in (select target_rztid from " + ZQConfiguration::getPrefix() +
                           ".RELATIONSHIP WHERE source_rztid = ? and relation_name = '" + outer + "' and target_rztid ";
     const ZQSTRING otherRows =
-        "(select target_rztid from " + relationship + " where relation_name='" + other + "' and source_rztid=?";
+        "(select target_rztid from " + relationship + " where relation_name='" + other + "' and " + sourceIs;
     return both ? head + "in " + otherRows + " and " + notifying + "))"
-                                   : head + "NOT IN " + otherRows + ") and " + notifying + ")";
+                : head + "NOT IN " + otherRows + ") and " + notifying + ")";
 }
+
+constexpr const char* kStep = "BusinessView * parentBV";
+constexpr const char* kProcess = "Process * iprocess";
 
 }  // namespace
 
-ZQRC BusinessView::notificationList(BusinessView* parentBV, const ZQSTRING& where, const char* member) {
-    const std::string method = std::string("BusinessView::") + member;
-    if (!parentBV) return qmd::failure(qmd::kNullObject, kBVModule, method.c_str(), {kBVClass, member});
-    const std::string signature = method + "(BusinessView * parentBV)";
-    const DIRId parent = parentBV->getDIRId();
-    return openList({.method = method.c_str(),
-                     .signature = signature.c_str(),
-                     .where = where,
-                     .ids = {parent, parent}});
-}
-
 ZQRC BusinessView::listFirstNotificationBVSuccess(BusinessView* parentBV) {
-    return notificationList(parentBV, notificationCondition(kSuccess, kFailure, false),
-                            "listFirstNotificationBVSuccess");
+    return listByObject(parentBV, qmd::kNoDefinitionToList, "listFirstNotificationBVSuccess", kStep,
+                        notificationCondition(kSuccess, kFailure, false), 2);
 }
 
 ZQRC BusinessView::listFirstNotificationBVFail(BusinessView* parentBV) {
-    return notificationList(parentBV, notificationCondition(kFailure, kSuccess, false), "listFirstNotificationBVFail");
+    return listByObject(parentBV, qmd::kNoDefinitionToList, "listFirstNotificationBVFail", kStep,
+                        notificationCondition(kFailure, kSuccess, false), 2);
 }
 
 ZQRC BusinessView::listFirstNotificationBVUnconditional(BusinessView* parentBV) {
-    return notificationList(parentBV, notificationCondition(kFailure, kSuccess, true),
-                            "listFirstNotificationBVUnconditional");
+    return listByObject(parentBV, qmd::kNoDefinitionToList, "listFirstNotificationBVUnconditional", kStep,
+                        notificationCondition(kFailure, kSuccess, true), 2);
+}
+
+ZQRC BusinessView::listFirstNotificationBVSuccessProcess(Process* iprocess) {
+    return listByObject(iprocess, qmd::kNoDefinitionToList, "listFirstNotificationBVSuccessProcess", kProcess,
+                        notificationCondition(kProcessSuccess, kProcessFailure, false), 2);
+}
+
+ZQRC BusinessView::listFirstNotificationBVFailProcess(Process* iprocess) {
+    // This list's failures have always named it with the "l" missing; the
+    // text stays as those reading the comments know it.
+    return listByObject(iprocess, qmd::kNoDefinitionToList, "listFirstNotificationBVFailProcess", kProcess,
+                        notificationCondition(kProcessFailure, kProcessSuccess, false), 2,
+                        "Called from BusinessView::listFirstNotificationBVFaiProcess");
+}
+
+ZQRC BusinessView::listFirstNotificationBVUnconditionalProcess(Process* iprocess) {
+    return listByObject(iprocess, qmd::kNoDefinitionToList, "listFirstNotificationBVUnconditionalProcess", kProcess,
+                        notificationCondition(kProcessFailure, kProcessSuccess, true, " source_rztid = ?"), 2);
 }
