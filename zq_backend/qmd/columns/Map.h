@@ -63,6 +63,18 @@ public:
     ZQSTRING getExpression(ZQRC& rc);
 
     int isStored() const { return isvalid; }
+    // A map whose row a step's bulk insert wrote under newId for the step
+    // stepName, by updater at updated: stored as create leaves a map, so
+    // that its next update finds the row.
+    void markCreated(const DIRId& newId, const ZQSTRING& stepName, const ZQSTRING& updater,
+                     const TimeStamp& updated) {
+        id = newId;
+        BVName = stepName;
+        updatedBy = updater;
+        updateTs = updated;
+        state = Inserted;
+        isvalid = 1;
+    }
     MAPTYPEN getTypeOfMap() const { return typeOfMap; }
     std::int32_t getSeqNo() const { return seqNo; }
     std::uint32_t getAttr1Flags() const { return attr1Flags; }

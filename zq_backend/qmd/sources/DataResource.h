@@ -433,6 +433,15 @@ public:
     // nothing without a key. A step's deep copy calls it too.
     ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
                          const ZQSTRING& newdrname);
+    // The foreign keys of srcres copied onto tarres, the table newdrname
+    // ("schema.table") of the source or target newirname: each a key of the
+    // same name referring to the same parent key, its pairs on tarres's
+    // columns of the same names (3142 for a name tarres lacks). A key
+    // without pairs is copied alone, or with pairsRequired gives
+    // createKeyMaps' 3775 once the key is stored. The first failure is
+    // returned; what was stored before it is the caller's to keep or undo.
+    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname, bool pairsRequired = false);
 
     // --- default names (drdefaultnames.cpp) ----------------------------------------------
     // Up to countNames names for a new table of the target, from the step's
@@ -615,8 +624,6 @@ private:
     ZQRC copyDependants(DataResource* src);
     ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& newschemaname, const ZQSTRING& newtablename,
                         DIRId& srcdrid, DIRId& trgdrid);
-    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
-                         const ZQSTRING& newdrname);
 
     // drfind.cpp, drstarfind.cpp: a search's list and what it loads beside
     // each row.

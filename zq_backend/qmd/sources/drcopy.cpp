@@ -239,7 +239,7 @@ ZQRC DataResource::copyPrimaryKeys(DataResource* srcres, DataResource* tarres, c
 }
 
 ZQRC DataResource::copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
-                                   const ZQSTRING& newdrname) {
+                                   const ZQSTRING& newdrname, bool pairsRequired) {
     ForeignKey old;
     DIRId table = srcres->getDIRId();
     ZQRC rc;
@@ -264,7 +264,7 @@ ZQRC DataResource::copyForeignKeys(DataResource* srcres, DataResource* tarres, c
             if (rc != 0) return rc;
         }
         if (rc != qmd::kNotFound) return rc;
-        if (maps.list.entries() > 0) rc = key.createKeyMaps(&maps.list, &parentColumns, &columns);
+        if (pairsRequired || maps.list.entries() > 0) rc = key.createKeyMaps(&maps.list, &parentColumns, &columns);
         if (rc != 0) return rc;
     }
     return rc == qmd::kNotFound ? ZQRC() : rc;

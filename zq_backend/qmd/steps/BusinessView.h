@@ -38,6 +38,9 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
+//   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
+//                     step's own create statement, the foreign keys of a
+//                     copied target table
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -62,6 +65,7 @@
 #include "enumTable.h"
 
 class AgentSite;
+class Attribute;
 class AggreFunc;
 class Attribute;
 class AttributeLink;
@@ -82,6 +86,7 @@ class Subject;
 class TrigFunc;
 class ZQUser;
 enum sdbType : std::int32_t;
+struct MultiMap_t;
 
 class BusinessView : public DIRBase {
 public:
@@ -475,6 +480,20 @@ public:
     // its row and here: 1 exactly when a source table of the step has more
     // than one correlation in it (bvcorrelations.cpp).
     ZQRC adjustMultiDRLink();
+
+    // --- copies of a step (bvcopycore.cpp, bvforeignkeycopy.cpp) ----------------------------
+    // "BVcreate" as stored; a step that generates it has it generated first
+    // into the text in memory (nothing read from the target table). A
+    // failed generation stays in rc and the stored text is returned.
+    ZQSTRING getCreateStmtBVOnly(ZQRC& rc);
+    // The foreign keys of srcres given to the new table tarres (the table
+    // newdrname, "schema.table", of the source or target newirname): keys
+    // of the same names referring to the same parent keys, their column
+    // pairs on tarres's columns of the same names. 3775 for an old key
+    // without pairs, once its copy is stored; 3142 for a column name that
+    // tarres lacks; 3106 without either table. Nothing stored is undone.
+    ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
 
     // --- relation collections ---------------------------------------------------------------
     // The first objects of single-target collections (BusinessView.cpp).
@@ -1027,6 +1046,39 @@ public:
     // (failures of the parts carry the comment "BusinessView::move").
     ZQRC move(InformationResource* newWarehouseIR);
 
+    // --- columns and maps in bulk (bvbulkcopy.cpp, bvtargetcolumnmaps.cpp, bvliteralmaps.cpp) ------
+    // New ids come as one block of the control database's allocator. Each
+    // call is one unit inside the caller's unit of work: on a failure
+    // nothing of it stays. Nothing commits.
+    // The columns of the table srcdrid copied to the stored table trgdrid
+    // (warehouse-definition name irname, name drname: "schema.table" or a
+    // bare table) by one INSERT ... SELECT, each linked to it; a table
+    // without columns gives the no-data failure.
+    ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& drname, DIRId& srcdrid, DIRId& trgdrid);
+    // The maps of the step srcbvid copied to the stored step newbvid (named
+    // newbvname) by one INSERT ... SELECT, with their step links, the input
+    // columns of the Attribute maps and the expressions; with copyTarget
+    // each copy's output column is the column of the old output column's
+    // name in the table newdrname of newirname (found for no map: the
+    // no-data failure). A step without maps gives the no-data failure.
+    ZQRC CopyMaps(const ZQSTRING& newbvname, const ZQSTRING& oldbvname, const ZQSTRING& newirname,
+                  const ZQSTRING& newdrname, DIRId& srcbvid, DIRId& newbvid, bool copyTarget);
+    // The new columns of tarAList stored on targetDR, this step's maps of
+    // mapList (the i-th fills the i-th column; srcAList holds the input
+    // columns of its Attribute maps in order) and a literal map per column
+    // for every other step that writes the table; while a writer is in
+    // Test, the table's CREATE and ALTER sequence numbers. 3104 unstored,
+    // 3106 for no table, 3774 for a step in Test whose target is of
+    // sub-type 4.
+    ZQRC createTargetAttrsMaps(DataResource* targetDR, ZQLIST<Attribute*>* tarAList, ZQLIST<Map*>* mapList,
+                               ZQLIST<DIRId>* srcAList);
+    // A literal map per column of targetDR that the step must fill (not the
+    // edition column, a ROWID, or one that its CREATE TABLE declares WITH
+    // DEFAULT or IDENTITY), numbered 1, 2, ... in column order, in one
+    // statement; 0 and nothing written without a column to map. 3104
+    // unstored, 3106 for no table.
+    ZQRC createMapsTar(DataResource* targetDR);
+
 private:
     // --- the copy's private parts (bvcopy.cpp, bvprimarykeycopy.cpp) -------------------------------
     // Deletes this copy with everything it owns (the outcome is not
@@ -1041,6 +1093,27 @@ private:
                          const ZQSTRING& newdrname);
     friend struct StepCopyAccess;  // the copies' tests reach the private parts through it
 
+    // The bulk map writers (bvbulkmaps.cpp, bvmaprelations.cpp): the rows of
+    // new maps four to a statement, then their expressions, step links and
+    // column links. The writers take the maps' new ids by position (ids);
+    // a map is marked stored only when all of its rows are written. None of
+    // them commits.
+    ZQRC createMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList);
+    // createMaps without marking the maps: their ids and the time written,
+    // for a caller that marks them once its own unit holds.
+    ZQRC writeMaps(ZQLIST<Map*>* mapList, ZQLIST<DIRId>* srcAList, ZQLIST<Attribute*>* tarAList,
+                   std::vector<DIRId>& ids, TimeStamp& written);
+    // Marks the maps stored under the ids, as written by this step at written.
+    void markMapsCreated(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids, const TimeStamp& written);
+    ZQRC BindMapParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Map* inputMap, const char* newid,
+                          std::int32_t bindNum, MultiMap_t* multiMap, SQL_TIMESTAMP_STRUCT& updateTs);
+    ZQRC BVMapExpCreate(ZQLIST<Map*>* mapList, const std::vector<DIRId>& ids);
+    ZQRC BVMapRelCreate();
+    ZQRC MapTarAttrRelCreate(const std::vector<DIRId>& tarAIdList, const std::vector<DIRId>& tarMList);
+    ZQRC MapSrcAttrRelCreate(ZQLIST<DIRId>* srcAList, const std::vector<DIRId>& srcMList);
+    // The maps' rows under the ids, at most rowsPerStatement to a statement.
+    ZQRC insertMapRows(ZQLIST<Map*>& maps, const std::vector<DIRId>& ids, const ZQSTRING& updateId,
+                       SQL_TIMESTAMP_STRUCT& updateTs, std::size_t rowsPerStatement);
     // Replication (bvreplparms.cpp): the text of the program instance's
     // parameter of the order number, " " when there is none; the number of
     // a parameter whose place the target kind decides (offset 0 to 6 from

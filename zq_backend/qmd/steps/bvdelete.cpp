@@ -213,25 +213,32 @@ ZQRC BusinessView::removePostCascadeFromFailEntries() {
 }
 
 ZQRC BusinessView::destroyCorrelations() {
+    constexpr const char* kComment = "BusinessView::destroyCorrelations";
     ZQRC rc;
     const ZQSTRING relTable = tableOf("relationship", rc);
     const ZQSTRING strings = tableOf("rztstrings", rc);
     const ZQSTRING correlations = tableOf("correlation", rc);
-    if (rc != 0) return rc.AddComment("BusinessView::destroyCorrelations");
+    if (rc != 0) return rc.AddComment(kComment);
+    // The step's correlations are found through its "BV_TO_Correlation"
+    // rows, so those go last. Finding no row is success in every statement:
+    // the step's deletion must not stop on correlations already gone.
     const ZQSTRING own = "(select target_rztid from " + relTable +
                          " where relation_name='BV_TO_Correlation' and source_rztid = ?)";
-    const ZQSTRING statements[] = {
-        "DELETE FROM " + relTable + " where relation_name in ('DR_TO_Correlation', 'MAP_TO_Correlation')"
-        " and target_rztid in " + own,
-        "DELETE FROM " + strings + " where name='DRCorrelationDesc' and rztid in " + own,
-        "DELETE FROM " + correlations + " where rztid in " + own,
-        "DELETE FROM " + relTable + " where relation_name='BV_TO_Correlation' and source_rztid = ?",
+    const CleanupStatement statements[] = {
+        {.sql = "DELETE FROM " + correlations + " where rztid in " + own, .commentPrepare = true,
+         .commentExecution = true},
+        {.sql = "DELETE FROM " + relTable + " where relation_name='DR_TO_Correlation' and target_rztid in " + own,
+         .commentPrepare = true},
+        {.sql = "DELETE FROM " + relTable + " where relation_name='MAP_TO_Correlation' and target_rztid in " + own,
+         .commentPrepare = true},
+        // Their long descriptions, which would otherwise outlive them.
+        {.sql = "DELETE FROM " + strings + " where name='DRCorrelationDesc' and rztid in " + own,
+         .commentPrepare = true},
+        {.sql = "DELETE FROM " + relTable + " where relation_name='BV_TO_Correlation' and source_rztid = ?",
+         .commentPrepare = true},
     };
-    for (const ZQSTRING& sql : statements)
-        if (rc = runCleanup({.sql = sql, .commentPrepare = true, .commentExecution = true}, id,
-                            "BusinessView::destroyCorrelations");
-            rc != 0)
-            return rc;
+    for (const CleanupStatement& statement : statements)
+        if (rc = runCleanup(statement, id, kComment); rc != 0) return rc;
     rel->correlations.unload();
     return rc;
 }
