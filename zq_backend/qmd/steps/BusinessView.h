@@ -38,9 +38,9 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
-//   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
-//                     step's own create statement, the foreign keys of a
-//                     copied target table
+//   bvcopycore.cpp, bvforeignkeycopy.cpp, bvdeepcopy.cpp: what every deep
+//                     copy shares, the step's own create statement, the
+//                     foreign keys of a copied target table, the deep copies
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -494,6 +494,25 @@ public:
     // tarres lacks; 3106 without either table. Nothing stored is undone.
     ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
                          const ZQSTRING& newdrname);
+    // The deep copies (bvdeepcopy.cpp), made on a new, empty step that
+    // becomes the copy: the source's values and links under newBVName in
+    // Development, then a new target table newTargetDRName in newIR with
+    // copies of the old one's columns, keys and maps (deepCopy); the maps
+    // without output columns (deepCopyNoTargetKeepMaps); or, for a source
+    // without target table, the copy filed under newSubject
+    // (deepCopyNoTarget); the copy's atomic flag last. Checks first, with
+    // method "BusinessView::deepCopy": 3716 for a missing argument or empty
+    // name, 3717 for a source not stored, 3713 for deepCopy's source without
+    // target table or warehouse (deepCopyNoTarget's with a target table),
+    // 3101 for the source's own table in its own warehouse. Each is one unit
+    // inside the caller's unit of work: a copy that fails after writing
+    // anything leaves nothing (its failure with the comment
+    // "BusinessView::deepCopy" from the copy core, else
+    // "BusinessView::deleteCopiedBV"). Nothing commits.
+    ZQRC deepCopy(BusinessView* src, const ZQSTRING& newTargetDRName, InformationResource* newIR,
+                  const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTargetKeepMaps(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTarget(BusinessView* src, const ZQSTRING& newBVName, Subject* newSubject);
 
     // --- relation collections ---------------------------------------------------------------
     // The first objects of single-target collections (BusinessView.cpp).
@@ -1316,6 +1335,25 @@ private:
     static ZQRC destroyOnce(DIRId& ID, int destroyRel, std::vector<DIRId>& visited);
     // What the loaded step owns and its relation rows (destroyId with destroyRel).
     ZQRC destroyOwned(std::vector<DIRId>& visited);
+
+    // --- the copy core and the deep copies (bvcopycore.cpp, bvdeepcopy.cpp) ---
+    // src's values under newBVName in Development, stored as a new step with
+    // src's agent site, program and triggered program (with their
+    // parameters), managed, source and hidden tables, triggered steps,
+    // conditions and schedules made anew. 3110 before anything is stored; a
+    // later failure leaves nothing of the copy and carries the comment
+    // "BusinessView::deleteCopiedBV".
+    ZQRC commonCopy(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC copyLinks(BusinessView* src);
+    ZQRC copyAttributeLink(AttributeLink& link);
+    // The copy core, then add, then the atomic flag: one savepoint's work.
+    template <class Add>
+    ZQRC copyAsOneUnit(BusinessView* src, const ZQSTRING& newBVName, Add add);
+    // deepCopy's new target table with its columns, keys and maps.
+    ZQRC copyTarget(BusinessView* src, DataResource& oldTable, const ZQSTRING& newTargetDRName,
+                    InformationResource* newIR);
+    // src's maps for this copy, when it has any (CopyMaps).
+    ZQRC copyMapsOf(BusinessView* src, const ZQSTRING& irname, const ZQSTRING& drname, bool copyTarget);
 
     // --- the step's SQL (bvsql*.cpp, bvtokens.cpp) ---
     ZQRC genDeleteStmt();
