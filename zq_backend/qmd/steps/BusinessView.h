@@ -38,9 +38,9 @@
 //   bvvalidate.cpp, bvhigheststatus.cpp, bvpromotionchecks.cpp,
 //   bveditorcascades.cpp: the checks before a step is stored, imported or
 //                     promoted, and the cascades as the process editor shows them
-//   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
-//                     step's own create statement, the foreign keys of a
-//                     copied target table
+//   bvcopycore.cpp, bvforeignkeycopy.cpp, bvdeepcopy.cpp: what every deep
+//                     copy shares, the step's own create statement, the
+//                     foreign keys of a copied target table, the deep copies
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -422,10 +422,14 @@ public:
     // A long text by its name ("BVcreate", "BVselect", ...) as stored or
     // set, read on first use; a failed read or an unknown name in rc.
     ZQSTRING getLongText(const char* textName, ZQRC& rc);
-    // The binary value: read on first use (rc 0 when already held).
-    const unsigned char* getBLOBDATA(ZQRC& rc) { return blobData.getData(rc); }
-    long getBLOBDATALength(ZQRC& rc) { return blobData.getLength(rc); }
-    void setBLOBDATA(long length, const void* bytes) { blobData.setData(length, bytes); }
+    // The binary value "BLOBDATA" (bvbinary.cpp): read from the control
+    // database once, on first use (rc the read's result, 0 when held
+    // already); the bytes stay the step's, null when none is stored. A set
+    // keeps a copy in memory, seen at once by the gets; the step's next
+    // create or update writes it.
+    const unsigned char* getBLOBDATA(ZQRC& rc);
+    long getBLOBDATALength(ZQRC& rc);
+    ZQRC setBLOBDATA(long length, const void* newBLOBDATA);
 
     // --- getters of the step's own properties ------------------------------------------------
     int isStored() const { return valid; }
@@ -490,6 +494,25 @@ public:
     // tarres lacks; 3106 without either table. Nothing stored is undone.
     ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
                          const ZQSTRING& newdrname);
+    // The deep copies (bvdeepcopy.cpp), made on a new, empty step that
+    // becomes the copy: the source's values and links under newBVName in
+    // Development, then a new target table newTargetDRName in newIR with
+    // copies of the old one's columns, keys and maps (deepCopy); the maps
+    // without output columns (deepCopyNoTargetKeepMaps); or, for a source
+    // without target table, the copy filed under newSubject
+    // (deepCopyNoTarget); the copy's atomic flag last. Checks first, with
+    // method "BusinessView::deepCopy": 3716 for a missing argument or empty
+    // name, 3717 for a source not stored, 3713 for deepCopy's source without
+    // target table or warehouse (deepCopyNoTarget's with a target table),
+    // 3101 for the source's own table in its own warehouse. Each is one unit
+    // inside the caller's unit of work: a copy that fails after writing
+    // anything leaves nothing (its failure with the comment
+    // "BusinessView::deepCopy" from the copy core, else
+    // "BusinessView::deleteCopiedBV"). Nothing commits.
+    ZQRC deepCopy(BusinessView* src, const ZQSTRING& newTargetDRName, InformationResource* newIR,
+                  const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTargetKeepMaps(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTarget(BusinessView* src, const ZQSTRING& newBVName, Subject* newSubject);
 
     // --- relation collections ---------------------------------------------------------------
     // The first objects of single-target collections (BusinessView.cpp).
@@ -1074,6 +1097,21 @@ public:
     ZQRC listFirstByPostCascadeFailExclude(BusinessView* parentBV);
     ZQRC listFirstChildBVExclude(BusinessView* parentBV);
 
+    // --- copy and move (bvcopy.cpp, bvmove.cpp) -------------------------------------------------------
+    // Copies src's values into this step, in memory only: name, short and
+    // long description, the stored settings, the long texts and the binary
+    // value; not the id, creation time, column counters, key flags, program
+    // id or links. All or nothing: a failed read of src (with the comment
+    // "BusinessView::Copy") leaves this step as it was. 3165 without src.
+    ZQRC copy(BusinessView* src);
+    // Moves the step's target table to the warehouse and makes it the
+    // step's target warehouse and the source warehouse of the steps that
+    // read the table ("BV_TO_ChildBV"), their atomic flags recomputed, then
+    // this step's. 3104 while not stored. All or nothing, inside the
+    // caller's unit of work: a failure part-way undoes what the call wrote
+    // (failures of the parts carry the comment "BusinessView::move").
+    ZQRC move(InformationResource* newWarehouseIR);
+
     // --- columns and maps in bulk (bvbulkcopy.cpp, bvtargetcolumnmaps.cpp, bvliteralmaps.cpp) ------
     // New ids come as one block of the control database's allocator. Each
     // call is one unit inside the caller's unit of work: on a failure
@@ -1108,6 +1146,19 @@ public:
     ZQRC createMapsTar(DataResource* targetDR);
 
 private:
+    // --- the copy's private parts (bvcopy.cpp, bvprimarykeycopy.cpp) -------------------------------
+    // Deletes this copy with everything it owns (the outcome is not
+    // reported) and gives back a copy of rc with the comment
+    // "BusinessView::deleteCopiedBV": the clean-up of a copy that failed.
+    ZQRC deleteCopiedBV(ZQRC& rc);
+    // A primary key of the same name on the stored new table tarres over
+    // its columns named as srcres's key columns (looked up in newirname and
+    // newdrname), in the same order, with new ids from the allocator. The
+    // called operations' failures as they come; 3106 without a table.
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+    friend struct StepCopyAccess;  // the copies' tests reach the private parts through it
+
     // The bulk map writers (bvbulkmaps.cpp, bvmaprelations.cpp): the rows of
     // new maps four to a statement, then their expressions, step links and
     // column links. The writers take the maps' new ids by position (ids);
@@ -1342,6 +1393,25 @@ private:
     static ZQRC destroyOnce(DIRId& ID, int destroyRel, std::vector<DIRId>& visited);
     // What the loaded step owns and its relation rows (destroyId with destroyRel).
     ZQRC destroyOwned(std::vector<DIRId>& visited);
+
+    // --- the copy core and the deep copies (bvcopycore.cpp, bvdeepcopy.cpp) ---
+    // src's values under newBVName in Development, stored as a new step with
+    // src's agent site, program and triggered program (with their
+    // parameters), managed, source and hidden tables, triggered steps,
+    // conditions and schedules made anew. 3110 before anything is stored; a
+    // later failure leaves nothing of the copy and carries the comment
+    // "BusinessView::deleteCopiedBV".
+    ZQRC commonCopy(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC copyLinks(BusinessView* src);
+    ZQRC copyAttributeLink(AttributeLink& link);
+    // The copy core, then add, then the atomic flag: one savepoint's work.
+    template <class Add>
+    ZQRC copyAsOneUnit(BusinessView* src, const ZQSTRING& newBVName, Add add);
+    // deepCopy's new target table with its columns, keys and maps.
+    ZQRC copyTarget(BusinessView* src, DataResource& oldTable, const ZQSTRING& newTargetDRName,
+                    InformationResource* newIR);
+    // src's maps for this copy, when it has any (CopyMaps).
+    ZQRC copyMapsOf(BusinessView* src, const ZQSTRING& irname, const ZQSTRING& drname, bool copyTarget);
 
     // --- the step's SQL (bvsql*.cpp, bvtokens.cpp) ---
     ZQRC genDeleteStmt();
