@@ -339,13 +339,17 @@ int DIRBase::SQLFetch(DIRCommonRow& r, ZQOdbcCursor& statement, ZQRC& rc) {
     QmdTrace trace("DIRBase::SQLFetch");
     // A row that came with a warning (a value cut to its buffer) is a failure in rc.
     if (statement.fetch(rc) != 1) return 0;
+    takeCommonRow(r);
+    return 1;
+}
+
+void DIRBase::takeCommonRow(const DIRCommonRow& r) {
     if (r.idInd != SQL_NULL_DATA) id.setValue(r.id);
     if (!r.updatedBy.isNull()) updatedBy = r.updatedBy.value();
     if (r.updateTsInd != SQL_NULL_DATA) updateTs.fromOdbc(r.updateTs);
     if (!r.name.isNull()) name = r.name.value();
     if (!r.shortDescription.isNull()) shortDescription = r.shortDescription.value();
     state = Read;
-    return 1;
 }
 
 ZQRC DIRBase::destroyRowAndDescription(const ZQSTRING& table, DIRId& ID, const char* method) {

@@ -153,11 +153,14 @@ public:
     // 1 and the row's common columns in the object (NULL columns leave their
     // field), state Read; 0 at the end or on a failure (then in rc).
     int SQLFetch(DIRSelect& select, ZQOdbcCursor& statement, ZQRC& rc);
-    // The same for a statement of the class's own, whose common columns are
-    // bound to row by bindCommonRow: object id, updated_by, update_ts, name
-    // and short description as result columns first to first + 4.
+    // For statements built by hand rather than through a DIRSelect: binds
+    // the five common columns to row as result columns first to first + 4
+    // (id, updated_by, update_ts, name, short_description); SQLFetch with a
+    // row fetches and takes them into the object as the form above does,
+    // takeCommonRow takes a row fetched by other means.
     int SQLFetch(DIRCommonRow& row, ZQOdbcCursor& statement, ZQRC& rc);
     static ZQRC bindCommonRow(ZQOdbcCursor& statement, DIRCommonRow& row, unsigned first);
+    void takeCommonRow(const DIRCommonRow& row);
     // Deletes the row of the id; no row is no failure.
     static ZQRC SQLDeleteId(const ZQSTRING& table, DIRId& id, ZQOdbcCursor& statement);
     // Deletes the row of the id in table with its long description, which

@@ -427,6 +427,12 @@ public:
     // src not stored.
     ZQRC deepCopy(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR);
     ZQRC deepCopy2(DataResource* src, const ZQSTRING& newDRName, InformationResource* newIR, int newCreateTarTab);
+    // A key of the same name as srcres's primary key on the stored tarres,
+    // over tarres's columns of the key columns' names (newirname and
+    // newdrname name tarres for the column lookup), in the key's order;
+    // nothing without a key. A step's deep copy calls it too.
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
     // The foreign keys of srcres copied onto tarres, the table newdrname
     // ("schema.table") of the source or target newirname: each a key of the
     // same name referring to the same parent key, its pairs on tarres's
@@ -618,8 +624,6 @@ private:
     ZQRC copyDependants(DataResource* src);
     ZQRC CopyAttributes(const ZQSTRING& irname, const ZQSTRING& newschemaname, const ZQSTRING& newtablename,
                         DIRId& srcdrid, DIRId& trgdrid);
-    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
-                         const ZQSTRING& newdrname);
 
     // drfind.cpp, drstarfind.cpp: a search's list and what it loads beside
     // each row.

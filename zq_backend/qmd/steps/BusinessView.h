@@ -40,9 +40,9 @@
 //                     promoted, and the cascades as the process editor shows them
 //   bvcascadewalk.cpp the walk of a step's cascades either way
 //   bvthreaded.cpp    the server's sync_ entries
-//   bvcopycore.cpp, bvforeignkeycopy.cpp: what every deep copy shares, the
-//                     step's own create statement, the foreign keys of a
-//                     copied target table
+//   bvcopycore.cpp, bvforeignkeycopy.cpp, bvdeepcopy.cpp: what every deep
+//                     copy shares, the step's own create statement, the
+//                     foreign keys of a copied target table, the deep copies
 //
 // Not thread-safe; threaded callers use the sync_ entries, which hold
 // DIRBase::semaphore.
@@ -424,10 +424,14 @@ public:
     // A long text by its name ("BVcreate", "BVselect", ...) as stored or
     // set, read on first use; a failed read or an unknown name in rc.
     ZQSTRING getLongText(const char* textName, ZQRC& rc);
-    // The binary value: read on first use (rc 0 when already held).
-    const unsigned char* getBLOBDATA(ZQRC& rc) { return blobData.getData(rc); }
-    long getBLOBDATALength(ZQRC& rc) { return blobData.getLength(rc); }
-    void setBLOBDATA(long length, const void* bytes) { blobData.setData(length, bytes); }
+    // The binary value "BLOBDATA" (bvbinary.cpp): read from the control
+    // database once, on first use (rc the read's result, 0 when held
+    // already); the bytes stay the step's, null when none is stored. A set
+    // keeps a copy in memory, seen at once by the gets; the step's next
+    // create or update writes it.
+    const unsigned char* getBLOBDATA(ZQRC& rc);
+    long getBLOBDATALength(ZQRC& rc);
+    ZQRC setBLOBDATA(long length, const void* newBLOBDATA);
 
     // --- getters of the step's own properties ------------------------------------------------
     int isStored() const { return valid; }
@@ -492,6 +496,25 @@ public:
     // tarres lacks; 3106 without either table. Nothing stored is undone.
     ZQRC copyForeignKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
                          const ZQSTRING& newdrname);
+    // The deep copies (bvdeepcopy.cpp), made on a new, empty step that
+    // becomes the copy: the source's values and links under newBVName in
+    // Development, then a new target table newTargetDRName in newIR with
+    // copies of the old one's columns, keys and maps (deepCopy); the maps
+    // without output columns (deepCopyNoTargetKeepMaps); or, for a source
+    // without target table, the copy filed under newSubject
+    // (deepCopyNoTarget); the copy's atomic flag last. Checks first, with
+    // method "BusinessView::deepCopy": 3716 for a missing argument or empty
+    // name, 3717 for a source not stored, 3713 for deepCopy's source without
+    // target table or warehouse (deepCopyNoTarget's with a target table),
+    // 3101 for the source's own table in its own warehouse. Each is one unit
+    // inside the caller's unit of work: a copy that fails after writing
+    // anything leaves nothing (its failure with the comment
+    // "BusinessView::deepCopy" from the copy core, else
+    // "BusinessView::deleteCopiedBV"). Nothing commits.
+    ZQRC deepCopy(BusinessView* src, const ZQSTRING& newTargetDRName, InformationResource* newIR,
+                  const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTargetKeepMaps(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC deepCopyNoTarget(BusinessView* src, const ZQSTRING& newBVName, Subject* newSubject);
 
     // --- relation collections ---------------------------------------------------------------
     // The first objects of single-target collections (BusinessView.cpp).
@@ -575,9 +598,6 @@ public:
     ZQRC listFirstBySourceDR(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstByMapLiteral(DataResource* srcDR, const ZQSTRING& attrName);
     ZQRC listFirstManualSelect(DataResource* srcDR, const ZQSTRING& attrName);
-    // The steps that write the table or manage it by program, in ascending
-    // state (bvtablelists.cpp); 3142 when none.
-    ZQRC listFirstByTargetUDP(DataResource* table);
     // --- lists through one relation (bvrelationlists.cpp) ------------------------------------
     // The steps that parentBV cascades to (From: that cascade to it) by a
     // success row (Fail: a failure row), an unconditional cascade's pair
@@ -675,6 +695,56 @@ public:
     ZQRC listFirstByUDPManagedDR(DataResource* UDPManagedDR);
     ZQRC listFirstByHiddenDR(DataResource* hiddenDR);
     ZQRC listFirstChildBV(BusinessView* parentBV);
+
+    // --- the data flow of a process (bvdataflow.cpp) ------------------------------------------
+    // Appends to the three lists, row by row, the relations of the process's
+    // steps: dataFlag 1 the tables they read (relation number "1"), write
+    // ("2") and have their program manage ("3"); 2 the cascades leaving or
+    // entering the process's steps, on success ("4"), on failure ("5") or
+    // both ("6"), never to a notification or metadata publication step; 3
+    // both kinds. The lists are never cleared; the i-th entries of the three
+    // lists make one relation (source id, target id, number). 3106 for a
+    // missing list and a failure for any other dataFlag, both before any
+    // statement; a failed fetch keeps the rows appended before it.
+    static ZQRC findRelationships(DIRId& ProcessID, long dataFlag, ZQLIST<ZQSTRING>* sourceIDList,
+                                  ZQLIST<ZQSTRING>* targetIDList, ZQLIST<ZQSTRING>* relationNameFlag);
+    // The steps of the process that read no table any step writes and
+    // cascade to no step (bottom), that write no table any step reads and
+    // are cascaded to by no step (top). 3484 for no process.
+    ZQRC listFirstBottomByProcess(Process* iprocess);
+    ZQRC listFirstTopByProcess(Process* iprocess);
+
+    // --- further lists (bvfurtherlists.cpp) -----------------------------------------------------
+    // Steps in no process; steps of a user-defined program group whose
+    // program has a parameter that is exactly "&STMT"; steps with
+    // pre-cascades, and the pre-cascades of a step; steps in more than one
+    // subject (by relation rows); steps that write the table as target or
+    // by their program, ordered by the state's text; steps whose SELECT is
+    // generated; steps that run no program, naming no program definition
+    // (SQLInsert) or one (SQLUpdate); steps that run on the agent site,
+    // without notification and metadata publication steps. The lists by an
+    // object answer none with 3484 before any statement, leaving an open
+    // list as it was.
+    ZQRC listFirstNOProcess();
+    ZQRC listFirstUDPSelect();
+    ZQRC listFirstBVsHavingPreCascades();
+    ZQRC listFirstByPreCascade(BusinessView* parentBV);
+    ZQRC listFirstMultiple();
+    ZQRC listFirstByTargetUDP(DataResource* dr);
+    ZQRC listFirstNoSelect();
+    ZQRC listFirstSQLInsert();
+    ZQRC listFirstSQLUpdate();
+    ZQRC listFirstByAgentSiteExclude(AgentSite* as);
+
+    // --- steps made from triggered programs (bvtriggermigration.cpp) ---------------------------
+    // The steps "<parent> - <program>" that run a program and that the
+    // parent, named by the text before the first " - ", cascades to on
+    // success: one row per program, parent and step. The row's program
+    // instance and parent ids stay in the row buffer's further ids. The
+    // list is its own: continued by listNextTrigFuncMigrated only (3116 with
+    // no list, 3711 with no row buffer), not by listNext.
+    ZQRC listFirstTrigFuncMigrated();
+    ZQRC listNextTrigFuncMigrated();
 
     // --- candidates (bvcandidates.cpp) ----------------------------------------------------------
     // The steps that the GUI offers as cascades of this one: updatable by
@@ -1063,6 +1133,21 @@ public:
     ZQRC listFirstByPostCascadeFailExclude(BusinessView* parentBV);
     ZQRC listFirstChildBVExclude(BusinessView* parentBV);
 
+    // --- copy and move (bvcopy.cpp, bvmove.cpp) -------------------------------------------------------
+    // Copies src's values into this step, in memory only: name, short and
+    // long description, the stored settings, the long texts and the binary
+    // value; not the id, creation time, column counters, key flags, program
+    // id or links. All or nothing: a failed read of src (with the comment
+    // "BusinessView::Copy") leaves this step as it was. 3165 without src.
+    ZQRC copy(BusinessView* src);
+    // Moves the step's target table to the warehouse and makes it the
+    // step's target warehouse and the source warehouse of the steps that
+    // read the table ("BV_TO_ChildBV"), their atomic flags recomputed, then
+    // this step's. 3104 while not stored. All or nothing, inside the
+    // caller's unit of work: a failure part-way undoes what the call wrote
+    // (failures of the parts carry the comment "BusinessView::move").
+    ZQRC move(InformationResource* newWarehouseIR);
+
     // --- columns and maps in bulk (bvbulkcopy.cpp, bvtargetcolumnmaps.cpp, bvliteralmaps.cpp) ------
     // New ids come as one block of the control database's allocator. Each
     // call is one unit inside the caller's unit of work: on a failure
@@ -1097,6 +1182,19 @@ public:
     ZQRC createMapsTar(DataResource* targetDR);
 
 private:
+    // --- the copy's private parts (bvcopy.cpp, bvprimarykeycopy.cpp) -------------------------------
+    // Deletes this copy with everything it owns (the outcome is not
+    // reported) and gives back a copy of rc with the comment
+    // "BusinessView::deleteCopiedBV": the clean-up of a copy that failed.
+    ZQRC deleteCopiedBV(ZQRC& rc);
+    // A primary key of the same name on the stored new table tarres over
+    // its columns named as srcres's key columns (looked up in newirname and
+    // newdrname), in the same order, with new ids from the allocator. The
+    // called operations' failures as they come; 3106 without a table.
+    ZQRC copyPrimaryKeys(DataResource* srcres, DataResource* tarres, const ZQSTRING& newirname,
+                         const ZQSTRING& newdrname);
+    friend struct StepCopyAccess;  // the copies' tests reach the private parts through it
+
     // The bulk map writers (bvbulkmaps.cpp, bvmaprelations.cpp): the rows of
     // new maps four to a statement, then their expressions, step links and
     // column links. The writers take the maps' new ids by position (ids);
@@ -1318,6 +1416,17 @@ private:
     int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
     // The same for a statement whose common columns are bound to common.
     int loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The same for a statement written by hand whose result columns are
+    // bound to the buffer alone (its common columns included).
+    int loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // Binds to the buffer the common columns as result columns first to
+    // first + 4 and the step's 36 columns after them, in the order of
+    // selectColumns; buildSelect's failure with the comment method.
+    ZQRC bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method);
+    // The next row of an open list with a statement of its own
+    // (bvtriggermigration.cpp); at its end the list is closed and the
+    // answer is 3142 with method.
+    ZQRC loadOwnRow(const char* method);
     // The long description and the long values are read again on next use.
     void unloadLongValues();
     // update's parts (bvupdate.cpp).
@@ -1334,6 +1443,25 @@ private:
     static ZQRC destroyOnce(DIRId& ID, int destroyRel, std::vector<DIRId>& visited);
     // What the loaded step owns and its relation rows (destroyId with destroyRel).
     ZQRC destroyOwned(std::vector<DIRId>& visited);
+
+    // --- the copy core and the deep copies (bvcopycore.cpp, bvdeepcopy.cpp) ---
+    // src's values under newBVName in Development, stored as a new step with
+    // src's agent site, program and triggered program (with their
+    // parameters), managed, source and hidden tables, triggered steps,
+    // conditions and schedules made anew. 3110 before anything is stored; a
+    // later failure leaves nothing of the copy and carries the comment
+    // "BusinessView::deleteCopiedBV".
+    ZQRC commonCopy(BusinessView* src, const ZQSTRING& newBVName);
+    ZQRC copyLinks(BusinessView* src);
+    ZQRC copyAttributeLink(AttributeLink& link);
+    // The copy core, then add, then the atomic flag: one savepoint's work.
+    template <class Add>
+    ZQRC copyAsOneUnit(BusinessView* src, const ZQSTRING& newBVName, Add add);
+    // deepCopy's new target table with its columns, keys and maps.
+    ZQRC copyTarget(BusinessView* src, DataResource& oldTable, const ZQSTRING& newTargetDRName,
+                    InformationResource* newIR);
+    // src's maps for this copy, when it has any (CopyMaps).
+    ZQRC copyMapsOf(BusinessView* src, const ZQSTRING& irname, const ZQSTRING& drname, bool copyTarget);
 
     // --- the step's SQL (bvsql*.cpp, bvtokens.cpp) ---
     ZQRC genDeleteStmt();

@@ -3,6 +3,7 @@
 #include <array>
 #include <variant>
 
+#include "SqlDialect.h"
 #include "controlsql.h"
 
 namespace bvcol {
@@ -156,6 +157,15 @@ BVRecord record(const rowcol::Values& values, const BVRecord& defaults) {
         }
     }
     return r;
+}
+
+ZQSTRING selectColumns(const SqlDialect& dialect, const char* qualifier) {
+    ZQSTRING list;
+    for (const rowcol::Spec& spec : kSelectSpecs) {
+        if (!list.empty()) list += u",";
+        list += ZQSTRING(qualifier) + dialect.column(spec.name);
+    }
+    return list;
 }
 
 ZQSTRING statusText(std::int32_t status) {

@@ -22,6 +22,8 @@
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
 
+class SqlDialect;
+
 // The stored fields of a step; the status as its number (statusEnum).
 struct BVRecord {
     std::int32_t persistentFlag = 0;
@@ -86,9 +88,21 @@ std::int32_t statusFromText(const ZQSTRING& text);
 // "prefix.BusinessView" with the configured schema prefix.
 ZQSTRING table();
 
+// The select's 36 column names in its order (quoted where the back end
+// reserves them), each after qualifier (an alias and a point, or nothing),
+// joined by commas: the SELECT list of a statement written by hand that
+// binds its row as buildSelect does.
+ZQSTRING selectColumns(const SqlDialect& dialect, const char* qualifier);
+
 }  // namespace bvcol
 
 // The row buffer of the step select: the 36 columns in the select's order.
+// The lists that write their own statement instead of going through a
+// DIRSelect bind the common columns here too, and the ids of two further
+// objects that their rows name beside the step.
 struct BVBuffer : rowcol::RowBuffer {
     BVBuffer() : RowBuffer(bvcol::selectSpecs()) {}
+    DIRCommonRow common;
+    char furtherId[2][11] = {};
+    SQLLEN furtherIdInd[2] = {};
 };

@@ -49,6 +49,23 @@ int BusinessView::loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& 
     return 0;
 }
 
+int BusinessView::loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+    return loadRow(buffer.common, cursor, buffer, rc);
+}
+
+ZQRC BusinessView::bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method) {
+    if (ZQRC rc = bindCommonRow(cursor, buffer.common, first); rc != 0) return rc;
+    // buildSelect records the bindings of the step's columns; the select
+    // itself is not run, so its table and common row go unused.
+    DIRSelect columns(bvcol::table(), "");
+    if (ZQRC rc = buildSelect(columns, buffer); rc != 0) return rc.AddComment(method);
+    unsigned number = first + 5;
+    for (const DIRSelectCol& c : columns.columns)
+        if (ZQRC rc = cursor.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue); rc != 0)
+            return rc;
+    return ZQRC();
+}
+
 ZQRC BusinessView::retrieve(const ZQSTRING& wanted) {
     constexpr const char* kMethod = "BusinessView::retrieve";
     QmdTrace trace(kMethod);

@@ -94,7 +94,7 @@ TEST_F(StepDelete, AStepGoesWithEverythingItOwns) {
     const std::string name = "S(1) " + text(db.prefix());
     auto bv = step(name.c_str());
     bv->setCreateStmt("CREATE TABLE T (A INT)");
-    bv->setBLOBDATA(3, "abc");
+    ASSERT_EQ(bv->setBLOBDATA(3, "abc"), 0);
     bv->setLongDescription("described");
     ASSERT_EQ(bv->update(), 0);
     std::vector<std::string> ids = owned(*bv);

@@ -101,7 +101,7 @@ TEST_F(StepSql, TheExampleStepGivesTheSelectListAndTheAtomicInsert) {
 
 TEST_F(StepSql, TheExampleStepGivesTheCompositeInsert) {
     example(true);
-    bv->setBLOBDATA(1, "g");  // the SELECT is generated
+    ASSERT_EQ(bv->setBLOBDATA(1, "g"), 0);  // the SELECT is generated
     EXPECT_EQ(insert(), "INSERT INTO W.TGT(A, B, E, F)SELECT C1.X, 1, &cur_edtn, 0  FROM S.T C1");
     EXPECT_EQ(bv->isAtomic(), 0);
 }
@@ -137,7 +137,7 @@ TEST_F(StepSql, ANameThatIsNotPlainIsWrittenDelimited) {
 
 TEST_F(StepSql, ANameWithAControlCharacterGivesNoText) {
     example(true);
-    bv->setBLOBDATA(1, "g");
+    ASSERT_EQ(bv->setBLOBDATA(1, "g"), 0);
     map(*bv, Map::AttributeMap, 3, "", ids["S.T.X"], ids["W.TGT.F"], "X\tY");
     ZQRC rc;
     EXPECT_EQ(text(bv->genAutoSelectStmt(rc)), "");
@@ -242,7 +242,7 @@ TEST_F(StepSqlRun, TheUpdateKeepsTheFromPartAsWritten) {
     // The key match: the source ID against the target's ID.
     condition(*bv, {.kind = EXPRESSION, .orderNo = 3, .column1 = ids[schema + ".WSRC.ID"],
                     .column2 = ids[schema + ".WTGT.ID"]});
-    bv->setBLOBDATA(1, "g");
+    ASSERT_EQ(bv->setBLOBDATA(1, "g"), 0);
     const std::string update = text(bv->getUpdateStmt(rc));
     ASSERT_EQ(rc, 0) << text(rc.GetComment());
     EXPECT_EQ(update.find("UPDATE " + schema + ".WTGT T  \nSET (ID, NAME)=\n(\nSELECT \n " + schema + ".WSRC.ID, \n " +

@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(bv.setDependencyFlag(0), 0);
         for (const auto& [setter, value] : texts()) (bv.*setter)(value);
         ASSERT_EQ(bv.setEUIJoinXY("x=1;y=2"), 0);
-        bv.setBLOBDATA(static_cast<long>(blob.size()), blob.data());
+        ASSERT_EQ(bv.setBLOBDATA(static_cast<long>(blob.size()), blob.data()), 0);
     }
     using TextSetter = void (BusinessView::*)(const ZQSTRING&);
     static std::vector<std::pair<TextSetter, ZQSTRING>> texts() {

@@ -1,0 +1,83 @@
+// The steps that the migration of the control database made from the
+// triggered programs of an older release: each is named after the step
+// that owned the trigger, " - " and the program's name, runs the program
+// and is cascaded to on success by that step. The migration walks them to
+// complete each from its parent. The list writes its own statement over
+// two copies of the step table and the program table, so it keeps no
+// select and is continued by listNextTrigFuncMigrated.
+#include <sqlext.h>
+
+#include "BusinessView.h"
+#include "SqlDialect.h"
+#include "ZQConfiguration.h"
+#include "bvmodule.h"
+#include "controlsql.h"
+#include "qmdfailure.h"
+#include "qmdtrace.h"
+
+namespace {
+
+// One row per program instance (tr), parent (p) and step (t): the program
+// and the parent's ids, then the step's row as the frame loads it.
+ZQSTRING migratedStatement(const SqlDialect& d) {
+    const ZQSTRING prefix = ZQConfiguration::getPrefix();
+    // The parent is the step named by the text before the first " - ": the
+    // name up to and with that first " - " is the parent's name and " - ".
+    // The length asked for is at least 2 even for a name without " - "
+    // (locate gives 0), where a length of locate - 1 would be negative,
+    // which PostgreSQL refuses whatever order it tests the conditions in.
+    const ZQSTRING parentNamed = "substr(t.name, 1, " + d.locate("' - '", "t.name") + " + 2) = p.name || ' - '";
+    return "SELECT tr.rztid, p.rztid, t.rztid, t.updated_by, t.update_ts, t.name, t.short_description, " +
+           bvcol::selectColumns(d, "t.") + " FROM " + prefix + ".businessview p, " + prefix + ".businessview t, " +
+           prefix + ".progfunc2 tr WHERE " + parentNamed +
+           " and t.name like '% - %' and tr.rztid in (select target_rztid from " + prefix +
+           ".RELATIONSHIP WHERE relation_name='BV_TO_AggregFunc' and source_rztid = t.rztid and source_rztid in "
+           "(select target_rztid from " +
+           prefix + ".relationship where relation_name='BV_POSTCASCADE_TO_BV' and source_rztid=p.rztid))";
+}
+
+}  // namespace
+
+ZQRC BusinessView::listFirstTrigFuncMigrated() {
+    constexpr const char* kMethod = "BusinessView::listFirstTrigFuncMigrated";
+    QmdTrace trace(kMethod);
+    // A new list on a new statement. No select of a frame's list stays, so
+    // that listNext does not read this statement's rows.
+    listSelect.reset();
+    listCursor = std::make_unique<ZQOdbcCursor>();
+    listCursor->connection = &qmd::controlConnection();
+    if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
+    BVBuffer& b = *listBuffer;
+    if (ZQRC rc = listCursor->prepare(migratedStatement(listCursor->connection->dialect())); rc != 0) return rc;
+    for (unsigned column = 1; column <= 2; ++column)
+        if (ZQRC rc = listCursor->bindCol(column, SQL_C_CHAR, b.furtherId[column - 1], sizeof b.furtherId[0],
+                                          &b.furtherIdInd[column - 1]);
+            rc != 0)
+            return rc;
+    if (ZQRC rc = bindRow(*listCursor, b, 3, kMethod); rc != 0) return rc;
+    ZQRC rc = loadOwnRow(kMethod);
+    // The first step, as every other, comes without the relations read for
+    // the step held before.
+    if (rc == 0) renewRelations();
+    return rc;
+}
+
+ZQRC BusinessView::listNextTrigFuncMigrated() {
+    constexpr const char* kMethod = "BusinessView::listNextTrigFuncMigrated";
+    QmdTrace trace(kMethod);
+    // A frame's list (it keeps a select) binds its rows elsewhere: this is
+    // no list to continue here.
+    if (!listCursor || listSelect) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
+    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
+    // Nothing of the previous step is read for the next one.
+    renewRelations();
+    unloadLongValues();
+    return loadOwnRow(kMethod);
+}
+
+ZQRC BusinessView::loadOwnRow(const char* method) {
+    ZQRC rc;
+    if (loadRow(*listCursor, *listBuffer, rc) == 1 || rc != 0) return rc;
+    closeList();
+    return qmd::failure(qmd::kNotFound, kBVModule, method, {kBVClass, name});
+}
