@@ -67,7 +67,7 @@ TEST_F(StepCopyCore, TheProgramIdIsSetInMemoryOnly) {
 }
 
 // A source step with one of everything the copy core carries over.
-class StepCommonCopy : public steptest::StepCopyDatabase {
+class StepCopyCoreCommon : public steptest::StepCopyDatabase {
 protected:
     void SetUp() override {
         StepCopyDatabase::SetUp();
@@ -155,7 +155,7 @@ protected:
     std::vector<std::string> joinColumns;
 };
 
-TEST_F(StepCommonCopy, TheCopyTakesTheSourcesLinksAsNewObjectsInDevelopment) {
+TEST_F(StepCopyCoreCommon, TheCopyTakesTheSourcesLinksAsNewObjectsInDevelopment) {
     fillSource();
     BusinessView copy;
     ASSERT_EQ(copy.deepCopyNoTargetKeepMaps(orig.get(), "copy"), 0);
@@ -205,7 +205,7 @@ TEST_F(StepCommonCopy, TheCopyTakesTheSourcesLinksAsNewObjectsInDevelopment) {
     EXPECT_EQ(rows("BV_TO_Schedule", idOf(*orig)), 1) << "the source keeps its own";
 }
 
-TEST_F(StepCommonCopy, ABareSourceGivesItsFieldsAndAgentSiteOnly) {
+TEST_F(StepCopyCoreCommon, ABareSourceGivesItsFieldsAndAgentSiteOnly) {
     ASSERT_EQ(orig->setAgentSite(site.get()), 0);
     BusinessView copy;
     ASSERT_EQ(copy.deepCopyNoTargetKeepMaps(orig.get(), "copy"), 0);
@@ -213,7 +213,7 @@ TEST_F(StepCommonCopy, ABareSourceGivesItsFieldsAndAgentSiteOnly) {
     EXPECT_EQ(rows("BV_TO_AgentSite", idOf(*site), idOf(copy)), 1);
 }
 
-TEST_F(StepCommonCopy, ANameOfEightyOneCharactersStoresNothing) {
+TEST_F(StepCopyCoreCommon, ANameOfEightyOneCharactersStoresNothing) {
     const auto before = everyTableCount();
     BusinessView copy;
     const ZQRC rc = copy.deepCopyNoTargetKeepMaps(orig.get(), std::string(81, 'n').c_str());
@@ -224,7 +224,7 @@ TEST_F(StepCommonCopy, ANameOfEightyOneCharactersStoresNothing) {
     EXPECT_EQ(eighty.deepCopyNoTargetKeepMaps(orig.get(), std::string(80, 'n').c_str()), 0);
 }
 
-TEST_F(StepCommonCopy, AFailedScheduleCopyLeavesNothing) {
+TEST_F(StepCopyCoreCommon, AFailedScheduleCopyLeavesNothing) {
     ASSERT_EQ(orig->setAgentSite(site.get()), 0);
     schedule();
     const auto before = everyTableCount();
