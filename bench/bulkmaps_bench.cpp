@@ -17,7 +17,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -79,10 +78,6 @@ void emptyAll() {
     check(f.db.exec("DELETE FROM " + f.db.table("relationship") +
                     " WHERE relation_name IN ('DR_TO_Attr_Rel', 'BV_TO_Map', 'Attr_TO_MapOut_Rel')"));
     check(f.db.connection().commit());
-}
-
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // New columns and their literal maps, as objects.
@@ -185,35 +180,9 @@ void byOneRow(int round) {
 
 void BM_StoreMaps(benchmark::State& state) {
     (void)fixture();
-    double bulkSeconds = 0, oneRowSeconds = 0;
-    bool bulkFirst = true;
     int round = 0;
-    const auto timedBulk = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        byBulk();
-        bulkSeconds += seconds(start);
-        emptyAll();
-    };
-    const auto timedOneRow = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        byOneRow(round);
-        oneRowSeconds += seconds(start);
-        emptyAll();
-    };
-    for (auto _ : state) {
-        ++round;
-        if (bulkFirst) {
-            timedBulk();
-            timedOneRow();
-        } else {
-            timedOneRow();
-            timedBulk();
-        }
-        bulkFirst = !bulkFirst;
-    }
-    const double rows = static_cast<double>(state.iterations()) * kMaps;
-    state.counters["bulk_per_s"] = rows / bulkSeconds;
-    state.counters["one_row_per_s"] = rows / oneRowSeconds;
+    zqtest::alternateRounds(
+        state, kMaps, [] { byBulk(); }, [&] { byOneRow(++round); }, [] { emptyAll(); });
 }
 
 BENCHMARK(BM_StoreMaps)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
@@ -224,6 +193,6 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
         {{"BusinessView::createMaps (through createTargetAttrsMaps) against one-row prepared inserts, 1,000 maps",
-          {"BM_StoreMaps/iterations:6/real_time", "bulk_per_s"},
-          {"BM_StoreMaps/iterations:6/real_time", "one_row_per_s"}}});
+          {"BM_StoreMaps/iterations:6/real_time", "class_per_s"},
+          {"BM_StoreMaps/iterations:6/real_time", "raw_per_s"}}});
 }

@@ -11,7 +11,6 @@
 
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -64,10 +63,6 @@ void emptyColumns() {
     check(f.db.exec("DELETE FROM " + f.db.table("attribute")));
     check(f.db.exec("DELETE FROM " + f.db.table("relationship") + " WHERE relation_name = 'DR_TO_Attr_Rel'"));
     check(f.db.connection().commit());
-}
-
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void byClass() {
@@ -147,35 +142,9 @@ void byRaw(int round) {
 
 void BM_StoreColumns(benchmark::State& state) {
     (void)fixture();
-    double classSeconds = 0, rawSeconds = 0;
-    bool classFirst = true;
     int round = 0;
-    const auto timedClass = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        byClass();
-        classSeconds += seconds(start);
-        emptyColumns();
-    };
-    const auto timedRaw = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        byRaw(round);
-        rawSeconds += seconds(start);
-        emptyColumns();
-    };
-    for (auto _ : state) {
-        ++round;
-        if (classFirst) {
-            timedClass();
-            timedRaw();
-        } else {
-            timedRaw();
-            timedClass();
-        }
-        classFirst = !classFirst;
-    }
-    const double rows = static_cast<double>(state.iterations()) * kColumns;
-    state.counters["class_per_s"] = rows / classSeconds;
-    state.counters["raw_per_s"] = rows / rawSeconds;
+    zqtest::alternateRounds(
+        state, kColumns, [] { byClass(); }, [&] { byRaw(++round); }, [] { emptyColumns(); });
 }
 
 BENCHMARK(BM_StoreColumns)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

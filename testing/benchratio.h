@@ -68,15 +68,17 @@ private:
 // Runs one round of the system's work and one of the baseline's per
 // iteration, alternating which goes first, so that a change in the
 // machine's load meets both alike. Each round does items units of work; the
-// counters "class_per_s" and "raw_per_s" give the rates of each.
-template <class System, class Baseline>
-void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline) {
+// counters "class_per_s" and "raw_per_s" give the rates of each. reset runs
+// untimed after each round (to take away what the round stored).
+template <class System, class Baseline, class Reset>
+void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
     using Clock = std::chrono::steady_clock;
     double systemSeconds = 0, baselineSeconds = 0;
-    const auto timed = [](auto& work, double& total) {
+    const auto timed = [&reset](auto& work, double& total) {
         const Clock::time_point start = Clock::now();
         work();
         total += std::chrono::duration<double>(Clock::now() - start).count();
+        reset();
     };
     bool systemFirst = true;
     for (auto _ : state) {
@@ -92,6 +94,11 @@ void alternateRounds(benchmark::State& state, double items, System system, Basel
     const double done = static_cast<double>(state.iterations()) * items;
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
+}
+
+template <class System, class Baseline>
+void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline) {
+    alternateRounds(state, items, std::move(system), std::move(baseline), [] {});
 }
 
 // The main of a benchmark program: runs the benchmarks the command line
