@@ -343,7 +343,7 @@ public:
     ZQRC listFirstUDPManaged(DIRId& bvid);
     ZQRC listFirstUDPManagedCascade(DIRId& bvid);
     // The step's source tables that none of its join links (inner or
-    // outer) touches.
+    // outer) touches, in id order.
     ZQRC listFirstBVDRNOJOIN(DIRId& bvid);
     ZQRC listFirstStarSchema(DIRId& bvid);
     // The tables of every source of selectedIR's database, host and
@@ -505,7 +505,9 @@ public:
     ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                  InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
                                  int tableFlag);
-    // The forms with fewer flags do nothing: 0, and any open list stays.
+    // The forms with fewer flags search as the full forms with tableFlag set
+    // (ordinary tables, and views or files as their flags ask); the
+    // target's form without flags takes every kind.
     ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                     Process& assocPR, Subject* isub, int viewFlag, int fileFlag);
     ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
