@@ -1040,7 +1040,7 @@ public:
     ZQSTRING getCreateJRSubsEventSQL();
     ZQSTRING getCreateJRSubsColsSQL();
     // The column name without one pair of enclosing double quotes, its
-    // single quotes doubled.
+    // single quotes doubled; both forms go to the trace above level 3.
     ZQSTRING removeDelimiters(const ZQSTRING& name);
     // The rows on the source server: pruning control and registration.
     ZQSTRING getCreateJRPruneControlSQL();

@@ -42,7 +42,15 @@ ZQRC BusinessView::deepCopy(BusinessView* src, const ZQSTRING& newTargetDRName, 
     if (!oldIR) return deepCopyFailure(qmd::kNoTargetSource);
     if (newTargetDRName == oldTable->getName() && newIR->getDIRId() == oldIR->getDIRId())
         return deepCopyFailure(qmd::kCopyOntoItself, {newTargetDRName});
-    return copyAsOneUnit(src, newBVName, [&] { return copyTarget(src, *oldTable, newTargetDRName, newIR); });
+    const ZQRC copied =
+        copyAsOneUnit(src, newBVName, [&] { return copyTarget(src, *oldTable, newTargetDRName, newIR); });
+    if (copied != 0) {
+        // The undone table goes from the warehouse's list in memory too: the
+        // list is read again from the rows (its own failure would not be news).
+        ZQRC read;
+        if (RelationCollection<DataResource>* tables = newIR->getDataResourceList(read)) (void)tables->load();
+    }
+    return copied;
 }
 
 ZQRC BusinessView::deepCopyNoTargetKeepMaps(BusinessView* src, const ZQSTRING& newBVName) {
