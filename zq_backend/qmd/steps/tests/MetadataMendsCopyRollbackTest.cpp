@@ -45,7 +45,7 @@ TEST_F(MetadataMendsCopyRollback, TheWarehouseKeepsNoTableOfAFailedCopy) {
     const long first = std::stol(idOf(before)), last = std::stol(idOf(after));
     ASSERT_LT(first, last);
     for (long id = first + 1; id <= last; ++id) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "%010ld", id);
         EXPECT_EQ(tables->getElement(idFrom(text)), nullptr) << text;
     }
