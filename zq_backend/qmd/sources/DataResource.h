@@ -125,6 +125,9 @@ public:
     RelationCollection<ForeignKey>* getForeignKeyList() { return foreignKeyList.get(); }
     // The table's primary key ("DR_TO_PrimaryKey_Rel", at most one).
     RelationCollection<PrimaryKey>* getPrimaryKeyList() { return primaryKeyRel.get(); }
+    // Its first key, owned by the table; null when it has none, or on a
+    // failed read (in rc).
+    PrimaryKey* getPrimaryKey(ZQRC& rc);
 
     // --- columns (drattributes.cpp); 3104 while not stored or without owner ----------
     // One new column of the table, stored and linked; the caller keeps it.
@@ -220,6 +223,8 @@ public:
     ZQRC setTypeOfCreation(createType value);
     ZQRC setPassword(const ZQSTRING& value);
     ZQRC setTableSpace(const ZQSTRING& value);
+    // The table space of the table's indexes.
+    ZQRC setTableIndex(const ZQSTRING& value);
     ZQRC setKVTTableNameSpace(const ZQSTRING& value);
     ZQRC setBinaryFlag(int value);
     ZQRC setKSDSFlag(int value);

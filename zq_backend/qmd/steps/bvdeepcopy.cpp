@@ -107,7 +107,7 @@ ZQRC BusinessView::copyTarget(BusinessView* src, DataResource& oldTable, const Z
         DIRId to = table.getDIRId();
         if (rc = CopyAttributes(irname, drname, from, to); rc != 0) return rc;
     }
-    PrimaryKey* key = oldTable.getPrimaryKeyList()->getFirst(rc);
+    PrimaryKey* key = oldTable.getPrimaryKey(rc);
     if (rc == 0 && key) rc = copyPrimaryKeys(&oldTable, &table, irname, drname);
     const int foreignKeys = rc == 0 ? oldTable.getForeignKeyList()->entries(rc) : 0;
     if (rc == 0 && foreignKeys > 0) rc = copyForeignKeys(&oldTable, &table, irname, drname);
