@@ -38,13 +38,18 @@ constexpr ParmRow kSynch1Parms[] = {
     {.order = 11, .name = msg(45437), .description = msg(45437)},
 };
 
-constexpr ParmRow kSynch3Parms[] = {
+// Orders 1 to 6 of the static and the dynamic synchronisation: the log-ons
+// of the warehouse and of the Wyncombe catalogue.
+constexpr ParmRow kSynchLogons[] = {
     {.order = 1, .name = msg(45256), .description = msg(45256)},
     {.order = 2, .name = msg(45257), .description = msg(45257), .type = PASSWORD},
     {.order = 3, .name = msg(45258), .description = msg(45258)},
     {.order = 4, .name = msg(45249), .description = msg(45249)},
     {.order = 5, .name = msg(45250), .description = msg(45250), .type = PASSWORD},
     {.order = 6, .name = msg(45251), .description = msg(45251)},
+};
+
+constexpr ParmRow kSynch3Parms[] = {
     {.order = 7, .name = msg(45252), .description = msg(45253)},
     {.order = 8, .name = msg(45254), .description = msg(45255)},
     {.order = 9, .name = msg(45439), .description = msg(45439)},
@@ -52,20 +57,20 @@ constexpr ParmRow kSynch3Parms[] = {
 };
 
 constexpr ParmRow kSynch2Parms[] = {
-    {.order = 1, .name = msg(45256), .description = msg(45256)},
-    {.order = 2, .name = msg(45257), .description = msg(45257), .type = PASSWORD},
-    {.order = 3, .name = msg(45258), .description = msg(45258)},
-    {.order = 4, .name = msg(45249), .description = msg(45249)},
-    {.order = 5, .name = msg(45250), .description = msg(45250), .type = PASSWORD},
-    {.order = 6, .name = msg(45251), .description = msg(45251)},
     {.order = 7, .name = msg(45440), .description = msg(45440)},
 };
 
 constexpr ParmListTable kLists[] = {
     {.builder = "populatePublishParms", .build = populatePublishParms, .rows = kPublishParms},
     {.builder = "populateSynch1Parms", .build = populateSynch1Parms, .rows = kSynch1Parms},
-    {.builder = "populateSynch3Parms", .build = populateSynch3Parms, .rows = kSynch3Parms},
-    {.builder = "populateSynch2Parms", .build = populateSynch2Parms, .rows = kSynch2Parms},
+    {.builder = "populateSynch3Parms",
+     .build = populateSynch3Parms,
+     .head = kSynchLogons,
+     .rows = kSynch3Parms},
+    {.builder = "populateSynch2Parms",
+     .build = populateSynch2Parms,
+     .head = kSynchLogons,
+     .rows = kSynch2Parms},
 };
 
 }  // namespace
@@ -83,9 +88,9 @@ ZQRC populateSynch1Parms(ZQLIST<ProgParm*>* list) {
 }
 
 ZQRC populateSynch3Parms(ZQLIST<ProgParm*>* list) {
-    return qmd::buildParmList(qmd::kSynch3Parms, list);
+    return qmd::buildParmList(qmd::kSynchLogons, qmd::kSynch3Parms, list);
 }
 
 ZQRC populateSynch2Parms(ZQLIST<ProgParm*>* list) {
-    return qmd::buildParmList(qmd::kSynch2Parms, list);
+    return qmd::buildParmList(qmd::kSynchLogons, qmd::kSynch2Parms, list);
 }

@@ -39,6 +39,12 @@ ZQRC buildParmList(std::span<const ParmRow> rows, ZQLIST<ProgParm*>* list) {
     return rc;
 }
 
+ZQRC buildParmList(std::span<const ParmRow> head, std::span<const ParmRow> rows,
+                   ZQLIST<ProgParm*>* list) {
+    ZQRC rc = buildParmList(head, list);
+    return rc != 0 ? rc : buildParmList(rows, list);
+}
+
 std::vector<ParmListTable> builtinParmLists() {
     std::vector<ParmListTable> all;
     for (std::span<const ParmListTable> family :

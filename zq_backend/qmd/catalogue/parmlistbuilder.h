@@ -49,12 +49,16 @@ struct ParmRow {
 // Appends a new parameter per row, in row order, to list (which must exist).
 // Code 0 when every row was appended, else the failing setter's result.
 ZQRC buildParmList(std::span<const ParmRow> rows, ZQLIST<ProgParm*>* list);
+// The same for the rows that several lists begin with, then the list's own.
+ZQRC buildParmList(std::span<const ParmRow> head, std::span<const ParmRow> rows,
+                   ZQLIST<ProgParm*>* list);
 
-// One exported builder with the table it walks.
+// One exported builder with the table it walks: head, then rows.
 struct ParmListTable {
     const char* builder = nullptr;  // its exported name
     ZQRC (*build)(ZQLIST<ProgParm*>*) = nullptr;
-    std::span<const ParmRow> rows;
+    std::span<const ParmRow> head = {};
+    std::span<const ParmRow> rows = {};
 };
 
 // Every built-in builder, by program family in catalogue order.

@@ -7,7 +7,9 @@
 namespace qmd {
 namespace {
 
-constexpr ParmRow kBaseAggregateParms[] = {
+// Orders 1 to 9 of both lists: the control server, its user and password,
+// the subscription set and the apply options.
+constexpr ParmRow kReplicationControl[] = {
     {.order = 1, .name = msg(45376)},
     {.order = 2, .name = msg(45384)},
     {.order = 3, .name = msg(45385)},
@@ -17,6 +19,9 @@ constexpr ParmRow kBaseAggregateParms[] = {
     {.order = 7, .name = msg(45388)},
     {.order = 8, .name = msg(45389), .data = "30"},
     {.order = 9, .name = msg(45390)},
+};
+
+constexpr ParmRow kBaseAggregateParms[] = {
     {.order = 10, .name = msg(45523), .data = "JVB"},
     {.order = 11, .name = msg(45524), .data = "0801"},
     {.order = 12, .name = msg(45525), .data = "0801"},
@@ -27,15 +32,6 @@ constexpr ParmRow kBaseAggregateParms[] = {
 };
 
 constexpr ParmRow kStagingTableParms[] = {
-    {.order = 1, .name = msg(45376)},
-    {.order = 2, .name = msg(45384)},
-    {.order = 3, .name = msg(45385)},
-    {.order = 4, .name = fixed("CDBPASSWORD"), .type = PASSWORD},
-    {.order = 5, .name = fixed("REPL_Subscription_Set")},
-    {.order = 6, .name = msg(45387)},
-    {.order = 7, .name = msg(45388)},
-    {.order = 8, .name = msg(45389), .data = "30"},
-    {.order = 9, .name = msg(45390)},
     {.order = 10, .name = msg(45397), .data = "Y"},
     {.order = 11, .name = msg(45398), .data = "Y"},
     {.order = 12, .name = msg(45399), .data = "N"},
@@ -53,9 +49,11 @@ constexpr ParmRow kStagingTableParms[] = {
 constexpr ParmListTable kLists[] = {
     {.builder = "populateBaseAggregateParms",
      .build = populateBaseAggregateParms,
+     .head = kReplicationControl,
      .rows = kBaseAggregateParms},
     {.builder = "populateStagingTableParms",
      .build = populateStagingTableParms,
+     .head = kReplicationControl,
      .rows = kStagingTableParms},
 };
 
@@ -66,9 +64,9 @@ std::span<const ParmListTable> replicationParmLists() { return kLists; }
 }  // namespace qmd
 
 ZQRC populateBaseAggregateParms(ZQLIST<ProgParm*>* list) {
-    return qmd::buildParmList(qmd::kBaseAggregateParms, list);
+    return qmd::buildParmList(qmd::kReplicationControl, qmd::kBaseAggregateParms, list);
 }
 
 ZQRC populateStagingTableParms(ZQLIST<ProgParm*>* list) {
-    return qmd::buildParmList(qmd::kStagingTableParms, list);
+    return qmd::buildParmList(qmd::kReplicationControl, qmd::kStagingTableParms, list);
 }

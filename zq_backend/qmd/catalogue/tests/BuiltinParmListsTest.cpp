@@ -81,14 +81,17 @@ TEST_F(BuiltinParmLists, ABuilderStopsAtAThirdNameOf81Bytes) {
                                 "2|Target database|Target database|&TDB|CHARACTER"}));
 }
 
+// The table the catalogue lists for a builder is the one it walks.
 TEST_F(BuiltinParmLists, NoParameterIsAKeywordOrHasAConditionAndOrdersRunFromOne) {
     for (const qmd::ParmListTable& t : qmd::builtinParmLists()) {
         SCOPED_TRACE(t.builder);
         ParmList list;
         ASSERT_EQ(t.build(&list), 0);
-        ASSERT_EQ(list.entries(), t.rows.size());
+        const std::vector<qmd::ParmRow> table = cattest::rowsOf(t);  // what the builder walks
+        ASSERT_EQ(list.entries(), table.size());
         for (std::size_t i = 0; i < list.entries(); ++i) {
             const ProgParm& p = *list.at(i);
+            EXPECT_EQ(p.getOrderNo(), table[i].order);
             EXPECT_EQ(p.getOrderNo(), static_cast<std::int32_t>(i + 1));
             EXPECT_EQ(p.getZQProgKey(), 0);
             EXPECT_EQ(p.isSuccessCondition() + p.isFailureCondition() + p.isCompletionCondition(), 0);

@@ -11,6 +11,7 @@
 
 #include "nlscatalogue.h"
 #include "parmlistbuilder.h"
+#include "parmlisttesting.h"
 #include "systemkeywords.h"
 
 namespace {
@@ -20,7 +21,7 @@ using zqtest::TextUse;
 std::vector<TextUse> parmListUses() {
     std::vector<TextUse> uses;
     for (const qmd::ParmListTable& t : qmd::builtinParmLists()) {
-        for (const qmd::ParmRow& r : t.rows) {
+        for (const qmd::ParmRow& r : cattest::rowsOf(t)) {
             const std::string where = std::string(t.builder) + " order " + std::to_string(r.order);
             const qmd::ParmText& d = r.description;
             if (r.name.message) uses.push_back({r.name.message, zqtest::kNameBytes, where + " name"});
@@ -62,7 +63,7 @@ TEST(NlsTexts, EachNumberHasOneText) {
 TEST(NlsTexts, NamesWithinAListAreDistinct) {
     for (const qmd::ParmListTable& t : qmd::builtinParmLists()) {
         std::set<std::string> names;
-        for (const qmd::ParmRow& r : t.rows)
+        for (const qmd::ParmRow& r : cattest::rowsOf(t))
             EXPECT_TRUE(names.insert(nameOf(r)).second) << t.builder << " order " << r.order;
     }
     std::map<std::string, int> keywordNames;

@@ -17,6 +17,12 @@ std::vector<std::string> rows(ParmList& list) {
     return out;
 }
 
+std::vector<qmd::ParmRow> rowsOf(const qmd::ParmListTable& table) {
+    std::vector<qmd::ParmRow> all(table.head.begin(), table.head.end());
+    all.insert(all.end(), table.rows.begin(), table.rows.end());
+    return all;
+}
+
 TestCatalogue::TestCatalogue(const std::string& lines) {
     folder_.write("kvttklt.msg", lines);
     setenv("ZQ_MSG_DIR", folder_.path().c_str(), 1);

@@ -9,6 +9,7 @@
 #include "OwnedList.h"
 #include "ProgParm.h"
 #include "ScratchFolder.h"
+#include "parmlistbuilder.h"
 
 namespace cattest {
 
@@ -17,6 +18,8 @@ using ParmList = OwnedList<ProgParm>;
 std::string text(const ZQSTRING& s);
 // "order|name|short description|default data|data type", one entry a parameter.
 std::vector<std::string> rows(ParmList& list);
+// The rows a builder's table gives, its head first.
+std::vector<qmd::ParmRow> rowsOf(const qmd::ParmListTable& table);
 
 // A text catalogue "kvttklt.msg" that the process reads while the object
 // lives ($ZQ_MSG_DIR names its folder); the shipped one again afterwards.
