@@ -79,4 +79,11 @@ TEST(NlsTexts, TheTypeFiveGroupKeepsItsName) {
     EXPECT_NE(zqtest::shippedText(45340), zqtest::shippedText(45276));
 }
 
+// Default names are made by appending to these texts, and a process name by
+// appending one to a subject's: their edge blanks belong to them.
+TEST(NlsTexts, EdgeBlanksSurviveTheFile) {
+    for (std::int32_t id : {45490, 45491, 45605}) EXPECT_EQ(zqtest::shippedText(id).back(), ' ') << id;
+    EXPECT_EQ(zqtest::shippedText(45305).front(), ' ');
+}
+
 }  // namespace
