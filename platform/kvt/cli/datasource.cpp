@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "diagnostics.h"
+#include "sqlerrors.h"
 
 namespace kvt::cli {
 
@@ -79,7 +80,7 @@ std::optional<std::vector<Diagnostic>> runSessionStatements(SQLHDBC dbc, std::st
     if (autocommit == SQL_AUTOCOMMIT_OFF)
         SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     if (failure && failure->empty())
-        failure->push_back({"HY000", 0, "[KVT][CLI] a session statement of the data source failed"});
+        failure->push_back({"HY000", kSqlNoNativeCode, "[KVT][CLI] a session statement of the data source failed"});
     return failure;
 }
 

@@ -10,7 +10,8 @@ namespace kvt::cli {
 
 namespace {
 
-// One record of the driver manager, its message read whole.
+// One record of the driver manager, its message read whole and its native
+// code normalised.
 std::optional<Diagnostic> driverRecord(SQLSMALLINT type, SQLHANDLE handle, int number) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -25,21 +26,19 @@ std::optional<Diagnostic> driverRecord(SQLSMALLINT type, SQLHANDLE handle, int n
         message.assign(static_cast<size_t>(length) + 1, '\0');  // cut: read it again whole
     }
     message.resize(static_cast<size_t>(length));
-    return Diagnostic{std::string(reinterpret_cast<const char*>(state), 5), native, std::move(message)};
+    const std::string sqlstate(reinterpret_cast<const char*>(state), 5);
+    const int code = normaliseSqlCode(sqlstate, native, message);
+    return Diagnostic{sqlstate, code, std::move(message)};
 }
 
 }  // namespace
 
 std::optional<Diagnostic> readDiagnostic(const HandleRecord& record, int number) {
     if (number < 1) return std::nullopt;
-    std::optional<Diagnostic> found;
-    if (std::optional<std::vector<Diagnostic>> own = record.ownRecords()) {
-        if (static_cast<size_t>(number) <= own->size()) found = (*own)[static_cast<size_t>(number) - 1];
-    } else {
-        found = driverRecord(record.type(), record.handle(), number);
-    }
-    if (found) found->native = normaliseSqlCode(found->sqlstate, found->native, found->message);
-    return found;
+    std::optional<std::vector<Diagnostic>> own = record.ownRecords();
+    if (!own) return driverRecord(record.type(), record.handle(), number);
+    if (static_cast<size_t>(number) > own->size()) return std::nullopt;
+    return (*own)[static_cast<size_t>(number) - 1];
 }
 
 std::vector<Diagnostic> driverRecords(SQLSMALLINT type, SQLHANDLE handle) {

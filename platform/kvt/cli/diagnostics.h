@@ -17,7 +17,7 @@ namespace kvt::cli {
 // Record `number` (from 1) of the handle's last call, its native code
 // normalised; nothing when there is no such record.
 std::optional<Diagnostic> readDiagnostic(const HandleRecord& record, int number);
-// The driver manager's records of a handle as they are, to keep them
+// The driver manager's records of a handle, normalised, to keep them
 // across the further calls that the library makes on it.
 std::vector<Diagnostic> driverRecords(SQLSMALLINT type, SQLHANDLE handle);
 // Copies `text` into `buffer` of `size` bytes, terminated and cut on a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "sqlerrors.h"
+
 namespace kvt::cli {
 
 namespace {
@@ -34,9 +36,11 @@ void HandleRecord::keepOwn(std::vector<Diagnostic> records) {
     own_.store(true, std::memory_order_relaxed);
 }
 
-SQLRETURN HandleRecord::fail(std::string_view sqlstate, long native, std::string_view message) {
+SQLRETURN HandleRecord::fail(std::string_view sqlstate, long code, std::string_view message) {
+    std::string text = "[KVT][CLI] " + std::string(message);
+    if (code == 0) code = normaliseSqlCode(sqlstate, 0, text);
     std::lock_guard lock(mutex_);
-    records_.push_back({std::string(sqlstate), native, "[KVT][CLI] " + std::string(message)});
+    records_.push_back({std::string(sqlstate), code, std::move(text)});
     own_.store(true, std::memory_order_relaxed);
     return SQL_ERROR;
 }

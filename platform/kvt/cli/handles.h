@@ -29,9 +29,8 @@
 
 namespace kvt::cli {
 
-// A diagnostic record that the library answers itself: its own failures
-// and warnings, and records it keeps from an inner call. The native code is
-// the driver's (or the library's); readers normalise it like any other.
+// A diagnostic record as the library hands it out: its native code is the
+// engine's SQL code (a driver's record normalised, or the library's own).
 struct Diagnostic {
     std::string sqlstate;  // 5 characters
     long native = 0;
@@ -57,8 +56,9 @@ public:
     // The library answers the call itself: its own records (these) stand
     // for the driver manager's, which belong to an earlier call.
     void keepOwn(std::vector<Diagnostic> records);
-    // Adds an own record and answers SQL_ERROR, or SQL_SUCCESS_WITH_INFO.
-    SQLRETURN fail(std::string_view sqlstate, long native, std::string_view message);
+    // Adds an own record and answers SQL_ERROR, or SQL_SUCCESS_WITH_INFO. A
+    // failure's code 0 stands for the state's code in the normaliser's table.
+    SQLRETURN fail(std::string_view sqlstate, long code, std::string_view message);
     SQLRETURN warn(std::string_view sqlstate, std::string_view message);
 
     // The own records, or nothing when the driver manager's count.

@@ -16,8 +16,10 @@
 //   library to load. kvtcliBuildConnectString quotes its values.
 // - SQLGetInfo KVTCLI_INFO_PRODUCT_ID answers the data source's attribute
 //   KvtProductId, KVTCLI_DEFAULT_PRODUCT_ID without one.
-// - The native error of every diagnostic record is the engine's SQL code
-//   (kvtcliNormaliseSqlCode); SQLSTATE and message stay the driver's.
+// - The native error of every diagnostic record is the engine's SQL code:
+//   a driver's record normalised (kvtcliNormaliseSqlCode), its SQLSTATE and
+//   message staying the driver's; the library's own failures with the codes
+//   below.
 //   Messages are cut on a character boundary to the caller's buffer, their
 //   lengths reported whole. SQLError hands out each record of the most
 //   specific handle once, then SQL_NO_DATA.

@@ -76,6 +76,7 @@ TEST_F(KvtCliConnectString, KeywordsThatLoadALibraryAndUnreadableStringsAreRefus
             << c.text;
         const Record record = diagnostic(SQL_HANDLE_DBC, connection.dbc());
         EXPECT_EQ(record.sqlstate, "08001") << c.text;
+        EXPECT_LT(record.native, 0) << c.text;
         if (c.named) {
             EXPECT_NE(record.message.find(c.named), std::string::npos) << record.message;
         }
