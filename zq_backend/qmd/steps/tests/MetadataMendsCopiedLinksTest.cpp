@@ -48,6 +48,26 @@ TEST_F(MetadataMendsCopiedLinks, ACopyGeneratesTheFromPartOfItsOriginal) {
     EXPECT_EQ(rows("AttLink2_TO_Attr_Rel", "", ids["S.IN.A"]), 2);
 }
 
+TEST_F(MetadataMendsCopiedLinks, TheOriginalKeepsTheColumnsItReadWhenACopyTakesThem) {
+    const std::string id = condition(*orig, {.kind = EXPRESSION, .orderNo = 1, .column1 = ids["S.IN.B"], .literal2 = "5"});
+    AttributeLink original;
+    DIRId linkId = idFrom(id);
+    ASSERT_EQ(original.retrieveId(linkId), 0);
+    ZQRC rc;
+    Attribute* column = original.getAttribute1(rc);
+    ASSERT_NE(column, nullptr);
+    {
+        AttributeLink copied;
+        ASSERT_EQ(copied.copy(&original), 0);
+        ASSERT_EQ(orig->createAttributeLink(&copied), 0);
+        ASSERT_EQ(copied.setAttribute1(column), 0);
+    }
+    // The column the original read is still its own: no second object is
+    // read, and the first is not let go of (it would be lost).
+    EXPECT_EQ(original.getAttribute1(rc), column);
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(MetadataMendsCopiedLinks, OnlyColumnToColumnMapsKeepTheirInputColumns) {
     auto fresh = step("fresh");
     const std::string column = map(*orig, Map::AttributeMap, 1, "", ids["S.IN.A"], "");
