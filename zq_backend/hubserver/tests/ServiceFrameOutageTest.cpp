@@ -3,6 +3,7 @@
 // SQLite control file that is deleted under it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -49,7 +50,8 @@ public:
     bool anyway = false;
     // What a reconnect does besides answering from its script.
     std::function<void()> onReconnect;
-    int stores = 0, reconnectCalls = 0, resumes = 0;
+    // Read by the test while a store runs on another thread.
+    std::atomic<int> stores{0}, reconnectCalls{0}, resumes{0};
     std::vector<std::string> reports;
 
     ZQRC storeOnce(const char*& errorPoint) override {

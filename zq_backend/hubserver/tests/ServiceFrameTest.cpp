@@ -4,10 +4,6 @@
 // manager (its controls handed to the shell's handler directly).
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -28,6 +24,7 @@
 #include "ZQOdbc.h"
 #include "ZQOdbcConnect.h"
 #include "configurationtable.h"
+#include "loopbackports.h"
 #include "failure.h"
 #include "servicecontrol.h"
 #include "zqcodes.h"
@@ -37,30 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kEntry = "zqframetest";
-
-// A port no one listens on now: the system's choice for a socket bound to 0.
-unsigned freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-bool listening(unsigned port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return connected;
-}
 
 // A service program that records its steps. Its work waits for the stop
 // and ends with kWorkCode.
@@ -175,7 +148,7 @@ private:
 class ServiceFrame : public testing::Test {
 protected:
     void SetUp() override {
-        port_ = freePort();
+        port_ = zqtest::freePort();
         setenv("ZQS_LOGGING", folder_.folder("log").c_str(), 1);
         const std::string services = std::string(kEntry) + " " + std::to_string(port_) + "/tcp\n";
         setenv("ZQS_SERVICES", folder_.write("services.txt", services).c_str(), 1);
@@ -228,7 +201,7 @@ TEST_F(ServiceFrame, TheStepsRunInTheirOrderAndTheWorkRunsUntilAStop) {
     ASSERT_TRUE(program.awaitStep("work")) << "the start did not get through";
     EXPECT_EQ(program.steps(), (std::vector<std::string>{"service arguments", "openLogFile", "prepare", "try 1",
                                                          "configured", "openEventLog", "claim", "ready", "work"}));
-    EXPECT_TRUE(listening(port_)) << "the queue listens on the port of the services-file entry";
+    EXPECT_TRUE(zqtest::listening(port_)) << "the queue listens on the port of the services-file entry";
     EXPECT_NE(program.resolver(), nullptr);
     EXPECT_FALSE(program.awaitWorkEnd(0ms));
 
@@ -270,7 +243,7 @@ TEST_F(ServiceFrame, AFailedStepEndsTheStartWithItsPointAndCode) {
         EXPECT_EQ(program.failures[0], c.failure);
         EXPECT_EQ(std::to_string(code), program.failures[0].substr(program.failures[0].rfind(' ') + 1));
         EXPECT_EQ(program.steps().back(), c.lastStep);
-        EXPECT_FALSE(listening(port_));
+        EXPECT_FALSE(zqtest::listening(port_));
         ZQConfiguration::terminate();
     }
 }
