@@ -54,8 +54,10 @@ public:
     ZQRC refuseLinks(const char* event, const char* side, const char* table, const char* name);
     // A trigger that refuses, with an error, every DELETE of a row of
     // `table` named `name`; committed. One refusing trigger per database,
-    // this one or refuseLinks's.
+    // this one, refuseInserts's or refuseLinks's.
     ZQRC refuseDeletes(const char* table, const char* name);
+    // The same for every INSERT of a row of `table` named `name`.
+    ZQRC refuseInserts(const char* table, const char* name);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a
