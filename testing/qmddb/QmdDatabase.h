@@ -54,10 +54,12 @@ public:
     ZQRC refuseLinks(const char* event, const char* side, const char* table, const char* name);
     // A trigger that refuses, with an error, every DELETE of a row of
     // `table` named `name`; committed. One refusing trigger per database,
-    // this one, refuseInserts's or refuseLinks's.
+    // this one or refuseLinks's.
     ZQRC refuseDeletes(const char* table, const char* name);
-    // The same for every INSERT of a row of `table` named `name`.
-    ZQRC refuseInserts(const char* table, const char* name);
+    // A trigger that refuses, with an error, every INSERT into `table` of a
+    // row whose `column` holds `value`; committed. One refusing trigger per
+    // database.
+    ZQRC refuseInserts(const char* table, const char* column, const char* value);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a

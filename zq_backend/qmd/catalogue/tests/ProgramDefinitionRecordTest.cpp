@@ -133,7 +133,7 @@ TEST_F(ProgramDefinitionRecord, AFailureLeavesNothingOfTheDefinition) {
 // The second parameter's insert is refused by the database: the definition
 // inserted before it goes with the first parameter and its relation row.
 TEST_F(ProgramDefinitionRecord, ARefusedParameterLeavesNoDefinition) {
-    ASSERT_EQ(db.refuseInserts("progparm", "p2"), 0);  // commits what came before
+    ASSERT_EQ(db.refuseInserts("progparm", "name", "p2"), 0);  // commits what came before
     // The caller's own work in the same unit, which must stay.
     const std::unique_ptr<UDPGrouping> earlier = group("earlier work");
     const long long relations = relationRows();

@@ -124,7 +124,7 @@ TEST_F(SqlProgramGroup, ANewDefinitionJoinsTheStoredType) {
 }
 
 TEST_F(SqlProgramGroup, AFailedGroupInsertStopsTheRun) {
-    ASSERT_EQ(db.refuseInserts("udpgroup", "Notifications"), 0);
+    ASSERT_EQ(db.refuseInserts("udpgroup", "name", "Notifications"), 0);
     const Rows before = everything();
     EXPECT_NE(createSQLPrograms(site.get(), sqlGroup.get()), 0);
     EXPECT_EQ(everything(), before);
