@@ -6,8 +6,11 @@
 #   from the list, the data marker sqlzThisIsAKVTLibrary (defined here and
 #   exported), linked against platform/kvt libraries only (LIBS), and the test
 #   ExportList.<name> of the built library's dynamic symbols.
-# kvt_add_platform_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>])
-#   The same for a shared library of platform/kvt, without the marker.
+# kvt_add_platform_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>]
+#                          [DECLARED_IN <folders...>])
+#   The same for a shared library of platform/kvt, without the marker. With
+#   DECLARED_IN the test also fails on a listed name that no header of those
+#   folders (the library's public headers) declares.
 #
 # An export list holds one name a line, '#' starts a comment: a C name as it
 # is, a C++ name as "c++ <demangled signature>". The test fails on a listed
@@ -32,12 +35,12 @@ function(kvt_add_engn_library name)
       message(FATAL_ERROR "${name}: an engn library links platform/kvt libraries only, not ${lib}")
     endif()
   endforeach()
-  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES};${KVT_MARKER_SOURCE}" "${K_LIBS}" sqlzThisIsAKVTLibrary)
+  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES};${KVT_MARKER_SOURCE}" "${K_LIBS}" sqlzThisIsAKVTLibrary "")
 endfunction()
 
 function(kvt_add_platform_library name)
-  cmake_parse_arguments(K "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
-  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES}" "${K_LIBS}" "")
+  cmake_parse_arguments(K "" "EXPORTS" "SOURCES;LIBS;DECLARED_IN" ${ARGN})
+  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES}" "${K_LIBS}" "" "${K_DECLARED_IN}")
   set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
 endfunction()
 
@@ -47,7 +50,7 @@ function(kvt_platform_library name)
   set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
 endfunction()
 
-function(_kvt_shared_library name exports sources libs extra)
+function(_kvt_shared_library name exports sources libs extra header_folders)
   get_filename_component(exports ${exports} ABSOLUTE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports})
   file(STRINGS ${exports} lines)
@@ -93,6 +96,7 @@ function(_kvt_shared_library name exports sources libs extra)
   target_link_libraries(${name} PRIVATE ${libs})
 
   add_test(NAME ExportList.${name}
-           COMMAND ${Python3_EXECUTABLE} ${KVT_EXPORT_CHECK} ${CMAKE_NM} $<TARGET_FILE:${name}> ${expected} ${KVT_LIBC})
+           COMMAND ${Python3_EXECUTABLE} ${KVT_EXPORT_CHECK} ${CMAKE_NM} $<TARGET_FILE:${name}> ${expected} ${KVT_LIBC}
+                   ${header_folders})
   set_tests_properties(ExportList.${name} PROPERTIES LABELS whole)
 endfunction()

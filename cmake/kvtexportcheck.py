@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Checks the dynamic symbols of a built library against its export list.
 
-    kvtexportcheck.py <nm> <library> <expected names> <C library>
+    kvtexportcheck.py <nm> <library> <expected names> <C library> [<header folder>...]
 
 The expected names are one a line, C++ names demangled. Prints one line per
 fault and ends with 1 when there is one: a listed name the library does not
-define, a defined name that is not listed, or an exported name that the C
+define, a defined name that is not listed, an exported name that the C
 library also defines (a forward of that name would take the place of the C
-library's for every program that loads the library).
+library's for every program that loads the library), or, when header folders
+are given, a listed name that no header of theirs declares (an export that
+no public header declares lets a caller reach inside the library).
 """
+import re
 import subprocess
 import sys
+from pathlib import Path
 
 
 def defined_names(nm, library, demangle):
@@ -26,7 +30,22 @@ def defined_names(nm, library, demangle):
     return names
 
 
-def main(nm, library, expected_file, libc):
+def declared_name(listed):
+    """The name under which a header declares a listed name: a C name as it
+    is, of a C++ signature its last component ("kvt::f(int)" gives "f", a
+    constructor or destructor its class)."""
+    name = listed.split('(', 1)[0].replace('[abi:cxx11]', '')
+    return name.split('::')[-1].lstrip('~')
+
+
+def undeclared(names, folders):
+    """The names that no header (.h) of the folders holds as a word."""
+    text = '\n'.join(h.read_text(encoding='utf-8', errors='replace')
+                     for folder in folders for h in sorted(Path(folder).glob('*.h')))
+    return sorted(n for n in names if not re.search(r'\b' + re.escape(declared_name(n)) + r'\b', text))
+
+
+def main(nm, library, expected_file, libc, *header_folders):
     with open(expected_file, encoding='utf-8') as f:
         expected = {line.strip() for line in f if line.strip()}
     exported = defined_names(nm, library, demangle=True)
@@ -34,6 +53,8 @@ def main(nm, library, expected_file, libc):
     faults += [f'exported but not listed: {n}' for n in sorted(exported - expected)]
     faults += [f'exported name also defined by the C library ({libc}): {n}'
                for n in sorted(exported & defined_names(nm, libc, demangle=False))]
+    if header_folders:
+        faults += [f'listed but not declared in a public header: {n}' for n in undeclared(expected, header_folders)]
     for fault in faults:
         print(f'{library}: {fault}')
     if not faults:
@@ -42,6 +63,6 @@ def main(nm, library, expected_file, libc):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 5:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
     sys.exit(main(*sys.argv[1:]))

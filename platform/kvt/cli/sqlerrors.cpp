@@ -12,7 +12,6 @@ struct StateCode {
 // SQLSTATEs that name the failure precisely (PostgreSQL, and the ODBC
 // standard states that other drivers use).
 constexpr StateCode kByState[] = {
-    {"02000", kSqlNoData},
     {"23505", kSqlDuplicateKey},          // unique violation
     {"42P07", kSqlObjectExists},          // relation exists
     {"42P06", kSqlObjectExists},          // schema exists
@@ -83,6 +82,9 @@ bool isLengthCheck(std::string_view message) {
 }  // namespace
 
 KVT_EXPORT int normaliseSqlCode(std::string_view sqlState, long nativeError, std::string_view message) {
+    // The class of the state first: success, warning, no data.
+    if (sqlState.starts_with("00") || sqlState.starts_with("01")) return 0;
+    if (sqlState.starts_with("02")) return kSqlNoData;
     for (const StateCode& s : kByState)
         if (sqlState == s.state) return s.code;
     if (isGenericState(sqlState)) {
@@ -92,5 +94,5 @@ KVT_EXPORT int normaliseSqlCode(std::string_view sqlState, long nativeError, std
             if (message.find(t.text) != std::string_view::npos) return t.code;
         if (nativeError == kSqliteBusy || nativeError == kSqliteLocked) return kSqlLockTimeout;
     }
-    return nativeError != 0 ? static_cast<int>(nativeError) : kSqlNoNativeCode;
+    return kSqlNoNativeCode;
 }

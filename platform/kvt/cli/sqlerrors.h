@@ -23,14 +23,19 @@ inline constexpr int kSqlLockTimeout = -913;
 inline constexpr int kSqlDiskFull = -968;  // the file system holding the database is full
 inline constexpr int kSqlSecurity = -30082;
 inline constexpr int kSqlInvalidName = -113;  // a name that is no SQL identifier
+// The generic failure: a failed call whose SQLSTATE has no code of its own in
+// the table, or that left no diagnostic.
 inline constexpr int kSqlNoNativeCode = -9999;
 
 // Name of the length-check constraints that the SQLite dialect writes for
 // sized text columns; a failure of one is a value too long (-302).
 inline constexpr std::string_view kLengthCheckPrefix = "zq_len_";
 
-// The engine's code for one diagnostic: from the SQLSTATE where it is
-// specific, else from the driver's native code and text (SQLite answers most
-// failures with the general SQLSTATE HY000). Without a match the native code
-// stands, and -9999 when that is 0.
+// The engine's code for one diagnostic: 0 for a success or warning state
+// (class 00, 01), 100 for no data (02); a failure from the SQLSTATE where it
+// is specific, else from the driver's text and native code (SQLite answers
+// most failures with the general SQLSTATE HY000). A failure without a match,
+// or without a state, is the generic failure -9999 whatever the native code:
+// the driver's own number could be positive or 100 and read as a warning or
+// "no row". The caller keeps the state, native code and text beside it.
 int normaliseSqlCode(std::string_view sqlState, long nativeError, std::string_view message);

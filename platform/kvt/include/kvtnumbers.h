@@ -6,23 +6,31 @@
 
 #include <stdint.h>
 
-#define KVT_NUMBER(name, value, meaning) inline constexpr int32_t name = static_cast<int32_t>(value);
+// A named constant: a typed constant in C++, an enumeration constant in C
+// (of type int, which is 32 bits here), so that C sources can use them too.
+#ifdef __cplusplus
+#define KVT_CONSTANT(name, value) inline constexpr int32_t name = static_cast<int32_t>(value);
+#else
+#include <assert.h>  // static_assert in C11
+#define KVT_CONSTANT(name, value) enum { name = (int32_t)(value) };
+#endif
+#define KVT_NUMBER(name, value, meaning) KVT_CONSTANT(name, value)
 // A code page's columns: the class and kind lie in their ranges, and only the
 // EBCDIC mixed class shifts.
 #define KVT_CCSID_SHIFT 1
 #define KVT_CCSID_NOSHIFT 0
 #define KVT_CCSID(name, number, iconv, class_, kind, single, double_, shift, blank, substitution, equivalent, \
                   canonical, meaning)                                                                         \
-    inline constexpr int32_t name = (number);                                                                 \
+    KVT_CONSTANT(name, number)                                                                                \
     static_assert((class_) >= 0 && (class_) <= 8 && (kind) >= 0 && (kind) <= 15 &&                            \
                       (KVT_CCSID_##shift == 1) == ((class_) == 7) && sizeof(substitution) > 1,                \
                   #name ": class, kind, shift and substitution agree");
-#define KVT_ENV(name, number, variable, type, levels, default_, meaning) inline constexpr int32_t name = (number);
+#define KVT_ENV(name, number, variable, type, levels, default_, meaning) KVT_CONSTANT(name, number)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
 #define KVT_REASON(name, value, error, class_, component, sqlcode, token, meaning) \
-    inline constexpr int32_t name = static_cast<int32_t>(value);                 \
+    KVT_CONSTANT(name, value)                                                    \
     static_assert(((value) >> 31) == KVT_REASON_##error && (((value) >> 24) & 0x7F) == (class_) && \
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
@@ -47,3 +55,4 @@
 #undef KVT_REASON
 #undef KVT_REASON_ERROR
 #undef KVT_REASON_SUCCESS
+#undef KVT_CONSTANT

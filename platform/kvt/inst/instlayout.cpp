@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "cfgfile.h"
-#include "instpaths.h"
 #include "nodefile.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
 #include "sqlofolder.h"
+#include "sqloinst.h"
 
 namespace kvt::inst {
 
@@ -22,6 +23,15 @@ std::string numbered(const char* format, int number) {
     char text[16];
     std::snprintf(text, sizeof text, format, number);
     return text;
+}
+
+// Whether `name` is an instance name, by the layer's own rule:
+// sqloQualifyInstancePath refuses a name that is not one before it looks
+// for the root. A name cut short by a zero is not one.
+bool isInstanceName(std::string_view name) {
+    char folder[SQLO_PATH_SIZE];
+    return !name.empty() && name.find('\0') == std::string_view::npos &&
+           sqloQualifyInstancePath(folder, std::string(name).c_str()) != SQLO_INSTANCE_NOT_VALID;
 }
 
 // A folder that exists as a folder, not as a link to one.
@@ -75,7 +85,7 @@ InstanceLayout::InstanceLayout(std::string root, std::string name)
     : m_root(std::move(root)), m_name(std::move(name)), m_folder(m_root + "/" + m_name) {}
 
 std::optional<InstanceLayout> InstanceLayout::make(std::string_view root, std::string_view name) {
-    if (root.empty() || !kvt::isInstanceName(name)) return std::nullopt;
+    if (root.empty() || !isInstanceName(name)) return std::nullopt;
     std::string folder(root);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return InstanceLayout(folder, std::string(name));
@@ -83,16 +93,17 @@ std::optional<InstanceLayout> InstanceLayout::make(std::string_view root, std::s
 
 int32_t InstanceLayout::named(std::string_view name, std::optional<InstanceLayout>& layout) {
     layout.reset();
-    std::optional<std::string> root = kvt::instanceRoot();
-    std::optional<std::string> current;
+    char current[SQLO_INSTANCE_NAME_SIZE];
     if (name.empty()) {
-        current = kvt::instanceName();
-        if (!current) return SQLO_NO_INSTANCE;
-        name = *current;
+        if (int32_t rc = sqlogins(current)) return rc;
+        name = current;
     }
-    if (!root || root->empty()) return SQLO_NO_INSTANCE;
-    layout = make(*root, name);
-    return layout ? 0 : SQLO_INSTANCE_NOT_VALID;
+    if (name.find('\0') != std::string_view::npos) return SQLO_INSTANCE_NOT_VALID;
+    char folder[SQLO_PATH_SIZE];
+    if (int32_t rc = sqloQualifyInstancePath(folder, std::string(name).c_str())) return rc;
+    // The layer's folder of the instance is <root>/<name>.
+    layout = make(std::string_view(folder, std::strlen(folder) - name.size() - 1), name);
+    return 0;
 }
 
 std::string InstanceLayout::nodeFolder(int node) const { return m_folder + "/" + numbered("NODE%04d", node); }

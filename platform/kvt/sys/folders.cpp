@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +22,8 @@ bool fits(std::string_view part, size_t size) { return part.size() < size; }
 
 void copyField(std::string_view part, char* field) {
     if (!field) return;
-    std::memcpy(field, part.data(), part.size());
-    field[part.size()] = '\0';
+    // copy(), not memcpy: an empty part may have no data pointer at all.
+    field[part.copy(field, part.size())] = '\0';
 }
 
 int makeOne(const std::string& folder, mode_t mode) {

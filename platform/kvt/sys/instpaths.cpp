@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "envvars.h"
-#include "kvtexport.h"
 #include "kvtnumbers.h"
 
 namespace kvt {
@@ -23,20 +22,20 @@ std::optional<std::string> within(std::optional<std::string> folder, const char*
 
 }  // namespace
 
-KVT_EXPORT bool isInstanceName(std::string_view name) {
+bool isInstanceName(std::string_view name) {
     // ASCII only, whatever the locale says a letter is.
     return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
            });
 }
 
-KVT_EXPORT std::optional<std::string> instanceName() {
+std::optional<std::string> instanceName() {
     std::optional<std::string> name = processText(SQLO_ENV_KVTINSTANCE);
     if (!name || !isInstanceName(*name)) return std::nullopt;
     return name;
 }
 
-KVT_EXPORT std::optional<std::string> instanceRoot() { return processText(SQLO_ENV_INSTROOT); }
+std::optional<std::string> instanceRoot() { return processText(SQLO_ENV_INSTROOT); }
 
 std::optional<std::string> instanceFolderOf(std::string_view name) {
     std::optional<std::string> root = instanceRoot();

@@ -1,47 +1,67 @@
 #!/usr/bin/env python3
-"""The include check keeps an engn library on the engine platform: in a small
-tree, an engn source that includes a basert header and an engn library that
-links basert are refused, while its includes of platform/kvt pass.
+"""The include check keeps each library to its layer, in a small tree:
 
-    includecheck_test.py <scripts/checkincludes>
+    includecheck_test.py <scripts/checkincludes> engn | angle
+
+engn: an engn source that includes a basert header and an engn library that
+links basert are refused, while its includes of platform/kvt pass.
+angle: a back edge between basert's folders is refused as well when the
+project header is included with angle brackets; system headers in angle
+brackets pass.
 """
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-FILES = {
+COMMON = {
     'zq_backend/basert/core/ZQRC.h': '#pragma once\n',
     'zq_backend/basert/CMakeLists.txt': 'add_library(basert SHARED)\n',
-    'platform/kvt/include/sqlomsg.h': '#pragma once\n',
-    'platform/kvt/msg/catalogue.h': '#pragma once\n',
-    'platform/kvt/msg/CMakeLists.txt': 'add_library(kvt_msg STATIC)\n',
-    'engn/probe/good.cpp': '#include "sqlomsg.h"\n#include "catalogue.h"\n',
-    'engn/probe/bad.cpp': '#include "sqlomsg.h"\n#include "ZQRC.h"\n',
-    'engn/probe/CMakeLists.txt': 'kvt_add_engn_library(probe SOURCES good.cpp bad.cpp EXPORTS probe.exports\n'
-                                 '                     LIBS kvt_msg basert)\n',
 }
-EXPECTED = [
-    'engn/probe/bad.cpp:2: engn/probe may not include zq_backend/basert/core (ZQRC.h): not below it',
-    'engn/probe/CMakeLists.txt:1: engn/probe may not link basert (zq_backend/basert): not below it',
-    'checkincludes: 2 include(s) against the layers',
-]
+CASES = {
+    'engn': ({
+        'platform/kvt/include/sqlomsg.h': '#pragma once\n',
+        'platform/kvt/msg/catalogue.h': '#pragma once\n',
+        'platform/kvt/msg/CMakeLists.txt': 'add_library(kvt_msg STATIC)\n',
+        'engn/probe/good.cpp': '#include "sqlomsg.h"\n#include "catalogue.h"\n',
+        'engn/probe/bad.cpp': '#include "sqlomsg.h"\n#include "ZQRC.h"\n',
+        'engn/probe/CMakeLists.txt': 'kvt_add_engn_library(probe SOURCES good.cpp bad.cpp EXPORTS probe.exports\n'
+                                     '                     LIBS kvt_msg basert)\n',
+    }, [
+        'engn/probe/bad.cpp:2: engn/probe may not include zq_backend/basert/core (ZQRC.h): not below it',
+        'engn/probe/CMakeLists.txt:1: engn/probe may not link basert (zq_backend/basert): not below it',
+        'checkincludes: 2 include(s) against the layers',
+    ]),
+    'angle': ({
+        'zq_backend/basert/text/ZQString.h': '#pragma once\n#include <string>\n#include <sys/types.h>\n',
+        'zq_backend/basert/core/ZQRC.h': '#pragma once\n#include <ZQString.h>\n',
+        'zq_backend/basert/text/bad.cpp': '#include "ZQString.h"\n#include <ZQRC.h>\n',
+        'zq_backend/basert/text/folder.cpp': '#include <core/ZQRC.h>\n',
+    }, [
+        'zq_backend/basert/text/bad.cpp:2: zq_backend/basert/text may not include zq_backend/basert/core (ZQRC.h):'
+        ' not below it',
+        'zq_backend/basert/text/folder.cpp:1: zq_backend/basert/text: "core/ZQRC.h" names a folder;'
+        ' include by file name only',
+        'checkincludes: 2 include(s) against the layers',
+    ]),
+}
 
 
-def main(checker):
+def main(checker, case):
+    files, expected = CASES[case]
     with tempfile.TemporaryDirectory() as root:
-        for name, text in FILES.items():
+        for name, text in (COMMON | files).items():
             path = Path(root, name)
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text)
         run = subprocess.run([sys.executable, checker, root], capture_output=True, text=True)
     lines = run.stdout.splitlines()
-    if run.returncode != 1 or lines != EXPECTED:
-        print(f'exit {run.returncode}, expected 1; output:\n{run.stdout}{run.stderr}expected:\n' + '\n'.join(EXPECTED))
+    if run.returncode != 1 or lines != expected:
+        print(f'exit {run.returncode}, expected 1; output:\n{run.stdout}{run.stderr}expected:\n' + '\n'.join(expected))
         return 1
-    print('the include check refuses the engn library\'s basert include and link, and nothing else')
+    print(f'the include check refuses the {case} case\'s back edges, and nothing else')
     return 0
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

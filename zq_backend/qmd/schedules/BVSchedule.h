@@ -151,8 +151,9 @@ public:
 
     // 0 when equal by the fields of the common type, else 3826.
     ZQRC operator==(const BVSchedule& bvs) const;
-    // The type and the run time and date fields, as stored; 3827 / 3828 for
-    // the object itself.
+    // Every value (type, run time and date, frequency, month selectors, end
+    // date), as stored; never the id, name or relations. 3827 / 3828 for the
+    // object itself.
     ZQRC copyIn(const BVSchedule& bvs_in);
     ZQRC copyOut(BVSchedule& bvs_out) const;
 

@@ -185,6 +185,14 @@ ZQRC BVSchedule::copyIn(const BVSchedule& bvs_in) {
     dayOfMonth = bvs_in.dayOfMonth;
     monthOfYear = bvs_in.monthOfYear;
     year = bvs_in.year;
+    // The frequency, the month selectors and the end date too: without them
+    // a copy of most types never runs.
+    frequencyType = bvs_in.frequencyType;
+    datesInMonth = bvs_in.datesInMonth;
+    daysInMonth = bvs_in.daysInMonth;
+    endDateDay = bvs_in.endDateDay;
+    endDateMonth = bvs_in.endDateMonth;
+    endDateYear = bvs_in.endDateYear;
     return ZQRC();
 }
 

@@ -29,11 +29,11 @@ TEST(SqlCodeNormaliser, StatesAndDriverTextsBecomeTheEngineCodes) {
         {"08001", 101, "password authentication failed for user", kSqlSecurity},
         {"53100", 1, "could not extend file: No space left on device", kSqlDiskFull},
         {"HY000", 13, "database or disk is full (13)", kSqlDiskFull},
-        // Not a length check: the driver's own number stands.
-        {"HY000", 19, "CHECK constraint failed: positive (19)", 19},
+        // Not a length check: the generic failure.
+        {"HY000", 19, "CHECK constraint failed: positive (19)", kSqlNoNativeCode},
         // A specific state wins over the text; text counts for generic states only.
         {"42P01", 1, "relation already exists", kSqlObjectNotFound},
-        {"XX000", 7, "it already exists", 7},
+        {"XX000", 7, "it already exists", kSqlNoNativeCode},
         {"HY000", 0, "something else", kSqlNoNativeCode},
     };
     for (const Case& c : cases) {
@@ -45,8 +45,32 @@ TEST(SqlCodeNormaliser, StatesAndDriverTextsBecomeTheEngineCodes) {
 TEST(SqlCodeNormaliser, CFormReadsFiveStateCharactersAndNoText) {
     const char state[] = {'2', '3', '5', '0', '5', '9'};  // an sqlca's state: not terminated
     EXPECT_EQ(kvtcliNormaliseSqlCode(state, 1, nullptr), kSqlDuplicateKey);
-    EXPECT_EQ(kvtcliNormaliseSqlCode(nullptr, 7, nullptr), 7);
+    EXPECT_EQ(kvtcliNormaliseSqlCode(nullptr, 7, nullptr), kSqlNoNativeCode);  // no state: a failure
     EXPECT_EQ(kvtcliNormaliseSqlCode("HY000", 0, nullptr), kSqlNoNativeCode);
+}
+
+// The class of the state decides the sign: a failure never comes back as a
+// warning or "no row", whatever number the driver gave.
+TEST(PlatformMendsSqlCode, AFailureStateAlwaysGivesANegativeCode) {
+    struct Case { const char* state; long native; int code; };
+    const Case cases[] = {
+        {"00000", 0, 0},                          // success
+        {"01004", 7, 0},                          // warning: the state tells it
+        {"01000", -3, 0},
+        {"02000", 0, kSqlNoData},
+        {"02001", 5, kSqlNoData},
+        {"23505", 1, kSqlDuplicateKey},           // known failures
+        {"42P01", -204, kSqlObjectNotFound},
+        {"HY000", 19, kSqlNoNativeCode},          // unknown failures
+        {"XX000", 100, kSqlNoNativeCode},
+        {"HY000", 0, kSqlNoNativeCode},
+        {"XX000", -7, kSqlNoNativeCode},
+        {"42000", 1, kSqlNoNativeCode},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normaliseSqlCode(c.state, c.native, "some text"), c.code) << c.state << " " << c.native;
+        EXPECT_EQ(kvtcliNormaliseSqlCode(c.state, c.native, nullptr), c.code) << c.state << " " << c.native;
+    }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // Latches: exclusive and shared holds, the conditional take, the kinds of
 // misuse that are caught, the compare-and-swap, the kernel control block's
-// latches, and the tracked latches in an EDU's dump.
+// latches, and the tracked latches in an EDU's dump. Every wait for another
+// thread is bounded (boundedwait.h): a lost wake-up fails the test.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
+
+#include "boundedwait.h"
 
 #include "kvtinterrupt.h"
 #include "kvtnumbers.h"
@@ -21,17 +25,33 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zqtest::BoundedThread;
+using zqtest::waitUntil;
 
-// Waits until someone waits for the latch (its waiters' bit).
-void awaitWaiter(SQLO_LATCH& latch) {
-    while (!(std::atomic_ref<uint64_t>(latch.state).load() & (1u << 30))) std::this_thread::sleep_for(1ms);
+// Waits until `who` waits for the latch (its waiters' bit).
+::testing::AssertionResult awaitWaiter(SQLO_LATCH& latch, const std::string& who) {
+    return waitUntil([&] { return (std::atomic_ref<uint64_t>(latch.state).load() & (1u << 30)) != 0; },
+                     who + " waiting for the latch");
+}
+
+// The answer of a take on a thread of its own, which lets the latch go again
+// when it got it: a take that should answer at once and waits instead fails
+// the test rather than hanging it.
+int answerOfTake(SQLO_LATCH& latch, uint32_t mode) {
+    return zqtest::within("the answer of a take in mode " + std::to_string(mode), [&] {
+        const int rc = sqloltchInternal(&latch, mode);
+        if (rc == 0) {
+            EXPECT_EQ(sqloulatInternal(&latch), 0);
+        }
+        return rc;
+    });
 }
 
 TEST(KvtLatchTest, AnExclusiveLatchKeepsItsHoldersApart) {
     for (uint32_t mode : {SQLO_LATCH_EXCLUSIVE, SQLO_LATCH_EXCLUSIVE_LONG}) {
         SQLO_LATCH latch{};
         long counter = 0;  // plain: the latch alone guards it
-        std::vector<std::thread> threads;
+        std::deque<BoundedThread> threads;
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([&, t] {
                 for (int i = 0; i < 20000; ++i) {
@@ -40,7 +60,7 @@ TEST(KvtLatchTest, AnExclusiveLatchKeepsItsHoldersApart) {
                     if (t % 2 ? sqloxultEx(&latch) : sqloulatInternal(&latch)) return;
                 }
             });
-        for (std::thread& t : threads) t.join();
+        for (BoundedThread& t : threads) t.join("the end of a taker (every release wakes a waiter)");
         EXPECT_EQ(counter, 8 * 20000);
         EXPECT_EQ(latch.state, 0u);  // free again, in place
     }
@@ -49,15 +69,15 @@ TEST(KvtLatchTest, AnExclusiveLatchKeepsItsHoldersApart) {
 TEST(KvtLatchTest, SharedHoldersHoldTheLatchTogether) {
     SQLO_LATCH latch{};
     std::atomic<int> holding{0};
-    std::vector<std::thread> readers;
+    std::deque<BoundedThread> readers;
     for (int t = 0; t < 4; ++t)
         readers.emplace_back([&] {
             ASSERT_EQ(sqloltchInternal(&latch, SQLO_LATCH_SHARED), 0);
             ++holding;
-            while (holding.load() < 4) std::this_thread::yield();  // all four at once
+            EXPECT_TRUE(waitUntil([&] { return holding.load() == 4; }, "all four shared holds at once"));
             EXPECT_EQ(sqloulatInternal(&latch), 0);
         });
-    for (std::thread& t : readers) t.join();
+    for (BoundedThread& t : readers) t.join("the end of a shared holder");
     EXPECT_EQ(latch.state, 0u);
 }
 
@@ -79,23 +99,18 @@ TEST(KvtLatchTest, AConditionalTakeAnswersAtOnce) {
     };
     for (const Case& c : cases) {
         SQLO_LATCH latch{};
-        std::atomic<bool> held{false}, done{false};
-        std::thread holder;
-        if (c.held) {
-            holder = std::thread([&] {
-                ASSERT_EQ(sqloltchInternal(&latch, c.held), 0);
-                held = true;
-                while (!done) std::this_thread::sleep_for(1ms);
-                EXPECT_EQ(sqloulatInternal(&latch), 0);
-            });
-            while (!held) std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_EQ(sqloltchInternal(&latch, c.asked), c.result) << std::hex << c.held << " " << c.asked;
-        if (c.result == 0) {
+        std::atomic<bool> held{c.held == 0}, done{false};
+        BoundedThread holder([&] {
+            if (c.held == 0) return;
+            ASSERT_EQ(sqloltchInternal(&latch, c.held), 0);
+            held = true;
+            EXPECT_TRUE(waitUntil([&] { return done.load(); }, "the end of the conditional take"));
             EXPECT_EQ(sqloulatInternal(&latch), 0);
-        }
+        });
+        ASSERT_TRUE(waitUntil([&] { return held.load(); }, "the holder's take"));
+        EXPECT_EQ(answerOfTake(latch, c.asked), c.result) << std::hex << c.held << " " << c.asked;
         done = true;
-        if (holder.joinable()) holder.join();
+        holder.join("the holder's release");
         EXPECT_EQ(latch.state, 0u);
     }
 }
@@ -114,16 +129,16 @@ TEST(KvtLatchTest, AWaitingExclusiveTakerHoldsNewSharedOnesBack) {
     SQLO_LATCH latch{};
     ASSERT_EQ(sqloltchInternal(&latch, SQLO_LATCH_SHARED), 0);
     std::atomic<bool> got{false};
-    std::thread writer([&] {
+    BoundedThread writer([&] {
         ASSERT_EQ(sqloxltcEx(&latch), 0);
         got = true;
         EXPECT_EQ(sqloxultEx(&latch), 0);
     });
-    awaitWaiter(latch);
-    EXPECT_EQ(sqloltchInternal(&latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL), SQLO_LATCH_CONFLICT);
+    EXPECT_TRUE(awaitWaiter(latch, "the exclusive taker"));
+    EXPECT_EQ(answerOfTake(latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL), SQLO_LATCH_CONFLICT);
     EXPECT_FALSE(got.load());
     EXPECT_EQ(sqloulatInternal(&latch), 0);
-    writer.join();
+    writer.join("the exclusive take after the shared hold ended");
     EXPECT_TRUE(got.load());
     EXPECT_EQ(latch.state, 0u);
 }
@@ -133,17 +148,17 @@ TEST(KvtLatchTest, TheSystemCallInterruptDoesNotEndAWait) {
     SQLO_LATCH latch{};
     ASSERT_EQ(sqloxltcEx(&latch), 0);
     std::atomic<bool> got{false};
-    std::thread waiter([&] {
+    BoundedThread waiter([&] {
         ASSERT_EQ(sqloxltcEx(&latch), 0);
         got = true;
         EXPECT_EQ(sqloxultEx(&latch), 0);
     });
-    awaitWaiter(latch);
-    ASSERT_EQ(kvtInterruptThread(waiter.native_handle()), 0);
+    EXPECT_TRUE(awaitWaiter(latch, "the second taker"));
+    EXPECT_EQ(kvtInterruptThread(waiter.native_handle()), 0);
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(got.load());
     EXPECT_EQ(sqloxultEx(&latch), 0);
-    waiter.join();
+    waiter.join("the waiter's take after the release");
     EXPECT_TRUE(got.load());
 }
 
@@ -151,9 +166,7 @@ TEST(KvtLatchTest, TheKernelControlBlocksLatchesWorkInPlace) {
     SQLZ_KRCB* block = sqlz_krcbp;
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(sqloxltcEx(&block->latch), 0);
-    int conflict = 0;
-    std::thread([&] { conflict = sqloltchInternal(&block->latch, 0x4001); }).join();
-    EXPECT_EQ(conflict, SQLO_LATCH_CONFLICT);
+    EXPECT_EQ(answerOfTake(block->latch, 0x4001), SQLO_LATCH_CONFLICT);
     EXPECT_EQ(sqloltchInternal(&block->timeStampLatch, SQLO_LATCH_SHARED), 0);  // another latch, free
     EXPECT_EQ(sqloulatInternal(&block->timeStampLatch), 0);
     EXPECT_EQ(sqloxultEx(&block->latch), 0);
@@ -216,7 +229,7 @@ TEST_F(KvtLatchTrackingTest, TheEduDumpPrintsTheTrackedLatches) {
     ASSERT_EQ(sqloxltcEx(&wanted), 0);
     std::atomic<uint32_t> edu{0};
     std::atomic<bool> released{false};
-    std::thread worker([&] {
+    BoundedThread worker([&] {
         uint32_t id = 0;
         ASSERT_EQ(kvtEduAdoptThread("tracker", &id), 0);
         sqlo_track_wait_latch(&held);
@@ -233,11 +246,11 @@ TEST_F(KvtLatchTrackingTest, TheEduDumpPrintsTheTrackedLatches) {
             sqlo_track_drop_latch(l);
             EXPECT_EQ(sqloulatInternal(l), 0);
         }
-        while (!released) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(waitUntil([&] { return released.load(); }, "the end of the test's second dump"));
         EXPECT_EQ(kvtEduReleaseThread(), 0);
     });
-    while (edu.load() == 0) std::this_thread::sleep_for(1ms);
-    awaitWaiter(wanted);
+    EXPECT_TRUE(waitUntil([&] { return edu.load() != 0; }, "the worker's adoption as an EDU"));
+    EXPECT_TRUE(awaitWaiter(wanted, "the worker"));
     sqloDumpEDU(edu.load());
     const std::string dump = lastDump();
     EXPECT_NE(dump.find("Waiting for latch " + hexAddress(&wanted)), std::string::npos) << dump;
@@ -245,11 +258,12 @@ TEST_F(KvtLatchTrackingTest, TheEduDumpPrintsTheTrackedLatches) {
     EXPECT_NE(dump.find("Holding latch " + hexAddress(&shared) + " mode 0x00002"), std::string::npos) << dump;
 
     EXPECT_EQ(sqloxultEx(&wanted), 0);
-    while (std::atomic_ref<uint64_t>(held.state).load() != 0) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(waitUntil([&] { return std::atomic_ref<uint64_t>(held.state).load() == 0; },
+                          "the worker's release of its latches"));
     sqloDumpEDU(edu.load());
     EXPECT_EQ(lastDump().find("latch"), std::string::npos) << lastDump();
     released = true;
-    worker.join();
+    worker.join("the worker's end");
 }
 
 // With tracking off the calls keep nothing.

@@ -1,7 +1,8 @@
 // Message queues: order by priority and by writer, the length rule and a
 // message longer than the area, time-outs on the engine clock, names and
 // handles, deletion under a waiting reader, the queue fault hooks, and a
-// stress run of several writers and readers.
+// stress run of several writers and readers. Every wait for another thread
+// or EDU is bounded (boundedwait.h): a lost wake-up fails the test.
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "boundedwait.h"
 #include "kvtclock.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
+using zqtest::BoundedThread;
+using zqtest::waitUntil;
 
 // A message of the layout the callers use: length word, kind, sender kind,
 // sender id, then a body.
@@ -48,6 +52,22 @@ SQLO_EDU_SPAWN_ATTRS attributes(const char* name) {
     return a;
 }
 
+// Joins an EDU once its body has returned; when it has not within the
+// bound, the test fails naming `what` and the program ends.
+void joinEdu(uint32_t id, const std::string& what) {
+    if (::testing::AssertionResult ended = waitUntil([id] { return !sqlo_does_thread_exist_as_an_EDU(id); }, what);
+        !ended)
+        zqtest::failStuck(ended.message());
+    EXPECT_EQ(kvtEduJoin(id), 0);
+}
+
+// Waits until the EDU waits on something (a queue).
+::testing::AssertionResult awaitWaiting(uint32_t id) {
+    KVT_EDU_INFO info{};
+    return waitUntil([&] { return kvtEduGetInfo(id, &info) != 0 || info.waitingOn[0] != '\0'; },
+                     "the wait of EDU " + std::to_string(id));
+}
+
 class KvtQueueTest : public kvttest::DiagFolderTest {
 protected:
     void SetUp() override {
@@ -60,8 +80,11 @@ protected:
         name_ = name;
     }
     void TearDown() override {
+        sqlodque(&queue_);  // wakes a reader that a failed test left waiting
+        if (::testing::AssertionResult ended = waitUntil([] { return kvtEduCount() == 0; }, "the end of every EDU");
+            !ended)
+            zqtest::failStuck(ended.message());
         kvtEduJoinAll();
-        sqlodque(&queue_);
         kvtFaultReset();
         kvtClockReset();
         DiagFolderTest::TearDown();
@@ -152,13 +175,15 @@ TEST_F(KvtQueueTest, TimeOutsCountSecondsOfEngineTime) {
     EXPECT_EQ(sqlorque2(&queue_, &area, 0, 0), SQLO_QUEUE_EMPTY);
 
     // -1 waits until a write.
-    std::thread writer([&] {
+    BoundedThread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(write(record(33, 5), SQLO_QUE_PRIORITY_BUFFER), 0);
     });
-    EXPECT_EQ(sqlorque2(&queue_, &area, 0, -1), 0);
+    EXPECT_EQ(zqtest::within("the read without limit, ended by a write 30 ms later",
+                             [&] { return sqlorque2(&queue_, &area, 0, -1); }),
+              0);
     EXPECT_EQ(area.message().kind, 33u);
-    writer.join();
+    writer.join("the writer's end");
     EXPECT_EQ(sqlorque2(&queue_, &area, 0, -2), SQLO_CALL_FAILED);
 }
 
@@ -167,16 +192,16 @@ TEST_F(KvtQueueTest, ATimedReadEndsWhenTheManualClockPassesItsDeadline) {
     Area empty;
     EXPECT_EQ(sqlorque2(&queue_, &empty, 0, 0), SQLO_QUEUE_EMPTY);  // at once: the stopped clock never ends a wait
     std::atomic<int> result{-1};
-    std::thread reader([&] {
+    BoundedThread reader([&] {
         Area area;
         result = sqlorque2(&queue_, &area, 0, 5);
     });
-    while (kvtClockSleepers() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(kvtClockAdvance(4 * 1000000), 0);
+    EXPECT_TRUE(waitUntil([] { return kvtClockSleepers() > 0; }, "the timed read's sleep on the clock"));
+    EXPECT_EQ(kvtClockAdvance(4 * 1000000), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(result.load(), -1);  // a second is left
-    ASSERT_EQ(kvtClockAdvance(1 * 1000000), 0);
-    reader.join();
+    EXPECT_EQ(kvtClockAdvance(1 * 1000000), 0);
+    reader.join("the timed read's end when the manual clock passed its deadline");
     EXPECT_EQ(result.load(), SQLO_TIMED_OUT);
 }
 
@@ -262,15 +287,13 @@ TEST_F(KvtQueueTest, ADeleteWakesAWaitingReaderWithACode) {
     SQLO_EDU_SPAWN_ATTRS a = attributes("kvtbm1");
     uint32_t id = 0;
     ASSERT_EQ(sqloSpawnEDU(readForever, &q, sizeof q, &a, &id), 0);
+    ASSERT_TRUE(awaitWaiting(id));
     KVT_EDU_INFO info{};
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(kvtEduGetInfo(id, &info), 0);
-    } while (info.waitingOn[0] == '\0');
+    ASSERT_EQ(kvtEduGetInfo(id, &info), 0);
     EXPECT_EQ(std::string(info.waitingOn), "queue " + name_);
     sqloDumpEDU(id);
     ASSERT_EQ(sqlodque(&queue_), 0);
-    EXPECT_EQ(kvtEduJoin(id), 0);
+    joinEdu(id, "the reader's wake by the delete");
     std::vector<kvttest::DiagEntry> log = entries();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].body.find("State: waiting\nWaiting on: queue " + name_), std::string::npos) << log[0].body;
@@ -314,15 +337,9 @@ TEST_F(KvtQueueTest, EverySleepingReaderGetsAMessageOfABurst) {
         ASSERT_EQ(sqloSpawnEDU(readOne, &q, sizeof q, &a, &id), 0);
         ids.push_back(id);
     }
-    for (uint32_t id : ids) {
-        KVT_EDU_INFO info{};
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_EQ(kvtEduGetInfo(id, &info), 0);
-        } while (info.waitingOn[0] == '\0');
-    }
+    for (uint32_t id : ids) ASSERT_TRUE(awaitWaiting(id));
     for (int m = 0; m < 3; ++m) ASSERT_EQ(write(record(19, 1, m), SQLO_QUE_PRIORITY_BUFFER), 0);
-    for (uint32_t id : ids) ASSERT_EQ(kvtEduJoin(id), 0);
+    for (uint32_t id : ids) joinEdu(id, "a sleeping reader's message of the burst (readers wake one another)");
     uint32_t left = 99;
     ASSERT_EQ(sqloqque(&queue_, &left), 0);
     EXPECT_EQ(left, 0u);
@@ -380,10 +397,10 @@ TEST_F(KvtQueueTest, FourWritersAndTwoReadersLoseNothing) {
         ASSERT_EQ(sqloSpawnEDU(stressWrite, &run, sizeof run, &a, &id), 0);
         writers.push_back(id);
     }
-    for (uint32_t id : writers) ASSERT_EQ(kvtEduJoin(id), 0);
+    for (uint32_t id : writers) joinEdu(id, "a writer's end");
     // Terminate messages at the lowest priority come after everything.
     for (int r = 0; r < 2; ++r) ASSERT_EQ(write(record(12, 99), SQLO_QUE_PRIORITY_LOWEST), 0);
-    for (uint32_t id : readers) ASSERT_EQ(kvtEduJoin(id), 0);
+    for (uint32_t id : readers) joinEdu(id, "a reader's end at its terminate message");
     EXPECT_EQ(received.load(), static_cast<int>(4 * kPerWriter));
     for (auto& s : seen) ASSERT_EQ(s.load(), 1);
 }

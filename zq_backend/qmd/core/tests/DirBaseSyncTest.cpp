@@ -23,7 +23,7 @@ namespace {
 std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
 // The sync_ wrappers hold the metadata lock around the plain call.
-class DirBaseSync : public ::testing::Test {
+class SyncWrapper : public ::testing::Test {
 protected:
     // Whether another thread takes the lock (waiting up to ten seconds).
     static bool lockIsFree() {
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
+TEST_F(SyncWrapper, ResultOfThePlainCallUnderTheLock) {
     std::atomic<bool> callEnded{false}, takenDuringCall{false};
     std::thread other;
     ZQRC rc = DIRBase::sync("T::sync_f", [&] {
@@ -60,7 +60,7 @@ TEST_F(DirBaseSync, ResultOfThePlainCallUnderTheLock) {
     EXPECT_TRUE(lockIsFree());
 }
 
-TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
+TEST_F(SyncWrapper, AFailedReleaseReplacesTheResult) {
     // The plain call gives the lock back itself, so the wrapper's release fails.
     ZQRC rc = DIRBase::sync("T::sync_f", [] {
         EXPECT_EQ(DIRBase::semaphore->Release(), 0);
@@ -80,7 +80,7 @@ TEST_F(DirBaseSync, AFailedReleaseReplacesTheResult) {
 }
 
 // A class whose release comment reads otherwise names its own text.
-TEST_F(DirBaseSync, AWrapperMayNameItsReleaseText) {
+TEST_F(SyncWrapper, AWrapperMayNameItsReleaseText) {
     const DIRBase::SyncName twoBlanks{"T::sync_f", "  - Release"};
     ZQRC rc = DIRBase::sync(twoBlanks, [] {
         EXPECT_EQ(DIRBase::semaphore->Release(), 0);
@@ -96,7 +96,7 @@ TEST_F(DirBaseSync, AWrapperMayNameItsReleaseText) {
     EXPECT_TRUE(lockIsFree());
 }
 
-TEST_F(DirBaseSync, ALockIsNotLeftHeldWhenThePlainCallThrows) {
+TEST_F(SyncWrapper, ALockIsNotLeftHeldWhenThePlainCallThrows) {
     EXPECT_THROW(DIRBase::sync("T::sync_f", []() -> ZQRC { throw ZQRC(99); }), ZQRC);
     EXPECT_TRUE(lockIsFree());
     ZQRC rc;

@@ -202,7 +202,7 @@ TEST(BVScheduleValues, SchedulesCompareByTheFieldsOfTheirType) {
     EXPECT_EQ(hourly == daily, qmd::kSchedulesDiffer);
 }
 
-TEST(BVScheduleValues, CopyCarriesTheTypeAndTheRunFieldsOnly) {
+TEST(BVScheduleValues, CopyCarriesEveryValue) {
     BVSchedule from, to;
     ASSERT_EQ(from.setSchedType(BVSchedule::daily), 0);
     ASSERT_EQ(from.setFrequencyType(2), 0);
@@ -217,13 +217,13 @@ TEST(BVScheduleValues, CopyCarriesTheTypeAndTheRunFieldsOnly) {
     EXPECT_EQ(to.getHour() * 10000 + to.getMinute() * 100 + to.getSecond(), 70809);
     EXPECT_EQ(to.getDayOfMonth(), 10);
     EXPECT_EQ(to.getYear(), 2024);
-    EXPECT_EQ(to.getFrequencyType(), 0);
-    EXPECT_EQ(to.getEndDateDay(), 0);
+    EXPECT_EQ(to.getFrequencyType(), 2);
+    EXPECT_EQ(to.getEndDateDay(), 3);
 
     BVSchedule out;
     ASSERT_EQ(from.copyOut(out), 0);
     EXPECT_EQ(out == from, 0);
-    EXPECT_EQ(out.getFrequencyType(), 0);
+    EXPECT_EQ(out.getFrequencyType(), 2);
 
     const ZQRC in = from.copyIn(from);
     EXPECT_EQ(in, qmd::kCopyInItself);

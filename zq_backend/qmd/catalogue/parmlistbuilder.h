@@ -1,0 +1,78 @@
+// The parameter lists of the built-in programs, as tables. A builder walks
+// its program's table and appends one new parameter per row to a list that
+// its caller owns; it writes nothing to the control database.
+//
+// A row gives the order number, where the name and the description come
+// from (a message of the text catalogue "kvttklt.msg", read through
+// enumTable::NLSLoadResString, or a fixed text), the default data exactly as
+// it is stored, and the data type where the row sets one. The setters run in
+// the order name, description, order number, data, data type; the first that
+// fails ends the builder with its result: the parameter under construction
+// is freed, the ones appended before stay in the list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ProgParm.h"
+#include "ZQLIST.h"
+#include "ZQRC.h"
+
+namespace qmd {
+
+// Where a name or a description comes from. Nothing set: no text (a
+// description that the row does not set).
+struct ParmText {
+    std::int32_t message = 0;       // a message of the text catalogue, read for this use
+    const char* literal = nullptr;  // a fixed text (UTF-8)
+    bool nameText = false;          // a description: the name's text once more, not read again
+
+    constexpr bool isSet() const { return message != 0 || literal != nullptr || nameText; }
+};
+
+// The text of a message; a fixed text; for a description, the name's text.
+constexpr ParmText msg(std::int32_t message) { return ParmText{.message = message}; }
+constexpr ParmText fixed(const char* literal) { return ParmText{.literal = literal}; }
+inline constexpr ParmText kNameText{.nameText = true};
+
+// One parameter of a built-in list.
+struct ParmRow {
+    std::int32_t order = 0;
+    ParmText name = {};
+    ParmText description = {};
+    const char* data = "";             // the default data as stored; "" for none
+    std::optional<parmType> type = {};  // unset: the parameter stays CHARACTER
+};
+
+// Appends a new parameter per row, in row order, to list (which must exist).
+// Code 0 when every row was appended, else the failing setter's result.
+ZQRC buildParmList(std::span<const ParmRow> rows, ZQLIST<ProgParm*>* list);
+// The same for the rows that several lists begin with, then the list's own.
+ZQRC buildParmList(std::span<const ParmRow> head, std::span<const ParmRow> rows,
+                   ZQLIST<ProgParm*>* list);
+
+// One exported builder with the table it walks: head, then rows.
+struct ParmListTable {
+    const char* builder = nullptr;  // its exported name
+    ZQRC (*build)(ZQLIST<ProgParm*>*) = nullptr;
+    std::span<const ParmRow> head = {};
+    std::span<const ParmRow> rows = {};
+};
+
+// Every built-in builder, by program family in catalogue order.
+std::vector<ParmListTable> builtinParmLists();
+
+// The builders of each family (parmlistbuilders.h names their members).
+std::span<const ParmListTable> transformerParmLists();
+std::span<const ParmListTable> olapParmLists();
+std::span<const ParmListTable> replicationParmLists();
+std::span<const ParmListTable> metadataParmLists();
+std::span<const ParmListTable> databaseUtilityParmLists();
+std::span<const ParmListTable> midrangeLoadParmLists();
+std::span<const ParmListTable> hostUtilityParmLists();
+std::span<const ParmListTable> fileParmLists();
+std::span<const ParmListTable> scriptParmLists();
+
+}  // namespace qmd
