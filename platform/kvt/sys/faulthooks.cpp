@@ -45,6 +45,7 @@ struct Hooks {
     CountHook sync;
     QueueHook queueWrite;
     QueueHook queueRead;
+    CountHook load;
     unsigned long allocations = 0;
 };
 
@@ -99,6 +100,12 @@ std::optional<int> code(std::string_view text) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
+int loadKind(std::string_view how) {
+    if (how == "memory") return KVT_FAULT_LOAD_NO_MEMORY;
+    if (how == "room") return KVT_FAULT_LOAD_NO_ROOM;
+    return 0;
+}
+
 int writeKind(std::string_view how) {
     if (how == "short") return KVT_FAULT_WRITE_SHORT;
     if (how == "eio") return KVT_FAULT_WRITE_EIO;
@@ -133,6 +140,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         (parts[0] == "qwrite" ? into.queueWrite : into.queueRead) = {*n, "", *answer, 0};
         return true;
     }
+    if (parts[0] == "load") {
+        int how = parts.size() == 3 ? loadKind(parts[2]) : KVT_FAULT_LOAD_NO_MEMORY;
+        if (how == 0) return false;
+        into.load = {*n, how, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -160,6 +173,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.sync.n) h.sync = parsed.sync;
     if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
     if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
+    if (parsed.load.n) h.load = parsed.load;
     armQueueHooks(h);
     return 0;
 }
@@ -191,6 +205,12 @@ extern "C" KVT_EXPORT void kvtFaultFailQueue(const char* name, int operation, un
     armQueueHooks(h);
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailLoad(unsigned n, int how) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.load = {n, how, 0};
+}
+
 extern "C" KVT_EXPORT void kvtFaultReset(void) {
     {
         Hooks& h = hooks();
@@ -200,6 +220,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.sync = {};
         h.queueWrite = {};
         h.queueRead = {};
+        h.load = {};
         h.allocations = 0;
         armQueueHooks(h);
     }
@@ -233,6 +254,12 @@ extern "C" KVT_EXPORT int kvtFaultQueue(const char* name, int operation) {
     QueueHook& q = operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead;
     if (q.n == 0 || (!q.name.empty() && (!name || q.name != name))) return 0;
     return fires(q.n, q.seen) ? q.code : 0;
+}
+
+extern "C" KVT_EXPORT int kvtFaultLoad(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.load.n, h.load.seen) ? h.load.how : 0;
 }
 
 extern "C" KVT_EXPORT unsigned long kvtFaultAllocationCount(void) {
