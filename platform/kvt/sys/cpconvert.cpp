@@ -202,30 +202,6 @@ void run(Conversion& c, bool endsValue) {
     }
 }
 
-// The same code page on both sides: the whole characters that fit are copied.
-int copyText(const CodePage* page, const unsigned char* in, size_t length, char* out, size_t room,
-             size_t& written, size_t& left) {
-    bool doubleByte = false;
-    size_t done = 0;
-    int result = SQLO_CP_SUBSTITUTED;
-    while (done < length) {
-        const size_t n = charLength(page, in + done, length - done, doubleByte);
-        if (n > length - done) {
-            result = SQLO_CP_PARTIAL_CHAR;
-            break;
-        }
-        if (done + n > room) {
-            result = SQLO_CP_TRUNCATED;
-            break;
-        }
-        done += n;
-    }
-    if (done > 0) std::memcpy(out, in, done);
-    written = done;
-    left = length - done;
-    return result;
-}
-
 // A class-7 target whose output of an earlier call stopped in double-byte
 // mode: iconv starts every call in single-byte mode, so the call's first
 // byte was kept free. A leading shift-out is dropped (the run goes on); a
@@ -265,10 +241,10 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
     size_t written = 0, unconverted = length;
     int result;
 
+    // A page converts to itself through iconv as to any other page, so that
+    // its input is checked alike; a page without a row converts to nothing.
     const kvt::PairEntry* pair = nullptr;
-    if (sourceCodePage == targetCodePage) {
-        result = kvt::copyText(kvt::findCodePage(sourceCodePage), in, length, start, room, written, unconverted);
-    } else if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
+    if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
         const CodePage* from = pair->from;
         const CodePage* to = pair->to;
         iconv_t cd = pair->cd;
@@ -289,7 +265,9 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
         out->shift = shift;
         out->substitutions = c.substitutions;
         unconverted = c.inLeft;
-        result = c.result;
+        // The same page on both sides answers "no conversion needed" unless
+        // something else is to be said.
+        result = c.result == 0 && sourceCodePage == targetCodePage ? SQLO_CP_SUBSTITUTED : c.result;
     }
     out->room = room - written;
     out->count = static_cast<uint16_t>(std::min<size_t>(written, 0xFFFF));
@@ -298,7 +276,7 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
 }
 
 extern "C" KVT_EXPORT int sqlocpin(uint32_t from, uint32_t to, uint32_t) {
-    if (from == to) return SQLO_CP_SUBSTITUTED;
     const kvt::PairEntry* pair = nullptr;
-    return kvt::t_descriptors.get(from, to, pair);
+    const int rc = kvt::t_descriptors.get(from, to, pair);
+    return rc == 0 && from == to ? SQLO_CP_SUBSTITUTED : rc;
 }
