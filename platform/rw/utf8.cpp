@@ -122,6 +122,19 @@ std::size_t utf8Length(std::u16string_view in) {
     return n;
 }
 
+std::u16string_view prefixWithinUtf8Bytes(std::u16string_view in, std::size_t bytes) {
+    std::size_t used = 0;
+    std::size_t end = 0;
+    while (end < in.size()) {
+        std::size_t next = end;
+        const std::size_t width = utf8Width(decodeUtf16(in, next));
+        if (used + width > bytes) break;
+        used += width;
+        end = next;
+    }
+    return in.substr(0, end);
+}
+
 std::string utf16ToUtf8(std::u16string_view in) {
     if (asciiRun(in) == in.size()) return std::string(in.begin(), in.end());  // one byte a unit
     std::string out(utf8Length(in), '\0');

@@ -22,4 +22,8 @@ std::size_t utf16ToUtf8(std::u16string_view in, char* out, std::size_t capacity)
 // Number of UTF-8 bytes utf16ToUtf8 produces for the text.
 std::size_t utf8Length(std::u16string_view in);
 
+// The longest leading part of the text whose UTF-8 form takes at most bytes
+// bytes: a text cut to a column's width in bytes, on a character boundary.
+std::u16string_view prefixWithinUtf8Bytes(std::u16string_view in, std::size_t bytes);
+
 }  // namespace rw

@@ -41,8 +41,14 @@ unsigned freePort() {
 
 }  // namespace
 
-LoggerHarness::LoggerHarness() {
+LoggerHarness::LoggerHarness() : ownDb_(std::in_place), db(*ownDb_) {
     ZQConfiguration::resetForTests();  // as in a new process
+    environment();
+}
+
+LoggerHarness::LoggerHarness(const zqtest::ControlDatabase& database) : db(database) { environment(); }
+
+void LoggerHarness::environment() {
     port = freePort();
     setenv("ZQS_LOGGING", scratch_.folder("log").c_str(), 1);
     setenv("ZQS_SERVICES", scratch_.write("services.txt", "zqlogger " + std::to_string(port) + "/tcp\n").c_str(), 1);
@@ -56,13 +62,14 @@ LoggerHarness::~LoggerHarness() {
     int status = 0;
     if (servicePid_ > 0) stopService(status);
     (void)connection.disconnect();  // the harness goes either way
-    ZQOdbc::free();
+    if (ownDb_) ZQOdbc::free();
     for (const char* v : {"ZQS_LOGGING", "ZQS_SERVICES", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT", "ZQ_PASSWORD"})
         unsetenv(v);
 }
 
 bool LoggerHarness::prepare() {
-    const ZQRC rc = setUpLoggerDatabase(db.dataSource(), db.prefix(), db.userId(), db.password());
+    const ZQRC rc = ownDb_ ? setUpLoggerDatabase(db.dataSource(), db.prefix(), db.userId(), db.password())
+                           : addLoggerConfiguration();
     return rc == 0;
 }
 

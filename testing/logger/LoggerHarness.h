@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +23,22 @@
 #include "childprocess.h"
 
 class LoggerHarness {
+    // The harness's own database, when it was given none.
+    std::optional<zqtest::ControlDatabase> ownDb_;
+
 public:
     LoggerHarness();
+    // On the test's own control database, which outlives the harness and
+    // whose configuration this process has loaded (ZQConfiguration::init):
+    // the process's configuration and its control connection are left as
+    // they are.
+    explicit LoggerHarness(const zqtest::ControlDatabase& database);
     ~LoggerHarness();
     LoggerHarness(const LoggerHarness&) = delete;
     LoggerHarness& operator=(const LoggerHarness&) = delete;
 
-    // Control tables and default rows; false on failure.
+    // Control tables and default rows; false on failure. On the test's own
+    // database: the logger's configuration rows that it lacks.
     bool prepare();
     // Sets a configuration value of component Log in the table; the update's result.
     ZQRC setNumber(const char* name, int value);
@@ -66,11 +76,14 @@ public:
     std::string serviceFile(const std::string& name) const;
     std::string folder() const { return scratch_.path().string(); }
 
-    zqtest::ControlDatabase db;
+    const zqtest::ControlDatabase& db;
     ZQOdbcConnect connection;  // the test's own, for reading rows
     unsigned port = 0;
 
 private:
+    // The port, the folders and the environment of the logger and this process.
+    void environment();
+
     zqtest::ScratchFolder scratch_{"zqlogger"};
     pid_t servicePid_ = -1;
     std::size_t readySeen_ = 0;

@@ -70,6 +70,10 @@ ZQRC QmdDatabase::refuseDeletes(const char* table, const char* name) {
     return refuse("DELETE", table, ZQSTRING("OLD.name = '") + name + "'");
 }
 
+ZQRC QmdDatabase::refuseInserts(const char* table, const char* column, const char* value) {
+    return refuse("INSERT", table, ZQSTRING("NEW.") + column + " = '" + value + "'");
+}
+
 ZQRC QmdDatabase::refuse(const char* event, const char* onTable, const ZQSTRING& test) {
     const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
     ZQRC rc;

@@ -56,6 +56,10 @@ public:
     // `table` named `name`; committed. One refusing trigger per database,
     // this one or refuseLinks's.
     ZQRC refuseDeletes(const char* table, const char* name);
+    // A trigger that refuses, with an error, every INSERT into `table` of a
+    // row whose `column` holds `value`; committed. One refusing trigger per
+    // database.
+    ZQRC refuseInserts(const char* table, const char* column, const char* value);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a

@@ -190,10 +190,7 @@ ZQRC LogTable::bindText(ZQOdbcCursor& cursor, std::vector<WideParameter>& bounds
     WideParameter& bound = bounds[parameter];
     const std::size_t bytes = rw::utf8Length(value);
     if (width > 0 && bytes > static_cast<std::size_t>(width)) {
-        // Cut to the width in bytes, on a character boundary.
-        std::string cut(static_cast<std::size_t>(width) + 1, '\0');
-        cut.resize(rw::utf16ToUtf8(value, cut.data(), cut.size()));
-        bound = WideParameter(rw::utf8ToUtf16(cut));
+        bound = WideParameter(std::u16string(rw::prefixWithinUtf8Bytes(value, static_cast<std::size_t>(width))));
         if (traced && traceLevel_ != 0)
             traceWrite("      Truncated CHAR col# " + std::to_string(number) + " = " +
                        std::to_string(bytes) + " bytes long, max length = " + std::to_string(width));

@@ -50,10 +50,14 @@ ZQRC setUpLoggerDatabase(const ZQSTRING& database, const ZQSTRING& qualifier,
                          const ZQSTRING& userId, const ZQSTRING& password) {
     ZQRC rc = createTables(database, qualifier, userId, password);
     if (rc == 0) rc = ZQConfiguration::init(database, qualifier, userId, password, 0);
-    if (rc != 0) return rc;
+    if (rc == 0) rc = addLoggerConfiguration();
+    return rc;
+}
+
+ZQRC addLoggerConfiguration() {
     ZQSTRING host;
     readLocalHostName(host);
-    if (rc == 0) rc = addText("LOGSERVICENAME", "zqlogger");
+    ZQRC rc = addText("LOGSERVICENAME", "zqlogger");
     if (rc == 0) rc = addText("LOGHOSTNAME", host);
     if (rc == 0) rc = addNumber("LOGPURGELIMIT", 1000);
     if (rc == 0) rc = addNumber("TRACELVL", 0);

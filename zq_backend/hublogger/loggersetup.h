@@ -13,3 +13,7 @@
 // (ZQConfiguration::init) and leaves it connected.
 ZQRC setUpLoggerDatabase(const ZQSTRING& database, const ZQSTRING& qualifier,
                          const ZQSTRING& userId, const ZQSTRING& password);
+// The rows alone, on the database whose configuration this process has
+// loaded already: those the configuration lacks are stored (each store
+// commits).
+ZQRC addLoggerConfiguration();

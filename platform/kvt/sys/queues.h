@@ -19,8 +19,8 @@ namespace kvt {
 // argument is the request's length).
 enum class QueueKind : uint32_t { Local = 1, CrossProcess = 2, EngineRequests = 3 };
 
-// The longest queue name a caller may give: the Parts' names have at most
-// 16 characters, a node's engine queue a few more.
+// The longest queue name a caller may give: the queue names in use have at
+// most 16 characters, a node's engine queue a few more.
 inline constexpr size_t kMaxQueueName = 64;
 
 // A back end's calls run on the caller's thread with the back end found

@@ -92,4 +92,15 @@ TEST(Utf8, BoundedConversionCutsOnCharacterBoundary) {
     }
 }
 
+// A column's width in bytes keeps whole characters only.
+TEST(Utf8, PrefixWithinBytesKeepsWholeCharacters) {
+    struct Case { std::size_t bytes; std::u16string expected; };
+    const std::u16string text = u"a\u00E4\u20AC\U0001F600z";  // 1 + 2 + 3 + 4 + 1 bytes
+    const Case cases[] = {
+        {0, u""}, {1, u"a"}, {2, u"a"}, {3, u"a\u00E4"}, {5, u"a\u00E4"}, {6, u"a\u00E4\u20AC"},
+        {9, u"a\u00E4\u20AC"}, {10, u"a\u00E4\u20AC\U0001F600"}, {11, text}, {100, text},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rw::prefixWithinUtf8Bytes(text, c.bytes), c.expected) << c.bytes;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commandcodes.h"
 #include "masking.h"
 #include "messagefields.h"
 #include "messageprint.h"
@@ -11,16 +12,11 @@
 namespace {
 
 // Agent commands whose replies the server does not wait for.
-constexpr int kShutdownCommand = 22;
-constexpr int kUnansweredSubCommands[] = {19, 29};
-// The statement commands.
-constexpr int kFetchAndInsert = 15;
-constexpr int kPrepareInsertStatement = 21;
-constexpr int kSelectEdition = 28;
+constexpr int kUnansweredSubCommands[] = {AGENT_DAEMON_TERMINATE, AGENT_DAEMON_SHUTDOWN};
 
 bool unanswered(const ZQBaseMessage& m) {
     if (m.GetIsRequest() != 0) return false;
-    if (m.GetCommand() == kShutdownCommand) return true;
+    if (m.GetCommand() == SHUTDOWN_AGENT) return true;
     for (int sub : kUnansweredSubCommands)
         if (m.GetSubCommand() == sub) return true;
     return false;
@@ -127,7 +123,7 @@ ZQRC ZQAgentMessage::SetSelectEditionData(const ZQSTRING& statement, const RWTVa
     InputDataList.clear();
     appendAll(InputDataList, columns);
     SQLStmt1 = statement;
-    SubCommand = kSelectEdition;
+    SubCommand = AGENT_SELECT_EDITION;
     return ZQRC();
 }
 
@@ -145,7 +141,7 @@ ZQRC ZQAgentMessage::SetPrepareInsertStatementData(const ZQSTRING& statement,
     OutputDataList.clear();
     SQLStmt1 = statement;
     appendAll(OutputDataList, columns);
-    SubCommand = kPrepareInsertStatement;
+    SubCommand = AGENT_PREPARE_INSERT_STATEMENT;
     return ZQRC();
 }
 
@@ -165,7 +161,7 @@ ZQRC ZQAgentMessage::SetFetchAndInsertXData(const ZQSTRING& statement, const RWT
     DataRequiredFlag = dataRequired;
     SourceFetchCount = fetchCount;
     appendAll(OutputDataList, columns);
-    SubCommand = kFetchAndInsert;
+    SubCommand = AGENT_FETCH_AND_INSERT;
     return ZQRC();
 }
 

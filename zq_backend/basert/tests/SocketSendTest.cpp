@@ -25,27 +25,49 @@ ZQRC prepare(ZQSocket& socket, const std::u16string& text) {
     return rc;
 }
 
+// What a send past a full listen queue gave: the send's result, the frame
+// the receiver read, the port it came from and the send's detail trace.
+struct PastAFullQueue {
+    bool fillerConnected = false;
+    ZQRC sent;
+    Bytes frame;
+    unsigned peerPort = 0;
+    std::string trace;
+};
+
 // Sends "ping" to a receiver whose listen queue is full for longer than the
-// longest wait before a handshake is begun again, then makes room. Returns
-// the detail trace of the send; peerPort is the port the frame came from.
-std::string sendPastAFullListenQueue(unsigned* peerPort) {
+// longest wait before a handshake is begun again, then makes room. Nothing
+// is checked here: standard output is captured meanwhile, and a failure
+// written then would be lost.
+PastAFullQueue sendPastAFullListenQueue() {
+    PastAFullQueue result;
     RawReceiver peer(0, 0);         // room for one waiting connection,
     RawSender filler(peer.port());  // which this one takes
-    EXPECT_TRUE(filler.connected());
+    result.fillerConnected = filler.connected();
     ZQSocket socket;
-    EXPECT_EQ(prepare(socket, u"ping"), 0);
+    result.sent = prepare(socket, u"ping");
+    if (result.sent != 0) return result;
     testing::internal::CaptureStdout();
     setDebugBasert(4);
-    std::thread sender([&] { EXPECT_EQ(socket.Send("127.0.0.1", peer.port()), 0); });
+    std::thread sender([&] { result.sent = socket.Send("127.0.0.1", peer.port()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     peer.acceptAndClose();
-    EXPECT_EQ(peer.acceptAll(peerPort), wireFrame(u"ping"));
+    result.frame = peer.acceptAll(&result.peerPort);
     sender.join();
     setDebugBasert(0);
-    return testing::internal::GetCapturedStdout();
+    result.trace = testing::internal::GetCapturedStdout();
+    return result;
 }
 
 constexpr const char* kBegunAgain = "Handshake unanswered, begun again after ms";
+
+// The frame arrived once, after the handshake had been begun again.
+void expectBegunAgain(const PastAFullQueue& send) {
+    EXPECT_TRUE(send.fillerConnected);
+    EXPECT_EQ(send.sent, 0) << send.sent.GetCode() << "/" << send.sent.GetSecondaryCode();
+    EXPECT_EQ(send.frame, wireFrame(u"ping"));
+    EXPECT_NE(send.trace.find(kBegunAgain), std::string::npos) << send.trace;
+}
 
 class SocketSend : public testing::Test {
 protected:
@@ -144,8 +166,7 @@ TEST_F(SocketSend, APeerThatClosesUnreadEndsTheWait) {
 // fresh socket instead of waiting for the system's resend a second later,
 // and the frame arrives once.
 TEST_F(SocketSend, AHandshakeDroppedAtAFullListenQueueIsBegunAgain) {
-    const std::string trace = sendPastAFullListenQueue(nullptr);
-    EXPECT_NE(trace.find(kBegunAgain), std::string::npos) << trace;
+    expectBegunAgain(sendPastAFullListenQueue());
 }
 
 TEST_F(SocketSend, WithoutAFrameNothingIsSent) {
@@ -291,10 +312,9 @@ TEST_F(SocketSendRange, SendersWalkThroughTheRange) {
 // The fresh socket of a handshake begun again is bound to the same port of
 // the range.
 TEST_F(SocketSendRange, AHandshakeBegunAgainKeepsItsPort) {
-    unsigned local = 0;
-    const std::string trace = sendPastAFullListenQueue(&local);
-    EXPECT_NE(trace.find(kBegunAgain), std::string::npos) << trace;
-    EXPECT_EQ(local, block_.low() + 1);
+    const PastAFullQueue send = sendPastAFullListenQueue();
+    expectBegunAgain(send);
+    EXPECT_EQ(send.peerPort, block_.low() + 1) << send.trace;
 }
 
 TEST_F(SocketSendRange, AnExhaustedRangeIsReportedOnce) {

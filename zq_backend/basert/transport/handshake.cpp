@@ -21,9 +21,12 @@ using Micros = std::chrono::microseconds;
 
 // The first wait before a handshake is begun again, at least.
 constexpr Micros kFirstRestart{20000};
-// The system's own first resend of an unanswered handshake; waiting longer
-// than this before beginning again gains nothing.
-constexpr Micros kLastRestart{1000000};
+// The longest wait before a handshake is begun again: below the system's
+// own first resend of an unanswered handshake (a second). Waiting longer
+// gains nothing, and at the same moment the resend may be answered just as
+// its socket is replaced: the receiver would then see the abandoned
+// connection, empty, beside the one that carries the frame.
+constexpr Micros kLastRestart{800000};
 
 // The process's recent handshake time: it rises at once to a slower
 // handshake and falls by an eighth at each faster one, so that a slow

@@ -1,0 +1,74 @@
+// ControlWork: the scope of one server operation on the control database.
+//
+// Every thread of the server shares one control-database connection (the
+// first of ZQOdbc::getEnv), in manual commit (ZQConfiguration::init with 1),
+// and a commit there commits whatever is pending on it, whichever thread
+// wrote it. So every server operation on the control database holds the
+// metadata lock (DIRBase::semaphore, recursive, which every sync_ call of the
+// metadata library takes as well) from its first statement to its own
+// commit, and runs its statements inside a savepoint that is rolled back
+// when the operation fails: no thread's commit carries another's half-done
+// work, and a failed operation leaves nothing for the next committer.
+//
+//     ControlWork work;
+//     if (ZQRC rc = work.start(); rc != 0) return rc;
+//     ... statements on work.connection(), each failure returned as it comes ...
+//     return work.commit();
+//
+// Units nest on a thread: an inner unit's commit keeps its work inside the
+// outer one, and only the outermost unit commits. A unit that ends without
+// commit (a failure returned early, an exception) rolls back to its start;
+// the outermost one also ends the transaction, so that no lock of the back
+// end outlives the operation.
+//
+// The LockOnly form holds the lock and no savepoint, and commits nothing:
+// for reads, and for the configuration store's writers (storeVariable),
+// which commit themselves.
+//
+// Lock order: the scheduler's list, then the client list, then this lock.
+// Nothing calls the scheduler or announces to clients while holding it.
+#pragma once
+
+#include <optional>
+
+#include "Savepoint.h"
+#include "ZQOdbcConnect.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+
+class ControlWork {
+public:
+    enum Form { Unit, LockOnly };
+
+    explicit ControlWork(Form form = Unit);
+    // Ends a scope that was not committed: rolls back as above, gives the
+    // lock back. A destructor cannot report.
+    ~ControlWork();
+    ControlWork(const ControlWork&) = delete;
+    ControlWork& operator=(const ControlWork&) = delete;
+
+    // Takes the metadata lock and, for a unit, sets its savepoint. The
+    // failure of either; nothing is held then.
+    ZQRC start();
+    // A unit keeps its work and, when it is the outermost one, commits the
+    // connection; either form then gives the lock back. On a failure the
+    // unit's work is rolled back as if it had not been committed.
+    ZQRC commit();
+
+    // The server's control-database connection.
+    static ZQOdbcConnect& connection();
+    // "prefix.table" with the schema prefix of the configuration (row
+    // "prefix" of component QMD; 9162 when it has none), through the
+    // dialect's identifier check.
+    static ZQRC table(const char* name, ZQSTRING& qualified);
+
+private:
+    // Undoes a unit's work and gives the lock back.
+    void abandon();
+    void leave();
+
+    Form form_;
+    bool held_ = false;
+    bool outermost_ = false;
+    std::optional<Savepoint> savepoint_;
+};
