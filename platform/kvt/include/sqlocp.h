@@ -86,7 +86,7 @@ uint32_t sqloGetConsoleOutputCP(void);
 
 // The room of a short code-set name and its terminator.
 #define SQLO_SHORT_CODESET_SIZE 17
-// The short name of a code set ("IBM-943" gives "IBM943", "UTF-8" "UTF8"):
+// The short name of a code set ("EUC-JP" gives "EUCJP", "UTF-8" "UTF8"):
 // the iconv name of its code page without '-' and '_'. Answers 0, or
 // SQLO_CP_NO_CONVERSION (and an empty name) for a code set without a row.
 int sqloGetShortCodesetName(const char* codeset, char* shortName);

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "codepages.h"
 #include "kvtexport.h"
@@ -51,6 +55,44 @@ private:
 Modules& modules() {
     static Modules all;
     return all;
+}
+
+// One character of the probe text a call, so that a character that a code
+// set cannot hold fails alone. Its characters tell apart every two rows of
+// the table that iconv converts differently: Latin letters and the symbols
+// that national variants move, the euro, Greek, Cyrillic, Hebrew, Arabic,
+// Han, kana (half-width too), Hangul beyond the older Korean set, and a
+// character beyond 16 bits.
+constexpr const char* kProbe[] = {
+    "A",      "z",      "0",      "\\",     "~",      "|",      "[",      "!",      "\u00A4",
+    "\u00A5", "\u00E9", "\u00DF", "\u203E", "\u20AC", "\u0394", "\u03A9", "\u0436", "\u042F",
+    "\u05D0", "\u0627", "\u4E2D", "\u9AD4", "\u6F22", "\u304B", "\uFF76", "\uD55C", "\uAC02",
+    "\U0001F600"};
+
+// How code set `name`, handed to iconv as it is, writes each character of
+// the probe (empty for one it cannot hold); none when iconv does not know
+// the name.
+std::optional<std::vector<std::string>> probeIn(const char* name) {
+    iconv_t cd;
+    {
+        const std::lock_guard<std::mutex> guard(modules().lock);
+        cd = iconv_open(name, "UTF-8");
+    }
+    if (cd == kNoDescriptor) return std::nullopt;
+    std::vector<std::string> written;
+    for (const char* character : kProbe) {
+        char bytes[16];
+        char* in = const_cast<char*>(character);
+        char* out = bytes;
+        size_t inLeft = std::strlen(character), outLeft = sizeof bytes;
+        const bool converted = iconv(cd, &in, &inLeft, &out, &outLeft) != kIconvFailed &&
+                               iconv(cd, nullptr, nullptr, &out, &outLeft) != kIconvFailed;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // each character from the initial state
+        written.emplace_back(bytes, converted ? static_cast<size_t>(out - bytes) : 0);
+    }
+    const std::lock_guard<std::mutex> guard(modules().lock);
+    iconv_close(cd);
+    return written;
 }
 
 // A pair of code pages and its iconv descriptor.
@@ -225,6 +267,15 @@ bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool
 }
 
 }  // namespace
+
+uint32_t codePageOfIconvName(std::string_view name) {
+    const std::optional<std::vector<std::string>> wanted = probeIn(std::string(name).c_str());
+    if (!wanted) return 0;
+    for (const CodePage* row = codePagesBegin(); row != codePagesEnd(); ++row)
+        if (probeIn(row->iconvName) == wanted) return row->number;
+    return 0;
+}
+
 }  // namespace kvt
 
 using kvt::CodePage;

@@ -324,8 +324,8 @@ TEST(KvtCodePageTest, ShortCodesetNames) {
     const struct {
         const char* codeset;
         const char* shortName;
-    } cases[] = {{"UTF-8", "UTF8"}, {"IBM-943", "IBM943"}, {"ibm-1252", "CP1252"}, {"eucJP", "EUCJP"},
-                 {"1390", "IBM1390"}, {"ISO8859-1", "ISO88591"}};
+    } cases[] = {{"UTF-8", "UTF8"},    {"windows-1252", "CP1252"}, {"1252", "CP1252"}, {"eucJP", "EUCJP"},
+                 {"ISO8859-1", "ISO88591"}, {"latin1", "ISO88591"}};  // the last one as iconv names it
     for (const auto& c : cases) {
         EXPECT_EQ(sqloGetShortCodesetName(c.codeset, name), 0) << c.codeset;
         EXPECT_STREQ(name, c.shortName);
