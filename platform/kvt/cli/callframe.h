@@ -20,6 +20,7 @@ void recordFault(Call call, HandleRecord* record, const char* sqlstate, int nati
 // Whether the fault hook fails this call; if so the failure's record goes
 // to `record` (when there is one to take it).
 inline bool injectedFault(Call call, HandleRecord* record) {
+    if (!KVT_FAULT_CLI_ARMED()) return false;
     char sqlstate[6];
     int native = 0;
     if (!kvtFaultCli(callName(call), sqlstate, &native)) return false;

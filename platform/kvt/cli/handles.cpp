@@ -22,9 +22,7 @@ void unbind(std::vector<LocatorBinding>& bindings, SQLUSMALLINT number) {
 
 }  // namespace
 
-void HandleRecord::beginCall() {
-    handedOut_.store(0, std::memory_order_relaxed);
-    if (!own_.load(std::memory_order_relaxed)) return;
+void HandleRecord::dropOwn() {
     std::lock_guard lock(mutex_);
     records_.clear();
     own_.store(false, std::memory_order_relaxed);

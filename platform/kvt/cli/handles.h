@@ -51,7 +51,10 @@ public:
 
     // A call begins: its diagnostics are the driver manager's until the
     // library answers for it, and SQLError has handed out none of them.
-    void beginCall();
+    void beginCall() {
+        handedOut_.store(0, std::memory_order_relaxed);
+        if (own_.load(std::memory_order_relaxed)) dropOwn();
+    }
     void endCall(SQLRETURN rc) { last_.store(rc, std::memory_order_relaxed); }
     // The library answers the call itself: its own records (these) stand
     // for the driver manager's, which belong to an earlier call.
@@ -68,6 +71,8 @@ public:
     int nextErrorRecord() { return handedOut_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 private:
+    void dropOwn();
+
     const SQLSMALLINT type_;
     const SQLHANDLE handle_;
     std::atomic<bool> own_{false};
@@ -187,10 +192,12 @@ public:
 private:
     // A thread's look-up of a handle: the record found for it (or null) in
     // the map's generation of that time.
+    // Plain data, so that the thread's slots start zeroed without an
+    // initialiser to run at each access.
     struct CacheSlot {
-        uint64_t generation = 0;
-        SQLHANDLE handle = nullptr;
-        HandleRecord* record = nullptr;
+        uint64_t generation;
+        SQLHANDLE handle;
+        HandleRecord* record;
     };
     static thread_local CacheSlot t_cache[16];
 

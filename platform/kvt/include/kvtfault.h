@@ -85,6 +85,10 @@ int kvtFaultLoad(void);
 // Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
 // (terminated) in sqlstate[6] and the native code in *native; else 0.
 int kvtFaultCli(const char* call, char* sqlstate, int* native);
+// Non-zero while a CLI hook is set: the CLI tests it (KVT_FAULT_CLI_ARMED)
+// before it calls kvtFaultCli, so that a call costs one load without a hook.
+extern int g_kvtFaultCliArmed;
+#define KVT_FAULT_CLI_ARMED() (__atomic_load_n(&g_kvtFaultCliArmed, __ATOMIC_ACQUIRE) != 0)
 // How many allocations the layer has made since the last reset (failed or
 // not): a test learns from it how many there are to fail.
 unsigned long kvtFaultAllocationCount(void);

@@ -62,12 +62,17 @@ struct Hooks {
 };
 
 std::atomic<bool> queueHooksSet{false};
-// The CLI checks every call: without a hook that costs one atomic load.
-std::atomic<bool> cliHookSet{false};
+
+}  // namespace
+
+// C linkage from its declaration in kvtfault.h.
+KVT_EXPORT int g_kvtFaultCliArmed = 0;
+
+namespace {
 
 void armHooks(const Hooks& h) {
     queueHooksSet.store(h.queueWrite.n != 0 || h.queueRead.n != 0, std::memory_order_release);
-    cliHookSet.store(h.cli.times != 0, std::memory_order_release);
+    __atomic_store_n(&g_kvtFaultCliArmed, h.cli.times != 0, __ATOMIC_RELEASE);
 }
 
 Hooks& hooks() {
@@ -322,7 +327,7 @@ extern "C" KVT_EXPORT int kvtFaultLoad(void) {
 }
 
 extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* native) {
-    if (!cliHookSet.load(std::memory_order_acquire)) return 0;
+    if (!KVT_FAULT_CLI_ARMED()) return 0;
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     CliHook& c = h.cli;
