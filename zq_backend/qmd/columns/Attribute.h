@@ -34,7 +34,6 @@
 #include <span>
 #include <vector>
 
-#include "BusinessView.h"
 #include "DIRBase.h"
 #include "DataTypeConversion.h"
 #include "RelationCollection.h"
@@ -44,9 +43,11 @@
 #include "ZQSTRING.h"
 #include "InformationResource.h"
 #include "attributecolumns.h"
+#include "bvtypes.h"
 #include "textbinding.h"
 
 class AttributeLink;
+class BusinessView;
 class DataResource;
 class KeyMap;
 class Map;
@@ -265,7 +266,7 @@ public:
     ZQSTRING listFirstNativeType(sdbType nativeDataBase);
     ZQSTRING listNextNativeType(sdbType nativeDataBase);
     // The type of a date token's value; 3104 for a value above 18.
-    ZQRC setTypeForToken(BusinessView::TOKENS tokenType);
+    ZQRC setTypeForToken(bvenum::TOKENS tokenType);
     // Whether ODBCcompare may take ODBCsrc's values (ordered pairs).
     int isCompatible(const ZQSTRING& ODBCsrc, const ZQSTRING& ODBCcompare);
     // Checks nothing.

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "Map.h"
 #include "attrmodule.h"

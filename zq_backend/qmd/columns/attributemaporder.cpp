@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "ODBCCompatible.h"
 #include "attrmodule.h"

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "enumTable.h"

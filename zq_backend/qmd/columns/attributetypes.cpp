@@ -7,6 +7,7 @@
 #include "Attribute.h"
 #include "ODBCCompatible.h"
 #include "attrmodule.h"
+#include "bvtypes.h"
 #include "generatedname.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -224,7 +225,7 @@ ZQSTRING Attribute::listNextNativeType(sdbType nativeDataBase) {
     return DataTypeConversion::listNextNativeType(nativeDataBase, nativeTypePosition);
 }
 
-ZQRC Attribute::setTypeForToken(BusinessView::TOKENS tokenType) {
+ZQRC Attribute::setTypeForToken(bvenum::TOKENS tokenType) {
     QmdTrace trace("Attribute::setTypeForToken(const TOKENS tokenType)");
     const auto value = static_cast<std::uint32_t>(tokenType);  // a negative value is out of range too
     if (value >= std::size(kTokenTypes))

@@ -1,6 +1,7 @@
 // The old layout's program rows: listing, loading and writing back.
 #include "ProgMig.h"
 
+#include "BusinessView.h"
 #include "ZQConfiguration.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
@@ -31,6 +32,10 @@ MIGCols_t::MIGCols_t() : RowBuffer(kSpecs) {}
 ProgMig::ProgMig() = default;
 
 ProgMig::~ProgMig() { closeList(); }
+
+BusinessView* ProgMig::getBusinessViewAGFN(ZQRC& rc) { return populatedStep.getFirst(rc); }
+
+BusinessView* ProgMig::getBusinessViewTRIG(ZQRC& rc) { return triggeringStep.getFirst(rc); }
 
 void ProgMig::closeList() {
     select.reset();

@@ -15,7 +15,6 @@
 
 #include <memory>
 
-#include "BusinessView.h"
 #include "DIRBase.h"
 #include "ProgType.h"
 #include "RelationCollection.h"
@@ -26,6 +25,8 @@
 #include "rowcolumns.h"
 
 // The row buffer of an old program row: progParms, progType, funcName, userid.
+class BusinessView;
+
 struct MIGCols_t : rowcol::RowBuffer {
     MIGCols_t();
 };
@@ -57,8 +58,8 @@ public:
     bool isValid() const { return valid; }
 
     // The step the program populates, the step that triggers it; null when none.
-    BusinessView* getBusinessViewAGFN(ZQRC& rc) { return populatedStep.getFirst(rc); }
-    BusinessView* getBusinessViewTRIG(ZQRC& rc) { return triggeringStep.getFirst(rc); }
+    BusinessView* getBusinessViewAGFN(ZQRC& rc);
+    BusinessView* getBusinessViewTRIG(ZQRC& rc);
     // The steps the program is triggered from.
     RelationCollection<BusinessView>* getTriggeredBVList() { return &triggeredFrom; }
 

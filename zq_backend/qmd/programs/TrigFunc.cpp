@@ -1,6 +1,7 @@
 // The triggered program: deletion, loading, its lists and its step lists.
 #include "TrigFunc.h"
 
+#include "BusinessView.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 

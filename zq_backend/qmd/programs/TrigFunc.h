@@ -9,10 +9,11 @@
 // Not thread-safe; no sync_ wrappers of its own.
 #pragma once
 
-#include "BusinessView.h"
 #include "RelationCollection.h"
 #include "UDPInstance.h"
 #include "ZQRC.h"
+
+class BusinessView;
 
 class TrigFunc : public UDPInstance {
 public:

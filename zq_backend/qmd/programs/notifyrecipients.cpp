@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "BusinessView.h"
 #include "SecurityGroup.h"
 #include "ZQUser.h"
 

@@ -2,6 +2,7 @@
 // and the check of the required fields.
 #include "AgentSite.h"
 
+#include "BusinessView.h"
 #include "failure.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BusinessView.h"
 #include "ZQConfiguration.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

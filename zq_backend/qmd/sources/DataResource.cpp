@@ -2,6 +2,8 @@
 // the file-type walk.
 #include "DataResource.h"
 
+#include "BusinessView.h"
+
 namespace {
 
 const bool registered = DIRBase::registerKind<DataResource>(DIRBase::DataResourceType);

@@ -39,8 +39,8 @@
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "BusinessView.h"
 #include "InformationResource.h"
+#include "bvtypes.h"
 #include "drcolumns.h"
 #include "drlistrow.h"
 #include "enumTable.h"
@@ -49,6 +49,7 @@
 // Related classes of the families to come: columns, keys, star schemas,
 // processes and correlation names.
 class Attribute;
+class BusinessView;
 class DRCorrelation;
 class ForeignKey;
 class PrimaryKey;
@@ -249,7 +250,7 @@ public:
     ZQRC setPrimaryKeyNew(int value);
     ZQRC setTableCreated(int value);
     ZQRC setAutoGenCreateStmt(int value);
-    ZQRC setHighestStatus(BusinessView::statusEnum value);
+    ZQRC setHighestStatus(bvenum::statusEnum value);
     void setCreateStmt(const ZQSTRING& value) { createStmt.setValue(value); }
     void setAlterStmt(const ZQSTRING& value) { alterStmt.setValue(value); }
     ZQRC setDimensionTableFlag(int value);
@@ -328,7 +329,7 @@ public:
     ZQSTRING getDbNameWGX() const { return row.dbNameWGX; }
     int getSourceLinkCount() const { return sourceLinkCount; }
     // The stored highest state of the steps that write the table; rc untouched.
-    BusinessView::statusEnum getHighestStatus(ZQRC& rc) const;
+    bvenum::statusEnum getHighestStatus(ZQRC& rc) const;
     // The SAP parameter bytes, read on first use; a failed read in rc.
     long getSAPParamLength(ZQRC& rc) { return sapParam.getLength(rc); }
     const unsigned char* getSAPParam(ZQRC& rc) { return sapParam.getData(rc); }
@@ -413,7 +414,7 @@ public:
     int isInProduction() const;
     // The highest state of the steps that write the table or manage it by
     // program (Development when none); 3104 while not stored.
-    BusinessView::statusEnum getHighestStatusKVT(ZQRC& rc);
+    bvenum::statusEnum getHighestStatusKVT(ZQRC& rc);
 
     // --- copies (drcopy.cpp) ------------------------------------------------------------
     // This definition takes src's settings, descriptions and CREATE and

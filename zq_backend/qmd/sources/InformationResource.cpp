@@ -1,6 +1,7 @@
 // The object, its relation collections, the computed accessor and the setters.
 #include "InformationResource.h"
 
+#include "BusinessView.h"
 #include "irmodule.h"
 #include "ircolumns.h"
 #include "qmdfailure.h"

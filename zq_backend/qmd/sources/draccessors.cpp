@@ -1,6 +1,7 @@
 // The setters: plain assignments, texts held to their limits in characters
 // (the length of the text), and the name setters that mark a rename.
 #include "DataResource.h"
+#include "bvtypes.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 
@@ -105,7 +106,7 @@ ZQRC DataResource::setLastColSeqNmAlter(long v) { return assign(row.lastColSeqNm
 ZQRC DataResource::setPrimaryKeyNew(int v) { return assign(row.primaryKeyNew, v); }
 ZQRC DataResource::setTableCreated(int v) { return assign(row.tableCreated, v); }
 ZQRC DataResource::setAutoGenCreateStmt(int v) { return assign(row.autoGenCreateStmt, v); }
-ZQRC DataResource::setHighestStatus(BusinessView::statusEnum v) { return assign(row.highestStatus, v); }
+ZQRC DataResource::setHighestStatus(bvenum::statusEnum v) { return assign(row.highestStatus, v); }
 ZQRC DataResource::setDimensionTableFlag(int v) { return assign(row.dimensionTableFlag, v); }
 ZQRC DataResource::setFactTableFlag(int v) { return assign(row.factTableFlag, v); }
 ZQRC DataResource::setInPartTbsp(int v) { return assign(row.inPartTbsp, v); }

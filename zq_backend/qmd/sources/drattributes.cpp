@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "DataTypeConversion.h"
 #include "Savepoint.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BusinessView.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
 #include "controlsql.h"

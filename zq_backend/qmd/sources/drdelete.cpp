@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "ForeignKey.h"
 #include "PrimaryKey.h"
 #include "SqlDialect.h"

@@ -1,6 +1,7 @@
 // The keys of a stored table: a primary key and foreign keys stored and
 // linked or deleted, and the flags of the writing step in Test that mark a
 // key added to or removed from its existing target.
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "ForeignKey.h"
 #include "PrimaryKey.h"

@@ -1,6 +1,7 @@
 // The objects related to a stored table: its owner, the step that writes it,
 // its primary key and the collections of its steps, star schemas and
 // columns. What they hand out belongs to the table.
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "PrimaryKey.h"
 #include "drmodule.h"

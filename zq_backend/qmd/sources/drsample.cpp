@@ -4,6 +4,7 @@
 // (qmd::generatedName); a file's names go in as they are, and a file copied
 // by FTP is read from the step token "&FTPfileName".
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "drmodule.h"
 #include "generatedname.h"

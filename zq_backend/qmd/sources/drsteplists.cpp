@@ -4,6 +4,7 @@
 // read-on, since its rows carry the count first.
 #include <sqlext.h>
 
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "ZQConfiguration.h"
 #include "SqlDialect.h"

@@ -3,6 +3,7 @@
 #include "DataResource.h"
 #include "Savepoint.h"
 #include "InformationResource.h"
+#include "bvtypes.h"
 #include "controlsql.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
@@ -66,7 +67,7 @@ ZQRC InformationResource::moveDataResource(DataResource* drToMove, InformationRe
     const int owned = dataResourceList->containsId(table, rc);
     if (rc != 0) return rc.AddComment(kMethod);
     if (owned == 0) return qmd::failure(qmd::kNotFound, kIRModule, kMethod, {"DataResource", drToMove->getName()});
-    if (drToMove->getHighestStatus(rc) == BusinessView::Production)
+    if (drToMove->getHighestStatus(rc) == bvenum::Production)
         return qmd::failure(qmd::kTableInProduction, kIRModule, kMethod);
     (void)target_IR->getDataResourceList(rc);
     if (rc != 0) return rc.AddComment(kMethod);

@@ -64,6 +64,7 @@
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "bvcolumns.h"
+#include "bvtypes.h"
 #include "enumTable.h"
 
 class AgentSite;
@@ -92,35 +93,15 @@ struct MultiMap_t;
 
 class BusinessView : public DIRBase {
 public:
-    // The state of a step, stored in the status column as "Development",
-    // "Test" or "Production".
-    enum statusEnum { Development = 1, Test = 2, Production = 3 };
-    // The date tokens of step SQL, by value (enumeration domain 4 holds
-    // their texts; 3, 15 and 18 have none, 2 and 16 two each).
-    enum TOKENS : std::int32_t {
-        cur_mm = 0,
-        cur_month = 1,
-        cur_dd = 2,
-        cur_yy = 4,
-        cur_yyyy = 5,
-        cur_mmyy = 6,
-        cur_qtryy = 7,
-        cur_qtr = 8,
-        cur_ddmmyy = 9,
-        cur_mmddyy = 10,
-        cur_edtn = 11,
-        cur_yyyy_mm_dd = 12,
-        cur_yyyymmdd = 13,
-        cur_yy_mm_dd = 14,
-        cur_mmddyyyy = 16,
-        cur_ddmmyyyy = 17,
-    };
-    // The cascade checks of isRecursive (1 and 2 check nothing).
-    enum relationType { PreToPost = 3, PreFromPostFrom = 4, PostToPre = 5, PostFromPreFrom = 6 };
-    // What a step does without source data, and on an SQL warning: values
-    // that the server and agents read; the step only keeps them.
-    using DNPBehavior = std::int32_t;
-    using SQLWBehavior = std::int32_t;
+    // The step's enumerations (bvtypes.h), as its own members.
+    using statusEnum = bvenum::statusEnum;
+    using enum bvenum::statusEnum;
+    using TOKENS = bvenum::TOKENS;
+    using enum bvenum::TOKENS;
+    using relationType = bvenum::relationType;
+    using enum bvenum::relationType;
+    using DNPBehavior = bvenum::DNPBehavior;
+    using SQLWBehavior = bvenum::SQLWBehavior;
 
     BusinessView();
     ~BusinessView() override;
@@ -949,10 +930,10 @@ public:
     ZQSTRING listFirstTOKENS();
     ZQSTRING listNextTOKENS();
     // The text of a value (of two texts the first; empty for a value
-    // without one), and the value of a text, exact; 19 for no token.
+    // without one), and the value of a text, exact; kNoToken for no token.
     static ZQSTRING TOKENSToString(TOKENS ienum);
     static TOKENS TOKENSFromString(const ZQSTRING& enumString);
-    static constexpr std::int32_t kNoToken = 19;
+    static constexpr std::int32_t kNoToken = bvenum::kNoToken;
 
     // --- the step's edition rows (bveditions.cpp) ---------------------------------------------------
     // Every edition row of the step (by its name) records the new target:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "BusinessView.h"
 #include "linktesting.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "BusinessView.h"
 #include "StarSchema.h"
 #include "linktesting.h"
 

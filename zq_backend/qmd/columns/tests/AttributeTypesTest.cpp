@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Attribute.h"
+#include "bvtypes.h"
 #include "qmdfailure.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST(AttributeTypes, DateTokensGiveTheTypeOfTheirValues) {
         Attribute a;
         (void)a.setScale(4);
         (void)a.setIsNull(0);
-        ASSERT_EQ(a.setTypeForToken(static_cast<BusinessView::TOKENS>(c.token)), 0) << c.token;
+        ASSERT_EQ(a.setTypeForToken(static_cast<bvenum::TOKENS>(c.token)), 0) << c.token;
         EXPECT_EQ(text(a.getNativeDataType()), c.type) << c.token;
         EXPECT_EQ(text(a.getODBCDataType()), c.type) << c.token;
         EXPECT_EQ(a.getPrecDigits(), c.length) << c.token;
@@ -155,7 +156,7 @@ TEST(AttributeTypes, ATokenOutOfRangeChangesNothing) {
     for (int token : {19, -1, 1000}) {
         Attribute a;
         (void)a.setNativeDataType("CHAR");
-        const ZQRC rc = a.setTypeForToken(static_cast<BusinessView::TOKENS>(token));
+        const ZQRC rc = a.setTypeForToken(static_cast<bvenum::TOKENS>(token));
         EXPECT_EQ(rc, qmd::kNotStored) << token;
         EXPECT_EQ(text(rc.GetMethodName()), "Attribute::setTypeForToken");
         EXPECT_EQ(text(a.getNativeDataType()), "CHAR");

@@ -3,6 +3,7 @@
 // and listings, and removal.
 #include <gtest/gtest.h>
 
+#include "BusinessView.h"
 #include "linktesting.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BusinessView.h"
 #include "maptesting.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "attrtesting.h"
 
+#include "BusinessView.h"
+
 namespace attrtest {
 
 std::string text(const ZQSTRING& s) { return s.toAscii(); }

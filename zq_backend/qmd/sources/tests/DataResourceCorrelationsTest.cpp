@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BusinessView.h"
 #include "drtesting.h"
 
 namespace {

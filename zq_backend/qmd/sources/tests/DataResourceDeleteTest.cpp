@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BusinessView.h"
 #include "Key.h"
 #include "controlddl.h"
 #include "drtesting.h"

@@ -9,6 +9,7 @@
 #include "DataResource.h"
 #include "RelationCollectionBase.h"
 #include "ZQConfiguration.h"
+#include "bvtypes.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(DataResourceObject, ANewDefinitionHasTheDefaults) {
     EXPECT_EQ(dr.getTypeOfCreation(), DataResource::Manual);
     EXPECT_EQ(dr.getFileType(), DataResource::NotSet);
     ZQRC rc;
-    EXPECT_EQ(dr.getHighestStatus(rc), BusinessView::Development);
+    EXPECT_EQ(dr.getHighestStatus(rc), bvenum::Development);
     EXPECT_NE(dr.getCreateTarTab(), 0);
     EXPECT_NE(dr.getGrantToPublic(), 0);
     EXPECT_NE(dr.getAutoGenCreateStmt(), 0);

@@ -3,6 +3,7 @@
 // NULLs or unknown texts.
 #include <gtest/gtest.h>
 
+#include "bvtypes.h"
 #include "drtesting.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(DataResourceRead, EveryColumnComesBackAsWritten) {
     ASSERT_EQ(dr.setTypeOfCreation(DataResource::Warehouse), 0);
     ASSERT_EQ(dr.setLastColSeqNmCreate(31), 0);
     ASSERT_EQ(dr.setLastColSeqNmAlter(32), 0);
-    ASSERT_EQ(dr.setHighestStatus(BusinessView::Production), 0);
+    ASSERT_EQ(dr.setHighestStatus(bvenum::Production), 0);
     ASSERT_EQ(dr.setDataImportId(33), 0);
     ASSERT_EQ(dr.setSiteId(34), 0);
     ASSERT_EQ(dr.setPassword("pw"), 0);
@@ -142,7 +143,7 @@ TEST_F(DataResourceRead, EveryColumnComesBackAsWritten) {
     EXPECT_EQ(loaded.getLastColSeqNmCreate(), 31);
     EXPECT_EQ(loaded.getLastColSeqNmAlter(), 32);
     ZQRC rc;
-    EXPECT_EQ(loaded.getHighestStatus(rc), BusinessView::Production);
+    EXPECT_EQ(loaded.getHighestStatus(rc), bvenum::Production);
     EXPECT_EQ(loaded.getDataImportId(), 33);
     EXPECT_EQ(loaded.getSiteId(), 34);
     EXPECT_EQ(loaded.getCreated().get_Stamp(), dr.getCreated().get_Stamp());

@@ -2,6 +2,7 @@
 // owned by the table; and the writers of a listed table.
 #include <gtest/gtest.h>
 
+#include "BusinessView.h"
 #include "drtesting.h"
 
 namespace {

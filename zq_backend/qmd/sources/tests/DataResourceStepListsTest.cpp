@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BusinessView.h"
 #include "drtesting.h"
 
 namespace {

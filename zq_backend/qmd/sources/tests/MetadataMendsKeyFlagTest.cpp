@@ -4,6 +4,7 @@
 // held by the table refuses the key itself.
 #include <gtest/gtest.h>
 
+#include "BusinessView.h"
 #include "ForeignKey.h"
 #include "PrimaryKey.h"
 #include "drtesting.h"

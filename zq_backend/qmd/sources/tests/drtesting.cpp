@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include "BusinessView.h"
 #include "queries.h"
 
 namespace drtest {
