@@ -45,7 +45,6 @@ AttributeLink::AttributeLink() {
 }
 
 AttributeLink::~AttributeLink() {
-    closeListing();
     --instCounter[type];
 }
 

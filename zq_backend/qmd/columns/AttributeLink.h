@@ -22,9 +22,9 @@
 
 #include "DIRBase.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
-#include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "enumTable.h"
@@ -154,9 +154,7 @@ private:
                       const char* method, const char* operation);
     void buildCollections();
     // The listings' course: open, first row, next row, end.
-    ZQRC openListing(const ZQSTRING& where, std::initializer_list<DIRId> ids, const ZQSTRING* text,
-                     const char* method);
-    void closeListing();
+    ZQRC openListing(const ZQSTRING& where, std::vector<qmd::ListParameter> parameters, const char* method);
 
     std::unique_ptr<RelationCollection<BusinessView>> businessViewRel;
     std::unique_ptr<RelationCollection<StarSchema>> starSchemaRel;
@@ -172,11 +170,6 @@ private:
     std::int32_t orderNo = 0;
     ZQSTRING operExp2;  // the operator in use
 
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<ALKVT2Cols_t> listCols;
-    std::unique_ptr<DIRSelect> listSelect;
-    // The parameters of the open listing, alive until its statement has run.
-    std::vector<DIRId> listIds;
-    std::unique_ptr<WideParameter> listText;
+    qmd::ListFrame<ALKVT2Cols_t> listing;
     enumIterator linkTypePosition;
 };

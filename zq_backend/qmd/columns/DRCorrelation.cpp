@@ -45,7 +45,6 @@ DRCorrelation::DRCorrelation() {
 }
 
 DRCorrelation::~DRCorrelation() {
-    closeListing();
     --instCounter[type];
 }
 

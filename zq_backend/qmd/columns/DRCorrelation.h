@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
@@ -84,13 +85,14 @@ protected:
 
 private:
     void buildCollections();
-    void closeListing();
     // Runs a select by relationship rows with the ids as parameters; 1 and
     // the row loaded, or 0 (rc holds a failure, or success at no row).
     int selectFirst(DIRSelect& select, ZQOdbcCursor& cursor, CorrelationTableColumns& row,
                     std::vector<DIRId>& ids, ZQRC& rc);
     ZQRC retrieveBy(const ZQSTRING& where, std::vector<DIRId> ids, const char* method);
     ZQRC openListing(const ZQSTRING& where, std::vector<DIRId> ids, const char* method);
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
     ZQRC setRelated(RelationCollectionBase& relation, DIRBase* related, const char* method);
 
     ZQSTRING correlationName;
@@ -98,8 +100,5 @@ private:
     std::unique_ptr<RelationCollection<BusinessView>> businessViewRel;
     std::unique_ptr<RelationCollection<DataResource>> dataResourceRel;
     std::unique_ptr<RelationCollection<Map>> mapRel;
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<DIRSelect> listSelect;
-    std::unique_ptr<CorrelationTableColumns> listColumns;
-    std::vector<DIRId> listIds;  // the open listing's parameters
+    qmd::ListFrame<CorrelationTableColumns> listing;
 };

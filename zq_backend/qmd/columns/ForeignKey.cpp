@@ -26,7 +26,6 @@ ForeignKey::ForeignKey() {
 }
 
 ForeignKey::~ForeignKey() {
-    closeListing();
     --instCounter[type];
 }
 

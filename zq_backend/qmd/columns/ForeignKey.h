@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Key.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 
@@ -67,15 +68,12 @@ public:
 
 private:
     ZQRC openListing(const ZQSTRING& where, DIRId& parameter, const char* method);
-    void closeListing();
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
 
     RelationCollection<DataResource> tableRel{this, "DR_TO_ForeignKey_Rel", 1, DataResourceType, 1};
     RelationCollection<KeyMap> pairRel{this, "KeyMap_TO_ForeignKey", 1, KeyMapType, 0};
     RelationCollection<PrimaryKey> primaryKeyRel{this, "PrimK_TO_ForeignK", 0, PrimaryKeyType, 1};
 
-    // The open listing; its end frees all of it.
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<PKEYCols_t> listCols;
-    std::unique_ptr<DIRSelect> listSelect;
-    DIRId listId;  // the listing's parameter
+    qmd::ListFrame<PKEYCols_t> listing;
 };

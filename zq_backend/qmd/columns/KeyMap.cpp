@@ -42,7 +42,6 @@ KeyMap::KeyMap() {
 }
 
 KeyMap::~KeyMap() {
-    closeListing();
     --instCounter[type];
 }
 

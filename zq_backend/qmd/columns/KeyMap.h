@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQOdbcConnect.h"
@@ -118,7 +119,8 @@ private:
                        SQL_TIMESTAMP_STRUCT& updateTsStruct);
     ZQRC setColumn(RelationCollection<Attribute>& relation, Attribute* pattr, const char* method,
                    const char* operation);
-    void closeListing();
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
 
     std::int32_t orderNo = 0;
     int stored = 0;
@@ -128,11 +130,7 @@ private:
     RelationCollection<Attribute> primaryColumnRel{this, "Attr_TO_PKeyMap_Rel", 0, AttributeType, 1};
     RelationCollection<Attribute> foreignColumnRel{this, "Attr_TO_FKeyMap_Rel", 0, AttributeType, 1};
 
-    // The open listing; its end frees all of it.
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<KMAPCols_t> listCols;
-    std::unique_ptr<DIRSelect> listSelect;
-    DIRId listKeyId;  // the listing's parameter
+    qmd::ListFrame<KMAPCols_t> listing;
 };
 
 namespace keymapcol {

@@ -49,7 +49,6 @@ Map::Map() {
 }
 
 Map::~Map() {
-    closeListing();
     --instCounter[type];
 }
 

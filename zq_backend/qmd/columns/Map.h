@@ -11,10 +11,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
-#include <variant>
+#include <vector>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
@@ -24,7 +24,6 @@ class Attribute;
 class BusinessView;
 class DataResource;
 class DRCorrelation;
-class WideParameter;
 struct MapCols;
 
 class Map : public DIRBase {
@@ -198,18 +197,16 @@ public:
     RelationCollection<DRCorrelation>* getCorrelationList() { return &correlationRel; }
 
 private:
-    // A listing's parameter: an id, or a text.
-    using ListParm = std::variant<DIRId*, WideParameter*>;
-
     // The row's own columns into the object (maplists.cpp shares it).
     void populateProxy(const MapCols& cols);
     // Opens the listing over prefix.Map with the condition and its
     // parameters in order and loads the first map; method is the comment of
     // a failure, endMethod that of the 3142 when there is no map.
-    ZQRC openListing(const ZQSTRING& where, std::span<const ListParm> parms, const char* method,
+    ZQRC openListing(const ZQSTRING& where, std::vector<qmd::ListParameter> parameters, const char* method,
                      const char* endMethod);
     ZQRC fetchNext(const char* method, const char* endMethod);
-    void closeListing();
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
     // The Info listings' input and output columns, opened or moved on.
     ZQRC advanceColumns(BusinessView* assocBV, DIRId& correlationId, Attribute& inputAttribute,
                         Attribute& outputAttribute, bool first, const char* method);
@@ -239,8 +236,5 @@ private:
     RelationCollection<DRCorrelation> correlationRel{this, "MAP_TO_Correlation", 0,
                                                      DRCorrelationType, 1};
 
-    // The open listing; its end frees all three.
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<MapCols> listCols;
-    std::unique_ptr<DIRSelect> listSelect;
+    qmd::ListFrame<MapCols> listing;
 };

@@ -1,9 +1,6 @@
 // The listings of a step's or a star schema's links by kind, and the
-// removal of a step's links on a table. A listing keeps its cursor, row
-// buffer, select and parameters in the object, so that each next row is one
-// fetch into the same buffer.
-#include <sqlext.h>
-
+// removal of a step's links on a table, through the list frame: each next
+// row is one fetch into the same buffer.
 #include <vector>
 
 #include "AttributeLink.h"
@@ -45,59 +42,28 @@ ZQSTRING linksOnTable() {
 
 }  // namespace
 
-void AttributeLink::closeListing() {
-    listCursor.reset();  // before the buffers it binds
-    listCols.reset();
-    listSelect.reset();
-    listText.reset();
-    listIds.clear();
-}
-
-ZQRC AttributeLink::openListing(const ZQSTRING& where, std::initializer_list<DIRId> ids,
-                                const ZQSTRING* text, const char* method) {
-    const ZQSTRING endToken = name;
-    listCursor.reset();  // the old statement goes before its buffers are bound again
-    listSelect.reset();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    if (!listCols) listCols = std::make_unique<ALKVT2Cols_t>();
-    listSelect =
-        std::make_unique<DIRSelect>(ZQConfiguration::getPrefix() + ".AttributeLink", where);
-    listIds.assign(ids);
-    listText = text ? std::make_unique<WideParameter>(*text) : nullptr;
-    unsigned number = 1;
-    ZQRC rc;
-    for (DIRId& id : listIds)
-        if (rc == 0)
-            rc = listSelect->addParm(number++, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR,
-                                     DIRId::kLength, 0, id.getValue(), DIRId::kLength, nullptr);
-    if (rc == 0 && listText)
-        rc = listSelect->addParm(number, *listText, SQL_VARCHAR,
-                                 std::max<SQLULEN>(1, static_cast<SQLULEN>(text->size())));
-    if (rc == 0) rc = addALAttributesSelect(*listSelect, *listCols);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;  // a failed fetch leaves the listing in place
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kLinkModule, method, {kLinkClass, endToken});
+ZQRC AttributeLink::openListing(const ZQSTRING& where, std::vector<qmd::ListParameter> parameters,
+                                const char* method) {
+    ZQRC rc = listing.first(
+        *this, ZQConfiguration::getPrefix() + ".AttributeLink", where, std::move(parameters),
+        [this](ALKVT2Cols_t& row, DIRSelect& select) { return addALAttributesSelect(select, row); },
+        {.module = kLinkModule, .method = method, .tokens = {kLinkClass, name}}, method);
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 ZQRC AttributeLink::listFirst(BusinessView* assocBV) {
     constexpr const char* kMethod = "AttributeLink::listFirst";
     if (!assocBV) return qmd::failure(qmd::kNotStored, kLinkModule, kMethod);
     return openListing(linksOf("BV_TO_AttLink_Rel") + " ORDER BY update_TS", {assocBV->getDIRId()},
-                       nullptr, kMethod);
+                       kMethod);
 }
 
 ZQRC AttributeLink::listFirstStarSchema(StarSchema* assocStarSchema) {
     constexpr const char* kMethod = "AttributeLink::listFirstStarSchema";
     if (!assocStarSchema) return qmd::failure(qmd::kNotStored, kLinkModule, kMethod);
     return openListing(linksOf("StarSchema_TO_AttLnk") + " ORDER BY update_TS",
-                       {assocStarSchema->getDIRId()}, nullptr, kMethod);
+                       {assocStarSchema->getDIRId()}, kMethod);
 }
 
 ZQRC AttributeLink::listFirstWhere(BusinessView* assocBV) {
@@ -106,7 +72,7 @@ ZQRC AttributeLink::listFirstWhere(BusinessView* assocBV) {
     return openListing(linksOf("BV_TO_AttLink_Rel") +
                            " AND (type = 'FREE EXPRESSION' OR type = 'EXPRESSION' OR"
                            " (type = 'JOIN' AND name = 'JOIN')) ORDER BY orderNo",
-                       {assocBV->getDIRId()}, nullptr, kMethod);
+                       {assocBV->getDIRId()}, kMethod);
 }
 
 ZQRC AttributeLink::listFirstSpecialJoin(BusinessView* assocBV) {
@@ -115,7 +81,7 @@ ZQRC AttributeLink::listFirstSpecialJoin(BusinessView* assocBV) {
     return openListing(linksOf("BV_TO_AttLink_Rel") +
                            " AND (type = 'JOIN' AND (name = 'INNER' OR name = 'RIGHT OUTER' or"
                            " name = 'LEFT OUTER' or name = 'FULL OUTER')) ORDER BY orderNo",
-                       {assocBV->getDIRId()}, nullptr, kMethod);
+                       {assocBV->getDIRId()}, kMethod);
 }
 
 ZQRC AttributeLink::listFirstHaving(BusinessView* assocBV) {
@@ -124,34 +90,26 @@ ZQRC AttributeLink::listFirstHaving(BusinessView* assocBV) {
     return openListing(linksOf("BV_TO_AttLink_Rel") +
                            " AND (type = 'FREE EXPRESSION HAVING' OR type = 'EXPRESSION HAVING')"
                            " ORDER BY orderNo",
-                       {assocBV->getDIRId()}, nullptr, kMethod);
+                       {assocBV->getDIRId()}, kMethod);
 }
 
 ZQRC AttributeLink::listFirstBVDRWhere(BusinessView* assocBV, DataResource* srcRes) {
     constexpr const char* kMethod = "AttributeLink::listFirstBVDR";
     if (!assocBV || !srcRes) return qmd::failure(qmd::kNotStored, kLinkModule, kMethod);
-    const ZQSTRING tableName = srcRes->getName();
     return openListing(linksOnTable() +
                            " AND (type = 'FREE EXPRESSION' OR type = 'EXPRESSION' OR type = 'JOIN'"
                            " OR type = '')",
-                       {assocBV->getDIRId(), srcRes->getDIRId()}, &tableName, kMethod);
+                       {assocBV->getDIRId(), srcRes->getDIRId(), srcRes->getName()}, kMethod);
 }
 
 ZQRC AttributeLink::listNext() {
     constexpr const char* kMethod = "AttributeLink::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kLinkModule, kMethod);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kLinkModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kLinkModule, kMethod);
+    if (ZQRC rc = listing.checkOpen(kLinkModule, kMethod); rc != 0) return rc;
     // The related objects of the previous row are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kLinkModule, "AttributeLink::ListNext");
+    ZQRC rc = listing.next(*this, {.module = kLinkModule, .method = "AttributeLink::ListNext"});
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 // The links are read whole first, then each goes with destroyId: its
@@ -164,9 +122,8 @@ ZQRC AttributeLink::removeAttLBVDR(BusinessView* assocBV, DataResource* srcRes,
     std::vector<DIRId> doomed;
     {
         AttributeLink reader;
-        const ZQSTRING tableName = srcRes->getName();
-        ZQRC rc = reader.openListing(linksOnTable(), {assocBV->getDIRId(), srcRes->getDIRId()},
-                                     &tableName, kMethod);
+        ZQRC rc = reader.openListing(linksOnTable(),
+                                     {assocBV->getDIRId(), srcRes->getDIRId(), srcRes->getName()}, kMethod);
         for (; rc == 0; rc = reader.listNext()) doomed.push_back(reader.getDIRId());
         if (!isNotFound(rc)) return rc;
     }

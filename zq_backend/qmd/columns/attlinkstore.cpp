@@ -7,6 +7,7 @@
 #include "attlinkmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "sqlerrors.h"
 
 namespace linkcol {
 
@@ -55,7 +56,7 @@ ZQRC AttributeLink::writeRow(int isNew, bool update, const char* method) {
     qmd::Statement statement(qmd::controlConnection());
     ZQRC rc = update ? SQLUpdate(insert, statement) : SQLInsert(isNew, insert, statement);
     if (rc == 0) return rc;
-    if (rc.GetSecondaryCode() == -803)
+    if (rc.GetSecondaryCode() == kSqlDuplicateKey)
         return qmd::duplicateKey(rc, kLinkModule, method, {kLinkClass, name});
     return rc.AddComment(method);
 }

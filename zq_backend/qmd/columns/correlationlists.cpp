@@ -1,6 +1,5 @@
-// The listings of a step's correlations and of a table's within a step. A
-// listing keeps its cursor, select, row buffer and parameters in the
-// object; each next row is one fetch into the same buffer.
+// The listings of a step's correlations and of a table's within a step,
+// through the list frame: each next row is one fetch into the same buffer.
 #include "BusinessView.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
@@ -9,26 +8,16 @@
 #include "correlationsql.h"
 #include "qmdfailure.h"
 
-void DRCorrelation::closeListing() {
-    listCursor.reset();  // before the buffers it binds
-    listSelect.reset();
-    listColumns.reset();
-    listIds.clear();
+ZQRC DRCorrelation::openListing(const ZQSTRING& where, std::vector<DIRId> ids, const char* method) {
+    return loadListed(listing.first(
+        *this, correlationsql::listTable(), where, {ids.begin(), ids.end()},
+        [this](CorrelationTableColumns& row, DIRSelect& select) { return addColumnsSelect(select, row); },
+        {.module = kCorrelationModule, .method = method, .tokens = {kCorrelationClass, name}}, method));
 }
 
-ZQRC DRCorrelation::openListing(const ZQSTRING& where, std::vector<DIRId> ids, const char* method) {
-    listCursor.reset();
-    listSelect.reset();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    if (!listColumns) listColumns = std::make_unique<CorrelationTableColumns>();
-    listSelect = std::make_unique<DIRSelect>(correlationsql::listTable(), where);
-    listIds = std::move(ids);
-    ZQRC rc;
-    if (selectFirst(*listSelect, *listCursor, *listColumns, listIds, rc) == 1) return rc;
-    if (rc != 0) return rc.AddComment(method);  // the listing stays for the next start to discard
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kCorrelationModule, method, {kCorrelationClass, name});
+ZQRC DRCorrelation::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 ZQRC DRCorrelation::listFirstByBV(BusinessView* ibv) {
@@ -47,17 +36,8 @@ ZQRC DRCorrelation::listFirstByBVDR(BusinessView* ibv, DataResource* idr) {
 
 ZQRC DRCorrelation::listNext() {
     constexpr const char* kMethod = "DRCorrelation::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kCorrelationModule, kMethod);
-    if (!listColumns) return qmd::failure(qmd::kNoListCursorBuffer, kCorrelationModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kCorrelationModule, kMethod);
+    if (ZQRC rc = listing.checkOpen(kCorrelationModule, kMethod); rc != 0) return rc;
     longDescription.unload();
     for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listColumns);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kCorrelationModule, kMethod);
+    return loadListed(listing.next(*this, {.module = kCorrelationModule, .method = kMethod}));
 }

@@ -1,8 +1,5 @@
-// The foreign keys of a table or of a source or target. A listing keeps its
-// cursor, select, row buffer and parameter in the object; each next key is
-// one fetch into the same buffer.
-#include <sqlext.h>
-
+// The foreign keys of a table or of a source or target, through the list
+// frame: each next key is one fetch into the same row buffer.
 #include "ForeignKey.h"
 #include "ZQConfiguration.h"
 #include "controlsql.h"
@@ -21,65 +18,39 @@ ZQSTRING ofTable() {
 
 }  // namespace
 
-void ForeignKey::closeListing() {
-    listCursor.reset();  // before the buffers it binds
-    listCols.reset();
-    listSelect.reset();
+ZQRC ForeignKey::openListing(const ZQSTRING& where, DIRId& parameter, const char* method) {
+    return listing.first(
+        *this, ZQConfiguration::getPrefix() + ".key", where, {parameter},
+        [this](PKEYCols_t& row, DIRSelect& select) { return buildSelect(select, row); },
+        {.module = kForeignKeyModule, .method = method, .tokens = {"ForeignKey", name}}, method);
 }
 
-ZQRC ForeignKey::openListing(const ZQSTRING& where, DIRId& parameter, const char* method) {
-    // Every listing starts from a fresh select: an unfinished one's select
-    // would carry its condition, parameter and columns into this one.
-    closeListing();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listCols = std::make_unique<PKEYCols_t>();
-    listSelect = std::make_unique<DIRSelect>(ZQConfiguration::getPrefix() + ".key", where);
-    listId = parameter;
-    ZQRC rc = listSelect->addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                  listId.getValue(), DIRId::kLength, nullptr);
-    if (rc == 0) rc = buildSelect(*listSelect, *listCols);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kForeignKeyModule, method, {"ForeignKey", name});
+ZQRC ForeignKey::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 ZQRC ForeignKey::listFirstByDR(DIRId& drId) {
-    return openListing(ofTable(), drId, "ForeignKey::listFirstByDR");
+    return loadListed(openListing(ofTable(), drId, "ForeignKey::listFirstByDR"));
 }
 
 ZQRC ForeignKey::listFirstByDRAlter(DIRId& drId) {
-    return openListing(ofTable() + " and needsAlter = 1 ", drId, "ForeignKey::listFirstByDRAlter");
+    return loadListed(openListing(ofTable() + " and needsAlter = 1 ", drId, "ForeignKey::listFirstByDRAlter"));
 }
 
 ZQRC ForeignKey::listFirstByIR(DIRId& irId) {
-    return openListing(" where rztid in (select target_rztid from " + relationship() +
-                           " where relation_name='DR_TO_ForeignKey_Rel' and source_rztid in (select "
-                           "target_rztid from " + relationship() +
-                           " where relation_name='IR_TO_DR_Rel' and source_rztid = ?))",
-                       irId, "ForeignKey::listFirstByIR");
+    return loadListed(openListing(" where rztid in (select target_rztid from " + relationship() +
+                                      " where relation_name='DR_TO_ForeignKey_Rel' and source_rztid in (select "
+                                      "target_rztid from " + relationship() +
+                                      " where relation_name='IR_TO_DR_Rel' and source_rztid = ?))",
+                                  irId, "ForeignKey::listFirstByIR"));
 }
 
 ZQRC ForeignKey::listNext() {
     constexpr const char* kMethod = "ForeignKey::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kForeignKeyModule, kMethod);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kForeignKeyModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kForeignKeyModule, kMethod);
+    if (ZQRC rc = listing.checkOpen(kForeignKeyModule, kMethod); rc != 0) return rc;
     // The next key's long description and related objects are read afresh.
     longDescription.unload();
     for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kForeignKeyModule, "ForeignKey::ListNext");
+    return loadListed(listing.next(*this, {.module = kForeignKeyModule, .method = "ForeignKey::ListNext"}));
 }

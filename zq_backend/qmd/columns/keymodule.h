@@ -7,5 +7,3 @@ inline constexpr const char* kKeyModule = "QMDPKEY";
 inline constexpr const char* kKeyStoreModule = "QMDPPKEY";
 inline constexpr const char* kForeignKeyModule = "QMDPFKEY";
 inline constexpr const char* kKeyMapModule = "QMDPKMAP";
-// The key-column pairs' listing reports a missing buffer or select under this one.
-inline constexpr const char* kKeyMapListModule = "QMDPKAMP";

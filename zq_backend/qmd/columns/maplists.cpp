@@ -12,7 +12,6 @@
 #include "mapcolumns.h"
 #include "mapsql.h"
 #include "qmdfailure.h"
-#include "textbinding.h"
 
 namespace {
 
@@ -53,57 +52,24 @@ ZQSTRING readsTable() {
 
 // --- opening and advancing a listing ---------------------------------------------------------
 
-void Map::closeListing() {
-    listCursor.reset();  // before the buffers it binds
-    listCols.reset();
-    listSelect.reset();
-}
-
-ZQRC Map::openListing(const ZQSTRING& where, std::span<const ListParm> parms, const char* method,
+ZQRC Map::openListing(const ZQSTRING& where, std::vector<qmd::ListParameter> parameters, const char* method,
                       const char* endMethod) {
-    closeListing();  // every listing starts from a fresh select
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listCols = std::make_unique<MapCols>();
-    listSelect = std::make_unique<DIRSelect>(qmd::prefixedTable("Map"), where);
-    ZQRC rc;
-    unsigned number = 0;
-    for (const ListParm& p : parms) {
-        if (rc != 0) break;
-        ++number;
-        if (DIRId* const* parmId = std::get_if<DIRId*>(&p))
-            rc = listSelect->addParm(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                     (*parmId)->getValue(), DIRId::kLength, nullptr);
-        else
-            rc = listSelect->addParm(number, *std::get<WideParameter*>(p), SQL_VARCHAR, 0);
-    }
-    if (rc == 0) rc = listCols->addTo(*listSelect);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
-    // The parameters live until here: the first fetch runs the statement.
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kModule, endMethod, {kClass, name});
+    return loadListed(listing.first(
+        *this, qmd::prefixedTable("Map"), where, std::move(parameters),
+        [](MapCols& row, DIRSelect& select) { return row.addTo(select); },
+        {.module = kModule, .method = endMethod, .tokens = {kClass, name}}, method));
 }
 
 ZQRC Map::fetchNext(const char* method, const char* endMethod) {
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kModule, method);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kModule, method);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kModule, method);
+    if (ZQRC rc = listing.checkOpen(kModule, method); rc != 0) return rc;
     // The next map's related objects are read afresh.
     for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listCols);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeListing();
-    return qmd::failure(qmd::kNotFound, kModule, endMethod);
+    return loadListed(listing.next(*this, {.module = kModule, .method = endMethod}));
+}
+
+ZQRC Map::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 ZQRC Map::listNext() { return fetchNext("Map::listNext", "Map::ListNext"); }
@@ -112,30 +78,25 @@ ZQRC Map::listNext() { return fetchNext("Map::listNext", "Map::ListNext"); }
 
 ZQRC Map::listFirstSeqOrder(BusinessView* assocBV) {
     if (!assocBV) return qmd::failure(qmd::kNotStored, kModule, "Map::listFirst");
-    DIRId step = assocBV->getDIRId();
-    const ListParm parms[] = {&step};
-    return openListing(" where " + mapsRelatedTo("BV_TO_Map") + " order by SEQNO", parms,
+    return openListing(" where " + mapsRelatedTo("BV_TO_Map") + " order by SEQNO", {assocBV->getDIRId()},
                        "Map::listFirstSeqOrder", "Map::listFirst");
 }
 
 ZQRC Map::listFirstBVDR(BusinessView* assocBV, DataResource* srcRes) {
     if (!assocBV || !srcRes) return qmd::failure(qmd::kNotStored, kModule, "Map::listFirst");
-    DIRId step = assocBV->getDIRId(), table = srcRes->getDIRId();
-    WideParameter stepName(assocBV->getName()), tableName(srcRes->getName());
-    const ListParm parms[] = {&stepName, &table, &step, &table, &step, &tableName};
-    return openListing(mapsql::readsTable() + " order by seqNo", parms, "Map::listFirstBVDR",
+    const DIRId step = assocBV->getDIRId(), table = srcRes->getDIRId();
+    return openListing(mapsql::readsTable() + " order by seqNo",
+                       {assocBV->getName(), table, step, table, step, srcRes->getName()}, "Map::listFirstBVDR",
                        "Map::listFirstBVDR");
 }
 
 ZQRC Map::listFirstInputAttr(DIRId& inputAttrID) {
-    const ListParm parms[] = {&inputAttrID};
-    return openListing(" where " + mapsRelatedTo("Attr_TO_MapIn_Rel"), parms, "Map::listFirstInputAttr",
+    return openListing(" where " + mapsRelatedTo("Attr_TO_MapIn_Rel"), {inputAttrID}, "Map::listFirstInputAttr",
                        "Map::listFirstInputAttr");
 }
 
 ZQRC Map::listFirstOutputAttr(DIRId& outputAttrID) {
-    const ListParm parms[] = {&outputAttrID};
-    return openListing(" where " + mapsRelatedTo("Attr_TO_MapOut_Rel"), parms,
+    return openListing(" where " + mapsRelatedTo("Attr_TO_MapOut_Rel"), {outputAttrID},
                        "Map::listFirstOutputAttr", "Map::listFirstOutputAttr");
 }
 
@@ -144,22 +105,18 @@ ZQRC Map::listFirstOtherBVMaps(ZQLIST<Map*>* mapsrcL) {
     constexpr const char* kMethod = "Map::listFirstOtherBVMaps";
     if (!mapsrcL) return qmd::failure(qmd::kNotStored, kModule, kMethod);
     if (mapsrcL->entries() == 0) return qmd::failure(qmd::kNotFound, kModule, kMethod, {kClass, name});
-    std::vector<DIRId> ids;
+    std::vector<qmd::ListParameter> parms;
+    ZQSTRING sources;
     for (std::size_t i = 0; i < mapsrcL->entries(); ++i) {
         if (!(*mapsrcL)[i]) return qmd::failure(qmd::kNotStored, kModule, kMethod);
-        ids.push_back((*mapsrcL)[i]->getDIRId());
-    }
-    std::vector<ListParm> parms;
-    ZQSTRING sources;
-    for (DIRId& id : ids) {
         sources += ZQSTRING(parms.empty() ? " " : " OR ") + " source_rztid = ? ";
-        parms.emplace_back(&id);
+        parms.emplace_back((*mapsrcL)[i]->getDIRId());
     }
     return openListing(" where rztid in (select source_rztid from " + rel() +
                            " where relation_name='Attr_TO_MapOut_Rel' and target_rztid in( select"
                            " target_rztid from " + rel() +
                            " where relation_name='Attr_TO_MapOut_Rel' and (" + sources + ")))",
-                       parms, kMethod, kMethod);
+                       std::move(parms), kMethod, kMethod);
 }
 
 // --- the Info listings -----------------------------------------------------------------------
@@ -174,15 +131,15 @@ ZQRC Map::listFirstSeqOrderInfo(BusinessView* assocBV, DIRId correlationId, Attr
     constexpr const char* kMethod = "Map::listFirstSeqOrderInfo";
     if (!assocBV) return qmd::failure(qmd::kNotStored, kModule, kMethod);
     inputListOpen = 0;
-    DIRId step = assocBV->getDIRId();
     const bool real = isRealCorrelation(correlationId);
-    const ListParm parms[] = {&step, &correlationId};
+    std::vector<qmd::ListParameter> parms{assocBV->getDIRId()};
+    if (real) parms.emplace_back(correlationId);
     const ZQSTRING where = " where " + mapsRelatedTo("BV_TO_Map") +
                            (real ? " and " + mapsRelatedTo("MAP_TO_Correlation") : ZQSTRING()) +
                            " order by SEQNO";
     // The map list's own end or failure reaches the caller; the column lists
     // move only with a map.
-    ZQRC rc = openListing(where, std::span(parms, real ? 2 : 1), kMethod, kMethod);
+    ZQRC rc = openListing(where, std::move(parms), kMethod, kMethod);
     if (rc != 0) return rc;
     return advanceColumns(assocBV, correlationId, inputAttribute, outputAttribute, true, kMethod);
 }

@@ -70,16 +70,6 @@ ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
 
 }  // namespace
 
-// An open listing: its statement, select, row buffer and parameter.
-struct FindAttributeKVT::Listing {
-    Listing(ZQOdbcConnect& c, const ZQSTRING& table, const ZQSTRING& where, const ZQSTRING& value)
-        : statement(c), select(table, where), parameter(value) {}
-    qmd::Statement statement;
-    DIRSelect select;
-    FINDKVT2Cols_t row;
-    WideParameter parameter;
-};
-
 FindAttributeKVT::FindAttributeKVT() {
     type = FindAttributeKVTType;
     longDescription.setName("FINDDesc");
@@ -231,27 +221,22 @@ ZQRC FindAttributeKVT::retrieveLogOperator(const ZQSTRING& rowName) {
 
 ZQRC FindAttributeKVT::openListing(const ZQSTRING& where, const ZQSTRING* parameter,
                                    const char* method) {
-    listing_.reset();  // a new listing replaces the open one
-    ZQOdbcConnect& c = qmd::controlConnection();
     ZQSTRING table;
-    if (ZQRC rc = qmd::controlTable(c, kTable, table); rc != 0) return rc.AddComment(method);
-    listing_ = std::make_unique<Listing>(c, table, where, parameter ? *parameter : ZQSTRING());
-    ZQRC rc = parameter ? addTextParameter(listing_->select, 1, listing_->parameter) : ZQRC();
-    if (rc == 0) rc = buildSelect(listing_->select, listing_->row);
-    if (rc == 0) rc = SQLSelect(listing_->select, listing_->statement);
-    if (rc != 0) return rc.AddComment(method);
-    return fetchListed(notFound(method, name));
+    if (ZQRC rc = qmd::controlTable(qmd::controlConnection(), kTable, table); rc != 0) {
+        listing_.close();  // a new listing replaces the open one
+        return rc.AddComment(method);
+    }
+    std::vector<qmd::ListParameter> parameters;
+    if (parameter) parameters.emplace_back(*parameter);
+    return loadListed(listing_.first(
+        *this, table, where, std::move(parameters),
+        [this](FINDKVT2Cols_t& row, DIRSelect& select) { return buildSelect(select, row); },
+        {.module = qmd::kFindModule, .method = method, .tokens = {kClass, name}}, method));
 }
 
-ZQRC FindAttributeKVT::fetchListed(const ZQRC& atEnd) {
-    ZQRC rc;
-    if (SQLFetch(listing_->select, listing_->statement, rc) == 1) {
-        populateProxy(listing_->row);
-        return ZQRC();
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    listing_.reset();
-    return atEnd;
+ZQRC FindAttributeKVT::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing_.row());
+    return rc;
 }
 
 ZQRC FindAttributeKVT::listFirst() {
@@ -273,8 +258,8 @@ ZQRC FindAttributeKVT::listFirstByLogOper() {
 
 ZQRC FindAttributeKVT::listNext() {
     QmdTrace trace("FindAttributeKVT::listNext");
-    if (!listing_) return findFailure(qmd::kNoListing, "FindAttributeKVT::listNext");
-    return fetchListed(findFailure(qmd::kNotFound, "FindAttributeKVT::ListNext"));
+    return loadListed(listing_.next(*this, {.module = qmd::kFindModule, .method = "FindAttributeKVT::ListNext"},
+                                    "FindAttributeKVT::listNext"));
 }
 
 ZQRC FindAttributeKVT::deleteEntries() {

@@ -21,6 +21,7 @@
 #include "DIRBase.h"
 #include "DIRId.h"
 #include "DIRSelect.h"
+#include "ListFrame.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "textbinding.h"
@@ -101,12 +102,10 @@ protected:
     void populateProxy(const FINDKVT2Cols_t& row);
 
 private:
-    struct Listing;
-
     // Opens a listing with the condition and an optional text parameter.
     ZQRC openListing(const ZQSTRING& where, const ZQSTRING* parameter, const char* method);
-    // Loads the listing's next row; at the end closes it and returns atEnd.
-    ZQRC fetchListed(const ZQRC& atEnd);
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
     ZQRC retrieveWhere(const ZQSTRING& where, const ZQSTRING& first, const ZQSTRING* second,
                        const char* method, const ZQSTRING& missing);
 
@@ -117,5 +116,5 @@ private:
     std::uint32_t orderNo_ = 0;
     std::int32_t quotes_ = 0;
     bool stored_ = false;
-    std::unique_ptr<Listing> listing_;
+    qmd::ListFrame<FINDKVT2Cols_t> listing_;
 };

@@ -24,6 +24,20 @@ ZQRC failure(int code, const char* module, const char* method, const FailureToke
                         .tokens = tokens});
 }
 
+ZQRC retCode(ZQRC rc, int code, int secondary, const char* module, const ZQSTRING& method,
+             const ZQSTRING& systemMessage) {
+    FailureTokens tokens;
+    for (int i = 0; i < ZQRC::kTokens; ++i) tokens[i] = rc.token(i);
+    fillFailure(rc, {.code = code,
+                     .secondary = secondary,
+                     .domain = ZQRC::WhsQMD,
+                     .method = method,
+                     .origin = moduleOrigin(module),
+                     .tokens = tokens});
+    rc.SetSystemMessage(systemMessage);
+    return rc;
+}
+
 ZQRC duplicateKey(ZQRC rc, const char* module, const char* method, const FailureTokens& tokens) {
     if (rc.GetSecondaryCode() == kSqlDuplicateKey)
         fillFailure(rc, {.code = kDuplicateName,

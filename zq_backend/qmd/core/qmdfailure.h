@@ -28,6 +28,11 @@ inline constexpr const char* kFindModule = "QMDPFIND";
 // A failure record of the library; method may be null.
 ZQRC failure(int code, const char* module, const char* method = nullptr,
              const FailureTokens& tokens = {});
+// rc made a failure record of module: code, secondary code, method and
+// system message set, its tokens and other members kept (the classes'
+// setRetCode of a class).
+ZQRC retCode(ZQRC rc, int code, int secondary, const char* module, const ZQSTRING& method,
+             const ZQSTRING& systemMessage);
 // A failed insert or update: -803 (a unique index refused the row) becomes
 // 3105 with these members, the statement's comment, SQLSTATE and texts
 // kept; any other failure is returned as it came.

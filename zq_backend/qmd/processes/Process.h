@@ -31,11 +31,11 @@
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "failure.h"
-#include "rowlist.h"
 
 class BusinessView;
 class BVSchedule;
@@ -277,7 +277,7 @@ private:
     // outlive the statement, which the list holds.
     std::unique_ptr<ProcessTableColumns> listRow;
     DIRId listParm;
-    RowList list;
+    qmd::ListCursor list;
     // An open search instead: its statement and the select that collects the
     // columns and holds the common ones. One of the two is open at a time.
     std::unique_ptr<ZQOdbcCursor> searchCursor;

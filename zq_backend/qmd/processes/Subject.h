@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "rowlist.h"
 
 class BusinessView;
 class Process;
@@ -124,5 +124,5 @@ private:
     // outlive the statement, which the list holds.
     std::unique_ptr<SubjectTableColumns> listRow;
     DIRId listParm;
-    RowList list;
+    qmd::ListCursor list;
 };

@@ -61,8 +61,7 @@ ZQRC Process::listNext() {
     constexpr const char* kMethod = "Process::listNext";
     // A search has a cursor and a row buffer but no list statement: it goes
     // on with listNextByStepFind only.
-    if (!list.hasStatement() && !searchCursor) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
+    if (!list.isOpen() && !searchCursor) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kProcessModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kProcessModule, kMethod);
     return nextListed("Process::ListNext", {});
 }

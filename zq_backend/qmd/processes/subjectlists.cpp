@@ -61,9 +61,8 @@ ZQRC Subject::openList(const ListQuery& query) {
 
 ZQRC Subject::listNext() {
     constexpr const char* kMethod = "Subject::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kSubjectModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kSubjectModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kSubjectModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kSubjectModule, kMethod);
     // The relations and the text of the previous subject are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
     longDescription.unload();

@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "ListFrame.h"
 #include "ProgType.h"
 #include "RelationCollection.h"
 #include "UDPBaseFunc.h"
 #include "ZQRC.h"
-#include "rowlist.h"
 
 class AgentSite;
 class AggreFunc;
@@ -118,7 +118,7 @@ private:
     RelationCollection<ProgType> typeRel{this, "UDP_TO_ProgType", 0, ProgTypeType, 1};
     RelationCollection<InformationResource> sourceRel{this, "UDP_TO_IR", 0,
                                                       InformationResourceType, 0};
-    RowList list;
+    qmd::ListCursor list;
     std::unique_ptr<UDPB22Cols_t> listRow;
     std::vector<DIRId> listIds;  // bound by the open list
 };

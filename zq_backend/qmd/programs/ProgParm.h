@@ -28,13 +28,13 @@
 #include <string>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "enumTable.h"
 #include "rowcolumns.h"
-#include "rowlist.h"
 #include "textbinding.h"
 
 class BusinessView;
@@ -211,7 +211,7 @@ private:
     int success = 0;
     int failure = 0;
     int completion = 0;
-    RowList list;
+    qmd::ListCursor list;
     std::unique_ptr<PARMKVT2Cols_t> listRow;
     DIRId listOwner;         // bound by the open list
     WideParameter listText;  // bound by the open list

@@ -153,9 +153,8 @@ ZQRC ProgType::listFirst() {
 
 ZQRC ProgType::listNext() {
     constexpr const char* kMethod = "ProgType::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kModule, kMethod);
     definitions.unload();  // the definitions of the previous row are read again
     ZQRC rc;
     if (list.next(*this, rc) != 1) {

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
-#include "rowlist.h"
 
 class ProgFunc;
 
@@ -76,7 +76,7 @@ private:
     std::int32_t progNum = 0;
     ZQSTRING delimiter = ",";
     int valid = 0;
-    RowList list;
+    qmd::ListCursor list;
     std::unique_ptr<PTypeKVT2Cols_t> listRow;
     RelationCollection<ProgFunc> definitions;
 };

@@ -196,9 +196,8 @@ ZQRC UDPGrouping::listFirstByType(bool newJQZDefined) {
 
 ZQRC UDPGrouping::listNext() {
     constexpr const char* kMethod = "UDPGrouping::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListRowBuffer, kModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kModule, kMethod);
     definitions.unload();  // nothing read for the previous row stays
     ZQRC rc;
     if (list.next(*this, rc) != 1) {

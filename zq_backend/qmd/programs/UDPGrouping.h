@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
-#include "rowlist.h"
 
 class ProgFunc;
 
@@ -115,6 +115,6 @@ private:
     bool valid = false;
     std::int32_t orderNo = 0;
     RelationCollection<ProgFunc> definitions;
-    RowList list;
+    qmd::ListCursor list;
     std::unique_ptr<UDPGroupCols_t> listRow;
 };

@@ -200,9 +200,8 @@ ZQRC ProgFunc::listFirstExclude() {
 
 ZQRC ProgFunc::listNext() {
     constexpr const char* kMethod = "ProgFunc::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kModule, kMethod);
     forgetRelations();  // nothing read for the previous row survives
     ZQRC rc;
     if (list.next(*this, rc) != 1) {

@@ -99,9 +99,8 @@ ZQRC ProgParm::listFirstEmailServers() {
 
 ZQRC ProgParm::listNext() {
     constexpr const char* kMethod = "ProgParm::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kParmModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kParmModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kParmModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kParmModule, kMethod);
     // The owners of the previous row are read again for this one.
     definitionRel.unload();
     trigFuncRel.unload();

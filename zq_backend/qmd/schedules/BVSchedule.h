@@ -23,13 +23,13 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "TimeStamp.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "enumTable.h"
-#include "rowlist.h"
 
 class BusinessView;
 class CustomCalender;
@@ -214,5 +214,5 @@ private:
     // outlive the statement, which the list holds.
     std::unique_ptr<BVS_KVT_str> listRow;
     DIRId listParm;
-    RowList list;
+    qmd::ListCursor list;
 };

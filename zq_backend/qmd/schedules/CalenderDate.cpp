@@ -140,9 +140,8 @@ ZQRC CalenderDate::retrieveBySeq(DIRId& CustomCalenderId, const TimeStamp& refTS
 
 ZQRC CalenderDate::listNext() {
     constexpr const char* kMethod = "CalenderDate::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kDateModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kDateModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListRowBuffer, kDateModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kDateModule, kMethod);
     // The calendar of the previous row is read again for this one.
     calendarRel.unload();
     ZQRC rc;

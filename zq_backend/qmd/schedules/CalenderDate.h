@@ -17,11 +17,11 @@
 #include <string>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "TimeStamp.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
-#include "rowlist.h"
 
 class CustomCalender;
 
@@ -98,5 +98,5 @@ private:
     std::unique_ptr<DateRow> listRow;
     SQL_TIMESTAMP_STRUCT listAfter{};  // the time a retrieveBySeq list binds
     DIRId listCalendar;                // the calendar a list binds
-    RowList list;                      // last: closed before the buffers it binds go
+    qmd::ListCursor list;  // last: closed before the buffers it binds go
 };

@@ -86,8 +86,7 @@ ZQRC CustomCalender::listFirst() {
 
 ZQRC CustomCalender::listNext() {
     constexpr const char* kMethod = "CustomCalender::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kCalendarModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kCalendarModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kCalendarModule, kMethod);
     // The dates and schedules of the previous row are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
     ZQRC rc;

@@ -9,10 +9,10 @@
 
 #include "CalenderDate.h"
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
-#include "rowlist.h"
 
 class BVSchedule;
 
@@ -50,5 +50,5 @@ private:
     int stored = 0;
     RelationCollection<CalenderDate> dateList;
     RelationCollection<BVSchedule> scheduleList;
-    RowList list;
+    qmd::ListCursor list;
 };

@@ -74,9 +74,8 @@ ZQRC BVSchedule::listFirstbyProcess(Process* inputProcess) {
 
 ZQRC BVSchedule::listNext() {
     constexpr const char* kMethod = "BVSchedule::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kScheduleModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListing, kScheduleModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kScheduleModule, kMethod);
-    if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kScheduleModule, kMethod);
     // The step, calendar and process of the previous row are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
     longDescription.unload();

@@ -3,7 +3,6 @@
 #include "AgentSite.h"
 
 #include "BusinessView.h"
-#include "failure.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
@@ -40,20 +39,6 @@ AgentSite::~AgentSite() {
 
 // --- setters -------------------------------------------------------------------
 
-ZQRC AgentSite::setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
-                           const ZQSTRING& sysmsg) const {
-    FailureTokens tokens;
-    for (int i = 0; i < ZQRC::kTokens; ++i) tokens[i] = rcval.token(i);
-    fillFailure(rcval, {.code = errcode,
-                        .secondary = seccode,
-                        .domain = ZQRC::WhsQMD,
-                        .method = mthdname,
-                        .origin = moduleOrigin(kAgentSiteModule),
-                        .tokens = tokens});
-    rcval.SetSystemMessage(sysmsg);
-    return rcval;
-}
-
 // The record names the setter, never the value: it may be a password.
 ZQRC AgentSite::setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit,
                            const char* setter) {
@@ -62,7 +47,7 @@ ZQRC AgentSite::setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t l
         return ZQRC();
     }
     field = ZQSTRING();
-    return setRetCode(ZQRC(), qmd::kTooLong, 0, setter, ZQSTRING());
+    return qmd::retCode(ZQRC(), qmd::kTooLong, 0, kAgentSiteModule, setter, ZQSTRING());
 }
 
 ZQRC AgentSite::setSiteHostName(const ZQSTRING& newname) {

@@ -167,11 +167,6 @@ private:
 
     // AgentSite.cpp
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter);
-    // rcval as a failure of this class (domain 2, "QMDPAGST") with these
-    // code, secondary code, method name and system message; its warning,
-    // comment and tokens kept.
-    ZQRC setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
-                    const ZQSTRING& sysmsg) const;
 
     // agentsiteload.cpp
     // A row into the object, all or nothing: a key that cannot be read

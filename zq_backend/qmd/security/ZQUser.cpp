@@ -5,7 +5,6 @@
 
 #include "BusinessView.h"
 #include "SecurityGroup.h"
-#include "failure.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
@@ -47,20 +46,6 @@ void ZQUser::forgetPassword() {
     password = ZQSTRING();
     explicit_bzero(verifier.data(), verifier.size());
     verifier.clear();
-}
-
-ZQRC ZQUser::setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
-                        const ZQSTRING& sysmsg) const {
-    FailureTokens tokens;
-    for (int i = 0; i < ZQRC::kTokens; ++i) tokens[i] = rcval.token(i);
-    fillFailure(rcval, {.code = errcode,
-                        .secondary = seccode,
-                        .domain = ZQRC::WhsQMD,
-                        .method = mthdname,
-                        .origin = moduleOrigin(kUserModule),
-                        .tokens = tokens});
-    rcval.SetSystemMessage(sysmsg);
-    return rcval;
 }
 
 // The record names no value: it may be a password.

@@ -179,10 +179,6 @@ private:
 
     // ZQUser.cpp
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit);
-    // rcval as a failure of this class (domain 2, "QMDPUSER") with these
-    // code, secondary code, method name and system message.
-    ZQRC setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
-                    const ZQSTRING& sysmsg) const;
     // Forgets the password in clear (wiped) and the verifier.
     void forgetPassword();
 

@@ -1344,11 +1344,6 @@ private:
         RelationCollection<DataResource> hidden;
     };
 
-    // The links of one row each (bvlinkgates.cpp): rcval with its code,
-    // secondary code, method and system message replaced, in the metadata
-    // domain and this module; its tokens and comment kept.
-    ZQRC setRetCode(ZQRC rcval, int errcode, int seccode, const ZQSTRING& mthdname,
-                    const ZQSTRING& sysmsg) const;
     // The gates of a link member, in this order: 3104 while the step is not
     // stored, 3106 (the member's short name) for no object, and with
     // changeable 3705 outside Development and Test.
