@@ -11,7 +11,6 @@
 #include "qmdtrace.h"
 #include "secmodule.h"
 #include "sgcolumns.h"
-#include "sglist.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ SecurityGroup::SecurityGroup() {
 }
 
 SecurityGroup::~SecurityGroup() {
-    closeList();
     --instCounter[type];
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -38,6 +39,7 @@ class Process;
 class Subject;
 class UserFunction;
 class ZQUser;
+struct SGCols;
 namespace rowcol {
 class RowBuffer;
 }
@@ -124,7 +126,6 @@ public:
 
 private:
     struct ListQuery;
-    struct ListState;
 
     // SecurityGroup.cpp
     void buildCollections();
@@ -153,12 +154,14 @@ private:
     // sglists.cpp
     ZQRC openList(ListQuery& query);
     ZQRC fetchListed(const char* method);
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
     void closeList();
 
     int ZQdefault = 0;
     ZQSTRING contact;
     int valid = 0;
-    std::unique_ptr<ListState> list;
+    qmd::ListFrame<SGCols> list;
     // The nine collections, in the order they register.
     std::unique_ptr<RelationCollection<ZQUser>> userList;
     std::unique_ptr<RelationCollection<InformationResource>> sourceIRList;

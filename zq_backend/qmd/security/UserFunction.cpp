@@ -22,12 +22,6 @@ ZQRC loadOne(DIRBase& object, DIRSelect& select, ZQOdbcCursor& cursor, const cha
 
 }  // namespace
 
-// The open list: its statement and cursor (declared last: freed first).
-struct UserFunction::ListState {
-    DIRSelect select{table(), ""};
-    qmd::Statement cursor{qmd::controlConnection()};
-};
-
 UserFunction::UserFunction() {
     (void)registered;
     type = UserFunctionType;
@@ -37,7 +31,6 @@ UserFunction::UserFunction() {
 }
 
 UserFunction::~UserFunction() {
-    list.reset();
     --instCounter[type];
 }
 
@@ -110,21 +103,18 @@ ZQRC UserFunction::destroyId(DIRId& id, int destroyRel) {
 ZQRC UserFunction::fetchListed(const char* method) {
     longDescription.unload();
     ZQRC rc;
-    if (SQLFetch(list->select, list->cursor, rc) == 1 || rc != 0) return rc;
-    list.reset();
+    if (list.next(*this, rc) == 1 || rc != 0) return rc;
     return qmd::failure(qmd::kNotFound, kUFModule, method);
 }
 
 ZQRC UserFunction::listFirst() {
     QmdTrace trace("UserFunction::listFirst()");
-    // A list still open would not start from its first row.
-    list.reset();
-    list = std::make_unique<ListState>();
     buildCollection();
-    if (ZQRC rc = SQLSelect(list->select, list->cursor); rc != 0)
+    // A list still open would not start from its first row.
+    if (ZQRC rc = list.open(std::make_unique<DIRSelect>(table(), "")); rc != 0)
         return rc.AddComment("Called from UserFunction::listFirst");
     const ZQRC rc = fetchListed("UserFunction::listFirst");
-    if (rc != 0) list.reset();  // a list without its first row is no list
+    if (rc != 0) list.close();  // a list without its first row is no list
     return rc;
 }
 
@@ -132,7 +122,7 @@ ZQRC UserFunction::listNext() {
     QmdTrace trace("UserFunction::listNext()");
     constexpr const char* kMethod = "UserFunction::listNext";
     longDescription.unload();
-    if (!list) return qmd::failure(qmd::kNoListing, kUFModule, kMethod);
+    if (ZQRC rc = list.checkOpen(kUFModule, kMethod); rc != 0) return rc;
     buildCollection();
     return fetchListed(kMethod);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -51,8 +52,6 @@ public:
     RelationCollection<SecurityGroup>* getSecurityGroupList() { return securityGroupList.get(); }
 
 private:
-    struct ListState;
-
     // A new, unloaded collection, for the row loaded next.
     void buildCollection();
     // The next row of the open list; method names the end, where the list
@@ -60,5 +59,5 @@ private:
     ZQRC fetchListed(const char* method);
 
     std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupList;
-    std::unique_ptr<ListState> list;
+    qmd::ListCursor list;
 };

@@ -8,12 +8,13 @@
 
 #include "BusinessView.h"
 #include "InformationResource.h"
+#include "SecurityGroup.h"
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
-#include "sglist.h"
+#include "sgcolumns.h"
 
 struct SecurityGroup::ListQuery {
     const char* method;  // the method text of its failures and comments
@@ -58,45 +59,39 @@ ZQRC noObject(const char* method) {
 
 }  // namespace
 
-void SecurityGroup::closeList() { list.reset(); }
+void SecurityGroup::closeList() { list.close(); }
 
 ZQRC SecurityGroup::openList(ListQuery& query) {
     valid = 0;
-    closeList();  // a list still open would not apply this selection
     ZQSTRING relationship;
     ZQRC rc = qmd::controlTable(qmd::controlConnection(), "relationship", relationship);
-    if (rc != 0) return rc.AddComment(query.method);
-    list = std::make_unique<ListState>(query.clause(relationship));
-    list->cursor.connection = &qmd::controlConnection();
-    for (std::size_t i = 0; i < query.ids.size(); ++i) {
-        list->ids[i] = query.ids[i];
-        (void)list->select.addParm(static_cast<unsigned>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                   SQL_CHAR, DIRId::kLength, 0, list->ids[i].getValue(),
-                                   DIRId::kLength, nullptr);
+    if (rc != 0) {
+        closeList();  // a list still open would not apply this selection
+        return rc.AddComment(query.method);
     }
-    (void)list->cols.addTo(list->select);  // recording the columns cannot fail
-    if (rc = SQLSelect(list->select, list->cursor); rc != 0) return rc.AddComment(query.method);
-    return fetchListed(query.method);
-}
-
-ZQRC SecurityGroup::fetchListed(const char* method) {
     // Each group listed gets collections of its own, loaded on first use.
     buildCollections();
     longDescription.unload();
-    ZQRC rc;
-    if (SQLFetch(list->select, list->cursor, rc) == 1) {
-        takeRow(list->cols);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the list stays, for the caller to go on or drop
-    closeList();
-    return qmd::failure(qmd::kNotFound, kSGModule, method);
+    return loadListed(list.first(
+        *this, sgcol::table(), query.clause(relationship), {query.ids.begin(), query.ids.end()},
+        [](SGCols& row, DIRSelect& select) { return row.addTo(select); },
+        {.module = kSGModule, .method = query.method}, query.method));
+}
+
+ZQRC SecurityGroup::fetchListed(const char* method) {
+    buildCollections();
+    longDescription.unload();
+    return loadListed(list.next(*this, {.module = kSGModule, .method = method}));
+}
+
+ZQRC SecurityGroup::loadListed(ZQRC rc) {
+    if (rc == 0) takeRow(list.row());
+    return rc;
 }
 
 ZQRC SecurityGroup::listNext() {
     QmdTrace trace("SecurityGroup::listNext()");
     valid = 0;
-    if (!list) return qmd::failure(qmd::kNoListing, kSGModule, "SecurityGroup::listNext");
     return fetchListed("SecurityGroup::listNext");
 }
 

@@ -95,11 +95,31 @@ class BusinessView : public DIRBase {
 public:
     // The step's enumerations (bvtypes.h), as its own members.
     using statusEnum = bvenum::statusEnum;
-    using enum bvenum::statusEnum;
+    static constexpr statusEnum Development = bvenum::Development;
+    static constexpr statusEnum Test = bvenum::Test;
+    static constexpr statusEnum Production = bvenum::Production;
     using TOKENS = bvenum::TOKENS;
-    using enum bvenum::TOKENS;
+    static constexpr TOKENS cur_mm = bvenum::cur_mm;
+    static constexpr TOKENS cur_month = bvenum::cur_month;
+    static constexpr TOKENS cur_dd = bvenum::cur_dd;
+    static constexpr TOKENS cur_yy = bvenum::cur_yy;
+    static constexpr TOKENS cur_yyyy = bvenum::cur_yyyy;
+    static constexpr TOKENS cur_mmyy = bvenum::cur_mmyy;
+    static constexpr TOKENS cur_qtryy = bvenum::cur_qtryy;
+    static constexpr TOKENS cur_qtr = bvenum::cur_qtr;
+    static constexpr TOKENS cur_ddmmyy = bvenum::cur_ddmmyy;
+    static constexpr TOKENS cur_mmddyy = bvenum::cur_mmddyy;
+    static constexpr TOKENS cur_edtn = bvenum::cur_edtn;
+    static constexpr TOKENS cur_yyyy_mm_dd = bvenum::cur_yyyy_mm_dd;
+    static constexpr TOKENS cur_yyyymmdd = bvenum::cur_yyyymmdd;
+    static constexpr TOKENS cur_yy_mm_dd = bvenum::cur_yy_mm_dd;
+    static constexpr TOKENS cur_mmddyyyy = bvenum::cur_mmddyyyy;
+    static constexpr TOKENS cur_ddmmyyyy = bvenum::cur_ddmmyyyy;
     using relationType = bvenum::relationType;
-    using enum bvenum::relationType;
+    static constexpr relationType PreToPost = bvenum::PreToPost;
+    static constexpr relationType PreFromPostFrom = bvenum::PreFromPostFrom;
+    static constexpr relationType PostToPre = bvenum::PostToPre;
+    static constexpr relationType PostFromPreFrom = bvenum::PostFromPreFrom;
     using DNPBehavior = bvenum::DNPBehavior;
     using SQLWBehavior = bvenum::SQLWBehavior;
 

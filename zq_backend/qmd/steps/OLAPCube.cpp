@@ -19,6 +19,11 @@ ZQSTRING cubeTable() { return qmd::prefixedTable("OLAPCube"); }
 
 }  // namespace
 
+// A listing's row buffer: the one own column.
+struct OLAPCube::ListRow {
+    WideColumn contact{kContactMax};
+};
+
 OLAPCube::OLAPCube() {
     (void)registered;
     type = OLAPCubeType;
@@ -29,7 +34,6 @@ OLAPCube::OLAPCube() {
 }
 
 OLAPCube::~OLAPCube() {
-    closeList();
     --instCounter[type];
 }
 
@@ -142,34 +146,18 @@ ZQRC OLAPCube::setGraphicsData(long length, const void* newGraphicsData) {
 
 // --- listings --------------------------------------------------------------------------------
 
-void OLAPCube::closeList() {
-    listCursor.reset();  // before the buffer it binds
-    listSelect.reset();
-    listColumns.reset();
+ZQRC OLAPCube::openList(const ZQSTRING& where, DIRId* parameter, const char* method) {
+    std::vector<qmd::ListParameter> parameters;
+    if (parameter) parameters.emplace_back(*parameter);
+    return loadListed(listing.first(
+        *this, cubeTable(), where, std::move(parameters),
+        [](ListRow& row, DIRSelect& select) { return select.addCol("contact", row.contact); },
+        {.module = kModule, .method = method, .tokens = {kClass, name}}, method));
 }
 
-ZQRC OLAPCube::openList(const ZQSTRING& where, DIRId* parameter, const char* method) {
-    closeList();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listColumns = std::make_unique<WideColumn>(kContactMax);
-    listSelect = std::make_unique<DIRSelect>(cubeTable(), where);
-    ZQRC rc;
-    if (parameter) {
-        listParameter = *parameter;
-        rc = listSelect->addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                 listParameter.getValue(), DIRId::kLength, nullptr);
-    }
-    (void)listSelect->addCol("contact", *listColumns);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listColumns);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    closeList();
-    return qmd::failure(qmd::kNotFound, kModule, method, {kClass, name});
+ZQRC OLAPCube::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing.row().contact);
+    return rc;
 }
 
 ZQRC OLAPCube::listFirst() { return openList("", nullptr, "OLAPCube::listFirst"); }
@@ -183,17 +171,8 @@ ZQRC OLAPCube::listFirstByBV(DIRId& stepId) {
 // The previous row's texts and steps are read afresh for the next.
 ZQRC OLAPCube::listNext() {
     constexpr const char* kMethod = "OLAPCube::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kModule, kMethod);
-    if (!listColumns) return qmd::failure(qmd::kNoListCursorBuffer, kModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kModule, kMethod);
+    if (ZQRC rc = listing.checkOpen(kModule, kMethod); rc != 0) return rc;
     longDescription.unload();
     stepList.unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listColumns);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeList();
-    return qmd::failure(qmd::kNotFound, kModule, kMethod);
+    return loadListed(listing.next(*this, {.module = kModule, .method = kMethod}));
 }

@@ -12,6 +12,7 @@
 
 #include "DIRBase.h"
 #include "DIRBinary.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -69,15 +70,14 @@ private:
     ZQRC openList(const ZQSTRING& where, DIRId* parameter, const char* method);
     // A loaded row: NULL gives the new object's contact.
     void populateProxy(const WideColumn& contactColumn);
-    void closeList();
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
 
     ZQSTRING contact;
     DIRBinary graphicsData;
     int valid = 0;
     RelationCollection<BusinessView> stepList{this, "BV_TO_OLAPCube", 1, BusinessViewType, 0};
 
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<DIRSelect> listSelect;
-    std::unique_ptr<WideColumn> listColumns;
-    DIRId listParameter;
+    struct ListRow;
+    qmd::ListFrame<ListRow> listing;
 };

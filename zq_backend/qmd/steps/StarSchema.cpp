@@ -34,7 +34,6 @@ StarSchema::StarSchema() {
 }
 
 StarSchema::~StarSchema() {
-    closeList();
     --instCounter[type];
 }
 

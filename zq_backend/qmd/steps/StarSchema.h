@@ -15,6 +15,7 @@
 
 #include "DIRBase.h"
 #include "DIRBinary.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -105,7 +106,8 @@ private:
     // the parameter fills that many markers) and loads its first row.
     ZQRC openList(const ZQSTRING& where, DIRId* parameter, const char* method, unsigned markers = 1);
     ZQRC fetchNext(const char* method, bool tokens);
-    void closeList();
+    // The listed row into the object when rc is success.
+    ZQRC loadListed(ZQRC rc);
     ZQRC notValid(const char* method) const;
 
     ZQSTRING contact;
@@ -118,8 +120,5 @@ private:
     RelationCollection<AttributeLink> attributeLinkList{this, "StarSchema_TO_AttLnk", 1,
                                                         AttributeLinkType, 0};
 
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<DIRSelect> listSelect;
-    std::unique_ptr<StarSchemaTableColumns> listColumns;
-    DIRId listParameter;
+    qmd::ListFrame<StarSchemaTableColumns> listing;
 };

@@ -3,8 +3,6 @@
 // walk beside their own: one row per pair of a found table (column) and a
 // star schema holding it (its table), by the found object's id, then the
 // star schema's.
-#include <sqlext.h>
-
 #include "StarSchema.h"
 #include "controlsql.h"
 #include "findcondition.h"
@@ -24,54 +22,32 @@ ZQSTRING joinedWith(const ZQSTRING& pairs) {
 
 }  // namespace
 
-void StarSchema::closeList() {
-    listCursor.reset();  // before the buffers it binds
-    listSelect.reset();
-    listColumns.reset();
-}
-
 ZQRC StarSchema::openList(const ZQSTRING& where, DIRId* parameter, const char* method, unsigned markers) {
-    closeList();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listColumns = std::make_unique<StarSchemaTableColumns>();
-    listSelect = std::make_unique<DIRSelect>(starschemacol::table(), where);
-    ZQRC rc;
-    if (parameter) {
-        listParameter = *parameter;
-        for (unsigned number = 1; rc == 0 && number <= markers; ++number)
-            rc = listSelect->addParm(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                     listParameter.getValue(), DIRId::kLength, nullptr);
-    }
-    listColumns->addTo(*listSelect);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listColumns);
-        return rc;
-    }
-    if (rc != 0) return rc;  // the listing stays open
-    closeList();
-    return qmd::failure(qmd::kNotFound, kStarModule, method, {kClass, name});
+    std::vector<qmd::ListParameter> parameters;
+    if (parameter) parameters.assign(markers, *parameter);
+    return loadListed(listing.first(
+        *this, starschemacol::table(), where, std::move(parameters),
+        [](StarSchemaTableColumns& row, DIRSelect& select) {
+            row.addTo(select);
+            return ZQRC();
+        },
+        {.module = kStarModule, .method = method, .tokens = {kClass, name}}, method));
 }
 
 // The previous row's texts and relations are read afresh for the next.
 ZQRC StarSchema::fetchNext(const char* method, bool tokens) {
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kStarModule, method);
-    if (!listColumns) return qmd::failure(qmd::kNoListCursorBuffer, kStarModule, method);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kStarModule, method);
+    if (ZQRC rc = listing.checkOpen(kStarModule, method); rc != 0) return rc;
     longDescription.unload();
     graphicsData.unload();
     for (RelationCollectionBase* c : collections) c->unload();
-    ZQRC rc;
-    if (SQLFetch(*listSelect, *listCursor, rc) == 1) {
-        populateProxy(*listColumns);
-        return rc;
-    }
-    if (rc != 0) return rc;
-    closeList();
-    if (!tokens) return qmd::failure(qmd::kNotFound, kStarModule, method);
-    return qmd::failure(qmd::kNotFound, kStarModule, method, {kClass, name});
+    qmd::ListEnd end{.module = kStarModule, .method = method};
+    if (tokens) end.tokens = {kClass, name};
+    return loadListed(listing.next(*this, end));
+}
+
+ZQRC StarSchema::loadListed(ZQRC rc) {
+    if (rc == 0) populateProxy(listing.row());
+    return rc;
 }
 
 ZQRC StarSchema::listFirst() { return openList("", nullptr, "StarSchema::listFirst"); }
