@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Attribute.h"
+#include "BusinessView.h"
 #include "DataResource.h"
 #include "Map.h"
 #include "QmdDatabase.h"
