@@ -63,5 +63,6 @@ ZQRC Process::listNext() {
     // on with listNextByStepFind only.
     if (!list.isOpen() && !searchCursor) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kProcessModule, kMethod);
+    if (!list.isOpen()) return qmd::failure(qmd::kNoListSelect, kProcessModule, kMethod);
     return nextListed("Process::ListNext", {});
 }
