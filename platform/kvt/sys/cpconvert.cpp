@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "codepages.h"
 #include "kvtexport.h"
@@ -248,6 +249,30 @@ bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool
     return doubleByte;
 }
 
+// A call with room 0 asks how much room the text takes: it is converted
+// into a scratch area that grows until the text fits, and the caller's
+// descriptor learns the size and nothing else (no conversion ran for it).
+int sizeQuery(const char** source, size_t length, uint32_t from, uint32_t to, SQLO_CPCV_OUTPUT* out,
+              uint32_t* left) {
+    // A character takes at most four bytes per source byte, shifts included.
+    std::vector<char> scratch(4 * length + 16);
+    SQLO_CPCV_OUTPUT trial;
+    int result;
+    for (;;) {
+        trial = *out;
+        trial.target = scratch.data();
+        trial.room = scratch.size();
+        result = sqlocpcv(source, length, from, to, 0, &trial, nullptr);
+        if (result != SQLO_CP_TRUNCATED) break;
+        scratch.resize(2 * scratch.size());
+    }
+    out->needed = scratch.size() - trial.room;
+    out->count = 0;
+    out->substitutions = 0;
+    if (left) *left = static_cast<uint32_t>(length);
+    return out->needed > 0 ? SQLO_CP_TRUNCATED : result;
+}
+
 }  // namespace
 }  // namespace kvt
 
@@ -258,6 +283,8 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
     if (out == nullptr || (length > 0 && (source == nullptr || *source == nullptr)) ||
         (out->room > 0 && out->target == nullptr))
         return SQLO_CALL_FAILED;
+    if (out->room == 0 && length > 0) return kvt::sizeQuery(source, length, sourceCodePage, targetCodePage, out, left);
+    out->needed = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(length > 0 ? *source : "");
     char* const start = out->target;
     const size_t room = out->room;
@@ -281,7 +308,6 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
         kvt::followSource(c);
         written = static_cast<size_t>(c.out - start);
         if (openRun && room > 0) written = kvt::joinOpenRun(start, written, endsValue);
-        else if (openRun && length > 0) c.result = SQLO_CP_TRUNCATED;
         uint8_t shift = c.sourceDouble && from->shifts ? SQLO_CPCV_SOURCE_DOUBLE : 0;
         if (to->shifts &&
             kvt::endsDoubleByte(*to, reinterpret_cast<unsigned char*>(start), written, openRun))
