@@ -162,19 +162,9 @@ bool substitute(Conversion& c) {
     return true;
 }
 
-// Converts as much as fits; iconv's own state is set from the call's state.
-void run(Conversion& c, bool endsValue) {
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    if (c.from.shifts && c.sourceDouble) {
-        // The value goes on in double-byte mode: the decoder learns it from a shift-out.
-        char shiftOut = static_cast<char>(kShiftOut), scratch[8];
-        char *in = &shiftOut, *out = scratch;
-        size_t inLeft = 1, outLeft = sizeof scratch;
-        iconv(c.cd, &in, &inLeft, &out, &outLeft);
-    }
-    // A value that ends here on a class-7 target keeps a byte for its closing shift-in.
-    const size_t reserve = c.to.shifts && endsValue && c.outLeft > 0 ? 1 : 0;
-    c.outLeft -= reserve;
+// Converts what fits of the rest, a character without a mapping as the
+// substitute; the result says why it stopped short.
+void convertAll(Conversion& c) {
     while (c.inLeft > 0) {
         if (callIconv(c) != kIconvFailed) break;
         if (errno == E2BIG) {
@@ -190,15 +180,31 @@ void run(Conversion& c, bool endsValue) {
             break;
         }
     }
+}
+
+// Converts as much as fits; iconv's own state is set from the call's state.
+void run(Conversion& c, bool endsValue) {
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    if (c.from.shifts && c.sourceDouble) {
+        // The value goes on in double-byte mode: the decoder learns it from a shift-out.
+        char shiftOut = static_cast<char>(kShiftOut), scratch[8];
+        char *in = &shiftOut, *out = scratch;
+        size_t inLeft = 1, outLeft = sizeof scratch;
+        iconv(c.cd, &in, &inLeft, &out, &outLeft);
+    }
+    // A value that ends here on a class-7 target keeps a byte for its closing shift-in.
+    const size_t reserve = c.to.shifts && endsValue && c.outLeft > 0 ? 1 : 0;
+    c.outLeft -= reserve;
+    convertAll(c);
     c.outLeft += reserve;
     if (!c.to.shifts || !endsValue) return;
     const size_t before = c.outLeft;
     closeTarget(c);
     if (c.result == SQLO_CP_TRUNCATED && c.outLeft == before && c.outLeft > 0) {
         // The output stood in single-byte mode, so the kept byte may take one
-        // more single-byte character.
-        if (callIconv(c) != kIconvFailed) c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
-        else if (errno == EINVAL) c.result = SQLO_CP_PARTIAL_CHAR;
+        // more single-byte character or substitute.
+        c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
+        convertAll(c);
         closeTarget(c);
     }
 }
