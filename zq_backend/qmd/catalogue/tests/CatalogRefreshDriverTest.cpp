@@ -44,14 +44,16 @@ protected:
     // with their parameters and links; no ids or stamps.
     Rows dump() {
         Rows out;
-        for (const auto& g : zqtest::queryRows(
-                 db.connection(), "SELECT name, short_description, JQZDefined, icon, groupType, "
-                                  "orderNo FROM " + db.table("udpgroup") + " ORDER BY rztid"))
+        for (const auto& g :
+             zqtest::queryRows(db.connection(),
+                               "SELECT name, short_description, JQZDefined, icon, groupType, "
+                               "orderNo FROM " +
+                                   db.table("udpgroup") + " ORDER BY rztid"))
             out.push_back("group|" + g[0] + "|" + g[1] + "|" + g[2] + "|" + g[3] + "|" + g[4] +
                           "|" + g[5]);
-        for (const auto& t : zqtest::queryRows(
-                 db.connection(), "SELECT progNum, programType, delimiter FROM " +
-                                      db.table("progtype") + " ORDER BY progNum"))
+        for (const auto& t :
+             zqtest::queryRows(db.connection(), "SELECT progNum, programType, delimiter FROM " +
+                                                    db.table("progtype") + " ORDER BY progNum"))
             out.push_back("type|" + t[0] + "|" + t[1] + "|" + t[2]);
         for (std::string& line : definitions()) out.push_back(std::move(line));
         return out;
@@ -98,24 +100,25 @@ TEST_F(CatalogRefreshDriver, AnOlderCatalogueIsBroughtUpToDateInOneRun) {
     auto hidden = typedGroup("Hidden", USERDEFINED_GROUP, "1");
     auto fileGroup = typedGroup(shipped(45279), FILE_GROUP, "330");
     auto loadr = earlier({.name = "old load", .programName = "zqploadr.exe"});
-    auto ldpr = earlier({.name = "old partitioned load", .programName = "zqldpr", .orders = {1, 2}});
-    auto export1 = earlier({.name = "old export", .programName = "zqpexpt1.exe",
-                            .orders = {1, 2, 3, 4, 5}});
+    auto ldpr =
+        earlier({.name = "old partitioned load", .programName = "zqldpr", .orders = {1, 2}});
+    auto export1 =
+        earlier({.name = "old export", .programName = "zqpexpt1.exe", .orders = {1, 2, 3, 4, 5}});
     setData(*export1, 5, "&STMT");
     AggreFunc& exportStep = instanceWithSelect(*export1, "export step", "SELECT \"X\" FROM T");
-    auto copy = earlier({.name = shipped(45131), .programName = "zqprcpy.exe",
-                         .orders = {1, 2, 3, 4, 5, 6}});
+    auto copy = earlier(
+        {.name = shipped(45131), .programName = "zqprcpy.exe", .orders = {1, 2, 3, 4, 5, 6}});
     AggreFunc& copyStep = instanceOf(*copy, "STEPCOPY01");
-    auto outline = earlier({.name = "old outline sync", .programName = "BXWNXOLU",
-                            .orders = {1, 2, 3, 4, 5, 6, 7}});
+    auto outline = earlier(
+        {.name = "old outline sync", .programName = "BXWNXOLU", .orders = {1, 2, 3, 4, 5, 6, 7}});
     AggreFunc& outlineStep1 = instanceOf(*outline, "STEPOUTL01");
     AggreFunc& outlineStep2 = instanceOf(*outline, "STEPOUTL02");
-    auto olap = earlier({.name = "old free text load", .programName = "essdata1",
-                         .orders = {1, 2, 3, 4, 5, 6}});
+    auto olap = earlier(
+        {.name = "old free text load", .programName = "essdata1", .orders = {1, 2, 3, 4, 5, 6}});
     auto export2 = earlier({.name = shipped(45200), .programName = "zqpexpt2"});
     ASSERT_EQ(export2->setUDPGrouping(kwbGroup.get()), 0);
-    auto period = earlier({.name = text(nameOf(14)), .programName = "RZT.PERIODTABLE",
-                           .makerDefined = 0});
+    auto period =
+        earlier({.name = text(nameOf(14)), .programName = "RZT.PERIODTABLE", .makerDefined = 0});
     auto elsewhere = site("transformer site", OS_LINUX);
     ASSERT_EQ(period->insertAgentSite(elsewhere.get()), 0);
 

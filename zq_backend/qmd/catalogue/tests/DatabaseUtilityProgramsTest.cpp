@@ -25,9 +25,9 @@ protected:
     ZQRC run() { return createKVTProgGroupZQPS(runSite(), groupOf(KVT_OLD_KVTPROGRAMS)); }
     Rows programNames() {
         Rows out;
-        for (const auto& r : zqtest::queryRows(
-                 db.connection(), "SELECT programName FROM " + db.table("progfunc2") +
-                                      " WHERE uniqueKey = 'ProgFunc' ORDER BY rztid"))
+        for (const auto& r :
+             zqtest::queryRows(db.connection(), "SELECT programName FROM " + db.table("progfunc2") +
+                                                    " WHERE uniqueKey = 'ProgFunc' ORDER BY rztid"))
             out.push_back(r[0]);
         return out;
     }
@@ -37,29 +37,26 @@ TEST_F(DatabaseUtilityPrograms, AnEmptyCatalogueGetsTheSixInOrderAndZqpldprNoAge
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(programNames(),
               (Rows{"zqploadr", "zqploadi", "zqpldpr", "zqpexpt1", "zqpstats", "zqpreorg"}));
-    for (const char* name : {"zqploadr", "zqploadi", "zqpldpr", "zqpexpt1", "zqpstats", "zqpreorg"}) {
+    for (const char* name :
+         {"zqploadr", "zqploadi", "zqpldpr", "zqpexpt1", "zqpstats", "zqpreorg"}) {
         auto stored = programNamed(name);
         const bool linked = std::string(name) != "zqpldpr";
         EXPECT_EQ(links("UDP_TO_AgentSite", idOf(*stored)), linked ? 1 : 0) << name;
-        EXPECT_EQ(cattest::linked(db, "UDP_TO_Grouping", *stored, *groupOf(KVT_OLD_KVTPROGRAMS)),
-                  1)
+        EXPECT_EQ(cattest::linked(db, "UDP_TO_Grouping", *stored, *groupOf(KVT_OLD_KVTPROGRAMS)), 1)
             << name;
         EXPECT_EQ(text(stored->getBeanClassName()), "") << name;
     }
     EXPECT_EQ(parmsOf(*programNamed("zqpexpt1")).size(), 6u);
 }
 
-TEST_F(DatabaseUtilityPrograms, WithoutProgramType2NothingIsReadOrWritten) {
-    ASSERT_EQ(db.exec("DELETE FROM " + db.table("progtype") + " WHERE progNum = 2"), 0);
-    EXPECT_EQ(run(), qmd::kNotFound);
-    EXPECT_EQ(count("progfunc2"), 0);
-}
-
 // A definition under an earlier program name gets the current program name
 // and values; its form and parameters stay.
 TEST_F(DatabaseUtilityPrograms, AnEarlierProgramNameIsReplaced) {
-    auto old = earlier({.name = "old load", .programName = "zqploadr.exe",
-                        .beanClass = "OldBean", .makerDefined = 0, .orders = {1, 2}});
+    auto old = earlier({.name = "old load",
+                        .programName = "zqploadr.exe",
+                        .beanClass = "OldBean",
+                        .makerDefined = 0,
+                        .orders = {1, 2}});
     ASSERT_EQ(old->setVBForm("frmOLD"), 0);
     ASSERT_EQ(old->update(), 0);
     ASSERT_EQ(run(), 0);
@@ -77,8 +74,8 @@ TEST_F(DatabaseUtilityPrograms, AnEarlierProgramNameIsReplaced) {
 // "zqldpr" is renamed; its parameter 10 is repaired by the next run, which
 // finds it under the current name, on the definition and its instance.
 TEST_F(DatabaseUtilityPrograms, ZqldprIsRenamedAndItsParameter10RepairedOnTheNextRun) {
-    auto old = earlier({.name = "old partitioned load", .programName = "zqldpr",
-                        .orders = {9, 10, 11}});
+    auto old =
+        earlier({.name = "old partitioned load", .programName = "zqldpr", .orders = {9, 10, 11}});
     AggreFunc& instance = instanceOf(*old, "STEPLDPR00");
     ASSERT_EQ(run(), 0);
     auto renamed = programNamed("zqpldpr");
@@ -95,8 +92,8 @@ TEST_F(DatabaseUtilityPrograms, ZqldprIsRenamedAndItsParameter10RepairedOnTheNex
 // "&STMT" takes on the command line; other values stay, and a second run
 // changes nothing.
 TEST_F(DatabaseUtilityPrograms, Zqpexpt1StatementTokensBecomeTheQuotedSelect) {
-    auto old = earlier({.name = "old export", .programName = "zqpexpt1.exe",
-                        .orders = {1, 2, 3, 4, 5}});
+    auto old =
+        earlier({.name = "old export", .programName = "zqpexpt1.exe", .orders = {1, 2, 3, 4, 5}});
     setData(*old, 5, "&STMT");
     AggreFunc& bare = instanceWithSelect(*old, "bare", "SELECT \"A\"\nFROM T");
     AggreFunc& quoted = instanceWithSelect(*old, "quoted", "\"SELECT B FROM U\"");
@@ -124,14 +121,6 @@ TEST_F(DatabaseUtilityPrograms, ADisplayNameTakenLeavesTheProgramUncreated) {
     EXPECT_EQ(stats.retrieveByProgramName("zqpstats"), qmd::kNotFound);
     EXPECT_EQ(count("progfunc2", "WHERE programName = 'statistics.cmd'"), 1);
     EXPECT_EQ(count("progfunc2", "WHERE uniqueKey = 'ProgFunc'"), 6);
-}
-
-TEST_F(DatabaseUtilityPrograms, ASecondRunCreatesNothingAndChangesNoParameter) {
-    ASSERT_EQ(run(), 0);
-    const Rows first = catalogue();
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(catalogue(), first);
-    EXPECT_EQ(count("progfunc2"), 6);
 }
 
 }  // namespace

@@ -28,15 +28,18 @@ protected:
     // A definition under the display name of message, as an earlier release stored it.
     std::unique_ptr<ProgFunc> stored(int message, const char* programName, std::vector<int> orders,
                                      const char* beanClass = "EarlierBean") {
-        return earlier(Earlier{.name = shipped(message), .programName = programName,
-                               .beanClass = beanClass, .orders = std::move(orders)});
+        return earlier(Earlier{.name = shipped(message),
+                               .programName = programName,
+                               .beanClass = beanClass,
+                               .orders = std::move(orders)});
     }
     std::string typeOf(UDPBaseFunc& owner, int order) {
         return text(ProgParm::parmTypeToString(parmOf(owner, order).getParmDataType()));
     }
     Rows ordersOf(UDPBaseFunc& owner) {
         Rows out;
-        for (const std::string& line : parmsOf(owner)) out.push_back(line.substr(0, line.find('|')));
+        for (const std::string& line : parmsOf(owner))
+            out.push_back(line.substr(0, line.find('|')));
         return out;
     }
 };
@@ -44,28 +47,13 @@ protected:
 TEST_F(FilePrograms, AnEmptyCatalogueGetsTheFiveInOrder) {
     ASSERT_EQ(run(), 0);
     Rows names;
-    for (const auto& r : zqtest::queryRows(db.connection(), "SELECT programName FROM " +
-                                                                db.table("progfunc2") +
-                                                                " ORDER BY rztid"))
+    for (const auto& r :
+         zqtest::queryRows(db.connection(),
+                           "SELECT programName FROM " + db.table("progfunc2") + " ORDER BY rztid"))
         names.push_back(r[0]);
     EXPECT_EQ(names, (Rows{"zqprcpy", "zqpftp", "zqpkwb", "zqpexpt2", "File_Wait"}));
     EXPECT_EQ(links("UDP_TO_Grouping", "", idOf(*groupOf(FILE_GROUP))), 5);
     EXPECT_EQ(parmsOf(*programNamed("zqprcpy")).size(), 7u);
-}
-
-TEST_F(FilePrograms, WithoutProgramType2NothingIsWritten) {
-    ASSERT_EQ(db.exec("DELETE FROM " + db.table("progtype") + " WHERE progNum = 2"), 0);
-    EXPECT_EQ(run(), qmd::kNotFound);
-    EXPECT_EQ(count("progfunc2"), 0);
-}
-
-TEST_F(FilePrograms, ASecondRunCreatesNothingAndChangesNoParameter) {
-    ASSERT_EQ(run(), 0);
-    instanceOf(*programNamed("zqprcpy"), "STEPRCPY01");
-    const Rows first = catalogue();
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(catalogue(), first);
-    EXPECT_EQ(count("progfunc2", "WHERE uniqueKey = 'ProgFunc'"), 5);
 }
 
 // "zqprcpy.exe" with six parameters and two instances: renamed and

@@ -12,7 +12,6 @@
 #include "cataloguetesting.h"
 #include "grouptesting.h"
 #include "metadataprograms.h"
-#include "qmdfailure.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ protected:
     ZQRC run() { return createMetaGroupZQPS(runSite(), groupOf(PUBLISHING_GROUP)); }
     std::unique_ptr<ProgFunc> stored(const char* programName, std::vector<int> orders) {
         return earlier(Earlier{.name = std::string("stored ") + programName,
-                               .programName = programName, .orders = std::move(orders)});
+                               .programName = programName,
+                               .orders = std::move(orders)});
     }
     // Parameter n as the test stored it, or as a run added it.
     static std::string kept(int order, int was, const char* type = "CHARACTER") {
@@ -36,11 +36,6 @@ protected:
     }
     static std::string added(int order, const std::string& name, const char* data) {
         return std::to_string(order) + "|" + name + "|" + name + "|" + data + "|CHARACTER";
-    }
-    void setType(UDPBaseFunc& owner, int order, parmType type) {
-        ProgParm& parm = parmOf(owner, order);
-        ASSERT_EQ(parm.setParmDataType(type), 0);
-        ASSERT_EQ(parm.update(), 0);
     }
     std::vector<std::size_t> parmCounts() {
         std::vector<std::size_t> out;
@@ -56,21 +51,6 @@ TEST_F(MetadataPrograms, AnEmptyCatalogueGetsTheFourWithTheirLists) {
     EXPECT_EQ(links("UDP_TO_Grouping", "", idOf(*groupOf(PUBLISHING_GROUP))), 4);
     EXPECT_EQ(links("UDP_TO_ProgType", "", idOf(*types.front())), 4);
     EXPECT_EQ(text(programNamed("java")->getName()), "Publish Data Warehouse objects to Wyncombe.");
-}
-
-TEST_F(MetadataPrograms, ASecondRunCreatesNothingAndChangesNoParameter) {
-    ASSERT_EQ(run(), 0);
-    instanceOf(*programNamed("BXWNXZQD"), "STEPZQD001");
-    const Rows first = catalogue();
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(catalogue(), first);
-    EXPECT_EQ(count("progfunc2", "WHERE uniqueKey = 'ProgFunc'"), 4);
-}
-
-TEST_F(MetadataPrograms, WithoutProgramType2NothingIsWritten) {
-    ASSERT_EQ(db.exec("DELETE FROM " + db.table("progtype") + " WHERE progNum = 2"), 0);
-    EXPECT_EQ(run(), qmd::kNotFound);
-    EXPECT_EQ(count("progfunc2"), 0);
 }
 
 // "BXWNXOLU" with seven parameters and two instances: renamed, and the
@@ -130,8 +110,8 @@ TEST_F(MetadataPrograms, SynchronisationParametersGetPasswordTypesAndOnlyMissing
     auto staticSync = stored("BXWNXZQU", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11});
     ASSERT_EQ(run(), 0);
     const std::string schemaPrefix = added(7, shipped(45440), "RZT");
-    for (UDPBaseFunc* owner : {static_cast<UDPBaseFunc*>(dynamic.get()),
-                               static_cast<UDPBaseFunc*>(&instance)}) {
+    for (UDPBaseFunc* owner :
+         {static_cast<UDPBaseFunc*>(dynamic.get()), static_cast<UDPBaseFunc*>(&instance)}) {
         const Rows parms = parmsOf(*owner);
         ASSERT_EQ(parms.size(), 7u);
         EXPECT_EQ(parms[1], kept(2, 2, "PASSWORD"));

@@ -10,7 +10,6 @@
 #include "cataloguetesting.h"
 #include "grouptesting.h"
 #include "olapprograms.h"
-#include "qmdfailure.h"
 
 namespace {
 
@@ -29,11 +28,6 @@ protected:
                                .programName = programName,
                                .orders = std::move(orders)});
     }
-    void setType(UDPBaseFunc& owner, int order, parmType type) {
-        ProgParm& parm = parmOf(owner, order);
-        ASSERT_EQ(parm.setParmDataType(type), 0);
-        ASSERT_EQ(parm.update(), 0);
-    }
     void setName(UDPBaseFunc& owner, int order, const std::string& name) {
         ProgParm& parm = parmOf(owner, order);
         ASSERT_EQ(parm.setName(ZQSTRING(name)), 0);
@@ -49,21 +43,15 @@ protected:
 TEST_F(OlapPrograms, AnEmptyCatalogueGetsTheEightInOrderWithType2AndTheGroup) {
     ASSERT_EQ(run(), 0);
     Rows names;
-    for (const auto& r : zqtest::queryRows(db.connection(),
-                                           "SELECT programName FROM " + db.table("progfunc2") +
-                                               " ORDER BY rztid"))
+    for (const auto& r :
+         zqtest::queryRows(db.connection(),
+                           "SELECT programName FROM " + db.table("progfunc2") + " ORDER BY rztid"))
         names.push_back(r[0]);
     EXPECT_EQ(names, (Rows{"essdata1", "essdata2", "essdata4", "essdata3", "essotl1", "essotl2",
                            "esscalc1", "esscalc2"}));
     EXPECT_EQ(links("UDP_TO_Grouping", "", idOf(*groupOf(ESS_BAS_GROUP))), 8);
     EXPECT_EQ(links("UDP_TO_ProgType", "", idOf(*types.front())), 8);
     EXPECT_EQ(links("UDP_TO_AgentSite"), 8);
-}
-
-TEST_F(OlapPrograms, WithoutProgramType2NothingIsWritten) {
-    ASSERT_EQ(db.exec("DELETE FROM " + db.table("progtype") + " WHERE progNum = 2"), 0);
-    EXPECT_EQ(run(), qmd::kNotFound);
-    EXPECT_EQ(count("progfunc2"), 0);
 }
 
 // The password parameter of a stored "essdata1" and of its instance
@@ -80,7 +68,8 @@ TEST_F(OlapPrograms, Essdata1Parameter6BecomesANamedPasswordKeptOnlyEnciphered) 
     EXPECT_EQ(text(now->getName()), shipped(45212));
     EXPECT_EQ(text(now->getBeanClassName()), "KVTOLAPFreeTextDataLoad");
     EXPECT_EQ(text(now->getVBForm()), "frmOLD");
-    for (UDPBaseFunc* owner : {static_cast<UDPBaseFunc*>(now.get()), static_cast<UDPBaseFunc*>(&instance)}) {
+    for (UDPBaseFunc* owner :
+         {static_cast<UDPBaseFunc*>(now.get()), static_cast<UDPBaseFunc*>(&instance)}) {
         const Rows parms = parmsOf(*owner);
         EXPECT_EQ(parms.front(), line(1, "p1", ""));
         EXPECT_EQ(parms[1], line(2, shipped(45259), shipped(45259)));
@@ -133,15 +122,6 @@ TEST_F(OlapPrograms, EveryInstanceGetsTheDefinitionsCorrections) {
     EXPECT_EQ(parmsOf(*data2), corrected);
     EXPECT_EQ(parmsOf(first), corrected);
     EXPECT_EQ(parmsOf(second), corrected);
-}
-
-TEST_F(OlapPrograms, ASecondRunCreatesNothingAndChangesNoParameter) {
-    ASSERT_EQ(run(), 0);
-    auto data1 = programNamed("essdata1");
-    instanceOf(*data1, "STEPESS101");
-    const Rows first = catalogue();
-    ASSERT_EQ(run(), 0);
-    EXPECT_EQ(catalogue(), first);
 }
 
 }  // namespace

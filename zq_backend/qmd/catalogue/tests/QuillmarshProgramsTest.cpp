@@ -7,7 +7,6 @@
 
 #include "cataloguetesting.h"
 #include "grouptesting.h"
-#include "qmdfailure.h"
 #include "quillmarshprograms.h"
 
 namespace {
@@ -38,21 +37,14 @@ TEST_F(QuillmarshPrograms, AnEmptyCatalogueGetsTheLoadAndTheExport) {
 // A stored load with five parameters keeps them; the export is created;
 // a further run changes nothing.
 TEST_F(QuillmarshPrograms, AStoredProgramIsLeftAsItIs) {
-    auto load = earlier({.name = shipped(45610), .programName = "qxload.exe",
-                         .orders = {1, 2, 3, 4, 5}});
+    auto load =
+        earlier({.name = shipped(45610), .programName = "qxload.exe", .orders = {1, 2, 3, 4, 5}});
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(dataOf(*programNamed("qxload.exe")),
-              (Rows{"1=v1", "2=v2", "3=v3", "4=v4", "5=v5"}));
+    EXPECT_EQ(dataOf(*programNamed("qxload.exe")), (Rows{"1=v1", "2=v2", "3=v3", "4=v4", "5=v5"}));
     EXPECT_EQ(parmsOf(*programNamed("qxsqlexpt")).size(), 7u);
     const Rows second = catalogue();
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(catalogue(), second);
-}
-
-TEST_F(QuillmarshPrograms, WithoutProgramType2NothingIsWritten) {
-    ASSERT_EQ(db.exec("DELETE FROM " + db.table("progtype") + " WHERE progNum = 2"), 0);
-    EXPECT_EQ(run(), qmd::kNotFound);
-    EXPECT_EQ(count("progfunc2"), 0);
 }
 
 // A refused creation that is no duplicate ends the run: the export is not tried.

@@ -22,6 +22,12 @@ ProgParm& GroupCatalogue::parmOf(UDPBaseFunc& owner, int order) {
     return parm;
 }
 
+void GroupCatalogue::setType(UDPBaseFunc& owner, int order, parmType type) {
+    ProgParm& parm = parmOf(owner, order);
+    ASSERT_EQ(parm.setParmDataType(type), 0);
+    ASSERT_EQ(parm.update(), 0);
+}
+
 AggreFunc& GroupCatalogue::instanceWithSelect(ProgFunc& definition, const char* stepName,
                                               const char* select) {
     auto bv = std::make_unique<BusinessView>();
@@ -51,9 +57,10 @@ std::vector<std::string> GroupCatalogue::parmsOf(UDPBaseFunc& owner) {
 std::string GroupCatalogue::valueColumns(UDPBaseFunc& owner, int order) {
     const std::string id = progtest::idOf(parmOf(owner, order));
     const auto rows = zqtest::queryRows(
-        db.connection(), "SELECT parmData, parmDataLong, CASE WHEN COALESCE(length(BinaryPassword), 0) > 0 "
-                         "THEN 1 ELSE 0 END FROM " + db.table("progparm") + " WHERE rztid = '" +
-                             ZQSTRING(id) + "'");
+        db.connection(),
+        "SELECT parmData, parmDataLong, CASE WHEN COALESCE(length(BinaryPassword), 0) > 0 "
+        "THEN 1 ELSE 0 END FROM " +
+            db.table("progparm") + " WHERE rztid = '" + ZQSTRING(id) + "'");
     return rows.size() == 1 ? rows[0][0] + "|" + rows[0][1] + "|" + rows[0][2] : "no row";
 }
 

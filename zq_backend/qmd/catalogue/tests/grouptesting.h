@@ -23,6 +23,8 @@ protected:
     // owner's parameter of that order, loaded; changed by the test and
     // stored again with ProgParm::update.
     ProgParm& parmOf(UDPBaseFunc& owner, int order);
+    // Stores owner's parameter of that order with the data type.
+    void setType(UDPBaseFunc& owner, int order, parmType type);
     // A step program instance of definition on a new step whose SELECT
     // statement is select.
     AggreFunc& instanceWithSelect(ProgFunc& definition, const char* stepName, const char* select);
