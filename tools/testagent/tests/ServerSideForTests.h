@@ -1,0 +1,63 @@
+// Test support: the server's side of the agent protocol, as the server
+// will speak it, with the runtime's message classes: a queue of its own
+// (the job's queue, whose port goes to the agent as -K), the agent and its
+// daemon started as real processes, requests sent and their replies
+// awaited (bounded), and what the programs leave: their journal and their
+// output, both in a scratch folder that the environment names to them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "ZQAgentMessage.h"
+#include "ZQKernelMessage.h"
+#include "ZQMessageQ.h"
+#include "ZQabsProcess.h"
+
+class ServerSideForTests {
+public:
+    // Replies and notices come within this bound or the test fails.
+    static constexpr unsigned kWaitMs = 60000;
+
+    ServerSideForTests();
+    ~ServerSideForTests();
+    ServerSideForTests(const ServerSideForTests&) = delete;
+    ServerSideForTests& operator=(const ServerSideForTests&) = delete;
+
+    // Writes the script that the programs started from now on read.
+    void script(const std::string& text);
+    // The start arguments as the server writes them for a queue port.
+    std::string startArguments() const;
+    // Starts a program with its output going to the scratch folder.
+    std::unique_ptr<ZQabsProcess> start(const std::string& program, const std::string& arguments);
+    // Starts zqtestagent and takes its start notice: false (a test failure
+    // said) when no notice with success comes.
+    bool startAgent(std::unique_ptr<ZQabsProcess>& agent);
+
+    // The next message of the queue, of the kind asked, within kWaitMs.
+    bool awaitNotice(ZQKernelMessage& notice);
+    bool awaitAgentMessage(ZQAgentMessage& message, ZQMessageQ& from);
+    // Sends the request (command 0 unless set, code in the sub command) to
+    // the agent's port from the queue, reply wanted or not.
+    void send(ZQAgentMessage& request, int replyNeeded = 1, ZQMessageQ* from = nullptr);
+    // Sends and returns the reply to the request's code; a message of
+    // another code or one marked as a request is passed over, as the
+    // server does.
+    ZQAgentMessage exchange(ZQAgentMessage request, ZQMessageQ* from = nullptr);
+
+    // The journal's lines, fields by key, of the event named (all when empty).
+    std::vector<std::map<std::string, std::string>> journal(const std::string& event = "") const;
+    // Whether the journal or the programs' output hold the secret, as
+    // UTF-8 or as UTF-16.
+    bool leaked(const ZQSTRING& secret) const;
+    const zqtest::ScratchFolder& folder() const { return folder_; }
+
+    ZQMessageQ queue;
+    unsigned agentPort = 0;
+
+private:
+    zqtest::ScratchFolder folder_{"zqagentrun"};
+};
