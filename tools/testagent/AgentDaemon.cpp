@@ -36,8 +36,8 @@ bool executableFile(const std::string& path) {
 
 }  // namespace
 
-AgentDaemon::AgentDaemon(Settings settings, const AgentScript& script, AgentJournal& journal)
-    : settings_(std::move(settings)), script_(script), journal_(journal) {}
+AgentDaemon::AgentDaemon(Settings settings, AgentJournal& journal)
+    : settings_(std::move(settings)), journal_(journal) {}
 
 AgentDaemon::~AgentDaemon() { (void)queue_.Destroy(1); }
 
@@ -60,7 +60,7 @@ bool AgentDaemon::serveOne(ZQAgentMessage& request) {
     forgetEnded();
     switch (request.GetSubCommand()) {
         case AGENT_DAEMON_SPAWN: {
-            const SpawnScript& s = script_.spawn();
+            const SpawnScript s = spawnScript();
             int processId = 0;
             const ZQRC rc = s.error ? makeFailure({.code = s.error, .method = kSpawn}) : spawn(request, processId);
             if (s.never) return true;
@@ -83,6 +83,14 @@ bool AgentDaemon::serveOne(ZQAgentMessage& request) {
                        false);
             return true;
     }
+}
+
+SpawnScript AgentDaemon::spawnScript() {
+    AgentScript script;
+    std::string error;
+    if (!settings_.scriptPath.empty() && !script.load(settings_.scriptPath, error))
+        journal_.write("script", {{"error", ZQSTRING(error)}});
+    return script.spawn();
 }
 
 ZQRC AgentDaemon::allowedModule(const ZQAgentMessage& request) const {

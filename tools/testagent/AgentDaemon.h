@@ -13,7 +13,9 @@
 //
 // The user id and password of a request are checked against nothing and
 // written nowhere. At most maxAgents started agents run at a time; every
-// one is reaped when it ends.
+// one is reaped when it ends. The script (agentscript.h: its spawn lines)
+// is read anew for every spawn request, so that a test can change the
+// faults of a running daemon.
 #pragma once
 
 #include <map>
@@ -34,9 +36,10 @@ public:
         ZQSTRING serviceName = u"zqd";
         std::string moduleFolder;  // the allowed folder
         unsigned maxAgents = 16;
+        std::string scriptPath;  // none: no faults
     };
 
-    AgentDaemon(Settings settings, const AgentScript& script, AgentJournal& journal);
+    AgentDaemon(Settings settings, AgentJournal& journal);
     ~AgentDaemon();
     AgentDaemon(const AgentDaemon&) = delete;
     AgentDaemon& operator=(const AgentDaemon&) = delete;
@@ -54,8 +57,9 @@ private:
     void forgetEnded();
     void answer(ZQAgentMessage& reply, const ZQRC& result, bool asRequest);
 
+    SpawnScript spawnScript();
+
     Settings settings_;
-    const AgentScript& script_;
     AgentJournal& journal_;
     ZQMessageQ queue_;
     std::map<int, std::unique_ptr<ZQabsProcess>> children_;  // by process id

@@ -13,8 +13,10 @@ std::string variable(const char* name) {
 
 }  // namespace
 
+std::string scriptPathFromEnvironment() { return variable("ZQ_TESTAGENT_SCRIPT"); }
+
 bool loadScriptFromEnvironment(AgentScript& script, std::string& error) {
-    const std::string path = variable("ZQ_TESTAGENT_SCRIPT");
+    const std::string path = scriptPathFromEnvironment();
     return path.empty() || script.load(path, error);
 }
 

@@ -13,5 +13,6 @@
 // The script that ZQ_TESTAGENT_SCRIPT names (none: an empty one); false
 // with the reason for a script that cannot be read.
 bool loadScriptFromEnvironment(AgentScript& script, std::string& error);
+std::string scriptPathFromEnvironment();
 std::string journalPathFromEnvironment();
 unsigned watchMsFromEnvironment();

@@ -46,12 +46,13 @@ AgentDaemon::Settings settingsFrom(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const AgentDaemon::Settings settings = settingsFrom(argc, argv);
+    AgentDaemon::Settings settings = settingsFrom(argc, argv);
     AgentScript script;
     std::string error;
     if (!loadScriptFromEnvironment(script, error)) usage(error);
+    settings.scriptPath = scriptPathFromEnvironment();
     AgentJournal journal(journalPathFromEnvironment());
-    AgentDaemon daemon(settings, script, journal);
+    AgentDaemon daemon(settings, journal);
     const ZQRC rc = daemon.run();
     if (rc != 0) {
         std::fprintf(stderr, "zqtestagentd: ends with %d (secondary %d)\n", rc.GetCode(), rc.GetSecondaryCode());

@@ -103,9 +103,9 @@ bool ServerSideForTests::awaitAgentMessage(ZQAgentMessage& message, ZQMessageQ& 
     return from.Receive(message, 0) == 0;
 }
 
-void ServerSideForTests::send(ZQAgentMessage& request, int replyNeeded, ZQMessageQ* from) {
+void ServerSideForTests::send(ZQAgentMessage& request, int replyNeeded, ZQMessageQ* from, unsigned port) {
     ZQMessageQ& origin = from ? *from : queue;
-    ASSERT_EQ(request.SetRouting(ZQCharUnicode, 0, origin.GetPort(), kHost, agentPort, replyNeeded), 0);
+    ASSERT_EQ(request.SetRouting(ZQCharUnicode, 0, origin.GetPort(), kHost, port ? port : agentPort, replyNeeded), 0);
     ASSERT_EQ(request.Send(), 0) << "request " << request.GetSubCommand();
 }
 

@@ -41,8 +41,8 @@ public:
     bool awaitNotice(ZQKernelMessage& notice);
     bool awaitAgentMessage(ZQAgentMessage& message, ZQMessageQ& from);
     // Sends the request (command 0 unless set, code in the sub command) to
-    // the agent's port from the queue, reply wanted or not.
-    void send(ZQAgentMessage& request, int replyNeeded = 1, ZQMessageQ* from = nullptr);
+    // the port (the agent's unless given) from the queue, reply wanted or not.
+    void send(ZQAgentMessage& request, int replyNeeded = 1, ZQMessageQ* from = nullptr, unsigned port = 0);
     // Sends and returns the reply to the request's code; a message of
     // another code or one marked as a request is passed over, as the
     // server does.
