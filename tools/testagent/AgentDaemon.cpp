@@ -9,6 +9,7 @@
 
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
+#include "agentreply.h"
 #include "commandcodes.h"
 #include "failure.h"
 #include "testagentcodes.h"
@@ -139,15 +140,7 @@ void AgentDaemon::forgetEnded() {
 }
 
 void AgentDaemon::answer(ZQAgentMessage& reply, const ZQRC& result, bool asRequest) {
-    reply.AgentPassword.clear();
-    reply.SetRC(result);
-    if (!queue_.LastSender().empty()) reply.SetOrigInetAddr(ZQSTRING(queue_.LastSender()));
-    if (asRequest) {
-        reply.SetDestQueueHost(reply.GetOrigInetAddr());
-        reply.SetDestQueuePort(reply.GetOriginQueuePort());
-    }
-    reply.SetIsRequest(asRequest ? 1 : 0);
-    const ZQRC rc = reply.Send();
+    const ZQRC rc = sendAnswer(reply, result, queue_.LastSender(), asRequest);
     journal_.write("replied", {{"code", ZQSTRING::number(reply.GetSubCommand())},
                                {"result", ZQSTRING::number(result.GetCode())},
                                {"pid", ZQSTRING::number(reply.ProcessId)},

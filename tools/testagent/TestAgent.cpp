@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ZQKernelMessage.h"
+#include "agentreply.h"
 #include "commandcodes.h"
 #include "exitstatus.h"
 #include "failure.h"
@@ -19,13 +20,6 @@ constexpr unsigned kQueueBacklog = 64;
 bool isAgentCommand(int code) { return code >= AGENT_NONE && code <= AGENT_IMPORT_CAPTURE_SCHEMAS; }
 
 void pause(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A reply carries no password back.
-void clearSecrets(ZQAgentMessage& m) {
-    m.SourceDBPassword.clear();
-    m.TargetDBPassword.clear();
-    m.AgentPassword.clear();
-}
 
 }  // namespace
 
@@ -244,19 +238,9 @@ ZQRC TestAgent::result(const Pending& pending, ZQAgentMessage& reply, const Code
 }
 
 void TestAgent::reply(ZQAgentMessage& m, const ZQRC& result, const std::string& sender, bool asRequest) {
-    clearSecrets(m);
-    m.SetRC(result);
     m.BERowCountSoFar = progress_.rows;
     m.BEByteCountSoFar = progress_.bytes;
-    // The reply goes to the host the request came from, whatever address
-    // the request names, so that no peer can aim it at a third host.
-    if (!sender.empty()) m.SetOrigInetAddr(ZQSTRING(sender));
-    if (asRequest) {
-        m.SetDestQueueHost(m.GetOrigInetAddr());
-        m.SetDestQueuePort(m.GetOriginQueuePort());
-    }
-    m.SetIsRequest(asRequest ? 1 : 0);
-    const ZQRC rc = m.Send();
+    const ZQRC rc = sendAnswer(m, result, sender, asRequest);
     journal_.write("replied", {{"code", ZQSTRING::number(m.GetSubCommand())},
                                {"result", ZQSTRING::number(result.GetCode())},
                                {"rows", ZQSTRING::number(m.BERowCountSoFar)},

@@ -18,10 +18,6 @@ constexpr int kDefaultSampleRows = 100;
 
 ZQSTRING commandName(int code) { return ZQSTRING(std::string(agentCommandName(code))); }
 
-ZQRC emptyStatement(int code) {
-    return makeFailure({.code = agentcode::kEmptyStatement, .method = kMethod, .tokens = {commandName(code)}});
-}
-
 }  // namespace
 
 AgentDatabases::AgentDatabases() = default;
@@ -132,16 +128,21 @@ ZQOdbcConnect* AgentDatabases::open(Side side, int code, ZQRC& rc) {
     return nullptr;
 }
 
-ZQOdbcConnect* AgentDatabases::workConnection(int code, ZQRC& rc) {
-    return open(connected_[Target] ? Target : Source, code, rc);
+ZQOdbcConnect* AgentDatabases::forStatement(Side side, const ZQAgentMessage& request, ZQRC& rc) {
+    const int code = request.GetSubCommand();
+    ZQOdbcConnect* connection = open(side, code, rc);
+    if (connection && request.GetSQLStmt1().empty()) {
+        rc = makeFailure({.code = agentcode::kEmptyStatement, .method = kMethod, .tokens = {commandName(code)}});
+        return nullptr;
+    }
+    return connection;
 }
 
 ZQRC AgentDatabases::selectEdition(const ZQAgentMessage& request) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* source = open(Source, code, rc);
+    ZQOdbcConnect* source = forStatement(Source, request, rc);
     if (!source) return rc;
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     selectOpen_ = false;
     rc = select_.open(*source, request.GetSQLStmt1());
     if (rc != 0) return failure(agentcode::kStatementFailed, rc, {commandName(code)});
@@ -152,10 +153,9 @@ ZQRC AgentDatabases::selectEdition(const ZQAgentMessage& request) {
 ZQRC AgentDatabases::fetchAndInsert(const ZQAgentMessage& request, AgentProgress& progress, unsigned rowDelayMs) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* target = open(Target, code, rc);
+    ZQOdbcConnect* target = forStatement(Target, request, rc);
     if (!target) return rc;
     if (!selectOpen_) return makeFailure({.code = agentcode::kNoOpenSelect, .method = kMethod});
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     const MoveLimits limits{.fetchCount = request.SourceFetchCount,
                             .commitEvery = std::max(0, request.GetDataRowsRequested()),
                             .rowDelayMs = rowDelayMs};
@@ -170,9 +170,8 @@ ZQRC AgentDatabases::fetchAndInsert(const ZQAgentMessage& request, AgentProgress
 ZQRC AgentDatabases::selectAndInsert(const ZQAgentMessage& request, AgentProgress& progress) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* target = open(Target, code, rc);
+    ZQOdbcConnect* target = forStatement(Target, request, rc);
     if (!target) return rc;
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     ZQOdbcCursor cursor;
     cursor.connection = target;
     rc = cursor.prepare(request.GetSQLStmt1());
@@ -191,9 +190,8 @@ ZQRC AgentDatabases::selectAndInsert(const ZQAgentMessage& request, AgentProgres
 ZQRC AgentDatabases::prepareOnly(Side side, const ZQAgentMessage& request) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* connection = open(side, code, rc);
+    ZQOdbcConnect* connection = forStatement(side, request, rc);
     if (!connection) return rc;
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     ZQOdbcCursor cursor;
     cursor.connection = connection;
     rc = cursor.prepare(request.GetSQLStmt1());
@@ -206,9 +204,8 @@ ZQRC AgentDatabases::prepareOnly(Side side, const ZQAgentMessage& request) {
 ZQRC AgentDatabases::statements(const ZQAgentMessage& request) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* connection = workConnection(code, rc);
+    ZQOdbcConnect* connection = forStatement(connected_[Target] ? Target : Source, request, rc);
     if (!connection) return rc;
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     rc = connection->executeStmt(request.GetSQLStmt1(), 1);
     if (rc == 0 && code == AGENT_CREATE_BUSINESS_VIEW && !request.GetSQLStmt2().empty())
         rc = connection->executeStmt(request.GetSQLStmt2(), 1);
@@ -219,9 +216,8 @@ ZQRC AgentDatabases::statements(const ZQAgentMessage& request) {
 ZQRC AgentDatabases::sample(const ZQAgentMessage& request, ZQAgentMessage& reply) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* connection = open(connected_[Source] ? Source : Target, code, rc);
+    ZQOdbcConnect* connection = forStatement(connected_[Source] ? Source : Target, request, rc);
     if (!connection) return rc;
-    if (request.GetSQLStmt1().empty()) return emptyStatement(code);
     const int limit = request.GetDataRowsRequested() > 0 ? request.GetDataRowsRequested() : kDefaultSampleRows;
     ZQOdbcCursor cursor;
     cursor.connection = connection;

@@ -44,9 +44,9 @@ private:
     ZQRC statements(const ZQAgentMessage& request);
     ZQRC sample(const ZQAgentMessage& request, ZQAgentMessage& reply);
 
-    // The connection a statement of the code runs on (the target when it is
-    // open, else the source), or kNotConnected.
-    ZQOdbcConnect* workConnection(int code, ZQRC& rc);
+    // The connection of the side for a request that carries a statement:
+    // null with kNotConnected, or kEmptyStatement for a request without one.
+    ZQOdbcConnect* forStatement(Side side, const ZQAgentMessage& request, ZQRC& rc);
     ZQOdbcConnect* open(Side side, int code, ZQRC& rc);
     // The agent's failure for the ODBC layer's record.
     ZQRC failure(int code, const ZQRC& cause, const FailureTokens& tokens) const;

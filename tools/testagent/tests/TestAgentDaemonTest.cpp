@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "ServerSideForTests.h"
+#include "AgentServerSide.h"
 #include "ZQabsFactory.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
@@ -31,19 +31,19 @@ protected:
     void SetUp() override {
         modules = server.folder().path() / "modules";
         std::filesystem::create_directory(modules);
-        std::filesystem::create_symlink(ZQ_TESTAGENT_PROGRAM, modules / "zqtestagent");
+        std::filesystem::create_symlink(AgentServerSide::agentProgram(), modules / "zqtestagent");
         port = zqtest::freePort();
         std::ofstream(server.folder().path() / "services") << "zqd " << port << "/tcp\n";
         setenv("ZQS_SERVICES", (server.folder().path() / "services").c_str(), 1);
-        daemon = server.start(ZQ_TESTAGENTD_PROGRAM, " -M" + modules.string());
+        daemon = server.start(AgentServerSide::daemonProgram(), " -M" + modules.string());
         ASSERT_TRUE(zqtest::waitUntil([this] { return zqtest::listening(port); }, "the daemon's port"));
     }
     void TearDown() override {
         if (daemon->WaitForEnd(0)) return;
         ZQAgentMessage stop;
         stop.SetSubCommand(AGENT_DAEMON_SHUTDOWN);
-        server.send(stop, 0, nullptr, port);
-        EXPECT_TRUE(daemon->WaitForEnd(ServerSideForTests::kWaitMs)) << "the daemon did not end after its shutdown";
+        ASSERT_EQ(server.send(stop, 0, nullptr, port), 0) << server.lastError();
+        EXPECT_TRUE(daemon->WaitForEnd(AgentServerSide::kWaitMs)) << "the daemon did not end after its shutdown";
         unsetenv("ZQS_SERVICES");
     }
 
@@ -60,11 +60,11 @@ protected:
     // The spawn reply and the start notice, in the order they came.
     void spawnAndStart(bool& noticeFirst, int& processId) {
         ZQAgentMessage request = spawn("zqtestagent");
-        server.send(request, 1, nullptr, port);
+        ASSERT_EQ(server.send(request, 1, nullptr, port), 0) << server.lastError();
         bool replied = false, started = false;
         while (!(replied && started)) {
             EMSGTYPE type = ZQBaseMsg;
-            ASSERT_EQ(server.queue.ReceiveType(type, ServerSideForTests::kWaitMs), 0) << "spawn reply or notice missing";
+            ASSERT_EQ(server.queue.ReceiveType(type, AgentServerSide::kWaitMs), 0) << "spawn reply or notice missing";
             if (type == ZQKernelMsg) {
                 ZQKernelMessage notice;
                 ASSERT_EQ(server.queue.Receive(notice, 0), 0);
@@ -87,11 +87,11 @@ protected:
     void shutDownAgent(int processId) {
         ZQAgentMessage stop;
         stop.SetCommand(SHUTDOWN_AGENT);
-        server.send(stop, 0);
+        ASSERT_EQ(server.send(stop, 0), 0) << server.lastError();
         EXPECT_TRUE(zqtest::waitUntil([processId] { return gone(processId); }, "the end of the spawned agent"));
     }
 
-    ServerSideForTests server;
+    AgentServerSide server;
     std::filesystem::path modules;
     unsigned port = 0;
     std::unique_ptr<ZQabsProcess> daemon;
@@ -121,7 +121,7 @@ TEST_F(TestAgentDaemon, RefusesModulesOutsideItsFolderAndProcessesItDidNotStart)
     ZQAgentMessage terminate;
     terminate.SetSubCommand(AGENT_DAEMON_TERMINATE);
     terminate.ProcessId = stranger->GetProcessId();
-    server.send(terminate, 0, nullptr, port);
+    ASSERT_EQ(server.send(terminate, 0, nullptr, port), 0) << server.lastError();
 
     const std::string outside = server.folder().path().string();
     for (const auto& [module, path] : {std::pair<std::string, std::string>{"sh", ""},
@@ -130,9 +130,9 @@ TEST_F(TestAgentDaemon, RefusesModulesOutsideItsFolderAndProcessesItDidNotStart)
                                        {"", ""},
                                        {"services", outside}}) {
         ZQAgentMessage request = spawn(module, path);
-        server.send(request, 1, nullptr, port);
+        ASSERT_EQ(server.send(request, 1, nullptr, port), 0) << server.lastError();
         ZQAgentMessage reply;
-        ASSERT_TRUE(server.awaitAgentMessage(reply, server.queue));
+        ASSERT_TRUE(server.awaitAgentMessage(reply, server.queue)) << server.lastError();
         EXPECT_EQ(reply.GetRC().GetCode(), agentcode::kModuleRefused) << module << " in " << path;
         EXPECT_EQ(reply.ProcessId, 0);
     }
@@ -149,9 +149,9 @@ TEST_F(TestAgentDaemon, RefusesModulesOutsideItsFolderAndProcessesItDidNotStart)
 TEST_F(TestAgentDaemon, ScriptedSpawnFaults) {
     server.script("spawn error 15041\n");
     ZQAgentMessage failing = spawn("zqtestagent");
-    server.send(failing, 1, nullptr, port);
+    ASSERT_EQ(server.send(failing, 1, nullptr, port), 0) << server.lastError();
     ZQAgentMessage reply;
-    ASSERT_TRUE(server.awaitAgentMessage(reply, server.queue));
+    ASSERT_TRUE(server.awaitAgentMessage(reply, server.queue)) << server.lastError();
     EXPECT_EQ(reply.GetRC().GetCode(), 15041);
     EXPECT_TRUE(server.journal("spawned").empty());
 
@@ -162,11 +162,11 @@ TEST_F(TestAgentDaemon, ScriptedSpawnFaults) {
     for (const Case& c : {Case{"spawn asrequest\n", true}, Case{"spawn never\n", false}}) {
         server.script(c.script);
         ZQAgentMessage request = spawn("zqtestagent");
-        server.send(request, 1, nullptr, port);
+        ASSERT_EQ(server.send(request, 1, nullptr, port), 0) << server.lastError();
         int notices = 0, replies = 0;
         EMSGTYPE type = ZQBaseMsg;
         // Both in either order; then nothing more for a second.
-        while (server.queue.ReceiveType(type, notices + replies < (c.replied ? 2 : 1) ? ServerSideForTests::kWaitMs : 1000) == 0) {
+        while (server.queue.ReceiveType(type, notices + replies < (c.replied ? 2 : 1) ? AgentServerSide::kWaitMs : 1000) == 0) {
             if (type == ZQKernelMsg) {
                 ZQKernelMessage notice;
                 ASSERT_EQ(server.queue.Receive(notice, 0), 0);
@@ -194,15 +194,15 @@ TEST_F(TestAgentDaemon, TerminatesAnAgentItStartedAndAnswersItsShutdown) {
     ZQAgentMessage terminate;
     terminate.SetSubCommand(AGENT_DAEMON_TERMINATE);
     terminate.ProcessId = processId;
-    server.send(terminate, 0, nullptr, port);
+    ASSERT_EQ(server.send(terminate, 0, nullptr, port), 0) << server.lastError();
     EXPECT_TRUE(zqtest::waitUntil([processId] { return gone(processId); }, "the end of the terminated agent"));
 
     ZQAgentMessage stop;
     stop.SetSubCommand(AGENT_DAEMON_SHUTDOWN);
-    server.send(stop, 1, nullptr, port);
+    ASSERT_EQ(server.send(stop, 1, nullptr, port), 0) << server.lastError();
     ZQAgentMessage answer;
     EXPECT_TRUE(server.awaitAgentMessage(answer, server.queue)) << "the daemon's shutdown is not answered";
-    EXPECT_TRUE(daemon->WaitForEnd(ServerSideForTests::kWaitMs));
+    EXPECT_TRUE(daemon->WaitForEnd(AgentServerSide::kWaitMs));
 }
 
 }  // namespace

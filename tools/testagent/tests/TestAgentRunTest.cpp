@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "AgentDatabasesForTests.h"
-#include "ServerSideForTests.h"
+#include "AgentServerSide.h"
+#include "ScratchAgentDatabases.h"
 #include "commandcodes.h"
 #include "testagentcodes.h"
 
@@ -49,13 +49,14 @@ ZQAgentMessage request(int code) {
 class TestAgentRun : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db.run({"CREATE TABLE " + db.source("items") + " (id INTEGER, name VARCHAR(40), amount DECIMAL(12,2))",
+        ASSERT_EQ(db.run({"CREATE TABLE " + db.source("items") + " (id INTEGER, name VARCHAR(40), amount DECIMAL(12,2))",
                             "INSERT INTO " + db.source("items") +
                                 " (id, name, amount) SELECT i, 'item ' || i, i * 1.5 FROM (WITH RECURSIVE n(i) AS "
                                 "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i FROM n) numbers",
                             "CREATE TABLE " + db.target("items") +
                                 " (id INTEGER, name VARCHAR(40), amount DECIMAL(12,2), edition INTEGER)",
-                            "INSERT INTO " + db.target("items") + " VALUES (1, 'old', 1.00, 7), (2, 'kept', 2.00, 6)"}));
+                            "INSERT INTO " + db.target("items") + " VALUES (1, 'old', 1.00, 7), (2, 'kept', 2.00, 6)"}),
+                  "");
     }
     void TearDown() override {
         if (agent && !agent->WaitForEnd(0)) (void)agent->TerminateProcess();
@@ -99,22 +100,22 @@ protected:
     void shutDown() {
         ZQAgentMessage stop = request(AGENT_NONE);
         stop.SetCommand(SHUTDOWN_AGENT);
-        server.send(stop, 1);
+        ASSERT_EQ(server.send(stop, 1), 0) << server.lastError();
         ZQAgentMessage answer;
         EXPECT_TRUE(server.awaitAgentMessage(answer, server.queue)) << "the shutdown is not answered";
-        EXPECT_TRUE(agent->WaitForEnd(ServerSideForTests::kWaitMs)) << "the agent did not end after its shutdown";
+        EXPECT_TRUE(agent->WaitForEnd(AgentServerSide::kWaitMs)) << "the agent did not end after its shutdown";
     }
     long long targetRows(const std::string& where) {
         return db.number("SELECT COUNT(*) FROM " + db.target("items") + " WHERE " + where);
     }
 
-    AgentDatabasesForTests db;
-    ServerSideForTests server;
+    ScratchAgentDatabases db;
+    AgentServerSide server;
     std::unique_ptr<ZQabsProcess> agent;
 };
 
 TEST_F(TestAgentRun, MovesAnEditionWithCommitsAndSaysHowManyRows) {
-    ASSERT_TRUE(server.startAgent(agent));
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     const ZQAgentMessage source = connect(AGENT_CONNECT_TO_SOURCE);
     ASSERT_EQ(source.GetRC().GetCode(), 0) << source.GetRC().GetSystemMessage().toAscii();
     EXPECT_FALSE(source.SourceDBVersion.empty());
@@ -158,12 +159,12 @@ TEST_F(TestAgentRun, MovesAnEditionWithCommitsAndSaysHowManyRows) {
 }
 
 TEST_F(TestAgentRun, QueryStatusAnswersDuringTheRowLoopAndACancelLeavesTheTargetAsItWas) {
-    server.script("15 rowdelay 5\n");
-    ASSERT_TRUE(server.startAgent(agent));
+    server.script("15 rowdelay 20\n");
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     connectBoth();
     EXPECT_EQ(server.exchange(selectEdition()).GetRC().GetCode(), 0);
     ZQAgentMessage fetch = fetchAndInsert(0);
-    server.send(fetch, 1);
+    ASSERT_EQ(server.send(fetch, 1), 0) << server.lastError();
 
     ZQMessageQ asking;  // the query job's own queue
     ASSERT_EQ(asking.Create(0, 16), 0);
@@ -176,9 +177,9 @@ TEST_F(TestAgentRun, QueryStatusAnswersDuringTheRowLoopAndACancelLeavesTheTarget
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 1000) << "the status came only after the loop";
     ZQAgentMessage cancel = request(AGENT_CANCEL);
-    server.send(cancel, 0);
+    ASSERT_EQ(server.send(cancel, 0), 0) << server.lastError();
     ZQAgentMessage answer;
-    ASSERT_TRUE(server.awaitAgentMessage(answer, server.queue));
+    ASSERT_TRUE(server.awaitAgentMessage(answer, server.queue)) << server.lastError();
     EXPECT_EQ(answer.GetSubCommand(), AGENT_FETCH_AND_INSERT);
     EXPECT_EQ(answer.GetRC().GetCode(), agentcode::kCancelled);
     EXPECT_GE(answer.BERowCountSoFar, rows);
@@ -191,7 +192,7 @@ TEST_F(TestAgentRun, QueryStatusAnswersDuringTheRowLoopAndACancelLeavesTheTarget
 }
 
 TEST_F(TestAgentRun, ARequestThatCannotBeCarriedOutIsAnsweredWithAFailure) {
-    ASSERT_TRUE(server.startAgent(agent));
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     ZQAgentMessage command = request(AGENT_RUN_SYSTEM_COMMAND);
     const std::filesystem::path ran = server.folder().path() / "ran";
     command.SystemCommand = ZQSTRING("touch " + ran.string());
@@ -241,7 +242,7 @@ TEST_F(TestAgentRun, ScriptedFaultsAndCannedAnswers) {
                   "10 first 14\n"
                   "31 asrequest\n"
                   "20 never\n");
-    ASSERT_TRUE(server.startAgent(agent));
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     const ZQAgentMessage canned = server.exchange(request(AGENT_RUN_SYSTEM_COMMAND));
     EXPECT_EQ(canned.GetRC().GetCode(), 0);
     EXPECT_EQ(canned.BERowCountSoFar, 3);
@@ -253,23 +254,23 @@ TEST_F(TestAgentRun, ScriptedFaultsAndCannedAnswers) {
 
     // A stray reply of another code comes first; then the reply itself.
     ZQAgentMessage deleteFile = request(AGENT_DELETE_FILE);
-    server.send(deleteFile, 1);
+    ASSERT_EQ(server.send(deleteFile, 1), 0) << server.lastError();
     ZQAgentMessage first, second;
-    ASSERT_TRUE(server.awaitAgentMessage(first, server.queue));
-    ASSERT_TRUE(server.awaitAgentMessage(second, server.queue));
+    ASSERT_TRUE(server.awaitAgentMessage(first, server.queue)) << server.lastError();
+    ASSERT_TRUE(server.awaitAgentMessage(second, server.queue)) << server.lastError();
     EXPECT_EQ(first.GetSubCommand(), AGENT_DISCONNECT_FROM_TARGET);
     EXPECT_EQ(second.GetSubCommand(), AGENT_DELETE_FILE);
 
     ZQAgentMessage unmount = request(AGENT_UNMOUNT_DRIVE);
-    server.send(unmount, 1);
+    ASSERT_EQ(server.send(unmount, 1), 0) << server.lastError();
     ZQAgentMessage marked;
-    ASSERT_TRUE(server.awaitAgentMessage(marked, server.queue));
+    ASSERT_TRUE(server.awaitAgentMessage(marked, server.queue)) << server.lastError();
     EXPECT_EQ(marked.GetSubCommand(), AGENT_UNMOUNT_DRIVE);
     EXPECT_EQ(marked.GetIsRequest(), 1);
 
     // No answer to the mount; the next request is answered as ever.
     ZQAgentMessage mount = request(AGENT_MOUNT_DRIVE);
-    server.send(mount, 1);
+    ASSERT_EQ(server.send(mount, 1), 0) << server.lastError();
     const ZQAgentMessage after = server.exchange(request(AGENT_RUN_SYSTEM_COMMAND));
     EXPECT_EQ(after.GetRC().GetCode(), 0);
     EXPECT_EQ(server.journal("unanswered").size(), 1u);
@@ -278,10 +279,10 @@ TEST_F(TestAgentRun, ScriptedFaultsAndCannedAnswers) {
 
 TEST_F(TestAgentRun, AgentThatEndsBeforeAnsweringOrGivesUpAtItsStart) {
     server.script("9 exit\n");
-    ASSERT_TRUE(server.startAgent(agent));
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     ZQAgentMessage remove = request(AGENT_DELETE_EDITION);
-    server.send(remove, 1);
-    EXPECT_TRUE(agent->WaitForEnd(ServerSideForTests::kWaitMs)) << "the agent did not end before answering";
+    ASSERT_EQ(server.send(remove, 1), 0) << server.lastError();
+    EXPECT_TRUE(agent->WaitForEnd(AgentServerSide::kWaitMs)) << "the agent did not end before answering";
 
     struct Case {
         const char* script;
@@ -291,26 +292,26 @@ TEST_F(TestAgentRun, AgentThatEndsBeforeAnsweringOrGivesUpAtItsStart) {
     const Case cases[] = {{"notice error 15022\n", STARTUP_AGENT, 15022}, {"notice cancel\n", CANCEL_BE, 0}};
     for (const Case& c : cases) {
         server.script(c.script);
-        auto failing = server.start(ZQ_TESTAGENT_PROGRAM, server.startArguments());
+        auto failing = server.start(AgentServerSide::agentProgram(), server.startArguments());
         ZQKernelMessage notice;
-        ASSERT_TRUE(server.awaitNotice(notice));
+        ASSERT_TRUE(server.awaitNotice(notice)) << server.lastError();
         EXPECT_EQ(notice.GetCommand(), c.command);
         EXPECT_EQ(notice.GetRC().GetCode(), c.result);
-        EXPECT_TRUE(failing->WaitForEnd(ServerSideForTests::kWaitMs)) << "an agent that gave up did not end";
+        EXPECT_TRUE(failing->WaitForEnd(AgentServerSide::kWaitMs)) << "an agent that gave up did not end";
     }
 }
 
 TEST_F(TestAgentRun, AServerThatIsGoneLeavesNothingOpen) {
     setenv("ZQ_TESTAGENT_WATCH_MS", "300", 1);
-    ASSERT_TRUE(server.startAgent(agent));
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     unsetenv("ZQ_TESTAGENT_WATCH_MS");
     connectBoth();
     EXPECT_EQ(server.exchange(statement(AGENT_DELETE_EDITION, "DELETE FROM " + db.target("items"))).GetRC().GetCode(), 0);
     (void)server.queue.Destroy(1);  // the server's queue is gone: its port refuses
-    EXPECT_TRUE(agent->WaitForEnd(ServerSideForTests::kWaitMs)) << "the agent outlived its server";
+    EXPECT_TRUE(agent->WaitForEnd(AgentServerSide::kWaitMs)) << "the agent outlived its server";
     // The uncommitted delete was rolled back: the rows are there and no lock holds the table.
     EXPECT_EQ(targetRows("1 = 1"), 2);
-    EXPECT_TRUE(db.run({"DELETE FROM " + db.target("items") + " WHERE edition = 6"}));
+    EXPECT_EQ(db.run({"DELETE FROM " + db.target("items") + " WHERE edition = 6"}), "");
 }
 
 }  // namespace

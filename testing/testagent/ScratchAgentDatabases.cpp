@@ -1,9 +1,9 @@
-#include "AgentDatabasesForTests.h"
+#include "ScratchAgentDatabases.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #include "agentconnection.h"
 #include "queries.h"
@@ -14,7 +14,7 @@ std::atomic<int> g_sources{0};
 
 }  // namespace
 
-AgentDatabasesForTests::AgentDatabasesForTests() : backend_(zqtest::testBackend()) {
+ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend()) {
     const int n = ++g_sources;
     const std::string name = "ZQAGENT" + std::to_string(n);
     dataSource_ = ZQSTRING(name);
@@ -38,31 +38,34 @@ AgentDatabasesForTests::AgentDatabasesForTests() : backend_(zqtest::testBackend(
         sourceSchema_ = stem + "_src";
         targetSchema_ = stem + "_tgt";
     }
-    const ZQRC rc = openAgentConnection(connection_, {.connectString = {}, .database = dataSource_, .userId = userId_, .password = password_});
-    if (rc != 0) ADD_FAILURE() << "the test's connection failed: " << rc.GetSystemMessage().toAscii();
-    if (backend_ == zqtest::Backend::PostgreSQL)
-        run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_});
+    const ZQRC rc = openAgentConnection(
+        connection_, {.connectString = {}, .database = dataSource_, .userId = userId_, .password = password_});
+    if (rc != 0) throw std::runtime_error("the scratch databases cannot be reached: " + rc.GetSystemMessage().toAscii());
+    if (backend_ == zqtest::Backend::PostgreSQL) {
+        const std::string failed = run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_});
+        if (!failed.empty()) throw std::runtime_error(failed);
+    }
 }
 
-AgentDatabasesForTests::~AgentDatabasesForTests() {
+ScratchAgentDatabases::~ScratchAgentDatabases() {
     if (backend_ == zqtest::Backend::PostgreSQL)
-        run({"DROP SCHEMA " + sourceSchema_ + " CASCADE", "DROP SCHEMA " + targetSchema_ + " CASCADE"});
+        (void)run({"DROP SCHEMA " + sourceSchema_ + " CASCADE", "DROP SCHEMA " + targetSchema_ + " CASCADE"});
     (void)connection_.disconnect();
 }
 
-bool AgentDatabasesForTests::run(const std::vector<std::string>& statements) {
+std::string ScratchAgentDatabases::run(const std::vector<std::string>& statements) {
     for (const std::string& sql : statements) {
         const ZQRC rc = connection_.executeStmt(ZQSTRING(sql), 1);
         if (rc != 0) {
-            ADD_FAILURE() << sql << ": " << rc.GetSystemMessage().toAscii();
             (void)connection_.rollback();
-            return false;
+            return sql + ": " + rc.GetSystemMessage().toAscii();
         }
     }
-    return connection_.commit() == 0;
+    const ZQRC rc = connection_.commit();
+    return rc == 0 ? std::string() : "commit: " + rc.GetSystemMessage().toAscii();
 }
 
-long long AgentDatabasesForTests::number(const std::string& query) {
+long long ScratchAgentDatabases::number(const std::string& query) {
     const long long n = zqtest::queryNumber(connection_, ZQSTRING(query));
     (void)connection_.rollback();  // no read stays open beside the agent's work
     return n;

@@ -1,13 +1,13 @@
-#include "ServerSideForTests.h"
+#include "AgentServerSide.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "ZQabsFactory.h"
 #include "commandcodes.h"
@@ -35,26 +35,34 @@ std::string utf16Bytes(const ZQSTRING& secret) {
 
 }  // namespace
 
-ServerSideForTests::ServerSideForTests() {
-    if (queue.Create(0, 64) != 0) ADD_FAILURE() << "the test's queue cannot be created";
+const char* AgentServerSide::agentProgram() { return ZQ_TESTAGENT_PROGRAM; }
+const char* AgentServerSide::daemonProgram() { return ZQ_TESTAGENTD_PROGRAM; }
+
+AgentServerSide::AgentServerSide() {
+    if (queue.Create(0, 64) != 0) throw std::runtime_error("the server side's queue cannot be created");
     setenv("ZQ_TESTAGENT_JOURNAL", (folder_.path() / "journal").c_str(), 1);
     setenv("ZQ_TESTAGENT_SCRIPT", (folder_.path() / "script").c_str(), 1);
     script("");
 }
 
-ServerSideForTests::~ServerSideForTests() {
+AgentServerSide::~AgentServerSide() {
     unsetenv("ZQ_TESTAGENT_JOURNAL");
     unsetenv("ZQ_TESTAGENT_SCRIPT");
     (void)queue.Destroy(1);
 }
 
-void ServerSideForTests::script(const std::string& text) { std::ofstream(folder_.path() / "script") << text; }
+bool AgentServerSide::failed(const std::string& why) {
+    lastError_ = why;
+    return false;
+}
 
-std::string ServerSideForTests::startArguments() const {
+void AgentServerSide::script(const std::string& text) { std::ofstream(folder_.path() / "script") << text; }
+
+std::string AgentServerSide::startArguments() const {
     return " -K" + std::to_string(queue.GetPort()) + " -H" + kHost + " -T1 -P0 -W2 -D0";
 }
 
-std::unique_ptr<ZQabsProcess> ServerSideForTests::start(const std::string& program, const std::string& arguments) {
+std::unique_ptr<ZQabsProcess> AgentServerSide::start(const std::string& program, const std::string& arguments) {
     const std::filesystem::path path(program);
     std::unique_ptr<ZQabsProcess> process(ZQabsFactory::Instance()->CreateProcessW(
         path.filename().string(), path.parent_path().string(), arguments, 0));
@@ -69,58 +77,59 @@ std::unique_ptr<ZQabsProcess> ServerSideForTests::start(const std::string& progr
     dup2(savedOut, 1);
     dup2(savedErr, 2);
     for (int fd : {output, savedOut, savedErr}) close(fd);
-    if (rc != 0) ADD_FAILURE() << program << " cannot be started: " << rc.GetCode();
-    return process;
+    if (rc == 0) return process;
+    failed(program + " cannot be started: " + std::to_string(rc.GetCode()));
+    return nullptr;
 }
 
-bool ServerSideForTests::startAgent(std::unique_ptr<ZQabsProcess>& agent) {
-    agent = start(ZQ_TESTAGENT_PROGRAM, startArguments());
+bool AgentServerSide::startAgent(std::unique_ptr<ZQabsProcess>& agent) {
+    agent = start(agentProgram(), startArguments());
     ZQKernelMessage notice;
-    if (!awaitNotice(notice)) return false;
-    EXPECT_EQ(notice.GetCommand(), STARTUP_AGENT);
-    EXPECT_EQ(notice.GetRC().GetCode(), 0);
+    if (!agent || !awaitNotice(notice)) return false;
     agentPort = notice.GetOriginQueuePort();
-    return notice.GetCommand() == STARTUP_AGENT && notice.GetRC() == 0;
+    if (notice.GetCommand() != STARTUP_AGENT || notice.GetRC() != 0)
+        return failed("start notice of command " + std::to_string(notice.GetCommand()) + ", result " +
+                      std::to_string(notice.GetRC().GetCode()));
+    return true;
 }
 
-bool ServerSideForTests::awaitNotice(ZQKernelMessage& notice) {
+bool AgentServerSide::awaitNotice(ZQKernelMessage& notice) {
     EMSGTYPE type = ZQBaseMsg;
     const ZQRC rc = queue.ReceiveType(type, kWaitMs);
-    if (rc != 0 || type != ZQKernelMsg) {
-        ADD_FAILURE() << "no start notice within " << kWaitMs << " ms (" << rc.GetCode() << ", type " << type << ")";
-        return false;
-    }
-    return queue.Receive(notice, 0) == 0;
+    if (rc != 0 || type != ZQKernelMsg)
+        return failed("no start notice within " + std::to_string(kWaitMs) + " ms (" + std::to_string(rc.GetCode()) +
+                      ", type " + std::to_string(type) + ")");
+    return queue.Receive(notice, 0) == 0 || failed("the start notice cannot be read");
 }
 
-bool ServerSideForTests::awaitAgentMessage(ZQAgentMessage& message, ZQMessageQ& from) {
+bool AgentServerSide::awaitAgentMessage(ZQAgentMessage& message, ZQMessageQ& from) {
     EMSGTYPE type = ZQBaseMsg;
     const ZQRC rc = from.ReceiveType(type, kWaitMs);
-    if (rc != 0 || type != ZQAgentMsg) {
-        ADD_FAILURE() << "no agent message within " << kWaitMs << " ms (" << rc.GetCode() << ", type " << type << ")";
-        return false;
-    }
-    return from.Receive(message, 0) == 0;
+    if (rc != 0 || type != ZQAgentMsg)
+        return failed("no agent message within " + std::to_string(kWaitMs) + " ms (" + std::to_string(rc.GetCode()) +
+                      ", type " + std::to_string(type) + ")");
+    return from.Receive(message, 0) == 0 || failed("an agent message cannot be read");
 }
 
-void ServerSideForTests::send(ZQAgentMessage& request, int replyNeeded, ZQMessageQ* from, unsigned port) {
+ZQRC AgentServerSide::send(ZQAgentMessage& request, int replyNeeded, ZQMessageQ* from, unsigned port) {
     ZQMessageQ& origin = from ? *from : queue;
-    ASSERT_EQ(request.SetRouting(ZQCharUnicode, 0, origin.GetPort(), kHost, port ? port : agentPort, replyNeeded), 0);
-    ASSERT_EQ(request.Send(), 0) << "request " << request.GetSubCommand();
+    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, origin.GetPort(), kHost, port ? port : agentPort, replyNeeded);
+    if (rc == 0) rc = request.Send();
+    if (rc != 0) failed("request " + std::to_string(request.GetSubCommand()) + " not sent: " + std::to_string(rc.GetCode()));
+    return rc;
 }
 
-ZQAgentMessage ServerSideForTests::exchange(ZQAgentMessage request, ZQMessageQ* from) {
+ZQAgentMessage AgentServerSide::exchange(ZQAgentMessage request, ZQMessageQ* from) {
     const int code = request.GetSubCommand();
-    send(request, 1, from);
     ZQAgentMessage reply;
-    while (awaitAgentMessage(reply, from ? *from : queue))
-        if (reply.GetSubCommand() == code && reply.GetIsRequest() == 0) return reply;
-    ADD_FAILURE() << "no reply to " << code;
+    if (send(request, 1, from) == 0)
+        while (awaitAgentMessage(reply, from ? *from : queue))
+            if (reply.GetSubCommand() == code && reply.GetIsRequest() == 0) return reply;
     reply.SetRC(ZQRC(-1));
     return reply;
 }
 
-std::vector<std::map<std::string, std::string>> ServerSideForTests::journal(const std::string& event) const {
+std::vector<std::map<std::string, std::string>> AgentServerSide::journal(const std::string& event) const {
     std::vector<std::map<std::string, std::string>> lines;
     std::istringstream text(fileText(folder_.path() / "journal"));
     for (std::string line; std::getline(text, line);) {
@@ -138,7 +147,7 @@ std::vector<std::map<std::string, std::string>> ServerSideForTests::journal(cons
     return lines;
 }
 
-bool ServerSideForTests::leaked(const ZQSTRING& secret) const {
+bool AgentServerSide::leaked(const ZQSTRING& secret) const {
     const std::string utf8 = secret.toAscii();
     const std::string utf16 = utf16Bytes(secret);
     for (const char* file : {"journal", "output"}) {
