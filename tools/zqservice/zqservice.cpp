@@ -11,9 +11,10 @@
 //
 // stop sends the stop control, or the stopping control given (5 or 128 to
 // 255), and waits for the service to end; control delivers a control and
-// returns at once. query prints "<name> <state> <pid>" with the service
-// manager's state number (1 stopped, 2 start pending, 3 stop pending, 4
-// running) for programs that read it.
+// returns at once. query prints "<name> <state> <pid> <installed>" with the
+// service manager's state number (1 stopped, 2 start pending, 3 stop
+// pending, 4 running), the process id (0 when stopped) and 1 for an
+// installed service, for programs that read it.
 // Start parameters are wiped from this program's argument memory at once, as
 // one of them may be a password. Ends with the statuses of exitstatus.h; a
 // failure's last line on standard error carries its Windows error number.
@@ -144,7 +145,7 @@ void stop(const std::string& name, std::uint32_t control) {
 void query(const std::string& name) {
     win::ServiceQuery q;
     if (const int error = win::queryService(name, q); error != 0) fail(name, "queried", error);
-    std::printf("%s %u %d\n", name.c_str(), stateOf(q), q.running ? q.pid : 0);
+    std::printf("%s %u %d %d\n", name.c_str(), stateOf(q), q.running ? q.pid : 0, q.installed ? 1 : 0);
 }
 
 }  // namespace

@@ -58,12 +58,13 @@ int kvtChannelConnect(const char* instance, int node, int* connection);
 int kvtChannelSend(int connection, uint32_t kind, const void* body, uint32_t length);
 
 // Receives one frame, waiting at most `wait` milliseconds of engine time
-// (SQLO_TIMED_OUT): its kind, and its body into `body` (`size` bytes, at
-// least KVT_CHANNEL_MAX_BODY for any frame) with its length. The announced
-// length is checked before anything is read: a frame announcing more than
-// KVT_CHANNEL_MAX_BODY, or more than `size`, or whose packet is not as long
-// as it announces, answers SQLO_RECEIVE_FAILED and is consumed; the caller
-// then closes the connection. SQLO_CONNECTION_CLOSED when the peer closed.
+// (SQLO_TIMED_OUT; 0: no wait): its kind, and its body into `body` (`size`
+// bytes, at least KVT_CHANNEL_MAX_BODY for any frame) with its length.
+// Nothing is allocated and at most `size` bytes of body are read, whatever
+// the peer announces: a frame announcing more than KVT_CHANNEL_MAX_BODY, or
+// more than fits, or whose packet is not as long as it announces, answers
+// SQLO_RECEIVE_FAILED and is consumed; the caller then closes the
+// connection. SQLO_CONNECTION_CLOSED when the peer closed.
 int kvtChannelReceive(int connection, uint32_t* kind, void* body, uint32_t size, uint32_t* length,
                       int32_t wait);
 

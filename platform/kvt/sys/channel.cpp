@@ -116,13 +116,6 @@ int32_t awaitReadable(int socket, int32_t wait) {
     return ready == 0 ? SQLO_TIMED_OUT : 0;
 }
 
-// Drops the packet at the head of the socket's queue.
-void discardPacket(int socket) {
-    char byte;
-    while (recv(socket, &byte, 1, MSG_DONTWAIT) < 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 extern "C" KVT_EXPORT int kvtChannelPath(const char* instance, int node, char* path) {
@@ -209,29 +202,28 @@ extern "C" KVT_EXPORT int kvtChannelSend(int connection, uint32_t kind, const vo
 extern "C" KVT_EXPORT int kvtChannelReceive(int connection, uint32_t* kind, void* body, uint32_t size,
                                             uint32_t* length, int32_t wait) {
     if (!kind || !length || (size > 0 && !body)) return SQLO_CALL_FAILED;
-    if (const int32_t rc = awaitReadable(connection, wait)) return rc;
-    // The header alone first: the announced length is bounded before any
-    // body is read.
-    unsigned char header[KVT_CHANNEL_HEADER_SIZE];
-    ssize_t got;
-    do got = recv(connection, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) return errno == EAGAIN ? SQLO_TIMED_OUT : kvt::reasonOfSocketError(errno);
-    if (got == 0) return SQLO_CONNECTION_CLOSED;
-    const uint32_t announced = static_cast<size_t>(got) == sizeof header ? getU32(header) : UINT32_MAX;
-    if (announced > KVT_CHANNEL_MAX_BODY || announced > size) {
-        discardPacket(connection);
-        return SQLO_RECEIVE_FAILED;
+    // A wait without limit blocks in the receive itself: one call a frame.
+    int flags = 0;
+    if (wait != KVT_CHANNEL_WAIT_FOREVER) {
+        if (wait != 0)
+            if (const int32_t rc = awaitReadable(connection, wait)) return rc;
+        flags = MSG_DONTWAIT;
     }
-    // The whole packet: header and body; MSG_TRUNC tells a longer packet.
-    iovec parts[2] = {{header, sizeof header}, {body, announced}};
+    // One packet is one frame: at most the header and `size` bytes of body
+    // are read into the caller's buffer, whatever the peer announces.
+    unsigned char header[KVT_CHANNEL_HEADER_SIZE];
+    iovec parts[2] = {{header, sizeof header}, {body, size}};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
-    do got = recvmsg(connection, &message, MSG_DONTWAIT);
+    ssize_t got;
+    do got = recvmsg(connection, &message, flags);
     while (got < 0 && errno == EINTR);
-    if (got < 0) return kvt::reasonOfSocketError(errno);
-    if ((message.msg_flags & MSG_TRUNC) || static_cast<size_t>(got) != sizeof header + announced)
+    if (got < 0) return errno == EAGAIN ? SQLO_TIMED_OUT : kvt::reasonOfSocketError(errno);
+    if (got == 0) return SQLO_CONNECTION_CLOSED;
+    if (static_cast<size_t>(got) < sizeof header || (message.msg_flags & MSG_TRUNC)) return SQLO_RECEIVE_FAILED;
+    const uint32_t announced = getU32(header);
+    if (announced > KVT_CHANNEL_MAX_BODY || static_cast<size_t>(got) != sizeof header + announced)
         return SQLO_RECEIVE_FAILED;
     *kind = getU32(header + 4);
     *length = announced;
