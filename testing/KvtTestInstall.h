@@ -81,7 +81,7 @@ private:
             std::filesystem::create_symlink(file, to / std::filesystem::path(file).filename());
     }
 
-    const ScratchFolder m_scratch{"kvtinstall"};
+    const ScratchFolder m_scratch{"kvttestinstall"};
     std::optional<kvt::inst::InstanceLayout> m_layout;
 };
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "KvtCommandRun.h"
@@ -189,16 +190,24 @@ protected:
         m_scratch.folder("pam");
         const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
         m_scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
-        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
-                 {"PAM_WRAPPER_SERVICE_DIR", m_scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
-                 {"PAM_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}})
+        const std::vector<std::pair<std::string, std::string>> wrapper = {
+            {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
+            {"PAM_WRAPPER_SERVICE_DIR", m_scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
+            // pam_wrapper reads uid_wrapper's switch for its deep binding, which the
+            // sanitizers' interception excludes
+            {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        // Only the node needs the wrapper: the variables are taken back after its start.
+        std::vector<std::pair<std::string, std::optional<std::string>>> before;
+        for (const auto& [name, value] : wrapper) {
+            const char* had = std::getenv(name.c_str());
+            before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
             setenv(name.c_str(), value.c_str(), 1);
+        }
         start();
-        // Only the node needs the wrapper.
-        for (const char* name : {"LD_PRELOAD", "PAM_WRAPPER", "PAM_WRAPPER_SERVICE_DIR", "ZQ_PAM_SERVICE",
-                                 "PAM_WRAPPER_DISABLE_DEEPBIND", "ASAN_OPTIONS"})
-            unsetenv(name);
+        for (const auto& [name, value] : before) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
     }
     std::string m_user;
 };
