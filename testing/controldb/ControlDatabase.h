@@ -7,10 +7,8 @@
 //                          names in ZQ_PG_HOST, ZQ_PG_PORT, ZQ_PG_DATABASE,
 //                          ZQ_PG_USER and ZQ_PG_PASSWORD
 //
-// The ODBC entries go to a temporary folder of the process (odbcinst.ini with
-// both drivers, odbc.ini with one data source per database), which
-// ODBCSYSINI and ODBCINI point at; the system's files are never read or
-// written. The folder is removed when the process ends.
+// The data source of each database goes to the tests' ODBC folder
+// (TestDataSources.h, whose back end, folder and entries this builds on).
 //
 // Tests connect with dataSource(), userId() and password(), then call
 // ZQOdbcConnect::openSchema(prefix()) (ZQConfiguration::init does that).
@@ -18,32 +16,14 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "TestDataSources.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
 class ZQOdbcConnect;
 
 namespace zqtest {
-
-enum class Backend { SQLite, PostgreSQL };
-
-// The back end that ZQ_TEST_DB chooses.
-Backend testBackend();
-const char* backendName(Backend backend);
-
-// The process's ODBC folder, made (and ODBCSYSINI/ODBCINI set) on first use.
-// unixODBC reads these variables once, at the process's first ODBC call: a
-// test that calls ODBC before it makes a ControlDatabase calls this first.
-const std::string& odbcFolder();
-// Adds a data source entry to the folder's odbc.ini.
-void addDataSource(const std::string& name,
-                   const std::vector<std::pair<std::string, std::string>>& entries);
-// The driver names in the folder's odbcinst.ini.
-inline constexpr const char* kSqliteDriver = "ZQ SQLite3";
-inline constexpr const char* kPostgresDriver = "ZQ PostgreSQL";
 
 class ControlDatabase {
 public:

@@ -17,6 +17,7 @@
 #include "childprocess.h"
 #include "filledmessages.h"
 #include "loggersetup.h"
+#include "loopbackports.h"
 #include "queries.h"
 #include "servicemanager.h"
 
@@ -25,19 +26,6 @@ namespace {
 constexpr unsigned kStartMs = 30000;
 constexpr unsigned kStopMs = 60000;
 constexpr auto kReadyWait = std::chrono::seconds(60);
-
-// A port no one listens on now: the system's choice for a socket bound to 0.
-unsigned freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 
@@ -49,7 +37,7 @@ LoggerHarness::LoggerHarness() : ownDb_(std::in_place), db(*ownDb_) {
 LoggerHarness::LoggerHarness(const zqtest::ControlDatabase& database) : db(database) { environment(); }
 
 void LoggerHarness::environment() {
-    port = freePort();
+    port = zqtest::freePort();
     setenv("ZQS_LOGGING", scratch_.folder("log").c_str(), 1);
     setenv("ZQS_SERVICES", scratch_.write("services.txt", "zqlogger " + std::to_string(port) + "/tcp\n").c_str(), 1);
     setenv("ZQ_SERVICE_DIR", scratch_.folder("services").c_str(), 1);
@@ -189,11 +177,8 @@ std::size_t zqtest::occurrences(const std::string& text, const std::string& part
 void zqtest::sendRaw(unsigned port, const std::string& bytes) {
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) throw std::runtime_error("sendRaw: no socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool sent = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    const sockaddr_in address = loopbackAddress(port);
+    const bool sent = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                       send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     close(s);
     if (!sent) throw std::runtime_error("sendRaw: not sent to port " + std::to_string(port));

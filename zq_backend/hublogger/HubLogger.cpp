@@ -1,24 +1,19 @@
 #include "HubLogger.h"
 
-#include <sys/stat.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
 #include "ZQConfiguration.h"
-#include "ZQIniFile.h"
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"
-#include "ZQNTService.h"
 #include "ZQOdbc.h"
 #include "ZQResolveMessage.h"
-#include "ZQSocket.h"
+#include "ZQabsEventSemaphore.h"
 #include "ZQabsFactory.h"
 #include "exitstatus.h"
 #include "failure.h"
@@ -26,9 +21,6 @@
 #include "loggercodes.h"
 #include "logstream.h"
 #include "masking.h"
-#include "messageprint.h"
-#include "passwordsource.h"
-#include "processwide.h"
 #include "reports.h"
 #include "sqlerrors.h"
 #include "trace.h"
@@ -37,57 +29,19 @@
 
 namespace {
 
-constexpr int kInitAttempts = 60;
-constexpr unsigned kInitPauseMs = 1000;
-constexpr unsigned kQueueBacklog = 1000;
 // How often a waiting receive looks whether a stop was asked for.
 constexpr unsigned kReceiveSliceMs = 250;
 // A stop takes in messages until none came for this long, at most kDrainMs.
 constexpr unsigned kQuietMs = 500;
 constexpr auto kDrainMs = std::chrono::milliseconds(20000);
-constexpr unsigned kFirstRetryMs = 1000;
-constexpr unsigned kLastRetryMs = 60000;
 // Messages that wait are stored together: at most this many rows, taken in
 // at most this long, in one unit of work.
 constexpr std::size_t kBatchRows = 100;
 constexpr std::size_t kBatchBytes = 8u << 20;
 constexpr std::size_t kTrimBytes = 1u << 20;
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
-// How often a logger whose control file is gone looks for a new one.
-constexpr unsigned kControlFileLookMs = 1000;
-
-// How a failed store of a row is handled.
-enum class StoreFailure { Permanent, Transient, DiskFull, ConnectionLost };
-
-StoreFailure classify(const ZQRC& rc) {
-    const ZQSTRING state = rc.GetSQLState();
-    const auto startsWith = [&state](std::u16string_view prefix) {
-        return std::u16string_view(state).substr(0, prefix.size()) == prefix;
-    };
-    // Class 08 (connection exception); the server shutting down (57P01-57P03).
-    if (startsWith(u"08") || startsWith(u"57P0")) return StoreFailure::ConnectionLost;
-    const int code = rc.GetSecondaryCode();
-    if (code == kSqlDiskFull) return StoreFailure::DiskFull;
-    // 57014: PostgreSQL ended the statement at the connection's time-out.
-    if (startsWith(u"HYT") || startsWith(u"57014") || code == kSqlDeadlockRolledBack || code == kSqlLockTimeout)
-        return StoreFailure::Transient;
-    return StoreFailure::Permanent;
-}
 
 ZQOdbcConnect& connection() { return ZQOdbc::getEnv()->connections[0]; }
-
-std::vector<std::string> argumentList(const tThreadArgs& args) {
-    std::vector<std::string> list;
-    for (int i = 0; i < args.argc && i < tThreadArgs::kMaxArgs; ++i) list.emplace_back(args.argv[i]);
-    return list;
-}
-
-// The language check of a service start: the logger does not run under a
-// Chinese (PRC) locale.
-bool chineseLocale() {
-    const char* name = std::setlocale(LC_MESSAGES, nullptr);
-    return name && std::string(name).starts_with("zh_CN");
-}
 
 }  // namespace
 
@@ -97,43 +51,21 @@ HubLogger& HubLogger::instance() {
 }
 
 HubLogger::HubLogger()
-    : stopEvent_(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING())) {}
+    : ServiceProgram(kServiceName), outage_(*this, stopEvent(), OutageVoice{"Log Server", "messages"}) {}
 
-std::uint32_t HubLogger::MainThread(void* threadArgs) {
-    HubLogger& logger = instance();
-    {
-        std::lock_guard<std::mutex> lock(logger.activeMutex_);
-        logger.active_ = true;
-    }
-    const std::uint32_t code = logger.run(*static_cast<const tThreadArgs*>(threadArgs));
-    {
-        std::lock_guard<std::mutex> lock(logger.activeMutex_);
-        logger.active_ = false;
-    }
-    logger.activeChanged_.notify_all();
-    return code;
-}
-
-void HubLogger::finish(unsigned timeoutMs) {
-    stopping_ = true;
-    // The flag is what the loops look at; the event only cuts a wait short.
-    if (stopEvent_) (void)stopEvent_->SetSignal();
-    const auto ownShare = std::chrono::milliseconds(timeoutMs > kTakeOverMs ? timeoutMs - kTakeOverMs : 0);
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(activeMutex_);
-        ended = activeChanged_.wait_for(lock, ownShare, [this] { return !active_; });
-    }
-    if (!ended && queue_) takeOver();
+void HubLogger::finish() {
+    ServiceProgram::finish();
+    const bool ended = awaitWorkEnd(std::chrono::milliseconds(kFinishMs - kTakeOverMs));
+    if (!ended && queue()) takeOver();
     reportLost();
 }
 
-std::uint32_t HubLogger::stopCode() const { return lost_ == 0 ? 0 : loggercode::kMessagesNotKept; }
+std::uint32_t HubLogger::stopCode() const { return outage_.lost() == 0 ? 0 : loggercode::kMessagesNotKept; }
 
-// MainThread has not ended within the stop's bound: it waits on a control
+// The work has not ended within the stop's bound: it waits on a control
 // database that does not answer. What it holds and what is still queued go
-// to the fallback file from here; MainThread stores nothing more. Only the
-// queue and the held messages are touched: MainThread's row is bound to the
+// to the fallback file from here; the work stores nothing more. Only the
+// queue and the held messages are touched: the work's row is bound to the
 // statement it waits in.
 void HubLogger::takeOver() {
     traceWrite("----- Log Server stopping: the control database does not answer; "
@@ -147,21 +79,16 @@ void HubLogger::takeOver() {
 }
 
 void HubLogger::reportLost() {
-    if (lost_ == 0) return;
-    const ZQSTRING path = setupLogDir() + kDumpFileName;
+    const std::uint64_t lost = outage_.lost();
+    if (lost == 0) return;
+    const ZQSTRING path = StoreOutagePolicy::fallbackPath();
     const ZQRC rc = makeFailure({.code = loggercode::kMessagesNotKept,
                                  .method = "HubLogger::finish",
-                                 .tokens = {ZQSTRING::number(static_cast<long>(lost_.load())), path}});
-    // A fresh resolver: MainThread may still hold its own.
+                                 .tokens = {ZQSTRING::number(static_cast<long>(lost)), path}});
+    // A fresh resolver: the work may still hold its own.
     ReportNonFatalError("HUBLOGGERC.LOG", rc, nullptr);
-    systemLog("Log Server lost " + std::to_string(lost_.load()) +
-              " message(s): neither stored nor written to " + path.toAscii());
-}
-
-bool HubLogger::stopWithin(unsigned ms) {
-    if (stopping_) return true;
-    if (stopEvent_) (void)stopEvent_->Wait(ms);  // a time-out or a set event: the flag tells
-    return stopping_;
+    systemLog("Log Server lost " + std::to_string(lost) + " message(s): neither stored nor written to " +
+              path.toAscii());
 }
 
 void HubLogger::trace(const std::string& line) const {
@@ -170,91 +97,48 @@ void HubLogger::trace(const std::string& line) const {
     traceWrite(line);
 }
 
-void HubLogger::nonFatal(const char* errorPoint, const ZQRC& rc) {
-    ReportNonFatalError(errorPoint, rc, resolver_.get());
-}
+void HubLogger::nonFatal(const char* errorPoint, const ZQRC& rc) { ReportNonFatalError(errorPoint, rc, resolver()); }
 
-std::uint32_t HubLogger::run(const tThreadArgs& args) {
-    mySetlocale(LC_ALL, "");
-    readParameters(args);
-    instantiateObjects();
-    ZQRC rc;
-    initDone_.reset(ZQabsFactory::Instance()->CreateEventSemaphore("ZQINIT_DONE"));
-    if (!loadConfiguration()) return 0;
-    if (!initDone_ || (rc = initDone_->SetSignal()) != 0) ReportFatalError("EventSem->SetSignal()", rc);
-    readSettings();
-    resolver_ = std::make_unique<ZQResolveMessage>(ZQSTRING());
-    if ((rc = resolver_->OpenNTEventLog(kEventSource)) != 0)
-        ReportFatalError("pZQResolveMessage->OpenNTEventLog", rc);
-    kinds_ = std::make_unique<LogKinds>(*resolver_);
-    kinds_->setTraceLevel(traceLevel_);
-    openQueue();
-    prepareTable();
-    if ((rc = resolver_->LogNTEventInfo(loggercode::kEventReady)) != 0)
-        nonFatal("LogNTEventInfo", rc);
-    receiveLoop();
-    return 0;
-}
+std::uint32_t HubLogger::startFailed(const char* errorPoint, const ZQRC& rc) { ReportFatalError(errorPoint, rc); }
 
-void HubLogger::readParameters(const tThreadArgs& args) {
-    const std::vector<std::string> list = argumentList(args);
+void HubLogger::readArguments(const std::vector<std::string>& args) {
     ZQRC rc;
-    if (console) {
-        if ((rc = ParseArgs(list, parameters_)) != 0) {
+    if (console()) {
+        if ((rc = ParseArgs(args, parameters_)) != 0) {
             PrintUsage();
             exitWithCode(rc.GetCode());
         }
-    } else if ((rc = ServiceArgs(list, parameters_)) != 0) {
+    } else if ((rc = ServiceArgs(args, parameters_)) != 0) {
         std::fprintf(stderr, "%s: a service start takes no parameter or four: "
                              "database qualifier userid password\n", kServiceName);
         exitWithCode(rc.GetCode());
     }
-    if (parameters_.fromRegistry) {
-        ZQIniFile iniFile;
-        if ((rc = iniFile.Read()) != 0) ReportFatalError("pZQIniFile->Read", rc);
-        parameters_.database = iniFile.DatabaseName;
-        parameters_.qualifier = iniFile.Qualifier;
-        parameters_.userId = iniFile.Userid;
-        parameters_.password = iniFile.Password;
-    } else if (parameters_.password.empty() && (rc = passwordFromEnvironment(parameters_.password)) != 0) {
-        ReportFatalError("ZQ_PASSWORD_FILE", rc);
-    }
-    // Whatever gave the password, the variable is not left for children to inherit.
-    discardPasswordVariable();
-    // The service's log folder; in a console output stays there.
+}
+
+// The service's log folder; in a console output stays where it is.
+bool HubLogger::openLogFile() {
     logFolder_ = setupLogDir();
-    if (!console) openLogFile();
-}
-
-void HubLogger::openLogFile() {
+    if (console()) return true;
     (void)openLogStream((logFolder_ + "HUBLOGGER.LOG").toAscii());  // else output stays where it is
-    if (chineseLocale()) {
-        traceWrite("Active locale territoy is Chinese PRC.\n");
-        traceWrite("TKL Server terminated.");
-        ReportFatalError("LocaleChineseSimChecking", ZQRC());
-    }
+    if (refusedLocale()) ReportFatalError("LocaleChineseSimChecking", ZQRC());
+    return true;
 }
 
-void HubLogger::instantiateObjects() {
-    queue_ = std::make_unique<ZQMessageQ>();
-    socket_ = std::make_unique<ZQSocket>();
-    SQLHENV environment = SQL_NULL_HENV;
-    if (ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0)
-        ReportFatalError("InstantiateODBCObjects", rc);
+bool HubLogger::prepare() {
+    if (!ServiceProgram::prepare()) return false;
     table_ = std::make_unique<LogTable>(connection(), parameters_.qualifier);
+    initDone_.reset(ZQabsFactory::Instance()->CreateEventSemaphore("ZQINIT_DONE"));
+    return true;
 }
 
-// Connects, trying kInitAttempts times a second apart; false when a stop
-// came meanwhile.
-bool HubLogger::loadConfiguration() {
-    for (int attempt = 1;; ++attempt) {
-        const ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier,
-                                              parameters_.userId, parameters_.password, 0);
-        if (rc == 0) return true;
-        if (stopWithin(kInitPauseMs)) return false;
-        if (attempt == kInitAttempts) ReportFatalError("ZQConfiguration::init", rc);
-    }
+bool HubLogger::configured() {
+    ZQRC rc;
+    if (!initDone_ || (rc = initDone_->SetSignal()) != 0) ReportFatalError("EventSem->SetSignal()", rc);
+    readSettings();
+    return true;
 }
+
+const char* HubLogger::eventSource() const { return kEventSource; }
 
 void HubLogger::readSettings() {
     traceLevel_ = traceLevel(COMP_LOG);
@@ -265,7 +149,7 @@ void HubLogger::readSettings() {
           maskText(parameters_.password).toAscii());
     trace("----- Log Server Initializing NT Event Log..... ");
 
-    ZQRC rc = socket_->GetHostName(hostName_);
+    ZQRC rc = socket().GetHostName(hostName_);
     if (rc != 0) ReportFatalError("GetHostName", rc);
     ZQConfiguration* config = ZQConfiguration::getInstance();
     rc = config->setValueString(COMP_LOG, "LOGHOSTNAME", hostName_, ZQSTRING());
@@ -286,26 +170,34 @@ void HubLogger::readSettings() {
     sloshCount_ = static_cast<std::uint32_t>(std::uint64_t{purgeLimit_} * 25 / 100);
 }
 
-void HubLogger::openQueue() {
+bool HubLogger::openQueue() {
     trace("----- Log Server Creating Msg Queue..... ");
-    ZQRC rc = socket_->GetPortByName(serviceName_, port_);
-    if (rc != 0) ReportFatalError("GetPortByName", rc);
-    // The table is claimed before the port opens: a refused logger takes in nothing.
-    if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
-    if ((rc = queue_->Create(port_, kQueueBacklog)) != 0) ReportFatalError("pZQMessageQ->Create", rc);
+    return ServiceProgram::openQueue();
 }
 
-// Claims the log table for this logger on the configuration's connection,
-// bounds its statements and watches its control file.
+ZQRC HubLogger::claim(const char*& errorPoint) {
+    errorPoint = "claimExclusive LogMsgs";
+    return connectAndClaim();
+}
+
+// Claims the log table for this logger on the configuration's connection
+// and puts the connection under the store-outage policy.
 ZQRC HubLogger::connectAndClaim() {
     bool claimed = false;
     ZQRC rc = connection().claimExclusive(parameters_.qualifier, "LogMsgs", claimed);
-    if (rc == 0 && claimed) rc = connection().setStatementTimeout(kStatementTimeoutMs);
-    if (rc == 0 && claimed) rc = controlFile_.watch(connection(), parameters_.qualifier);
+    if (rc == 0 && claimed) rc = outage_.guard(connection(), parameters_.qualifier);
     if (rc != 0 || claimed) return rc;
     return makeFailure({.code = loggercode::kLogTableTaken,
                         .method = "HubLogger::connectAndClaim",
                         .tokens = {parameters_.qualifier + ".LogMsgs"}});
+}
+
+bool HubLogger::ready() {
+    kinds_ = std::make_unique<LogKinds>(*resolver());
+    kinds_->setTraceLevel(traceLevel_);
+    prepareTable();
+    if (const ZQRC rc = resolver()->LogNTEventInfo(loggercode::kEventReady); rc != 0) nonFatal("LogNTEventInfo", rc);
+    return true;
 }
 
 void HubLogger::prepareTable() {
@@ -320,8 +212,35 @@ void HubLogger::prepareTable() {
     if ((rc = table_->prepareInsert()) != 0) ReportFatalError("pZQOdbcCursorInsert->prepare", rc);
 }
 
+std::uint32_t HubLogger::work() {
+    receiveLoop();
+    return 0;
+}
+
+void HubLogger::protectArguments(int argc, char** argv) { protectPasswordArguments(argc, argv); }
+
+// More arguments than the console form takes are refused as a usage error
+// before they are copied into the argument table.
+void HubLogger::checkConsole(const std::vector<std::string>& args) {
+    if (args.size() <= kMaxConsoleArguments + 1) return;
+    PrintUsage();
+    exitWithCode(zqcode::kUsage);
+}
+
+// The console's work ends only when the start did not get through.
+int HubLogger::consoleEnded(std::uint32_t /*code*/, const ZQRC& notService) {
+    ReportFatalError("pZQNTService->start", notService);
+}
+
+void HubLogger::serviceStopped() {
+    if (ZQResolveMessage* events = resolver()) {
+        if (const ZQRC logged = events->LogNTEventInfo(loggercode::kEventStopped); logged != 0)
+            ReportNonFatalError("LogNTEventInfo", logged, events);
+    }
+}
+
 void HubLogger::receiveLoop() {
-    while (!stopping_) {
+    while (!stopping()) {
         try {
             receiveOne();
         } catch (...) {
@@ -336,7 +255,7 @@ void HubLogger::receiveLoop() {
 // A message to the logger itself until a received one replaces it.
 std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
     auto message = std::make_unique<ZQLogMessage>();
-    message->SetDestQueuePort(port_);
+    message->SetDestQueuePort(port());
     message->SetOriginQueueHost(hostName_);
     message->SetDestQueueHost(hostName_);
     return message;
@@ -351,8 +270,8 @@ void HubLogger::receiveOne() {
     do {
         // A peer's summary is written once its minute has passed, also while nothing arrives.
         refusals_.flush(false);
-        rc = queue_->Receive(*message, kReceiveSliceMs);
-    } while (rc == zqcode::kQueueTimeout && !stopping_);
+        rc = queue()->Receive(*message, kReceiveSliceMs);
+    } while (rc == zqcode::kQueueTimeout && !stopping());
     if (rc == zqcode::kQueueTimeout) return;
     if (rc != 0) {
         // Nothing arrived that could be stored.
@@ -366,7 +285,7 @@ void HubLogger::receiveOne() {
 // came.
 bool HubLogger::takeNext(unsigned waitMs, Take take) {
     auto message = newMessage();
-    const ZQRC rc = queue_->Receive(*message, waitMs);
+    const ZQRC rc = queue()->Receive(*message, waitMs);
     if (rc == zqcode::kQueueTimeout) return false;
     (this->*take)(rc, std::move(message));
     return true;
@@ -386,7 +305,7 @@ void HubLogger::keepTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message)
 }
 
 void HubLogger::reportRefusal(const ZQRC& rc) {
-    if (refusals_.admit(queue_->LastSender())) nonFatal("pZQMessageQ->Receive", rc);
+    if (refusals_.admit(queue()->LastSender())) nonFatal("pZQMessageQ->Receive", rc);
 }
 
 // Takes in what arrives until the port has been quiet for kQuietMs (at most
@@ -396,7 +315,7 @@ void HubLogger::drain(std::chrono::milliseconds bound, Take take) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline && takeNext(kQuietMs, take)) {
     }
-    if (const ZQRC rc = queue_->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
+    if (const ZQRC rc = queue()->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
     while (takeNext(0, take)) {
     }
     if (take == &HubLogger::storeTaken) refusals_.flush(true);
@@ -414,7 +333,7 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
     std::size_t bytes = LogTable::textBytes(batch.back().row);
     while (batch.size() < room && bytes < kBatchBytes && std::chrono::steady_clock::now() < deadline) {
         auto message = newMessage();
-        const ZQRC rc = queue_->Receive(*message, 0);
+        const ZQRC rc = queue()->Receive(*message, 0);
         if (rc == zqcode::kQueueTimeout) break;  // nothing waits
         if (rc != 0) {
             nonFatal("pZQMessageQ->Receive", rc);
@@ -461,25 +380,10 @@ void HubLogger::release() {
     heldDone_ = 0;
 }
 
-namespace {
-
-// The size of a regular file (not followed through a link); -1 for none.
-off_t regularFileSize(const std::string& path) {
-    struct stat file {};
-    return lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) ? file.st_size : -1;
-}
-
-}  // namespace
-
-// Appends the message to the fallback file; one that the file did not take
-// (a full disk, a link in its place) is counted as lost. The caller holds
-// heldMutex_: finish and MainThread may both keep messages.
-void HubLogger::keepInFallback(const ZQLogMessage& message) {
-    const ZQSTRING path = setupLogDir() + kDumpFileName;
-    const off_t before = regularFileSize(path.toAscii());
-    message.Print(path);
-    if (regularFileSize(path.toAscii()) <= before) ++lost_;
-}
+// Appends the message to the fallback file (a message that the file did not
+// take is counted as lost). The caller holds heldMutex_: finish and the
+// work may both keep messages.
+void HubLogger::keepInFallback(const ZQLogMessage& message) { (void)outage_.keep(message); }
 
 // Rows a batch may hold: the purge comes after the same rows as when every
 // row is stored alone, and numbering never passes the last number within a
@@ -502,7 +406,7 @@ HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) 
 // and counts them; the number of rows stored: all of them, or after a
 // failed step those that are stored nevertheless (storedAfterFailure).
 std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
-    if (storingGivenUp_ || controlFile_.gone()) return 0;  // storeRow waits or gives up
+    if (!outage_.mayTry()) return 0;  // storing one by one waits or gives up
     const char* point = "LogTable::beginWork";
     ZQRC rc = table_->beginWork();
     if (rc == 0) rc = insertRows(batch, point);
@@ -548,7 +452,7 @@ bool HubLogger::rowInTable() {
 // arrived alone; false when it cannot be stored.
 bool HubLogger::storeAlone(const TakenRow& taken) {
     table_->row = taken.row;
-    if (!storeRow()) return false;
+    if (!outage_.store()) return false;
     countStored(1);
     return true;
 }
@@ -580,8 +484,8 @@ ZQRC HubLogger::insertRows(const std::vector<TakenRow>& batch, const char*& erro
     return rc;
 }
 
-// Inserts the row with the next number and commits it.
-ZQRC HubLogger::commitRow(const char*& errorPoint) {
+// One try: inserts the row in hand with the next number and commits it.
+ZQRC HubLogger::storeOnce(const char*& errorPoint) {
     table_->row.MsgRecnum = table_->next;
     ZQRC rc = insertRow(errorPoint);
     if (rc != 0) return rc;
@@ -591,91 +495,34 @@ ZQRC HubLogger::commitRow(const char*& errorPoint) {
     return rc;
 }
 
-// Stores the row, waiting out a lost connection, a lock, a full disk or a
-// control file that is gone; false when it cannot be stored.
-bool HubLogger::storeRow() {
-    unsigned wait = kFirstRetryMs;
-    for (bool reconnected = false;;) {
-        if (storingGivenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
-        const char* point = nullptr;
-        const ZQRC rc = commitRow(point);
-        if (rc == 0 || rowInTable()) {
-            if (rc != 0) trace("----- Message stored although " + std::string(point) + " failed");
-            diskFull_.end();
-            return true;
-        }
-        const StoreFailure failure = classify(rc);
-        // A full disk is reported when it begins, not at every try.
-        if (failure != StoreFailure::DiskFull || diskFull_.begin(rc.GetSQLState().toAscii())) nonFatal(point, rc);
-        if (failure == StoreFailure::Permanent) return false;
-        if (failure == StoreFailure::ConnectionLost) {
-            // While stopping, one new connection is tried, without waiting.
-            if ((stopping_ && reconnected) || !reconnect()) {
-                giveUp();
-                return false;
-            }
-            reconnected = true;
-        } else if (stopWithin(wait)) {
-            giveUp();
-            return false;
-        }
-        wait = std::min(wait * 2, kLastRetryMs);
-    }
-}
-
-// A stop came while the control database could not take rows: the rest go
-// to the fallback file without waiting for it again.
-void HubLogger::giveUp() {
-    if (!stopping_ || storingGivenUp_) return;
-    storingGivenUp_ = true;
-    traceWrite("----- Log Server stopping: the control database cannot take rows now; "
-               "the messages left go to the fallback file");
-}
-
-// The control file is gone: the rows wait until a file is at its path
-// again, then the logger connects to it and numbers on from its table.
-// False when a stop came first.
-bool HubLogger::awaitControlFile() {
-    if (fileGone_.begin(controlFile_.path()))
-        nonFatal("ControlFileWatch", makeFailure({.code = loggercode::kControlFileGone,
-                                                  .method = "HubLogger::awaitControlFile",
-                                                  .tokens = {ZQSTRING(controlFile_.path())}}));
-    while (!controlFile_.present()) {
-        if (stopWithin(kControlFileLookMs)) {
-            giveUp();
-            return false;
-        }
-    }
-    if (!reconnect()) {
-        giveUp();
-        return false;
-    }
-    const char* point = nullptr;
-    if (const ZQRC rc = table_->number(point); rc != 0) nonFatal(point, rc);
-    fileGone_.end();
+bool HubLogger::storedAnyway(const char* errorPoint) {
+    if (!rowInTable()) return false;
+    trace("----- Message stored although " + std::string(errorPoint) + " failed");
     return true;
 }
 
-bool HubLogger::reconnect() {
-    unsigned wait = kFirstRetryMs;
-    for (bool reported = false;; reported = true) {
-        table_->freeStatements();
-        (void)connection().disconnect();  // the connection is made again: nothing to keep
-        ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier,
-                                        parameters_.userId, parameters_.password, 0);
-        if (rc == 0) {
-            // Another logger may have taken the table meanwhile.
-            if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
-            if ((rc = table_->prepareInsert()) == 0) {
-                traceWrite("----- Log Server reconnected to the control database");
-                return true;
-            }
-        }
-        if (!reported) nonFatal("ZQConfiguration::init", rc);
-        if (stopWithin(wait)) return false;
-        wait = std::min(wait * 2, kLastRetryMs);
-    }
+// A new connection through the configuration; another logger may have
+// taken the table meanwhile, which ends this one.
+ZQRC HubLogger::reconnect(const char*& errorPoint) {
+    errorPoint = "ZQConfiguration::init";
+    table_->freeStatements();
+    (void)connection().disconnect();  // the connection is made again: nothing to keep
+    ZQRC rc = ZQConfiguration::init(parameters_.database, parameters_.qualifier, parameters_.userId,
+                                    parameters_.password, 0);
+    if (rc != 0) return rc;
+    if ((rc = connectAndClaim()) != 0) ReportFatalError("claimExclusive LogMsgs", rc);
+    return table_->prepareInsert();
 }
+
+// A new control file: numbering goes on from its table.
+ZQRC HubLogger::resume(const char*& errorPoint) { return table_->number(errorPoint); }
+
+ZQRC HubLogger::controlFileGone(const std::string& path) const {
+    return makeFailure(
+        {.code = loggercode::kControlFileGone, .method = "StoreOutagePolicy::awaitControlFile", .tokens = {ZQSTRING(path)}});
+}
+
+void HubLogger::report(const char* errorPoint, const ZQRC& rc) { nonFatal(errorPoint, rc); }
 
 void HubLogger::countStored(std::uint32_t rows) {
     ZQRC rc = table_->countStored(rows, purgeLimit_);

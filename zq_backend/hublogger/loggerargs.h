@@ -25,18 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "ServiceParameters.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-struct LoggerParameters {
-    ZQSTRING database;
-    ZQSTRING qualifier;
-    ZQSTRING userId;
-    ZQSTRING password;
+struct LoggerParameters : ServiceParameters {
     // 0: the purge limit is the configuration value LOGPURGELIMIT.
     std::uint32_t purgeLimit = 0;
-    // Set when no parameter was given: the service parameters are read.
-    bool fromRegistry = false;
 };
 
 // The most arguments the console form takes, the program name not counted.

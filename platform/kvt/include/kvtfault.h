@@ -1,11 +1,12 @@
 // The process's one set of fault hooks (libkvtsys.so), by which tests make
 // the layer fail on purpose: the Nth allocation, the Nth file write (short,
 // an I/O error or a full disk), the Nth sync, the Nth write or read of a
-// queue; and the kill points, which end
+// queue, the Nth call of the CLI (libkvtcli.so); and the kill points, which end
 // the process at the Nth pass of a named point. The set comes from the
 // environment when the library loads (KVT_FAULT, KVT_KILLPOINT) and from the
-// calls below; kvtFaultReset clears it. Each hook fires once: on the Nth
-// matching call counted since it was set.
+// calls below; kvtFaultReset clears it. Each hook fires once, on the Nth
+// matching call counted since it was set; the CLI hook as many times as it
+// is told, from that call on.
 #pragma once
 
 #include <stddef.h>
@@ -23,6 +24,10 @@ extern "C" {
 #define KVT_FAULT_QUEUE_WRITE 1  // sqlowque
 #define KVT_FAULT_QUEUE_READ 2   // sqlorque2
 
+// The SQLSTATE and native code of a failed CLI call whose hook names none.
+#define KVT_FAULT_CLI_STATE "HY000"
+#define KVT_FAULT_CLI_NATIVE (-901)
+
 // The exit status of a process that a kill point ends.
 #define KVT_KILLPOINT_STATUS 86
 
@@ -31,7 +36,10 @@ extern "C" {
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
 // default), "fsync:N", "qwrite:N" or "qread:N" (the Nth write or read of
 // any queue), each of these two optionally with ":CODE" (the answer, a
-// number such as 0x870F0035; SQLO_CALL_FAILED when none is given). Answers 0, or -1 (and sets nothing) for a text it
+// number such as 0x870F0035; SQLO_CALL_FAILED when none is given), or
+// "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of the CLI named CALL,
+// of any call when it is empty or missing; as kvtFaultFailCli with one
+// time). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -46,6 +54,11 @@ void kvtFaultFailSync(unsigned n);
 // (null: of any queue) with `code` (0: SQLO_CALL_FAILED); the call does
 // nothing else. One hook per operation.
 void kvtFaultFailQueue(const char* name, int operation, unsigned n, int code);
+// Fails `times` calls of the CLI from the Nth call named `call` ("SQLPrepare";
+// null: any call) on: each answers SQL_ERROR with one diagnostic record of
+// `sqlstate` (5 characters; null: KVT_FAULT_CLI_STATE) and native code
+// `native`, and does nothing else. A times of 0 clears the hook.
+void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int native, unsigned times);
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
@@ -57,6 +70,13 @@ int kvtFaultWrite(void);
 int kvtFaultSync(void);
 // 0, or the code that this write or read of queue `name` must answer.
 int kvtFaultQueue(const char* name, int operation);
+// Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
+// (terminated) in sqlstate[6] and the native code in *native; else 0.
+int kvtFaultCli(const char* call, char* sqlstate, int* native);
+// Non-zero while a CLI hook is set: the CLI tests it (KVT_FAULT_CLI_ARMED)
+// before it calls kvtFaultCli, so that a call costs one load without a hook.
+extern int g_kvtFaultCliArmed;
+#define KVT_FAULT_CLI_ARMED() (__atomic_load_n(&g_kvtFaultCliArmed, __ATOMIC_ACQUIRE) != 0)
 // How many allocations the layer has made since the last reset (failed or
 // not): a test learns from it how many there are to fail.
 unsigned long kvtFaultAllocationCount(void);

@@ -2,8 +2,10 @@
 // checked on failure paths and in tests, never in a hot loop that matters).
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <optional>
@@ -38,6 +40,15 @@ struct QueueHook {
     unsigned seen = 0;
 };
 
+struct CliHook {
+    unsigned n = 0;
+    std::string call;  // empty: any call
+    std::string sqlstate = KVT_FAULT_CLI_STATE;
+    int native = KVT_FAULT_CLI_NATIVE;
+    unsigned times = 0;  // failures still to answer from the Nth call on
+    unsigned seen = 0;
+};
+
 struct Hooks {
     std::mutex mutex;
     AllocationHook allocation;
@@ -45,13 +56,22 @@ struct Hooks {
     CountHook sync;
     QueueHook queueWrite;
     QueueHook queueRead;
+    CliHook cli;
     unsigned long allocations = 0;
 };
 
 std::atomic<bool> queueHooksSet{false};
 
-void armQueueHooks(const Hooks& h) {
+}  // namespace
+
+// C linkage from its declaration in kvtfault.h.
+KVT_EXPORT int g_kvtFaultCliArmed = 0;
+
+namespace {
+
+void armHooks(const Hooks& h) {
     queueHooksSet.store(h.queueWrite.n != 0 || h.queueRead.n != 0, std::memory_order_release);
+    __atomic_store_n(&g_kvtFaultCliArmed, h.cli.times != 0, __ATOMIC_RELEASE);
 }
 
 Hooks& hooks() {
@@ -99,6 +119,37 @@ std::optional<int> code(std::string_view text) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
+// A signed decimal native code.
+std::optional<int> nativeCode(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    std::optional<unsigned> magnitude = number(negative ? text.substr(1) : text);
+    if (!magnitude) return std::nullopt;
+    return negative ? -static_cast<int>(*magnitude) : static_cast<int>(*magnitude);
+}
+
+bool isSqlState(std::string_view text) {
+    return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+// "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" split at ':'.
+bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
+    if (parts.size() > 5) return false;
+    CliHook hook{n, parts.size() > 2 ? std::string(parts[2]) : "", KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
+    if (parts.size() > 3) {
+        if (!isSqlState(parts[3])) return false;
+        hook.sqlstate = parts[3];
+    }
+    if (parts.size() > 4) {
+        std::optional<int> native = nativeCode(parts[4]);
+        if (!native) return false;
+        hook.native = *native;
+    }
+    into.cli = hook;
+    return true;
+}
+
 int writeKind(std::string_view how) {
     if (how == "short") return KVT_FAULT_WRITE_SHORT;
     if (how == "eio") return KVT_FAULT_WRITE_EIO;
@@ -110,7 +161,9 @@ int writeKind(std::string_view how) {
 bool parseHook(std::string_view hook, Hooks& into) {
     std::vector<std::string_view> parts = split(hook, ':');
     std::optional<unsigned> n = parts.size() >= 2 ? number(parts[1]) : std::nullopt;
-    if (!n || *n == 0 || parts.size() > 3) return false;
+    if (!n || *n == 0) return false;
+    if (parts[0] == "cli") return parseCliHook(parts, *n, into);
+    if (parts.size() > 3) return false;
     if (parts[0] == "alloc") {
         size_t minSize = 0;
         if (parts.size() == 3) {
@@ -160,7 +213,8 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.sync.n) h.sync = parsed.sync;
     if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
     if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
-    armQueueHooks(h);
+    if (parsed.cli.n) h.cli = parsed.cli;
+    armHooks(h);
     return 0;
 }
 
@@ -188,7 +242,16 @@ extern "C" KVT_EXPORT void kvtFaultFailQueue(const char* name, int operation, un
     std::lock_guard lock(h.mutex);
     (operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead) = {n, name ? name : "",
                                                                           code ? code : SQLO_CALL_FAILED, 0};
-    armQueueHooks(h);
+    armHooks(h);
+}
+
+extern "C" KVT_EXPORT void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int native,
+                                           unsigned times) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.cli = {n, call ? call : "", sqlstate ? std::string(sqlstate, strnlen(sqlstate, 5)) : KVT_FAULT_CLI_STATE,
+             native, n ? times : 0, 0};
+    armHooks(h);
 }
 
 extern "C" KVT_EXPORT void kvtFaultReset(void) {
@@ -200,8 +263,9 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.sync = {};
         h.queueWrite = {};
         h.queueRead = {};
+        h.cli = {};
         h.allocations = 0;
-        armQueueHooks(h);
+        armHooks(h);
     }
     kvt::resetKillPoints();
 }
@@ -233,6 +297,19 @@ extern "C" KVT_EXPORT int kvtFaultQueue(const char* name, int operation) {
     QueueHook& q = operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead;
     if (q.n == 0 || (!q.name.empty() && (!name || q.name != name))) return 0;
     return fires(q.n, q.seen) ? q.code : 0;
+}
+
+extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* native) {
+    if (!KVT_FAULT_CLI_ARMED()) return 0;
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    CliHook& c = h.cli;
+    if (c.times == 0 || (!c.call.empty() && (!call || c.call != call))) return 0;
+    if (++c.seen < c.n) return 0;
+    if (--c.times == 0) armHooks(h);
+    std::memcpy(sqlstate, c.sqlstate.c_str(), c.sqlstate.size() + 1);
+    *native = c.native;
+    return 1;
 }
 
 extern "C" KVT_EXPORT unsigned long kvtFaultAllocationCount(void) {

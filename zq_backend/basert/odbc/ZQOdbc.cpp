@@ -54,13 +54,7 @@ ZQRC ZQOdbc::environment(SQLHENV& handle) {
 ZQOdbc::~ZQOdbc() { (void)teardown(); }
 
 ZQRC ZQOdbc::teardown() {
-    for (ZQOdbcConnect& c : connections) {
-        // Work left open would make the driver refuse the disconnect (25000);
-        // closing ends it as the database does with a closed connection.
-        // What they answer changes nothing: the connections go either way.
-        if (c.state() >= ZQOdbcConnect::Connected) (void)c.rollback();
-        (void)c.disconnect();
-    }
+    connections.closeAll();
     if (allocated_ != 1) return ZQRC();
     allocated_ = 0;
     if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_ENV, henv_)))

@@ -1,13 +1,15 @@
-// ZQOdbc: the process-wide ODBC environment (unixODBC, ODBC 3) with two
-// connections; the first is the shared connection on which the warehouse
-// components run their control-database statements. Every connection
-// allocates its handle on the environment handle of the instance that getEnv
-// returns.
+// ZQOdbc: the process-wide ODBC environment (unixODBC, ODBC 3) and its table
+// of connections (ZQOdbcConnectionTable): the first is the control
+// connection, shared by every thread, on which the warehouse components run
+// their control-database statements; a program opens further ones for work
+// of its own. Every connection allocates its handle on the environment
+// handle of the instance that getEnv returns.
 #pragma once
 
 #include <sql.h>
 
 #include "ZQOdbcConnect.h"
+#include "ZQOdbcConnectionTable.h"
 #include "ZQRC.h"
 
 class ZQOdbc {
@@ -15,8 +17,8 @@ public:
     // The process-wide instance, made on the first call (thread-safe); never
     // null. Its environment handle is allocated by environment().
     static ZQOdbc* getEnv();
-    // Rolls back what is open on both connections, disconnects them and
-    // destroys the process-wide instance;
+    // Rolls back what is open on every connection of the table, disconnects
+    // them and destroys the process-wide instance;
     // the next getEnv makes a new one. Throws the 2004 record when the
     // environment handle cannot be freed (env is null afterwards all the same).
     static void free();
@@ -32,10 +34,10 @@ public:
     ZQRC environment(SQLHENV& handle);
 
     static ZQOdbc* env;
-    ZQOdbcConnect connections[2];
+    ZQOdbcConnectionTable connections;
 
 private:
-    // Rolls back, disconnects both connections and frees the handle; 2004 on failure.
+    // Rolls back, disconnects every connection and frees the handle; 2004 on failure.
     ZQRC teardown();
 
     SQLHENV henv_ = SQL_NULL_HENV;

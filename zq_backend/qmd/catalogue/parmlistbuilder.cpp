@@ -3,16 +3,9 @@
 #include <memory>
 
 #include "ZQSTRING.h"
-#include "enumTable.h"
 
 namespace qmd {
 namespace {
-
-// The text of a name or of a description that has a message or a literal.
-ZQSTRING textOf(const ParmText& text) {
-    if (text.literal) return ZQSTRING(text.literal);
-    return enumTable::NLSLoadResString(text.message);
-}
 
 // Sets the row's fields on a new parameter; the first failing setter's result.
 ZQRC fill(ProgParm& parm, const ParmRow& row) {

@@ -19,29 +19,15 @@
 #include "ProgParm.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
+#include "cataloguetext.h"
 
 namespace qmd {
-
-// Where a name or a description comes from. Nothing set: no text (a
-// description that the row does not set).
-struct ParmText {
-    std::int32_t message = 0;       // a message of the text catalogue, read for this use
-    const char* literal = nullptr;  // a fixed text (UTF-8)
-    bool nameText = false;          // a description: the name's text once more, not read again
-
-    constexpr bool isSet() const { return message != 0 || literal != nullptr || nameText; }
-};
-
-// The text of a message; a fixed text; for a description, the name's text.
-constexpr ParmText msg(std::int32_t message) { return ParmText{.message = message}; }
-constexpr ParmText fixed(const char* literal) { return ParmText{.literal = literal}; }
-inline constexpr ParmText kNameText{.nameText = true};
 
 // One parameter of a built-in list.
 struct ParmRow {
     std::int32_t order = 0;
-    ParmText name = {};
-    ParmText description = {};
+    CatalogueText name = {};
+    CatalogueText description = {};
     const char* data = "";             // the default data as stored; "" for none
     std::optional<parmType> type = {};  // unset: the parameter stays CHARACTER
 };

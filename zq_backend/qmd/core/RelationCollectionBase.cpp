@@ -291,6 +291,38 @@ ZQRC RelationCollectionBase::destroyDB(DIRBase* target) {
     return rc;
 }
 
+ZQRC RelationCollectionBase::handOverDB(DIRBase* target, RelationCollectionBase& to, const char* unlinkComment) {
+    RelationElement* held = getElement(target->getDIRId());
+    const bool owned = held && held->ownedFlag_ && held->target_ == target;
+    if (owned) held->ownedFlag_ = 0;  // the unlink must not destroy it
+    ZQRC rc = destroyDB(target);
+    if (rc != 0)
+        rc.AddComment(unlinkComment);
+    else
+        rc = to.addDB(target, 0);
+    if (!owned) return rc;
+    if (rc == 0) {
+        to.adopt(target);
+        return rc;
+    }
+    // Not moved: a link the other collection made in memory goes, and the
+    // object is this collection's again.
+    if (RelationElement* linked = to.getElement(target->getDIRId()); linked && linked->target_ == target)
+        (void)to.destroyLocal(target);
+    adopt(target);
+    return rc;
+}
+
+void RelationCollectionBase::adopt(DIRBase* target) {
+    RelationElement* e = getElement(target->getDIRId());
+    if (!e) {
+        elements_.push_back(std::make_unique<RelationElement>(target, this));
+        e = elements_.back().get();
+    }
+    e->target_ = target;
+    e->ownedFlag_ = 1;
+}
+
 ZQRC RelationCollectionBase::destroyDBAll(DIRId& id) {
     QmdTrace trace("RelationCollectionBase::destroyDBAll");
     Step step = Step::None;

@@ -84,6 +84,14 @@ public:
     ZQRC destroy(DIRBase* target);
     // Deletes the row (none is no failure), then destroy.
     ZQRC destroyDB(DIRBase* target);
+    // Moves the target's link from this collection to to, a collection of
+    // the same relation and side held by another owner: destroyDB here (a
+    // failure with unlinkComment appended), then addDB there (its result as
+    // it comes). An object that this collection loaded, and owns, passes to
+    // to with its link, so it outlives the unlink. On a failure the object
+    // stays this collection's in memory; the rows written or deleted are
+    // the caller's unit of work to roll back.
+    ZQRC handOverDB(DIRBase* target, RelationCollectionBase& to, const char* unlinkComment);
     // Deletes every row of the relation with the id on this collection's side;
     // memory is not touched.
     ZQRC destroyDBAll(DIRId& id);
@@ -102,6 +110,8 @@ private:
     RelationCollectionBase* symmetricIn(DIRBase* other) const;
     // Takes the element out of the list, then destroys it.
     void eraseElement(std::size_t index);
+    // The element of the target, made when there is none, owns it from now on.
+    void adopt(DIRBase* target);
     // Where a statement on RELATIONSHIP failed: some comments depend on it.
     enum class Step { None, Prepare, Bind, Execute };
     // Runs head + table + tail, a DELETE or INSERT on RELATIONSHIP, with the

@@ -136,6 +136,11 @@ public:
     // Deletes every parameter of the owner, their long values and links;
     // all or nothing; an owner without parameters is success.
     ZQRC removeProgParm(UDPBaseFunc* objAssc);
+    // Reads the long values that the stored parameters of the list hold in
+    // the database and not yet in memory, under the ids they were loaded
+    // with: a list stored again takes new ids (and a list put back on its
+    // own program loses its old rows) before its long values are written.
+    static ZQRC readLongValues(ZQLIST<ProgParm*>* list);
 
     // --- system keywords and e-mail servers ---------------------------------------
     ZQRC retrieveZQ(const ZQSTRING& name);

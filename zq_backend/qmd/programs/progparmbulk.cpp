@@ -96,7 +96,7 @@ ZQRC ProgParm::parmDataXLongCreate(ZQLIST<ProgParm*>* newList) {
     };
     std::vector<LongRow> rows;
     for (ProgParm* p : *newList) {
-        if (!p->parmDataLong.empty() || !p->longValue.isLoaded()) continue;
+        if (!p->parmDataLong.empty() || !p->longValue.isLoaded()) continue;  // none held
         ZQRC held;  // a value in memory: nothing is read
         const ZQSTRING value = p->longValue.getValue(held);
         if (value.empty()) continue;
@@ -125,6 +125,16 @@ ZQRC ProgParm::parmDataXLongCreate(ZQLIST<ProgParm*>* newList) {
         kLongValuesPerInsert);
 }
 
+ZQRC ProgParm::readLongValues(ZQLIST<ProgParm*>* list) {
+    for (ProgParm* p : *list) {
+        if (!p || p->valid == 0 || !p->parmDataLong.empty() || p->longValue.isLoaded()) continue;
+        ZQRC rc;
+        (void)p->longValue.getValue(rc);
+        if (rc != 0) return rc;
+    }
+    return ZQRC();
+}
+
 ZQRC ProgParm::createProgParms(ZQLIST<ProgParm*>* newList, UDPBaseFunc* objectAssc) {
     constexpr const char* kMethod = "ProgParm::createProgParms";
     if (!newList || newList->entries() == 0)
@@ -134,6 +144,8 @@ ZQRC ProgParm::createProgParms(ZQLIST<ProgParm*>* newList, UDPBaseFunc* objectAs
         return noOwner(kMethod, "createProgParms");
     for (ProgParm* p : *newList)
         if (!p) return noOwner(kMethod, "createProgParms");
+    // Before the ids change: a loaded parameter's long value is found by its id.
+    if (ZQRC rc = readLongValues(newList); rc != 0) return rc.AddComment(kMethod);
     const std::size_t count = newList->entries();
 
     ZQOdbcConnect& c = qmd::controlConnection();

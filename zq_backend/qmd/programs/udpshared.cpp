@@ -15,6 +15,10 @@ ZQRC UDPBaseFunc::replaceParms(ZQLIST<ProgParm*>* newList) {
     if (rc != 0) return rc;
     const int stored = parmRel->entries(rc);
     if (rc != 0) return rc;
+    // The new list may be this program's own parameters: their long values
+    // are read before the removal deletes them.
+    if (newList) rc = ProgParm::readLongValues(newList);
+    if (rc != 0) return rc;
     ProgParm worker;
     if (stored != 0) rc = worker.removeProgParm(this);
     if (rc == 0 && newList && newList->entries() != 0) rc = worker.createProgParms(newList, this);

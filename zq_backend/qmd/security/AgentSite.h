@@ -146,7 +146,8 @@ public:
     ZQRC listFirstByTarUDP(DIRId& targetIRId, DIRId& UDPId);
     ZQRC listFirstBySrcTarUDP(DIRId& sourceIRId, DIRId& targetIRId, DIRId& UDPId);
     // The sites that serve a source of one of the step's input tables and a
-    // target of one of its output tables.
+    // target of one of its output tables; 3106 for no step (a listing still
+    // open stays).
     ZQRC listFirstAvailableAgent(BusinessView* assocBV);
     // The password migration: rows of form 0 loaded as stored, rows of form 1.
     ZQRC listFirstUnEncrypted();

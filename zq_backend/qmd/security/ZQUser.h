@@ -147,6 +147,8 @@ public:
     // Each opens a listing (freeing one still open) and loads its first row:
     // 0, or 3142 when nothing matches.
     ZQRC listFirst();
+    // The members of the group, the users the step notifies; 3106 for no
+    // group or step (a listing still open stays).
     ZQRC listFirstBySecurityGroup(SecurityGroup* sg);
     ZQRC listFirstByNotificationBV(BusinessView* bv);
     // The password migration: rows of form 0, their older column as

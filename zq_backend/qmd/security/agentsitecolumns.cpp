@@ -15,7 +15,7 @@ constexpr rowcol::Spec kSpecs[kCount] = {
     {.name = "siteOS", .form = Form::Integer},
     {.name = "siteHostName", .form = Form::Text, .width = 200},
     {.name = "siteUserId", .form = Form::Text, .width = 128},
-    {.name = "sitePassword", .form = Form::Text, .width = 14},
+    {.name = "sitePassword", .form = Form::OldSecret, .width = 14},
     {.name = "ZQdefault", .form = Form::Small},
     {.name = "BinarySitePassword", .form = Form::Secret, .width = 513},
     {.name = "encrypted", .form = Form::Small},

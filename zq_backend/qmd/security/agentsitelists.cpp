@@ -175,6 +175,8 @@ ZQRC AgentSite::listFirstBySrcTarUDP(DIRId& sourceIRId, DIRId& targetIRId, DIRId
 ZQRC AgentSite::listFirstAvailableAgent(BusinessView* assocBV) {
     QmdTrace trace("AgentSite::listFirstAvailableAgent(BusinessView * assocBV)");
     constexpr const char* kMethod = "AgentSite::listFirstAvailableAgent";
+    if (!assocBV)
+        return qmd::failure(qmd::kNullObject, kAgentSiteModule, kMethod, {kAgentSiteClass, "listFirstAvailableAgent"});
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     DIRId step = assocBV->getDIRId();

@@ -22,13 +22,14 @@ ZQRC AgentSite::loadRow(const AgentSiteRow& row, Loader loader) {
     namespace c = agentsitecol;
     const agentsitecol::Values& v = row.own;
     // The passwords first: a key that cannot be read leaves the object as it was.
-    ZQSTRING newOldPassword = text(v[c::sitePassword]);
+    const std::string oldColumn = bytes(v[c::sitePassword]);
+    ZQSTRING newOldPassword(oldColumn);
     ZQSTRING newPassword = sitePassword;
     ZQRC rc;
     if (loader == Loader::Deciphered) {
         const irsecret::SecretOwner owner{kAgentSiteModule, kAgentSiteClass, row.name};
         const char* method = "AgentSite::loadRow";
-        rc = irsecret::decipherEightBit(newOldPassword, newOldPassword, method, owner);
+        rc = irsecret::decipherEightBit(oldColumn, newOldPassword, method, owner);
         // Whatever the form: a value of a row in form 1 gives at most half as
         // many units as it has bytes, up to its first zero unit.
         if (rc == 0) rc = irsecret::decipher(bytes(v[c::BinarySitePassword]), newPassword, method, owner);

@@ -13,7 +13,7 @@ using rowcol::Form;
 // that a longer stored value shows as cut rather than passing unnoticed.
 constexpr rowcol::Spec kSpecs[kCount] = {
     {.name = "userid", .form = Form::Text, .width = 128},
-    {.name = "password", .form = Form::Text, .width = 20},
+    {.name = "password", .form = Form::OldSecret, .width = 20},
     {.name = "lockOutInd", .form = Form::Integer},
     {.name = "ZQdefault", .form = Form::Small},
     {.name = "BinaryPassword", .form = Form::Secret, .width = 513},

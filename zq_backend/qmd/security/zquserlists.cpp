@@ -90,6 +90,7 @@ ZQRC ZQUser::listFirst() {
 ZQRC ZQUser::listFirstBySecurityGroup(SecurityGroup* sg) {
     QmdTrace trace("ZQUser::listFirstBySecurityGroup(SecurityGroup * sg)");
     constexpr const char* kMethod = "ZQUser::listFirstBySecurityGroup";
+    if (!sg) return qmd::failure(qmd::kNullObject, kUserModule, kMethod, {kUserClass, "listFirstBySecurityGroup"});
     ZQSTRING where;
     if (ZQRC rc = related("source_rztid", "User_TO_SecGr_Rel", "target_rztid", where); rc != 0)
         return rc.AddComment(ZQSTRING("Called from ") + kMethod);
@@ -100,6 +101,7 @@ ZQRC ZQUser::listFirstBySecurityGroup(SecurityGroup* sg) {
 ZQRC ZQUser::listFirstByNotificationBV(BusinessView* bv) {
     QmdTrace trace("ZQUser::listFirstByNotificationBV(BusinessView * bv)");
     constexpr const char* kMethod = "ZQUser::listFirstByNotificationBV";
+    if (!bv) return qmd::failure(qmd::kNullObject, kUserModule, kMethod, {kUserClass, "listFirstByNotificationBV"});
     ZQSTRING where;
     if (ZQRC rc = related("target_rztid", "BV_NOTIFY_USERS", "source_rztid", where); rc != 0)
         return rc.AddComment(ZQSTRING("Called from ") + kMethod);

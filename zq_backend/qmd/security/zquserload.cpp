@@ -26,11 +26,11 @@ ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
     namespace c = zqusercol;
     const zqusercol::Values& v = row.own;
     const auto form = static_cast<std::int16_t>(number(v[c::encrypted]));
-    const ZQSTRING oldColumn = text(v[c::password]);
+    const std::string oldColumn = bytes(v[c::password]);
     const irsecret::SecretOwner owner{kUserModule, kUserClass, row.name};
     const char* method = "ZQUser::loadRow";
     // The passwords first: a key that cannot be read leaves the object as it was.
-    ZQSTRING newOldPassword = oldColumn;
+    ZQSTRING newOldPassword(oldColumn);
     ZQSTRING newPassword;
     std::string newVerifier;
     ZQRC rc;
@@ -45,7 +45,7 @@ ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
             newVerifier = bytes(v[c::BinaryPassword]);
             break;
         case ClearOldColumn:
-            newPassword = oldColumn;
+            newPassword = ZQSTRING(oldColumn);
             break;
         case Enciphered8Bit:
             rc = irsecret::decipherEightBit(oldColumn, newPassword, method, owner);

@@ -546,6 +546,17 @@ public:
     int isNameChanged() const { return nameChanged; }
     ZQSTRING getStoredSchemaName() const { return storedSchemaName; }
     ZQSTRING getStoredTableName() const { return storedTableName; }
+    // What update changes in the object besides the row's values: the
+    // owner's name, the row's stamp and updater, and the rename it carries.
+    // A caller whose unit of work rolls an update back (a failed move) puts
+    // the object back as it was, so that it still matches its row.
+    struct UpdateMarks {
+        ZQSTRING irName, updatedBy, storedSchemaName, storedTableName;
+        TimeStamp updateTs;
+        int nameChanged = 0;
+    };
+    UpdateMarks updateMarks() const;
+    void restoreUpdateMarks(const UpdateMarks& marks);
 
 private:
     // DataResource.cpp
@@ -582,8 +593,10 @@ private:
 
     // drkeys.cpp
     ZQRC storedKeyOwner(const char* method) const;
-    // Sets the step's key flag (column flag) when the step is in Test.
-    ZQRC flagTestStep(BusinessView* step, const char* flag, int value);
+    // Sets the step's primary or foreign key flag and stores the step, when
+    // the step is in Test.
+    enum class KeyFlag { Primary, Foreign };
+    ZQRC flagTestStep(BusinessView* step, KeyFlag flag, int value);
 
     // drtargetddl.cpp
     // The table's "schema.table" (or table) for a generated statement.

@@ -304,10 +304,12 @@ public:
     // 3142 when there is none, 3106 for no object.
     ZQRC retrieveDataResource(const ZQSTRING& dr_name, DataResource* DR);
 
-    // Moves one of the definition's tables (the caller's object, not one
-    // this definition's collection loaded) to target_IR: its row and its
+    // Moves one of the definition's tables to target_IR: its row and its
     // columns take the target's name, the steps that read (write) it take
-    // the target as their source (target), and the link moves. 3104 while
+    // the target as their source (target), and the link moves; all of it
+    // or, on a failure, nothing (the table's object put back too). The
+    // table may be a caller's object or one this definition's collection
+    // loaded, which then passes to the target's collection. 3104 while
     // either definition is not stored, 3106 for no table or target, 3142
     // for a table of another definition, 3496 while a step in production
     // uses it; none of these changes anything.
@@ -461,6 +463,10 @@ private:
     enum class Loader { Deciphered, AsStored };  // how a row's passwords are loaded
     enum class Skip { None, Sources, Targets };  // rows with isWarehouse 0 / 1
     struct ListQuery;
+
+    // irtables.cpp: the rows a move changes, in the order the move needs,
+    // and the table's link with its object handed to the target.
+    ZQRC moveRows(DataResource& drToMove, InformationResource& target_IR);
 
     // irload.cpp
     ZQRC addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& IRKVT2Cols);

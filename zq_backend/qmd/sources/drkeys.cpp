@@ -4,38 +4,21 @@
 #include "DataResource.h"
 #include "ForeignKey.h"
 #include "PrimaryKey.h"
-#include "controlsql.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
-
-namespace {
-
-// The key columns of the step's row that mark a new key.
-constexpr const char* kPrimaryKeyNew = "PrimaryKeyNew";
-constexpr const char* kForeignKeyNew = "ForeignKeyNew";
-
-}  // namespace
 
 ZQRC DataResource::storedKeyOwner(const char* method) const {
     if (stored) return ZQRC();
     return qmd::failure(qmd::kNotStored, kDRModule, method, {kDRClass, row.tableName});
 }
 
-// The step object has no key flags yet: its row's flag is written here,
-// by the step's id, every value bound.
-ZQRC DataResource::flagTestStep(BusinessView* step, const char* flag, int value) {
+// Through the step's own update: its optimistic check refuses a step
+// object that is older than the row, and the row gets a new stamp, so that
+// an object read before the flag changed cannot write the old flag back.
+ZQRC DataResource::flagTestStep(BusinessView* step, KeyFlag flag, int value) {
     if (!step || step->getStatus() != BusinessView::Test) return ZQRC();
-    ZQOdbcConnect& c = qmd::controlConnection();
-    ZQSTRING steps;
-    if (ZQRC rc = qmd::controlTable(c, "businessview", steps); rc != 0) return rc;
-    qmd::Statement statement(c);
-    SQLSMALLINT flagValue = static_cast<SQLSMALLINT>(value);
-    const DIRId stepId = step->getDIRId();
-    ZQRC rc = statement.prepare("UPDATE " + steps + " SET " + c.dialect().column(flag) + " = ? WHERE rztid = ?");
-    if (rc == 0)
-        rc = statement.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flagValue, 0, nullptr);
-    if (rc == 0) rc = qmd::bindChars(statement, 2, stepId.getValue(), DIRId::kLength);
-    if (rc == 0) rc = statement.execute();
+    ZQRC rc = flag == KeyFlag::Primary ? step->setPrimaryKeyNew(value) : step->setForeignKeyNew(value);
+    if (rc == 0) rc = step->update();
     return rc;
 }
 
@@ -47,7 +30,7 @@ ZQRC DataResource::createPrimaryKey(PrimaryKey* newPrimaryKey) {
     BusinessView* step = getBusinessViewOutput(rc);
     if (rc != 0) return rc;
     // The first primary key of a table whose writing step is in Test.
-    if (primaryKeyRel->entries(rc) == 0 && rc == 0) rc = flagTestStep(step, kPrimaryKeyNew, 1);
+    if (primaryKeyRel->entries(rc) == 0 && rc == 0) rc = flagTestStep(step, KeyFlag::Primary, 1);
     if (rc == 0) rc = newPrimaryKey->setIRName(row.irName);
     if (rc == 0) rc = newPrimaryKey->setDRSchemaName(row.schemaName);
     if (rc == 0) rc = newPrimaryKey->setDRTableName(row.tableName);
@@ -67,7 +50,7 @@ ZQRC DataResource::destroyPrimaryKey() {
     if (rc == 0) rc = primaryKeyRel->destroyDB(key);
     if (rc != 0) return rc;
     BusinessView* step = getBusinessViewOutput(rc);
-    if (rc == 0) rc = flagTestStep(step, kPrimaryKeyNew, 0);
+    if (rc == 0) rc = flagTestStep(step, KeyFlag::Primary, 0);
     return rc;
 }
 
@@ -99,6 +82,6 @@ ZQRC DataResource::destroyForeignKey(ForeignKey* oldForeignKey) {
     // The flag stays while a foreign key of the table still waits for an ALTER.
     ForeignKey pending;
     rc = pending.listFirstByDRAlter(id);
-    if (DIRBase::isNotFound(rc)) return flagTestStep(step, kForeignKeyNew, 0);
+    if (DIRBase::isNotFound(rc)) return flagTestStep(step, KeyFlag::Foreign, 0);
     return rc;
 }

@@ -93,8 +93,10 @@ ZQRC DataResource::create(const dbaseType& dbType, const sdbType& IRsubType, int
     stored = 1;
     rc = storeTexts(kMethod, "DataResource::create - SAPparam");
     if (rc != 0) return rc;
+    // The row holds the names now: the next update renames nothing.
     storedSchemaName = row.schemaName;
     storedTableName = row.tableName;
+    nameChanged = 0;
     return rc;
 }
 
@@ -134,6 +136,24 @@ ZQRC DataResource::update(int updateAlterCreate) {
     if (rc = storeTexts(kMethod, kMethod); rc != 0) return rc;
     stored = 1;
     return nameChanged != 0 ? carryRename() : rc;
+}
+
+DataResource::UpdateMarks DataResource::updateMarks() const {
+    return {.irName = row.irName,
+            .updatedBy = updatedBy,
+            .storedSchemaName = storedSchemaName,
+            .storedTableName = storedTableName,
+            .updateTs = updateTs,
+            .nameChanged = nameChanged};
+}
+
+void DataResource::restoreUpdateMarks(const UpdateMarks& marks) {
+    row.irName = marks.irName;
+    updatedBy = marks.updatedBy;
+    storedSchemaName = marks.storedSchemaName;
+    storedTableName = marks.storedTableName;
+    updateTs = marks.updateTs;
+    nameChanged = marks.nameChanged;
 }
 
 // The column counters as stored: only the statements that built a CREATE or

@@ -17,7 +17,7 @@ constexpr Spec kSpecs[kCount] = {
     {.name = "dbType", .form = Form::Kind, .width = 40},
     {.name = "subdbType", .form = Form::Kind, .width = 40},
     {.name = "userid", .form = Form::Text, .width = 128},
-    {.name = "password", .form = Form::Text, .width = 14},
+    {.name = "password", .form = Form::OldSecret, .width = 14},
     {.name = "isWarehouse", .form = Form::Integer},
     {.name = "defaultRetryIntrv", .form = Form::Integer},
     {.name = "defaultRetryCount", .form = Form::Integer},

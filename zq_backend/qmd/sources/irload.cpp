@@ -43,12 +43,13 @@ ZQRC InformationResource::populateProxy(const IRRow& row, Loader loader) {
     const ircol::Values& v = row.own;
     const char* method = "InformationResource::populateProxy";
     // The secrets first: a key that cannot be read leaves the object as it was.
-    ZQSTRING newOldPassword = text(v[ircol::password]);
+    const std::string oldColumn = bytes(v[ircol::password]);
+    ZQSTRING newOldPassword(oldColumn);
     ZQSTRING newPassword, newWebPassword;
     ZQSTRING newConnect = text(v[ircol::ODBCConnectString]);
     ZQRC rc;
     if (loader == Loader::Deciphered) {
-        rc = irsecret::decipherEightBit(newOldPassword, newOldPassword, method, row.name);
+        rc = irsecret::decipherEightBit(oldColumn, newOldPassword, method, row.name);
         if (rc == 0) rc = irsecret::decipher(bytes(v[BinaryPassword]), newPassword, method, row.name);
     } else {
         // As stored: the units of the stored bytes, for the migration to replace.

@@ -44,9 +44,9 @@ ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, cons
     return rc;
 }
 
-ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+ZQRC decipherEightBit(const std::string& stored, ZQSTRING& text, const char* method,
                       const SecretOwner& owner) {
-    std::string bytes = stored.toAscii();
+    std::string bytes = stored;
     ZQRC rc = cipher(0, bytes, method, owner);
     if (rc == 0) text = ZQSTRING(bytes);
     return rc;
@@ -60,7 +60,7 @@ ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, cons
     return decipher(bytes, text, method, definition(owner));
 }
 
-ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+ZQRC decipherEightBit(const std::string& stored, ZQSTRING& text, const char* method,
                       const ZQSTRING& owner) {
     return decipherEightBit(stored, text, method, definition(owner));
 }

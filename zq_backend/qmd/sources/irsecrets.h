@@ -28,14 +28,17 @@ ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, cons
 // an odd last byte is no unit.
 ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const SecretOwner& owner);
 // The older form of the password column: 8-bit text enciphered in place,
-// deciphered into 8-bit text of the same length.
-ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+// any byte value, deciphered into 8-bit text of the same length. stored are
+// the column's bytes exactly as the row holds them (Form::OldSecret): a
+// cipher byte of 0x80 or more is no character, and decoding them as text
+// would destroy it.
+ZQRC decipherEightBit(const std::string& stored, ZQSTRING& text, const char* method,
                       const SecretOwner& owner);
 
 // The same for the source or target named owner ("InformationResource").
 ZQRC encipher(const ZQSTRING& text, std::string& bytes, const char* method, const ZQSTRING& owner);
 ZQRC decipher(const std::string& bytes, ZQSTRING& text, const char* method, const ZQSTRING& owner);
-ZQRC decipherEightBit(const ZQSTRING& stored, ZQSTRING& text, const char* method,
+ZQRC decipherEightBit(const std::string& stored, ZQSTRING& text, const char* method,
                       const ZQSTRING& owner);
 
 }  // namespace irsecret

@@ -1,6 +1,7 @@
 // The tables of a source or target: the collection, a new table made under
 // the definition, a table found by its name, and a table moved to another.
 #include "DataResource.h"
+#include "Savepoint.h"
 #include "InformationResource.h"
 #include "controlsql.h"
 #include "irmodule.h"
@@ -69,16 +70,33 @@ ZQRC InformationResource::moveDataResource(DataResource* drToMove, InformationRe
         return qmd::failure(qmd::kTableInProduction, kIRModule, kMethod);
     (void)target_IR->getDataResourceList(rc);
     if (rc != 0) return rc.AddComment(kMethod);
-    const ZQSTRING targetName = target_IR->getName();
-    (void)drToMove->setIRName(targetName);  // cannot fail
-    rc = drToMove->update(0);
-    if (rc == 0) rc = updateAttributeIRName(drToMove, targetName);
+    // All of the move or nothing of it: a table whose row names the new
+    // owner while its columns, link or steps name the old one is lost to both.
+    const DataResource::UpdateMarks before = drToMove->updateMarks();
+    Savepoint unit(qmd::controlConnection());
+    rc = unit.start();
+    if (rc == 0) rc = moveRows(*drToMove, *target_IR);
+    if (rc == 0) rc = unit.release();
+    if (rc != 0) {
+        (void)unit.rollback();  // the failure reported is the one that stopped the move
+        drToMove->restoreUpdateMarks(before);
+    }
+    return rc;
+}
+
+ZQRC InformationResource::moveRows(DataResource& drToMove, InformationResource& target_IR) {
+    constexpr const char* kMethod = "InformationResource::moveDataResource";
+    const ZQSTRING targetName = target_IR.getName();
+    (void)drToMove.setIRName(targetName);  // cannot fail
+    ZQRC rc = drToMove.update(0);
+    if (rc == 0) rc = updateAttributeIRName(&drToMove, targetName);
     if (rc != 0) return rc.AddComment(kMethod);
     // Before the unlink: both statements find the current owner through it.
-    const DIRId newOwner = target_IR->getDIRId();
+    const DIRId newOwner = target_IR.getDIRId(), table = drToMove.getDIRId();
     rc = repointSteps("BV_TO_SourceIR", "BV_TO_Input_DR", newOwner, table);
     if (rc == 0) rc = repointSteps("BV_TO_TargetIR", "BV_TO_Output_DR", newOwner, table);
     if (rc != 0) return rc;
-    if (rc = dataResourceList->destroyDB(drToMove); rc != 0) return rc.AddComment(kMethod);
-    return target_IR->dataResourceList->addDB(drToMove, 0);
+    // The link moves with the object: one that this definition's collection
+    // loaded passes to the target's, so the unlink does not destroy it.
+    return dataResourceList->handOverDB(&drToMove, *target_IR.dataResourceList, kMethod);
 }

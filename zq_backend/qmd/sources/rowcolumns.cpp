@@ -14,6 +14,13 @@ constexpr SQLULEN kSecretSize = 512;
 
 bool isText(Form form) { return form == Form::Text || form == Form::Kind; }
 
+// The bytes a column's buffer holds: an older password column's characters
+// may take up to four bytes each where the back end keeps UTF-8.
+std::size_t byteWidth(const Spec& spec) {
+    if (spec.form == Form::Secret) return spec.width;
+    return spec.form == Form::OldSecret ? 4 * spec.width : 0;
+}
+
 }  // namespace
 
 RowBuffer::RowBuffer(std::span<const Spec> specs)
@@ -25,7 +32,7 @@ RowBuffer::RowBuffer(std::span<const Spec> specs)
       lengths_(specs.size()) {
     for (std::size_t i = 0; i < specs.size(); ++i) {
         texts_.emplace_back(isText(specs[i].form) ? specs[i].width : 0);
-        if (specs[i].form == Form::Secret) bytes_[i].assign(specs[i].width, '\0');
+        bytes_[i].assign(byteWidth(specs[i]), '\0');
     }
 }
 
@@ -46,6 +53,7 @@ ZQRC RowBuffer::addTo(DIRSelect& select, std::span<const int> order) {
                 (void)select.addCol(s.name, SQL_C_TYPE_TIMESTAMP, &stamps_[i], 0, &lengths_[i]);
                 break;
             case Form::Secret:
+            case Form::OldSecret:
                 (void)select.addCol(s.name, SQL_C_BINARY, bytes_[i].data(),
                                     static_cast<SQLLEN>(bytes_[i].size()), &lengths_[i]);
                 break;
@@ -114,7 +122,8 @@ ZQRC WrittenRow::addTo(DIRInsert& insert) {
         const Spec& s = specs_[i];
         switch (s.form) {
             case Form::Text:
-            case Form::Kind: {
+            case Form::Kind:
+            case Form::OldSecret: {
                 WideParameter& t = texts_[i];
                 const auto units = static_cast<SQLULEN>(t.length() / sizeof(char16_t));
                 (void)insert.add(s.name, t, SQL_VARCHAR, std::max<SQLULEN>(s.width, units));

@@ -23,13 +23,16 @@
 namespace rowcol {
 
 // How a column is bound: a text, an enumeration's fixed text, a 32-bit or
-// a 16-bit integer, a time stamp, or bytes (enciphered secrets).
-enum class Form { Text, Kind, Integer, Small, Stamp, Secret };
+// a 16-bit integer, a time stamp, bytes (enciphered secrets), or an older
+// release's password column: a text column whose stored bytes (a password
+// enciphered in place, any byte value) are read exactly, never decoded as
+// text, and which is written as a text.
+enum class Form { Text, Kind, Integer, Small, Stamp, Secret, OldSecret };
 
 struct Spec {
     const char* name;
     Form form;
-    unsigned width = 0;  // texts: characters; secrets: bytes
+    unsigned width = 0;  // texts and older passwords: characters; secrets: bytes
 };
 
 // One column's value: NULL, a number, a text, bytes or a time stamp.

@@ -740,9 +740,9 @@ public:
     // The steps "<parent> - <program>" that run a program and that the
     // parent, named by the text before the first " - ", cascades to on
     // success: one row per program, parent and step. The row's program
-    // instance and parent ids stay in the row buffer's further ids. The
-    // list is its own: continued by listNextTrigFuncMigrated only (3116 with
-    // no list, 3711 with no row buffer), not by listNext.
+    // instance and parent ids stay in the list's row buffer. The list is
+    // its own: continued by listNextTrigFuncMigrated only (3116 while it is
+    // not open, whatever other list the step holds), not by listNext.
     ZQRC listFirstTrigFuncMigrated();
     ZQRC listNextTrigFuncMigrated();
 
@@ -901,8 +901,8 @@ public:
     // only when filterPublication is 0 (the one-argument form filters
     // them). No order. 3104 for no parent (an open list stays as it was);
     // 3142 at the end, which closes the list. Every loaded row starts from
-    // a new step's state, as in the list frame; listNext cannot go on with
-    // this list (3712), nor listNextAllCascades with a frame's list (3116).
+    // a new step's state, as in the list frame. Only listNextAllCascades
+    // reads on in the walk, and it reads on in no other list (3116).
     ZQRC listFirstAllCascades(BusinessView* parentBV);
     ZQRC listFirstAllCascades(BusinessView* parentBV, int filterPublication);
     ZQRC listNextAllCascades();
@@ -1282,16 +1282,21 @@ private:
     std::unique_ptr<ListSelect, EndSelect> listSelect;
     std::unique_ptr<BVBuffer> listBuffer;
     std::unique_ptr<ZQOdbcCursor> listCursor;
-    // The cascade walk (bvcascadewalk.cpp): its row's slots beside the row
-    // buffer (common columns, the cascade condition) and the parent's id it
-    // binds, present from its first call until its end; the reset of the
-    // step before each further row of a list, shared with listNext; a row
-    // of the walk loaded into the step.
-    struct CascadeRow;
-    struct EndCascadeRow {
-        void operator()(CascadeRow* r) const;
+    // The lists with a statement of their own rather than the frame's
+    // select: the cascade walk (bvcascadewalk.cpp) and the steps made from
+    // triggered programs (bvtriggermigration.cpp). Each keeps its own
+    // cursor, row buffer and, for the walk, the cascade condition's slot
+    // (bvownlist.h), from its first call to its end; only its own next
+    // reads on in it, so that no next loads a row of another list's
+    // statement. Opening any list closes every other (closeList closes all).
+    struct OwnList;
+    struct EndOwnList {
+        void operator()(OwnList* l) const;
     };
-    std::unique_ptr<CascadeRow, EndCascadeRow> cascadeRow;
+    std::unique_ptr<OwnList, EndOwnList> cascadeWalk;
+    std::unique_ptr<OwnList, EndOwnList> migratedList;
+    // The reset of the step before each further row of a list, shared with
+    // listNext; a row of the walk loaded into the step.
     void startNextRow();
     int loadCascadeRow(ZQRC& rc);
 
@@ -1423,10 +1428,10 @@ private:
     // first + 4 and the step's 36 columns after them, in the order of
     // selectColumns; buildSelect's failure with the comment method.
     ZQRC bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method);
-    // The next row of an open list with a statement of its own
+    // The next row of the list of steps made from triggered programs
     // (bvtriggermigration.cpp); at its end the list is closed and the
     // answer is 3142 with method.
-    ZQRC loadOwnRow(const char* method);
+    ZQRC loadMigratedRow(const char* method);
     // The long description and the long values are read again on next use.
     void unloadLongValues();
     // update's parts (bvupdate.cpp).

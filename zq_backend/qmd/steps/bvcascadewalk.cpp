@@ -6,28 +6,18 @@
 //
 // The walk is one statement of six branches joined by UNION, one per
 // condition, whose first column is the branch's number; it is built here
-// rather than through the list frame's select, and its common columns and
-// the condition are bound to slots of its own beside the row buffer. The
-// object holds the list as it holds a frame's list (cursor and row buffer)
-// but without a select, so listNext cannot read on in it.
+// rather than through the list frame's select, on a cursor and row buffer
+// of its own (bvownlist.h), which only listNextAllCascades reads on in.
 #include <sqlext.h>
 
 #include "BusinessView.h"
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
+#include "bvownlist.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "trace.h"
-
-// The walk's slots: the common columns and the cascade condition of the row.
-struct BusinessView::CascadeRow {
-    DIRCommonRow common;
-    SQLSMALLINT condition = 0;
-    SQLLEN conditionInd = SQL_NULL_DATA;
-};
-
-void BusinessView::EndCascadeRow::operator()(CascadeRow* r) const { delete r; }
 
 namespace {
 
@@ -128,39 +118,34 @@ ZQRC BusinessView::listFirstAllCascades(BusinessView* parentBV, int filterPublic
     if (!parentBV) return qmd::failure(qmd::kNotStored, kBVModule, kFirstMethod);
     // Taken before the step changes: the parent may be this step.
     const DIRId parent = parentBV->getDIRId();
-    // The walk replaces whatever list the step held. No frame's select
-    // stays: listNext would read this statement's rows through it.
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
-    listSelect.reset();
-    cascadeRow.reset(new CascadeRow);
+    // The walk replaces whatever list the step held.
+    closeList();
+    cascadeWalk.reset(new OwnList);
+    OwnList& walk = *cascadeWalk;
+    walk.cursor.connection = &qmd::controlConnection();
     // Only the bindings of the step's own columns are taken from it.
     DIRSelect own(bvcol::table(), ZQSTRING());
-    ZQRC rc = buildSelect(own, *listBuffer);
+    ZQRC rc = buildSelect(own, walk.buffer);
     if (rc != 0) return rc.AddComment(kFirstMethod);
     ZQSTRING sql;
-    rc = walkStatement(listCursor->connection->dialect(), own, filterPublication != 0, sql);
-    if (rc == 0) rc = listCursor->prepare(sql);
+    rc = walkStatement(walk.cursor.connection->dialect(), own, filterPublication != 0, sql);
+    if (rc == 0) rc = walk.cursor.prepare(sql);
     for (unsigned marker = 1; rc == 0 && marker <= kMarkers; ++marker)
-        rc = listCursor->bindCharsCopy(marker, parent.getValue(), DIRId::kLength);
-    CascadeRow& slots = *cascadeRow;
+        rc = walk.cursor.bindCharsCopy(marker, parent.getValue(), DIRId::kLength);
     if (rc == 0)
-        rc = listCursor->bindCol(1, SQL_C_SSHORT, &slots.condition, sizeof slots.condition, &slots.conditionInd);
-    if (rc == 0) rc = bindCommonRow(*listCursor, slots.common, 2);
+        rc = walk.cursor.bindCol(1, SQL_C_SSHORT, &walk.condition, sizeof walk.condition, &walk.conditionInd);
+    if (rc == 0) rc = bindCommonRow(walk.cursor, walk.buffer.common, 2);
     unsigned number = 7;
     for (const DIRSelectCol& c : own.columns) {
         if (rc != 0) break;
-        rc = listCursor->bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+        rc = walk.cursor.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
     }
     if (rc != 0) return rc;
     if (loadCascadeRow(rc) == 1) {
         // The first row starts from a new step's state as every further one.
         renewRelations();
     } else if (rc == 0) {
-        listCursor.reset();
-        listBuffer.reset();
-        cascadeRow.reset();
+        cascadeWalk.reset();
         rc = qmd::failure(qmd::kNotFound, kBVModule, kFirstMethod, {kBVClass, name});
     }
     traceWalk(false, kFirstSignature);
@@ -169,15 +154,12 @@ ZQRC BusinessView::listFirstAllCascades(BusinessView* parentBV, int filterPublic
 
 ZQRC BusinessView::listNextAllCascades() {
     traceWalk(true, kNextSignature);
-    // A cursor of a frame's list is no walk to go on with.
-    if (!listCursor || listSelect || !cascadeRow) return qmd::failure(qmd::kNoListing, kBVModule, kNextMethod);
-    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kNextMethod);
+    // Only an open walk reads on: another list's row is no cascade.
+    if (!cascadeWalk) return qmd::failure(qmd::kNoListing, kBVModule, kNextMethod);
     startNextRow();
     ZQRC rc;
     if (loadCascadeRow(rc) != 1 && rc == 0) {
-        listCursor.reset();
-        listBuffer.reset();
-        cascadeRow.reset();
+        cascadeWalk.reset();
         rc = qmd::failure(qmd::kNotFound, kBVModule, kNextMethod, {kBVClass, name});
     }
     traceWalk(false, kNextSignature);
@@ -185,7 +167,8 @@ ZQRC BusinessView::listNextAllCascades() {
 }
 
 int BusinessView::loadCascadeRow(ZQRC& rc) {
-    if (loadRow(cascadeRow->common, *listCursor, *listBuffer, rc) != 1) return 0;
-    if (cascadeRow->conditionInd != SQL_NULL_DATA) cascadeCondition = cascadeRow->condition;
+    OwnList& walk = *cascadeWalk;
+    if (loadRow(walk.cursor, walk.buffer, rc) != 1) return 0;
+    if (walk.conditionInd != SQL_NULL_DATA) cascadeCondition = walk.condition;
     return 1;
 }

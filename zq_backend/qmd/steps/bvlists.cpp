@@ -15,6 +15,7 @@
 #include "DataResource.h"
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
+#include "bvownlist.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -30,6 +31,8 @@ struct BusinessView::ListSelect {
 };
 
 void BusinessView::EndSelect::operator()(ListSelect* s) const { delete s; }
+
+void BusinessView::EndOwnList::operator()(OwnList* l) const { delete l; }
 
 namespace {
 
@@ -48,6 +51,8 @@ ZQRC BusinessView::openList(const ListQuery& query) {
     if (!query.entered) traceList(true, query.signature);
     // A new list starts from nothing of an earlier one: a new cursor and a
     // new select, whatever state that list was left in; the buffer is reused.
+    cascadeWalk.reset();
+    migratedList.reset();
     listCursor = std::make_unique<ZQOdbcCursor>();
     listCursor->connection = &qmd::controlConnection();
     if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
@@ -97,6 +102,8 @@ void BusinessView::closeList() {
     listCursor.reset();
     listBuffer.reset();
     listSelect.reset();
+    cascadeWalk.reset();
+    migratedList.reset();
 }
 
 ZQRC BusinessView::listNext() {

@@ -3,14 +3,16 @@
 // that owned the trigger, " - " and the program's name, runs the program
 // and is cascaded to on success by that step. The migration walks them to
 // complete each from its parent. The list writes its own statement over
-// two copies of the step table and the program table, so it keeps no
-// select and is continued by listNextTrigFuncMigrated.
+// two copies of the step table and the program table, on a cursor and row
+// buffer of its own (bvownlist.h), and is continued by
+// listNextTrigFuncMigrated only.
 #include <sqlext.h>
 
 #include "BusinessView.h"
 #include "SqlDialect.h"
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
+#include "bvownlist.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -41,21 +43,20 @@ ZQSTRING migratedStatement(const SqlDialect& d) {
 ZQRC BusinessView::listFirstTrigFuncMigrated() {
     constexpr const char* kMethod = "BusinessView::listFirstTrigFuncMigrated";
     QmdTrace trace(kMethod);
-    // A new list on a new statement. No select of a frame's list stays, so
-    // that listNext does not read this statement's rows.
-    listSelect.reset();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
-    BVBuffer& b = *listBuffer;
-    if (ZQRC rc = listCursor->prepare(migratedStatement(listCursor->connection->dialect())); rc != 0) return rc;
+    // A new list on a new statement, replacing whatever list the step held.
+    closeList();
+    migratedList.reset(new OwnList);
+    OwnList& l = *migratedList;
+    l.cursor.connection = &qmd::controlConnection();
+    BVBuffer& b = l.buffer;
+    if (ZQRC rc = l.cursor.prepare(migratedStatement(l.cursor.connection->dialect())); rc != 0) return rc;
     for (unsigned column = 1; column <= 2; ++column)
-        if (ZQRC rc = listCursor->bindCol(column, SQL_C_CHAR, b.furtherId[column - 1], sizeof b.furtherId[0],
-                                          &b.furtherIdInd[column - 1]);
+        if (ZQRC rc = l.cursor.bindCol(column, SQL_C_CHAR, b.furtherId[column - 1], sizeof b.furtherId[0],
+                                       &b.furtherIdInd[column - 1]);
             rc != 0)
             return rc;
-    if (ZQRC rc = bindRow(*listCursor, b, 3, kMethod); rc != 0) return rc;
-    ZQRC rc = loadOwnRow(kMethod);
+    if (ZQRC rc = bindRow(l.cursor, b, 3, kMethod); rc != 0) return rc;
+    ZQRC rc = loadMigratedRow(kMethod);
     // The first step, as every other, comes without the relations read for
     // the step held before.
     if (rc == 0) renewRelations();
@@ -65,19 +66,17 @@ ZQRC BusinessView::listFirstTrigFuncMigrated() {
 ZQRC BusinessView::listNextTrigFuncMigrated() {
     constexpr const char* kMethod = "BusinessView::listNextTrigFuncMigrated";
     QmdTrace trace(kMethod);
-    // A frame's list (it keeps a select) binds its rows elsewhere: this is
-    // no list to continue here.
-    if (!listCursor || listSelect) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
-    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
+    // Only this list reads on in its statement: another list's row would
+    // load one step's id with another's columns.
+    if (!migratedList) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
     // Nothing of the previous step is read for the next one.
-    renewRelations();
-    unloadLongValues();
-    return loadOwnRow(kMethod);
+    startNextRow();
+    return loadMigratedRow(kMethod);
 }
 
-ZQRC BusinessView::loadOwnRow(const char* method) {
+ZQRC BusinessView::loadMigratedRow(const char* method) {
     ZQRC rc;
-    if (loadRow(*listCursor, *listBuffer, rc) == 1 || rc != 0) return rc;
-    closeList();
+    if (loadRow(migratedList->cursor, migratedList->buffer, rc) == 1 || rc != 0) return rc;
+    migratedList.reset();
     return qmd::failure(qmd::kNotFound, kBVModule, method, {kBVClass, name});
 }

@@ -80,3 +80,40 @@ TEST_F(KvtSysFaultTest, AKillPointSetByACallCountsFromThenAndAResetClearsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KvtSysFaultTest, CliHooksAreReadAndFailTheirCallsAsOftenAsTold) {
+    struct Case {
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {
+        {"cli:2", 0},        {"cli:2:SQLPrepare", 0}, {"cli:1:SQLFetch:57033", 0}, {"cli:2:SQLPrepare:57033:-913", 0},
+        {"cli:1::HY000", 0}, {"cli:0", -1},           {"cli:1:SQLFetch:5703", -1}, {"cli:1:SQLFetch:57033:x", -1},
+        {"cli:1:a:57033:1:extra", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
+
+    ASSERT_EQ(kvtFaultSet("cli:2:SQLPrepare:57033:-913"), 0);
+    char state[6];
+    int native = 0;
+    EXPECT_EQ(kvtFaultCli("SQLExecute", state, &native), 0) << "another call does not count";
+    EXPECT_EQ(kvtFaultCli("SQLPrepare", state, &native), 0);
+    EXPECT_EQ(kvtFaultCli("SQLPrepare", state, &native), 1);
+    EXPECT_STREQ(state, "57033");
+    EXPECT_EQ(native, -913);
+    EXPECT_EQ(kvtFaultCli("SQLPrepare", state, &native), 0) << "a text's hook fails one call";
+
+    kvtFaultFailCli(nullptr, 1, nullptr, 7, 2);
+    EXPECT_EQ(kvtFaultCli("SQLFetch", state, &native), 1);
+    EXPECT_STREQ(state, KVT_FAULT_CLI_STATE);
+    EXPECT_EQ(native, 7);
+    EXPECT_EQ(kvtFaultCli("SQLExecute", state, &native), 1);
+    EXPECT_EQ(kvtFaultCli("SQLExecute", state, &native), 0);
+    kvtFaultFailCli("SQLFetch", 1, "40001", -911, 5);
+    kvtFaultReset();
+    EXPECT_EQ(kvtFaultCli("SQLFetch", state, &native), 0);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builtingroups.h"
 #include "nlscatalogue.h"
 #include "parmlistbuilder.h"
 #include "parmlisttesting.h"
@@ -23,7 +24,7 @@ std::vector<TextUse> parmListUses() {
     for (const qmd::ParmListTable& t : qmd::builtinParmLists()) {
         for (const qmd::ParmRow& r : cattest::rowsOf(t)) {
             const std::string where = std::string(t.builder) + " order " + std::to_string(r.order);
-            const qmd::ParmText& d = r.description;
+            const qmd::CatalogueText& d = r.description;
             if (r.name.message) uses.push_back({r.name.message, zqtest::kNameBytes, where + " name"});
             if (d.message) uses.push_back({d.message, zqtest::kDescriptionBytes, where + " description"});
         }
@@ -40,6 +41,23 @@ std::vector<TextUse> keywordUses() {
     return uses;
 }
 
+// The names of the built-in groups (current, earlier and final), the SQL
+// step's texts and the default warehouse target's.
+std::vector<TextUse> groupAndDefinitionUses() {
+    std::vector<TextUse> uses;
+    for (const qmd::GroupRule& g : qmd::builtinGroupRules()) {
+        const std::string where = "group of type " + std::to_string(g.type);
+        for (const qmd::CatalogueText& t : {g.name, g.finalName, g.lookups[0].earlierName,
+                                            g.lookups[1].earlierName, g.lookups[2].earlierName})
+            if (t.message) uses.push_back({t.message, zqtest::kNameBytes, where});
+    }
+    uses.push_back({45519, zqtest::kNameBytes, "SQL step name"});
+    uses.push_back({45520, zqtest::kDescriptionBytes, "SQL step description"});
+    uses.push_back({45300, zqtest::kNameBytes, "default target name"});
+    uses.push_back({45301, zqtest::kDescriptionBytes, "default target description"});
+    return uses;
+}
+
 // The name a row of a list shows: the message's text, or its fixed text.
 std::string nameOf(const qmd::ParmRow& r) {
     return r.name.literal ? r.name.literal : zqtest::shippedText(r.name.message);
@@ -52,6 +70,7 @@ TEST(NlsTexts, EveryIdOfTheTablesHasAFittingText) {
     EXPECT_EQ(keywords.size(), 63u);
     EXPECT_EQ(zqtest::textsNotFitting(lists), std::vector<std::string>{});
     EXPECT_EQ(zqtest::textsNotFitting(keywords), std::vector<std::string>{});
+    EXPECT_EQ(zqtest::textsNotFitting(groupAndDefinitionUses()), std::vector<std::string>{});
 }
 
 TEST(NlsTexts, EachNumberHasOneText) {

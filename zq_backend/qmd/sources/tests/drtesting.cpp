@@ -1,5 +1,7 @@
 #include "drtesting.h"
 
+#include <sqlext.h>
+
 #include "queries.h"
 
 namespace drtest {
@@ -110,12 +112,27 @@ void DRDatabase::writeKey(const DataResource& dr, const char* id) {
               0);
 }
 
-void DRDatabase::writeStep(const char* id, const char* status) {
+void DRDatabase::writeStep(const char* id, const char* status, const TimeStamp& stamped) {
     ASSERT_EQ(db.exec("INSERT INTO " + db.table("businessview") +
                       " (rztid, updated_by, update_ts, name, status, max_editions, bvType, sqlwarning,"
                       " populationType) VALUES ('" + id + "', 'test', CURRENT_TIMESTAMP, 'step " + id +
                       "', '" + status + "', 0, 0, 0, 0)"),
               0);
+    stampStep(id, stamped);
+}
+
+void DRDatabase::stampStep(const char* id, const TimeStamp& stamped) {
+    ZQOdbcCursor update;
+    update.connection = &db.connection();
+    ASSERT_EQ(update.prepare("UPDATE " + db.table("businessview") + " SET update_ts = ? WHERE rztid = '" + id + "'"),
+              0);
+    SQL_TIMESTAMP_STRUCT stamp{};
+    stamped.toOdbc(stamp);
+    ASSERT_EQ(update.bindParameter(1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &stamp, 0,
+                                   nullptr),
+              0);
+    ASSERT_EQ(update.execute(), 0);
+    ASSERT_EQ(update.free(), 0);
 }
 
 void DRDatabase::relate(const char* relation, const std::string& source, const std::string& target) {

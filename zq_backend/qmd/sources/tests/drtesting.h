@@ -46,8 +46,11 @@ protected:
     // table's owner, schema and table names.
     void writeColumn(const DataResource& dr, const char* id);
     void writeKey(const DataResource& dr, const char* id);
-    // A step row of that state.
-    void writeStep(const char* id, const char* status);
+    // A step row of that state, last updated at stamped.
+    void writeStep(const char* id, const char* status, const TimeStamp& stamped = TimeStamp());
+    // The step row's stamp, bound as the persistence base binds its stamps
+    // (whole seconds), so that a step object's update finds the row.
+    void stampStep(const char* id, const TimeStamp& stamped);
     void relate(const char* relation, const std::string& source, const std::string& target);
     // "schema.table" as the column or key row of the id keeps it.
     std::string namesOf(const char* table, const char* id);

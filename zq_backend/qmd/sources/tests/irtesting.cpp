@@ -39,6 +39,53 @@ std::string olderForm(std::string& clear) {
     }
 }
 
+namespace {
+
+// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool isUtf8(const std::string& bytes) {
+    const std::u16string units = ZQSTRING(bytes);
+    return ZQSTRING(units).toAscii() == bytes;
+}
+
+std::string hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string olderFormWithHighBytes(std::string& clear) {
+    const bool utf8 = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    for (int i = 0;; ++i) {
+        clear = "pw" + std::to_string(i);
+        std::string bytes = clear;
+        std::string reason;
+        EXPECT_EQ(cipherWithSystemKey(1, bytes, reason), 0) << reason;
+        bool high = false, zero = false;
+        for (unsigned char c : bytes) {
+            high = high || c >= 0x80;
+            zero = zero || c == 0;
+        }
+        if (high && !zero && isUtf8(bytes) == utf8) return bytes;
+    }
+}
+
+void storeOldColumn(qmdtest::QmdDatabase& db, const char* table, const char* column, const std::string& name,
+                    const std::string& bytes) {
+    const std::string value = zqtest::testBackend() == zqtest::Backend::PostgreSQL
+                                  ? "convert_from(decode('" + hex(bytes) + "', 'hex'), 'UTF8')"
+                                  : "CAST(X'" + hex(bytes) + "' AS TEXT)";
+    ASSERT_EQ(db.exec("UPDATE " + db.table(table) + " SET " + column + " = " + ZQSTRING(value) +
+                      " WHERE name = " + ZQSTRING(quoted(name))),
+              0);
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
 void IRDatabase::TearDown() { unsetenv("ZQ_SYSTEM_KEY_FILE"); }
 
 void IRDatabase::createNamed(InformationResource& ir, const char* name, int isWarehouse) {

@@ -43,6 +43,16 @@ std::string storedForm(const std::u16string& text);
 // clear receives the password.
 std::string olderForm(std::string& clear);
 
+// An older enciphered password whose stored bytes include bytes of 0x80 and
+// above and no zero byte, in the form the test's back end keeps in a text
+// column: on SQLite bytes that are no UTF-8 text; on PostgreSQL (a UTF-8
+// database, which refuses those) bytes that are. clear receives the password.
+std::string olderFormWithHighBytes(std::string& clear);
+// Sets a text column of the table's row whose name column is name to
+// exactly these bytes, as an older release stored them; committed.
+void storeOldColumn(qmdtest::QmdDatabase& db, const char* table, const char* column, const std::string& name,
+                    const std::string& bytes);
+
 class IRDatabase : public testing::Test {
 protected:
     void TearDown() override;

@@ -123,7 +123,7 @@ TEST_F(StepCascadeWalk, EndsAndMisuses) {
 TEST_F(StepCascadeWalk, TheFramesListAndTheWalkStayApart) {
     BusinessView walker;
     ASSERT_EQ(walker.listFirstAllCascades(a.get()), 0);
-    EXPECT_EQ(walker.listNext(), qmd::kNoListSelect);
+    EXPECT_EQ(walker.listNext(), qmd::kNoListing);
     ASSERT_EQ(walker.listFirst(), 0);
     EXPECT_EQ(walker.listNextAllCascades(), qmd::kNoListing);
     EXPECT_EQ(walker.listNext(), 0) << "the frame's list goes on";

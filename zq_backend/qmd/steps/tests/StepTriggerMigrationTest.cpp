@@ -1,10 +1,7 @@
 // The steps made from triggered programs, found by their name's first part,
 // the program they run and their parent's success cascade.
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "AggreFunc.h"
 #include "listtesting.h"
 
 using namespace steptest;
@@ -13,22 +10,6 @@ namespace {
 
 class StepTriggerMigration : public StepListDatabase {
 protected:
-    ProgFunc& program(const char* name) {
-        programs.push_back(std::make_unique<ProgFunc>());
-        EXPECT_EQ(programs.back()->setName(name), 0);
-        EXPECT_EQ(programs.back()->create(1), 0) << name;
-        return *programs.back();
-    }
-
-    // The step runs an instance of the program.
-    void runs(const BusinessView& bv, ProgFunc& definition) {
-        AggreFunc instance;
-        EXPECT_EQ(instance.setName(("instance " + std::to_string(++instances)).c_str()), 0);
-        DIRId step = bv.getDIRId();
-        EXPECT_EQ(instance.create(&definition, step, 1), 0);
-        relate("BV_TO_AggregFunc", idOf(bv), idOf(instance));
-    }
-
     void cascades(const BusinessView& from, const BusinessView& to) {
         relate("BV_POSTCASCADE_TO_BV", idOf(from), idOf(to));
     }
@@ -41,10 +22,6 @@ protected:
         if (end) *end = rc;
         return names;
     }
-
-private:
-    std::vector<std::unique_ptr<ProgFunc>> programs;
-    int instances = 0;
 };
 
 TEST_F(StepTriggerMigration, TheFirstDashNamesTheParent) {
@@ -91,6 +68,12 @@ TEST_F(StepTriggerMigration, AStepIsListedOnlyWithItsProgramAndItsParentsSuccess
     cascades(*a, *idle);
     runs(*listed, mail);
     cascades(*a, *listed);
+    // Cascaded to on success by a step that is not its parent: its parent
+    // A must be the one that cascades.
+    auto b = step("B");
+    auto foreign = step("A - foreign");
+    runs(*foreign, mail);
+    cascades(*b, *foreign);
     BusinessView bv;
     EXPECT_EQ(walkMigrated(bv), Names{"A - listed"});
 }
@@ -120,7 +103,7 @@ TEST_F(StepTriggerMigration, TheFramesNextAndThisListsNextDoNotMix) {
     BusinessView bv;
     ASSERT_EQ(bv.listFirstTrigFuncMigrated(), 0);
     Names names{text(bv.getName())};
-    EXPECT_EQ(bv.listNext(), qmd::kNoListSelect) << "this list keeps no select";
+    EXPECT_EQ(bv.listNext(), qmd::kNoListing) << "the frame holds no list";
     ASSERT_EQ(bv.listNextTrigFuncMigrated(), 0);
     names.push_back(text(bv.getName()));
     EXPECT_EQ(sorted(names), (Names{"A - first", "A - second"}));

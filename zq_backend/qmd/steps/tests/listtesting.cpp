@@ -1,6 +1,9 @@
 #include "listtesting.h"
 
 #include <algorithm>
+#include <string>
+
+#include "AggreFunc.h"
 
 namespace steptest {
 
@@ -38,6 +41,21 @@ void StepListDatabase::targetOf(const BusinessView& bv, const InformationResourc
 
 void StepListDatabase::updatedBy(const BusinessView& bv, const SecurityGroup& group) {
     relate("BV_TO_UpdateSG", idOf(bv), idOf(group));
+}
+
+ProgFunc& StepListDatabase::program(const char* name) {
+    programs.push_back(std::make_unique<ProgFunc>());
+    EXPECT_EQ(programs.back()->setName(name), 0);
+    EXPECT_EQ(programs.back()->create(1), 0) << name;
+    return *programs.back();
+}
+
+void StepListDatabase::runs(const BusinessView& bv, ProgFunc& definition) {
+    AggreFunc instance;
+    EXPECT_EQ(instance.setName(("instance " + std::to_string(++instances)).c_str()), 0);
+    DIRId step = bv.getDIRId();
+    EXPECT_EQ(instance.create(&definition, step, 1), 0);
+    relate("BV_TO_AggregFunc", idOf(bv), idOf(instance));
 }
 
 Names StepListDatabase::walk(BusinessView& bv, ZQRC rc, ZQRC* end) {

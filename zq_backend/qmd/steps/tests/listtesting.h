@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgFunc.h"
 #include "UserFunction.h"
 #include "ZQUser.h"
 #include "steptesting.h"
@@ -30,6 +31,10 @@ protected:
     // The step's target warehouse (BV_TO_TargetIR) and update group (BV_TO_UpdateSG).
     void targetOf(const BusinessView& bv, const InformationResource& ir);
     void updatedBy(const BusinessView& bv, const SecurityGroup& group);
+    // A stored program definition, kept by the fixture.
+    ProgFunc& program(const char* name);
+    // The step runs an instance of the program (BV_TO_AggregFunc).
+    void runs(const BusinessView& bv, ProgFunc& definition);
 
     // The names of the list's steps, in its order, from the opening's code
     // to the end; end receives the code that ended the walk.
@@ -39,6 +44,8 @@ protected:
 private:
     std::unique_ptr<ZQUser> user;
     std::unique_ptr<UserFunction> definitions;
+    std::vector<std::unique_ptr<ProgFunc>> programs;
+    int instances = 0;
 };
 
 }  // namespace steptest

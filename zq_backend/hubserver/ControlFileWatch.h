@@ -1,7 +1,7 @@
 // ControlFileWatch: notices that the SQLite control file under a running
-// logger was deleted or replaced. SQLite goes on writing into a file it has
+// program was deleted or replaced. SQLite goes on writing into a file it has
 // open after its name is gone, and what it writes there is lost at the next
-// stop; so before a commit the logger asks whether the file at the control
+// stop; so before a commit the store asks whether the file at the control
 // file's path is still the one the connection opened (same device and
 // inode). The path comes from the connection itself (the file attached under
 // the prefix). PostgreSQL has no such file: nothing is watched.

@@ -1,0 +1,160 @@
+// Connecting and disconnecting: the local data source, the session
+// statements, connect strings that name a data source and nothing to load,
+// and the data source, user and password that a connection keeps.
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "callframe.h"
+#include "connectstring.h"
+#include "currentconnection.h"
+#include "datasource.h"
+#include "diagnostics.h"
+#include "kvtexport.h"
+#include "kvtsqlcli.h"
+#include "recorder.h"
+#include "sqltext.h"
+
+namespace kvt::cli {
+
+namespace {
+
+struct LocalDataSource {
+    std::mutex mutex;
+    std::string name;
+};
+
+LocalDataSource& localDataSource() {
+    static LocalDataSource* local = new LocalDataSource;  // never destroyed: connects may come from exit handlers
+    return *local;
+}
+
+std::string localDataSourceName() {
+    LocalDataSource& local = localDataSource();
+    std::lock_guard lock(local.mutex);
+    return local.name;
+}
+
+// The cap of a connection's locators: the entry's KvtMaxLocators, when it is
+// a positive number.
+size_t locatorCap(std::string_view dataSource) {
+    const std::string text = dataSourceAttribute(dataSource, "KvtMaxLocators");
+    char* end = nullptr;
+    const unsigned long long cap = std::strtoull(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && cap > 0 ? cap : LocatorTable::kDefaultCap;
+}
+
+std::string productIdOf(std::string_view dataSource) {
+    std::string id = dataSourceAttribute(dataSource, "KvtProductId");
+    return id.empty() ? KVTCLI_DEFAULT_PRODUCT_ID : id;
+}
+
+// What follows a driver manager's connect: the session statements, then the
+// connection keeps its data source, user and password and becomes current.
+SQLRETURN finishConnect(ConnectionRecord& connection, SQLRETURN rc, Credentials credentials) {
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    // The session's calls replace the connect's diagnostics: keep them.
+    std::vector<Diagnostic> kept;
+    if (rc == SQL_SUCCESS_WITH_INFO) kept = driverRecords(SQL_HANDLE_DBC, connection.handle());
+    if (std::optional<std::vector<Diagnostic>> failure =
+            runSessionStatements(connection.handle(), credentials.dataSource)) {
+        SQLDisconnect(connection.handle());
+        connection.keepOwn(std::move(*failure));
+        return SQL_ERROR;
+    }
+    connection.keepOwn(std::move(kept));
+    connection.locators().setCap(locatorCap(credentials.dataSource));
+    std::string productId = productIdOf(credentials.dataSource);
+    connection.connected(std::move(credentials), std::move(productId));
+    makeCurrent(connection);
+    return rc;
+}
+
+SQLCHAR* sqlChars(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)); }
+
+SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR* user, SQLSMALLINT userLength,
+                  SQLCHAR* password, SQLSMALLINT passwordLength) {
+    const std::string dataSource = server.empty() ? localDataSourceName() : std::string(server);
+    if (dataSource.empty())
+        return connection.fail("08001", KVTCLI_NO_LOCAL_DATA_SOURCE,
+                               "no server is named and no local data source is set");
+    Credentials credentials{dataSource, std::string(sqlText(user, userLength)),
+                            SecretText(sqlText(password, passwordLength))};
+    if (recording()) {
+        const std::string stars(credentials.password.view().size(), '*');
+        recordStatement(connection.handle(), Call::Connect,
+                        quotedConnectString(dataSource, credentials.user, stars).view());
+    }
+    // A null user or password stays null: the driver then connects as the
+    // process's own user.
+    const SQLRETURN rc = SQLConnect(connection.handle(), sqlChars(dataSource.c_str()), SQL_NTS, user, userLength,
+                                    password, passwordLength);
+    return finishConnect(connection, rc, std::move(credentials));
+}
+
+SQLRETURN driverConnect(ConnectionRecord& connection, std::string_view text, SQLHWND window, SQLCHAR* out,
+                        SQLSMALLINT outSize, SQLSMALLINT* outLength, SQLUSMALLINT completion) {
+    const std::optional<ConnectString> parsed = ConnectString::parse(text);
+    if (!parsed) return connection.fail("08001", 0, "the connect string cannot be read");
+    if (std::string_view keyword = parsed->loadingKeyword(); !keyword.empty())
+        return connection.fail("08001", 0,
+                               "a connect string names a data source; it may not name " + std::string(keyword));
+    if (recording()) recordStatement(connection.handle(), Call::DriverConnect, parsed->masked());
+    const SecretText forDriver = parsed->forDriver();
+    const SQLRETURN rc = SQLDriverConnect(connection.handle(), window, sqlChars(forDriver.c_str()), SQL_NTS, out,
+                                          outSize, outLength, completion);
+    return finishConnect(connection, rc,
+                         {std::string(parsed->value("DSN")), std::string(parsed->value("UID")),
+                          SecretText(parsed->value("PWD"))});
+}
+
+}  // namespace
+
+}  // namespace kvt::cli
+
+using namespace kvt::cli;
+
+extern "C" KVT_EXPORT void kvtcliSetLocalDataSource(const char* name) {
+    LocalDataSource& local = localDataSource();
+    std::lock_guard lock(local.mutex);
+    local.name = name ? name : "";
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcliBuildConnectString(const char* dsn, const char* uid, const char* pwd,
+                                                         char* out, size_t size) {
+    const SecretText built = quotedConnectString(dsn ? dsn : "", uid ? uid : "", pwd ? pwd : "");
+    const std::string_view text = built.view();
+    if (!out || text.size() >= size) {
+        if (out && size > 0) out[0] = '\0';
+        return SQL_ERROR;
+    }
+    std::memcpy(out, text.data(), text.size() + 1);
+    return SQL_SUCCESS;
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLConnect(SQLHDBC dbc, SQLCHAR* server, SQLSMALLINT serverLength,
+                                                  SQLCHAR* user, SQLSMALLINT userLength, SQLCHAR* password,
+                                                  SQLSMALLINT passwordLength) {
+    return framed(Call::Connect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        return connect(connection, sqlText(server, serverLength), user, userLength, password, passwordLength);
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* in,
+                                                        SQLSMALLINT inLength, SQLCHAR* out, SQLSMALLINT outSize,
+                                                        SQLSMALLINT* outLength, SQLUSMALLINT completion) {
+    return framed(Call::DriverConnect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        return driverConnect(connection, sqlText(in, inLength), window, out, outSize, outLength, completion);
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
+    return framed(Call::Disconnect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        const SQLRETURN rc = SQLDisconnect(dbc);
+        if (SQL_SUCCEEDED(rc)) {
+            connection.disconnected();
+            HandleTable::instance().removeStatementsOf(connection);
+        }
+        return rc;
+    });
+}

@@ -1,0 +1,144 @@
+// Allocating and freeing handles, their attributes and options, and the end
+// of a unit of work, which frees the connection's locators.
+#include "callframe.h"
+#include "currentconnection.h"
+#include "kvtexport.h"
+#include "kvtsqlcli.h"
+
+namespace kvt::cli {
+
+namespace {
+
+HandleTable& table() { return HandleTable::instance(); }
+
+SQLRETURN allocEnvironment(SQLHANDLE input, SQLHANDLE* output) {
+    if (injectedFault(Call::AllocHandle, nullptr)) return traceFailure(Call::AllocHandle, SQL_ERROR);
+    const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, input, output);
+    if (!SQL_SUCCEEDED(rc)) return traceFailure(Call::AllocHandle, rc);
+    // The product's environments speak ODBC 3 without being told; a caller
+    // may still set another version.
+    SQLSetEnvAttr(*output, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    table().add(std::make_shared<HandleRecord>(SQL_HANDLE_ENV, *output));
+    return rc;
+}
+
+SQLRETURN allocConnection(SQLHENV env, SQLHANDLE* output) {
+    return framed(Call::AllocHandle, table().find(SQL_HANDLE_ENV, env), [&](HandleRecord&) -> SQLRETURN {
+        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env, output);
+        if (SQL_SUCCEEDED(rc)) table().add(std::make_shared<ConnectionRecord>(*output, env));
+        return rc;
+    });
+}
+
+SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
+    return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord&) -> SQLRETURN {
+        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, output);
+        if (SQL_SUCCEEDED(rc)) {
+            // The statement keeps its connection's record (its locators) for as long as it lives.
+            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, dbc));
+            table().add(std::make_shared<StatementRecord>(*output, std::move(connection)));
+        }
+        return rc;
+    });
+}
+
+// Frees the locators of the connections whose unit of work ended.
+void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle) {
+    if (type == SQL_HANDLE_DBC) {
+        if (ConnectionRecord* connection = table().connection(handle)) connection->locators().clear();
+        return;
+    }
+    for (const std::shared_ptr<ConnectionRecord>& connection : table().connectionsOf(handle))
+        connection->locators().clear();
+}
+
+SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+    return framed(call, table().find(type, handle), [&](HandleRecord&) -> SQLRETURN {
+        const SQLRETURN rc = SQLEndTran(type, handle, completion);
+        if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle);
+        return rc;
+    });
+}
+
+}  // namespace
+
+}  // namespace kvt::cli
+
+using namespace kvt::cli;
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
+    if (!output) return traceFailure(Call::AllocHandle, SQL_ERROR);
+    *output = SQL_NULL_HANDLE;
+    switch (type) {
+    case SQL_HANDLE_ENV:
+        return allocEnvironment(input, output);
+    case SQL_HANDLE_DBC:
+        return allocConnection(input, output);
+    case SQL_HANDLE_STMT:
+        return allocStatement(input, output);
+    default:  // descriptors are not offered
+        return traceFailure(Call::AllocHandle, SQL_ERROR);
+    }
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    // Shared: the record outlives its removal until the call ends.
+    const std::shared_ptr<HandleRecord> freed = table().share(type, handle);
+    return framed(Call::FreeHandle, freed.get(), [&](HandleRecord& record) -> SQLRETURN {
+        const SQLRETURN rc = SQLFreeHandle(type, handle);
+        if (!SQL_SUCCEEDED(rc)) return rc;
+        if (type == SQL_HANDLE_DBC) {
+            forgetIfCurrent(handle);
+            static_cast<ConnectionRecord&>(record).disconnected();
+        }
+        table().remove(record);
+        return rc;
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
+                                                     SQLINTEGER length) {
+    // Without an environment the attribute is the process's (connection pooling).
+    if (!env) return SQLSetEnvAttr(env, attribute, value, length);
+    return framed(Call::SetEnvAttr, table().find(SQL_HANDLE_ENV, env),
+                  [&](HandleRecord&) -> SQLRETURN { return SQLSetEnvAttr(env, attribute, value, length); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                                         SQLINTEGER length) {
+    return framed(Call::SetConnectAttr, table().connection(dbc),
+                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectAttr(dbc, attribute, value, length); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                                         SQLINTEGER size, SQLINTEGER* length) {
+    return framed(Call::GetConnectAttr, table().connection(dbc),
+                  [&](ConnectionRecord&) -> SQLRETURN { return SQLGetConnectAttr(dbc, attribute, value, size, length); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
+    return framed(Call::SetConnectOption, table().connection(dbc),
+                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectOption(dbc, option, value); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
+                                                      SQLINTEGER length) {
+    return framed(Call::SetStmtAttr, table().statement(stmt),
+                  [&](StatementRecord&) -> SQLRETURN { return SQLSetStmtAttr(stmt, attribute, value, length); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
+    return framed(Call::SetStmtOption, table().statement(stmt),
+                  [&](StatementRecord&) -> SQLRETURN { return SQLSetStmtOption(stmt, option, value); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+    return endTran(Call::EndTran, type, handle, completion);
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLTransact(SQLHENV env, SQLHDBC dbc, SQLUSMALLINT completion) {
+    // The connection when one is named, else every connection of the environment.
+    const auto completionType = static_cast<SQLSMALLINT>(completion);
+    return dbc ? endTran(Call::Transact, SQL_HANDLE_DBC, dbc, completionType)
+               : endTran(Call::Transact, SQL_HANDLE_ENV, env, completionType);
+}

@@ -1,0 +1,92 @@
+// Preparing and running statements, and the calls on a statement's state.
+// "FREE LOCATOR ?" never reaches the driver: the library runs it.
+#include <string>
+
+#include "callframe.h"
+#include "kvtexport.h"
+#include "kvtsqlcli.h"
+#include "locators.h"
+#include "recorder.h"
+#include "sqltext.h"
+
+namespace kvt::cli {
+
+namespace {
+
+HandleTable& table() { return HandleTable::instance(); }
+
+void record(const StatementRecord& statement, Call call, std::string_view sql) {
+    if (recording()) recordStatement(statement.connection().handle(), call, sql);
+}
+
+// A statement for the driver: a locator parameter has no meaning there.
+SQLRETURN refuseLocatorParameters(StatementRecord& statement) {
+    return statement.fail("07006", 0, "a locator parameter is only taken by FREE LOCATOR");
+}
+
+}  // namespace
+
+}  // namespace kvt::cli
+
+using namespace kvt::cli;
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
+    return framed(Call::Prepare, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        const std::string_view sql = sqlText(text, length);
+        record(statement, Call::Prepare, sql);
+        const bool freeLocator = isFreeLocator(sql);
+        statement.setFreeLocatorPrepared(freeLocator);
+        if (!freeLocator) return SQLPrepare(stmt, text, length);
+        statement.keepOwn({});
+        return SQL_SUCCESS;
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
+    return framed(Call::Execute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (statement.freeLocatorPrepared()) return freeBoundLocator(statement);
+        if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
+        return SQLExecute(stmt);
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* text, SQLINTEGER length) {
+    return framed(Call::ExecDirect, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        const std::string_view sql = sqlText(text, length);
+        record(statement, Call::ExecDirect, sql);
+        if (isFreeLocator(sql)) return freeBoundLocator(statement);
+        if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
+        return SQLExecDirect(stmt, text, length);
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
+    // A dropped statement's record is shared: it outlives its removal until the call ends.
+    const std::shared_ptr<HandleRecord> dropped = option == SQL_DROP ? table().share(SQL_HANDLE_STMT, stmt) : nullptr;
+    StatementRecord* record = option == SQL_DROP ? static_cast<StatementRecord*>(dropped.get()) : table().statement(stmt);
+    return framed(Call::FreeStmt, record, [&](StatementRecord& statement) -> SQLRETURN {
+        const SQLRETURN rc = SQLFreeStmt(stmt, option);
+        if (!SQL_SUCCEEDED(rc)) return rc;
+        if (option == SQL_UNBIND) statement.clearLocatorColumns();
+        if (option == SQL_RESET_PARAMS) statement.clearLocatorParameters();
+        if (option == SQL_DROP) table().remove(statement);
+        return rc;
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
+    return framed(Call::NumResultCols, table().statement(stmt),
+                  [&](StatementRecord&) -> SQLRETURN { return SQLNumResultCols(stmt, count); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count) {
+    return framed(Call::RowCount, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLRowCount(stmt, count); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt) {
+    return framed(Call::CloseCursor, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCloseCursor(stmt); });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt) {
+    return framed(Call::Cancel, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCancel(stmt); });
+}
