@@ -1,6 +1,12 @@
 #include "runstatetesting.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "clock.h"
 
@@ -71,6 +77,30 @@ std::vector<int> RunStateDatabase::announced() {
     std::vector<int> statuses;
     for (const ZQWipMessage& m : client->drain()) statuses.push_back(m.BEStatus);
     return statuses;
+}
+
+TraceTap::TraceTap() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int file = open(folder_.file("trace").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    ::close(file);
+}
+
+TraceTap::~TraceTap() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+}
+
+int TraceTap::count(const std::string& text) const {
+    std::fflush(stdout);
+    std::ifstream in(folder_.file("trace"));
+    int found = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) ++found;
+    return found;
 }
 
 }  // namespace servertest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BVSchedule.h"
+#include "ScratchFolder.h"
 #include "editiontesting.h"
 #include "wipqueue.h"
 
@@ -36,6 +37,23 @@ protected:
     static TimeStamp at(long secondsFromStart);
 
     std::unique_ptr<WipQueue> client;
+};
+
+// The trace as it is written: standard output goes to a file of the test
+// while the tap lives, and can be read at any time.
+class TraceTap {
+public:
+    TraceTap();
+    ~TraceTap();
+    TraceTap(const TraceTap&) = delete;
+    TraceTap& operator=(const TraceTap&) = delete;
+
+    // How many lines written so far contain the text.
+    int count(const std::string& text) const;
+
+private:
+    zqtest::ScratchFolder folder_{"zqtrace"};
+    int saved_ = -1;
 };
 
 }  // namespace servertest
