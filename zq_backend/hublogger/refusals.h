@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "clock.h"
+#include "RuntimeClock.h"
 
 class RefusalSummary {
 public:

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <string>
 
+#include "RuntimeClock.h"
 #include "ZQKernel.h"
 #include "ZQKernelMessage.h"
 #include "ZQScheduler.h"
 #include "ZQabsFactory.h"
-#include "clock.h"
 #include "commandcodes.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
@@ -125,7 +125,7 @@ void ZQScheduler::ProcessSchedules() {
         // Until the wait is over, a new first edition or a Stop.
         const std::uint64_t seen = changes;
         RuntimeClock::waitUntil(held, wakeEvent, RuntimeClock::now() + std::chrono::milliseconds(wait),
-                                [&] { return changes != seen || !isRunning; });
+                                [&] { return changes != seen || !isRunning; }, ZQabsThread::StopToken());
         // Due when its time is not later than now; one start per iteration.
         if (!scheduledEditions.isEmpty() && !(scheduledEditions.first().getScheduleTS() > TimeStamp()))
             (void)PopulateEdition();

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "RuntimeClock.h"
 #include "TimeStamp.h"
 #include "ZQabsFactory.h"
-#include "clock.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(RuntimeClockTest, AStopRequestEndsTheWaitOfARuntimeThread) {
         std::unique_lock lock(w->mutex);
         w->waiting = true;
         (void)RuntimeClock::waitUntil(lock, w->changed, RuntimeClock::now() + std::chrono::hours(24),
-                                      [] { return false; });
+                                      [] { return false; }, ZQabsThread::StopToken());
         w->ended = true;
         return 0;
     };

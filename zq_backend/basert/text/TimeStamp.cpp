@@ -7,7 +7,7 @@
 
 #include <sqltypes.h>
 
-#include "clock.h"
+#include "RuntimeClock.h"
 
 namespace {
 

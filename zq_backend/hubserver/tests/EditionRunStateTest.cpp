@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "RuntimeClock.h"
 #include "ZQKernel.h"
-#include "clock.h"
 #include "runstatetesting.h"
 #include "servercodes.h"
 

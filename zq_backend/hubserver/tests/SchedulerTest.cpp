@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "RuntimeClock.h"
 #include "ZQKernel.h"
 #include "boundedwait.h"
-#include "clock.h"
 #include "commandcodes.h"
 #include "kernelport.h"
 #include "kerneltrace.h"

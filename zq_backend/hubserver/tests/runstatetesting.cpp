@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "clock.h"
+#include "RuntimeClock.h"
 
 namespace servertest {
 

@@ -21,7 +21,6 @@
 #include <condition_variable>
 #include <stop_token>
 
-#include "ZQabsThread.h"
 
 class RuntimeClock {
 public:
@@ -32,11 +31,11 @@ public:
     static TimePoint now();
 
     // Waits with `lock` held (released while waiting, as any condition
-    // wait) until done() holds, the clock reaches `until`, or the thread is
-    // asked to stop. Returns done().
+    // wait) until done() holds, the clock reaches `until`, or a stop is
+    // requested on `stop`. Returns done().
     template <class Lock, class Predicate>
-    static bool waitUntil(Lock& lock, std::condition_variable_any& changed, TimePoint until, Predicate done) {
-        const std::stop_token stop = ZQabsThread::StopToken();
+    static bool waitUntil(Lock& lock, std::condition_variable_any& changed, TimePoint until, Predicate done,
+                          std::stop_token stop = {}) {
         while (!done()) {
             const Duration slice = realSlice(until);
             if (slice <= Duration::zero() || stop.stop_requested()) break;

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "RuntimeClock.h"
 
 #include <algorithm>
 #include <atomic>
