@@ -4,7 +4,12 @@
 // the dispatcher ended and ends with that code (1063 outside the manager).
 // A start parameter "fail-at-start=<code>" ends the process with that code
 // before the service reports running; "fail-when-running=<code>" ends it
-// once the service runs, as a program does after a fatal error.
+// once the service runs, as a program does after a fatal error;
+// "refuse-stop" answers the stop control by reporting running again. Each
+// user-defined control is written as "control <code>"; 145 stops the service,
+// as the shutdown control does. The program's own arguments are written at
+// its start as "program <arguments>".
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +25,8 @@ namespace {
 std::mutex gMutex;
 std::condition_variable gStopped;
 bool gStop = false;
-
-void handler(std::uint32_t control) {
-    if (control != win::kControlStop) return;
-    std::lock_guard<std::mutex> lock(gMutex);
-    gStop = true;
-    gStopped.notify_all();
-}
+std::atomic<bool> gRefuseStop{false};
+std::atomic<win::ServiceStatusHandle> gHandle{nullptr};
 
 void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     win::ServiceStatus status;
@@ -34,6 +34,24 @@ void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     status.controlsAccepted = state == win::kServiceRunning ? win::kAcceptStop : 0;
     int error = 0;
     win::setServiceStatus(handle, status, error);
+}
+
+constexpr std::uint32_t kStoppingUserControl = 145;
+
+void handler(std::uint32_t control) {
+    if (control >= win::kControlUser) {
+        std::printf("control %u\n", control);
+        std::fflush(stdout);
+    }
+    if (control == win::kControlStop && gRefuseStop) {
+        report(gHandle, win::kServiceRunning);
+        return;
+    }
+    if (control != win::kControlStop && control != win::kControlShutdown && control != kStoppingUserControl)
+        return;
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStop = true;
+    gStopped.notify_all();
 }
 
 // Ends the process with the code of a parameter "<switch>=<code>".
@@ -50,6 +68,9 @@ void serviceMain(int argc, char** argv) {
     int error = 0;
     const win::ServiceStatusHandle handle = win::registerServiceCtrlHandler(argv[0], handler, error);
     if (!handle) return;
+    gHandle = handle;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "refuse-stop") gRefuseStop = true;
     failOn(argc, argv, "fail-at-start");
     report(handle, win::kServiceRunning);
     failOn(argc, argv, "fail-when-running");
@@ -64,7 +85,10 @@ void serviceMain(int argc, char** argv) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string line = "program";
+    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    std::printf("%s\n", line.c_str());
     const win::ServiceTableEntry table[] = {{"zqprobe", serviceMain}, {nullptr, nullptr}};
     int error = 0;
     if (win::startServiceCtrlDispatcher(table, error)) error = 0;
