@@ -7,6 +7,8 @@
 
 #include <sqltypes.h>
 
+#include "RuntimeClock.h"
+
 namespace {
 
 // The largest count the 32-bit stamp holds as the signed count that
@@ -107,7 +109,10 @@ std::time_t wallClockToTime(const std::tm& wall) {
 
 }  // namespace
 
-void TimeStamp::timeStamp() { store(static_cast<std::uint32_t>(std::time(nullptr))); }
+// The runtime's clock: a program under test may run on a scaled or manual clock.
+void TimeStamp::timeStamp() {
+    store(static_cast<std::uint32_t>(std::chrono::system_clock::to_time_t(RuntimeClock::now())));
+}
 
 bool TimeStamp::brokenDown(std::tm& tm) const {
     // Counts at and above 2^31 are the negative counts of a signed 32-bit stamp.
