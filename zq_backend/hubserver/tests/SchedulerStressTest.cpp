@@ -77,15 +77,17 @@ TEST_F(SchedulerStress, EveryEditionStillScheduledAtItsTimeIsRequestedOnceAndNon
         threads.emplace_back([&, t] {
             for (int n = 1 + t; n <= kFired; n += kThreads)
                 (void)scheduler().Schedule(edition(n, TimeStamp(start.get_Stamp() + n % 4)));
-            // Scheduled and taken out again while at least a second ahead.
+            // Scheduled and taken out again; those out before they fell due
+            // must never be requested.
             for (int i = 0; i < kCancelledPerThread; ++i) {
                 const int n = kFirstCancelled + t * kCancelledPerThread + i;
                 const TimeStamp due(start.get_Stamp() + 1 + i % 3);
                 (void)scheduler().Schedule(edition(n, due));
-                if (RuntimeClock::now() >= std::chrono::system_clock::from_time_t(due.get_Stamp()) - 1s) continue;
                 (void)scheduler().Unschedule(edition(n, due));
-                std::lock_guard lock(cancelledMutex);
-                cancelled.insert(n);
+                if (TimeStamp() < due) {
+                    std::lock_guard lock(cancelledMutex);
+                    cancelled.insert(n);
+                }
             }
             // Churn far ahead while the thread fires.
             const TimeStamp later(start.get_Stamp() + 3600);
@@ -108,7 +110,7 @@ TEST_F(SchedulerStress, EveryEditionStillScheduledAtItsTimeIsRequestedOnceAndNon
     for (int n : cancelled) afterCancel += static_cast<int>(counts.count(n));
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(twice, 0);
-    EXPECT_EQ(afterCancel, 0) << "of " << cancelled.size() << " taken out in time";
+    EXPECT_EQ(afterCancel, 0) << "of " << cancelled.size() << " taken out before they fell due";
     for (const auto& entry : counts) EXPECT_GT(entry.first, 0) << "a far edition was requested";
 }
 
