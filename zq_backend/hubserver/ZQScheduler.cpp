@@ -19,7 +19,10 @@ ZQScheduler::~ZQScheduler() {
 }
 
 ZQRC ZQScheduler::lock(const char* method) const {
+    ++lockWaiters;
     ZQRC rc = listMutex->Acquire();
+    --lockWaiters;
+    ++lockPasses;
     if (rc != 0) logRunTimeError(rc, method, srvcode::kMutexNotTaken, ZQSTRING(), 0);
     return rc;
 }

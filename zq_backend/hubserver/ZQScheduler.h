@@ -105,6 +105,9 @@ private:
     // caller's name.
     ZQRC lock(const char* method) const;
     ZQRC unlock(const char* method) const;
+    // Between two starts: a thread waiting for the list gets it before the
+    // next send, so that a job's Unschedule waits for at most one send.
+    void letWaitersIn(std::unique_lock<ListLock>& held);
 
     ZQLIST<ZQBusinessEdition> scheduledEditions;
     std::atomic<int> isRunning{0};
@@ -112,6 +115,8 @@ private:
     std::condition_variable_any wakeEvent;
     std::unique_ptr<ZQabsMutexSemaphore> listMutex;
     std::uint64_t changes = 0;  // under listMutex: a new first edition, a Stop
+    mutable std::atomic<int> lockWaiters{0};          // threads waiting in lock()
+    mutable std::atomic<std::uint64_t> lockPasses{0};  // locks taken through lock()
 
     // Start, Stop and the thread's end, in turn.
     mutable std::mutex lifeMutex;

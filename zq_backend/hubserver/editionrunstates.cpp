@@ -20,6 +20,14 @@ bool endsAProcessRun(int status) {
     return status == ZQBusinessEdition::kSuccessful || status == ZQBusinessEdition::kFailed;
 }
 
+// An ending status that the run cannot have: 7901, reported.
+ZQRC refuseEnding(const char* method, const ZQBusinessEdition& e, int ending) {
+    ZQRC rc;
+    logKernelError(rc, method, srvcode::kNotAnEndingStatus, e.getBusinessView(), e.getEditionNumber(),
+                   {ZQSTRING::number(static_cast<long>(ending))});
+    return rc;
+}
+
 bool succeeded(int status) { return status == ZQBusinessEdition::kSuccessful || status == ZQBusinessEdition::kWarning; }
 
 }  // namespace
@@ -61,17 +69,12 @@ ZQRC ZQBusinessEdition::StartPopulationProcess() {
 ZQRC ZQBusinessEdition::CompletePopulation(int ending) {
     static constexpr const char* kMethod = "ZQBusinessEdition::CompletePopulation";
     KernelTrace trace(kMethod);
-    ZQRC rc;
-    if (!endsAStepRun(ending)) {
-        logKernelError(rc, kMethod, srvcode::kNotAnEndingStatus, businessview, editionnumber,
-                       {ZQSTRING::number(static_cast<long>(ending))});
-        return rc;
-    }
+    if (!endsAStepRun(ending)) return refuseEnding(kMethod, *this, ending);
     const ZQBusinessEdition before = *this;
     // A re-run that did not succeed leaves the edition as its first run did.
     const bool failedRerun = rerunFlag == 1 && !succeeded(ending);
     if (!failedRerun) completedts = TimeStamp();
-    rc = moveTo(failedRerun ? savedStatus : ending, before);
+    ZQRC rc = moveTo(failedRerun ? savedStatus : ending, before);
     if (rc != 0) return rc;  // the record as it was: completed again later
     if (reschedule == 2 && retries == 0 && rerunFlag == 0)
         rc = Reschedule();
@@ -84,15 +87,10 @@ ZQRC ZQBusinessEdition::CompletePopulation(int ending) {
 ZQRC ZQBusinessEdition::CompletePopulationProcess(int ending) {
     static constexpr const char* kMethod = "ZQBusinessEdition::CompletePopulationProcess";
     KernelTrace trace(kMethod);
-    ZQRC rc;
-    if (!endsAProcessRun(ending)) {
-        logKernelError(rc, kMethod, srvcode::kNotAnEndingStatus, businessview, editionnumber,
-                       {ZQSTRING::number(static_cast<long>(ending))});
-        return rc;
-    }
+    if (!endsAProcessRun(ending)) return refuseEnding(kMethod, *this, ending);
     const ZQBusinessEdition before = *this;
     completedts = TimeStamp();
-    rc = moveTo(ending, before);
+    ZQRC rc = moveTo(ending, before);
     if (rc == 0 && reschedule == 1 && before.status < kPopulating && retries == 0) rc = RescheduleProcess();
     return rc;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "RuntimeClock.h"
 #include "ZQKernel.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kCalculate = "ZQScheduler::CalculateTimeToWait";
 constexpr const char* kOverdue = "ZQScheduler::HandleOverDueEditions";
+// How long the thread leaves the list to a waiting job, at most, in yields.
+constexpr int kYieldsForWaiters = 10000;
 
 bool ofProcess(const ZQBusinessEdition& e) { return e.getBVType() == ZQBusinessEdition::kProcessBVType; }
 
@@ -127,10 +130,22 @@ void ZQScheduler::ProcessSchedules() {
         RuntimeClock::waitUntil(held, wakeEvent, RuntimeClock::now() + std::chrono::milliseconds(wait),
                                 [&] { return changes != seen || !isRunning; }, ZQabsThread::StopToken());
         // Due when its time is not later than now; one start per iteration.
-        if (!scheduledEditions.isEmpty() && !(scheduledEditions.first().getScheduleTS() > TimeStamp()))
+        if (!scheduledEditions.isEmpty() && !(scheduledEditions.first().getScheduleTS() > TimeStamp())) {
             (void)PopulateEdition();
+            letWaitersIn(held);
+        }
         wait = CalculateTimeToWait();
     } while (isRunning && !ZQabsThread::StopRequested());
+}
+
+void ZQScheduler::letWaitersIn(std::unique_lock<ListLock>& held) {
+    if (lockWaiters == 0) return;
+    // The list's mutex is not fair: without a pause the thread would take
+    // it again at once, and a burst of due editions would shut jobs out.
+    const std::uint64_t passes = lockPasses;
+    held.unlock();
+    for (int i = 0; i < kYieldsForWaiters && lockPasses == passes && lockWaiters > 0; ++i) std::this_thread::yield();
+    held.lock();
 }
 
 int ZQScheduler::CalculateTimeToWait() {

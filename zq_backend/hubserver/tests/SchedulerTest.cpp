@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "KernelPort.h"
 #include "RuntimeClock.h"
 #include "ZQKernel.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
-#include "kernelport.h"
 #include "kerneltrace.h"
 #include "runstatetesting.h"
 #include "servercodes.h"
@@ -28,7 +28,7 @@ class Scheduler : public servertest::RunStateDatabase {
 protected:
     void SetUp() override {
         RunStateDatabase::SetUp();
-        port = std::make_unique<KernelPort>(*logger);
+        port = std::make_unique<KernelPort>(logger->folder(), logger->port());
         step = this->servertest::ServerDatabase::step("S", 0);
         daily = schedule(BVSchedule::daily);
     }

@@ -1,4 +1,4 @@
-#include "kernelport.h"
+#include "KernelPort.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -20,13 +20,13 @@ void configure(const char* name, const char* value) {
 
 }  // namespace
 
-KernelPort::KernelPort(const LoggerStandIn& logger) {
+KernelPort::KernelPort(const zqtest::ScratchFolder& folder, unsigned loggerPort) {
     if (queue_.Create(0, 100) != 0) throw std::runtime_error("the kernel's queue cannot listen");
     setenv("JZHOSTNAME", "localhost", 1);
     resetLocalHostNameForTests();
-    const std::string services = "zqlogger " + std::to_string(logger.port()) + "/tcp\nzqkernel " +
-                                 std::to_string(queue_.GetPort()) + "/tcp\n";
-    setenv("ZQS_SERVICES", logger.folder().write("kernel-services", services).c_str(), 1);
+    std::string services = "zqkernel " + std::to_string(queue_.GetPort()) + "/tcp\n";
+    if (loggerPort != 0) services += "zqlogger " + std::to_string(loggerPort) + "/tcp\n";
+    setenv("ZQS_SERVICES", folder.write("kernel-services", services).c_str(), 1);
     configure("KERNELSERVICENAME", "zqkernel");
     configure("KERNELHOSTNAME", "localhost");
     if (ZQKernel::Instance()->ResolveKernelAddress() != 0) throw std::runtime_error("the kernel has no address");

@@ -1,0 +1,40 @@
+// Test support: a queue at the kernel's own port. The services file that
+// it writes names it (and the logger's port, when one is given), the
+// configuration rows KERNELSERVICENAME and KERNELHOSTNAME point at it, and
+// the kernel's address is resolved, so that what the server sends to itself
+// (the scheduler's populate requests) arrives here. For the server's tests
+// and bench_scheduler; the configuration table must exist.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "ZQMessageQ.h"
+
+class KernelPort {
+public:
+    struct Request {
+        int command;
+        std::string name;
+        int edition;
+        int replyNeeded;
+    };
+
+    // Listens and points the kernel at the queue, with the services file in
+    // the folder; throws std::runtime_error when it cannot.
+    KernelPort(const zqtest::ScratchFolder& folder, unsigned loggerPort);
+    ~KernelPort();
+    KernelPort(const KernelPort&) = delete;
+    KernelPort& operator=(const KernelPort&) = delete;
+
+    unsigned port() const { return queue_.GetPort(); }
+    // The next request within `millis` real milliseconds; none when none came.
+    std::optional<Request> next(unsigned millis);
+    // Stops listening: sends to the port then fail.
+    void close();
+
+private:
+    ZQMessageQ queue_;
+    bool open_ = true;
+};
