@@ -4,7 +4,10 @@
 // the dispatcher ended and ends with that code (1063 outside the manager).
 // A start parameter "fail-at-start=<code>" ends the process with that code
 // before the service reports running; "fail-when-running=<code>" ends it
-// once the service runs, as a program does after a fatal error.
+// once the service runs, as a program does after a fatal error;
+// "end-at-stop=<code>" ends it with that code at the stop control, before
+// the service reports stopped (code 0 leaves no exit-code line).
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +23,11 @@ namespace {
 std::mutex gMutex;
 std::condition_variable gStopped;
 bool gStop = false;
+std::atomic<int> gEndAtStop{-1};  // -1: report stopped
 
 void handler(std::uint32_t control) {
     if (control != win::kControlStop) return;
+    if (gEndAtStop >= 0) exitWithCode(gEndAtStop.load());
     std::lock_guard<std::mutex> lock(gMutex);
     gStop = true;
     gStopped.notify_all();
@@ -36,20 +41,27 @@ void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     win::setServiceStatus(handle, status, error);
 }
 
-// Ends the process with the code of a parameter "<switch>=<code>".
-void failOn(int argc, char** argv, std::string_view name) {
+// The code of a parameter "<switch>=<code>", or -1.
+int switchCode(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view parameter(argv[i]);
         if (parameter.size() > name.size() && parameter.substr(0, name.size()) == name &&
             parameter[name.size()] == '=')
-            exitWithCode(std::atoi(argv[i] + name.size() + 1));
+            return std::atoi(argv[i] + name.size() + 1);
     }
+    return -1;
+}
+
+// Ends the process with the code of a parameter "<switch>=<code>".
+void failOn(int argc, char** argv, std::string_view name) {
+    if (const int code = switchCode(argc, argv, name); code >= 0) exitWithCode(code);
 }
 
 void serviceMain(int argc, char** argv) {
     int error = 0;
     const win::ServiceStatusHandle handle = win::registerServiceCtrlHandler(argv[0], handler, error);
     if (!handle) return;
+    gEndAtStop = switchCode(argc, argv, "end-at-stop");
     failOn(argc, argv, "fail-at-start");
     report(handle, win::kServiceRunning);
     failOn(argc, argv, "fail-when-running");
