@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -107,10 +108,12 @@ TEST_F(SlowPeer, EachConnectionHasItsOwnDeadline) {
     EXPECT_EQ(socket.HaltReceive(), 0);
 }
 
-// A peer address holds at most its share of open connections: a further
-// one is closed unread, while other addresses are served.
-TEST_F(SlowPeer, APeerAddressHoldsItsShareOfConnections) {
+// A peer address holds at most its share of open connections: further ones
+// are held back, without a deadline, while other addresses are served, and
+// are read one by one as the peer's open ones end.
+TEST_F(SlowPeer, APeerAddressBeyondItsShareWaitsItsTurn) {
     TransportSetting share("ZQS_PEER_CONNECTIONS", "4");
+    TransportSetting length("ZQS_LENGTH_TIMEOUT", "300");
     ZQSocket socket;
     ASSERT_EQ(socket.InitializeReceive(0, 100), 0);
     unsigned port = 0;
@@ -122,24 +125,70 @@ TEST_F(SlowPeer, APeerAddressHoldsItsShareOfConnections) {
     }
     RawSender other(port);
     other.write(wireFrame(u"from another address"));
-    int refused = 0;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::chrono::milliseconds> dropped;
     bool served = false;
-    while (!served) {
+    while (dropped.size() < idle.size()) {
         unsigned char* buffer = nullptr;
         int got = 0;
         const ZQRC rc = socket.Receive(&buffer, &got);
         std::unique_ptr<unsigned char[]> owned(buffer);
         if (rc == 0) {
-            served = true;
+            EXPECT_TRUE(dropped.empty()) << "served before the idle ones time out";
             EXPECT_EQ(got, 40);
+            served = true;
             continue;
         }
-        ASSERT_EQ(rc.GetCode(), 6107);
-        EXPECT_EQ(rc.GetSecondaryCode(), 10024);
-        EXPECT_EQ(rc.token(0), ZQSTRING("127.0.0.2"));
-        ++refused;
+        ASSERT_EQ(rc.GetCode(), 6108) << "none refused";
+        dropped.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
     }
-    EXPECT_EQ(refused, 2);
+    EXPECT_TRUE(served);
+    // The two held back got their deadline only once two open ones had ended.
+    EXPECT_GE(dropped[4], 550ms);
+    EXPECT_GE(dropped[5], 550ms);
+    EXPECT_EQ(socket.HaltReceive(), 0);
+}
+
+// Frames that a peer's connections beyond its share bring are read when
+// their turn comes, never dropped: their senders were told they arrived.
+class ReliabilityMendsPeerCap : public SlowPeer {};
+
+TEST_F(ReliabilityMendsPeerCap, FramesBeyondThePeersShareAreReadNotDropped) {
+    TransportSetting share("ZQS_PEER_CONNECTIONS", "4");
+    TransportSetting length("ZQS_LENGTH_TIMEOUT", "500");
+    ZQSocket socket;
+    ASSERT_EQ(socket.InitializeReceive(0, 100), 0);
+    unsigned port = 0;
+    ASSERT_EQ(socket.GetReceivePort(port), 0);
+    std::vector<std::unique_ptr<RawSender>> idle;
+    for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawSender>(port, "127.0.0.2"));
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) {
+        RawSender sender(port, "127.0.0.2");
+        sender.write(wireFrame(u"message " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+    }
+    // Every connection gives one outcome; the watch ends a wait that would hang.
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        for (const auto until = Clock::now() + 30s; !done && Clock::now() < until;) std::this_thread::sleep_for(20ms);
+        socket.WakeReceive();
+    });
+    int frames = 0, timedOut = 0, other = 0;
+    for (std::size_t i = 0; i < idle.size() + kFrames; ++i) {
+        unsigned char* buffer = nullptr;
+        int got = 0;
+        const ZQRC rc = socket.Receive(&buffer, &got);
+        std::unique_ptr<unsigned char[]> owned(buffer);
+        if (rc == 0) ++frames;
+        else if (rc.GetCode() == 6108) ++timedOut;
+        else ++other;
+        if (rc.GetSecondaryCode() == 10004) break;  // woken: the time is up
+    }
+    done = true;
+    watch.join();
+    EXPECT_EQ(frames, kFrames);
+    EXPECT_EQ(timedOut, 6) << "the idle ones";
+    EXPECT_EQ(other, 0) << "none refused";
     EXPECT_EQ(socket.HaltReceive(), 0);
 }
 
