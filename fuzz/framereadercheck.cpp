@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -26,6 +28,20 @@ using Bytes = std::vector<unsigned char>;
 // connections each.
 std::string peerOf(int i) { return "127.0.0." + std::to_string(10 + i / 2); }
 
+// Ends a connect that a signal interrupted (the fuzzer's timer): the
+// system goes on making the connection, so its end is awaited. True when
+// it was made.
+bool connectEnded(int fd) {
+    pollfd made{fd, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = poll(&made, 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
 // A connection from the peer address of connection i; -1 when none can be made.
 int connectFrom(int i, unsigned port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -41,8 +57,9 @@ int connectFrom(int i, unsigned port) {
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
+    const int connected = bound ? connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) : -1;
+    if (!bound || (connected != 0 && !(errno == EINTR && connectEnded(fd)))) {
         close(fd);
         return -1;
     }

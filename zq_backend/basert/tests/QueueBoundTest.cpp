@@ -31,14 +31,18 @@ std::u16string largeMessage(unsigned tag) {
 
 std::size_t frameBytes() { return largeMessage(1).size() * 2; }
 
-// The number of messages queued once it has not changed for 300 ms.
+// The number of messages queued once it has not changed for 300 ms; an
+// empty queue only after 5 s, as senders that have just been started (10
+// threads packing 200 KB each, slow under the sanitizers) may have sent
+// nothing yet.
 unsigned settledCount(ZQMessageQ& queue) {
     unsigned last = ~0u;
-    for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
+    const Clock::time_point start = Clock::now();
+    for (const auto until = start + 20s; Clock::now() < until;) {
         TagMessage message;
         unsigned count = 0;
         (void)queue.Peek(message, 0, count);  // the count is all that is asked for
-        if (count == last) return count;
+        if (count == last && (count != 0 || Clock::now() - start > 5s)) return count;
         last = count;
         std::this_thread::sleep_for(300ms);
     }
