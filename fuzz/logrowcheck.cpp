@@ -11,6 +11,7 @@
 #include "logkinds.h"
 #include "masking.h"
 #include "reports.h"
+#include "zqcodes.h"
 
 struct LogRowChecker::Parts {
     ZQResolveMessage resolver{ZQSTRING()};
@@ -44,10 +45,20 @@ bool sameTexts(const LogRow& a, const LogRow& b) {
     return true;
 }
 
+// Whether code is what extracting a message of the kind may return: 5003
+// for a kind it does not know; else success, or for the kinds that resolve
+// texts and write events the failure of a resolution (a system error number
+// without a text) or of the event log.
+bool expectedCode(int kind, int code) {
+    if (!logKindName(kind)) return code == loggercode::kUnknownLogKind;
+    const bool resolves = kind == 4 || kind == 5 || kind == 14 || kind == 15 || kind == 16 || kind == 17;
+    return code == 0 || (resolves && (code == zqcode::kNoSystemText || code == zqcode::kEventLogWrite));
+}
+
 // The first property of the extracted row that does not hold; empty when all do.
 std::string rowFailure(const ZQLogMessage& m, const LogRow& row, int code) {
     const char* name = logKindName(m.LogMessageType);
-    if (code != (name ? 0 : loggercode::kUnknownLogKind)) return "returned " + std::to_string(code);
+    if (!expectedCode(m.LogMessageType, code)) return "returned " + std::to_string(code);
     if (!(row.MsgType == ZQSTRING(name ? name : kUnknownKindName))) return "the type text is not the kind's";
     if (!(row.MsgBVName == maskConnectString(m.GetBVName())) || row.MsgBENumber != m.GetBENumber())
         return "the common columns are not the message's";

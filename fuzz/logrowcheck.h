@@ -4,8 +4,10 @@
 // The input is the received message (UTF-16 units in host order), unpacked
 // as a log message with the unpack limit at its length; a refused message
 // must fail with 9146, 9149 or 9150. From an accepted one ExtractLogAttrs
-// must fill the row: MsgType the kind's text with success for a kind from 1
-// to 19, else "Unknown" with 5003; the common columns from the message
+// must fill the row: MsgType the kind's text for a kind from 1 to 19, with
+// success or, for the kinds that resolve texts and write events, 9152 (a
+// system error number without a text) or the event log's failure; else
+// "Unknown" with 5003; the common columns from the message
 // (step name, edition); no text column showing a connect-string password
 // (masking it again changes only mask characters); the same row when it is
 // extracted again. The event-log entries of the error, warning and event
