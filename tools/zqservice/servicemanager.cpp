@@ -85,8 +85,8 @@ bool runningRecord(const std::string& folder, const std::string& name, PidRecord
 // Starts the program in a session of its own, with standard input from
 // /dev/null, standard output and error appended to the log, and the
 // variables that make its dispatcher run the service.
-pid_t spawnService(const std::string& name, const std::string& folder, const std::string& program,
-                   int& error) {
+pid_t spawnService(const std::string& name, const std::string& folder,
+                   const std::vector<std::string>& command, int& error) {
     const int log = open(serviceFile(folder, name, ".log").c_str(),
                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (log < 0) {
@@ -98,7 +98,7 @@ pid_t spawnService(const std::string& name, const std::string& folder, const std
     options.environment = {{"ZQ_SERVICE_NAME", name}, {"ZQ_SERVICE_DIR", folder}};
     options.input = ChildStream::null();
     options.output = options.error = ChildStream::descriptor(log);
-    const pid_t pid = spawnChild({program}, options, error);
+    const pid_t pid = spawnChild(command, options, error);
     close(log);
     return pid;
 }
@@ -128,46 +128,78 @@ int awaitRunning(const std::string& name, const std::string& folder, pid_t pid, 
             exitCode = endingCode(serviceFile(folder, name, ".log"), waitStatus);
             return kErrorProcessAborted;
         }
-        ServiceStatus status;
-        int reporter = 0;
-        if (readStatusFile(statusPath, status, reporter) && reporter == pid &&
-            status.currentState == kServiceRunning)
+        StatusRecord record;
+        if (readStatusFile(statusPath, record) && record.pid == pid &&
+            record.status.currentState == kServiceRunning)
             return 0;
         if (Clock::now() >= deadline) return kErrorServiceRequestTimeout;
         std::this_thread::sleep_for(kPollInterval);
     }
 }
 
-// Waits until the recorded process has ended: on a process descriptor when
-// the system offers one, else by looking every poll interval.
-bool awaitEnd(const PidRecord& record, unsigned timeoutMs) {
+// Waits up to ms for the process of the descriptor to end; true when it has.
+bool waitOnProcess(int pidfd, long long ms) {
+    pollfd fd{pidfd, POLLIN, 0};
+    int ready = 0;
+    do ready = poll(&fd, 1, static_cast<int>(std::max<long long>(ms, 0)));
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// Whether the service has answered control number `sent` by reporting running.
+bool refusedControl(const std::string& statusPath, std::uint32_t sent) {
+    StatusRecord record;
+    return readStatusFile(statusPath, record) && record.handled >= sent && record.answered >= sent &&
+           record.status.currentState == kServiceRunning;
+}
+
+// Waits until the recorded process has ended (0), the service has answered
+// control number `sent` by reporting running (1061), or the time is up.
+int awaitStop(const PidRecord& record, const std::string& statusPath, std::uint32_t sent,
+              unsigned timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, record.pid, 0));
-    // Checked after opening: the descriptor then names the recorded process.
-    if (pidfd >= 0 && isAlive(record)) {
-        pollfd fd{pidfd, POLLIN, 0};
-        int ready = 0;
-        do {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            ready = poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-        } while (ready < 0 && errno == EINTR);
-        close(pidfd);
-        // A zombie of a parent that has not reaped it yet counts as ended.
-        return ready > 0 || !isAlive(record);
+    int result = kErrorServiceRequestTimeout;
+    for (;;) {
+        // Checked after opening: the descriptor then names the recorded process.
+        if (!isAlive(record)) result = 0;
+        else if (refusedControl(statusPath, sent)) result = kErrorServiceCannotAcceptControl;
+        if (result != kErrorServiceRequestTimeout || Clock::now() >= deadline) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const long long slice = std::min<long long>(left.count(), kPollInterval.count());
+        if (pidfd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        else if (waitOnProcess(pidfd, slice)) result = 0;
     }
     if (pidfd >= 0) close(pidfd);
-    while (isAlive(record)) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return true;
+    return result;
+}
+
+// The signal that carries a control, 0 for a control no service takes.
+int signalOf(std::uint32_t control) {
+    if (control == kControlStop) return SIGTERM;
+    if (control == kControlInterrogate) return SIGUSR1;
+    if (control == kControlShutdown) return SIGPWR;
+    if (control >= kControlUser && control <= kControlUserLast) return SIGUSR2;
+    return 0;
+}
+
+// Sends the control to the running service of the record.
+int sendControl(const std::string& folder, const std::string& name, const PidRecord& record,
+                std::uint32_t control) {
+    const int signal = signalOf(control);
+    if (signal == 0) return kErrorInvalidServiceControl;
+    int error = 0;
+    if (signal == SIGUSR2 && !writeControlFile(serviceFile(folder, name, ".control"), control, error))
+        return error;
+    return kill(record.pid, signal) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-int startService(const std::string& name, const std::string& program,
+namespace {
+
+int startCommand(const std::string& name, const std::vector<std::string>& command,
                  const std::vector<std::string>& parameters, unsigned timeoutMs, int& exitCode) {
-    if (!isServiceName(name)) return kErrorInvalidServiceName;
     const std::string folder = serviceFolder();
     if (const int error = makeFolder(folder); error != 0) return error;
     PidRecord record;
@@ -176,7 +208,7 @@ int startService(const std::string& name, const std::string& program,
     int error = 0;
     if (!writeArgumentFile(serviceFile(folder, name, ".args"), parameters, error)) return error;
     const std::string absolute = std::filesystem::absolute(folder).string();
-    const pid_t pid = spawnService(name, absolute, program, error);
+    const pid_t pid = spawnService(name, absolute, command, error);
     int result = pid < 0 ? error : writePidFile(serviceFile(folder, name, ".pid"), pid);
     if (result == 0) result = awaitRunning(name, folder, pid, timeoutMs, exitCode);
     // The parameters may hold a password: a start that failed leaves no copy of them.
@@ -184,19 +216,53 @@ int startService(const std::string& name, const std::string& program,
     return result;
 }
 
-int stopService(const std::string& name, unsigned timeoutMs) {
+// The running service's record; 1062 (and a stale record removed) when it
+// does not run.
+int runningService(const std::string& folder, const std::string& name, PidRecord& record) {
     if (!isServiceName(name)) return kErrorInvalidServiceName;
+    if (runningRecord(folder, name, record)) return 0;
+    unlink(serviceFile(folder, name, ".pid").c_str());
+    return kErrorServiceNotActive;
+}
+
+}  // namespace
+
+int startService(const std::string& name, const std::string& program,
+                 const std::vector<std::string>& parameters, unsigned timeoutMs, int& exitCode) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    return startCommand(name, {program}, parameters, timeoutMs, exitCode);
+}
+
+int startInstalledService(const std::string& name, const std::vector<std::string>& parameters,
+                          unsigned timeoutMs, int& exitCode) {
+    ServiceDefinition definition;
+    if (const int error = readServiceDefinition(name, definition); error != 0) return error;
+    std::vector<std::string> command = definition.arguments;
+    command.insert(command.begin(), definition.program);
+    return startCommand(name, command, parameters, timeoutMs, exitCode);
+}
+
+int stopService(const std::string& name, unsigned timeoutMs, std::uint32_t control) {
+    if (control != kControlStop && control != kControlShutdown && signalOf(control) != SIGUSR2)
+        return kErrorInvalidServiceControl;
     const std::string folder = serviceFolder();
-    const std::string pidPath = serviceFile(folder, name, ".pid");
     PidRecord record;
-    if (!runningRecord(folder, name, record)) {
-        unlink(pidPath.c_str());  // a stale record
-        return kErrorServiceNotActive;
-    }
-    if (kill(record.pid, SIGTERM) != 0) return errno;
-    if (!awaitEnd(record, timeoutMs)) return kErrorServiceRequestTimeout;
-    unlink(pidPath.c_str());
-    return 0;
+    if (const int error = runningService(folder, name, record); error != 0) return error;
+    // The control's number in the dispatcher's count, to know its answer.
+    const std::string statusPath = serviceFile(folder, name, ".status");
+    StatusRecord before;
+    readStatusFile(statusPath, before);
+    if (const int error = sendControl(folder, name, record, control); error != 0) return error;
+    const int result = awaitStop(record, statusPath, before.handled + 1, timeoutMs);
+    if (result == 0) unlink(serviceFile(folder, name, ".pid").c_str());
+    return result;
+}
+
+int controlService(const std::string& name, std::uint32_t control) {
+    const std::string folder = serviceFolder();
+    PidRecord record;
+    if (const int error = runningService(folder, name, record); error != 0) return error;
+    return sendControl(folder, name, record, control);
 }
 
 int queryService(const std::string& name, ServiceQuery& query) {
@@ -204,16 +270,47 @@ int queryService(const std::string& name, ServiceQuery& query) {
     const std::string folder = serviceFolder();
     ServiceQuery q;
     PidRecord record;
+    q.installed = access(serviceFile(folder, name, ".def").c_str(), F_OK) == 0;
     q.running = runningRecord(folder, name, record);
     if (q.running) q.pid = record.pid;
-    int reporter = 0;
-    q.reported = readStatusFile(serviceFile(folder, name, ".status"), q.status, reporter);
+    StatusRecord reported;
+    q.reported = readStatusFile(serviceFile(folder, name, ".status"), reported);
+    q.status = reported.status;
     if (!q.running && q.reported && q.status.currentState != kServiceStopped) {
         q.aborted = true;
         q.status.currentState = kServiceStopped;
         q.exitCodeKnown = loggedExitCode(serviceFile(folder, name, ".log"), q.exitCode);
     }
     query = q;
+    return 0;
+}
+
+// name.def: the start type ("auto" or "demand"), the program, its arguments.
+int installService(const std::string& name, const ServiceDefinition& definition) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    if (definition.program.empty()) return EINVAL;
+    const std::string folder = serviceFolder();
+    if (const int error = makeFolder(folder); error != 0) return error;
+    std::vector<std::string> words = definition.arguments;
+    words.insert(words.begin(), {definition.autoStart ? "auto" : "demand", definition.program});
+    int error = 0;
+    return writeArgumentFile(serviceFile(folder, name, ".def"), words, error) ? 0 : error;
+}
+
+int removeService(const std::string& name) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    if (unlink(serviceFile(serviceFolder(), name, ".def").c_str()) == 0) return 0;
+    return errno == ENOENT ? kErrorServiceDoesNotExist : errno;
+}
+
+int readServiceDefinition(const std::string& name, ServiceDefinition& definition) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    std::vector<std::string> words;
+    if (!readArgumentFile(serviceFile(serviceFolder(), name, ".def"), words) || words.size() < 2)
+        return kErrorServiceDoesNotExist;
+    definition.autoStart = words[0] == "auto";
+    definition.program = words[1];
+    definition.arguments.assign(words.begin() + 2, words.end());
     return 0;
 }
 

@@ -1,13 +1,26 @@
 // zqservice: the command line of the service manager stand-in.
 //
-//   zqservice start  <name> <program> [start parameter...]
-//   zqservice stop   <name>
-//   zqservice status <name>
+//   zqservice install <name> [--auto] <program> [argument...]
+//   zqservice remove  <name>
+//   zqservice start   <name> [start parameter...]      an installed service
+//   zqservice start   <name> <program> [start parameter...]
+//   zqservice stop    <name> [control]
+//   zqservice control <name> <control>
+//   zqservice status  <name>
+//   zqservice query   <name>
 //
+// stop sends the stop control, or the stopping control given (5 or 128 to
+// 255), and waits for the service to end; control delivers a control and
+// returns at once. query prints "<name> <state> <pid> <installed>" with the
+// service manager's state number (1 stopped, 2 start pending, 3 stop
+// pending, 4 running), the process id (0 when stopped) and 1 for an
+// installed service, for programs that read it.
 // Start parameters are wiped from this program's argument memory at once, as
 // one of them may be a password. Ends with the statuses of exitstatus.h; a
 // failure's last line on standard error carries its Windows error number.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,9 +39,13 @@ constexpr unsigned kStopTimeoutMs = 60000;
 
 [[noreturn]] void usage() {
     std::fputs("Usage:\n"
-               "  zqservice start  <name> <program> [start parameter...]\n"
-               "  zqservice stop   <name>\n"
-               "  zqservice status <name>\n",
+               "  zqservice install <name> [--auto] <program> [argument...]\n"
+               "  zqservice remove  <name>\n"
+               "  zqservice start   <name> [<program>] [start parameter...]\n"
+               "  zqservice stop    <name> [control]\n"
+               "  zqservice control <name> <control>\n"
+               "  zqservice status  <name>\n"
+               "  zqservice query   <name>\n",
                stderr);
     exitWithCode(zqcode::kUsage);
 }
@@ -38,6 +55,9 @@ constexpr unsigned kStopTimeoutMs = 60000;
                          : error == win::kErrorServiceNotActive      ? "it is not running"
                          : error == win::kErrorServiceRequestTimeout ? "it did not answer in time"
                          : error == win::kErrorInvalidServiceName    ? "that is no service name"
+                         : error == win::kErrorServiceDoesNotExist   ? "it is not installed"
+                         : error == win::kErrorInvalidServiceControl ? "no service takes that control"
+                         : error == win::kErrorServiceCannotAcceptControl ? "it stays running"
                                                                       : std::strerror(error);
     std::fprintf(stderr, "zqservice: %s could not be %s: %s\n", name.c_str(), what, reason);
     exitWithCode(error);
@@ -79,33 +99,91 @@ int stopCode(const std::string& name) {
     return q.reported ? static_cast<int>(q.status.win32ExitCode) : 0;
 }
 
+// A control code given on the command line; usage when it is no number.
+std::uint32_t controlArgument(const char* text) {
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || code > 0xFFFFFFFFul) usage();
+    return static_cast<std::uint32_t>(code);
+}
+
+// The state number that query prints.
+std::uint32_t stateOf(const win::ServiceQuery& q) {
+    if (!q.running) return win::kServiceStopped;
+    if (q.reported && (q.status.currentState == win::kServiceRunning ||
+                       q.status.currentState == win::kServiceStopPending))
+        return q.status.currentState;
+    return win::kServiceStartPending;
+}
+
+void start(int argc, char** argv) {
+    const std::string name = argv[2];
+    win::ServiceDefinition definition;
+    const bool installed = win::readServiceDefinition(name, definition) == 0;
+    if (!installed && argc == 3) fail(name, "started", win::kErrorServiceDoesNotExist);
+    const int first = installed ? 3 : 4;
+    const std::vector<std::string> parameters(argv + first, argv + argc);
+    for (int i = first; i < argc; ++i) protectCommandLineSecret(argc, argv, i);
+    int exitCode = 0;
+    const int error = installed ? win::startInstalledService(name, parameters, kStartTimeoutMs, exitCode)
+                                : win::startService(name, argv[3], parameters, kStartTimeoutMs, exitCode);
+    if (error == win::kErrorProcessAborted) {
+        std::fprintf(stderr, "zqservice: %s ended during its start with code %d\n", name.c_str(), exitCode);
+        exitWithCode(error);
+    }
+    if (error != 0) fail(name, "started", error);
+    printStatus(name);
+}
+
+void install(int argc, char** argv) {
+    const std::string name = argv[2];
+    int next = 3;
+    win::ServiceDefinition definition;
+    if (next < argc && std::strcmp(argv[next], "--auto") == 0) {
+        definition.autoStart = true;
+        ++next;
+    }
+    if (next >= argc) usage();
+    definition.program = argv[next];
+    definition.arguments.assign(argv + next + 1, argv + argc);
+    if (const int error = win::installService(name, definition); error != 0) fail(name, "installed", error);
+}
+
+void stop(const std::string& name, std::uint32_t control) {
+    if (const int error = win::stopService(name, kStopTimeoutMs, control); error != 0)
+        fail(name, "stopped", error);
+    // The service's own exit code says whether its stop lost anything.
+    printStatus(name);
+    exitWithCode(stopCode(name));
+}
+
+void query(const std::string& name) {
+    win::ServiceQuery q;
+    if (const int error = win::queryService(name, q); error != 0) fail(name, "queried", error);
+    std::printf("%s %u %d %d\n", name.c_str(), stateOf(q), q.running ? q.pid : 0, q.installed ? 1 : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     guardPasswordProcess();  // a start's parameters may hold a password
     if (argc < 3) usage();
     const std::string command = argv[1], name = argv[2];
-    if (command == "start" && argc >= 4) {
-        const std::string program = argv[3];
-        std::vector<std::string> parameters(argv + 4, argv + argc);
-        for (int i = 4; i < argc; ++i) protectCommandLineSecret(argc, argv, i);
-        int exitCode = 0;
-        const int error = win::startService(name, program, parameters, kStartTimeoutMs, exitCode);
-        if (error == win::kErrorProcessAborted) {
-            std::fprintf(stderr, "zqservice: %s ended during its start with code %d\n",
-                         name.c_str(), exitCode);
-            exitWithCode(error);
-        }
-        if (error != 0) fail(name, "started", error);
-        printStatus(name);
-    } else if (command == "stop" && argc == 3) {
-        if (const int error = win::stopService(name, kStopTimeoutMs); error != 0)
-            fail(name, "stopped", error);
-        // The service's own exit code says whether its stop lost anything.
-        printStatus(name);
-        exitWithCode(stopCode(name));
+    if (command == "start") {
+        start(argc, argv);
+    } else if (command == "install" && argc >= 4) {
+        install(argc, argv);
+    } else if (command == "remove" && argc == 3) {
+        if (const int error = win::removeService(name); error != 0) fail(name, "removed", error);
+    } else if (command == "stop" && (argc == 3 || argc == 4)) {
+        stop(name, argc == 4 ? controlArgument(argv[3]) : win::kControlStop);
+    } else if (command == "control" && argc == 4) {
+        if (const int error = win::controlService(name, controlArgument(argv[3])); error != 0)
+            fail(name, "controlled", error);
     } else if (command == "status" && argc == 3) {
         printStatus(name);
+    } else if (command == "query" && argc == 3) {
+        query(name);
     } else {
         usage();
     }

@@ -2,7 +2,7 @@
 
 #include "trace.h"
 
-bool RefusalSummary::admit(const std::string& peer, Clock::time_point now) {
+bool RefusalSummary::admit(const std::string& peer, Clock::TimePoint now) {
     auto found = peers_.find(peer);
     if (found != peers_.end() && now - found->second.start < kWindow) {
         ++found->second.counted;
@@ -13,7 +13,7 @@ bool RefusalSummary::admit(const std::string& peer, Clock::time_point now) {
     return true;
 }
 
-void RefusalSummary::flush(bool all, Clock::time_point now) {
+void RefusalSummary::flush(bool all, Clock::TimePoint now) {
     for (auto it = peers_.begin(); it != peers_.end();) {
         if (!all && now - it->second.start < kWindow) {
             ++it;

@@ -17,10 +17,23 @@
 // in step with status 1; the announcing ChangeStatus() tells the registered
 // work-in-progress clients. Neither runs while the table's lock is held.
 //
+// The run states: an edition is planned (Schedule, status 1), its run
+// starts (2), ends (4, 5, 6, 11 or 12), may wait to be tried again (3), and
+// an old one is purged (10, then deleted). Each change of status goes
+// through one core: the hook, the row, then the announcement; a row that
+// cannot be written takes the record back to what it was (and the scheduler
+// with it), and nothing is announced. A schedule keeps going through the
+// follow-up edition: in mode 1 planned when a run starts (or ends without
+// having started) for the schedule's next time after this one, in mode 2
+// (continuous) when a run ends for its next time after that moment.
+//
 // Where it lives: the record and its row buffer here and in
 // ZQBusinessEdition.cpp, the table's operations in editiontable.cpp, the
 // numbering in editionnumber.cpp, the checks and the list of editions in
-// progress in editionchecks.cpp, the status hooks in editionstatus.cpp.
+// progress in editionchecks.cpp, the status hooks in editionstatus.cpp, the
+// run states in editionrunstates.cpp, the follow-up editions in
+// editionfollowup.cpp, the lists of scheduled and old editions in
+// editionlists.cpp.
 #pragma once
 
 #include <sql.h>
@@ -33,6 +46,7 @@
 #include "ZQSTRING.h"
 #include "textbinding.h"
 
+class BVSchedule;
 class BusinessView;
 class Process;
 class ZQOdbcCursor;
@@ -186,6 +200,57 @@ public:
     // clients.
     void ChangeStatus() const;
 
+    // --- run states -------------------------------------------------------------
+    // Plans the edition for `when` under the schedule: the follow-up mode
+    // from its type (followUpMode), its id, then status 1.
+    ZQRC Schedule(const TimeStamp& when, const BVSchedule& schedule);
+    // A step's run starts: status 2. An edition that had ended (4, 5, 6,
+    // 11, 12) is a re-run (rerunFlag 1, savedStatus the ended status), which
+    // plans nothing; otherwise mode 1 without retries plans the follow-up.
+    ZQRC StartPopulation();
+    // A process's run starts: status 2; mode 1 without retries plans the follow-up.
+    ZQRC StartPopulationProcess();
+    // A step's run ends with 4, 5, 6, 11 or 12 (else 7901, reported,
+    // nothing changes). A re-run that did not succeed (neither 4 nor 12)
+    // goes back to savedStatus and keeps its completion time; else the
+    // status and completedts now. Without retries the follow-up is planned
+    // in mode 2 (not for a re-run), or in mode 1 when the run never started.
+    ZQRC CompletePopulation(int ending);
+    // A process's run ends with 4 or 5 (else 7901); completedts now; mode 1
+    // without retries plans the follow-up when the run never started.
+    ZQRC CompletePopulationProcess(int ending);
+    // The follow-up edition of a step in production (another status: 0,
+    // nothing made): a copy of the run's fields, created, then scheduled for
+    // the schedule's next time. 7000 (reported) when the step cannot be
+    // read; a schedule past its end date (3104) is 0 and leaves the new row
+    // in status 0 for DeleteInvalidEditions, as any failure after Create.
+    ZQRC Reschedule();
+    // The same for a process: no step to read.
+    ZQRC RescheduleProcess();
+    // Status 3 with one more retry; a cancelled edition (6) is 7500,
+    // reported, and nothing changes. The caller compares retries with
+    // numberofretries.
+    ZQRC Retry();
+    // A purge starts: savedStatus = status, then status 10.
+    ZQRC StartPurge();
+    // A purge failed: back to the status given (the savedStatus StartPurge kept).
+    ZQRC HandlePurgeFailure(int previous);
+    // The follow-up mode of a schedule type: 0 none (0 and 1, one run), 2
+    // continuous (7), else 1 (a type below 0 too).
+    static std::int32_t followUpMode(int scheduleType);
+
+    // --- lists -------------------------------------------------------------------
+    // Appends the completed editions (4, 12) beyond the newest `keep`
+    // (schedulets, newest first): of the step itself when its bvType is 3,
+    // else of its target table, whichever step wrote them (the code of
+    // sync_getTargetResource, list unchanged, when it has none). keep 0 or
+    // below appends all. Failures keep what was appended.
+    static ZQRC GetOldestEditions(BusinessView& step, int keep, ZQLIST<ZQBusinessEdition>& editions);
+    // The same for the editions of the process of that name.
+    static ZQRC GetOldestEditionsProcess(ZQSTRING process, int keep, ZQLIST<ZQBusinessEdition>& editions);
+    // Appends every edition in status 1, earliest schedule first.
+    static ZQRC GetScheduledEditions(ZQLIST<ZQBusinessEdition>& editions);
+
     // For tests only: the numbering starts afresh, as in a new process (no
     // mutex, counter 0). Call it while no thread takes numbers.
     static void resetEditionNumbersForTests();
@@ -243,6 +308,13 @@ private:
     // A new number once the counter has risen to the table's highest number
     // (Create, after another writer took its number).
     static std::int32_t takeNumberAboveTable(ZQRC& rc);
+    // The status-change core: the status (through the hook), the row, the
+    // announcement. `before` is the record as it was before the operation
+    // changed any field: a row that cannot be written brings it back.
+    ZQRC moveTo(int value, ZQBusinessEdition before);
+    // The follow-up edition `next`, made from this one's fields: created,
+    // then scheduled under this edition's schedule.
+    ZQRC planFollowUp(ZQBusinessEdition& next) const;
     // Retrieve, reporting a missing edition or not.
     ZQRC retrieve(std::int32_t number, bool report);
 

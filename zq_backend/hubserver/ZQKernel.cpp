@@ -26,8 +26,14 @@ ZQKernel* ZQKernel::Instance() {
 }
 
 void ZQKernel::resetForTests() {
-    std::lock_guard lock(g_instanceMutex);
-    g_instance.reset();
+    std::unique_ptr<ZQKernel> old;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        old = std::move(g_instance);
+    }
+    // Outside the lock: the scheduler's thread, which the kernel waits
+    // for, may be asking for the kernel's address.
+    old.reset();
 }
 
 ZQRC ZQKernel::ResolveKernelAddress() {

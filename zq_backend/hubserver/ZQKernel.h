@@ -2,7 +2,7 @@
 // holds its own address, which the server's requests to itself go to (the
 // scheduler's populate requests, cascades, the service stop), and the
 // scheduler of the editions in status 1, reached through Schedule and
-// Unschedule. The address is set at start-up, before the kernel starts any
+// Unschedule and started and stopped through GetScheduler. The address is set at start-up, before the kernel starts any
 // thread of its own, and only read afterwards.
 #pragma once
 
@@ -17,8 +17,9 @@ class ZQKernel {
 public:
     // The kernel, made on the first call (from any thread).
     static ZQKernel* Instance();
-    // For tests only: the kernel goes, and the next Instance makes a new
-    // one, as in a new process. Call it while no thread uses the kernel.
+    // For tests only: the kernel goes (its scheduler's thread ended first),
+    // and the next Instance makes a new one, as in a new process. Call it
+    // while no other thread uses the kernel.
     static void resetForTests();
 
     ZQKernel(const ZQKernel&) = delete;

@@ -1,3 +1,4 @@
+// The scheduler's list: construction, Schedule and Unschedule.
 #include "ZQScheduler.h"
 
 #include "ZQabsFactory.h"
@@ -6,13 +7,16 @@
 #include "servercodes.h"
 #include "trace.h"
 
-ZQScheduler::ZQScheduler()
-    : wakeEvent(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING())),
-      listMutex(ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING())) {
+ZQScheduler::ZQScheduler() : listMutex(ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING())) {
     KernelTrace trace("ZQScheduler::Constructor");
 }
 
-ZQScheduler::~ZQScheduler() { KernelTrace trace("ZQScheduler::Destructor"); }
+ZQScheduler::~ZQScheduler() {
+    KernelTrace trace("ZQScheduler::Destructor");
+    (void)Stop();
+    std::unique_lock life(lifeMutex);
+    lifeChanged.wait(life, [this] { return liveThreads == 0; });
+}
 
 ZQRC ZQScheduler::lock(const char* method) const {
     ZQRC rc = listMutex->Acquire();
@@ -37,7 +41,11 @@ ZQRC ZQScheduler::Schedule(const ZQBusinessEdition& edition) {
     scheduledEditions.insertAt(i, edition);
     if (kernelTraceLevel() > 3)
         traceDetail(kKernelTs, "ZQScheduler::Schedule - insert edition at index", static_cast<long>(i));
-    if (i == 0) (void)wakeEvent->Signal();
+    if (i == 0) {
+        // A new first edition: the thread computes its wait again.
+        ++changes;
+        wakeEvent.notify_all();
+    }
     return unlock(kMethod);
 }
 
@@ -62,4 +70,9 @@ ZQLIST<ZQBusinessEdition> ZQScheduler::Scheduled() const {
     copy = scheduledEditions;
     (void)unlock(kMethod);
     return copy;
+}
+
+int ZQScheduler::LiveThreads() const {
+    std::lock_guard life(lifeMutex);
+    return liveThreads;
 }

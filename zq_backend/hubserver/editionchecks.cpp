@@ -116,7 +116,7 @@ ZQRC ZQBusinessEdition::isCurrent(BusinessView* source, ZQSTRING dependentStep, 
 
     BusinessView dependent;
     if ((rc = dependent.sync_retrieve(dependentStep)) != 0) {
-        logQMDError(rc, kIsCurrent, srvcode::kDependentStepNotRead, dependentStep, dependentEdition);
+        logQMDError(rc, kIsCurrent, srvcode::kStepNotRead, dependentStep, dependentEdition);
         return rc;
     }
     if (dependent.getDependencyFlag() != 1) return rc;

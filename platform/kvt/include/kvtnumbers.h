@@ -35,6 +35,7 @@
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
 #include "ccsid.def"
+#include "channelkinds.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "memoryflags.def"

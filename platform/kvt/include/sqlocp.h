@@ -35,13 +35,17 @@ typedef struct SQLO_CPCV_OUTPUT {
     uint8_t more;           // in: 1 when more of the same value follows in a later call, so
                             // that a double-byte run of a class-7 target stays open (no shift-in)
     uint32_t substitutions; // out: characters written as the target's substitution character
+    size_t needed;          // out, of a call with room 0: the bytes the converted text takes
 } SQLO_CPCV_OUTPUT;
 
 // Converts `length` bytes at *source from `sourceCodePage` to `targetCodePage`
 // into out->target (out->room bytes); `reserved` is 0. The source pointer is
 // not moved: `*left` (may be null) receives the bytes at the end of the source
 // that were not converted. out->room always tells how much was written: the
-// room it had less the bytes written. Answers:
+// room it had less the bytes written. A call with room 0 (the target may then
+// be null) asks for the size: it converts nothing, sets out->needed to the
+// bytes the whole text would take and answers SQLO_CP_TRUNCATED when that is
+// more than 0, else what converting the text answers. Answers:
 //  0                     the whole text is converted;
 //  SQLO_CP_SUBSTITUTED   converted, and a character without a mapping (or an
 //                        invalid byte sequence) was written as the target's
@@ -56,7 +60,8 @@ typedef struct SQLO_CPCV_OUTPUT {
 //                        code page without a row has none, not even to
 //                        itself); nothing is written;
 //  SQLO_NO_RESOURCES     the converter could not be set up;
-//  SQLO_CALL_FAILED      a null descriptor, or a null source or target with a length.
+//  SQLO_CALL_FAILED      a null descriptor, a null source with a length, or a null
+//                        target with room.
 // Each thread opens one iconv descriptor per pair and keeps it.
 int sqlocpcv(const char** source, size_t length, uint32_t sourceCodePage, uint32_t targetCodePage,
              uint32_t reserved, SQLO_CPCV_OUTPUT* out, uint32_t* left);

@@ -33,6 +33,12 @@ typedef struct SQLO_RESULTCODES {
 int sqloexec2(const char* program, const char* arguments, const char* environment, uint32_t flags,
               uint32_t priority, SQLO_RESULTCODES* result, SQLO_PROCESS_ID* pid, uint32_t reserved);
 
+// As sqloexec2 with SQLO_EXEC_DETACHED, for a program named by its path (a
+// name without a folder is refused, never looked for on PATH), with the
+// child's standard output and error on the descriptors `output` and `error`
+// (-1: the caller's own), so that the caller reads what the child wrote.
+int kvtExecCaptured(const char* program, const char* arguments, int output, int error, SQLO_PROCESS_ID* pid);
+
 // Waits for a child that sqloexec2 started to end: its exit status and
 // signal into `result`. SQLO_PROCESS_NOT_FOUND for an id that is not a
 // child of this process (or was waited for already).

@@ -110,6 +110,66 @@ std::optional<int64_t> parseNumber(const ParamInfo& info, std::string_view text)
     return static_cast<int64_t>(value);
 }
 
+// The number a numeric parameter holds at `at`.
+int64_t numberAt(const ParamInfo& info, const uint8_t* at) {
+    switch (info.type) {
+        case ParamType::U16: return static_cast<int64_t>(getLittle(at, 2));
+        case ParamType::S16: return static_cast<int16_t>(getLittle(at, 2));
+        case ParamType::S32: return static_cast<int32_t>(getLittle(at, 4));
+        case ParamType::S64: return static_cast<int64_t>(getLittle(at, 8));
+        default: return 0;
+    }
+}
+
+// A text as a parameter holds it: one line of UTF-8, no longer than its limit.
+bool isParamText(const ParamInfo& info, std::string_view text) {
+    return text.size() <= static_cast<size_t>(info.max) && isLineSafe(text) && isUtf8(text);
+}
+
+// A FLOAT is finite, normal or zero (its text form reads back as itself),
+// and not below its least value.
+bool isFloatValue(const ParamInfo& info, float number) {
+    return (std::isnormal(number) || number == 0) && number >= static_cast<float>(info.min);
+}
+
+bool isListCode(const ParamInfo& info, int64_t code) {
+    for (const auto& [name, value] : namedValues(info))
+        if (value == code) return true;
+    return false;
+}
+
+// Whether a stored value is one that setting the parameter could have
+// stored: a number in its range, a finite FLOAT, a terminated text, a list
+// of known codes. A block that holds another is not a configuration.
+bool isStoredValueValid(const ParamInfo& info, const uint8_t* block) {
+    const uint8_t* at = block + info.offset;
+    switch (info.type) {
+        case ParamType::U16:
+        case ParamType::S16:
+        case ParamType::S32:
+        case ParamType::S64: {
+            const int64_t number = numberAt(info, at);
+            return number >= info.min && number <= info.max;
+        }
+        case ParamType::FLOAT: {
+            const uint32_t bits = static_cast<uint32_t>(getLittle(at, 4));
+            float number;
+            std::memcpy(&number, &bits, 4);
+            return isFloatValue(info, number);
+        }
+        case ParamType::TEXT: {
+            const size_t length = strnlen(reinterpret_cast<const char*>(at), info.size);
+            return length < info.size && isParamText(info, std::string_view(reinterpret_cast<const char*>(at), length));
+        }
+        case ParamType::LIST: {
+            size_t count = 0;
+            while (count < info.size && at[count] && isListCode(info, at[count])) ++count;
+            return count <= static_cast<size_t>(info.max) && (count == info.size || at[count] == 0);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<const ParamInfo*> paramsOf(ConfigScope scope) {
@@ -146,6 +206,8 @@ int32_t ConfigBlock::fromBytes(ConfigScope scope, const void* data, size_t size,
     if (std::memcmp(bytes, markOf(scope), 8) != 0) return SQLF_CFG_NOT_VALID;
     if (getLittle(bytes + kConfigCrcOffset, 4) != crcOf(bytes)) return SQLF_CFG_NOT_VALID;
     if (getLittle(bytes + 8, 2) != kFormatVersion) return SQLF_CFG_NOT_VALID;
+    for (const ParamInfo* info : paramsOf(scope))
+        if (!isStoredValueValid(*info, bytes)) return SQLF_CFG_NOT_VALID;
     block.m_scope = scope;
     std::memcpy(block.m_block.data(), bytes, kConfigSize);
     return 0;
@@ -157,16 +219,7 @@ std::array<uint8_t, kConfigSize> ConfigBlock::bytes() const {
     return out;
 }
 
-int64_t ConfigBlock::load(const ParamInfo& info) const {
-    const uint8_t* at = m_block.data() + info.offset;
-    switch (info.type) {
-        case ParamType::U16: return static_cast<int64_t>(getLittle(at, 2));
-        case ParamType::S16: return static_cast<int16_t>(getLittle(at, 2));
-        case ParamType::S32: return static_cast<int32_t>(getLittle(at, 4));
-        case ParamType::S64: return static_cast<int64_t>(getLittle(at, 8));
-        default: return 0;
-    }
-}
+int64_t ConfigBlock::load(const ParamInfo& info) const { return numberAt(info, m_block.data() + info.offset); }
 
 int32_t ConfigBlock::store(const ParamInfo& info, int64_t number) {
     if (number < info.min || number > info.max) return SQLF_PARM_VALUE_NOT_VALID;
@@ -223,8 +276,7 @@ int32_t ConfigBlock::setInfo(const ParamInfo& info, std::string_view value, bool
             char* end = nullptr;
             errno = 0;
             float number = std::strtof(text.c_str(), &end);
-            if (text.empty() || errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(number) ||
-                number < static_cast<float>(info.min))
+            if (text.empty() || errno == ERANGE || end != text.c_str() + text.size() || !isFloatValue(info, number))
                 return SQLF_PARM_VALUE_NOT_VALID;
             uint32_t bits;
             std::memcpy(&bits, &number, 4);
@@ -232,9 +284,9 @@ int32_t ConfigBlock::setInfo(const ParamInfo& info, std::string_view value, bool
             return 0;
         }
         case ParamType::TEXT:
-            // A text ends at its NUL and is one line: a CR, LF or NUL in it
-            // is refused rather than cut.
-            if (value.size() > static_cast<size_t>(info.max) || !isLineSafe(value)) return SQLF_PARM_VALUE_NOT_VALID;
+            // A text ends at its NUL and is one line of UTF-8: a CR, LF or
+            // NUL in it is refused rather than cut.
+            if (!isParamText(info, value)) return SQLF_PARM_VALUE_NOT_VALID;
             std::memset(at, 0, info.size);
             if (!value.empty()) std::memcpy(at, value.data(), value.size());
             return 0;
@@ -356,7 +408,7 @@ int32_t ConfigBlock::setBinary(int token, const void* value, size_t size, bool i
             if (size != 4) return SQLO_CALL_FAILED;
             float number;
             std::memcpy(&number, value, 4);
-            if (!std::isfinite(number) || number < static_cast<float>(info->min)) return SQLF_PARM_VALUE_NOT_VALID;
+            if (!isFloatValue(*info, number)) return SQLF_PARM_VALUE_NOT_VALID;
             uint32_t bits;
             std::memcpy(&bits, &number, 4);
             putLittle(m_block.data() + info->offset, bits, 4);
@@ -378,11 +430,17 @@ int32_t ConfigBlock::setBinary(int token, const void* value, size_t size, bool i
 
 uint32_t configFileMode(ConfigScope scope) { return scope == ConfigScope::Database ? 0600 : 0640; }
 
+namespace {
+
+// A file longer than a block (read no further) is not a configuration.
+int32_t notValidWhenLong(int32_t rc) { return rc == SQLO_CALL_FAILED ? SQLF_CFG_NOT_VALID : rc; }
+
+}  // namespace
+
 int32_t readConfig(const std::string& path, ConfigScope scope, ConfigBlock& block) {
     std::string content;
     int32_t rc = readWholeFile(path, kConfigSize, content);
-    if (rc == SQLO_CALL_FAILED) return SQLF_CFG_NOT_VALID;  // longer than a block
-    if (rc) return rc;
+    if (rc) return notValidWhenLong(rc);
     return ConfigBlock::fromBytes(scope, content.data(), content.size(), block);
 }
 
@@ -397,7 +455,9 @@ int32_t updateConfig(const std::string& path, ConfigScope scope, const std::func
     // An update never creates the file: a missing one is its code.
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return SQLO_NOT_FOUND;
-    return kvt::safeRewrite(path.c_str(), configFileMode(scope), [&](std::string& content) -> int {
+    bool read = false;  // the file was read: a code from here on is the change's
+    const int32_t rc = kvt::safeRewrite(path.c_str(), configFileMode(scope), kConfigSize, [&](std::string& content) -> int {
+        read = true;
         ConfigBlock block(scope);
         if (int32_t rc = ConfigBlock::fromBytes(scope, content.data(), content.size(), block)) return rc;
         if (int32_t rc = change(block)) return rc;
@@ -405,6 +465,7 @@ int32_t updateConfig(const std::string& path, ConfigScope scope, const std::func
         content.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return 0;
     });
+    return read ? rc : notValidWhenLong(rc);
 }
 
 }  // namespace kvt::inst

@@ -5,8 +5,11 @@
 // 16-bit word, zeros), each parameter at its table offset in little-endian
 // order, and the CRC-32 (zlib) of the first 4092 bytes at offset 4092. The
 // block is complete in itself: a backup carries it as it stands and a
-// restore writes it back. A file of another size, another mark or a CRC that
-// does not match is refused with SQLF_CFG_NOT_VALID, never read as defaults.
+// restore writes it back. A file of another size, another mark, a CRC that
+// does not match or a value that no set could have stored (a number out of
+// its range, a FLOAT that is not finite, a text that is not one terminated
+// line of UTF-8, an unknown list code) is refused with SQLF_CFG_NOT_VALID,
+// never read as defaults.
 #pragma once
 
 #include <array>
@@ -65,8 +68,8 @@ public:
     explicit ConfigBlock(ConfigScope scope);
 
     // Takes a block as a file or a backup holds it: SQLF_CFG_NOT_VALID when
-    // its size is not 4096, its mark is not the scope's or its CRC does not
-    // match.
+    // its size is not 4096, its mark is not the scope's, its CRC does not
+    // match or a value is not one that set() could store.
     static int32_t fromBytes(ConfigScope scope, const void* data, size_t size, ConfigBlock& block);
     // The block with its CRC, as a file holds it.
     std::array<uint8_t, kConfigSize> bytes() const;
@@ -110,7 +113,9 @@ private:
 // alone; dbm.cfg is readable by the group.
 uint32_t configFileMode(ConfigScope scope);
 
-// Reads a configuration file (SQLO_NOT_FOUND when missing, SQLF_CFG_NOT_VALID).
+// Reads a configuration file (SQLO_NOT_FOUND when missing, SQLF_CFG_NOT_VALID),
+// at most a block's bytes, never through a link and never blocking:
+// SQLO_ACCESS_DENIED for a link or anything but a regular file.
 int32_t readConfig(const std::string& path, ConfigScope scope, ConfigBlock& block);
 // Writes a block whole through the safe writer.
 int32_t writeConfig(const std::string& path, const ConfigBlock& block);

@@ -160,6 +160,27 @@ std::optional<DirEntry> parseEntry(std::string_view line) {
     return entry;
 }
 
+// Reads the file under its lock, lets `change` edit the entries and writes
+// them back; the change's code leaves the file as it was.
+int32_t changeDirectory(const std::string& path, DirectoryKind kind,
+                        const std::function<int32_t(std::vector<DirEntry>&)>& change) {
+    return kvt::safeRewrite(path.c_str(), kDirectoryMode, kMaxFile, [&](std::string& content) -> int {
+        std::vector<DirEntry> entries;
+        if (int32_t rc = parseDirectory(content, kind, entries)) return rc;
+        if (int32_t rc = change(entries)) return rc;
+        content = formatDirectory(entries);
+        return 0;
+    });
+}
+
+std::vector<DirEntry>::iterator byName(std::vector<DirEntry>& entries, DirectoryKind kind, std::string_view name) {
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (equalNoCase(it->get(keyField(kind)), name)) return it;
+    return entries.end();
+}
+
+}  // namespace
+
 int32_t parseDirectory(std::string_view content, DirectoryKind kind, std::vector<DirEntry>& entries) {
     entries.clear();
     for (size_t at = 0; at < content.size();) {
@@ -190,27 +211,6 @@ std::string formatDirectory(const std::vector<DirEntry>& entries) {
     for (const DirEntry& entry : entries) content += formatEntry(entry) + "\n";
     return content;
 }
-
-// Reads the file under its lock, lets `change` edit the entries and writes
-// them back; the change's code leaves the file as it was.
-int32_t changeDirectory(const std::string& path, DirectoryKind kind,
-                        const std::function<int32_t(std::vector<DirEntry>&)>& change) {
-    return kvt::safeRewrite(path.c_str(), kDirectoryMode, [&](std::string& content) -> int {
-        std::vector<DirEntry> entries;
-        if (int32_t rc = parseDirectory(content, kind, entries)) return rc;
-        if (int32_t rc = change(entries)) return rc;
-        content = formatDirectory(entries);
-        return 0;
-    });
-}
-
-std::vector<DirEntry>::iterator byName(std::vector<DirEntry>& entries, DirectoryKind kind, std::string_view name) {
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (equalNoCase(it->get(keyField(kind)), name)) return it;
-    return entries.end();
-}
-
-}  // namespace
 
 std::string DirEntry::get(std::string_view field) const {
     for (const auto& [name, value] : m_fields)

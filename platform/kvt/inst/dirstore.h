@@ -52,6 +52,12 @@ int32_t checkEntry(DirectoryKind kind, const DirEntry& entry, std::string* why =
 // breaks the schema.
 int32_t scanDirectory(const std::string& path, DirectoryKind kind, std::vector<DirEntry>& entries);
 
+// The entries of a directory file's content, as scanDirectory reads them
+// (SQLE_DIR_FILE_NOT_VALID and none for content it refuses), and the
+// content that holds entries.
+int32_t parseDirectory(std::string_view content, DirectoryKind kind, std::vector<DirEntry>& entries);
+std::string formatDirectory(const std::vector<DirEntry>& entries);
+
 // Adds an entry at the end: SQLE_DIR_ENTRY_EXISTS when one of its name is
 // there. The file is created when missing.
 int32_t addEntry(const std::string& path, DirectoryKind kind, const DirEntry& entry);

@@ -2,26 +2,34 @@
 
 #include <string_view>
 
-#include "kvtnumbers.h"
-#include "sqlofile.h"
+#include "safewriter.h"
 
 namespace kvt::inst {
 
 int32_t readWholeFile(const std::string& path, size_t limit, std::string& content) {
-    content.clear();
-    SQLO_FHANDLE file = -1;
-    if (int rc = sqloopenp(path.c_str(), SQLO_OPEN_READ, 0, &file)) return rc;
-    // One byte more than the limit tells a file that is too long.
-    std::string buffer(limit + 1, '\0');
-    size_t count = 0;
-    int rc = sqloread(file, buffer.data(), buffer.size(), &count);
-    sqloclose(file);
-    if (rc == SQLO_END_OF_FILE) return 0;  // an empty file
-    if (rc) return rc;
-    if (count > limit) return SQLO_CALL_FAILED;
-    buffer.resize(count);
-    content = std::move(buffer);
-    return 0;
+    return kvt::readSmallFile(path.c_str(), limit, content);
+}
+
+bool isUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        // The length of the character, and the least value it may stand for
+        // (a shorter form of the same value is not UTF-8).
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                            : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        if (length == 0 || text.size() - i < length) return false;
+        uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            value = value << 6 | (next & 0x3F);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
 }
 
 bool isLineSafe(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }

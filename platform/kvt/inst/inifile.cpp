@@ -106,8 +106,10 @@ IniFile parseIni(std::string_view content) {
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // An over-long line is skipped whole: cutting it could make a
-        // value, or a key of its tail, that nobody wrote.
-        if (line.size() > kMaxIniLine || line.find('\0') != std::string_view::npos) continue;
+        // value, or a key of its tail, that nobody wrote. So is a line with
+        // a NUL or a CR of its own, which other readers take as an end and
+        // which no writer can write back as read.
+        if (line.size() > kMaxIniLine || line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) continue;
         std::string_view text = trim(line);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {
@@ -160,7 +162,7 @@ int32_t writeIni(const std::string& path, const IniFile& file) {
 }
 
 int32_t updateIni(const std::string& path, const std::function<int32_t(IniFile&)>& change) {
-    return kvt::safeRewrite(path.c_str(), kIniMode, [&](std::string& content) -> int {
+    return kvt::safeRewrite(path.c_str(), kIniMode, kMaxFile, [&](std::string& content) -> int {
         IniFile file = parseIni(content);
         if (int32_t rc = change(file)) return rc;
         for (const IniSection& s : file.sections())

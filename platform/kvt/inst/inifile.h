@@ -1,9 +1,9 @@
 // The INI files of the CLI settings (cfg/kvtcli.ini) and, later, of the
 // configuration profiles: "[section]" lines, "key=value" lines and ';'
 // comment lines. One tolerant reader: LF or CR LF ends, blanks around a
-// section name or a key ignored, values kept as written, lines without '='
-// and lines longer than kMaxIniLine skipped whole (never cut), and the first
-// match wins. One writer through the safe writer, 0600: entries may hold a
+// section name or a key ignored, values kept as written, lines without '=',
+// lines longer than kMaxIniLine and lines holding a NUL or a CR of their own
+// skipped whole (never cut), and the first match wins. One writer through the safe writer, 0600: entries may hold a
 // password.
 #pragma once
 

@@ -203,19 +203,9 @@ bool substitute(Conversion& c) {
     return true;
 }
 
-// Converts as much as fits; iconv's own state is set from the call's state.
-void run(Conversion& c, bool endsValue) {
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    if (c.from.shifts && c.sourceDouble) {
-        // The value goes on in double-byte mode: the decoder learns it from a shift-out.
-        char shiftOut = static_cast<char>(kShiftOut), scratch[8];
-        char *in = &shiftOut, *out = scratch;
-        size_t inLeft = 1, outLeft = sizeof scratch;
-        iconv(c.cd, &in, &inLeft, &out, &outLeft);
-    }
-    // A value that ends here on a class-7 target keeps a byte for its closing shift-in.
-    const size_t reserve = c.to.shifts && endsValue && c.outLeft > 0 ? 1 : 0;
-    c.outLeft -= reserve;
+// Converts what fits of the rest, a character without a mapping as the
+// substitute; the result says why it stopped short.
+void convertAll(Conversion& c) {
     while (c.inLeft > 0) {
         if (callIconv(c) != kIconvFailed) break;
         if (errno == E2BIG) {
@@ -231,15 +221,31 @@ void run(Conversion& c, bool endsValue) {
             break;
         }
     }
+}
+
+// Converts as much as fits; iconv's own state is set from the call's state.
+void run(Conversion& c, bool endsValue) {
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    if (c.from.shifts && c.sourceDouble) {
+        // The value goes on in double-byte mode: the decoder learns it from a shift-out.
+        char shiftOut = static_cast<char>(kShiftOut), scratch[8];
+        char *in = &shiftOut, *out = scratch;
+        size_t inLeft = 1, outLeft = sizeof scratch;
+        iconv(c.cd, &in, &inLeft, &out, &outLeft);
+    }
+    // A value that ends here on a class-7 target keeps a byte for its closing shift-in.
+    const size_t reserve = c.to.shifts && endsValue && c.outLeft > 0 ? 1 : 0;
+    c.outLeft -= reserve;
+    convertAll(c);
     c.outLeft += reserve;
     if (!c.to.shifts || !endsValue) return;
     const size_t before = c.outLeft;
     closeTarget(c);
     if (c.result == SQLO_CP_TRUNCATED && c.outLeft == before && c.outLeft > 0) {
         // The output stood in single-byte mode, so the kept byte may take one
-        // more single-byte character.
-        if (callIconv(c) != kIconvFailed) c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
-        else if (errno == EINVAL) c.result = SQLO_CP_PARTIAL_CHAR;
+        // more single-byte character or substitute.
+        c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
+        convertAll(c);
         closeTarget(c);
     }
 }
@@ -266,6 +272,30 @@ bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool
     return doubleByte;
 }
 
+// A call with room 0 asks how much room the text takes: it is converted
+// into a scratch area that grows until the text fits, and the caller's
+// descriptor learns the size and nothing else (no conversion ran for it).
+int sizeQuery(const char** source, size_t length, uint32_t from, uint32_t to, SQLO_CPCV_OUTPUT* out,
+              uint32_t* left) {
+    // A character takes at most four bytes per source byte, shifts included.
+    std::vector<char> scratch(4 * length + 16);
+    SQLO_CPCV_OUTPUT trial;
+    int result;
+    for (;;) {
+        trial = *out;
+        trial.target = scratch.data();
+        trial.room = scratch.size();
+        result = sqlocpcv(source, length, from, to, 0, &trial, nullptr);
+        if (result != SQLO_CP_TRUNCATED) break;
+        scratch.resize(2 * scratch.size());
+    }
+    out->needed = scratch.size() - trial.room;
+    out->count = 0;
+    out->substitutions = 0;
+    if (left) *left = static_cast<uint32_t>(length);
+    return out->needed > 0 ? SQLO_CP_TRUNCATED : result;
+}
+
 }  // namespace
 
 uint32_t codePageOfIconvName(std::string_view name) {
@@ -285,6 +315,8 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
     if (out == nullptr || (length > 0 && (source == nullptr || *source == nullptr)) ||
         (out->room > 0 && out->target == nullptr))
         return SQLO_CALL_FAILED;
+    if (out->room == 0 && length > 0) return kvt::sizeQuery(source, length, sourceCodePage, targetCodePage, out, left);
+    out->needed = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(length > 0 ? *source : "");
     char* const start = out->target;
     const size_t room = out->room;
@@ -308,7 +340,6 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
         kvt::followSource(c);
         written = static_cast<size_t>(c.out - start);
         if (openRun && room > 0) written = kvt::joinOpenRun(start, written, endsValue);
-        else if (openRun && length > 0) c.result = SQLO_CP_TRUNCATED;
         uint8_t shift = c.sourceDouble && from->shifts ? SQLO_CPCV_SOURCE_DOUBLE : 0;
         if (to->shifts &&
             kvt::endsDoubleByte(*to, reinterpret_cast<unsigned char*>(start), written, openRun))

@@ -32,10 +32,17 @@ namespace kvt {
 // the temporary file and leaves the target as it was.
 int32_t replaceFile(const std::string& target, mode_t mode, const std::function<int32_t(int fd)>& fill);
 
+// Reads a small file whole as the safe writer does (see readSmallFile in
+// safewriter.h), by its host path.
+int32_t readSmallFile(const std::string& path, size_t limit, std::string& content);
+
 // The safe writer's read-modify-write: under the lock of kvtSafeWrite,
-// `change` gets the target's content (empty when there is none) and edits
-// it; its code, when not 0, ends the call with the target untouched, else the
-// edited content replaces the target as replaceFile does.
-int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<int32_t(std::string& content)>& change);
+// `change` gets the target's content (empty when there is none or a link
+// stands in its place; read as readSmallFile reads, so a target longer than
+// `limit` is SQLO_CALL_FAILED)
+// and edits it; its code, when not 0, ends the call with the target
+// untouched, else the edited content replaces the target as replaceFile does.
+int32_t rewriteFile(const std::string& target, mode_t mode, size_t limit,
+                    const std::function<int32_t(std::string& content)>& change);
 
 }  // namespace kvt

@@ -99,7 +99,14 @@ void collectEnded(pid_t pid, Known& known) {
     if (got == pid) known.ended = resultOf(status);
 }
 
-int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t flags, pid_t& pid) {
+// The child's standard output and error: the caller's own, or descriptors.
+struct Streams {
+    int output = -1;
+    int error = -1;
+};
+
+int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t flags, const Streams& streams,
+          pid_t& pid) {
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_init(&attributes);
@@ -112,6 +119,8 @@ int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t
     posix_spawnattr_setflags(&attributes, spawnFlags);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);  // ignored signals come back to their default
+    if (streams.output >= 0) posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
+    if (streams.error >= 0) posix_spawn_file_actions_adddup2(&actions, streams.error, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -149,21 +158,16 @@ int runningProcess(pid_t pid, int32_t& rc) {
     return -1;
 }
 
-}  // namespace
-
-extern "C" KVT_EXPORT int sqloexec2(const char* program, const char* arguments, const char* environment,
-                                    uint32_t flags, uint32_t, SQLO_RESULTCODES* result, SQLO_PROCESS_ID* pid,
-                                    uint32_t) {
-    if (result) *result = SQLO_RESULTCODES{0, 0};
-    if (!pid || !arguments || environment || (flags != SQLO_EXEC_DETACHED && flags != SQLO_EXEC_FOREGROUND))
-        return SQLO_CALL_FAILED;
+// Starts the program and holds the child by its descriptor.
+int startChild(const char* program, const char* arguments, uint32_t flags, const Streams& streams,
+               SQLO_PROCESS_ID* pid) {
     *pid = 0;
     std::optional<std::string> path = programPath(program);
     std::optional<std::vector<std::string>> argv = splitBlock(arguments);
     if (!path) return SQLO_PATH_NOT_VALID;
     if (!argv || argv->empty()) return SQLO_CALL_FAILED;
     pid_t child = -1;
-    if (int rc = spawn(*path, *argv, flags, child)) return rc;
+    if (int rc = spawn(*path, *argv, flags, streams, child)) return rc;
     // The child's id stays its own until it is collected, so the
     // descriptor opened now is the child's even when it has ended already.
     int handle = openProcess(child);
@@ -178,6 +182,23 @@ extern "C" KVT_EXPORT int sqloexec2(const char* program, const char* arguments, 
     g_known[child] = Known{handle, true, std::nullopt};
     *pid = child;
     return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloexec2(const char* program, const char* arguments, const char* environment,
+                                    uint32_t flags, uint32_t, SQLO_RESULTCODES* result, SQLO_PROCESS_ID* pid,
+                                    uint32_t) {
+    if (result) *result = SQLO_RESULTCODES{0, 0};
+    if (!pid || !arguments || environment || (flags != SQLO_EXEC_DETACHED && flags != SQLO_EXEC_FOREGROUND))
+        return SQLO_CALL_FAILED;
+    return startChild(program, arguments, flags, Streams{}, pid);
+}
+
+extern "C" KVT_EXPORT int kvtExecCaptured(const char* program, const char* arguments, int output, int error,
+                                          SQLO_PROCESS_ID* pid) {
+    if (!pid || !arguments || !program || !std::strchr(program, '/')) return SQLO_CALL_FAILED;
+    return startChild(program, arguments, SQLO_EXEC_DETACHED, Streams{output, error}, pid);
 }
 
 extern "C" KVT_EXPORT int sqlowchd(SQLO_PROCESS_ID pid, SQLO_RESULTCODES* result) {

@@ -21,6 +21,10 @@ struct SQLO_PREG {
 
 namespace {
 
+// The most a profile file is read as when a value is set: far more than its
+// variables ever fill.
+constexpr size_t kMaxProfileFile = 16 * 1024 * 1024;
+
 struct Files {
     int32_t rc = 0;
     std::vector<std::string> paths;  // the first one is the level's own
@@ -98,7 +102,7 @@ int writeValue(SQLO_PREG_HANDLE registry, int level, const char* instance, const
     Files files = filesOf(*registry, level, instance);
     if (files.rc) return files.rc;
     const std::string& path = files.paths.front();
-    return kvt::rewriteFile(path, 0644, [&](std::string& content) {
+    return kvt::rewriteFile(path, 0644, kMaxProfileFile, [&](std::string& content) {
         kvt::ProfileEntries entries = kvt::parseProfile(content);
         auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
         if (!value) {

@@ -1,10 +1,12 @@
 #include "runfolder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "instpaths.h"
 #include "kvtnumbers.h"
@@ -39,11 +41,37 @@ int32_t runFolderOfInstance(const std::string& name, std::string& folder) {
     return checked(instance ? std::optional<std::string>(*instance + "/run") : std::nullopt, folder);
 }
 
+namespace {
+
+// The user's home folder: $HOME, else the password database's.
+std::optional<std::string> homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::string(home);
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        *found->pw_dir != '/')
+        return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
+}  // namespace
+
 int32_t queueRunFolder(std::string& folder) {
     if (instanceName()) return instanceRunFolderChecked(folder);
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
-    return checked(base + "/kvtrun-" + std::to_string(geteuid()), folder);
+    const std::string shared = base + "/kvtrun-" + std::to_string(geteuid());
+    if (privateFolder(shared) == 0) {
+        folder = shared;
+        return 0;
+    }
+    // Anyone may make the name in the temporary folder first (a folder of
+    // another user, a link, one open to others); the user's own home holds
+    // the one that no one else can take. Every process of the user finds the
+    // name taken alike, so they all meet there.
+    std::optional<std::string> home = homeFolder();
+    return checked(home ? std::optional<std::string>(*home + "/.kvtrun") : std::nullopt, folder);
 }
 
 }  // namespace kvt

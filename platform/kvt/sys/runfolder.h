@@ -21,7 +21,10 @@ int32_t runFolderOfInstance(const std::string& name, std::string& folder);
 
 // The run folder of queues between processes: the current instance's, and
 // without an instance the user's own, "kvtrun-<uid>" in the system's
-// temporary folder ($TMPDIR, else /tmp).
+// temporary folder ($TMPDIR, else /tmp); when that name is taken by a
+// folder that is not the user's private one, ".kvtrun" in the user's home
+// folder ($HOME, else the password database's). SQLO_NO_INSTANCE without a
+// home folder.
 int32_t queueRunFolder(std::string& folder);
 
 }  // namespace kvt

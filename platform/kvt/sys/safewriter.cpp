@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -72,14 +70,37 @@ int32_t replaceFile(const std::string& target, mode_t mode, const std::function<
     return syncFolder(target);
 }
 
-int32_t rewriteFile(const std::string& target, mode_t mode, const std::function<int32_t(std::string& content)>& change) {
+int32_t readSmallFile(const std::string& path, size_t limit, std::string& content) {
+    content.clear();
+    // Never through a link, and never waiting for a writer of a FIFO.
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return reasonOfError(errno, path.c_str());
+    struct stat st {};
+    int32_t rc = fstat(fd, &st) != 0 ? reasonOfError(errno) : S_ISREG(st.st_mode) ? 0 : SQLO_ACCESS_DENIED;
+    // One byte more than the limit tells a file that is too long.
+    std::string buffer(rc == 0 ? limit + 1 : 0, '\0');
+    size_t count = 0;
+    if (rc == 0) rc = readAll(fd, buffer.data(), buffer.size(), count);
+    close(fd);
+    if (rc) return rc;
+    if (count > limit) return SQLO_CALL_FAILED;
+    buffer.resize(count);
+    content = std::move(buffer);
+    return 0;
+}
+
+int32_t rewriteFile(const std::string& target, mode_t mode, size_t limit,
+                    const std::function<int32_t(std::string& content)>& change) {
     NamedLockHold lock(target);
     if (int32_t rc = lock.result()) return rc;
+    // No file yet, or a link where the file belongs (it is replaced, never
+    // read or written through): the change starts from nothing.
     std::string content;
-    {
-        std::ifstream old(target, std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
-    }
+    struct stat st {};
+    const bool link = lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    int32_t rc = link ? 0 : readSmallFile(target, limit, content);
+    if (rc == SQLO_NOT_FOUND) rc = 0;
+    if (rc) return rc;
     if (int32_t rc = change(content)) return rc;
     return writeWhole(target, mode, content.data(), content.size());
 }
@@ -94,8 +115,16 @@ extern "C" KVT_EXPORT int kvtSafeWrite(const char* path, const void* data, size_
     return kvt::writeWhole(*target, static_cast<mode_t>(mode), data, length);
 }
 
-KVT_EXPORT int kvt::safeRewrite(const char* path, uint32_t mode, const std::function<int(std::string& content)>& change) {
+KVT_EXPORT int kvt::safeRewrite(const char* path, uint32_t mode, size_t limit,
+                                const std::function<int(std::string& content)>& change) {
     std::optional<std::string> target = kvt::hostPath(path);
     if (!target || !change) return SQLO_CALL_FAILED;
-    return kvt::rewriteFile(*target, static_cast<mode_t>(mode), [&](std::string& content) { return change(content); });
+    return kvt::rewriteFile(*target, static_cast<mode_t>(mode), limit,
+                            [&](std::string& content) { return change(content); });
+}
+
+KVT_EXPORT int kvt::readSmallFile(const char* path, size_t limit, std::string& content) {
+    std::optional<std::string> host = kvt::hostPath(path);
+    if (!host) return SQLO_PATH_NOT_VALID;
+    return kvt::readSmallFile(*host, limit, content);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "clock.h"
 #include "fileio.h"
@@ -59,6 +60,20 @@ sockaddr_un addressOf(const std::string& path) {
 }
 
 int datagramSocket() { return socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
+
+// An engine queue's writer sends from an address in the abstract space that
+// the system gives it (an autobind); the other writers send from none or
+// from their own queue's path. The mark only tells how to read what a
+// process of the same user sent: it is no check against such a process.
+bool markEngineWriter(int fd) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(sa_family_t)) == 0;
+}
+
+bool isEngineWriter(const sockaddr_un& from, socklen_t length) {
+    return length > sizeof(sa_family_t) && from.sun_family == AF_UNIX && from.sun_path[0] == '\0';
+}
 
 // Whether a process is bound to the socket path: a datagram socket
 // connects only to a bound one.
@@ -116,6 +131,34 @@ int32_t sendError(int error) {
     }
 }
 
+// The datagrams a queue refuses (another user's, or an element whose length
+// word is not its size): each is dropped, and the diagnostic log hears of
+// them at most once in kDropReportMicros, with the count since its last
+// entry, so that a flood of them cannot fill the log.
+class DropReport {
+public:
+    static constexpr int64_t kDropReportMicros = 10 * 1000000;
+
+    void dropped(const std::string& queue, const std::string& what) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        ++unreported_;
+        const int64_t now = engineNowMicros();
+        if (reported_ && now - lastEntry_ < kDropReportMicros) return;
+        std::string text = "Queue " + queue + ": dropped " + what;
+        if (unreported_ > 1) text += " (" + std::to_string(unreported_) + " elements dropped since the last entry)";
+        sqlt_logerr_str(kComponent, kReceive, 2, text.c_str(), nullptr, 0, SQLT_LEVEL_WARNING);
+        reported_ = true;
+        lastEntry_ = now;
+        unreported_ = 0;
+    }
+
+private:
+    std::mutex lock_;
+    bool reported_ = false;
+    int64_t lastEntry_ = 0;
+    uint64_t unreported_ = 0;
+};
+
 // One queue's socket: bound by its creator, connected by the others.
 class ProcessQueue final : public QueueBackend {
 public:
@@ -160,9 +203,17 @@ public:
             if (ready < 0) continue;  // a signal: the wait goes on
             if (ready == 0) return timeout == 0 ? SQLO_QUEUE_EMPTY : SQLO_TIMED_OUT;
             size_t length = 0;
-            int32_t rc = receive(area, capacity, length);
+            bool request = false;
+            int32_t rc = receive(area, capacity, length, request);
             if (rc == SQLO_QUEUE_EMPTY) continue;  // dropped, or another reader took it
             if (rc != 0) return rc;
+            if (!request && (length < sizeof(uint32_t) || firstWord(area) != length)) {
+                // The receive gives the element's real size: a length word
+                // that says otherwise would have the reader trust bytes
+                // that never came.
+                drops_.dropped(name_, "an element of " + std::to_string(length) + " bytes whose length word is not its size");
+                continue;
+            }
             if (length <= capacity) return 0;
             std::string text = "Queue " + name_ + ": an element of " + std::to_string(length) +
                                " bytes is longer than the read area of " + std::to_string(capacity) + " bytes";
@@ -190,12 +241,17 @@ public:
 
 private:
     // Takes one datagram into the area (what fits); `length` its whole
-    // length. SQLO_QUEUE_EMPTY when there was none after all, or when it
-    // came from another user, which is dropped.
-    int32_t receive(void* area, size_t capacity, size_t& length) {
+    // length, `request` whether an engine queue's writer sent it (a fixed
+    // request, whose first word is no length). SQLO_QUEUE_EMPTY when there
+    // was none after all, or when it came from another user, which is
+    // dropped.
+    int32_t receive(void* area, size_t capacity, size_t& length, bool& request) {
         iovec piece{area, capacity};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        sockaddr_un from{};
         msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
         message.msg_iov = &piece;
         message.msg_iovlen = 1;
         message.msg_control = control;
@@ -208,12 +264,12 @@ private:
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
                 sender = reinterpret_cast<const ucred*>(CMSG_DATA(c));
         if (!sender || sender->uid != geteuid()) {
-            std::string text = "Queue " + name_ + ": dropped an element of another user (" +
-                               (sender ? "uid " + std::to_string(sender->uid) : std::string("no credentials")) + ")";
-            sqlt_logerr_str(kComponent, kReceive, 2, text.c_str(), nullptr, 0, SQLT_LEVEL_WARNING);
+            drops_.dropped(name_, "an element of another user (" +
+                                      (sender ? "uid " + std::to_string(sender->uid) : std::string("no credentials")) + ")");
             return SQLO_QUEUE_EMPTY;
         }
         length = static_cast<size_t>(got);
+        request = isEngineWriter(from, message.msg_namelen);
         return 0;
     }
 
@@ -223,6 +279,7 @@ private:
     const std::string path_;
     const bool creator_;
     std::atomic<bool> closed_{false};
+    DropReport drops_;
 };
 
 int32_t create(const std::string& folder, const std::string& name, std::shared_ptr<QueueBackend>& queue) {
@@ -269,7 +326,7 @@ int32_t open(QueueKind kind, const std::string& folder, const std::string& name,
     if (int32_t rc = socketPath(folder, name, path)) return rc;
     int fd = datagramSocket();
     if (fd < 0) return reasonOfError(errno);
-    if (!sizeSendBuffer(fd)) {
+    if (!sizeSendBuffer(fd) || (kind == QueueKind::EngineRequests && !markEngineWriter(fd))) {
         close(fd);
         return SQLO_NO_RESOURCES;
     }

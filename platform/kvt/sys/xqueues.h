@@ -4,11 +4,14 @@
 // datagram keeps an element whole and is never mixed with another
 // writer's, and elements arrive in the order they were written. Only
 // processes of the same user talk through it: the folder lets no one else
-// in, and a datagram of another user is dropped (and logged).
+// in, and a datagram of another user is dropped.
 //
 // An element of these queues is what the command line's front end and back
 // end exchange: its first word counts the whole element, the word included,
-// and a read area's first word gives the area's size. An engine queue takes
+// and a read area's first word gives the area's size. A datagram whose first
+// word is not its size is dropped too (an engine queue's writer, whose fixed
+// requests start with no length, sends from an address that tells them). The diagnostic log hears of dropped
+// datagrams at most once in ten seconds a queue, with their count. An engine queue takes
 // fixed requests instead: the writer gives the request's length.
 #pragma once
 

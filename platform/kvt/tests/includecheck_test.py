@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The include check keeps each library to its layer, in a small tree:
 
-    includecheck_test.py <scripts/checkincludes> engn | angle
+    includecheck_test.py <scripts/checkincludes> engn | angle | peers
 
 engn: an engn source that includes a basert header and an engn library that
 links basert are refused, while its includes of platform/kvt pass.
+peers: the programs of the platform (platform/peers, the engine's tools) may
+use the engine platform and platform/win, never basert; the engine's
+library itself may not use platform/win.
 angle: a back edge between basert's folders is refused as well when the
 project header is included with angle brackets; system headers in angle
 brackets pass.
@@ -31,6 +34,23 @@ CASES = {
         'engn/probe/bad.cpp:2: engn/probe may not include zq_backend/basert/core (ZQRC.h): not below it',
         'engn/probe/CMakeLists.txt:1: engn/probe may not link basert (zq_backend/basert): not below it',
         'checkincludes: 2 include(s) against the layers',
+    ]),
+    'peers': ({
+        'platform/kvt/include/sqlo.h': '#pragma once\n',
+        'platform/kvt/inst/instlayout.h': '#pragma once\n',
+        'platform/win/logon.h': '#pragma once\n',
+        'platform/win/servicecontrol/servicecontrol.h': '#pragma once\n',
+        'platform/peers/good.cpp': '#include "sqlo.h"\n#include "instlayout.h"\n#include "logon.h"\n',
+        'platform/peers/bad.cpp': '#include "ZQRC.h"\n',
+        'platform/kvt/engine/tools/kvtinstd/good.cpp': '#include "servicecontrol.h"\n#include "instlayout.h"\n',
+        'platform/kvt/engine/tools/kvtinstd/bad.cpp': '#include "ZQRC.h"\n',
+        'platform/kvt/engine/engine.cpp': '#include "logon.h"\n',
+    }, [
+        'platform/kvt/engine/engine.cpp:1: platform/kvt/engine may not include platform/win (logon.h): not below it',
+        'platform/kvt/engine/tools/kvtinstd/bad.cpp:1: platform/kvt/engine/tools may not include'
+        ' zq_backend/basert/core (ZQRC.h): not below it',
+        'platform/peers/bad.cpp:1: platform/peers may not include zq_backend/basert/core (ZQRC.h): not below it',
+        'checkincludes: 3 include(s) against the layers',
     ]),
     'angle': ({
         'zq_backend/basert/text/ZQString.h': '#pragma once\n#include <string>\n#include <sys/types.h>\n',

@@ -23,6 +23,7 @@ namespace win {
 
 struct ServiceStatusRecord {
     std::string statusPath;
+    std::string controlPath;
 };
 
 namespace {
@@ -36,6 +37,13 @@ struct Dispatch {
     std::string name;
     ServiceStatusRecord record;
     std::atomic<HandlerFunction> handler{nullptr};
+    // The last report and the control counts of the status file; the
+    // report lock orders the writes of the service's threads and the
+    // control thread.
+    std::mutex reportMutex;
+    bool reported = false;
+    StatusRecord last;
+    std::atomic<std::uint32_t> received{0};
 };
 Dispatch& dispatch() {
     static Dispatch d;
@@ -70,6 +78,23 @@ sigset_t controlSignals() {
     return set;
 }
 
+// Rewrites the status file with the last report and the controls handled
+// so far, so that the manager sees the handler's answer is complete.
+void acknowledgeControl() {
+    Dispatch& d = dispatch();
+    std::lock_guard<std::mutex> lock(d.reportMutex);
+    d.last.handled = d.received.load();
+    int error = 0;
+    if (d.reported) writeStatusFile(d.record.statusPath, d.last, error);
+}
+
+// The control a signal carries; a user-defined one's code from its file.
+std::uint32_t controlOf(const SignalControl& s) {
+    if (s.control != kControlUser) return s.control;
+    const std::uint32_t code = takeControlFile(dispatch().record.controlPath);
+    return code != 0 ? code : kControlUser;
+}
+
 // Hands each control signal to the registered handler until done is set.
 void controlLoop(int signals, int done) {
     pollfd fds[2] = {{signals, POLLIN, 0}, {done, POLLIN, 0}};
@@ -83,7 +108,10 @@ void controlLoop(int signals, int done) {
         if (read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
         for (const SignalControl& s : kSignals) {
             if (static_cast<int>(info.ssi_signo) != s.signal) continue;
-            if (HandlerFunction handler = dispatch().handler.load()) handler(s.control);
+            const std::uint32_t control = controlOf(s);
+            dispatch().received.fetch_add(1);
+            if (HandlerFunction handler = dispatch().handler.load()) handler(control);
+            acknowledgeControl();
         }
     }
 }
@@ -121,6 +149,24 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Replaces the file at path with data whole (0600), so that a reader never
+// sees half of it.
+bool replaceFile(const std::string& path, const std::string& data, int& error) {
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    const bool written = writeAll(fd, data);
+    error = written ? 0 : errno;
+    close(fd);
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error) {
@@ -155,6 +201,7 @@ bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error) {
         d.active = true;
         d.name = entry->name;
         d.record.statusPath = serviceFile(folder, entry->name, ".status");
+        d.record.controlPath = serviceFile(folder, entry->name, ".control");
     }
     std::thread control(controlLoop, signals, done);
     runMain(*entry, std::move(args));
@@ -166,6 +213,10 @@ bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error) {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.active = false;
     d.handler = nullptr;
+    std::lock_guard<std::mutex> reportLock(d.reportMutex);
+    d.reported = false;
+    d.last = StatusRecord{};
+    d.received = 0;
     return true;
 }
 
@@ -186,7 +237,13 @@ bool setServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status, i
         error = EINVAL;
         return false;
     }
-    return writeStatusFile(handle->statusPath, status, static_cast<int>(getpid()), error);
+    Dispatch& d = dispatch();
+    std::lock_guard<std::mutex> lock(d.reportMutex);
+    d.last.status = status;
+    d.last.pid = static_cast<int>(getpid());
+    d.last.answered = d.received.load();
+    d.reported = true;
+    return writeStatusFile(handle->statusPath, d.last, error);
 }
 
 std::string serviceFolder() {
@@ -209,37 +266,25 @@ std::string serviceFile(const std::string& folder, const std::string& name, cons
     return folder + "/" + lowerCase(name) + suffix;
 }
 
-bool writeStatusFile(const std::string& path, const ServiceStatus& s, int pid, int& error) {
+bool writeStatusFile(const std::string& path, const StatusRecord& r, int& error) {
+    const ServiceStatus& s = r.status;
     std::ostringstream line;
-    line << "pid=" << pid << " type=" << s.serviceType << " state=" << s.currentState
+    line << "pid=" << r.pid << " type=" << s.serviceType << " state=" << s.currentState
          << " controls=" << s.controlsAccepted << " win32=" << s.win32ExitCode
          << " specific=" << s.serviceSpecificExitCode << " checkpoint=" << s.checkPoint
-         << " waithint=" << s.waitHint << "\n";
-    // Replaced whole, so that a reader never sees half a report.
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    const bool written = writeAll(fd, line.str());
-    error = written ? 0 : errno;
-    close(fd);
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    return false;
+         << " waithint=" << s.waitHint << " handled=" << r.handled << " answered=" << r.answered << "\n";
+    return replaceFile(path, line.str(), error);
 }
 
-bool readStatusFile(const std::string& path, ServiceStatus& status, int& pid) {
+bool readStatusFile(const std::string& path, StatusRecord& record) {
     FILE* file = std::fopen(path.c_str(), "re");
     if (!file) return false;
     char text[256] = {};
     const bool got = std::fgets(text, sizeof text, file) != nullptr;
     std::fclose(file);
     if (!got) return false;
-    ServiceStatus s;
-    int p = 0;
+    StatusRecord r;
+    ServiceStatus& s = r.status;
     std::istringstream in(text);
     std::string word;
     while (in >> word) {
@@ -248,7 +293,7 @@ bool readStatusFile(const std::string& path, ServiceStatus& status, int& pid) {
         const std::string key = word.substr(0, eq);
         const unsigned long value = std::strtoul(word.c_str() + eq + 1, nullptr, 10);
         const auto v = static_cast<std::uint32_t>(value);
-        if (key == "pid") p = static_cast<int>(value);
+        if (key == "pid") r.pid = static_cast<int>(value);
         else if (key == "type") s.serviceType = v;
         else if (key == "state") s.currentState = v;
         else if (key == "controls") s.controlsAccepted = v;
@@ -256,10 +301,27 @@ bool readStatusFile(const std::string& path, ServiceStatus& status, int& pid) {
         else if (key == "specific") s.serviceSpecificExitCode = v;
         else if (key == "checkpoint") s.checkPoint = v;
         else if (key == "waithint") s.waitHint = v;
+        else if (key == "handled") r.handled = v;
+        else if (key == "answered") r.answered = v;
     }
-    status = s;
-    pid = p;
+    record = r;
     return true;
+}
+
+bool writeControlFile(const std::string& path, std::uint32_t code, int& error) {
+    return replaceFile(path, std::to_string(code) + "\n", error);
+}
+
+std::uint32_t takeControlFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[16] = {};
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    unlink(path.c_str());
+    if (n <= 0) return 0;
+    const unsigned long code = std::strtoul(text, nullptr, 10);
+    return code >= kControlUser && code <= kControlUserLast ? static_cast<std::uint32_t>(code) : 0;
 }
 
 bool writeArgumentFile(const std::string& path, const std::vector<std::string>& args, int& error) {

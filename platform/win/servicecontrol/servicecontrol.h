@@ -13,17 +13,27 @@
 //
 // Controls arrive as signals at the dispatcher's control thread, which calls
 // the registered handler: SIGTERM and SIGINT are the stop control (1),
-// SIGUSR1 interrogate (4), SIGPWR system shutdown (5) and SIGUSR2 the
-// user-defined control 128. The dispatcher blocks these signals in the
-// calling thread before it starts any thread, so every thread the service
-// starts afterwards leaves them to the control thread.
+// SIGUSR1 interrogate (4), SIGPWR system shutdown (5) and SIGUSR2 a
+// user-defined control: the code (128 to 255) that the manager left in
+// name.control, which the control thread reads and removes, or 128 when
+// there is none. The dispatcher blocks these signals in the calling thread
+// before it starts any thread, so every thread the service starts
+// afterwards leaves them to the control thread.
+//
+// So that the manager can tell how a service answered a control, the
+// status file also counts controls: "handled" is the number of controls
+// whose handler has returned (the dispatcher rewrites the file after each),
+// "answered" the number of controls the service had received when it made
+// the report. A service that reports running in answer to a stop control
+// refuses the stop.
 //
 // The service folder (0700) is $ZQ_SERVICE_DIR, else $XDG_STATE_HOME/zq/services,
 // else ~/.local/state/zq/services. For a service "name" (lower case) it holds
 // name.pid (process id and start time, written by the manager), name.status
 // (the last status report), name.args (the start parameters, 0600, removed
-// by the dispatcher once read) and name.log (the service's standard output
-// and error).
+// by the dispatcher once read), name.control (a user-defined control's code,
+// 0600), name.def (an installed service's definition, 0600) and name.log
+// (the service's standard output and error).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +51,7 @@ inline constexpr std::uint32_t kControlStop = 1;
 inline constexpr std::uint32_t kControlInterrogate = 4;
 inline constexpr std::uint32_t kControlShutdown = 5;
 inline constexpr std::uint32_t kControlUser = 128;
+inline constexpr std::uint32_t kControlUserLast = 255;
 inline constexpr std::uint32_t kAcceptStop = 1;
 inline constexpr std::uint32_t kAcceptShutdown = 4;
 inline constexpr std::uint32_t kServiceWin32OwnProcess = 16;
@@ -52,6 +63,9 @@ inline constexpr int kErrorServiceAlreadyRunning = 1056;
 inline constexpr int kErrorServiceNotActive = 1062;
 inline constexpr int kErrorServiceRequestTimeout = 1053;
 inline constexpr int kErrorProcessAborted = 1067;
+inline constexpr int kErrorInvalidServiceControl = 1052;
+inline constexpr int kErrorServiceDoesNotExist = 1060;
+inline constexpr int kErrorServiceCannotAcceptControl = 1061;
 
 struct ServiceStatus {
     std::uint32_t serviceType = kServiceWin32OwnProcess;
@@ -104,9 +118,24 @@ bool isServiceName(const std::string& name);
 // ".args", ".log") in folder; the name in lower case.
 std::string serviceFile(const std::string& folder, const std::string& name, const char* suffix);
 
+// The status file's content: the last report, its process, and the
+// control counts described above.
+struct StatusRecord {
+    ServiceStatus status;
+    int pid = 0;
+    std::uint32_t handled = 0;
+    std::uint32_t answered = 0;
+};
+
 // Writes and reads the status file: one line of "key=value" words.
-bool writeStatusFile(const std::string& path, const ServiceStatus& status, int pid, int& error);
-bool readStatusFile(const std::string& path, ServiceStatus& status, int& pid);
+bool writeStatusFile(const std::string& path, const StatusRecord& record, int& error);
+bool readStatusFile(const std::string& path, StatusRecord& record);
+
+// Writes a user-defined control's code for the service's control thread
+// (0600, replaced whole); reads and removes it: 0 when there is none or it
+// holds no code of the user range.
+bool writeControlFile(const std::string& path, std::uint32_t code, int& error);
+std::uint32_t takeControlFile(const std::string& path);
 
 // Writes a file of NUL-separated texts, created new with mode 0600, and reads
 // one back (false when it cannot be read or is longer than 64 KiB).

@@ -191,3 +191,84 @@ TEST_F(ReliabilityMendsServiceStop, AnEndWithoutAReportFailsTheStopWithItsCodeOr
 }
 
 }  // namespace
+
+namespace {
+
+// Controls beyond stop: user-defined codes through name.control and SIGUSR2,
+// stops by another control, a stop that the service refuses, and services
+// installed by definition.
+class ServiceUserControl : public ServiceManager {
+protected:
+    // Waits (bounded) until the log holds text.
+    bool logShows(const std::string& text) {
+        for (int i = 0; i < 500; ++i) {
+            if (log().find(text) != std::string::npos) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+};
+
+TEST_F(ServiceUserControl, UserCodesReachTheHandler) {
+    int exitCode = 0;
+    EXPECT_EQ(win::controlService("zqprobe", 200), win::kErrorServiceNotActive);
+    ASSERT_EQ(start({}, exitCode), 0);
+    ASSERT_EQ(win::controlService("zqprobe", 200), 0);
+    EXPECT_TRUE(logShows("control 200\n")) << log();
+    // A bare SIGUSR2 without a code file is the control 128, as before.
+    ASSERT_EQ(kill(query().pid, SIGUSR2), 0);
+    EXPECT_TRUE(logShows("control 128\n")) << log();
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "zqprobe.control"));
+    for (std::uint32_t code : {0u, 2u, 127u, 256u})
+        EXPECT_EQ(win::controlService("zqprobe", code), win::kErrorInvalidServiceControl) << code;
+    EXPECT_TRUE(query().running);
+    // A stopping user control, through the command line.
+    std::string errors;
+    ASSERT_EQ(tool({"stop", "zqprobe", "145"}, errors), 0) << errors;
+    EXPECT_FALSE(query().running);
+    EXPECT_NE(log().find("control 145\n"), std::string::npos);
+}
+
+TEST_F(ServiceUserControl, StopRefusedByARunningReport) {
+    int exitCode = 0;
+    ASSERT_EQ(start({"refuse-stop"}, exitCode), 0);
+    EXPECT_EQ(win::stopService("zqprobe", 30000), win::kErrorServiceCannotAcceptControl);
+    EXPECT_TRUE(query().running);
+    EXPECT_EQ(win::stopService("zqprobe", 30000, win::kControlShutdown), 0);
+    EXPECT_FALSE(query().running);
+}
+
+TEST_F(ServiceUserControl, InstalledServiceRunsItsDefinition) {
+    std::string errors;
+    ASSERT_EQ(tool({"install", "zqprobe", ZQ_SERVICE_PROBE, "--flag", "a b"}, errors), 0) << errors;
+    EXPECT_TRUE(query().installed);
+    ASSERT_EQ(tool({"start", "zqprobe", "NOMSG", "SN"}, errors), 0) << errors;
+    EXPECT_TRUE(logShows("program --flag a b\n")) << log();
+    EXPECT_TRUE(logShows("work 3 zqprobe NOMSG SN\n")) << log();
+    EXPECT_EQ(tool({"control", "zqprobe", "200"}, errors), 0) << errors;
+    EXPECT_TRUE(logShows("control 200\n")) << log();
+    // query: name, state number, process id.
+    const std::string out = (folder_ / "query.out").string();
+    win::ChildOptions options;
+    options.output = win::ChildStream::file(out, O_WRONLY | O_CREAT | O_TRUNC);
+    int error = 0;
+    const pid_t pid = win::spawnChild({ZQ_SERVICE_TOOL, "query", "zqprobe"}, options, error);
+    ASSERT_GT(pid, 0);
+    waitpid(pid, nullptr, 0);
+    std::ifstream in(out);
+    std::string name;
+    unsigned state = 0;
+    int running = 0;
+    in >> name >> state >> running;
+    EXPECT_EQ(state, win::kServiceRunning);
+    EXPECT_EQ(running, query().pid);
+    ASSERT_EQ(tool({"stop", "zqprobe"}, errors), 0) << errors;
+    ASSERT_EQ(tool({"remove", "zqprobe"}, errors), 0) << errors;
+    EXPECT_EQ(tool({"start", "zqprobe"}, errors), kExitFailure);
+    int code = 0;
+    ASSERT_TRUE(lastExitCode(errors, code));
+    EXPECT_EQ(code, win::kErrorServiceDoesNotExist);
+    EXPECT_EQ(tool({"control", "zqprobe", "x"}, errors), kExitUsage);
+}
+
+}  // namespace

@@ -5,8 +5,12 @@
 // A start parameter "fail-at-start=<code>" ends the process with that code
 // before the service reports running; "fail-when-running=<code>" ends it
 // once the service runs, as a program does after a fatal error;
-// "end-at-stop=<code>" ends it with that code at the stop control, before
-// the service reports stopped (code 0 leaves no exit-code line).
+// "refuse-stop" answers the stop control by reporting running again. Each
+// user-defined control is written as "control <code>"; 145 stops the service,
+// as the shutdown control does; "end-at-stop=<code>" ends the process with
+// that code at the stop control, before the service reports stopped (code 0
+// leaves no exit-code line). The program's own arguments are written at its
+// start as "program <arguments>".
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -23,15 +27,9 @@ namespace {
 std::mutex gMutex;
 std::condition_variable gStopped;
 bool gStop = false;
+std::atomic<bool> gRefuseStop{false};
+std::atomic<win::ServiceStatusHandle> gHandle{nullptr};
 std::atomic<int> gEndAtStop{-1};  // -1: report stopped
-
-void handler(std::uint32_t control) {
-    if (control != win::kControlStop) return;
-    if (gEndAtStop >= 0) exitWithCode(gEndAtStop.load());
-    std::lock_guard<std::mutex> lock(gMutex);
-    gStop = true;
-    gStopped.notify_all();
-}
 
 void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     win::ServiceStatus status;
@@ -39,6 +37,25 @@ void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     status.controlsAccepted = state == win::kServiceRunning ? win::kAcceptStop : 0;
     int error = 0;
     win::setServiceStatus(handle, status, error);
+}
+
+constexpr std::uint32_t kStoppingUserControl = 145;
+
+void handler(std::uint32_t control) {
+    if (control >= win::kControlUser) {
+        std::printf("control %u\n", control);
+        std::fflush(stdout);
+    }
+    if (control == win::kControlStop && gEndAtStop >= 0) exitWithCode(gEndAtStop.load());
+    if (control == win::kControlStop && gRefuseStop) {
+        report(gHandle, win::kServiceRunning);
+        return;
+    }
+    if (control != win::kControlStop && control != win::kControlShutdown && control != kStoppingUserControl)
+        return;
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStop = true;
+    gStopped.notify_all();
 }
 
 // The code of a parameter "<switch>=<code>", or -1.
@@ -61,6 +78,9 @@ void serviceMain(int argc, char** argv) {
     int error = 0;
     const win::ServiceStatusHandle handle = win::registerServiceCtrlHandler(argv[0], handler, error);
     if (!handle) return;
+    gHandle = handle;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "refuse-stop") gRefuseStop = true;
     gEndAtStop = switchCode(argc, argv, "end-at-stop");
     failOn(argc, argv, "fail-at-start");
     report(handle, win::kServiceRunning);
@@ -76,7 +96,10 @@ void serviceMain(int argc, char** argv) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string line = "program";
+    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    std::printf("%s\n", line.c_str());
     const win::ServiceTableEntry table[] = {{"zqprobe", serviceMain}, {nullptr, nullptr}};
     int error = 0;
     if (win::startServiceCtrlDispatcher(table, error)) error = 0;

@@ -16,14 +16,16 @@ class ZQRCCopy;
 class [[nodiscard]] ZQRC {
 public:
     // The family of a code. Any 32-bit value may be carried (a peer or a
-    // stored record can hold one of its own); only these six have a name.
+    // stored record can hold one of its own); only the first six have a text
+    // (domainTypeToString).
     enum domainType : std::int32_t {
-        Windows = 0,  // operating system
-        ODBC = 1,     // ODBC / CLI
-        WhsQMD = 2,   // metadata library
-        WhsSrv = 3,   // server and runtime; the default
-        WhsClnt = 4,  // client
-        Sockets = 5,  // TCP/IP sockets
+        Windows = 0,     // operating system
+        ODBC = 1,        // ODBC / CLI
+        WhsQMD = 2,      // metadata library
+        WhsSrv = 3,      // server and runtime; the default
+        WhsClnt = 4,     // client
+        Sockets = 5,     // TCP/IP sockets
+        WhsImport = 11,  // the tag-file import program's own errors; no text
     };
     static constexpr int kTokens = 10;
 

@@ -68,17 +68,21 @@ void ZQOdbcConnect::abandon() {
     state_ = Nothing;
 }
 
+ZQRC ZQOdbcConnect::allocateHandle(const char* method, const ZQSTRING& database,
+                                   const ZQSTRING& userId) {
+    if (state_ != Nothing) return ZQRC();
+    SQLHENV environment = SQL_NULL_HENV;
+    if (ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0) return rc;
+    lastRc_ = SQLAllocHandle(SQL_HANDLE_DBC, environment, &hdbc_);
+    if (!SQL_SUCCEEDED(lastRc_))
+        return odbcFailure(zqcode::kOdbcConnectionRequest, method, database, userId);
+    state_ = HandleAllocated;
+    return ZQRC();
+}
+
 ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
                             const ZQSTRING& password, int noUser) {
-    if (state_ == Nothing) {
-        SQLHENV environment = SQL_NULL_HENV;
-        if (ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0) return rc;
-        lastRc_ = SQLAllocHandle(SQL_HANDLE_DBC, environment, &hdbc_);
-        if (!SQL_SUCCEEDED(lastRc_))
-            return odbcFailure(zqcode::kOdbcConnectionRequest, "ZQOdbcConnect::connect", database,
-                               userId);
-        state_ = HandleAllocated;
-    }
+    if (ZQRC rc = allocateHandle("ZQOdbcConnect::connect", database, userId); rc != 0) return rc;
     const RWCString dsn = database.toAscii();
     const RWCString uid = noUser ? RWCString() : userId.toAscii();
     const RWCString pwd = noUser ? RWCString() : password.toAscii();
@@ -86,6 +90,21 @@ ZQRC ZQOdbcConnect::connect(const ZQSTRING& database, const ZQSTRING& userId,
     // The CLI's return code decides: a warning on a made connection is no
     // failure, and a failure without any diagnostic is no success.
     if (!SQL_SUCCEEDED(lastRc_)) return connectFailure(database, userId);
+    return connected(database);
+}
+
+ZQRC ZQOdbcConnect::driverConnect(const ZQSTRING& connectString, const ZQSTRING& dataSource) {
+    if (ZQRC rc = allocateHandle("ZQOdbcConnect::driverConnect", dataSource, {}); rc != 0) return rc;
+    std::u16string text(connectString);
+    SQLSMALLINT length = 0;
+    lastRc_ = SQLDriverConnectW(hdbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &length,
+                                SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(lastRc_)) return connectFailure(dataSource, {});
+    return connected(dataSource);
+}
+
+ZQRC ZQOdbcConnect::connected(const ZQSTRING& database) {
     state_ = Connected;
     session_ = lastSession.fetch_add(1, std::memory_order_relaxed) + 1;
     dataSource_ = database;
@@ -285,6 +304,16 @@ ZQSTRING ZQOdbcConnect::getDBType(ZQRC& rc) {
 
 ZQSTRING ZQOdbcConnect::getDBVersion(ZQRC& rc) {
     return getInfo(SQL_DBMS_VER, "ZQOdbcConnect::getDBVersion", rc);
+}
+
+ZQRC ZQOdbcConnect::attachSchemaFile(const ZQSTRING& schema, const ZQSTRING& file) {
+    ZQSTRING key(schema);
+    key.toUpper();
+    if (openSchemas_.count(key)) return ZQRC();
+    ZQRC rc = attachBackEndFile(*this, schema, file);
+    if (rc != 0) return rc.AddComment("ZQOdbcConnect::attachSchemaFile");
+    openSchemas_.insert(key);
+    return rc;
 }
 
 ZQRC ZQOdbcConnect::openSchema(const ZQSTRING& prefix) {

@@ -51,6 +51,12 @@ public:
     // the CLI is connected; anything else is 2009.
     ZQRC connect(const ZQSTRING& database, const ZQSTRING& userId, const ZQSTRING& password,
                  int noUser);
+    // Connects with a complete ODBC connect string ("DSN=...;UID=...;PWD=..."
+    // and whatever else the driver takes), passed to the driver as UTF-16;
+    // dataSource is the data source it names, for the entries read later
+    // (openSchema, attachSchemaFile). A failure is 2009 with the data source,
+    // never the connect string, as token.
+    ZQRC driverConnect(const ZQSTRING& connectString, const ZQSTRING& dataSource);
     // Manual commit (connectOptionManual) and back to automatic commit.
     ZQRC connectOptionManual();
     ZQRC connectOptionAuto();
@@ -101,6 +107,10 @@ public:
     // data source's ControlFile; PostgreSQL: a schema, created when
     // missing); once per prefix and connection.
     ZQRC openSchema(const ZQSTRING& prefix);
+    // Makes "schema.table" usable for the tables of a database file: SQLite
+    // attaches the file under the schema name; on a back end with real
+    // schemas there is nothing to do. Once per schema and connection.
+    ZQRC attachSchemaFile(const ZQSTRING& schema, const ZQSTRING& file);
     // Claims a resource of the prefix (a plain name, such as the table one
     // writer numbers) for this connection until it is disconnected: claimed
     // is false when another connection, of any process, holds the claim.
@@ -155,6 +165,8 @@ private:
     void noteRollback() { rollbacks_.fetch_add(1, std::memory_order_relaxed); }
 
     ZQRC connectFailure(const ZQSTRING& database, const ZQSTRING& userId);
+    ZQRC allocateHandle(const char* method, const ZQSTRING& database, const ZQSTRING& userId);
+    ZQRC connected(const ZQSTRING& database);
     ZQRC startSession(const ZQSTRING& database);
     ZQRC endTransaction(SQLSMALLINT completion, const char* method);
     ZQSTRING getInfo(SQLUSMALLINT type, const char* method, ZQRC& rc);

@@ -70,6 +70,12 @@ ZQRC attach(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& sch
     return rc;
 }
 
+ZQRC attachInWalMode(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& schema) {
+    ZQRC rc = attach(connection, file, schema);
+    if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
+    return rc;
+}
+
 ZQRC attachControlFile(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     ZQSTRING schema;
     if (ZQRC rc = connection.dialect().identifier(prefix, schema); rc != 0) return rc;
@@ -86,9 +92,7 @@ ZQRC attachControlFile(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
                              kOpen);
     const ZQSTRING file = controlFile(connection.dataSource());
     if (file.empty()) return noControlFile(connection, prefix, kOpen);
-    rc = attach(connection, file, schema);
-    if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
-    return rc;
+    return attachInWalMode(connection, file, schema);
 }
 
 ZQRC createSchemaWhenMissing(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
@@ -145,6 +149,13 @@ ZQRC openBackEndSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
         case SqlDialect::Standard: break;
     }
     return ZQRC();
+}
+
+ZQRC attachBackEndFile(ZQOdbcConnect& connection, const ZQSTRING& schema, const ZQSTRING& file) {
+    if (connection.dialect().kind() != SqlDialect::SQLite) return ZQRC();
+    ZQSTRING name;
+    if (ZQRC rc = connection.dialect().identifier(schema, name); rc != 0) return rc;
+    return attachInWalMode(connection, file, name);
 }
 
 ZQRC claimBackEndResource(ZQOdbcConnect& connection, const ZQSTRING& prefix,

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,6 +23,7 @@ struct ZQNTProcess::Child {
     explicit Child(pid_t pid) : pid(pid) {}
     const pid_t pid;
     std::mutex mutex;
+    std::condition_variable endedChanged;
     bool ended = false;
 };
 
@@ -42,6 +45,7 @@ void reapWhenEnded(const std::shared_ptr<ZQNTProcess::Child>& child) {
                 std::lock_guard<std::mutex> lock(child->mutex);
                 child->ended = true;
             }
+            child->endedChanged.notify_all();
             while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
             }
         }).detach();
@@ -200,6 +204,15 @@ ZQRC ZQNTProcess::TogglePrivilege(const char16_t*, int enable) {
         rc.AddComment(kNoPrivilege);
     }
     return rc;
+}
+
+int ZQNTProcess::GetProcessId() const { return handle_ ? handle_->pid : 0; }
+
+bool ZQNTProcess::WaitForEnd(unsigned int milliseconds) {
+    if (!handle_) return true;
+    std::unique_lock<std::mutex> lock(handle_->mutex);
+    return handle_->endedChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                          [this] { return handle_->ended; });
 }
 
 ZQRC ZQNTProcess::TerminateProcess() {

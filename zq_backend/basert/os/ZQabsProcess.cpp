@@ -13,3 +13,5 @@ ZQabsProcess::~ZQabsProcess() { BasertTrace trace("ZQabsProcess::~ZQabsProcess()
 ZQRC ZQabsProcess::StartProcess(const ZQSTRING&, const ZQSTRING&) { return ZQRC(); }
 ZQRC ZQabsProcess::StartProcess() { return ZQRC(); }
 ZQRC ZQabsProcess::TerminateProcess() { return ZQRC(); }
+int ZQabsProcess::GetProcessId() const { return 0; }
+bool ZQabsProcess::WaitForEnd(unsigned int) { return true; }

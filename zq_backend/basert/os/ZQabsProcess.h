@@ -23,6 +23,13 @@ public:
     virtual ZQRC StartProcess();
     // Ends the child: 9003 when that fails, 9005 when the object is not running.
     virtual ZQRC TerminateProcess();
+    // The process id of the child started last; 0 before a start succeeded
+    // and after TerminateProcess.
+    virtual int GetProcessId() const;
+    // Waits at most milliseconds for the child started last to end: true
+    // once it has exited (it is reaped by a thread of its own) or when no
+    // child runs, false when the time ran out.
+    virtual bool WaitForEnd(unsigned int milliseconds);
 
     ZQabsProcess(const ZQabsProcess&) = delete;
     ZQabsProcess& operator=(const ZQabsProcess&) = delete;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
@@ -84,6 +86,32 @@ TEST_F(OdbcConnect, PasswordIsInNoFailureRecord) {
         EXPECT_EQ(rc.GetSecondaryCode(), kSqlSecurity);
         EXPECT_TRUE(recordHides(rc, secret));
     }
+}
+
+TEST_F(OdbcConnect, DriverConnectTakesAWholeConnectStringAndAttachesSchemaFiles) {
+    const ZQSTRING secret = "Pw-Secret-78";
+    ZQOdbcConnect c;
+    const ZQRC refused = c.driverConnect("DSN=NOSUCHDSN;UID=someone;PWD=" + secret, "NOSUCHDSN");
+    EXPECT_EQ(refused, 2009);
+    EXPECT_EQ(refused.token(0), ZQSTRING("NOSUCHDSN"));
+    EXPECT_TRUE(recordHides(refused, secret));
+    ASSERT_EQ(c.driverConnect("DSN=" + db.dataSource() + ";UID=" + db.userId() + ";PWD=" + db.password(),
+                              db.dataSource()),
+              0);
+    EXPECT_EQ(c.dataSource(), db.dataSource());
+    EXPECT_EQ(c.openSchema(db.prefix()), 0);  // the entries of the data source named
+    const std::filesystem::path file =
+        std::filesystem::path(zqtest::odbcFolder()) / ("attached" + std::to_string(getpid()) + ".db");
+    ASSERT_EQ(c.attachSchemaFile("extra", file.string()), 0);
+    EXPECT_EQ(c.attachSchemaFile("EXTRA", file.string()), 0);  // once per schema name
+    if (db.backend() == Backend::SQLite) {
+        ASSERT_EQ(c.executeStmt("CREATE TABLE extra.t (k INTEGER)", 0), 0);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        const ZQRC nameRefused = c.attachSchemaFile("no such name", file.string());
+        EXPECT_NE(nameRefused, 0);
+    }
+    EXPECT_EQ(c.disconnect(), 0);
+    std::filesystem::remove(file);
 }
 
 TEST_F(OdbcConnect, DisconnectReleasesEverythingAndCanBeRepeated) {

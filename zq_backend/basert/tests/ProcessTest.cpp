@@ -166,6 +166,26 @@ TEST(Process, ChildThatEndedByItselfCannotBeTerminated) {
     EXPECT_EQ(process->StartProcess().GetCode(), 9004);  // still counts as running
 }
 
+TEST(Process, KnowsTheChildsIdAndWaitsForItsEndBoundedly) {
+    auto waiting = makeProbe("--wait");
+    EXPECT_EQ(waiting->GetProcessId(), 0);
+    EXPECT_TRUE(waiting->WaitForEnd(0));  // nothing runs
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return waiting->StartProcess(); }), 0);
+    child.read("ready\n");
+    EXPECT_EQ(waiting->GetProcessId(), std::stoi(child.value("pid")));
+    EXPECT_FALSE(waiting->WaitForEnd(50));
+    ASSERT_EQ(waiting->TerminateProcess(), 0);
+    EXPECT_EQ(waiting->GetProcessId(), 0);
+
+    auto ending = makeProbe("");
+    ChildReport own;
+    ASSERT_EQ(own.start([&] { return ending->StartProcess(); }), 0);
+    own.read();
+    EXPECT_TRUE(ending->WaitForEnd(60000)) << "the probe did not end within a minute";
+    EXPECT_EQ(ending->GetProcessId(), std::stoi(own.value("pid")));
+}
+
 TEST(Process, ProgramThatCannotRunFailsAndMayBeTriedAgain) {
     const zqtest::ScratchFolder folder("zqprocess");
     const std::filesystem::path notExecutable = folder.write("not-executable", "data\n");

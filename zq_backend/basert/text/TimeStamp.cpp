@@ -7,6 +7,8 @@
 
 #include <sqltypes.h>
 
+#include "RuntimeClock.h"
+
 namespace {
 
 // The largest count the unsigned 32-bit stamp holds (2106-02-07 06:28:15 UTC).
@@ -106,7 +108,10 @@ std::time_t wallClockToTime(const std::tm& wall) {
 
 }  // namespace
 
-void TimeStamp::timeStamp() { store(static_cast<std::uint32_t>(std::time(nullptr))); }
+// The runtime's clock: a program under test may run on a scaled or manual clock.
+void TimeStamp::timeStamp() {
+    store(static_cast<std::uint32_t>(std::chrono::system_clock::to_time_t(RuntimeClock::now())));
+}
 
 bool TimeStamp::brokenDown(std::tm& tm) const {
     const std::time_t t = raw();

@@ -31,7 +31,7 @@ public:
     static constexpr int kUnrepresentable = 999;
     static constexpr std::uint32_t kFloor = 18000;  // five hours after the epoch
 
-    TimeStamp() { timeStamp(); }
+    TimeStamp() { timeStamp(); }  // now, on the runtime's clock (RuntimeClock.h)
     explicit TimeStamp(unsigned long stamp) : stamp_(static_cast<std::uint32_t>(stamp)) {}
     TimeStamp(const TimeStamp& o) : stamp_(o.raw()) {}
     TimeStamp& operator=(const TimeStamp& o) {
@@ -39,7 +39,7 @@ public:
         return *this;
     }
 
-    void timeStamp();  // now
+    void timeStamp();  // now, on the runtime's clock
     unsigned long get_Stamp() const { return raw(); }
     void set_Stamp(unsigned long s) { store(static_cast<std::uint32_t>(s)); }
 

@@ -40,7 +40,10 @@ std::string readFile(const fs::path& path) {
 class LoggerFiles : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(h.prepare()); }
-    void TearDown() override { unsetenv("ZQ_LOG_FILE_LIMIT"); }
+    void TearDown() override {
+        unsetenv("ZQ_LOG_FILE_LIMIT");
+        unsetenv("ZQ_TIME_SCALE");
+    }
     void stop() {
         int status = -1;
         ASSERT_EQ(h.stopService(status), 0);
@@ -140,15 +143,17 @@ TEST_F(LogGrowth, RefusalsOfAPeerAreReportedOnceAndSummarised) {
 }
 
 // The summary does not wait for the peer's next refusal, another message or
-// the stop: it is written once the minute has passed.
+// the stop: it is written once the minute has passed. The logger's clock
+// runs 60 times faster: its minute is a second.
 TEST_F(LogGrowth, TheSummaryIsWrittenWhenTheMinuteHasPassedWhileNothingArrives) {
+    setenv("ZQ_TIME_SCALE", "60", 1);
     ASSERT_EQ(h.startService(), 0);
     const std::string junk = std::string("\0\0\0\x10", 4) + std::string(16, 'z');
     for (int i = 0; i < 3; ++i) sendRaw(h.port, junk);
     const auto summarised = [&] {
         return readFile(log("HUBLOGGER.LOG")).find("refused 2 more message(s) from 127.0.0.1") != std::string::npos;
     };
-    const auto until = std::chrono::steady_clock::now() + RefusalSummary::kWindow + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!summarised() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(summarised()) << readFile(log("HUBLOGGER.LOG"));

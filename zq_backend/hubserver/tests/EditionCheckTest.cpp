@@ -138,12 +138,12 @@ TEST_F(EditionCheck, ADependentStepThatCannotBeReadIs7000) {
     auto source = step("SRC", 5);
     auto target = targetOf(*source);
     const ZQRC rc = ZQBusinessEdition::isCurrent(source.get(), "MISSING", 901);
-    EXPECT_EQ(rc.GetCode(), srvcode::kDependentStepNotRead);
+    EXPECT_EQ(rc.GetCode(), srvcode::kStepNotRead);
     EXPECT_EQ(rc.GetDomain(), ZQRC::WhsQMD);
     EXPECT_NE(rc.GetSecondaryCode(), 0);
     const auto sent = reports();
     ASSERT_EQ(sent.size(), 2u);  // the metadata library's failure, then the server's report
-    EXPECT_EQ(sent[1].code, srvcode::kDependentStepNotRead);
+    EXPECT_EQ(sent[1].code, srvcode::kStepNotRead);
     EXPECT_EQ(sent[1].step, "MISSING");
     EXPECT_EQ(sent[1].edition, 901);
 }

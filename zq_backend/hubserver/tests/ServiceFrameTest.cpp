@@ -391,11 +391,10 @@ TEST_F(ServiceFrame, AServiceStopFinishesTheProgramAndReportsItsStopCode) {
     const std::vector<std::string> steps = program.steps();
     EXPECT_NE(std::find(steps.begin(), steps.end(), "finish"), steps.end());
     EXPECT_EQ(steps.back(), "serviceStopped");
-    win::ServiceStatus status;
-    int pid = 0;
-    ASSERT_TRUE(win::readStatusFile(win::serviceFile(services, kEntry, ".status"), status, pid));
-    EXPECT_EQ(status.currentState, win::kServiceStopped);
-    EXPECT_EQ(status.win32ExitCode, 5007u);
+    win::StatusRecord record;
+    ASSERT_TRUE(win::readStatusFile(win::serviceFile(services, kEntry, ".status"), record));
+    EXPECT_EQ(record.status.currentState, win::kServiceStopped);
+    EXPECT_EQ(record.status.win32ExitCode, 5007u);
 }
 
 TEST(ServiceFrameStop, AWaitEndsAtTheStopAndAfterItAtOnce) {

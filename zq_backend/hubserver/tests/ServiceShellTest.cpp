@@ -68,20 +68,18 @@ protected:
     bool awaitState(std::uint32_t state) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
-            win::ServiceStatus s;
-            int pid = 0;
-            if (win::readStatusFile(file(".status"), s, pid) && s.currentState == state) return true;
+            win::StatusRecord r;
+            if (win::readStatusFile(file(".status"), r) && r.status.currentState == state) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     std::string file(const char* suffix) const { return win::serviceFile(folder_, "zqshelltest", suffix); }
     win::ServiceStatus status() const {
-        win::ServiceStatus s;
-        int pid = 0;
-        EXPECT_TRUE(win::readStatusFile(file(".status"), s, pid));
-        EXPECT_EQ(pid, getpid());
-        return s;
+        win::StatusRecord r;
+        EXPECT_TRUE(win::readStatusFile(file(".status"), r));
+        EXPECT_EQ(r.pid, getpid());
+        return r.status;
     }
 
     const zqtest::ScratchFolder scratch_{"zqsvc"};

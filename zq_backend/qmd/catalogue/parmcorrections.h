@@ -1,19 +1,26 @@
-// The corrections of parameter default data that the refresh of a stored
-// built-in definition makes, on the definition's own parameters and on
-// those of every step program instance made from it, so that parameters
-// written by an earlier release hold the tokens of the current one.
+// The corrections of stored parameters that the refresh of a built-in
+// definition makes, on the definition's own parameters and on those of
+// every step program instance made from it, so that parameters written by
+// an earlier release hold the tokens, data types and names of the current
+// one.
 //
 // Each correction tests one stored parameter and, when the test holds, sets
-// the new data and stores the parameter at once. A program names its
-// corrections in order; the tests of one parameter see its data as the
-// corrections before them left it.
+// the new value and stores the parameter at once. A program names its
+// corrections in order; the tests of one parameter see it as the
+// corrections before them left it. A correction changes one field: the
+// data type when it names one, else the name when it names one, else the
+// statement's quoting when it asks for it, else the default data.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include <optional>
+
 #include "ProgFunc.h"
+#include "ProgParm.h"
 #include "ZQRC.h"
+#include "cataloguetext.h"
 
 namespace qmd {
 
@@ -22,7 +29,29 @@ struct ParmCorrection {
     const char* when = nullptr;     // the test: data exactly this; null: data other than to
     const char* to = "";            // the new data
     bool linksOutputTable = false;  // first link the step's output table that the data names
+    // The data type to give a parameter of another type; the data stays.
+    std::optional<parmType> type = {};
+    // The name to give a parameter of another name (exact comparison), and
+    // the description with it unless keepsDescription.
+    CatalogueText name = {};
+    bool keepsDescription = false;
+    // On an instance: data that is exactly "&STMT", or "&STMT" in double
+    // quotes, becomes the quoted SELECT statement of the instance's step
+    // (UDPInstance::quotedSTMT); an instance of no step keeps it.
+    bool quotesStatement = false;
 };
+
+// The plain corrections of one order number: its data type, its name and
+// description, its default data.
+constexpr ParmCorrection toType(std::int32_t order, parmType type) {
+    return {.order = order, .type = type};
+}
+constexpr ParmCorrection toName(std::int32_t order, std::int32_t message) {
+    return {.order = order, .name = msg(message)};
+}
+constexpr ParmCorrection toData(std::int32_t order, const char* data) {
+    return {.order = order, .to = data};
+}
 
 // Order 1 reads the source tables, order 2 writes the target table, order 3
 // (the midrange insert program) names the work file of the run's edition.
@@ -48,9 +77,10 @@ constexpr ParmCorrection linkedOutputTablesToken(std::int32_t order) {
 
 // Applies definitionFixes to each stored parameter of definition, then
 // instanceFixes to each parameter of each step program instance made from
-// it, in order-number order. Code 0 (the ends of the lists included), or the
-// first failure of a list, an update or a link, which ends the repair; the
-// corrections stored before it stay.
+// it, in order-number order (no list is read for an empty set of fixes).
+// Code 0 (the ends of the lists included), or the first failure of a list,
+// a setter, an update, a link or a step's statement, which ends the repair;
+// the corrections stored before it stay.
 ZQRC repairParameters(ProgFunc& definition, std::span<const ParmCorrection> definitionFixes,
                       std::span<const ParmCorrection> instanceFixes);
 

@@ -43,7 +43,7 @@ std::vector<ParmListTable> builtinParmLists() {
     for (std::span<const ParmListTable> family :
          {transformerParmLists(), olapParmLists(), replicationParmLists(), metadataParmLists(),
           databaseUtilityParmLists(), midrangeLoadParmLists(), hostUtilityParmLists(),
-          fileParmLists(), scriptParmLists()})
+          fileParmLists(), quillmarshParmLists(), scriptParmLists()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

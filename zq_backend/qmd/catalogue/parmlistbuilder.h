@@ -59,6 +59,7 @@ std::span<const ParmListTable> databaseUtilityParmLists();
 std::span<const ParmListTable> midrangeLoadParmLists();
 std::span<const ParmListTable> hostUtilityParmLists();
 std::span<const ParmListTable> fileParmLists();
+std::span<const ParmListTable> quillmarshParmLists();
 std::span<const ParmListTable> scriptParmLists();
 
 // The seven replication-control parameters under their fixed names, as the

@@ -70,6 +70,10 @@ ZQRC populateZQPKWB(ZQLIST<ProgParm*>* list);
 ZQRC populateZQPEXPT2(ZQLIST<ProgParm*>* list);
 ZQRC populateFILEWAIT(ZQLIST<ProgParm*>* list);
 
+// The Quillmarsh database's load and SQL export (quillmarshparms.cpp).
+ZQRC populateTMULoadParms(ZQLIST<ProgParm*>* list);
+ZQRC populateQXSQLExportParms(ZQLIST<ProgParm*>* list);
+
 // Database scripts, e-mail notification, SAP extract and web-traffic
 // polling (scriptparms.cpp).
 ZQRC populateXJWScriptParms(ZQLIST<ProgParm*>* list);

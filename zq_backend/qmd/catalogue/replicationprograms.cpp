@@ -1,14 +1,13 @@
 #include "replicationprograms.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "AggreFunc.h"
 #include "DIRBase.h"
-#include "OwnedList.h"
 #include "ProgFunc.h"
 #include "ProgType.h"
+#include "parmadditions.h"
 #include "parmlistbuilder.h"
 #include "parmlistbuilders.h"
 #include "sqlerrors.h"
@@ -67,33 +66,15 @@ ZQRC refresh(const ReplicationProgram& row, const BuiltinDefinition& values) {
     return DIRBase::isNotFound(rc) ? ZQRC() : rc;
 }
 
-// The control parameters, numbered from firstOrder, whose order numbers
-// object has no parameter of (all of them for no object).
-ZQRC missingControlParms(UDPBaseFunc* object, std::int32_t firstOrder,
-                         std::vector<ParmRow>& rows) {
-    std::set<std::int32_t> held;
-    if (object) {
-        ZQRC rc;
-        const ZQLIST<ProgParm*>* parms = object->getProgParmList(rc);
-        if (rc != 0) return rc;
-        for (std::size_t i = 0; i < parms->entries(); ++i) held.insert(parms->at(i)->getOrderNo());
-    }
+// The control parameters numbered from firstOrder, those that object lacks.
+ZQRC addControlParms(UDPBaseFunc* object, std::int32_t firstOrder) {
+    std::vector<ParmRow> rows;
     std::int32_t order = firstOrder;
     for (ParmRow row : replicationControlParms()) {
         row.order = order++;
-        if (!held.contains(row.order)) rows.push_back(row);
+        rows.push_back(row);
     }
-    return ZQRC();
-}
-
-ZQRC addControlParms(UDPBaseFunc* object, std::int32_t firstOrder) {
-    std::vector<ParmRow> rows;
-    OwnedList<ProgParm> parms;
-    ZQRC rc = missingControlParms(object, firstOrder, rows);
-    if (rc == 0) rc = buildParmList(rows, &parms);
-    if (rc != 0 || parms.entries() == 0) return rc;
-    ProgParm writer;
-    return writer.createProgParms(&parms, object);
+    return addMissingParms(object, rows);
 }
 
 }  // namespace

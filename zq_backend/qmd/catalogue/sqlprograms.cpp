@@ -3,7 +3,7 @@
 #include "grouprule.h"
 #include "programdefinition.h"
 #include "progtyperule.h"
-#include "sqlerrors.h"
+#include "storeddefinition.h"
 
 namespace {
 
@@ -30,6 +30,5 @@ ZQRC createSQLPrograms(AgentSite* site, UDPGrouping* group) {
     ProgType type;
     if (ZQRC rc = keepProgType(kSqlType, type); rc != 0) return rc;
     // Every run tries the creation: a stored definition answers -803.
-    const ZQRC rc = createBuiltinProgram(kSqlStep, site, group, &type);
-    return rc.GetSecondaryCode() == kSqlDuplicateKey ? ZQRC() : rc;
+    return successWhenStored(createBuiltinProgram(kSqlStep, site, group, &type));
 }

@@ -116,6 +116,12 @@ public:
     ZQSTRING getShowCommand(ZQRC& rc);
     // What getShowCommand shows in place of a PASSWORD value.
     static constexpr const char* kPasswordMask = "********";
+    // A step's SELECT statement as one value of a program's command line,
+    // as "&STMT" stands for it: line feeds as blanks, one enclosing pair of
+    // double quotes taken off, the inner double quotes escaped
+    // (getNameSingleDQ), then enclosed in double quotes. The catalogue
+    // repairs stored "&STMT" values to the same form.
+    static ZQSTRING quotedSTMT(std::u16string statement);
 
 protected:
     // --- the token grammar (parmtokens.h) -------------------------------------------
@@ -123,7 +129,7 @@ protected:
     // returns its length; 0 with the delimiter's failure in rc.
     long getTokLen(const ZQSTRING& pchInString, ZQSTRING& tokenStr, ZQRC& rc);
     int validateToken(const ZQSTRING& tok);
-    ZQSTRING getNameSingleDQ(const ZQSTRING& nameTODO);
+    static ZQSTRING getNameSingleDQ(const ZQSTRING& nameTODO);
 
     // --- the substitution (tokensubstitution.cpp) ------------------------------------
     // The program tokens of inStr replaced; the parent step is loaded once

@@ -190,12 +190,15 @@ ZQSTRING UDPInstance::getSTMT(const ZQSTRING& tok, const TimeStamp& tokenTS, lon
     BusinessView* step = tokenStep(tok, pbv, rc);
     if (!step) return ZQSTRING();
     // A failure of the statement stays in rc; the text it gave goes on.
-    std::u16string text =
-        step->getTokenizedSelectStmt(tokenTS, static_cast<std::int32_t>(parent ? pbvEdtn : bvEdtn), rc);
-    for (char16_t& c : text)
+    return quotedSTMT(
+        step->getTokenizedSelectStmt(tokenTS, static_cast<std::int32_t>(parent ? pbvEdtn : bvEdtn), rc));
+}
+
+ZQSTRING UDPInstance::quotedSTMT(std::u16string statement) {
+    for (char16_t& c : statement)
         if (c == u'\n') c = u' ';
-    if (enclosedIn(text, u'"')) text = text.substr(1, text.size() - 2);
-    return "\"" + getNameSingleDQ(text) + "\"";
+    if (enclosedIn(statement, u'"')) statement = statement.substr(1, statement.size() - 2);
+    return "\"" + getNameSingleDQ(statement) + "\"";
 }
 
 ZQSTRING UDPInstance::getSCONNECT(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc) {

@@ -3,7 +3,10 @@
 // elements echoed whole and in order), a reader of a dead writer timing out
 // on the clock, a socket left by a killed owner replaced by the next create,
 // the private run folder, a datagram of another user dropped, and the
-// engine queue of an instance with its fixed-length requests.
+// engine queue of an instance with its fixed-length requests. Then the
+// queues under hostile peers: datagrams whose length word lies, a flood of
+// another user's datagrams summarised in the log, and a run folder that
+// another user took first.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -12,9 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "kvtchildrun.h"
 #include "kvtclock.h"
 #include "kvtnumbers.h"
+#include "logreader.h"
 #include "sqloproc.h"
 #include "sqloque.h"
 
@@ -237,6 +243,160 @@ TEST_F(KvtXQueueTest, TheEngineQueueOfAnInstanceTakesFixedLengthRequests) {
     SQLO_QUE_DESC queue{};
     EXPECT_EQ(sqloOpenMLNQue("xq", &queue, "_QUE_SQLEDBMQUE", 1, 0, 0), SQLO_QUEUE_NOT_FOUND);  // no engine runs
     EXPECT_EQ(sqloOpenMLNQue("../x", &queue, "_QUE_SQLEDBMQUE", 1, 0, 0), SQLO_INSTANCE_NOT_VALID);
+}
+
+// A datagram straight to a queue's socket, as any process of the user can
+// send one; false when it did not go.
+bool sendRaw(const std::string& path, const void* bytes, size_t size) {
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool sent = sendto(fd, bytes, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+                      static_cast<ssize_t>(size);
+    close(fd);
+    return sent;
+}
+
+class ReliabilityMendsQueues : public KvtXQueueTest {
+protected:
+    void SetUp() override {
+        KvtXQueueTest::SetUp();
+        sqltSetDiagPath(root_.file("xq/log").c_str());
+    }
+    void TearDown() override {
+        sqltSetDiagPath(nullptr);
+        KvtXQueueTest::TearDown();
+    }
+
+    // The diagnostic log's entries about dropped datagrams.
+    size_t dropEntries() const {
+        std::vector<kvttest::DiagEntry> entries;
+        const std::string log = root_.exists("xq/log/kvtdiag.log") ? root_.read("xq/log/kvtdiag.log") : "";
+        EXPECT_TRUE(kvttest::readEntries(log, entries)) << log;
+        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const kvttest::DiagEntry& e) {
+            return e.body.find("dropped") != std::string::npos;
+        }));
+    }
+};
+
+TEST_F(ReliabilityMendsQueues, ADatagramWhoseLengthWordLiesIsDropped) {
+    char name[SQLO_QUEUE_NAME_SIZE] = "R11liar";
+    SQLO_QUE_DESC queue{};
+    ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0);
+    const std::string path = run("R11liar.que");
+    const uint32_t claimsAll[2] = {0xFFFFFFFFu, 0};  // 8 bytes that claim 4,294,967,295
+    const uint32_t claimsLess[4] = {8, 1, 2, 3};     // 16 bytes that claim 8
+    const char tooShort[2] = {2, 0};                 // no room for a length word
+    ASSERT_TRUE(sendRaw(path, claimsAll, sizeof claimsAll));
+    ASSERT_TRUE(sendRaw(path, claimsLess, sizeof claimsLess));
+    ASSERT_TRUE(sendRaw(path, tooShort, sizeof tooShort));
+    const std::vector<char> own = element(16, 1);
+    ASSERT_EQ(sqlowque(&queue, own.data(), 0), 0);
+    std::vector<char> area(64);
+    ASSERT_EQ(readInto(&queue, area, 5), 0);
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), area.begin())) << "a lying element was read";
+    EXPECT_EQ(readInto(&queue, area, 0), SQLO_QUEUE_EMPTY);
+    EXPECT_EQ(dropEntries(), 1u) << "three drops at once make one entry";
+    EXPECT_EQ(sqlodque(&queue), 0);
+}
+
+TEST_F(ReliabilityMendsQueues, AFloodOfAnotherUsersDatagramsIsSummarised) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    char name[SQLO_QUEUE_NAME_SIZE] = "R11flood";
+    SQLO_QUE_DESC queue{};
+    ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0);
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = run("R11flood.que");
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // The reader drains the flood while another user's process sends it.
+    constexpr int kFlood = 2000;
+    std::vector<char> foreign = element(16, 9), own = element(16, 1), area(64);
+    pid_t child = fork();
+    if (child == 0) {
+        if (setuid(65534) != 0) _exit(1);
+        for (int i = 0; i < kFlood;)
+            if (send(fd, foreign.data(), foreign.size(), 0) == 16) ++i;
+            else if (errno != EAGAIN && errno != ENOBUFS && errno != EINTR) _exit(2);
+        _exit(0);
+    }
+    EXPECT_EQ(readInto(&queue, area, 0), SQLO_QUEUE_EMPTY);
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) == 0) EXPECT_EQ(readInto(&queue, area, 0), SQLO_QUEUE_EMPTY);
+    close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    while (readInto(&queue, area, 0) != SQLO_QUEUE_EMPTY) {
+    }
+    ASSERT_EQ(sqlowque(&queue, own.data(), 0), 0);
+    ASSERT_EQ(readInto(&queue, area, 5), 0);
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), area.begin()));
+    EXPECT_LE(dropEntries(), 2u) << kFlood << " foreign datagrams";
+    EXPECT_GE(dropEntries(), 1u);
+    EXPECT_EQ(sqlodque(&queue), 0);
+}
+
+// Queues without an instance, in a temporary and a home folder of the test's own.
+class ReliabilityMendsRunFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "TMPDIR"})
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+        std::filesystem::create_directories(root_.file("tmp"));
+        std::filesystem::create_directories(root_.file("home"));
+        setenv("TMPDIR", root_.file("tmp").c_str(), 1);
+        setenv("HOME", root_.file("home").c_str(), 1);
+        unsetenv("KVTINSTANCE");
+    }
+    void TearDown() override {
+        unsetenv("HOME");
+        unsetenv("TMPDIR");
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::string taken() const { return root_.file("tmp/kvtrun-" + std::to_string(geteuid())); }
+
+    zqtest::ScratchFolder root_{"kvtrunfolder"};
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(ReliabilityMendsRunFolder, ANameTakenInTheTemporaryFolderLeavesTheQueuesWorking) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> take;
+    };
+    std::vector<Case> cases = {
+        {"a link to another folder",
+         [&](const std::string& at) { std::filesystem::create_directory_symlink(root_.path(), at); }},
+        {"a folder open to others",
+         [](const std::string& at) {
+             mkdir(at.c_str(), 0700);
+             chmod(at.c_str(), 0777);
+         }},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's private folder", [](const std::string& at) {
+                             mkdir(at.c_str(), 0700);
+                             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+                         }});
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(taken());
+        c.take(taken());
+        char name[SQLO_QUEUE_NAME_SIZE] = "R11taken";
+        SQLO_QUE_DESC queue{};
+        ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0) << c.what;
+        const std::vector<char> own = element(16, 1);
+        std::vector<char> area(64);
+        ASSERT_EQ(sqlowque(&queue, own.data(), 0), 0) << c.what;  // through the socket's path
+        ASSERT_EQ(readInto(&queue, area, 5), 0) << c.what;
+        EXPECT_TRUE(std::equal(own.begin(), own.end(), area.begin())) << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(root_.file("home/.kvtrun").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
+        EXPECT_TRUE(root_.exists("home/.kvtrun/R11taken.que")) << c.what;
+        EXPECT_EQ(sqlodque(&queue), 0) << c.what;
+    }
 }
 
 }  // namespace

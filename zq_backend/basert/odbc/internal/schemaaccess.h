@@ -16,6 +16,8 @@
 #include "ZQSTRING.h"
 
 ZQRC openBackEndSchema(ZQOdbcConnect& connection, const ZQSTRING& prefix);
+// SQLite: attaches file under schema, in WAL mode; elsewhere nothing.
+ZQRC attachBackEndFile(ZQOdbcConnect& connection, const ZQSTRING& schema, const ZQSTRING& file);
 
 // claimed is false when another connection, of any process, holds the
 // claim. lockFile receives a descriptor that holds the claim until it is

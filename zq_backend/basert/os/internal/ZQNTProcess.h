@@ -21,6 +21,8 @@ public:
     ZQRC StartProcess(const ZQSTRING& user, const ZQSTRING& password) override;
     ZQRC StartProcess() override;
     ZQRC TerminateProcess() override;
+    int GetProcessId() const override;
+    bool WaitForEnd(unsigned int milliseconds) override;
 
     // The command line split into an argument vector (splitCommandLine).
     static std::vector<std::string> SplitCommandLine(const ZQSTRING& commandLine);

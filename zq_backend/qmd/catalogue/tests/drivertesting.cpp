@@ -18,12 +18,16 @@ std::string joined(const std::vector<std::string>& fields, std::size_t from = 0)
 }  // namespace
 
 void DriverCatalogue::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(storeDefaultObjects());
+    ASSERT_EQ(groups.make(), 0);
+    run = {.site = defaultSite.get(), .groups = &groups, .prefix = "RZT"};
+}
+
+void DriverCatalogue::storeDefaultObjects() {
     for (int number : {2, 4, 6, 7, 8, 9, 10, 11})
         types.push_back(type(("type " + std::to_string(number)).c_str(), number));
     ASSERT_EQ(createZQKeyProgParmsZQPs(), 0);
     defaultSite = cattest::defaultSite();
-    ASSERT_EQ(groups.make(), 0);
-    run = {.site = defaultSite.get(), .groups = &groups, .prefix = "RZT"};
 }
 
 ZQRC DriverCatalogue::write(qmd::DriverFamily family) {

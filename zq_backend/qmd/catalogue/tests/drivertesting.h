@@ -30,7 +30,12 @@ struct Earlier {
 
 class DriverCatalogue : public progtest::ProgramDatabase {
 protected:
+    // storeDefaultObjects, then the fifteen groups.
     void SetUp() override;
+    // What the control database's default objects give the catalogue: the
+    // program types 2, 4, 6, 7, 8, 9, 10 and 11, the system keywords and a
+    // default agent site.
+    void storeDefaultObjects();
 
     ZQRC write(qmd::DriverFamily family);
     // Every family in the run's order.

@@ -1,0 +1,12 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: RZTCTL
+:COMMENT. Output File name: export.tag
+:COMMENT. Time: 07/01/03 06:30:00
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: export.tag
+:COMMENT. Time:  07/01/03 06:30:01
+:COMMENT.------------------------------

@@ -1,0 +1,150 @@
+// Support of the instance command and node tests: an installed test
+// instance, programs run to their end with what they wrote, and a channel
+// client that speaks the frames of the node's channel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KvtTestInstall.h"
+#include "ScratchFolder.h"
+#include "childprocess.h"
+#include "exitline.h"
+#include "kvtchannel.h"
+#include "kvtnumbers.h"
+#include "sqlo.h"
+#include "sqlz.h"
+
+namespace kvtpeerstest {
+
+// What a program run to its end left.
+struct ProgramRun {
+    int status = -1;   // its exit status; -1 when it did not exit
+    int pid = 0;
+    int code = 0;      // the code of its exit-code line, 0 when none
+    std::string output, errors;
+};
+
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The build's programs and libraries that the test install links.
+inline zqtest::KvtTestInstall makeInstall(int nodes) {
+    return zqtest::KvtTestInstall(nodes, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL}, {KVT_SYS_LIBRARY});
+}
+
+class InstanceTest : public testing::Test {
+protected:
+    // Runs the installed program with the arguments.
+    ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> args = arguments;
+        args.insert(args.begin(), install().program(program));
+        return runPath(args);
+    }
+    ProgramRun runPath(const std::vector<std::string>& args) {
+        win::ChildOptions options;
+        options.output = win::ChildStream::file(m_scratch.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+        options.error = win::ChildStream::file(m_scratch.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+        ProgramRun r;
+        int error = 0;
+        r.pid = win::spawnChild(args, options, error);
+        int status = 0;
+        if (r.pid > 0 && waitpid(r.pid, &status, 0) == r.pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        r.output = fileText(m_scratch.file("out"));
+        r.errors = fileText(m_scratch.file("err"));
+        kvt::lastExitCode(r.errors, r.code);
+        return r;
+    }
+    // Runs the service manager's command line.
+    ProgramRun service(const std::vector<std::string>& arguments) { return run("zqservice", arguments); }
+    // The node's process id from the service manager; 0 when it does not run.
+    int nodePid(const std::string& serviceName) {
+        const ProgramRun r = service({"query", serviceName});
+        std::istringstream words(r.output);
+        std::string name;
+        int state = 0, pid = 0;
+        words >> name >> state >> pid;
+        return pid;
+    }
+    virtual zqtest::KvtTestInstall& install() = 0;
+
+    zqtest::ScratchFolder m_scratch{"kvtrun"};
+};
+
+// A client of a node's channel.
+class ChannelClient {
+public:
+    ChannelClient(const std::string& instance, int node) {
+        EXPECT_EQ(kvtChannelConnect(instance.c_str(), node, &m_fd), 0);
+    }
+    ~ChannelClient() {
+        if (m_fd >= 0) kvtChannelClose(m_fd);
+    }
+    ChannelClient(const ChannelClient&) = delete;
+    ChannelClient& operator=(const ChannelClient&) = delete;
+    int fd() const { return m_fd; }
+
+    // ATTACH with the user and password (both empty: the own account).
+    int32_t attach(const std::string& user, const std::string& password) {
+        std::vector<unsigned char> body;
+        putText(body, user);
+        putText(body, password);
+        return request(KVT_CHANNEL_ATTACH, body);
+    }
+    // Sends the frame and answers the SQL code of the sqlca that answers it.
+    int32_t request(uint32_t kind, const std::vector<unsigned char>& body) {
+        EXPECT_EQ(kvtChannelSend(m_fd, kind, body.data(), static_cast<uint32_t>(body.size())), 0);
+        return receiveSqlca(kind);
+    }
+    // The next frame, which must be an sqlca of the kind; its SQL code.
+    int32_t receiveSqlca(uint32_t expectedKind) {
+        uint32_t kind = 0, length = 0;
+        std::vector<unsigned char> buffer(KVT_CHANNEL_MAX_BODY);
+        const int32_t rc = kvtChannelReceive(m_fd, &kind, buffer.data(), buffer.size(), &length, 30000);
+        if (rc != 0) return rc;
+        EXPECT_EQ(kind, expectedKind);
+        EXPECT_EQ(length, uint32_t{KVT_SQLCA_SIZE});
+        sqlca ca;
+        kvtSqlcaFromBytes(buffer.data(), &ca);
+        return ca.sqlcode;
+    }
+    // STATE: the node's state and open attachments.
+    std::pair<uint32_t, uint32_t> state() {
+        EXPECT_EQ(kvtChannelSend(m_fd, KVT_CHANNEL_STATE, nullptr, 0), 0);
+        uint32_t kind = 0, length = 0;
+        unsigned char buffer[KVT_CHANNEL_MAX_BODY];
+        EXPECT_EQ(kvtChannelReceive(m_fd, &kind, buffer, sizeof buffer, &length, 30000), 0);
+        EXPECT_EQ(length, 8u);
+        uint32_t words[2];
+        std::memcpy(words, buffer, sizeof words);  // little-endian, as this machine
+        return {words[0], words[1]};
+    }
+    // Whether the node closed the connection (within the wait).
+    bool closedByNode() {
+        uint32_t kind = 0, length = 0;
+        unsigned char buffer[16];
+        return kvtChannelReceive(m_fd, &kind, buffer, sizeof buffer, &length, 30000) == SQLO_CONNECTION_CLOSED;
+    }
+
+private:
+    static void putText(std::vector<unsigned char>& body, const std::string& text) {
+        body.push_back(static_cast<unsigned char>(text.size() & 0xFF));
+        body.push_back(static_cast<unsigned char>(text.size() >> 8));
+        body.insert(body.end(), text.begin(), text.end());
+    }
+
+    int m_fd = -1;
+};
+
+}  // namespace kvtpeerstest

@@ -1,0 +1,88 @@
+// Test support of the engine family (header-only, basert-free): an install
+// and an instance of the test's own, for the life of the object.
+//
+// - $KVT_INSTROOT is a temporary folder holding instance `name` (made by
+//   createInstance) with `nodes` node lines on this host ("localhost", ports
+//   0 to nodes-1), and $KVTINSTANCE names it;
+// - $KVT_INSTALL_PATH is a temporary folder whose bin/ and lib/ link the
+//   build's programs and libraries given;
+// - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
+// Every node service of the instance is stopped (forced) when it goes, and
+// the variables are taken back. Later engine and command-line tests add to it.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "instancecontrol.h"
+#include "instlayout.h"
+#include "nodefile.h"
+#include "sqloenv.h"
+
+namespace zqtest {
+
+class KvtTestInstall {
+public:
+    KvtTestInstall(int nodes, const std::vector<std::string>& programs, const std::vector<std::string>& libraries,
+                   const std::string& name = "KVTT") {
+        setenv("KVT_INSTROOT", root().c_str(), 1);
+        setenv("KVTINSTANCE", name.c_str(), 1);
+        setenv("KVT_INSTALL_PATH", install().c_str(), 1);
+        setenv("ZQ_SERVICE_DIR", m_scratch.folder("services").c_str(), 1);
+        setenv("ZQ_REGISTRY_ROOT", m_scratch.folder("registry").c_str(), 1);
+        sqlo_force_refresh_env();
+        linkAll(programs, "bin");
+        linkAll(libraries, "lib");
+        m_layout = kvt::inst::InstanceLayout::make(root(), name);
+        if (!m_layout || kvt::inst::createInstance(*m_layout) != 0 ||
+            kvt::inst::writeKvtnodes(m_layout->nodesCfg(), nodeLines(nodes)) != 0)
+            throw std::runtime_error("cannot make the test instance under " + root());
+    }
+    ~KvtTestInstall() {
+        sqlca ca;
+        kvt::inst::stopInstance(*m_layout, kvt::inst::InstanceOptions{.force = true}, ca);
+        for (const char* name : {"KVT_INSTROOT", "KVTINSTANCE", "KVT_INSTALL_PATH", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT"})
+            unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+    KvtTestInstall(const KvtTestInstall&) = delete;
+    KvtTestInstall& operator=(const KvtTestInstall&) = delete;
+
+    const kvt::inst::InstanceLayout& layout() const { return *m_layout; }
+    std::string root() const { return m_scratch.folder("instroot"); }
+    std::string install() const { return m_scratch.folder("install"); }
+    std::string serviceFolder() const { return m_scratch.file("services"); }
+    // An installed program's path.
+    std::string program(const std::string& name) const { return install() + "/bin/" + name; }
+
+private:
+    static std::vector<kvt::inst::KvtNodeLine> nodeLines(int nodes) {
+        std::vector<kvt::inst::KvtNodeLine> lines;
+        for (int node = 0; node < nodes; ++node) {
+            kvt::inst::KvtNodeLine line;
+            line.node = node;
+            line.host = "localhost";
+            line.computer = "localhost";
+            line.port = node;
+            line.fields = 4;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void linkAll(const std::vector<std::string>& files, const std::string& folder) const {
+        const std::filesystem::path to = m_scratch.folder("install/" + folder);
+        for (const std::string& file : files)
+            std::filesystem::create_symlink(file, to / std::filesystem::path(file).filename());
+    }
+
+    const ScratchFolder m_scratch{"kvttestinstall"};
+    std::optional<kvt::inst::InstanceLayout> m_layout;
+};
+
+}  // namespace zqtest

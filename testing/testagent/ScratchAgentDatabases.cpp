@@ -1,0 +1,72 @@
+#include "ScratchAgentDatabases.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "agentconnection.h"
+#include "queries.h"
+
+namespace {
+
+std::atomic<int> g_sources{0};
+
+}  // namespace
+
+ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend()) {
+    const int n = ++g_sources;
+    const std::string name = "ZQAGENT" + std::to_string(n);
+    dataSource_ = ZQSTRING(name);
+    if (backend_ == zqtest::Backend::SQLite) {
+        sourceSchema_ = "src";
+        targetSchema_ = "tgt";
+        const std::string files = "src=" + (folder_.path() / "src.db").string() + ",tgt=" +
+                                  (folder_.path() / "tgt.db").string();
+        zqtest::addDataSource(name, {{"Driver", zqtest::kSqliteDriver},
+                                     {"Database", ":memory:"},
+                                     {kSchemaFilesKey, files},
+                                     {"Timeout", "10000"}});
+        userId_ = u"zqagent";
+        password_ = u"Agent-db-Pw7";
+    } else {
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        zqtest::addDataSource(name, zqtest::postgresEntries(server));
+        userId_ = ZQSTRING(server.user);
+        password_ = ZQSTRING(server.password);
+        const std::string stem = "zqa" + std::to_string(getpid()) + "_" + std::to_string(n);
+        sourceSchema_ = stem + "_src";
+        targetSchema_ = stem + "_tgt";
+    }
+    const ZQRC rc = openAgentConnection(
+        connection_, {.connectString = {}, .database = dataSource_, .userId = userId_, .password = password_});
+    if (rc != 0) throw std::runtime_error("the scratch databases cannot be reached: " + rc.GetSystemMessage().toAscii());
+    if (backend_ == zqtest::Backend::PostgreSQL) {
+        const std::string failed = run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_});
+        if (!failed.empty()) throw std::runtime_error(failed);
+    }
+}
+
+ScratchAgentDatabases::~ScratchAgentDatabases() {
+    if (backend_ == zqtest::Backend::PostgreSQL)
+        (void)run({"DROP SCHEMA " + sourceSchema_ + " CASCADE", "DROP SCHEMA " + targetSchema_ + " CASCADE"});
+    (void)connection_.disconnect();
+}
+
+std::string ScratchAgentDatabases::run(const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) {
+        const ZQRC rc = connection_.executeStmt(ZQSTRING(sql), 1);
+        if (rc != 0) {
+            (void)connection_.rollback();
+            return sql + ": " + rc.GetSystemMessage().toAscii();
+        }
+    }
+    const ZQRC rc = connection_.commit();
+    return rc == 0 ? std::string() : "commit: " + rc.GetSystemMessage().toAscii();
+}
+
+long long ScratchAgentDatabases::number(const std::string& query) {
+    const long long n = zqtest::queryNumber(connection_, ZQSTRING(query));
+    (void)connection_.rollback();  // no read stays open beside the agent's work
+    return n;
+}

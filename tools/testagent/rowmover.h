@@ -1,0 +1,66 @@
+// The rows of an open select moved into the target with an insert
+// statement, in blocks: an array fetch on the source into column buffers
+// that the array insert on the target reads as its parameters. Every value
+// travels as UTF-16 text and is bound with the SQL type that the output
+// column list gives (the select column's own type where the list has none).
+#pragma once
+
+#include <sql.h>
+
+#include <memory>
+#include <vector>
+
+#include "RWTValSlist.h"
+#include "ZQAttributeData.h"
+#include "ZQOdbcConnect.h"
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "agentprogress.h"
+
+// The select of a select-edition request, executed, with its column
+// buffers bound, until its rows are moved.
+class OpenSelect {
+public:
+    // Rows per block; a block is smaller when a commit, the fetch limit or
+    // a row delay asks for it.
+    static constexpr unsigned long kBlockRows = 500;
+    // The longest value, in UTF-16 units, that a column moves; a longer one
+    // fails the fetch (SQLSTATE 01004) rather than arriving cut.
+    static constexpr SQLULEN kMaxValueUnits = 4000;
+
+    struct Column {
+        SQLSMALLINT sqlType = SQL_VARCHAR;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLULEN units = 0;  // buffer units per value, with the terminator
+        std::vector<char16_t> values;
+        std::vector<SQLLEN> lengths;
+    };
+
+    // Prepares and executes the statement on the source and binds a buffer
+    // per column; the record of the ODBC layer on failure.
+    ZQRC open(ZQOdbcConnect& source, const ZQSTRING& statement);
+    void close();
+
+    ZQOdbcCursor& cursor() { return cursor_; }
+    std::vector<Column>& columns() { return columns_; }
+
+private:
+    ZQRC describe();
+    ZQOdbcCursor cursor_;
+    std::vector<Column> columns_;
+};
+
+struct MoveLimits {
+    unsigned long fetchCount = 0;  // most rows to move; 0 all
+    long commitEvery = 0;          // rows per commit on the target; 0 none
+    unsigned rowDelayMs = 0;       // a pause per row (the script's)
+};
+
+// Moves the select's rows; counts go to progress as each block is inserted.
+// A cancel stops the loop before the next block: the result is then
+// agentcode::kCancelled. Failures: kColumnsMismatch, or the ODBC layer's
+// record of the fetch, insert or commit that failed.
+ZQRC moveRows(OpenSelect& select, ZQOdbcConnect& target, const ZQSTRING& insert,
+              const RWTValSlist<ZQAttributeData>& outputColumns, const MoveLimits& limits,
+              AgentProgress& progress);
