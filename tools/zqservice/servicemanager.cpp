@@ -279,7 +279,7 @@ int queryService(const std::string& name, ServiceQuery& query) {
     if (!q.running && q.reported && q.status.currentState != kServiceStopped) {
         q.aborted = true;
         q.status.currentState = kServiceStopped;
-        loggedExitCode(serviceFile(folder, name, ".log"), q.exitCode);
+        q.exitCodeKnown = loggedExitCode(serviceFile(folder, name, ".log"), q.exitCode);
     }
     query = q;
     return 0;

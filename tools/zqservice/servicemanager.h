@@ -40,8 +40,12 @@ struct ServiceQuery {
     bool reported = false;  // status holds the service's last report
     ServiceStatus status;
     // The process ended without reporting stopped; exitCode is the code of
-    // its exit-code line in name.log (0 when there is none).
+    // its exit-code line in name.log. A process that ends without reporting
+    // leaves its code nowhere else, so without that line (a program that
+    // ended with 0 writes none, nor does one whose disk is full) the code is
+    // unknown: exitCodeKnown is false and exitCode 0.
     bool aborted = false;
+    bool exitCodeKnown = false;
     int exitCode = 0;
 };
 

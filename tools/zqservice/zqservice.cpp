@@ -73,13 +73,30 @@ void printStatus(const std::string& name) {
                     q.reported && q.status.currentState == win::kServiceStopPending ? "stop pending"
                                                                                      : "start pending",
                     q.pid);
-    else if (q.aborted)
+    else if (q.aborted && q.exitCodeKnown)
         std::printf("%s: ended without stopping (exit code %d)\n", name.c_str(), q.exitCode);
+    else if (q.aborted)
+        std::printf("%s: ended without stopping (exit code unknown)\n", name.c_str());
     else if (q.reported)
         std::printf("%s: stopped (exit code %u)\n", name.c_str(),
                     q.status.win32ExitCode ? q.status.win32ExitCode : q.status.serviceSpecificExitCode);
     else
         std::printf("%s: stopped\n", name.c_str());
+}
+
+// The code a stop ends with: the service's own exit code. A service that
+// ended without reporting stopped and left no exit-code line may have lost
+// work (a full disk takes the line and the report alike), so its unknown
+// code is a failure: 1067, the process ended unexpectedly.
+int stopCode(const std::string& name) {
+    win::ServiceQuery q;
+    if (win::queryService(name, q) != 0) return 0;  // it stopped; nothing more is known
+    if (q.aborted && !q.exitCodeKnown) {
+        std::fprintf(stderr, "zqservice: %s ended without reporting its stop: exit code unknown\n", name.c_str());
+        return win::kErrorProcessAborted;
+    }
+    if (q.aborted) return q.exitCode;
+    return q.reported ? static_cast<int>(q.status.win32ExitCode) : 0;
 }
 
 // A control code given on the command line; usage when it is no number.
@@ -137,9 +154,7 @@ void stop(const std::string& name, std::uint32_t control) {
         fail(name, "stopped", error);
     // The service's own exit code says whether its stop lost anything.
     printStatus(name);
-    win::ServiceQuery q;
-    if (win::queryService(name, q) == 0 && q.reported && q.status.win32ExitCode != 0)
-        exitWithCode(static_cast<int>(q.status.win32ExitCode));
+    exitWithCode(stopCode(name));
 }
 
 void query(const std::string& name) {

@@ -93,7 +93,6 @@ void HubLogger::reportLost() {
 
 void HubLogger::trace(const std::string& line) const {
     if (traceLevel_ == 0) return;
-    keepLogStreamWithinLimit();  // a batch writes the lines of many messages between receives
     traceWrite(line);
 }
 
@@ -262,7 +261,6 @@ std::unique_ptr<ZQLogMessage> HubLogger::newMessage() const {
 }
 
 void HubLogger::receiveOne() {
-    keepLogStreamWithinLimit();
     auto message = newMessage();
     trace("");
     trace("----- Log Server Waiting on Message# " + std::to_string(table_->next) + "-----");

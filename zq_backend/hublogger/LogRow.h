@@ -62,3 +62,14 @@ struct LogRow {
         MsgRecnum = number;
     }
 };
+
+// The text columns of the row: any may quote a connect string.
+inline constexpr ZQSTRING LogRow::*kLogRowTexts[] = {
+    &LogRow::MsgType,         &LogRow::MsgBVName,      &LogRow::MsgHostName,      &LogRow::ErrorHostName,
+    &LogRow::ErrorProcessName, &LogRow::ErrorMethodName, &LogRow::ErrorDomain,     &LogRow::ErrorSQLState,
+    &LogRow::ErrorSystemMsg,  &LogRow::ErrorZQMsg,     &LogRow::ErrorComment,     &LogRow::EventMsg,
+    &LogRow::BuildUser,       &LogRow::BuildAction,    &LogRow::BuildSubAction,   &LogRow::BuildObjectName,
+    &LogRow::BuildObjectType, &LogRow::BuildMsg,       &LogRow::JobSource,        &LogRow::JobCommand,
+    &LogRow::CLType,          &LogRow::CLSourceType,   &LogRow::CLSourceDBName,   &LogRow::CLTargetType,
+    &LogRow::CLTargetDBName,  &LogRow::CLCurrentCmd,   &LogRow::ProcessName,
+};

@@ -2,7 +2,10 @@
 // in the background so that a run-time error never holds up the receive
 // loop: at most one command runs at a time. Alerts that come while it runs
 // are counted; when it ends it runs once more for all of them, after a line
-// in the log stream that tells how many came. Every command is reaped.
+// in the log stream that tells how many came. Every command is reaped. What
+// a command writes to its standard output and error reaches the log stream
+// line by line through the trace (traceWrite), which keeps the log to its
+// size; the command never writes into the log file itself.
 #pragma once
 
 #include <sys/types.h>

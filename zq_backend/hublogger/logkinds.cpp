@@ -92,19 +92,8 @@ void fillError(const ZQLogMessage& m, LogRow& row) {
     row.ErrorComment = rc.GetComment();
 }
 
-// The text columns: any may quote a connect string.
-constexpr ZQSTRING LogRow::*kTextColumns[] = {
-    &LogRow::MsgType,         &LogRow::MsgBVName,      &LogRow::MsgHostName,      &LogRow::ErrorHostName,
-    &LogRow::ErrorProcessName, &LogRow::ErrorMethodName, &LogRow::ErrorDomain,     &LogRow::ErrorSQLState,
-    &LogRow::ErrorSystemMsg,  &LogRow::ErrorZQMsg,     &LogRow::ErrorComment,     &LogRow::EventMsg,
-    &LogRow::BuildUser,       &LogRow::BuildAction,    &LogRow::BuildSubAction,   &LogRow::BuildObjectName,
-    &LogRow::BuildObjectType, &LogRow::BuildMsg,       &LogRow::JobSource,        &LogRow::JobCommand,
-    &LogRow::CLType,          &LogRow::CLSourceType,   &LogRow::CLSourceDBName,   &LogRow::CLTargetType,
-    &LogRow::CLTargetDBName,  &LogRow::CLCurrentCmd,   &LogRow::ProcessName,
-};
-
 void maskPasswords(LogRow& row) {
-    for (ZQSTRING LogRow::*column : kTextColumns) row.*column = maskConnectString(row.*column);
+    for (ZQSTRING LogRow::*column : kLogRowTexts) row.*column = maskConnectString(row.*column);
 }
 
 }  // namespace
@@ -198,10 +187,13 @@ ZQRC LogKinds::errorKind(const ZQLogMessage& m, LogRow& row, int kind) {
     row.ErrorZQMsg = messageText;
     if (resolved != 0) return resolved;
     row.ErrorSystemMsg = systemText;
+    // The event shows what the row shows: every connect string masked, in
+    // the return code and in the step name alike.
     const ZQRC event = maskedRecord(m.GetRC());
+    const ZQSTRING stepName = maskConnectString(row.MsgBVName);
     const bool warning = kind == 16 || kind == 17;
-    const ZQRC logged = warning ? resolver_.LogNTEventWarning(event, row.MsgBVName, row.MsgBENumber)
-                                : resolver_.LogNTEventError(event, row.MsgBVName, row.MsgBENumber);
+    const ZQRC logged = warning ? resolver_.LogNTEventWarning(event, stepName, row.MsgBENumber)
+                                : resolver_.LogNTEventError(event, stepName, row.MsgBENumber);
     if (logged != 0) return logged;
     if (kind == kRuntimeError) alert();
     return ZQRC();

@@ -13,13 +13,25 @@
 
 namespace {
 
-void line(const std::string& text) { traceWrite(text); }
+// A report's lines, written as one block with one write (traceWrite), so
+// that reports of threads that fail at once never interleave.
+class Block {
+public:
+    Block& operator<<(const std::string& line) {
+        text_ += text_.empty() ? "" : "\n";
+        text_ += line;
+        return *this;
+    }
+    void write() const { traceWrite(text_); }
 
-void codeLines(const char* errorPoint, const ZQRC& rc) {
-    line(std::string("* Error point: ") + errorPoint);
-    line("*         RC1: " + std::to_string(rc.GetCode()));
-    line("*         RC2: " + std::to_string(rc.GetSecondaryCode()));
-    line("*      Domain: " + ZQRC::domainTypeToString(rc.GetDomain()).toAscii());
+private:
+    std::string text_;
+};
+
+void codeLines(Block& block, const char* errorPoint, const ZQRC& rc) {
+    block << std::string("* Error point: ") + errorPoint << "*         RC1: " + std::to_string(rc.GetCode())
+          << "*         RC2: " + std::to_string(rc.GetSecondaryCode())
+          << "*      Domain: " + ZQRC::domainTypeToString(rc.GetDomain()).toAscii();
 }
 
 // Five short beeps on the console, when there is one.
@@ -46,12 +58,14 @@ ZQRC maskedRecord(const ZQRC& rc) {
 }
 
 void ReportFatalError(const char* errorPoint, const ZQRC& rc) {
-    line("***** Log Server Had a Fatal Error *****");
-    codeLines(errorPoint, rc);
-    line("*    SQLState: " + rc.GetSQLState().toAscii());
-    line("*      SysMsg: " + printConnectStr(rc.GetSystemMessage()));
-    line("*     Comment: " + printConnectStr(rc.GetComment()));
-    line("***** Log Server Has Aborted!!!!!! *****");
+    Block block;
+    block << "***** Log Server Had a Fatal Error *****";
+    codeLines(block, errorPoint, rc);
+    block << "*    SQLState: " + rc.GetSQLState().toAscii()
+          << "*      SysMsg: " + std::string(printConnectStr(rc.GetSystemMessage()))
+          << "*     Comment: " + std::string(printConnectStr(rc.GetComment()))
+          << "***** Log Server Has Aborted!!!!!! *****";
+    block.write();
     SoundAlarm();
     ZQResolveMessage resolver{ZQSTRING()};
     // The report is in the log stream already; the process ends either way.
@@ -61,15 +75,17 @@ void ReportFatalError(const char* errorPoint, const ZQRC& rc) {
 }
 
 void ReportNonFatalError(const char* errorPoint, const ZQRC& rc, ZQResolveMessage* resolver) {
-    line("***** Log Server Had a Non-Fatal Error *****");
-    codeLines(errorPoint, rc);
+    Block block;
+    block << "***** Log Server Had a Non-Fatal Error *****";
+    codeLines(block, errorPoint, rc);
     ZQResolveMessage fresh{ZQSTRING()};
     ZQRC copy(rc);
     ZQSTRING systemText, messageText;
     if ((resolver ? *resolver : fresh).ResolveMsgs(copy, systemText, messageText, ZQSTRING(), 0) == 0) {
-        line("*    SQLState: " + rc.GetSQLState().toAscii());
-        line("*      SysMsg: " + printConnectStr(systemText));
-        line("*  ErrorZQMsg: " + printConnectStr(messageText));
+        block << "*    SQLState: " + rc.GetSQLState().toAscii()
+              << "*      SysMsg: " + std::string(printConnectStr(systemText))
+              << "*  ErrorZQMsg: " + std::string(printConnectStr(messageText));
     }
-    line("***** Processing will continue........ *****");
+    block << "***** Processing will continue........ *****";
+    block.write();
 }

@@ -154,6 +154,42 @@ TEST_F(ServiceManager, CommandLineStartStatusStop) {
     EXPECT_EQ(code, win::kErrorFailedServiceControllerConnect);
 }
 
+// A service that ends at its stop without reporting stopped: its stop is a
+// failure unless its exit-code line says it ended well, and a missing line
+// leaves the code unknown, never 0.
+class ReliabilityMendsServiceStop : public ServiceManager {};
+
+TEST_F(ReliabilityMendsServiceStop, AnEndWithoutAReportFailsTheStopWithItsCodeOrAsUnknown) {
+    const struct {
+        const char* parameter;
+        int code;
+        const char* status;
+    } cases[] = {
+        {"end-at-stop=0", win::kErrorProcessAborted, "zqprobe: ended without stopping (exit code unknown)\n"},
+        {"end-at-stop=9175", 9175, "zqprobe: ended without stopping (exit code 9175)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string errors;
+        ASSERT_EQ(tool({"start", "zqprobe", ZQ_SERVICE_PROBE, c.parameter}, errors), 0) << errors;
+        const std::string out = (folder_ / "stop.out").string();
+        win::ChildOptions options;
+        options.output = win::ChildStream::file(out, O_WRONLY | O_CREAT | O_TRUNC);
+        options.error = win::ChildStream::file((folder_ / "run.err").string(), O_WRONLY | O_CREAT | O_TRUNC);
+        int error = 0;
+        const pid_t pid = win::spawnChild({ZQ_SERVICE_TOOL, "stop", "zqprobe"}, options, error);
+        int status = 0;
+        ASSERT_TRUE(pid > 0 && waitpid(pid, &status, 0) == pid) << c.parameter;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailure) << c.parameter << " " << status;
+        std::ifstream err(folder_ / "run.err"), printed(out);
+        errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        int code = 0;
+        EXPECT_TRUE(lastExitCode(errors, code)) << errors;
+        EXPECT_EQ(code, c.code) << errors;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>()), c.status);
+        EXPECT_FALSE(query().running) << c.parameter;
+    }
+}
+
 }  // namespace
 
 namespace {

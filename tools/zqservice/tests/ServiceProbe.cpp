@@ -7,8 +7,10 @@
 // once the service runs, as a program does after a fatal error;
 // "refuse-stop" answers the stop control by reporting running again. Each
 // user-defined control is written as "control <code>"; 145 stops the service,
-// as the shutdown control does. The program's own arguments are written at
-// its start as "program <arguments>".
+// as the shutdown control does; "end-at-stop=<code>" ends the process with
+// that code at the stop control, before the service reports stopped (code 0
+// leaves no exit-code line). The program's own arguments are written at its
+// start as "program <arguments>".
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +29,7 @@ std::condition_variable gStopped;
 bool gStop = false;
 std::atomic<bool> gRefuseStop{false};
 std::atomic<win::ServiceStatusHandle> gHandle{nullptr};
+std::atomic<int> gEndAtStop{-1};  // -1: report stopped
 
 void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     win::ServiceStatus status;
@@ -43,6 +46,7 @@ void handler(std::uint32_t control) {
         std::printf("control %u\n", control);
         std::fflush(stdout);
     }
+    if (control == win::kControlStop && gEndAtStop >= 0) exitWithCode(gEndAtStop.load());
     if (control == win::kControlStop && gRefuseStop) {
         report(gHandle, win::kServiceRunning);
         return;
@@ -54,14 +58,20 @@ void handler(std::uint32_t control) {
     gStopped.notify_all();
 }
 
-// Ends the process with the code of a parameter "<switch>=<code>".
-void failOn(int argc, char** argv, std::string_view name) {
+// The code of a parameter "<switch>=<code>", or -1.
+int switchCode(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view parameter(argv[i]);
         if (parameter.size() > name.size() && parameter.substr(0, name.size()) == name &&
             parameter[name.size()] == '=')
-            exitWithCode(std::atoi(argv[i] + name.size() + 1));
+            return std::atoi(argv[i] + name.size() + 1);
     }
+    return -1;
+}
+
+// Ends the process with the code of a parameter "<switch>=<code>".
+void failOn(int argc, char** argv, std::string_view name) {
+    if (const int code = switchCode(argc, argv, name); code >= 0) exitWithCode(code);
 }
 
 void serviceMain(int argc, char** argv) {
@@ -71,6 +81,7 @@ void serviceMain(int argc, char** argv) {
     gHandle = handle;
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "refuse-stop") gRefuseStop = true;
+    gEndAtStop = switchCode(argc, argv, "end-at-stop");
     failOn(argc, argv, "fail-at-start");
     report(handle, win::kServiceRunning);
     failOn(argc, argv, "fail-when-running");

@@ -113,17 +113,27 @@ ZQSTRING GetStringData(const char16_t* units, unsigned long count) {
     return text;
 }
 
-long ConvertStringToNumberLong(const char16_t* units, unsigned long count) {
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+namespace {
+
+// The value of decimal text as ConvertStringToNumberLong reads it, saturating
+// at -2^31 below and at highest above.
+std::int64_t decimalValue(const char16_t* units, unsigned long count, std::int64_t highest) {
+    constexpr std::int64_t kLowest = std::int64_t{std::numeric_limits<std::int32_t>::min()};
+    const std::int64_t limit = std::max(highest, -kLowest);
     unsigned long i = 0;
     while (i < count && isBlank(units[i])) ++i;
     bool negative = false;
     if (i < count && (units[i] == u'-' || units[i] == u'+')) negative = units[i++] == u'-';
     std::int64_t value = 0;
     for (; i < count && units[i] >= u'0' && units[i] <= u'9'; ++i)
-        value = std::min(value * 10 + (units[i] - u'0'), kLimit);  // saturate, never overflow
-    if (negative) return static_cast<long>(-value);
-    return static_cast<long>(std::min(value, kLimit - 1));
+        value = std::min(value * 10 + (units[i] - u'0'), limit);  // saturate, never overflow
+    return negative ? std::max(-value, kLowest) : std::min(value, highest);
+}
+
+}  // namespace
+
+long ConvertStringToNumberLong(const char16_t* units, unsigned long count) {
+    return static_cast<long>(decimalValue(units, count, std::numeric_limits<std::int32_t>::max()));
 }
 
 unsigned long ConvertStringToNumber(const char16_t* units, unsigned long count) {
@@ -172,8 +182,11 @@ bool getNumberField(const unsigned char* buffer, unsigned length, unsigned* posi
 
 bool getTimeStampField(const unsigned char* buffer, unsigned length, unsigned* position,
                        TimeStamp& stamp) {
-    unsigned long seconds = 0;
-    if (!GetNumberDataFromBuffer(buffer, length, position, &seconds)) return false;
-    stamp.set_Stamp(seconds);
+    ZQSTRING units;
+    if (!takeField(buffer, length, position, units)) return false;
+    // The unsigned count, whether the sender wrote its 32 bits in the signed
+    // form (a stamp after 2038 as a negative number) or as the count itself.
+    const std::int64_t seconds = decimalValue(units.data(), units.size(), std::numeric_limits<std::uint32_t>::max());
+    stamp.set_Stamp(static_cast<std::uint32_t>(seconds));
     return true;
 }

@@ -12,7 +12,9 @@
 //   number field     a text field holding the signed decimal text of a 32-bit
 //                    value ("0", "7", "-12"); unsigned values travel through
 //                    the signed form and read back to the same 32 bits.
-//   time-stamp field a number field holding the stamp's seconds.
+//   time-stamp field a number field holding the stamp's unsigned seconds in
+//                    their signed 32-bit form (after 2038 a negative number);
+//                    the reader also takes the unsigned count up to 4294967295.
 //   list             a number field with the element count, then the elements.
 //
 // Writers trust the caller to provide room: the size functions below give the

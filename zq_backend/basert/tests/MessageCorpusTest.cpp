@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(BaseMessageCorpus, EveryInputKeepsTheUnpackingProperties) {
+TEST(FuzzMessageCorpus, EveryInputKeepsTheUnpackingProperties) {
     std::set<int> acceptedKinds;
     std::set<int> refusedKinds;
     std::size_t inputs = 0;

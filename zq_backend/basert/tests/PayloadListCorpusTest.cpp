@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(PayloadListCorpus, EveryInputKeepsTheReadersProperties) {
+TEST(FuzzPayloadListCorpus, EveryInputKeepsTheReadersProperties) {
     std::set<int> acceptedKinds;
     std::size_t inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ZQ_PAYLOAD_CORPUS)) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,14 +31,18 @@ std::u16string largeMessage(unsigned tag) {
 
 std::size_t frameBytes() { return largeMessage(1).size() * 2; }
 
-// The number of messages queued once it has not changed for 300 ms.
+// The number of messages queued once it has not changed for 300 ms; an
+// empty queue only after 5 s, as senders that have just been started (10
+// threads packing 200 KB each, slow under the sanitizers) may have sent
+// nothing yet.
 unsigned settledCount(ZQMessageQ& queue) {
     unsigned last = ~0u;
-    for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
+    const Clock::time_point start = Clock::now();
+    for (const auto until = start + 20s; Clock::now() < until;) {
         TagMessage message;
         unsigned count = 0;
         (void)queue.Peek(message, 0, count);  // the count is all that is asked for
-        if (count == last) return count;
+        if (count == last && (count != 0 || Clock::now() - start > 5s)) return count;
         last = count;
         std::this_thread::sleep_for(300ms);
     }
@@ -86,6 +91,56 @@ TEST_F(QueueBound, AFrameAboveTheBoundStillPasses) {
         EXPECT_EQ(message.tag, tag);
         sender.join();
     }
+    EXPECT_EQ(queue.Destroy(1), 0);
+}
+
+// Room is taken as bytes arrive, not as they are announced: peers that
+// announce large messages and trickle hold up no other sender.
+class ReliabilityMendsQueueBytes : public QueueBound {};
+
+TEST_F(ReliabilityMendsQueueBytes, AnnouncedLengthsTakeNoRoomBeforeTheyArrive) {
+    TransportSetting bound("ZQS_QUEUE_BYTES", "3000000");
+    TransportSetting whole("ZQS_RECEIVE_TIMEOUT", "20000");
+    ZQMessageQ queue;
+    ASSERT_EQ(queue.Create(0, 1000), 0);
+    std::vector<std::unique_ptr<RawSender>> tricklers;
+    for (int i = 0; i < 17; ++i) {
+        tricklers.push_back(std::make_unique<RawSender>(queue.GetPort(), "127.0.0.3"));
+        Bytes announced = lengthField(4000000);
+        announced.push_back('x');
+        tricklers.back()->write(announced);
+    }
+    std::this_thread::sleep_for(200ms);  // accepted and read by then
+    for (unsigned tag = 1; tag <= 3; ++tag) {
+        ASSERT_EQ(sendTo(queue, packMessage(tag)), 0);
+        TagMessage message;
+        ASSERT_EQ(queue.Receive(message, 2000), 0) << "message " << tag << " within two seconds";
+        EXPECT_EQ(message.tag, tag);
+    }
+    EXPECT_EQ(queue.Destroy(1), 0);
+}
+
+// Frames that arrive together and fill the bound before any is whole still
+// complete, one after the other, while a reader takes them.
+TEST_F(ReliabilityMendsQueueBytes, FramesThatFillTheBoundTogetherStillComplete) {
+    TransportSetting bound("ZQS_QUEUE_BYTES", "100000");
+    ZQMessageQ queue;
+    ASSERT_EQ(queue.Create(0, 1000), 0);
+    std::vector<std::thread> senders;
+    constexpr unsigned kSenders = 5;
+    for (unsigned tag = 1; tag <= kSenders; ++tag) {
+        senders.emplace_back([&queue, tag] {
+            RawSender sender(queue.GetPort());
+            sender.write(wireFrame(largeMessage(tag)), 16384, 5ms);  // arriving side by side
+        });
+    }
+    std::set<unsigned> tags;
+    TagMessage message;
+    while (tags.size() < kSenders) {
+        ASSERT_EQ(queue.Receive(message, 10000), 0) << "after " << tags.size();
+        EXPECT_TRUE(tags.insert(message.tag).second) << message.tag;
+    }
+    for (auto& t : senders) t.join();
     EXPECT_EQ(queue.Destroy(1), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -107,40 +108,90 @@ TEST_F(SlowPeer, EachConnectionHasItsOwnDeadline) {
     EXPECT_EQ(socket.HaltReceive(), 0);
 }
 
-// A peer address holds at most its share of open connections: a further
-// one is closed unread, while other addresses are served.
-TEST_F(SlowPeer, APeerAddressHoldsItsShareOfConnections) {
-    TransportSetting share("ZQS_PEER_CONNECTIONS", "4");
-    ZQSocket socket;
-    ASSERT_EQ(socket.InitializeReceive(0, 100), 0);
-    unsigned port = 0;
-    ASSERT_EQ(socket.GetReceivePort(port), 0);
-    std::vector<std::unique_ptr<RawSender>> idle;
-    for (int i = 0; i < 6; ++i) {
-        idle.push_back(std::make_unique<RawSender>(port, "127.0.0.2"));
-        ASSERT_TRUE(idle.back()->connected());
+// A listening socket with a share of four open connections per peer
+// address, and six idle connections from 127.0.0.2 beside it.
+class SlowPeerShare : public SlowPeer {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(socket.InitializeReceive(0, 100), 0);
+        ASSERT_EQ(socket.GetReceivePort(port), 0);
+        for (int i = 0; i < 6; ++i) {
+            idle.push_back(std::make_unique<RawSender>(port, "127.0.0.2"));
+            ASSERT_TRUE(idle.back()->connected());
+        }
     }
+    void TearDown() override { EXPECT_EQ(socket.HaltReceive(), 0); }
+    // The next frame's length in got, or the failure.
+    ZQRC receive(int& got) {
+        unsigned char* buffer = nullptr;
+        const ZQRC rc = socket.Receive(&buffer, &got);
+        delete[] buffer;
+        return rc;
+    }
+
+    TransportSetting share{"ZQS_PEER_CONNECTIONS", "4"};
+    TransportSetting length{"ZQS_LENGTH_TIMEOUT", "300"};
+    ZQSocket socket;
+    unsigned port = 0;
+    std::vector<std::unique_ptr<RawSender>> idle;
+};
+
+// Further connections of the peer are held back, without a deadline, while
+// other addresses are served, and are read one by one as its open ones end.
+TEST_F(SlowPeerShare, APeerAddressBeyondItsShareWaitsItsTurn) {
     RawSender other(port);
     other.write(wireFrame(u"from another address"));
-    int refused = 0;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::chrono::milliseconds> dropped;
     bool served = false;
-    while (!served) {
-        unsigned char* buffer = nullptr;
+    while (dropped.size() < idle.size()) {
         int got = 0;
-        const ZQRC rc = socket.Receive(&buffer, &got);
-        std::unique_ptr<unsigned char[]> owned(buffer);
+        const ZQRC rc = receive(got);
         if (rc == 0) {
-            served = true;
+            EXPECT_TRUE(dropped.empty()) << "served before the idle ones time out";
             EXPECT_EQ(got, 40);
+            served = true;
             continue;
         }
-        ASSERT_EQ(rc.GetCode(), 6107);
-        EXPECT_EQ(rc.GetSecondaryCode(), 10024);
-        EXPECT_EQ(rc.token(0), ZQSTRING("127.0.0.2"));
-        ++refused;
+        ASSERT_EQ(rc.GetCode(), 6108) << "none refused";
+        dropped.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
     }
-    EXPECT_EQ(refused, 2);
-    EXPECT_EQ(socket.HaltReceive(), 0);
+    EXPECT_TRUE(served);
+    // The two held back got their deadline only once two open ones had ended.
+    EXPECT_GE(dropped[4], 550ms);
+    EXPECT_GE(dropped[5], 550ms);
+}
+
+// Frames that a peer's connections beyond its share bring are read when
+// their turn comes, never dropped: their senders were told they arrived.
+class ReliabilityMendsPeerCap : public SlowPeerShare {};
+
+TEST_F(ReliabilityMendsPeerCap, FramesBeyondThePeersShareAreReadNotDropped) {
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) {
+        RawSender sender(port, "127.0.0.2");
+        sender.write(wireFrame(u"message " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+    }
+    // Every connection gives one outcome; the watch ends a wait that would hang.
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        for (const auto until = Clock::now() + 30s; !done && Clock::now() < until;) std::this_thread::sleep_for(20ms);
+        socket.WakeReceive();
+    });
+    int frames = 0, timedOut = 0, other = 0;
+    for (std::size_t i = 0; i < idle.size() + kFrames; ++i) {
+        int got = 0;
+        const ZQRC rc = receive(got);
+        if (rc == 0) ++frames;
+        else if (rc.GetCode() == 6108) ++timedOut;
+        else ++other;
+        if (rc.GetSecondaryCode() == 10004) break;  // woken: the time is up
+    }
+    done = true;
+    watch.join();
+    EXPECT_EQ(frames, kFrames);
+    EXPECT_EQ(timedOut, 6) << "the idle ones";
+    EXPECT_EQ(other, 0) << "none refused";
 }
 
 // Beyond the cap in all, new connections wait in the backlog until one of

@@ -122,10 +122,10 @@ TEST(TimeStamp, ChangesOutsideTheStampsRangeReturn999AndKeepTheStamp) {
     const unsigned long before = ts.get_Stamp();
     struct Case { const char* what; int (*change)(TimeStamp&); };
     const Case cases[] = {
-        {"set_year 2039", [](TimeStamp& t) { return t.set_year(139); }},
-        {"incr_year +2", [](TimeStamp& t) { return t.incr_year(2); }},
-        {"incr_day +365", [](TimeStamp& t) { return t.incr_day(365); }},
-        {"set_date 2100", [](TimeStamp& t) { return t.set_date(1, 1, 200); }},
+        {"set_year 2107", [](TimeStamp& t) { return t.set_year(207); }},
+        {"incr_year +70", [](TimeStamp& t) { return t.incr_year(70); }},
+        {"incr_day +25600", [](TimeStamp& t) { return t.incr_day(25600); }},
+        {"set_date 2150", [](TimeStamp& t) { return t.set_date(1, 1, 250); }},
         {"incr_year -70", [](TimeStamp& t) { return t.incr_year(-70); }},
         {"set_year 1960", [](TimeStamp& t) { return t.set_year(60); }},
     };
@@ -134,9 +134,9 @@ TEST(TimeStamp, ChangesOutsideTheStampsRangeReturn999AndKeepTheStamp) {
         EXPECT_EQ(ts.get_Stamp(), before) << c.what;
     }
     // The last second the stamp holds is still fine.
-    TimeStamp last(static_cast<unsigned long>(INT32_MAX) - 1);
+    TimeStamp last(static_cast<unsigned long>(UINT32_MAX) - 1);
     EXPECT_EQ(last.incr_seconds(1), 0);
-    EXPECT_EQ(last.get_Stamp(), static_cast<unsigned long>(INT32_MAX));
+    EXPECT_EQ(last.get_Stamp(), static_cast<unsigned long>(UINT32_MAX));
     EXPECT_EQ(last.incr_seconds(1), TimeStamp::kUnrepresentable);
 }
 
@@ -326,12 +326,12 @@ TEST(TimeStamp, ArithmeticAndComparisons) {
     EXPECT_EQ(early < late, 1);
     EXPECT_EQ(late > early, 1);
     EXPECT_EQ(early == TimeStamp(100), 1);
-    // Compared as signed counts: 2^31 is before the epoch.
-    EXPECT_EQ(TimeStamp(0x80000000UL) < TimeStamp(0), 1);
+    // Compared as unsigned counts: 2^31 is after 2038, not before the epoch.
+    EXPECT_EQ(TimeStamp(0x80000000UL) > TimeStamp(0x7FFFFFFFUL), 1);
 
     std::ostringstream os;
     os << TimeStamp(0xFFFFFFFFUL) << ' ' << TimeStamp(1234);
-    EXPECT_EQ(os.str(), "-1 1234");
+    EXPECT_EQ(os.str(), "4294967295 1234");
 }
 
 TEST(TimeStamp, FetchedStampsFollowAZoneLoadedAgain) {

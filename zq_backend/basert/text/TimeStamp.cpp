@@ -1,7 +1,7 @@
 #include "TimeStamp.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 
@@ -11,9 +11,8 @@
 
 namespace {
 
-// The largest count the 32-bit stamp holds as the signed count that
-// comparisons and the floor see (2038-01-19 03:14:07 UTC).
-constexpr std::time_t kLastRepresentable = INT32_MAX;
+// The largest count the unsigned 32-bit stamp holds (2106-02-07 06:28:15 UTC).
+constexpr std::time_t kLastRepresentable = UINT32_MAX;
 
 bool representable(std::time_t t) { return t >= 0 && t <= kLastRepresentable; }
 
@@ -115,8 +114,7 @@ void TimeStamp::timeStamp() {
 }
 
 bool TimeStamp::brokenDown(std::tm& tm) const {
-    // Counts at and above 2^31 are the negative counts of a signed 32-bit stamp.
-    const std::time_t t = signedRaw();
+    const std::time_t t = raw();
     return localtime_r(&t, &tm) != nullptr;
 }
 
@@ -124,7 +122,7 @@ bool TimeStamp::brokenDown(std::tm& tm) const {
 // that local time in zones west of UTC stays after the epoch. It stays raised
 // even when the change then fails.
 void TimeStamp::applyFloor() {
-    if (signedRaw() < static_cast<std::int32_t>(kFloor)) store(kFloor);
+    if (raw() < kFloor) store(kFloor);
 }
 
 // Last step: store a converted time when the stamp can hold it.
@@ -281,5 +279,5 @@ void TimeStamp::fromOdbc(const TIMESTAMP_STRUCT& ts) {
 }
 
 std::ostream& operator<<(std::ostream& os, const TimeStamp& ts) {
-    return os << static_cast<std::int32_t>(ts.get_Stamp());
+    return os << ts.get_Stamp();
 }

@@ -2,8 +2,11 @@
 // epoch, with calendar access in local time, the text forms of trace lines and
 // SQL, and conversion to and from the ODBC time-stamp structure.
 //
-// Setters and increments return 0, or 999 when the result cannot be held in
-// the 32-bit stamp (before the epoch or after 2038-01-19 03:14:07 UTC); on 999
+// The count is unsigned throughout, so a stamp reaches 2106-02-07 06:28:15
+// UTC and keeps its time after 2038 in every form (calendar fields, texts,
+// the ODBC structure, comparisons). Setters and increments return 0, or 999
+// when the result cannot be held in the 32-bit stamp (before the epoch or
+// after 2106-02-07 06:28:15 UTC); on 999
 // the stamp keeps its value, apart from the floor of 18000 seconds that every
 // change applies first. Changes of the date and the clock keep the local
 // wall-clock time across changes of daylight-saving time (a day later is the
@@ -92,14 +95,13 @@ public:
         store(raw() - o.raw());
         return *this;
     }
-    // Compared as signed 32-bit counts.
+    // Compared as unsigned counts: a stamp after 2038 is later than one before.
     int operator==(const TimeStamp& o) const { return raw() == o.raw(); }
-    int operator>(const TimeStamp& o) const { return signedRaw() > o.signedRaw(); }
-    int operator<(const TimeStamp& o) const { return signedRaw() < o.signedRaw(); }
+    int operator>(const TimeStamp& o) const { return raw() > o.raw(); }
+    int operator<(const TimeStamp& o) const { return raw() < o.raw(); }
 
 private:
     std::uint32_t raw() const { return stamp_.load(std::memory_order_relaxed); }
-    std::int32_t signedRaw() const { return static_cast<std::int32_t>(raw()); }
     void store(std::uint32_t s) { stamp_.store(s, std::memory_order_relaxed); }
 
     bool brokenDown(std::tm& tm) const;
@@ -115,5 +117,5 @@ private:
     std::atomic<std::uint32_t> stamp_{0};
 };
 
-// Writes the count of seconds as a signed decimal number.
+// Writes the count of seconds as an unsigned decimal number.
 std::ostream& operator<<(std::ostream& os, const TimeStamp& ts);

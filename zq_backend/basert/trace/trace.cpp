@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "logdir.h"
 #include "utf8.h"
 
 namespace {
@@ -47,14 +50,77 @@ TimeStamp& getTraceTS() {
 
 int currentThreadId() { return static_cast<int>(gettid()); }
 
+namespace {
+
+// The trace file that standard output goes to, and the line that begins it
+// anew; empty paths while none is set. Guarded by outputMutex, which also
+// keeps each write whole against a rotation by another thread.
+struct TraceFile {
+    std::string path;
+    std::string continuedLine;
+};
+
+std::mutex& outputMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TraceFile& traceFile() {
+    static TraceFile file;
+    return file;
+}
+
+// Writes all bytes to standard output; a short write (a full disk) ends it.
+void writeOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Makes the file at path standard output; false when it cannot be opened.
+bool attachOutput(const std::string& path) {
+    const int fd = openLogFileForAppend(path);
+    if (fd < 0) return false;
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    return true;
+}
+
+// Moves a full trace file aside and begins it anew; the caller holds outputMutex.
+void keepTraceFileWithinLimit() {
+    const TraceFile& file = traceFile();
+    if (file.path.empty() || !rotateWhenFull(STDOUT_FILENO, file.path)) return;
+    // Should the new file not open, the lines go on into the one moved aside.
+    if (attachOutput(file.path)) writeOut(file.continuedLine + '\n');
+}
+
+}  // namespace
+
 void traceWrite(std::string_view line) {
     std::string whole;
     whole.reserve(line.size() + 1);
     whole.append(line);
     whole += '\n';
-    // One fwrite holds the stream's lock for the whole line.
-    std::fwrite(whole.data(), 1, whole.size(), stdout);
+    std::lock_guard<std::mutex> lock(outputMutex());
     std::fflush(stdout);
+    keepTraceFileWithinLimit();
+    writeOut(whole);
+}
+
+bool setTraceFile(const std::string& path, std::string_view continuedLine) {
+    std::lock_guard<std::mutex> lock(outputMutex());
+    std::fflush(stdout);
+    if (!attachOutput(path)) return false;
+    traceFile() = {.path = path, .continuedLine = std::string(continuedLine)};
+    return true;
+}
+
+void resetTraceFileForTests() {
+    std::lock_guard<std::mutex> lock(outputMutex());
+    traceFile() = {};
 }
 
 void traceEnter(std::string_view prefix, std::string_view method) {

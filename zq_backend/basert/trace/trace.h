@@ -35,8 +35,21 @@ void traceDetail(std::string_view prefix, std::string_view text);
 void traceDetail(std::string_view prefix, std::string_view text, std::string_view value);
 void traceDetail(std::string_view prefix, std::string_view text, long value);
 
-// Writes one whole line (a line end is added) to standard output and flushes.
+// Writes one whole line (a line end is added) to standard output with one
+// write call, after what the process printed through stdout; a text of
+// several lines (a report block) stays together whatever other threads
+// write. While a trace file is set, each write first keeps it to its size.
 void traceWrite(std::string_view line);
+
+// Makes the file at path the process's standard output (opened for
+// appending, created 0600, never through a symbolic link) and keeps it to
+// logFileLimit() (logdir.h) on every write: one that has reached the limit
+// is moved to "<path>.1" and begun anew with continuedLine. So the file holds
+// at most the limit and one write, however much one message makes the
+// process write. False when it cannot be opened: output stays where it was.
+bool setTraceFile(const std::string& path, std::string_view continuedLine);
+// Forgets the trace file (standard output stays where it is): for tests.
+void resetTraceFileForTests();
 
 // Writes "trsub1: process id=<pid>; thread id= <tid>".
 void tracesub1();

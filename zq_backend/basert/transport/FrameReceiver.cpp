@@ -48,12 +48,17 @@ struct FrameReceiver::Connection {
     unsigned char head[4]{};
     std::size_t headGot = 0;
     std::uint32_t announced = 0;
+    // The payload so far: capacity bytes made, bodyGot of them received;
+    // room is what the budget holds for it (its capacity, 0 without one).
     std::unique_ptr<unsigned char[]> body;
+    std::size_t capacity = 0;
     std::size_t bodyGot = 0;
-    bool reserved = false;
+    std::size_t room = 0;
     bool registered = false;
+    // Held back at its peer's share: accepted, not read, no deadline.
+    bool heldBack = false;
     // Waiting for room in the budget, since then; early holds the payload
-    // bytes that came with the length.
+    // bytes that came with the length until the payload is made.
     bool waiting = false;
     Clock::time_point waitingSince;
     std::vector<unsigned char> early;
@@ -98,12 +103,12 @@ void FrameReceiver::wake() {
 }
 
 void FrameReceiver::close() {
+    closed_ = true;  // nothing held back is opened any more
     for (Outcome& outcome : ready_) discard(outcome);
     ready_.clear();
     while (!connections_.empty()) finish(connections_.begin()->second);
     waiting_.clear();
     listening_ = false;
-    closed_ = true;
 }
 
 ZQRC FrameReceiver::next(unsigned char** buffer, int* length, std::string& peer) {
@@ -153,7 +158,7 @@ bool FrameReceiver::acceptAllowed(Clock::time_point now) const {
 int FrameReceiver::waitTimeout(Clock::time_point now) const {
     Clock::time_point until = Clock::time_point::max();
     for (const auto& [fd, c] : connections_)
-        if (!c.waiting) until = std::min(until, c.deadline);
+        if (!c.waiting && !c.heldBack) until = std::min(until, c.deadline);
     if (!listening_ && acceptPausedUntil_ > now) until = std::min(until, acceptPausedUntil_);
     if (until == Clock::time_point::max()) return -1;
     if (until <= now) return 0;
@@ -239,17 +244,14 @@ void FrameReceiver::acceptSome() {
             basertDetail(3, "\tAccept Socket rc=", long{zqcode::kSocketAccept});
             return;
         }
-        unsigned& fromPeer = perPeer_[peer.sin_addr.s_addr];
-        if (fromPeer >= limits_.peerConnections) {
-            refuse(fd, peer);
-            continue;
-        }
-        ++fromPeer;
         Connection& c = connections_[fd];
         c.fd = fd;
         c.peer = peer.sin_addr.s_addr;
-        c.accepted = now;
-        c.deadline = now + limits_.lengthTimeout;
+        if (const auto count = perPeer_.find(c.peer); count != perPeer_.end() && count->second >= limits_.peerConnections) {
+            holdBack(c);
+            continue;
+        }
+        countOpen(c, now);
         serviceReadable();
         service(fd);
         const auto open = connections_.find(fd);
@@ -257,23 +259,51 @@ void FrameReceiver::acceptSome() {
     }
 }
 
-// A peer address that holds its share of connections gets no more: the new
-// one is closed unread.
-void FrameReceiver::refuse(int fd, const sockaddr_in& peer) {
-    ::close(fd);
-    char address[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-    basertDetail(3, std::string("\tRefused a connection: too many open from ") + address, long{limits_.peerConnections});
-    Outcome& refused = ready_.emplace_back();
-    refused.peer = peer.sin_addr.s_addr;
-    ZQSocket::FormatZQRC(refused.rc, kReceive, wsa::kTooManySockets, zqcode::kSocketAccept, address);
+// Counts the connection as one of its peer's open ones and starts its
+// deadline.
+void FrameReceiver::countOpen(Connection& c, Clock::time_point now) {
+    ++perPeer_[c.peer];
+    c.heldBack = false;
+    c.accepted = now;
+    c.deadline = now + limits_.lengthTimeout;
+}
+
+// A peer address that holds its share of open connections gets no more: the
+// new one waits, unread, until one of the peer's open ones ends. Closing it
+// would drop a frame that its sender has been told arrived.
+void FrameReceiver::holdBack(Connection& c) {
+    c.heldBack = true;
+    heldBack_[c.peer].push_back(c.fd);
+    ++heldBackCount_[c.peer];
+}
+
+// One of the peer's open connections ended: its oldest held-back one is
+// read from now on. When none is left, the trace says how many were held.
+void FrameReceiver::promote(in_addr_t peer) {
+    const auto held = heldBack_.find(peer);
+    if (held == heldBack_.end()) return;
+    Connection& c = connections_.at(held->second.front());
+    held->second.pop_front();
+    if (held->second.empty()) {
+        heldBack_.erase(held);
+        in_addr address{};
+        address.s_addr = peer;
+        char text[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &address, text, sizeof text);
+        traceDetail(kZQTrace, "\tRead " + std::to_string(heldBackCount_[peer]) + " connection(s) of " + text +
+                                  " held back at its share of open connections",
+                    long{limits_.peerConnections});
+        heldBackCount_.erase(peer);
+    }
+    countOpen(c, Clock::now());
+    watch(c, true);
 }
 
 void FrameReceiver::service(int fd) {
     const auto found = connections_.find(fd);
     if (found == connections_.end()) return;
     Connection& c = found->second;
-    if (c.waiting) return;
+    if (c.waiting || c.heldBack) return;
     if (c.headGot < 4 && !readHead(c)) return;
     readBody(c);
 }
@@ -312,55 +342,95 @@ bool FrameReceiver::readHead(Connection& c) {
         return false;
     }
     c.dumping = getDebugBasert() > 3;
-    return admit(c, block + headBytes, std::min<std::size_t>(bytes - headBytes, c.announced));
+    c.deadline = c.accepted + limits_.frameAllowance(c.announced);
+    const std::size_t early = std::min<std::size_t>(bytes - headBytes, c.announced);
+    c.early.assign(block + headBytes, block + headBytes + early);
+    return grow(c);
 }
 
-// Makes room for the payload, or lets the connection wait for it behind
-// those that wait already.
-bool FrameReceiver::admit(Connection& c, const unsigned char* early, std::size_t bytes) {
+// Makes room for the next part of the payload, reserved in the budget
+// first; when it does not fit, the connection waits for it behind those
+// that wait already. True when the payload can take more.
+bool FrameReceiver::grow(Connection& c) {
+    const std::size_t capacity = nextCapacity(c);
     if (budget_) {
-        if (!waiting_.empty() || !budget_->reserve(c.announced)) {
-            c.early.assign(early, early + bytes);
-            c.waiting = true;
-            c.waitingSince = Clock::now();
-            waiting_.push_back(c.fd);
-            watch(c, false);
+        if (!waiting_.empty() || !budget_->reserve(capacity - c.capacity)) {
+            awaitRoom(c);
             return false;
         }
-        c.reserved = true;
+        c.room += capacity - c.capacity;
     }
-    startBody(c, early, bytes);
+    enlarge(c, capacity);
     return true;
 }
 
-void FrameReceiver::startBody(Connection& c, const unsigned char* early, std::size_t bytes) {
-    c.body.reset(new unsigned char[c.announced]);
-    std::memcpy(c.body.get(), early, bytes);
-    c.bodyGot = bytes;
-    if (c.dumping && bytes > 0) c.blocks.push_back(bytes);
-    c.deadline = c.accepted + limits_.frameAllowance(c.announced);
+// The first block, then twice what the payload holds, at most its length:
+// a peer holds room for little more than it has sent.
+std::size_t FrameReceiver::nextCapacity(const Connection& c) const {
+    return std::min<std::size_t>(c.announced, c.capacity == 0 ? kFirstBlock : c.capacity * 2);
+}
+
+void FrameReceiver::enlarge(Connection& c, std::size_t capacity) {
+    std::unique_ptr<unsigned char[]> body(new unsigned char[capacity]);
+    if (c.capacity == 0) {
+        // The bytes that came with the length begin the payload.
+        c.bodyGot = c.early.size();
+        if (c.bodyGot > 0) std::memcpy(body.get(), c.early.data(), c.bodyGot);
+        if (c.dumping && c.bodyGot > 0) c.blocks.push_back(c.bodyGot);
+        c.early = {};
+    } else {
+        std::memcpy(body.get(), c.body.get(), c.bodyGot);
+    }
+    c.body = std::move(body);
+    c.capacity = capacity;
+}
+
+void FrameReceiver::awaitRoom(Connection& c) {
+    c.waiting = true;
+    c.waitingSince = Clock::now();
+    waiting_.push_back(c.fd);
+    watch(c, false);
 }
 
 // Room came: the waiting connections take it in their order; the time they
-// waited does not count against them.
+// waited does not count against them. When no release can come, the first
+// takes the rest of its length beyond the bound and completes.
 void FrameReceiver::resumeWaiting(Clock::time_point now) {
     while (!waiting_.empty()) {
         Connection& c = connections_.at(waiting_.front());
-        if (!budget_->reserve(c.announced)) return;
+        std::size_t capacity = nextCapacity(c);
+        if (!budget_->reserve(capacity - c.capacity)) {
+            if (!stalled()) return;
+            capacity = c.announced;
+            budget_->charge(capacity - c.capacity);
+        }
         waiting_.pop_front();
+        c.room += capacity - c.capacity;
         c.waiting = false;
-        c.reserved = true;
-        c.accepted += now - c.waitingSince;
-        const std::vector<unsigned char> early = std::move(c.early);
-        startBody(c, early.data(), early.size());
+        const Clock::duration waited = now - c.waitingSince;
+        c.accepted += waited;
+        c.deadline += waited;
+        enlarge(c, capacity);
         watch(c, true);
     }
+}
+
+// Whether no release can come: every connection that holds room waits for
+// more, and nothing else (a frame taken in) holds any.
+bool FrameReceiver::stalled() const {
+    std::size_t rooms = 0;
+    for (const auto& [fd, c] : connections_) {
+        if (c.room > 0 && !c.waiting) return false;
+        rooms += c.room;
+    }
+    return budget_->held() <= rooms;
 }
 
 void FrameReceiver::readBody(Connection& c) {
     for (int reads = 0; c.bodyGot < c.announced; ++reads) {
         if (reads == kReadsPerTurn) return;  // the others' turn; the rest is still there
-        const ssize_t got = recv(c.fd, c.body.get() + c.bodyGot, c.announced - c.bodyGot, 0);
+        if (c.bodyGot == c.capacity && !grow(c)) return;   // waits for room
+        const ssize_t got = recv(c.fd, c.body.get() + c.bodyGot, c.capacity - c.bodyGot, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && wouldBlock(errno)) return;
         if (got <= 0) {
@@ -386,8 +456,8 @@ void FrameReceiver::complete(Connection& c) {
     done.frame = std::move(c.body);
     done.length = c.announced;
     done.hasLength = true;
-    done.reserved = c.reserved;
-    c.reserved = false;  // the reservation goes with the frame
+    done.reserved = c.room != 0;  // the whole length by now
+    c.room = 0;                   // the reservation goes with the frame
     finish(c);
 }
 
@@ -414,12 +484,21 @@ void FrameReceiver::fail(Connection& c, int code, int error) {
     finish(c);
 }
 
-// Closes the connection and forgets it; a reservation it holds goes back.
+// Closes the connection and forgets it; a reservation it holds goes back,
+// and an open one makes room for its peer's next held-back one.
 void FrameReceiver::finish(Connection& c) {
     const int fd = c.fd;
-    if (c.reserved && budget_) budget_->release(c.announced);
+    const in_addr_t peer = c.peer;
+    const bool wasOpen = !c.heldBack;
+    if (c.room > 0 && budget_) budget_->release(c.room);
     if (c.waiting) waiting_.erase(std::find(waiting_.begin(), waiting_.end(), fd));
-    if (const auto peer = perPeer_.find(c.peer); peer != perPeer_.end() && --peer->second == 0) perPeer_.erase(peer);
+    if (!wasOpen) {
+        std::deque<int>& held = heldBack_.at(peer);
+        held.erase(std::find(held.begin(), held.end(), fd));
+        if (held.empty()) heldBack_.erase(peer);
+    } else if (const auto count = perPeer_.find(peer); count != perPeer_.end() && --count->second == 0) {
+        perPeer_.erase(count);
+    }
     if (::close(fd) != 0) {
         const int error = winsockError(errno);
         traceWrite("\t closesocket failed; rc = -1");
@@ -428,13 +507,14 @@ void FrameReceiver::finish(Connection& c) {
         traceWrite("\t erro: ZQERR_S_CLOSESOCKET_FAILED : " + std::to_string(zqcode::kSocketClose));
     }
     connections_.erase(fd);
+    if (wasOpen && !closed_) promote(peer);
 }
 
 // Drops every connection being read whose deadline has passed.
 void FrameReceiver::expire(Clock::time_point now) {
     std::vector<int> late;
     for (const auto& [fd, c] : connections_)
-        if (!c.waiting && c.deadline <= now) late.push_back(fd);
+        if (!c.waiting && !c.heldBack && c.deadline <= now) late.push_back(fd);
     for (const int fd : late) {
         Connection& c = connections_.at(fd);
         fail(c, c.headGot < 4 ? zqcode::kSocketReceiveLength : zqcode::kSocketReceive, wsa::kTimedOut);

@@ -75,14 +75,15 @@ public:
     // 64 KiB announced, never more than $ZQS_RECEIVE_TIMEOUT (30000). At
     // most $ZQS_CONNECTIONS connections (512) are open at once, the next
     // ones wait in the backlog; a peer address that holds
-    // $ZQS_PEER_CONNECTIONS (256) of them has a further one closed unread
-    // (6107 with 10024, token 1 the address). A failed accept (6107) leaves
-    // the listening socket open.
+    // $ZQS_PEER_CONNECTIONS (256) of them being read has a further one held
+    // back, unread and without a deadline, until one of them ends (held-back
+    // ones count in the cap in all). A failed accept (6107) leaves the
+    // listening socket open.
     ZQRC Receive(unsigned char** buffer, int* length);
 
     // For the queue that owns this listening socket: the bytes of frames
-    // reserved in budget (which outlives the socket) before they are
-    // allocated; while none fit, nothing new is accepted or read. Call it
+    // reserved in budget (which outlives the socket) as they arrive, before
+    // they are allocated; while none fit, nothing new is accepted or read. Call it
     // after InitializeReceive and before the first Receive. 6102 when the
     // budget's event cannot be watched.
     ZQRC SetFrameBudget(FrameBudget* budget);

@@ -257,6 +257,26 @@ TEST_F(LogKindsTest, EventLogNeverShowsAConnectStringPassword) {
     EXPECT_EQ(events.find("s3cret"), std::string::npos) << events;
 }
 
+// The event log masks what the row masks: a connect string in the step name
+// shows no password in the event either, however the key is spelled.
+class ReliabilityMendsEventLog : public LogKindsTest {};
+
+TEST_F(ReliabilityMendsEventLog, AStepNameShowsNoConnectStringPassword) {
+    alertOn(0);
+    for (const char* step : {"DSN=db;UID=me;PWD=s3cret;", "load dsn=db;pwd=s3cret", "Step Passwd=s3cret x",
+                             "uid=me;PASSWD=\"s3cret\";"}) {
+        for (const int kind : {4, 14, 16, 17}) {
+            ZQLogMessage m = filledLogMessage(kind);
+            m.SetBVName(step);
+            ASSERT_EQ(kinds_.ExtractLogAttrs(m, row_), 0) << step;
+            EXPECT_EQ(row_.MsgBVName.toAscii().find("s3cret"), std::string::npos) << step;
+        }
+        const std::string events = eventLog();
+        EXPECT_NE(events.find("type=warning"), std::string::npos) << events;
+        EXPECT_EQ(events.find("s3cret"), std::string::npos) << step << "\n" << events;
+    }
+}
+
 // No text of a stored row shows the password of a connect string, whichever
 // field of the message quoted it.
 class SecretsAtRest : public LogKindsTest {};

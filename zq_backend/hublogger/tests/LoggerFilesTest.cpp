@@ -194,6 +194,45 @@ TEST_F(LogGrowth, LogIsKeptAcrossARestart) {
     EXPECT_NE(text.find("what went wrong before\n----- Log Server Starting "), std::string::npos) << text;
 }
 
+// The log's limit holds within one message too: the dumps of a single large
+// message at a high trace level are many times the limit.
+class ReliabilityMendsLogCap : public LoggerFiles {};
+
+TEST_F(ReliabilityMendsLogCap, TheLimitIsKeptOnEveryWriteNotPerMessage) {
+    constexpr std::size_t kLimit = 20000;
+    setenv("ZQ_LOG_FILE_LIMIT", std::to_string(kLimit).c_str(), 1);
+    ASSERT_EQ(h.setNumber("TRACELVL", 5), 0);  // the runtime's traces and dumps of what it receives
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage m = jobMessage("large");
+    m.BuildMessage = ZQSTRING(std::u16string(30000, u'b'));
+    ASSERT_EQ(h.send(m), 0);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    stop();
+    for (const char* name : {"HUBLOGGER.LOG", "HUBLOGGER.LOG.1"}) {
+        ASSERT_TRUE(fs::exists(log(name))) << name;
+        // At most one write, a trace line, past the limit.
+        EXPECT_LT(fs::file_size(log(name)), kLimit + 1000) << name;
+    }
+}
+
+// What the alert command writes counts against the limit as well.
+TEST_F(ReliabilityMendsLogCap, TheAlertCommandsOutputIsKeptToTheLimit) {
+    constexpr std::size_t kLimit = 20000;
+    setenv("ZQ_LOG_FILE_LIMIT", std::to_string(kLimit).c_str(), 1);
+    ASSERT_EQ(h.setNumber("ALERTONERROR", 1), 0);
+    ASSERT_EQ(h.setText("ALERTONERRORCL", "/bin/sh -c \"yes alert-output | head -n 20000; touch " + h.folder() +
+                                              "/ran\""),
+              0);
+    ASSERT_EQ(h.startService(), 0);
+    ZQLogMessage error = zqtest::filledLogMessage(14);
+    ASSERT_EQ(h.send(error), 0);
+    ASSERT_TRUE(eventually([&] { return fs::exists(h.folder() + "/ran"); }));
+    ASSERT_TRUE(eventually([&] { return fs::exists(log("HUBLOGGER.LOG.1")); }));
+    stop();
+    for (const char* name : {"HUBLOGGER.LOG", "HUBLOGGER.LOG.1"})
+        EXPECT_LT(fs::file_size(log(name)), kLimit + 1000) << name;
+}
+
 class AlertInBackground : public LoggerFiles {};
 
 TEST_F(AlertInBackground, ReceiveLoopGoesOnWhileTheAlertCommandRuns) {

@@ -25,6 +25,7 @@
 #include "exitstatus.h"
 #include "filledmessages.h"
 #include "servicemanager.h"
+#include "zonescope.h"
 #include "zqcodes.h"
 
 namespace {
@@ -50,6 +51,37 @@ protected:
 
     LoggerHarness h;
 };
+
+// A stamp after 2038 keeps its time from the sender's execution time to the
+// row's MsgTimeStamp, up to the last second the 32-bit count holds.
+class ReliabilityMendsStampLogTable : public Logger {};
+
+TEST_F(ReliabilityMendsStampLogTable, StampsAfter2038AreStoredWithTheirTime) {
+    const zqtest::ZoneScope utc("UTC");  // the logger's zone too
+    ASSERT_EQ(h.startService(), 0);
+    const struct {
+        unsigned long stamp;
+        const char* stored;
+    } cases[] = {
+        {2147483647UL, "2038-01-19 03:14:07"},
+        {2147483648UL, "2038-01-19 03:14:08"},
+        {4294967295UL, "2106-02-07 06:28:15"},
+    };
+    for (const auto& c : cases) {
+        ZQLogMessage m = zqtest::filledLogMessage(14);
+        m.SetBVName(ZQSTRING::number(static_cast<long>(c.stamp)));
+        m.ExecTS = TimeStamp(c.stamp);
+        ASSERT_EQ(h.send(m), 0) << c.stamp;
+    }
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == std::size(cases); }));
+    stop();
+    const Rows rows = h.rows("MsgBVName, MsgTimeStamp");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], std::to_string(cases[i].stamp));
+        EXPECT_TRUE(rows[i][1].starts_with(cases[i].stored)) << rows[i][1];
+    }
+}
 
 TEST_F(Logger, EveryKindIsStoredInOrderAndAStopStoresWhatWasSent) {
     ASSERT_EQ(h.startService(), 0);

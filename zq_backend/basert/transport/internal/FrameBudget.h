@@ -1,14 +1,16 @@
 // FrameBudget: the bytes of received frames that a queue holds in memory,
 // whether still arriving on a connection or taken in and waiting for a
-// reader, against the queue's bound. The receiving socket reserves a
-// frame's announced length before it allocates the frame; the queue gives
-// the bytes back when the frame leaves it. While a reservation does not
-// fit, the socket reads and accepts nothing new (the peers' data waits in
-// the system's buffers and backlog); a release then signals the event
-// descriptor, which the socket watches.
+// reader, against the queue's bound. The receiving socket reserves room for
+// a frame's bytes as they arrive, before it allocates them (FrameReceiver);
+// the queue gives the bytes back when the frame leaves it. While a
+// reservation does not fit, the socket reads and accepts nothing new (the
+// peers' data waits in the system's buffers and backlog); a release then
+// signals the event descriptor, which the socket watches.
 //
-// A frame always fits while nothing is held, so a bound below the largest
-// frame cannot stop a queue. Reservations and releases come from any thread.
+// Anything fits while nothing is held, and the socket lets a frame take the
+// rest of its length beyond the bound when only frames that wait for room
+// hold any, so a bound below the largest frame cannot stop a queue.
+// Reservations and releases come from any thread.
 #pragma once
 
 #include <cstddef>

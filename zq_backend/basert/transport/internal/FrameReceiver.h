@@ -5,12 +5,20 @@
 //   - each connection has its own deadline from accept: the length time-out
 //     for the 4 length bytes, then an allowance that grows with the
 //     announced length (ReceiveLimits); a peer that misses it is dropped;
-//   - open connections are capped in all (further ones wait in the
-//     backlog) and per peer address (further ones are closed at once);
-//   - with a budget (FrameBudget), a frame's length is reserved before the
-//     frame is allocated; while it does not fit, the connection waits
-//     without reading and without its deadline running, and nothing new is
+//   - connections are capped in all (further ones wait in the backlog) and
+//     per peer address: a peer's connections beyond its share are held
+//     back, accepted but unread and without a deadline, until one of its
+//     open connections ends, so that no sender's frame is dropped that the
+//     system has acknowledged; held-back connections count in the cap in all;
+//   - with a budget (FrameBudget), a frame's room is reserved as it
+//     arrives: the first block, then twice what the frame holds, never
+//     more than announced, so that a peer holds only room for what it
+//     sent. While the next part does not fit, the connection waits without
+//     reading and without its deadline running, and nothing new is
 //     accepted, so the system's buffers and backlog push back on senders.
+//     Should every frame that holds room wait for more while nothing else
+//     holds any (no release can come), the oldest waiting frame takes the
+//     rest of its length beyond the bound.
 // Frames are handed out in the order they complete, one per next(), each
 // failed connection as its failure.
 #pragma once
@@ -80,11 +88,16 @@ private:
     void watchListen(bool on);
     void watch(Connection& c, bool on);
     void acceptSome();
-    void refuse(int fd, const sockaddr_in& peer);
+    void countOpen(Connection& c, Clock::time_point now);
+    void holdBack(Connection& c);
+    void promote(in_addr_t peer);
     void service(int fd);
     bool readHead(Connection& c);
-    bool admit(Connection& c, const unsigned char* early, std::size_t bytes);
-    void startBody(Connection& c, const unsigned char* early, std::size_t bytes);
+    bool grow(Connection& c);
+    std::size_t nextCapacity(const Connection& c) const;
+    void enlarge(Connection& c, std::size_t capacity);
+    void awaitRoom(Connection& c);
+    bool stalled() const;
     void readBody(Connection& c);
     void complete(Connection& c);
     void fail(Connection& c, int code, int error);
@@ -103,8 +116,14 @@ private:
     std::atomic<bool> woken_{false};
     Clock::time_point acceptPausedUntil_{};
     std::unordered_map<int, Connection> connections_;
+    // Open connections of each peer address, its held-back ones in the
+    // order they came, and how many it had held back since its last one
+    // was opened (written to the trace when none is left).
     std::unordered_map<in_addr_t, unsigned> perPeer_;
-    // Connections whose frame waits for room in the budget, oldest first.
+    std::unordered_map<in_addr_t, std::deque<int>> heldBack_;
+    std::unordered_map<in_addr_t, unsigned> heldBackCount_;
+    // Connections whose frame waits for room in the budget, in the order
+    // they asked.
     std::deque<int> waiting_;
     std::deque<Outcome> ready_;
 };
