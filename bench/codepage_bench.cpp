@@ -23,7 +23,7 @@ struct Pair {
 constexpr Pair kPairs[] = {{SQLNLS_CP_UTF8, SQLNLS_CP_1252, "UTF-8", "CP1252"},
                            {SQLNLS_CP_1252, SQLNLS_CP_UTF8, "CP1252", "UTF-8"},
                            {SQLNLS_CP_UTF8, SQLNLS_CP_UCS2BE, "UTF-8", "UCS-2BE"},
-                           {SQLNLS_CP_37, SQLNLS_CP_UTF8, "IBM037", "UTF-8"}};
+                           {SQLNLS_CP_37, SQLNLS_CP_UTF8, "CP037", "UTF-8"}};
 constexpr size_t kSizes[] = {20, 4096, 1 << 20};
 
 // A text of `size` bytes in `page` (Latin letters, some accented).

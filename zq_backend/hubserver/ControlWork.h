@@ -25,8 +25,9 @@
 // for reads, and for the configuration store's writers (storeVariable),
 // which commit themselves.
 //
-// Lock order: the scheduler's list, then the client list, then this lock.
-// Nothing calls the scheduler or announces to clients while holding it.
+// Lock order: the scheduler's list, then the client list, then this lock,
+// then the edition numbers' "BV_EDITION". Nothing calls the scheduler or
+// announces to clients while holding it.
 #pragma once
 
 #include <optional>

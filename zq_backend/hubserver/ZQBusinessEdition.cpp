@@ -2,11 +2,9 @@
 
 #include <sqlext.h>
 
-#include "ControlWork.h"
+#include "BusinessView.h"
 #include "ZQOdbcCursor.h"
-#include "failure.h"
 #include "kerneltrace.h"
-#include "servercodes.h"
 
 namespace {
 
@@ -42,30 +40,6 @@ void takeStamp(TimeStamp& field, const StampColumn& column) {
 
 }  // namespace
 
-ZQRC ZQBusinessEdition::Retrieve(std::int32_t number, Quietly) {
-    static constexpr const char* kMethod = "ZQBusinessEdition::Retrieve";
-    KernelTrace trace(kMethod);
-    ControlWork work(ControlWork::LockOnly);
-    ZQRC rc = work.start();
-    ZQSTRING table;
-    if (rc == 0) rc = ControlWork::table("edition", table);
-    ZQOdbcCursor cursor;
-    cursor.connection = &ControlWork::connection();
-    SQLINTEGER key = number;
-    EditionBuffer buffer;
-    if (rc == 0) rc = cursor.prepare(kSelectList + table + " WHERE editionnumber = ?");
-    if (rc == 0) rc = cursor.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr);
-    if (rc == 0) rc = BindForPopulate(cursor, buffer);
-    if (rc == 0) {
-        if (cursor.fetch(rc) == 1)
-            (void)Populate(buffer);
-        else if (rc == 0)
-            rc = makeFailure({.code = srvcode::kEditionNotFound, .method = kMethod});
-    }
-    if (rc != 0) return rc.AddComment(kMethod);
-    return work.commit();
-}
-
 ZQRC ZQBusinessEdition::BindForPopulate(ZQOdbcCursor& cursor, EditionBuffer& b) {
     return bindColumns(cursor, b.businessview, b.businessViewId, b.editionnumber, b.status, b.schedulets,
                        b.scheduleid, b.reschedule, b.completedts, b.sourceirname, b.sourceirtype, b.targetirname,
@@ -98,4 +72,10 @@ ZQRC ZQBusinessEdition::Populate(const EditionBuffer& b) {
     targetTableID = b.targetTableID.value();
     editionprocess = b.editionprocess.get();
     return ZQRC();
+}
+
+void ZQBusinessEdition::SetBusinessView(const BusinessView& step) {
+    KernelTrace trace("ZQBusinessEdition::SetBusinessView");
+    businessview = step.getName();
+    businessViewId = step.getDIRId().toString();
 }

@@ -1,15 +1,26 @@
 // ZQBusinessEdition: one edition, one run (past, present or planned) of a
 // step or of a whole process, as the server holds its row of the control
 // table prefix.edition. An edition of a process has bvType 6, stepgrouptype
-// 17, the process's name in processname and no step fields.
+// 17, the process's name in processname and no step fields. The table
+// prefix.editionrel links an edition to the edition it was started for; its
+// rows go with either edition (ON DELETE CASCADE).
 //
 // The record is a plain value: copies carry every field, the two that live
 // in memory only (rerunFlag, savedStatus) included. The server reads and
 // writes 22 of the table's columns, in the order of kSelectList; the column
-// returncode is never touched.
+// returncode is never touched. Times are stored as the server's local time.
 //
-// So far the record and its read by number; the statements that write the
-// table and the run states come with the edition table's owner.
+// Every operation on the tables runs in one ControlWork (a read holds the
+// lock, a write is a unit that commits or leaves nothing behind) and
+// returns its failure with "ZQBusinessEdition::<operation>" as comment.
+// Status changes go through ChangeStatus, which keeps the kernel's scheduler
+// in step with status 1; the announcing ChangeStatus() tells the registered
+// work-in-progress clients. Neither runs while the table's lock is held.
+//
+// Where it lives: the record and its row buffer here and in
+// ZQBusinessEdition.cpp, the table's operations in editiontable.cpp, the
+// numbering in editionnumber.cpp, the checks and the list of editions in
+// progress in editionchecks.cpp, the status hooks in editionstatus.cpp.
 #pragma once
 
 #include <sql.h>
@@ -17,10 +28,13 @@
 #include <cstdint>
 
 #include "TimeStamp.h"
+#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "textbinding.h"
 
+class BusinessView;
+class Process;
 class ZQOdbcCursor;
 
 // A result column of a number column: NULL reads as 0.
@@ -75,22 +89,106 @@ public:
         "retries, agentsitename, targetirqmdname, bvType, stepgrouptype, processname, targetTableID, "
         "editionprocess FROM ";
 
+    // The statuses of the table (the in-memory 8 included).
+    enum Status : std::int32_t {
+        kNew = 0,  // never scheduled or started: an invalid row
+        kScheduled = 1,
+        kPopulating = 2,
+        kRetryPending = 3,
+        kSuccessful = 4,
+        kFailed = 5,
+        kCancelled = 6,
+        kDeleted = 8,  // in memory only, once the row has gone
+        kCancelRequested = 9,
+        kPurging = 10,
+        kInterrupted = 11,
+        kWarning = 12,
+    };
+
     // The tag of the read that reports nothing (Retrieve).
     struct Quietly {};
     static constexpr Quietly quietly{};
 
+    // Writes the record as a new row. With editionnumber 0 the row takes a
+    // new number (GetNewEditionNumber), stored in editionnumber once the row
+    // is in; a number that another writer took meanwhile (duplicate key) is
+    // replaced by one above the table's highest, a few times at most. A
+    // number already set is written as it is. On failure editionnumber
+    // keeps its former value.
+    ZQRC Create();
     // Reads the edition of the number; every stored field is replaced,
-    // rerunFlag and savedStatus stay. A missing edition is 7900, the other
-    // failures those of the read, each with the comment
-    // "ZQBusinessEdition::Retrieve"; nothing is reported, so that the
-    // server's error reporter can read the edition it names.
+    // rerunFlag and savedStatus stay. A missing edition is 7900, reported
+    // once (logKernelError, which only traces it); the other failures are
+    // those of the read. The record is unchanged on any failure.
+    ZQRC Retrieve(std::int32_t number);
+    // As Retrieve, without the report: for the server's error reporter,
+    // which reads the edition it names.
     ZQRC Retrieve(std::int32_t number, Quietly);
+    // Writes the 21 other columns of the row of editionnumber; 2011 with
+    // secondary code 100 when there is no such row.
+    ZQRC Update();
+    // Deletes the row (and its editionrel rows), then takes the status 8
+    // and announces it; a scheduled edition leaves the scheduler. 2011 with
+    // secondary code 100, and nothing announced, when there is no such row.
+    ZQRC Delete();
+    // The deletions of many rows: the step's scheduled editions, all of the
+    // step's editions, the process's scheduled editions (by its name). The
+    // rows are read and deleted in one unit, then each edition takes the
+    // status 8 and is announced, in the order read. No row is success.
+    static ZQRC DeleteAllScheduledForBV(const BusinessView& step);
+    static ZQRC DeleteAllForBV(const BusinessView& step);
+    static ZQRC DeleteAllScheduledForProc(const Process& process);
+    // Deletes the rows in status 0; nothing is announced.
+    static ZQRC DeleteInvalidEditions();
+    // Links this edition to the edition it was started for; both must exist.
+    ZQRC SetParentEdition(std::int32_t parentNumber);
+    // The step's name and object id; nothing else changes.
+    void SetBusinessView(const BusinessView& step);
 
     // Binds the 22 columns of a prepared select to the buffer, in order.
     static ZQRC BindForPopulate(ZQOdbcCursor& cursor, EditionBuffer& buffer);
     // Takes the fetched row; NULL numbers read as 0 and a NULL time leaves
     // the field as it was. Always code 0.
     ZQRC Populate(const EditionBuffer& buffer);
+
+    // A new edition number, above every number handed out in this process
+    // and, at the first call, above the table's highest. Serialised by the
+    // process-wide mutex "BV_EDITION"; when it cannot be taken 7400, when it
+    // cannot be given back 7401 (each reported, token 1 "BV_EDITION"), and
+    // then the number is not to be used.
+    std::int32_t GetNewEditionNumber(ZQRC& rc);
+    // The table's highest edition number into *target; 0 for no row, and
+    // *target unchanged for an empty table (a NULL maximum).
+    ZQRC GetMaxEditionNumber(std::int32_t* target);
+
+    // Whether the table that the source step writes is current for a run
+    // of the dependent step (its name, the run's edition number): 0 when it
+    // is; 7902 to 7905 for another step's edition that is due, populating,
+    // waiting to retry or purging on the table; with the dependent step's
+    // dependency flag 1, 7906 when the latest completion by another step
+    // failed or was cancelled, 7907 when there was none; 7000 when the
+    // dependent step cannot be read. Each of these is reported.
+    static ZQRC isCurrent(BusinessView* source, ZQSTRING dependentStep, int dependentEdition);
+    // Whether an edition of the step (of the process: bvType 6, stepgrouptype
+    // 17, by name) is populating (7903) or purging (7905), reported; else 0.
+    static ZQRC isBVConflict(BusinessView* step);
+    static ZQRC isProcessConflict(Process* process);
+    // Appends the editions in status 2, 10, 3 and 9, as the table gives them,
+    // then deletes the rows in status 0 (its result not examined). A failed
+    // read keeps what was appended and deletes nothing.
+    static ZQRC GetInProgressEditions(ZQLIST<ZQBusinessEdition>& editions);
+
+    // Takes the status: entering 1 schedules a copy with the kernel (which
+    // carries the previous status), leaving 1 takes it out; the status is
+    // stored last, in memory only. The same status does nothing.
+    void ChangeStatus(int value);
+    // Announces the edition as it stands to the registered work-in-progress
+    // clients.
+    void ChangeStatus() const;
+
+    // For tests only: the numbering starts afresh, as in a new process (no
+    // mutex, counter 0). Call it while no thread takes numbers.
+    static void resetEditionNumbersForTests();
 
     const ZQSTRING& getBusinessView() const { return businessview; }
     void setBusinessView(const ZQSTRING& name) { businessview = name; }
@@ -142,6 +240,12 @@ public:
     void setEditionProcess(std::int32_t number) { editionprocess = number; }
 
 private:
+    // A new number once the counter has risen to the table's highest number
+    // (Create, after another writer took its number).
+    static std::int32_t takeNumberAboveTable(ZQRC& rc);
+    // Retrieve, reporting a missing edition or not.
+    ZQRC retrieve(std::int32_t number, bool report);
+
     ZQSTRING businessview;    // the step; empty for an edition of a process
     ZQSTRING businessViewId;  // the step's object id
     std::int32_t editionnumber = 0;

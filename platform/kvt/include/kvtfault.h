@@ -1,7 +1,8 @@
 // The process's one set of fault hooks (libkvtsys.so), by which tests make
 // the layer fail on purpose: the Nth allocation, the Nth file write (short,
 // an I/O error or a full disk), the Nth sync, the Nth write or read of a
-// queue, the Nth call of the CLI (libkvtcli.so); and the kill points, which end
+// queue, the Nth library load (out of memory or of room), the Nth call of
+// the CLI (libkvtcli.so); and the kill points, which end
 // the process at the Nth pass of a named point. The set comes from the
 // environment when the library loads (KVT_FAULT, KVT_KILLPOINT) and from the
 // calls below; kvtFaultReset clears it. Each hook fires once, on the Nth
@@ -24,6 +25,12 @@ extern "C" {
 #define KVT_FAULT_QUEUE_WRITE 1  // sqlowque
 #define KVT_FAULT_QUEUE_READ 2   // sqlorque2
 
+// How a load hook fails a library load: as the loader does when it cannot
+// map the library for want of memory, or has no room left for another
+// library's static thread-local storage.
+#define KVT_FAULT_LOAD_NO_MEMORY 1
+#define KVT_FAULT_LOAD_NO_ROOM 2
+
 // The SQLSTATE and native code of a failed CLI call whose hook names none.
 #define KVT_FAULT_CLI_STATE "HY000"
 #define KVT_FAULT_CLI_NATIVE (-901)
@@ -36,10 +43,11 @@ extern "C" {
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
 // default), "fsync:N", "qwrite:N" or "qread:N" (the Nth write or read of
 // any queue), each of these two optionally with ":CODE" (the answer, a
-// number such as 0x870F0035; SQLO_CALL_FAILED when none is given), or
-// "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of the CLI named CALL,
-// of any call when it is empty or missing; as kvtFaultFailCli with one
-// time). Answers 0, or -1 (and sets nothing) for a text it
+// number such as 0x870F0035; SQLO_CALL_FAILED when none is given),
+// "load:N", "load:N:memory" or "load:N:room" (the Nth library load; memory
+// is the default), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
+// the CLI named CALL, of any call when it is empty or missing; as
+// kvtFaultFailCli with one time). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -54,6 +62,8 @@ void kvtFaultFailSync(unsigned n);
 // (null: of any queue) with `code` (0: SQLO_CALL_FAILED); the call does
 // nothing else. One hook per operation.
 void kvtFaultFailQueue(const char* name, int operation, unsigned n, int code);
+// Makes the Nth library load fail as `how` (KVT_FAULT_LOAD_*).
+void kvtFaultFailLoad(unsigned n, int how);
 // Fails `times` calls of the CLI from the Nth call named `call` ("SQLPrepare";
 // null: any call) on: each answers SQL_ERROR with one diagnostic record of
 // `sqlstate` (5 characters; null: KVT_FAULT_CLI_STATE) and native code
@@ -70,6 +80,8 @@ int kvtFaultWrite(void);
 int kvtFaultSync(void);
 // 0, or the code that this write or read of queue `name` must answer.
 int kvtFaultQueue(const char* name, int operation);
+// 0, or the KVT_FAULT_LOAD_* of this library load.
+int kvtFaultLoad(void);
 // Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
 // (terminated) in sqlstate[6] and the native code in *native; else 0.
 int kvtFaultCli(const char* call, char* sqlstate, int* native);

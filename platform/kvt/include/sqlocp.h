@@ -52,12 +52,15 @@ typedef struct SQLO_CPCV_OUTPUT {
 //  SQLO_CP_SUBSTITUTED   converted, and a character without a mapping (or an
 //                        invalid byte sequence) was written as the target's
 //                        substitution character; also: the two code pages are
-//                        the same and the text was copied;
+//                        the same (the text is checked as for any pair: an
+//                        invalid byte sequence is substituted and counted);
 //  SQLO_CP_TRUNCATED     the output is full: the whole characters that fit are
 //                        written, never a part of one;
 //  SQLO_CP_PARTIAL_CHAR  the source ends inside a character, whose bytes are
 //                        left unconverted (counted in *left);
-//  SQLO_CP_NO_CONVERSION there is no conversion between the two code pages;
+//  SQLO_CP_NO_CONVERSION there is no conversion between the two code pages (a
+//                        code page without a row has none, not even to
+//                        itself); nothing is written;
 //  SQLO_NO_RESOURCES     the converter could not be set up;
 //  SQLO_CALL_FAILED      a null descriptor, a null source with a length, or a null
 //                        target with room.
@@ -66,7 +69,8 @@ int sqlocpcv(const char** source, size_t length, uint32_t sourceCodePage, uint32
              uint32_t reserved, SQLO_CPCV_OUTPUT* out, uint32_t* left);
 
 // Whether text converts from `from` to `to` (`reserved` is 0): 0 when it does,
-// SQLO_CP_SUBSTITUTED when no conversion is needed (the same code page),
+// SQLO_CP_SUBSTITUTED when no conversion is needed (the same code page, which
+// has a row),
 // SQLO_CP_NO_CONVERSION when there is none, SQLO_NO_RESOURCES when the
 // converter could not be set up.
 int sqlocpin(uint32_t from, uint32_t to, uint32_t reserved);
@@ -89,7 +93,7 @@ uint32_t sqloGetConsoleOutputCP(void);
 
 // The room of a short code-set name and its terminator.
 #define SQLO_SHORT_CODESET_SIZE 17
-// The short name of a code set ("IBM-943" gives "IBM943", "UTF-8" "UTF8"):
+// The short name of a code set ("EUC-JP" gives "EUCJP", "UTF-8" "UTF8"):
 // the iconv name of its code page without '-' and '_'. Answers 0, or
 // SQLO_CP_NO_CONVERSION (and an empty name) for a code set without a row.
 int sqloGetShortCodesetName(const char* codeset, char* shortName);

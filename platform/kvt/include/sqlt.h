@@ -16,7 +16,7 @@
 //
 // Diagnostic log "kvtdiag.log" in the diagnostic folder (mode 0640): each
 // entry is one header line "<local time with microseconds> PID:<pid>
-// TID:<thread> INSTANCE:<name or -> NODE:<number> COMPONENT:<n>
+// TID:<thread> INSTANCE:<name or -> NODE:<the thread's node, 3 digits> COMPONENT:<n>
 // FUNCTION:<n> PROBE:<n> LEVEL:<level> <Severe|Error|Warning|Info>"
 // followed by its body, every body line indented by two blanks, and one
 // empty line. Entries above the diagnostic level (sqltSetDiagLevel,

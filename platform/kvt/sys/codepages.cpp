@@ -110,15 +110,16 @@ uint32_t codePageOfCodeset(std::string_view codeset) {
         if (folded == alias.name) return alias.codepage;
     // A number, alone or after one of the prefixes that name code pages by number.
     std::string_view digits = folded;
-    for (std::string_view prefix : {"IBM", "CP", "WINDOWS"})
+    for (std::string_view prefix : {"CP", "WINDOWS"})
         if (digits.substr(0, prefix.size()) == prefix) {
             digits.remove_prefix(prefix.size());
             break;
         }
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return 0;
-    const uint32_t number = static_cast<uint32_t>(std::stoul(std::string(digits)));
-    return findCodePage(number) ? number : 0;
+    if (!digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+        const uint32_t number = static_cast<uint32_t>(std::stoul(std::string(digits)));
+        if (findCodePage(number)) return number;
+    }
+    return codePageOfIconvName(codeset);
 }
 
 const CodePage* codePagesBegin() { return std::begin(kRows); }

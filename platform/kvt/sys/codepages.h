@@ -36,13 +36,19 @@ const CodePage* codePagesBegin();
 const CodePage* codePagesEnd();
 
 // The code page of a code-set name, 0 when none: the iconv name of a row
-// (the first row of that name), IBM-n, IBM n, CPn, WINDOWS-n or n for a row n,
-// and a few common aliases (SHIFT_JIS, GB2312, TIS-620, UCS-2, UTF-16); case,
-// '-', '_', '.' and blanks do not count.
+// (the first row of that name), CPn, WINDOWS-n or n for a row n, and a few
+// common aliases (SHIFT_JIS, GB2312, TIS-620, UCS-2, UTF-16), case, '-', '_',
+// '.' and blanks not counting; else any other name that iconv accepts for a
+// row's code set (codePageOfIconvName).
 uint32_t codePageOfCodeset(std::string_view codeset);
 
+// The code page of a name that iconv accepts, handed to iconv as it is: the
+// first row that iconv converts a probe text to exactly as it does for the
+// name. 0 when iconv does not know the name or no row matches.
+uint32_t codePageOfIconvName(std::string_view name);
+
 // The code-set name in the form that codePageOfCodeset reads without aliases,
-// compared after the same folding: "IBM-943" and "ibm943" both give "IBM943".
+// compared after the same folding: "EUC-JP" and "eucjp" both give "EUCJP".
 std::string foldedCodeset(std::string_view codeset);
 
 // The byte length that the lead byte `lead` announces under `kind` (1 to 4),

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +55,44 @@ private:
 Modules& modules() {
     static Modules all;
     return all;
+}
+
+// One character of the probe text a call, so that a character that a code
+// set cannot hold fails alone. Its characters tell apart every two rows of
+// the table that iconv converts differently: Latin letters and the symbols
+// that national variants move, the euro, Greek, Cyrillic, Hebrew, Arabic,
+// Han, kana (half-width too), Hangul beyond the older Korean set, and a
+// character beyond 16 bits.
+constexpr const char* kProbe[] = {
+    "A",      "z",      "0",      "\\",     "~",      "|",      "[",      "!",      "\u00A4",
+    "\u00A5", "\u00E9", "\u00DF", "\u203E", "\u20AC", "\u0394", "\u03A9", "\u0436", "\u042F",
+    "\u05D0", "\u0627", "\u4E2D", "\u9AD4", "\u6F22", "\u304B", "\uFF76", "\uD55C", "\uAC02",
+    "\U0001F600"};
+
+// How code set `name`, handed to iconv as it is, writes each character of
+// the probe (empty for one it cannot hold); none when iconv does not know
+// the name.
+std::optional<std::vector<std::string>> probeIn(const char* name) {
+    iconv_t cd;
+    {
+        const std::lock_guard<std::mutex> guard(modules().lock);
+        cd = iconv_open(name, "UTF-8");
+    }
+    if (cd == kNoDescriptor) return std::nullopt;
+    std::vector<std::string> written;
+    for (const char* character : kProbe) {
+        char bytes[16];
+        char* in = const_cast<char*>(character);
+        char* out = bytes;
+        size_t inLeft = std::strlen(character), outLeft = sizeof bytes;
+        const bool converted = iconv(cd, &in, &inLeft, &out, &outLeft) != kIconvFailed &&
+                               iconv(cd, nullptr, nullptr, &out, &outLeft) != kIconvFailed;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // each character from the initial state
+        written.emplace_back(bytes, converted ? static_cast<size_t>(out - bytes) : 0);
+    }
+    const std::lock_guard<std::mutex> guard(modules().lock);
+    iconv_close(cd);
+    return written;
 }
 
 // A pair of code pages and its iconv descriptor.
@@ -260,30 +300,6 @@ void run(Conversion& c, bool endsValue) {
     }
 }
 
-// The same code page on both sides: the whole characters that fit are copied.
-int copyText(const CodePage* page, const unsigned char* in, size_t length, char* out, size_t room,
-             size_t& written, size_t& left) {
-    bool doubleByte = false;
-    size_t done = 0;
-    int result = SQLO_CP_SUBSTITUTED;
-    while (done < length) {
-        const size_t n = charLength(page, in + done, length - done, doubleByte);
-        if (n > length - done) {
-            result = SQLO_CP_PARTIAL_CHAR;
-            break;
-        }
-        if (done + n > room) {
-            result = SQLO_CP_TRUNCATED;
-            break;
-        }
-        done += n;
-    }
-    if (done > 0) std::memcpy(out, in, done);
-    written = done;
-    left = length - done;
-    return result;
-}
-
 // A class-7 target whose output of an earlier call stopped in double-byte
 // mode: iconv starts every call in single-byte mode, so the call's first
 // byte was kept free. A leading shift-out is dropped (the run goes on); a
@@ -335,6 +351,15 @@ int sizeQuery(const char** source, size_t length, uint32_t from, uint32_t to, SQ
 }
 
 }  // namespace
+
+uint32_t codePageOfIconvName(std::string_view name) {
+    const std::optional<std::vector<std::string>> wanted = probeIn(std::string(name).c_str());
+    if (!wanted) return 0;
+    for (const CodePage* row = codePagesBegin(); row != codePagesEnd(); ++row)
+        if (probeIn(row->iconvName) == wanted) return row->number;
+    return 0;
+}
+
 }  // namespace kvt
 
 using kvt::CodePage;
@@ -353,10 +378,10 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
     size_t written = 0, unconverted = length;
     int result;
 
+    // A page converts to itself through iconv as to any other page, so that
+    // its input is checked alike; a page without a row converts to nothing.
     const kvt::PairEntry* pair = nullptr;
-    if (sourceCodePage == targetCodePage) {
-        result = kvt::copyText(kvt::findCodePage(sourceCodePage), in, length, start, room, written, unconverted);
-    } else if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
+    if ((result = kvt::t_descriptors.get(sourceCodePage, targetCodePage, pair)) == 0) {
         const CodePage* from = pair->from;
         const CodePage* to = pair->to;
         iconv_t cd = pair->cd;
@@ -377,7 +402,9 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
         out->shift = shift;
         out->substitutions = c.substitutions;
         unconverted = c.inLeft;
-        result = c.result;
+        // The same page on both sides answers "no conversion needed" unless
+        // something else is to be said.
+        result = c.result == 0 && sourceCodePage == targetCodePage ? SQLO_CP_SUBSTITUTED : c.result;
     }
     out->room = room - written;
     out->count = static_cast<uint16_t>(std::min<size_t>(written, 0xFFFF));
@@ -386,7 +413,7 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
 }
 
 extern "C" KVT_EXPORT int sqlocpin(uint32_t from, uint32_t to, uint32_t) {
-    if (from == to) return SQLO_CP_SUBSTITUTED;
     const kvt::PairEntry* pair = nullptr;
-    return kvt::t_descriptors.get(from, to, pair);
+    const int rc = kvt::t_descriptors.get(from, to, pair);
+    return rc == 0 && from == to ? SQLO_CP_SUBSTITUTED : rc;
 }

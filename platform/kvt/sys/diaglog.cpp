@@ -17,6 +17,7 @@
 #include "logformat.h"
 #include "reasontable.h"
 #include "sqlt.h"
+#include "sqlzkrcb.h"
 
 namespace kvt {
 namespace {
@@ -38,9 +39,17 @@ LogFile& diagLog() {
 
 int boundedLevel(int level) { return level < SQLT_LEVEL_SEVERE ? SQLT_LEVEL_SEVERE : std::min(level, SQLT_LEVEL_INFO); }
 
+// The calling thread's node, three digits: the kernel control block it serves.
+std::string nodeNumber() {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", sqlz_krcbp ? sqlz_krcbp->nodeNumber : 0);
+    return text;
+}
+
 std::string header(uint32_t component, uint32_t function, uint32_t probe, int level) {
     return localTimeStamp() + " PID:" + std::to_string(getpid()) + " TID:" + std::to_string(threadId()) +
-           " INSTANCE:" + instanceName().value_or("-") + " NODE:000 COMPONENT:" + std::to_string(component) +
+           " INSTANCE:" + instanceName().value_or("-") + " NODE:" + nodeNumber() +
+           " COMPONENT:" + std::to_string(component) +
            " FUNCTION:" + std::to_string(function) + " PROBE:" + std::to_string(probe) +
            " LEVEL:" + std::to_string(level) + " " + levelName(level) + "\n";
 }

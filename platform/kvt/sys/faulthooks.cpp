@@ -56,6 +56,7 @@ struct Hooks {
     CountHook sync;
     QueueHook queueWrite;
     QueueHook queueRead;
+    CountHook load;
     CliHook cli;
     unsigned long allocations = 0;
 };
@@ -117,6 +118,12 @@ std::optional<int> code(std::string_view text) {
     }
     if (value == 0 || value > 0xFFFFFFFFu) return std::nullopt;
     return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+int loadKind(std::string_view how) {
+    if (how == "memory") return KVT_FAULT_LOAD_NO_MEMORY;
+    if (how == "room") return KVT_FAULT_LOAD_NO_ROOM;
+    return 0;
 }
 
 // A signed decimal native code.
@@ -186,6 +193,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         (parts[0] == "qwrite" ? into.queueWrite : into.queueRead) = {*n, "", *answer, 0};
         return true;
     }
+    if (parts[0] == "load") {
+        int how = parts.size() == 3 ? loadKind(parts[2]) : KVT_FAULT_LOAD_NO_MEMORY;
+        if (how == 0) return false;
+        into.load = {*n, how, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -213,6 +226,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.sync.n) h.sync = parsed.sync;
     if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
     if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
+    if (parsed.load.n) h.load = parsed.load;
     if (parsed.cli.n) h.cli = parsed.cli;
     armHooks(h);
     return 0;
@@ -254,6 +268,12 @@ extern "C" KVT_EXPORT void kvtFaultFailCli(const char* call, unsigned n, const c
     armHooks(h);
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailLoad(unsigned n, int how) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.load = {n, how, 0};
+}
+
 extern "C" KVT_EXPORT void kvtFaultReset(void) {
     {
         Hooks& h = hooks();
@@ -263,6 +283,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.sync = {};
         h.queueWrite = {};
         h.queueRead = {};
+        h.load = {};
         h.cli = {};
         h.allocations = 0;
         armHooks(h);
@@ -297,6 +318,12 @@ extern "C" KVT_EXPORT int kvtFaultQueue(const char* name, int operation) {
     QueueHook& q = operation == KVT_FAULT_QUEUE_WRITE ? h.queueWrite : h.queueRead;
     if (q.n == 0 || (!q.name.empty() && (!name || q.name != name))) return 0;
     return fires(q.n, q.seen) ? q.code : 0;
+}
+
+extern "C" KVT_EXPORT int kvtFaultLoad(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.load.n, h.load.seen) ? h.load.how : 0;
 }
 
 extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* native) {

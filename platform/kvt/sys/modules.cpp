@@ -17,6 +17,7 @@
 
 #include "fileio.h"
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
 #include "sqloinst.h"
@@ -87,7 +88,17 @@ int32_t checkFile(const std::string& path) {
     return header.e_type == ET_DYN ? 0 : SQLO_MODULE_NOT_LIBRARY;
 }
 
+// The loader's own failure texts for a load that a load hook fails.
+const char* loaderTextOfHook(int how) {
+    switch (how) {
+    case KVT_FAULT_LOAD_NO_MEMORY: return ": failed to map segment from shared object";
+    case KVT_FAULT_LOAD_NO_ROOM: return ": cannot allocate memory in static TLS block";
+    default: return nullptr;
+    }
+}
+
 int32_t open(const std::string& file, void*& handle) {
+    if (const char* text = loaderTextOfHook(kvtFaultLoad())) return reasonOfLoaderText(file + text, file);
     dlerror();
     handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle) return 0;

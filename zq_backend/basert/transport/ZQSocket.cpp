@@ -31,6 +31,14 @@ std::atomic<unsigned> ZQSocket::lastFirewallPort{0};
 
 namespace {
 
+// The address as dotted text; 0, or the Windows Sockets number of the failure.
+int dottedAddress(const in_addr& address, ZQSTRING& text) {
+    char dotted[INET_ADDRSTRLEN];
+    if (!inet_ntop(AF_INET, &address, dotted, sizeof dotted)) return winsockError(errno);
+    text = ZQSTRING(dotted);
+    return 0;
+}
+
 // Guards the deciding and the forgetting of the port range.
 std::mutex g_rangeMutex;
 
@@ -171,14 +179,30 @@ ZQRC ZQSocket::GetInetAddr(ZQSTRING& address) {
         FormatZQRC(rc, "ZQSocket::GetInetAddr", err, zqcode::kHostNotResolved, host);
         return rc;
     }
-    char text[INET_ADDRSTRLEN];
-    if (!inet_ntop(AF_INET, &found, text, sizeof text)) {
-        FormatZQRC(rc, "ZQSocket::GetInetAddr", winsockError(errno), zqcode::kAddressText, host);
+    if (const int err = dottedAddress(found, address); err != 0) {
+        FormatZQRC(rc, "ZQSocket::GetInetAddr", err, zqcode::kAddressText, host);
         return rc;
     }
-    address = ZQSTRING(text);
     local.host = host;
     local.address = address;
+    return rc;
+}
+
+ZQRC ZQSocket::GetHostByName(const ZQSTRING& host, ZQSTRING& canonical, ZQSTRING& address) {
+    ZQRC rc;
+    std::string name;
+    in_addr found{};
+    if (const int err = resolveCanonical(host.toAscii(), name, found); err != 0) {
+        FormatZQRC(rc, "ZQSocket::GetHostByName", err, zqcode::kHostNotResolved, host);
+        return rc;
+    }
+    ZQSTRING text;
+    if (const int err = dottedAddress(found, text); err != 0) {
+        FormatZQRC(rc, "ZQSocket::GetHostByName", err, zqcode::kAddressText, host);
+        return rc;
+    }
+    canonical = ZQSTRING(name);
+    address = text;
     return rc;
 }
 

@@ -103,6 +103,11 @@ public:
     // The dotted IPv4 address of the local host name, looked up once per
     // process for the name (a failed look-up is tried again).
     ZQRC GetInetAddr(ZQSTRING& address);
+    // The canonical name and the first IPv4 address (dotted) of host, as
+    // the system's host table gives them. 6113 (secondary code the Windows
+    // Sockets number, token 1 the host) when the host has none; canonical
+    // and address are unchanged then.
+    ZQRC GetHostByName(const ZQSTRING& host, ZQSTRING& canonical, ZQSTRING& address);
     // The port of a services-file entry of any protocol; 6115 when missing.
     ZQRC GetPortByName(const ZQSTRING& service, unsigned int& port);
     // The dotted IPv4 address of the peer whose frame or failure Receive

@@ -30,6 +30,19 @@ int resolveHost(const std::string& host, in_addr& address) {
     return 0;
 }
 
+int resolveCanonical(const std::string& host, std::string& canonical, in_addr& address) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (const int eai = getaddrinfo(host.c_str(), nullptr, &hints, &found); eai != 0) return resolverError(eai);
+    canonical = found->ai_canonname && *found->ai_canonname ? found->ai_canonname : host;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return 0;
+}
+
 TracedPayload::TracedPayload(const unsigned char* payload, std::size_t bytes)
     : bytes_(bytes), masked_(maskedFrame(payload, bytes)) {}
 

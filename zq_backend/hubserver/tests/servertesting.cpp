@@ -1,5 +1,8 @@
 #include "servertesting.h"
 
+#include "ZQBusinessEdition.h"
+#include "ZQClient.h"
+#include "ZQKernel.h"
 #include "commoncontroltables.h"
 #include "kerneltrace.h"
 
@@ -50,6 +53,23 @@ void ReportingDatabase::SetUp() {
     ServerDatabase::SetUp();
     logger = std::make_unique<LoggerStandIn>();
     setKernelTraceSettings(0, "hostA", "HUBSERVER");
+}
+
+void resetServerState() {
+    ZQClient::resetForTests();
+    ZQKernel::resetForTests();
+    ZQBusinessEdition::resetEditionNumbersForTests();
+}
+
+void ServerState::SetUp() {
+    resetServerState();
+    logger = std::make_unique<LoggerStandIn>();
+    setKernelTraceSettings(0, "hostA", "HUBSERVER");
+}
+
+void ServerState::TearDown() {
+    logger.reset();
+    resetServerState();
 }
 
 }  // namespace servertest

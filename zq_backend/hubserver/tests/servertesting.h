@@ -41,4 +41,18 @@ protected:
     std::unique_ptr<LoggerStandIn> logger;
 };
 
+// The server's process-wide state as in a new process: the edition
+// numbering, the kernel with its scheduler, the client registry.
+void resetServerState();
+
+// Without a database: that state fresh for each test, and a queue of the
+// test in the logger's place.
+class ServerState : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<LoggerStandIn> logger;
+};
+
 }  // namespace servertest

@@ -61,4 +61,8 @@ std::span<const ParmListTable> hostUtilityParmLists();
 std::span<const ParmListTable> fileParmLists();
 std::span<const ParmListTable> scriptParmLists();
 
+// The seven replication-control parameters under their fixed names, as the
+// staging table's list closes with them (orders 15 to 21).
+std::span<const ParmRow> replicationControlParms();
+
 }  // namespace qmd

@@ -1,6 +1,5 @@
 #include "programdefinition.h"
 
-#include "OwnedList.h"
 #include "ProgFunc.h"
 #include "Savepoint.h"
 #include "controlsql.h"
@@ -70,15 +69,26 @@ ZQRC createProgFuncs(const ZQSTRING& name, const ZQSTRING& description, const ZQ
 
 namespace qmd {
 
+ZQRC BuiltinDefinition::load(const BuiltinProgram& program, const ZQSTRING& called) {
+    name = textOf(program.name);
+    description = textOf(program.description);
+    programName = called;
+    form = ZQSTRING(program.form);
+    beanClass = ZQSTRING(program.beanClass);
+    parms.destroyAll();
+    return program.build ? program.build(&parms) : ZQRC();
+}
+
+ZQRC BuiltinDefinition::create(AgentSite* site, UDPGrouping* group, ProgType* type) {
+    return createProgFuncs(name, description, programName, form, &parms, site, group, type,
+                           beanClass);
+}
+
 ZQRC createBuiltinProgram(const BuiltinProgram& program, AgentSite* site, UDPGrouping* group,
                           ProgType* type) {
-    OwnedList<ProgParm> parms;
-    if (program.build) {
-        if (ZQRC rc = program.build(&parms); rc != 0) return rc;
-    }
-    return createProgFuncs(textOf(program.name), textOf(program.description),
-                           ZQSTRING(program.programName), ZQSTRING(program.form), &parms, site,
-                           group, type, ZQSTRING(program.beanClass));
+    BuiltinDefinition definition;
+    ZQRC rc = definition.load(program);
+    return rc == 0 ? definition.create(site, group, type) : rc;
 }
 
 }  // namespace qmd

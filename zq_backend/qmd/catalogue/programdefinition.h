@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AgentSite.h"
+#include "OwnedList.h"
 #include "ProgParm.h"
 #include "ProgType.h"
 #include "UDPGrouping.h"
@@ -26,9 +27,25 @@ struct BuiltinProgram {
     ZQRC (*build)(ZQLIST<ProgParm*>*) = nullptr;  // its parameter-list builder; none: no parameters
 };
 
-// Builds the program's parameter list afresh (a builder failure is
-// returned) and writes the definition by createProgFuncs; the list and its
-// parameters are freed before it returns.
+// A built-in program's values as createProgFuncs takes them: its texts
+// loaded and its parameter list built afresh. A creator keeps it while it
+// writes the program, and a refresh of a stored definition reads from it.
+struct BuiltinDefinition {
+    // Loads the texts and builds the list, with called as the program name
+    // in place of the row's (the catalogue driver names its transformers
+    // after its prefix).
+    // Code 0, or the builder's failure.
+    ZQRC load(const BuiltinProgram& program, const ZQSTRING& called);
+    ZQRC load(const BuiltinProgram& program) { return load(program, ZQSTRING(program.programName)); }
+    // createProgFuncs with these values.
+    ZQRC create(AgentSite* site, UDPGrouping* group, ProgType* type);
+
+    ZQSTRING name, description, programName, form, beanClass;
+    OwnedList<ProgParm> parms;
+};
+
+// Loads the program and writes the definition by createProgFuncs; the list
+// and its parameters are freed before it returns.
 ZQRC createBuiltinProgram(const BuiltinProgram& program, AgentSite* site, UDPGrouping* group,
                           ProgType* type);
 

@@ -61,6 +61,10 @@ constexpr ParmListTable kLists[] = {
 
 std::span<const ParmListTable> replicationParmLists() { return kLists; }
 
+std::span<const ParmRow> replicationControlParms() {
+    return std::span<const ParmRow>(kStagingTableParms).last(7);
+}
+
 }  // namespace qmd
 
 ZQRC populateBaseAggregateParms(ZQLIST<ProgParm*>* list) {

@@ -11,6 +11,7 @@
 #include "secmodule.h"
 #include "sgcolumns.h"
 #include "sglist.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void SecurityGroup::buildCollections() {
 }
 
 ZQRC SecurityGroup::setContact(const ZQSTRING& newContact) {
-    if (newContact.size() > kContactUnits) return qmd::failure(qmd::kTooLong, kSGModule);
+    if (newContact.size() > kContactUnits || !qmd::isStorableText(newContact)) return qmd::failure(qmd::kTooLong, kSGModule);
     contact = newContact;
     return ZQRC();
 }

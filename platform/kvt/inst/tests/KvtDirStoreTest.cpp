@@ -65,11 +65,11 @@ TEST_F(KvtDirStore, EntriesKeepTheirFieldsAndTheirOrder) {
 TEST_F(KvtDirStore, TheFileIsOursAndReadsWithEitherLineEnd) {
     ASSERT_EQ(addEntry(layout_.dcsDirectory(), DirectoryKind::Dcs, {{"name", "DB1"}, {"comment", "a=b;c%"}}), 0);
     EXPECT_EQ(root_.folder().read("inst1/dir/dcs.dir"), "# kvt directory 1\nname=DB1;comment=a%3Db%3Bc%25\n");
-    std::string path = root_.folder().write("inst1/dir/dcs.dir", "# kvt directory 1\r\nname=DB1\r\n# a note\r\nname=DB2\r\n");
+    std::string path = root_.folder().write("inst1/dir/dcs.dir", "# kvt directory 1\r\nname=DB1\r\n# a note\r\nname=DBB\r\n");
     std::vector<DirEntry> entries;
     ASSERT_EQ(scanDirectory(path, DirectoryKind::Dcs, entries), 0);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[1].get("name"), "DB2");
+    EXPECT_EQ(entries[1].get("name"), "DBB");
 }
 
 TEST_F(KvtDirStore, EachDirectoryHasItsOwnSchema) {

@@ -17,6 +17,7 @@
 #include "kvtnumbers.h"
 #include "logreader.h"
 #include "sqlt.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -266,6 +267,26 @@ TEST_F(KvtDiagLog, AdministrationLogHasOneLinePerMessage) {
     EXPECT_EQ(lines[0].substr(26), first);
     EXPECT_NE(lines[1].find(" Error COMPONENT:21 FUNCTION:646 MESSAGE:8007 "), std::string::npos);
     EXPECT_EQ(modeOf(folder_.file("admin.log")) & ~0640u, 0u) << "at most 0640";
+}
+
+// The entry's header names the node of the writing thread: the one its
+// kernel control block serves (node 0 for a plain process's threads).
+using PlatformMendsDiagLog = KvtDiagLog;
+TEST_F(PlatformMendsDiagLog, TheHeaderNamesTheWritersNode) {
+    SQLZ_KRCB* block = new SQLZ_KRCB;  // large: not on a thread's stack
+    kvtKrcbInit(block);
+    ASSERT_EQ(kvtKrcbSetNode(block, 7), 0);
+    std::thread([block] {
+        kvtKrcbServe(block);
+        sqlt_logerr_str(1, 2, 3, "from node 7", nullptr, 0, SQLT_LEVEL_ERROR);
+    }).join();
+    sqlt_logerr_str(1, 2, 4, "from the process's node", nullptr, 0, SQLT_LEVEL_ERROR);
+    delete block;
+    const std::vector<DiagEntry> log = entries();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].node, 7) << log[0].header;
+    EXPECT_NE(log[0].header.find(" NODE:007 "), std::string::npos) << log[0].header;
+    EXPECT_EQ(log[1].node, 0) << log[1].header;
 }
 
 }  // namespace

@@ -43,6 +43,44 @@ TEST(KvtCodePageTest, PairsWithoutAConversionAreRefusedAndNothingIsWritten) {
     }
 }
 
+// A page without a row converts to nothing, also to itself: never copied as
+// if it had been converted.
+TEST(PlatformMendsCodePage, APageWithoutARowIsRefusedEvenToItself) {
+    EXPECT_EQ(sqlocpin(9999, 9999, 0), SQLO_CP_NO_CONVERSION);
+    const auto c = convert(9999, 9999, "ABC", 10);
+    EXPECT_EQ(c.result, SQLO_CP_NO_CONVERSION);
+    EXPECT_EQ(c.bytes, "");
+    EXPECT_EQ(c.out.room, 10u);
+    EXPECT_EQ(c.out.count, 0u);
+    EXPECT_EQ(c.left, 3u);
+}
+
+// A text converted to its own page is checked as on the way to any other:
+// bytes that form no character become the substitution character and are
+// counted, and a malformed lead byte takes no valid byte after it along.
+TEST(PlatformMendsCodePage, ATextToItsOwnPageIsCheckedLikeAnyOther) {
+    const struct {
+        uint32_t from, to;
+        std::string in, out;
+        uint32_t substitutions;
+        int result;
+    } cases[] = {
+        {1208, 1208, "a\xC3(b", "a\x1A(b", 1, SQLO_CP_SUBSTITUTED},
+        {1208, 1252, "a\xC3(b", "a\x1A(b", 1, SQLO_CP_SUBSTITUTED},
+        {1208, 13488, "a\xC3(b", std::string("\0a\0\x1A\0(\0b", 8), 1, SQLO_CP_SUBSTITUTED},
+        {1252, 1252, "x\x81y", "x\x1Ay", 1, SQLO_CP_SUBSTITUTED},           // 0x81 is no character of 1252
+        {1208, 1208, "\u00E9t\u00E9", "\u00E9t\u00E9", 0, SQLO_CP_SUBSTITUTED},  // valid: no conversion needed
+        {943, 943, "A\x93\xFA", "A\x93\xFA", 0, SQLO_CP_SUBSTITUTED},
+    };
+    for (const auto& t : cases) {
+        const auto c = convert(t.from, t.to, t.in, 32);
+        EXPECT_EQ(c.bytes, t.out) << t.from << " to " << t.to;
+        EXPECT_EQ(c.out.substitutions, t.substitutions) << t.from << " to " << t.to;
+        EXPECT_EQ(c.result, t.result) << t.from << " to " << t.to;
+        EXPECT_EQ(c.left, 0u);
+    }
+}
+
 // A sample text of a pair (UTF-8, in the repertoire of both code pages).
 struct Sample {
     uint32_t from;
@@ -286,8 +324,8 @@ TEST(KvtCodePageTest, ShortCodesetNames) {
     const struct {
         const char* codeset;
         const char* shortName;
-    } cases[] = {{"UTF-8", "UTF8"}, {"IBM-943", "IBM943"}, {"ibm-1252", "CP1252"}, {"eucJP", "EUCJP"},
-                 {"1390", "IBM1390"}, {"ISO8859-1", "ISO88591"}};
+    } cases[] = {{"UTF-8", "UTF8"},    {"windows-1252", "CP1252"}, {"1252", "CP1252"}, {"eucJP", "EUCJP"},
+                 {"ISO8859-1", "ISO88591"}, {"latin1", "ISO88591"}};  // the last one as iconv names it
     for (const auto& c : cases) {
         EXPECT_EQ(sqloGetShortCodesetName(c.codeset, name), 0) << c.codeset;
         EXPECT_STREQ(name, c.shortName);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kvtchildrun.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "moduletestlib.h"
 #include "sqlomod.h"
@@ -113,6 +114,43 @@ TEST_F(KvtModuleTest, EachLoaderFailureHasItsCode) {
         EXPECT_EQ(callerSqlCode(code), c.sqlCode) << c.name;
         EXPECT_EQ(module.handle, nullptr);
     }
+}
+
+// The loader's two out-of-resource failures, provoked through the load hook
+// (set by text and by call): each fails its one load, the next one loads.
+using PlatformMendsLoader = KvtModuleTest;
+TEST_F(PlatformMendsLoader, TheOutOfResourceFailuresHaveTheirCodes) {
+    struct Case {
+        const char* hook;  // null: kvtFaultFailLoad(nth, how)
+        unsigned nth;
+        int how;
+        int code;
+    };
+    const Case cases[] = {
+        {.hook = "load:1", .nth = 1, .how = 0, .code = SQLO_MODULE_NO_MEMORY},
+        {.hook = "load:2:memory", .nth = 2, .how = 0, .code = SQLO_MODULE_NO_MEMORY},
+        {.hook = "load:1:room", .nth = 1, .how = 0, .code = SQLO_MODULE_NO_ROOM},
+        {.hook = nullptr, .nth = 1, .how = KVT_FAULT_LOAD_NO_MEMORY, .code = SQLO_MODULE_NO_MEMORY},
+        {.hook = nullptr, .nth = 2, .how = KVT_FAULT_LOAD_NO_ROOM, .code = SQLO_MODULE_NO_ROOM},
+    };
+    for (const Case& c : cases) {
+        kvtFaultReset();
+        if (c.hook) ASSERT_EQ(kvtFaultSet(c.hook), 0) << c.hook;
+        else kvtFaultFailLoad(c.nth, c.how);
+        for (unsigned load = 1; load <= c.nth + 1; ++load) {
+            SQLO_MODULE module = moduleNamed("Test.DLL");
+            const int code = sqloLoadModule(&module, nullptr, SQLO_MODULE_DEFAULT);
+            EXPECT_EQ(code, load == c.nth ? c.code : 0) << (c.hook ? c.hook : "by call") << ", load " << load;
+            if (code != 0) {
+                EXPECT_EQ(callerSqlCode(code), -1112);
+                EXPECT_EQ(module.handle, nullptr);
+            } else {
+                EXPECT_EQ(sqloUnloadModule(&module), 0);
+            }
+        }
+    }
+    kvtFaultReset();
+    EXPECT_EQ(kvtFaultSet("load:1:disk"), -1);
 }
 
 TEST_F(KvtModuleTest, ARecordWithoutANameIsRefused) {

@@ -232,14 +232,31 @@ TEST(KvtNlsTest, CodeSetNamesAndCodePages) {
         EXPECT_EQ(sqlnlsGetEquivalentCP(page, 0), sqlnlsGetEquivalentCP(row.number, 0)) << name;
     }
     uint32_t page = 0;
-    EXPECT_EQ(sqlnlsmapcp("IBM-943", &page), 0);
-    EXPECT_EQ(page, 943u);
-    EXPECT_EQ(sqlnlsmapcp("Shift_JIS", &page), 0);
-    EXPECT_EQ(page, 943u);
     EXPECT_NE(sqlnlsmapcp("KLINGON", &page), 0);
     EXPECT_EQ(page, 0u);
     EXPECT_NE(sqlnlsmapcodeset(4711, name, sizeof name), 0);
     EXPECT_EQ(sqlnlsmapcodeset(1208, name, 5), SQLO_AREA_TOO_SMALL) << "UTF-8 and its zero need 6";
+}
+
+// A code set by the number forms CPn and WINDOWS-n, by a common alias, or by
+// any name that iconv itself accepts for a row's code set (handed to it as
+// it is); a name that iconv does not know, or knows for a code set without a
+// row, names none.
+TEST(PlatformMendsCodeSetNames, NumberFormsAliasesAndTheNamesOfIconv) {
+    const struct {
+        const char* name;
+        uint32_t page;
+    } cases[] = {
+        {"CP943", 943},       {"cp-1252", 1252},    {"WINDOWS-1251", 1251}, {"1390", 1390},
+        {"Shift_JIS", 943},   {"latin1", 819},      {"L1", 819},            {"ISO_8859-15", 923},
+        {"UnicodeLittle", 13490}, {"EUCKR", 970},   {"UHC", 1363},          {"eucJP", 954},
+        {"KOI8-R", 0},        {"CP4711", 0},        {"KLINGON", 0},         {"", 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t page = 4711;
+        EXPECT_EQ(sqlnlsmapcp(c.name, &page) == 0, c.page != 0) << c.name;
+        EXPECT_EQ(page, c.page) << c.name;
+    }
 }
 
 TEST(KvtNlsTest, TheLexerClassMapOfACodePage) {

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
+#include "sqle.h"
 #include "sqloenv.h"
 #include "sqloinst.h"
 
@@ -56,6 +58,38 @@ TEST_F(KvtSysPathTest, AnInstallPathThatIsUnsetOrTooLongIsAFailureNeverAGuess) {
     sqlo_force_refresh_env();
     ASSERT_EQ(sqloInstallPath(SQLO_THIS_INSTANCE, path), 0);
     EXPECT_STREQ(path, "/usr/lib/kvt");
+}
+
+// The product folder is the install folder, when that names a folder; its
+// failure is an SQL code, which the callers report as it is.
+using KvtProductFolder = KvtSysPathTest;
+TEST_F(KvtProductFolder, TheInstallFolderWhenItIsOne) {
+    const std::string install = root_.folder("install");
+    const std::string backslashed = root_.path().string() + "\\install";
+    const struct {
+        const char* why;
+        std::optional<std::string> setting;  // none: unset
+        int rc;
+        std::string path;
+    } cases[] = {
+        {"unset", std::nullopt, SQLE_RC_NO_PRODUCT_FOLDER, ""},
+        {"a folder", install, 0, install},
+        {"a folder written with backslashes", backslashed, 0, backslashed},
+        {"missing", root_.path().string() + "/absent", SQLE_RC_NO_PRODUCT_FOLDER, ""},
+        {"a file", root_.file("global.env"), SQLE_RC_NO_PRODUCT_FOLDER, ""},
+        {"too long", std::string(SQLO_PATH_SIZE, 'p'), SQLE_RC_NO_PRODUCT_FOLDER, ""},
+    };
+    std::ofstream(root_.file("global.env")) << "\n";
+    for (const auto& c : cases) {
+        if (c.setting) setInstallPath(*c.setting);
+        else {
+            unsetenv("KVT_INSTALL_PATH");
+            sqlo_force_refresh_env();
+        }
+        char path[SQLO_PATH_SIZE] = "x";
+        EXPECT_EQ(sqledflt(nullptr, path), c.rc) << c.why;
+        EXPECT_EQ(std::string(path), c.path) << c.why;
+    }
 }
 
 TEST_F(KvtSysPathTest, InstanceNamesAreCheckedBeforeTheyBecomeAPath) {

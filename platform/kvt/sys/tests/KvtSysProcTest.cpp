@@ -10,16 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "boundedwait.h"
 #include "kvtchildrun.h"
 #include "kvtnumbers.h"
 #include "sqloproc.h"
@@ -45,12 +44,8 @@ int startPeer(const std::string& folder, const std::vector<std::string>& scenari
     return rc;
 }
 
-bool waitFor(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+::testing::AssertionResult waitFor(const std::string& path) {
+    return zqtest::waitUntil([&] { return std::filesystem::exists(path); }, "the file " + path);
 }
 
 class KvtProcTest : public ::testing::Test {
@@ -86,7 +81,7 @@ TEST_F(KvtProcTest, AnEndedChildIsMissingBeforeItIsWaitedForAndTheWaitStillHasIt
     SQLO_PROCESS_ID pid = 0;
     ASSERT_EQ(startPeer(folder_.path(), {"exit", "4"}, SQLO_EXEC_DETACHED, pid), 0);
     int rc = 0;
-    for (int i = 0; i < 1000 && (rc = sqloqprc(pid)) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(zqtest::waitUntil([&] { return (rc = sqloqprc(pid)) != 0; }, "the child's end"));
     EXPECT_EQ(rc, SQLO_PROCESS_NOT_FOUND);  // an ended child waiting to be collected is gone
     SQLO_RESULTCODES result{-1, -1};
     ASSERT_EQ(sqlowchd(pid, &result), 0);

@@ -6,7 +6,8 @@
 //   kvtsys_peer <folder> inherited             writes to "inherited" the count of its descriptors above 2
 //                                               and its blocked and ignored signal masks
 //   kvtsys_peer <folder> sleep <ms>             sleeps, then exits 0
-//   kvtsys_peer <folder> interrupt              waits for the interrupt (signal 5), writes "got", exits 0
+//   kvtsys_peer <folder> interrupt              waits for the interrupt (signal 5) up to 60 s, writes "got",
+//                                               exits 0 (3 when none came)
 //   kvtsys_peer <folder> exitlist <how>         three exit routines append 1, 2, 3 to "order"; then
 //                                               how = sqloexit: sqloexit(1, 7); return: main returns 0;
 //                                               handler: sqloexit from a signal handler (status 9);
@@ -20,6 +21,7 @@
 //   kvtsys_peer <folder> osslock <file>         locks the file: 0 when it got the lock, 5 when another holds it
 //   kvtsys_peer <folder> ossput <file> <text>   puts the text (1024 bytes) to the queue of the resource file
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -150,8 +152,17 @@ int reportInherited() {
 
 int waitForInterrupt() {
     if (sqlohsig(SQLO_SIGNAL_INTERRUPT, onInterrupt, 0) != 0) return 2;
+    // Signals stay blocked but while the peer waits in ppoll, which unblocks
+    // them for the wait alone: the interrupt, whenever it was sent, runs its
+    // handler there. Taken at any other point, a sanitizer's runtime may
+    // defer the handler past every later check of the flag.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    if (sigprocmask(SIG_BLOCK, &all, nullptr) != 0) return 2;
     std::ofstream("ready") << "ready";
-    for (int i = 0; i < 3000 && !g_interrupted; ++i) usleep(10000);
+    const timespec step{.tv_sec = 0, .tv_nsec = 10'000'000};
+    for (int i = 0; i < 6000 && !g_interrupted; ++i) ppoll(nullptr, 0, &step, &none);
     if (!g_interrupted) return 3;
     std::ofstream("got") << "got";
     return 0;

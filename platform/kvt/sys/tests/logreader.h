@@ -16,7 +16,7 @@ namespace kvttest {
 
 struct DiagEntry {
     std::string header;
-    int component = -1, function = -1, probe = -1, level = -1;
+    int node = -1, component = -1, function = -1, probe = -1, level = -1;
     long pid = 0;
     std::string body;  // the body lines without their indent, each ended by '\n'
 };
@@ -26,7 +26,7 @@ struct DiagEntry {
 // entry without its closing empty line).
 inline bool readEntries(const std::string& text, std::vector<DiagEntry>& entries) {
     static const std::regex header(
-        R"(^\d{4}-\d\d-\d\d-\d\d\.\d\d\.\d\d\.\d{6} PID:(\d+) TID:\d+ INSTANCE:\S+ NODE:\d+ )"
+        R"(^\d{4}-\d\d-\d\d-\d\d\.\d\d\.\d\d\.\d{6} PID:(\d+) TID:\d+ INSTANCE:\S+ NODE:(\d{3}) )"
         R"(COMPONENT:(\d+) FUNCTION:(\d+) PROBE:(\d+) LEVEL:(\d) (Severe|Error|Warning|Info)$)");
     std::istringstream in(text);
     std::string line;
@@ -36,7 +36,7 @@ inline bool readEntries(const std::string& text, std::vector<DiagEntry>& entries
             std::smatch m;
             if (!std::regex_match(line, m, header)) return false;
             entries.push_back({line, std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                               std::stol(m[1]), ""});
+                               std::stoi(m[6]), std::stol(m[1]), ""});
             open = &entries.back();
         } else if (line.empty()) {
             open = nullptr;

@@ -16,6 +16,10 @@ void swapUnits(unsigned char* data, std::size_t bytes);
 // Resolves host (a dotted IPv4 address, or a name looked up for its first
 // IPv4 address). Returns 0, or the Windows Sockets number of the failure.
 int resolveHost(const std::string& host, in_addr& address);
+// Looks host up for its canonical name (the host itself when the table
+// gives none) and its first IPv4 address. Returns 0, or the Windows Sockets
+// number of the failure.
+int resolveCanonical(const std::string& host, std::string& canonical, in_addr& address);
 
 // What the transport's traces show of a payload (UTF-16 units in host
 // order): only its copy with every secret masked (maskedFrame), made when

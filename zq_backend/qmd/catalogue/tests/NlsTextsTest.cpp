@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "builtingroups.h"
+#include "driverprograms.h"
+#include "replicationprograms.h"
 #include "nlscatalogue.h"
 #include "parmlistbuilder.h"
 #include "parmlisttesting.h"
@@ -41,8 +43,20 @@ std::vector<TextUse> keywordUses() {
     return uses;
 }
 
-// The names of the built-in groups (current, earlier and final), the SQL
-// step's texts and the default warehouse target's.
+// The display names of the built-in definitions with message texts: the
+// driver's own, the replication programs and the SQL step.
+std::vector<int> definitionNames() {
+    std::vector<int> ids;
+    for (const qmd::DriverProgram& p : qmd::driverPrograms())
+        if (p.program.name.message) ids.push_back(p.program.name.message);
+    for (const qmd::ReplicationProgram& p : qmd::replicationPrograms())
+        ids.push_back(p.program.name.message);
+    ids.push_back(45519);
+    return ids;
+}
+
+// The names of the built-in groups (current, earlier and final), the
+// definitions' texts and the default warehouse target's.
 std::vector<TextUse> groupAndDefinitionUses() {
     std::vector<TextUse> uses;
     for (const qmd::GroupRule& g : qmd::builtinGroupRules()) {
@@ -50,6 +64,16 @@ std::vector<TextUse> groupAndDefinitionUses() {
         for (const qmd::CatalogueText& t : {g.name, g.finalName, g.lookups[0].earlierName,
                                             g.lookups[1].earlierName, g.lookups[2].earlierName})
             if (t.message) uses.push_back({t.message, zqtest::kNameBytes, where});
+    }
+    std::vector<qmd::BuiltinProgram> programs;
+    for (const qmd::DriverProgram& p : qmd::driverPrograms()) programs.push_back(p.program);
+    for (const qmd::ReplicationProgram& p : qmd::replicationPrograms())
+        programs.push_back(p.program);
+    for (const qmd::BuiltinProgram& p : programs) {
+        const std::string where = p.programName;
+        if (p.name.message) uses.push_back({p.name.message, zqtest::kNameBytes, where});
+        if (p.description.message)
+            uses.push_back({p.description.message, zqtest::kDescriptionBytes, where});
     }
     uses.push_back({45519, zqtest::kNameBytes, "SQL step name"});
     uses.push_back({45520, zqtest::kDescriptionBytes, "SQL step description"});
@@ -89,6 +113,15 @@ TEST(NlsTexts, NamesWithinAListAreDistinct) {
     for (const TextUse& u : keywordUses()) ++keywordNames[zqtest::shippedText(u.id)];
     EXPECT_EQ(keywordNames.size(), 62u);
     EXPECT_EQ(keywordNames[zqtest::shippedText(45506)], 2);
+}
+
+// Display names of definitions are unique: two programs under one text
+// would leave the second a duplicate of the first.
+TEST(NlsTexts, DefinitionNamesAreDistinct) {
+    std::set<std::string> names = {"Notification Step - EMail"};
+    for (int id : definitionNames())
+        EXPECT_TRUE(names.insert(zqtest::shippedText(id)).second) << id;
+    EXPECT_EQ(names.size(), 32u);
 }
 
 // The type-5 program group is renamed to the text of 45532 and found again

@@ -5,11 +5,7 @@
 // create objects at once, each from blocks of ids of its own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <latch>
 #include <set>
@@ -20,7 +16,7 @@
 
 #include "QmdDatabase.h"
 #include "TestObjects.h"
-#include "childprocess.h"
+#include "pipedchild.h"
 
 namespace {
 
@@ -88,48 +84,7 @@ TEST_F(DirBaseTwoWriters, ThreadsWithTheirOwnConnections) {
     expectBothChanges();
 }
 
-// A writer process with its standard input and output on pipes and the
-// variables in its environment.
-class WriterProcess {
-public:
-    WriterProcess(const std::vector<std::string>& args,
-                  const std::vector<std::pair<std::string, std::string>>& variables) {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
-        win::ChildOptions options;
-        options.environment = variables;
-        options.input = win::ChildStream::descriptor(toChild[0]);
-        options.output = win::ChildStream::descriptor(fromChild[1]);
-        int error = 0;
-        pid_ = win::spawnChild(args, options, error);
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-    }
-    ~WriterProcess() {
-        if (in_) fclose(in_);
-        if (out_) fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    // The next line the writer prints; empty when it ended instead.
-    std::string line() {
-        char buffer[256];
-        if (!out_ || !fgets(buffer, sizeof buffer, out_)) return "";
-        std::string l(buffer);
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        return l;
-    }
-    void go() {
-        fputs("go\n", in_);
-        fflush(in_);
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
+using WriterProcess = zqtest::PipedChild;
 
 // The writer program's environment: the database's user and password.
 std::vector<std::pair<std::string, std::string>> credentials(const zqtest::ControlDatabase& d) {
@@ -150,8 +105,8 @@ TEST_F(DirBaseTwoWriters, TwoProcesses) {
     WriterProcess second(args("flag", std::to_string(kFlag).c_str()), credentials(d));
     ASSERT_EQ(first.line(), "read 0");
     ASSERT_EQ(second.line(), "read 0");
-    first.go();
-    second.go();
+    first.tell("go");
+    second.tell("go");
     EXPECT_EQ((std::multiset<std::string>{first.line(), second.line()}),
               (std::multiset<std::string>{"result 0 -1", "result 3119 0"}));
     expectBothChanges();
@@ -177,8 +132,8 @@ TEST(ObjectIdBlockAcrossProcesses, TwoProcessesCreatingAtOnceNeverGiveOneIdTwice
     WriterProcess sites(args("site"), credentials(d));
     ASSERT_EQ(steps.line(), "ready");
     ASSERT_EQ(sites.line(), "ready");
-    steps.go();
-    sites.go();
+    steps.tell("go");
+    sites.tell("go");
     std::set<std::string> ids;
     std::size_t kept = 0;
     for (WriterProcess* writer : {&steps, &sites}) {

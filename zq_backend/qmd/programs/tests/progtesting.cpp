@@ -98,6 +98,10 @@ std::unique_ptr<BusinessView> ProgramDatabase::step(const char* stepId, const ch
 }
 
 ZQLIST<ProgParm*>* ProgramDatabase::parmList(std::initializer_list<int> orderNos) {
+    return parmList(std::vector<int>(orderNos));
+}
+
+ZQLIST<ProgParm*>* ProgramDatabase::parmList(const std::vector<int>& orderNos) {
     auto made = std::make_unique<ZQLIST<ProgParm*>>();
     for (int orderNo : orderNos) {
         auto parm = std::make_unique<ProgParm>();

@@ -53,6 +53,7 @@ protected:
     // A new list of parameters with these order numbers (names p1, p2, ...),
     // kept by the fixture.
     ZQLIST<ProgParm*>* parmList(std::initializer_list<int> orderNos);
+    ZQLIST<ProgParm*>* parmList(const std::vector<int>& orderNos);
 
     qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
     std::vector<std::unique_ptr<ProgParm>> parms;

@@ -242,7 +242,7 @@ TEST_F(DataResourceLists, PhysicalListsHoldTheSourcesTheUsersGroupsMayRead) {
         {"READ1", 0, "H", "DB", "G000000001"},   // a group of the user that may write the target
         {"READ3", 0, "H", "DB", "G000000003"},   // a group of the user only
         {"OTHERG", 0, "H", "DB", "G000000002"},  // not the user's group
-        {"OTHERDB", 0, "H", "DB2", "G000000001"},
+        {"OTHERDB", 0, "H", "DBB", "G000000001"},
         {"OTHERH", 0, "H2", "DB", "G000000001"},
         {"WH", 1, "H", "DB", "G000000001"},      // a warehouse target
     };

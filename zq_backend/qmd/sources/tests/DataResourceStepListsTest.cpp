@@ -120,7 +120,7 @@ TEST_F(DataResourceStepLists, HostAndDatabaseListHoldsTheTargetsTheUsersGroupsMa
         {"THEIRS", 1, "HOST", "DB", "IR_TO_SecGrTar_Rel", "G000000002"},
         {"READONLY", 1, "HOST", "DB", "IR_TO_SecGR_Rel", "G000000001"},
         {"SOURCE", 0, "HOST", "DB", "IR_TO_SecGrTar_Rel", "G000000001"},
-        {"ELSEWHERE", 1, "HOST", "DB2", "IR_TO_SecGrTar_Rel", "G000000001"},
+        {"ELSEWHERE", 1, "HOST", "DBB", "IR_TO_SecGrTar_Rel", "G000000001"},
     };
     std::vector<std::unique_ptr<InformationResource>> made;
     for (const auto& o : owners) {

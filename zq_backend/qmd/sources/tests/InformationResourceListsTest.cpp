@@ -62,7 +62,7 @@ TEST_F(InformationResourceLists, OnlyTargetsOfTheHostDatabaseAndSubKind) {
     ZQSTRING systemDb("h.DB");
     EXPECT_EQ(walk(ir, ir.listFirstBySystemDB(systemDb, IR_SDBTYPE_KVTFAMILY), &InformationResource::listNext),
               Names{"d4"});
-    ZQSTRING other("h.DB2");
+    ZQSTRING other("h.DBB");
     EXPECT_EQ(ir.listFirstBySystemDB(other, IR_SDBTYPE_KVTFAMILY), qmd::kNotFound);
 }
 

@@ -125,40 +125,7 @@ TEST_F(InformationResourceRelations, AnAgentSiteStaysWhileAStepOverTheTablesRuns
     EXPECT_EQ(links("IR_TO_AgentSite", idOf(*idle)), 0);
 }
 
-class InformationResourceRelationsMove : public DRDatabase {
-protected:
-    void SetUp() override {
-        DRDatabase::SetUp();
-        from = owner("FROM", IR_DBTYPE_KVT_FAMILY);
-        to = owner("TO", IR_DBTYPE_KVT_FAMILY);
-        makeTable(*from, table, "S.T");
-        makeTable(*from, stays, "S.STAYS");
-        writeColumn(table, "A000000001");
-        writeStep("B000000001", "Test");         // reads T
-        writeStep("B000000002", "Development");  // writes T
-        writeStep("B000000003", "Production");   // reads STAYS only
-        relate("BV_TO_Input_DR", "B000000001", idOf(table));
-        relate("BV_TO_SourceIR", "B000000001", idOf(*from));
-        relate("BV_TO_Output_DR", "B000000002", idOf(table));
-        relate("BV_TO_TargetIR", "B000000002", idOf(*from));
-        relate("BV_TO_Input_DR", "B000000003", idOf(stays));
-        relate("BV_TO_SourceIR", "B000000003", idOf(*from));
-    }
-    // What a move may change, as one text.
-    std::string state() {
-        return column(table, "IRName") + "|" + namesOf("attribute", "A000000001") + "|" +
-               std::to_string(links("IR_TO_DR_Rel", idOf(*from), idOf(table))) +
-               std::to_string(links("IR_TO_DR_Rel", idOf(*to), idOf(table))) +
-               std::to_string(links("BV_TO_SourceIR", "B000000001", idOf(*to))) +
-               std::to_string(links("BV_TO_TargetIR", "B000000002", idOf(*to))) +
-               std::to_string(links("BV_TO_SourceIR", "B000000003", idOf(*from)));
-    }
-    long long columnsOwnedBy(const char* irName) {
-        return db.number("SELECT count(*) FROM " + db.table("attribute") + " WHERE IRName = '" + irName + "'");
-    }
-    std::unique_ptr<InformationResource> from, to;
-    DataResource table, stays;
-};
+using InformationResourceRelationsMove = drtest::MoveDatabase;
 
 TEST_F(InformationResourceRelationsMove, TheTableItsColumnsAndTheStepsThatUseItFollowTheNewOwner) {
     DataResource moving;

@@ -72,7 +72,7 @@ TEST_F(InformationResourceStepAdjust, ANewHostAdjustsTheStepsInTestOrProductionO
 
 TEST_F(InformationResourceStepAdjust, ARenameOrANewDatabaseNameAdjustsNoStep) {
     ASSERT_EQ(changed->setName("RENAMED"), 0);
-    ASSERT_EQ(changed->setDbName("DB2"), 0);
+    ASSERT_EQ(changed->setDbName("DBB"), 0);
     ASSERT_EQ(changed->update(), 0);
     EXPECT_EQ(flags(), "00000");
 }

@@ -186,7 +186,7 @@ TEST_F(InformationResourceUpdate, AnotherHostOrDatabaseClearsTheTransformerFlags
         ASSERT_EQ(ir.retrieve(name), 0);
         ASSERT_EQ(ir.update(), 0) << "nothing changed: the flags stay";
         EXPECT_EQ(storedNumber("transRegistered", name), 1);
-        ASSERT_EQ(change[0] == 'h' ? ir.setHostName("h2") : ir.setDbName("DB2"), 0);
+        ASSERT_EQ(change[0] == 'h' ? ir.setHostName("h2") : ir.setDbName("DBB"), 0);
         ASSERT_EQ(ir.update(), 0);
         EXPECT_EQ(storedNumber("transRegistered", name), 0) << change;
         EXPECT_EQ(storedNumber("transFenced", name), 0) << change;

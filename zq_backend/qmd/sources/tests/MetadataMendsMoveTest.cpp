@@ -7,63 +7,35 @@
 #include <string>
 
 #include "drtesting.h"
-#include "queries.h"
 
 namespace {
 
-using drtest::DRDatabase;
 using drtest::idOf;
 using drtest::text;
 
-class MetadataMendsMove : public DRDatabase {
+class MetadataMendsMove : public drtest::MoveDatabase {
 protected:
-    void SetUp() override {
-        DRDatabase::SetUp();
-        from = owner("FROM", IR_DBTYPE_KVT_FAMILY);
-        to = owner("TO", IR_DBTYPE_KVT_FAMILY);
-        makeTable(*from, table, "S.T");
-        writeColumn(table, "A000000001");
-        writeStep("B000000001", "Test");         // reads T
-        writeStep("B000000002", "Development");  // writes T
-        relate("BV_TO_Input_DR", "B000000001", idOf(table));
-        relate("BV_TO_SourceIR", "B000000001", idOf(*from));
-        relate("BV_TO_Output_DR", "B000000002", idOf(table));
-        relate("BV_TO_TargetIR", "B000000002", idOf(*from));
-    }
-    // Where the move has put the table's row, its column, its link and the
-    // two steps' links to its owner, and how many tables are linked at all.
-    std::string placed() {
-        auto name = [&](long long asTo, long long asFrom) { return asTo == 1 ? "TO" : asFrom == 1 ? "FROM" : "?"; };
-        auto stepOwner = [&](const char* relation, const char* step) {
-            return name(links(relation, step, idOf(*to)), links(relation, step, idOf(*from)));
-        };
-        const auto columnOwner = zqtest::queryRows(
-            db.connection(), "SELECT IRName FROM " + db.table("attribute") + " WHERE rztid = 'A000000001'");
-        return column(table, "IRName") + "|" + (columnOwner.size() == 1 ? columnOwner[0][0] : "?") + "|" +
-               name(links("IR_TO_DR_Rel", idOf(*to), idOf(table)), links("IR_TO_DR_Rel", idOf(*from), idOf(table))) +
-               "|" + stepOwner("BV_TO_SourceIR", "B000000001") + "|" + stepOwner("BV_TO_TargetIR", "B000000002") +
-               "|" + std::to_string(links("IR_TO_DR_Rel"));
-    }
     // The owner read anew, whose collection loads the table itself.
     std::unique_ptr<InformationResource> reread(const char* name) {
         auto ir = std::make_unique<InformationResource>();
         EXPECT_EQ(ir->retrieve(name), 0);
         return ir;
     }
-    // The table as the owner's collection hands it out.
+    // T as the owner's collection hands it out; null when it holds no T.
     DataResource* listed(InformationResource& ir) {
         ZQRC rc;
-        auto* dr = static_cast<DataResource*>(ir.getDataResourceList(rc)->getFirstBase(rc));
+        RelationCollection<DataResource>* tables = ir.getDataResourceList(rc);
+        for (DIRBase* t = tables->getFirstBase(rc); t; t = tables->getNextBase(rc))
+            if (idOf(*t) == idOf(table)) return static_cast<DataResource*>(t);
         EXPECT_EQ(rc, 0);
-        return dr;
+        return nullptr;
     }
-
-    std::unique_ptr<InformationResource> from, to;
-    DataResource table;
 };
 
-constexpr const char* kMoved = "TO|TO|TO|TO|TO|1";
-constexpr const char* kUnmoved = "FROM|FROM|FROM|FROM|FROM|1";
+// T's owner, its column's names and owner, the links from FROM and to TO,
+// the steps' links to TO, the link of STAYS's step to FROM.
+constexpr const char* kMoved = "TO|S.T|TO|01111";
+constexpr const char* kUnmoved = "FROM|S.T|FROM|10001";
 
 // The owner's collection loaded the object: the unlink must not free what
 // the new link then writes.
@@ -72,17 +44,17 @@ TEST_F(MetadataMendsMove, ATableTheOwnersCollectionLoadedMovesAndStaysUsable) {
     DataResource* loaded = listed(*source);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded, &table);
-    ASSERT_EQ(idOf(*loaded), idOf(table));
+    ASSERT_EQ(state(), kUnmoved);
     ASSERT_EQ(source->moveDataResource(loaded, target.get()), 0);
-    EXPECT_EQ(placed(), kMoved);
+    EXPECT_EQ(state(), kMoved);
     // The object passed to the new owner's collection and lives on.
     EXPECT_EQ(listed(*target), loaded);
     EXPECT_EQ(text(loaded->getIRName()), "TO");
     ZQRC rc;
-    EXPECT_EQ(source->getDataResourceList(rc)->entries(rc), 0);
+    EXPECT_EQ(source->getDataResourceList(rc)->entries(rc), 1) << "STAYS";
     // And it moves back, from the collection that holds it now.
     EXPECT_EQ(target->moveDataResource(loaded, source.get()), 0);
-    EXPECT_EQ(placed(), kUnmoved);
+    EXPECT_EQ(state(), kUnmoved);
     EXPECT_EQ(listed(*source), loaded);
 }
 
@@ -91,7 +63,7 @@ TEST_F(MetadataMendsMove, ATableTheOwnersCollectionLoadedMovesAndStaysUsable) {
 TEST_F(MetadataMendsMove, ATableMadeInThisProcessMovesWhole) {
     EXPECT_EQ(table.isNameChanged(), 0) << "create stored the names";
     ASSERT_EQ(from->moveDataResource(&table, to.get()), 0);
-    EXPECT_EQ(placed(), kMoved);
+    EXPECT_EQ(state(), kMoved);
 }
 
 // The last step of the move (the new link) fails: every earlier step is
@@ -113,12 +85,12 @@ TEST_F(MetadataMendsMove, AMoveThatFailsLeavesNothingOfItself) {
     for (const auto& m : moves) {
         SCOPED_TRACE(m.what);
         EXPECT_NE(m.owner.moveDataResource(m.table, to.get()), 0);
-        EXPECT_EQ(placed(), kUnmoved);
+        EXPECT_EQ(state(), kUnmoved);
         EXPECT_EQ(text(m.table->getIRName()), "FROM");
     }
     EXPECT_EQ(listed(*source), loaded) << "the loaded object stays its owner's";
     EXPECT_EQ(caller.update(0), 0) << "the object keeps the stamp of the row";
-    EXPECT_EQ(placed(), kUnmoved);
+    EXPECT_EQ(state(), kUnmoved);
 }
 
 }  // namespace

@@ -161,4 +161,38 @@ std::string DRDatabase::column(const DataResource& dr, const char* name) {
     return rows.size() == 1 ? rows[0][0] : "<no row>";
 }
 
+void MoveDatabase::SetUp() {
+    DRDatabase::SetUp();
+    from = owner("FROM", IR_DBTYPE_KVT_FAMILY);
+    to = owner("TO", IR_DBTYPE_KVT_FAMILY);
+    makeTable(*from, table, "S.T");
+    makeTable(*from, stays, "S.STAYS");
+    writeColumn(table, "A000000001");
+    writeStep("B000000001", "Test");         // reads T
+    writeStep("B000000002", "Development");  // writes T
+    writeStep("B000000003", "Production");   // reads STAYS only
+    relate("BV_TO_Input_DR", "B000000001", idOf(table));
+    relate("BV_TO_SourceIR", "B000000001", idOf(*from));
+    relate("BV_TO_Output_DR", "B000000002", idOf(table));
+    relate("BV_TO_TargetIR", "B000000002", idOf(*from));
+    relate("BV_TO_Input_DR", "B000000003", idOf(stays));
+    relate("BV_TO_SourceIR", "B000000003", idOf(*from));
+}
+
+std::string MoveDatabase::state() {
+    const auto columnOwner = zqtest::queryRows(
+        db.connection(), "SELECT IRName FROM " + db.table("attribute") + " WHERE rztid = 'A000000001'");
+    return column(table, "IRName") + "|" + namesOf("attribute", "A000000001") + "|" +
+           (columnOwner.size() == 1 ? columnOwner[0][0] : "<no row>") + "|" +
+           std::to_string(links("IR_TO_DR_Rel", idOf(*from), idOf(table))) +
+           std::to_string(links("IR_TO_DR_Rel", idOf(*to), idOf(table))) +
+           std::to_string(links("BV_TO_SourceIR", "B000000001", idOf(*to))) +
+           std::to_string(links("BV_TO_TargetIR", "B000000002", idOf(*to))) +
+           std::to_string(links("BV_TO_SourceIR", "B000000003", idOf(*from)));
+}
+
+long long MoveDatabase::columnsOwnedBy(const char* irName) {
+    return db.number("SELECT count(*) FROM " + db.table("attribute") + " WHERE IRName = '" + irName + "'");
+}
+
 }  // namespace drtest

@@ -62,4 +62,20 @@ protected:
     qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
 };
 
+// A table to move: T of the source FROM, with a column, read by a step in
+// Test and written by one in Development; FROM's other table STAYS, read
+// by a step in Production; the target TO.
+class MoveDatabase : public DRDatabase {
+protected:
+    void SetUp() override;
+    // What a move may change, as one text: T's owner, its column's names and
+    // owner, its links from FROM and to TO, the steps' links to TO, and the
+    // link of STAYS's step to FROM.
+    std::string state();
+    long long columnsOwnedBy(const char* irName);
+
+    std::unique_ptr<InformationResource> from, to;
+    DataResource table, stays;
+};
+
 }  // namespace drtest

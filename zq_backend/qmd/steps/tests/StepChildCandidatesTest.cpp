@@ -45,7 +45,7 @@ TEST_F(StepChildCandidates, TheWarehousesWritersLessWhatIsTiedToTheParent) {
     auto starts = step("starts parent");
     target(*starts, *b);
     relate("BV_PRECASCADE_TO_BV", idOf(*starts), idOf(*parent));
-    auto elsewhere = warehouse("ELSEWHERE", "DB2", "H");
+    auto elsewhere = warehouse("ELSEWHERE", "DBB", "H");
     auto e = table(*elsewhere, "E.T");
     auto outside = step("writes elsewhere");
     target(*outside, *e);

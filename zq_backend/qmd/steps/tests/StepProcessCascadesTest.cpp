@@ -67,8 +67,8 @@ TEST_F(StepProcessCascades, TheRootsAreTheProductionStepsNoStepOfTheProcessCasca
 TEST_F(StepProcessCascades, ARootWritesNoTransientTableBesidesLanFlatFiles) {
     sales();
     auto flatTransient = tableOf("FLAT", "Flat File LAN", false);
-    auto dbPersistent = tableOf("DBP", "KVT UDB", true);
-    auto dbTransient = tableOf("DBT", "KVT UDB", false);
+    auto dbPersistent = tableOf("DBP", "KVT Family", true);
+    auto dbTransient = tableOf("DBT", "KVT Family", false);
     target(*a, *flatTransient);
     relate("BV_TO_UDPManagedDR", idOf(*a), idOf(*dbPersistent));
     EXPECT_EQ(roots(), (Names{"A", "D"}));

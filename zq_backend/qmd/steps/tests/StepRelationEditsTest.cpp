@@ -166,11 +166,15 @@ TEST_F(StepRelationEdits, TheTargetTableGoesWithTheChildRowsOfTheStep) {
     auto bare = reread(*writer);
     EXPECT_EQ(bare->removeTargetResource(), 0);
     EXPECT_EQ(rows("BV_TO_ChildBV", "", idOf(*writer)), 1);
-    // A target without child rows: no row deleted is success.
-    target(*other, *t);
-    auto lone = reread(*other);
+    // A step that is nobody's child: no row deleted is success, and the
+    // other steps' rows stay.
+    auto childless = step("childless");
+    target(*childless, *t);
+    ASSERT_EQ(rows("BV_TO_ChildBV", "", idOf(*childless)), 0);
+    auto lone = reread(*childless);
     EXPECT_EQ(lone->removeTargetResource(), 0);
     EXPECT_EQ(rows("BV_TO_Output_DR"), 0);
+    EXPECT_EQ(rows("BV_TO_ChildBV"), 2);
 }
 
 }  // namespace

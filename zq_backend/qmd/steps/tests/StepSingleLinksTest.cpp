@@ -85,7 +85,7 @@ TEST_F(StepSingleLinks, AStepInAProcessTakesOnlyATableOfItsProcess) {
 }
 
 TEST_F(StepSingleLinks, TheSettersOfOneLinkEach) {
-    auto other = warehouse("WH2", "DB2", "host2");
+    auto other = warehouse("WH2", "DBB", "host2");
     auto g1 = securityGroup("G1");
     auto g2 = securityGroup("G2");
     struct Case {
@@ -129,7 +129,7 @@ TEST_F(StepSingleLinks, TheSettersOfOneLinkEach) {
 }
 
 TEST_F(StepSingleLinks, TheWarehouseSourcesAndTheirFallbacks) {
-    auto other = warehouse("WH2", "DB2", "host2");
+    auto other = warehouse("WH2", "DBB", "host2");
     auto managedTable = table(*other, "M.T");
     auto bv = step("S1");
     ZQRC rc;

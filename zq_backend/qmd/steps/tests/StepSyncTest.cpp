@@ -3,6 +3,8 @@
 // threads on two steps never run inside one another.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +32,11 @@ public:
         lock_.unlock();
         return ZQRC();
     }
+    // Whether the calling thread holds the lock now.
+    bool heldHere() const {
+        std::lock_guard<std::mutex> guard(logLock_);
+        return depth_ > 0 && holder_ == std::this_thread::get_id();
+    }
     // Whether every hold, from the first acquire to the release that gives
     // the lock back, belongs to one thread alone.
     bool holdsNeverOverlap() const {
@@ -49,11 +56,34 @@ private:
     void note(int step) {
         std::lock_guard<std::mutex> guard(logLock_);
         log_.emplace_back(std::this_thread::get_id(), step);
+        if (depth_ == 0) holder_ = std::this_thread::get_id();
+        depth_ += step;
     }
     std::recursive_mutex lock_;
     mutable std::mutex logLock_;
     std::vector<std::pair<std::thread::id, int>> log_;
+    std::thread::id holder_;
+    int depth_ = 0;
 };
+
+// Loads the maps of a step's collection while recording whether a load ran
+// without its thread holding the lock, or while another load ran.
+const RecordingMutex* recordingLock = nullptr;
+std::atomic<int> mapLoadsInside{0};
+std::atomic<int> mapLoadOverlaps{0};
+std::atomic<int> mapLoadsUnlocked{0};
+std::atomic<int> mapLoads{0};
+
+ZQRC recordedMapLoad(DIRBase& object, DIRId& id) {
+    if (mapLoadsInside.fetch_add(1) != 0) ++mapLoadOverlaps;
+    if (!recordingLock->heldHere()) ++mapLoadsUnlocked;
+    ++mapLoads;
+    // Long enough for the other thread to come in, were it not kept out.
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    ZQRC rc = static_cast<Map&>(object).retrieveId(id);
+    --mapLoadsInside;
+    return rc;
+}
 
 class StepSync : public steptest::StepSqlDatabase {
 protected:
@@ -142,10 +172,18 @@ TEST_F(StepSync, EqualSequenceNumbersKeepTheirCollectionOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{low, collection[0], collection[1]}));
 }
 
+// Each entry loads the step's maps anew inside the lock: no load runs
+// without it, and the two threads' loads never overlap.
 TEST_F(StepSync, TwoThreadsOnTwoStepsTakeTurns) {
     auto one = stepWithTarget("one", "S.T1");
     auto two = stepWithTarget("two", "S.T2");
     RecordingMutex recording;
+    recordingLock = &recording;
+    mapLoadsInside = 0;
+    mapLoadOverlaps = 0;
+    mapLoadsUnlocked = 0;
+    mapLoads = 0;
+    ASSERT_TRUE(DIRBase::registerKind(DIRBase::MapType, []() -> DIRBase* { return new Map; }, recordedMapLoad));
     withLock(&recording, [&] {
         std::vector<std::string> failures[2];
         auto work = [](BusinessView& bv, const std::string& create, std::vector<std::string>& failed) {
@@ -166,7 +204,11 @@ TEST_F(StepSync, TwoThreadsOnTwoStepsTakeTurns) {
         EXPECT_TRUE(failures[0].empty()) << failures[0].front();
         EXPECT_TRUE(failures[1].empty()) << failures[1].front();
     });
+    ASSERT_TRUE(DIRBase::registerKind<Map>(DIRBase::MapType));
     EXPECT_TRUE(recording.holdsNeverOverlap());
+    EXPECT_GE(mapLoads, 2 * 20 * 2) << "two threads, twenty rounds, two maps each";
+    EXPECT_EQ(mapLoadsUnlocked, 0);
+    EXPECT_EQ(mapLoadOverlaps, 0);
 }
 
 }  // namespace
