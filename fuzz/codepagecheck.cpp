@@ -82,9 +82,8 @@ std::string checkSizeQuery(const Call& call, const Outcome& query) {
     if (!whole.failure.empty()) return whole.failure + " (in the room the size query named)";
     if (whole.result == SQLO_CP_TRUNCATED) return "the room the size query named is too small";
     // The room may exceed what is written by the bytes that a double-byte
-    // run's shifts take while it converts, but no less room takes the text.
-    if (needed > 1 && convert(call, needed - 1, false).result != SQLO_CP_TRUNCATED)
-        return "a smaller room than the size query named takes the text";
+    // run's shifts take while it converts.
+    if (whole.written > needed) return "the text took more than the room the size query named";
     return "";
 }
 

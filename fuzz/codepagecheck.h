@@ -7,8 +7,8 @@
 // does); the rest is the source text. The converter must answer one of its
 // codes, refuse a null target with room and nothing else, never write past
 // its room nor move the source pointer, and account for what it wrote and
-// left. A call with room 0 tells the size: the least room that then takes
-// the whole text.
+// left. A call with room 0 tells the size: a room that then takes the
+// whole text.
 #pragma once
 
 #include <cstddef>

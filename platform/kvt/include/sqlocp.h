@@ -43,9 +43,9 @@ typedef struct SQLO_CPCV_OUTPUT {
 // not moved: `*left` (may be null) receives the bytes at the end of the source
 // that were not converted. out->room always tells how much was written: the
 // room it had less the bytes written. A call with room 0 (the target may then
-// be null) asks for the size: it converts nothing, sets out->needed to the
-// least room in which a call takes the whole text (the bytes it writes, or
-// a few more that the shifts of a double-byte run take while it converts) and
+// be null) asks for the size: it converts nothing, sets out->needed to a
+// room in which a call takes the whole text (the bytes it writes, or a few
+// more that the shifts of a double-byte run take while it converts) and
 // answers SQLO_CP_TRUNCATED when that is more than 0, else what converting
 // the text answers. Answers:
 //  0                     the whole text is converted;

@@ -205,25 +205,27 @@ bool writeSubstitute(Conversion& c) {
     return true;
 }
 
-// A flush that failed on a held character without a mapping: the character
-// becomes the substitute and the converter forgets it. False for another
-// failure.
-bool substituteHeld(Conversion& c) {
-    if (errno != EILSEQ || !holdsBack(c.from)) return false;
+// A flush that failed on a character the decoder held: without a mapping
+// it becomes the substitute; when that does not fit, or the character does
+// not, it goes back to the source (a decoder that holds is single-byte, so
+// it is the last byte taken) and the converter forgets it. True when it was
+// written; false too for a decoder that holds nothing back.
+bool settleHeld(Conversion& c) {
+    if (!holdsBack(c.from)) return false;
+    const bool unmapped = errno == EILSEQ;
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    return writeSubstitute(c);
+    if (unmapped && writeSubstitute(c)) return true;
+    if (c.in > c.inBegin) {
+        --c.in;
+        ++c.inLeft;
+    }
+    return false;
 }
 
-// Writes what the converter holds when a call ends: a held character (a
-// substitute when it has no mapping) and the shift-in of an open run. A held
-// character that does not fit goes back to the source: a decoder that holds
-// is single-byte, so it is the last byte taken.
+// Writes what the converter holds when a call ends: a held character and
+// the shift-in of an open run; the result says when it did not fit.
 void flushHeld(Conversion& c) {
-    if (closeTarget(c) || substituteHeld(c) || !holdsBack(c.from) || c.in == c.inBegin) return;
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    --c.in;
-    ++c.inLeft;
-    c.result = SQLO_CP_TRUNCATED;
+    if (!closeTarget(c) && !settleHeld(c)) c.result = SQLO_CP_TRUNCATED;
 }
 
 // Follows the source's shift-outs and shift-ins up to the converter's place.
@@ -244,7 +246,7 @@ bool substitute(Conversion& c) {
     const size_t length = std::min(charLength(&c.from, c.in, c.inLeft, doubleByte), c.inLeft);
     // A class-7 target's substitute is single-byte: a double-byte run ends
     // first, with what the decoder held.
-    if (c.to.shifts && !closeTarget(c) && !substituteHeld(c)) return false;
+    if (c.to.shifts && !closeTarget(c) && !settleHeld(c)) return false;
     if (!writeSubstitute(c)) return false;
     c.in += length;
     c.inLeft -= length;
