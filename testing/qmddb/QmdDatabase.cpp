@@ -51,6 +51,15 @@ ZQOdbcConnect& QmdDatabase::connection() { return ZQOdbc::getEnv()->connections[
 
 ZQRC QmdDatabase::exec(const ZQSTRING& sql) { return connection().executeStmt(sql, 1); }
 
+ZQRC QmdDatabase::moveToEnd(const char* name, const ZQSTRING& id) {
+    const ZQSTRING row = " WHERE rztid = '" + id + "'";
+    ZQRC rc = exec("CREATE TEMPORARY TABLE zq_moved AS SELECT * FROM " + table(name) + row);
+    if (rc == 0) rc = exec("DELETE FROM " + table(name) + row);
+    if (rc == 0) rc = exec("INSERT INTO " + table(name) + " SELECT * FROM zq_moved");
+    const ZQRC dropped = exec("DROP TABLE zq_moved");
+    return rc == 0 ? dropped : rc;
+}
+
 void QmdDatabase::setText(const char* name, const ZQSTRING& value) {
     check(ZQConfiguration::getInstance()->setValueString(COMP_QMD, name, value, ""), name);
 }

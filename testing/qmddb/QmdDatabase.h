@@ -45,6 +45,10 @@ public:
     ZQRC exec(const ZQSTRING& sql);
     // The number that a one-column query answers (-1 when it fails).
     long long number(const ZQSTRING& sql) { return zqtest::queryNumber(connection(), sql); }
+    // Deletes the row of the id from the object table and inserts it again,
+    // so that a scan of the table meets it after every other row: data that
+    // a query without an ORDER BY would not give back in id order.
+    ZQRC moveToEnd(const char* table, const ZQSTRING& id);
     // Sets a text of component QMD in memory.
     void setText(const char* name, const ZQSTRING& value);
     // A trigger that refuses, with an error, every `event` ("INSERT" or

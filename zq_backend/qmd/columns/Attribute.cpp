@@ -6,6 +6,7 @@
 #include "Map.h"
 #include "attrmodule.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 #include "storedtext.h"
 
 namespace {
@@ -114,17 +115,20 @@ void Attribute::resetForNextRow() {
 // --- setters ---------------------------------------------------------------------------
 
 ZQRC Attribute::setName(const ZQSTRING& parm) {
+    QmdTrace trace("Attribute::setName(const ZQSTRING & parm)");
     (void)assignMarked(row.largeName, parm, changed);
     return parm.contains(u"&") ? ampersand("Attribute::setName") : ZQRC();
 }
 
 ZQRC Attribute::setBusinessName(const ZQSTRING& parm) {
+    QmdTrace trace("Attribute::setBusinessName(const ZQSTRING & parm)");
     if (parm.size() > kBusinessNameLimit || !qmd::isStorableText(parm)) return qmd::failure(qmd::kTooLong, kAttrModule);
     name = parm;
     return ZQRC();
 }
 
 ZQRC Attribute::setDRName(const ZQSTRING& parm) {
+    QmdTrace trace("Attribute::setDRName(const ZQSTRING & parm)");
     // A stored column of a flat file keeps the whole text as its table name;
     // a read that fails counts as no flat file.
     ZQRC ignored;
@@ -134,60 +138,103 @@ ZQRC Attribute::setDRName(const ZQSTRING& parm) {
     return parm.contains(u"&") ? ampersand("Attribute::setDRName") : ZQRC();
 }
 
-ZQRC Attribute::setIRName(const ZQSTRING& input) { return assignMarked(row.IRName, input, changed); }
+ZQRC Attribute::setIRName(const ZQSTRING& input) {
+    QmdTrace trace("Attribute::setIRName(const ZQSTRING & input)");
+    return assignMarked(row.IRName, input, changed);
+}
 
 ZQRC Attribute::setLargeDRSchemaName(const ZQSTRING& input) {
+    QmdTrace trace("Attribute::setLargeDRSchemaName(const ZQSTRING & input)");
     row.largeDRSchemaName = input;
     return ZQRC();
 }
 
 ZQRC Attribute::setLargeDRTableName(const ZQSTRING& input) {
+    QmdTrace trace("Attribute::setLargeDRTableName(const ZQSTRING & input)");
     row.largeDRTableName = input;
     return ZQRC();
 }
 
 ZQRC Attribute::setNativeDataType(const ZQSTRING& v) {
+    QmdTrace trace("Attribute::setNativeDataType(const ZQSTRING & iNativeDT)");
     return assignLimited(row.nativeDataType, v, 40, nullptr, changed);
 }
 
 ZQRC Attribute::setODBCDataType(const ZQSTRING& v) {
+    QmdTrace trace("Attribute::setODBCDataType(const ZQSTRING & inputODBC)");
     return assignLimited(row.ODBCDataType, v, 40, nullptr, changed);
 }
 
 ZQRC Attribute::setColType(const ZQSTRING& v) {
+    QmdTrace trace("Attribute::setColType(const ZQSTRING & inputColType)");
     return assignLimited(row.colType, v, 1, "Attribute::setColType", changed);
 }
 
 ZQRC Attribute::setElmntName(const ZQSTRING& v) {
+    QmdTrace trace("Attribute::setElmntName(const ZQSTRING & iElmntName)");
     return assignLimited(row.elmntName, v, 8, "Attribute::setElmntName", changed);
 }
 
 ZQRC Attribute::setTransName(const ZQSTRING& v) {
+    QmdTrace trace("Attribute::setTransName(const ZQSTRING & iName)");
     return assignLimited(row.transName, v, 80, "Attribute::setTransName", changed);
 }
 
-ZQRC Attribute::setScale(std::int32_t v) { return assignMarked(row.scale, v, changed); }
-ZQRC Attribute::setPrecDigits(std::int32_t v) { return assignMarked(row.precDigits, v, changed); }
-ZQRC Attribute::setColLength(std::int32_t v) { return assignMarked(row.colLength, v, changed); }
-ZQRC Attribute::setIsText(std::int32_t v) { return assignMarked(row.isText, v, changed); }
-ZQRC Attribute::setIsNull(std::int32_t v) { return assignMarked(row.isNull, v, changed); }
-ZQRC Attribute::setOffset(std::int32_t v) { return assignMarked(row.offset, v, changed); }
-ZQRC Attribute::setSegLevel(std::int32_t v) { return assignMarked(row.segLevel, v, changed); }
-ZQRC Attribute::setUomType(std::int32_t v) { return assignMarked(row.uomType, v, changed); }
-ZQRC Attribute::setUomValue(std::int32_t v) { return assignMarked(row.uomValue, v, changed); }
-ZQRC Attribute::setSeqNo(std::int32_t v) { return assignMarked(row.seqNo, v, changed); }
+ZQRC Attribute::setScale(std::int32_t v) {
+    QmdTrace trace("Attribute::setScale(const ZQINT iscale)");
+    return assignMarked(row.scale, v, changed);
+}
+ZQRC Attribute::setPrecDigits(std::int32_t v) {
+    QmdTrace trace("Attribute::setPrecDigits(const ZQINT iprecDigits)");
+    return assignMarked(row.precDigits, v, changed);
+}
+ZQRC Attribute::setColLength(std::int32_t v) {
+    QmdTrace trace("Attribute::setColLength(const ZQINT icolLength)");
+    return assignMarked(row.colLength, v, changed);
+}
+ZQRC Attribute::setIsText(std::int32_t v) {
+    QmdTrace trace("Attribute::setIsText(const ZQBOOL iIsText)");
+    return assignMarked(row.isText, v, changed);
+}
+ZQRC Attribute::setIsNull(std::int32_t v) {
+    QmdTrace trace("Attribute::setIsNull(const ZQBOOL iIsNull)");
+    return assignMarked(row.isNull, v, changed);
+}
+ZQRC Attribute::setOffset(std::int32_t v) {
+    QmdTrace trace("Attribute::setOffset(const ZQINT ioffset)");
+    return assignMarked(row.offset, v, changed);
+}
+ZQRC Attribute::setSegLevel(std::int32_t v) {
+    QmdTrace trace("Attribute::setSegLevel(const ZQINT isegLevel)");
+    return assignMarked(row.segLevel, v, changed);
+}
+ZQRC Attribute::setUomType(std::int32_t v) {
+    QmdTrace trace("Attribute::setUomType(const ZQINT  iUomType)");
+    return assignMarked(row.uomType, v, changed);
+}
+ZQRC Attribute::setUomValue(std::int32_t v) {
+    QmdTrace trace("Attribute::setUomValue(const ZQINT iUomValue)");
+    return assignMarked(row.uomValue, v, changed);
+}
+ZQRC Attribute::setSeqNo(std::int32_t v) {
+    QmdTrace trace("Attribute::setSeqNo(const ZQINT iSeqNo)");
+    return assignMarked(row.seqNo, v, changed);
+}
 
 ZQRC Attribute::setOrdinalNo(std::int32_t input) {
+    QmdTrace trace("Attribute::setOrdinalNo(const ZQINT input)");
     row.ordinalNo = input;
     return ZQRC();
 }
 
 ZQRC Attribute::setIsEditionCol(std::int32_t iEdCol) {
+    QmdTrace trace("Attribute::setIsEditionCol(const ZQBOOL iEdCol)");
     row.isEditionCol = iEdCol;
     return ZQRC();
 }
 
 ZQSTRING Attribute::getDRName() const {
+    QmdTrace trace("Attribute::getDRName()");
     if (row.largeDRSchemaName.empty()) return row.largeDRTableName;
     return row.largeDRSchemaName + "." + row.largeDRTableName;
 }
@@ -195,18 +242,22 @@ ZQSTRING Attribute::getDRName() const {
 // --- related objects ---------------------------------------------------------------------
 
 RelationCollection<Map>* Attribute::getMapInputList(ZQRC& rc) {
+    QmdTrace trace("Attribute::getMapInputList(ZQRC &rc)");
     return ifStored(stored, mapInputList.get(), "Attribute::getMapInputList", rc);
 }
 
 RelationCollection<Map>* Attribute::getMapOutputList(ZQRC& rc) {
+    QmdTrace trace("Attribute::getMapOutputList(ZQRC &rc)");
     return ifStored(stored, mapOutputList.get(), "Attribute::getMapOutputList", rc);
 }
 
 DataResource* Attribute::getDataResource(ZQRC& rc) {
+    QmdTrace trace("Attribute::getDataResource(ZQRC & rc)");
     return firstOf(ifStored(stored, dataResourceRel.get(), "Attribute::getDataResource", rc), rc);
 }
 
 Map* Attribute::getMapOutput(ZQRC& rc) {
+    QmdTrace trace("Attribute::getMapOutput(ZQRC & rc)");
     return firstOf(ifStored(stored, mapOutputList.get(), "Attribute::getMapOutput", rc), rc);
 }
 

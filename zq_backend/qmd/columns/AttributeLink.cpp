@@ -3,6 +3,7 @@
 
 #include "Attribute.h"
 #include "BusinessView.h"
+#include "qmdtrace.h"
 #include "StarSchema.h"
 #include "attlinkmodule.h"
 #include "qmdfailure.h"
@@ -64,31 +65,37 @@ void AttributeLink::buildCollections() {
 // --- fields ------------------------------------------------------------------------------
 
 ZQRC AttributeLink::setRowExpression(const ZQSTRING& iRowexp) {
+    QmdTrace trace("AttributeLink::setRowExpression(const ZQSTRING & iRowexp)");
     rowExpression.setValue(iRowexp);
     return ZQRC();
 }
 
 ZQRC AttributeLink::setLiteral1(const ZQSTRING& input) {
+    QmdTrace trace("AttributeLink::setLiteral1(const ZQSTRING & input)");
     literal1.setValue(input);
     return ZQRC();
 }
 
 ZQRC AttributeLink::setLiteral2(const ZQSTRING& input) {
+    QmdTrace trace("AttributeLink::setLiteral2(const ZQSTRING & input)");
     literal2.setValue(input);
     return ZQRC();
 }
 
 ZQRC AttributeLink::setOrderNo(std::int32_t neworder) {
+    QmdTrace trace("AttributeLink::setOrderNo(const ZQLONG neworder)");
     orderNo = neworder;
     return ZQRC();
 }
 
 ZQRC AttributeLink::setUseANDSep(std::int32_t newflag) {
+    QmdTrace trace("AttributeLink::setUseANDSep(const ZQBOOL newflag)");
     useANDSep = newflag;
     return ZQRC();
 }
 
 ZQRC AttributeLink::setOperatorExp(const ZQSTRING& input) {
+    QmdTrace trace("AttributeLink::setOperatorExp(const ZQSTRING & input)");
     if (input.size() > kOperatorChars || !qmd::isStorableText(input))
         return qmd::failure(qmd::kTooLong, kLinkModule, "AttributeLink::setOperatorExp",
                             {"OperatorExp", kLinkClass});
@@ -97,29 +104,43 @@ ZQRC AttributeLink::setOperatorExp(const ZQSTRING& input) {
 }
 
 ZQRC AttributeLink::setLinkType(const attLinkType& itype) {
+    QmdTrace trace("AttributeLink::setLinkType(const attLinkType & itype)");
     linkType = itype;
     return ZQRC();
 }
 
-ZQSTRING AttributeLink::getRowExpression(ZQRC& rc) { return rowExpression.getValue(rc); }
-ZQSTRING AttributeLink::getLiteral1(ZQRC& rc) { return literal1.getValue(rc); }
-ZQSTRING AttributeLink::getLiteral2(ZQRC& rc) { return literal2.getValue(rc); }
+ZQSTRING AttributeLink::getRowExpression(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getRowExpression(ZQRC & rc)");
+    return rowExpression.getValue(rc);
+}
+ZQSTRING AttributeLink::getLiteral1(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getLiteral1(ZQRC & rc)");
+    return literal1.getValue(rc);
+}
+ZQSTRING AttributeLink::getLiteral2(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getLiteral2(ZQRC & rc)");
+    return literal2.getValue(rc);
+}
 
 // --- link kinds --------------------------------------------------------------------------
 
 ZQSTRING AttributeLink::listFirstattLinkType() {
+    QmdTrace trace("AttributeLink::listFirstattLinkType()");
     return enumTable::listFirst(zqenum::attLinkType, linkTypePosition);
 }
 
 ZQSTRING AttributeLink::listNextattLinkType() {
+    QmdTrace trace("AttributeLink::listNextattLinkType()");
     return enumTable::listNext(zqenum::attLinkType, linkTypePosition);
 }
 
 ZQSTRING AttributeLink::attLinkTypeToString(const attLinkType ienum) {
+    QmdTrace trace("AttributeLink::attLinkTypeToString(const attLinkType ienum)");
     return enumTable::enumToString(zqenum::attLinkType, ienum, 1);
 }
 
 attLinkType AttributeLink::attLinkTypeFromString(const ZQSTRING& enumString) {
+    QmdTrace trace("AttributeLink::attLinkTypeFromString(const ZQSTRING & enumString)");
     const long value = enumTable::enumFromString(zqenum::attLinkType, enumString, 1);
     return value < 0 ? NOT_SET : static_cast<attLinkType>(value);
 }
@@ -127,18 +148,22 @@ attLinkType AttributeLink::attLinkTypeFromString(const ZQSTRING& enumString) {
 // --- related objects ---------------------------------------------------------------------
 
 BusinessView* AttributeLink::getBusinessView(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getBusinessView(ZQRC & rc)");
     return firstIfStored(stored, *businessViewRel, "AttributeLink::getBusinessView", name, rc);
 }
 
 StarSchema* AttributeLink::getStarSchema(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getStarSchema(ZQRC & rc)");
     return firstIfStored(stored, *starSchemaRel, "AttributeLink::getStarSchema", name, rc);
 }
 
 Attribute* AttributeLink::getAttribute1(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getAttribute1(ZQRC & rc)");
     return firstIfStored(stored, *attribute1Rel, "AttributeLink::getAttribute1", name, rc);
 }
 
 Attribute* AttributeLink::getAttribute2(ZQRC& rc) {
+    QmdTrace trace("AttributeLink::getAttribute2(ZQRC & rc)");
     return firstIfStored(stored, *attribute2Rel, "AttributeLink::getAttribute2", name, rc);
 }
 
@@ -161,10 +186,12 @@ ZQRC AttributeLink::setAttribute(RelationCollection<Attribute>& relation, Attrib
 }
 
 ZQRC AttributeLink::setAttribute1(Attribute* isrcattr) {
+    QmdTrace trace("AttributeLink::setAttribute1(Attribute * isrcattr)");
     return setAttribute(*attribute1Rel, isrcattr, "AttributeLink::setAttribute1", "setAttribute1");
 }
 
 ZQRC AttributeLink::setAttribute2(Attribute* isrcattr) {
+    QmdTrace trace("AttributeLink::setAttribute2(Attribute * isrcattr)");
     return setAttribute(*attribute2Rel, isrcattr, "AttributeLink::setAttribute2", "setAttribute2");
 }
 
@@ -174,6 +201,7 @@ ZQRC AttributeLink::setAttribute2(Attribute* isrcattr) {
 // and handed over, so that the copy writes them when it is stored; the
 // first failed read is the result, the copy goes on with an empty text.
 ZQRC AttributeLink::copy(AttributeLink* src) {
+    QmdTrace trace("AttributeLink::copy(AttributeLink* src)");
     if (!src)
         return qmd::failure(qmd::kNoLinkToCopy, kLinkModule, "AttributeLink::copy", {kLinkClass});
     updatedBy = src->updatedBy;

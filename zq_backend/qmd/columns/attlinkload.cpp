@@ -6,6 +6,7 @@
 #include "attlinkmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 using namespace linkcol;
 
@@ -32,6 +33,7 @@ void AttributeLink::populateProxy(ALKVT2Cols_t& ALKVT2_data) {
 }
 
 ZQRC AttributeLink::retrieve(const ZQSTRING& name) {
+    QmdTrace trace("AttributeLink::retrieve(const ZQSTRING & name)");
     constexpr const char* kMethod = "AttributeLink::retrieve";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());
@@ -51,6 +53,7 @@ ZQRC AttributeLink::retrieve(const ZQSTRING& name) {
 }
 
 ZQRC AttributeLink::retrieveId(DIRId& ID) {
+    QmdTrace trace("AttributeLink::retrieveId(DIRId & ID)");
     constexpr const char* kMethod = "AttributeLink::retrieveId";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());

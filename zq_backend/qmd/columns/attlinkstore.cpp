@@ -1,6 +1,7 @@
 // Storing a link: the check of create and update, the row write with its
 // long texts, and the removal by id.
 #include "AttributeLink.h"
+#include "qmdtrace.h"
 #include "ZQConfiguration.h"
 #include "attlinkcolumns.h"
 #include "attlinkmodule.h"
@@ -69,6 +70,7 @@ ZQRC AttributeLink::storeTexts(const char* method) {
 }
 
 ZQRC AttributeLink::create(int isNew) {
+    QmdTrace trace("AttributeLink::create(const ZQBOOL isNew)");
     constexpr const char* kMethod = "AttributeLink::create";
     stored = 0;
     if (ZQRC rc = verify_attributes(); rc != 0) return rc.AddComment(kMethod);
@@ -79,6 +81,7 @@ ZQRC AttributeLink::create(int isNew) {
 }
 
 ZQRC AttributeLink::update() {
+    QmdTrace trace("AttributeLink::update()");
     constexpr const char* kMethod = "AttributeLink::update";
     if (!stored)
         return qmd::failure(qmd::kNotStored, kLinkModule, "AttributeLink::udpate",
@@ -90,6 +93,7 @@ ZQRC AttributeLink::update() {
 }
 
 ZQRC AttributeLink::destroyId(DIRId& ID, int destroyRel) {
+    QmdTrace trace("AttributeLink::destroyId(DIRId & ID,const ZQBOOL destroyRel)");
     constexpr const char* kMethod = "AttributeLink::destroyId";
     AttributeLink doomed;
     if (ZQRC rc = doomed.retrieveId(ID); rc != 0) return rc.AddComment(kMethod);

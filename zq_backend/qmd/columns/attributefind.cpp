@@ -14,6 +14,7 @@
 #include "Attribute.h"
 #include "InformationResource.h"
 #include "Process.h"
+#include "qmdtrace.h"
 #include "StarSchema.h"
 #include "Subject.h"
 #include "attrmodule.h"
@@ -106,6 +107,7 @@ ZQRC Attribute::nextFound(Owner& owner, bool ownerLoaded, ZQRC (Owner::*advance)
 
 ZQRC Attribute::listFirstByFindInfo(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int /*caseSensitive*/,
                                     InformationResource& assocIR, int viewFlag, int fileFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfo(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,InformationResource & assocIR,const ZQBOOL viewFlag,const ZQBOOL fileFlag)");
     // Views only, else files only, else every table.
     const TableKinds kinds = viewFlag != 0   ? kindsOf(1, 0, 0)
                              : fileFlag != 0 ? kindsOf(0, 1, 0)
@@ -121,6 +123,7 @@ ZQRC Attribute::listFirstByFindInfo(ZQLIST<SearchCriteria*>* findList, int AndSe
 ZQRC Attribute::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int /*caseSensitive*/,
                                        InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
                                        int fileFlag, int tableFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,InformationResource & assocIR,InformationResource * iSIR,const ZQBOOL viewFlag,const ZQBOOL fileFlag,const ZQBOOL tableFlag)");
     constexpr const char* kMethod = "Attribute::listFirstByFindInfoSIR";
     return openFind({.findList = findList, .andSeparator = AndSeparator,
                      .restriction = SearchRestriction::ColumnsOfSource,
@@ -133,6 +136,7 @@ ZQRC Attribute::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int An
 ZQRC Attribute::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int /*caseSensitive*/,
                                        InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
                                        int tableFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,InformationResource & assocIR,InformationResource * iTIR,const ZQBOOL fileFlag,const ZQBOOL tableFlag)");
     constexpr const char* kMethod = "Attribute::listFirstByFindInfoTIR";
     // A target's views count as its tables.
     return openFind({.findList = findList, .andSeparator = AndSeparator,
@@ -146,6 +150,7 @@ ZQRC Attribute::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int An
 ZQRC Attribute::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
                                            int /*caseSensitive*/, Process& assocPR, Process* iprocess,
                                            int viewFlag, int fileFlag, int tableFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,Process & assocPR,Process * iprocess,const ZQBOOL viewFlag,const ZQBOOL fileFlag,const ZQBOOL tableFlag)");
     constexpr const char* kMethod = "Attribute::listFirstByFindInfoProcess";
     return openFind({.findList = findList, .andSeparator = AndSeparator,
                      .restriction = SearchRestriction::ColumnsOfProcess,
@@ -158,6 +163,7 @@ ZQRC Attribute::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, in
 ZQRC Attribute::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
                                            int /*caseSensitive*/, Process& assocPR, Subject* isub, int viewFlag,
                                            int fileFlag, int tableFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,Process & assocPR,Subject * isub,const ZQBOOL viewFlag,const ZQBOOL fileFlag,const ZQBOOL tableFlag)");
     constexpr const char* kMethod = "Attribute::listFirstByFindInfoSubject";
     return openFind({.findList = findList, .andSeparator = AndSeparator,
                      .restriction = SearchRestriction::ColumnsOfSubject,
@@ -169,6 +175,7 @@ ZQRC Attribute::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, in
 
 ZQRC Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
                                               int /*caseSensitive*/, StarSchema& assocSTAR) {
+    QmdTrace trace("Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,StarSchema & assocSTAR)");
     return openFind({.findList = findList, .andSeparator = AndSeparator,
                      .restriction = SearchRestriction::ColumnsOfStarSchema, .kinds = {},
                      .ownerRelation = "StarSchema_TO_DR",
@@ -178,6 +185,7 @@ ZQRC Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList,
 
 ZQRC Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
                                               int /*caseSensitive*/, StarSchema& assocSTAR, StarSchema* iStar) {
+    QmdTrace trace("Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,StarSchema & assocSTAR,StarSchema * iStar)");
     return openFind({.findList = findList, .andSeparator = AndSeparator,
                      .restriction = SearchRestriction::ColumnsOfStarSchema, .kinds = {}, .restricting = iStar,
                      .restrictingStored = iStar && iStar->isValid() != 0, .ownerRelation = "StarSchema_TO_DR",
@@ -189,33 +197,40 @@ ZQRC Attribute::listFirstByFindInfoStarSchema(ZQLIST<SearchCriteria*>* findList,
 ZQRC Attribute::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                        InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
                                        int fileFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,InformationResource & assocIR,InformationResource * iSIR,const ZQBOOL viewFlag,const ZQBOOL fileFlag)");
     return listFirstByFindInfoSIR(findList, AndSeparator, caseSensitive, assocIR, iSIR, viewFlag, fileFlag, 1);
 }
 
 ZQRC Attribute::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                        InformationResource& assocIR, InformationResource* iTIR) {
+    QmdTrace trace("Attribute::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,InformationResource & assocIR,InformationResource * iTIR)");
     return listFirstByFindInfoTIR(findList, AndSeparator, caseSensitive, assocIR, iTIR, 1, 1);
 }
 
 ZQRC Attribute::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                            Process& assocPR, Process* iprocess, int viewFlag, int fileFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,Process & assocPR,Process * iprocess,const ZQBOOL viewFlag,const ZQBOOL fileFlag)");
     return listFirstByFindInfoProcess(findList, AndSeparator, caseSensitive, assocPR, iprocess, viewFlag, fileFlag,
                                       1);
 }
 
 ZQRC Attribute::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                            Process& assocPR, Subject* isub, int viewFlag, int fileFlag) {
+    QmdTrace trace("Attribute::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*> * findList,const ZQBOOL AndSeparator,const ZQBOOL caseSensitive,Process & assocPR,Subject * isub,const ZQBOOL viewFlag,const ZQBOOL fileFlag)");
     return listFirstByFindInfoSubject(findList, AndSeparator, caseSensitive, assocPR, isub, viewFlag, fileFlag, 1);
 }
 
 ZQRC Attribute::listNextByFindInfo(InformationResource& assocIR) {
+    QmdTrace trace("Attribute::listNextByFindInfo(InformationResource & assocIR)");
     return nextFound(assocIR, assocIR.isStored() != 0, &InformationResource::listNextByAttribute);
 }
 
 ZQRC Attribute::listNextByFindInfoRetProcess(Process& assocPR) {
+    QmdTrace trace("Attribute::listNextByFindInfoRetProcess(Process & assocPR)");
     return nextFound(assocPR, assocPR.isValid() != 0, &Process::listNextByStepFind);
 }
 
 ZQRC Attribute::listNextByFindInfoRetSTAR(StarSchema& assocSTAR) {
+    QmdTrace trace("Attribute::listNextByFindInfoRetSTAR(StarSchema & assocSTAR)");
     return nextFound(assocSTAR, assocSTAR.isValid() != 0, &StarSchema::listNextByDRFind);
 }

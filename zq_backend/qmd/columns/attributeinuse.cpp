@@ -9,6 +9,7 @@
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -50,11 +51,13 @@ ZQRC collect(Open open, Name nameOf, std::vector<ZQSTRING>& names) {
 }  // namespace
 
 ZQRC Attribute::isInUse(int byPassInUse) {
+    QmdTrace trace("Attribute::isInUse(const ZQBOOL byPassInUse)");
     DIRId unset;
     return isInUse(unset, byPassInUse);
 }
 
 ZQRC Attribute::isInUse(DIRId& bvID, int byPassInUse) {
+    QmdTrace trace("Attribute::isInUse(DIRId & bvID,const ZQBOOL byPassInUse)");
     if (!stored) return qmd::failure(qmd::kNotStored, kAttrModule, kInUse);
     // Each count reads the relation; the first failed read is the answer.
     ZQRC rc;
@@ -76,6 +79,7 @@ ZQRC Attribute::isInUse(DIRId& bvID, int byPassInUse) {
 }
 
 ZQRC Attribute::isInUseTargetList() {
+    QmdTrace trace("Attribute::isInUseTargetList()");
     stepsByRelation.clear();
     stepsByName.clear();
     if (!stored) return qmd::failure(qmd::kNotStored, kAttrModule, kInUse);
@@ -114,6 +118,7 @@ ZQRC Attribute::isInUseTargetList() {
 }
 
 ZQRC Attribute::isInUseReplication(std::uint32_t attrFlags) {
+    QmdTrace trace("Attribute::isInUseReplication(ZQULONG attrFlags)");
     if (!stored) return qmd::failure(qmd::kNotStored, kAttrModule, "Attribute::isInUseReplication");
     Map reader;
     ZQRC rc;

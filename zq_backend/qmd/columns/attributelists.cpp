@@ -11,6 +11,7 @@
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ ZQRC Attribute::openTableListing(DataResource* assocDR, const ZQSTRING& where,
 }
 
 ZQRC Attribute::listFirstDR(DataResource* assocDR) {
+    QmdTrace trace("Attribute::listFirstDR(DataResource * assocDR)");
     constexpr const char* kMethod = "Attribute::listFirstDR";
     if (!assocDR) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     return openTableListing(
@@ -93,6 +95,7 @@ ZQRC Attribute::listFirstDR(DataResource* assocDR) {
 }
 
 ZQRC Attribute::listNext() {
+    QmdTrace trace("Attribute::listNext()");
     if (!listCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kListNext);
     if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kListNext);
     if (!listSelect) return qmd::failure(qmd::kNoListSelect, kAttrModule, kListNext);
@@ -100,9 +103,11 @@ ZQRC Attribute::listNext() {
 }
 
 ZQRC Attribute::sync_listFirstDR(DataResource* assocDR) {
+    QmdTrace trace("Attribute::sync_listFirstDR(DataResource * assocDR)");
     return sync("Attribute::sync_listFirstDR", [&] { return listFirstDR(assocDR); });
 }
 
 ZQRC Attribute::sync_listNext() {
+    QmdTrace trace("Attribute::sync_listNext()");
     return sync("Attribute::sync_listNext", [&] { return listNext(); });
 }

@@ -6,6 +6,7 @@
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 ZQRC Attribute::addAAttributesSelect(DIRSelect& sparm, AKVT2Cols_t& AKVT2Cols) {
     ZQRC rc = AKVT2Cols.addColumns(sparm);
@@ -36,6 +37,7 @@ void Attribute::populateWithCommon(AKVT2Cols_t& AKVT2_data) {
 
 ZQRC Attribute::retrieve(const ZQSTRING& input_IRname, const ZQSTRING& input_DRname,
                          const ZQSTRING& input_attrname) {
+    QmdTrace trace("Attribute::retrieve(const ZQSTRING & input_IRname,const ZQSTRING & input_DRname,const ZQSTRING & input_attrname)");
     constexpr const char* kMethod = "Attribute::retrieve";
     stored = 0;
     DIRSelect select(attrcol::table(),
@@ -71,6 +73,7 @@ ZQRC Attribute::retrieve(const ZQSTRING& input_IRname, const ZQSTRING& input_DRn
 }
 
 ZQRC Attribute::retrieveId(DIRId& ID) {
+    QmdTrace trace("Attribute::retrieveId(DIRId & ID)");
     constexpr const char* kMethod = "Attribute::retrieveId";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());

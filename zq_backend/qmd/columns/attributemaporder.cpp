@@ -14,6 +14,7 @@
 #include "controlsql.h"
 #include "mapordersql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ ZQRC Attribute::openMapOrder(const char* alias, const ZQSTRING& where, std::span
 }
 
 ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV) {
+    QmdTrace trace("Attribute::listFirstInputMapSeqOrder(BusinessView * assocBV)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kInputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kInputMethod);
@@ -101,6 +103,7 @@ ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV) {
 }
 
 ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV, DIRId correlationId) {
+    QmdTrace trace("Attribute::listFirstInputMapSeqOrder(BusinessView * assocBV,DIRId correlationId)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kInputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kInputMethod);
@@ -112,6 +115,7 @@ ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV, DIRId correlati
 }
 
 ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV) {
+    QmdTrace trace("Attribute::listFirstOutputMapSeqOrder(BusinessView * assocBV)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kOutputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kOutputMethod);
@@ -122,6 +126,7 @@ ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV) {
 
 ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV, std::uint32_t begSeqNo,
                                            std::uint32_t endSeqNo) {
+    QmdTrace trace("Attribute::listFirstOutputMapSeqOrder(BusinessView * assocBV,ZQULONG begSeqNo, ZQULONG endSeqNo)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kOutputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kOutputMethod);
@@ -134,12 +139,14 @@ ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV, std::uint32_t 
 }
 
 ZQRC Attribute::listNextMapSeqOrder() {
+    QmdTrace trace("Attribute::listNextMapSeqOrder()");
     if (!listCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kNextMapMethod);
     if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kNextMapMethod);
     return nextListed("Attribute::ListNextMapSeqOrder");
 }
 
 ZQRC Attribute::listFirstDRODBC(DataResource* assocDR, const ZQSTRING& ODBCtype) {
+    QmdTrace trace("Attribute::listFirstDRODBC(DataResource * assocDR,const ZQSTRING & ODBCtype)");
     constexpr const char* kMethod = "Attribute::listFirstDRODBC";
     if (!assocDR) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     ZQSTRING where = " where irname = ? and largedrschemaname = ? and largedrtablename = ? and (";
@@ -159,6 +166,7 @@ ZQRC Attribute::listFirstDRODBC(DataResource* assocDR, const ZQSTRING& ODBCtype)
 }
 
 ZQRC Attribute::listFirstDRNoMap(DataResource* assocDR, BusinessView* assocBV) {
+    QmdTrace trace("Attribute::listFirstDRNoMap(DataResource * assocDR,BusinessView * assocBV)");
     constexpr const char* kMethod = "Attribute::listFirstDR";
     if (!assocDR || !assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     ZQSTRING rel;

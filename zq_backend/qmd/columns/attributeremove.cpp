@@ -6,6 +6,7 @@
 #include "Attribute.h"
 #include "DataResource.h"
 #include "Map.h"
+#include "qmdtrace.h"
 #include "ZQConfiguration.h"
 #include "attrmodule.h"
 #include "controlsql.h"
@@ -13,6 +14,7 @@
 #include "qmdfailure.h"
 
 ZQRC Attribute::copy(Attribute* src) {
+    QmdTrace trace("Attribute::copy(Attribute* src)");
     if (!src) return qmd::failure(qmd::kNoLinkToCopy, kAttrModule, "Attribute::copy", {kAttrClass});
     ZQRC rc;
     const ZQSTRING text = src->getLongDescription(rc);  // read when not read yet
@@ -25,6 +27,7 @@ ZQRC Attribute::copy(Attribute* src) {
 }
 
 ZQRC Attribute::updateDRLastColSeqNoAlter(DataResource* dr) {
+    QmdTrace trace("Attribute::updateDRLastColSeqNoAlter(DataResource * dr)");
     ZQOdbcConnect& c = qmd::controlConnection();
     ZQSTRING tables;
     ZQRC rc = qmd::controlTable(c, "dataresource", tables);
@@ -39,6 +42,7 @@ ZQRC Attribute::updateDRLastColSeqNoAlter(DataResource* dr) {
 }
 
 ZQRC Attribute::bxwInsert(DIRId& /*ID*/, Attribute* theAttr, DataResource* theDR) {
+    QmdTrace trace("Attribute::bxwInsert(DIRId & ID,Attribute* theAttr,DataResource* theDR)");
     constexpr const char* kMethod = "Attribute::bxwInsert";
     if (!theAttr) return qmd::failure(qmd::kNullObject, kAttrModule, kMethod, {kAttrClass, "bxwInsert"});
     if (!theDR) return ZQRC();  // no table: nothing to record the column under
@@ -56,6 +60,7 @@ ZQRC Attribute::bxwInsert(DIRId& /*ID*/, Attribute* theAttr, DataResource* theDR
 }
 
 ZQRC Attribute::destroyID(DIRId& ID, int destroyRel) {
+    QmdTrace trace("Attribute::destroyID(DIRId & ID,const ZQBOOL destroyRel)");
     constexpr const char* kMethod = "Attribute::destroyId";
     Attribute doomed;
     ZQRC rc = doomed.retrieveId(ID);

@@ -4,6 +4,7 @@
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 ZQRC Attribute::verify_attributes() {
     if (row.nativeDataType.empty() || row.IRName.empty() || row.largeDRTableName.empty())
@@ -40,6 +41,7 @@ ZQRC Attribute::deriveTypes(const sdbType& IR_subtype, int byPassODBC, const cha
 
 ZQRC Attribute::create(const dbaseType& IR_dtype, const sdbType& IR_subtype, int isWarehouse,
                        int isNew, int byPassODBC) {
+    QmdTrace trace("Attribute::create(const dbaseType & IR_dtype,const sdbType & IR_subtype,const ZQBOOL isWarehouse,const ZQBOOL isNew, const ZQBOOL byPassODBC)");
     constexpr const char* kMethod = "Attribute::create";
     stored = 0;
     if (row.largeName.contains(u"&"))
@@ -83,6 +85,7 @@ ZQRC Attribute::writeRow(int isNew, const char* method, bool asUpdate) {
 }
 
 ZQRC Attribute::update() {
+    QmdTrace trace("Attribute::update()");
     constexpr const char* kMethod = "Attribute::update";
     if (!stored) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     if (row.largeName.contains(u"&"))

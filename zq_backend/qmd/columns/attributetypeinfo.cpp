@@ -11,6 +11,7 @@
 #include "enumTable.h"
 #include "mapordersql.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ ZQRC Attribute::typeInfoRow(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRNa
 ZQRC Attribute::listFirstAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName,
                                            dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
                                            BusinessView* assocBV) {
+    QmdTrace trace("Attribute::listFirstAttributeTypeInfo(ZQSTRING & attrName, ZQSTRING & IRName,ZQSTRING & DRName,dbaseType & irdbtype,ZQSTRING & iAttrCrelName,BusinessView * assocBV)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kFirstMethod);
     typeInfoCursor.reset();
     typeInfoCursor = std::make_unique<ZQOdbcCursor>();
@@ -86,6 +88,7 @@ ZQRC Attribute::listFirstAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName,
 ZQRC Attribute::listNextAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName,
                                           dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
                                           BusinessView*) {
+    QmdTrace trace("Attribute::listNextAttributeTypeInfo(ZQSTRING & attrName, ZQSTRING & IRName,ZQSTRING & DRName,dbaseType & irdbtype,ZQSTRING & iAttrCrelName,BusinessView * assocBV)");
     if (!typeInfoCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kNextMethod);
     if (!typeInfoCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kNextMethod);
     resetForNextRow();

@@ -9,6 +9,8 @@
 #include "attrmodule.h"
 #include "generatedname.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
+#include "trace.h"
 
 namespace {
 
@@ -149,6 +151,7 @@ ZQSTRING typeOptions(const std::string& type, const AttributeRecord& r) {
 }  // namespace
 
 long Attribute::convertToSQLSym(const ZQSTRING& ODBCDataType, int isTextValue) {
+    QmdTrace trace("Attribute::convertToSQLSym(const ZQSTRING & ODBCDataType,ZQBOOL isTextValue)");
     const std::string type = ODBCDataType.toAscii();
     for (const SqlSym& s : kToSqlSym)
         if (type == s.name) return isTextValue == 1 ? s.text : s.binary;
@@ -156,6 +159,7 @@ long Attribute::convertToSQLSym(const ZQSTRING& ODBCDataType, int isTextValue) {
 }
 
 ZQSTRING Attribute::convertFromSQLSym(long SQLSYMType, int& isTextValue) {
+    QmdTrace trace("Attribute::convertFromSQLSym(const ZQLONG SQLSYMType,ZQBOOL & isTextValue)");
     for (const FromSqlSym& s : kFromSqlSym)
         if (s.code == SQLSYMType) {
             isTextValue = s.isText;
@@ -164,9 +168,14 @@ ZQSTRING Attribute::convertFromSQLSym(long SQLSYMType, int& isTextValue) {
     return ZQSTRING();
 }
 
-long Attribute::convertToCSym(const ZQSTRING&) { return 0; }
+long Attribute::convertToCSym(const ZQSTRING&) {
+    // The enter line only: there is nothing to come back with but 0.
+    if (getDebugQMD() > 3) traceEnter(kQmdTs, "Attribute::convertToCSym(const ZQSTRING & ODBCSQLSymType)");
+    return 0;
+}
 
 ZQSTRING Attribute::getLiteralValue(const ZQSTRING& ODBCDataType) {
+    QmdTrace trace("Attribute::getLiteralValue(const ZQSTRING & ODBCDataType)");
     const std::string type = ODBCDataType.toAscii();
     for (const Literal& l : kLiterals)
         if (type == l.name) return l.literal;
@@ -174,6 +183,7 @@ ZQSTRING Attribute::getLiteralValue(const ZQSTRING& ODBCDataType) {
 }
 
 ZQSTRING Attribute::getCreateTableExpression(int alterTable) {
+    QmdTrace trace("Attribute::getCreateTableExpression(const ZQBOOL alterTable)");
     // The name goes into a statement that an agent runs: only a name that
     // cannot end itself there may stand in it.
     if (qmd::checkGeneratedName(row.largeName, "Attribute::getCreateTableExpression") != 0)
@@ -198,20 +208,24 @@ ZQSTRING Attribute::getCreateTableExpression(int alterTable) {
 
 ZQRC Attribute::setNativeDataTypeViaODBC(const ZQSTRING& ODBCDataType, const sdbType& IR_type,
                                          long inputODBCLen, int inputODBCisText) {
+    QmdTrace trace("Attribute::setNativeDataTypeViaODBC(const ZQSTRING & ODBCDataType,const sdbType & IR_type,const ZQLONG inputODBCLen,const ZQBOOL inputODBCisText)");
     row.nativeDataType = DataTypeConversion::convertToNative(
         ODBCDataType, IR_type, static_cast<std::int32_t>(inputODBCLen), inputODBCisText);
     return ZQRC();
 }
 
 ZQSTRING Attribute::listFirstNativeType(sdbType nativeDataBase) {
+    QmdTrace trace("Attribute::listFirstNativeType(const sdbType nativeDataBase)");
     return DataTypeConversion::listFirstNativeType(nativeDataBase, nativeTypePosition);
 }
 
 ZQSTRING Attribute::listNextNativeType(sdbType nativeDataBase) {
+    QmdTrace trace("Attribute::listNextNativeType(const sdbType nativeDataBase)");
     return DataTypeConversion::listNextNativeType(nativeDataBase, nativeTypePosition);
 }
 
 ZQRC Attribute::setTypeForToken(BusinessView::TOKENS tokenType) {
+    QmdTrace trace("Attribute::setTypeForToken(const TOKENS tokenType)");
     const auto value = static_cast<std::uint32_t>(tokenType);  // a negative value is out of range too
     if (value >= std::size(kTokenTypes))
         return qmd::failure(qmd::kNotStored, kAttrModule, "Attribute::setTypeForToken");
@@ -227,11 +241,16 @@ ZQRC Attribute::setTypeForToken(BusinessView::TOKENS tokenType) {
 }
 
 int Attribute::isCompatible(const ZQSTRING& ODBCsrc, const ZQSTRING& ODBCcompare) {
+    QmdTrace trace("Attribute::isCompatible(const ZQSTRING & ODBCsrc, const ZQSTRING & ODBCcompare)");
     return ODBCCompatible::isCompatible(ODBCsrc, ODBCcompare);
 }
 
-ZQRC Attribute::validate(const Attribute*) { return ZQRC(); }
+ZQRC Attribute::validate(const Attribute*) {
+    QmdTrace trace("Attribute::validate(const Attribute* attr)");
+    return ZQRC();
+}
 
 ZQRC Attribute::getErrorMessage(const ZQSTRING& colName) {
+    QmdTrace trace("Attribute::getErrorMessage(const ZQSTRING & colName)");
     return qmd::failure(qmd::kNoOdbcType, kAttrModule, "Attribute::getErrorMessage", {colName});
 }

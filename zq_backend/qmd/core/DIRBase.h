@@ -207,8 +207,8 @@ public:
     // texts).
     struct SyncName {
         // How the form with a ZQRC argument reports a lock failure there:
-        //   Replace      a failed acquire replaces rc (with its comment); a
-        //                failed release is a comment on rc;
+        //   Replace      a failed acquire or release replaces rc (with its
+        //                comment): the lock's failure is the result;
         //   SetCode      either failure sets rc's code to the lock's and adds
         //                its comment, rc's other members staying as they were;
         //   AcquireOnly  a failed acquire replaces rc (with its comment); a
@@ -347,7 +347,10 @@ auto DIRBase::sync(SyncName wrapper, ZQRC& rc, Call&& call) -> decltype(call()) 
     auto released = [&] {
         const ZQRC done = lock.release();
         if (done == 0 || wrapper.report == SyncName::AcquireOnly) return;
-        if (wrapper.report == SyncName::SetCode) rc.SetCode(done);
+        if (wrapper.report == SyncName::SetCode)
+            rc.SetCode(done);
+        else
+            rc = done;
         rc.AddComment(ZQSTRING(wrapper.wrapper) + wrapper.release);
     };
     if constexpr (std::is_void_v<Result>) {

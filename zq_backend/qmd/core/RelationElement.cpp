@@ -58,9 +58,8 @@ void RelationElement::setSymmetricNull() {
     if (!symmetric) return;
     DIRBase* owner = parent_->getOwner();
     RelationElement* back = symmetric->getElement(owner->getDIRId());
-    // Only a link to the owner itself is cut; an element holding an object of its own keeps it.
-    if (back && back->target_ == owner) {
-        back->target_ = nullptr;
-        back->ownedFlag_ = 0;
-    }
+    // Only a link to the owner itself is cut, and only one that does not own
+    // it: an element that loaded the owner keeps it (and deletes it in time),
+    // whatever the owner's own collections let go of.
+    if (back && back->target_ == owner && back->ownedFlag_ == 0) back->target_ = nullptr;
 }

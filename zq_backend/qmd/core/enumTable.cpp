@@ -255,6 +255,14 @@ ZQSTRING enumTable::enumToString(zqenum enumType, long ienum, int NLS) {
     return ZQSTRING();
 }
 
+ZQSTRING enumTable::enumToStoredString(zqenum enumType, long ienum) {
+    const ZQSTRING text = enumToString(enumType, ienum, 0);
+    if (enumType != zqenum::sdbType || enumFromString(enumType, text, 0) == ienum) return text;
+    for (const OlderText& o : kOlderSubtypeTexts)
+        if (o.value == ienum) return ZQSTRING(o.text);
+    return text;
+}
+
 long enumTable::enumFromString(zqenum enumType, const ZQSTRING& enumString, int NLS) {
     if (enumType == zqenum::sdbType)
         for (const OlderText& o : kOlderSubtypeTexts)

@@ -86,6 +86,12 @@ public:
     // The text of value ienum of the domain (with NLS not 0 the
     // national-language text where the row has one); empty when no row has it.
     static ZQSTRING enumToString(zqenum enumType, long ienum, int NLS);
+    // The text under which value ienum is stored (NLS off): its row's text,
+    // or where an earlier row of the domain shares that text, the text of an
+    // older release that reads back as this value (sub-kinds 2, 7 and 31);
+    // the row's text when there is none (sub-kind 17). Empty when no row
+    // has the value.
+    static ZQSTRING enumToStoredString(zqenum enumType, long ienum);
     // The value of the first row of the domain whose text equals enumString
     // (with NLS not 0: the national-language text of rows that have one);
     // -1 when none does. Domain 0 first knows the texts of older releases.

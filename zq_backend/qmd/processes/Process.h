@@ -113,7 +113,8 @@ public:
     // Every process but the built-in ones, by name; 3142 when there is none.
     ZQRC listFirst();
     // The next row of any list opened on the object; 3142 at the end (the
-    // object keeps the last process), 3116 without an open list.
+    // object keeps the last process), 3116 without an open list, 3712
+    // while a search is open (listNextByStepFind goes on with it).
     ZQRC listNext();
 
     // --- cascades (processcascades.cpp) --------------------------------------------------
@@ -187,17 +188,20 @@ public:
     int getDRCount(ZQRC& rc);
 
     // --- searches (processsearches.cpp) -----------------------------------------------
-    // One row per pair (found object, process that holds it), in the found
-    // object's id order, over the steps, tables or columns (a column through
+    // One row per pair (found object, process that holds it), in the order
+    // of the find query beside it (steps by name, then id; tables and
+    // columns by id), over the steps, tables or columns (a column through
     // its table) that the condition selects. The condition is the one the
     // object's find query built (findcondition.h): its marker takes the id
-    // of its object, and a column search within a subject (a process) keeps
-    // the subject's processes (that process) only. The processes of one
-    // found object come by id. Loads the first process; 3142 when none.
+    // of its object, and a search within a subject (a column search within
+    // a process) keeps the subject's processes (that process) only. The
+    // processes of one found object come by id. Loads the first process;
+    // 3142 when none.
     ZQRC listFirstByStepFind(const SearchCondition& condition);
     ZQRC listFirstByDRFind(const SearchCondition& condition);
     ZQRC listFirstByAttributeFind(const SearchCondition& condition);
-    // The next process of the search; 3142 at its end, 3116 without one open.
+    // The next process of the search; 3142 at its end (tokens "Process" and
+    // the name held), 3116 without one open.
     ZQRC listNextByStepFind();
 
 protected:
@@ -229,8 +233,8 @@ private:
     ZQRC openList(std::unique_ptr<DIRSelect> select, const char* method, const ZQSTRING& comment);
     // Opens a list of the processes that share the member of the id.
     ZQRC listByMember(const MemberList& list, DIRId& ID);
-    // The next row of the open list or search; 3142 (method, no tokens) at its end.
-    ZQRC nextListed(const char* method);
+    // The next row of the open list or search; 3142 (method, endTokens) at its end.
+    ZQRC nextListed(const char* method, const FailureTokens& endTokens);
     // After a fetch: the row into the object, or at the end the list
     // closed and 3142 (method, tokens); a failure as it came.
     ZQRC takeListed(bool fetched, const ZQRC& rc, const char* method, const FailureTokens& tokens);

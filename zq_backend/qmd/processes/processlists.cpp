@@ -38,7 +38,7 @@ ZQRC Process::openList(std::unique_ptr<DIRSelect> select, const char* method,
     return takeListed(fetched, rc, method, {kProcessClass, before});
 }
 
-ZQRC Process::nextListed(const char* method) {
+ZQRC Process::nextListed(const char* method, const FailureTokens& endTokens) {
     // The relations, texts and values of the previous row are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
     longDescription.unload();
@@ -47,7 +47,7 @@ ZQRC Process::nextListed(const char* method) {
     ZQRC rc;
     const bool fetched = searchCursor ? SQLFetch(*searchSelect, *searchCursor, rc) == 1
                                       : list.next(*this, rc) == 1;
-    return takeListed(fetched, rc, method, {});
+    return takeListed(fetched, rc, method, endTokens);
 }
 
 ZQRC Process::listFirst() {
@@ -59,8 +59,10 @@ ZQRC Process::listFirst() {
 
 ZQRC Process::listNext() {
     constexpr const char* kMethod = "Process::listNext";
-    if (!list.hasStatement()) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
+    // A search has a cursor and a row buffer but no list statement: it goes
+    // on with listNextByStepFind only.
+    if (!list.hasStatement() && !searchCursor) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
     if (!listRow) return qmd::failure(qmd::kNoListCursorBuffer, kProcessModule, kMethod);
     if (!list.hasSelect()) return qmd::failure(qmd::kNoListSelect, kProcessModule, kMethod);
-    return nextListed("Process::ListNext");
+    return nextListed("Process::ListNext", {});
 }

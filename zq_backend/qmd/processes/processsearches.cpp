@@ -1,6 +1,8 @@
 // The processes that hold what a find query found: one row per pair (found
-// step, table or column; process that holds it), in the found object's id
-// order, so that the find query that opened the search advances beside it.
+// step, table or column; process that holds it), in the order of the find
+// query's own pairs (steps by name, tables and columns by id, then the
+// process's id), so that the find query that opened the search advances
+// beside it.
 // The condition comes from the find builder only (SearchCondition): checked
 // literals and a fixed restriction whose one marker takes the id of the
 // condition's object. The process's columns are selected by name, after
@@ -23,13 +25,14 @@ struct FoundKind {
     const char* table;
     const char* alias;
     const char* relation;  // process as source, the found object (or its table) as target
+    const char* order;     // of the found objects, as their find query lists them
 };
 
 FoundKind kindOf(int found) {
     constexpr FoundKind kinds[] = {
-        {.table = "businessview", .alias = "bv", .relation = "Process_TO_BV"},
-        {.table = "dataresource", .alias = "dr", .relation = "Process_TO_DR"},
-        {.table = "attribute", .alias = "a", .relation = "Process_TO_DR"},
+        {.table = "businessview", .alias = "bv", .relation = "Process_TO_BV", .order = "bv.name, bv.rztid"},
+        {.table = "dataresource", .alias = "dr", .relation = "Process_TO_DR", .order = "dr.rztid"},
+        {.table = "attribute", .alias = "a", .relation = "Process_TO_DR", .order = "a.rztid"},
     };
     return kinds[found];
 }
@@ -64,23 +67,21 @@ ZQRC Process::openSearch(Found found, const SearchCondition& condition, const ch
     sql += " FROM " + processes + " pr, " + objects + " " + a + " WHERE " + a + ".rztid in (select " + a +
            ".rztid from " + objects + " " + a + " " + condition.text() + ") and pr.rztid in (select source_rztid from " +
            r + " where relation_name='" + kind.relation + "' and target_rztid ";
-    bool ownersMarked = false;  // a second marker, after the condition's
-    if (found == Found::Columns) {
+    if (found == Found::Columns)
         sql += "in (select source_rztid from " + r + " where relation_name='DR_TO_Attr_Rel' and target_rztid= a.rztid)";
-        // Within a subject only the subject's processes hold its columns;
-        // within one process only that process.
-        if (condition.subject())
-            sql += " and source_rztid in (select target_rztid from " + r +
-                   " where relation_name='COLL_TO_Process' and source_rztid=?) ";
-        else if (condition.owner())
-            sql += u" and source_rztid = ?";
-        ownersMarked = condition.subject() || condition.owner();
-    } else {
+    else
         sql += "= " + a + ".rztid";
-    }
+    // Within a subject only the subject's processes hold what it found;
+    // within one process only that process.
+    if (condition.subject())
+        sql += " and source_rztid in (select target_rztid from " + r +
+               " where relation_name='COLL_TO_Process' and source_rztid=?) ";
+    else if (condition.owner())
+        sql += u" and source_rztid = ?";
+    const bool ownersMarked = condition.subject() || condition.owner();  // a second marker
     // A found object's processes in id order, so that a search over the same
     // pairs advances beside this one.
-    sql += " ) order by " + a + ".rztid, pr.rztid " + d.readOnlyClause();
+    sql += " ) order by " + ZQSTRING(kind.order) + ", pr.rztid " + d.readOnlyClause();
 
     DIRId marked;  // bound until the first fetch, which runs the statement
     if (condition.marked()) marked = condition.marked()->getDIRId();
@@ -118,5 +119,5 @@ ZQRC Process::listNextByStepFind() {
     constexpr const char* kMethod = "Process::listNextByStepFind";
     if (!searchCursor) return qmd::failure(qmd::kNoListing, kProcessModule, kMethod);
     if (!listRow || !searchSelect) return qmd::failure(qmd::kNoListCursorBuffer, kProcessModule, kMethod);
-    return nextListed(kMethod);
+    return nextListed(kMethod, {kProcessClass, name});
 }

@@ -125,6 +125,9 @@ public:
     RelationCollection<ForeignKey>* getForeignKeyList() { return foreignKeyList.get(); }
     // The table's primary key ("DR_TO_PrimaryKey_Rel", at most one).
     RelationCollection<PrimaryKey>* getPrimaryKeyList() { return primaryKeyRel.get(); }
+    // Its first key, owned by the table; null when it has none, or on a
+    // failed read (in rc).
+    PrimaryKey* getPrimaryKey(ZQRC& rc);
 
     // --- columns (drattributes.cpp); 3104 while not stored or without owner ----------
     // One new column of the table, stored and linked; the caller keeps it.
@@ -220,6 +223,8 @@ public:
     ZQRC setTypeOfCreation(createType value);
     ZQRC setPassword(const ZQSTRING& value);
     ZQRC setTableSpace(const ZQSTRING& value);
+    // The table space of the table's indexes.
+    ZQRC setTableIndex(const ZQSTRING& value);
     ZQRC setKVTTableNameSpace(const ZQSTRING& value);
     ZQRC setBinaryFlag(int value);
     ZQRC setKSDSFlag(int value);
@@ -343,7 +348,7 @@ public:
     ZQRC listFirstUDPManaged(DIRId& bvid);
     ZQRC listFirstUDPManagedCascade(DIRId& bvid);
     // The step's source tables that none of its join links (inner or
-    // outer) touches.
+    // outer) touches, in id order.
     ZQRC listFirstBVDRNOJOIN(DIRId& bvid);
     ZQRC listFirstStarSchema(DIRId& bvid);
     // The tables of every source of selectedIR's database, host and
@@ -505,7 +510,9 @@ public:
     ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                  InformationResource& assocIR, InformationResource* iTIR, int fileFlag,
                                  int tableFlag);
-    // The forms with fewer flags do nothing: 0, and any open list stays.
+    // The forms with fewer flags search as the full forms with tableFlag set
+    // (ordinary tables, and views or files as their flags ask); the
+    // target's form without flags takes every kind.
     ZQRC listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                     Process& assocPR, Subject* isub, int viewFlag, int fileFlag);
     ZQRC listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,

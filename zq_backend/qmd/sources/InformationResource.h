@@ -357,7 +357,7 @@ public:
     // The check the import runs: the tables' own checks, then 3303 (source
     // and target groups), 3304 (a warehouse target with source groups
     // only), 3305 (a source with target groups only), 3306 (a linked
-    // program that is no transformer).
+    // program that is no stored procedure).
     ZQRC validateRelationships();
 
     // --- access through security groups (iraccess.cpp) -----------------------------------

@@ -61,6 +61,7 @@ ZQRC DataResource::setBusinessName(const ZQSTRING& value) {
 
 ZQRC DataResource::setPassword(const ZQSTRING& v) { return setLimited(row.password, v, 8, "setPassword", "password"); }
 ZQRC DataResource::setTableSpace(const ZQSTRING& v) { return setLimited(row.tableSpace, v, 90, nullptr, nullptr); }
+ZQRC DataResource::setTableIndex(const ZQSTRING& v) { return setLimited(row.tableIndex, v, 90, nullptr, nullptr); }
 ZQRC DataResource::setKVTTableNameSpace(const ZQSTRING& v) {
     return setLimited(row.tableSpace, v, 90, "setKVTTableNameSpace", "KVTTableNameSpace");
 }

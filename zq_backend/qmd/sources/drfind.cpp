@@ -236,27 +236,33 @@ ZQRC DataResource::listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, in
                     {.owner = &assocIR});
 }
 
-ZQRC DataResource::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>*, int, int, Process&, Subject*, int, int) {
-    return ZQRC();
+// The forms without a table flag always take ordinary tables, and views
+// or files as their flags ask; the target's form without flags, every kind.
+ZQRC DataResource::listFirstByFindInfoSubject(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                              Process& assocPR, Subject* isub, int viewFlag, int fileFlag) {
+    return listFirstByFindInfoSubject(findList, AndSeparator, caseSensitive, assocPR, isub, viewFlag, fileFlag, 1);
 }
 
-ZQRC DataResource::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>*, int, int, Process&, Process*, int, int) {
-    return ZQRC();
+ZQRC DataResource::listFirstByFindInfoProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                              Process& assocPR, Process* iprocess, int viewFlag, int fileFlag) {
+    return listFirstByFindInfoProcess(findList, AndSeparator, caseSensitive, assocPR, iprocess, viewFlag, fileFlag,
+                                      1);
 }
 
-ZQRC DataResource::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>*, int, int, InformationResource&,
-                                          InformationResource*, int, int) {
-    return ZQRC();
+ZQRC DataResource::listFirstByFindInfoSIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                          InformationResource& assocIR, InformationResource* iSIR, int viewFlag,
+                                          int fileFlag) {
+    return listFirstByFindInfoSIR(findList, AndSeparator, caseSensitive, assocIR, iSIR, viewFlag, fileFlag, 1);
 }
 
-ZQRC DataResource::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>*, int, int, InformationResource&,
-                                          InformationResource*) {
-    return ZQRC();
+ZQRC DataResource::listFirstByFindInfoTIR(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                          InformationResource& assocIR, InformationResource* iTIR) {
+    return listFirstByFindInfoTIRF(findList, AndSeparator, caseSensitive, assocIR, iTIR, 1, 1);
 }
 
-ZQRC DataResource::listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>*, int, int, InformationResource&,
-                                           InformationResource*, int) {
-    return ZQRC();
+ZQRC DataResource::listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
+                                           InformationResource& assocIR, InformationResource* iTIR, int fileFlag) {
+    return listFirstByFindInfoTIRF(findList, AndSeparator, caseSensitive, assocIR, iTIR, fileFlag, 1);
 }
 
 ZQRC DataResource::listNextByFindInfo(InformationResource& assocIR) {

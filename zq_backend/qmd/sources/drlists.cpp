@@ -27,7 +27,7 @@ ZQSTRING targetsOf(const char* relation) {
 }
 
 std::vector<ZQSTRING> databaseOf(const InformationResource& ir) {
-    return {ir.getDbName(), InformationResource::sdbTypeToStringNONNLV(ir.getSubdbType()), ir.getHostName()};
+    return {ir.getDbName(), enumTable::enumToStoredString(zqenum::sdbType, ir.getSubdbType()), ir.getHostName()};
 }
 
 }  // namespace drlist
@@ -151,7 +151,7 @@ ZQRC DataResource::listFirstBVDRNOJOIN(DIRId& bvid) {
                               " where relation_name='BV_TO_Input_DR' and source_rztid=? EXCEPT "
                               "select source_rztid from " + rel +
                               " where relation_name= 'DR_TO_Attr_Rel' and target_rztid in (" +
-                              joinColumns + "))",
+                              joinColumns + ")) ORDER BY RZTID",  // one FROM part for one step, on every back end
                      .ids = {bvid, bvid}});
 }
 

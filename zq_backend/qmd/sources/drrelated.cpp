@@ -1,7 +1,8 @@
 // The objects related to a stored table: its owner, the step that writes it,
-// and the collections of its steps, star schemas and columns. What they
-// hand out belongs to the table.
+// its primary key and the collections of its steps, star schemas and
+// columns. What they hand out belongs to the table.
 #include "DataResource.h"
+#include "PrimaryKey.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 
@@ -33,6 +34,11 @@ InformationResource* DataResource::getInformationResource(ZQRC& rc) {
     return firstOf(ifStored(stored, informationResourceRel.get(), "DataResource::getInformationResource",
                             row.tableName, rc),
                    rc);
+}
+
+PrimaryKey* DataResource::getPrimaryKey(ZQRC& rc) {
+    rc = ZQRC();  // read whether stored or not, as the key list is
+    return firstOf(primaryKeyRel.get(), rc);
 }
 
 BusinessView* DataResource::getBusinessViewOutput(ZQRC& rc) {

@@ -120,7 +120,7 @@ ZQRC InformationResource::listFirstBySystemDB(ZQSTRING& hostAndDatabase, const s
     // The fixed text of the sub-kind is written into the statement, its
     // quotes doubled.
     ZQSTRING subKindText;
-    (void)DIRBase::getNameSingleQ(sdbTypeToStringNONNLV(subType), subKindText);
+    (void)DIRBase::getNameSingleQ(enumTable::enumToStoredString(zqenum::sdbType, subType), subKindText);
     WideParameter systemDb(hostAndDatabase);
     return openList({.method = "InformationResource::listFirstBySystemDB",
                      .tail = " where (hostname||'.'||dbname) = ? and iswarehouse = 1 and subdbtype = '" +

@@ -3,14 +3,12 @@
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "ProgFunc.h"
+#include "ProgType.h"
 #include "irmodule.h"
 
 namespace {
 
 constexpr const char* kMethod = "InformationResource::validateRelationships";
-// The program type of the warehouse transformers, the one kind a
-// definition may have linked.
-constexpr std::int32_t kTransformerType = 4;
 
 }  // namespace
 
@@ -34,7 +32,8 @@ ZQRC InformationResource::validateRelationships() {
         ZQRC typeRc;
         const std::int32_t kind = program.getProgType(typeRc);
         if (typeRc != 0) return typeRc.AddComment(kMethod);
-        if (kind != kTransformerType) return refused(qmd::kSourcesNotStoredProc);
+        // Only a stored procedure (the transformers) reads sources of its own.
+        if (kind != kStoredProcedureKind) return refused(qmd::kSourcesNotStoredProc);
     }
     return isNotFound(rc) ? ZQRC() : rc;
 }

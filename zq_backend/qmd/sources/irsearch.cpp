@@ -64,7 +64,7 @@ ZQLIST<ZQSTRING> trimmedHosts(const ZQLIST<ZQSTRING>& joined) {
 // The fixed text of a sub-kind, its quotes doubled, between quotes.
 ZQSTRING subKindLiteral(const sdbType& kind) {
     ZQSTRING text;
-    (void)DIRBase::getNameSingleQ(InformationResource::sdbTypeToStringNONNLV(kind), text);
+    (void)DIRBase::getNameSingleQ(enumTable::enumToStoredString(zqenum::sdbType, kind), text);
     return "'" + text + "'";
 }
 

@@ -101,7 +101,7 @@ ZQRC InformationResource::encipherSecrets(Secrets& secrets, const char* method) 
 // In the order the row is written. Neither secret goes to its older clear column.
 ircol::Values InformationResource::rowValues(const Secrets& secrets) const {
     namespace c = ircol;
-    const auto fixed = [](zqenum domain, long value) { return enumTable::enumToString(domain, value, 0); };
+    const auto fixed = [](zqenum domain, long value) { return enumTable::enumToStoredString(domain, value); };
     c::Values v(c::kCount);
     v[c::dbName] = dbName;
     v[c::dbType] = fixed(zqenum::dbaseType, dbType);

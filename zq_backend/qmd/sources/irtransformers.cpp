@@ -98,7 +98,7 @@ ZQRC InformationResource::markTransformers(const char* method, const char* colum
     ZQRC rc = qmd::controlTable(qmd::controlConnection(), "inforesource", table);
     if (rc != 0) return rc;
     ZQSTRING subKindText;  // a fixed text, its quotes doubled
-    (void)DIRBase::getNameSingleQ(sdbTypeToStringNONNLV(subdbType), subKindText);
+    (void)DIRBase::getNameSingleQ(enumTable::enumToStoredString(zqenum::sdbType, subdbType), subKindText);
     qmd::Statement s(qmd::controlConnection());
     WideParameter systemDb(hostName + "." + dbName);
     rc = s.prepare("UPDATE " + table + " SET " + column + " = " + (value ? "1" : "0") +

@@ -259,8 +259,10 @@ public:
     // of them; text compared without regard to case, caseSensitive is not
     // used; none: every step) within the process, or the subject's
     // processes (null: within any process), in name order. Without a
-    // process, each found step comes with a process that holds it, loaded
-    // into retProcess; listNextByFindInfo goes on with both. 3142 when
+    // process, each found step comes once per process that holds it (of
+    // the subject's), that process loaded into retProcess by its search
+    // (Process::listFirstByStepFind, listNextByStepFind); listNextByFindInfo
+    // goes on with both and answers the process search's code. 3142 when
     // nothing is found, 3104 for a process or subject never stored; a
     // refused condition (3792 to 3800, 3803, 3808, 3809) opens no list.
     ZQRC listFirstByFindProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
@@ -1038,7 +1040,7 @@ public:
     ZQSTRING getCreateJRSubsEventSQL();
     ZQSTRING getCreateJRSubsColsSQL();
     // The column name without one pair of enclosing double quotes, its
-    // single quotes doubled.
+    // single quotes doubled; both forms go to the trace above level 3.
     ZQSTRING removeDelimiters(const ZQSTRING& name);
     // The rows on the source server: pruning control and registration.
     ZQSTRING getCreateJRPruneControlSQL();
@@ -1396,13 +1398,9 @@ private:
         bool subject;
     };
     ZQRC openFind(const StepFind& find, Process& retProcess);
-    // Loads into retProcess the process that holds the loaded step.
-    ZQRC pairProcess(Process& retProcess);
-    // How the found steps get their process: not at all (within one
-    // process), any process, or a process of the subject findSubject.
-    enum class FindPairing { None, AnyProcess, Subject };
-    FindPairing findPairing = FindPairing::None;
-    DIRId findSubject;
+    // The open find lists (step, process) pairs, and the caller's process
+    // object runs the processes' search beside it.
+    bool findPaired = false;
 
     // The relation edits (bvrelationedits.cpp): stored and in Development;
     // the removal of the warehouse source (source) or target.

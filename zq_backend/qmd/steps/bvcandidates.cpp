@@ -126,7 +126,7 @@ ZQRC BusinessView::listFirstAvailableChildBVPhysical(BusinessView* parentBV, Inf
                                  ".inforesource where iswarehouse = 1 and dbname = ? and subdbtype = ? and "
                                  "hostname = ?");
     std::vector<std::variant<DIRId, ZQSTRING>> parms = {
-        targetIR->getDbName(), InformationResource::sdbTypeToStringNONNLV(targetIR->getSubdbType()),
+        targetIR->getDbName(), enumTable::enumToStoredString(zqenum::sdbType, targetIR->getSubdbType()),
         targetIR->getHostName()};
     if (parentBV->isStored()) {
         where += notTiedToParent();

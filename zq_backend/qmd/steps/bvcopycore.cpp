@@ -114,15 +114,15 @@ ZQRC BusinessView::copyLinks(BusinessView* src) {
     return rc;
 }
 
-// A stored copy of the link for this step; a comparison of two columns
-// (type 0) keeps its columns.
+// A stored copy of the link for this step with the columns it compares,
+// whatever its kind: a where or having condition on a column generates the
+// same SQL in the copy as in the original.
 ZQRC BusinessView::copyAttributeLink(AttributeLink& link) {
     AttributeLink copied;
     ZQRC rc = copied.copy(&link);
     if (rc == 0) rc = createAttributeLink(&copied);
-    if (rc != 0 || link.getLinkType() != 0) return rc;
     // A side without a column stays without one.
-    Attribute* first = link.getAttribute1(rc);
+    Attribute* first = rc == 0 ? link.getAttribute1(rc) : nullptr;
     if (rc == 0 && first) rc = copied.setAttribute1(first);
     Attribute* second = rc == 0 ? link.getAttribute2(rc) : nullptr;
     if (rc == 0 && second) rc = copied.setAttribute2(second);

@@ -42,7 +42,15 @@ ZQRC BusinessView::deepCopy(BusinessView* src, const ZQSTRING& newTargetDRName, 
     if (!oldIR) return deepCopyFailure(qmd::kNoTargetSource);
     if (newTargetDRName == oldTable->getName() && newIR->getDIRId() == oldIR->getDIRId())
         return deepCopyFailure(qmd::kCopyOntoItself, {newTargetDRName});
-    return copyAsOneUnit(src, newBVName, [&] { return copyTarget(src, *oldTable, newTargetDRName, newIR); });
+    const ZQRC copied =
+        copyAsOneUnit(src, newBVName, [&] { return copyTarget(src, *oldTable, newTargetDRName, newIR); });
+    if (copied != 0) {
+        // The undone table goes from the warehouse's list in memory too: the
+        // list is read again from the rows (its own failure would not be news).
+        ZQRC read;
+        if (RelationCollection<DataResource>* tables = newIR->getDataResourceList(read)) (void)tables->load();
+    }
+    return copied;
 }
 
 ZQRC BusinessView::deepCopyNoTargetKeepMaps(BusinessView* src, const ZQSTRING& newBVName) {
@@ -99,7 +107,7 @@ ZQRC BusinessView::copyTarget(BusinessView* src, DataResource& oldTable, const Z
         DIRId to = table.getDIRId();
         if (rc = CopyAttributes(irname, drname, from, to); rc != 0) return rc;
     }
-    PrimaryKey* key = oldTable.getPrimaryKeyList()->getFirst(rc);
+    PrimaryKey* key = oldTable.getPrimaryKey(rc);
     if (rc == 0 && key) rc = copyPrimaryKeys(&oldTable, &table, irname, drname);
     const int foreignKeys = rc == 0 ? oldTable.getForeignKeyList()->entries(rc) : 0;
     if (rc == 0 && foreignKeys > 0) rc = copyForeignKeys(&oldTable, &table, irname, drname);

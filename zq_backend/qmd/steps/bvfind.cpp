@@ -3,9 +3,12 @@
 // and time-stamp columns compared through their text form, the same on
 // every back end) as one group, then the restriction to the steps of a
 // process or of a subject's processes, whose one marker takes that object's
-// id. The step object is the cursor over the found steps, in name order;
-// with each found step the caller's process object is loaded with a
-// process that holds that very step.
+// id. The step object is the cursor over the found steps, in name order.
+// Without a process searched, it lists each found step once per process
+// that holds it (within a subject, once per process of the subject), and
+// the caller's process object runs the processes' search over the same
+// pairs in the same order beside it (Process::listFirstByStepFind), so
+// that each row loads a step and a process that holds that very step.
 #include <cstdlib>
 
 #include "BusinessView.h"
@@ -16,7 +19,6 @@
 #include "findcondition.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
-#include "runhistory.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ ZQRC BusinessView::openFind(const StepFind& find, Process& retProcess) {
         buildSearchCondition(kForm, dialect(), find.findList, find.andSeparator,
                              find.subject ? SearchRestriction::StepsOfSubject : SearchRestriction::StepsOfProcess,
                              find.within, rc);
-    findPairing = FindPairing::None;
+    findPaired = false;
     if (rc != 0) {
         closeList();  // a refused condition leaves no list open
         return rc.AddComment(find.method);
@@ -74,37 +76,31 @@ ZQRC BusinessView::openFind(const StepFind& find, Process& retProcess) {
         closeList();
         return qmd::failure(qmd::kNotStored, kBVModule, find.method, {kBVClass, name});
     }
+    // Within one process the caller knows the process: each step once, and
+    // retProcess is not touched.
+    const bool paired = find.subject || !find.within;
     std::vector<DIRId> ids;
+    ZQSTRING pairs;
+    if (paired) {
+        ZQSTRING r;
+        if (rc = qmd::controlTable(qmd::controlConnection(), "relationship", r); rc != 0) return rc.AddComment(find.method);
+        pairs = " bv join (select distinct target_rztid as foundid, source_rztid as ownerid from " + r +
+                " where relation_name = 'Process_TO_BV'";
+        if (find.within) {
+            pairs += " and source_rztid in (select target_rztid from " + r +
+                     " where relation_name = 'COLL_TO_Process' and source_rztid = ?)";
+            ids.push_back(find.within->getDIRId());
+        }
+        pairs += u") p on p.foundid = bv.rztid";
+    }
     if (find.within) ids.push_back(find.within->getDIRId());
     rc = openList({.method = find.method,
                    .signature = find.signature,
-                   .where = condition.text() + " ORDER BY NAME ",
+                   .where = pairs + condition.text() + (paired ? " ORDER BY NAME, rztid, p.ownerid " : " ORDER BY NAME "),
                    .ids = ids});
-    if (rc != 0) return rc;
-    // Within one process the caller knows the process: it is not touched.
-    if (find.subject || !find.within) {
-        findPairing = find.within ? FindPairing::Subject : FindPairing::AnyProcess;
-        findSubject = find.within ? find.within->getDIRId() : DIRId();
-        rc = pairProcess(retProcess);
-    }
-    return rc;
-}
-
-// The process of lowest id that holds the loaded step (within the subject
-// searched); a step found holds one, as the restriction asks.
-ZQRC BusinessView::pairProcess(Process& retProcess) {
-    runhistory::Query holders;
-    const ZQSTRING r = holders.table("relationship");
-    ZQSTRING sql = "SELECT source_rztid FROM " + r + " WHERE relation_name = 'Process_TO_BV' AND target_rztid = ?";
-    if (findPairing == FindPairing::Subject)
-        sql += " AND source_rztid IN (SELECT target_rztid FROM " + r +
-               " WHERE relation_name = 'COLL_TO_Process' AND source_rztid = ?)";
-    holders.prepare(sql + " ORDER BY source_rztid").id(id);
-    if (findPairing == FindPairing::Subject) holders.id(findSubject);
-    std::vector<DIRId> found;
-    if (ZQRC rc = holders.ids(found); rc != 0) return rc;
-    if (found.empty()) return qmd::failure(qmd::kNotFound, kBVModule, "BusinessView::listNextByFindInfo");
-    return retProcess.retrieveId(found.front());
+    if (rc != 0 || !paired) return rc;
+    findPaired = true;
+    return retProcess.listFirstByStepFind(condition);
 }
 
 ZQRC BusinessView::listFirstByFindProcess(ZQLIST<SearchCriteria*>* findList, int AndSeparator,
@@ -143,9 +139,9 @@ ZQRC BusinessView::listNextByFindInfo(Process& retProcess) {
     if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
     ZQRC rc = listNext();
     if (rc == qmd::kNotFound) {
-        findPairing = FindPairing::None;
+        findPaired = false;
         return qmd::failure(qmd::kNotFound, kBVModule, kMethod);
     }
-    if (rc != 0) return rc;
-    return findPairing == FindPairing::None ? rc : pairProcess(retProcess);
+    if (rc != 0 || !findPaired) return rc;
+    return retProcess.listNextByStepFind();
 }

@@ -6,6 +6,7 @@
 #include "KeyMap.h"
 #include "Map.h"
 #include "bvreplication.h"
+#include "qmdtrace.h"
 #include "trace.h"
 
 using bvrepl::literal;
@@ -107,9 +108,12 @@ ZQSTRING BusinessView::getCreateJRSubsColsSQL() {
 }
 
 ZQSTRING BusinessView::removeDelimiters(const ZQSTRING& value) {
+    // The names go to the trace, not to every call's output: a server's
+    // standard output is its log.
+    const bool traced = getDebugQMD() > 3;
     const ZQSTRING copy = bvrepl::undelimited(value);
-    traceWrite(("AFTER TRAILING ATTR NAME " + copy).toAscii().data());
+    if (traced) traceWrite(("AFTER TRAILING ATTR NAME " + copy).toAscii());
     const ZQSTRING result = bvrepl::doubled(copy);
-    traceWrite(("NEW ATTR NAME " + result).toAscii().data());
+    if (traced) traceWrite(("NEW ATTR NAME " + result).toAscii());
     return result;
 }

@@ -89,7 +89,7 @@ ZQRC BusinessView::checkPrimaryKey() {
     ZQRC rc;
     DataResource* target = getTargetResource(rc);
     if (rc != 0 || !target) return rc;
-    PrimaryKey* key = target->getPrimaryKeyList()->getFirst(rc);
+    PrimaryKey* key = target->getPrimaryKey(rc);
     if (rc != 0 || !key) return rc;
     bool hit = false;
     rc = keyFilled(key, checkedMaps, [](KeyMap& pair, ZQRC& r) { return pair.getPrimaryKeyAttribute(r); }, hit);

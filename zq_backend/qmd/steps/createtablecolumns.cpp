@@ -8,6 +8,11 @@ namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
+// A character that continues a word of SQL (a name or a keyword).
+bool isWordCharacter(char16_t c) {
+    return c == u'_' || c >= 128 || (c < 128 && std::isalnum(static_cast<int>(c)) != 0);
+}
+
 // The position after the quoted text that opens at start ('...' or "...",
 // the quote written twice inside it); the end of text when it is not closed.
 std::size_t afterQuoted(std::u16string_view text, std::size_t start) {
@@ -112,8 +117,16 @@ const CreateTableColumn* findColumn(const std::vector<CreateTableColumn>& column
 }
 
 bool definitionHas(const CreateTableColumn& column, std::u16string_view clause) {
-    const std::u16string words = normalised(clause);
-    return normalised(column.definition).find(words) != std::u16string::npos;
+    const std::u16string words(trimmed(normalised(clause)));
+    if (words.empty()) return false;
+    const std::u16string text = normalised(column.definition);
+    // The clause stands as whole words: "IDENTITY(1,1)" holds IDENTITY,
+    // "IDENTITY_NO" does not.
+    for (std::size_t at = text.find(words); at != std::u16string::npos; at = text.find(words, at + 1)) {
+        const std::size_t end = at + words.size();
+        if (!isWordCharacter(text[at - 1]) && (end == text.size() || !isWordCharacter(text[end]))) return true;
+    }
+    return false;
 }
 
 }  // namespace qmd

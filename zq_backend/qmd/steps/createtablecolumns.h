@@ -28,7 +28,8 @@ std::vector<CreateTableColumn> createTableColumns(const ZQSTRING& createText);
 const CreateTableColumn* findColumn(const std::vector<CreateTableColumn>& columns, const ZQSTRING& name);
 
 // Whether the definition holds the clause, a sequence of words such as
-// "NOT NULL WITH DEFAULT", in any letter case and with any white space
+// "NOT NULL WITH DEFAULT", as whole words (a parenthesis may follow at
+// once: "IDENTITY(1,1)"), in any letter case and with any white space
 // between the words, outside quoted literals and delimited identifiers.
 bool definitionHas(const CreateTableColumn& column, std::u16string_view clause);
 

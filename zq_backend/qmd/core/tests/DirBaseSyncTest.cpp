@@ -74,7 +74,8 @@ TEST_F(SyncWrapper, AFailedReleaseReplacesTheResult) {
         EXPECT_EQ(DIRBase::semaphore->Release(), 0);
         return 5;
     });
-    EXPECT_EQ(result, 5);  // the method's result stands; the failure is a comment
+    EXPECT_EQ(result, 5);  // the method's result stands; the lock's failure is in rc
+    EXPECT_NE(caller, 0);
     EXPECT_NE(text(caller.GetComment()).find("T::sync_h - Release"), std::string::npos);
     EXPECT_TRUE(lockIsFree());
 }
@@ -276,7 +277,7 @@ TEST_F(DirBaseSyncScripted, ReplaceAndAcquireOnly) {
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(rc.GetComment().empty());
     EXPECT_EQ(text(DIRBase::sync("T::sync_s", rc, [] { return ZQSTRING("ran"); })), "ran");
-    EXPECT_EQ(rc, 0) << "Replace adds the release's comment only";
+    EXPECT_EQ(rc, 9012) << "Replace puts the release's failure into rc";
     EXPECT_EQ(text(rc.GetComment()), "T::sync_s - Release");
 }
 

@@ -1,7 +1,8 @@
 // The processes that hold what a find query found, over conditions that
 // only the find builder makes: steps, tables and columns (a column through
-// its table), each found object once per process that holds it, in the
-// found object's id order.
+// its table), each found object once per process that holds it (of the
+// subject's, within a subject), steps in name order, tables and columns in
+// id order.
 #include <algorithm>
 #include <numeric>
 
@@ -136,11 +137,11 @@ protected:
     std::unique_ptr<InformationResource> source;
 };
 
-TEST_F(ProcessSearch, AStepSearchListsEachFoundStepOncePerProcessInStepIdOrder) {
+TEST_F(ProcessSearch, AStepSearchListsEachFoundStepOncePerProcessInStepNameOrder) {
     auto p1 = holder("p1");
     auto p2 = holder("p2");
-    auto s2 = step("S000000002", "Development", "load b");
-    auto s1 = step("S000000001", "Development", "load a");
+    auto s2 = step("S000000002", "Development", "load a");
+    auto s1 = step("S000000001", "Development", "load b");
     auto s3 = step("S000000003", "Development", "load c");  // in no process
     auto s4 = step("S000000004", "Development", "copy");    // found by nothing
     relate("Process_TO_BV", idOf(*p1), "S000000002");
@@ -150,7 +151,7 @@ TEST_F(ProcessSearch, AStepSearchListsEachFoundStepOncePerProcessInStepIdOrder) 
     Process found;
     const Names names = walkSearch(
         found, found.listFirstByStepFind(condition(kSteps, "LIKE", "load%", SearchRestriction::StepsOfProcess)));
-    EXPECT_EQ(byObject(names, {2, 1}), (Names{"p1", "p2", "p1"}));
+    EXPECT_EQ(byObject(names, {1, 2}), (Names{"p1", "p1", "p2"}));
 }
 
 TEST_F(ProcessSearch, ASubjectRestrictsTheFoundSteps) {
@@ -164,11 +165,10 @@ TEST_F(ProcessSearch, ASubjectRestrictsTheFoundSteps) {
     relate("Process_TO_BV", idOf(*outside), "S000000001");
     relate("Process_TO_BV", idOf(*outside), "S000000002");
     Process found;
-    // Every step of the subject's processes, with each process that holds it.
-    EXPECT_EQ(byObject(walkSearch(found, found.listFirstByStepFind(condition(
-                                             kSteps, "LIKE", "%", SearchRestriction::StepsOfSubject, area.get()))),
-                       {2}),
-              (Names{"inside", "outside"}));
+    // Every step of the subject's processes, with each of them that holds it.
+    EXPECT_EQ(walkSearch(found, found.listFirstByStepFind(
+                                    condition(kSteps, "LIKE", "%", SearchRestriction::StepsOfSubject, area.get()))),
+              Names{"inside"});
     // Without a subject, the steps of any process.
     EXPECT_EQ(byObject(walkSearch(found, found.listFirstByStepFind(
                                              condition(kSteps, "LIKE", "%", SearchRestriction::StepsOfSubject))),
@@ -238,10 +238,9 @@ TEST_F(ProcessSearch, ATableSearchWithinASubject) {
                                              condition(kTables, "LIKE", "t%", SearchRestriction::Subject))),
                        runs),
               expected);
-    EXPECT_EQ(byObject(walkSearch(found, found.listFirstByDRFind(condition(kTables, "LIKE", "t%",
-                                                                            SearchRestriction::Subject, area.get()))),
-                       {2}),
-              (Names{"inside", "outside"}));
+    EXPECT_EQ(walkSearch(found, found.listFirstByDRFind(
+                                    condition(kTables, "LIKE", "t%", SearchRestriction::Subject, area.get()))),
+              Names{"inside"});
 }
 
 TEST_F(ProcessSearch, AColumnSearchWithASubjectKeepsTheSubjectsProcesses) {
@@ -302,7 +301,7 @@ TEST_F(ProcessSearch, OneListOrSearchIsOpenAtATime) {
     // A search replaces the list, and listNext does not continue a search.
     ASSERT_EQ(found.listFirstByStepFind(condition(kSteps, "LIKE", "%", SearchRestriction::None)), 0);
     EXPECT_EQ(text(found.getName()), "q");
-    EXPECT_EQ(found.listNext(), qmd::kNoListing);
+    EXPECT_EQ(found.listNext(), qmd::kNoListSelect) << "a search open, but no list statement";
     ASSERT_EQ(found.listFirstByStepFind(condition(kSteps, "LIKE", "%", SearchRestriction::None)), 0);
     // A list replaces the search.
     ASSERT_EQ(found.listFirst(), 0);

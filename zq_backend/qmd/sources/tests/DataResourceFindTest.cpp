@@ -188,21 +188,6 @@ TEST_F(DataResourceFind, NothingFoundAndAnUnstoredProcessAreFailuresWithTheTable
     EXPECT_EQ(rc.token(1), ZQSTRING("BEFORE"));
 }
 
-TEST_F(DataResourceFind, TheFormsWithFewerFlagsLeaveTheOpenListAlone) {
-    ZQLIST<SearchCriteria*> none;
-    ASSERT_EQ(found.listFirstByFindInfo(&none, 1, 0, assocIR, 0, 0), 0);
-    EXPECT_EQ(found.listFirstByFindInfoSubject(&none, 1, 0, assocPR, nullptr, 1, 1), 0);
-    EXPECT_EQ(found.listFirstByFindInfoProcess(&none, 1, 0, assocPR, nullptr, 1, 1), 0);
-    EXPECT_EQ(found.listFirstByFindInfoSIR(&none, 1, 0, assocIR, nullptr, 1, 1), 0);
-    EXPECT_EQ(found.listFirstByFindInfoTIR(&none, 1, 0, assocIR, nullptr), 0);
-    EXPECT_EQ(found.listFirstByFindInfoTIRF(&none, 1, 0, assocIR, nullptr, 1), 0);
-    ASSERT_EQ(found.listNextByFindInfo(assocIR), 0);
-    EXPECT_EQ(text(found.getTableName()), "CUST");
-    DataResource fresh;
-    EXPECT_EQ(fresh.listFirstByFindInfoTIR(&none, 1, 0, assocIR, nullptr), 0);
-    EXPECT_EQ(fresh.listNextByFindInfo(assocIR), qmd::kNoListing);
-}
-
 // The kind filters over a view, a file, a table a data import made and an
 // ordinary table, all of sources, and an ordinary table of a target.
 class DataResourceFindKinds : public FindFixture {

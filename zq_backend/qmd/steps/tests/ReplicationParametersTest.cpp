@@ -3,6 +3,7 @@
 // target kind and the subscription's where clause, with their defaults.
 #include "AgentSite.h"
 #include "enumTable.h"
+#include "qmdtrace.h"
 #include "replicationtesting.h"
 
 using namespace steptest;
@@ -170,6 +171,7 @@ TEST_F(ReplicationParameters, ConnectStringValuesCannotAddAttributes) {
 }
 
 TEST_F(ReplicationParameters, RemoveDelimitersTakesOnePairAndDoublesQuotes) {
+    setDebugQMD(4);  // both forms of the name go to the trace
     struct Case {
         const char* in;
         const char* out;
@@ -182,6 +184,7 @@ TEST_F(ReplicationParameters, RemoveDelimitersTakesOnePairAndDoublesQuotes) {
         EXPECT_NE(out.find("AFTER TRAILING ATTR NAME "), std::string::npos);
         EXPECT_NE(out.find(std::string("NEW ATTR NAME ") + c.out + "\n"), std::string::npos);
     }
+    setDebugQMD(0);
 }
 
 TEST_F(ReplicationParameters, TheWhereClauseJoinsConditionsAndDoublesQuotes) {

@@ -161,10 +161,9 @@ TEST_F(StepSql, TheFromPartMergesJoinsOfTheSameTablesAndKind) {
     ZQRC rc;
     const std::string from = text(bv->generateFromPartOfSelect(rc));
     EXPECT_EQ(rc, 0);
-    // The unjoined tables come in the order the database lists them.
-    const std::string joins = ",S.C INNER JOIN S.E ON ( S.C.K=S.E.K ) , S.C LEFT OUTER JOIN S.D ON ( S.C.K=S.D.K AND "
-                              "S.C.L=S.D.L ) WHERE S.A.X=5";
-    EXPECT_TRUE(from == " FROM  S.A,S.B" + joins || from == " FROM  S.B,S.A" + joins) << from;
+    // The unjoined tables come in id order.
+    EXPECT_EQ(from, " FROM  S.A,S.B,S.C INNER JOIN S.E ON ( S.C.K=S.E.K ) , S.C LEFT OUTER JOIN S.D ON ( S.C.K=S.D.K "
+                    "AND S.C.L=S.D.L ) WHERE S.A.X=5");
     // A condition whose first side is neither column nor literal fails the whole part.
     condition(*bv, {.kind = EXPRESSION, .orderNo = 5, .literal2 = "1"});
     EXPECT_EQ(text(bv->generateFromPartOfSelect(rc)), "");
