@@ -77,10 +77,13 @@ std::string checkSizeQuery(const Call& call, const Outcome& query) {
     if (query.written != 0 || query.left != call.length) return "the size query converted";
     if (query.result != SQLO_CP_TRUNCATED) return query.out.needed == 0 ? "" : "a size without the truncation answer";
     if (query.out.needed == 0) return "the truncation answer without a size";
-    const Outcome whole = convert(call, query.out.needed, false);
+    const std::size_t needed = query.out.needed;
+    const Outcome whole = convert(call, needed, false);
     if (!whole.failure.empty()) return whole.failure + " (in the room the size query named)";
     if (whole.result == SQLO_CP_TRUNCATED) return "the room the size query named is too small";
-    if (whole.written != query.out.needed) return "the size query named more room than the text takes";
+    // The room may exceed what is written by the bytes that a double-byte
+    // run's shifts take while it converts.
+    if (whole.written > needed) return "the text took more than the room the size query named";
     return "";
 }
 

@@ -7,7 +7,7 @@
 // does); the rest is the source text. The converter must answer one of its
 // codes, refuse a null target with room and nothing else, never write past
 // its room nor move the source pointer, and account for what it wrote and
-// left. A call with room 0 tells the size, and that room then takes the
+// left. A call with room 0 tells the size: a room that then takes the
 // whole text.
 #pragma once
 

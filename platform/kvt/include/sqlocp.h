@@ -35,7 +35,7 @@ typedef struct SQLO_CPCV_OUTPUT {
     uint8_t more;           // in: 1 when more of the same value follows in a later call, so
                             // that a double-byte run of a class-7 target stays open (no shift-in)
     uint32_t substitutions; // out: characters written as the target's substitution character
-    size_t needed;          // out, of a call with room 0: the bytes the converted text takes
+    size_t needed;          // out, of a call with room 0: the room that takes the converted text
 } SQLO_CPCV_OUTPUT;
 
 // Converts `length` bytes at *source from `sourceCodePage` to `targetCodePage`
@@ -43,9 +43,11 @@ typedef struct SQLO_CPCV_OUTPUT {
 // not moved: `*left` (may be null) receives the bytes at the end of the source
 // that were not converted. out->room always tells how much was written: the
 // room it had less the bytes written. A call with room 0 (the target may then
-// be null) asks for the size: it converts nothing, sets out->needed to the
-// bytes the whole text would take and answers SQLO_CP_TRUNCATED when that is
-// more than 0, else what converting the text answers. Answers:
+// be null) asks for the size: it converts nothing, sets out->needed to a
+// room in which a call takes the whole text (the bytes it writes, or a few
+// more that the shifts of a double-byte run take while it converts) and
+// answers SQLO_CP_TRUNCATED when that is more than 0, else what converting
+// the text answers. Answers:
 //  0                     the whole text is converted;
 //  SQLO_CP_SUBSTITUTED   converted, and a character without a mapping (or an
 //                        invalid byte sequence) was written as the target's

@@ -158,6 +158,8 @@ struct Conversion {
     size_t outLeft;
     const unsigned char* scanned;  // how far the source's shift state has been followed
     bool sourceDouble;             // the source's shift state at `scanned`
+    const unsigned char* inBegin;  // the source's start
+    char* outBegin;                // where the converter's output starts (in single-byte mode)
     uint32_t substitutions = 0;
     int result = 0;
 };
@@ -172,6 +174,59 @@ size_t callIconv(Conversion& c) {
 // Ends the target's shift state (a shift-in after a double-byte run); false
 // when it does not fit.
 bool closeTarget(Conversion& c) { return iconv(c.cd, nullptr, nullptr, &c.out, &c.outLeft) != kIconvFailed; }
+
+// Whether the source's decoder holds a character back until the next one
+// shows whether a combining mark follows (the C library's Windows Hebrew
+// does so with its letters); such a held character is written only when
+// the converter is flushed.
+bool holdsBack(const CodePage& page) { return std::string_view(page.iconvName) == "CP1255"; }
+
+// The shift state that a class-7 output stops in.
+bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool doubleByte) {
+    for (size_t i = 0; i < n;) i += charLength(&page, p + i, n - i, doubleByte);
+    return doubleByte;
+}
+
+// Writes the target's substitution character, after the shift-in that ends
+// an open double-byte run of a class-7 target; false when it does not fit.
+bool writeSubstitute(Conversion& c) {
+    const bool open = c.to.shifts && endsDoubleByte(c.to, reinterpret_cast<unsigned char*>(c.outBegin),
+                                                    static_cast<size_t>(c.out - c.outBegin), false);
+    if (c.to.substitution.size() + (open ? 1 : 0) > c.outLeft) return false;
+    if (open) {
+        *c.out++ = static_cast<char>(kShiftIn);
+        --c.outLeft;
+    }
+    std::memcpy(c.out, c.to.substitution.data(), c.to.substitution.size());
+    c.out += c.to.substitution.size();
+    c.outLeft -= c.to.substitution.size();
+    ++c.substitutions;
+    if (c.result == 0) c.result = SQLO_CP_SUBSTITUTED;
+    return true;
+}
+
+// A flush that failed on a character the decoder held: without a mapping
+// it becomes the substitute; when that does not fit, or the character does
+// not, it goes back to the source (a decoder that holds is single-byte, so
+// it is the last byte taken) and the converter forgets it. True when it was
+// written; false too for a decoder that holds nothing back.
+bool settleHeld(Conversion& c) {
+    if (!holdsBack(c.from)) return false;
+    const bool unmapped = errno == EILSEQ;
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    if (unmapped && writeSubstitute(c)) return true;
+    if (c.in > c.inBegin) {
+        --c.in;
+        ++c.inLeft;
+    }
+    return false;
+}
+
+// Writes what the converter holds when a call ends: a held character and
+// the shift-in of an open run; the result says when it did not fit.
+void flushHeld(Conversion& c) {
+    if (!closeTarget(c) && !settleHeld(c)) c.result = SQLO_CP_TRUNCATED;
+}
 
 // Follows the source's shift-outs and shift-ins up to the converter's place.
 void followSource(Conversion& c) {
@@ -189,17 +244,13 @@ bool substitute(Conversion& c) {
     followSource(c);
     bool doubleByte = c.sourceDouble;
     const size_t length = std::min(charLength(&c.from, c.in, c.inLeft, doubleByte), c.inLeft);
-    // A class-7 target's substitute is single-byte: a double-byte run ends first.
-    if (c.to.shifts && !closeTarget(c)) return false;
-    if (c.to.substitution.size() > c.outLeft) return false;
-    std::memcpy(c.out, c.to.substitution.data(), c.to.substitution.size());
-    c.out += c.to.substitution.size();
-    c.outLeft -= c.to.substitution.size();
+    // A class-7 target's substitute is single-byte: a double-byte run ends
+    // first, with what the decoder held.
+    if (c.to.shifts && !closeTarget(c) && !settleHeld(c)) return false;
+    if (!writeSubstitute(c)) return false;
     c.in += length;
     c.inLeft -= length;
     c.scanned = c.in;
-    ++c.substitutions;
-    if (c.result == 0) c.result = SQLO_CP_SUBSTITUTED;
     return true;
 }
 
@@ -238,15 +289,16 @@ void run(Conversion& c, bool endsValue) {
     c.outLeft -= reserve;
     convertAll(c);
     c.outLeft += reserve;
-    if (!c.to.shifts || !endsValue) return;
+    // A class-7 target's run stays open while the value goes on.
+    if (c.to.shifts && !endsValue) return;
     const size_t before = c.outLeft;
-    closeTarget(c);
-    if (c.result == SQLO_CP_TRUNCATED && c.outLeft == before && c.outLeft > 0) {
+    flushHeld(c);
+    if (c.to.shifts && c.result == SQLO_CP_TRUNCATED && c.outLeft == before && c.outLeft > 0) {
         // The output stood in single-byte mode, so the kept byte may take one
         // more single-byte character or substitute.
         c.result = c.substitutions ? SQLO_CP_SUBSTITUTED : 0;
         convertAll(c);
-        closeTarget(c);
+        flushHeld(c);
     }
 }
 
@@ -266,34 +318,38 @@ size_t joinOpenRun(char* start, size_t written, bool endsValue) {
     return 0;
 }
 
-// The shift state that a class-7 output stops in.
-bool endsDoubleByte(const CodePage& page, const unsigned char* p, size_t n, bool doubleByte) {
-    for (size_t i = 0; i < n;) i += charLength(&page, p + i, n - i, doubleByte);
-    return doubleByte;
-}
 
 // A call with room 0 asks how much room the text takes: it is converted
-// into a scratch area that grows until the text fits, and the caller's
-// descriptor learns the size and nothing else (no conversion ran for it).
+// into scratch areas until one takes it whole, and the caller's descriptor
+// learns the size and nothing else (no conversion ran for it).
 int sizeQuery(const char** source, size_t length, uint32_t from, uint32_t to, SQLO_CPCV_OUTPUT* out,
               uint32_t* left) {
-    // A character takes at most four bytes per source byte, shifts included.
-    std::vector<char> scratch(4 * length + 16);
-    SQLO_CPCV_OUTPUT trial;
-    int result;
-    for (;;) {
-        trial = *out;
+    std::vector<char> scratch;
+    // One conversion into `room` bytes: its answer, and the bytes it wrote.
+    auto attempt = [&](size_t room, size_t& written) {
+        scratch.resize(room);
+        SQLO_CPCV_OUTPUT trial = *out;
         trial.target = scratch.data();
-        trial.room = scratch.size();
-        result = sqlocpcv(source, length, from, to, 0, &trial, nullptr);
-        if (result != SQLO_CP_TRUNCATED) break;
-        scratch.resize(2 * scratch.size());
-    }
-    out->needed = scratch.size() - trial.room;
+        trial.room = room;
+        const int result = sqlocpcv(source, length, from, to, 0, &trial, nullptr);
+        written = room - trial.room;
+        return result;
+    };
+    // A character takes at most four bytes per source byte, shifts included.
+    size_t room = 4 * length + 16, written = 0;
+    int result;
+    while ((result = attempt(room, written)) == SQLO_CP_TRUNCATED) room *= 2;
+    // The text takes `written` bytes; the shifts of a double-byte run can take
+    // a few bytes more room while it converts (a shift-out written, then
+    // dropped; a byte kept for a closing shift-in): the least room that
+    // takes it lies between the two.
+    size_t needed = written;
+    for (size_t spare = 0; needed > 0 && needed < room && attempt(needed, spare) == SQLO_CP_TRUNCATED;) ++needed;
+    out->needed = needed;
     out->count = 0;
     out->substitutions = 0;
     if (left) *left = static_cast<uint32_t>(length);
-    return out->needed > 0 ? SQLO_CP_TRUNCATED : result;
+    return needed > 0 ? SQLO_CP_TRUNCATED : result;
 }
 
 }  // namespace
@@ -335,7 +391,8 @@ extern "C" KVT_EXPORT int sqlocpcv(const char** source, size_t length, uint32_t 
         const size_t kept = openRun && room > 0 ? 1 : 0;
         kvt::Conversion c{.from = *from, .to = *to, .cd = cd, .in = in, .inLeft = length,
                           .out = start + kept, .outLeft = room - kept, .scanned = in,
-                          .sourceDouble = (out->shift & SQLO_CPCV_SOURCE_DOUBLE) != 0};
+                          .sourceDouble = (out->shift & SQLO_CPCV_SOURCE_DOUBLE) != 0, .inBegin = in,
+                          .outBegin = start + kept};
         kvt::run(c, endsValue);
         kvt::followSource(c);
         written = static_cast<size_t>(c.out - start);

@@ -7,6 +7,7 @@
 #include "attrmodule.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ ZQRC assignMarked(T& field, const T& value, int& changed) {
 // and the field unchanged.
 ZQRC assignLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* method,
                    int& changed) {
-    if (value.size() > limit) return qmd::failure(qmd::kTooLong, kAttrModule, method);
+    if (value.size() > limit || !qmd::isStorableText(value)) return qmd::failure(qmd::kTooLong, kAttrModule, method);
     return assignMarked(field, value, changed);
 }
 
@@ -121,7 +122,7 @@ ZQRC Attribute::setName(const ZQSTRING& parm) {
 
 ZQRC Attribute::setBusinessName(const ZQSTRING& parm) {
     QmdTrace trace("Attribute::setBusinessName(const ZQSTRING & parm)");
-    if (parm.size() > kBusinessNameLimit) return qmd::failure(qmd::kTooLong, kAttrModule);
+    if (parm.size() > kBusinessNameLimit || !qmd::isStorableText(parm)) return qmd::failure(qmd::kTooLong, kAttrModule);
     name = parm;
     return ZQRC();
 }

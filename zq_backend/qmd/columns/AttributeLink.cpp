@@ -7,6 +7,7 @@
 #include "StarSchema.h"
 #include "attlinkmodule.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ ZQRC AttributeLink::setUseANDSep(std::int32_t newflag) {
 
 ZQRC AttributeLink::setOperatorExp(const ZQSTRING& input) {
     QmdTrace trace("AttributeLink::setOperatorExp(const ZQSTRING & input)");
-    if (input.size() > kOperatorChars)
+    if (input.size() > kOperatorChars || !qmd::isStorableText(input))
         return qmd::failure(qmd::kTooLong, kLinkModule, "AttributeLink::setOperatorExp",
                             {"OperatorExp", kLinkClass});
     operExp2 = input;

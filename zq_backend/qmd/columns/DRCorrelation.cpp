@@ -11,6 +11,7 @@
 #include "controlsql.h"
 #include "correlationsql.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void DRCorrelation::buildCollections() {
 }
 
 ZQRC DRCorrelation::setCorrelationName(const ZQSTRING& input) {
-    if (input.size() > kNameChars) return qmd::failure(qmd::kTooLong, kCorrelationModule);
+    if (input.size() > kNameChars || !qmd::isStorableText(input)) return qmd::failure(qmd::kTooLong, kCorrelationModule);
     correlationName = input;
     return ZQRC();
 }

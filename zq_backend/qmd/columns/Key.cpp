@@ -7,6 +7,7 @@
 #include "controlsql.h"
 #include "keymodule.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ KeyRecord record(const rowcol::Values& values) {
 // The first text longer than its column, as the column's name; null when all fit.
 const char* overlongColumn(const KeyRecord& record) {
     for (const Column& c : kColumns)
-        if (const Text* t = std::get_if<Text>(&c.field); t && (record.*(*t)).size() > c.spec.width)
+        if (const Text* t = std::get_if<Text>(&c.field); t && ((record.*(*t)).size() > c.spec.width || !qmd::isStorableText(record.*(*t))))
             return c.spec.name;
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "ZQConfiguration.h"
 #include "ZQOdbcCursor.h"
+#include "storedtext.h"
 
 namespace attrcol {
 
@@ -90,7 +91,7 @@ AttributeRecord record(const rowcol::Values& values) {
 
 const char* overlongColumn(const AttributeRecord& record) {
     for (const Column& c : kColumns)
-        if (const Text* t = std::get_if<Text>(&c.field); t && (record.*(*t)).size() > c.spec.width)
+        if (const Text* t = std::get_if<Text>(&c.field); t && ((record.*(*t)).size() > c.spec.width || !qmd::isStorableText(record.*(*t))))
             return c.spec.name;
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "rowcolumns.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ ZQRC Map::setBVName(const ZQSTRING& text) {
 }
 
 ZQRC Map::setTransName(const ZQSTRING& text) {
-    if (text.size() > kTransNameMax) return qmd::failure(qmd::kTooLong, "QMDPMap", "Map::setTransName");
+    if (text.size() > kTransNameMax || !qmd::isStorableText(text)) return qmd::failure(qmd::kTooLong, "QMDPMap", "Map::setTransName");
     transName = text;
     return ZQRC();
 }

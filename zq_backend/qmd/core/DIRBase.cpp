@@ -15,6 +15,7 @@
 #include "qmdtrace.h"
 #include "sqlerrors.h"
 #include "textbinding.h"
+#include "storedtext.h"
 
 // Made when the library is loaded; unnamed, so private to the process.
 ZQabsMutexSemaphore* DIRBase::semaphore =
@@ -169,7 +170,8 @@ int DIRBase::isCreated() const {
 
 namespace {
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, std::size_t maxBytes) {
-    if (text.toAscii().size() > maxBytes) return qmd::failure(qmd::kTooLong, qmd::kObjectsModule);
+    if (!qmd::isStorableText(text) || text.toAscii().size() > maxBytes)
+        return qmd::failure(qmd::kTooLong, qmd::kObjectsModule);
     field = text;
     return ZQRC();
 }

@@ -1,5 +1,10 @@
 #include "DIRSelect.h"
 
+#include <string_view>
+
+#include "qmdfailure.h"
+#include "storedtext.h"
+
 namespace {
 // Classes select a handful of own columns: room for them at once, not one by one.
 constexpr std::size_t kColumnsAtOnce = 8;
@@ -25,6 +30,10 @@ ZQRC DIRSelect::addParm(unsigned ipar, int fParamType, int fCType, int fSqlType,
 }
 
 ZQRC DIRSelect::addParm(unsigned ipar, WideParameter& text, int sqlType, SQLULEN columnSize) {
+    // No stored text holds such a value: a driver would match it cut short.
+    const std::u16string_view units(static_cast<const char16_t*>(text.data()),
+                                    static_cast<std::size_t>(text.length()) / sizeof(char16_t));
+    if (!qmd::isStorableText(units)) return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRSelect::addParm");
     return addParm(ipar, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType, columnSize, 0, text.data(),
                    text.length(), text.indicator());
 }

@@ -10,6 +10,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "textbinding.h"
+#include "storedtext.h"
 
 namespace {
 constexpr const char* kTable = "RZTSTRINGS";
@@ -65,7 +66,7 @@ void DIRString::clear() {
 
 ZQRC DIRString::checkLength(const ZQSTRING& text, const char* name) {
     const RWCString bytes = text.toAscii();
-    if (bytes.size() <= kMaxBytes) return ZQRC();
+    if (bytes.size() <= kMaxBytes && qmd::isStorableText(text)) return ZQRC();
     // Refused whole: a cut text would lose its end without anyone knowing.
     return qmd::failure(qmd::kTooLong, qmd::kObjectsModule, "DIRString::store",
                         {name, ZQSTRING::number(static_cast<long>(bytes.size()))});

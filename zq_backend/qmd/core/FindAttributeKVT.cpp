@@ -10,6 +10,7 @@
 #include "qmdtrace.h"
 #include "sqlerrors.h"
 #include "textbinding.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ ZQRC addTextParameter(DIRSelect& select, unsigned number, WideParameter& v) {
 }
 
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* method) {
-    if (text.toAscii().size() > FindAttributeKVT::kTextBytes)
+    if (text.toAscii().size() > FindAttributeKVT::kTextBytes || !qmd::isStorableText(text))
         return findFailure(qmd::kTooLong, method, {"parmData", kClass});
     field = text;
     return ZQRC();

@@ -6,6 +6,7 @@
 #include "procmodule.h"
 #include "processcolumns.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ ZQRC Process::setSubjectName(const ZQSTRING& input) {
 }
 
 ZQRC Process::setContact(const ZQSTRING& input) {
-    if (input.size() > kContactUnits) return qmd::failure(qmd::kTooLong, kProcessModule);
+    if (input.size() > kContactUnits || !qmd::isStorableText(input)) return qmd::failure(qmd::kTooLong, kProcessModule);
     contact = input;
     return ZQRC();
 }

@@ -9,6 +9,7 @@
 #include "procmodule.h"
 #include "qmdfailure.h"
 #include "subjectcolumns.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ Subject::~Subject() {
 }
 
 ZQRC Subject::setContact(const ZQSTRING& input) {
-    if (input.size() > kContactUnits) return qmd::failure(qmd::kTooLong, kSubjectModule);
+    if (input.size() > kContactUnits || !qmd::isStorableText(input)) return qmd::failure(qmd::kTooLong, kSubjectModule);
     contact = input;
     return ZQRC();
 }

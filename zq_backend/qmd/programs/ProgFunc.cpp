@@ -8,6 +8,7 @@
 #include "UDPGrouping.h"
 #include "progfuncmodule.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr const char* kBlankClass = " ProgFunc";
 // A text setter: at most limit characters, else 3110 and field unchanged.
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* column,
                 const char* method) {
-    if (value.length() > limit)
+    if (value.length() > limit || !qmd::isStorableText(value))
         return qmd::failure(qmd::kTooLong, kModule, method, {column, kClass});
     field = value;
     return ZQRC();

@@ -7,6 +7,7 @@
 #include "progparmcolumns.h"
 #include "progrelations.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ ZQRC ProgParm::passwordBytes(std::string& bytes, const char* method) {
     if (dataType != PASSWORD || parmDataLong.empty()) return ZQRC();
     // Refused before enciphering: its form would not fit the column. The
     // failure names the parameter, never the value.
-    if (parmDataLong.length() > kPasswordUnits)
+    if (parmDataLong.length() > kPasswordUnits || !qmd::isStorableText(parmDataLong))
         return qmd::failure(qmd::kTooLong, kParmModule, method, {"parmData", kParmClass});
     return irsecret::encipher(parmDataLong, bytes, method, {kParmModule, kParmClass, name});
 }

@@ -4,6 +4,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "textbinding.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ ZQSTRING table() { return ZQConfiguration::getPrefix() + ".PROGTYPE"; }
 
 // Sets field to text of at most 100 characters; 3110 otherwise.
 ZQRC setLimited(ZQSTRING& field, const ZQSTRING& text, const char* column, const char* method) {
-    if (text.length() > kTextChars)
+    if (text.length() > kTextChars || !qmd::isStorableText(text))
         return qmd::failure(qmd::kTooLong, kModule, method, {column, kClass});
     field = text;
     return ZQRC();

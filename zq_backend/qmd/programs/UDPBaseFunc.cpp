@@ -8,6 +8,7 @@
 #include "progrelations.h"
 #include "qmdfailure.h"
 #include "udpmodule.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ ZQRC UDPBaseFunc::setBeanClassName(const ZQSTRING& text) {
 }
 
 ZQRC UDPBaseFunc::setUserid(const ZQSTRING& text) {
-    if (text.length() > kUseridChars)
+    if (text.length() > kUseridChars || !qmd::isStorableText(text))
         return qmd::failure(qmd::kTooLong, kUDPModule, "UDPBaseFunc::setUserid",
                             {"userid", kUDPClass});
     userid = text;

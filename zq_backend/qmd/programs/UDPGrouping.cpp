@@ -4,6 +4,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "textbinding.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ ZQRC UDPGrouping::setGroupType(const gType& input) {
 }
 
 ZQRC UDPGrouping::setContact(const ZQSTRING& data) {
-    if (data.length() > kContactChars)
+    if (data.length() > kContactChars || !qmd::isStorableText(data))
         return qmd::failure(qmd::kTooLong, kModule, "UDPGrouping::setContact");
     contact = data;
     return ZQRC();

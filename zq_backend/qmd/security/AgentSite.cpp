@@ -5,6 +5,7 @@
 #include "BusinessView.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ AgentSite::~AgentSite() {
 // The record names the setter, never the value: it may be a password.
 ZQRC AgentSite::setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit,
                            const char* setter) {
-    if (value.size() <= limit) {
+    if (value.size() <= limit && qmd::isStorableText(value)) {
         field = value;
         return ZQRC();
     }

@@ -11,6 +11,7 @@
 #include "qmdtrace.h"
 #include "secmodule.h"
 #include "sgcolumns.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void SecurityGroup::buildCollections() {
 }
 
 ZQRC SecurityGroup::setContact(const ZQSTRING& newContact) {
-    if (newContact.size() > kContactUnits) return qmd::failure(qmd::kTooLong, kSGModule);
+    if (newContact.size() > kContactUnits || !qmd::isStorableText(newContact)) return qmd::failure(qmd::kTooLong, kSGModule);
     contact = newContact;
     return ZQRC();
 }

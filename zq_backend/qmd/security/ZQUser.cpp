@@ -8,6 +8,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void ZQUser::forgetPassword() {
 
 // The record names no value: it may be a password.
 ZQRC ZQUser::setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit) {
-    if (value.size() > limit) return qmd::failure(qmd::kTooLong, kUserModule);
+    if (value.size() > limit || !qmd::isStorableText(value)) return qmd::failure(qmd::kTooLong, kUserModule);
     field = value;
     return ZQRC();
 }
@@ -62,7 +63,8 @@ ZQRC ZQUser::setUserid(const ZQSTRING& newUserid) {
 
 ZQRC ZQUser::setPassword(const ZQSTRING& newPassword) {
     QmdTrace trace("ZQUser::setPassword(const ZQSTRING & newPassword)");
-    if (newPassword.size() > kPasswordUnits) return qmd::failure(qmd::kTooLong, kUserModule);
+    if (newPassword.size() > kPasswordUnits || !qmd::isStorableText(newPassword))
+        return qmd::failure(qmd::kTooLong, kUserModule);
     // The new password replaces whatever the object held, verifier included.
     forgetPassword();
     password = newPassword;

@@ -5,6 +5,7 @@
 #include "irmodule.h"
 #include "ircolumns.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ ZQSTRING InformationResource::getDefaultDelimiter() {
 
 ZQRC InformationResource::setLimited(ZQSTRING& member, const ZQSTRING& value, std::size_t limit,
                                      const char* setter, const char* token, int* changed) {
-    if (value.toAscii().size() > limit) {
+    if (value.toAscii().size() > limit || !qmd::isStorableText(value)) {
         if (!setter) return qmd::failure(qmd::kTooLong, kIRModule);
         const ZQSTRING method = ZQSTRING("InformationResource::") + setter;
         return qmd::failure(qmd::kTooLong, kIRModule, method.toAscii().c_str(), {token, kIRClass});

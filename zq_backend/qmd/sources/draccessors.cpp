@@ -4,6 +4,7 @@
 #include "bvtypes.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr std::size_t kBusinessNameLimit = 80;
 
 // A schema or table name: refused above its limit, else changed marks a rename.
 ZQRC setNamePart(ZQSTRING& field, const ZQSTRING& value, int limit, int& changed) {
-    if (value.size() > static_cast<std::size_t>(limit)) return qmd::failure(qmd::kTooLong, kDRModule);
+    if (value.size() > static_cast<std::size_t>(limit) || !qmd::isStorableText(value)) return qmd::failure(qmd::kTooLong, kDRModule);
     if (value != field) changed = 1;
     field = value;
     return ZQRC();
@@ -24,7 +25,7 @@ ZQRC ampersand(const char* method) { return qmd::failure(qmd::kAmpersandInName, 
 
 ZQRC DataResource::setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit,
                               const char* setter, const char* token) {
-    if (value.size() > limit) {
+    if (value.size() > limit || !qmd::isStorableText(value)) {
         if (!setter) return qmd::failure(qmd::kTooLong, kDRModule);
         const ZQSTRING method = ZQSTRING("DataResource::") + setter;
         return qmd::failure(qmd::kTooLong, kDRModule, method.toAscii().c_str(), {token, kDRClass});

@@ -14,6 +14,7 @@
 #include "ZQConfiguration.h"
 #include "bvmodule.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -135,13 +136,13 @@ void BusinessView::renewRelations() {
 // --- setters -------------------------------------------------------------------------
 
 ZQRC BusinessView::setName(const ZQSTRING& text) {
-    if (text.toAscii().size() > kNameBytes) return qmd::failure(qmd::kTooLong, kBVModule);
+    if (text.toAscii().size() > kNameBytes || !qmd::isStorableText(text)) return qmd::failure(qmd::kTooLong, kBVModule);
     name = text;
     return ZQRC();
 }
 
 ZQRC BusinessView::setContact(const ZQSTRING& text) {
-    if (text.length() > kContactChars)
+    if (text.length() > kContactChars || !qmd::isStorableText(text))
         return qmd::failure(qmd::kTooLong, kBVModule, "BusinessView::setContact", {"contact", kBVClass});
     row.contact = text;
     return ZQRC();

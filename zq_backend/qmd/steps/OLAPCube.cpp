@@ -6,6 +6,7 @@
 #include "BusinessView.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ OLAPCube::~OLAPCube() {
 }
 
 ZQRC OLAPCube::setContact(const ZQSTRING& input) {
-    if (input.size() > kContactMax) return qmd::failure(qmd::kTooLong, kModule, "OLAPCube::setContact");
+    if (input.size() > kContactMax || !qmd::isStorableText(input)) return qmd::failure(qmd::kTooLong, kModule, "OLAPCube::setContact");
     contact = input;
     return ZQRC();
 }

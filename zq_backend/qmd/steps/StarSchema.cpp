@@ -9,6 +9,7 @@
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "starschemacolumns.h"
+#include "storedtext.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ ZQRC StarSchema::notValid(const char* method) const {
 }
 
 ZQRC StarSchema::setContact(const ZQSTRING& input) {
-    if (input.size() > kContactMax) return qmd::failure(qmd::kTooLong, kStarModule, "StarSchema::setContact");
+    if (input.size() > kContactMax || !qmd::isStorableText(input)) return qmd::failure(qmd::kTooLong, kStarModule, "StarSchema::setContact");
     contact = input;
     return ZQRC();
 }
 
 ZQRC StarSchema::setHostDatabaseName(const ZQSTRING& input) {
-    if (input.size() > kHostMax)
+    if (input.size() > kHostMax || !qmd::isStorableText(input))
         return qmd::failure(qmd::kTooLong, kStarModule, "StarSchema::setHostDatabaseName");
     hostDatabaseName = input;
     return ZQRC();

@@ -13,27 +13,35 @@ namespace {
 
 const std::string kCorpus = ZQ_FUZZ_CORPUS;
 
-TEST(FuzzConfigBlockCorpus, EveryInputKeepsTheReadersProperties) {
-    int accepted = 0, refused = 0;
-    for (const auto& input : zqtest::corpusInputs(kCorpus + "/configblock")) {
-        const ConfigBlockCheck result = checkConfigBlockInput(input.data.data(), input.data.size());
-        EXPECT_EQ(result.failure, "") << input.name;
-        ++(result.accepted ? accepted : refused);
+struct Outcomes {
+    int accepted = 0;
+    int refused = 0;
+};
+
+// Replays a corpus folder through a check: each input must keep every
+// property; the counts of inputs accepted and refused.
+template <class Check>
+Outcomes replay(const std::string& folder, Check check) {
+    Outcomes outcomes;
+    for (const auto& input : zqtest::corpusInputs(kCorpus + "/" + folder)) {
+        const auto result = check(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << folder << "/" << input.name;
+        ++(result.accepted ? outcomes.accepted : outcomes.refused);
     }
+    return outcomes;
+}
+
+TEST(FuzzConfigBlockCorpus, EveryInputKeepsTheReadersProperties) {
+    const Outcomes outcomes = replay("configblock", checkConfigBlockInput);
     // The corpus reaches the values of accepted blocks and the refusals.
-    EXPECT_GT(accepted, 0);
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(outcomes.accepted, 0);
+    EXPECT_GT(outcomes.refused, 0);
 }
 
 TEST(FuzzNodeFileCorpus, EveryInputKeepsTheParsersProperties) {
-    int accepted = 0, refused = 0;
-    for (const auto& input : zqtest::corpusInputs(kCorpus + "/nodefile")) {
-        const NodeFileCheck result = checkNodeFileInput(input.data.data(), input.data.size());
-        EXPECT_EQ(result.failure, "") << input.name;
-        ++(result.accepted ? accepted : refused);
-    }
-    EXPECT_GT(accepted, 0);
-    EXPECT_GT(refused, 0);
+    const Outcomes outcomes = replay("nodefile", checkNodeFileInput);
+    EXPECT_GT(outcomes.accepted, 0);
+    EXPECT_GT(outcomes.refused, 0);
 }
 
 TEST(FuzzInstFileCorpus, EveryInputKeepsTheReadersProperties) {

@@ -62,6 +62,18 @@ std::vector<char> element(uint32_t size, int number) {
     return e;
 }
 
+// A datagram socket connected to a queue's socket path, as any process of
+// the user can make one; -1 when it cannot connect.
+int connectedTo(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
 bool waitFor(const std::function<bool()>& ready) {
     for (int i = 0; i < 1000; ++i) {
         if (ready()) return true;
@@ -194,12 +206,8 @@ TEST_F(KvtXQueueTest, ADatagramOfAnotherUserIsDropped) {
     ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0);
     // A socket connected here and handed to a process of another user: the
     // folder keeps such a process out, the credentials check keeps its data out.
-    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = run("R11foreign.que");
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = connectedTo(run("R11foreign.que"));
+    ASSERT_GE(fd, 0);
     std::vector<char> foreign = element(16, 9), own = element(16, 1), area(64);
     pid_t child = fork();
     if (child == 0) {
@@ -245,16 +253,11 @@ TEST_F(KvtXQueueTest, TheEngineQueueOfAnInstanceTakesFixedLengthRequests) {
     EXPECT_EQ(sqloOpenMLNQue("../x", &queue, "_QUE_SQLEDBMQUE", 1, 0, 0), SQLO_INSTANCE_NOT_VALID);
 }
 
-// A datagram straight to a queue's socket, as any process of the user can
-// send one; false when it did not go.
+// A datagram straight to a queue's socket; false when it did not go.
 bool sendRaw(const std::string& path, const void* bytes, size_t size) {
-    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const bool sent = sendto(fd, bytes, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
-                      static_cast<ssize_t>(size);
-    close(fd);
+    const int fd = connectedTo(path);
+    const bool sent = fd >= 0 && send(fd, bytes, size, 0) == static_cast<ssize_t>(size);
+    if (fd >= 0) close(fd);
     return sent;
 }
 
@@ -306,12 +309,8 @@ TEST_F(ReliabilityMendsQueues, AFloodOfAnotherUsersDatagramsIsSummarised) {
     char name[SQLO_QUEUE_NAME_SIZE] = "R11flood";
     SQLO_QUE_DESC queue{};
     ASSERT_EQ(sqloique(&queue, name, SQLO_QUE_CREATE_DEFAULT), 0);
-    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = run("R11flood.que");
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = connectedTo(run("R11flood.que"));
+    ASSERT_GE(fd, 0);
     // The reader drains the flood while another user's process sends it.
     constexpr int kFlood = 2000;
     std::vector<char> foreign = element(16, 9), own = element(16, 1), area(64);

@@ -1,5 +1,6 @@
 // The operating-system layer under hostile input: a code-page call that
-// asks for the size (room 0, even with a null target) cannot abort.
+// asks for the size (room 0, even with a null target) cannot abort, and a
+// letter that a decoder holds back is written or left, never lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,40 @@ TEST(ReliabilityMendsCodePage, ANullTargetWithRoomIsRefusedAndAnEmptySourceNeeds
     out = SQLO_CPCV_OUTPUT{};
     EXPECT_EQ(sqlocpcv(&text, 0, SQLNLS_CP_UTF8, 1252, 0, &out, nullptr), 0);
     EXPECT_EQ(out.needed, 0u);
+}
+
+TEST(ReliabilityMendsCodePage, ALetterTheDecoderHoldsBackIsWrittenOrLeftNeverLost) {
+    // Windows Hebrew holds each letter back until it sees whether a
+    // combining mark follows: the last one comes only with the flush.
+    const std::string hebrew = "\xF9\xEC\xE5\xED";                            // four letters
+    const std::string utf8 = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        size_t room;
+        int result;
+        size_t written;
+        uint32_t left;
+    };
+    for (const Case& c : {Case{20, 0, 8, 0}, Case{8, 0, 8, 0}, Case{7, SQLO_CP_TRUNCATED, 6, 1}}) {
+        std::vector<char> area(c.room);
+        SQLO_CPCV_OUTPUT out{};
+        out.target = area.data();
+        out.room = area.size();
+        const char* from = hebrew.data();
+        uint32_t left = 0;
+        EXPECT_EQ(sqlocpcv(&from, hebrew.size(), 1255, SQLNLS_CP_UTF8, 0, &out, &left), c.result) << c.room;
+        EXPECT_EQ(std::string(area.data(), c.room - out.room), utf8.substr(0, c.written)) << c.room;
+        EXPECT_EQ(left, c.left) << c.room;
+    }
+    // Where the letters have no mapping, each one becomes the substitute.
+    std::vector<char> area(16);
+    SQLO_CPCV_OUTPUT out{};
+    out.target = area.data();
+    out.room = area.size();
+    const char* from = hebrew.data();
+    uint32_t left = 9;
+    EXPECT_EQ(sqlocpcv(&from, hebrew.size(), 1255, 930, 0, &out, &left), SQLO_CP_SUBSTITUTED);
+    EXPECT_EQ(out.substitutions, 4u);
+    EXPECT_EQ(left, 0u);
 }
 
 }  // namespace
