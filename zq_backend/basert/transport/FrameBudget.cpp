@@ -1,5 +1,6 @@
 #include "FrameBudget.h"
 
+#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -54,4 +55,11 @@ std::size_t FrameBudget::held() const {
 void FrameBudget::clearEvent() const {
     std::uint64_t count = 0;
     if (event_ >= 0) (void)!read(event_, &count, sizeof count);
+}
+
+void FrameBudget::freed(std::size_t bytes) {
+    // Buffers of this size or more make the allocator keep pages that no
+    // smaller request reuses soon.
+    constexpr std::size_t kTrimBytes = std::size_t{1} << 20;
+    if (bytes >= kTrimBytes) malloc_trim(0);
 }

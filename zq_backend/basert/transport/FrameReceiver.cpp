@@ -382,6 +382,7 @@ void FrameReceiver::enlarge(Connection& c, std::size_t capacity) {
         std::memcpy(body.get(), c.body.get(), c.bodyGot);
     }
     c.body = std::move(body);
+    FrameBudget::freed(c.capacity);
     c.capacity = capacity;
 }
 

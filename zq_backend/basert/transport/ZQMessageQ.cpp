@@ -2,7 +2,6 @@
 // is in ZQMessageQRead.cpp, client polling in ZQMessageQPoll.cpp.
 #include "ZQMessageQ.h"
 
-#include <malloc.h>
 
 #include <stop_token>
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr unsigned int kStopWaitMillis = 10000;
 // Frames from this size on are followed by giving free memory back.
-constexpr std::uint32_t kTrimBytes = 1u << 20;
 
 }  // namespace
 
@@ -199,9 +197,7 @@ void ZQMessageQ::release(std::unique_ptr<ZQMessageBuffer> message) {
     const std::uint32_t bytes = message->length;
     message.reset();
     frameBudget->release(bytes);
-    // After a burst of large frames the allocator keeps their pages;
-    // give back what is free once a large one is gone.
-    if (bytes >= kTrimBytes) malloc_trim(0);
+    FrameBudget::freed(bytes);
 }
 
 ZQRC ZQMessageQ::Purge(unsigned int index) {

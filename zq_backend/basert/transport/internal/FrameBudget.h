@@ -42,6 +42,11 @@ public:
     // Empties the event once the socket has seen it.
     void clearEvent() const;
 
+    // After a large buffer of frame bytes is freed (a frame left the queue, or
+    // a growing payload moved to a larger buffer), gives the allocator's free
+    // pages back, so that the process's memory follows what the budget holds.
+    static void freed(std::size_t bytes);
+
 private:
     mutable std::mutex mutex_;
     const std::size_t bound_;
