@@ -10,8 +10,8 @@
 #include "ZQOdbcConnect.h"
 #include "ZQResolveMessage.h"
 #include "importrun.h"
-#include "importtrace.h"
 #include "logdir.h"
+#include "qmdtrace.h"
 #include "tagsetimport.h"
 #include "tagcodes.h"
 
@@ -72,7 +72,7 @@ private:
 };
 
 ZQRC ImportDriver::process(const ZQSTRING& consolePrefix) {
-    ImportTrace trace("process_tags(RWCString\ttag_file, RWCString\tlog_path, RWCString\tfeedback_file)");
+    QmdTrace trace("process_tags(RWCString\ttag_file, RWCString\tlog_path, RWCString\tfeedback_file)");
     Euit_List::instance().clear();
     try {
         if (ZQRC rc = reader_.init(run_.tagFile, logFolder(run_.logDir)); rc != 0) throw rc;

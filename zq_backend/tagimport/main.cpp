@@ -15,7 +15,6 @@
 #include "ZQResolveMessage.h"
 #include "commandline.h"
 #include "exitstatus.h"
-#include "importtrace.h"
 #include "logdir.h"
 #include "passwordsource.h"
 #include "qmdtrace.h"
@@ -46,7 +45,6 @@ void startTrace() {
     dup2(fd, STDOUT_FILENO);
     close(fd);
     setDebugQMD(kTraceLevel);
-    setImportTraceLevel(kTraceLevel);
 }
 
 // The password of the command line, else of ZQ_PASSWORD_FILE or ZQ_PASSWORD.
@@ -90,7 +88,7 @@ int main(int argc, char** argv) {
     startTrace();
     int code = 0;
     {
-        ImportTrace trace("TAGIMPORT main");
+        QmdTrace trace("TAGIMPORT main");
         ZQResolveMessage tool("kvttklt.mo");
         if (!usable) {
             say(tool, kUsage);

@@ -4,8 +4,8 @@
 #include "NameNType.h"
 #include "ZQ_Obj.h"
 #include "importrun.h"
-#include "importtrace.h"
 #include "masking.h"
+#include "qmdtrace.h"
 #include "tagcodes.h"
 
 namespace {
@@ -59,10 +59,55 @@ ZQRC applyInstance(ZQ_Obj& object, const Euit_Tag& instance, const ZQSTRING& typ
     return rc != 0 ? rc : warning;
 }
 
+// The import objects of a relation's two ends; none, with rc the result,
+// for a relation that is not imported (rc success for one that is skipped
+// on purpose, a warning or a failure otherwise).
+struct RelationEnds {
+    std::unique_ptr<ZQ_Obj> source, target;
+    ZQRC rc;
+};
+
+RelationEnds ended(const ZQRC& rc) {
+    RelationEnds ends;
+    ends.rc = rc;
+    return ends;
+}
+
+RelationEnds relationEnds(const Euit_Tag& reltype) {
+    if (reltype.find_parm("TYPE") == nullptr) return ended(failure(tagcode::kNoRelationKind, "reltype_store"));
+    const Euit_Parm* sourceType = reltype.find_parm("SOURCETYPE");
+    if (sourceType == nullptr) return ended(failure(tagcode::kNoSourceType, "reltype_store"));
+    const ZQSTRING& sourceName = sourceType->value();
+    import_log("Relation source class: " + sourceName);
+    if (sourceName == u"SYSTEM" || sourceName == u"INFORES") return {};
+    bool sourceIsKind = false, targetIsKind = false;
+    const int source = typeOrKind(sourceName, sourceIsKind);
+    if (source == NameNType2::NoRelation)
+        return ended(failure(tagcode::kUnknownSourceType, "reltype_store", {sourceName}));
+    const Euit_Parm* targetType = reltype.find_parm("TARGETYPE");
+    if (targetType == nullptr) return ended(failure(tagcode::kNoTargetType, "reltype_store"));
+    import_log("Relation target class: " + targetType->value());
+    const int target = typeOrKind(targetType->value(), targetIsKind);
+    if (target == NameNType2::NoRelation)
+        return ended(failure(tagcode::kUnknownTargetType, "reltype_store", {targetType->value()}));
+    // Of the roles, only the key-map columns are relation targets.
+    if (targetIsKind && target != NameNType2::MAPPCOL && target != NameNType2::MAPFCOL) return {};
+    RelationEnds ends;
+    ends.source = importObject(source, sourceIsKind);
+    ends.target = importObject(target, targetIsKind);
+    if (ends.source->imported()) return ends;
+    return ended(failure(tagcode::kUnknownSourceType, "reltype_store", {sourceName}));
+}
+
+// Offers every sub-parameter of a SOURCEKEY or TARGETKEY as a key.
+void offerKeys(ZQ_Obj& end, const Euit_Parm& key) {
+    for (std::size_t i = 0; i < key.subparm_count(); ++i) end.check_key(key.get_ith_subparm(i));
+}
+
 }  // namespace
 
 ZQRC objinst_store(const Euit_Tagset& tset) {
-    ImportTrace trace("objinst_store(Euit_Tagset *tset)");
+    QmdTrace trace("objinst_store(Euit_Tagset *tset)");
     const Euit_Tag* objectTag = tset.find_tag(Euit_Tag::OBJECT);
     if (objectTag == nullptr) return failure(tagcode::kNoObjectTag, "objinst_store");
     const Euit_Parm* type = objectTag->find_parm("TYPE");
@@ -85,38 +130,19 @@ ZQRC objinst_store(const Euit_Tagset& tset) {
 }
 
 ZQRC reltype_store(const Euit_Tagset& tset) {
-    ImportTrace trace("reltype_store(Euit_Tagset\t*tset)");
+    QmdTrace trace("reltype_store(Euit_Tagset\t*tset)");
     const Euit_Tag* reltype = tset.find_tag(Euit_Tag::RELTYPE);
     if (reltype == nullptr) return failure(tagcode::kNoRelTypeTag, "reltype_store");
-    if (reltype->find_parm("TYPE") == nullptr) return failure(tagcode::kNoRelationKind, "reltype_store");
-    const Euit_Parm* sourceType = reltype->find_parm("SOURCETYPE");
-    if (sourceType == nullptr) return failure(tagcode::kNoSourceType, "reltype_store");
-    import_log("Relation source class: " + sourceType->value());
-    if (sourceType->value() == u"SYSTEM" || sourceType->value() == u"INFORES") return ZQRC();
-    bool sourceIsKind = false, targetIsKind = false;
-    const int source = typeOrKind(sourceType->value(), sourceIsKind);
-    if (source == NameNType2::NoRelation)
-        return failure(tagcode::kUnknownSourceType, "reltype_store", {sourceType->value()});
-    const Euit_Parm* targetType = reltype->find_parm("TARGETYPE");
-    if (targetType == nullptr) return failure(tagcode::kNoTargetType, "reltype_store");
-    import_log("Relation target class: " + targetType->value());
-    const int target = typeOrKind(targetType->value(), targetIsKind);
-    if (target == NameNType2::NoRelation)
-        return failure(tagcode::kUnknownTargetType, "reltype_store", {targetType->value()});
-    // Of the roles, only the key-map columns are relation targets.
-    if (targetIsKind && target != NameNType2::MAPPCOL && target != NameNType2::MAPFCOL) return ZQRC();
-    const auto sourceObject = importObject(source, sourceIsKind);
-    const auto targetObject = importObject(target, targetIsKind);
-    if (!sourceObject->imported())
-        return failure(tagcode::kUnknownSourceType, "reltype_store", {sourceType->value()});
+    RelationEnds ends = relationEnds(*reltype);
+    if (!ends.source) return ends.rc;
     const Euit_Tag* instance = tset.find_tag(Euit_Tag::INSTANCE);
     if (instance == nullptr) return failure(tagcode::kNoRelationInstance, "reltype_store");
     const Euit_Parm* sourceKey = instance->find_parm("SOURCEKEY");
     if (sourceKey == nullptr) return failure(tagcode::kNoSourceKey, "reltype_store");
-    for (std::size_t i = 0; i < sourceKey->subparm_count(); ++i) sourceObject->check_key(sourceKey->get_ith_subparm(i));
+    offerKeys(*ends.source, *sourceKey);
     const Euit_Parm* targetKey = instance->find_parm("TARGETKEY");
     if (targetKey == nullptr) return failure(tagcode::kNoTargetKey, "reltype_store");
-    for (std::size_t i = 0; i < targetKey->subparm_count(); ++i) targetObject->check_key(targetKey->get_ith_subparm(i));
-    sourceObject->add_relation(*targetObject);
+    offerKeys(*ends.target, *targetKey);
+    ends.source->add_relation(*ends.target);
     return ZQRC();
 }

@@ -95,6 +95,47 @@ TEST_F(ImportDriver, AnUninterruptedImportGivesWhatTheRestartGives) {
     EXPECT_EQ(snapshot(), kComplete);
 }
 
+TEST_F(ImportDriver, ATagSetWithoutWhatItsKindNeedsEndsTheRunRolledBack) {
+    const std::string rel = ":ACTION.RELATION(ADD)";
+    const std::string keys = ":INSTANCE.SOURCEKEY(NAME(S1) DBNAME(DBS1) ) TARGETKEY(NAME(SITE1) )";
+    const std::string types = ":RELTYPE.TYPE(LINK) SOURCETYPE(DATABASE) TARGETYPE(RZTAGENT)";
+    const struct {
+        Lines set;
+        int code;
+    } cases[] = {
+        {{":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(x)"}, tagcode::kNoObjectTag},
+        {{":ACTION.OBJINST(MERGE)", ":OBJECT.KIND(DATABASE)", ":INSTANCE.NAME(x)"}, tagcode::kNoObjectType},
+        {{":ACTION.OBJINST(MERGE)", ":OBJECT.TYPE(DATABASE)"}, tagcode::kNoInstanceTag},
+        {{rel, keys}, tagcode::kNoRelTypeTag},
+        {{rel, ":RELTYPE.SOURCETYPE(DATABASE) TARGETYPE(RZTAGENT)", keys}, tagcode::kNoRelationKind},
+        {{rel, ":RELTYPE.TYPE(LINK) TARGETYPE(RZTAGENT)", keys}, tagcode::kNoSourceType},
+        {{rel, ":RELTYPE.TYPE(LINK) SOURCETYPE(DATABASE)", keys}, tagcode::kNoTargetType},
+        {{rel, types}, tagcode::kNoRelationInstance},
+        {{rel, types, ":INSTANCE.TARGETKEY(NAME(SITE1) )"}, tagcode::kNoSourceKey},
+        {{rel, types, ":INSTANCE.SOURCEKEY(NAME(S1) DBNAME(DBS1) )"}, tagcode::kNoTargetKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(import(tagFile({source("S1"), c.set, source("S2")})), c.code);
+        EXPECT_NE(feedback().find(":RC." + std::to_string(c.code) + "/0\n:MESSAGE."), std::string::npos)
+            << feedback();
+        EXPECT_EQ(feedback().find(":CHKPID."), std::string::npos) << "a returned failure names no checkpoint";
+        EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 0);
+    }
+}
+
+TEST_F(ImportDriver, RelationsOfTheSystemAndToRolesAreSkippedWithoutAWarning) {
+    const Lines set = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(CONTAIN) SOURCETYPE(SYSTEM) TARGETYPE(DATABASE)",
+                       ":INSTANCE.SOURCEKEY(NAME(x) ) TARGETKEY(NAME(S1) DBNAME(DBS1) )"};
+    const Lines role = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(LINK) SOURCETYPE(DATABASE) TARGETYPE(ATLATTR1)",
+                        ":INSTANCE.SOURCEKEY(NAME(S1) DBNAME(DBS1) ) TARGETKEY(ATLDIRID(1) )"};
+    const Lines step = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(DATABASE)",
+                        ":INSTANCE.SOURCEKEY(NAME(st) ) TARGETKEY(NAME(S1) DBNAME(DBS1) )"};
+    ASSERT_EQ(import(tagFile({source("S1"), set, role, step})), 0) << importLog();
+    EXPECT_NE(feedback().find(":RC.13210/0\n"), std::string::npos) << "a step's relations wait for its rules";
+    EXPECT_NE(importLog().find(" Tag sets skipped = 1"), std::string::npos);
+}
+
 TEST_F(ImportDriver, ATagFileThatCannotBeOpenedFailsBeforeTheLog) {
     const ImportRun run{.tagFile = folder.file("missing.tag"),
                         .logDir = folder.path().string(),

@@ -6,20 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ImportFeedback.h"
 #include "ScratchFolder.h"
 
 namespace {
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(ImportFeedback, TheLinesOfASuccessAWarningAndAFailure) {
     ImportFeedback success{.tagFile = "/t/a.tag", .logFile = "/l/a.log", .code = 0, .secondary = 0,
@@ -41,7 +32,7 @@ TEST(ImportFeedback, TheFileIsWrittenWholePrivateAndReplacesTheOldOne) {
     ImportFeedback record{.tagFile = "a.tag", .logFile = "a.log", .code = 0, .secondary = 0, .message = {},
                           .chkpid = {}};
     ASSERT_TRUE(writeFeedback(path, record));
-    EXPECT_EQ(contents(path), ":FILE.a.tag\n:LOG.a.log\n:RC.0/0\n");
+    EXPECT_EQ(folder.read("fb.txt"), ":FILE.a.tag\n:LOG.a.log\n:RC.0/0\n");
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -55,7 +46,7 @@ TEST(ImportFeedback, APlantedLinkIsReplacedNotFollowed) {
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
     ImportFeedback record{.tagFile = "a.tag", .logFile = "", .code = 0, .secondary = 0, .message = {}, .chkpid = {}};
     ASSERT_TRUE(writeFeedback(path, record));
-    EXPECT_EQ(contents(victim), "keep\n");
+    EXPECT_EQ(folder.read("victim"), "keep\n");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
 }
 

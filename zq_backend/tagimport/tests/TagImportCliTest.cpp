@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -70,13 +71,15 @@ struct Ended {
 
 class TagImportCliRun : public ImportTest {
 protected:
-    // The program with the test database's connection arguments, after the
-    // tag file and the log folder, then more; extra variables for it.
+    // The program with the test database's connection arguments (password
+    // as the argument, when given), after the tag file and the log folder,
+    // then more; extra variables for it.
     pid_t start(const std::string& tagFile, std::vector<std::string> more,
-                std::vector<std::pair<std::string, std::string>> variables = {}, std::string password = {}) {
+                std::vector<std::pair<std::string, std::string>> variables = {},
+                std::optional<std::string> password = {}) {
         std::vector<std::string> args = {TAGIMPORT_PROGRAM, tagFile, folder.path().string(),
                                          db.database().dataSource().toAscii(), db.database().userId().toAscii(),
-                                         password.empty() ? passwordArgument() : password,
+                                         password.value_or(passwordArgument()),
                                          "prefix=" + std::string(db.prefix().toAscii())};
         args.insert(args.end(), more.begin(), more.end());
         variables.emplace_back("ZQS_LOGGING", folder.path().string());
@@ -94,8 +97,8 @@ protected:
         int status = 0;
         EXPECT_TRUE(zqtest::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, "tagimport's end"));
         ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ended.out = read(folder.file("out.txt"));
-        ended.err = read(folder.file("err.txt"));
+        ended.out = folder.read("out.txt");
+        ended.err = folder.read("err.txt");
         return ended;
     }
     Ended run(const Lines& lines, std::vector<std::string> more = {},
@@ -183,7 +186,7 @@ TEST_F(TagImportCliRun, ThePasswordIsNeitherInProcNorInTheFilesItWrites) {
     Ended ended = wait(pid);
     EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
     for (const char* file : {"import.log", "fb.txt", "TKLIMPEXP.TRC"}) {
-        const std::string written = read(folder.file(file));
+        const std::string written = folder.read(file);
         EXPECT_FALSE(written.empty()) << file;
         EXPECT_EQ(written.find(passwordArgument()), std::string::npos) << file;
         EXPECT_EQ(written.find("Tag-Secret-99"), std::string::npos) << file;
@@ -193,7 +196,7 @@ TEST_F(TagImportCliRun, ThePasswordIsNeitherInProcNorInTheFilesItWrites) {
 
 TEST_F(TagImportCliRun, AnEmptyPasswordArgumentTakesThePasswordFromTheEnvironment) {
     const std::string real = db.database().password().toAscii();
-    const pid_t pid = start(writeTagFile(tagFile({source("S1")})), {}, {{"ZQ_PASSWORD", real}}, std::string(1, '\0'));
+    const pid_t pid = start(writeTagFile(tagFile({source("S1")})), {}, {{"ZQ_PASSWORD", real}}, "");
     Ended ended = wait(pid);
     EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
 }

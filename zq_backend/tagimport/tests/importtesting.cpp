@@ -1,8 +1,6 @@
 #include "importtesting.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "AgentSite.h"
 #include "Euit_List.h"
@@ -51,18 +49,9 @@ ZQRC ImportTest::import(const Lines& lines, Chkpid restart) {
     return process_tags(run, codes, "TAGIMPORT: ");
 }
 
-namespace {
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-}  // namespace
+std::string ImportTest::feedback() const { return folder.read("feedback.txt"); }
 
-std::string ImportTest::feedback() const { return contents(folder.file("feedback.txt")); }
-
-std::string ImportTest::importLog() const { return contents(folder.file("import.log")); }
+std::string ImportTest::importLog() const { return folder.read("import.log"); }
 
 void ImportTest::site(const char* name) {
     AgentSite s;
