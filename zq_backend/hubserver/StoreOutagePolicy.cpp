@@ -29,7 +29,8 @@ StoreOutagePolicy::StoreOutagePolicy(Client& client, StopEvent& stop, OutageVoic
       voice_(voice),
       timing_(timing),
       diskFull_(voice, "the disk of the control database is full"),
-      fileGone_(std::move(voice), "the control file is gone") {}
+      fileGone_(std::move(voice), "the control file is gone"),
+      answers_(voice_, timing_.answerTime.count() < 0 ? AnswerWatch::configuredTime() : timing_.answerTime) {}
 
 StoreOutagePolicy::Failure StoreOutagePolicy::classify(const ZQRC& rc) {
     const ZQSTRING state = rc.GetSQLState();
@@ -60,8 +61,8 @@ bool StoreOutagePolicy::store() {
     for (bool reconnected = false;;) {
         if (givenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
-        const ZQRC rc = client_.storeOnce(point);
-        if (rc == 0 || client_.storedAnyway(point)) {
+        const ZQRC rc = watched([&] { return client_.storeOnce(point); });
+        if (rc == 0 || watched([&] { return client_.storedAnyway(point); })) {
             diskFull_.end();
             return true;
         }
@@ -120,7 +121,7 @@ bool StoreOutagePolicy::reconnect() {
     unsigned wait = timing_.firstRetryMs;
     for (bool reported = false;; reported = true) {
         const char* point = nullptr;
-        const ZQRC rc = client_.reconnect(point);
+        const ZQRC rc = watched([&] { return client_.reconnect(point); });
         if (rc == 0) {
             traceWrite("----- " + voice_.speaker + " reconnected to the control database");
             return true;
