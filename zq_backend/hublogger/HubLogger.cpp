@@ -454,7 +454,10 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     else
         trace("----- " + std::to_string(stored) + " of " + std::to_string(batch.size()) +
               " rows stored although " + point + " failed");
-    if (stored > 0) countStored(static_cast<std::uint32_t>(stored));
+    if (stored > 0) {
+        outage_.stored();
+        countStored(static_cast<std::uint32_t>(stored));
+    }
     return stored;
 }
 

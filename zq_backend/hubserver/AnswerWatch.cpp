@@ -37,13 +37,15 @@ void AnswerWatch::begin() {
     changed_.notify_all();
 }
 
-// A call answered within the answer time ends the outage: a server that
-// answers every try only with its statement time-out is still reported once.
 void AnswerWatch::end() {
     if (answerTime_.count() == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (since_ && Clock::now() - *since_ < answerTime_) outage_.end();
     since_.reset();
+}
+
+void AnswerWatch::answered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outage_.end();
 }
 
 // Waits for a watched call to pass the answer time, then reports it once.

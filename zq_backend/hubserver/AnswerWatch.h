@@ -1,8 +1,9 @@
 // AnswerWatch: a time-out on this side of the calls that a service program
 // makes to its control database. A call that has not answered within the
 // answer time is reported once as an outage (StoreOutage: the log and the
-// system log) while it goes on waiting, and its end once when a call has
-// answered within the answer time again.
+// system log) while it goes on waiting, and its end once when a store has
+// succeeded again (answered): a server that answers every try only with its
+// statement time-out or a failure is one outage.
 // The answer time is ZQS_DB_TIMEOUT seconds (30 when not set, none for 0).
 //
 // The call itself is not cut short: a server whose process is stopped
@@ -41,6 +42,8 @@ public:
         const Scope scope(*this);
         return call();
     }
+    // A store succeeded: reports the end of an outage that was reported.
+    void answered();
 
 private:
     class Scope {

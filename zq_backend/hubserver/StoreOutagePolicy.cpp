@@ -52,6 +52,11 @@ ZQRC StoreOutagePolicy::guard(ZQOdbcConnect& connection, const ZQSTRING& prefix)
     return rc != 0 ? rc : controlFile_.watch(connection, prefix);
 }
 
+void StoreOutagePolicy::stored() {
+    diskFull_.end();
+    answers_.answered();
+}
+
 bool StoreOutagePolicy::mayTry() { return !givenUp_ && !controlFile_.gone(); }
 
 unsigned StoreOutagePolicy::nextWait(unsigned wait) const { return std::min(wait * 2, timing_.lastRetryMs); }
@@ -63,7 +68,7 @@ bool StoreOutagePolicy::store() {
         const char* point = nullptr;
         const ZQRC rc = watched([&] { return client_.storeOnce(point); });
         if (rc == 0 || watched([&] { return client_.storedAnyway(point); })) {
-            diskFull_.end();
+            stored();
             return true;
         }
         const Failure failure = classify(rc);

@@ -102,6 +102,9 @@ public:
     bool store();
     // True once a stop came while the database could not take the store.
     bool givenUp() const { return givenUp_; }
+    // A store the client made without the policy (several rows together)
+    // succeeded: the outages a success ends are over.
+    void stored();
     // Runs a call to the control database under the answer watch.
     template <class Call>
     auto watched(Call&& call) {
