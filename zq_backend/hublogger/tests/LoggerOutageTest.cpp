@@ -199,9 +199,9 @@ TEST_F(LockedLogTable, AStoreWaitsOutTheStatementTimeOutAndIsTriedAgain) {
 // A store the control database leaves unanswered (the table held, each try
 // waits out the statement time-out) beyond the answer time ZQS_DB_TIMEOUT:
 // the log says so once while it lasts, and once when a store answers again.
-class ReliabilityMendsUnanswered : public LockedLogTable {};
+class ReliabilityMendsTwoUnanswered : public LockedLogTable {};
 
-TEST_F(ReliabilityMendsUnanswered, AStoreLeftUnansweredIsReportedOnceAndItsEndOnce) {
+TEST_F(ReliabilityMendsTwoUnanswered, AStoreLeftUnansweredIsReportedOnceAndItsEndOnce) {
     {
         const ScopedEnvironment answerTime(Variables{{"ZQS_DB_TIMEOUT", "2"}});
         ASSERT_EQ(h.startService(), 0);
@@ -254,7 +254,7 @@ private:
 // takes the queue and the held messages over from the hung work, and every
 // message is stored or in the fallback file, once. Under the thread
 // sanitizer a takeover that raced the work ended the logger there.
-class ReliabilityMendsStopTakeover : public testing::Test {
+class ReliabilityMendsTwoStopTakeover : public testing::Test {
 protected:
     void SetUp() override {
         if (h.db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "a server process exists on PostgreSQL only";
@@ -273,7 +273,7 @@ protected:
     LoggerHarness h;
 };
 
-TEST_F(ReliabilityMendsStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnce) {
+TEST_F(ReliabilityMendsTwoStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnce) {
     ASSERT_EQ(h.startService(), 0);
     ZQLogMessage first = zqtest::jobMessage("first");
     ASSERT_EQ(h.send(first), 0);

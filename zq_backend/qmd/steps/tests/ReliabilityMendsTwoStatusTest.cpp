@@ -8,7 +8,7 @@ using namespace steptest;
 
 namespace {
 
-class ReliabilityMendsStatus : public StepDatabase {
+class ReliabilityMendsTwoStatus : public StepDatabase {
 protected:
     static std::string idOf(const DIRBase& object) { return object.getDIRId().getValue(); }
     void setStored(const char* table, const char* column, const std::string& value, const DIRBase& object) {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(ReliabilityMendsStatus, AStepWhoseStatusIsNoneOfTheThreeIsNotCopied) {
+TEST_F(ReliabilityMendsTwoStatus, AStepWhoseStatusIsNoneOfTheThreeIsNotCopied) {
     const auto orig = step("orig", BusinessView::Test);
     setStored("businessview", "status", "'Retired'", *orig);
     BusinessView read;
@@ -35,7 +35,7 @@ TEST_F(ReliabilityMendsStatus, AStepWhoseStatusIsNoneOfTheThreeIsNotCopied) {
     EXPECT_TRUE(copy.isInProduction());
 }
 
-TEST_F(ReliabilityMendsStatus, ATablesHighestStatusOutsideTheStatesIsReported) {
+TEST_F(ReliabilityMendsTwoStatus, ATablesHighestStatusOutsideTheStatesIsReported) {
     const auto wh = warehouse("WH", "DWH", "host");
     const auto tbl = table(*wh, "S.T");
     const struct {
