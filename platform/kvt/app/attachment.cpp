@@ -176,7 +176,6 @@ Outcome forceAttachments(int32_t count, const uint32_t* attachments) {
 
 }  // namespace kvt::app
 
-using kvt::app::Outcome;
 using kvt::app::report;
 
 extern "C" KVT_EXPORT int sqleatin_api(const char* node, const char* user, const char* password, struct sqlca* ca) {

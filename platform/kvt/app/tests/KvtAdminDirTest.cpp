@@ -14,6 +14,7 @@ using namespace kvtapptest;
 
 class KvtAdminDir : public testing::Test {
 protected:
+    void TearDown() override { closeAllScans(); }
     zqtest::KvtTestInstall m_install{1, {}, {}};
 
     // The node directory's entries as a scan hands them out.
