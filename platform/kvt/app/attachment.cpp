@@ -1,6 +1,7 @@
 #include "attachment.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "directories.h"
@@ -40,6 +41,13 @@ void putU32(std::vector<unsigned char>& body, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<unsigned char>(value >> shift));
 }
 
+// The name of a node entry's protocol, for the communication error.
+std::string protocolName(const std::string& code) {
+    static const char* const kNames[] = {"APPC", "NETBIOS", "APPN", "TCPIP", "CPIC", "IPXSPX", "LOCAL", "NPIPE", "SOCKS"};
+    const size_t at = code.empty() ? std::size(kNames) : std::stoul(code);
+    return at < std::size(kNames) ? kNames[at] : code;
+}
+
 Outcome commError(const std::string& instance) { return Outcome(SQLE_RC_COMM_ERROR, {"LOCAL", instance}); }
 
 // Ends the attachment held now (the node detaches a peer that closes).
@@ -64,7 +72,8 @@ Outcome instanceOfNode(const char* node, std::string& instance) {
     std::optional<inst::InstanceLayout> layout;
     inst::DirEntry entry;
     if (currentLayout(layout) == 0 && !findInDirectory(nodeDirectory(*layout, false), *name, entry).failed()) {
-        if (entry.get("protocol") != std::to_string(SQLE_PROTOCOL_LOCAL)) return Outcome(SQLE_RC_COMM_ERROR, {"TCPIP", *name});
+        if (entry.get("protocol") != std::to_string(SQLE_PROTOCOL_LOCAL))
+            return Outcome(SQLE_RC_COMM_ERROR, {protocolName(entry.get("protocol")), *name});
         instance = entry.get("instance");
         return inst::InstanceLayout::make("/", instance) ? Outcome() : Outcome(SQLE_RC_NODE_NOT_FOUND, {*name});
     }
