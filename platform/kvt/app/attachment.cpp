@@ -144,10 +144,13 @@ Outcome forceOnNode(const std::string& instance, int node, int viaAttachment, co
 }  // namespace
 
 Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance) {
-    if (kvtChannelSend(connection, kind, body.data(), static_cast<uint32_t>(body.size())) != 0) return commError(instance);
+    // A node that forced the attachment off has closed after its FORCED
+    // frame: the send fails, and that frame, still waiting, is the answer.
+    const bool sent = kvtChannelSend(connection, kind, body.data(), static_cast<uint32_t>(body.size())) == 0;
     unsigned char reply[KVT_CHANNEL_MAX_BODY];
     uint32_t got = 0, length = 0;
-    const int rc = kvtChannelReceive(connection, &got, reply, sizeof reply, &length, kReplyWait);
+    const int rc = kvtChannelReceive(connection, &got, reply, sizeof reply, &length, sent ? kReplyWait : 0);
+    if (!sent && (rc != 0 || got != KVT_CHANNEL_FORCED)) return commError(instance);
     if (rc != 0 || length != KVT_SQLCA_SIZE || (got != kind && got != KVT_CHANNEL_FORCED)) return commError(instance);
     sqlca ca;
     kvtSqlcaFromBytes(reply, &ca);
