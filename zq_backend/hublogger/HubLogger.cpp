@@ -408,9 +408,12 @@ void HubLogger::release() {
 }
 
 // Appends the message to the fallback file (a message that the file did not
-// take is counted as lost), by the owner of the batch in hand: the work
-// under ownerMutex_, or finish once it has taken over.
-void HubLogger::keepInFallback(const ZQLogMessage& message) { (void)outage_.keep(message); }
+// take is counted as lost). One message at a time: after a takeover the work
+// may still keep the batch it was taking in while finish keeps the queue's.
+void HubLogger::keepInFallback(const ZQLogMessage& message) {
+    std::lock_guard<std::mutex> lock(fallbackMutex_);
+    (void)outage_.keep(message);
+}
 
 // Rows a batch may hold: the purge comes after the same rows as when every
 // row is stored alone, and numbering never passes the last number within a
@@ -435,12 +438,15 @@ HubLogger::TakenRow HubLogger::extracted(std::unique_ptr<ZQLogMessage> message) 
 std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     if (!outage_.mayTry()) return 0;  // storing one by one waits or gives up
     const char* point = "LogTable::beginWork";
-    ZQRC rc = table_->beginWork();
-    if (rc == 0) rc = insertRows(batch, point);
-    if (rc == 0) point = "pZQOdbcConnect->commit";
-    const ZQRC ended = table_->endWork(rc == 0);
-    if (rc == 0) rc = ended;
-    const std::size_t stored = rc == 0 ? batch.size() : storedAfterFailure(batch);
+    ZQRC rc;
+    const std::size_t stored = outage_.watched([&] {
+        rc = table_->beginWork();
+        if (rc == 0) rc = insertRows(batch, point);
+        if (rc == 0) point = "pZQOdbcConnect->commit";
+        const ZQRC ended = table_->endWork(rc == 0);
+        if (rc == 0) rc = ended;
+        return rc == 0 ? batch.size() : storedAfterFailure(batch);
+    });
     if (rc == 0)
         trace("----- Message Commit Done ");
     else if (stored == 0)
@@ -448,7 +454,10 @@ std::size_t HubLogger::storeTogether(const std::vector<TakenRow>& batch) {
     else
         trace("----- " + std::to_string(stored) + " of " + std::to_string(batch.size()) +
               " rows stored although " + point + " failed");
-    if (stored > 0) countStored(static_cast<std::uint32_t>(stored));
+    if (stored > 0) {
+        outage_.stored();
+        countStored(static_cast<std::uint32_t>(stored));
+    }
     return stored;
 }
 

@@ -170,7 +170,9 @@ private:
     // only, and not at all once takenOver_ is set (under the same lock):
     // from then on finish alone uses them. queueOpen_: the work has opened
     // the queue. The first heldDone_ rows of the batch are stored or kept.
+    // fallbackMutex_: one message at a time goes to the fallback file.
     std::mutex ownerMutex_;
+    std::mutex fallbackMutex_;
     bool queueOpen_ = false;
     std::vector<TakenRow> held_;
     std::size_t heldDone_ = 0;

@@ -29,7 +29,8 @@ StoreOutagePolicy::StoreOutagePolicy(Client& client, StopEvent& stop, OutageVoic
       voice_(voice),
       timing_(timing),
       diskFull_(voice, "the disk of the control database is full"),
-      fileGone_(std::move(voice), "the control file is gone") {}
+      fileGone_(std::move(voice), "the control file is gone"),
+      answers_(voice_, timing_.answerTime.count() < 0 ? AnswerWatch::configuredTime() : timing_.answerTime) {}
 
 StoreOutagePolicy::Failure StoreOutagePolicy::classify(const ZQRC& rc) {
     const ZQSTRING state = rc.GetSQLState();
@@ -51,6 +52,11 @@ ZQRC StoreOutagePolicy::guard(ZQOdbcConnect& connection, const ZQSTRING& prefix)
     return rc != 0 ? rc : controlFile_.watch(connection, prefix);
 }
 
+void StoreOutagePolicy::stored() {
+    diskFull_.end();
+    answers_.answered();
+}
+
 bool StoreOutagePolicy::mayTry() { return !givenUp_ && !controlFile_.gone(); }
 
 unsigned StoreOutagePolicy::nextWait(unsigned wait) const { return std::min(wait * 2, timing_.lastRetryMs); }
@@ -60,9 +66,9 @@ bool StoreOutagePolicy::store() {
     for (bool reconnected = false;;) {
         if (givenUp_ || (controlFile_.gone() && !awaitControlFile())) return false;
         const char* point = nullptr;
-        const ZQRC rc = client_.storeOnce(point);
-        if (rc == 0 || client_.storedAnyway(point)) {
-            diskFull_.end();
+        const ZQRC rc = watched([&] { return client_.storeOnce(point); });
+        if (rc == 0 || watched([&] { return client_.storedAnyway(point); })) {
+            stored();
             return true;
         }
         const Failure failure = classify(rc);
@@ -120,7 +126,7 @@ bool StoreOutagePolicy::reconnect() {
     unsigned wait = timing_.firstRetryMs;
     for (bool reported = false;; reported = true) {
         const char* point = nullptr;
-        const ZQRC rc = client_.reconnect(point);
+        const ZQRC rc = watched([&] { return client_.reconnect(point); });
         if (rc == 0) {
             traceWrite("----- " + voice_.speaker + " reconnected to the control database");
             return true;

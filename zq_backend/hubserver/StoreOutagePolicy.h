@@ -13,6 +13,10 @@
 //   - any other failure: the store fails at once;
 //   - a try reported failed may have stored all the same (a commit whose
 //     answer was lost): the client is asked before anything else.
+// A try that the control database leaves unanswered beyond the answer time
+// (Timing, ZQS_DB_TIMEOUT) is reported once, and once more when it has
+// answered (AnswerWatch); the client's other calls may run under the same
+// watch (watched).
 // Before a try the SQLite control file is looked at (ControlFileWatch): one
 // that was deleted or replaced is reported once, and the store waits until
 // a file is at the path again, connects to it and resumes the client.
@@ -27,10 +31,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "AnswerWatch.h"
 #include "ControlFileWatch.h"
 #include "StoreOutage.h"
 #include "ZQRC.h"
@@ -76,6 +82,9 @@ public:
         unsigned lastRetryMs = 60000;
         // How often a store whose control file is gone looks for a new one.
         unsigned controlFileLookMs = 1000;
+        // How long a call may go unanswered before it is reported; below
+        // zero: as ZQS_DB_TIMEOUT says (AnswerWatch::configuredTime).
+        std::chrono::milliseconds answerTime{-1};
     };
 
     StoreOutagePolicy(Client& client, StopEvent& stop, OutageVoice voice, Timing timing);
@@ -93,6 +102,14 @@ public:
     bool store();
     // True once a stop came while the database could not take the store.
     bool givenUp() const { return givenUp_; }
+    // A store the client made without the policy (several rows together)
+    // succeeded: the outages a success ends are over.
+    void stored();
+    // Runs a call to the control database under the answer watch.
+    template <class Call>
+    auto watched(Call&& call) {
+        return answers_.watched(std::forward<Call>(call));
+    }
 
     // Appends the message to the fallback file; false, and counted as lost,
     // when the file did not take it (a full disk, a link in its place).
@@ -116,4 +133,5 @@ private:
     StoreOutage fileGone_;
     bool givenUp_ = false;
     std::atomic<std::uint64_t> lost_{0};
+    AnswerWatch answers_;
 };

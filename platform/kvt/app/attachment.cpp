@@ -1,6 +1,7 @@
 #include "attachment.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "directories.h"
@@ -40,6 +41,13 @@ void putU32(std::vector<unsigned char>& body, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<unsigned char>(value >> shift));
 }
 
+// The name of a node entry's protocol, for the communication error.
+std::string protocolName(const std::string& code) {
+    static const char* const kNames[] = {"APPC", "NETBIOS", "APPN", "TCPIP", "CPIC", "IPXSPX", "LOCAL", "NPIPE", "SOCKS"};
+    const size_t at = code.empty() ? std::size(kNames) : std::stoul(code);
+    return at < std::size(kNames) ? kNames[at] : code;
+}
+
 Outcome commError(const std::string& instance) { return Outcome(SQLE_RC_COMM_ERROR, {"LOCAL", instance}); }
 
 // Ends the attachment held now (the node detaches a peer that closes).
@@ -64,7 +72,8 @@ Outcome instanceOfNode(const char* node, std::string& instance) {
     std::optional<inst::InstanceLayout> layout;
     inst::DirEntry entry;
     if (currentLayout(layout) == 0 && !findInDirectory(nodeDirectory(*layout, false), *name, entry).failed()) {
-        if (entry.get("protocol") != std::to_string(SQLE_PROTOCOL_LOCAL)) return Outcome(SQLE_RC_COMM_ERROR, {"TCPIP", *name});
+        if (entry.get("protocol") != std::to_string(SQLE_PROTOCOL_LOCAL))
+            return Outcome(SQLE_RC_COMM_ERROR, {protocolName(entry.get("protocol")), *name});
         instance = entry.get("instance");
         return inst::InstanceLayout::make("/", instance) ? Outcome() : Outcome(SQLE_RC_NODE_NOT_FOUND, {*name});
     }
@@ -135,10 +144,13 @@ Outcome forceOnNode(const std::string& instance, int node, int viaAttachment, co
 }  // namespace
 
 Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance) {
-    if (kvtChannelSend(connection, kind, body.data(), static_cast<uint32_t>(body.size())) != 0) return commError(instance);
+    // A node that forced the attachment off has closed after its FORCED
+    // frame: the send fails, and that frame, still waiting, is the answer.
+    const bool sent = kvtChannelSend(connection, kind, body.data(), static_cast<uint32_t>(body.size())) == 0;
     unsigned char reply[KVT_CHANNEL_MAX_BODY];
     uint32_t got = 0, length = 0;
-    const int rc = kvtChannelReceive(connection, &got, reply, sizeof reply, &length, kReplyWait);
+    const int rc = kvtChannelReceive(connection, &got, reply, sizeof reply, &length, sent ? kReplyWait : 0);
+    if (!sent && (rc != 0 || got != KVT_CHANNEL_FORCED)) return commError(instance);
     if (rc != 0 || length != KVT_SQLCA_SIZE || (got != kind && got != KVT_CHANNEL_FORCED)) return commError(instance);
     sqlca ca;
     kvtSqlcaFromBytes(reply, &ca);
@@ -176,7 +188,6 @@ Outcome forceAttachments(int32_t count, const uint32_t* attachments) {
 
 }  // namespace kvt::app
 
-using kvt::app::Outcome;
 using kvt::app::report;
 
 extern "C" KVT_EXPORT int sqleatin_api(const char* node, const char* user, const char* password, struct sqlca* ca) {

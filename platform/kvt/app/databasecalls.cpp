@@ -92,7 +92,7 @@ Outcome entryOfAlias(uint16_t handle, const char* alias, sqledinfo** entry) {
 Outcome changeComment(const char* alias, const char* path, const char* comment) {
     std::optional<std::string> name = directoryName(alias);
     if (!name) return Outcome(SQLE_RC_INVALID_NAME, {alias ? alias : ""});
-    std::optional<std::string> text = boundedText(comment, 30);
+    std::optional<std::string> text = boundedText(comment, kCommentWidth);
     if (!text) return badParameter("comment");
     std::optional<Directory> directory;
     if (Outcome outcome = directoryOn(path, directory); outcome.failed()) return outcome;
@@ -106,7 +106,6 @@ Outcome changeComment(const char* alias, const char* path, const char* comment) 
 
 }  // namespace kvt::app
 
-using kvt::app::Outcome;
 using kvt::app::report;
 
 extern "C" KVT_EXPORT int sqlecadb_api(const char* name, const char* alias, char type, const char* node,
@@ -130,13 +129,7 @@ extern "C" KVT_EXPORT int sqlectdd(const char*, const char*, char, const char*, 
                                    struct sqlca*) __attribute__((alias("sqlectdd_api")));
 
 extern "C" KVT_EXPORT int sqleuncd_api(const char* alias, struct sqlca* ca) {
-    return report(ca, [&] {
-        std::optional<std::string> name = kvt::app::directoryName(alias);
-        if (!name) return Outcome(SQLE_RC_INVALID_NAME, {alias ? alias : ""});
-        std::optional<kvt::inst::InstanceLayout> layout;
-        if (int32_t rc = kvt::app::currentLayout(layout)) return Outcome(rc);
-        return kvt::app::removeFromDirectory(kvt::app::systemDatabaseDirectory(*layout), *name);
-    });
+    return report(ca, [&] { return kvt::app::uncatalogue(alias, kvt::app::systemDatabaseDirectory); });
 }
 
 extern "C" KVT_EXPORT int sqledcgd_api(const char* alias, const char* path, const char* comment, struct sqlca* ca) {

@@ -9,7 +9,6 @@ namespace kvt::app {
 
 namespace {
 
-constexpr size_t kCommentWidth = 30;
 constexpr size_t kPathLimit = 255;
 constexpr size_t kPrincipalWidth = 1024;
 

@@ -113,7 +113,6 @@ Outcome closeDcsScan() {
 
 }  // namespace kvt::app
 
-using kvt::app::Outcome;
 using kvt::app::report;
 
 extern "C" KVT_EXPORT int sqlegdad_api(struct sql_dir_entry* entry, struct sqlca* ca) {
@@ -121,13 +120,7 @@ extern "C" KVT_EXPORT int sqlegdad_api(struct sql_dir_entry* entry, struct sqlca
 }
 
 extern "C" KVT_EXPORT int sqlegdel_api(const char* name, struct sqlca* ca) {
-    return report(ca, [&] {
-        std::optional<std::string> upper = kvt::app::directoryName(name);
-        if (!upper) return Outcome(SQLE_RC_INVALID_NAME, {name ? name : ""});
-        std::optional<kvt::inst::InstanceLayout> layout;
-        if (int32_t rc = kvt::app::currentLayout(layout)) return Outcome(rc);
-        return kvt::app::removeFromDirectory(kvt::app::dcsDirectory(*layout), *upper);
-    });
+    return report(ca, [&] { return kvt::app::uncatalogue(name, kvt::app::dcsDirectory); });
 }
 
 extern "C" KVT_EXPORT int sqlegdsc_api(int16_t* count, struct sqlca* ca) {

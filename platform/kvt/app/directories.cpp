@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "kvtnumbers.h"
+#include "recordtext.h"
 #include "sqle.h"
 
 namespace kvt::app {
@@ -82,6 +83,14 @@ Outcome replaceInDirectory(const Directory& directory, const inst::DirEntry& ent
     const std::string name = entry.get(inst::keyField(directory.kind));
     if (inst::checkEntry(directory.kind, entry, &field) != 0) return badParameter(field.c_str());
     return fromStore(directory, inst::replaceEntry(directory.path, directory.kind, entry), name);
+}
+
+Outcome uncatalogue(const char* name, Directory (*which)(const inst::InstanceLayout&)) {
+    std::optional<std::string> upper = directoryName(name);
+    if (!upper) return Outcome(SQLE_RC_INVALID_NAME, {name ? name : ""});
+    std::optional<inst::InstanceLayout> layout;
+    if (int32_t rc = currentLayout(layout)) return Outcome(rc);
+    return removeFromDirectory(which(*layout), *upper);
 }
 
 }  // namespace kvt::app

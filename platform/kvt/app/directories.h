@@ -43,4 +43,8 @@ Outcome removeFromDirectory(const Directory& directory, const std::string& name)
 Outcome findInDirectory(const Directory& directory, const std::string& name, inst::DirEntry& entry);
 Outcome replaceInDirectory(const Directory& directory, const inst::DirEntry& entry);
 
+// Removes the entry of a caller's name (SQLE_RC_INVALID_NAME when it is
+// not one) from the current instance's directory that `which` gives.
+Outcome uncatalogue(const char* name, Directory (*which)(const inst::InstanceLayout&));
+
 }  // namespace kvt::app

@@ -45,7 +45,6 @@ Outcome openNodeScan(uint16_t* handle, uint16_t scope, uint16_t* count) {
 
 }  // namespace kvt::app
 
-using kvt::app::Outcome;
 using kvt::app::report;
 
 extern "C" KVT_EXPORT int sqlectnd_api(struct sqle_node_struct* node, void* protocol, struct sqlca* ca) {
@@ -63,11 +62,9 @@ extern "C" KVT_EXPORT int sqlectnd_dx(struct sqle_node_struct* node, void* proto
 
 extern "C" KVT_EXPORT int sqleuncn_api(const char* node, struct sqlca* ca) {
     return report(ca, [&] {
-        std::optional<std::string> name = kvt::app::directoryName(node);
-        if (!name) return Outcome(SQLE_RC_INVALID_NAME, {node ? node : ""});
-        std::optional<kvt::inst::InstanceLayout> layout;
-        if (int32_t rc = kvt::app::currentLayout(layout)) return Outcome(rc);
-        return kvt::app::removeFromDirectory(kvt::app::nodeDirectory(*layout, false), *name);
+        return kvt::app::uncatalogue(node, [](const kvt::inst::InstanceLayout& layout) {
+            return kvt::app::nodeDirectory(layout, false);
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 namespace kvt::app {
 
 inline constexpr size_t kNameWidth = 8;
+inline constexpr size_t kCommentWidth = 30;
 
 // The name upper-cased when it is 1 to 8 letters, digits, '@', '#', '$' or
 // '_' not beginning with a digit; nullopt otherwise (also for null).

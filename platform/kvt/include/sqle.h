@@ -47,6 +47,7 @@ extern "C" {
 #define SQLE_RC_BAD_SCAN_HANDLE (-1054)       // %1: the handle
 #define SQLE_RC_TOO_MANY_SCANS (-1055)
 #define SQLE_RC_NODE_NOT_FOUND (-1097)        // %1: the node
+#define SQLE_RC_FORCED (-1224)                // the attachment was forced off
 #define SQLE_RC_DCS_DIR_MISSING (-1311)
 #define SQLE_RC_DCS_NOT_FOUND (-1316)         // %1: the name
 #define SQLE_RC_DUPLICATE_DCS (-1317)         // %1: the name

@@ -97,7 +97,7 @@ namespace {
 
 // Secrets in the other spellings that texts carry: each masked at its
 // length, the text around it kept as it came.
-TEST(ReliabilityMendsMasking, EverySpellingOfASecretIsMasked) {
+TEST(ReliabilityMendsTwoMasking, EverySpellingOfASecretIsMasked) {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {
         {"DSN=db;UID=u;PASSWORD=Ab1;", "DSN=db;UID=u;PASSWORD=XxN;"},

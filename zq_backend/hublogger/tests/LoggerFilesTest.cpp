@@ -113,7 +113,7 @@ TEST_F(SecretsAtRest, NoPasswordReachesAFileAndEveryFileIsPrivate) {
 // every text field, the step name included, while the logger traces at
 // level 5 and dumps what it receives: none of the secrets reaches the log
 // table, the event log, the trace, the dump or the fallback file.
-class ReliabilityMendsSecretProbe : public LoggerFiles {
+class ReliabilityMendsTwoSecretProbe : public LoggerFiles {
 protected:
     static constexpr int kValues = 75;
     // One secret of each spelling per value: 12 * 75 = 900 messages.
@@ -170,7 +170,7 @@ protected:
     }
 };
 
-TEST_F(ReliabilityMendsSecretProbe, NoSecretOfNineHundredReachesATableOrAFile) {
+TEST_F(ReliabilityMendsTwoSecretProbe, NoSecretOfNineHundredReachesATableOrAFile) {
     ASSERT_EQ(h.setNumber("TRACELVL", 5), 0);
     const WorkingFolder here(h.folder());
     ASSERT_EQ(h.startService(), 0);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,22 +31,44 @@ using zqtest::occurrences;
 using Rows = std::vector<std::vector<std::string>>;
 using zqtest::eventually;
 
-// Environment variables set for the processes started while it lives.
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+// Environment variables set for the processes started while it lives;
+// then each is as it was.
 class ScopedEnvironment {
 public:
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, std::string>> variables)
-        : variables_(std::move(variables)) {
-        for (const auto& [name, value] : variables_) setenv(name.c_str(), value.c_str(), 1);
+    explicit ScopedEnvironment(const Variables& variables) {
+        for (const auto& [name, value] : variables) {
+            const char* before = std::getenv(name.c_str());
+            before_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
     }
     ~ScopedEnvironment() {
-        for (const auto& variable : variables_) unsetenv(variable.first.c_str());
+        for (const auto& [name, before] : before_) {
+            if (before) setenv(name.c_str(), before->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    std::vector<std::pair<std::string, std::string>> variables_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
 };
+
+// The variables that load the full-disk shim (enospcshim.c) into the logger.
+// A sanitized logger's runtime must come first among its libraries; the
+// address sanitizer refuses a preloaded library before it unless told not
+// to check.
+Variables diskFullShim(const std::string& file, const std::string& flag) {
+    Variables variables = {
+        {"LD_PRELOAD", ZQ_ENOSPC_SHIM}, {"ZQ_ENOSPC_UNDER", file}, {"ZQ_ENOSPC_FLAG", flag}};
+#if defined(__SANITIZE_ADDRESS__)
+    variables.emplace_back("ASAN_OPTIONS", zqtest::asanOptionsWith("verify_asan_link_order=0"));
+#endif
+    return variables;
+}
 
 // The SQLite control file is what goes wrong here; PostgreSQL has none.
 class Outage : public testing::Test {
@@ -119,9 +142,7 @@ TEST_F(ControlFileGone, MessagesWaitForANewControlFileAndAreStoredInIt) {
 TEST_F(DiskFull, MessagesWaitUntilTheDiskHasRoomAndTheOutageIsReportedOnce) {
     const std::string flag = h.folder() + "/disk-full";
     {
-        ScopedEnvironment full({{"LD_PRELOAD", ZQ_ENOSPC_SHIM},
-                                {"ZQ_ENOSPC_UNDER", h.db.file()},
-                                {"ZQ_ENOSPC_FLAG", flag}});
+        const ScopedEnvironment full(diskFullShim(h.db.file(), flag));
         ASSERT_EQ(h.startService(), 0);
     }
     Rows expected;
@@ -175,6 +196,41 @@ TEST_F(LockedLogTable, AStoreWaitsOutTheStatementTimeOutAndIsTriedAgain) {
     EXPECT_EQ(h.logFile("HUBLOGGERC.LOG"), "");
 }
 
+// A store the control database leaves unanswered (the table held, each try
+// waits out the statement time-out) beyond the answer time ZQS_DB_TIMEOUT:
+// the log says so once while it lasts, and once when a store answers again.
+class ReliabilityMendsTwoUnanswered : public LockedLogTable {};
+
+TEST_F(ReliabilityMendsTwoUnanswered, AStoreLeftUnansweredIsReportedOnceAndItsEndOnce) {
+    {
+        const ScopedEnvironment answerTime(Variables{{"ZQS_DB_TIMEOUT", "2"}});
+        ASSERT_EQ(h.startService(), 0);
+    }
+    ASSERT_TRUE(h.lockLogTable());
+    ZQLogMessage m = zqtest::jobMessage("unanswered");
+    ASSERT_EQ(h.send(m), 0);
+    const std::string begun = "***** Log Server cannot store messages: the control database does not answer "
+                              "(no answer within 2 s)";
+    const auto log = [this] { return h.logFile("HUBLOGGER.LOG"); };
+    ASSERT_TRUE(eventually([&] { return log().find(begun) != std::string::npos; })) << log();
+    // The first try's statement time-out and the start of the second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+    ASSERT_TRUE(h.unlockLogTable());
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 1; }));
+    ZQLogMessage after = zqtest::jobMessage("answered");
+    ASSERT_EQ(h.send(after), 0);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == 2; }));
+    int status = -1;
+    ASSERT_EQ(h.stopService(status), 0);
+    EXPECT_EQ(status, 0);
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, begun), 1u) << text;
+    EXPECT_EQ(occurrences(text, "----- Log Server stores messages again: the control database does not answer no more"),
+              1u)
+        << text;
+    EXPECT_EQ(h.rows("MsgBVName"), (Rows{{"unanswered"}, {"answered"}}));
+}
+
 // The PostgreSQL server process of the logger's connection, stopped
 // (SIGSTOP) while it lives and let go on (SIGCONT) when it goes, whatever
 // the test did meanwhile.
@@ -198,7 +254,7 @@ private:
 // takes the queue and the held messages over from the hung work, and every
 // message is stored or in the fallback file, once. Under the thread
 // sanitizer a takeover that raced the work ended the logger there.
-class ReliabilityMendsStopTakeover : public testing::Test {
+class ReliabilityMendsTwoStopTakeover : public testing::Test {
 protected:
     void SetUp() override {
         if (h.db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "a server process exists on PostgreSQL only";
@@ -217,7 +273,7 @@ protected:
     LoggerHarness h;
 };
 
-TEST_F(ReliabilityMendsStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnce) {
+TEST_F(ReliabilityMendsTwoStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnce) {
     ASSERT_EQ(h.startService(), 0);
     ZQLogMessage first = zqtest::jobMessage("first");
     ASSERT_EQ(h.send(first), 0);
@@ -239,7 +295,12 @@ TEST_F(ReliabilityMendsStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnc
     }
     int status = -1;
     EXPECT_EQ(h.stopService(status), 0) << "the stop ends within its bound";
-    EXPECT_EQ(status, 0) << h.logFile("HUBLOGGER.LOG");
+    const std::string log = h.logFile("HUBLOGGER.LOG");
+    EXPECT_EQ(status, 0) << log;
+    // The stop waits 40 s for the work: the answer time (30 s) passed first.
+    EXPECT_EQ(occurrences(log, "cannot store messages: the control database does not answer (no answer within 30 s)"),
+              1u)
+        << log;
     const std::string fallback = h.logFile("HUBLOGGERC.LOG");
     EXPECT_NE(fallback, "") << "the server answered: nothing was held";
     const auto rows = h.rows("MsgBVName");

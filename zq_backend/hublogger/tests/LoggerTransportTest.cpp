@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,15 +33,25 @@ using Clock = std::chrono::steady_clock;
 using zqtest::Backend;
 
 // Sets a variable of this process's environment, which the logger
-// inherits, while it lives.
+// inherits, while it lives; then the variable is as it was.
 class Setting {
 public:
-    Setting(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-    ~Setting() { unsetenv(name_); }
+    Setting(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Setting() {
+        if (before_) setenv(name_, before_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
 
 private:
     const char* name_;
+    std::optional<std::string> before_;
 };
+
 
 // A connection to the port that sends nothing.
 class IdleConnection {
@@ -114,6 +125,11 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     constexpr int kSenders = 4;
     constexpr int kPerSender = 6;
     const Setting bound("ZQS_QUEUE_BYTES", std::to_string(kBound));
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed blocks wait in the sanitizer's quarantine before they can be
+    // given back; without it the logger's resident memory shows its bound.
+    const Setting noQuarantine("ASAN_OPTIONS", zqtest::asanOptionsWith("quarantine_size_mb=0"));
+#endif
     ASSERT_EQ(h.startService(), 0);
     pid_t logger = 0;
     std::ifstream(h.serviceFile("zqlogger.pid")) >> logger;
@@ -168,8 +184,13 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     // copy in the row: a few frames' worth above the bound. Once the frames
     // are gone their memory is given back.
     constexpr long kFramesKiB = 16 * 1024;
+#if defined(__SANITIZE_THREAD__)
+    std::printf("resident memory not checked: the thread sanitizer's shadow grows with all memory the logger "
+                "touches and is not given back\n");
+#else
     EXPECT_LT(highest - before, static_cast<long>(kBound / 1024) + kFramesKiB);
     EXPECT_LT(after - before, kFramesKiB);
+#endif
 
     const auto names = h.rows("MsgBVName");
     std::multiset<std::string> stored;

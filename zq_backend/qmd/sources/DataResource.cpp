@@ -3,6 +3,8 @@
 #include "DataResource.h"
 
 #include "BusinessView.h"
+#include "drmodule.h"
+#include "qmdfailure.h"
 
 namespace {
 
@@ -89,8 +91,12 @@ ZQSTRING DataResource::getName() const {
     return row.schemaName + "." + row.tableName;
 }
 
-BusinessView::statusEnum DataResource::getHighestStatus(ZQRC&) const {
-    return static_cast<BusinessView::statusEnum>(row.highestStatus);
+// A stored number outside the states is reported, and counts as Development.
+BusinessView::statusEnum DataResource::getHighestStatus(ZQRC& rc) const {
+    if (bvenum::isStatus(row.highestStatus)) return static_cast<BusinessView::statusEnum>(row.highestStatus);
+    rc = qmd::failure(qmd::kUnknownStatus, kDRModule, "DataResource::getHighestStatus",
+                      {kDRClass, getName(), ZQSTRING::number(static_cast<long>(row.highestStatus))});
+    return BusinessView::Development;
 }
 
 // --- the enumerations ----------------------------------------------------------------

@@ -12,6 +12,10 @@ ZQRC BusinessView::copy(BusinessView* src) {
     QmdTrace trace("BusinessView::copy");
     if (!src) return qmd::failure(qmd::kNoLinkToCopy, kBVModule, "BusinessView::copy", {kBVClass});
     if (src == this) return ZQRC();
+    // A status read from a text that is none of the three is not carried on.
+    if (!bvenum::isStatus(src->row.status))
+        return qmd::failure(qmd::kUnknownStatus, kBVModule, "BusinessView::copy",
+                            {kBVClass, src->getName(), ZQSTRING::number(static_cast<long>(src->row.status))});
 
     // Everything is read from src first, so that a failed read leaves this
     // step as it was. The long description's read is not tested: a failed

@@ -14,6 +14,7 @@
 #include "BusinessView.h"
 #include "Process.h"
 #include "Subject.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "findcondition.h"
@@ -28,7 +29,7 @@ constexpr findType kModeAttribute = 22;
 ZQSTRING modeText(findType identifier, const ZQSTRING& value) {
     if (identifier != kModeAttribute) return value;
     const long number = std::atol(value.toAscii().c_str());
-    return BusinessView::statusEnumToString(static_cast<BusinessView::statusEnum>(number), 0);
+    return bvcol::statusText(bvenum::isStatus(number) ? static_cast<std::int32_t>(number) : 0);
 }
 
 const FindConditionForm kForm{

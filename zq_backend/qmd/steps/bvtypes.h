@@ -8,8 +8,13 @@
 namespace bvenum {
 
 // The state of a step, stored in the status column as "Development",
-// "Test" or "Production".
-enum statusEnum { Development = 1, Test = 2, Production = 3 };
+// "Test" or "Production"; 0 stands for a text that is none of them. The
+// fixed type makes every stored number a value of the enumeration, so a
+// number outside it is told apart (isStatus), never undefined.
+enum statusEnum : std::int32_t { Development = 1, Test = 2, Production = 3 };
+
+// Whether the number is one of the three states.
+constexpr bool isStatus(long long number) { return number >= Development && number <= Production; }
 
 // The date tokens of step SQL, by value (enumeration domain 4 holds their
 // texts; 3, 15 and 18 have none, 2 and 16 two each).

@@ -68,6 +68,17 @@ inline int32_t catalogLocal(const std::string& name, const std::string& instance
     return sqlcodeOf([&](sqlca* ca) { return sqlectnd_api(&node, &local, ca); });
 }
 
+// Closes every scan the process may hold open, so that a test that failed
+// half-way leaves none to the next: the reset of the interface's scans.
+inline void closeAllScans() {
+    sqlca ca;
+    for (uint16_t handle = 1; handle <= SQLE_MAX_SCANS; ++handle) {
+        sqlencls_dx(handle, &ca);
+        sqledcls(handle, &ca);
+    }
+    sqlegdcl_api(&ca);
+}
+
 // `width` bytes of `text` blank-padded.
 inline std::string padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 

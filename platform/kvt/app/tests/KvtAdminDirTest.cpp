@@ -7,6 +7,7 @@
 #include "AdminTesting.h"
 #include "KvtTestInstall.h"
 #include "dirstore.h"
+#include "sqloenv.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using namespace kvtapptest;
 
 class KvtAdminDir : public testing::Test {
 protected:
+    void TearDown() override { closeAllScans(); }
     zqtest::KvtTestInstall m_install{1, {}, {}};
 
     // The node directory's entries as a scan hands them out.
@@ -307,6 +309,19 @@ TEST_F(KvtAdminDir, EntryOfAnAliasInAScan) {
     EXPECT_EQ(bytesAt(*entry, 36, 8), "NODE1   ");
     EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledgde(handle, "OTHER", &entry, ca); }), SQLE_RC_ALIAS_NOT_FOUND);
     EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledcls(handle, ca); }), 0);
+}
+
+// Without a current instance the calls have no directory to work on.
+TEST(KvtAdminDirNoInstance, CallsAnswerThatNoInstanceIsNamed) {
+    unsetenv("KVTINSTANCE");
+    sqlo_force_refresh_env();
+    char name[8];
+    uint16_t handle = 0, count = 0;
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlegins_api(name, ca); }), SQLE_RC_NO_INSTANCE);
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlenops_dx(&handle, SQLE_SCAN_INSTANCE_NODES, &count, ca); }),
+              SQLE_RC_NO_INSTANCE);
+    EXPECT_EQ(catalogTcpip("NODE1", "SRVHOST01", "50000"), SQLE_RC_NO_INSTANCE);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqleuncd_api("SALES", ca); }), SQLE_RC_NO_INSTANCE);
 }
 
 }  // namespace

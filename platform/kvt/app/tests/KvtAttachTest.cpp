@@ -1,8 +1,14 @@
 // The instance calls against real node processes (zqservice, kvtinstd) of
 // test instances: attach and detach, the current instance, start and stop,
 // force, and a stop that drops a node.
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -121,22 +127,74 @@ TEST_F(KvtAttach, CurrentInstanceSwitchesOnlyWhenNotAttachedElsewhere) {
     EXPECT_EQ(stopWith({}), 0);
 }
 
-TEST_F(KvtAttach, ForceEndsOtherAttachments) {
+// The attach holder (attachholder.cpp) run as another process, its output
+// and input on pipes; its input is closed when the object goes.
+class HolderProcess {
+public:
+    HolderProcess() {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        char* const argv[] = {const_cast<char*>(KVT_ATTACH_HOLDER), nullptr};
+        if (posix_spawn(&m_pid, KVT_ATTACH_HOLDER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        m_output = fdopen(out[0], "r");
+    }
+    ~HolderProcess() {
+        if (m_input >= 0) close(m_input);
+        if (m_output) fclose(m_output);
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+
+    // The next SQL code it prints (its own calls are bounded); 1 when it ended instead.
+    int32_t code() {
+        char line[64];
+        return m_output && std::fgets(line, sizeof line, m_output) ? std::atoi(line) : 1;
+    }
+    // Ends its input: it detaches and prints that code.
+    void release() {
+        close(m_input);
+        m_input = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    FILE* m_output = nullptr;
+};
+
+// The attachments node 0 holds open, from its STATE answer.
+uint32_t openAttachments() {
+    int connection = -1;
+    if (kvtChannelConnect("KVTT", 0, &connection) != 0) return 0;
+    unsigned char reply[KVT_CHANNEL_MAX_BODY];
+    uint32_t kind = 0, length = 0, words[2] = {0, 0};
+    if (kvtChannelSend(connection, KVT_CHANNEL_STATE, nullptr, 0) == 0 &&
+        kvtChannelReceive(connection, &kind, reply, sizeof reply, &length, 30000) == 0 && length == sizeof words)
+        std::memcpy(words, reply, sizeof words);  // little-endian, as this machine
+    kvtChannelClose(connection);
+    return words[1];
+}
+
+TEST_F(KvtAttach, ForceEndsAnotherProcesssAttachment) {
     ASSERT_EQ(startAll(), 0);
     ASSERT_EQ(attach("KVTT"), 0);
-    // Another attachment, as another process holds it.
-    int other = -1;
-    ASSERT_EQ(kvtChannelConnect("KVTT", 0, &other), 0);
-    const unsigned char body[4] = {0, 0, 0, 0};
-    ASSERT_EQ(kvtChannelSend(other, KVT_CHANNEL_ATTACH, body, sizeof body), 0);
-    unsigned char reply[KVT_CHANNEL_MAX_BODY];
-    uint32_t kind = 0, length = 0;
-    ASSERT_EQ(kvtChannelReceive(other, &kind, reply, sizeof reply, &length, 30000), 0);
+    HolderProcess other;
+    ASSERT_EQ(other.code(), 0);
+    EXPECT_EQ(openAttachments(), 2u);
     EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlefrce_api(SQLE_FORCE_ALL, nullptr, 0, ca); }), 0);
-    ASSERT_EQ(kvtChannelReceive(other, &kind, reply, sizeof reply, &length, 30000), 0);
-    EXPECT_EQ(kind, uint32_t{KVT_CHANNEL_FORCED});
-    kvtChannelClose(other);
-    // The caller's own attachment stays: a normal stop is refused while it is open.
+    // The node ends the other attachment before it answers; the caller's stays.
+    EXPECT_EQ(openAttachments(), 1u);
+    other.release();
+    EXPECT_EQ(other.code(), SQLE_RC_FORCED);
     EXPECT_EQ(stopWith({}), SQLE_RC_STOP_REFUSED);
     EXPECT_EQ(detach(), 0);
     EXPECT_EQ(stopWith({}), 0);
