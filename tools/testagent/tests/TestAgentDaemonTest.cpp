@@ -102,7 +102,9 @@ TEST_F(TestAgentDaemon, SpawnReplyAndStartNoticeComeInEitherOrder) {
         const char* script;
         bool noticeFirst;
     };
-    for (const Case& c : {Case{"spawn delay 1500\n", true}, Case{"notice delay 1500\n", false}}) {
+    // The held spawn reply waits long enough for an agent started under the
+    // sanitizers on a busy machine to send its notice first.
+    for (const Case& c : {Case{"spawn delay 6000\n", true}, Case{"notice delay 1500\n", false}}) {
         server.script(c.script);
         bool noticeFirst = false;
         int processId = 0;

@@ -11,13 +11,17 @@ using namespace steptest;
 
 namespace {
 
-using TextSetter = void (BusinessView::*)(const ZQSTRING&);
-const char* const kTextNames[] = {"BVcreate", "BVselect", "BVinsert",   "BVdelete",
-                                  "BValter",  "BVgroupBy", "BVfrompart", "BVupdate"};
-const TextSetter kTextSetters[] = {&BusinessView::setCreateStmt,   &BusinessView::setSelectStmt,
-                                   &BusinessView::setInsertStmt,   &BusinessView::setDeleteStmt,
-                                   &BusinessView::setAlterStmt,    &BusinessView::setGroupByClause,
-                                   &BusinessView::setFromPartOfSelect, &BusinessView::setUpdateStmt};
+// Each long text of a step with its setter, walked as pairs rather than by
+// index into an array of member pointers.
+struct TextField {
+    const char* name;
+    void (BusinessView::*set)(const ZQSTRING&);
+};
+const TextField kTextFields[] = {
+    {"BVcreate", &BusinessView::setCreateStmt},         {"BVselect", &BusinessView::setSelectStmt},
+    {"BVinsert", &BusinessView::setInsertStmt},         {"BVdelete", &BusinessView::setDeleteStmt},
+    {"BValter", &BusinessView::setAlterStmt},           {"BVgroupBy", &BusinessView::setGroupByClause},
+    {"BVfrompart", &BusinessView::setFromPartOfSelect}, {"BVupdate", &BusinessView::setUpdateStmt}};
 
 class StepCopyMove : public StepDatabase {
 protected:
@@ -50,8 +54,7 @@ protected:
         ASSERT_EQ(bv.setTraceLevel(3), 0);
         ASSERT_EQ(bv.setEnableTrace(1), 0);
         ASSERT_EQ(bv.setDependencyFlag(0), 0);
-        for (std::size_t i = 0; i < std::size(kTextSetters); ++i)
-            (bv.*kTextSetters[i])(ZQSTRING(prefix + " " + kTextNames[i]));
+        for (const TextField& f : kTextFields) (bv.*f.set)(ZQSTRING(prefix + " " + f.name));
         ASSERT_EQ(bv.setEUIJoinXY(ZQSTRING(prefix + " layout")), 0);
     }
     // What copy carries, as text.
@@ -72,7 +75,7 @@ protected:
             std::to_string(bv.hasSchedules()), std::to_string(bv.hasMultiDRLink()),
             std::to_string(bv.getUserGenUpdateStmt()), std::to_string(bv.getTraceLevel()),
             std::to_string(bv.getEnableTrace()), std::to_string(bv.getDependencyFlag()), text(bv.getEUIJoinXY())};
-        for (const char* name : kTextNames) p.push_back(text(bv.getLongText(name, rc)));
+        for (const TextField& f : kTextFields) p.push_back(text(bv.getLongText(f.name, rc)));
         p.push_back(blobOf(bv));
         EXPECT_EQ(rc, 0);
         return p;
