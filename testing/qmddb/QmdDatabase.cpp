@@ -83,6 +83,10 @@ ZQRC QmdDatabase::refuseInserts(const char* table, const char* column, const cha
     return refuse("INSERT", table, ZQSTRING("NEW.") + column + " = '" + value + "'");
 }
 
+ZQRC QmdDatabase::refuseUpdates(const char* table, const char* name) {
+    return refuse("UPDATE", table, ZQSTRING("OLD.name = '") + name + "'");
+}
+
 ZQRC QmdDatabase::refuse(const char* event, const char* onTable, const ZQSTRING& test) {
     const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
     ZQRC rc;

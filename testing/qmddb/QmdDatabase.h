@@ -64,6 +64,11 @@ public:
     // row whose `column` holds `value`; committed. One refusing trigger per
     // database.
     ZQRC refuseInserts(const char* table, const char* column, const char* value);
+    // The same for a row named `name`.
+    ZQRC refuseInserts(const char* table, const char* name) { return refuseInserts(table, "name", name); }
+    // A trigger that refuses, with an error, every UPDATE of a row of
+    // `table` named `name`; committed. One refusing trigger per database.
+    ZQRC refuseUpdates(const char* table, const char* name);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a

@@ -9,6 +9,7 @@
 #include "ZQOdbc.h"
 #include "configurationtable.h"
 #include "failure.h"
+#include "sqlerrors.h"
 #include "textbinding.h"
 #include "trace.h"
 #include "tracelevels.h"
@@ -443,19 +444,9 @@ ZQRC ZQConfiguration::store() {
 
 ZQRC ZQConfiguration::storeNewVariable(ComponentEnum component, ZQSTRING name) {
     ZQOdbcConnect& connection = sharedConnection();
-    ZQSTRING table;
-    ZQRC rc = tableName(connection, table);
-    ZQOdbcCursor cursor;
-    cursor.connection = &connection;
-    if (rc == 0) rc = cursor.prepare(insertStatement(connection.dialect(), table));
-    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
     ZQConfigurationElement e;
-    int found;
-    {
-        std::shared_lock lock(mutex_);
-        found = getElement(component, name, e);
-    }
-    if (found) rc = insertRow(cursor, e);
+    ZQRC rc;
+    if (heldRow(component, name, e)) rc = insertHeldRow(connection, e);
     // Committed whatever happened, as every writer does; a failed insert is
     // reported before a failed commit.
     const ZQRC committed = connection.commit();
@@ -466,15 +457,46 @@ ZQRC ZQConfiguration::storeNewVariable(ComponentEnum component, ZQSTRING name) {
 
 ZQRC ZQConfiguration::storeVariable(ComponentEnum component, const ZQSTRING& name) {
     ZQConfigurationElement e;
-    int found;
-    {
-        std::shared_lock lock(mutex_);
-        found = getElement(component, name, e);
-    }
-    if (!found)
+    if (!heldRow(component, name, e))
         return makeFailure(
             valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::storeVariable", name));
     ZQOdbcConnect& connection = sharedConnection();
+    ZQRC rc = updateHeldRow(connection, e);
+    if (rc == 0) rc = connection.commit();
+    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
+    return ZQRC();
+}
+
+ZQRC ZQConfiguration::writeVariable(ComponentEnum component, const ZQSTRING& name) {
+    ZQConfigurationElement e;
+    if (!heldRow(component, name, e))
+        return makeFailure(
+            valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::writeVariable", name));
+    ZQOdbcConnect& connection = sharedConnection();
+    ZQRC rc = updateHeldRow(connection, e);
+    // No row to update (no data): the row is new to the table.
+    if (rc.GetSecondaryCode() == kSqlNoData) rc = insertHeldRow(connection, e);
+    if (rc != 0) return rc.AddComment("ZQConfiguration::writeVariable");
+    return ZQRC();
+}
+
+int ZQConfiguration::heldRow(ComponentEnum component, const ZQSTRING& name,
+                             ZQConfigurationElement& element) const {
+    std::shared_lock lock(mutex_);
+    return getElement(component, name, element);
+}
+
+ZQRC ZQConfiguration::insertHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e) {
+    ZQSTRING table;
+    ZQRC rc = tableName(connection, table);
+    ZQOdbcCursor cursor;
+    cursor.connection = &connection;
+    if (rc == 0) rc = cursor.prepare(insertStatement(connection.dialect(), table));
+    if (rc == 0) rc = insertRow(cursor, e);
+    return rc;
+}
+
+ZQRC ZQConfiguration::updateHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e) {
     const SqlDialect& d = connection.dialect();
     ZQSTRING table;
     ZQRC rc = tableName(connection, table);
@@ -484,13 +506,10 @@ ZQRC ZQConfiguration::storeVariable(ComponentEnum component, const ZQSTRING& nam
         rc = cursor.prepare("UPDATE " + table + " SET " + d.column("value_char") + " = ?, " +
                             d.column("value_int") + " = ? WHERE " + d.column("component") +
                             " = ? and " + d.column("name") + " = ?");
-    if (rc != 0) return rc.AddComment("ZQConfiguration::storeVariable");
     RowValues values(e);
-    rc = values.bindUpdate(cursor);
+    if (rc == 0) rc = values.bindUpdate(cursor);
     if (rc == 0) rc = cursor.execute();
-    if (rc == 0) rc = connection.commit();
-    if (rc != 0) return rc.AddComment("ZQConfiguration::store");
-    return ZQRC();
+    return rc;
 }
 
 void ZQConfiguration::print() {

@@ -4,7 +4,8 @@
 // by a component and named, each holding a text or an integer. init connects
 // the shared connection of the ODBC environment and loads the table once;
 // any thread then reads settings by component and name. Changes live in
-// memory until store, storeNewVariable or storeVariable writes them.
+// memory until store, storeNewVariable, storeVariable or writeVariable
+// writes them.
 //
 // Its integer rows named "TRACELVL" set the trace level of their component
 // (tracelevels.h) when they are loaded or set. The value of the row named
@@ -72,6 +73,11 @@ public:
     ZQRC storeNewVariable(ComponentEnum component, ZQSTRING name);
     // Updates the value of one row from memory; 9162 when it is not in memory.
     ZQRC storeVariable(ComponentEnum component, const ZQSTRING& name);
+    // Writes one row from memory inside the caller's unit of work: updates
+    // the row of the table, or inserts it when the table has none; never
+    // commits, so that it lands with the caller's other work or not at all.
+    // 9162 when it is not in memory.
+    ZQRC writeVariable(ComponentEnum component, const ZQSTRING& name);
 
     void print();
 
@@ -89,6 +95,12 @@ private:
                    ZQConfigurationElement& element) const;
     // The configuration table qualified by the in-memory row "prefix".
     ZQRC tableName(ZQOdbcConnect& connection, ZQSTRING& table);
+    // A copy of the row (component, name) under the lock: 1 when held, else 0.
+    int heldRow(ComponentEnum component, const ZQSTRING& name,
+                ZQConfigurationElement& element) const;
+    // The row inserted, or its value updated, on the connection; no commit.
+    ZQRC insertHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e);
+    ZQRC updateHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e);
     ZQRC replaceRows(ZQOdbcConnect& connection, const ZQSTRING& table,
                      const RWTValSlist<ZQConfigurationElement>& rows);
 

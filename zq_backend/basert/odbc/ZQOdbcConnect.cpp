@@ -228,6 +228,31 @@ ZQRC ZQOdbcConnect::executeStmt(const ZQSTRING& statement, int noData) {
     return rc;
 }
 
+ZQRC ZQOdbcConnect::queryColumns(const ZQSTRING& query, std::vector<ZQSTRING>& names) {
+    names.clear();
+    ZQRC rc = executeStmt(query, 0);
+    SQLSMALLINT count = 0;
+    if (rc == 0) {
+        lastRc_ = SQLNumResultCols(hstmt_, &count);
+        if (!SQL_SUCCEEDED(lastRc_))
+            rc = getRetcode("ZQOdbcConnect::queryColumns", zqcode::kOdbcExecuteDirect, query, {});
+    }
+    for (SQLUSMALLINT column = 1; rc == 0 && column <= count; ++column) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        lastRc_ = SQLDescribeCol(hstmt_, column, name, sizeof name, &length, &type, &size, &digits,
+                                 &nullable);
+        if (SQL_SUCCEEDED(lastRc_))
+            names.emplace_back(reinterpret_cast<const char*>(name));
+        else
+            rc = getRetcode("ZQOdbcConnect::queryColumns", zqcode::kOdbcExecuteDirect, query, {});
+    }
+    SQLFreeStmt(hstmt_, SQL_CLOSE);
+    if (rc != 0) names.clear();
+    return rc;
+}
+
 ZQRC ZQOdbcConnect::executeDrop(const ZQSTRING& statement) {
     const ZQRC rc = executeStmt(statement, 0);
     return rc.GetSecondaryCode() == kSqlObjectNotFound ? ZQRC() : rc;

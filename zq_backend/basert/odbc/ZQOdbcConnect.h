@@ -68,6 +68,11 @@ public:
     // Runs one statement that returns no result set. With noData 1, no data
     // (an UPDATE or DELETE of no row) is success.
     ZQRC executeStmt(const ZQSTRING& statement, int noData);
+    // Runs a query directly and gives the names of the columns it answers,
+    // in order, without fetching a row ("SELECT * FROM t WHERE 1 = 0" names
+    // the columns of a table as the database holds them). Failures as
+    // executeStmt's; names is then empty.
+    ZQRC queryColumns(const ZQSTRING& query, std::vector<ZQSTRING>& names);
     // executeStmt for DROP statements: a missing object (-204) is success.
     ZQRC executeDrop(const ZQSTRING& statement);
     // Where the control tables go on a back end with table spaces.

@@ -178,6 +178,30 @@ TEST_F(Configuration, StoreVariableUpdatesTheValue) {
     EXPECT_EQ(config().storeVariable(COMP_RTK, "NEW").GetSecondaryCode(), kSqlNoData);
 }
 
+// writeVariable updates a row the table has and inserts one it lacks, and
+// leaves both to the caller's unit of work.
+TEST_F(Configuration, WriteVariableWritesOneRowWithoutCommitting) {
+    ASSERT_EQ(init(), 0);
+    ZQOdbcConnect& shared = ZQOdbc::getEnv()->connections[0];
+    const std::map<std::string, std::string> before = table.texts();
+    ASSERT_EQ(config().setValueString(COMP_RTK, "HOSTNAME", "srv2", ""), 0);
+    ASSERT_EQ(config().setValueString(COMP_QMD, "CONTROLDATABASEID", "MIGRATE", ""), 0);
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        ASSERT_EQ(config().writeVariable(COMP_RTK, "HOSTNAME"), 0);
+        ASSERT_EQ(config().writeVariable(COMP_QMD, "CONTROLDATABASEID"), 0);
+        ASSERT_EQ(commit ? shared.commit() : shared.rollback(), 0);
+        std::map<std::string, std::string> expected = before;
+        if (commit) {
+            expected["RTK/HOSTNAME"] = "srv2";
+            expected["QMD/CONTROLDATABASEID"] = "MIGRATE";
+        }
+        EXPECT_EQ(table.texts(), expected);
+    }
+    const ZQRC missing = config().writeVariable(COMP_RTK, "NOT_IN_MEMORY");
+    EXPECT_EQ(missing, zqcode::kConfigNoValue);
+}
+
 TEST_F(Configuration, InitAfterTerminateReadsOnlyAnotherDatabase) {
     ASSERT_EQ(init(), 0);
     ASSERT_EQ(table.insert("RTK", "LATER", "N", "", 1), 0);

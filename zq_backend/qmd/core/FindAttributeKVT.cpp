@@ -118,8 +118,9 @@ ZQRC FindAttributeKVT::create(int isNew) {
     ZQRC rc = columns.addTo(insert);
     qmd::Statement statement(c);
     if (rc == 0) rc = SQLInsert(isNew, insert, statement);
+    // 3105 keeps the duplicate's -803, by which callers tell an existing row.
     if (rc.GetSecondaryCode() == kSqlDuplicateKey)
-        return findFailure(qmd::kDuplicateName, "FindAttributeKVT::create", {kClass, name});
+        return qmd::duplicateKey(rc, qmd::kFindModule, "FindAttributeKVT::create", {kClass, name});
     // A failed insert left no row: update must not pretend there is one.
     if (rc == 0) stored_ = true;
     return rc;

@@ -20,7 +20,8 @@ constexpr int kSqlIndexMatches = 1138;
 // call does nothing and the first failure is the result.
 class Chain {
 public:
-    Chain(ZQOdbcConnect& c, const ZQSTRING& schema) : c_(c), schema_(schema) {}
+    Chain(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex existing)
+        : c_(c), schema_(schema), existing_(existing) {}
 
     // A unique index. repeated: the chain made it already on another path,
     // so one that exists is it.
@@ -30,8 +31,9 @@ public:
         ZQSTRING sql;
         rc_ = c_.dialect().createIndex(schema_, name, table, columns, true, sql);
         if (rc_ == 0) rc_ = c_.executeStmt(sql, 0);
+        const bool existsIsMade = repeated || existing_ == ExistingIndex::CountsAsMade;
         if (countsAsDone(rc_, {kSqlIndexExists, kSqlIndexMatches}) ||
-            (repeated && rc_.GetSecondaryCode() == kSqlObjectExists))
+            (existsIsMade && rc_.GetSecondaryCode() == kSqlObjectExists))
             rc_ = ZQRC();
     }
     // An index of an earlier release; whether it was there does not matter.
@@ -58,6 +60,7 @@ public:
 private:
     ZQOdbcConnect& c_;
     const ZQSTRING& schema_;
+    const ExistingIndex existing_;
     ZQRC rc_;
 };
 
@@ -142,8 +145,8 @@ void fillLongNames(Chain& chain) {
 
 }  // namespace
 
-ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema) {
-    Chain chain(c, schema);
+ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex existing) {
+    Chain chain(c, schema, existing);
     chain.index("RZTSTRINGSI1", "RZTSTRINGS", {"name", "rztid", "seqno"});
     chain.index("RELATIONSHIPI1", "RELATIONSHIP",
                 {"source_rztid", "relation_name", "target_rztid"});
@@ -152,10 +155,10 @@ ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema) {
     return chain.result();
 }
 
-ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema) {
+ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex existing) {
     QmdTrace trace("createIndx");
-    if (ZQRC rc = createPersistenceIndexes(c, schema); rc != 0) return rc;
-    Chain chain(c, schema);
+    if (ZQRC rc = createPersistenceIndexes(c, schema, existing); rc != 0) return rc;
+    Chain chain(c, schema, existing);
     chain.index("BUSINESSVIEWI1", "BUSINESSVIEW", {"rztid"});
     chain.index("BUSINESSVIEWI2", "BUSINESSVIEW", {"name"});
     chain.index("BVALIASI1", "BVALIAS", {"rztid"});
@@ -176,12 +179,12 @@ ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema) {
     chain.index("securitygroup1", "securitygroup", {"rztid"});
     chain.index("securitygroup2", "securitygroup", {"name"});
     if (chain.result() != 0) return chain.result();
-    return createNewIndxR3(c, schema);
+    return createNewIndxR3(c, schema, existing);
 }
 
-ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema) {
+ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex existing) {
     QmdTrace trace("createNewIndxR3");
-    Chain chain(c, schema);
+    Chain chain(c, schema, existing);
     chain.index("progFunc21", "progFunc2", {"rztid"});
     chain.index("progFunc22", "progFunc2", {"name", "uniquekey"});
     chain.index("progparm1", "progparm", {"rztid"});
@@ -200,12 +203,12 @@ ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema) {
     // The base step's index again, for the upgrade path that skips that step.
     chain.index("securitygroup2", "securitygroup", {"name"}, true);
     if (chain.result() != 0) return chain.result();
-    return createNewIndxR6(c, schema);
+    return createNewIndxR6(c, schema, existing);
 }
 
-ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema) {
+ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex existing) {
     QmdTrace trace("createNewIndxR6");
-    Chain chain(c, schema);
+    Chain chain(c, schema, existing);
     for (const char* older : {"progtype2", "Process2", "zquser2", "attribute3"})
         chain.dropIndex(older);
     fillLongNames(chain);

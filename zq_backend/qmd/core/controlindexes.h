@@ -16,10 +16,20 @@
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema);
-ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema);
-ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema);
+// What an index that exists already means to the chain: a failure (the
+// set-up of a schema, where it means the schema had them), or an index made
+// (the rebuild of some tables, which makes again only the indexes their
+// drops took and leaves those of the other tables as they are).
+enum class ExistingIndex { Fails, CountsAsMade };
+
+ZQRC createIndx(ZQOdbcConnect& c, const ZQSTRING& schema,
+                ExistingIndex existing = ExistingIndex::Fails);
+ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema,
+                     ExistingIndex existing = ExistingIndex::Fails);
+ZQRC createNewIndxR6(ZQOdbcConnect& c, const ZQSTRING& schema,
+                     ExistingIndex existing = ExistingIndex::Fails);
 
 // The first three of createIndx: the indexes of RZTSTRINGS and RELATIONSHIP,
 // which the persistence base reads by.
-ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema);
+ZQRC createPersistenceIndexes(ZQOdbcConnect& c, const ZQSTRING& schema,
+                              ExistingIndex existing = ExistingIndex::Fails);

@@ -102,6 +102,7 @@ TEST_F(FindAttribute, ANameTheClassHoldsAlreadyIs3105) {
     EXPECT_EQ(d.setQMDClass("Attribute"), 0);
     const ZQRC rc = d.create();
     EXPECT_EQ(rc, qmd::kDuplicateName);
+    EXPECT_EQ(rc.GetSecondaryCode(), -803);
     EXPECT_EQ(text(rc.token(0)), "FindAttributeKVT");
     EXPECT_EQ(text(rc.token(1)), "Name");
     EXPECT_FALSE(d.isStored());

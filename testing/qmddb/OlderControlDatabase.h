@@ -1,0 +1,65 @@
+// Test support: the contents of an older control database, written by a
+// test into a QmdDatabase with the whole schema (Schema::Complete): rows
+// with every column filled, tables laid out as an older release left them
+// (their columns in another order, some missing), tables of older releases,
+// and the control-database id. Each call commits what it wrote, so that
+// the code under test starts from it. The migration tests of the metadata
+// library and of the set-up program extend this class rather than write
+// their own.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "QmdDatabase.h"
+#include "SqlDialect.h"
+#include "ZQRC.h"
+
+namespace qmdtest {
+
+class OlderControlDatabase {
+public:
+    // What the database says of one column of a table.
+    struct Column {
+        std::string name;
+        int sqlType = 0;       // the ODBC type the driver reports
+        std::size_t size = 0;  // characters of a text, bytes of a binary value
+    };
+
+    explicit OlderControlDatabase(QmdDatabase& db) : db_(db) {}
+
+    // Adds count rows to the table, every column filled with a value of its
+    // type, different in every row and column: texts with a quote and
+    // letters outside ASCII, cut to the column's length; long texts of some
+    // thousand characters; binary values with every kind of byte; numbers;
+    // time stamps. Row n's first column starts "r<n>".
+    ZQRC fillRows(const char* table, int count, int firstRow = 1);
+    // Lays the table out again with its columns in reverse order, without
+    // those named in missing, keeping its rows; its indexes go.
+    ZQRC reverseColumns(const char* table, std::initializer_list<const char*> missing = {});
+    // A table of an older release, with the columns given.
+    ZQRC olderTable(const char* table, std::initializer_list<SqlColumn> columns);
+    // The configuration row QMD/CONTROLDATABASEID, in memory and stored.
+    ZQRC setControlDatabaseId(const char* value);
+
+    // The columns of the table as the database holds them, in order.
+    std::vector<Column> columns(const char* table);
+    // Every row of the table, each its "column=value" fields sorted by the
+    // column's name in lower case (so that the order of the columns does not
+    // count), the rows sorted. Binary values in hexadecimal; texts without
+    // the blanks that pad fixed-length ones.
+    std::vector<std::string> rows(const char* table);
+
+private:
+    ZQRC committed(ZQRC rc);
+    // The value of column (number k of the row) as an SQL literal.
+    std::string literal(const Column& column, int row, std::size_t k) const;
+    // The expression that reads column as comparable text.
+    std::string readable(const Column& column) const;
+    bool onSqlite() const;
+
+    QmdDatabase& db_;
+};
+
+}  // namespace qmdtest
