@@ -62,6 +62,7 @@ TagFileRun readTagFile(const std::string& path, const std::string& logDir, Chkpi
         while ((run.end = reader.get_next_tagset(set)) == 0) {
             run.events.push_back("set " + typeOf(set) + " " + describeTagset(set));
             ++run.sets;
+            run.tagsets.push_back(std::move(set));
         }
     } catch (const ZQRC& rc) {
         run.end = rc;

@@ -21,6 +21,7 @@ struct TagFileRun {
     // the failure returned or raised (by init, readFirst or get_next_tagset).
     ZQRC end;
     int sets = 0;  // tag sets handed out
+    std::vector<Euit_Tagset> tagsets;  // the tag sets themselves, in order
 };
 
 // Reads the tag file, its import log going to logDir, from the restart

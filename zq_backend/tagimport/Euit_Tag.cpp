@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tagcodes.h"
+#include "tagescapes.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ private:
     void skipBlanks() {
         while (at(u' ')) ++pos_;
     }
-    bool atQuotedParen() const {
-        return at(u'\'') && pos_ + 2 < text_.size() &&
-               (text_[pos_ + 1] == u'(' || text_[pos_ + 1] == u')') && text_[pos_ + 2] == u'\'';
-    }
+    bool atQuotedParen() const { return tag_quoted_paren_at(text_, pos_); }
     Euit_Parm& current() { return nested_ ? parms_.back().last_subparm() : parms_.back(); }
 
     [[noreturn]] void fail(int code) {

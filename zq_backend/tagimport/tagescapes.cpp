@@ -45,6 +45,11 @@ ZQSTRING& tag_escape_newlines(ZQSTRING& value) {
     return replaceEach(replaceEach(value, kLineFeed, kLineFeedEscape), kTab, kTabEscape);
 }
 
+bool tag_quoted_paren_at(std::u16string_view text, std::size_t pos) {
+    return pos + 2 < text.size() && text[pos] == u'\'' && (text[pos + 1] == u'(' || text[pos + 1] == u')') &&
+           text[pos + 2] == u'\'';
+}
+
 ZQSTRING& tag_unescape_parens(ZQSTRING& value) {
     return replaceEach(replaceEach(value, kQuotedOpen, kOpen), kQuotedClose, kClose);
 }

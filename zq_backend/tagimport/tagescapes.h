@@ -13,6 +13,8 @@
 // Each function changes the string in place and returns it.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
 #include <variant>
 
 #include "ZQSTRING.h"
@@ -21,6 +23,10 @@
 ZQSTRING& tag_escape_parens(ZQSTRING& value);
 // A line feed becomes ":NL. ", then a tab becomes ":TAB. ".
 ZQSTRING& tag_escape_newlines(ZQSTRING& value);
+
+// True when text holds a quoted parenthesis, "'('" or "')'", at pos: the
+// group that the parameter grammar steps over whole.
+bool tag_quoted_paren_at(std::u16string_view text, std::size_t pos);
 
 // Decoders. "'('" becomes "(", then "')'" becomes ")".
 ZQSTRING& tag_unescape_parens(ZQSTRING& value);

@@ -9,6 +9,7 @@
 // earlier instant.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace localcal {
