@@ -457,27 +457,28 @@ ZQRC ZQConfiguration::storeNewVariable(ComponentEnum component, ZQSTRING name) {
 
 ZQRC ZQConfiguration::storeVariable(ComponentEnum component, const ZQSTRING& name) {
     ZQConfigurationElement e;
-    if (!heldRow(component, name, e))
-        return makeFailure(
-            valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::storeVariable", name));
-    ZQOdbcConnect& connection = sharedConnection();
-    ZQRC rc = updateHeldRow(connection, e);
-    if (rc == 0) rc = connection.commit();
+    ZQRC rc = updateFromMemory(component, name, "ZQConfiguration::storeVariable", e);
+    if (rc == zqcode::kConfigNoValue) return rc;
+    if (rc == 0) rc = sharedConnection().commit();
     if (rc != 0) return rc.AddComment("ZQConfiguration::store");
     return ZQRC();
 }
 
 ZQRC ZQConfiguration::writeVariable(ComponentEnum component, const ZQSTRING& name) {
     ZQConfigurationElement e;
-    if (!heldRow(component, name, e))
-        return makeFailure(
-            valueFailure(zqcode::kConfigNoValue, "ZQConfiguration::writeVariable", name));
-    ZQOdbcConnect& connection = sharedConnection();
-    ZQRC rc = updateHeldRow(connection, e);
+    ZQRC rc = updateFromMemory(component, name, "ZQConfiguration::writeVariable", e);
+    if (rc == zqcode::kConfigNoValue) return rc;
     // No row to update (no data): the row is new to the table.
-    if (rc.GetSecondaryCode() == kSqlNoData) rc = insertHeldRow(connection, e);
+    if (rc.GetSecondaryCode() == kSqlNoData) rc = insertHeldRow(sharedConnection(), e);
     if (rc != 0) return rc.AddComment("ZQConfiguration::writeVariable");
     return ZQRC();
+}
+
+ZQRC ZQConfiguration::updateFromMemory(ComponentEnum component, const ZQSTRING& name,
+                                       const char* method, ZQConfigurationElement& e) {
+    if (!heldRow(component, name, e))
+        return makeFailure(valueFailure(zqcode::kConfigNoValue, method, name));
+    return updateHeldRow(sharedConnection(), e);
 }
 
 int ZQConfiguration::heldRow(ComponentEnum component, const ZQSTRING& name,

@@ -101,6 +101,10 @@ private:
     // The row inserted, or its value updated, on the connection; no commit.
     ZQRC insertHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e);
     ZQRC updateHeldRow(ZQOdbcConnect& connection, const ZQConfigurationElement& e);
+    // Copies the row held in memory into e and updates the table's row from
+    // it; 9162 for method when no row is held.
+    ZQRC updateFromMemory(ComponentEnum component, const ZQSTRING& name, const char* method,
+                          ZQConfigurationElement& e);
     ZQRC replaceRows(ZQOdbcConnect& connection, const ZQSTRING& table,
                      const RWTValSlist<ZQConfigurationElement>& rows);
 

@@ -9,7 +9,7 @@
 // columns of existing rows, deletes column rows that no relation refers to,
 // makes the release-6 indexes). Each stops at the first failure and returns
 // it; an index that exists already is a failure (-601), except where the
-// chain repeats one of its own. Nothing here commits or rolls back.
+// chain repeats one of its own or the caller counts it as made. Nothing here commits or rolls back.
 #pragma once
 
 #include "ZQOdbcConnect.h"
