@@ -245,7 +245,9 @@ ZQRC LogTable::insertRows(std::span<const LogRow* const> rows, std::uint32_t fir
         errorPoint = "pZQOdbcCursorInsert->prepare";
         ZQRC rc = readyInsert(shape);
         errorPoint = "BindLogAttrs";
-        for (std::size_t i = 0; rc == 0 && i < count; ++i) {
+        // The last row first, as qmd::insertRows does: the driver's table of
+        // parameters grows once, not at every bind.
+        for (std::size_t i = count; rc == 0 && i-- > 0;) {
             numbers_[i] = first + static_cast<std::uint32_t>(done + i);
             rc = bindRow(inserts_[shape], bound_, i, *rows[done + i], numbers_[i]);
         }

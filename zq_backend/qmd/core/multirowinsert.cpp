@@ -33,7 +33,11 @@ ZQRC insertRows(ZQOdbcConnect& connection, const ZQSTRING& head, unsigned column
         const std::size_t count = std::min(perStatement, rows - first);
         Statement statement(connection);
         ZQRC rc = statement.prepare(head + markerGroups(columns, count));
-        for (std::size_t i = 0; rc == 0 && i < count; ++i)
+        // The last row first: the driver then grows its table of parameters
+        // to the highest number at once. Grown by one at every bind, its
+        // copies grow with the square of the markers wherever a reallocation
+        // cannot grow in place (under a sanitizer's allocator, always).
+        for (std::size_t i = count; rc == 0 && i-- > 0;)
             rc = bind(statement, static_cast<unsigned>(i * columns), first + i);
         if (rc == 0) rc = statement.execute();
         if (rc != 0) return rc;
