@@ -2,7 +2,9 @@
 
 #include "ZQBusinessEdition.h"
 #include "ZQClient.h"
+#include "ZQJobTable.h"
 #include "ZQKernel.h"
+#include "ZQProcessManager.h"
 #include "commoncontroltables.h"
 #include "kerneltrace.h"
 
@@ -59,6 +61,8 @@ void resetServerState() {
     ZQClient::resetForTests();
     ZQKernel::resetForTests();
     ZQBusinessEdition::resetEditionNumbersForTests();
+    ZQJobTable::resetForTests();
+    ZQProcessManager::resetForTests();
 }
 
 void ServerState::SetUp() {
