@@ -19,6 +19,8 @@ namespace {
 constexpr unsigned kQueueBacklog = 64;
 constexpr unsigned kWaitForever = 0xFFFFFFFFu;
 constexpr const char* kSpawn = "AgentDaemon::spawn";
+// How long a released agent may take to end after its own shutdown.
+constexpr unsigned kReleaseGraceMs = 5000;
 
 bool plainName(const ZQSTRING& name) {
     return !name.empty() && name.find(u'/') == ZQSTRING::npos && name != ZQSTRING(u".") &&
@@ -72,6 +74,10 @@ bool AgentDaemon::serveOne(ZQAgentMessage& request) {
         }
         case AGENT_DAEMON_TERMINATE: terminate(request); return true;
         case AGENT_DAEMON_SHUTDOWN:
+            if (request.ProcessId != 0) {
+                release(request);
+                return true;
+            }
             // The message class sends no reply that carries sub command 29:
             // the answer goes as sub command 0, which the server takes as it.
             request.SetSubCommand(AGENT_NONE);
@@ -133,6 +139,24 @@ void AgentDaemon::terminate(const ZQAgentMessage& request) {
     journal_.write("terminated", {{"pid", ZQSTRING::number(request.ProcessId)},
                                   {"result", ZQSTRING::number(rc.GetCode())}});
     children_.erase(found);
+}
+
+void AgentDaemon::release(ZQAgentMessage& request) {
+    ZQRC result;
+    const auto found = children_.find(request.ProcessId);
+    if (found == children_.end()) {
+        result = makeFailure({.code = agentcode::kNotOwnAgent, .method = "AgentDaemon::release",
+                              .tokens = {ZQSTRING::number(request.ProcessId)}});
+    } else {
+        const bool ended = found->second->WaitForEnd(kReleaseGraceMs);
+        if (!ended) (void)found->second->TerminateProcess();
+        children_.erase(found);
+    }
+    journal_.write("released", {{"pid", ZQSTRING::number(request.ProcessId)},
+                                {"result", ZQSTRING::number(result.GetCode())}});
+    // As for the daemon's own shutdown, the answer goes as sub command 0.
+    request.SetSubCommand(AGENT_NONE);
+    if (request.GetReplyNeeded()) answer(request, result, false);
 }
 
 void AgentDaemon::forgetEnded() {

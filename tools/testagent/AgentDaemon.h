@@ -7,7 +7,11 @@
 //                 request's module, path and arguments (an argument
 //                 vector, never a shell), under the daemon's own account;
 //                 answers with the result and the process id
-//   29 shutdown   answers when a reply is wanted, then ends the daemon
+//   29 shutdown   with the process id of an agent it started (the server
+//                 sends it after the agent's own shutdown): gives the agent
+//                 a moment to end, terminates it when it has not, answers
+//                 when a reply is wanted; without a process id: answers
+//                 when a reply is wanted, then ends the daemon
 //   19 terminate  ends the process of the id given, only when the daemon
 //                 started it; no answer
 //
@@ -54,6 +58,7 @@ private:
     ZQRC spawn(const ZQAgentMessage& request, int& processId);
     ZQRC allowedModule(const ZQAgentMessage& request) const;
     void terminate(const ZQAgentMessage& request);
+    void release(ZQAgentMessage& request);
     void forgetEnded();
     void answer(ZQAgentMessage& reply, const ZQRC& result, bool asRequest);
 

@@ -56,23 +56,25 @@ HubLogger::HubLogger()
 void HubLogger::finish() {
     ServiceProgram::finish();
     const bool ended = awaitWorkEnd(std::chrono::milliseconds(kFinishMs - kTakeOverMs));
-    if (!ended && queue()) takeOver();
+    if (!ended) takeOver();
     reportLost();
 }
 
 std::uint32_t HubLogger::stopCode() const { return outage_.lost() == 0 ? 0 : loggercode::kMessagesNotKept; }
 
 // The work has not ended within the stop's bound: it waits on a control
-// database that does not answer. What it holds and what is still queued go
-// to the fallback file from here; the work stores nothing more. Only the
-// queue and the held messages are touched: the work's row is bound to the
-// statement it waits in.
+// database that does not answer. The queue and the batch in hand pass to
+// finish under ownerMutex_: what the work did with them is done, and it
+// touches them no more. What it holds and what is still queued go to the
+// fallback file from here; the work stores nothing more. The work's row is
+// left alone: it is bound to the statement the work waits in.
 void HubLogger::takeOver() {
-    traceWrite("----- Log Server stopping: the control database does not answer; "
-               "the messages left go to the fallback file");
     {
-        std::lock_guard<std::mutex> lock(heldMutex_);
+        std::lock_guard<std::mutex> lock(ownerMutex_);
+        if (!queueOpen_) return;  // nothing was taken in
         takenOver_ = true;
+        traceWrite("----- Log Server stopping: the control database does not answer; "
+                   "the messages left go to the fallback file");
         for (std::size_t i = heldDone_; i < held_.size(); ++i) keepInFallback(*held_[i].message);
     }
     drain(std::chrono::milliseconds(kTakeOverMs - kQuietMs), &HubLogger::keepTaken);
@@ -171,7 +173,11 @@ void HubLogger::readSettings() {
 
 bool HubLogger::openQueue() {
     trace("----- Log Server Creating Msg Queue..... ");
-    return ServiceProgram::openQueue();
+    if (!ServiceProgram::openQueue()) return false;
+    // From here a stop that finds the work hung takes the queue over.
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    queueOpen_ = true;
+    return true;
 }
 
 ZQRC HubLogger::claim(const char*& errorPoint) {
@@ -268,7 +274,7 @@ void HubLogger::receiveOne() {
     do {
         // A peer's summary is written once its minute has passed, also while nothing arrives.
         refusals_.flush(false);
-        rc = queue()->Receive(*message, kReceiveSliceMs);
+        rc = receive(*message, kReceiveSliceMs);
     } while (rc == zqcode::kQueueTimeout && !stopping());
     if (rc == zqcode::kQueueTimeout) return;
     if (rc != 0) {
@@ -279,11 +285,21 @@ void HubLogger::receiveOne() {
     storeWithWaiting(std::move(message));
 }
 
+// The work's receive within waitMs while it owns the queue; once finish has
+// taken it over, nothing comes.
+ZQRC HubLogger::receive(ZQLogMessage& message, unsigned waitMs) {
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    if (takenOver_) return makeFailure({.code = zqcode::kQueueTimeout, .method = "HubLogger::receive"});
+    const ZQRC rc = queue()->Receive(message, waitMs);
+    lastSender_ = queue()->LastSender();
+    return rc;
+}
+
 // Receives one message within waitMs and hands it to take; false when none
-// came.
+// came. keepTaken is finish's take, which owns the queue then.
 bool HubLogger::takeNext(unsigned waitMs, Take take) {
     auto message = newMessage();
-    const ZQRC rc = queue()->Receive(*message, waitMs);
+    const ZQRC rc = take == &HubLogger::keepTaken ? queue()->Receive(*message, waitMs) : receive(*message, waitMs);
     if (rc == zqcode::kQueueTimeout) return false;
     (this->*take)(rc, std::move(message));
     return true;
@@ -297,13 +313,11 @@ void HubLogger::storeTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message
 
 // Keeps the message in the fallback file; a refused receive is no message.
 void HubLogger::keepTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message) {
-    if (rc != 0) return;
-    std::lock_guard<std::mutex> lock(heldMutex_);
-    keepInFallback(*message);
+    if (rc == 0) keepInFallback(*message);
 }
 
 void HubLogger::reportRefusal(const ZQRC& rc) {
-    if (refusals_.admit(queue()->LastSender())) nonFatal("pZQMessageQ->Receive", rc);
+    if (refusals_.admit(lastSender_)) nonFatal("pZQMessageQ->Receive", rc);
 }
 
 // Takes in what arrives until the port has been quiet for kQuietMs (at most
@@ -313,10 +327,23 @@ void HubLogger::drain(std::chrono::milliseconds bound, Take take) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline && takeNext(kQuietMs, take)) {
     }
-    if (const ZQRC rc = queue()->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
+    closeQueue(take == &HubLogger::keepTaken);
     while (takeNext(0, take)) {
     }
     if (take == &HubLogger::storeTaken) refusals_.flush(true);
+}
+
+// Stops listening: by finish when it has taken the queue over (a fresh
+// resolver reports, the work may still hold its own), else by the work
+// unless finish has.
+void HubLogger::closeQueue(bool byFinish) {
+    if (byFinish) {
+        if (const ZQRC rc = queue()->Destroy(0); rc != 0) ReportNonFatalError("pZQMessageQ->Destroy", rc, nullptr);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    if (takenOver_) return;
+    if (const ZQRC rc = queue()->Destroy(0); rc != 0) nonFatal("pZQMessageQ->Destroy", rc);
 }
 
 // The received message and the messages already waiting behind it, as many
@@ -331,7 +358,7 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
     std::size_t bytes = LogTable::textBytes(batch.back().row);
     while (batch.size() < room && bytes < kBatchBytes && std::chrono::steady_clock::now() < deadline) {
         auto message = newMessage();
-        const ZQRC rc = queue()->Receive(*message, 0);
+        const ZQRC rc = receive(*message, 0);
         if (rc == zqcode::kQueueTimeout) break;  // nothing waits
         if (rc != 0) {
             nonFatal("pZQMessageQ->Receive", rc);
@@ -342,8 +369,9 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
     }
     if (!hold(std::move(batch))) return;
     const std::size_t together = held_.size() > 1 ? storeTogether(held_) : 0;
-    if (together > 0) settle(together - 1, true);
-    for (std::size_t i = together; i < held_.size(); ++i) settle(i, storeAlone(held_[i]));
+    bool owned = together == 0 || settle(together - 1, true);
+    // After a takeover the rows left are in the fallback file already.
+    for (std::size_t i = together; owned && i < held_.size(); ++i) owned = settle(i, storeAlone(held_[i]));
     release();
     // The rows' copies of large texts are gone now; the allocator would keep
     // their pages after a burst.
@@ -353,7 +381,7 @@ void HubLogger::storeWithWaiting(std::unique_ptr<ZQLogMessage> first) {
 // Makes the batch the one in hand; false when finish has taken over, which
 // then keeps it in the fallback file at once.
 bool HubLogger::hold(std::vector<TakenRow> batch) {
-    std::lock_guard<std::mutex> lock(heldMutex_);
+    std::lock_guard<std::mutex> lock(ownerMutex_);
     if (takenOver_) {
         for (const TakenRow& taken : batch) keepInFallback(*taken.message);
         return false;
@@ -364,23 +392,24 @@ bool HubLogger::hold(std::vector<TakenRow> batch) {
 }
 
 // The held rows up to index are done: stored, or else kept in the fallback
-// file now, unless finish has kept them already.
-void HubLogger::settle(std::size_t index, bool stored) {
-    std::lock_guard<std::mutex> lock(heldMutex_);
-    if (takenOver_) return;
+// file now, unless finish has kept them already; false then.
+bool HubLogger::settle(std::size_t index, bool stored) {
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    if (takenOver_) return false;
     if (!stored) keepInFallback(*held_[index].message);
     heldDone_ = index + 1;
+    return true;
 }
 
 void HubLogger::release() {
-    std::lock_guard<std::mutex> lock(heldMutex_);
+    std::lock_guard<std::mutex> lock(ownerMutex_);
     held_.clear();
     heldDone_ = 0;
 }
 
 // Appends the message to the fallback file (a message that the file did not
-// take is counted as lost). The caller holds heldMutex_: finish and the
-// work may both keep messages.
+// take is counted as lost), by the owner of the batch in hand: the work
+// under ownerMutex_, or finish once it has taken over.
 void HubLogger::keepInFallback(const ZQLogMessage& message) { (void)outage_.keep(message); }
 
 // Rows a batch may hold: the purge comes after the same rows as when every

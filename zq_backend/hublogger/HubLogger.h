@@ -120,7 +120,9 @@ private:
     void receiveLoop();
     std::unique_ptr<ZQLogMessage> newMessage() const;
     void receiveOne();
+    ZQRC receive(ZQLogMessage& message, unsigned waitMs);
     void drain(std::chrono::milliseconds bound, Take take);
+    void closeQueue(bool byFinish);
     bool takeNext(unsigned waitMs, Take take);
     void storeTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message);
     void keepTaken(const ZQRC& rc, std::unique_ptr<ZQLogMessage> message);
@@ -129,7 +131,7 @@ private:
     std::size_t batchRoom() const;
     TakenRow extracted(std::unique_ptr<ZQLogMessage> message);
     bool hold(std::vector<TakenRow> batch);
-    void settle(std::size_t index, bool stored);
+    bool settle(std::size_t index, bool stored);
     void release();
     void keepInFallback(const ZQLogMessage& message);
     void reportLost();
@@ -160,11 +162,17 @@ private:
     RefusalSummary refusals_;
     StoreOutagePolicy outage_;
 
-    // The batch in hand: changed by the work under heldMutex_ only, read
-    // by finish under it. Its first heldDone_ rows are stored or kept.
-    std::mutex heldMutex_;
+    // The sender of the work's last receive.
+    std::string lastSender_;
+
+    // The queue and the batch in hand have one owner at a time: the work
+    // until finish takes them over. The work uses them under ownerMutex_
+    // only, and not at all once takenOver_ is set (under the same lock):
+    // from then on finish alone uses them. queueOpen_: the work has opened
+    // the queue. The first heldDone_ rows of the batch are stored or kept.
+    std::mutex ownerMutex_;
+    bool queueOpen_ = false;
     std::vector<TakenRow> held_;
     std::size_t heldDone_ = 0;
-    // finish keeps what is left: the work stores nothing more.
     bool takenOver_ = false;
 };

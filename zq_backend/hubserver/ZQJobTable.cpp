@@ -1,27 +1,17 @@
 #include "ZQJobTable.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "ZQabsFactory.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
+#include "registryslot.h"
 #include "servercodes.h"
 #include "trace.h"
 
 namespace {
 
 constexpr const char* kMutexName = "ZQJobTableMutex";
-
-struct Slot {
-    std::mutex creation;  // guards the pointer, not the table
-    std::unique_ptr<ZQJobTable> table;
-};
-
-Slot& slot() {
-    static Slot s;
-    return s;
-}
 
 }  // namespace
 
@@ -66,20 +56,12 @@ ZQJobTable::ZQJobTable() : mutex(ZQabsFactory::Instance()->CreateMutexSemaphore(
 ZQJobTable* ZQJobTable::Instance() {
     static constexpr const char* kMethod = "ZQJobTable::Instance";
     KernelTrace trace(kMethod);
-    ZQJobTable* table;
-    {
-        std::lock_guard guard(slot().creation);
-        if (!slot().table) slot().table.reset(new ZQJobTable);
-        table = slot().table.get();
-    }
+    ZQJobTable* table = RegistrySlot<ZQJobTable>::get([] { return new ZQJobTable; });
     Hold hold(*table->mutex, kMethod);
     return table;
 }
 
-void ZQJobTable::resetForTests() {
-    std::lock_guard guard(slot().creation);
-    slot().table.reset();
-}
+void ZQJobTable::resetForTests() { RegistrySlot<ZQJobTable>::reset(); }
 
 ZQRC ZQJobTable::AddJob(ZQabsJob* job) {
     static constexpr const char* kMethod = "ZQJobTable::AddJob";

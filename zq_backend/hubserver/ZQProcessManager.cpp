@@ -1,28 +1,18 @@
 #include "ZQProcessManager.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "ZQabsFactory.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
+#include "registryslot.h"
 #include "servercodes.h"
 #include "trace.h"
 
 namespace {
 
 constexpr const char* kMutexName = "ZQProcessManagerMutex";
-
-struct Slot {
-    std::mutex creation;  // guards the pointer, not the table
-    std::unique_ptr<ZQProcessManager> table;
-};
-
-Slot& slot() {
-    static Slot s;
-    return s;
-}
 
 void traceMutex(std::string_view what, const ZQRC& rc) {
     if (kernelTraceLevel() > 3) kernelTidLine(std::string(what) + std::to_string(rc.GetCode()));
@@ -53,15 +43,10 @@ ZQProcessManager::ZQProcessManager() : mutex(ZQabsFactory::Instance()->CreateMut
 
 ZQProcessManager* ZQProcessManager::getInstance() {
     KernelTrace trace("ZQProcessManager::getInstance");
-    std::lock_guard guard(slot().creation);
-    if (!slot().table) slot().table.reset(new ZQProcessManager);
-    return slot().table.get();
+    return RegistrySlot<ZQProcessManager>::get([] { return new ZQProcessManager; });
 }
 
-void ZQProcessManager::resetForTests() {
-    std::lock_guard guard(slot().creation);
-    slot().table.reset();
-}
+void ZQProcessManager::resetForTests() { RegistrySlot<ZQProcessManager>::reset(); }
 
 void ZQProcessManager::addStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName,
                                const ZQSTRING& targetStepName, ZQabsEventSemaphore* eventSemaphore, ZQRC) {

@@ -99,8 +99,8 @@ ZQRC ZQBusinessEdition::Retry() {
     static constexpr const char* kMethod = "ZQBusinessEdition::Retry";
     KernelTrace trace(kMethod);
     if (status == kCancelled) {
-        const ZQRC rc = makeFailure({.code = srvcode::kRetryOfCancelled, .method = kMethod});
-        logKernelContext(rc, kMethod, srvcode::kRetryOfCancelled, businessview, editionnumber);
+        const ZQRC rc = makeFailure({.code = srvcode::kEditionCancelled, .method = kMethod});
+        logKernelContext(rc, kMethod, srvcode::kEditionCancelled, businessview, editionnumber);
         return rc;
     }
     const ZQBusinessEdition before = *this;

@@ -22,6 +22,10 @@ namespace tagcode {
 // Executable-name members: the source modules.
 inline constexpr const char* kTagsModule = "EUITAGS";
 inline constexpr const char* kParmsModule = "TAGPARMS";
+// The import program's: the driver, the import object, the object index.
+inline constexpr const char* kDriverModule = "DDLIMPRT";
+inline constexpr const char* kObjModule = "EUIZQOBJ";
+inline constexpr const char* kListModule = "EUITLIST";
 }  // namespace tagcode
 
 // Every code of tagcodes.def, in its order.

@@ -1,20 +1,483 @@
-// The engine's environment services (libkvtsys.so): the product folder.
+// The engine's environment services: the product folder (libkvtsys.so) and
+// the administration interface (libkvtapp.so): the instance, the node,
+// database and DCS directories, the level record and the LDAP calls.
+//
+// A call of the administration interface reports through its sqlca: sqlcode
+// 0 success, negative an error, positive a warning, with the tokens of the
+// code in sqlerrmc (kvtsql.mo gives the texts). The call itself answers 0
+// when its outcome is in the sqlca, and -1 (nothing done) without an sqlca.
+//
+// Records without pointers are byte layouts (little-endian, the offsets
+// checked below); their texts hold the value followed by zero bytes, except
+// the entries that the scans hand out, whose fixed fields are blank-padded.
+// Directory names (nodes, aliases, databases, DCS names) are 1 to 8
+// letters, digits, '@', '#', '$' or '_', not beginning with a digit, and are
+// stored upper-cased: any other name gets SQLE_RC_INVALID_NAME.
 #pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h>  // static_assert in C11
+#endif
+
+#include "sqlca.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// The SQL code of a product folder that is not known.
+// The SQL code of a product folder that is not known, also of an
+// environment that names no instance.
 #define SQLE_RC_NO_PRODUCT_FOLDER (-1390)
+#define SQLE_RC_NO_INSTANCE SQLE_RC_NO_PRODUCT_FOLDER
 
-// The product's folder into `path` (SQLO_PATH_SIZE bytes, sqloinst.h): the
+// The SQL codes of the administration interface.
+#define SQLE_RC_INVALID_NAME (-1001)          // %1: the name
+#define SQLE_RC_DUPLICATE_ALIAS (-1005)       // %1: the alias
+#define SQLE_RC_ALIAS_NOT_FOUND (-1013)       // %1: the alias
+#define SQLE_RC_NO_MORE_ENTRIES 1014          // a scan read past its last entry
+#define SQLE_RC_DUPLICATE_NODE (-1018)        // %1: the node
+#define SQLE_RC_STOP_REFUSED (-1025)
+#define SQLE_RC_ALREADY_STARTED (-1026)
+#define SQLE_RC_NODE_DIR_MISSING (-1027)
+#define SQLE_RC_DB_DIR_MISSING (-1031)        // %1: the path, empty for the system directory
+#define SQLE_RC_NOT_STARTED (-1032)
+#define SQLE_RC_SERVICE_FAILED (-1042)        // %1: the service manager's error
+#define SQLE_RC_BAD_SCAN_HANDLE (-1054)       // %1: the handle
+#define SQLE_RC_TOO_MANY_SCANS (-1055)
+#define SQLE_RC_NODE_NOT_FOUND (-1097)        // %1: the node
+#define SQLE_RC_DCS_DIR_MISSING (-1311)
+#define SQLE_RC_DCS_NOT_FOUND (-1316)         // %1: the name
+#define SQLE_RC_DUPLICATE_DCS (-1317)         // %1: the name
+#define SQLE_RC_INSTANCE_NOT_VALID (-1393)    // %1: the name
+#define SQLE_RC_ATTACHED_ELSEWHERE (-1396)    // %1: the attached instance
+#define SQLE_RC_NOT_ATTACHED (-1427)
+#define SQLE_RC_PARAMETER_NOT_VALID (-2032)   // %1: the parameter
+#define SQLE_RC_LDAP_NOT_ENABLED (-3276)
+#define SQLE_RC_DROP_NODE_WARNING 6076        // %1: the node
+#define SQLE_RC_COMM_ERROR (-30081)           // %1: the protocol, %2: the partner
+#define SQLE_RC_LOGON_REFUSED (-30082)
+
+// The interface versions the calls take.
+#define SQLE_API_VERSION 8010000
+#define SQLE_LDAP_API_VERSION 6010000
+#define SQLE_LEVEL_VERSION 0x8010000
+
+// The product folder into `path` (SQLO_PATH_SIZE bytes, sqloinst.h): the
 // install folder (KVT_INSTALL_PATH) whose bin/, lib/ and bnd/ hold the
 // programs, libraries and bind files. `reserved` is null. Answers 0, or
 // SQLE_RC_NO_PRODUCT_FOLDER (an SQL code, as its callers report it) and an
 // empty path when the variable is unset, does not fit or names no folder.
+// In libkvtsys.so.
 int sqledflt(const char* reserved, char* path);
+
+// ---------------------------------------------------------------- instance
+
+// Who and where for a remote instance (refused with SQLE_RC_COMM_ERROR:
+// there is no administration server to take it).
+struct kvtRemoteInstance {
+    uint8_t remote_by_hostname;
+    char* remote_host_or_node;   // the host name, or the administration node
+    char* remote_user;
+    char* remote_password;
+};
+
+struct kvtStartOptions {
+    uint32_t is_profile;
+    char* profile;
+    uint32_t is_partition;
+    int16_t partition_num;       // the node started when is_partition is set
+    uint32_t start_option;       // 0 a normal start (adding, restarting or standalone nodes are refused)
+    uint32_t is_hostname;
+    char* hostname;
+    uint32_t is_port;
+    int32_t port;
+    uint32_t is_netname;
+    char* netname;
+    uint32_t tablespace_type;
+    int16_t tablespace_partition;
+    uint32_t is_computer;
+    char* computer;
+    char* computer_user_ref;
+    char* computer_password_ref;
+    uint8_t admin_mode;
+    char* admin_mode_user;
+    char* admin_mode_group;
+    uint8_t admin_mode_kind;     // 'U', 'G' or 0
+};
+
+struct kvtStartRequest {
+    uint8_t is_remote;
+    char* remote_instance;
+    struct kvtRemoteInstance* remote;
+    struct kvtStartOptions* options;
+};
+
+// The stop options: 0 a normal stop, 1 forced, 2 dropping the node of
+// partition_num, which answers SQLE_RC_DROP_NODE_WARNING with caller action
+// 2, stops the node and removes it from the node file with 3, and changes
+// nothing with 4.
+#define SQLE_STOP_NORMAL 0
+#define SQLE_STOP_FORCE 1
+#define SQLE_STOP_DROP 2
+#define SQLE_DROP_ASK 2
+#define SQLE_DROP_CONFIRMED 3
+#define SQLE_DROP_DECLINED 4
+
+struct kvtStopOptions {
+    uint32_t is_profile;
+    char* profile;
+    uint32_t is_partition;
+    int16_t partition_num;
+    uint32_t stop_option;
+    uint32_t caller_action;
+};
+
+struct kvtStopRequest {
+    uint8_t is_remote;
+    char* remote_instance;
+    struct kvtRemoteInstance* remote;
+    struct kvtStopOptions* options;
+};
+
+// Starts or stops the current instance's nodes on this host (all of them,
+// or the partition's), version SQLE_API_VERSION; a null request or one all
+// zero is the local instance without options. The profile is not run.
+int kvtInstanceStart(int32_t version, struct kvtStartRequest* request, struct sqlca* ca);
+int kvtInstanceStop(int32_t version, struct kvtStopRequest* request, struct sqlca* ca);
+
+// Attaches the process to an instance: `node` is a LOCAL entry of the node
+// directory (its instance), or the name of an instance of this machine
+// (null or empty: the current one). No user attaches the process's own
+// account; a user's password goes to the instance's node and nowhere else.
+// The sqlca is the node's answer: SQLE_RC_NOT_STARTED when node 0 does not
+// answer, SQLE_RC_LOGON_REFUSED, SQLE_RC_NODE_NOT_FOUND; a remote node gets
+// SQLE_RC_COMM_ERROR. One attachment per process: a new one replaces it.
+int sqleatin_api(const char* node, const char* user, const char* password, struct sqlca* ca);
+int sqleatin(const char* node, const char* user, const char* password, struct sqlca* ca);
+// Ends the attachment: SQLE_RC_NOT_ATTACHED when there is none.
+int sqledtin_api(struct sqlca* ca);
+int sqledtin(struct sqlca* ca);
+
+// The attached instance, else the current one, into 8 blank-padded bytes
+// (not terminated): SQLE_RC_NO_INSTANCE when there is neither.
+int sqlegins_api(char* name, struct sqlca* ca);
+// Makes `name` the process's current instance (KVTINSTANCE for this
+// process): SQLE_RC_ATTACHED_ELSEWHERE while attached to another instance,
+// SQLE_RC_INSTANCE_NOT_VALID when no such instance is under the root.
+int sqlesins(const char* name, struct sqlca* ca);
+
+// Ends attachments on every node of the attached (else the current)
+// instance: `count` SQLE_FORCE_ALL ends all but the caller's, else the
+// `count` attachment numbers given. SQLE_RC_NOT_STARTED when it does not run.
+#define SQLE_FORCE_ALL (-1)
+int sqlefrce_api(int32_t count, const uint32_t* attachments, uint16_t mode, struct sqlca* ca);
+
+// ------------------------------------------------------------- node directory
+
+#define SQLE_NODE_STRUCT_ID 0x0200
+#define SQLE_PROTOCOL_APPC 0
+#define SQLE_PROTOCOL_NETBIOS 1
+#define SQLE_PROTOCOL_APPN 2
+#define SQLE_PROTOCOL_TCPIP 3
+#define SQLE_PROTOCOL_CPIC 4
+#define SQLE_PROTOCOL_IPXSPX 5
+#define SQLE_PROTOCOL_LOCAL 6
+#define SQLE_PROTOCOL_NPIPE 7
+#define SQLE_PROTOCOL_SOCKS 8
+
+// The node entry record (46 bytes).
+struct sqle_node_struct {
+    uint16_t struct_id;      // SQLE_NODE_STRUCT_ID
+    uint16_t codepage;       // of the comment
+    char comment[31];
+    char nodename[9];
+    uint8_t protocol;
+};
+
+// The protocol records, one per protocol code.
+struct sqle_node_appc {      // 0
+    char local_lu[9];
+    char partner_lu[9];
+    char mode[9];
+};
+struct sqle_node_netb {      // 1
+    uint16_t adapter;
+    char remote_nname[9];
+};
+struct sqle_node_appn {      // 2
+    char network_id[9];
+    char remote_lu[9];
+    char local_lu[9];
+    char mode[9];
+    char chgpwd_lu[9];
+    char tp_name[65];
+    char lan_address[13];
+    uint16_t security;
+};
+struct sqle_node_tcpip {     // 3, and 8 (through SOCKS)
+    char hostname[256];
+    char service_name[15];   // a service name or a port number
+};
+struct sqle_node_cpic {      // 4
+    char sym_dest_name[9];
+    uint16_t security;
+};
+struct sqle_node_ipxspx {    // 5
+    char fileserver[49];
+    char objectname[49];
+};
+struct sqle_node_local {     // 6
+    char instance_name[9];
+};
+struct sqle_node_npipe {     // 7
+    char computer_name[16];
+    char instance_name[9];
+};
+
+// The remote system of a node (34 bytes).
+struct sqle_node_ext {
+    char remote_instance[9];
+    char system_name[22];
+    uint16_t os_type;
+};
+
+// The directories sqlectnd_dx and sqlenops_dx name.
+#define SQLE_NODE_DIR_ADMIN 2       // sqlectnd_dx: the administration node directory
+#define SQLE_NODE_DIR_INSTANCE 4    // sqlectnd_dx: the instance's node directory
+#define SQLE_SCAN_INSTANCE_NODES 1  // sqlenops_dx
+#define SQLE_SCAN_ADMIN_NODES 2
+#define SQLE_SCAN_LDAP 8            // added only when LDAP is enabled
+
+// Catalogues a node in the instance's node directory (SQLE_RC_DUPLICATE_NODE
+// when it is there); _dx also in the administration one, with the remote
+// system's description (`ext` may be null). An unknown protocol code gets
+// SQLE_RC_PARAMETER_NOT_VALID.
+int sqlectnd_api(struct sqle_node_struct* node, void* protocol, struct sqlca* ca);
+int sqlectnd_dx(struct sqle_node_struct* node, void* protocol, uint16_t directory, struct sqle_node_ext* ext,
+                struct sqlca* ca);
+// Removes a node from the instance's node directory: SQLE_RC_NODE_NOT_FOUND.
+int sqleuncn_api(const char* node, struct sqlca* ca);
+
+// An entry of a node directory scan: the fixed fields blank-padded, the
+// numbers in this machine's order.
+struct sqleninfo_dx {
+    char nodename[8];              //   0
+    char comment[30];              //   8
+    uint8_t protocol;              //  38  0 to 8
+    uint8_t flags;                 //  39  4: an LDAP entry
+    uint16_t security_type;        //  40
+    char local_lu[8];              //  42
+    char partner_lu[8];            //  50  also the NetBIOS server, and APPN's remote LU
+    char mode[8];                  //  58
+    char transaction_tp[64];       //  66
+    char chgpwd_lu[8];             // 130
+    char adapter_address[12];      // 138
+    uint16_t adapter_number;       // 150
+    char network_id[8];            // 152
+    char sym_dest_name[8];         // 160
+    char hostname[255];            // 168
+    char service_name[14];         // 423
+    char fileserver[48];           // 437
+    char objectname[48];           // 485
+    char instance_name[8];         // 533
+    char computer_name[15];        // 541
+    char system_name[21];          // 556
+    char remote_instname[8];       // 577
+    uint16_t os_type;              // 586
+};
+
+// A scan of a node directory (SQLE_SCAN_INSTANCE_NODES or _ADMIN_NODES):
+// the entries as they are at the open, SQLE_RC_NODE_DIR_MISSING when the
+// file is gone. The entry handed out is valid until the next call on its
+// handle; a read past the last gives SQLE_RC_NO_MORE_ENTRIES.
+int sqlenops_dx(uint16_t* handle, uint16_t scope, uint16_t* count, struct sqlca* ca);
+int sqlengne_dx(uint16_t handle, struct sqleninfo_dx** entry, struct sqlca* ca);
+int sqlencls_dx(uint16_t handle, struct sqlca* ca);
+
+// At most this many scans of each directory kind are open in a process:
+// one more gets SQLE_RC_TOO_MANY_SCANS, a handle not open SQLE_RC_BAD_SCAN_HANDLE.
+#define SQLE_MAX_SCANS 16
+
+// --------------------------------------------------------- database directory
+
+// Entry types.
+#define SQLE_INDIRECT '0'   // a database of the local database directory on its path
+#define SQLE_REMOTE '1'     // at a node
+#define SQLE_HOME '2'
+#define SQLE_DCE '3'        // under a global name
+#define SQLE_LDAP_ENTRY '4'  // at a node, as an LDAP directory gave it
+#define SQLE_AUTHENTICATION_NOT_SET 255
+
+// Catalogues a database in the system database directory under `alias`
+// (null: the name): type SQLE_INDIRECT needs the database in the local
+// database directory on `path` (null: the instance root), else
+// SQLE_RC_ALIAS_NOT_FOUND; SQLE_REMOTE needs a node; SQLE_DCE takes `path`
+// as the global name. SQLE_RC_DUPLICATE_ALIAS when the alias is there.
+int sqlecadb_api(const char* name, const char* alias, char type, const char* node, const char* path,
+                 const char* comment, uint16_t authentication, const char* principal, struct sqlca* ca);
+int sqlectdd_api(const char* name, const char* alias, char type, const char* node, const char* path,
+                 const char* comment, uint16_t authentication, struct sqlca* ca);
+int sqlectdd(const char* name, const char* alias, char type, const char* node, const char* path,
+             const char* comment, uint16_t authentication, struct sqlca* ca);
+// Removes an alias from the system database directory: SQLE_RC_ALIAS_NOT_FOUND.
+int sqleuncd_api(const char* alias, struct sqlca* ca);
+// Replaces the comment of an alias, in the system database directory (path
+// null or "") or the local one on `path`.
+int sqledcgd_api(const char* alias, const char* path, const char* comment, struct sqlca* ca);
+
+// An entry of a database directory scan (1384 bytes): texts blank-padded.
+struct sqledinfo {
+    char alias[8];               //    0
+    char dbname[8];              //    8
+    char drive[12];              //   16  the path; blank when it is longer
+    char intname[8];             //   28
+    char nodename[8];            //   36
+    char dbtype[20];             //   44  the database's type and release
+    char comment[30];            //   64
+    uint16_t com_codepage;       //   94
+    char type;                   //   96  '0' to '4'
+    uint16_t authentication;     //   98  SQLE_AUTHENTICATION_NOT_SET: none
+    char glbdbname[255];         //  100
+    char dceprincipal[1024];     //  355
+    int16_t cat_nodenum;         // 1380  -1: none
+    int16_t nodenum;             // 1382
+};
+
+// The extended entry (1964 bytes): the entry, the long database name and
+// the whole path, both zero-terminated; the rest zero.
+struct sqledinfo_dx {
+    struct sqledinfo entry;      //    0
+    char reserved1[9];           // 1384
+    char long_dbname[19];        // 1393
+    char path[260];              // 1412
+    char reserved2[292];         // 1672
+};
+
+// A scan of the system database directory (path null or ""), or of the
+// local database directory on `path`: SQLE_RC_DB_DIR_MISSING when it is not
+// there. The _dx forms take the constant 8 and hand out extended entries;
+// both kinds of handle are one table.
+int sqledosd(const char* path, uint16_t* handle, uint16_t* count, struct sqlca* ca);
+int sqledosd_dx(const char* path, uint16_t* handle, uint16_t version, uint16_t* count, struct sqlca* ca);
+int sqledgne(uint16_t handle, struct sqledinfo** entry, struct sqlca* ca);
+int sqledgne_dx(uint16_t handle, struct sqledinfo_dx** entry, struct sqlca* ca);
+// The scan's entry of `alias`: SQLE_RC_ALIAS_NOT_FOUND.
+int sqledgde(uint16_t handle, const char* alias, struct sqledinfo** entry, struct sqlca* ca);
+int sqledcls(uint16_t handle, struct sqlca* ca);
+int sqledcls_dx(uint16_t handle, struct sqlca* ca);
+
+// -------------------------------------------------------------- DCS directory
+
+#define SQLE_DCS_STRUCT_ID 0x0100
+
+// A DCS entry (588 bytes).
+struct sql_dir_entry {
+    uint16_t struct_id;          //   0  SQLE_DCS_STRUCT_ID
+    uint16_t release;            //   2
+    uint16_t codepage;           //   4
+    char comment[31];            //   6
+    char ldb[9];                 //  37  the local name
+    char tdb[19];                //  46  the target database
+    char ar[9];                  //  65  the application requester
+    char parm[513];              //  74
+};
+
+// Catalogues a DCS entry: SQLE_RC_DUPLICATE_DCS; removes one:
+// SQLE_RC_DCS_NOT_FOUND.
+int sqlegdad_api(struct sql_dir_entry* entry, struct sqlca* ca);
+int sqlegdel_api(const char* name, struct sqlca* ca);
+// The process's DCS scan: opened with the entries' count (a new open
+// replaces it), read `*count` entries at a time into the caller's records
+// (`*count` becomes the number copied), closed.
+int sqlegdsc_api(int16_t* count, struct sqlca* ca);
+int sqlegdgt_api(int16_t* count, struct sql_dir_entry* entries, struct sqlca* ca);
+int sqlegdcl_api(struct sqlca* ca);
+
+// ---------------------------------------------------------------------- level
+
+// The product's level (124 bytes).
+struct sqle_level_info {
+    int32_t instance_word_width;   //   0  64
+    char internal_release[9];      //   4
+    char pad[3];                   //  13
+    char version_text[32];         //  16
+    char build_level[32];          //  48
+    char fix_text[32];             //  80
+    int32_t fixpack_num;           // 112
+    char fixpack_text[4];          // 116
+    int32_t build_date;            // 120  yyyymmdd
+};
+
+// Fills the level record for SQLE_LEVEL_VERSION; another version answers -1
+// and writes nothing.
+int sqleGetLevelInfo(int32_t version, struct sqle_level_info* level);
+
+// ----------------------------------------------------------------------- LDAP
+
+// The LDAP calls (version SQLE_LDAP_API_VERSION): there is no directory
+// server, so each answers SQLE_RC_LDAP_NOT_ENABLED without reading its
+// request.
+struct kvtLdapRegisterData;
+struct kvtLdapDeregisterData;
+struct kvtLdapUpdateData;
+struct kvtLdapCatalogDatabaseData;
+struct kvtLdapCatalogNodeData;
+struct kvtLdapUncatalogDatabaseData;
+struct kvtLdapUncatalogNodeData;
+int kvtLdapRegister(int32_t version, struct kvtLdapRegisterData* request, struct sqlca* ca);
+int kvtLdapDeregister(int32_t version, struct kvtLdapDeregisterData* request, struct sqlca* ca);
+int kvtLdapUpdate(int32_t version, struct kvtLdapUpdateData* request, struct sqlca* ca);
+int kvtLdapCatalogDatabase(int32_t version, struct kvtLdapCatalogDatabaseData* request, struct sqlca* ca);
+int kvtLdapCatalogNode(int32_t version, struct kvtLdapCatalogNodeData* request, struct sqlca* ca);
+int kvtLdapUncatalogDatabase(int32_t version, struct kvtLdapUncatalogDatabaseData* request, struct sqlca* ca);
+int kvtLdapUncatalogNode(int32_t version, struct kvtLdapUncatalogNodeData* request, struct sqlca* ca);
+int sqleLdapRefreshDatabase(struct sqlca* ca);
+int sqleLdapRefreshNode(struct sqlca* ca);
+int sqleLdapRefreshCLI(struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+static_assert(sizeof(struct sqle_node_struct) == 46, "node record");
+static_assert(offsetof(struct sqle_node_struct, comment) == 4, "node comment");
+static_assert(offsetof(struct sqle_node_struct, nodename) == 35, "node name");
+static_assert(offsetof(struct sqle_node_struct, protocol) == 44, "node protocol");
+static_assert(sizeof(struct sqle_node_appc) == 27, "APPC record");
+static_assert(sizeof(struct sqle_node_netb) == 12 && offsetof(struct sqle_node_netb, remote_nname) == 2, "NetBIOS");
+static_assert(sizeof(struct sqle_node_appn) == 126 && offsetof(struct sqle_node_appn, tp_name) == 45 &&
+                  offsetof(struct sqle_node_appn, lan_address) == 110 && offsetof(struct sqle_node_appn, security) == 124,
+              "APPN record");
+static_assert(sizeof(struct sqle_node_tcpip) == 271 && offsetof(struct sqle_node_tcpip, service_name) == 256, "TCP/IP");
+static_assert(sizeof(struct sqle_node_cpic) == 12 && offsetof(struct sqle_node_cpic, security) == 10, "CPI-C record");
+static_assert(sizeof(struct sqle_node_ipxspx) == 98, "IPX/SPX record");
+static_assert(sizeof(struct sqle_node_local) == 9, "LOCAL record");
+static_assert(sizeof(struct sqle_node_npipe) == 25 && offsetof(struct sqle_node_npipe, instance_name) == 16, "NPIPE");
+static_assert(sizeof(struct sqle_node_ext) == 34 && offsetof(struct sqle_node_ext, system_name) == 9 &&
+                  offsetof(struct sqle_node_ext, os_type) == 32,
+              "extension record");
+static_assert(offsetof(struct sqleninfo_dx, hostname) == 168 && offsetof(struct sqleninfo_dx, os_type) == 586 &&
+                  sizeof(struct sqleninfo_dx) == 588,
+              "node scan entry");
+static_assert(sizeof(struct sqledinfo) == 1384, "database entry");
+static_assert(offsetof(struct sqledinfo, drive) == 16 && offsetof(struct sqledinfo, nodename) == 36 &&
+                  offsetof(struct sqledinfo, comment) == 64 && offsetof(struct sqledinfo, com_codepage) == 94 &&
+                  offsetof(struct sqledinfo, type) == 96 && offsetof(struct sqledinfo, authentication) == 98 &&
+                  offsetof(struct sqledinfo, glbdbname) == 100 && offsetof(struct sqledinfo, dceprincipal) == 355 &&
+                  offsetof(struct sqledinfo, cat_nodenum) == 1380 && offsetof(struct sqledinfo, nodenum) == 1382,
+              "database entry fields");
+static_assert(sizeof(struct sqledinfo_dx) == 1964 && offsetof(struct sqledinfo_dx, long_dbname) == 1393 &&
+                  offsetof(struct sqledinfo_dx, path) == 1412,
+              "extended database entry");
+static_assert(sizeof(struct sql_dir_entry) == 588 && offsetof(struct sql_dir_entry, comment) == 6 &&
+                  offsetof(struct sql_dir_entry, ldb) == 37 && offsetof(struct sql_dir_entry, tdb) == 46 &&
+                  offsetof(struct sql_dir_entry, ar) == 65 && offsetof(struct sql_dir_entry, parm) == 74,
+              "DCS record");
+static_assert(sizeof(struct sqle_level_info) == 124 && offsetof(struct sqle_level_info, version_text) == 16 &&
+                  offsetof(struct sqle_level_info, build_level) == 48 && offsetof(struct sqle_level_info, fix_text) == 80 &&
+                  offsetof(struct sqle_level_info, fixpack_num) == 112 &&
+                  offsetof(struct sqle_level_info, fixpack_text) == 116 &&
+                  offsetof(struct sqle_level_info, build_date) == 120,
+              "level record");

@@ -70,6 +70,10 @@ int sqloIsProductInstalled(int product);
 // 1 when the process is the administration server (KVT_ADMIN_SERVER true).
 int sqloAmIAdminServer(void);
 
+// 1 when the instance's directories are kept in an LDAP directory server;
+// always 0: there is none, and the LDAP calls answer that LDAP is not enabled.
+int sqloIsLdapEnabled(void);
+
 // Sets up the process's application data on the first call (reads the
 // registry variables afresh); every later call answers 0 at once.
 int sqlo_create_init_app_data(int caller);

@@ -55,6 +55,14 @@ const Field kDatabaseFields[] = {
     {"dcsComment", 30},    {"ldap", 0, 0, 1},
 };
 
+// A node's local database directory: the databases whose folders lie on
+// that path, as the system directory's indirect entries name them.
+const Field kLocalDatabaseFields[] = {
+    {"alias", 8},          {"database", 8},      {"longName", 18},           {"internalName", 8},
+    {"type", 1},           {"dbType", 20},       {"comment", 30},            {"codepage", 0, -32768, 32767},
+    {"authentication", 0, 0, 65535},             {"catalogNode", 0, -1, 999}, {"nodeNumber", 0, -1, 999},
+};
+
 const Field kDcsFields[] = {
     {"name", 8}, {"targetDatabase", 18}, {"ar", 32}, {"parameters", 512}, {"comment", 30}, {"release", 0, 0, 65535},
 };
@@ -68,6 +76,7 @@ std::pair<const Field*, size_t> schemaOf(DirectoryKind kind) {
     switch (kind) {
         case DirectoryKind::Database: return span(kDatabaseFields);
         case DirectoryKind::Dcs: return span(kDcsFields);
+        case DirectoryKind::LocalDatabase: return span(kLocalDatabaseFields);
         default: return span(kNodeFields);
     }
 }
@@ -233,7 +242,9 @@ void DirEntry::set(std::string_view field, std::string_view value) {
     m_fields.emplace_back(std::string(field), std::string(value));
 }
 
-const char* keyField(DirectoryKind kind) { return kind == DirectoryKind::Database ? "alias" : "name"; }
+const char* keyField(DirectoryKind kind) {
+    return kind == DirectoryKind::Database || kind == DirectoryKind::LocalDatabase ? "alias" : "name";
+}
 
 int32_t checkEntry(DirectoryKind kind, const DirEntry& entry, std::string* why) {
     auto fail = [&](const std::string& field) {

@@ -1,5 +1,6 @@
 // The directory files of an instance (dir/nodes.dir, adminnodes.dir,
-// databases.dir, dcs.dir): one reader and writer for the four. An entry is
+// databases.dir, dcs.dir) and the local database directories of its nodes
+// (NODE0000/SQLDBDIR/databases.dir): one reader and writer for the five. An entry is
 // a set of named fields, each checked against its directory's schema (the
 // fields the listings, catalogue calls and configuration library read,
 // with their widths); the file holds one entry a line, in the order they
@@ -19,10 +20,10 @@
 
 namespace kvt::inst {
 
-enum class DirectoryKind { Node, AdminNode, Database, Dcs };
+enum class DirectoryKind { Node, AdminNode, Database, Dcs, LocalDatabase };
 
 // One entry: its fields in the order set. The key field (node "name",
-// database "alias", DCS "name") names the entry; names compare without
+// database and local database "alias", DCS "name") names the entry; names compare without
 // regard to case.
 class DirEntry {
 public:

@@ -6,7 +6,7 @@
 //   <root>/<inst>/dir/            nodes.dir adminnodes.dir databases.dir dcs.dir
 //   <root>/<inst>/kvtnodes.cfg    the node file, with kvtnodes.lck and kvtnodes.new
 //   <root>/<inst>/log/ run/ (0700) tmp/
-//   <root>/<inst>/NODE0000/SQLDBDIR/          the local database directory
+//   <root>/<inst>/NODE0000/SQLDBDIR/          the local database directory (databases.dir)
 //   <root>/<inst>/NODE0000/DB00001/           db.cfg pools.tbl bufpool.bpf
 //        kvtpath.cfg KVTTSCHG.HIS kvtrhist.asc log/ jrnl/ tmp/ load/
 //
@@ -61,6 +61,8 @@ public:
     // "NODE0000" and the folders below it (node 0 to kMaxNode).
     std::string nodeFolder(int node) const;
     std::string localDatabaseDirectory(int node) const { return nodeFolder(node) + "/SQLDBDIR"; }
+    // The file of the local database directory, in that folder.
+    std::string localDatabaseDirectoryFile(int node) const { return localDatabaseDirectory(node) + "/databases.dir"; }
     // The restore-in-progress and incremental-restore files of a database,
     // kept in its node's local database directory.
     std::string restoreInProgressFile(int node, int database) const;

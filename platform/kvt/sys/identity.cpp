@@ -133,6 +133,9 @@ extern "C" KVT_EXPORT int sqloIsProductInstalled(int product) {
 
 extern "C" KVT_EXPORT int sqloAmIAdminServer(void) { return sqloStr2Flag(registryValue(SQLO_ENV_ADMIN_SERVER)); }
 
+// No LDAP directory server is ever configured here.
+extern "C" KVT_EXPORT int sqloIsLdapEnabled(void) { return 0; }
+
 extern "C" KVT_EXPORT int sqlo_create_init_app_data(int /*caller*/) {
     static std::once_flag once;
     std::call_once(once, sqlo_force_refresh_env);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -77,10 +78,20 @@ int32_t readSmallFile(const std::string& path, size_t limit, std::string& conten
     if (fd < 0) return reasonOfError(errno, path.c_str());
     struct stat st {};
     int32_t rc = fstat(fd, &st) != 0 ? reasonOfError(errno) : S_ISREG(st.st_mode) ? 0 : SQLO_ACCESS_DENIED;
-    // One byte more than the limit tells a file that is too long.
-    std::string buffer(rc == 0 ? limit + 1 : 0, '\0');
+    // The buffer fits the file's length and one byte more, which tells a
+    // file that grew since; only such a file is read on up to one byte more
+    // than the limit, which tells a file that is too long. (A buffer of the
+    // limit's size would cost a large limit's zeroing on every read.)
+    const size_t known = rc == 0 ? std::min(limit, static_cast<size_t>(st.st_size)) + 1 : 0;
+    std::string buffer(known, '\0');
     size_t count = 0;
     if (rc == 0) rc = readAll(fd, buffer.data(), buffer.size(), count);
+    if (rc == 0 && count == known && known <= limit) {
+        buffer.resize(limit + 1);
+        size_t more = 0;
+        rc = readAll(fd, buffer.data() + count, buffer.size() - count, more);
+        count += more;
+    }
     close(fd);
     if (rc) return rc;
     if (count > limit) return SQLO_CALL_FAILED;

@@ -22,6 +22,7 @@
 #include "ZQPrimaryKeyData.h"
 #include "ZQSTRING.h"
 #include "ZQTableNameData.h"
+#include "commandcodes.h"
 
 class ZQAgentMessage : public ZQBaseMessage {
 public:
@@ -93,6 +94,26 @@ public:
     int SetAgentUserid(ZQSTRING text);
     int SetAgentPassword(ZQSTRING text);
 
+    // The requests to an agent daemon: the kind in SubCommand and the agent
+    // fields the daemon reads. Spawn (30) starts the module with the
+    // arguments under the site's account; shutdown (29) and terminate (19)
+    // name the agent by the process id of the spawn reply.
+    void SetSpawnRequest(const ZQSTRING& arguments, const ZQSTRING& userId, const ZQSTRING& password,
+                         const ZQSTRING& module) {
+        SetSubCommand(AGENT_DAEMON_SPAWN);
+        SetAgentArguments(arguments);
+        SetAgentUserid(userId);
+        SetAgentPassword(password);
+        SetAgentModuleName(module);
+        SetAgentPath(ZQSTRING());
+    }
+    void SetDaemonShutdownRequest(std::int32_t processId, const ZQSTRING& userId, const ZQSTRING& password) {
+        SetDaemonRequest(AGENT_DAEMON_SHUTDOWN, processId, userId, password);
+    }
+    void SetDaemonTerminateRequest(std::int32_t processId, const ZQSTRING& userId, const ZQSTRING& password) {
+        SetDaemonRequest(AGENT_DAEMON_TERMINATE, processId, userId, password);
+    }
+
     // The agent part; its holder reads and writes it directly.
     std::int32_t FlatFileType = 0;
     std::int32_t FlatFileFlag = 0;
@@ -154,4 +175,10 @@ protected:
 private:
     template <class Self, class Visitor>
     static void fields(Self& m, Visitor& v);
+    void SetDaemonRequest(int kind, std::int32_t processId, const ZQSTRING& userId, const ZQSTRING& password) {
+        SetSubCommand(kind);
+        ProcessId = processId;
+        SetAgentUserid(userId);
+        SetAgentPassword(password);
+    }
 };

@@ -166,6 +166,19 @@ TEST_F(ClientPoll, HaltsByName) {
     EXPECT_EQ(idle.HaltAllPollClients().GetCode(), 9125);
 }
 
+// A poll that was asked to stop may keep its record until its next pause
+// step ends; a second halt of the name stops the next live poll, not it.
+TEST_F(ClientPoll, ASecondHaltOfANameStopsTheNextLivePoll) {
+    auto agent = client();
+    setenv("ZQS_POLL_HALT_PAUSE", "1", 1);
+    ASSERT_EQ(watcher_.PollClient("TWIN", "127.0.0.1", agent->GetPort(), 60), 0);
+    ASSERT_EQ(watcher_.PollClient("TWIN", "127.0.0.1", agent->GetPort(), 60), 0);
+    EXPECT_EQ(watcher_.HaltPollClient("TWIN"), 0);
+    EXPECT_EQ(watcher_.HaltPollClient("TWIN"), 0);
+    EXPECT_EQ(watcher_.HaltPollClient("TWIN").GetCode(), 9122);
+    unsetenv("ZQS_POLL_HALT_PAUSE");
+}
+
 TEST_F(ClientPoll, PingClientSendsOnePing) {
     RawReceiver peer;
     ZQRC rc;

@@ -92,3 +92,37 @@ TEST_F(FailureOrigin, RecordsCarryTheMaskedCommandLineAndTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// Secrets in the other spellings that texts carry: each masked at its
+// length, the text around it kept as it came.
+TEST(ReliabilityMendsMasking, EverySpellingOfASecretIsMasked) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"DSN=db;UID=u;PASSWORD=Ab1;", "DSN=db;UID=u;PASSWORD=XxN;"},
+        {"Driver=x;password=s3;", "Driver=x;password=xN;"},
+        {"pwd = Ab1 ;x", "pwd = XxN-;x"},                  // blanks around "="
+        {"PWD ={a;b}};c};UID=u", "PWD ={x-x---x};UID=u"},    // braces, "}}" inside
+        {"PWD=\"a;b\";UID=u", "PWD=\"x-x\";UID=u"},         // double quotes
+        {"Password='it''s';x=1", "Password='xx--x';x=1"},   // single quotes, doubled inside
+        {"postgresql://admin:S3cret@db.host:5432/ctl", "postgresql://admin:XNxxxx@db.host:5432/ctl"},
+        {"see ftp://u:p@w@host/x", "see ftp://u:x-x@host/x"},
+        {"http://host:8080/path", "http://host:8080/path"},  // a port is no password
+        {"kvt -uadmin -pS3cret -dctl", "kvt -uadmin -pXNxxxx -dctl"},
+        {"hublogger -Ps3cr3t", "hublogger -PxNxxNx"},
+        {"CONNECT TO ctl USER admin USING S3cret", "CONNECT TO ctl USER admin USING XNxxxx"},
+        {"connect to ctl user admin using 'a b'", "connect to ctl user admin using 'x-x'"},
+        {"SELECT * FROM a JOIN b USING (id)", "SELECT * FROM a JOIN b USING (id)"},
+        {"CREATE USER bob IDENTIFIED BY S3cret;", "CREATE USER bob IDENTIFIED BY XNxxxx;"},
+        {"Password: S3cret next", "Password: XNxxxx next"},
+        {"password:\tab1\nline", "password:\txxN\nline"},
+        {"no secret -- here: none", "no secret -- here: none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printConnectStr(ZQSTRING(c.in)), c.out) << c.in;
+        EXPECT_EQ(maskConnectString(ZQSTRING(c.in)), ZQSTRING(c.out)) << c.in;
+    }
+}
+
+}  // namespace

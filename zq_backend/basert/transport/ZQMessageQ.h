@@ -101,8 +101,9 @@ public:
     ZQRC PollClient(const ZQSTRING& name, const ZQSTRING& host, unsigned int port, unsigned int interval);
     // One ping, without a record or a thread: the result of the send.
     ZQRC PingClient(const ZQSTRING& name, const ZQSTRING& host, unsigned int port);
-    // Asks the first poll of that name to stop (9122 when there is none) and
-    // pauses a second, in which the poll thread releases its record.
+    // Asks the first poll of that name not yet asked to stop to stop (9122
+    // when there is none) and pauses ($ZQS_POLL_HALT_PAUSE ms, a second),
+    // in which the poll thread releases its record.
     ZQRC HaltPollClient(const ZQSTRING& name);
     // Asks every poll to stop; 9125 when there is none.
     ZQRC HaltAllPollClients();

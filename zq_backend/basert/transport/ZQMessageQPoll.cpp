@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "messagequeuedetail.h"
 #include "trace.h"
+#include "transportsettings.h"
 #include "zqcodes.h"
 
 namespace {
@@ -167,8 +168,10 @@ ZQRC ZQMessageQ::HaltPollClient(const ZQSTRING& name) {
     {
         std::lock_guard<std::mutex> lock(pollMutex);
         ZQPollClient* found = nullptr;
+        // A poll asked to stop already may hold its record a moment longer;
+        // the halt goes to the next live poll of the name.
         for (ZQPollClient& client : pollClients)
-            if (client.bInUse && client.szClientName == name) {
+            if (client.bInUse && !client.bHalt && client.szClientName == name) {
                 found = &client;
                 break;
             }
@@ -178,7 +181,7 @@ ZQRC ZQMessageQ::HaltPollClient(const ZQSTRING& name) {
         }
         found->bHalt = 1;
     }
-    pause(kPauseMillis);  // in which the poll thread sees the flag
+    pause(static_cast<unsigned long>(pollHaltPause().count()));  // in which the poll thread sees the flag
     return rc;
 }
 
@@ -198,7 +201,7 @@ ZQRC ZQMessageQ::HaltAllPollClients() {
         FormatZQRC(rc, "ZQMessageQ::HaltAllPollClients", zqcode::kPollNone);
         return rc;
     }
-    pause(kPauseMillis);
+    pause(static_cast<unsigned long>(pollHaltPause().count()));
     return rc;
 }
 

@@ -46,3 +46,7 @@ std::size_t queueByteBound() {
 std::chrono::milliseconds connectTimeout() {
     return std::chrono::milliseconds(setting("ZQS_CONNECT_TIMEOUT", 30000, kDayMs));
 }
+
+std::chrono::milliseconds pollHaltPause() {
+    return std::chrono::milliseconds(setting("ZQS_POLL_HALT_PAUSE", 1000, kDayMs));
+}

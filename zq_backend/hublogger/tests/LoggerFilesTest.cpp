@@ -109,6 +109,100 @@ TEST_F(SecretsAtRest, NoPasswordReachesAFileAndEveryFileIsPrivate) {
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
 }
 
+// A probe of messages carrying secrets in every spelling that texts use, in
+// every text field, the step name included, while the logger traces at
+// level 5 and dumps what it receives: none of the secrets reaches the log
+// table, the event log, the trace, the dump or the fallback file.
+class ReliabilityMendsSecretProbe : public LoggerFiles {
+protected:
+    static constexpr int kValues = 75;
+    // One secret of each spelling per value: 12 * 75 = 900 messages.
+    static std::vector<std::string> spellings(const std::string& secret) {
+        return {"DSN=ctl;UID=u;PWD=" + secret + ";",
+                "DSN=ctl;PASSWD=" + secret,
+                "Driver={kvt};pAsSwOrD=" + secret + ";",
+                "dsn=ctl; pwd = " + secret + " ;",
+                "PWD={" + secret + "};UID=u",
+                "Password=\"" + secret + "\"",
+                "postgresql://admin:" + secret + "@db.host:5432/ctl",
+                "kvtcmd -uadmin -p" + secret + " -dctl",
+                "CONNECT TO ctl USER admin USING " + secret,
+                "CREATE USER bob IDENTIFIED BY " + secret + ";",
+                "Password: " + secret + " was refused",
+                "sftp://u:" + secret + "@host/x"};
+    }
+    static std::string secret(int value, std::size_t spelling) {
+        return "Zq" + std::to_string(value) + "s" + std::to_string(spelling) + "Cret";
+    }
+    // A message of kind with the text in every text field.
+    static ZQLogMessage carrying(int kind, const ZQSTRING& text) {
+        ZQLogMessage m = zqtest::filledLogMessage(kind);
+        m.SetBVName(text);
+        ZQRC rc = m.GetRC();
+        rc.SetZQMessage(text, text);
+        rc.SetComment(text);
+        rc.SetSystemMessage(text);
+        rc.SetMethodName(text);
+        m.SetRC(rc);
+        m.SetSQLStmt1(text);
+        m.SetSQLStmt2(text);
+        m.CLCommand = text;
+        m.CLSubCommand = text;
+        m.JobSource = text;
+        m.BuildMessage = text;
+        m.ProcessName = text;
+        m.SetDebugFlags(3);  // dumps of the received message
+        return m;
+    }
+    // Sends the probe's messages of values first..last-1; their count.
+    std::size_t send(int first, int last) {
+        static constexpr int kKinds[] = {14, 17, 12, 6, 5, 3, 13, 4};
+        std::size_t sent = 0;
+        for (int value = first; value < last; ++value) {
+            const auto texts = spellings("");
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                ZQLogMessage m = carrying(kKinds[sent % std::size(kKinds)], spellings(secret(value, i))[i]);
+                EXPECT_EQ(h.send(m), 0) << value << " " << i;
+                ++sent;
+            }
+        }
+        return sent;
+    }
+};
+
+TEST_F(ReliabilityMendsSecretProbe, NoSecretOfNineHundredReachesATableOrAFile) {
+    ASSERT_EQ(h.setNumber("TRACELVL", 5), 0);
+    const WorkingFolder here(h.folder());
+    ASSERT_EQ(h.startService(), 0);
+    // Two thirds are stored; a row in the way of the next number sends the
+    // rest to the fallback file.
+    constexpr int kStored = kValues * 2 / 3;
+    const std::size_t stored = send(0, kStored);
+    ASSERT_TRUE(eventually([&] { return h.rows("MsgRecNum").size() == stored; }));
+    const ZQSTRING table = h.db.prefix() + ".logmsgs";
+    ASSERT_EQ(h.connection.executeStmt("INSERT INTO " + table + " (MsgRecNum, MsgBVName) VALUES (" +
+                                           ZQSTRING::number(static_cast<long>(stored + 1)) + ", 'in the way')",
+                                       0),
+              0);
+    const std::size_t kept = send(kStored, kValues);
+    ASSERT_TRUE(eventually([&] { return occurrences(h.logFile("HUBLOGGERC.LOG"), "START of BASE") == kept; }));
+    stop();
+    ASSERT_EQ(stored + kept, 900u);
+
+    // Everything the logger wrote, the table's rows included.
+    std::string written;
+    for (const auto& row : h.rows("*"))
+        for (const std::string& text : row) written += text + "\n";
+    for (const auto& entry : fs::recursive_directory_iterator(h.folder()))
+        if (entry.is_regular_file()) written += readFile(entry.path());
+    ASSERT_NE(written.find("XxNxNXxxx"), std::string::npos) << "the first secret's mask: the texts were written";
+    std::size_t found = 0;
+    for (int value = 0; value < kValues; ++value)
+        for (std::size_t i = 0; i < spellings("").size(); ++i)
+            if (written.find(secret(value, i)) != std::string::npos) ++found;
+    EXPECT_EQ(found, 0u) << "secrets in the clear, of 900";
+}
+
 class LogFolderLinks : public LoggerFiles {};
 
 TEST_F(LogFolderLinks, LinksPlantedInTheLogFolderAreNotFollowed) {

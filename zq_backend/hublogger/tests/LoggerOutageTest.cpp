@@ -194,9 +194,11 @@ private:
 };
 
 // A stop while the server answers nothing at all, not even the statement
-// time-out (its process is stopped): the stop ends within its bound and
-// every message is stored or in the fallback file.
-class StopWhileHungServer : public testing::Test {
+// time-out (its process is stopped): the stop ends within its bound, finish
+// takes the queue and the held messages over from the hung work, and every
+// message is stored or in the fallback file, once. Under the thread
+// sanitizer a takeover that raced the work ended the logger there.
+class ReliabilityMendsStopTakeover : public testing::Test {
 protected:
     void SetUp() override {
         if (h.db.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "a server process exists on PostgreSQL only";
@@ -215,7 +217,7 @@ protected:
     LoggerHarness h;
 };
 
-TEST_F(StopWhileHungServer, TheStopEndsInTimeAndEveryMessageIsStoredOrInTheFallbackFile) {
+TEST_F(ReliabilityMendsStopTakeover, HeldMessagesAreStoredOrInTheFallbackFileOnce) {
     ASSERT_EQ(h.startService(), 0);
     ZQLogMessage first = zqtest::jobMessage("first");
     ASSERT_EQ(h.send(first), 0);
@@ -240,12 +242,12 @@ TEST_F(StopWhileHungServer, TheStopEndsInTimeAndEveryMessageIsStoredOrInTheFallb
     EXPECT_EQ(status, 0) << h.logFile("HUBLOGGER.LOG");
     const std::string fallback = h.logFile("HUBLOGGERC.LOG");
     EXPECT_NE(fallback, "") << "the server answered: nothing was held";
-    std::vector<std::string> stored;
-    for (const auto& row : h.rows("MsgBVName")) stored.push_back(row[0]);
+    const auto rows = h.rows("MsgBVName");
     for (int i = 0; i < kMessages; ++i) {
         const std::string name = "held " + std::to_string(i);
-        const bool inTable = std::find(stored.begin(), stored.end(), name) != stored.end();
-        EXPECT_TRUE(inTable || fallback.find("BV Name : " + name + "\n") != std::string::npos) << name << " is lost";
+        const auto inTable = std::count(rows.begin(), rows.end(), std::vector<std::string>{name});
+        const std::size_t kept = occurrences(fallback, "BV Name : " + name + "\n");
+        EXPECT_EQ(inTable + static_cast<long>(kept), 1) << name << ": " << inTable << " rows, " << kept << " kept";
     }
 }
 

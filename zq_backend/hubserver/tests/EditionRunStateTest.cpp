@@ -153,11 +153,11 @@ TEST_F(EditionRunState, ACancelledEditionIsNotTriedAgain) {
     e.setStatus(E::kCancelled);
     ASSERT_EQ(e.Update(), 0);
     const ZQRC rc = e.Retry();
-    EXPECT_EQ(rc.GetCode(), srvcode::kRetryOfCancelled);
+    EXPECT_EQ(rc.GetCode(), srvcode::kEditionCancelled);
     EXPECT_EQ(e.getRetries(), 2);
     EXPECT_EQ(row(e.getEditionNumber()).getStatus(), E::kCancelled);
     EXPECT_EQ(row(e.getEditionNumber()).getRetries(), 2);
-    EXPECT_EQ(reported(), std::vector<int>{srvcode::kRetryOfCancelled});
+    EXPECT_EQ(reported(), std::vector<int>{srvcode::kEditionCancelled});
 }
 
 // A row that cannot be written (here: gone) leaves the record as it was,

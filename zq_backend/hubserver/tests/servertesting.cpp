@@ -2,6 +2,7 @@
 
 #include "ZQBusinessEdition.h"
 #include "ZQClient.h"
+#include "ZQDispatcher.h"
 #include "ZQJobTable.h"
 #include "ZQKernel.h"
 #include "ZQProcessManager.h"
@@ -63,6 +64,7 @@ void resetServerState() {
     ZQBusinessEdition::resetEditionNumbersForTests();
     ZQJobTable::resetForTests();
     ZQProcessManager::resetForTests();
+    ZQDispatcher::resetForTests();
 }
 
 void ServerState::SetUp() {

@@ -43,7 +43,7 @@ protected:
 
 // The server's process-wide state as in a new process: the edition
 // numbering, the kernel with its scheduler, the client registry, the job
-// table and the process table.
+// table, the process table and the dispatcher.
 void resetServerState();
 
 // Without a database: that state fresh for each test, and a queue of the

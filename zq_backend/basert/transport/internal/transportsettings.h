@@ -35,3 +35,7 @@ std::size_t queueByteBound();
 // How long a sender waits for its connection to be made
 // ($ZQS_CONNECT_TIMEOUT, 30000 ms).
 std::chrono::milliseconds connectTimeout();
+
+// How long HaltPollClient pauses after asking a poll to stop, so that the
+// poll thread sees it ($ZQS_POLL_HALT_PAUSE, 1000 ms).
+std::chrono::milliseconds pollHaltPause();

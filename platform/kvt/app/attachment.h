@@ -1,0 +1,28 @@
+// The process's attachment to an instance: the connection to the channel of
+// the instance's node 0 that an ATTACH opened, until a detach, a new attach
+// or the node's end. Requests on the attachment and on other nodes'
+// channels are sent and answered here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outcome.h"
+
+namespace kvt::app {
+
+// Sends one frame and waits (bounded) for the node's sqlca of that kind: the
+// node's answer; a node that closes, or that forces the attachment off,
+// answers as it did; no answer at all is a communication error.
+Outcome exchange(int connection, uint32_t kind, const std::vector<unsigned char>& body, const std::string& instance);
+
+// The attached instance's name; empty when there is none.
+std::string attachedInstance();
+
+// Sends FORCE {count, numbers} to every node of the attached instance (on
+// node 0 through the attachment, so that it is spared), else of the current
+// one, on this host.
+Outcome forceAttachments(int32_t count, const uint32_t* attachments);
+
+}  // namespace kvt::app

@@ -1,0 +1,43 @@
+// ZQLocalAgent: an agent that runs as a process of the server's own host.
+// The program is the agent site's module, else the configuration row
+// AGENTMODULE (component RTK); it is started from an argument vector (the
+// program and the start arguments), never through a shell: under the agent
+// site's account when the site has both a user id and a password (the
+// password goes to the log-on only), else under the server's own.
+//
+// Its shutdown waits, at most the start/stop time-out, for the process to
+// end after the shutdown request, and terminates it when it has not: no
+// agent outlives its release. Every child is reaped.
+#pragma once
+
+#include <memory>
+
+#include "ZQDBAgent.h"
+
+class ZQabsProcess;
+
+class ZQLocalAgent : public ZQDBAgent {
+public:
+    ZQLocalAgent(const ZQAddress& address, const ZQSTRING& siteUserId, const ZQSTRING& sitePassword);
+    ~ZQLocalAgent() override;
+
+    // Starts the program and waits for its start notice: 7101 (no module),
+    // 7220 (not started; 7229 before it when the memory probe failed), a
+    // failure of the wait (the process is then terminated), 7221 (the
+    // notice carries a failure; the process is left to end by itself).
+    ZQRC Initialize(ZQMessageQ& queue, const ZQSTRING& moduleName) override;
+    // The base shutdown, then the wait for the process to end.
+    ZQRC Shutdown(ZQMessageQ& queue, int waitForReply) override;
+    // Ends the process (7226 when it cannot be ended) and forgets it. A
+    // process that has ended already, or none, counts as ended.
+    ZQRC Terminate(ZQMessageQ& queue) override;
+
+    // The process id of the agent; 0 when it has none (not started, or
+    // terminated).
+    int GetProcessId() const;
+
+private:
+    ZQRC startProcess(const ZQSTRING& program);
+
+    std::unique_ptr<ZQabsProcess> process;
+};

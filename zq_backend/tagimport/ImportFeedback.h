@@ -1,0 +1,35 @@
+// The feedback file of an import run: what a caller of the program reads to
+// learn the outcome, one line each, every line ended by a line break:
+//
+//   :FILE.<tag file>
+//   :LOG.<import log>            (empty when the log was never opened)
+//   :RC.<code>/<secondary code>
+//   :MESSAGE.<text>              (a failure, or a code other than 0)
+//   :CHKPID.<n>                  (a failed run: the checkpoint to restart after)
+//
+// The file is written whole under a temporary name in its folder and then
+// renamed, so that a reader never sees half of it; it is created 0600 and
+// never written through a symbolic link.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ZQRC.h"
+#include "ZQSTRING.h"
+#include "chkpid.h"
+
+struct ImportFeedback {
+    std::string tagFile;
+    std::string logFile;
+    int code = 0;
+    int secondary = 0;
+    std::optional<ZQSTRING> message;
+    std::optional<Chkpid> chkpid;
+};
+
+// The file's text.
+std::string feedbackText(const ImportFeedback& feedback);
+
+// Writes the file at path; false (and nothing written) when it cannot be.
+bool writeFeedback(const std::string& path, const ImportFeedback& feedback);

@@ -1,0 +1,22 @@
+#include "relatetolerant.h"
+
+#include "Savepoint.h"
+#include "importrun.h"
+#include "qmdfailure.h"
+
+namespace {
+constexpr int kDuplicateRow = -803;
+}
+
+bool isAlreadyRelated(const ZQRC& rc) {
+    return rc.GetSecondaryCode() == kDuplicateRow || rc.GetCode() == qmd::kDuplicateTarget;
+}
+
+ZQRC relateTolerant(const std::function<ZQRC()>& relate) {
+    Savepoint unit(import_connection());
+    if (ZQRC rc = unit.start(); rc != 0) return rc;
+    const ZQRC rc = relate();
+    if (rc == 0) return unit.release();
+    if (isAlreadyRelated(rc)) return unit.rollback();
+    return rc;  // the savepoint goes back with the failure; the driver rolls back the rest
+}

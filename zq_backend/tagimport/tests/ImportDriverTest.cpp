@@ -1,0 +1,113 @@
+// The import driver end to end on a control database: sources and their
+// links imported and committed, warnings that let the run go on, and a
+// failed run rolled back to its last checkpoint and restarted after it.
+#include <gtest/gtest.h>
+
+#include "importtesting.h"
+#include "tagcodes.h"
+
+namespace {
+
+using namespace importtest;
+
+class ImportDriver : public ImportTest {
+protected:
+    void SetUp() override {
+        site("SITE1");
+        group("READERS");
+    }
+    // Three sources linked to the agent site, the first also to the group.
+    static Lines threeSources() {
+        return tagFile({source("S1", {"SERVER(host1)"}), source("S2"), source("S3", {"ISWH(Y)"}),
+                        link("S1", "RZTAGENT", "SITE1"), link("S2", "RZTAGENT", "SITE1"),
+                        link("S3", "RZTAGENT", "SITE1"), link("S1", "RZTSCGRP", "READERS"),
+                        link("S3", "RZTSCGRP", "READERS")});
+    }
+};
+
+TEST_F(ImportDriver, SourcesAndTheirLinksAreImportedAndCommitted) {
+    ASSERT_EQ(import(threeSources()), 0) << importLog();
+    EXPECT_EQ(snapshot(),
+              "S1 db=DBS1 type=1/18 wh=0 odbc= sites=SITE1, read=READERS, write=\n"
+              "S2 db=DBS2 type=1/18 wh=0 odbc= sites=SITE1, read= write=\n"
+              "S3 db=DBS3 type=1/18 wh=1 odbc= sites=SITE1, read= write=READERS,\n");
+    // Committed: a rollback of the connection keeps them.
+    ASSERT_EQ(db.connection().rollback(), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 3);
+    EXPECT_NE(importLog().find(" Return Code/subCode = 0/0"), std::string::npos);
+    EXPECT_EQ(feedback().find(":MESSAGE."), std::string::npos);
+}
+
+TEST_F(ImportDriver, TheSameFileAgainWarnsPerObjectAndChangesNothing) {
+    ASSERT_EQ(import(threeSources()), 0);
+    const std::string before = snapshot();
+    ASSERT_EQ(import(threeSources()), 0) << "the warnings let the run succeed";
+    EXPECT_EQ(snapshot(), before);
+    const std::string log = importLog();
+    std::size_t warnings = 0;
+    for (std::size_t at = log.find(" ***** "); at != std::string::npos; at = log.find(" ***** ", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, 0u) << "a second run finds the objects in the database, not in its own index";
+    EXPECT_NE(feedback().find(":RC.0/0"), std::string::npos);
+}
+
+TEST_F(ImportDriver, AnObjectTwiceInOneFileWarns13238) {
+    ASSERT_EQ(import(tagFile({source("S1", {"SERVER(old)"}), source("S1", {"SERVER(new)"})})), 0);
+    EXPECT_NE(feedback().find(":RC.13238/0\n:MESSAGE."), std::string::npos) << feedback();
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 1);
+}
+
+TEST_F(ImportDriver, UnknownTypesAreSkippedWithAWarningAndCounted) {
+    const ZQRC rc = import(tagFile({zqtest::objectInstance("NOSUCHTY", {"NAME(x)"}), source("S1"),
+                                    zqtest::objectInstance("RZTSAVU", {"NAME(step)"})}));
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(feedback().find(":RC.13204/0\n:MESSAGE."), std::string::npos) << feedback();
+    EXPECT_EQ(feedback().find(":CHKPID."), std::string::npos);
+    EXPECT_NE(importLog().find(" Tag sets skipped = 2"), std::string::npos) << importLog();
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 1);
+}
+
+// Sources on either side of checkpoint 20; S2 links to a site the database
+// does not hold until the test adds it.
+const Lines kCheckpointed = tagFile({source("S1"), link("S1", "RZTAGENT", "SITE1"), checkpoint(20), source("S2"),
+                                     link("S2", "RZTAGENT", "LATER"), source("S3"), checkpoint(30)});
+// What the whole file imports.
+const char kComplete[] =
+    "S1 db=DBS1 type=1/18 wh=0 odbc= sites=SITE1, read= write=\n"
+    "S2 db=DBS2 type=1/18 wh=0 odbc= sites=LATER, read= write=\n"
+    "S3 db=DBS3 type=1/18 wh=0 odbc= sites= read= write=\n";
+
+TEST_F(ImportDriver, AFailureRollsBackToTheLastCheckpointAndARestartCompletesIt) {
+    const ZQRC rc = import(kCheckpointed);
+    EXPECT_EQ(rc, tagcode::kOnlyReferenced);
+    EXPECT_NE(feedback().find(":RC.13224/0\n:MESSAGE."), std::string::npos) << feedback();
+    EXPECT_NE(feedback().find(":CHKPID.20\n"), std::string::npos) << feedback();
+    EXPECT_NE(importLog().find(" Chkpid completed = 20"), std::string::npos);
+    EXPECT_EQ(snapshot(), "S1 db=DBS1 type=1/18 wh=0 odbc= sites=SITE1, read= write=\n");
+
+    site("LATER");
+    ASSERT_EQ(import(kCheckpointed, 20), 0) << importLog();
+    EXPECT_EQ(snapshot(), kComplete);
+}
+
+TEST_F(ImportDriver, AnUninterruptedImportGivesWhatTheRestartGives) {
+    site("LATER");
+    ASSERT_EQ(import(kCheckpointed), 0) << importLog();
+    EXPECT_EQ(snapshot(), kComplete);
+}
+
+TEST_F(ImportDriver, ATagFileThatCannotBeOpenedFailsBeforeTheLog) {
+    const ImportRun run{.tagFile = folder.file("missing.tag"),
+                        .logDir = folder.path().string(),
+                        .feedbackFile = folder.file("feedback.txt"),
+                        .restart = 0,
+                        .database = "CTLDB"};
+    testing::internal::CaptureStdout();
+    const ZQRC rc = process_tags(run, codes, "TAGIMPORT: ");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, tagcode::kTagFileOpen);
+    EXPECT_EQ(out.rfind("TAGIMPORT: ", 0), 0u) << out;
+    EXPECT_NE(feedback().find(":RC.13001/0\n:MESSAGE."), std::string::npos) << feedback();
+    EXPECT_NE(feedback().find(":CHKPID.0\n"), std::string::npos);
+}
+
+}  // namespace
