@@ -1,5 +1,7 @@
 #include "TestAgent.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -36,7 +38,8 @@ ZQRC TestAgent::run() {
                                {"H", ZQSTRING(options_.kernelHost)},
                                {"T", ZQSTRING::number(options_.stepType)},
                                {"P", ZQSTRING::number(options_.dataNotPresent)},
-                               {"W", ZQSTRING::number(options_.sqlWarning)}};
+                               {"W", ZQSTRING::number(options_.sqlWarning)},
+                               {"uid", ZQSTRING::number(static_cast<long>(getuid()))}};
     for (const std::string& other : options_.others) start.emplace_back("option", ZQSTRING(other));
     journal_.write("start", start);
     rc = sendStartNotice();

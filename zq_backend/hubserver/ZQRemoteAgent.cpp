@@ -79,10 +79,11 @@ ZQRC ZQRemoteAgent::SendSpawnMessage(ZQMessageQ& queue, const ZQSTRING& moduleNa
 
 ZQRC ZQRemoteAgent::Initialize(ZQMessageQ& queue, const ZQSTRING& moduleName) {
     KernelTrace trace(kInitialize);
-    ZQRC rc = SendSpawnMessage(queue, moduleName);
-    if (rc != 0) return rc;
+    // The time-out is read before the spawn request goes out: an agent
+    // spawned without a wait for it would run on unseen.
     AgentWait wait;
-    rc = wait.begin(kInitialize, AgentWait::Reporter::Kernel);
+    ZQRC rc = wait.begin(kInitialize, AgentWait::Reporter::Kernel);
+    if (rc == 0) rc = SendSpawnMessage(queue, moduleName);
     if (rc != 0) return rc;
     bool spawnReplied = false, started = false;
     while (rc == 0 && !(spawnReplied && started)) {

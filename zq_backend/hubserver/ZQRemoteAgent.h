@@ -20,8 +20,9 @@ public:
     ZQRemoteAgent(const ZQAddress& address, const ZQSTRING& siteUserId, const ZQSTRING& sitePassword);
     ~ZQRemoteAgent() override;
 
-    // Sends the spawn request and waits for the spawn reply and the start
-    // notice; every failure in the wait ends with the terminate request.
+    // Reads the start/stop time-out (7101, 7102: nothing is spawned), sends
+    // the spawn request and waits for the spawn reply and the start notice;
+    // every failure in the wait ends with the terminate request.
     ZQRC Initialize(ZQMessageQ& queue, const ZQSTRING& moduleName) override;
     // The base shutdown, then the daemon's shutdown request; with
     // waitForReply 1 the daemon's answer is awaited (7224 when it does not

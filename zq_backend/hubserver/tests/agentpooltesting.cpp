@@ -37,6 +37,7 @@ void AgentPoolDatabase::SetUp() {
     servertest::resetServerState();
     setenv("ZQ_AGENT_POLL_INTERVAL", "1", 1);
     setenv("ZQS_POLL_HALT_PAUSE", "20", 1);
+    setenv("ZQ_TESTAGENT_WATCH_MS", "1000", 1);
     kernel = std::make_unique<KernelPort>(logger->folder(), logger->port());
     server = std::make_unique<AgentServerSide>();
     daemonPort = zqtest::freePort();
@@ -64,6 +65,7 @@ void AgentPoolDatabase::TearDown() {
     daemon.reset();
     unsetenv("ZQ_AGENT_POLL_INTERVAL");
     unsetenv("ZQS_POLL_HALT_PAUSE");
+    unsetenv("ZQ_TESTAGENT_WATCH_MS");
     server.reset();
     kernel.reset();
     ReportingDatabase::TearDown();
