@@ -56,3 +56,11 @@ std::string kernelTraceStamp() {
     stamp.timeStamp();
     return stamp.toString().toAscii();
 }
+
+void kernelTidLine(std::string_view text) {
+    std::string line(kKernelTs);
+    line += kernelTraceStamp();
+    line += ": tid=" + std::to_string(currentThreadId());
+    line += text;
+    traceWrite(line);
+}

@@ -60,3 +60,6 @@ void kernelTraceLine(std::string_view label, std::string_view value = {});
 void kernelTraceLine(std::string_view label, long value);
 // The trace stamp, refreshed now, as the summaries and dumps print it.
 std::string kernelTraceStamp();
+// "Kernel: ts=<stamp>: tid=<tid><text>", the text right after the thread id,
+// as one line whatever the level (the caller tests it).
+void kernelTidLine(std::string_view text);

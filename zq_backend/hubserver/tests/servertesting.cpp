@@ -2,7 +2,10 @@
 
 #include "ZQBusinessEdition.h"
 #include "ZQClient.h"
+#include "ZQDispatcher.h"
+#include "ZQJobTable.h"
 #include "ZQKernel.h"
+#include "ZQProcessManager.h"
 #include "commoncontroltables.h"
 #include "kerneltrace.h"
 
@@ -59,6 +62,9 @@ void resetServerState() {
     ZQClient::resetForTests();
     ZQKernel::resetForTests();
     ZQBusinessEdition::resetEditionNumbersForTests();
+    ZQJobTable::resetForTests();
+    ZQProcessManager::resetForTests();
+    ZQDispatcher::resetForTests();
 }
 
 void ServerState::SetUp() {

@@ -42,7 +42,8 @@ protected:
 };
 
 // The server's process-wide state as in a new process: the edition
-// numbering, the kernel with its scheduler, the client registry.
+// numbering, the kernel with its scheduler, the client registry, the job
+// table, the process table and the dispatcher.
 void resetServerState();
 
 // Without a database: that state fresh for each test, and a queue of the
