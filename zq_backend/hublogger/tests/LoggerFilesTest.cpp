@@ -69,6 +69,28 @@ private:
     fs::path previous_;
 };
 
+// A message of kind with the text in every text field, the step name
+// included, that asks for dumps of itself where it is received.
+ZQLogMessage carrying(int kind, const ZQSTRING& text) {
+    ZQLogMessage m = zqtest::filledLogMessage(kind);
+    m.SetBVName(text);
+    ZQRC rc = m.GetRC();
+    rc.SetZQMessage(text, text);
+    rc.SetComment(text);
+    rc.SetSystemMessage(text);
+    rc.SetMethodName(text);
+    m.SetRC(rc);
+    m.SetSQLStmt1(text);
+    m.SetSQLStmt2(text);
+    m.CLCommand = text;
+    m.CLSubCommand = text;
+    m.JobSource = text;
+    m.BuildMessage = text;
+    m.ProcessName = text;
+    m.SetDebugFlags(3);
+    return m;
+}
+
 class SecretsAtRest : public LoggerFiles {};
 
 TEST_F(SecretsAtRest, NoPasswordReachesAFileAndEveryFileIsPrivate) {
@@ -77,17 +99,7 @@ TEST_F(SecretsAtRest, NoPasswordReachesAFileAndEveryFileIsPrivate) {
     ASSERT_EQ(h.startService(), 0);
     const ZQSTRING quoted("DSN=db;UID=me;PWD=secret1;");
     for (const int kind : {14, 17, 12, 6}) {
-        ZQLogMessage m = zqtest::filledLogMessage(kind);
-        ZQRC rc = m.GetRC();
-        rc.SetZQMessage(quoted, quoted);
-        rc.SetComment(quoted);
-        rc.SetSystemMessage(quoted);
-        rc.SetMethodName(quoted);
-        m.SetRC(rc);
-        m.SetSQLStmt1("CONNECT " + quoted);
-        m.SetSQLStmt2(quoted);
-        m.CLCommand = quoted;
-        m.SetDebugFlags(3);  // dumps of the received message
+        ZQLogMessage m = carrying(kind, quoted);
         ASSERT_EQ(h.send(m), 0) << kind;
     }
     stop();
@@ -133,26 +145,6 @@ protected:
     }
     static std::string secret(int value, std::size_t spelling) {
         return "Zq" + std::to_string(value) + "s" + std::to_string(spelling) + "Cret";
-    }
-    // A message of kind with the text in every text field.
-    static ZQLogMessage carrying(int kind, const ZQSTRING& text) {
-        ZQLogMessage m = zqtest::filledLogMessage(kind);
-        m.SetBVName(text);
-        ZQRC rc = m.GetRC();
-        rc.SetZQMessage(text, text);
-        rc.SetComment(text);
-        rc.SetSystemMessage(text);
-        rc.SetMethodName(text);
-        m.SetRC(rc);
-        m.SetSQLStmt1(text);
-        m.SetSQLStmt2(text);
-        m.CLCommand = text;
-        m.CLSubCommand = text;
-        m.JobSource = text;
-        m.BuildMessage = text;
-        m.ProcessName = text;
-        m.SetDebugFlags(3);  // dumps of the received message
-        return m;
     }
     // Sends the probe's messages of values first..last-1; their count.
     std::size_t send(int first, int last) {
