@@ -75,6 +75,16 @@ ZQRC ZQDBAgent::ReceiveStartMessageReply(ZQKernelMessage& message, ZQMessageQ& q
     return rc;
 }
 
+ZQRC ZQDBAgent::AgentModule(const ZQSTRING& moduleName, ZQSTRING& module, const char* method) {
+    static constexpr const char* kModuleRow = "AGENTMODULE";
+    ZQRC rc;
+    module = moduleName;
+    if (!module.empty()) return rc;
+    module = ZQConfiguration::getValueString(COMP_RTK, kModuleRow, rc);
+    if (rc != 0) logRunTimeError(rc, method, srvcode::kKernelConfigMissing, ZQSTRING(), 0, {kModuleRow});
+    return rc;
+}
+
 ZQRC ZQDBAgent::AcceptStartNotice(const ZQKernelMessage& notice, const ZQMessageQ& queue, const char* method) {
     ZQRC rc;
     (void)notice.GetRCFromReply(rc);

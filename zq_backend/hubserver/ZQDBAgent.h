@@ -68,6 +68,10 @@ public:
     ZQRC ReceiveShutdownMessageReply(ZQAgentMessage& message, ZQMessageQ& queue);
 
 protected:
+    // The program to start: moduleName, else the configuration row
+    // AGENTMODULE (component RTK); 7101, reported under method, when that
+    // cannot be read.
+    static ZQRC AgentModule(const ZQSTRING& moduleName, ZQSTRING& module, const char* method);
     // Takes a start notice: its carried failure is reported (7221) and
     // returned; a notice whose origin port is not a port fails as a wrong
     // message (7184). Otherwise the agent's port and sender are known.

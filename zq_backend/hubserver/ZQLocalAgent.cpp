@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "ComponentEnum.h"
-#include "ZQConfiguration.h"
 #include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 #include "ZQabsFactory.h"
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kModuleRow = "AGENTMODULE";
 constexpr std::size_t kMemoryProbeBytes = 10000000;
 
 // Whether the memory for a start can be had. malloc neither throws nor
@@ -42,15 +39,9 @@ int ZQLocalAgent::GetProcessId() const { return process ? process->GetProcessId(
 ZQRC ZQLocalAgent::Initialize(ZQMessageQ& queue, const ZQSTRING& moduleName) {
     static constexpr const char* kMethod = "ZQLocalAgent::Initialize";
     KernelTrace trace(kMethod);
-    ZQRC rc;
-    ZQSTRING program = moduleName;
-    if (program.empty()) {
-        program = ZQConfiguration::getValueString(COMP_RTK, kModuleRow, rc);
-        if (rc != 0) {
-            logRunTimeError(rc, kMethod, srvcode::kKernelConfigMissing, ZQSTRING(), 0, {kModuleRow});
-            return rc;
-        }
-    }
+    ZQSTRING program;
+    ZQRC rc = AgentModule(moduleName, program, kMethod);
+    if (rc != 0) return rc;
     rc = startProcess(program);
     if (rc != 0) {
         logRunTimeError(rc, kMethod, srvcode::kLocalAgentNotStarted, ZQSTRING(), 0, {program});

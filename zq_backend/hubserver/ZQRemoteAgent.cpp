@@ -15,11 +15,17 @@
 namespace {
 
 constexpr const char* kDaemonServiceRow = "DAEMONSERVICENAME";
-constexpr const char* kModuleRow = "AGENTMODULE";
 constexpr const char* kInitialize = "ZQRemoteAgent::Initialize";
 
 FailureTokens commandTokens(const ZQBaseMessage& m) {
     return {ZQSTRING::number(m.GetCommand()), ZQSTRING::number(m.GetSubCommand())};
+}
+
+// Takes the message at the head of the queue: 7180 when it cannot be taken.
+ZQRC take(ZQMessageQ& queue, ZQBaseMessage& message) {
+    ZQRC rc = queue.Receive(message, 0);
+    if (rc != 0) logRunTimeError(rc, kInitialize, srvcode::kStartNoticeMissing, ZQSTRING(), 0);
+    return rc;
 }
 
 }  // namespace
@@ -59,15 +65,9 @@ ZQRC ZQRemoteAgent::routeToDaemon(ZQAgentMessage& request, const ZQMessageQ& que
 ZQRC ZQRemoteAgent::SendSpawnMessage(ZQMessageQ& queue, const ZQSTRING& moduleName) {
     static constexpr const char* kMethod = "ZQRemoteAgent::SendSpawnMessage";
     KernelTrace trace(kMethod);
-    ZQRC rc;
-    ZQSTRING module = moduleName;
-    if (module.empty()) {
-        module = ZQConfiguration::getValueString(COMP_RTK, kModuleRow, rc);
-        if (rc != 0) {
-            logRunTimeError(rc, kMethod, srvcode::kKernelConfigMissing, ZQSTRING(), 0, {kModuleRow});
-            return rc;
-        }
-    }
+    ZQSTRING module;
+    ZQRC rc = AgentModule(moduleName, module, kMethod);
+    if (rc != 0) return rc;
     ZQAgentMessage request;
     rc = routeToDaemon(request, queue, 1, srvcode::kSpawnNotAddressed, kMethod);
     if (rc != 0) return rc;
@@ -112,11 +112,8 @@ ZQRC ZQRemoteAgent::takeStartMessage(ZQMessageQ& queue, unsigned int timeout, bo
 
 ZQRC ZQRemoteAgent::takeSpawnReply(ZQMessageQ& queue, bool& spawnReplied) {
     ZQAgentMessage reply;
-    ZQRC rc = queue.Receive(reply, 0);
-    if (rc != 0) {
-        logRunTimeError(rc, kInitialize, srvcode::kStartNoticeMissing, ZQSTRING(), 0);
-        return rc;
-    }
+    ZQRC rc = take(queue, reply);
+    if (rc != 0) return rc;
     if (reply.GetSubCommand() != AGENT_DAEMON_SPAWN || reply.GetIsRequest() != 0) {
         logKernelError(rc, kInitialize, srvcode::kWrongStartMessage, ZQSTRING(), 0, commandTokens(reply));
         return rc;
@@ -133,11 +130,8 @@ ZQRC ZQRemoteAgent::takeSpawnReply(ZQMessageQ& queue, bool& spawnReplied) {
 
 ZQRC ZQRemoteAgent::takeKernelMessage(ZQMessageQ& queue, bool& started) {
     ZQKernelMessage notice;
-    ZQRC rc = queue.Receive(notice, 0);
-    if (rc != 0) {
-        logRunTimeError(rc, kInitialize, srvcode::kStartNoticeMissing, ZQSTRING(), 0);
-        return rc;
-    }
+    ZQRC rc = take(queue, notice);
+    if (rc != 0) return rc;
     switch (notice.GetCommand()) {
         case CANCEL_BE:
             rc = ZQRC(srvcode::kEditionCancelled);
