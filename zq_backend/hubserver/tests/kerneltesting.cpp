@@ -1,7 +1,11 @@
 #include "kerneltesting.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
+#include "ZQIniFile.h"
 #include "ZQJobTable.h"
 #include "boundedwait.h"
 
@@ -105,6 +109,37 @@ public:
 ZQabsThread* ThreadlessFactory::CreateThread(ZQThreadRoutine routine, void* argument) const {
     if (throws_) throw std::runtime_error("no thread");
     return new NeverStartingThread(routine, argument);
+}
+
+HandlerRecorder::HandlerRecorder() : journal_((folder_.path() / "handler.journal").string()) {
+    setenv("ZQS_REPL_LAUNCHER", ZQ_REPL_HANDLER_RECORDER, 1);
+    setenv("ZQ_TEST_HANDLER_JOURNAL", journal_.c_str(), 1);
+    setenv("ZQ_REGISTRY_ROOT", folder_.folder("registry").c_str(), 1);
+    ZQIniFile parameters;
+    parameters.DatabaseName = "CTLDB";
+    parameters.Qualifier = "RZT";
+    parameters.Userid = "ctluser";
+    parameters.Password = kPassword;
+    if (parameters.Write() != 0) throw std::runtime_error("the service parameters of the test");
+}
+
+HandlerRecorder::~HandlerRecorder() {
+    for (const char* name : {"ZQS_REPL_LAUNCHER", "ZQ_TEST_HANDLER_JOURNAL", "ZQ_REGISTRY_ROOT", "ZQ_TEST_HANDLER_STATUS"})
+        unsetenv(name);
+}
+
+void HandlerRecorder::exitWith(int status) { setenv("ZQ_TEST_HANDLER_STATUS", std::to_string(status).c_str(), 1); }
+
+bool HandlerRecorder::ran() const { return std::filesystem::exists(journal_); }
+
+void HandlerRecorder::forget() { std::filesystem::remove(journal_); }
+
+std::vector<std::string> HandlerRecorder::lines(const std::string& kind) const {
+    std::vector<std::string> found;
+    std::ifstream in(journal_);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(kind, 0) == 0) found.push_back(line.substr(kind.size()));
+    return found;
 }
 
 }  // namespace servertest

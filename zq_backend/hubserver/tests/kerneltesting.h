@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "ZQabsFactory.h"
 #include "ZQabsJob.h"
 #include "jobmakers.h"
@@ -93,6 +94,33 @@ public:
 
 private:
     bool throws_;
+};
+
+// The replication step handler of the tests (replhandlerrecorder) in the
+// launcher's place, with service parameters of the test in a registry of
+// its own: what it was started with, and the exit status it gives.
+class HandlerRecorder {
+public:
+    static constexpr const char* kPassword = "pw \"Se;cret9";
+
+    HandlerRecorder();
+    ~HandlerRecorder();
+    HandlerRecorder(const HandlerRecorder&) = delete;
+    HandlerRecorder& operator=(const HandlerRecorder&) = delete;
+
+    void exitWith(int status);
+    // Whether it ran since the last forget.
+    bool ran() const;
+    void forget();
+    // Its arguments after the program name, and the items of its "-a:" one.
+    std::vector<std::string> args() const { return lines("arg: "); }
+    std::vector<std::string> items() const { return lines("item: "); }
+
+private:
+    std::vector<std::string> lines(const std::string& kind) const;
+
+    zqtest::ScratchFolder folder_{"zqhandler"};
+    std::string journal_;
 };
 
 }  // namespace servertest
