@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ZQConfiguration.h"
 #include "ZQIniFile.h"
 #include "ZQJobTable.h"
 #include "boundedwait.h"
@@ -72,6 +73,10 @@ ZQRC KernelTestJob::Validate() {
 ZQRC KernelTestJob::Execute() {
     if (spec_.held) journal_.waitAtGate();
     if (spec_.runThrows) throw std::runtime_error("run");
+    if (spec_.readsConfiguration) {
+        ZQRC rc;
+        if (ZQConfiguration::getValueInt(COMP_AGENT, "AGENTSTARTSTOPTO", rc) <= 0 || rc != 0) record("misread");
+    }
     (void)ZQJobTable::Instance()->RemoveJob(this);
     record("ran");
     record("answered");

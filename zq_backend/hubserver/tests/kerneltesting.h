@@ -46,6 +46,7 @@ struct KernelJobSpec {
     bool validationThrows = false;
     bool runThrows = false;
     bool held = false;  // the run waits at the journal's gate
+    bool readsConfiguration = false;  // the run reads AGENTSTARTSTOPTO of Agent
 };
 
 // Its run leaves the job table and answers (a journal event, and the reply
