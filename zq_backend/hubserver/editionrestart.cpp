@@ -25,6 +25,14 @@ ZQKernelMessage restartRequest(int command, const Edition& edition) {
     return request;
 }
 
+// The editions left running, in the table's order; a failure reported
+// (7061) and returned.
+ZQRC runningEditions(const char* method, ZQLIST<Edition>& editions) {
+    ZQRC rc = Edition::GetInProgressEditions(editions);
+    if (rc != 0) logQMDError(rc, method, srvcode::kRunningEditionsNotRead, ZQSTRING(), 0);
+    return rc;
+}
+
 // An interrupted cancel or purge ends as interrupted (11), announced.
 ZQRC closeInterrupted(Edition& edition) {
     edition.ChangeStatus(Edition::kInterrupted);
@@ -39,11 +47,8 @@ ZQRC ZQKernel::RestartJobs() {
     static constexpr const char* kMethod = "ZQKernel::RestartJobs";
     KernelTrace trace(kMethod);
     ZQLIST<Edition> editions;
-    ZQRC result = Edition::GetInProgressEditions(editions);
-    if (result != 0) {
-        logQMDError(result, kMethod, srvcode::kRunningEditionsNotRead, ZQSTRING(), 0);
-        return result;
-    }
+    ZQRC result = runningEditions(kMethod, editions);
+    if (result != 0) return result;
     for (const Edition& edition : editions)
         if (edition.getBVType() != kProcessEdition) RestartEdition(edition, result);
     return result;
@@ -95,11 +100,8 @@ ZQRC ZQKernel::CleanUpOldJobs() {
     static constexpr const char* kMethod = "ZQKernel::CleanUpOldJobs";
     KernelTrace trace(kMethod);
     ZQLIST<Edition> editions;
-    ZQRC result = Edition::GetInProgressEditions(editions);
-    if (result != 0) {
-        logQMDError(result, kMethod, srvcode::kRunningEditionsNotRead, ZQSTRING(), 0);
-        return result;
-    }
+    const ZQRC result = runningEditions(kMethod, editions);
+    if (result != 0) return result;
     for (const Edition& edition : editions) CleanUpEdition(edition);
     return result;
 }

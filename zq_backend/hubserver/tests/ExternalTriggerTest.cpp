@@ -92,12 +92,7 @@ protected:
         EXPECT_EQ(job != nullptr, made.size() == 1);
         return {job ? made.front() : "", rc};
     }
-    std::vector<int> reported() {
-        std::vector<int> codes;
-        for (const ZQLogMessage& m : logger->drain())
-            if (m.GetRC().GetCode() >= 7000 && m.GetRC().GetCode() < 8000) codes.push_back(m.GetRC().GetCode());
-        return codes;
-    }
+    std::vector<int> reported() { return servertest::serverReports(*logger); }
 
     std::unique_ptr<Process> nightly;
     std::vector<std::unique_ptr<BusinessView>> steps;

@@ -9,6 +9,7 @@
 #include "ZQOdbc.h"
 #include "ZQUser.h"
 #include "commandcodes.h"
+#include "kerneltesting.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
 #include "servertesting.h"
@@ -49,13 +50,7 @@ protected:
         m.SetOriginQueueHost("clienthost");
         return m;
     }
-    // The server's report numbers that reached the logger.
-    std::vector<int> reported() {
-        std::vector<int> codes;
-        for (const ZQLogMessage& m : logger->drain())
-            if (m.GetRC().GetCode() >= 7000 && m.GetRC().GetCode() < 8000) codes.push_back(m.GetRC().GetCode());
-        return codes;
-    }
+    std::vector<int> reported() { return servertest::serverReports(*logger); }
 };
 
 TEST_F(KernelAuthenticate, TheRightPasswordReturnsTheServersConnectionData) {

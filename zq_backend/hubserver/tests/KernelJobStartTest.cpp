@@ -35,14 +35,7 @@ protected:
     static ZQKernel& kernel() { return *ZQKernel::Instance(); }
     // Whether the job of the name is in the job table now.
     static bool registered(const char* name) { return ZQJobTable::Instance()->FindJob(0, name, 7, [](ZQabsJob&) {}); }
-    // The server's report numbers that reached the logger (not the causes
-    // that a run-time report sends first).
-    std::vector<int> reported() {
-        std::vector<int> codes;
-        for (const ZQLogMessage& m : logger->drain())
-            if (m.GetRC().GetCode() >= 7000 && m.GetRC().GetCode() < 8000) codes.push_back(m.GetRC().GetCode());
-        return codes;
-    }
+    std::vector<int> reported() { return servertest::serverReports(*logger); }
 
     JobJournal journal;
 };

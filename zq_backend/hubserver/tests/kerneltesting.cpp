@@ -12,6 +12,13 @@
 
 namespace servertest {
 
+std::vector<int> serverReports(LoggerStandIn& logger) {
+    std::vector<int> codes;
+    for (const ZQLogMessage& m : logger.drain())
+        if (m.GetRC().GetCode() >= 7000 && m.GetRC().GetCode() < 8000) codes.push_back(m.GetRC().GetCode());
+    return codes;
+}
+
 void JobJournal::record(const std::string& job, const std::string& event) {
     {
         std::lock_guard lock(mutex_);

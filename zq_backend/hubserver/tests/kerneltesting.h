@@ -15,8 +15,13 @@
 #include "ZQabsFactory.h"
 #include "ZQabsJob.h"
 #include "jobmakers.h"
+#include "loggerstandin.h"
 
 namespace servertest {
+
+// The server's report numbers (7000 to 7999) among the messages that reached
+// the logger so far, not the causes that a run-time report sends first.
+std::vector<int> serverReports(LoggerStandIn& logger);
 
 // What happened to the jobs, by job name: "made", "validated", "ran",
 // "answered", "cancelled", "abnormal", "gone"; in order per job.
