@@ -70,6 +70,11 @@ struct cfgListHeader : cfgAllocated {
     int32_t count = 0;
 };
 
+// The layout both sides of the boundary compile against.
+static_assert(sizeof(cfgListNode) == 3 * sizeof(void*), "cfgListNode: next, previous, element");
+static_assert(offsetof(cfgListHeader, removePending) == 3 * sizeof(void*), "cfgListHeader: the flag after the cursor");
+static_assert(offsetof(cfgListHeader, count) == 3 * sizeof(void*) + 4, "cfgListHeader: the count after the flag");
+
 // Releases one element of a list's element class.
 typedef void (*cfgReleaseElement)(void* element);
 

@@ -180,6 +180,15 @@ public:
     int isMatch(const cfgNode& pattern) const;
 };
 
+// The field order and widths callers exchange the records by.
+static_assert(offsetof(cfgNode, comment) == 9 && offsetof(cfgNode, protocol) == 40, "cfgNode: name, comment, protocol");
+static_assert(offsetof(cfgNode, local) == 48 && offsetof(cfgNode, appn) == 48 + 7 * sizeof(void*),
+              "cfgNode: the eight detail references");
+static_assert(offsetof(cfgNode, remInstName) == 48 + 8 * sizeof(void*) &&
+                  offsetof(cfgNode, platform) == offsetof(cfgNode, remInstName) + 32 &&
+                  offsetof(cfgNode, ldap) == offsetof(cfgNode, platform) + 3,
+              "cfgNode: instance, system, platform, node type, LDAP mark");
+
 // One node name.
 struct cfgNodeName : cfgAllocated {
     char name[9] = {};
@@ -235,6 +244,12 @@ public:
     int catalog(struct sqlca* ca) const;
     int uncatalog(struct sqlca* ca) const;
 };
+
+static_assert(offsetof(cfgDB, codepage) == 72 && offsetof(cfgDB, type) == 92 && offsetof(cfgDB, authentication) == 114,
+              "cfgDB: names, path, comment, code page, nodes, type, database type, authentication");
+static_assert(offsetof(cfgDB, catalogNodenum) == 1142 && offsetof(cfgDB, glbdbname) == 1146 &&
+                  offsetof(cfgDB, dcscomment) == 1943 && sizeof(cfgDB) == 1974,
+              "cfgDB: principal, node numbers, global name, DCS fields");
 
 // An entry of the DCS directory: the local database name, the target
 // database, the application requester, its parameters and a comment.
