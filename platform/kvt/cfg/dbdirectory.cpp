@@ -1,7 +1,7 @@
 // The system database directory of the current instance, and the local
 // database directory of the instance under a folder.
 #include "cfgcalls.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "kvtexport.h"
 #include "recordfields.h"
 #include "sqle.h"

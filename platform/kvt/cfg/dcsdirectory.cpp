@@ -1,6 +1,6 @@
 // The DCS directory of the current instance.
 #include "cfgcalls.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "kvtexport.h"
 #include "recordfields.h"
 

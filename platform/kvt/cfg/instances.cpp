@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cfgcalls.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "instlayout.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"

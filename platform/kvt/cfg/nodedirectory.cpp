@@ -1,6 +1,6 @@
 // The node and administration node directories of the current instance.
 #include "cfgcalls.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "kvtexport.h"
 #include "noderecord.h"
 

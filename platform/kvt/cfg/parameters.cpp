@@ -8,7 +8,7 @@
 
 #include "cfgcalls.h"
 #include "cfgfile.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqle.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cfgcalls.h"
-#include "directories.h"
+#include "instancedirectories.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqle.h"

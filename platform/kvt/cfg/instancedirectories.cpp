@@ -1,4 +1,4 @@
-#include "directories.h"
+#include "instancedirectories.h"
 
 #include <sys/stat.h>
 
