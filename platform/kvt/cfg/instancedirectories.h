@@ -12,6 +12,7 @@
 #include "cfglist.h"
 #include "dirstore.h"
 #include "instlayout.h"
+#include "listbuilder.h"
 #include "status.h"
 
 namespace kvt::cfg {
@@ -65,17 +66,11 @@ int32_t readList(sqlca* ca, const Directory& directory, cfgList<T>** list, void 
     std::vector<inst::DirEntry> entries;
     const int32_t rc = readEntries(ca, directory, entries);
     if (rc != 0 && rc != directory.missing) return rc;
-    cfgList<T>* out = cfgList<T>::create();
-    if (!out) return sqlFailure(ca, kNoMemory);
-    for (const inst::DirEntry& entry : entries) {
-        T* element = out->append();
-        if (!element) {
-            cfgList<T>::release(out);
-            return sqlFailure(ca, kNoMemory);
-        }
-        fill(entry, *element);
-    }
-    *list = out;
+    if (int32_t built = buildList(ca, entries, list, [&](const inst::DirEntry& entry, T& element) {
+            fill(entry, element);
+            return true;
+        }))
+        return built;
     return rc;
 }
 

@@ -9,6 +9,7 @@
 #include "instancedirectories.h"
 #include "instlayout.h"
 #include "kvtexport.h"
+#include "listbuilder.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqloenv.h"
@@ -80,17 +81,9 @@ extern "C" KVT_EXPORT int cfgReadInstances(cfgList<cfgInst>** list, sqlca* ca) {
         if (!root) return sqlFailure(ca, SQLE_RC_NO_INSTANCE);
         std::vector<std::string> names;
         if (int32_t rc = kvt::inst::listInstances(*root, names)) return reasonFailure(ca, rc);
-        cfgList<cfgInst>* out = cfgList<cfgInst>::create();
-        if (!out) return sqlFailure(ca, kNoMemory);
-        for (const std::string& name : names) {
-            cfgInst* instance = out->append();
-            if (!instance) {
-                cfgList<cfgInst>::release(out);
-                return sqlFailure(ca, kNoMemory);
-            }
-            instance->setName(name.c_str());
-        }
-        *list = out;
-        return 0;
+        return buildList(ca, names, list, [](const std::string& name, cfgInst& instance) {
+            instance.setName(name.c_str());
+            return true;
+        });
     });
 }

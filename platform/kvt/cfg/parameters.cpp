@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cfgcalls.h"
 #include "cfgfile.h"
 #include "instancedirectories.h"
 #include "kvtexport.h"
+#include "listbuilder.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 
@@ -67,17 +69,9 @@ int32_t readParameters(sqlca* ca, ConfigScope scope, const std::string& path, in
     } else if (kind != CFG_READ_DEFAULTS) {
         return badParameter(ca, "kind");
     }
-    cfgList<Parm>* out = cfgList<Parm>::create();
-    if (!out) return sqlFailure(ca, kNoMemory);
-    for (const auto& [name, value] : block.values()) {
-        Parm* parm = out->append();
-        if (!parm || parm->setName(name.c_str()) || parm->setValue(value.c_str())) {
-            cfgList<Parm>::release(out);
-            return sqlFailure(ca, kNoMemory);
-        }
-    }
-    *list = out;
-    return 0;
+    return buildList(ca, block.values(), list, [](const auto& value, Parm& parm) {
+        return parm.setName(value.first.c_str()) == 0 && parm.setValue(value.second.c_str()) == 0;
+    });
 }
 
 // Writes one parameter: a name without a row, a value of more than one
@@ -199,18 +193,10 @@ extern "C" KVT_EXPORT int cfgbGetValidParmsList(cfgList<cfgString>** list, sqlca
     return guarded(ca, [&] {
         if (!list) return badParameter(ca, "list");
         *list = nullptr;
-        cfgList<cfgString>* out = cfgList<cfgString>::create();
-        if (!out) return sqlFailure(ca, kNoMemory);
-        for (const kvt::inst::ParamInfo* info : kvt::inst::paramsOf(ConfigScope::DatabaseManager)) {
-            if (info->access != kvt::inst::ParamAccess::UPDATABLE) continue;
-            cfgString* name = out->append();
-            if (!name || !name->assign(info->name)) {
-                cfgList<cfgString>::release(out);
-                return sqlFailure(ca, kNoMemory);
-            }
-        }
-        *list = out;
-        return 0;
+        std::vector<const char*> names;
+        for (const kvt::inst::ParamInfo* info : kvt::inst::paramsOf(ConfigScope::DatabaseManager))
+            if (info->access == kvt::inst::ParamAccess::UPDATABLE) names.push_back(info->name);
+        return buildList(ca, names, list, [](const char* name, cfgString& text) { return text.assign(name); });
     });
 }
 

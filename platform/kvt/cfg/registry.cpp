@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cfgcalls.h"
 #include "instancedirectories.h"
 #include "kvtexport.h"
+#include "listbuilder.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqloenv.h"
@@ -73,20 +76,9 @@ int32_t profileOf(sqlca* ca, const char* profile, int& level, std::string& insta
     return 0;
 }
 
-struct Collected {
-    cfgList<cfgReg>* list;
-    bool failed = false;
-};
-
+// Keeps the variables a profile holds, in file order.
 void collect(const char* name, const char* value, void* context) {
-    auto* collected = static_cast<Collected*>(context);
-    cfgReg* variable = collected->failed ? nullptr : collected->list->append();
-    if (!variable) {
-        collected->failed = true;
-        return;
-    }
-    variable->setName(name);
-    variable->setValue(value);
+    static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(name, value);
 }
 
 }  // namespace
@@ -119,16 +111,15 @@ extern "C" KVT_EXPORT int cfgReadRegistryList(const char* profile, cfgList<cfgRe
         if (int32_t rc = profileOf(ca, profile, level, instance)) return rc;
         MachineRegistry registry;
         if (registry.rc()) return reasonFailure(ca, registry.rc());
-        Collected collected{cfgList<cfgReg>::create()};
-        if (!collected.list) return sqlFailure(ca, kNoMemory);
+        std::vector<std::pair<std::string, std::string>> variables;
         const int32_t rc = sqloPRegEnumValues(registry.handle(), level, instance.empty() ? nullptr : instance.c_str(),
-                                              &collect, &collected);
-        if (rc || collected.failed) {
-            cfgList<cfgReg>::release(collected.list);
-            return rc ? reasonFailure(ca, rc) : sqlFailure(ca, kNoMemory);
-        }
-        *list = collected.list;
-        return 0;
+                                              &collect, &variables);
+        if (rc) return reasonFailure(ca, rc);
+        return buildList(ca, variables, list, [](const auto& variable, cfgReg& element) {
+            element.setName(variable.first.c_str());
+            element.setValue(variable.second.c_str());
+            return true;
+        });
     });
 }
 
@@ -141,17 +132,7 @@ extern "C" KVT_EXPORT int cfgReadRegVarList(cfgList<cfgString>** list, sqlca* ca
 #include "kvtenv.def"
 #undef KVT_ENV
         };
-        cfgList<cfgString>* out = cfgList<cfgString>::create();
-        if (!out) return sqlFailure(ca, kNoMemory);
-        for (const char* name : kNames) {
-            cfgString* text = out->append();
-            if (!text || !text->assign(name)) {
-                cfgList<cfgString>::release(out);
-                return sqlFailure(ca, kNoMemory);
-            }
-        }
-        *list = out;
-        return 0;
+        return buildList(ca, kNames, list, [](const char* name, cfgString& text) { return text.assign(name); });
     });
 }
 
