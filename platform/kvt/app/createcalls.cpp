@@ -141,20 +141,22 @@ Outcome createDatabase(const CreateRequest& request) {
     if (!findInDirectory(system, request.alias, existing).failed())
         return Outcome(SQLE_RC_DUPLICATE_ALIAS, {request.alias});
 
+    // Each step's undo keeps copies of what it names: the undo runs after
+    // the locals declared below it are gone.
     UndoList undo;
     int number = 0;
     if (int32_t rc = inst::nextDatabaseNumber(*there, 0, number)) return fromReason(rc);
     if (int32_t rc = inst::createDatabaseFolder(*there, 0, number)) return fromReason(rc);
-    undo.add([&] { inst::removeDatabaseFolder(*there, 0, number); });
+    undo.add([layout = *there, number] { inst::removeDatabaseFolder(layout, 0, number); });
     const LocalDatabase database{request.name, path, *there, number, settings.kind};
     if (Outcome outcome = writeTerritory(database, request); outcome.failed()) return outcome;
     if (Outcome outcome = addToDirectory(*local, localEntryOf(request, number, settings.kind)); outcome.failed())
         return outcome;
-    undo.add([&] { removeFromDirectory(*local, request.name); });
+    undo.add([directory = *local, name = request.name] { removeFromDirectory(directory, name); });
     if (Outcome outcome = addToDirectory(system, systemEntryOf(request, database)); outcome.failed()) return outcome;
-    undo.add([&] { removeFromDirectory(system, request.alias); });
+    undo.add([system, alias = request.alias] { removeFromDirectory(system, alias); });
     if (Outcome outcome = createStore(*current, database, settings); outcome.failed()) return outcome;
-    undo.add([&] { dropStore(*current, database, settings); });
+    undo.add([layout = *current, database, settings] { dropStore(layout, database, settings); });
     if (Outcome outcome = writeDataSource(*current, request.alias, database, settings); outcome.failed())
         return outcome;
     undo.keep();

@@ -1,5 +1,7 @@
 #include "datasources.h"
 
+#include <odbcinst.h>
+
 #include <cstdlib>
 
 #include "inifile.h"
@@ -18,6 +20,17 @@ std::string dataSourceFile() {
     if (!ini.empty()) return ini;
     const std::string home = environment("HOME");
     return home.empty() ? std::string() : home + "/.odbc.ini";
+}
+
+// Changes the data-source file under its lock. The driver manager keeps
+// what it read of the file for 20 seconds in each process and drops that
+// cache whenever its own writer writes: a write of nothing to the null
+// device makes this process read a data source replaced at once (a drop,
+// then a new create) anew.
+Outcome changeDataSources(const std::string& file, const std::function<int32_t(inst::IniFile&)>& change) {
+    if (int32_t rc = inst::updateIni(file, change)) return fromReason(rc);
+    SQLWritePrivateProfileString("KVT", nullptr, nullptr, "/dev/null");
+    return Outcome();
 }
 
 // Adds the two drivers' entries to $ODBCSYSINI/odbcinst.ini when they are
@@ -72,23 +85,21 @@ Outcome writeDataSource(const inst::InstanceLayout& current, const std::string& 
     if (file.empty()) return badParameter("ODBCINI");
     if (Outcome outcome = addDrivers(); outcome.failed()) return outcome;
     const auto entries = entriesOf(current, database, settings);
-    const int32_t rc = inst::updateIni(file, [&](inst::IniFile& ini) -> int32_t {
+    return changeDataSources(file, [&](inst::IniFile& ini) -> int32_t {
         ini.removeSection(alias);
         for (const auto& [key, value] : entries)
             if (int32_t set = ini.set(alias, key, value)) return set;
         return 0;
     });
-    return rc ? fromReason(rc) : Outcome();
 }
 
 Outcome removeDataSource(const std::string& alias) {
     const std::string file = dataSourceFile();
     if (file.empty()) return Outcome();
-    const int32_t rc = inst::updateIni(file, [&](inst::IniFile& ini) -> int32_t {
+    return changeDataSources(file, [&](inst::IniFile& ini) -> int32_t {
         ini.removeSection(alias);
         return 0;
     });
-    return rc ? fromReason(rc) : Outcome();
 }
 
 }  // namespace kvt::app
