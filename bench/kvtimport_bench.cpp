@@ -29,18 +29,6 @@ constexpr int kRows = 100000;
 constexpr int kColumns = 4;
 constexpr const char* kTable = " (ID INTEGER, NAME VARCHAR(40), AMOUNT DECIMAL(9,2), BORN DATE)";
 
-SQLCHAR* text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
-
-void check(SQLRETURN rc) {
-    if (!SQL_SUCCEEDED(rc)) std::abort();
-}
-
-OdbcCalls rawCalls() {
-    return {&SQLAllocHandle, &SQLFreeHandle,    &SQLSetEnvAttr, &SQLConnect, &SQLDisconnect,
-            &SQLSetConnectAttr, &SQLEndTran,    &SQLExecDirect, &SQLPrepare, &SQLBindParameter,
-            &SQLBindCol,     &SQLExecute,       &SQLFetch,      &SQLFreeStmt};
-}
-
 using Row = std::array<std::string, kColumns>;
 
 Row rowOf(int k) {
@@ -54,7 +42,7 @@ public:
         check(c_.allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_));
         check(c_.setEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
         check(c_.allocHandle(SQL_HANDLE_DBC, env_, &dbc_));
-        check(c_.connect(dbc_, text(dataSource), SQL_NTS, nullptr, 0, nullptr, 0));
+        check(c_.connect(dbc_, sqlText(dataSource), SQL_NTS, nullptr, 0, nullptr, 0));
         exec("PRAGMA synchronous = OFF");  // the layer is measured, not the disk
         exec("CREATE TABLE IF NOT EXISTS " + table_ + kTable);
         check(c_.setConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
@@ -71,13 +59,7 @@ public:
     }
 
 protected:
-    void exec(const std::string& sql) {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        check(c_.allocHandle(SQL_HANDLE_STMT, dbc_, &stmt));
-        const SQLRETURN rc = c_.execDirect(stmt, text(sql), SQL_NTS);
-        if (rc != SQL_NO_DATA) check(rc);  // a DELETE of no row
-        c_.freeHandle(SQL_HANDLE_STMT, stmt);
-    }
+    void exec(const std::string& sql) { runStatement(c_, dbc_, sql); }
 
     OdbcCalls c_;
     std::string table_;
@@ -91,7 +73,7 @@ public:
     RawInserts(const std::string& dataSource, const std::vector<Row>& rows)
         : Connection(rawCalls(), dataSource, "imp_raw"), rows_(rows) {
         check(c_.allocHandle(SQL_HANDLE_STMT, dbc_, &insert_));
-        check(c_.prepare(insert_, text("INSERT INTO imp_raw VALUES (?, ?, ?, ?)"), SQL_NTS));
+        check(c_.prepare(insert_, sqlText("INSERT INTO imp_raw VALUES (?, ?, ?, ?)"), SQL_NTS));
         const SQLSMALLINT types[kColumns] = {SQL_INTEGER, SQL_VARCHAR, SQL_DECIMAL, SQL_TYPE_DATE};
         for (int c = 0; c < kColumns; ++c)
             check(c_.bindParameter(insert_, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[c], 40,
