@@ -164,11 +164,11 @@ void BM_ImportDel(benchmark::State& state) {
         });
 }
 
-BENCHMARK(BM_ImportDel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return zqtest::runWithRatios(
-        argc, argv, {{"Import of a DEL file", {"BM_ImportDel", "class_per_s"}, {"BM_ImportDel", "raw_per_s"}}});
+        argc, argv, {{"Import of a DEL file", {"BM_ImportDel/iterations:5", "class_per_s"}, {"BM_ImportDel/iterations:5", "raw_per_s"}}});
 }

@@ -52,12 +52,33 @@ size_t DelReader::lineEndLength(size_t at) const {
     return 0;
 }
 
-void DelReader::keep(char c) {
-    if (m_row.size() >= kMaxRow) {
+void DelReader::keep(std::string_view text) {
+    if (m_row.size() + text.size() > kMaxRow) {
         m_tooLong = true;
         return;
     }
-    m_row.push_back(c);
+    m_row.append(text);
+}
+
+// A character field: up to the closing delimiter; a doubled one is the
+// character itself, and line ends inside belong to the text.
+void DelReader::readQuoted() {
+    ++m_at;
+    for (;;) {
+        const size_t close = std::min(m_content.find(m_options.text, m_at), m_content.size());
+        const std::string_view part = m_content.substr(m_at, close - m_at);
+        m_line += static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
+        keep(part);
+        m_at = close;
+        if (m_at == m_content.size()) return;
+        if (m_at + 1 < m_content.size() && m_content[m_at + 1] == m_options.text) {
+            keep(m_content.substr(m_at, 1));
+            m_at += 2;
+            continue;
+        }
+        ++m_at;
+        return;
+    }
 }
 
 bool DelReader::next(std::vector<DelField>& fields, size_t& line, bool& tooLong) {
@@ -69,31 +90,13 @@ bool DelReader::next(std::vector<DelField>& fields, size_t& line, bool& tooLong)
     for (;;) {
         DelField field;
         field.offset = m_row.size();
-        bool quoted = false;
-        if (m_at < m_content.size() && m_content[m_at] == m_options.text) {
-            // A character field: up to the closing delimiter; a doubled one is
-            // the character itself, and line ends inside belong to the text.
-            quoted = true;
-            ++m_at;
-            while (m_at < m_content.size()) {
-                const char c = m_content[m_at];
-                if (c == m_options.text) {
-                    if (m_at + 1 < m_content.size() && m_content[m_at + 1] == m_options.text) {
-                        keep(c);
-                        m_at += 2;
-                        continue;
-                    }
-                    ++m_at;
-                    break;
-                }
-                if (c == '\n') ++m_line;
-                keep(c);
-                ++m_at;
-            }
-        }
+        const bool quoted = m_at < m_content.size() && m_content[m_at] == m_options.text;
+        if (quoted) readQuoted();
         // Unquoted text, or what follows a closing delimiter, up to the next
         // column delimiter or line end.
-        while (m_at < m_content.size() && m_content[m_at] != m_options.column && !atLineEnd(m_at)) keep(m_content[m_at++]);
+        const size_t start = m_at;
+        while (m_at < m_content.size() && m_content[m_at] != m_options.column && !atLineEnd(m_at)) ++m_at;
+        keep(m_content.substr(start, m_at - start));
         field.length = m_row.size() - field.offset;
         field.null = !quoted && field.length == 0;
         fields.push_back(field);

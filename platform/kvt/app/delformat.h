@@ -45,9 +45,11 @@ public:
     std::string_view text(const DelField& field) const { return {m_row.data() + field.offset, field.length}; }
 
 private:
+    void readQuoted();
     bool atLineEnd(size_t at) const;
     size_t lineEndLength(size_t at) const;
-    void keep(char c);
+    // Adds text to the row, unless the row grows past kMaxRow.
+    void keep(std::string_view text);
 
     std::string_view m_content;
     DelOptions m_options;
