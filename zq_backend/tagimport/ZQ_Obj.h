@@ -65,7 +65,7 @@ public:
     // What the rules read and set.
     void setRelated(DIRBase* object) { related = object; }
     void setProgType(ProgType* type) { progType = type; }
-    void setSideFileLength(int length) { sideFileLength = length; }
+    void setSideFileLength(long length) { sideFileLength = length; }
     std::vector<DIRBase*>* getKeyMapList() const { return keyMapList; }
     void setKeyMapList(std::vector<DIRBase*>* list) { keyMapList = list; }
     // The class name of the type, or the relation kind's name.
@@ -80,7 +80,7 @@ public:
     DIRBase* related = nullptr;    // not owned
     ProgType* progType = nullptr;  // not owned
     std::vector<DIRBase*>* keyMapList = nullptr;  // the index entry's
-    int sideFileLength = 0;
+    long sideFileLength = 0;  // a table's SAP parameter length
 
 private:
     // The object type under which the object is stored and looked up.

@@ -5,6 +5,7 @@
 #include "groupsubjectrules.h"
 #include "programrules.h"
 #include "sourcerules.h"
+#include "tablerules.h"
 #include "userrules.h"
 
 namespace {
@@ -26,8 +27,15 @@ constexpr ObjectRules kObjectRules[] = {
      .store = InformationResource_store,
      .addRel = InformationResource_addRel,
      .family = "sources"},
-    notYet(T::DataResourceType, {"DBNAME", "OWNER", "TABLES"}, "tables and columns"),
-    notYet(T::AttributeType, {"DBNAME", "OWNER", "TABLES", "COLUMNS"}, "tables and columns"),
+    {.type = T::DataResourceType,
+     .keys = {"DBNAME", "OWNER", "TABLES"},
+     .set = DataResource_set,
+     .addRel = DataResource_addRel,
+     .family = "tables and columns"},
+    {.type = T::AttributeType,
+     .keys = {"DBNAME", "OWNER", "TABLES", "COLUMNS"},
+     .set = Attribute_set,
+     .family = "tables and columns"},
     {.type = T::SecurityGroupType,
      .keys = {"NAME"},
      .set = SecurityGroup_set,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "chkpid.h"
 #include "tagcodes.h"
@@ -47,6 +48,13 @@ bool readPrefix(const std::string& path, std::uint64_t length, std::vector<std::
 
 }  // namespace
 
+std::uint64_t sideDataMax() {
+    constexpr std::uint64_t kDefault = std::uint64_t{64} << 20;
+    const char* setting = std::getenv("ZQ_TAG_SIDE_MAX");
+    const std::optional<Chkpid> max = setting != nullptr ? parseChkpid(ZQSTRING(setting)) : std::nullopt;
+    return max ? *max : kDefault;
+}
+
 std::string sideFileName(const std::string& tagPath, std::uint64_t number) {
     return sideFileStem(tagPath) + std::to_string(number);
 }
@@ -55,10 +63,12 @@ std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& 
                                     const char* module, const char* method) {
     const std::optional<Chkpid> n = parseChkpid(number);
     // A value that is no number is refused (it could name a path outside
-    // the folder); the message still shows the name it asked for.
+    // the folder); the message still shows the name it asked for. The
+    // length comes from the tag file too: no more than the maximum is read.
     const std::string path = sideFileStem(tagPath) + number.toAscii();
+    if (!n) throw tagFailure(tagcode::kParmNotClosed, module, method, {ZQSTRING(path)});
     std::vector<std::byte> bytes;
-    if (!n || !readPrefix(path, length, bytes))
+    if (length > sideDataMax() || !readPrefix(path, length, bytes))
         throw tagFailure(tagcode::kTagFileOpen, module, method, {ZQSTRING(path)});
     return bytes;
 }

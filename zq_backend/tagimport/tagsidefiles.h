@@ -16,10 +16,15 @@
 // file stays in the tag file's folder.
 std::string sideFileName(const std::string& tagPath, std::uint64_t number);
 
+// The largest side value that is read: ZQ_TAG_SIDE_MAX (bytes, decimal),
+// 64 MiB when it is not set or no number.
+std::uint64_t sideDataMax();
+
 // The first length bytes of the side file that number (a parameter's
-// value: decimal digits only) names beside the tag file. Raises 13001 in
-// the import's domain, token 1 the side file's path, when number is no
-// decimal number or the file cannot be opened or holds fewer bytes; module
-// and method name the caller.
+// value: decimal digits only) names beside the tag file. Raises, in the
+// import's domain with token 1 the side file's path, 13222 when number is
+// no decimal number, and 13001 when length is above sideDataMax() or the
+// file cannot be opened or holds fewer bytes; module and method name the
+// caller.
 std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& number, std::uint64_t length,
                                     const char* module, const char* method);

@@ -273,6 +273,10 @@ public:
     ZQRC setArchLevel(const ZQSTRING& value);
     ZQRC setDecimalSymbol(const ZQSTRING& value);
     ZQRC setDbNameWGX(const ZQSTRING& value);
+    ZQRC setFileRowCount(std::int32_t value) {
+        row.fileRowCount = value;
+        return ZQRC();
+    }
 
     // --- getters -------------------------------------------------------------------
     ZQSTRING getIRName() const { return row.irName; }

@@ -95,15 +95,18 @@ TEST_F(TagSideNames, TheImportRefusesWhatItCannotReadWhole) {
         const char* number;
         std::uint64_t length;
         std::string path;
+        int code = tagcode::kTagFileOpen;
     };
+    const int notNumber = tagcode::kParmNotClosed;
     for (const Case& c : {Case{"1", 5, folder_.file("exp.1")}, Case{"7", 0, folder_.file("exp.7")},
-                          Case{"x", 0, folder_.file("exp.x")}, Case{"../exp.1", 0, folder_.file("exp.../exp.1")},
-                          Case{"", 0, folder_.file("exp.")}, Case{"-1", 0, folder_.file("exp.-1")}}) {
+                          Case{"x", 0, folder_.file("exp.x"), notNumber},
+                          Case{"../exp.1", 0, folder_.file("exp.../exp.1"), notNumber},
+                          Case{"", 0, folder_.file("exp."), notNumber}, Case{"-1", 0, folder_.file("exp.-1"), notNumber}}) {
         try {
             (void)readSideData(path_, c.number, c.length, "EUIZQOBJ", "Process_set");
             ADD_FAILURE() << "read side file " << c.number;
         } catch (const ZQRC& rc) {
-            EXPECT_EQ(rc.GetCode(), tagcode::kTagFileOpen) << c.number;
+            EXPECT_EQ(rc.GetCode(), c.code) << c.number;
             EXPECT_EQ(rc.GetMethodName(), ZQSTRING("Process_set"));
             EXPECT_EQ(rc.GetExecutableName(), ZQSTRING("EUIZQOBJ"));
             EXPECT_EQ(rc.token(0), ZQSTRING(c.path)) << c.number;

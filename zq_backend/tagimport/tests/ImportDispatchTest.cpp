@@ -48,7 +48,8 @@ TEST(ImportDispatch, EveryTypeAndRoleOfTheNameTablesHasItsEntry) {
     using T = DIRBase;
     const std::set<DIRBase::objectType> imported = {
         T::InformationResourceType, T::SecurityGroupType, T::ZQUserType,    T::UserFunctionType, T::AgentSiteType,
-        T::ProgFuncType,            T::ProgParmType,      T::UDPGroupingType, T::SubjectType};
+        T::ProgFuncType,            T::ProgParmType,      T::UDPGroupingType, T::SubjectType,
+        T::DataResourceType,        T::AttributeType};
     for (const ObjectTypeName& row : NameNType::rows()) {
         if (row.type == DIRBase::NoType) continue;
         ZQ_Obj object(row.type);

@@ -1,0 +1,205 @@
+#include "tablerules.h"
+
+#include "Attribute.h"
+#include "DataResource.h"
+#include "Euit_List.h"
+#include "Euit_Tagfile.h"
+#include "ZQ_Obj.h"
+#include "importrun.h"
+#include "parmtable.h"
+#include "rulefailures.h"
+#include "tagcodes.h"
+#include "tagsidefiles.h"
+
+namespace {
+
+using DR = DataResource;
+
+// A row whose value is text of the form, set by one member of the table.
+template <ZQRC (DR::*setter)(const ZQSTRING&)>
+constexpr ParmRow<DR> textRow(const char* name, ValueForm form, bool onlyWhenGiven = false) {
+    return {.name = name,
+            .form = form,
+            .apply = [](DR& t, const TagValue& v) { return (t.*setter)(valueText(v)); },
+            .onlyWhenGiven = onlyWhenGiven};
+}
+
+// A row whose value is a flag, set by one member of the table.
+template <ZQRC (DR::*setter)(int)>
+constexpr ParmRow<DR> flagRow(const char* name, bool resultIgnored = false) {
+    return {.name = name,
+            .form = ValueForm::Flag,
+            .apply = [](DR& t, const TagValue& v) { return (t.*setter)(valueFlag(v)); },
+            .resultIgnored = resultIgnored};
+}
+
+ZQRC setPersistence(DR& t, const TagValue& v) {
+    const ZQSTRING value = valueText(v);
+    if (value == ZQSTRING("Y")) t.makePersistent();
+    if (value == ZQSTRING("N")) t.makeTransient();
+    return ZQRC();
+}
+
+// A CREATE statement of the file's replaces the generated one.
+ZQRC setOwnCreateStatement(DR& t, const TagValue& v) {
+    (void)t.setAutoGenCreateStmt(0);
+    t.setCreateStmt(valueText(v));
+    return ZQRC();
+}
+
+// The rows from "OWNER" to "FILERCNT": the first equal name applies.
+// "SAPPARML" and "SAPPARM" need the import object and are taken apart.
+constexpr ParmRow<DR> kTableParms[] = {
+    textRow<&DR::setSchemaName>("OWNER", ValueForm::Text),
+    textRow<&DR::setTableName>("TABLES", ValueForm::Text),
+    shortDescriptionRow<DR>(),
+    longDescriptionRow<DR>(),
+    textRow<&DR::setIRName>("DBNAME", ValueForm::Text, true),
+    flagRow<&DR::setBinaryFlag>("TBLISBIN"),
+    textRow<&DR::setTableSpace>("TBLNAMSP", ValueForm::Raw),
+    textRow<&DR::setTableIndex>("TBLINDEX", ValueForm::Raw),
+    {.name = "TBLFTYPE",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setFileType(static_cast<DR::fType>(valueNumber(v))); }},
+    flagRow<&DR::setFirstLineNames>("TBLL1NAM"),
+    textRow<&DR::setCharDelm>("CHARDELM", ValueForm::Raw, true),
+    {.name = "CREATYPE",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setTypeOfCreation(static_cast<DR::createType>(valueNumber(v))); },
+     .resultIgnored = true},
+    flagRow<&DR::setViewFlag>("TABLVIEW"),
+    flagRow<&DR::setAliasFlag>("TABALIAS"),
+    {.name = "RZTDRATN", .form = ValueForm::Raw, .apply = setPersistence},
+    {.name = "RZTMAXED",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setMaxEditions(static_cast<int>(valueNumber(v))); }},
+    flagRow<&DR::setAutoGenCreateStmt>("RZTCREGN", true),
+    {.name = "RZTCRERU", .form = ValueForm::Text, .apply = setOwnCreateStatement, .onlyWhenGiven = true},
+    flagRow<&DR::setCreateTarTab>("RZTCRTAR", true),
+    flagRow<&DR::setGrantToPublic>("RZTGRANT", true),
+    flagRow<&DR::setDimensionTableFlag>("IDSDIM", true),
+    flagRow<&DR::setFactTableFlag>("IDSFACT", true),
+    textRow<&DR::setCDTableSchema>("CDSCHEMA", ValueForm::Raw),
+    textRow<&DR::setCDTableName>("CDTABNAM", ValueForm::Raw),
+    textRow<&DR::setBeforeImgPrefix>("BEFORIMG", ValueForm::Raw),
+    flagRow<&DR::setReplFlag>("IDSREPL", true),
+    textRow<&DR::setTableIndex>("NAMINDEX", ValueForm::Raw),
+    textRow<&DR::setDbNameWGX>("DBNAMWGX", ValueForm::Raw),
+    textRow<&DR::setBusinessName>("BUSNAME", ValueForm::Raw, true),
+    flagRow<&DR::setInPartTbsp>("PARTTBSP", true),
+    flagRow<&DR::setCreatePrimaryKeyFlag>("CRTPKFLG"),
+    flagRow<&DR::setCreateIndexFlag>("CRTIDXFL"),
+    textRow<&DR::setPKeyIndexName>("KEYIDXNM", ValueForm::Raw),
+    textRow<&DR::setPKeyIndexOwner>("KEYIDXOW", ValueForm::Raw),
+    textRow<&DR::setCaptureSchema>("CAPSCHEM", ValueForm::Raw),
+    textRow<&DR::setArchLevel>("ARCHLVL", ValueForm::Raw),
+    textRow<&DR::setDecimalSymbol>("DECSYMBL", ValueForm::Raw, true),
+    {.name = "FILERCNT",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setFileRowCount(static_cast<std::int32_t>(valueNumber(v))); },
+     .onlyWhenGiven = true},
+};
+
+// Tested after the chain, each by itself; their results are dropped.
+constexpr ParmRow<DR> kWebParms[] = {
+    flagRow<&DR::setDataImportFlag>("WEBIMPFL", true),
+    {.name = "WEBIMPID",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setDataImportId(valueNumber(v)); },
+     .resultIgnored = true},
+    {.name = "WEBSITE",
+     .form = ValueForm::Number,
+     .apply = [](DR& t, const TagValue& v) { return t.setSiteId(valueNumber(v)); },
+     .resultIgnored = true},
+};
+
+// "SAPPARML": the length of the block, kept for "SAPPARM".
+void keepSapLength(ZQ_Obj& import_obj, const Euit_Parm& parm) {
+    const long length = std::get<long>(decode_value(parm.value(), ValueForm::Number));
+    import_obj.setSideFileLength(length);
+}
+
+// "SAPPARM": the block from the side file its value names, when a length
+// above 0 was announced.
+void readSapBlock(const ZQ_Obj& import_obj, DR& table, const Euit_Parm& parm) {
+    if (import_obj.sideFileLength <= 0) return;
+    const Euit_Tagfile* reader = import_tagfile();
+    const std::vector<std::byte> block =
+        readSideData(reader != nullptr ? reader->tagfile_name() : std::string(), parm.value(),
+                     static_cast<std::uint64_t>(import_obj.sideFileLength), tagcode::kObjModule, "DataResource_set");
+    throwIfFailed(table.setSAPParam(static_cast<long>(block.size()), block.data()));
+}
+
+constexpr ParmRow<Attribute> kColumnParms[] = {
+    nameRow<Attribute>(),
+    {.name = "DBNAME",
+     .form = ValueForm::Text,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setIRName(valueText(v)); }},
+    {.name = "DATATYPE",
+     .form = ValueForm::Raw,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setODBCDataType(valueText(v)); }},
+    {.name = "LENGTH",
+     .form = ValueForm::Number,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setPrecDigits(static_cast<std::int32_t>(valueNumber(v))); }},
+    {.name = "SCALE",
+     .form = ValueForm::Number,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setScale(static_cast<std::int32_t>(valueNumber(v))); }},
+    {.name = "POSNO",
+     .form = ValueForm::Number,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setSeqNo(static_cast<std::int32_t>(valueNumber(v))); }},
+    {.name = "NULLS",
+     .form = ValueForm::Flag,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setIsNull(valueFlag(v)); }},
+    {.name = "ISTEXT",
+     .form = ValueForm::Flag,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setIsText(valueFlag(v)); }},
+    shortDescriptionRow<Attribute>(),
+    longDescriptionRow<Attribute>(),
+    {.name = "NATIVEDT",
+     .form = ValueForm::Text,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setNativeDataType(valueText(v)); }},
+    {.name = "OFFSET",
+     .form = ValueForm::Number,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setOffset(static_cast<std::int32_t>(valueNumber(v))); }},
+    {.name = "ORDINAL",
+     .form = ValueForm::Number,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setOrdinalNo(static_cast<std::int32_t>(valueNumber(v))); }},
+    {.name = "COLTYPE",
+     .form = ValueForm::Raw,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setColType(valueText(v)); }},
+    {.name = "EDTNCOL",
+     .form = ValueForm::Flag,
+     .apply = [](Attribute& c, const TagValue& v) { return c.setIsEditionCol(valueFlag(v)); }},
+};
+
+void relateColumn(DR& table, ZQ_Obj& target) {
+    auto& column = static_cast<Attribute&>(*target.this_obj);
+    switch (target.indexState) {
+        case Euit_List::New: throwIfFailed(table.createAttribute(&column, 0)); break;
+        case Euit_List::Existing: throwIfFailed(column.update()); break;
+        default: break;  // stored already
+    }
+}
+
+}  // namespace
+
+void DataResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
+    auto& table = static_cast<DR&>(*this_obj);
+    const ZQSTRING& name = curr_parm.name();
+    if (name == ZQSTRING("SAPPARML")) return keepSapLength(*import_obj, curr_parm);
+    if (name == ZQSTRING("SAPPARM")) return readSapBlock(*import_obj, table, curr_parm);
+    applyParm<DR>(kTableParms, table, curr_parm);
+    applyParm<DR>(kWebParms, table, curr_parm);
+}
+
+void DataResource_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
+    const int stateBefore = target->indexState;
+    if (target->objType != DIRBase::AttributeType)
+        unhandledTarget("DataResource_addRel", DIRBase::DataResourceType, target->objType);
+    relateColumn(static_cast<DR&>(*this_obj), *target);
+    if (stateBefore == Euit_List::New) Euit_List::instance().setCreatedFlag(target->objType, target->keyList);
+}
+
+void Attribute_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
+    applyParm<Attribute>(kColumnParms, *this_obj, curr_parm);
+}
