@@ -13,6 +13,7 @@
 #pragma once
 
 #include <span>
+#include <type_traits>
 
 #include "DIRBase.h"
 #include "Euit_Parm.h"
@@ -65,6 +66,38 @@ template <class C>
 ZQRC setLongDescriptionParm(C& object, const TagValue& v) {
     object.setLongDescription(valueText(v));
     return ZQRC();
+}
+
+// Rows whose value goes to one setter of the class: a text as it is, a
+// number or flag converted to the setter's parameter type.
+template <class>
+struct SetterOf;
+template <class C, class A>
+struct SetterOf<ZQRC (C::*)(A)> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+
+template <auto setter>
+constexpr ParmRow<typename SetterOf<decltype(setter)>::Class> textRow(const char* name, ValueForm form,
+                                                                      bool onlyWhenGiven = false) {
+    using C = typename SetterOf<decltype(setter)>::Class;
+    return {.name = name,
+            .form = form,
+            .apply = [](C& object, const TagValue& v) { return (object.*setter)(valueText(v)); },
+            .onlyWhenGiven = onlyWhenGiven};
+}
+
+template <auto setter>
+constexpr ParmRow<typename SetterOf<decltype(setter)>::Class> numberRow(const char* name,
+                                                                        ValueForm form = ValueForm::Number,
+                                                                        bool resultIgnored = false) {
+    using S = SetterOf<decltype(setter)>;
+    return {.name = name,
+            .form = form,
+            .apply = [](typename S::Class& object,
+                        const TagValue& v) { return (object.*setter)(static_cast<typename S::Arg>(valueNumber(v))); },
+            .resultIgnored = resultIgnored};
 }
 
 template <class C>

@@ -15,22 +15,10 @@ namespace {
 
 using DR = DataResource;
 
-// A row whose value is text of the form, set by one member of the table.
-template <ZQRC (DR::*setter)(const ZQSTRING&)>
-constexpr ParmRow<DR> textRow(const char* name, ValueForm form, bool onlyWhenGiven = false) {
-    return {.name = name,
-            .form = form,
-            .apply = [](DR& t, const TagValue& v) { return (t.*setter)(valueText(v)); },
-            .onlyWhenGiven = onlyWhenGiven};
-}
-
-// A row whose value is a flag, set by one member of the table.
-template <ZQRC (DR::*setter)(int)>
+// A flag of the table.
+template <auto setter>
 constexpr ParmRow<DR> flagRow(const char* name, bool resultIgnored = false) {
-    return {.name = name,
-            .form = ValueForm::Flag,
-            .apply = [](DR& t, const TagValue& v) { return (t.*setter)(valueFlag(v)); },
-            .resultIgnored = resultIgnored};
+    return numberRow<setter>(name, ValueForm::Flag, resultIgnored);
 }
 
 ZQRC setPersistence(DR& t, const TagValue& v) {
@@ -58,21 +46,14 @@ constexpr ParmRow<DR> kTableParms[] = {
     flagRow<&DR::setBinaryFlag>("TBLISBIN"),
     textRow<&DR::setTableSpace>("TBLNAMSP", ValueForm::Raw),
     textRow<&DR::setTableIndex>("TBLINDEX", ValueForm::Raw),
-    {.name = "TBLFTYPE",
-     .form = ValueForm::Number,
-     .apply = [](DR& t, const TagValue& v) { return t.setFileType(static_cast<DR::fType>(valueNumber(v))); }},
+    numberRow<&DR::setFileType>("TBLFTYPE"),
     flagRow<&DR::setFirstLineNames>("TBLL1NAM"),
     textRow<&DR::setCharDelm>("CHARDELM", ValueForm::Raw, true),
-    {.name = "CREATYPE",
-     .form = ValueForm::Number,
-     .apply = [](DR& t, const TagValue& v) { return t.setTypeOfCreation(static_cast<DR::createType>(valueNumber(v))); },
-     .resultIgnored = true},
+    numberRow<&DR::setTypeOfCreation>("CREATYPE", ValueForm::Number, true),
     flagRow<&DR::setViewFlag>("TABLVIEW"),
     flagRow<&DR::setAliasFlag>("TABALIAS"),
     {.name = "RZTDRATN", .form = ValueForm::Raw, .apply = setPersistence},
-    {.name = "RZTMAXED",
-     .form = ValueForm::Number,
-     .apply = [](DR& t, const TagValue& v) { return t.setMaxEditions(static_cast<int>(valueNumber(v))); }},
+    numberRow<&DR::setMaxEditions>("RZTMAXED"),
     flagRow<&DR::setAutoGenCreateStmt>("RZTCREGN", true),
     {.name = "RZTCRERU", .form = ValueForm::Text, .apply = setOwnCreateStatement, .onlyWhenGiven = true},
     flagRow<&DR::setCreateTarTab>("RZTCRTAR", true),
@@ -103,14 +84,8 @@ constexpr ParmRow<DR> kTableParms[] = {
 // Tested after the chain, each by itself; their results are dropped.
 constexpr ParmRow<DR> kWebParms[] = {
     flagRow<&DR::setDataImportFlag>("WEBIMPFL", true),
-    {.name = "WEBIMPID",
-     .form = ValueForm::Number,
-     .apply = [](DR& t, const TagValue& v) { return t.setDataImportId(valueNumber(v)); },
-     .resultIgnored = true},
-    {.name = "WEBSITE",
-     .form = ValueForm::Number,
-     .apply = [](DR& t, const TagValue& v) { return t.setSiteId(valueNumber(v)); },
-     .resultIgnored = true},
+    numberRow<&DR::setDataImportId>("WEBIMPID", ValueForm::Number, true),
+    numberRow<&DR::setSiteId>("WEBSITE", ValueForm::Number, true),
 };
 
 // "SAPPARML": the length of the block, kept for "SAPPARM".
@@ -130,46 +105,24 @@ void readSapBlock(const ZQ_Obj& import_obj, DR& table, const Euit_Parm& parm) {
     throwIfFailed(table.setSAPParam(static_cast<long>(block.size()), block.data()));
 }
 
-constexpr ParmRow<Attribute> kColumnParms[] = {
-    nameRow<Attribute>(),
-    {.name = "DBNAME",
-     .form = ValueForm::Text,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setIRName(valueText(v)); }},
-    {.name = "DATATYPE",
-     .form = ValueForm::Raw,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setODBCDataType(valueText(v)); }},
-    {.name = "LENGTH",
-     .form = ValueForm::Number,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setPrecDigits(static_cast<std::int32_t>(valueNumber(v))); }},
-    {.name = "SCALE",
-     .form = ValueForm::Number,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setScale(static_cast<std::int32_t>(valueNumber(v))); }},
-    {.name = "POSNO",
-     .form = ValueForm::Number,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setSeqNo(static_cast<std::int32_t>(valueNumber(v))); }},
-    {.name = "NULLS",
-     .form = ValueForm::Flag,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setIsNull(valueFlag(v)); }},
-    {.name = "ISTEXT",
-     .form = ValueForm::Flag,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setIsText(valueFlag(v)); }},
-    shortDescriptionRow<Attribute>(),
-    longDescriptionRow<Attribute>(),
-    {.name = "NATIVEDT",
-     .form = ValueForm::Text,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setNativeDataType(valueText(v)); }},
-    {.name = "OFFSET",
-     .form = ValueForm::Number,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setOffset(static_cast<std::int32_t>(valueNumber(v))); }},
-    {.name = "ORDINAL",
-     .form = ValueForm::Number,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setOrdinalNo(static_cast<std::int32_t>(valueNumber(v))); }},
-    {.name = "COLTYPE",
-     .form = ValueForm::Raw,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setColType(valueText(v)); }},
-    {.name = "EDTNCOL",
-     .form = ValueForm::Flag,
-     .apply = [](Attribute& c, const TagValue& v) { return c.setIsEditionCol(valueFlag(v)); }},
+using A = Attribute;
+
+constexpr ParmRow<A> kColumnParms[] = {
+    nameRow<A>(),
+    textRow<&A::setIRName>("DBNAME", ValueForm::Text),
+    textRow<&A::setODBCDataType>("DATATYPE", ValueForm::Raw),
+    numberRow<&A::setPrecDigits>("LENGTH"),
+    numberRow<&A::setScale>("SCALE"),
+    numberRow<&A::setSeqNo>("POSNO"),
+    numberRow<&A::setIsNull>("NULLS", ValueForm::Flag),
+    numberRow<&A::setIsText>("ISTEXT", ValueForm::Flag),
+    shortDescriptionRow<A>(),
+    longDescriptionRow<A>(),
+    textRow<&A::setNativeDataType>("NATIVEDT", ValueForm::Text),
+    numberRow<&A::setOffset>("OFFSET"),
+    numberRow<&A::setOrdinalNo>("ORDINAL"),
+    textRow<&A::setColType>("COLTYPE", ValueForm::Raw),
+    numberRow<&A::setIsEditionCol>("EDTNCOL", ValueForm::Flag),
 };
 
 void relateColumn(DR& table, ZQ_Obj& target) {
@@ -201,5 +154,5 @@ void DataResource_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
 }
 
 void Attribute_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
-    applyParm<Attribute>(kColumnParms, *this_obj, curr_parm);
+    applyParm<A>(kColumnParms, *this_obj, curr_parm);
 }
