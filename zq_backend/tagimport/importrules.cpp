@@ -3,6 +3,7 @@
 #include "NameNType.h"
 #include "agentsiterules.h"
 #include "groupsubjectrules.h"
+#include "keyrules.h"
 #include "programrules.h"
 #include "sourcerules.h"
 #include "tablerules.h"
@@ -77,9 +78,22 @@ constexpr ObjectRules kObjectRules[] = {
      .store = UDPGroup_store,
      .addRel = UDPGroup_addRel,
      .family = "program groups and subjects"},
-    notYet(T::PrimaryKeyType, {"KEYID"}, "keys and key maps"),
-    notYet(T::ForeignKeyType, {"KEYID"}, "keys and key maps"),
-    notYet(T::KeyMapType, {"MAPID"}, "keys and key maps"),
+    {.type = T::PrimaryKeyType,
+     .keys = {"KEYID"},
+     .set = Key_set,
+     .addRel = PrimaryKey_addRel,
+     .family = "keys and key maps"},
+    {.type = T::ForeignKeyType,
+     .keys = {"KEYID"},
+     .set = Key_set,
+     .addRel = ForeignKey_addRel,
+     .family = "keys and key maps"},
+    {.type = T::KeyMapType,
+     .keys = {"MAPID"},
+     .set = KeyMap_set,
+     .store = KeyMap_store,
+     .addRel = KeyMap_addRel,
+     .family = "keys and key maps"},
     {.type = T::SubjectType,
      .keys = {"NAME"},
      .set = Subject_set,
@@ -127,8 +141,8 @@ constexpr RelationRules kRelationRules[] = {
     withRule(role(K::SCGTARIR, T::SecurityGroupType, "users and security groups"), Scgtarir_add),
     role(K::ATLATTR1, T::AttributeLinkType, "column links"),
     role(K::ATLATTR2, T::AttributeLinkType, "column links"),
-    role(K::MAPPCOL, T::KeyMapType, "keys and key maps"),
-    role(K::MAPFCOL, T::KeyMapType, "keys and key maps"),
+    withRule(role(K::MAPPCOL, T::KeyMapType, "keys and key maps"), Mappcol_add),
+    withRule(role(K::MAPFCOL, T::KeyMapType, "keys and key maps"), Mapfcol_add),
     role(K::BVSRCIR, T::BusinessViewType, "steps"),
     role(K::BVTARIR, T::BusinessViewType, "steps"),
     role(K::PRPOSTBV, T::ProcessType, "processes"),

@@ -1,10 +1,16 @@
 #include "tablerules.h"
 
+#include <functional>
+
 #include "Attribute.h"
 #include "DataResource.h"
 #include "Euit_List.h"
 #include "Euit_Tagfile.h"
+#include "ForeignKey.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
 #include "ZQ_Obj.h"
+#include "qmdfailure.h"
 #include "importrun.h"
 #include "parmtable.h"
 #include "rulefailures.h"
@@ -134,6 +140,104 @@ void relateColumn(DR& table, ZQ_Obj& target) {
     }
 }
 
+// 13702: the table has a key that the imported one does not match.
+[[noreturn]] void keyConflict() {
+    throw tagFailure(tagcode::kKeyConflict, tagcode::kObjModule, "DataResource_addRel");
+}
+
+// The key maps that the key's relations collected.
+ZQLIST<KeyMap*> keyMapsOf(const ZQ_Obj& key) {
+    ZQLIST<KeyMap*> maps;
+    if (key.getKeyMapList() != nullptr)
+        for (DIRBase* map : *key.getKeyMapList()) maps.append(static_cast<KeyMap*>(map));
+    return maps;
+}
+
+// The key maps that an import stored for a key it does not create.
+void dropKeyMaps(const ZQLIST<KeyMap*>& maps) {
+    for (std::size_t i = 0; i < maps.entries(); ++i) {
+        DIRId id = maps.at(i)->getDIRId();
+        (void)KeyMap::destroyId(id, 1);
+    }
+}
+
+// The comparison's answer; a failure other than a listing's end is thrown.
+template <class K>
+bool sameKeyMaps(K& key, ZQLIST<KeyMap*>& maps) {
+    ZQRC rc;
+    const int equal = key.compareKeyMaps(&maps, rc);
+    throwUnlessEnd(rc);
+    return equal != 0;
+}
+
+// Creates the key on the table (create), then inserts its key maps; the
+// creation's failure is reported, not the insertions' that follow from it.
+template <class K>
+void createWithKeyMaps(K& key, const ZQLIST<KeyMap*>& maps, const std::function<ZQRC()>& create) {
+    throwIfFailed(create());
+    for (std::size_t i = 0; i < maps.entries(); ++i) throwIfFailed(key.insertKeyMap(maps.at(i)));
+}
+
+// A table has one primary key: an equal one is kept, another refused.
+void relatePrimaryKey(DR& table, ZQ_Obj& target) {
+    auto& key = static_cast<PrimaryKey&>(*target.this_obj);
+    ZQLIST<KeyMap*> maps = keyMapsOf(target);
+    ZQRC rc;
+    PrimaryKey* existing = table.getPrimaryKey(rc);
+    if (existing == nullptr || rc != 0)
+        return createWithKeyMaps(key, maps, [&] { return table.createPrimaryKey(&key); });
+    if (maps.isEmpty()) keyConflict();
+    const bool equal = sameKeyMaps(*existing, maps);
+    dropKeyMaps(maps);
+    if (!equal) keyConflict();
+}
+
+// The table of a primary key; a failed read is thrown.
+DataResource* tableOf(PrimaryKey& key) {
+    ZQRC rc;
+    DataResource* table = key.getDataResourceList()->getFirst(rc);
+    throwUnlessEnd(rc);
+    if (table == nullptr) throwIfFailed(qmd::failure(qmd::kNullObject, tagcode::kObjModule, "DataResource_addRel"));
+    return table;
+}
+
+// True when one of the table's foreign keys refers to the parent table.
+bool hasForeignKeyTo(DR& table, const DIRId& parent) {
+    ZQRC rc;
+    RelationCollection<ForeignKey>* keys = table.getForeignKeyList();
+    for (ForeignKey* fk = keys->getFirst(rc); fk != nullptr; fk = keys->getNext(rc)) {
+        PrimaryKey* referred = fk->getPrimaryKey(rc);
+        throwUnlessEnd(rc);
+        if (referred != nullptr && tableOf(*referred)->getDIRId() == parent) return true;
+    }
+    throwUnlessEnd(rc);
+    return false;
+}
+
+// The foreign key of the table whose key maps equal maps, or null.
+ForeignKey* equalForeignKey(DR& table, ZQLIST<KeyMap*>& maps) {
+    ZQRC rc;
+    RelationCollection<ForeignKey>* keys = table.getForeignKeyList();
+    for (ForeignKey* fk = keys->getFirst(rc); fk != nullptr; fk = keys->getNext(rc))
+        if (sameKeyMaps(*fk, maps)) return fk;
+    throwUnlessEnd(rc);
+    return nullptr;
+}
+
+// A second foreign key to the same parent table needs key maps; one equal
+// to an existing key's is not created again.
+void relateForeignKey(DR& table, ZQ_Obj& target) {
+    auto& key = static_cast<ForeignKey&>(*target.this_obj);
+    auto* parentKey = static_cast<PrimaryKey*>(target.related);
+    if (parentKey == nullptr) throwIfFailed(qmd::failure(qmd::kNullObject, tagcode::kObjModule, "DataResource_addRel"));
+    ZQLIST<KeyMap*> maps = keyMapsOf(target);
+    if (hasForeignKeyTo(table, tableOf(*parentKey)->getDIRId())) {
+        if (maps.isEmpty()) keyConflict();
+        if (equalForeignKey(table, maps) != nullptr) return dropKeyMaps(maps);
+    }
+    createWithKeyMaps(key, maps, [&] { return table.createForeignKey(&key, parentKey); });
+}
+
 }  // namespace
 
 void DataResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
@@ -147,9 +251,13 @@ void DataResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& c
 
 void DataResource_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
     const int stateBefore = target->indexState;
-    if (target->objType != DIRBase::AttributeType)
-        unhandledTarget("DataResource_addRel", DIRBase::DataResourceType, target->objType);
-    relateColumn(static_cast<DR&>(*this_obj), *target);
+    auto& table = static_cast<DR&>(*this_obj);
+    switch (target->objType) {
+        case DIRBase::AttributeType: relateColumn(table, *target); break;
+        case DIRBase::PrimaryKeyType: relatePrimaryKey(table, *target); break;
+        case DIRBase::ForeignKeyType: relateForeignKey(table, *target); break;
+        default: unhandledTarget("DataResource_addRel", DIRBase::DataResourceType, target->objType);
+    }
     if (stateBefore == Euit_List::New) Euit_List::instance().setCreatedFlag(target->objType, target->keyList);
 }
 

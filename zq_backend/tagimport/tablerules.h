@@ -15,7 +15,9 @@ class ZQ_Obj;
 
 void DataResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm);
 // Creates (new), updates (existing) or leaves (stored) a column of the
-// table; any other target is 13227.
+// table; writes a primary or foreign key with the key maps its relations
+// collected, unless the table has a matching one (13702 for a conflicting
+// one); any other target is 13227.
 void DataResource_addRel(DIRBase*& this_obj, ZQ_Obj* target);
 
 void Attribute_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm);
