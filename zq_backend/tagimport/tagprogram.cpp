@@ -1,0 +1,55 @@
+#include "tagprogram.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "ZQResolveMessage.h"
+#include "logdir.h"
+#include "passwordsource.h"
+#include "qmdtrace.h"
+
+namespace {
+constexpr int kTraceLevel = 5;
+}  // namespace
+
+bool keywordValue(const char* argument, const char* keyword, std::string& value) {
+    const std::size_t length = std::strlen(keyword);
+    if (strncasecmp(argument, keyword, length) != 0) return false;
+    value = argument + length;
+    return true;
+}
+
+void startTagTrace() {
+    const char* asked = std::getenv("QMDTRACE");
+    if (asked == nullptr || std::strtol(asked, nullptr, 10) <= 0) return;
+    const char* logging = std::getenv("ZQS_LOGGING");
+    std::string folder = logging != nullptr && *logging != '\0' ? logging : std::string(setupLogDir().toAscii());
+    if (folder.back() != '/') folder += '/';
+    const int fd = open((folder + "TKLIMPEXP.TRC").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    setDebugQMD(kTraceLevel);
+}
+
+void sayMessage(ZQResolveMessage& catalogue, int number) {
+    ZQSTRING text;
+    if (catalogue.ResolveEvent(number, text) == 0) std::cout << text.toAscii() << std::endl;
+}
+
+ZQRC takePassword(const std::string& argument, ZQSTRING& password) {
+    password = ZQSTRING(argument);
+    if (!password.empty()) {
+        discardPasswordVariable();
+        return ZQRC();
+    }
+    return passwordFromEnvironment(password);
+}
