@@ -3,20 +3,14 @@
 // the command line, exportrun.h for the run). Ends with the status of
 // exitstatus.h; a code other than 0 is the last line on standard error.
 #include "ExportArgs.h"
-#include "ZQConfiguration.h"
 #include "ZQResolveMessage.h"
-#include "commandline.h"
-#include "exitstatus.h"
 #include "exportrun.h"
-#include "passwordsource.h"
-#include "qmdtrace.h"
 #include "tagprogram.h"
-#include "zqcodes.h"
 
 namespace {
 
 constexpr int kUsage = 13107, kExported = 13108, kFailed = 13109, kMethodPrefix = 13111, kMessagePrefix = 13112,
-              kCodePrefix = 13113, kNoConnection = 13241;
+              kCodePrefix = 13113;
 
 ZQSTRING text(ZQResolveMessage& tool, int number) {
     ZQSTRING resolved;
@@ -25,13 +19,8 @@ ZQSTRING text(ZQResolveMessage& tool, int number) {
 }
 
 int run(const ExportArgs& args, ZQResolveMessage& tool) {
-    ZQSTRING password;
-    ZQRC rc = takePassword(args.password, password);
-    if (rc == 0) rc = ZQConfiguration::init(args.database, args.prefix, args.userId, password, 0);
-    if (rc != 0) {
-        sayMessage(tool, kNoConnection);
-        return rc.GetCode();
-    }
+    ZQRC rc = connectTagProgram(tool, args.database, args.prefix, args.userId, args.password, 0);
+    if (rc != 0) return rc.GetCode();
     ExportRequest request{.controlFile = args.controlFile,
                           .database = args.database,
                           .feedbackFile = args.feedback,
@@ -48,21 +37,10 @@ int run(const ExportArgs& args, ZQResolveMessage& tool) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    guardPasswordProcess();
     ExportArgs args;
     const bool usable = parseExportArgs(argc, argv, args);
-    protectCommandLineSecret(argc, argv, kPasswordArgument);
-    startTagTrace();
-    int code = 0;
-    {
-        QmdTrace trace("TAGEXPORT main");
-        ZQResolveMessage tool("kvttklt.mo");
-        if (!usable) {
-            sayMessage(tool, kUsage);
-            code = zqcode::kUsage;
-        } else {
-            code = run(args, tool);
-        }
-    }
-    exitWithCode(code);
+    runTagProgram(argc, argv,
+                  {.traceName = "TAGEXPORT main", .passwordArgument = kPasswordArgument, .usable = usable,
+                   .usageMessage = kUsage},
+                  [&](ZQResolveMessage& tool) { return run(args, tool); });
 }

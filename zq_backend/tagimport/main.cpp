@@ -4,27 +4,16 @@
 // standard error.
 #include "ImportArgs.h"
 #include "ImportDriver.h"
-#include "ZQConfiguration.h"
 #include "ZQResolveMessage.h"
-#include "commandline.h"
-#include "exitstatus.h"
-#include "passwordsource.h"
-#include "qmdtrace.h"
 #include "tagprogram.h"
-#include "zqcodes.h"
 
 namespace {
 
-constexpr int kConsolePrefix = 13112, kUsage = 13240, kNoConnection = 13241, kImported = 13242, kFailed = 13243;
+constexpr int kConsolePrefix = 13112, kUsage = 13240, kImported = 13242, kFailed = 13243;
 
 int run(const ImportArgs& args, ZQResolveMessage& tool) {
-    ZQSTRING password;
-    ZQRC rc = takePassword(args.password, password);
-    if (rc == 0) rc = ZQConfiguration::init(args.database, args.prefix, args.userId, password, 1);
-    if (rc != 0) {
-        sayMessage(tool, kNoConnection);
-        return rc.GetCode();
-    }
+    ZQRC rc = connectTagProgram(tool, args.database, args.prefix, args.userId, args.password, 1);
+    if (rc != 0) return rc.GetCode();
     ZQResolveMessage codes("kvttkl.mo");
     ZQSTRING consolePrefix;
     (void)tool.ResolveEvent(kConsolePrefix, consolePrefix);
@@ -41,21 +30,10 @@ int run(const ImportArgs& args, ZQResolveMessage& tool) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    guardPasswordProcess();
     ImportArgs args;
     const bool usable = parseImportArgs(argc, argv, args);
-    protectCommandLineSecret(argc, argv, kPasswordArgument);
-    startTagTrace();
-    int code = 0;
-    {
-        QmdTrace trace("TAGIMPORT main");
-        ZQResolveMessage tool("kvttklt.mo");
-        if (!usable) {
-            sayMessage(tool, kUsage);
-            code = zqcode::kUsage;
-        } else {
-            code = run(args, tool);
-        }
-    }
-    exitWithCode(code);
+    runTagProgram(argc, argv,
+                  {.traceName = "TAGIMPORT main", .passwordArgument = kPasswordArgument, .usable = usable,
+                   .usageMessage = kUsage},
+                  [&](ZQResolveMessage& tool) { return run(args, tool); });
 }
