@@ -11,14 +11,6 @@
 
 namespace {
 
-// The tag file's path up to and including the last "." of its file name.
-std::string sideFileStem(const std::string& tagPath) {
-    const std::size_t folderEnd = tagPath.rfind('/');
-    const std::size_t dot = tagPath.rfind('.');
-    const bool dotInFileName = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
-    return dotInFileName ? tagPath.substr(0, dot + 1) : tagPath + ".";
-}
-
 // Reads exactly size bytes from fd; false on an error or an early end.
 bool readExactly(int fd, std::byte* into, std::size_t size) {
     std::size_t got = 0;
@@ -47,8 +39,15 @@ bool readPrefix(const std::string& path, std::uint64_t length, std::vector<std::
 
 }  // namespace
 
+std::string fileNameStem(const std::string& path) {
+    const std::size_t folderEnd = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool dotInFileName = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
+    return dotInFileName ? path.substr(0, dot + 1) : path + ".";
+}
+
 std::string sideFileName(const std::string& tagPath, std::uint64_t number) {
-    return sideFileStem(tagPath) + std::to_string(number);
+    return fileNameStem(tagPath) + std::to_string(number);
 }
 
 std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& number, std::uint64_t length,
@@ -56,7 +55,7 @@ std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& 
     const std::optional<Chkpid> n = parseChkpid(number);
     // A value that is no number is refused (it could name a path outside
     // the folder); the message still shows the name it asked for.
-    const std::string path = sideFileStem(tagPath) + number.toAscii();
+    const std::string path = fileNameStem(tagPath) + number.toAscii();
     std::vector<std::byte> bytes;
     if (!n || !readPrefix(path, length, bytes))
         throw tagFailure(tagcode::kTagFileOpen, module, method, {ZQSTRING(path)});
