@@ -130,8 +130,14 @@ int clp_add_line(char* line, char* statement, int* continuation_out, int* commen
     const bool joinBare = clp_options.opt_n && clp_reader.quoteAtLineStart != CLP_OUTSIDE_QUOTES;
     trackQuotes(text);
     if (*continuation_out && clp_options.opt_n) {
-        // Taken as read: the line's leading blanks stay.
-        text = std::string(line, lineOffset + text.size());
+        // Taken as read: the cut line with its blanks, less a continuation
+        // backslash and the blank before it.
+        text = line;
+        if (!clp_options.opt_t) {
+            while (!text.empty() && isBlank(text.back())) text.pop_back();
+            text.pop_back();
+            if (!text.empty() && isBlank(text.back())) text.pop_back();
+        }
         lineOffset = 0;
     }
     size_t at = have;

@@ -17,7 +17,8 @@ long ClpLineReader::fill() {
             if (clp_stop_input) return -1;
             continue;
         }
-        if (polled < 0) return -1;
+        // A cancel from another thread takes effect at the next input.
+        if (polled < 0 || clp_stop_input) return -1;
         const ssize_t got = read(m_fd, m_buffer.data(), m_buffer.size());
         if (got < 0 && errno == EINTR) {
             if (clp_stop_input) return -1;

@@ -58,15 +58,17 @@ std::string serverName(const char* id, const char* type) {
     return type;
 }
 
-// The version of "PPPvvrrm": v.r.m without leading zeros.
+// The version of "PPPvvrrm": v.r.m without leading zeros, the version
+// left out when it is 0. A tens digit is shown whenever it is not 0, so
+// that version 10 and release 10 read as such.
 std::string version(const char* id) {
     std::string text;
-    if (id[4] != '0') {
+    if (id[3] != '0' || id[4] != '0') {
         if (id[3] != '0') text += id[3];
         text += id[4];
         text += '.';
     }
-    if (id[6] != '0' && id[5] != '0') text += id[5];
+    if (id[5] != '0') text += id[5];
     text += id[6];
     text += '.';
     text += id[7];
@@ -117,6 +119,7 @@ bool canonical(const char* text, Number value, const char* pattern) {
 }  // namespace
 
 int clp_parse_uint64(const char* text, uint64_t* out) {
+    if (text[0] == '-') return 0;  // no sign, not even on a zero
     char* end = nullptr;
     errno = 0;
     const uint64_t value = ossStrToUint64(text, &end, 10);
