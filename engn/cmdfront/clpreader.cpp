@@ -16,7 +16,8 @@
 namespace {
 
 constexpr size_t kCompoundKeyMax = 15;
-char g_line[kClpStatementMax + 1];
+// A line as read, or the command words with the CR LF that ends them.
+char g_line[kClpStatementMax + 3];
 char g_compoundKey[20];
 
 void clearStatement() {
