@@ -204,6 +204,9 @@ void clp_exit_routine(int32_t code) {
 
 void clp_term(int) {
     sqloexitlist(SQLO_EXITLIST_REMOVE, clp_exit_routine);
+    // The handlers belong to the invocation: a caller that gets its result
+    // back finds its signals at their defaults again.
+    clp_install_signals(SIG_DFL, SIG_DFL);
     showResultCode();
     clp_history_free();
     // The exit routine no longer runs: the files are closed here, so that an

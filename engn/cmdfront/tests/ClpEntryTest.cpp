@@ -92,6 +92,28 @@ TEST_F(ClpEntry, TheOptionFilesAreOpenedAndClosedAgain) {
     EXPECT_NE(files.read("log.txt").find("list tables"), std::string::npos);
 }
 
+TEST_F(ClpEntry, AnEnvironmentThatFailsStopsTheInvocationBeforeAnyStatement) {
+    setVariable(SQLO_ENV_KVTINSTANCE, "not an instance");
+    sqlca result{};
+    EXPECT_EQ(run({"list", "tables"}, result), 1);
+    EXPECT_EQ(clp_message_id(), "SQL1393N");
+    EXPECT_EQ(g_connects, 0);
+    EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_SYSTEM);
+}
+
+TEST_F(ClpEntry, AnInterruptDuringARequestLeavesTheCommandToEnd) {
+    clpSetDispatcherForTests([] {
+        clp_request_active = 1;
+        raise(SIGINT);
+        clp_request_active = 0;
+        return 0;
+    });
+    sqlca result{};
+    EXPECT_EQ(run({"list", "tables"}, result), 0);
+    EXPECT_EQ(clp_end_code.load(), 0);
+    EXPECT_EQ(clp_exit_flags.load(), 0u);
+}
+
 std::atomic<bool> g_prompted{false};
 
 TEST_F(ClpEntry, CancelFromAnotherThreadEndsTheInvocation) {
@@ -150,21 +172,27 @@ TEST_F(ClpEntryDeathTest, WithoutAResultTheProcessEndsWithTheFlags) {
         ::testing::ExitedWithCode(CLP_EXIT_SYSTEM), "");
 }
 
-TEST_F(ClpEntryDeathTest, AnInterruptOutsideARequestEndsTheProcessFromTheLoop) {
+int g_signal = 0;
+
+TEST_F(ClpEntryDeathTest, ASignalOutsideARequestEndsTheProcessFromTheLoop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<std::string> statement{"list", "tables"};
-    EXPECT_EXIT(
-        {
-            clpSetDispatcherForTests([] {
-                raise(SIGINT);
-                return 0;
-            });
-            std::vector<char*> argv = argvOf(statement);
-            sqlca result{};
-            clp_api(static_cast<int>(argv.size()), argv.data(), &result, 0, 0);
-            std::exit(99);  // never reached: the loop's thread ends the process
-        },
-        ::testing::ExitedWithCode(CLP_EXIT_SYSTEM), "");
+    for (int signal : {SIGINT, SIGTERM}) {
+        g_signal = signal;
+        EXPECT_EXIT(
+            {
+                clpSetDispatcherForTests([] {
+                    raise(g_signal);
+                    return 0;
+                });
+                std::vector<char*> argv = argvOf(statement);
+                sqlca result{};
+                clp_api(static_cast<int>(argv.size()), argv.data(), &result, 0, 0);
+                std::exit(99);  // never reached: the loop's thread ends the process
+            },
+            ::testing::ExitedWithCode(CLP_EXIT_SYSTEM), "")
+            << signal;
+    }
 }
 
 }  // namespace

@@ -70,24 +70,18 @@ static inline int kvtPut16(uint8_t* r, size_t size, kvtRecordField f, uint16_t v
 static inline int kvtPut32(uint8_t* r, size_t size, kvtRecordField f, uint32_t v) { return kvtPutUint(r, size, f, 4, v); }
 static inline int kvtPut64(uint8_t* r, size_t size, kvtRecordField f, uint64_t v) { return kvtPutUint(r, size, f, 8, v); }
 
-static inline int kvtGet8(const uint8_t* r, size_t size, kvtRecordField f, uint8_t* v) {
-    uint64_t w = 0;
-    int rc = kvtGetUint(r, size, f, 1, &w);
-    if (rc == 0) *v = (uint8_t)w;
-    return rc;
-}
-static inline int kvtGet16(const uint8_t* r, size_t size, kvtRecordField f, uint16_t* v) {
-    uint64_t w = 0;
-    int rc = kvtGetUint(r, size, f, 2, &w);
-    if (rc == 0) *v = (uint16_t)w;
-    return rc;
-}
-static inline int kvtGet32(const uint8_t* r, size_t size, kvtRecordField f, uint32_t* v) {
-    uint64_t w = 0;
-    int rc = kvtGetUint(r, size, f, 4, &w);
-    if (rc == 0) *v = (uint32_t)w;
-    return rc;
-}
+// kvtGet8, kvtGet16 and kvtGet32: the number of the field's width.
+#define KVT_RECORD_GET(bits)                                                                        \
+    static inline int kvtGet##bits(const uint8_t* r, size_t size, kvtRecordField f, uint##bits##_t* v) { \
+        uint64_t w = 0;                                                                             \
+        int rc = kvtGetUint(r, size, f, (bits) / 8, &w);                                            \
+        if (rc == 0) *v = (uint##bits##_t)w;                                                        \
+        return rc;                                                                                  \
+    }
+KVT_RECORD_GET(8)
+KVT_RECORD_GET(16)
+KVT_RECORD_GET(32)
+#undef KVT_RECORD_GET
 static inline int kvtGet64(const uint8_t* r, size_t size, kvtRecordField f, uint64_t* v) {
     return kvtGetUint(r, size, f, 8, v);
 }
