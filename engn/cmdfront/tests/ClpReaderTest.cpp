@@ -7,6 +7,7 @@
 #include "ClpTestRig.h"
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
+#include "sqlomsg.h"
 
 namespace {
 
@@ -220,6 +221,21 @@ TEST_F(ClpReader, PromptTokens) {
     clp_options.opt_f = 1;
     clp_prompt(4031);
     EXPECT_EQ(clptest::screen(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClpReader, TheBannerGoesToTheScreenOnlyWithTheProductLine) {
+    clp_options.opt_o = 0;
+    clp_banner(CLP_SCREEN);
+    char product[4096];
+    const sqlca ca = clp_message_sqlca(4013);
+    sqlaintp_api(product, sizeof product, 0, kClpCatalogue, &ca);
+    // The product's signature KVT01010 reads as version 1.1.0 after the product's name.
+    EXPECT_NE(clptest::screen().find(std::string(product) + " 1.1.0"), std::string::npos) << clptest::screen();
+    EXPECT_EQ(clp_message_id(), "KVT4012E");
 }
 
 }  // namespace
