@@ -3,6 +3,7 @@
 // the result report prints and the exit flags count as an error. In the
 // parse-only mode nothing runs.
 #include "clpfront.h"
+#include "clptrace.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ ClpDispatcher g_dispatcher = notSupported;
 
 }  // namespace
 
-int clp_dispatch() { return g_dispatcher(); }
+int clp_dispatch() {
+    ClpTrace trace(CLP_TRACE_DISPATCH);
+    return trace.result(g_dispatcher());
+}
 
 void clpSetDispatcherForTests(ClpDispatcher dispatcher) { g_dispatcher = dispatcher ? dispatcher : notSupported; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clptrace.h"
 #include "kvtexport.h"
 #include "sqleapp.h"
 #include "sqloproc.h"
@@ -43,6 +44,7 @@ int invoke(InitFn init, int argc, char** argv) {
 
 extern "C" KVT_EXPORT int clp_api(int argc, char** argv, struct sqlca* result, int32_t queue_id_mode,
                                   int32_t queue_id) {
+    ClpTrace trace(CLP_TRACE_API);
     clp_result_mode = result ? 1 : 0;
     clp_queue_id_mode = queue_id_mode;
     clp_queue_id = queue_id;
@@ -50,11 +52,12 @@ extern "C" KVT_EXPORT int clp_api(int argc, char** argv, struct sqlca* result, i
     clp_term(rc);
     if (!result) sqloexit(1, static_cast<int32_t>(clp_exit_flags.load()));
     *result = clp_cmdcb_sqlca();
-    return rc;
+    return trace.result(rc);
 }
 
 extern "C" KVT_EXPORT int atld_clp_api(int argc, char** argv, void** parms_out, int16_t* msgfile_out,
                                        struct sqlca* result) {
+    ClpTrace trace(CLP_TRACE_ATLD_API);
     clp_result_mode = 1;
     clp_atld_mode = 1;
     const int rc = invoke(clp_atld_init, argc, argv);
@@ -62,10 +65,11 @@ extern "C" KVT_EXPORT int atld_clp_api(int argc, char** argv, void** parms_out, 
     *result = clp_cmdcb_sqlca();
     if (parms_out) *parms_out = cmdcb + CLPF_cmd_parms.offset;
     if (msgfile_out) *msgfile_out = clp_msgfile_is_temp;
-    return rc;
+    return trace.result(rc);
 }
 
 extern "C" KVT_EXPORT void clp_cancel(void) {
+    ClpTrace trace(CLP_TRACE_CANCEL);
     if (clp_interrupted.exchange(1)) return;
     clp_stop_input = 1;
     clp_bp_interrupt();

@@ -141,13 +141,14 @@ void showResultCode() {
 }  // namespace
 
 int clp_init(int* first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_INIT);
     resetForInvocation();
-    if (initEnvironment() != 0 || installPath() != 0) return 1;
-    if (clp_install_signals(SIG_IGN, SIG_IGN) != 0) return 1;
+    if (initEnvironment() != 0 || installPath() != 0) return trace.result(1);
+    if (clp_install_signals(SIG_IGN, SIG_IGN) != 0) return trace.result(1);
     if (sqloexitlist(SQLO_EXITLIST_ADD, clp_exit_routine) != 0) {
         clp_trace_text(7, "FPSYSERR: Cannot install exitlist");
         clp_fatal_msg(CLP_MSG_SYSTEM_ERROR, nullptr);
-        return 1;
+        return trace.result(1);
     }
     int rc = clp_options_setup(first_word, argc, argv);
     if (rc == 0 && !helpOnly(*first_word, argc, argv)) {
@@ -163,19 +164,20 @@ int clp_init(int* first_word, int argc, char** argv) {
     const char* environment = nullptr;
     sqloGetEnvInternal(SQLO_ENV_BP_ENVIRONMENT, &environment);
     kvtPut32(clp_option_record, sizeof clp_option_record, CLPF_bp_env_flag, environment && *environment ? 1 : 0);
-    if (rc != 0) return rc;
+    if (rc != 0) return trace.result(rc);
     clp_blocks_free();
     clp_write_option_record();
-    return clp_history_init();
+    return trace.result(clp_history_init());
 }
 
 int clp_atld_init(int* first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_ATLD_INIT);
     resetForInvocation();
-    if (initEnvironment() != 0) return 1;
+    if (initEnvironment() != 0) return trace.result(1);
     const int rc = clp_options_setup(first_word, argc, argv);
     if (rc != 0) {
         failureResult();
-        return rc;
+        return trace.result(rc);
     }
     ClpOptions& o = clp_options;
     o.opt_l = o.opt_r = o.opt_o = o.opt_z = o.opt_a = o.opt_e = o.opt_v = o.opt_p = 0;
@@ -202,7 +204,9 @@ void clp_exit_routine(int32_t code) {
     clp_cleanup(code);
 }
 
-void clp_term(int) {
+void clp_term(int rc) {
+    ClpTrace trace(CLP_TRACE_TERM);
+    trace.result(rc);
     sqloexitlist(SQLO_EXITLIST_REMOVE, clp_exit_routine);
     // The handlers belong to the invocation: a caller that gets its result
     // back finds its signals at their defaults again.

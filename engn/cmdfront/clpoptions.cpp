@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clpfront.h"
+#include "clptrace.h"
 #include "kvtnumbers.h"
 #include "sqloenv.h"
 #include "sqlotext.h"
@@ -295,14 +296,15 @@ int optionsVariable() {
 }  // namespace
 
 int clp_options_setup(int* first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_OPTIONS);
     clp_options_defaults();
     // The parse-only entry shows nothing, its option messages neither.
     if (clp_atld_mode) clp_options.opt_o = 0;
-    if (numericSettings() != 0 || optionsVariable() != 0) return 2;
+    if (numericSettings() != 0 || optionsVariable() != 0) return trace.result(2);
     // The scan rewrites words to give values back: it works on copies, so
     // that the caller's words stay as they were.
     std::vector<std::string> copies(argv, argv + argc);
     std::vector<char*> words;
     for (std::string& word : copies) words.push_back(word.data());
-    return clp_options_parse(first_word, argc, words.data());
+    return trace.result(clp_options_parse(first_word, argc, words.data()));
 }

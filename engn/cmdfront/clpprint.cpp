@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clptrace.h"
 #include "sqloproc.h"
 
 namespace {
@@ -87,6 +88,8 @@ void printCompleted() {
 }  // namespace
 
 void clp_print_result(int success_message, const char* catalogue, const sqlca& ca) {
+    ClpTrace trace(CLP_TRACE_PRINT_RESULT);
+    trace.result(ca.sqlcode);
     const int32_t id = clp_cmd_id();
     if (clp_options.opt_a) {
         clp_show_sqlca();

@@ -10,6 +10,7 @@
 
 #include "clplinereader.h"
 #include "clpreaderstate.h"
+#include "clptrace.h"
 #include "sqlf.h"
 #include "sqlotext.h"
 
@@ -94,6 +95,7 @@ void unfinishedStatement() {
 }  // namespace
 
 int clp_statement_loop(int from_words, int rerun) {
+    ClpTrace trace(CLP_TRACE_LOOP);
     g_compoundKey[0] = '\0';
     std::strcpy(g_line, clp_cmd_text);
     clp_reader.typed[0] = '\0';
@@ -136,7 +138,7 @@ int clp_statement_loop(int from_words, int rerun) {
         if (!clp_stop_input) clp_prompt(CLP_MSG_PROMPT);
     }
     if (clp_cmd_text[0] != '\0') unfinishedStatement();
-    return result;
+    return trace.result(result);
 }
 
 namespace {
@@ -179,6 +181,7 @@ int joinWords(int first_word, int argc, char** argv) {
 }  // namespace
 
 int clp_run_input(int first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_RUN_INPUT);
     clp_cmd_text[0] = '\0';
     clp_reader.fromWords = 0;
     if (first_word >= argc) {
@@ -187,10 +190,10 @@ int clp_run_input(int first_word, int argc, char** argv) {
             if (fd < 0) return openFailed(clp_options.opt_f_file);
             const int rc = readFrom(fd);
             close(fd);
-            return rc;
+            return trace.result(rc);
         }
         if (clp_options.opt_p) clp_banner(CLP_SCREEN);
-        return readFrom(STDIN_FILENO);
+        return trace.result(readFrom(STDIN_FILENO));
     }
     if (clp_options.opt_f) {
         clp_fatal_msg(CLP_MSG_FILE_WITH_WORDS, nullptr);
@@ -199,11 +202,11 @@ int clp_run_input(int first_word, int argc, char** argv) {
             sqlf_error_format(CLP_SQL_BAD_OPTION, clp_message_id().c_str(), &ca);
             clp_put_cmdcb_sqlca(ca);
         }
-        return 2;
+        return trace.result(2);
     }
     clp_reader.fromWords = 1;
-    if (joinWords(first_word, argc, argv) != 0) return 2;
-    return clp_statement_loop(1, 0);
+    if (joinWords(first_word, argc, argv) != 0) return trace.result(2);
+    return trace.result(clp_statement_loop(1, 0));
 }
 
 void clpResetReaderForTests() {
