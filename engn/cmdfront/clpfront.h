@@ -213,6 +213,13 @@ const ClpHistorySlot* clp_history_get(int32_t number);
 int32_t clp_history_slot_of(int32_t number);
 const char* clp_history_typed_text(int32_t number);
 
+// The yes/no question of a running command: *answer_out 0 for yes, 1 for
+// no (also at the end of the input or on a stop).
+void clp_ask_yes_no(int32_t message, int* answer_out);
+// The one reader of standard input, shared by the statements and the answers.
+class ClpLineReader;
+ClpLineReader& clp_stdin_reader();
+
 // ---------------------------------------------------------------- invocation
 
 int clp_init(int* first_word, int argc, char** argv);

@@ -69,10 +69,23 @@ void statementDone() {
     if ((clp_options.opt_v || clp_options.opt_f) && id != CLP_CMD_ECHO) clp_print(CLP_NORMAL, "\r\n", nullptr, nullptr, 0);
 }
 
+// A statement taken again from the history runs only when the user says so.
+bool confirmed() {
+    clp_prompt(CLP_MSG_PROMPT);
+    clp_screen((std::string(clp_cmd_text) + "\n").c_str());
+    int answer = 1;
+    clp_ask_yes_no(CLP_MSG_RUN_QUESTION, &answer);
+    return answer == 0;
+}
+
 // Runs one assembled statement: dispatch, then the history.
-int runStatement(int from_words) {
+int runStatement(int from_words, int rerun) {
     buildCompoundKey();
     compoundBody();
+    if (rerun && !confirmed()) {
+        statementDone();
+        return 0;
+    }
     const int result = clp_dispatch();
     // Stored after the parse, so that a password that the parse blanked
     // never reaches HISTORY, EDIT or RUNCMD.
@@ -125,7 +138,7 @@ int clp_statement_loop(int from_words, int rerun) {
         if (comment || clp_cmd_text[0] == '\0') {
             if (from_words) clp_stop_input = 1;
         } else {
-            result = runStatement(from_words);
+            result = runStatement(from_words, rerun);
             if (from_words) clp_stop_input = 1;
             if (result != 0) {
                 clp_stop_input = 1;
@@ -150,8 +163,7 @@ int openFailed(const char* name) {
     return 1;
 }
 
-int readFrom(int fd) {
-    ClpLineReader reader(fd);
+int readFrom(ClpLineReader& reader) {
     clp_reader.input = &reader;
     const int rc = clp_statement_loop(0, 0);
     clp_reader.input = nullptr;
@@ -188,12 +200,13 @@ int clp_run_input(int first_word, int argc, char** argv) {
         if (clp_options.opt_f) {
             const int fd = open(clp_options.opt_f_file, O_RDONLY | O_CLOEXEC);
             if (fd < 0) return openFailed(clp_options.opt_f_file);
-            const int rc = readFrom(fd);
+            ClpLineReader file(fd);
+            const int rc = readFrom(file);
             close(fd);
             return trace.result(rc);
         }
         if (clp_options.opt_p) clp_banner(CLP_SCREEN);
-        return trace.result(readFrom(STDIN_FILENO));
+        return trace.result(readFrom(clp_stdin_reader()));
     }
     if (clp_options.opt_f) {
         clp_fatal_msg(CLP_MSG_FILE_WITH_WORDS, nullptr);

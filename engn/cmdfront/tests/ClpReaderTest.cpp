@@ -1,11 +1,17 @@
 // The statement reader: how lines become statements (one table), the length
 // limit, the end of input, the history ring and the blanking of passwords.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ClpTestRig.h"
 #include "ScratchFolder.h"
+#include "clplinereader.h"
+#include "clpreaderstate.h"
 #include "kvtnumbers.h"
 #include "sqlomsg.h"
 
@@ -236,6 +242,54 @@ TEST_F(ClpReader, TheBannerGoesToTheScreenOnlyWithTheProductLine) {
     // The product's signature KVT01010 reads as version 1.1.0 after the product's name.
     EXPECT_NE(clptest::screen().find(std::string(product) + " 1.1.0"), std::string::npos) << clptest::screen();
     EXPECT_EQ(clp_message_id(), "KVT4012E");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>& answers() {
+    static std::vector<std::string> given;
+    return given;
+}
+
+int questionsAsked = 0;
+
+// Answers from the list, then the end of the input.
+int answer(const char*, char* buffer, int size) {
+    ++questionsAsked;
+    if (answers().empty()) return 0;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", answers().front().c_str());
+    answers().erase(answers().begin());
+    return 1;
+}
+
+TEST_F(ClpReader, AStatementFromTheHistoryRunsWhenTheUserSaysSo) {
+    const struct {
+        std::vector<std::string> answers;
+        bool runs;
+        int asked;
+    } cases[] = {
+        {{"Y"}, true, 1}, {{" yes "}, true, 1}, {{"no"}, false, 1}, {{"maybe", "N"}, false, 2},
+        {{"maybe", "YES"}, true, 2}, {{}, false, 1},
+    };
+    const std::string path = m_scratch.write("rerun.clp", "list tables\n");
+    for (const auto& c : cases) {
+        ran().clear();
+        answers() = c.answers;
+        questionsAsked = 0;
+        clp_stop_input = 0;
+        clp_set_getstr_callback(answer);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ClpLineReader reader(fd);
+        clp_reader.input = &reader;
+        EXPECT_EQ(clp_statement_loop(0, 1), 0);
+        clp_reader.input = nullptr;
+        close(fd);
+        EXPECT_EQ(ran().size(), c.runs ? 1u : 0u) << ::testing::PrintToString(c.answers);
+        EXPECT_EQ(questionsAsked, c.asked) << ::testing::PrintToString(c.answers);
+        EXPECT_EQ(clp_request_active.load(), 0);
+    }
 }
 
 }  // namespace
