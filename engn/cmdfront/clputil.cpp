@@ -104,38 +104,34 @@ void clp_format_prdid(const char* product_id, const char* server_type, char* out
 
 namespace {
 
-// The shared rule: a whole number (errno clear, nothing left), and unless
-// it is 0, its text without leading zeros equals the canonical text.
-template <typename Number>
-bool canonical(const char* text, Number value, const char* pattern) {
-    if (value == 0) return true;
-    const char* digits = text;
-    while (*digits == '0') ++digits;
-    char printed[32];
-    std::snprintf(printed, sizeof printed, pattern, value);
-    return std::strcmp(digits, printed) == 0;
+// The shared rule: the layer's conversion `convert` reads the whole text in
+// base 10 without a range error, and unless the value is 0, the text
+// without its leading zeros equals the value printed with `pattern`.
+template <typename Number, typename Convert>
+int parseStrict(const char* text, Number* out, Convert convert, const char* pattern) {
+    char* end = nullptr;
+    errno = 0;
+    const Number value = convert(text, &end, 10);
+    if (errno == ERANGE || end == text || *end != '\0') return 0;
+    if (value != 0) {
+        const char* digits = text;
+        while (*digits == '0') ++digits;
+        char printed[32];
+        std::snprintf(printed, sizeof printed, pattern, value);
+        if (std::strcmp(digits, printed) != 0) return 0;
+    }
+    *out = value;
+    return 1;
 }
 
 }  // namespace
 
 int clp_parse_uint64(const char* text, uint64_t* out) {
     if (text[0] == '-') return 0;  // no sign, not even on a zero
-    char* end = nullptr;
-    errno = 0;
-    const uint64_t value = ossStrToUint64(text, &end, 10);
-    if (errno == ERANGE || end == text || *end != '\0' || !canonical(text, value, "%" PRIu64)) return 0;
-    *out = value;
-    return 1;
+    return parseStrict(text, out, ossStrToUint64, "%" PRIu64);
 }
 
-int clp_parse_int64(const char* text, int64_t* out) {
-    char* end = nullptr;
-    errno = 0;
-    const int64_t value = ossStrToSint64(text, &end, 10);
-    if (errno == ERANGE || end == text || *end != '\0' || !canonical(text, value, "%" PRId64)) return 0;
-    *out = value;
-    return 1;
-}
+int clp_parse_int64(const char* text, int64_t* out) { return parseStrict(text, out, ossStrToSint64, "%" PRId64); }
 
 int clp_parse_ulong(const char* text, uint32_t* out) {
     uint64_t value = 0;

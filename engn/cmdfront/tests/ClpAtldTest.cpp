@@ -25,26 +25,30 @@ protected:
         for (std::string& w : words) argv.push_back(w.data());
         return argv;
     }
+    // atld_clp_api over the words.
+    int parse(std::vector<std::string> words, sqlca& result) {
+        std::vector<char*> argv = argvOf(words);
+        return atld_clp_api(static_cast<int>(argv.size()), argv.data(), &m_parms, &m_temporary, &result);
+    }
+
+    void* m_parms = nullptr;
+    int16_t m_temporary = -1;
 
     const zqtest::KvtTestInstall m_install{1, {}, {}};
 };
 
 TEST_F(ClpAtld, StatementsAreOnlyParsedAndTheModeStays) {
-    std::vector<std::string> words{"-v", "-ec", "list", "tables"};
-    std::vector<char*> argv = argvOf(words);
-    void* parms = nullptr;
-    int16_t temporary = -1;
     sqlca result{};
-    EXPECT_EQ(atld_clp_api(static_cast<int>(argv.size()), argv.data(), &parms, &temporary, &result), 0);
-    EXPECT_EQ(parms, cmdcb + CLPF_cmd_parms.offset);
-    EXPECT_EQ(temporary, 0);
+    EXPECT_EQ(parse({"-v", "-ec", "list", "tables"}, result), 0);
+    EXPECT_EQ(m_parms, cmdcb + CLPF_cmd_parms.offset);
+    EXPECT_EQ(m_temporary, 0);
     EXPECT_EQ(result.sqlcode, 0);  // nothing ran
     EXPECT_EQ(g_connects, 0);
     EXPECT_EQ(clp_options.opt_v, 0);
     EXPECT_EQ(clptest::screen(), "");
     // A later clp_api call of the process parses only as well.
     std::vector<std::string> again{"list", "tables"};
-    argv = argvOf(again);
+    std::vector<char*> argv = argvOf(again);
     EXPECT_EQ(clp_api(static_cast<int>(argv.size()), argv.data(), &result, 0, 0), 0);
     EXPECT_EQ(result.sqlcode, 0);
     clpResetForTests();
@@ -52,12 +56,8 @@ TEST_F(ClpAtld, StatementsAreOnlyParsedAndTheModeStays) {
 }
 
 TEST_F(ClpAtld, AnOptionErrorIsTheResultAndNothingIsShown) {
-    std::vector<std::string> words{"-u", "xy", "list", "tables"};
-    std::vector<char*> argv = argvOf(words);
-    void* parms = nullptr;
-    int16_t temporary = -1;
     sqlca result{};
-    EXPECT_EQ(atld_clp_api(static_cast<int>(argv.size()), argv.data(), &parms, &temporary, &result), 2);
+    EXPECT_EQ(parse({"-u", "xy", "list", "tables"}, result), 2);
     EXPECT_EQ(result.sqlcode, -7016);
     EXPECT_EQ(std::string(result.sqlerrmc, static_cast<size_t>(result.sqlerrml)), "KVT1002E");
     EXPECT_EQ(clptest::screen(), "");
