@@ -42,7 +42,10 @@ def undeclared(names, folders):
     """The names that no header (.h) of the folders holds as a word."""
     text = '\n'.join(h.read_text(encoding='utf-8', errors='replace')
                      for folder in folders for h in sorted(Path(folder).glob('*.h')))
-    return sorted(n for n in names if not re.search(r'\b' + re.escape(declared_name(n)) + r'\b', text))
+    def pattern(name):
+        # An operator's name ends in a symbol, where a word boundary cannot follow.
+        return r'\b' + re.escape(name) + (r'\b' if name[-1].isalnum() or name[-1] == '_' else '')
+    return sorted(n for n in names if not re.search(pattern(declared_name(n)), text))
 
 
 def main(nm, library, expected_file, libc, *header_folders):

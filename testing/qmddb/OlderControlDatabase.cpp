@@ -80,7 +80,9 @@ std::string OlderControlDatabase::literal(const Column& c, int row, std::size_t 
     if (isNumber(c.sqlType)) return std::to_string(row * 100 + static_cast<int>(k));
     if (isTimestamp(c.sqlType)) {
         char stamp[40];
-        std::snprintf(stamp, sizeof stamp, "'2021-03-04 05:%02zu:%02d'", k % 60, row % 60);
+        // With the fraction that the drivers write: SQLite keeps a time stamp
+        // as text, and an optimistic update compares it with the bound one.
+        std::snprintf(stamp, sizeof stamp, "'2021-03-04 05:%02zu:%02d.000'", k % 60, row % 60);
         return stamp;
     }
     if (isBinary(c.sqlType)) {
@@ -105,23 +107,32 @@ std::string OlderControlDatabase::readable(const Column& c) const {
     return "CAST(" + name + " AS TEXT)";
 }
 
-ZQRC OlderControlDatabase::fillRows(const char* table, int count, int firstRow) {
-    const std::vector<Column> all = columns(table);
+ZQRC OlderControlDatabase::insertRow(const char* table, const std::vector<Column>& all, int row,
+                                     const std::vector<Value>& values) {
     ZQSTRING names;
-    for (const Column& c : all) {
+    std::string literals;
+    for (std::size_t k = 0; k < all.size(); ++k) {
         ZQSTRING quoted;
-        if (ZQRC rc = db_.connection().dialect().identifier(ZQSTRING(c.name.c_str()), quoted); rc != 0)
+        if (ZQRC rc = db_.connection().dialect().identifier(ZQSTRING(all[k].name.c_str()), quoted); rc != 0)
             return rc;
         names += (names.empty() ? "" : ", ") + quoted;
+        std::string literal = this->literal(all[k], row, k);
+        for (const Value& v : values)
+            if (lower(v.first) == lower(all[k].name)) literal = v.second;
+        literals += (k ? ", " : "") + literal;
     }
+    return db_.exec("INSERT INTO " + db_.table(table) + " (" + names + ") VALUES (" + ZQSTRING(literals.c_str()) + ")");
+}
+
+ZQRC OlderControlDatabase::fillRows(const char* table, int count, int firstRow) {
+    const std::vector<Column> all = columns(table);
     ZQRC rc;
-    for (int row = firstRow; rc == 0 && row < firstRow + count; ++row) {
-        std::string values;
-        for (std::size_t k = 0; k < all.size(); ++k) values += (k ? ", " : "") + literal(all[k], row, k);
-        rc = db_.exec("INSERT INTO " + db_.table(table) + " (" + names + ") VALUES (" +
-                      ZQSTRING(values.c_str()) + ")");
-    }
+    for (int row = firstRow; rc == 0 && row < firstRow + count; ++row) rc = insertRow(table, all, row, {});
     return committed(rc);
+}
+
+ZQRC OlderControlDatabase::addRow(const char* table, int row, const std::vector<Value>& values) {
+    return committed(insertRow(table, columns(table), row, values));
 }
 
 ZQRC OlderControlDatabase::reverseColumns(const char* table, std::initializer_list<const char*> missing) {

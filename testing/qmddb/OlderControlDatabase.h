@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QmdDatabase.h"
@@ -35,6 +36,11 @@ public:
     // thousand characters; binary values with every kind of byte; numbers;
     // time stamps. Row n's first column starts "r<n>".
     ZQRC fillRows(const char* table, int count, int firstRow = 1);
+    // A column's value as an SQL literal, in place of the filled one.
+    using Value = std::pair<std::string, std::string>;
+    // The row that fillRows makes as row n, with the columns named in values
+    // (in any case) holding the literals given instead.
+    ZQRC addRow(const char* table, int row, const std::vector<Value>& values);
     // Lays the table out again with its columns in reverse order, without
     // those named in missing, keeping its rows; its indexes go.
     ZQRC reverseColumns(const char* table, std::initializer_list<const char*> missing = {});
@@ -58,6 +64,8 @@ private:
     // The expression that reads column as comparable text.
     std::string readable(const Column& column) const;
     bool onSqlite() const;
+    // Inserts row n over the columns, with the values given in place of the filled ones.
+    ZQRC insertRow(const char* table, const std::vector<Column>& all, int row, const std::vector<Value>& values);
 
     QmdDatabase& db_;
 };

@@ -1,8 +1,6 @@
 #include "ZQHotPool.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include "AgentSite.h"
 #include "ZQKernel.h"
@@ -12,6 +10,7 @@
 #include "ZQSocket.h"
 #include "ZQabsFactory.h"
 #include "ZQabsMutexSemaphore.h"
+#include "envsetting.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -25,13 +24,7 @@ constexpr unsigned kMostPollInterval = 86400;
 // $ZQ_AGENT_POLL_INTERVAL seconds; a value that is no positive number counts
 // as the default.
 unsigned pollInterval() {
-    const char* text = std::getenv("ZQ_AGENT_POLL_INTERVAL");
-    if (!text) return kDefaultPollInterval;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value <= 0) return kDefaultPollInterval;
-    return static_cast<unsigned>(std::min<long>(value, kMostPollInterval));
+    return static_cast<unsigned>(positiveSetting("ZQ_AGENT_POLL_INTERVAL", kDefaultPollInterval, kMostPollInterval));
 }
 
 bool sameText(const ZQSTRING& a, const ZQSTRING& b, bool ignoreCase) {

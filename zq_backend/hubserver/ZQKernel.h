@@ -1,17 +1,31 @@
-// ZQKernel: the server's process-wide kernel, made on first use. So far it
-// holds its own address, which the server's requests to itself go to (the
-// scheduler's populate requests, cascades, the service stop), and the
-// scheduler of the editions in status 1, reached through Schedule and
-// Unschedule and started and stopped through GetScheduler. The address is set at start-up, before the kernel starts any
-// thread of its own, and only read afterwards.
+// ZQKernel: the server's process-wide kernel, made on first use. It holds
+// its own address, which the server's requests to itself go to (the
+// scheduler's populate requests, cascades, the service stop), the scheduler
+// of the editions in status 1, reached through Schedule and Unschedule and
+// started and stopped through GetScheduler, and its run state. The address
+// is set at start-up, before the kernel starts any thread of its own, and
+// only read afterwards.
+//
+// Its operations beside the message loop: a job command becomes a job
+// (CreateJob), which is validated, registered and run on a thread of its own
+// (StartJob) and destroyed there when it ends (CompleteJob); the editions
+// that an earlier run left running are restarted or closed at start-up
+// (RestartJobs, CleanUpOldJobs); a client's log-on (AuthenticateUser) and
+// the configuration commands (FetchConfigParms, UpdateConfigParms). Each
+// runs on the kernel's thread, one request at a time, except CompleteJob,
+// which runs on the job's thread.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "ZQAddress.h"
 #include "ZQBusinessEdition.h"
+#include "ZQKernelMessage.h"
 #include "ZQRC.h"
 #include "ZQScheduler.h"
+#include "ZQabsJob.h"
 
 class ZQKernel {
 public:
@@ -47,9 +61,90 @@ public:
     // The scheduler itself, for those that drive it.
     ZQScheduler& GetScheduler() { return scheduler; }
 
+    // 0 starting, 1 running, 2 shutting down: written by the kernel's
+    // thread, read by the job threads.
+    static constexpr int kShuttingDown = 2;
+    int GetRunState() const { return runState.load(); }
+    void SetRunState(int state) { runState.store(state); }
+
+    // --- jobs --------------------------------------------------------------------
+    // The job of a job command (kerneljobs.cpp), built by its row of the
+    // maker table (jobmakers.h) from the kernel's address for jobs, the
+    // request's fields and, when the request wants a reply, a reply channel
+    // to sender (the address the request came from), which the job owns.
+    // Null when the command has no job, when ZQS_MAX_JOBS jobs run already,
+    // or when a request of an external trigger is refused; only that path
+    // writes rc (its checks and their reports, externaltrigger.cpp).
+    std::unique_ptr<ZQabsJob> CreateJob(const ZQAddress& address, const ZQKernelMessage& request,
+                                        const ZQSTRING& sender, ZQRC& rc);
+    // Validates the job and starts it on a thread of its own (jobstart.cpp).
+    // Success: the thread owns the job (job is empty now). Otherwise the
+    // caller keeps it, destroys it and answers the requester with the
+    // result: the job's refusal (a populate or replace of a step that waits
+    // out a conflict, 7313, starts unregistered with its conflict-wait
+    // flag), the job table's 7400, or 7252 for a thread that cannot start or
+    // a validation or start that ended on an exception.
+    ZQRC StartJob(std::unique_ptr<ZQabsJob>& job);
+    // Destroys the ended job on its thread; when the kernel shuts down and
+    // no job is left in the table, sends TERMINATE_KERNEL_JOB to the
+    // kernel's own port (7168, 7177). The result carries the warning flag.
+    ZQRC CompleteJob(ZQabsJob* job, int warning);
+    // The jobs started and not yet completed.
+    unsigned RunningJobs() const { return runningJobs.load(); }
+
+    // --- editions left running (editionrestart.cpp) ------------------------------
+    // Automatic schedule mode: restarts the populations and purges that an
+    // earlier run left running, closes the cancels (9 to 11).
+    ZQRC RestartJobs();
+    // Manual schedule mode: closes them all with status 11.
+    ZQRC CleanUpOldJobs();
+
+    // --- client commands -----------------------------------------------------------
+    // A client's log-on (kernellogon.cpp): the user id and password of the
+    // request checked against the warehouse users; accepted, the request
+    // carries the server's control-database connection data (7035, 7322,
+    // 7101 leave it as it came).
+    ZQRC AuthenticateUser(ZQKernelMessage& request);
+    // The configuration held in memory as the request's list; the row
+    // "password" of QMD with an empty text (kernelconfig.cpp).
+    ZQRC FetchConfigParms(ZQKernelMessage& request);
+    // The request's rows set in memory and stored, in list order up to the
+    // first failure; the server's own connection rows are refused (7047).
+    ZQRC UpdateConfigParms(const ZQKernelMessage& request);
+    // Whether a request from sender (dotted address) may run: commands that
+    // start, cancel, promote, demote, purge or change anything are accepted
+    // only from the peers of the allow-list (peerallowlist.h); a refusal is
+    // 7208, reported with the sender and the command code alone.
+    ZQRC AcceptPeer(const ZQKernelMessage& request, const ZQSTRING& sender);
+
+    // Runs the replication step handler for the step in direction "1"
+    // (promotion to test) or "0" (demotion to development) and waits for its
+    // end (replstephandler.cpp); the result's code is its exit status. 7152
+    // when KERNELSERVICENAME is missing: nothing is launched.
+    ZQRC RunReplStepHandeler(const ZQAddress& address, const ZQSTRING& stepName, const ZQSTRING& direction);
+
 private:
     ZQKernel() = default;
 
+    // The external-trigger path of CreateJob (externaltrigger.cpp).
+    std::unique_ptr<ZQabsJob> CreateTriggeredJob(const ZQAddress& address, const ZQKernelMessage& request,
+                                                 ZQRequest* reply, ZQRC& rc);
+    // Promotion (7) or demotion (8) of a step that an external trigger asks for.
+    std::unique_ptr<ZQabsJob> CreateStatusChangeJob(const ZQAddress& address, const ZQKernelMessage& request,
+                                                    BusinessView& step, ZQRequest* reply, ZQRC& rc);
+    // Starts the thread of a validated job; see StartJob.
+    ZQRC StartJobOnThread(std::unique_ptr<ZQabsJob>& job, bool registered);
+    // The restart of one edition left running.
+    void RestartEdition(const ZQBusinessEdition& edition, ZQRC& result);
+    void CleanUpEdition(ZQBusinessEdition edition);
+
     ZQAddress kernelAddress;
     ZQScheduler scheduler;
+    std::atomic<int> runState{0};
+    std::atomic<unsigned> runningJobs{0};
 };
+
+// The routine of a job's thread: runs the job and completes it; its exit
+// code is the job's result code (7252 for a job that ended on an exception,
+// and without job).
+std::uint32_t StartJobThread(void* job);

@@ -26,7 +26,7 @@ public:
     // The entry of object. Throws a ZQRC: 99 (method "TagX_Obj::TagX_Obj",
     // executable "tagxlist", system message "Internal error: invalid
     // DIRBase::objectType.") for a type that has no key list; a copy of the
-    // failure of a related object's read; 13107 for a table whose source, or
+    // failure of a related object's read; 13114 for a table whose source, or
     // a column whose table, cannot be found.
     explicit TagX_Obj(DIRBase* object);
 

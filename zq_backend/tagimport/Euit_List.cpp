@@ -15,6 +15,7 @@
 #include "importrun.h"
 #include "indexlookup.h"
 #include "mergeprep.h"
+#include "rulefailures.h"
 #include "tagcodes.h"
 #include "tagescapes.h"
 
@@ -37,12 +38,9 @@ ZQSTRING keyText(DIRBase::objectType type, const Euit_ParmList& keys) {
     return text;
 }
 
-void check(const ZQRC& rc) {
-    if (rc != 0) throw rc;
-}
+}  // namespace
 
-// The classes that only their object tag set can create.
-bool definedOnlyByObject(DIRBase::objectType type) {
+bool Euit_List::definedOnlyByObject(DIRBase::objectType type) {
     switch (type) {
         case T::BVAliasType:
         case T::MapType:
@@ -56,6 +54,8 @@ bool definedOnlyByObject(DIRBase::objectType type) {
         default: return false;
     }
 }
+
+namespace {
 
 void prepareMerge(DIRBase& object, DIRBase::objectType type, const Euit_ParmList& keys, bool schedulesExported) {
     switch (type) {
@@ -134,22 +134,22 @@ void Euit_List::validate(Entry& entry) {
             DataResource* target = step.getTargetResource(rc);
             if (target != nullptr) {
                 ZQRC mapsRc;
-                if (step.getMapList()->getFirstBase(mapsRc) == nullptr) check(step.createMapsTar(target));
+                if (step.getMapList()->getFirstBase(mapsRc) == nullptr) throwIfFailed(step.createMapsTar(target));
             }
-            check(step.validateRelationships());
+            throwIfFailed(step.validateRelationships());
             break;
         }
         case T::InformationResourceType: {
             // Read afresh: the relations made since it was stored are checked as stored.
             InformationResource fresh;
-            check(fresh.retrieve(entry.object->getName()));
-            check(fresh.validateRelationships());
+            throwIfFailed(fresh.retrieve(entry.object->getName()));
+            throwIfFailed(fresh.validateRelationships());
             break;
         }
-        case T::DataResourceType: check(static_cast<DataResource&>(*entry.object).validateRelationships()); break;
-        case T::AggreFuncType: check(static_cast<UDPInstance&>(*entry.object).validateRelationships()); break;
-        case T::ProgFuncType: check(static_cast<ProgFunc&>(*entry.object).validateRelationships()); break;
-        case T::ProgParmType: check(static_cast<ProgParm&>(*entry.object).validateRelationships()); break;
+        case T::DataResourceType: throwIfFailed(static_cast<DataResource&>(*entry.object).validateRelationships()); break;
+        case T::AggreFuncType: throwIfFailed(static_cast<UDPInstance&>(*entry.object).validateRelationships()); break;
+        case T::ProgFuncType: throwIfFailed(static_cast<ProgFunc&>(*entry.object).validateRelationships()); break;
+        case T::ProgParmType: throwIfFailed(static_cast<ProgParm&>(*entry.object).validateRelationships()); break;
         default: break;
     }
 }
@@ -160,7 +160,7 @@ ZQRC Euit_List::commit() {
         validate(entry);
         entry.state = Validated;
     }
-    check(import_connection().commit());
+    throwIfFailed(import_connection().commit());
     import_log("Metadata has been validated and commited to this point.");
     for (Entry& entry : entries_) entry.state = Committed;
     return ZQRC();

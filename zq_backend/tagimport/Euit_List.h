@@ -57,6 +57,19 @@ public:
     // Null for a type the index does not keep. Throws.
     DIRBase* get(DIRBase::objectType type, const Euit_ParmList& keys, int create);
 
+    // Keeps an object that a rule made beside the indexed ones (a program's
+    // type, a subject's process) until clear; returns it.
+    template <class C>
+    C* keep(std::unique_ptr<C> object) {
+        C* kept = object.get();
+        owned_.push_back(std::move(object));
+        return kept;
+    }
+
+    // True for the classes that only their own object tag set can create:
+    // the control database is never asked for one.
+    static bool definedOnlyByObject(DIRBase::objectType type);
+
     // Marks a new or existing entry stored; throws 13232 for another state.
     void setCreatedFlag(DIRBase::objectType type, const Euit_ParmList& keys);
     [[noreturn]] static void error1();

@@ -66,6 +66,10 @@ bool ZQ_Obj::imported() const {
     return isRelation ? relationRules_->imported() : objectRules_->imported();
 }
 
+bool ZQ_Obj::hidesValue(const Euit_Tag& instance, const Euit_Parm& parm) const {
+    return objectRules_->hidesValue != nullptr && objectRules_->hidesValue(instance, parm);
+}
+
 ZQSTRING ZQ_Obj::typeText() const {
     return isRelation ? NameNType2::relobjTypeToTypeName(relType) : DIRBase::objectTypeToString(objType);
 }

@@ -36,6 +36,9 @@ public:
     // False while the rules of the type (kind) are not built: the driver
     // skips such a tag set with a warning.
     bool imported() const;
+    // True when the import log must not show parm's value (a secret); the
+    // instance is the object tag set's INSTANCE tag.
+    bool hidesValue(const Euit_Tag& instance, const Euit_Parm& parm) const;
 
     // Keeps a copy of the parameter when it is a key parameter of the type.
     void check_key(const Euit_Parm& parm);

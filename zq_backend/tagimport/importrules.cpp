@@ -1,7 +1,11 @@
 #include "importrules.h"
 
 #include "NameNType.h"
+#include "agentsiterules.h"
+#include "groupsubjectrules.h"
+#include "programrules.h"
 #include "sourcerules.h"
+#include "userrules.h"
 
 namespace {
 
@@ -24,20 +28,56 @@ constexpr ObjectRules kObjectRules[] = {
      .family = "sources"},
     notYet(T::DataResourceType, {"DBNAME", "OWNER", "TABLES"}, "tables and columns"),
     notYet(T::AttributeType, {"DBNAME", "OWNER", "TABLES", "COLUMNS"}, "tables and columns"),
-    notYet(T::SecurityGroupType, {"NAME"}, "users and security groups"),
+    {.type = T::SecurityGroupType,
+     .keys = {"NAME"},
+     .set = SecurityGroup_set,
+     .store = SecurityGroup_store,
+     .addRel = SecurityGroup_addRel,
+     .family = "users and security groups"},
     notYet(T::MapType, {"MAPBVNAM", "MAPSEQNO"}, "column maps"),
-    notYet(T::ZQUserType, {"USRID"}, "users and security groups"),
-    notYet(T::AgentSiteType, {"NAME"}, "agent sites"),
-    notYet(T::AggreFuncType, {"PGMUNKEY"}, "programs and program parameters"),
+    // A relation from a user is accepted and relates nothing.
+    {.type = T::ZQUserType,
+     .keys = {"USRID"},
+     .set = User_set,
+     .store = User_store,
+     .addRel = empty_rel_rule,
+     .family = "users and security groups"},
+    {.type = T::AgentSiteType, .keys = {"NAME"}, .set = AgentSite_set, .store = AgentSite_store, .family = "agent sites"},
+    // A step creates its program instance: they come with the steps' rules.
+    notYet(T::AggreFuncType, {"PGMUNKEY"}, "steps"),
     notYet(T::AttributeLinkType, {"ATLDIRID"}, "column links"),
-    notYet(T::UserFunctionType, {"NAME"}, "users and security groups"),
-    notYet(T::ProgFuncType, {"NAME"}, "programs and program parameters"),
-    notYet(T::ProgParmType, {"PRMID"}, "programs and program parameters"),
-    notYet(T::UDPGroupingType, {"NAME"}, "program groups and subjects"),
+    {.type = T::UserFunctionType,
+     .keys = {"NAME"},
+     .set = UserFunction_set,
+     .store = UserFunction_store,
+     .family = "users and security groups"},
+    {.type = T::ProgFuncType,
+     .keys = {"NAME"},
+     .set = ProgFunc_set,
+     .store = ProgFunc_store,
+     .addRel = ProgFunc_addRel,
+     .family = "programs and program parameters"},
+    {.type = T::ProgParmType,
+     .keys = {"PRMID"},
+     .set = ProgParm_set,
+     .store = ProgParm_store,
+     .family = "programs and program parameters",
+     .hidesValue = ProgParm_hidesValue},
+    {.type = T::UDPGroupingType,
+     .keys = {"NAME"},
+     .set = UDPGroup_set,
+     .store = UDPGroup_store,
+     .addRel = UDPGroup_addRel,
+     .family = "program groups and subjects"},
     notYet(T::PrimaryKeyType, {"KEYID"}, "keys and key maps"),
     notYet(T::ForeignKeyType, {"KEYID"}, "keys and key maps"),
     notYet(T::KeyMapType, {"MAPID"}, "keys and key maps"),
-    notYet(T::SubjectType, {"NAME"}, "program groups and subjects"),
+    {.type = T::SubjectType,
+     .keys = {"NAME"},
+     .set = Subject_set,
+     .store = Subject_store,
+     .addRel = Subject_addRel,
+     .family = "program groups and subjects"},
     notYet(T::ProcessType, {"NAME"}, "processes"),
     notYet(T::StarSchemaType, {"NAME"}, "star schemas, cubes and correlations"),
     notYet(T::OLAPCubeType, {"NAME"}, "star schemas, cubes and correlations"),
@@ -46,7 +86,7 @@ constexpr ObjectRules kObjectRules[] = {
 
 using K = NameNType2;
 
-// A relation kind whose rule belongs to a family not built yet. The column
+// A relation kind without its rule (withRule adds it). The column
 // map and key map roles store nothing of their own, nor do the column-link
 // roles, which stand for no object type.
 constexpr RelationRules role(int relType, DIRBase::objectType setupType, const char* family) {
@@ -56,6 +96,11 @@ constexpr RelationRules role(int relType, DIRBase::objectType setupType, const c
             .objType = linkRole ? T::NoType : setupType,
             .keepsStore = !linkRole && setupType != T::MapType && setupType != T::KeyMapType,
             .family = family};
+}
+
+constexpr RelationRules withRule(RelationRules rules, RelRule addRel) {
+    rules.addRel = addRel;
+    return rules;
 }
 
 constexpr RelationRules kRelationRules[] = {
@@ -70,8 +115,8 @@ constexpr RelationRules kRelationRules[] = {
     role(K::BVHIDTBL, T::BusinessViewType, "steps"),
     role(K::MAPINCOL, T::MapType, "column maps"),
     role(K::MAPOTCOL, T::MapType, "column maps"),
-    role(K::SCGSRCIR, T::SecurityGroupType, "users and security groups"),
-    role(K::SCGTARIR, T::SecurityGroupType, "users and security groups"),
+    withRule(role(K::SCGSRCIR, T::SecurityGroupType, "users and security groups"), Scgsrcir_add),
+    withRule(role(K::SCGTARIR, T::SecurityGroupType, "users and security groups"), Scgtarir_add),
     role(K::ATLATTR1, T::AttributeLinkType, "column links"),
     role(K::ATLATTR2, T::AttributeLinkType, "column links"),
     role(K::MAPPCOL, T::KeyMapType, "keys and key maps"),

@@ -14,6 +14,7 @@
 
 #include "DIRBase.h"
 #include "Euit_Parm.h"
+#include "Euit_Tag.h"
 #include "ZQRC.h"
 
 class ZQ_Obj;
@@ -24,6 +25,9 @@ using SetRule = void (*)(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm
 using StoreRule = ZQRC (*)(ZQ_Obj* import_obj, DIRBase*& this_obj, int isNew);
 // Relates the target's object to this_obj; throws a failure.
 using RelRule = void (*)(DIRBase*& this_obj, ZQ_Obj* target);
+// True when the import log must not show the value of parm, one of the
+// instance's parameters.
+using LogMask = bool (*)(const Euit_Tag& instance, const Euit_Parm& parm);
 
 // The rule that does nothing, for parameters and relations that a type
 // accepts without effect.
@@ -39,6 +43,7 @@ struct ObjectRules {
     RelRule addRel = nullptr;
     // The family of import rules the type belongs to.
     const char* family = "";
+    LogMask hidesValue = nullptr;
 
     bool isKey(const ZQSTRING& name) const;
     // False for a type whose rules are not built yet.

@@ -16,6 +16,7 @@
 #include "RelationCollectionBase.h"
 #include "RelationElement.h"
 #include "StarSchema.h"
+#include "rulefailures.h"
 #include "tagcodes.h"
 
 namespace {
@@ -24,14 +25,6 @@ namespace {
 // whatever its status.
 constexpr int kRepublishedStep = 12;
 
-void check(const ZQRC& rc) {
-    if (rc != 0) throw rc;
-}
-
-// A listing's end (3142) is no failure.
-void checkListing(const ZQRC& rc) {
-    if (rc != 0 && !DIRBase::isNotFound(rc)) throw rc;
-}
 
 // The ids of a collection's members, read before any of them is destroyed.
 std::vector<DIRId> memberIds(RelationCollectionBase& collection) {
@@ -39,24 +32,24 @@ std::vector<DIRId> memberIds(RelationCollectionBase& collection) {
     ZQRC rc;
     for (RelationElement* e = collection.getFirstElement(rc); e != nullptr; e = collection.getNextElement(rc))
         ids.push_back(e->getId());
-    checkListing(rc);
+    throwUnlessEnd(rc);
     return ids;
 }
 
 template <class C>
 void destroyMembers(RelationCollectionBase& collection) {
-    for (DIRId id : memberIds(collection)) check(C::destroyId(id, 1));
+    for (DIRId id : memberIds(collection)) throwIfFailed(C::destroyId(id, 1));
     collection.unload();
 }
 
 void removeProgramInstance(BusinessView& step) {
     ZQRC rc;
     const int hasInstance = step.hasUDP(rc);
-    check(rc);
+    throwIfFailed(rc);
     if (hasInstance == 0) return;
     AggreFunc* instance = step.getAggreFunc(rc);
-    check(rc);
-    check(step.destroyAggreFunc(instance));
+    throwIfFailed(rc);
+    throwIfFailed(step.destroyAggreFunc(instance));
 }
 
 // The relation rows the file will make again, by collection.
@@ -70,8 +63,8 @@ void destroyCorrelations(BusinessView& step) {
     std::vector<DIRId> ids;
     ZQRC rc = listing.listFirstByBV(&step);
     for (; rc == 0; rc = listing.listNext()) ids.push_back(listing.getDIRId());
-    checkListing(rc);
-    for (DIRId id : ids) check(DRCorrelation::destroyId(id, 1));
+    throwUnlessEnd(rc);
+    for (DIRId id : ids) throwIfFailed(DRCorrelation::destroyId(id, 1));
 }
 
 }  // namespace
@@ -81,7 +74,7 @@ void prepareStepMerge(DIRBase& object, const ZQSTRING& stepName, bool schedulesE
     if (!step.isInDevelopment()) {
         if (step.getStepType() != kRepublishedStep)
             throw tagFailure(tagcode::kStepNotChangeable, tagcode::kListModule, "Euit_List::get", {stepName});
-        check(step.setStatus(BusinessView::Development));
+        throwIfFailed(step.setStatus(BusinessView::Development));
     }
     destroyMembers<BVAlias>(*step.getBVAliasList());
     if (schedulesExported) destroyMembers<BVSchedule>(*step.getBVScheduleList());
@@ -91,9 +84,9 @@ void prepareStepMerge(DIRBase& object, const ZQSTRING& stepName, bool schedulesE
     DIRId id = step.getDIRId();
     for (const char* relation : kStepRelations) {
         RelationCollectionBase* collection = step.getCollection(relation, 0);
-        if (collection != nullptr) check(collection->destroyDBAll(id));
+        if (collection != nullptr) throwIfFailed(collection->destroyDBAll(id));
     }
-    check(step.removeAllHiddenDRs());
+    throwIfFailed(step.removeAllHiddenDRs());
     destroyCorrelations(step);
 }
 
@@ -104,17 +97,17 @@ void prepareProcessMerge(DIRBase& object, bool schedulesExported) {
         std::vector<DIRId> ids;
         ZQRC rc = listing.listFirstbyProcess(&process);
         for (; rc == 0; rc = listing.listNext()) ids.push_back(listing.getDIRId());
-        checkListing(rc);
+        throwUnlessEnd(rc);
         for (DIRId id : ids) {
             BVSchedule schedule;
-            check(schedule.retrieveId(id));
-            check(process.deleteBVSchedule(&schedule));
+            throwIfFailed(schedule.retrieveId(id));
+            throwIfFailed(process.deleteBVSchedule(&schedule));
         }
     }
     DIRId id = process.getDIRId();
     for (const char* relation : {"Process_TO_PRPOSTCAS", "Process_TO_PRPOSTCAF"}) {
         RelationCollectionBase* collection = process.getCollection(relation, 0);
-        if (collection != nullptr) check(collection->destroyDBAll(id));
+        if (collection != nullptr) throwIfFailed(collection->destroyDBAll(id));
     }
 }
 
@@ -122,9 +115,9 @@ void prepareStarSchemaMerge(DIRBase& object) {
     auto& starSchema = static_cast<StarSchema&>(object);
     ZQRC rc;
     RelationCollection<DataResource>* tables = starSchema.getDataResourceList(rc);
-    check(rc);
+    throwIfFailed(rc);
     DIRId id = starSchema.getDIRId();
-    if (tables != nullptr) check(tables->destroyDBAll(id));
+    if (tables != nullptr) throwIfFailed(tables->destroyDBAll(id));
 }
 
 void prepareProgramMerge(DIRBase& object) {

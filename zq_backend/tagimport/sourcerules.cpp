@@ -10,118 +10,99 @@
 #include "SecurityGroup.h"
 #include "ZQ_Obj.h"
 #include "importrun.h"
+#include "parmtable.h"
 #include "relatetolerant.h"
+#include "rulefailures.h"
 #include "tagcodes.h"
 #include "tagescapes.h"
 
 namespace {
 
 using IR = InformationResource;
-using Apply = ZQRC (*)(IR& source, const TagValue& value);
-
-ZQSTRING text(const TagValue& v) { return std::get<ZQSTRING>(v); }
-long number(const TagValue& v) { return std::get<long>(v); }
-int flag(const TagValue& v) { return static_cast<int>(std::get<long>(v)); }
-
-// A parameter of "DATABASE": its name, the form its value is taken in and
-// the setter it goes to.
-struct SourceParm {
-    const char* name;
-    ValueForm form;
-    Apply apply;
-    bool onlyWhenGiven = false;  // an empty value changes nothing
-    bool resultIgnored = false;
-};
 
 // The absent-value mark as a database type: the product's own family.
 ZQRC setDbTypeOrFamily(IR& s, const TagValue& v) {
-    if (text(v) == ZQSTRING(kAbsentValue)) {
+    if (valueText(v) == ZQSTRING(kAbsentValue)) {
         ZQRC rc = s.setDbType(IR_DBTYPE_KVT_FAMILY);
         return rc != 0 ? rc : s.setSubdbType(IR_SDBTYPE_KVTFAMILY);
     }
-    ZQSTRING value = text(v);
+    ZQSTRING value = valueText(v);
     return s.setDbType(static_cast<dbaseType>(std::get<long>(decode_value(value, ValueForm::Number))));
 }
 
 // A connect string never brings a password into the control database.
 ZQRC setConnectString(IR& s, const TagValue& v) {
-    ZQSTRING value = text(v);
+    ZQSTRING value = valueText(v);
     if (cut_password_item(value)) import_log("   ODBCSTR: its PWD item was not imported");
     return s.setODBCConnectString(value);
 }
 
-constexpr SourceParm kSourceParms[] = {
-    {.name = "NAME", .form = ValueForm::Text, .apply = [](IR& s, const TagValue& v) { return s.setName(text(v)); }},
-    {.name = "DBNAME", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setDbName(text(v)); }},
+// The parameters of "DATABASE".
+constexpr ParmRow<IR> kSourceParms[] = {
+    nameRow<IR>(),
+    {.name = "DBNAME", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setDbName(valueText(v)); }},
     {.name = "DBTYPE", .form = ValueForm::Raw, .apply = setDbTypeOrFamily},
     {.name = "DBETYPE",
      .form = ValueForm::Number,
-     .apply = [](IR& s, const TagValue& v) { return s.setSubdbType(static_cast<sdbType>(number(v))); },
+     .apply = [](IR& s, const TagValue& v) { return s.setSubdbType(static_cast<sdbType>(valueNumber(v))); },
      .onlyWhenGiven = true},
-    {.name = "SHRTDESC",
-     .form = ValueForm::LongText,
-     .apply = [](IR& s, const TagValue& v) { return s.setShortDescription(text(v)); }},
+    shortDescriptionRow<IR>(),
     {.name = "WSECFLAG",
      .form = ValueForm::Flag,
-     .apply = [](IR& s, const TagValue& v) { return s.setWebSecureFlag(flag(v)); },
+     .apply = [](IR& s, const TagValue& v) { return s.setWebSecureFlag(valueFlag(v)); },
      .resultIgnored = true},
     {.name = "WSSLFLAG",
      .form = ValueForm::Flag,
-     .apply = [](IR& s, const TagValue& v) { return s.setWebSSLFlag(flag(v)); },
+     .apply = [](IR& s, const TagValue& v) { return s.setWebSSLFlag(valueFlag(v)); },
      .resultIgnored = true},
-    {.name = "LONGDESC",
-     .form = ValueForm::LongText,
-     .apply = [](IR& s, const TagValue& v) {
-         s.setLongDescription(text(v));
-         return ZQRC();
-     }},
-    {.name = "ISWH", .form = ValueForm::Flag, .apply = [](IR& s, const TagValue& v) { return s.setisWarehouse(flag(v)); }},
+    longDescriptionRow<IR>(),
+    {.name = "ISWH", .form = ValueForm::Flag, .apply = [](IR& s, const TagValue& v) { return s.setisWarehouse(valueFlag(v)); }},
     {.name = "CODEPAGE",
      .form = ValueForm::Number,
-     .apply = [](IR& s, const TagValue& v) { return s.setCodePage(number(v)); }},
-    {.name = "SERVER", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setHostName(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setCodePage(valueNumber(v)); }},
+    {.name = "SERVER", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setHostName(valueText(v)); }},
     {.name = "USEODBC",
      .form = ValueForm::Flag,
-     .apply = [](IR& s, const TagValue& v) { return s.setUseODBCConnectString(flag(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setUseODBCConnectString(valueFlag(v)); }},
     {.name = "ODBCSTR", .form = ValueForm::Text, .apply = setConnectString},
-    {.name = "USERID", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setUserId(text(v)); }},
-    {.name = "CONTACT", .form = ValueForm::Text, .apply = [](IR& s, const TagValue& v) { return s.setContact(text(v)); }},
+    {.name = "USERID", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setUserId(valueText(v)); }},
+    {.name = "CONTACT", .form = ValueForm::Text, .apply = [](IR& s, const TagValue& v) { return s.setContact(valueText(v)); }},
     {.name = "PREACCMD",
      .form = ValueForm::Text,
-     .apply = [](IR& s, const TagValue& v) { return s.setPreAccCmd(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setPreAccCmd(valueText(v)); }},
     {.name = "POSTACMD",
      .form = ValueForm::Text,
-     .apply = [](IR& s, const TagValue& v) { return s.setPostAccCmd(text(v)); }},
-    {.name = "VERSION", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setDBVersion(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setPostAccCmd(valueText(v)); }},
+    {.name = "VERSION", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setDBVersion(valueText(v)); }},
     {.name = "DBMSSERV",
      .form = ValueForm::Raw,
-     .apply = [](IR& s, const TagValue& v) { return s.setDBMSServerName(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setDBMSServerName(valueText(v)); }},
     {.name = "DFLTDEL",
      .form = ValueForm::Raw,
-     .apply = [](IR& s, const TagValue& v) { return s.setDefaultDelimiter(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setDefaultDelimiter(valueText(v)); }},
     {.name = "SAPLOGON",
      .form = ValueForm::Text,
      .apply = [](IR& s, const TagValue& v) {
-         s.setSAPLogonParam(text(v));
+         s.setSAPLogonParam(valueText(v));
          return ZQRC();
      },
      .onlyWhenGiven = true},
     {.name = "HLEVQUAL",
      .form = ValueForm::Text,
-     .apply = [](IR& s, const TagValue& v) { return s.setHighLevelQualifier(text(v)); },
+     .apply = [](IR& s, const TagValue& v) { return s.setHighLevelQualifier(valueText(v)); },
      .onlyWhenGiven = true,
      .resultIgnored = true},
-    {.name = "WEBURL", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setWebURL(text(v)); }},
+    {.name = "WEBURL", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setWebURL(valueText(v)); }},
     {.name = "WEBHOST",
      .form = ValueForm::Raw,
-     .apply = [](IR& s, const TagValue& v) { return s.setWebHostName(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setWebHostName(valueText(v)); }},
     {.name = "WEBUSER",
      .form = ValueForm::Raw,
-     .apply = [](IR& s, const TagValue& v) { return s.setWebUserid(text(v)); }},
-    {.name = "WEBPORT", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setWebPort(text(v)); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setWebUserid(valueText(v)); }},
+    {.name = "WEBPORT", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setWebPort(valueText(v)); }},
     {.name = "WEBDBTYP",
      .form = ValueForm::Number,
-     .apply = [](IR& s, const TagValue& v) { return s.setRealDBType(static_cast<sdbType>(number(v))); }},
+     .apply = [](IR& s, const TagValue& v) { return s.setRealDBType(static_cast<sdbType>(valueNumber(v))); }},
 };
 
 [[noreturn]] void onlyReferenced(ZQ_Obj& target) {
@@ -129,17 +110,14 @@ constexpr SourceParm kSourceParms[] = {
                      {target.typeText(), target.keyList.toString()});
 }
 
-void check(const ZQRC& rc) {
-    if (rc != 0) throw rc;
-}
 
 void relateTable(IR& source, ZQ_Obj& target) {
     auto& table = static_cast<DataResource&>(*target.this_obj);
     switch (target.indexState) {
         case Euit_List::Referenced: onlyReferenced(target);
-        case Euit_List::New: check(source.createDataResource(&table)); break;
+        case Euit_List::New: throwIfFailed(source.createDataResource(&table)); break;
         case Euit_List::Existing: {
-            check(table.update(0));
+            throwIfFailed(table.update(0));
             ZQRC rc;
             if (RelationCollection<BusinessView>* readers = table.getBusinessViewInputList(rc)) readers->unload();
             break;
@@ -159,14 +137,7 @@ bool cut_password_item(ZQSTRING& connectString) {
 }
 
 void InformationResource_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
-    for (const SourceParm& parm : kSourceParms) {
-        if (curr_parm.name() != ZQSTRING(parm.name)) continue;
-        const bool given = !curr_parm.value().empty();
-        if ((parm.onlyWhenGiven || parm.form == ValueForm::LongText) && !given) return;
-        const ZQRC rc = parm.apply(static_cast<IR&>(*this_obj), decode_value(curr_parm.value(), parm.form));
-        if (rc != 0 && !parm.resultIgnored) throw rc;
-        return;
-    }
+    applyParm<IR>(kSourceParms, *this_obj, curr_parm);
 }
 
 ZQRC InformationResource_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) {
@@ -184,22 +155,20 @@ void InformationResource_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
         case DIRBase::AgentSiteType: {
             if (stateBefore == Euit_List::Referenced) onlyReferenced(*target);
             auto* site = static_cast<AgentSite*>(target->this_obj);
-            check(relateTolerant([&] { return source.addAgentSite(site); }));
+            throwIfFailed(relateTolerant([&] { return source.addAgentSite(site); }));
             break;
         }
         case DIRBase::SecurityGroupType: {
             if (stateBefore == Euit_List::Referenced) onlyReferenced(*target);
             auto* group = static_cast<SecurityGroup*>(target->this_obj);
             // A warehouse target is written by the group's steps, a source read.
-            check(relateTolerant([&] {
+            throwIfFailed(relateTolerant([&] {
                 return source.getisWarehouse() != 0 ? group->addTargetIR(&source, 0) : group->addSourceIR(&source);
             }));
             break;
         }
         default:
-            throw tagFailure(tagcode::kRelationTarget, tagcode::kObjModule, "InformationResource_addRel",
-                             {DIRBase::objectTypeToString(DIRBase::InformationResourceType),
-                              DIRBase::objectTypeToString(target->objType)});
+            unhandledTarget("InformationResource_addRel", DIRBase::InformationResourceType, target->objType);
     }
     if (stateBefore == Euit_List::New) Euit_List::instance().setCreatedFlag(target->objType, target->keyList);
 }

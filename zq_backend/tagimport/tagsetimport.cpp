@@ -25,9 +25,11 @@ void noteControlInformation(const Euit_Tagset& tset) {
     if (exported != nullptr && exported->value() == u"Y") Euit_List::instance().setSchedulesExported(true);
 }
 
-// The log line of a parameter; a password in a connect string is masked.
-ZQSTRING parmLine(const Euit_Parm& parm) {
-    return "   parm: " + parm.name() + "(" + maskConnectString(parm.value()) + ")";
+// The log line of a parameter; a password in a connect string is masked,
+// and a value that the object's rules hide is not shown at all.
+ZQSTRING parmLine(const ZQ_Obj& object, const Euit_Tag& instance, const Euit_Parm& parm) {
+    const ZQSTRING value = object.hidesValue(instance, parm) ? ZQSTRING("xxxxx") : maskConnectString(parm.value());
+    return "   parm: " + parm.name() + "(" + value + ")";
 }
 
 // An import object for a type name: by its object type, else by its
@@ -52,7 +54,7 @@ ZQRC applyInstance(ZQ_Obj& object, const Euit_Tag& instance, const ZQSTRING& typ
     if (Euit_List::instance().find(object.objType, object.keyList) != nullptr)
         warning = failure(tagcode::kDuplicateObject, "objinst_store", {typeName, object.keyList.toString()});
     for (const Euit_Parm& parm : instance.parms()) {
-        import_log(parmLine(parm));
+        import_log(parmLine(object, instance, parm));
         object.set_attribute(parm);
     }
     ZQRC rc = object.validate();
@@ -95,8 +97,11 @@ RelationEnds relationEnds(const Euit_Tag& reltype) {
     RelationEnds ends;
     ends.source = importObject(source, sourceIsKind);
     ends.target = importObject(target, targetIsKind);
-    if (ends.source->imported()) return ends;
-    return ended(failure(tagcode::kUnknownSourceType, "reltype_store", {sourceName}));
+    if (!ends.source->imported()) return ended(failure(tagcode::kUnknownSourceType, "reltype_store", {sourceName}));
+    // A target that only its own, not yet imported, tag set could make.
+    if (!targetIsKind && !ends.target->imported() && Euit_List::definedOnlyByObject(ends.target->objType))
+        return ended(failure(tagcode::kUnknownTargetType, "reltype_store", {targetType->value()}));
+    return ends;
 }
 
 // Offers every sub-parameter of a SOURCEKEY or TARGETKEY as a key.

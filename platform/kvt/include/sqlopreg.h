@@ -48,6 +48,14 @@ int sqloPRegSetValue(SQLO_PREG_HANDLE registry, int level, const char* instance,
                      const char* value);
 int sqloPRegDeleteValue(SQLO_PREG_HANDLE registry, int level, const char* instance, const char* name);
 
+// Calls `each` with every name and value of the level's own file (an
+// instance's file without the global one it falls back on), in file order:
+// 0, or the writer's codes of a level it cannot reach; a missing file holds
+// none.
+typedef void (*SQLO_PREG_VISIT)(const char* name, const char* value, void* context);
+int sqloPRegEnumValues(SQLO_PREG_HANDLE registry, int level, const char* instance, SQLO_PREG_VISIT each,
+                       void* context);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -308,6 +308,13 @@ int32_t removeEntry(const std::string& path, DirectoryKind kind, std::string_vie
     });
 }
 
+int32_t removeEntries(const std::string& path, DirectoryKind kind, const std::function<bool(const DirEntry&)>& drop) {
+    return changeDirectory(path, kind, [&](std::vector<DirEntry>& entries) -> int32_t {
+        std::erase_if(entries, drop);
+        return 0;
+    });
+}
+
 int32_t findEntry(const std::string& path, DirectoryKind kind, std::string_view name, DirEntry& entry) {
     std::vector<DirEntry> entries;
     if (int32_t rc = scanDirectory(path, kind, entries)) return rc;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,9 @@ int32_t addEntry(const std::string& path, DirectoryKind kind, const DirEntry& en
 int32_t replaceEntry(const std::string& path, DirectoryKind kind, const DirEntry& entry);
 // Removes the entry of that name: SQLE_DIR_ENTRY_NOT_FOUND.
 int32_t removeEntry(const std::string& path, DirectoryKind kind, std::string_view name);
+// Removes every entry that `drop` accepts, in one rewrite; the file is
+// created, with no entries, when missing.
+int32_t removeEntries(const std::string& path, DirectoryKind kind, const std::function<bool(const DirEntry&)>& drop);
 // The entry of that name: SQLE_DIR_ENTRY_NOT_FOUND.
 int32_t findEntry(const std::string& path, DirectoryKind kind, std::string_view name, DirEntry& entry);
 

@@ -157,3 +157,12 @@ extern "C" KVT_EXPORT int sqloPRegDeleteValue(SQLO_PREG_HANDLE registry, int lev
                                               const char* name) {
     return writeValue(registry, level, instance, name, nullptr);
 }
+
+extern "C" KVT_EXPORT int sqloPRegEnumValues(SQLO_PREG_HANDLE registry, int level, const char* instance,
+                                             SQLO_PREG_VISIT each, void* context) {
+    if (!registry || !each) return SQLO_CALL_FAILED;
+    Files files = filesOf(*registry, level, instance);
+    if (files.rc) return files.rc;
+    for (const auto& [name, value] : kvt::readProfile(files.paths.front())) each(name.c_str(), value.c_str(), context);
+    return 0;
+}

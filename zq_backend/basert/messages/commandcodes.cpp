@@ -1,5 +1,7 @@
 #include "commandcodes.h"
 
+#include <iterator>
+
 namespace {
 
 struct AgentCommandName {
@@ -57,10 +59,29 @@ constexpr AgentCommandName kAgentCommandNames[] = {
     {.code = AGENT_IMPORT_COLUMNS_INFORMATION, .name = "importColumnsInformation"},
 };
 
+// The kernel command names, indexed by code.
+constexpr std::string_view kKernelCommandNames[] = {
+    "COMMAND_NONE", "POPULATE_BV", "POPULATE_BE", "CANCEL_BE", "REPLACE_BV", "REPLACE_BE", "PURGE_BE",
+    "CREATE_BV_TABLE", "DROP_BV_TABLE", "ACTIVATE_BV_SCHEDULES", "SUSPEND_BV_SCHEDULES", "CREATE_BV_ALIAS",
+    "DROP_BV_ALIAS", "REISSUE_BV_GRANTS", "QUERY_ROW_COUNT", "IMPORT_TABLE_NAMES", "IMPORT_COLUMNS",
+    "TEST_CONNECT", "REGISTER_CLIENT", "DEREGISTER_CLIENT", "WIP_UPDATE", "SHUTDOWN_KERNEL", "SHUTDOWN_AGENT",
+    "STARTUP_AGENT", "TERMINATE_KERNEL_JOB", "TOGGLE_SCHEDULE_MODE", "AUTHENTICATE_USER", "ALTER_BV_TABLE",
+    "IMPORT_PRIMARY_KEY", "IMPORT_FOREIGN_KEYS", "SQL_PIPE", "FETCH_CONFIG", "UPDATE_CONFIG", "GET_DB_INFO",
+    "VIEW_FILE", "IMPORT_JRTABLE_NAMES", "ALTER_TABLE", "INSTALL_TRANSFORMER", "IMPORT_SAP_BONAMES",
+    "IMPORT_SAP_BODETAILS", "IMPORT_YXN_DATA", "IMPORT_COLUMN_INFO", "IMPORT_CAPTURE_SCHEMAS",
+    "ACTIVATE_PROCESS_SCHEDULES", "DEACTIVATE_PROCESS_SCHEDULES", "POPULATE_PROCESS",
+    "DELETE_JR_SUBSCRIPTION",
+};
+
 }  // namespace
 
 std::string_view agentCommandName(int code) {
     for (const AgentCommandName& entry : kAgentCommandNames)
         if (entry.code == code) return entry.name;
     return "Invalid";
+}
+
+std::string_view kernelCommandName(int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(kKernelCommandNames))) return "UNKNOWN_COMMAND";
+    return kKernelCommandNames[code];
 }

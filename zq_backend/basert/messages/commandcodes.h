@@ -62,6 +62,10 @@ enum KernelCommand : std::int32_t {
     DELETE_JR_SUBSCRIPTION = 46,
 };
 
+// The name of a kernel command code as the enumeration spells it
+// ("POPULATE_BV" for 1), for traces; "UNKNOWN_COMMAND" outside 0 to 46.
+std::string_view kernelCommandName(int code);
+
 // An agent command's code; agentCommandName gives the name its log records carry.
 enum AgentCommand : std::int32_t {
     AGENT_NONE = 0,

@@ -75,11 +75,14 @@ ZQRC DIRString::checkLength(const ZQSTRING& text, const char* name) {
 ZQRC DIRString::store() const {
     QmdTrace trace("DIRString::store");
     if (!changed_) return ZQRC();
-    if (ZQRC rc = checkLength(value_, name_); rc != 0) return rc;
-    ZQOdbcConnect& c = qmd::controlConnection();
-    const qmd::ValueRows rows{kTable, name_, owner_->getDIRId()};
+    return write(qmd::controlConnection(), name_, owner_->getDIRId(), value_);
+}
+
+ZQRC DIRString::write(ZQOdbcConnect& c, const char* textName, const DIRId& owner, const ZQSTRING& text) {
+    if (ZQRC rc = checkLength(text, textName); rc != 0) return rc;
+    const qmd::ValueRows rows{kTable, textName, owner};
     ZQRC rc = rows.remove(c);
-    if (rc != 0 || value_.empty()) return rc;  // an emptied text keeps no row
+    if (rc != 0 || text.empty()) return rc;  // an emptied text keeps no row
     qmd::Statement insert(c);
     ZQSTRING sql;
     rc = rows.statement(c, "INSERT INTO ", " (name, rztid, seqno, text) values(?,?,?,?)", sql);
@@ -89,8 +92,8 @@ ZQRC DIRString::store() const {
     if (rc == 0)
         rc = insert.bindParameter(3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &seqno, 0,
                                   nullptr);
-    WideParameter text(value_);
-    if (rc == 0) rc = text.bind(insert, 4, SQL_WLONGVARCHAR, kMaxBytes);
+    WideParameter bound(text);
+    if (rc == 0) rc = bound.bind(insert, 4, SQL_WLONGVARCHAR, kMaxBytes);
     if (rc != 0) return rc;
     rc = insert.execute();
     if (rc != 0) rc.AddComment("Called by DIRString::store");

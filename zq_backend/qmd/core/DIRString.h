@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "DIRId.h"
+#include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
@@ -43,6 +45,9 @@ public:
     // whose 8-bit form exceeds kMaxBytes is refused with 3110 before anything
     // is deleted.
     ZQRC store() const;
+    // What store does for the text of that name and owner, on the caller's
+    // connection: for a writer that holds no owner object.
+    static ZQRC write(ZQOdbcConnect& c, const char* textName, const DIRId& owner, const ZQSTRING& text);
     // 3110 when text's 8-bit form exceeds kMaxBytes (name: the text name, in
     // the failure's tokens); store checks every text with it, and a writer
     // of many texts at once before it writes any.

@@ -2,6 +2,8 @@
 // order of store and relation that add_relation keeps.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Euit_List.h"
 #include "NameNType.h"
 #include "ZQ_Obj.h"
@@ -43,16 +45,20 @@ TEST(ImportDispatch, TypesOutsideTheTablesAreRefusedWith13220) {
 }
 
 TEST(ImportDispatch, EveryTypeAndRoleOfTheNameTablesHasItsEntry) {
+    using T = DIRBase;
+    const std::set<DIRBase::objectType> imported = {
+        T::InformationResourceType, T::SecurityGroupType, T::ZQUserType,    T::UserFunctionType, T::AgentSiteType,
+        T::ProgFuncType,            T::ProgParmType,      T::UDPGroupingType, T::SubjectType};
     for (const ObjectTypeName& row : NameNType::rows()) {
         if (row.type == DIRBase::NoType) continue;
         ZQ_Obj object(row.type);
-        EXPECT_EQ(object.imported(), row.type == DIRBase::InformationResourceType) << row.name;
+        EXPECT_EQ(object.imported(), imported.count(row.type) == 1) << row.name;
     }
     for (const RelationKindName& row : NameNType2::rows()) {
         if (row.kind == NameNType2::CTRLINFO) continue;
         ZQ_Obj end(static_cast<NameNType2::relobjType>(row.kind));
         EXPECT_TRUE(end.isRelation);
-        EXPECT_FALSE(end.imported()) << row.name;
+        EXPECT_EQ(end.imported(), row.kind == NameNType2::SCGSRCIR || row.kind == NameNType2::SCGTARIR) << row.name;
         const bool linkRole = row.kind == NameNType2::ATLATTR1 || row.kind == NameNType2::ATLATTR2;
         EXPECT_EQ(end.objType, linkRole ? DIRBase::NoType : row.owner) << row.name;
     }

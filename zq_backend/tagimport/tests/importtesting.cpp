@@ -5,8 +5,11 @@
 #include "AgentSite.h"
 #include "Euit_List.h"
 #include "InformationResource.h"
+#include "ProgType.h"
 #include "RelationCollection.h"
 #include "SecurityGroup.h"
+#include "UserFunction.h"
+#include "qmdfailure.h"
 #include "queries.h"
 
 namespace importtest {
@@ -19,20 +22,28 @@ Lines source(const std::string& name, std::initializer_list<std::string> more) {
 }
 
 Lines link(const std::string& sourceName, const std::string& targetType, const std::string& targetName) {
-    return {":ACTION.RELATION(ADD)",
-            ":RELTYPE.TYPE(LINK) SOURCETYPE(DATABASE) TARGETYPE(" + targetType + ")",
-            ":INSTANCE.",
-            "    SOURCEKEY(NAME(" + sourceName + ") DBNAME(DB" + sourceName + ") )",
-            "    TARGETKEY(NAME(" + targetName + ") )"};
+    return relation("DATABASE", "NAME(" + sourceName + ") DBNAME(DB" + sourceName + ")", targetType,
+                    "NAME(" + targetName + ")");
 }
+
+Lines object(const std::string& type, std::initializer_list<std::string> parms) {
+    return zqtest::objectInstance(type, parms);
+}
+
+Lines relation(const std::string& sourceType, const std::string& sourceKeys, const std::string& targetType,
+               const std::string& targetKeys) {
+    return {":ACTION.RELATION(ADD)",
+            ":RELTYPE.TYPE(LINK) SOURCETYPE(" + sourceType + ") TARGETYPE(" + targetType + ")",
+            ":INSTANCE.",
+            "    SOURCEKEY(" + sourceKeys + " )",
+            "    TARGETKEY(" + targetKeys + " )"};
+}
+
+Lines joined(std::initializer_list<Lines> pieces) { return zqtest::joined(pieces); }
 
 Lines checkpoint(int n) { return {":COMMIT.CHKPID(" + std::to_string(n) + ")"}; }
 
-Lines tagFile(std::initializer_list<Lines> pieces) {
-    Lines lines = zqtest::kTagHeader;
-    for (const Lines& piece : pieces) lines.insert(lines.end(), piece.begin(), piece.end());
-    return lines;
-}
+Lines tagFile(std::initializer_list<Lines> pieces) { return zqtest::joined({zqtest::kTagHeader, joined(pieces)}); }
 
 ImportTest::ImportTest() { Euit_List::instance().clear(); }
 
@@ -53,19 +64,61 @@ std::string ImportTest::feedback() const { return folder.read("feedback.txt"); }
 
 std::string ImportTest::importLog() const { return folder.read("import.log"); }
 
-void ImportTest::site(const char* name) {
+void ImportTest::site(const char* name, bool isDefault) {
     AgentSite s;
     ASSERT_EQ(s.setName(name), 0);
     ASSERT_EQ(s.setSiteOS(OS_WINDOWS), 0);
+    ASSERT_EQ(s.setZQdefault(isDefault ? 1 : 0), 0);
     ASSERT_EQ(s.create(1), 0) << name;
     ASSERT_EQ(db.connection().commit(), 0);
 }
 
-void ImportTest::group(const char* name) {
+void ImportTest::group(const char* name, bool isDefault) {
     SecurityGroup g;
     ASSERT_EQ(g.setName(name), 0);
+    ASSERT_EQ(g.setZQdefault(isDefault ? 1 : 0), 0);
     ASSERT_EQ(g.create(1), 0) << name;
     ASSERT_EQ(db.connection().commit(), 0);
+}
+
+void ImportTest::userFunction(const char* name) {
+    UserFunction f;
+    ASSERT_EQ(f.setName(name), 0);
+    ASSERT_EQ(f.create(1), 0) << name;
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
+void ImportTest::programType(int number) {
+    ProgType t;
+    ASSERT_EQ(t.setName("type " + std::to_string(number)), 0);
+    ASSERT_EQ(t.setProgNum(number), 0);
+    ASSERT_EQ(t.create(1), 0) << number;
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
+std::string ImportTest::rows(const std::string& sql) {
+    std::string text;
+    for (const auto& row : zqtest::queryRows(db.connection(), sql)) {
+        for (const std::string& column : row) text += column + "/";
+        text += "\n";
+    }
+    return text;
+}
+
+long long ImportTest::relations(const std::string& relationName) {
+    return number("SELECT count(*) FROM " + table("relationship") + " WHERE relation_name = '" + relationName + "'");
+}
+
+void ImportTest::checkRelationCase(const RelationCase& c) {
+    SCOPED_TRACE(c.pair);
+    if (!c.toMissing.empty()) {
+        EXPECT_EQ(import(tagFile({c.objects, c.toMissing})), c.missingCode) << importLog();
+    }
+    const long long before = relations(c.relationName);
+    const ZQRC twice = import(tagFile({c.objects, c.relation, c.relation}));
+    EXPECT_EQ(twice, c.repeatTolerated ? 0 : qmd::kDuplicateTarget) << importLog();
+    ASSERT_EQ(import(tagFile({c.objects, c.relation})), 0) << importLog();
+    EXPECT_EQ(relations(c.relationName), before + c.rowsAdded);
 }
 
 namespace {

@@ -24,6 +24,26 @@ using Lines = std::vector<std::string>;
 Lines source(const std::string& name, std::initializer_list<std::string> more = {});
 // A LINK relation from the source to an object of type targetType keyed by NAME.
 Lines link(const std::string& sourceName, const std::string& targetType, const std::string& targetName);
+// An object tag set of the type with its parameters.
+Lines object(const std::string& type, std::initializer_list<std::string> parms);
+// A LINK relation between the objects of the types with the key lists
+// ("NAME(x) DBNAME(y)").
+Lines relation(const std::string& sourceType, const std::string& sourceKeys, const std::string& targetType,
+               const std::string& targetKeys);
+// The pieces one after the other.
+Lines joined(std::initializer_list<Lines> pieces);
+
+// One pair of types that an import rule relates.
+struct RelationCase {
+    std::string pair;          // for messages
+    Lines objects;             // what the file defines before the relation
+    Lines relation;
+    std::string relationName;  // the relation rows it writes
+    int rowsAdded = 1;         // 0 where the relation is passed over
+    Lines toMissing = {};      // a relation to a target neither in the file nor stored
+    int missingCode = 0;
+    bool repeatTolerated = true;
+};
 // ":COMMIT.CHKPID(n)".
 Lines checkpoint(int n);
 // The header, then the pieces.
@@ -38,9 +58,20 @@ protected:
     ZQRC import(const Lines& lines, Chkpid restart = 0);
     std::string feedback() const;
     std::string importLog() const;
-    // Stored objects for the relations of the tests.
-    void site(const char* name);
-    void group(const char* name);
+    // Stored objects for the relations of the tests; a default site or
+    // group is the control database's default one.
+    void site(const char* name, bool isDefault = false);
+    void group(const char* name, bool isDefault = false);
+    void userFunction(const char* name);
+    void programType(int number);
+    // The query's rows, each column followed by "/", each row by a line feed.
+    std::string rows(const std::string& sql);
+    // The relation rows of the name.
+    long long relations(const std::string& relationName);
+    // The case's relation to its missing target fails with its code; its
+    // objects with the relation twice import (or fail with 3102 when a
+    // repeat is not tolerated); with the relation once, they add its rows.
+    void checkRelationCase(const RelationCase& c);
     long long number(const std::string& sql) { return db.number(ZQSTRING(sql)); }
     // "prefix.table"
     std::string table(const char* name) const { return std::string(db.table(name).toAscii()); }

@@ -1,0 +1,64 @@
+// The DCS directory of the current instance.
+#include "cfgcalls.h"
+#include "instancedirectories.h"
+#include "kvtexport.h"
+#include "recordfields.h"
+
+namespace kvt::cfg {
+
+namespace {
+
+const RecordField kDcsFields[] = {
+    CFG_RECORD_FIELD(cfgDCS, name, "name", Text),
+    CFG_RECORD_FIELD(cfgDCS, tdb, "targetDatabase", Text),
+    CFG_RECORD_FIELD(cfgDCS, ar, "ar", Text),
+    CFG_RECORD_FIELD(cfgDCS, parm, "parameters", Text),
+    CFG_RECORD_FIELD(cfgDCS, comment, "comment", Text),
+};
+
+void fillDcs(const inst::DirEntry& entry, cfgDCS& dcs) { takeFields(kDcsFields, entry, &dcs); }
+
+int32_t directoryOf(sqlca* ca, std::optional<Directory>& directory) {
+    return currentDirectory(ca, &dcsDirectory, directory);
+}
+
+}  // namespace
+
+}  // namespace kvt::cfg
+
+using namespace kvt::cfg;
+
+extern "C" KVT_EXPORT int cfgReadDcsDirectory(cfgList<cfgDCS>** list, sqlca* ca) {
+    return guarded(ca, [&] {
+        if (list) *list = nullptr;
+        std::optional<Directory> directory;
+        if (int32_t rc = directoryOf(ca, directory)) return rc;
+        return readList(ca, *directory, list, &fillDcs);
+    });
+}
+
+extern "C" KVT_EXPORT int cfgResetDcsDirectory(sqlca* ca) {
+    return guarded(ca, [&] {
+        std::optional<Directory> directory;
+        if (int32_t rc = directoryOf(ca, directory)) return rc;
+        return resetDirectory(ca, *directory, [](const kvt::inst::DirEntry&) { return false; });
+    });
+}
+
+KVT_EXPORT int cfgDCS::catalog(sqlca* ca) const {
+    return guarded(ca, [&] {
+        std::optional<Directory> directory;
+        if (int32_t rc = directoryOf(ca, directory)) return rc;
+        kvt::inst::DirEntry entry;
+        putFields(kDcsFields, this, entry);
+        return addEntry(ca, *directory, entry);
+    });
+}
+
+KVT_EXPORT int cfgDCS::uncatalog(sqlca* ca) const {
+    return guarded(ca, [&] {
+        std::optional<Directory> directory;
+        if (int32_t rc = directoryOf(ca, directory)) return rc;
+        return removeEntry(ca, *directory, name);
+    });
+}

@@ -1,0 +1,129 @@
+// The editions that an earlier run left running, over seeded rows of every
+// running status: the restart in automatic mode (makers of the test record
+// the jobs it builds and starts) and the clean-up in manual mode.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ZQKernel.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+#include "editiontesting.h"
+#include "kerneltesting.h"
+#include "servercodes.h"
+
+namespace {
+
+using servertest::JobJournal;
+using servertest::KernelTestJob;
+using servertest::ScopedJobMaker;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+class EditionRestart : public servertest::EditionDatabase {
+protected:
+    void SetUp() override {
+        EditionDatabase::SetUp();
+        lasting = step("LASTING", 2);
+        passing = step("PASSING", 2);
+        auto table = targetOf(*passing);
+        table->makeTransient();
+        ASSERT_EQ(table->update(0), 0);
+        ASSERT_EQ(db.connection().commit(), 0);
+        proc = process("NIGHTLY");
+        seed(1, "LASTING", 2);
+        seed(2, "PASSING", 2);
+        seed(3, "LASTING", 3);
+        seed(4, "LASTING", 9);
+        seed(5, "PASSING", 10);
+        seed(6, "NIGHTLY", 2, 6);
+        seed(7, "LASTING", 4);  // not running: neither restarted nor closed
+    }
+    void TearDown() override {
+        EXPECT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the end of every job"));
+        EditionDatabase::TearDown();
+    }
+
+    void seed(int number, const char* name, int status, int bvType = 2) {
+        edition(number, name, bvType);
+        exec("UPDATE " + table("edition") + " SET status = " + std::to_string(status) +
+             " WHERE editionNumber = " + std::to_string(number));
+    }
+    int status(int number) {
+        return static_cast<int>(db.number(ZQSTRING("SELECT status FROM ") + db.table("edition") +
+                                          " WHERE editionNumber = " + ZQSTRING(std::to_string(number))));
+    }
+    // Records each job as "<kind> <step> <edition> <row limit> <parent>".
+    JobMaker recorder(const char* kind) {
+        return [this, kind](const ZQAddress& address, const ZQKernelMessage& m, ZQRequest* reply) {
+            EXPECT_EQ(reply, nullptr) << "nobody waits for a restarted job";
+            const std::string name = std::string(kind) + " " + m.GetBVName().toAscii() + " " +
+                                     std::to_string(m.GetBENumber()) + " " + std::to_string(m.RowLimit) + " " +
+                                     m.GetParentID().toAscii() + std::to_string(m.ParentBVEdition);
+            std::lock_guard lock(mutex);
+            made.push_back(name);
+            return std::make_unique<KernelTestJob>(address, ZQSTRING(name), static_cast<int>(m.GetBENumber()), reply,
+                                                   servertest::KernelJobSpec{}, journal);
+        };
+    }
+
+    std::unique_ptr<BusinessView> lasting, passing;
+    std::unique_ptr<Process> proc;
+    JobJournal journal;
+    std::mutex mutex;
+    std::vector<std::string> made;
+    ScopedJobMaker replace{{.command = REPLACE_BV}, recorder("replace")};
+    ScopedJobMaker purge{{.command = PURGE_BE}, recorder("purge")};
+    ScopedJobMaker populate{{.command = POPULATE_BV}, recorder("populate")};
+};
+
+TEST_F(EditionRestart, RestartsPopulationsAndPurgesAndClosesCancels) {
+    EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the restarted jobs"));
+    // In list order; a step that keeps its editions replaces, another purges.
+    EXPECT_THAT(made, UnorderedElementsAre("replace LASTING 1 0 0", "purge PASSING 2 0 0", "populate LASTING 3 0 0",
+                                           "purge PASSING 5 0 0"));
+    EXPECT_EQ(journal.count("ran"), 4u) << "each started";
+    EXPECT_EQ(status(1), ZQBusinessEdition::kSuccessful) << "closed with 4 before the replace";
+    EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "closed with 4 before the purge";
+    EXPECT_EQ(status(3), ZQBusinessEdition::kRetryPending);
+    EXPECT_EQ(status(4), ZQBusinessEdition::kInterrupted);
+    EXPECT_EQ(status(5), ZQBusinessEdition::kInterrupted) << "the failed purge recorded";
+    EXPECT_EQ(status(6), ZQBusinessEdition::kPopulating) << "a process edition is left alone";
+    EXPECT_THAT(reported(), testing::Contains(srvcode::kCancelClosed));
+}
+
+TEST_F(EditionRestart, AStepThatCannotBeReadIsReportedAndTheOthersGoOn) {
+    seed(8, "GONE", 2);
+    ZQKernel::Instance()->RestartJobs().GetCode();
+    ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the restarted jobs"));
+    EXPECT_EQ(made.size(), 4u);
+    EXPECT_EQ(status(8), ZQBusinessEdition::kPopulating);
+    EXPECT_THAT(reported(), testing::Contains(srvcode::kStepNotRead));
+}
+
+TEST_F(EditionRestart, NothingRunningNothingDone) {
+    exec("DELETE FROM " + table("edition"));
+    EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    EXPECT_EQ(ZQKernel::Instance()->CleanUpOldJobs(), 0);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(reported().empty());
+}
+
+using EditionCleanUp = EditionRestart;
+
+TEST_F(EditionCleanUp, ClosesEveryRunningEditionWithoutAJob) {
+    EXPECT_EQ(ZQKernel::Instance()->CleanUpOldJobs(), 0);
+    EXPECT_TRUE(made.empty());
+    for (const int number : {1, 2, 3, 4, 5, 6}) EXPECT_EQ(status(number), ZQBusinessEdition::kInterrupted) << number;
+    EXPECT_EQ(status(7), ZQBusinessEdition::kSuccessful);
+    std::vector<int> codes;
+    for (const int code : reported())
+        if (code >= 7060 && code < 7070) codes.push_back(code);
+    EXPECT_THAT(codes, UnorderedElementsAre(srvcode::kPopulationClosed, srvcode::kPopulationClosed,
+                                            srvcode::kPopulationClosed, srvcode::kCancelClosed, srvcode::kPurgeClosed,
+                                            srvcode::kPopulationClosed));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "migrationlevel.h"
+
+#include "ZQConfiguration.h"
+
+namespace qmd {
+namespace {
+
+constexpr const char* kLevel = "MIGRATELEVEL";
+constexpr const char* kReleaseSix = "MIGRATELEVEL71";
+
+}  // namespace
+
+bool releaseSixDone() {
+    ZQRC rc;
+    const ZQSTRING level = ZQConfiguration::getValueString(COMP_QMD, kLevel, rc);
+    if (rc != 0) return false;
+    for (const char* later : {kReleaseSix, "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75", "MIGRATELEVEL80"})
+        if (level == ZQSTRING(later)) return true;
+    return false;
+}
+
+ZQRC recordReleaseSix() {
+    ZQConfiguration* configuration = ZQConfiguration::getInstance();
+    (void)configuration->setValueString(COMP_QMD, kLevel, kReleaseSix, "");
+    return configuration->writeVariable(COMP_QMD, kLevel);
+}
+
+}  // namespace qmd

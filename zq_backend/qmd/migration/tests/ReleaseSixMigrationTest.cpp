@@ -1,0 +1,366 @@
+// The release-6 migration over the contents of an older control database:
+// flags, names and texts where the current classes read them, subjects
+// with processes, triggers as steps, maps, cascades, program instances and
+// schedules converted, the run history completed, the level written last;
+// a second call runs the first part only and changes nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BusinessView.h"
+#include "ProgParm.h"
+#include "AggreFunc.h"
+#include "queries.h"
+#include "releasesix.h"
+#include "releasesixtesting.h"
+
+namespace {
+
+using migtest::shipped;
+using progtest::text;
+using r6test::q;
+using r6test::Values;
+using Names = std::vector<std::string>;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Tables that the migration does not touch.
+constexpr const char* kUntouched[] = {"key", "keymap", "custcal", "caldate", "starschema", "olapcube",
+                                      "correlation", "bvalias", "conversionattr", "attributelink",
+                                      "binarydata", "zquser", "bvsecurity"};
+
+class ReleaseSixMigration : public r6test::ReleaseSixDatabase {
+protected:
+    Rows rows(const std::string& sql) { return zqtest::queryRows(db.connection(), ZQSTRING(sql)); }
+    std::string column(const char* table, const char* name, const std::string& id) {
+        return value("SELECT " + std::string(name) + " FROM " + t(table) + " WHERE rztid = " + q(id));
+    }
+    void definition(const std::string& id, const std::string& name, const std::string& programName,
+                    const Values& values = {}) {
+        Values all{{"programName", q(programName)}, {"uniqueKey", "'ProgFunc'"}, {"JQZDefined", "0"}};
+        all.insert(all.end(), values.begin(), values.end());
+        add("progfunc2", id, name, all);
+    }
+    // A program instance of the definition on the step.
+    void instance(const std::string& id, const std::string& name, const std::string& step,
+                  const std::string& definitionId, const std::string& programName) {
+        add("progfunc2", id, name,
+            {{"programName", q(programName)}, {"uniqueKey", q(step + "AggreFunc")}, {"JQZDefined", "0"}});
+        link("BV_TO_AggregFunc", step, id);
+        link("UDP_TO_AggreFuncs", id, definitionId);
+    }
+    void parm(const std::string& id, const char* relation, const std::string& owner, int orderNo,
+              const std::string& data, const std::string& type = "'CHARACTER'") {
+        add("progparm", id, id,
+            {{"orderNo", std::to_string(orderNo)}, {"parmData", q(data)}, {"parmDataLong", q(data)},
+             {"parmDataType", type}, {"ZQProgKey", "0"}, {"notifyCondition", "0"}, {"BinaryPassword", "NULL"}});
+        link(relation, owner, id);
+    }
+    void group(const std::string& id, const std::string& name, int type) {
+        add("udpgroup", id, name, {{"groupType", std::to_string(type)}, {"ZQdefaultGroup", "0"}, {"JQZDefined", "0"}});
+    }
+    void history(const std::string& n, const std::string& step, const std::string& stepName, const char* process,
+                 int groupType) {
+        const std::string name = q(stepName), p = process ? q(process) : "NULL", g = std::to_string(groupType);
+        exec("INSERT INTO " + t("edition") + " (businessview, businessViewId, editionNumber,"
+                          " status, reschedule, retries, bvtype, processName, StepGroupType) VALUES (" + name + ", " +
+                          q(step) + ", " + n + ", 4, 0, 0, 2, " + p + ", " + g + ")");
+        exec("INSERT INTO " + t("statistics") + " (BVName, processName, StepGroupType) VALUES (" +
+                          name + ", " + p + ", " + g + ")");
+        exec("INSERT INTO " + t("logmsgs") + " (MsgRecNum, MsgBVName, processName, StepGroupType)"
+                          " VALUES (" + n + ", " + name + ", " + p + ", " + g + ")");
+    }
+
+    // The contents of a release-6 control database.
+    void SetUp() override {
+        // Sources, targets and their tables; flat files.
+        source("IRFF", "flat", "Flat File LAN", {{"subdbType", "'Flat File LAN Local Command'"}});
+        source("IRWH", "warehouse", "KVT UDB", {{"isWarehouse", "1"}});
+        source("IRMART", "mart");
+        table("TFF1", "flat", "file1");
+        table("TFF2", "flat", "\"file2");
+        table("TFF3", "flat", "\"file3\"");
+        table("TW1", "warehouse", "sales");
+        table("TW2", "warehouse", "orders", {{"KVTTableNameSpace", "'TS1 INDEX IN IDX1'"}});
+        for (const char* t : {"TFF1", "TFF2", "TFF3"}) link("IR_TO_DR_Rel", "IRFF", t);
+        for (const char* t : {"TW1", "TW2"}) link("IR_TO_DR_Rel", "IRWH", t);
+        add("attribute", "AFF1", "c1", {{"IRName", "'flat'"}, {"largeDRTableName", "'file1'"}, {"isEditionCol", "0"}});
+        add("attribute", "AOUT", "out", {{"transName", "'outcol'"}, {"isEditionCol", "0"}});
+        add("attribute", "AEDTN", "edtn", {{"isEditionCol", "0"}});
+        // Security groups, the default one, user functions (one retired).
+        for (const char* g : {"G1", "G2", "G3"})
+            add("securitygroup", g, std::string("group ") + g, {{"ZQdefault", std::string(g) == "G3" ? "1" : "0"}});
+        add("userfunction", "UFOLD", "UFBVDefinitions");
+        add("userfunction", "UFKEEP", "UFKeep");
+        link("UserFun_TO_SecGr_Rel", "UFOLD", "G1");
+        link("UserFun_TO_SecGr_Rel", "UFKEEP", "G1");
+        add("agentsite", "AG1", "agent one", {{"modulename", "''"}});
+        add("agentsite", "AG2", "agent two", {{"modulename", "'MINE'"}});
+        add("process", "PSYS", "system", {{"processType", "2"}, {"scheduleActivated", "0"}, {"SubjectName", "''"}});
+        // Programs: a user-defined one with one parameter, notes,
+        // publication, and a stored procedure of type 4 on the warehouse.
+        group("GUSER", "user programs", 11);
+        definition("PFUSER", "user program", "user.exe");
+        link("UDP_TO_Grouping", "PFUSER", "GUSER");
+        parm("PPDEF", "ProgParm_TO_ProgFunc", "PFUSER", 1, "d");
+        definition("PFNOTES", "notes", "zqpnotes");
+        definition("PFPUB", "publish", "BXWNXZQD");
+        definition("PFSP", "procedure", "proc");
+        add("progtype", "PT4", "stored procedures", {{"progNum", "4"}});
+        link("UDP_TO_IR", "PFSP", "IRWH");
+        link("UDP_TO_ProgType", "PFSP", "PT4");
+        // Steps.
+        stepRow("SDEV", "step dev",
+                {{"schedulesFlag", "1"}, {"max_editions", "3"}, {"LastColSeqNmCreate", "8"}, {"LastColSeqNmAlter", "2"}});
+        stepRow("SPROD", "step prod",
+                {{"status", "'Production'"}, {"createTarTab", "1"}, {"persistentFlag", "1"}, {"grantToPublic", "1"},
+                 {"PrimaryKeyNew", "1"}, {"AutoGenCreateStmt", "1"}, {"max_editions", "5"},
+                 {"LastColSeqNmCreate", "7"}, {"LastColSeqNmAlter", "9"}});
+        stepRow("SFF", "step flat", {{"AutoGenSelectStmt", "1"}});
+        stepRow("SUSER", "step user", {{"populationType", "0"}, {"ProgFuncid", "'STALE00001'"}});
+        stepRow("SNOTES", "step notes", {{"populationType", "0"}, {"ProgFuncid", "'PFNOTES'"}});
+        stepRow("SPUB", "step publish", {{"populationType", "0"}, {"ProgFuncid", "'PFPUB'"}});
+        stepRow("SNONE", "step none", {{"populationType", "0"}, {"ProgFuncid", "'XXXXXXXXXX'"}});
+        stepRow("SBLANK", "step blank", {{"populationType", "0"}});
+        stepRow("SFREE1", "step free one");
+        stepRow("SFREE2", "step free two");
+        stepRow("SLOOSE", "step loose", {{"bvType", "0"}});
+        stepRow("SCCA", "step concurrent a");
+        stepRow("SCCB", "step concurrent b");
+        link("BV_TO_Output_DR", "SDEV", "TW1");
+        link("BV_TO_Output_DR", "SPROD", "TW1");
+        link("BV_TO_Output_DR", "SFF", "TW2");
+        link("BV_TO_Output_DR", "SUSER", "TW2");
+        link("BV_TO_Input_DR", "SFF", "TFF1");
+        link("BV_TO_UpdateSG", "SDEV", "G1");
+        longText("BVcreate", "SPROD", "CREATE TABLE sales");
+        longText("BValter", "SPROD", "ALTER TABLE sales");
+        longText("BVselect", "SUSER", "SELECT 'x' FROM orders");
+        instance("AFUSER", "user instance", "SUSER", "PFUSER", "user.exe");
+        parm("PPSTMT", "ProgParm_TOAggreFunc", "AFUSER", 1, "&STMT");
+        parm("PPEMPTY", "ProgParm_TOAggreFunc", "AFUSER", 2, "v", "''");
+        instance("AFPUB", "publish instance", "SPUB", "PFPUB", "BXWNXZQD");
+        // Old subjects: one named like the warehouse, a step in two.
+        add("subject", "SUBJW", "warehouse");
+        add("subject", "SUBJS", "sales");
+        for (const char* s : {"SDEV", "SPROD", "SCCA", "SCCB"}) link("COLL_TO_BV", "SUBJW", s);
+        for (const char* s : {"SPROD", "SFF", "SUSER", "SNOTES", "SNONE", "SBLANK"}) link("COLL_TO_BV", "SUBJS", s);
+        link("COLL_TO_SG", "SUBJW", "G1");
+        link("BV_TO_TargetIR", "SFREE1", "IRWH");
+        link("BV_TO_TargetIR", "SFREE2", "IRMART");
+        link("IR_TO_SecGrTar_Rel", "IRMART", "G2");
+        // A trigger of the dev step with a parameter, starting the concurrent
+        // step B on success and the loose step on failure.
+        add("progfunc2", "TR1", "notify", {{"programName", "'user.exe'"}, {"uniqueKey", "'SDEVTrigFunc'"}, {"JQZDefined", "0"}});
+        link("BV_TO_TrigFunc", "SDEV", "TR1");
+        link("UDP_TO_TrigFuncs", "TR1", "PFUSER");
+        link("BV_TO_TriggeredFrom", "SCCB", "TR1");
+        link("BV_TO_TrigFromFail", "SLOOSE", "TR1");
+        parm("PPTR", "ProgParm_TO_TrigFunc", "TR1", 1, "t");
+        // Maps: the edition token, another token, one of the program step, a
+        // nameless literal, an expression of 200,000 bytes.
+        for (const char* m : {"MEDTN", "MTOK", "MPGM", "MNAME", "MBIG"})
+            add("map", m, m, {{"typeOfMap", std::string(m) == "MNAME" || std::string(m) == "MBIG" ? "'Literal'" : "'Token'"},
+                              {"transName", std::string(m) == "MNAME" ? "''" : "'t'"}});
+        longText("MAPexpression", "MEDTN", "&cur_edtn");
+        longText("MAPexpression", "MTOK", "&cur_yy");
+        longText("MAPexpression", "MPGM", "p");
+        std::u16string big;
+        while (big.size() < 200000) big += u"a = 'it''s' \r\n AND \n b\r";
+        bigExpression = ZQSTRING(big);
+        boundText("MAPexpression", "MBIG", bigExpression);
+        for (const char* m : {"MEDTN", "MTOK", "MNAME", "MBIG"}) link("BV_TO_Map", m, "SDEV");
+        link("BV_TO_Map", "MPGM", "SUSER");
+        link("Attr_TO_MapOut_Rel", "MEDTN", "AEDTN");
+        link("Attr_TO_MapOut_Rel", "MNAME", "AOUT");
+        // A concurrent cascade A to B; A has two schedules and is started by
+        // the free step two.
+        link("BV_PRECASCADE_TO_BV", "SCCA", "SCCB");
+        schedule("SCH1", "SCCA", 3, 4, 5);
+        schedule("SCH2", "SCCA", 7, 2, 45);
+        link("BV_POSTCASCADE_TO_BV", "SFREE2", "SCCA");
+        // Release-5.2 schedules of the other kinds.
+        schedule("SCH3", "SFREE1", 9, 1, 0);
+        schedule("SCH4", "SFREE1", 5, 1, 0);
+        schedule("SCH5", "SFREE1", 1, 1, 0);
+        // Run history without process names.
+        history("1", "SDEV", "step dev", "", 8);
+        history("2", "SUSER", "step user", nullptr, 8);
+        for (const char* table : kUntouched) {
+            const ZQRC filled = older.fillRows(table, 2);
+            ASSERT_EQ(filled, 0) << table << progtest::everything(filled);
+        }
+    }
+
+    std::map<std::string, std::vector<std::string>> untouched() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (const char* table : kUntouched) all[table] = older.rows(table);
+        return all;
+    }
+    std::string stepValues(const std::string& id) {
+        const Rows got = rows("SELECT populationType, EUIJoinXY, TRIM(ProgFuncid), bvType, schedulesFlag FROM " +
+                              t("businessview") + " WHERE rztid = " + q(id));
+        if (got.size() != 1) return "<none>";
+        std::string joined;
+        for (const std::string& v : got[0]) joined += (joined.empty() ? "" : "|") + v;
+        return joined;
+    }
+
+    ZQSTRING bigExpression;
+};
+
+TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
+    const auto before = rowCounts();
+    const auto kept = untouched();
+    const ZQRC rc = migrate();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(level(), "MIGRATELEVEL71");
+    const std::string triggerStep = value("SELECT TRIM(rztid) FROM " + t("businessview") +
+                                          " WHERE name = 'step dev - user program'");
+    EXPECT_EQ(storedLevel(), "MIGRATELEVEL71");
+    EXPECT_EQ(untouched(), kept);
+
+    // Flat-file names quoted at both ends.
+    EXPECT_EQ(rows("SELECT largeTableName FROM " + t("dataresource") + " WHERE IRName = 'flat' ORDER BY rztid"),
+              (Rows{{"\"file1\""}, {"\"file2\""}, {"\"file3\""}}));
+    EXPECT_EQ(column("attribute", "largeDRTableName", "AFF1"), "\"file1\"");
+    // The steps' flags on their table, then cleared on the steps.
+    EXPECT_EQ(rows("SELECT highestStatus, tableCreated, persistentFlag, grantToPublic, createTarTab, PrimaryKeyNew,"
+                   " AutoGenCreateStmt, max_editions, LastColSeqNmCreate, LastColSeqNmAlter FROM " +
+                   t("dataresource") + " WHERE rztid = 'TW1'"),
+              (Rows{{"3", "1", "0", "1", "1", "1", "1", "5", "8", "9"}}));
+    EXPECT_EQ(text(storedText("DRcreate", "TW1")), "CREATE TABLE sales");
+    EXPECT_EQ(text(storedText("DRalter", "TW1")), "ALTER TABLE sales");
+    EXPECT_EQ(count("businessview", "WHERE persistentFlag <> 0 OR max_editions <> 0 OR grantToPublic <> 0 OR"
+                                    " createTarTab <> 0 OR PrimaryKeyNew <> 0 OR AutoGenCreateStmt <> 0"),
+              0);
+    EXPECT_EQ(rows("SELECT KVTTableNameSpace, KVTTableNameIndex FROM " + t("dataresource") + " WHERE rztid = 'TW2'"),
+              (Rows{{"TS1", "INDEX IN IDX1"}}));
+    EXPECT_EQ(rows("SELECT TRIM(rztid), modulename FROM " + t("agentsite") + " ORDER BY rztid"),
+              (Rows{{"AG1", "RZT2AGNT"}, {"AG2", "MINE"}}));
+    // Population types from the programs.
+    EXPECT_EQ(stepValues("SNOTES"), "12||PFNOTES|2|0");
+    EXPECT_EQ(stepValues("SPUB"), "13||PFPUB|2|0");
+    EXPECT_EQ(stepValues("SNONE"), "8|" + shipped(45371) + "|XXXXXXXXXX|2|0");
+    EXPECT_EQ(stepValues("SBLANK"), "8|" + shipped(45371) + "||2|0");
+    EXPECT_EQ(stepValues("SLOOSE"), "8|||2|0");
+    // The user program's step: its instance has two parameters where its
+    // definition has one, so it has a definition of its own now.
+    EXPECT_EQ(stepValues("SUSER"), "11|user instance|" +
+                                       value("SELECT TRIM(rztid) FROM " + t("progfunc2") +
+                                             " WHERE name = 'user program TKL AFUSER'") +
+                                       "|2|0");
+    EXPECT_EQ(column("progparm", "parmDataLong", "PPSTMT"), "SELECT 'x' FROM orders");
+    EXPECT_EQ(column("progparm", "parmDataType", "PPEMPTY"), "CHARACTER");
+    // Program steps of type 11 manage their tables, the trigger's step its owner's.
+    EXPECT_EQ(pairs("BV_TO_UDPManagedDR"), (Names{triggerStep + ">TW1", "SUSER>TW2"}));
+    EXPECT_EQ(pairs("BV_TO_Output_DR"), (Names{"SDEV>TW1", "SFF>TW2", "SPROD>TW1"}));
+    EXPECT_TRUE(pairs("BV_TO_UpdateSG").empty());
+    EXPECT_EQ(rows("SELECT name FROM " + t("userfunction")), (Rows{{"UFKeep"}}));
+    EXPECT_EQ(pairs("UserFun_TO_SecGr_Rel"), (Names{"UFKEEP>G1"}));
+    EXPECT_EQ(rows("SELECT transFenced, transRegistered FROM " + t("inforesource") + " ORDER BY rztid"),
+              (Rows{{"0", "0"}, {"0", "0"}, {"1", "1"}}));
+
+    // Subjects and processes: every step in at most one process; a free
+    // step without a target database in none.
+    const std::string suffix = shipped(45305);
+    const Rows membership = rows("SELECT TRIM(pb.target_rztid), p.name FROM " + t("relationship") + " pb, " +
+                                 t("process") + " p WHERE pb.relation_name = 'Process_TO_BV' AND p.rztid ="
+                                 " pb.source_rztid ORDER BY pb.target_rztid");
+    std::map<std::string, std::string> processOf;
+    for (const auto& r : membership) {
+        EXPECT_EQ(processOf.count(r[0]), 0u) << r[0] << " is in two processes";
+        processOf[r[0]] = r[1];
+    }
+    EXPECT_EQ(processOf, (std::map<std::string, std::string>{{"SCCA", "warehouse" + suffix},
+                                                             {"SCCB", "warehouse" + suffix},
+                                                             {"SDEV", "warehouse" + suffix},
+                                                             {triggerStep, "warehouse" + suffix},
+                                                             {"SPROD", shipped(45306)},
+                                                             {"SFF", "sales" + suffix},
+                                                             {"SUSER", "sales" + suffix},
+                                                             {"SNOTES", "sales" + suffix},
+                                                             {"SNONE", "sales" + suffix},
+                                                             {"SBLANK", "sales" + suffix},
+                                                             {"SPUB", "system"},
+                                                             {"SFREE1", "warehouse(2)" + suffix},
+                                                             {"SFREE2", "mart" + suffix}}));
+    EXPECT_TRUE(pairs("COLL_TO_BV").empty());
+    EXPECT_TRUE(pairs("COLL_TO_SG").empty());
+
+    // The trigger is a step of its own.
+    EXPECT_EQ(rows("SELECT status, atomic_flag, by_req_schedule, bvType, populationType FROM " + t("businessview") +
+                   " WHERE rztid = " + q(triggerStep)),
+              (Rows{{"Development", "1", "1", "3", "11"}}));
+    EXPECT_EQ(count("relationship", "WHERE relation_name = 'BV_POSTCASCADE_TO_BV' AND source_rztid = 'SDEV' AND"
+                                    " target_rztid = " + q(triggerStep)),
+              1);
+    EXPECT_EQ(count("relationship", "WHERE relation_name = 'BV_POSTCASCADE_TO_BV' AND source_rztid = " +
+                                        q(triggerStep) + " AND target_rztid = 'SCCB'"),
+              1);
+    EXPECT_EQ(count("relationship", "WHERE relation_name = 'BV_POSTCAS_TO_BVFAIL' AND source_rztid = " +
+                                        q(triggerStep) + " AND target_rztid = 'SLOOSE'"),
+              1);
+    EXPECT_EQ(count("progfunc2", "WHERE uniqueKey LIKE '%TrigFunc%'"), 0);
+
+    // Maps.
+    EXPECT_EQ(column("attribute", "isEditionCol", "AEDTN"), "1");
+    EXPECT_EQ(rows("SELECT TRIM(rztid), typeOfMap, transName FROM " + t("map") + " ORDER BY rztid"),
+              (Rows{{"MBIG", "Literal", "t"}, {"MNAME", "Literal", "outcol"}, {"MTOK", "Literal", "t"}}));
+    std::u16string blanked = bigExpression;
+    std::replace_if(blanked.begin(), blanked.end(), [](char16_t u) { return u == u'\r' || u == u'\n'; }, u' ');
+    EXPECT_TRUE(storedText("MAPexpression", "MBIG") == ZQSTRING(blanked));
+
+    // Concurrent cascades and schedules.
+    EXPECT_TRUE(pairs("BV_PRECASCADE_TO_BV").empty());
+    EXPECT_EQ(count("relationship", "WHERE relation_name = 'BV_POSTCASCADE_TO_BV' AND source_rztid = 'SFREE2' AND"
+                                    " target_rztid = 'SCCB'"),
+              1);
+    EXPECT_EQ(rows("SELECT s.schedType, s.frequencyType, s.hour FROM " + t("bvschedule") + " s, " + t("relationship") +
+                   " r WHERE r.relation_name = 'BV_TO_Schedule' AND r.source_rztid = 'SCCB' AND r.target_rztid ="
+                   " s.rztid ORDER BY s.schedType"),
+              (Rows{{"2", "3", "0"}, {"3", "1", "4"}}));
+    EXPECT_EQ(rows("SELECT TRIM(rztid), schedType, frequencyType FROM " + t("bvschedule") +
+                   " WHERE rztid IN ('SCH3', 'SCH4', 'SCH5') ORDER BY rztid"),
+              (Rows{{"SCH3", "4", "2"}, {"SCH4", "5", "1"}, {"SCH5", "1", "77"}}));
+
+    // The run history.
+    for (const char* table : {"edition", "statistics", "logmsgs"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(rows("SELECT processName, StepGroupType FROM " + t(table) + " ORDER BY StepGroupType"),
+                  (Rows{{"warehouse" + suffix, "8"}, {"", "11"}}));
+    }
+    EXPECT_EQ(rows("SELECT TRIM(businessViewId), TRIM(targetTableId) FROM " + t("edition") + " ORDER BY editionNumber"),
+              (Rows{{"SDEV", "TW1"}, {"SUSER", "<null>"}}));
+
+    // Row counts: what the fixture held, and what the migration adds and removes.
+    auto want = before;
+    want["businessview"] += 1;             // the trigger's step
+    want["progfunc2"] += 1 - 1 + 1;         // its instance; the trigger; the user instance's definition
+    want["map"] -= 2;                       // the edition-token map, the program step's map
+    want["rztstrings"] += 2 - 2;            // DRcreate, DRalter; the two maps' expressions
+    want["rztstrings"] += 1;                // the flat step's generated SELECT
+    want["userfunction"] -= 1;
+    want["bvschedule"] += 2;                // B's copies of A's schedules
+    want["subject"] += 3;                   // warehouse(2), mart, the shared subject
+    want["process"] += 5;                   // warehouse(2), mart, warehouse, sales, shared
+    want["progparm"] += 1 - 1 + 2;          // the trigger step's copy; the trigger's; the new definition's
+    const auto got = rowCounts();
+    want["relationship"] = got.at("relationship");  // its rows are checked pair by pair above
+    for (const auto& [table, n] : want) EXPECT_EQ(got.at(table), n) << table;
+}
+
+// At the release-6 level a second call runs the first part only: every
+// table keeps its rows and values; the flags cleared on the steps are not
+// copied onto the tables again.
+TEST_F(ReleaseSixMigration, ASecondCallChangesNothing) {
+    ASSERT_EQ(migrate(), 0);
+    std::map<std::string, std::vector<std::string>> after;
+    for (const auto& [table, n] : rowCounts()) after[table] = older.rows(table.c_str());
+    for (const char* table : {"edition", "statistics", "logmsgs"}) after[table] = older.rows(table);
+    ASSERT_EQ(migrate(), 0);
+    for (const auto& [table, was] : after) EXPECT_EQ(older.rows(table.c_str()), was) << table;
+}
+
+}  // namespace
