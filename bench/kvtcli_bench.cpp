@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kRows = 1000;
 
-OdbcCalls rawCalls() {
-    return {&SQLAllocHandle, &SQLFreeHandle,    &SQLSetEnvAttr, &SQLConnect, &SQLDisconnect,
-            &SQLSetConnectAttr, &SQLEndTran,    &SQLExecDirect, &SQLPrepare, &SQLBindParameter,
-            &SQLBindCol,     &SQLExecute,       &SQLFetch,      &SQLFreeStmt};
-}
-
-SQLCHAR* text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
-
-void check(SQLRETURN rc) {
-    if (!SQL_SUCCEEDED(rc)) std::abort();
-}
-
 // One path's connection with its prepared insert and select, on tables of
 // its own: "ins_<name>" filled by the rounds, "sel" read by key.
 class Path {
@@ -41,7 +29,7 @@ public:
         check(c_.allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_));
         check(c_.setEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
         check(c_.allocHandle(SQL_HANDLE_DBC, env_, &dbc_));
-        check(c_.connect(dbc_, text(dataSource), SQL_NTS, nullptr, 0, nullptr, 0));
+        check(c_.connect(dbc_, sqlText(dataSource), SQL_NTS, nullptr, 0, nullptr, 0));
         exec("PRAGMA synchronous = OFF");  // the layer is measured, not the disk
         exec("CREATE TABLE IF NOT EXISTS " + table_ + " (k INTEGER NOT NULL PRIMARY KEY, v VARCHAR(40))");
         check(c_.setConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
@@ -80,17 +68,11 @@ public:
     }
 
 private:
-    void exec(const std::string& sql) {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        check(c_.allocHandle(SQL_HANDLE_STMT, dbc_, &stmt));
-        const SQLRETURN rc = c_.execDirect(stmt, text(sql), SQL_NTS);
-        if (rc != SQL_NO_DATA) check(rc);  // a DELETE of no row
-        c_.freeHandle(SQL_HANDLE_STMT, stmt);
-    }
+    void exec(const std::string& sql) { runStatement(c_, dbc_, sql); }
     SQLHSTMT prepared(const std::string& sql) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         check(c_.allocHandle(SQL_HANDLE_STMT, dbc_, &stmt));
-        check(c_.prepare(stmt, text(sql), SQL_NTS));
+        check(c_.prepare(stmt, sqlText(sql), SQL_NTS));
         return stmt;
     }
 

@@ -5,6 +5,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <string>
+
 struct OdbcCalls {
     decltype(&SQLAllocHandle) allocHandle;
     decltype(&SQLFreeHandle) freeHandle;
@@ -24,3 +26,11 @@ struct OdbcCalls {
 
 // Through libkvtcli.so (kvtsqlcli.h's names).
 OdbcCalls cliCalls();
+// Through unixODBC itself.
+OdbcCalls rawCalls();
+
+// Ends the benchmark when a call fails.
+void check(SQLRETURN rc);
+SQLCHAR* sqlText(const std::string& text);
+// Runs a statement on a handle of its own; a DELETE of no row is success.
+void runStatement(const OdbcCalls& calls, SQLHDBC dbc, const std::string& sql);

@@ -14,6 +14,7 @@
 #include "parmtable.h"
 #include "relatetolerant.h"
 #include "rulefailures.h"
+#include "storerule.h"
 #include "tagescapes.h"
 
 namespace {
@@ -22,9 +23,7 @@ constexpr ParmRow<UDPGrouping> kGroupParms[] = {
     nameRow<UDPGrouping>(),
     shortDescriptionRow<UDPGrouping>(),
     longDescriptionRow<UDPGrouping>(),
-    {.name = "CONTACT",
-     .form = ValueForm::Text,
-     .apply = [](UDPGrouping& g, const TagValue& v) { return g.setContact(valueText(v)); }},
+    contactRow<UDPGrouping>(),
     {.name = "PGRTYPE",
      .form = ValueForm::Number,
      .apply = [](UDPGrouping& g, const TagValue& v) { return g.setGroupType(static_cast<gType>(valueNumber(v))); }},
@@ -34,9 +33,7 @@ constexpr ParmRow<Subject> kSubjectParms[] = {
     nameRow<Subject>(),
     shortDescriptionRow<Subject>(),
     longDescriptionRow<Subject>(),
-    {.name = "CONTACT",
-     .form = ValueForm::Text,
-     .apply = [](Subject& s, const TagValue& v) { return s.setContact(valueText(v)); }},
+    contactRow<Subject>(),
 };
 
 // A new process of the subject, with a default name and the subject's
@@ -125,11 +122,7 @@ void UDPGroup_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
     applyParm<UDPGrouping>(kGroupParms, *this_obj, curr_parm);
 }
 
-ZQRC UDPGroup_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) {
-    auto& group = static_cast<UDPGrouping&>(*this_obj);
-    throwIfFailed(isNew != 0 ? group.create(true) : group.update());
-    return ZQRC();
-}
+ZQRC UDPGroup_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) { return createOrUpdate<UDPGrouping>(this_obj, isNew); }
 
 void UDPGroup_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
     auto& group = static_cast<UDPGrouping&>(*this_obj);
@@ -147,11 +140,7 @@ void Subject_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
     applyParm<Subject>(kSubjectParms, *this_obj, curr_parm);
 }
 
-ZQRC Subject_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) {
-    auto& subject = static_cast<Subject&>(*this_obj);
-    throwIfFailed(isNew != 0 ? subject.create(1) : subject.update());
-    return ZQRC();
-}
+ZQRC Subject_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) { return createOrUpdate<Subject>(this_obj, isNew); }
 
 void Subject_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
     auto& subject = static_cast<Subject&>(*this_obj);

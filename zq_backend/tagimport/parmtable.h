@@ -50,8 +50,9 @@ void applyParm(std::span<const ParmRow<C>> rows, DIRBase& object, const Euit_Par
     }
 }
 
-// The three parameters that mean the same for every class: the name (text),
-// the short description and the long description (long texts).
+// The parameters that mean the same for every class: the name (text), the
+// short description and the long description (long texts); and the contact
+// (text) of the classes that have one.
 template <class C>
 ZQRC setNameParm(C& object, const TagValue& v) {
     return object.setName(valueText(v));
@@ -67,6 +68,11 @@ ZQRC setLongDescriptionParm(C& object, const TagValue& v) {
 }
 
 template <class C>
+ZQRC setContactParm(C& object, const TagValue& v) {
+    return object.setContact(valueText(v));
+}
+
+template <class C>
 constexpr ParmRow<C> nameRow(bool keepsDefaultName = false) {
     return {.name = "NAME", .form = ValueForm::Text, .apply = setNameParm<C>, .keepsDefaultName = keepsDefaultName};
 }
@@ -77,4 +83,8 @@ constexpr ParmRow<C> shortDescriptionRow() {
 template <class C>
 constexpr ParmRow<C> longDescriptionRow() {
     return {.name = "LONGDESC", .form = ValueForm::LongText, .apply = setLongDescriptionParm<C>};
+}
+template <class C>
+constexpr ParmRow<C> contactRow() {
+    return {.name = "CONTACT", .form = ValueForm::Text, .apply = setContactParm<C>};
 }

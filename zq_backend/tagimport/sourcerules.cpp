@@ -13,6 +13,7 @@
 #include "parmtable.h"
 #include "relatetolerant.h"
 #include "rulefailures.h"
+#include "storerule.h"
 #include "tagcodes.h"
 #include "tagescapes.h"
 
@@ -66,7 +67,7 @@ constexpr ParmRow<IR> kSourceParms[] = {
      .apply = [](IR& s, const TagValue& v) { return s.setUseODBCConnectString(valueFlag(v)); }},
     {.name = "ODBCSTR", .form = ValueForm::Text, .apply = setConnectString},
     {.name = "USERID", .form = ValueForm::Raw, .apply = [](IR& s, const TagValue& v) { return s.setUserId(valueText(v)); }},
-    {.name = "CONTACT", .form = ValueForm::Text, .apply = [](IR& s, const TagValue& v) { return s.setContact(valueText(v)); }},
+    contactRow<IR>(),
     {.name = "PREACCMD",
      .form = ValueForm::Text,
      .apply = [](IR& s, const TagValue& v) { return s.setPreAccCmd(valueText(v)); }},
@@ -141,10 +142,7 @@ void InformationResource_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_
 }
 
 ZQRC InformationResource_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) {
-    auto& source = static_cast<IR&>(*this_obj);
-    const ZQRC rc = isNew != 0 ? source.create(1) : source.update();
-    if (rc != 0) throw rc;
-    return rc;
+    return createOrUpdate<IR>(this_obj, isNew);
 }
 
 void InformationResource_addRel(DIRBase*& this_obj, ZQ_Obj* target) {

@@ -9,6 +9,7 @@
 #include "parmtable.h"
 #include "relatetolerant.h"
 #include "rulefailures.h"
+#include "storerule.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ constexpr ParmRow<SecurityGroup> kGroupParms[] = {
     nameRow<SecurityGroup>(true),
     shortDescriptionRow<SecurityGroup>(),
     longDescriptionRow<SecurityGroup>(),
-    {.name = "CONTACT",
-     .form = ValueForm::Text,
-     .apply = [](SecurityGroup& g, const TagValue& v) { return g.setContact(valueText(v)); }},
+    contactRow<SecurityGroup>(),
 };
 
 constexpr ParmRow<UserFunction> kUserFunctionParms[] = {
@@ -72,9 +71,7 @@ void SecurityGroup_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) 
 }
 
 ZQRC SecurityGroup_store(ZQ_Obj*, DIRBase*& this_obj, int isNew) {
-    SecurityGroup& group = groupOf(this_obj);
-    throwIfFailed(isNew != 0 ? group.create(1) : group.update());
-    return ZQRC();
+    return createOrUpdate<SecurityGroup>(this_obj, isNew);
 }
 
 void SecurityGroup_addRel(DIRBase*& this_obj, ZQ_Obj* target) {

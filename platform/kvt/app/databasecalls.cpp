@@ -1,6 +1,7 @@
 // The database directory calls: catalogue, uncatalogue, comment and scans
 // of the system database directory and of the local ones on a path.
 #include "databaserecords.h"
+#include "datasources.h"
 #include "directories.h"
 #include "recordtext.h"
 #include "kvtexport.h"
@@ -42,14 +43,44 @@ Outcome takeLocalEntry(const inst::InstanceLayout& layout, inst::DirEntry& entry
     return Outcome();
 }
 
+// The data source of an alias that names a database of the instance's SQL
+// store; nothing for other aliases.
+Outcome writeStoreDataSource(const inst::InstanceLayout& layout, const inst::DirEntry& entry) {
+    std::optional<LocalDatabase> database;
+    if (localDatabaseOf(layout, entry, database).failed() || !database->store) return Outcome();
+    StoreSettings settings;
+    readStoreSettings(settings);  // only the server's settings count here
+    return writeDataSource(layout, entry.get("alias"), *database, settings);
+}
+
 Outcome catalogDatabase(const CatalogRequest& request) {
     std::optional<inst::InstanceLayout> layout;
     if (int32_t rc = currentLayout(layout)) return Outcome(rc);
     inst::DirEntry entry;
     if (Outcome outcome = databaseEntryOf(request, entry); outcome.failed()) return outcome;
-    if (request.type == SQLE_INDIRECT)
+    const bool local = request.type == SQLE_INDIRECT || (request.type == SQLE_REMOTE && !entry.has("node"));
+    if (local)
         if (Outcome outcome = takeLocalEntry(*layout, entry); outcome.failed()) return outcome;
-    return addToDirectory(systemDatabaseDirectory(*layout), entry);
+    const Directory system = systemDatabaseDirectory(*layout);
+    if (Outcome outcome = addToDirectory(system, entry); outcome.failed()) return outcome;
+    Outcome written = writeStoreDataSource(*layout, entry);
+    if (written.failed()) removeFromDirectory(system, entry.get("alias"));
+    return written;
+}
+
+// Removes an alias with the data source of a store database.
+Outcome uncatalogDatabase(const char* alias) {
+    std::optional<std::string> name = directoryName(alias);
+    if (!name) return Outcome(SQLE_RC_INVALID_NAME, {alias ? alias : ""});
+    std::optional<inst::InstanceLayout> layout;
+    if (int32_t rc = currentLayout(layout)) return Outcome(rc);
+    const Directory system = systemDatabaseDirectory(*layout);
+    inst::DirEntry entry;
+    std::optional<LocalDatabase> database;
+    const bool store = !findInDirectory(system, *name, entry).failed() &&
+                       !localDatabaseOf(*layout, entry, database).failed() && database->store;
+    if (Outcome outcome = removeFromDirectory(system, *name); outcome.failed()) return outcome;
+    return store ? removeDataSource(*name) : Outcome();
 }
 
 Outcome openDatabaseScan(const char* path, uint16_t* handle, uint16_t* count) {
@@ -129,7 +160,7 @@ extern "C" KVT_EXPORT int sqlectdd(const char*, const char*, char, const char*, 
                                    struct sqlca*) __attribute__((alias("sqlectdd_api")));
 
 extern "C" KVT_EXPORT int sqleuncd_api(const char* alias, struct sqlca* ca) {
-    return report(ca, [&] { return kvt::app::uncatalogue(alias, kvt::app::systemDatabaseDirectory); });
+    return report(ca, [&] { return kvt::app::uncatalogDatabase(alias); });
 }
 
 extern "C" KVT_EXPORT int sqledcgd_api(const char* alias, const char* path, const char* comment, struct sqlca* ca) {

@@ -64,7 +64,10 @@ Outcome databaseEntryOf(const CatalogRequest& request, inst::DirEntry& entry) {
                            {"comment", *comment},
                            {"codepage", std::to_string(codepage)},
                            {"authentication", std::to_string(request.authentication)}};
-    if (needsNode(request.type)) {
+    // A remote entry without a node names a database of this instance (the
+    // catalogue call checks that it is one).
+    const bool nodeGiven = request.node && *request.node;
+    if (needsNode(request.type) && (nodeGiven || request.type != SQLE_REMOTE)) {
         std::optional<std::string> node = directoryName(request.node);
         if (!node) return Outcome(SQLE_RC_INVALID_NAME, {request.node ? request.node : ""});
         entry.set("node", *node);

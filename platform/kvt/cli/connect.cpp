@@ -14,6 +14,7 @@
 #include "kvtsqlcli.h"
 #include "recorder.h"
 #include "sqltext.h"
+#include "storesources.h"
 
 namespace kvt::cli {
 
@@ -80,6 +81,21 @@ SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR
                                "no server is named and no local data source is set");
     Credentials credentials{dataSource, std::string(sqlText(user, userLength)),
                             SecretText(sqlText(password, passwordLength))};
+    // A store's data source logs on as its store user when the caller names
+    // no one; that log-on is not kept, so the pass file's password is wiped
+    // after the connect and a second connection reads the file again.
+    std::string storeUser;
+    SecretText storePassword;
+    std::string why;
+    if (credentials.user.empty() && credentials.password.view().empty()) {
+        if (!storeLogOn(dataSource, storeUser, storePassword, why)) return connection.fail("28000", 0, why);
+        if (!storeUser.empty()) {
+            user = sqlChars(storeUser.c_str());
+            userLength = SQL_NTS;
+            password = sqlChars(storePassword.c_str());
+            passwordLength = SQL_NTS;
+        }
+    }
     if (recording()) {
         const std::string stars(credentials.password.view().size(), '*');
         recordStatement(connection.handle(), Call::Connect,

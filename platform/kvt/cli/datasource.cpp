@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "sqlerrors.h"
+#include "storesources.h"
 
 namespace kvt::cli {
 
@@ -20,8 +21,10 @@ std::vector<std::string> sessionStatements(SQLHDBC dbc, std::string_view dataSou
     std::vector<std::string> statements;
     SQLCHAR dbms[64] = {};
     if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr)) &&
-        strcmp(reinterpret_cast<const char*>(dbms), "SQLite") == 0)
+        strcmp(reinterpret_cast<const char*>(dbms), "SQLite") == 0) {
         statements = kSqliteSession;
+        for (std::string& sql : storeSessionStatements(dataSource)) statements.push_back(std::move(sql));
+    }
     for (int n = 1; n <= 9; ++n) {
         const std::string key = n == 1 ? "KvtSessionSql" : "KvtSessionSql" + std::to_string(n);
         std::string sql = dataSourceAttribute(dataSource, key.c_str());

@@ -86,6 +86,11 @@ std::string ConnectionRecord::productId() const {
     return productId_;
 }
 
+std::string ConnectionRecord::dataSource() const {
+    std::lock_guard lock(mutex_);
+    return credentials_.dataSource;
+}
+
 void StatementRecord::bindingsChanged() {
     hasColumns_.store(!columns_.empty(), std::memory_order_relaxed);
     hasParameters_.store(!parameters_.empty(), std::memory_order_relaxed);

@@ -104,6 +104,7 @@ public:
     void disconnected();
     bool isConnected() const;
     std::string productId() const;
+    std::string dataSource() const;
 
 private:
     const SQLHENV environment_;

@@ -8,6 +8,7 @@
 #include "locators.h"
 #include "recorder.h"
 #include "sqltext.h"
+#include "storesources.h"
 
 namespace kvt::cli {
 
@@ -17,6 +18,18 @@ HandleTable& table() { return HandleTable::instance(); }
 
 void record(const StatementRecord& statement, Call call, std::string_view sql) {
     if (recording()) recordStatement(statement.connection().handle(), call, sql);
+}
+
+// Runs a statement through the driver; a CREATE that failed for want of
+// its schema runs once more after the store made the schema. No other
+// statement is ever run twice.
+template <class Run>
+SQLRETURN runCreatingSchema(StatementRecord& statement, std::string_view sql, Run run) {
+    const SQLRETURN rc = run();
+    if (rc != SQL_ERROR || !isCreateStatement(sql)) return rc;
+    const SQLHDBC dbc = statement.connection().handle();
+    if (!makeMissingSchema(dbc, statement.handle(), statement.connection().dataSource())) return rc;
+    return run();
 }
 
 // A statement for the driver: a locator parameter has no meaning there.
@@ -36,7 +49,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
         record(statement, Call::Prepare, sql);
         const bool freeLocator = isFreeLocator(sql);
         statement.setFreeLocatorPrepared(freeLocator);
-        if (!freeLocator) return SQLPrepare(stmt, text, length);
+        if (!freeLocator) return runCreatingSchema(statement, sql, [&] { return SQLPrepare(stmt, text, length); });
         statement.keepOwn({});
         return SQL_SUCCESS;
     });
@@ -56,7 +69,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* tex
         record(statement, Call::ExecDirect, sql);
         if (isFreeLocator(sql)) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        return SQLExecDirect(stmt, text, length);
+        return runCreatingSchema(statement, sql, [&] { return SQLExecDirect(stmt, text, length); });
     });
 }
 

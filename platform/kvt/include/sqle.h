@@ -396,6 +396,49 @@ int sqlegdsc_api(int16_t* count, struct sqlca* ca);
 int sqlegdgt_api(int16_t* count, struct sql_dir_entry* entries, struct sqlca* ca);
 int sqlegdcl_api(struct sqlca* ca);
 
+// ------------------------------------------------------- creating and dropping
+#define SQLE_RC_BAD_DB_PATH (-1051)   // %1: the path
+#define SQLE_DBDESC_EYECATCHER "SQLDBD02"
+// The territory of a new database (16 bytes): code set and locale, each
+// its text then zero bytes.
+struct sqledbterritoryinfo {
+    char sqldbcodeset[10];
+    char sqldblocale[6];
+};
+// The database descriptor record: the eye-catcher, the comment's code page,
+// the collating sequence (source -1: the 256 bytes given), the comment and
+// the table-space records of the catalog, user and temporary table spaces
+// (native pointers, null when not given).
+struct sqledbdesc {
+    char sqldbdid[8];            //   0  SQLE_DBDESC_EYECATCHER, not terminated
+    int32_t sqldbccp;            //   8
+    int32_t sqldbcss;            //  12
+    unsigned char sqldbudc[256]; //  16
+    char sqldbcmt[31];           // 272
+    char pad1;                   // 303
+    uint32_t sqldbsgp;           // 304
+    int16_t sqldbnsg;            // 308  -1: not given
+    char pad2[2];                // 310
+    int32_t sqltsext;            // 312  -1: not given
+    void* sqlcatts;
+    void* sqlusrts;
+    void* sqltmpts;
+};
+// Creates a database of the current instance's SQL store (KVT_DEFAULT_STORE)
+// under `alias` (null: the name) on `path` (null: the instance's root): its
+// folder with db.cfg (the territory's code set and locale, else "UTF-8" and
+// "US"), its entries in the local and the system database directories
+// (type '0', the descriptor's comment), the store, and the ODBC data source
+// named as the alias. SQLE_RC_INVALID_NAME, SQLE_RC_DUPLICATE_ALIAS,
+// SQLE_RC_BAD_DB_PATH; a failure at any step undoes the steps before it.
+int sqlecrea(const char* name, const char* alias, const char* path, struct sqledbdesc* descriptor,
+             struct sqledbterritoryinfo* territory, char reserved1, void* reserved2, struct sqlca* ca);
+int sqlecrea_api(const char* name, const char* alias, const char* path, struct sqledbdesc* descriptor,
+                 struct sqledbterritoryinfo* territory, char reserved1, void* reserved2, struct sqlca* ca);
+// Drops the database that `alias` names (SQLE_RC_ALIAS_NOT_FOUND): its store
+// first (when that fails nothing else goes), then every alias of it with its
+// data source, its local entry and its folder. `path` is "" or null.
+int sqledrpd_api(const char* alias, const char* path, struct sqlca* ca);
 // ---------------------------------------------------------------------- level
 
 // The product's level (124 bytes).
@@ -472,6 +515,12 @@ static_assert(offsetof(struct sqledinfo, drive) == 16 && offsetof(struct sqledin
 static_assert(sizeof(struct sqledinfo_dx) == 1964 && offsetof(struct sqledinfo_dx, long_dbname) == 1393 &&
                   offsetof(struct sqledinfo_dx, path) == 1412,
               "extended database entry");
+static_assert(sizeof(struct sqledbterritoryinfo) == 16 && offsetof(struct sqledbterritoryinfo, sqldblocale) == 10,
+              "territory record");
+static_assert(offsetof(struct sqledbdesc, sqldbcss) == 12 && offsetof(struct sqledbdesc, sqldbudc) == 16 &&
+                  offsetof(struct sqledbdesc, sqldbcmt) == 272 && offsetof(struct sqledbdesc, sqldbsgp) == 304 &&
+                  offsetof(struct sqledbdesc, sqldbnsg) == 308 && offsetof(struct sqledbdesc, sqltsext) == 312,
+              "database descriptor");
 static_assert(sizeof(struct sql_dir_entry) == 588 && offsetof(struct sql_dir_entry, comment) == 6 &&
                   offsetof(struct sql_dir_entry, ldb) == 37 && offsetof(struct sql_dir_entry, tdb) == 46 &&
                   offsetof(struct sql_dir_entry, ar) == 65 && offsetof(struct sql_dir_entry, parm) == 74,

@@ -1,21 +1,39 @@
-// The product's error formatter (libkvtsys.so): the result record of a
-// failure that another message explains.
+// Configuration by token (libkvtapp.so): the database manager's
+// configuration (dbm.cfg) of the attached, else the current, instance and a
+// database's configuration (db.cfg) by its alias.
+//
+// Each item names a parameter by its token (the parameter table's) and
+// points at its value in this machine's order: 2, 4 or 8 bytes as the
+// parameter's width, a 4-byte float, or a text buffer of the parameter's
+// size (the text then zero bytes). A read fills every item; an update
+// stores all items or none, under the file's lock. An unknown token or a
+// value outside its type or range answers SQLF_RC_INVALID_VALUE, a
+// read-only parameter SQLF_RC_READ_ONLY (token: the item's token); nothing
+// is changed then. The product's error formatter, sqlf_error_format, is
+// libkvtsys.so's.
 #pragma once
-
 #include <stdint.h>
-
 #include "sqlca.h"
-
 #ifdef __cplusplus
 extern "C" {
 #endif
+#define SQLF_RC_INVALID_VALUE (-5130)  // %1: the token
+#define SQLF_RC_READ_ONLY (-5131)      // %1: the token
+struct sqlfupd {
+    uint16_t token;
+    char* ptrvalue;
+};
+int sqlfxsys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
+int sqlfusys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
+// SQLE_RC_ALIAS_NOT_FOUND when the alias names no database of the instance.
+int sqlfxdb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
+int sqlfudb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 
 // Sets the sqlca's SQL code to `sqlcode` with the one token `identifier`
 // (the identifier of the message that explains the failure, as "KVT1002E";
 // null: none), and its SQLSTATE from the code. The sqlca's other fields
-// stay as they are.
+// stay as they are. In libkvtsys.so.
 void sqlf_error_format(int32_t sqlcode, const char* identifier, struct sqlca* ca);
-
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -38,12 +38,27 @@ ZQRC queryCount(ZQOdbcConnect& connection, const ZQSTRING& sql, const ZQSTRING& 
     return rc;
 }
 
-// The data source's ControlFile entry, empty when it has none.
-ZQSTRING controlFile(const ZQSTRING& dataSource) {
-    char file[4096] = {};
-    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), "ControlFile", "", file, sizeof file,
-                               "odbc.ini");
-    return ZQSTRING(file);
+// The data source's entry `key`, empty when it has none.
+ZQSTRING dataSourceEntry(const ZQSTRING& dataSource, const char* key) {
+    char value[4096] = {};
+    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), key, "", value, sizeof value, "odbc.ini");
+    return ZQSTRING(value);
+}
+
+// The file that holds a prefix's tables: in the data source of an engine
+// store database (KvtSchemaFolder) the schema file "<folder>/<PREFIX>.db",
+// where the engine's own connections find that schema too, made the user's
+// own before SQLite opens it; else the ControlFile. Empty when there is
+// neither.
+ZQSTRING schemaFile(const ZQSTRING& dataSource, const ZQSTRING& prefix) {
+    const ZQSTRING folder = dataSourceEntry(dataSource, "KvtSchemaFolder");
+    if (folder.empty()) return dataSourceEntry(dataSource, "ControlFile");
+    ZQSTRING upper(prefix);
+    upper.toUpper();
+    const ZQSTRING file = folder + "/" + upper + ".db";
+    const int fd = open(file.toAscii().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+    return file;
 }
 
 ZQRC schemaFailure(const ZQSTRING& prefix, const ZQSTRING& message, const char* method) {
@@ -90,7 +105,7 @@ ZQRC attachControlFile(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
                              "the control file of data source " + connection.dataSource() +
                                  " is attached under another prefix",
                              kOpen);
-    const ZQSTRING file = controlFile(connection.dataSource());
+    const ZQSTRING file = schemaFile(connection.dataSource(), prefix);
     if (file.empty()) return noControlFile(connection, prefix, kOpen);
     return attachInWalMode(connection, file, schema);
 }
@@ -110,7 +125,7 @@ ZQRC lockFileClaim(ZQOdbcConnect& connection, const ZQSTRING& prefix, const ZQST
                    bool& claimed, int& lockFile) {
     ZQSTRING checked;  // the names pass the same check as on the other back ends
     if (ZQRC rc = connection.dialect().qualify(prefix, resource, checked); rc != 0) return rc;
-    const ZQSTRING file = controlFile(connection.dataSource());
+    const ZQSTRING file = schemaFile(connection.dataSource(), prefix);
     if (file.empty()) return noControlFile(connection, prefix, kClaim);
     ZQSTRING lower(resource);
     lower.toLower();

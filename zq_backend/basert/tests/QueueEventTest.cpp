@@ -79,15 +79,18 @@ TEST_F(QueueEventFailure, PurgeReturnsAFailedReset) {
 
 TEST_F(QueueEventFailure, AFailedSignalIsLoggedAndTheMessageKept) {
     testing::internal::CaptureStdout();
+    // The receive thread logs the failed signal after it has queued the
+    // message; it takes the second message only once that line is written.
     ASSERT_EQ(sendTo(*queue_, packMessage(7)), 0);
+    ASSERT_EQ(sendTo(*queue_, packMessage(8)), 0);
     TagMessage message;
     unsigned count = 0;
-    for (int i = 0; i < 6000 && count == 0; ++i) {
+    for (int i = 0; i < 6000 && count < 2; ++i) {
         std::this_thread::sleep_for(5ms);  // the event that would tell is the one failing
         ASSERT_EQ(queue_->Peek(message, 0, count), 0);
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(count, 2u);
     EXPECT_EQ(message.tag, 7u);
     EXPECT_NE(out.find("ZQMessageQ::ReceiveThread: SetSignal != ZQ_OK"), std::string::npos) << out;
 }

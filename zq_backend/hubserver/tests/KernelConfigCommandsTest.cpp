@@ -7,6 +7,7 @@
 
 #include "ZQConfiguration.h"
 #include "ZQKernel.h"
+#include "kerneltesting.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
 #include "servertesting.h"
@@ -110,6 +111,19 @@ TEST_F(KernelConfigCommands, AFailingRecordEndsTheUpdate) {
     EXPECT_EQ(stored("RTK", "TRACELVL"), "0") << "the third untouched";
     ZQRC held;
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_RTK, "TRACELVL", held), 0);
+}
+
+TEST_F(KernelConfigCommands, ARecordRefusedInMemoryIsReportedOnce) {
+    (void)logger->drain();
+    const ZQRC rc = update({parm("AGENTSTARTSTOPTO", "Agent", "N", "", 42), parm("userid", "QMD", "C", "intruder", 0),
+                            parm("TRACELVL", "RTK", "N", "", 3)});
+    EXPECT_EQ(rc, srvcode::kConfigRowNotChanged);
+    EXPECT_EQ(rc.GetDomain(), ZQRC::WhsQMD);
+    EXPECT_EQ(stored("Agent", "AGENTSTARTSTOPTO"), "42") << "the first stays stored";
+    EXPECT_EQ(stored("RTK", "TRACELVL"), "0") << "the third untouched";
+    // The refusal as its cause, then the one report.
+    EXPECT_THAT(servertest::serverReports(*logger),
+                testing::ElementsAre(srvcode::kNotAuthorised, srvcode::kConfigRowNotChanged));
 }
 
 TEST_F(KernelConfigCommands, TheServersConnectionRowsAreRefused) {

@@ -2,6 +2,7 @@
 // fields each maker gets, the reply channel made once and owned once, the
 // two jobs of SQL_PIPE, commands without a job, and the bound on the jobs
 // that run at once.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "kerneltesting.h"
+#include "kerneltrace.h"
 #include "servertesting.h"
 
 namespace {
@@ -72,6 +74,17 @@ TEST_F(KernelCreateJob, TheCommandsRowBuildsTheJobFromTheRequest) {
     EXPECT_EQ(built->getEditionNumber(), 12);
     EXPECT_EQ(built->jobAddress().getHostName(), ZQSTRING("hostA"));
     EXPECT_EQ(built->reply(), nullptr) << "no reply wanted, no channel";
+}
+
+TEST_F(KernelCreateJob, TheTraceNamesTheCommandAndTheStep) {
+    setKernelTraceSettings(4, "hostA", "HUBSERVER");
+    CapturedTrace trace;
+    EXPECT_EQ(create(request(SQL_PIPE, 0)), nullptr);
+    const std::vector<std::string> lines = trace.lines();
+    EXPECT_THAT(lines, testing::Contains("Kernel: ts=<ts>: tid=<tid>ZQKernel::CreateJob cmd: SQL_PIPE"));
+    EXPECT_THAT(lines, testing::Contains("Kernel: ts=<ts>: tid=<tid>\tBV name = STEP"));
+    EXPECT_THAT(lines, testing::Contains("Kernel: ts=<ts>: tid=<tid>: enter method ZQKernel::CreateJob"));
+    setKernelTraceSettings(0, "hostA", "HUBSERVER");
 }
 
 TEST_F(KernelCreateJob, TheReplyChannelGoesToTheJobOrIsDestroyed) {

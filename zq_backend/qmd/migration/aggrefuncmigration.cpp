@@ -103,8 +103,10 @@ ZQRC migrateAggreFuncs(ZQOdbcConnect* connection, const ZQSTRING& prefix) {
     qmd::MigrationSteps steps(*connection, prefix);
     std::vector<MadeDefinition> made;
     AggreFunc instance;
-    for (ZQRC listed = instance.listFirstNotMatchProgFunc(); listed == 0; listed = instance.listNext())
-        if (ZQRC rc = convertInstance(steps, instance, made); rc != 0) return rc;
+    if (ZQRC rc = qmd::eachListed(instance, instance.listFirstNotMatchProgFunc(),
+                                  [&](AggreFunc& a) { return convertInstance(steps, a, made); });
+        rc != 0)
+        return rc;
     qmd::linkStepsToDefinitions(steps);
     return steps.result();
 }

@@ -16,46 +16,40 @@ namespace {
 // since B's collection keeps them.
 ZQRC copySchedules(BusinessView& a, BusinessView& b, std::vector<std::unique_ptr<BVSchedule>>& copies) {
     BVSchedule schedule;
-    for (ZQRC listed = schedule.listFirstbyBV(&a); listed == 0; listed = schedule.listNext()) {
+    return qmd::eachListed(schedule, schedule.listFirstbyBV(&a), [&](BVSchedule& listed) {
         auto copy = std::make_unique<BVSchedule>();
-        ZQRC rc = copy->copyIn(schedule);
-        if (rc == 0) rc = copy->setName(schedule.getName());
+        ZQRC rc = copy->copyIn(listed);
+        if (rc == 0) rc = copy->setName(listed.getName());
         if (rc == 0) rc = b.createBVSchedule(copy.get());
         copies.push_back(std::move(copy));
-        if (rc != 0) return rc;
-    }
-    return ZQRC();
+        return rc;
+    });
 }
 
 // The steps that start A on success (failure) start B the same way.
 ZQRC copyStarters(BusinessView& a, BusinessView& b) {
     BusinessView starter;
-    for (ZQRC listed = starter.listFirstByPostCascadeFrom(&a); listed == 0; listed = starter.listNext())
-        if (ZQRC rc = starter.insertPostCascadeToBV(&b); rc != 0) return rc;
-    BusinessView failureStarter;
-    for (ZQRC listed = failureStarter.listFirstByPostCascadeFromFail(&a); listed == 0;
-         listed = failureStarter.listNext())
-        if (ZQRC rc = failureStarter.insertPostCascadeToBVFail(&b); rc != 0) return rc;
-    return ZQRC();
+    ZQRC rc = qmd::eachListed(starter, starter.listFirstByPostCascadeFrom(&a),
+                              [&b](BusinessView& s) { return s.insertPostCascadeToBV(&b); });
+    if (rc != 0) return rc;
+    return qmd::eachListed(starter, starter.listFirstByPostCascadeFromFail(&a),
+                           [&b](BusinessView& s) { return s.insertPostCascadeToBVFail(&b); });
 }
 
 ZQRC convertCascades(BusinessView& a) {
     std::vector<std::unique_ptr<BVSchedule>> copies;
     BusinessView b;
-    for (ZQRC listed = b.listFirstByPreCascade(&a); listed == 0; listed = b.listNext()) {
-        ZQRC rc = copySchedules(a, b, copies);
-        if (rc == 0) rc = copyStarters(a, b);
-        if (rc != 0) return rc;
-    }
-    return ZQRC();
+    return qmd::eachListed(b, b.listFirstByPreCascade(&a), [&](BusinessView& started) {
+        ZQRC rc = copySchedules(a, started, copies);
+        return rc == 0 ? copyStarters(a, started) : rc;
+    });
 }
 
 }  // namespace
 
 ZQRC migrateConcurrentCascades(ZQOdbcConnect* connection, const ZQSTRING& prefix) {
     BusinessView a;
-    for (ZQRC listed = a.listFirstBVsHavingPreCascades(); listed == 0; listed = a.listNext())
-        if (ZQRC rc = convertCascades(a); rc != 0) return rc;
+    if (ZQRC rc = qmd::eachListed(a, a.listFirstBVsHavingPreCascades(), convertCascades); rc != 0) return rc;
     qmd::MigrationSteps steps(*connection, prefix);
     steps.run("DELETE FROM {relationship} WHERE relation_name = 'BV_PRECASCADE_TO_BV'", {qmd::kMigrationWholeTable});
     return steps.result();

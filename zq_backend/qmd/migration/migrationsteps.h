@@ -50,6 +50,17 @@ private:
     ZQRC rc_;
 };
 
+// The listing rule: from the code of the listing's first call, each listed
+// object (the cursor itself, loaded) goes to each, until the listing ends
+// with any code other than 0, which is dropped, or each fails, which is
+// returned.
+template <class Cursor, class Each>
+ZQRC eachListed(Cursor& cursor, ZQRC listed, Each each) {
+    for (; listed == 0; listed = cursor.listNext())
+        if (ZQRC rc = each(cursor); rc != 0) return rc;
+    return ZQRC();
+}
+
 // The statement text that adds the links (relation, source, target) that a
 // query finds, each pair once and only where it is missing: "SELECT
 // DISTINCT" of the source and target expressions "FROM" fromWhere (tables

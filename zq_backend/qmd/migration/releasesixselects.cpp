@@ -26,17 +26,15 @@ ZQRC regenerate(ZQOdbcConnect& connection, BusinessView& step) {
 ZQRC regenerateReaders(ZQOdbcConnect& connection, DataResource& table) {
     BusinessView step;
     DIRId tableId = table.getDIRId();
-    for (ZQRC listed = step.listFirstSourceDR(tableId); listed == 0; listed = step.listNext())
-        if (step.getAutoGenSelectStmt())
-            if (ZQRC rc = regenerate(connection, step); rc != 0) return rc;
-    return ZQRC();
+    return qmd::eachListed(step, step.listFirstSourceDR(tableId), [&connection](BusinessView& s) {
+        return s.getAutoGenSelectStmt() ? regenerate(connection, s) : ZQRC();
+    });
 }
 
 ZQRC regenerateSource(ZQOdbcConnect& connection, InformationResource& source) {
     DataResource table;
-    for (ZQRC listed = table.listFirstIR(source.getName()); listed == 0; listed = table.listNext())
-        if (ZQRC rc = regenerateReaders(connection, table); rc != 0) return rc;
-    return ZQRC();
+    return qmd::eachListed(table, table.listFirstIR(source.getName()),
+                           [&connection](DataResource& t) { return regenerateReaders(connection, t); });
 }
 
 ZQRC fillParameters(BusinessView& step) {
@@ -45,13 +43,11 @@ ZQRC fillParameters(BusinessView& step) {
     AggreFunc* instance = rc == 0 ? step.getAggreFunc(rc) : nullptr;
     if (rc != 0 || !instance) return rc;
     ProgParm parm;
-    for (ZQRC listed = parm.listFirstByRef(instance); listed == 0; listed = parm.listNext()) {
-        if (parm.getParmData() != ZQSTRING(kStatementToken)) continue;
-        rc = parm.setParmData(select);
-        if (rc == 0) rc = parm.update();
-        if (rc != 0) return rc;
-    }
-    return ZQRC();
+    return qmd::eachListed(parm, parm.listFirstByRef(instance), [&select](ProgParm& p) {
+        if (p.getParmData() != ZQSTRING(kStatementToken)) return ZQRC();
+        ZQRC rc = p.setParmData(select);
+        return rc == 0 ? p.update() : rc;
+    });
 }
 
 }  // namespace
@@ -60,23 +56,19 @@ namespace qmd {
 
 ZQRC regenerateFlatFileSelects(ZQOdbcConnect& connection) {
     InformationResource source;
-    for (ZQRC listed = source.listFirstdbType(kFlatFile); listed == 0; listed = source.listNext())
-        if (ZQRC rc = regenerateSource(connection, source); rc != 0) return rc;
-    return ZQRC();
+    return eachListed(source, source.listFirstdbType(kFlatFile),
+                      [&connection](InformationResource& s) { return regenerateSource(connection, s); });
 }
 
 ZQRC regenerateGeneratedSelects(ZQOdbcConnect& connection) {
     BusinessView step;
-    for (ZQRC listed = step.listFirstNoSelect(); listed == 0; listed = step.listNext())
-        if (ZQRC rc = regenerate(connection, step); rc != 0) return rc;
-    return ZQRC();
+    return eachListed(step, step.listFirstNoSelect(),
+                      [&connection](BusinessView& s) { return regenerate(connection, s); });
 }
 
 ZQRC fillStatementParameters() {
     BusinessView step;
-    for (ZQRC listed = step.listFirstUDPSelect(); listed == 0; listed = step.listNext())
-        if (ZQRC rc = fillParameters(step); rc != 0) return rc;
-    return ZQRC();
+    return eachListed(step, step.listFirstUDPSelect(), fillParameters);
 }
 
 }  // namespace qmd

@@ -69,13 +69,11 @@ ZQRC createInstance(TrigFunc& trigger, BusinessView& step, AggreFunc& instance) 
 // The steps T started on success and on failure, started by the new step.
 ZQRC takeOverCascades(TrigFunc& trigger, BusinessView& step) {
     BusinessView started;
-    for (ZQRC listed = started.listFirstByTriggeredList(&trigger); listed == 0; listed = started.listNext())
-        if (ZQRC rc = step.insertPostCascadeToBV(&started); rc != 0) return rc;
-    BusinessView startedOnFailure;
-    for (ZQRC listed = startedOnFailure.listFirstByTriggeredListFail(&trigger); listed == 0;
-         listed = startedOnFailure.listNext())
-        if (ZQRC rc = step.insertPostCascadeToBVFail(&startedOnFailure); rc != 0) return rc;
-    return ZQRC();
+    ZQRC rc = qmd::eachListed(started, started.listFirstByTriggeredList(&trigger),
+                              [&step](BusinessView& s) { return step.insertPostCascadeToBV(&s); });
+    if (rc != 0) return rc;
+    return qmd::eachListed(started, started.listFirstByTriggeredListFail(&trigger),
+                           [&step](BusinessView& s) { return step.insertPostCascadeToBVFail(&s); });
 }
 
 // O's source and target warehouse sources, source tables, target table and
@@ -88,8 +86,9 @@ ZQRC copyTables(BusinessView& owner, BusinessView& step) {
         rc = ZQRC();
     if (rc != 0) return rc;
     DataResource table;
-    for (ZQRC listed = table.listFirstByBVSourceTables(&owner); listed == 0; listed = table.listNext())
-        if (rc = step.insertSourceResource(&table); rc != 0) return rc;
+    rc = qmd::eachListed(table, table.listFirstByBVSourceTables(&owner),
+                         [&step](DataResource& t) { return step.insertSourceResource(&t); });
+    if (rc != 0) return rc;
     if (InformationResource* target = owner.getTargetIR(rc); rc == 0 && target)
         rc = step.setTargetIR(target);
     else if (rc == qmd::kNoTargetSource)
@@ -99,11 +98,9 @@ ZQRC copyTables(BusinessView& owner, BusinessView& step) {
         rc = step.getStepType() == kProgramManagedType ? step.insertUDPManagedDR(target)
                                                        : step.setTargetResource(target);
     if (rc != 0) return rc;
-    DataResource managed;
     DIRId ownerId = owner.getDIRId();
-    for (ZQRC listed = managed.listFirstUDPManaged(ownerId); listed == 0; listed = managed.listNext())
-        if (rc = step.insertUDPManagedDR(&managed); rc != 0) return rc;
-    return ZQRC();
+    return qmd::eachListed(table, table.listFirstUDPManaged(ownerId),
+                           [&step](DataResource& t) { return step.insertUDPManagedDR(&t); });
 }
 
 ZQRC convertTrigger(TrigFunc& trigger) {
@@ -128,8 +125,7 @@ ZQRC convertTrigger(TrigFunc& trigger) {
 ZQRC migrateR6TrigFuncs(ZQOdbcConnect* connection, const ZQSTRING& prefix) {
     if (qmd::releaseSixDone()) return ZQRC();
     TrigFunc trigger;
-    for (ZQRC listed = trigger.listFirst(); listed == 0; listed = trigger.listNext())
-        if (ZQRC rc = convertTrigger(trigger); rc != 0) return rc;
+    if (ZQRC rc = qmd::eachListed(trigger, trigger.listFirst(), convertTrigger); rc != 0) return rc;
     qmd::MigrationSteps steps(*connection, prefix);
     // The triggers' parameters go with them: the new steps hold copies.
     steps.run("DELETE FROM {progparm} WHERE rztid IN (SELECT target_rztid FROM {relationship}"

@@ -16,9 +16,7 @@ using namespace importtest;
 std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
 Lines agentSite(const std::string& name, std::initializer_list<std::string> more = {}) {
-    Lines lines = object("RZTAGENT", {"NAME(" + name + ")"});
-    lines.insert(lines.end() - 3, more.begin(), more.end());
-    return lines;
+    return object("RZTAGENT", {"NAME(" + name + ")"}, more);
 }
 
 using ImportAgentSiteRules = ImportTest;
@@ -34,11 +32,7 @@ TEST_F(ImportAgentSiteRules, EveryParameterIsReadBackInItsForm) {
     ASSERT_EQ(a.retrieve("Site (A)"), 0);
     ASSERT_EQ(b.retrieve("Site B"), 0);
     ZQRC rc;
-    const struct {
-        const char* what;
-        std::function<std::string()> read;
-        const char* expected;
-    } cases[] = {
+    expectReadBack({
         {"SHRTDESC", [&] { return text(a.getShortDescription()); }, "a\nb"},
         {"LONGDESC", [&] { return text(a.getLongDescription(rc)); }, "c\td"},
         {"CONTACT text", [&] { return text(a.getContact()); }, "me (x)"},
@@ -49,22 +43,17 @@ TEST_F(ImportAgentSiteRules, EveryParameterIsReadBackInItsForm) {
         {"no password parameter", [&] { return text(a.getSitePassword()); }, ""},
         {"AGTOSTYP not a number", [&] { return std::to_string(b.getSiteOS()); }, "0"},
         {"empty SHRTDESC", [&] { return text(b.getShortDescription()); }, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
+    });
     const std::string log = importLog();
     EXPECT_NE(log.find("agent site Site (A) was created without a password"), std::string::npos) << log;
 }
 
 TEST_F(ImportAgentSiteRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
-    const struct {
-        const char* parm;
-        std::size_t length;
-    } cases[] = {{"NAME", 81}, {"SHRTDESC", 255}, {"CONTACT", 65}, {"AGTUSRID", 129}, {"AGTHOST", 201}, {"AGTMODNM", 255}};
-    for (const auto& c : cases) {
-        const ZQRC rc = import(tagFile({agentSite("S", {std::string(c.parm) + "(" + std::string(c.length, 'x') + ")"})}));
-        EXPECT_EQ(rc, qmd::kTooLong) << c.parm;
-        EXPECT_EQ(text(rc.token(0)), c.parm);
-    }
+    const auto over = [](const char* parm, std::size_t limit) {
+        return OverLimit{agentSite("S", {std::string(parm) + "(" + std::string(limit + 1, 'x') + ")"}), parm};
+    };
+    expectOverLimit({over("NAME", 80), over("SHRTDESC", 254), over("CONTACT", 64), over("AGTUSRID", 128),
+                     over("AGTHOST", 200), over("AGTMODNM", 254)});
     EXPECT_EQ(number("SELECT count(*) FROM " + table("agentsite")), 0);
 }
 

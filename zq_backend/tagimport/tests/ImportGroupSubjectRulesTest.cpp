@@ -26,15 +26,11 @@ using namespace importtest;
 std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
 Lines programGroup(const std::string& name, std::initializer_list<std::string> more = {}) {
-    Lines lines = object("RZTUDPGR", {"NAME(" + name + ")"});
-    lines.insert(lines.end() - 3, more.begin(), more.end());
-    return lines;
+    return object("RZTUDPGR", {"NAME(" + name + ")"}, more);
 }
 
 Lines subject(const std::string& name, std::initializer_list<std::string> more = {}) {
-    Lines lines = object("INFOGRPS", {"NAME(" + name + ")"});
-    lines.insert(lines.end() - 3, more.begin(), more.end());
-    return lines;
+    return object("INFOGRPS", {"NAME(" + name + ")"}, more);
 }
 
 Lines program(const std::string& name) {
@@ -116,11 +112,7 @@ TEST_F(ImportGroupSubjectRules, EveryParameterIsReadBackInItsForm) {
     ASSERT_EQ(s.retrieve("Sales (EU)"), 0);
     ASSERT_EQ(empty.retrieve("Empty"), 0);
     ZQRC rc;
-    const struct {
-        const char* what;
-        std::function<std::string()> read;
-        const char* expected;
-    } cases[] = {
+    expectReadBack({
         {"group SHRTDESC", [&] { return text(g.getShortDescription()); }, "a\nb"},
         {"group LONGDESC", [&] { return text(g.getLongDescription(rc)); }, "c\td"},
         {"group CONTACT", [&] { return text(g.getContact()); }, "me (x)"},
@@ -130,25 +122,16 @@ TEST_F(ImportGroupSubjectRules, EveryParameterIsReadBackInItsForm) {
         {"subject LONGDESC", [&] { return text(s.getLongDescription(rc)); }, "g"},
         {"subject CONTACT", [&] { return text(s.getContact()); }, "you (y)"},
         {"empty SHRTDESC", [&] { return text(empty.getShortDescription()); }, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
+    });
 }
 
 TEST_F(ImportGroupSubjectRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
-    const struct {
-        Lines file;
-        const char* parm;
-    } cases[] = {
+    expectOverLimit({
         {programGroup("G", {"CONTACT(" + std::string(65, 'c') + ")"}), "CONTACT"},
         {programGroup(std::string(81, 'g')), "NAME"},
         {subject("S", {"CONTACT(" + std::string(65, 'c') + ")"}), "CONTACT"},
         {subject("S", {"SHRTDESC(" + std::string(255, 's') + ")"}), "SHRTDESC"},
-    };
-    for (const auto& c : cases) {
-        const ZQRC rc = import(tagFile({c.file}));
-        EXPECT_EQ(rc, qmd::kTooLong) << c.parm;
-        EXPECT_EQ(text(rc.token(0)), c.parm);
-    }
+    });
 }
 
 TEST_F(ImportGroupSubjectRules, ABuiltInGroupMakesItsProgramsBuiltInAndKeepsItsFlag) {
@@ -263,10 +246,7 @@ TEST_F(ImportGroupSubjectRules, AStepInAProcessBringsItsOwnProcessToTheSubject) 
 TEST_F(ImportGroupSubjectRules, ASubjectRelatesNoTable) {
     const ZQRC rc = import(tagFile({subject("SUBJ"), source("S1"),
                                     relation("INFOGRPS", "NAME(SUBJ)", "DATABASE", "NAME(S1) DBNAME(DBS1)")}));
-    EXPECT_EQ(rc, tagcode::kRelationTarget);
-    EXPECT_EQ(text(rc.GetMethodName()), "Subject_addRel");
-    EXPECT_EQ(text(rc.token(0)), "Subject");
-    EXPECT_EQ(text(rc.token(1)), "InformationResource");
+    expectUnhandledTarget(rc, "Subject_addRel", "Subject", "InformationResource");
 }
 
 }  // namespace

@@ -21,9 +21,7 @@ std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
 // A program of type 2 with its name and further parameters.
 Lines program(const std::string& name, std::initializer_list<std::string> more = {}) {
-    Lines lines = object("RZTPROGF", {"NAME(" + name + ")", "PGMNAME(" + name + ".exe)", "PGMTYPE(2)"});
-    lines.insert(lines.end() - 3, more.begin(), more.end());
-    return lines;
+    return object("RZTPROGF", {"NAME(" + name + ")", "PGMNAME(" + name + ".exe)", "PGMTYPE(2)"}, more);
 }
 
 Lines parameter(const std::string& id, int order, const std::string& data, int type = CHARACTER) {
@@ -69,11 +67,7 @@ TEST_F(ImportProgramRules, EveryParameterIsReadBackInItsForm) {
     ZQLIST<ProgParm*>* parms = p.getProgParmList(rc);
     ASSERT_EQ(parms->entries(), 1u);
     ProgParm& parm = *(*parms)[0];
-    const struct {
-        const char* what;
-        std::function<std::string()> read;
-        const char* expected;
-    } cases[] = {
+    expectReadBack({
         {"PGMNAME", [&] { return text(p.getProgramName()); }, "Copy (fast).exe"},
         {"PGMTYPE", [&] { return std::to_string(type->getProgNum()); }, "2"},
         {"PGMFCNAM raw", [&] { return text(p.getFuncName()); }, "fn'('x')'"},
@@ -86,28 +80,18 @@ TEST_F(ImportProgramRules, EveryParameterIsReadBackInItsForm) {
         {"PRMORDER", [&] { return std::to_string(parm.getOrderNo()); }, "7"},
         {"PRMDATA text", [&] { return text(parm.getParmData()); }, "a (b):NL. c"},
         {"PRMTYPE", [&] { return std::to_string(parm.getParmDataType()); }, "1"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
+    });
 }
 
 TEST_F(ImportProgramRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
-    const struct {
-        Lines file;
-        const char* parm;
-    } cases[] = {
+    expectOverLimit({
         {program("P1", {"PGMFCNAM(" + std::string(81, 'f') + ")"}), "PGMFCNAM"},
         {program("P1", {"PGMCONTA(" + std::string(65, 'c') + ")"}), "PGMCONTA"},
         {program("P1", {"USERID(" + std::string(129, 'u') + ")"}), "USERID"},
         {program("P1", {"PGMNAME(" + std::string(241, 'p') + ")"}), "PGMNAME"},
         {program("P1", {"SHRTDESC(" + std::string(255, 's') + ")"}), "SHRTDESC"},
         {object("RZTPARM", {"PRMID(1)", "NAME(" + std::string(81, 'n') + ")"}), "NAME"},
-    };
-    for (const auto& c : cases) {
-        const ZQRC rc = import(tagFile({c.file}));
-        EXPECT_EQ(rc, qmd::kTooLong) << c.parm;
-        EXPECT_EQ(text(rc.token(0)), c.parm);
-        EXPECT_FALSE(rc.token(1).empty()) << "the column";
-    }
+    });
     EXPECT_EQ(number("SELECT count(*) FROM " + table("progfunc2")), 0);
 }
 
@@ -119,6 +103,20 @@ TEST_F(ImportProgramRules, AProgramNumberWithoutAProgramTypeFailsWith13235) {
         EXPECT_EQ(text(rc.GetMethodName()), "ProgFunc_set");
         EXPECT_EQ(text(rc.GetExecutableName()), "EUIZQOBJ");
     }
+}
+
+TEST_F(ImportProgramRules, WithoutPGMTYPEAStoredProgramKeepsItsTypeAndANewOneIsRefused) {
+    ASSERT_EQ(import(tagFile({program("P1")})), 0) << importLog();
+    ASSERT_EQ(import(tagFile({object("RZTPROGF", {"NAME(P1)", "PGMNAME(other)"})})), 0) << importLog();
+    ProgFunc p;
+    ASSERT_EQ(p.retrieve("P1"), 0);
+    ZQRC rc;
+    ProgType* type = p.getProgTypeObj(rc);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getProgNum(), 2);
+    EXPECT_EQ(text(p.getProgramName()), "other");
+    EXPECT_EQ(import(tagFile({object("RZTPROGF", {"NAME(P2)", "PGMNAME(p2)"})})), qmd::kNoProgramType);
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("progfunc2")), 1);
 }
 
 TEST_F(ImportProgramRules, AProgramImportedAgainIsUpdatedAndItsParametersReplaced) {
@@ -195,10 +193,7 @@ TEST_F(ImportProgramRules, RelationsOfAProgram) {
 TEST_F(ImportProgramRules, AProgramRelatesNoOtherTypeAndItsInstancesComeWithTheSteps) {
     const ZQRC rc = import(tagFile({program("P1"), object("RZTSCGRP", {"NAME(G1)"}),
                                     relation("RZTPROGF", "NAME(P1)", "RZTSCGRP", "NAME(G1)")}));
-    EXPECT_EQ(rc, tagcode::kRelationTarget);
-    EXPECT_EQ(text(rc.GetMethodName()), "ProgFunc_addRel");
-    EXPECT_EQ(text(rc.token(0)), "ProgFunc");
-    EXPECT_EQ(text(rc.token(1)), "SecurityGroup");
+    expectUnhandledTarget(rc, "ProgFunc_addRel", "ProgFunc", "SecurityGroup");
     // A program instance is made by its step: skipped with a warning.
     ASSERT_EQ(import(tagFile({program("P1"), relation("RZTPROGF", "NAME(P1)", "RZTAGGRF", "PGMUNKEY(k1)")})), 0)
         << importLog();

@@ -45,11 +45,7 @@ TEST_F(ImportUserRules, EveryParameterIsReadBackInItsForm) {
     ASSERT_EQ(group.retrieve("Ops (1)"), 0);
     UserFunction right;
     ASSERT_EQ(right.retrieve("UFReports"), 0);
-    const struct {
-        const char* what;
-        std::function<std::string()> read;
-        const char* expected;
-    } cases[] = {
+    expectReadBack({
         {"user NAME", [&] { return text(user.getName()); }, "Anna (ops)"},
         {"user SHRTDESC", [&] { return text(user.getShortDescription()); }, "first\nsecond"},
         {"user USRID", [&] { return text(user.getUserid()); }, "anna"},
@@ -57,27 +53,18 @@ TEST_F(ImportUserRules, EveryParameterIsReadBackInItsForm) {
         {"group LONGDESC", [&] { return longDescription(group); }, "c\td(e)"},
         {"group CONTACT", [&] { return text(group.getContact()); }, "me (x)"},
         {"user function SHRTDESC (never written)", [&] { return text(right.getShortDescription()); }, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
+    });
 }
 
 TEST_F(ImportUserRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
     const std::string name81(81, 'n'), desc255(255, 'd'), user129(129, 'u'), contact65(65, 'c');
-    const struct {
-        Lines file;
-        const char* parm;
-    } cases[] = {
+    expectOverLimit({
         {object("RZTUSER", {"USRID(u1)", "NAME(" + name81 + ")"}), "NAME"},
         {object("RZTUSER", {"USRID(u1)", "SHRTDESC(" + desc255 + ")"}), "SHRTDESC"},
         {object("RZTUSER", {"USRID(" + user129 + ")"}), "USRID"},
         {object("RZTSCGRP", {"NAME(G1)", "CONTACT(" + contact65 + ")"}), "CONTACT"},
         {object("RZTSCGRP", {"NAME(" + name81 + ")"}), "NAME"},
-    };
-    for (const auto& c : cases) {
-        const ZQRC rc = import(tagFile({c.file}));
-        EXPECT_EQ(rc, qmd::kTooLong) << c.parm;
-        EXPECT_EQ(text(rc.token(0)), c.parm);
-    }
+    });
     EXPECT_EQ(number("SELECT count(*) FROM " + table("zquser")), 0);
     // Write access to a source that is no warehouse target is refused.
     EXPECT_EQ(import(tagFile({object("RZTSCGRP", {"NAME(G1)"}), source("S1"),
@@ -179,10 +166,7 @@ TEST_F(ImportUserRules, AGroupRelatesNoOtherTypeAndAnAccessRelationOnlySources) 
     };
     for (const auto& c : cases) {
         const ZQRC rc = import(tagFile({object("RZTSCGRP", {"NAME(G1)"}), object("RZTUSER", {"USRID(u1)"}), c.rel}));
-        EXPECT_EQ(rc, tagcode::kRelationTarget) << c.method;
-        EXPECT_EQ(text(rc.GetMethodName()), c.method);
-        EXPECT_EQ(text(rc.token(0)), "SecurityGroup");
-        EXPECT_EQ(text(rc.token(1)), c.target);
+        expectUnhandledTarget(rc, c.method, "SecurityGroup", c.target);
     }
 }
 

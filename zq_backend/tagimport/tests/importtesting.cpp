@@ -10,6 +10,7 @@
 #include "SecurityGroup.h"
 #include "UserFunction.h"
 #include "qmdfailure.h"
+#include "tagcodes.h"
 #include "queries.h"
 
 namespace importtest {
@@ -26,8 +27,12 @@ Lines link(const std::string& sourceName, const std::string& targetType, const s
                     "NAME(" + targetName + ")");
 }
 
-Lines object(const std::string& type, std::initializer_list<std::string> parms) {
-    return zqtest::objectInstance(type, parms);
+Lines object(const std::string& type, std::initializer_list<std::string> parms,
+             std::initializer_list<std::string> more) {
+    Lines lines = zqtest::objectInstance(type, parms);
+    // Before the three comment lines that end the frame.
+    lines.insert(lines.end() - 3, more.begin(), more.end());
+    return lines;
 }
 
 Lines relation(const std::string& sourceType, const std::string& sourceKeys, const std::string& targetType,
@@ -44,6 +49,17 @@ Lines joined(std::initializer_list<Lines> pieces) { return zqtest::joined(pieces
 Lines checkpoint(int n) { return {":COMMIT.CHKPID(" + std::to_string(n) + ")"}; }
 
 Lines tagFile(std::initializer_list<Lines> pieces) { return zqtest::joined({zqtest::kTagHeader, joined(pieces)}); }
+
+void expectReadBack(std::initializer_list<ReadBack> cases) {
+    for (const ReadBack& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;
+}
+
+void expectUnhandledTarget(const ZQRC& rc, const char* rule, const char* sourceClass, const char* targetClass) {
+    EXPECT_EQ(rc, tagcode::kRelationTarget) << rule;
+    EXPECT_EQ(rc.GetMethodName().toAscii(), rule);
+    EXPECT_EQ(rc.token(0).toAscii(), sourceClass);
+    EXPECT_EQ(rc.token(1).toAscii(), targetClass);
+}
 
 ImportTest::ImportTest() { Euit_List::instance().clear(); }
 
@@ -107,6 +123,15 @@ std::string ImportTest::rows(const std::string& sql) {
 
 long long ImportTest::relations(const std::string& relationName) {
     return number("SELECT count(*) FROM " + table("relationship") + " WHERE relation_name = '" + relationName + "'");
+}
+
+void ImportTest::expectOverLimit(std::initializer_list<OverLimit> cases) {
+    for (const OverLimit& c : cases) {
+        const ZQRC rc = import(tagFile({c.file}));
+        EXPECT_EQ(rc, qmd::kTooLong) << c.parm;
+        EXPECT_EQ(rc.token(0).toAscii(), c.parm);
+        EXPECT_FALSE(rc.token(1).empty()) << c.parm << ": the column";
+    }
 }
 
 void ImportTest::checkRelationCase(const RelationCase& c) {

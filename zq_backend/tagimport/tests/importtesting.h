@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,32 @@ using Lines = std::vector<std::string>;
 Lines source(const std::string& name, std::initializer_list<std::string> more = {});
 // A LINK relation from the source to an object of type targetType keyed by NAME.
 Lines link(const std::string& sourceName, const std::string& targetType, const std::string& targetName);
-// An object tag set of the type with its parameters.
-Lines object(const std::string& type, std::initializer_list<std::string> parms);
+// An object tag set of the type with its parameters, then more.
+Lines object(const std::string& type, std::initializer_list<std::string> parms,
+             std::initializer_list<std::string> more = {});
 // A LINK relation between the objects of the types with the key lists
 // ("NAME(x) DBNAME(y)").
 Lines relation(const std::string& sourceType, const std::string& sourceKeys, const std::string& targetType,
                const std::string& targetKeys);
 // The pieces one after the other.
 Lines joined(std::initializer_list<Lines> pieces);
+
+// One value read back after an import, and what it must be.
+struct ReadBack {
+    const char* what;
+    std::function<std::string()> read;
+    const char* expected;
+};
+void expectReadBack(std::initializer_list<ReadBack> cases);
+
+// rc is 13227 of the rule, for a relation between objects of the classes.
+void expectUnhandledTarget(const ZQRC& rc, const char* rule, const char* sourceClass, const char* targetClass);
+
+// A tag file whose parameter parm is one unit over its column's limit.
+struct OverLimit {
+    Lines file;
+    const char* parm;
+};
 
 // One pair of types that an import rule relates.
 struct RelationCase {
@@ -68,6 +87,8 @@ protected:
     std::string rows(const std::string& sql);
     // The relation rows of the name.
     long long relations(const std::string& relationName);
+    // Each file fails with 3110, naming the parameter and its column.
+    void expectOverLimit(std::initializer_list<OverLimit> cases);
     // The case's relation to its missing target fails with its code; its
     // objects with the relation twice import (or fail with 3102 when a
     // repeat is not tolerated); with the relation once, they add its rows.

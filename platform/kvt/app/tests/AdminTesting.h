@@ -79,6 +79,12 @@ inline void closeAllScans() {
     sqlegdcl_api(&ca);
 }
 
+// A blank-padded field's text without its blanks.
+inline std::string paddedText(const char* field, size_t width) {
+    std::string text(field, width);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // `width` bytes of `text` blank-padded.
 inline std::string padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 

@@ -338,6 +338,24 @@ TEST_F(CfgDirStore, TheLocalDatabaseDirectoryOfAPathIsRead) {
     EXPECT_EQ(none->count, 0);
 }
 
+TEST_F(CfgDirStore, AReadThatRunsOutOfMemoryHandsOutNoList) {
+    for (const char* alias : {"DB1", "DB2", "DB3"}) {
+        cfgDB database = remoteDatabase(alias);
+        ASSERT_EQ(answerOf([&](sqlca* ca) { return database.catalog(ca); }).rc, 0);
+    }
+    // The list, then an element, then a node of the list.
+    for (unsigned n : {1u, 4u, 5u}) {
+        SCOPED_TRACE(n);
+        kvtFaultFailAllocation(n, nullptr, 0);
+        cfgList<cfgDB>* list = nullptr;
+        Answer answer = answerOf([&](sqlca* ca) { return cfgReadDbDirectory(nullptr, &list, 1, ca); });
+        kvtFaultReset();
+        EXPECT_EQ(answer.rc, -930);
+        EXPECT_EQ(answer.ca.sqlcode, -930);
+        EXPECT_EQ(list, nullptr);
+    }
+}
+
 TEST_F(CfgDirStore, TwoProcessesCataloguingAtOnceBothLand) {
     auto catalogue = [](char prefix) {
         return [prefix] {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ScratchFolder.h"
@@ -73,6 +74,30 @@ TEST_F(KvtSysPRegTest, TheInstanceLevelReadsItsFileThenTheGlobalOne) {
     const char* value = nullptr;
     ASSERT_EQ(sqloGetEnvInternal(SQLO_ENV_DUVODAV, &value), 0);
     EXPECT_STREQ(value, "instance");
+}
+
+TEST_F(KvtSysPRegTest, TheEnumerationListsTheLevelsOwnFileInOrder) {
+    ASSERT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_GLOBAL, nullptr, "DUVODAV", "global"), 0);
+    ASSERT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_INSTANCE, nullptr, "KVTSYSTEM", "host1"), 0);
+    ASSERT_EQ(sqloPRegSetValue(machine_, SQLO_PREG_INSTANCE, nullptr, "A", "1"), 0);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    auto listed = [this](int level, const char* instance, int expectedRc) {
+        Pairs pairs;
+        EXPECT_EQ(sqloPRegEnumValues(
+                      machine_, level, instance,
+                      [](const char* name, const char* value, void* context) {
+                          static_cast<Pairs*>(context)->emplace_back(name, value);
+                      },
+                      &pairs),
+                  expectedRc);
+        return pairs;
+    };
+    // The instance's own file only, without the global one it falls back on.
+    EXPECT_EQ(listed(SQLO_PREG_INSTANCE, nullptr, 0), (Pairs{{"KVTSYSTEM", "host1"}, {"A", "1"}}));
+    EXPECT_EQ(listed(SQLO_PREG_GLOBAL, nullptr, 0), (Pairs{{"DUVODAV", "global"}}));
+    EXPECT_TRUE(listed(SQLO_PREG_INSTANCE, "other", 0).empty());
+    EXPECT_TRUE(listed(SQLO_PREG_INSTANCE, "bad name", SQLO_INSTANCE_NOT_VALID).empty());
+    EXPECT_EQ(sqloPRegEnumValues(machine_, SQLO_PREG_GLOBAL, nullptr, nullptr, nullptr), SQLO_CALL_FAILED);
 }
 
 TEST_F(KvtSysPRegTest, SettingAgainReplacesInPlaceAndDeletingANameNotSetIsRefused) {

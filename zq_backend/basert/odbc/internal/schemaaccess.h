@@ -3,7 +3,9 @@
 //
 //   SQLite      attach the data source's ControlFile under the prefix (one
 //               prefix per connection), in WAL mode; a claim is a lock on
-//               the file "<ControlFile>-<resource>.lock" (created 0600)
+//               the file "<ControlFile>-<resource>.lock" (created 0600).
+//               The data source of an engine store database (KvtSchemaFolder)
+//               holds the prefix in "<folder>/<PREFIX>.db" instead
 //   PostgreSQL  the prefix is a schema, created when missing (looked up
 //               first: a user without the right to create schemas can still
 //               use one that exists); a claim is a session advisory lock

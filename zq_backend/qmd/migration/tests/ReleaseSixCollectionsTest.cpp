@@ -18,13 +18,12 @@ using migtest::shipped;
 using progtest::text;
 using r6test::q;
 using r6test::Values;
-using Names = std::vector<std::string>;
-using Rows = std::vector<std::vector<std::string>>;
+using r6test::Names;
+using r6test::Rows;
 
 class ReleaseSixCollections : public r6test::ReleaseSixDatabase {
 protected:
     ZQRC convert() { return migrateR6BVs(&db.connection(), db.prefix()); }
-    Rows rows(const std::string& sql) { return zqtest::queryRows(db.connection(), ZQSTRING(sql)); }
     // Each step's process and that process's subject, as "step:process:subject".
     Names membership() {
         Names out;

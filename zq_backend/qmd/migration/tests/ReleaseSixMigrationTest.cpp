@@ -2,7 +2,8 @@
 // flags, names and texts where the current classes read them, subjects
 // with processes, triggers as steps, maps, cascades, program instances and
 // schedules converted, the run history completed, the level written last;
-// a second call runs the first part only and changes nothing.
+// a second call runs the first part only and changes nothing; at the level
+// only the first part runs; a failed SELECT generation ends the migration.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,8 +23,8 @@ using migtest::shipped;
 using progtest::text;
 using r6test::q;
 using r6test::Values;
-using Names = std::vector<std::string>;
-using Rows = std::vector<std::vector<std::string>>;
+using r6test::Names;
+using r6test::Rows;
 
 // Tables that the migration does not touch.
 constexpr const char* kUntouched[] = {"key", "keymap", "custcal", "caldate", "starschema", "olapcube",
@@ -32,7 +33,6 @@ constexpr const char* kUntouched[] = {"key", "keymap", "custcal", "caldate", "st
 
 class ReleaseSixMigration : public r6test::ReleaseSixDatabase {
 protected:
-    Rows rows(const std::string& sql) { return zqtest::queryRows(db.connection(), ZQSTRING(sql)); }
     std::string column(const char* table, const char* name, const std::string& id) {
         return value("SELECT " + std::string(name) + " FROM " + t(table) + " WHERE rztid = " + q(id));
     }
@@ -362,5 +362,96 @@ TEST_F(ReleaseSixMigration, ASecondCallChangesNothing) {
     ASSERT_EQ(migrate(), 0);
     for (const auto& [table, was] : after) EXPECT_EQ(older.rows(table.c_str()), was) << table;
 }
+
+// The parts of the migration one at a time, on small databases.
+class ReleaseSixMigrationParts : public r6test::ReleaseSixDatabase {
+protected:
+    std::string tableValue(const char* id, const char* name) {
+        return value("SELECT " + std::string(name) + " FROM " + t("dataresource") + " WHERE rztid = " + q(id));
+    }
+    // A flat-file source with table "file1" that step SFF reads and
+    // generates its SELECT for; SPROD, in Production, creates table TW.
+    void flatFileStep(bool linked) {
+        source("IRFF", "flat", "Flat File LAN", {{"subdbType", "'Flat File LAN Local Command'"}});
+        source("IRWH", "warehouse");
+        table("TFF1", "flat", "file1", {{"largeSchemaName", "''"}});
+        table("TW", "warehouse", "sales");
+        if (linked) link("IR_TO_DR_Rel", "IRFF", "TFF1");
+        link("IR_TO_DR_Rel", "IRWH", "TW");
+        stepRow("SFF", "step flat", {{"AutoGenSelectStmt", "1"}});
+        link("BV_TO_Input_DR", "SFF", "TFF1");
+        stepRow("SPROD", "step prod", {{"status", "'Production'"}, {"createTarTab", "1"}});
+        link("BV_TO_Output_DR", "SPROD", "TW");
+        // A literal with quotes in the flat step's SELECT.
+        add("map", "MLIT", "lit", {{"typeOfMap", "'Literal'"}, {"seqNo", "1"}, {"BVName", "'step flat'"}});
+        link("BV_TO_Map", "MLIT", "SFF");
+        longText("MAPexpression", "MLIT", "'it''s'");
+        stepRow("SGEN", "step generated", {{"AutoGenSelectStmt", "1"}});
+        longText("BVselect", "SGEN", "SELECT old");
+    }
+};
+
+TEST_F(ReleaseSixMigrationParts, AnEmptyDatabaseComesToTheLevel) {
+    const auto before = rowCounts();
+    ASSERT_EQ(migrate(), 0);
+    EXPECT_EQ(rowCounts(), before);
+    EXPECT_EQ(level(), "MIGRATELEVEL71");
+    EXPECT_EQ(storedLevel(), "MIGRATELEVEL71");
+}
+
+// One table with its "DRcreate" text already keeps it; every other table
+// still gets its own, once, from the step with the lowest id.
+TEST_F(ReleaseSixMigrationParts, ATableWithItsCreateTextKeepsItAndTheOthersGetTheirs) {
+    source("IRWH", "warehouse");
+    for (const char* t : {"TA", "TB"}) table(t, "warehouse", t);
+    for (const char* s : {"SA", "SB1", "SB2"}) {
+        stepRow(s, s, {{"createTarTab", "1"}});
+        longText("BVcreate", s, std::string("CREATE ") + s);
+    }
+    link("BV_TO_Output_DR", "SA", "TA");
+    link("BV_TO_Output_DR", "SB1", "TB");
+    link("BV_TO_Output_DR", "SB2", "TB");
+    longText("DRcreate", "TA", "kept");
+    ASSERT_EQ(migrate(), 0);
+    EXPECT_EQ(rows("SELECT TRIM(rztid), text FROM " + t("rztstrings") + " WHERE name = 'DRcreate' ORDER BY rztid"),
+              (Rows{{"TA", "kept"}, {"TB", "CREATE SB1"}}));
+}
+
+// A SELECT that cannot be generated (the flat file's table belongs to no
+// source) ends the migration with that failure: nothing after it runs and
+// the level is not written.
+TEST_F(ReleaseSixMigrationParts, AFailedSelectGenerationEndsTheMigration) {
+    flatFileStep(false);
+    const ZQRC rc = migrate();
+    EXPECT_EQ(rc, 3104) << progtest::everything(rc);
+    EXPECT_EQ(tableValue("TW", "highestStatus"), "0");
+    EXPECT_EQ(level(), "<none>");
+    EXPECT_EQ(storedLevel(), "<none>");
+}
+
+// At the release-6 level or a later one only the first part runs: the
+// flat-file step's SELECT is generated anew (its quotes stored as
+// generated), no other; the steps' flags
+// stay where they are; the level stays.
+class ReleaseSixMigrationAtALevel : public ReleaseSixMigrationParts,
+                                    public testing::WithParamInterface<const char*> {};
+
+TEST_P(ReleaseSixMigrationAtALevel, OnlyTheFirstPartRuns) {
+    flatFileStep(true);
+    setLevel(GetParam());
+    ASSERT_EQ(migrate(), 0);
+    EXPECT_EQ(tableValue("TFF1", "largeTableName"), "\"file1\"");
+    EXPECT_EQ(tableValue("TW", "highestStatus"), "3");
+    const std::string generated = text(storedText("BVselect", "SFF"));
+    EXPECT_NE(generated.find("`file1`"), std::string::npos) << generated;
+    EXPECT_NE(generated.find("SELECT 'it''s'"), std::string::npos) << generated;
+    EXPECT_EQ(text(storedText("BVselect", "SGEN")), "SELECT old");
+    EXPECT_EQ(tableValue("TW", "createTarTab"), "0");
+    EXPECT_EQ(value("SELECT createTarTab FROM " + t("businessview") + " WHERE rztid = 'SPROD'"), "1");
+    EXPECT_EQ(level(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReleaseSixMigrationAtALevel,
+                         testing::Values("MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL80"));
 
 }  // namespace

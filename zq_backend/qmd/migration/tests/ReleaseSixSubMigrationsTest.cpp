@@ -21,13 +21,12 @@ namespace {
 
 using progtest::text;
 using r6test::q;
-using Rows = std::vector<std::vector<std::string>>;
+using r6test::Rows;
 
 class ReleaseSixSubMigrations : public r6test::ReleaseSixDatabase {
 protected:
     ZQOdbcConnect* c() { return &db.connection(); }
     const ZQSTRING& prefix() { return db.prefix(); }
-    Rows rows(const std::string& sql) { return zqtest::queryRows(db.connection(), ZQSTRING(sql)); }
 };
 
 // One schedule before and after.

@@ -24,7 +24,7 @@ namespace {
 
 using progtest::text;
 using r6test::q;
-using Rows = std::vector<std::vector<std::string>>;
+using r6test::Rows;
 
 class TriggerConversion : public r6test::ReleaseSixDatabase {
 protected:

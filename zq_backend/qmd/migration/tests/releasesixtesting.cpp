@@ -139,6 +139,8 @@ void ReleaseSixDatabase::exec(const std::string& sql) {
     ASSERT_EQ(db.connection().commit(), 0);
 }
 
+Rows ReleaseSixDatabase::rows(const std::string& sql) { return zqtest::queryRows(db.connection(), ZQSTRING(sql)); }
+
 ZQRC ReleaseSixDatabase::migrate() { return migrateR6(&db.connection(), db.prefix(), "", "", "", ""); }
 
 }  // namespace r6test

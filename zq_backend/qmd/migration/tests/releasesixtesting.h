@@ -15,6 +15,8 @@
 namespace r6test {
 
 using Values = std::vector<qmdtest::OlderControlDatabase::Value>;
+using Names = std::vector<std::string>;
+using Rows = std::vector<std::vector<std::string>>;
 
 // A text as an SQL literal.
 std::string q(const std::string& text);
@@ -53,6 +55,8 @@ protected:
     // "prefix.table" as 8-bit text; a statement that must succeed (and commits).
     std::string t(const char* table) { return progtest::text(db.table(table)); }
     void exec(const std::string& sql);
+    // The rows that a query answers, every value as text.
+    Rows rows(const std::string& sql);
 
     qmdtest::OlderControlDatabase older{db};
 

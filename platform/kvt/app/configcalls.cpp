@@ -1,0 +1,128 @@
+// Configuration by token: the items of dbm.cfg (of the attached, else the
+// current instance) and of a database's db.cfg, read or updated all at
+// once. A value's width is its parameter's in the table.
+#include "attachment.h"
+#include "cfgfile.h"
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "recordtext.h"
+#include "sqle.h"
+#include "sqlf.h"
+#include "storedatabases.h"
+
+namespace kvt::app {
+
+namespace {
+
+using inst::ConfigBlock;
+using inst::ConfigScope;
+
+// A refusal of the block with the item's token as its token: the
+// reason code's SQL code, from the reason table.
+Outcome refusal(int32_t reason, uint16_t token) {
+    Outcome outcome = fromReason(reason);
+    return Outcome(outcome.code, {std::to_string(token)});
+}
+
+Outcome checkItems(ConfigScope scope, uint16_t count, const sqlfupd* items) {
+    if (count > 0 && !items) return badParameter("items");
+    for (uint16_t i = 0; i < count; ++i) {
+        const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
+        if (!info || info->access == inst::ParamAccess::WRITEONLY)
+            return refusal(SQLF_PARM_UNKNOWN, items[i].token);
+        if (!items[i].ptrvalue) return badParameter("ptrvalue");
+    }
+    return Outcome();
+}
+
+Outcome readItems(const ConfigBlock& block, uint16_t count, sqlfupd* items) {
+    for (uint16_t i = 0; i < count; ++i) {
+        const inst::ParamInfo* info = inst::findParam(block.scope(), items[i].token);
+        if (int32_t rc = block.getBinary(items[i].token, items[i].ptrvalue, info->size))
+            return refusal(rc, items[i].token);
+    }
+    return Outcome();
+}
+
+Outcome readFile(const std::string& path, ConfigScope scope, uint16_t count, sqlfupd* items) {
+    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    ConfigBlock block(scope);
+    if (int32_t rc = inst::readConfig(path, scope, block)) return fromReason(rc);
+    return readItems(block, count, items);
+}
+
+// Every item is set on the block in memory before the file is replaced:
+// the first refusal leaves the file as it was.
+Outcome updateFile(const std::string& path, ConfigScope scope, uint16_t count, const sqlfupd* items) {
+    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    Outcome refused;
+    const int32_t rc = inst::updateConfig(path, scope, [&](ConfigBlock& block) -> int32_t {
+        for (uint16_t i = 0; i < count; ++i) {
+            const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
+            if (int32_t set = block.setBinary(items[i].token, items[i].ptrvalue, info->size)) {
+                refused = refusal(set, items[i].token);
+                return set;
+            }
+        }
+        return 0;
+    });
+    if (refused.failed()) return refused;
+    return rc ? fromReason(rc) : Outcome();
+}
+
+// dbm.cfg of the attached instance, else of the current one.
+Outcome managerConfig(std::string& path) {
+    std::optional<inst::InstanceLayout> layout;
+    if (inst::InstanceLayout::named(attachedInstance(), layout) != 0) return Outcome(SQLE_RC_NO_INSTANCE);
+    path = layout->dbmCfg();
+    return Outcome();
+}
+
+Outcome databaseConfig(const char* alias, std::string& path) {
+    std::optional<std::string> name = directoryName(alias);
+    if (!name) return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {alias ? alias : ""});
+    std::optional<inst::InstanceLayout> layout;
+    if (int32_t rc = currentLayout(layout)) return Outcome(rc);
+    std::optional<LocalDatabase> database;
+    if (Outcome outcome = findLocalDatabase(*layout, *name, database); outcome.failed()) return outcome;
+    path = database->dbCfg();
+    return Outcome();
+}
+
+}  // namespace
+
+}  // namespace kvt::app
+
+using namespace kvt::app;
+
+extern "C" KVT_EXPORT int sqlfxsys(uint16_t count, struct sqlfupd* items, struct sqlca* ca) {
+    return report(ca, [&] {
+        std::string path;
+        Outcome outcome = managerConfig(path);
+        return outcome.failed() ? outcome : readFile(path, ConfigScope::DatabaseManager, count, items);
+    });
+}
+
+extern "C" KVT_EXPORT int sqlfusys(uint16_t count, struct sqlfupd* items, struct sqlca* ca) {
+    return report(ca, [&] {
+        std::string path;
+        Outcome outcome = managerConfig(path);
+        return outcome.failed() ? outcome : updateFile(path, ConfigScope::DatabaseManager, count, items);
+    });
+}
+
+extern "C" KVT_EXPORT int sqlfxdb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca) {
+    return report(ca, [&] {
+        std::string path;
+        Outcome outcome = databaseConfig(alias, path);
+        return outcome.failed() ? outcome : readFile(path, ConfigScope::Database, count, items);
+    });
+}
+
+extern "C" KVT_EXPORT int sqlfudb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca) {
+    return report(ca, [&] {
+        std::string path;
+        Outcome outcome = databaseConfig(alias, path);
+        return outcome.failed() ? outcome : updateFile(path, ConfigScope::Database, count, items);
+    });
+}

@@ -1,0 +1,210 @@
+// Creating and dropping the databases of the instance's SQL store: the
+// folder and db.cfg, the local and system directory entries, the store and
+// the data source, made in that order and undone in reverse when a step
+// fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+#include "cfgfile.h"
+#include "datasources.h"
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "recordtext.h"
+#include "sqle.h"
+#include "sqlstores.h"
+#include "sqlt.h"
+
+namespace kvt::app {
+
+namespace {
+
+constexpr uint32_t kComponent = 0x1B;
+constexpr uint32_t kCreateFunction = 1;
+constexpr size_t kPathLimit = 255;
+
+// The steps done so far, undone in reverse unless the whole call succeeds.
+class UndoList {
+public:
+    ~UndoList() {
+        if (m_kept) return;
+        for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) (*step)();
+    }
+    void add(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+    void keep() { m_kept = true; }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+    bool m_kept = false;
+};
+
+struct CreateRequest {
+    std::string name;
+    std::string alias;
+    std::string path;  // empty: the instance's root
+    std::string comment;
+    std::string codeSet = "UTF-8";
+    std::string territory = "US";
+};
+
+Outcome readTerritory(const sqledbterritoryinfo* territory, CreateRequest& request) {
+    if (!territory) return Outcome();
+    // A text that fills its field has no end: it is refused, never cut.
+    std::optional<std::string> codeSet = fieldText(territory->sqldbcodeset, sizeof territory->sqldbcodeset);
+    std::optional<std::string> locale = fieldText(territory->sqldblocale, sizeof territory->sqldblocale);
+    if (!codeSet) return badParameter("sqldbcodeset");
+    if (!locale) return badParameter("sqldblocale");
+    if (!codeSet->empty()) request.codeSet = *codeSet;
+    if (!locale->empty()) request.territory = *locale;
+    return Outcome();
+}
+
+// The descriptor's comment; what the store cannot use yet goes to the
+// diagnostic log.
+Outcome readDescriptor(const sqledbdesc* descriptor, CreateRequest& request) {
+    if (!descriptor) return Outcome();
+    if (std::string(descriptor->sqldbdid, sizeof descriptor->sqldbdid) != SQLE_DBDESC_EYECATCHER)
+        return badParameter("sqldbdid");
+    std::optional<std::string> comment = fieldText(descriptor->sqldbcmt, sizeof descriptor->sqldbcmt);
+    if (!comment) return badParameter("sqldbcmt");
+    request.comment = *comment;
+    const std::string text = "database " + request.name + ": collating sequence source " +
+                             std::to_string(descriptor->sqldbcss) + ", table-space records given: catalog " +
+                             (descriptor->sqlcatts ? "yes" : "no") + ", user " + (descriptor->sqlusrts ? "yes" : "no") +
+                             ", temporary " + (descriptor->sqltmpts ? "yes" : "no") +
+                             "; the SQL store keeps its own collation and table spaces";
+    sqlt_logerr_str(kComponent, kCreateFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_INFO);
+    return Outcome();
+}
+
+Outcome readRequest(const char* name, const char* alias, const char* path, const sqledbdesc* descriptor,
+                    const sqledbterritoryinfo* territory, CreateRequest& request) {
+    std::optional<std::string> database = directoryName(name);
+    if (!database) return Outcome(SQLE_RC_INVALID_NAME, {name ? name : ""});
+    std::optional<std::string> aliasName = alias && *alias ? directoryName(alias) : database;
+    if (!aliasName) return Outcome(SQLE_RC_INVALID_NAME, {alias});
+    std::optional<std::string> root = boundedText(path, kPathLimit);
+    if (!root) return Outcome(SQLE_RC_BAD_DB_PATH, {std::string(path, kPathLimit)});
+    request.name = *database;
+    request.alias = *aliasName;
+    request.path = *root;
+    if (Outcome outcome = readTerritory(territory, request); outcome.failed()) return outcome;
+    return readDescriptor(descriptor, request);
+}
+
+bool isWritableFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+Outcome writeTerritory(const LocalDatabase& database, const CreateRequest& request) {
+    const int32_t rc = inst::updateConfig(database.dbCfg(), inst::ConfigScope::Database, [&](inst::ConfigBlock& block) {
+        const int32_t set = block.set("CODESET", request.codeSet, true);
+        return set ? set : block.set("TERRITORY", request.territory, true);
+    });
+    if (rc == SQLF_PARM_VALUE_NOT_VALID) return badParameter("territory");
+    return rc ? fromReason(rc) : Outcome();
+}
+
+// The local database directory's entry of the new database.
+inst::DirEntry localEntryOf(const CreateRequest& request, int number, StoreKind store) {
+    return {{"alias", request.name},           {"database", request.name},
+            {"internalName", internalNameOf(number)}, {"type", std::string(1, SQLE_INDIRECT)},
+            {"dbType", storeTypeOf(store)},     {"comment", request.comment},
+            {"catalogNode", "0"},               {"nodeNumber", "0"}};
+}
+
+inst::DirEntry systemEntryOf(const CreateRequest& request, const LocalDatabase& database) {
+    inst::DirEntry entry{{"alias", request.alias},  {"database", request.name}, {"path", database.path},
+                         {"type", std::string(1, SQLE_INDIRECT)}, {"comment", request.comment}};
+    entry.set("internalName", internalNameOf(database.number));
+    entry.set("dbType", storeTypeOf(*database.store));
+    entry.set("catalogNode", "0");
+    entry.set("nodeNumber", "0");
+    return entry;
+}
+
+Outcome createDatabase(const CreateRequest& request) {
+    std::optional<inst::InstanceLayout> current;
+    if (int32_t rc = currentLayout(current)) return Outcome(rc);
+    StoreSettings settings;
+    if (Outcome outcome = readStoreSettings(settings); outcome.failed()) return outcome;
+    const std::string path = request.path.empty() ? current->root() : request.path;
+    if (!isWritableFolder(path)) return Outcome(SQLE_RC_BAD_DB_PATH, {path});
+    std::optional<inst::InstanceLayout> there = inst::InstanceLayout::make(path, current->name());
+    std::optional<Directory> local = localDatabaseDirectory(*current, path);
+    if (!there || !local) return Outcome(SQLE_RC_BAD_DB_PATH, {path});
+    const Directory system = systemDatabaseDirectory(*current);
+    inst::DirEntry existing;
+    if (!findInDirectory(system, request.alias, existing).failed())
+        return Outcome(SQLE_RC_DUPLICATE_ALIAS, {request.alias});
+
+    // Each step's undo keeps copies of what it names: the undo runs after
+    // the locals declared below it are gone.
+    UndoList undo;
+    int number = 0;
+    if (int32_t rc = inst::nextDatabaseNumber(*there, 0, number)) return fromReason(rc);
+    if (int32_t rc = inst::createDatabaseFolder(*there, 0, number)) return fromReason(rc);
+    undo.add([layout = *there, number] { inst::removeDatabaseFolder(layout, 0, number); });
+    const LocalDatabase database{request.name, path, *there, number, settings.kind};
+    if (Outcome outcome = writeTerritory(database, request); outcome.failed()) return outcome;
+    if (Outcome outcome = addToDirectory(*local, localEntryOf(request, number, settings.kind)); outcome.failed())
+        return outcome;
+    undo.add([directory = *local, name = request.name] { removeFromDirectory(directory, name); });
+    if (Outcome outcome = addToDirectory(system, systemEntryOf(request, database)); outcome.failed()) return outcome;
+    undo.add([system, alias = request.alias] { removeFromDirectory(system, alias); });
+    if (Outcome outcome = createStore(*current, database, settings); outcome.failed()) return outcome;
+    undo.add([layout = *current, database, settings] { dropStore(layout, database, settings); });
+    if (Outcome outcome = writeDataSource(*current, request.alias, database, settings); outcome.failed())
+        return outcome;
+    undo.keep();
+    return Outcome();
+}
+
+Outcome dropDatabase(const char* alias) {
+    std::optional<std::string> name = directoryName(alias);
+    if (!name) return Outcome(SQLE_RC_ALIAS_NOT_FOUND, {alias ? alias : ""});
+    std::optional<inst::InstanceLayout> current;
+    if (int32_t rc = currentLayout(current)) return Outcome(rc);
+    std::optional<LocalDatabase> database;
+    if (Outcome outcome = findLocalDatabase(*current, *name, database); outcome.failed()) return outcome;
+    StoreSettings settings;
+    readStoreSettings(settings);
+    if (Outcome outcome = dropStore(*current, *database, settings); outcome.failed()) return outcome;
+    const Directory system = systemDatabaseDirectory(*current);
+    for (const std::string& each : aliasesOf(*current, *database)) {
+        removeDataSource(each);
+        removeFromDirectory(system, each);
+    }
+    if (std::optional<Directory> local = localDatabaseDirectory(*current, database->path))
+        removeFromDirectory(*local, database->name);
+    if (int32_t rc = inst::removeDatabaseFolder(database->layout, 0, database->number)) return fromReason(rc);
+    return Outcome();
+}
+
+}  // namespace
+
+}  // namespace kvt::app
+
+using namespace kvt::app;
+
+extern "C" KVT_EXPORT int sqlecrea(const char* name, const char* alias, const char* path,
+                                   struct sqledbdesc* descriptor, struct sqledbterritoryinfo* territory, char,
+                                   void*, struct sqlca* ca) {
+    return report(ca, [&] {
+        CreateRequest request;
+        Outcome outcome = readRequest(name, alias, path, descriptor, territory, request);
+        return outcome.failed() ? outcome : createDatabase(request);
+    });
+}
+
+// The versioned name of the same call.
+extern "C" KVT_EXPORT int sqlecrea_api(const char*, const char*, const char*, struct sqledbdesc*,
+                                       struct sqledbterritoryinfo*, char, void*, struct sqlca*)
+    __attribute__((alias("sqlecrea")));
+
+extern "C" KVT_EXPORT int sqledrpd_api(const char* alias, const char*, struct sqlca* ca) {
+    return report(ca, [&] { return dropDatabase(alias); });
+}

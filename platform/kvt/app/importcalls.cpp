@@ -1,0 +1,280 @@
+// Import of a DEL file on the calling thread's current CLI connection: one
+// prepared INSERT with every field bound as text; a row the store refuses
+// is named in the message file and the import goes on.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "actiontext.h"
+#include "delformat.h"
+#include "filetext.h"
+#include "kvtcli.h"
+#include "kvtexport.h"
+#include "kvtsqlcli.h"
+#include "numbertext.h"
+#include "sqlu.h"
+#include "utilitycommon.h"
+#include "utilityfiles.h"
+
+namespace kvt::app {
+
+namespace {
+
+constexpr int32_t kSqlNotUtf8 = -330;
+constexpr int32_t kSqlValueTooLong = -302;
+constexpr int32_t kSqlNotANumber = -420;
+constexpr int32_t kSqlTooManyValues = -117;
+
+struct ImportCounts {
+    uint32_t read = 0, skipped = 0, inserted = 0, rejected = 0, committed = 0;
+};
+
+// Why a row is refused: its SQL code and state, and the store's text.
+struct Refusal {
+    int32_t code = 0;
+    std::string state;
+    std::string text;
+};
+
+// One prepared INSERT whose parameters are bound once, to buffers that
+// each row's fields are copied into.
+class RowInserter {
+public:
+    explicit RowInserter(SQLHDBC dbc) : m_dbc(dbc) {}
+    ~RowInserter() {
+        if (m_stmt) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
+    // The target's columns (a query of no rows), then the INSERT.
+    Outcome prepare(const ImportAction& action) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt))) return cliFailure(m_dbc, SQL_NULL_HSTMT);
+        const std::string list = joined(action.columns);
+        const std::string probe = "SELECT " + (list.empty() ? std::string("*") : list) + " FROM " + action.table +
+                                  " WHERE 1 = 0";
+        if (Outcome outcome = describe(probe); outcome.failed()) return outcome;
+        std::string sql = "INSERT INTO " + action.table + (list.empty() ? "" : " (" + list + ")") + " VALUES (";
+        for (size_t i = 0; i < m_columns.size(); ++i) sql += i ? ", ?" : "?";
+        sql += ")";
+        if (!SQL_SUCCEEDED(SQLPrepare(m_stmt, chars(sql), SQL_NTS))) return cliFailure(m_dbc, m_stmt);
+        return bind();
+    }
+    const std::vector<ColumnShape>& columns() const { return m_columns; }
+
+    // Inserts one row: the value of each column, or null for NULL.
+    bool insert(const std::vector<const std::string_view*>& values, Refusal& refusal) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!values[i]) {
+                m_lengths[i] = SQL_NULL_DATA;
+                continue;
+            }
+            std::memcpy(m_buffers[i].get(), values[i]->data(), values[i]->size());
+            m_lengths[i] = static_cast<SQLLEN>(values[i]->size());
+        }
+        if (SQL_SUCCEEDED(SQLExecute(m_stmt))) return true;
+        sqlca ca{};
+        kvtcliGetSqlca(SQL_NULL_HENV, m_dbc, m_stmt, &ca);
+        refusal = {ca.sqlcode, std::string(ca.sqlstate, sizeof ca.sqlstate), std::string(ca.sqlerrmc, ca.sqlerrml)};
+        return false;
+    }
+
+private:
+    static SQLCHAR* chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
+    static std::string joined(const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+        return list;
+    }
+
+    Outcome describe(const std::string& probe) {
+        if (!SQL_SUCCEEDED(SQLExecDirect(m_stmt, chars(probe), SQL_NTS))) return cliFailure(m_dbc, m_stmt);
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(m_stmt, &count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) m_columns.push_back(describeColumn(m_dbc, m_stmt, static_cast<SQLUSMALLINT>(c)));
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        return Outcome();
+    }
+
+    Outcome bind() {
+        m_lengths.assign(m_columns.size(), 0);
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            m_buffers.push_back(std::make_unique<char[]>(DelReader::kMaxRow + 1));
+            const ColumnShape& column = m_columns[i];
+            const SQLRETURN rc = SQLBindParameter(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                  column.type, column.size, column.scale, m_buffers[i].get(),
+                                                  DelReader::kMaxRow + 1, &m_lengths[i]);
+            if (!SQL_SUCCEEDED(rc)) return cliFailure(m_dbc, m_stmt);
+        }
+        return Outcome();
+    }
+
+    SQLHDBC m_dbc;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    std::vector<ColumnShape> m_columns;
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<SQLLEN> m_lengths;
+};
+
+// What an import was asked to do.
+struct ImportRequest {
+    ImportAction action;
+    DelOptions options;
+    std::vector<int> positions;  // method 'P': the field (from 1) of each column
+    uint32_t commitCount = 0;
+    uint32_t restartCount = 0;
+};
+
+Outcome readPositions(const sqldcol* columns, std::vector<int>& positions) {
+    if (!columns || columns->dcolmeth == SQL_METH_D) return Outcome();
+    if (columns->dcolmeth != SQL_METH_P)
+        return Outcome(SQLU_RC_NOT_SUPPORTED, {"column method " + std::string(1, static_cast<char>(columns->dcolmeth))});
+    if (columns->dcolnum < 1) return badParameter("dcolnum");
+    for (int16_t i = 0; i < columns->dcolnum; ++i) {
+        if (columns->dcolname[i].dcolnlen < 1) return badParameter("dcolnlen");
+        positions.push_back(columns->dcolname[i].dcolnlen);
+    }
+    return Outcome();
+}
+
+Outcome readImportRequest(const sqldcol* columns, const sqlchar* action, const sqluimpt_in* input,
+                          ImportRequest& request) {
+    if (!action) return badParameter("action");
+    if (Outcome outcome = parseImportAction(std::string_view(action->data, action->length), request.action);
+        outcome.failed())
+        return outcome;
+    if (Outcome outcome = readPositions(columns, request.positions); outcome.failed()) return outcome;
+    if (input) {
+        request.commitCount = input->commitcnt;
+        request.restartCount = input->restartcnt;
+    }
+    return Outcome();
+}
+
+// The fields of a row as the target's columns take them; a refusal of the
+// row when one does not suit its column.
+bool rowValues(const DelReader& reader, const std::vector<DelField>& fields, const ImportRequest& request,
+               const std::vector<ColumnShape>& columns, std::vector<std::string>& numbers,
+               std::vector<std::string_view>& texts, std::vector<const std::string_view*>& values, Refusal& refusal) {
+    const size_t count = columns.size();
+    if (request.positions.empty() && fields.size() > count) {
+        refusal = {kSqlTooManyValues, "42802", "the row has more fields than the table has columns"};
+        return false;
+    }
+    texts.assign(count, {});
+    values.assign(count, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t field = request.positions.empty() ? i : static_cast<size_t>(request.positions[i] - 1);
+        if (field >= fields.size() || fields[field].null) continue;
+        texts[i] = reader.text(fields[field]);
+        if (!inst::isUtf8(texts[i])) {
+            refusal = {kSqlNotUtf8, "22021", "a field is not UTF-8"};
+            return false;
+        }
+        const ValueKind kind = columns[i].kind;
+        if (kind == ValueKind::Integer || kind == ValueKind::Number || kind == ValueKind::Decimal) {
+            // The decimal point of the file becomes the store's.
+            numbers[i].assign(texts[i]);
+            for (char& c : numbers[i])
+                if (c == request.options.point) c = '.';
+            const std::optional<values::NumberText> number = values::readNumber(numbers[i]);
+            if (!number || (kind == ValueKind::Integer && (number->hasPoint || number->hasExponent))) {
+                refusal = {kSqlNotANumber, "22018", "a field is not a number of its column's type"};
+                return false;
+            }
+            texts[i] = numbers[i];
+        }
+        values[i] = &texts[i];
+    }
+    return true;
+}
+
+std::string rejectionLine(size_t line, const Refusal& refusal) {
+    return "SQL3148W  The row on line " + std::to_string(line) + " was rejected: SQLCODE " +
+           std::to_string(refusal.code) + ", SQLSTATE " + refusal.state + ". " + refusal.text;
+}
+
+Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view content, OutputFile& messages,
+                  ImportCounts& counts) {
+    RowInserter inserter(dbc);
+    if (request.action.replace)
+        if (Outcome outcome = runStatement(dbc, "DELETE FROM " + request.action.table); outcome.failed())
+            return outcome;
+    if (Outcome outcome = inserter.prepare(request.action); outcome.failed()) return outcome;
+    const std::vector<ColumnShape>& columns = inserter.columns();
+    if (!request.positions.empty() && request.positions.size() != columns.size()) return badParameter("dcolnum");
+    DelReader reader(content, request.options);
+    std::vector<DelField> fields;
+    std::vector<std::string> numbers(columns.size());
+    std::vector<std::string_view> texts;
+    std::vector<const std::string_view*> values;
+    size_t line = 0;
+    bool tooLong = false;
+    uint32_t sinceCommit = 0;
+    while (reader.next(fields, line, tooLong)) {
+        ++counts.read;
+        if (counts.read <= request.restartCount) {
+            ++counts.skipped;
+            continue;
+        }
+        Refusal refusal;
+        if (tooLong) refusal = {kSqlValueTooLong, "22001", "the row is longer than 32768 bytes"};
+        const bool inserted = !tooLong && rowValues(reader, fields, request, columns, numbers, texts, values, refusal) &&
+                              inserter.insert(values, refusal);
+        if (inserted) {
+            ++counts.inserted;
+        } else {
+            ++counts.rejected;
+            messages.line(rejectionLine(line, refusal));
+        }
+        if (request.commitCount && ++sinceCommit == request.commitCount) {
+            if (Outcome outcome = commit(dbc); outcome.failed()) return outcome;
+            counts.committed = counts.read;
+            sinceCommit = 0;
+        }
+    }
+    if (Outcome outcome = commit(dbc); outcome.failed()) return outcome;
+    counts.committed = counts.read;
+    return Outcome();
+}
+
+Outcome importFile(const char* dataFile, const sqlu_media_list* lobPaths, const sqldcol* columns,
+                   const sqlchar* action, const char* fileType, const sqlchar* modifiers, const char* messageFile,
+                   int16_t callerAction, const sqluimpt_in* input, sqluimpt_out* output) {
+    if (output) *output = {sizeof *output, 0, 0, 0, 0, 0, 0};
+    ImportRequest request;
+    if (Outcome outcome = checkUtilityRequest(fileType, modifiers, callerAction, lobPaths, request.options);
+        outcome.failed())
+        return outcome;
+    if (Outcome outcome = readImportRequest(columns, action, input, request); outcome.failed()) return outcome;
+    const SQLHDBC dbc = kvtcliCurrentConnection();
+    if (!dbc) return Outcome(SQLU_RC_NO_CONNECTION);
+    InputFile data;
+    if (Outcome outcome = data.open(dataFile); outcome.failed()) return outcome;
+    OutputFile messages;
+    if (Outcome outcome = messages.open(messageFile, false); outcome.failed()) return outcome;
+    ManualCommit unit(dbc);
+    ImportCounts counts;
+    Outcome outcome = runImport(dbc, request, data.content(), messages, counts);
+    if (outcome.failed()) rollback(dbc);
+    if (output) *output = {sizeof *output, counts.read, counts.skipped, counts.inserted, 0, counts.rejected, counts.committed};
+    messages.line("Rows read: " + std::to_string(counts.read) + ", skipped: " + std::to_string(counts.skipped) +
+                  ", inserted: " + std::to_string(counts.inserted) + ", rejected: " + std::to_string(counts.rejected) +
+                  ", committed: " + std::to_string(counts.committed));
+    if (outcome.failed()) return outcome;
+    return counts.rejected ? Outcome(SQLU_RC_ROWS_REJECTED) : Outcome();
+}
+
+}  // namespace
+
+}  // namespace kvt::app
+
+extern "C" KVT_EXPORT int sqluimpr_api(const char* dataFile, struct sqlu_media_list* lobPaths, struct sqldcol* columns,
+                                       struct sqlchar* action, const char* fileType, struct sqlchar* modifiers,
+                                       const char* messageFile, int16_t callerAction, struct sqluimpt_in* input,
+                                       struct sqluimpt_out* output, int32_t*, void*, struct sqlca* ca) {
+    return kvt::app::report(ca, [&] {
+        return kvt::app::importFile(dataFile, lobPaths, columns, action, fileType, modifiers, messageFile, callerAction,
+                                    input, output);
+    });
+}

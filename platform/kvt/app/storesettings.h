@@ -1,0 +1,32 @@
+// The SQL stores that the instance's databases live in until the page store
+// exists, and the settings that choose and reach them (tables/kvtenv.def).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "outcome.h"
+
+namespace kvt::app {
+
+enum class StoreKind { SQLite, PostgreSQL };
+
+// "sqlite" or "pg": the settings' and the data sources' (KvtStore) name.
+const char* storeName(StoreKind kind);
+std::optional<StoreKind> storeNamed(const std::string& name);
+
+struct StoreSettings {
+    StoreKind kind = StoreKind::SQLite;
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string maintenanceDatabase;
+    std::string passFile;
+};
+
+// The settings as they stand: KVT_DEFAULT_STORE "page" answers -901 with
+// the token "PAGE" (that store does not exist yet), another unknown name
+// the parameter not valid; the server's settings are read in every case.
+Outcome readStoreSettings(StoreSettings& settings);
+
+}  // namespace kvt::app

@@ -1,0 +1,229 @@
+// Databases of the SQL store: create with their data sources, the directory
+// entry, a connection through the CLI without user and password (schemas
+// made as the engine makes them), catalogue and uncatalogue of more
+// aliases, drop, and the refusals, each leaving nothing behind.
+#include <filesystem>
+
+#include "StoreTesting.h"
+#include "cfgfile.h"
+#include "kvtnumbers.h"
+#include "passfile.h"
+
+namespace {
+
+using namespace kvtstoretest;
+namespace fs = std::filesystem;
+
+class KvtCreateDrop : public testing::Test {
+protected:
+    StoreInstance m_store;
+
+    static int32_t create(const char* name, const char* alias = nullptr, const char* path = nullptr,
+                          sqledbterritoryinfo* territory = nullptr, sqledbdesc* descriptor = nullptr) {
+        return sqlcodeOf([&](sqlca* ca) { return sqlecrea(name, alias, path, descriptor, territory, 0, nullptr, ca); });
+    }
+    static int32_t drop(const char* alias) {
+        return sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias, "", ca); });
+    }
+    // The extended scan entry of an alias; false when there is none.
+    static bool entryOf(const std::string& alias, sqledinfo_dx& found) {
+        bool seen = false;
+        uint16_t handle = 0, count = 0;
+        EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledosd_dx("", &handle, 8, &count, ca); }), 0);
+        for (uint16_t i = 0; i < count; ++i) {
+            sqledinfo_dx* entry = nullptr;
+            EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledgne_dx(handle, &entry, ca); }), 0);
+            if (kvtapptest::paddedText(entry->entry.alias, 8) == alias) {
+                found = *entry;
+                seen = true;
+            }
+        }
+        EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledcls_dx(handle, ca); }), 0);
+        return seen;
+    }
+    // Whether the store holds the database: its folder, or its database on the server.
+    bool storeHas(const std::string& name) {
+        if (m_store.backend() == zqtest::Backend::SQLite)
+            return fs::exists(m_store.layout().databaseFolder(0, 1) + "/main.db");
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        CliConnection admin;
+        EXPECT_TRUE(SQL_SUCCEEDED(admin.connect(StoreInstance::kServerSource, server.user, server.password)));
+        return admin.rows("SELECT datname FROM pg_database WHERE datname = '" + m_store.postgresName(name) + "'") !=
+               "";
+    }
+    // Nothing of the database is left: entry, data source, folder, store.
+    void expectGone(const std::string& name) {
+        sqledinfo_dx entry;
+        EXPECT_FALSE(entryOf(name, entry));
+        EXPECT_FALSE(hasDataSource(name));
+        EXPECT_FALSE(fs::exists(m_store.layout().databaseFolder(0, 1)));
+        EXPECT_FALSE(storeHas(name));
+    }
+};
+
+TEST_F(KvtCreateDrop, CreatedDatabaseIsReachedThroughTheCliAndDroppedWhole) {
+    ASSERT_EQ(create("sample"), 0);
+
+    sqledinfo_dx entry;
+    ASSERT_TRUE(entryOf("SAMPLE", entry));
+    EXPECT_EQ(sizeof entry, 1964u);
+    EXPECT_EQ(kvtapptest::paddedText(entry.entry.dbname, 8), "SAMPLE");
+    EXPECT_EQ(entry.entry.type, SQLE_INDIRECT);
+    EXPECT_EQ(std::string(entry.path), m_store.layout().root());
+    EXPECT_TRUE(hasDataSource("SAMPLE"));
+    // The data source holds no password.
+    if (m_store.backend() == zqtest::Backend::PostgreSQL) {
+        EXPECT_EQ(fileText(getenv("ODBCINI")).find(zqtest::postgresServer().password), std::string::npos);
+    }
+
+    {
+        CliConnection first;
+        ASSERT_TRUE(SQL_SUCCEEDED(first.connect("SAMPLE"))) << first.connectState();
+        ASSERT_TRUE(SQL_SUCCEEDED(first.exec("CREATE TABLE SAMPLTBC.T (ID INTEGER, NAME VARCHAR(20))")))
+            << first.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(first.exec("INSERT INTO SAMPLTBC.T VALUES (1, 'one')"))) << first.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(first.commit()));
+        // Another statement that fails for its schema is not run twice.
+        EXPECT_FALSE(SQL_SUCCEEDED(first.exec("INSERT INTO NOSCHEMA.T VALUES (1, 'x')")));
+        CliConnection second;
+        ASSERT_TRUE(SQL_SUCCEEDED(second.connect("SAMPLE"))) << second.connectState();
+        EXPECT_EQ(second.rows("SELECT ID, NAME FROM SAMPLTBC.T"), "1|one\n");
+    }
+
+    ASSERT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+TEST_F(KvtCreateDrop, SecondCreateAndSecondDropAreRefused) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    EXPECT_EQ(create("SAMPLE"), SQLE_RC_DUPLICATE_ALIAS);
+    ASSERT_EQ(drop("SAMPLE"), 0);
+    EXPECT_EQ(drop("SAMPLE"), SQLE_RC_ALIAS_NOT_FOUND);
+    EXPECT_EQ(drop("NEVER"), SQLE_RC_ALIAS_NOT_FOUND);
+}
+
+TEST_F(KvtCreateDrop, FailedDataSourceWriteLeavesNothingBehind) {
+    // A data-source file that cannot be written: a folder in its place.
+    const std::string odbcIni = getenv("ODBCINI");
+    const std::string blocked = m_store.scratch().folder("blocked.ini");
+    setenv("ODBCINI", blocked.c_str(), 1);
+    const int32_t code = create("SAMPLE");
+    setenv("ODBCINI", odbcIni.c_str(), 1);
+    EXPECT_LT(code, 0);
+    expectGone("SAMPLE");
+    // The name is free again.
+    ASSERT_EQ(create("SAMPLE"), 0);
+    EXPECT_EQ(drop("SAMPLE"), 0);
+}
+
+TEST_F(KvtCreateDrop, RequestsThatAreNotValidAreRefusedAndChangeNothing) {
+    sqledbterritoryinfo longCodeSet;
+    std::memset(&longCodeSet, 'X', sizeof longCodeSet);  // no field ends
+    sqledbdesc wrongEye;
+    std::memset(&wrongEye, 0, sizeof wrongEye);
+    std::memcpy(wrongEye.sqldbdid, "SQLDBD01", 8);
+    const std::string file = m_store.scratch().write("notafolder", "x");
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* path;
+        sqledbterritoryinfo* territory;
+        sqledbdesc* descriptor;
+        int32_t code;
+    } cases[] = {
+        {"a name that is no directory name", "1SAMPLE", nullptr, nullptr, nullptr, SQLE_RC_INVALID_NAME},
+        {"no name", nullptr, nullptr, nullptr, nullptr, SQLE_RC_INVALID_NAME},
+        {"a path that is a file", "SAMPLE", file.c_str(), nullptr, nullptr, SQLE_RC_BAD_DB_PATH},
+        {"a path that does not exist", "SAMPLE", "/nonexistent/kvt", nullptr, nullptr, SQLE_RC_BAD_DB_PATH},
+        {"a code set longer than its field", "SAMPLE", nullptr, &longCodeSet, nullptr, SQLE_RC_PARAMETER_NOT_VALID},
+        {"a descriptor of another kind", "SAMPLE", nullptr, nullptr, &wrongEye, SQLE_RC_PARAMETER_NOT_VALID},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(create(c.name, nullptr, c.path, c.territory, c.descriptor), c.code) << c.what;
+        expectGone("SAMPLE");
+    }
+}
+
+TEST_F(KvtCreateDrop, PageStoreIsNotThereYet) {
+    setenv("KVT_DEFAULT_STORE", "page", 1);
+    sqlo_force_refresh_env();
+    sqlca ca;
+    EXPECT_EQ(sqlecrea("SAMPLE", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -901);
+    EXPECT_EQ(std::string(ca.sqlerrmc, 4), "PAGE");
+    expectGone("SAMPLE");
+}
+
+TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
+    sqledbterritoryinfo territory{};
+    std::strcpy(territory.sqldbcodeset, "ISO8859-1");
+    std::strcpy(territory.sqldblocale, "DE");
+    sqledbdesc descriptor{};
+    std::memcpy(descriptor.sqldbdid, SQLE_DBDESC_EYECATCHER, 8);
+    std::strcpy(descriptor.sqldbcmt, "Sample database");
+    descriptor.sqldbnsg = -1;
+    descriptor.sqltsext = -1;
+    ASSERT_EQ(create("SAMPLE", "SAMPALIA", nullptr, &territory, &descriptor), 0);
+    sqledinfo_dx entry;
+    ASSERT_TRUE(entryOf("SAMPALIA", entry));
+    EXPECT_EQ(kvtapptest::paddedText(entry.entry.comment, 30), "Sample database");
+    EXPECT_TRUE(hasDataSource("SAMPALIA"));
+    kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
+    ASSERT_EQ(kvt::inst::readConfig(m_store.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block), 0);
+    std::string value;
+    ASSERT_EQ(block.get("CODESET", value), 0);
+    EXPECT_EQ(value, "ISO8859-1");
+    ASSERT_EQ(block.get("TERRITORY", value), 0);
+    EXPECT_EQ(value, "DE");
+    EXPECT_EQ(drop("SAMPALIA"), 0);
+    expectGone("SAMPALIA");
+}
+
+TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    // As the control database's set-up catalogues it: type '1' without a node.
+    ASSERT_EQ(sqlcodeOf([](sqlca* ca) {
+                  return sqlectdd("SAMPLE", "CTLDB", SQLE_REMOTE, nullptr, nullptr, "ZQ Control Database Cataloged", 0,
+                                  ca);
+              }),
+              0);
+    ASSERT_EQ(sqlcodeOf([](sqlca* ca) {
+                  return sqlecadb_api("SAMPLE", "OTHER", SQLE_INDIRECT, nullptr, nullptr, nullptr, 0, nullptr, ca);
+              }),
+              0);
+    EXPECT_TRUE(hasDataSource("CTLDB"));
+    EXPECT_TRUE(hasDataSource("OTHER"));
+    {
+        CliConnection through;
+        ASSERT_TRUE(SQL_SUCCEEDED(through.connect("CTLDB"))) << through.connectState();
+        EXPECT_TRUE(SQL_SUCCEEDED(through.exec("CREATE TABLE T1 (A INTEGER)"))) << through.lastState();
+    }
+    ASSERT_EQ(sqlcodeOf([](sqlca* ca) { return sqleuncd_api("OTHER", ca); }), 0);
+    EXPECT_FALSE(hasDataSource("OTHER"));
+    // A remote entry without a node names no database of the instance.
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) {
+                  return sqlectdd("NOSUCH", "NOSUCH", SQLE_REMOTE, nullptr, nullptr, nullptr, 0, ca);
+              }),
+              SQLE_RC_ALIAS_NOT_FOUND);
+    ASSERT_EQ(drop("CTLDB"), 0);
+    EXPECT_FALSE(hasDataSource("CTLDB"));
+    expectGone("SAMPLE");
+}
+
+TEST(KvtCreateDropPassFile, OnlyTheOwnersClosedFileIsRead) {
+    zqtest::ScratchFolder scratch("kvtpass");
+    const std::string file = scratch.write("pass", "secret\nsecond line\n");
+    std::string password;
+    chmod(file.c_str(), 0600);
+    ASSERT_EQ(kvt::inst::readPassFile(file, password), 0);
+    EXPECT_EQ(password, "secret");
+    chmod(file.c_str(), 0640);
+    EXPECT_EQ(kvt::inst::readPassFile(file, password), SQLO_ACCESS_DENIED);
+    const std::string link = scratch.file("link");
+    chmod(file.c_str(), 0600);
+    fs::create_symlink(file, link);
+    EXPECT_EQ(kvt::inst::readPassFile(link, password), SQLO_ACCESS_DENIED);
+    EXPECT_EQ(kvt::inst::readPassFile(scratch.file("missing"), password), SQLO_NOT_FOUND);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Support of the store database tests: an instance of the test's own whose
+// new databases go to the SQL store that ZQ_TEST_DB chooses (SQLite files,
+// or databases of the server of scripts/pg, reached as its test role with a
+// pass file), the ODBC folder of the process, and a CLI connection.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AdminTesting.h"
+#include "KvtTestInstall.h"
+#include "TestDataSources.h"
+#include "kvtsqlcli.h"
+#include "sqloenv.h"
+
+namespace kvtstoretest {
+
+using kvtapptest::sqlcodeOf;
+
+// An instance name of this process, so that test programs running at once
+// never share a PostgreSQL store database.
+inline std::string instanceName() { return "T" + std::to_string(getpid() % 10000000); }
+
+class StoreInstance {
+public:
+    StoreInstance() : m_install(1, {}, {}, instanceName()) {
+        zqtest::odbcFolder();
+        if (m_backend == zqtest::Backend::PostgreSQL) {
+            const zqtest::PostgresServer server = zqtest::postgresServer();
+            const std::string passFile = m_scratch.write("pgpass", server.password + "\n");
+            chmod(passFile.c_str(), 0600);
+            setenv("KVT_DEFAULT_STORE", "pg", 1);
+            setenv("KVT_PG_HOST", server.host.c_str(), 1);
+            setenv("KVT_PG_PORT", server.port.c_str(), 1);
+            setenv("KVT_PG_USER", server.user.c_str(), 1);
+            setenv("KVT_PG_MAINTENANCE_DB", server.database.c_str(), 1);
+            setenv("KVT_PG_PASSFILE", passFile.c_str(), 1);
+            zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
+            zqtest::addDataSource(kServerSource, entries);
+        } else {
+            setenv("KVT_DEFAULT_STORE", "sqlite", 1);
+        }
+        sqlo_force_refresh_env();
+    }
+    ~StoreInstance() {
+        kvtapptest::closeAllScans();
+        // What a failed test left behind, a PostgreSQL store above all.
+        for (const std::string& alias : aliases()) sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias.c_str(), "", ca); });
+        for (const char* name : {"KVT_DEFAULT_STORE", "KVT_PG_HOST", "KVT_PG_PORT", "KVT_PG_USER",
+                                 "KVT_PG_MAINTENANCE_DB", "KVT_PG_PASSFILE"})
+            unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+
+    zqtest::Backend backend() const { return m_backend; }
+    const kvt::inst::InstanceLayout& layout() const { return m_install.layout(); }
+    const zqtest::ScratchFolder& scratch() const { return m_scratch; }
+
+    // The store database of `name` on the server: its PostgreSQL name.
+    std::string postgresName(const std::string& name) const {
+        std::string text = "kvt_" + layout().name() + "_" + name;
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+
+    // The aliases of the system database directory.
+    static std::vector<std::string> aliases() {
+        std::vector<std::string> out;
+        uint16_t handle = 0, count = 0;
+        if (sqlcodeOf([&](sqlca* ca) { return sqledosd_dx("", &handle, 8, &count, ca); }) != 0) return out;
+        for (uint16_t i = 0; i < count; ++i) {
+            sqledinfo_dx* entry = nullptr;
+            if (sqlcodeOf([&](sqlca* ca) { return sqledgne_dx(handle, &entry, ca); }) == 0)
+                out.push_back(kvtapptest::paddedText(entry->entry.alias, sizeof entry->entry.alias));
+        }
+        sqlcodeOf([&](sqlca* ca) { return sqledcls_dx(handle, ca); });
+        return out;
+    }
+
+    // The data source of the scripts/pg server itself (PostgreSQL only).
+    static constexpr const char* kServerSource = "KVTSTORESERVER";
+
+private:
+    zqtest::Backend m_backend = zqtest::testBackend();
+    zqtest::KvtTestInstall m_install;
+    zqtest::ScratchFolder m_scratch{"kvtstore"};
+};
+
+// A connection of the CLI library, disconnected and freed at the end.
+class CliConnection {
+public:
+    CliConnection() {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+    }
+    ~CliConnection() {
+        if (m_connected) {
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+            SQLDisconnect(m_dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    CliConnection(const CliConnection&) = delete;
+    CliConnection& operator=(const CliConnection&) = delete;
+
+    SQLHDBC dbc() const { return m_dbc; }
+
+    // Connects to a data source, with user and password when given, with
+    // automatic commit off.
+    SQLRETURN connect(const std::string& dataSource, const std::string& user = "", const std::string& password = "") {
+        SQLCHAR* u = user.empty() ? nullptr : chars(user);
+        SQLCHAR* p = password.empty() ? nullptr : chars(password);
+        const SQLRETURN rc = SQLConnect(m_dbc, chars(dataSource), SQL_NTS, u, SQL_NTS, p, SQL_NTS);
+        m_connected = SQL_SUCCEEDED(rc);
+        if (m_connected)
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        return rc;
+    }
+    SQLRETURN disconnect() {
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        const SQLRETURN rc = SQLDisconnect(m_dbc);
+        m_connected = !SQL_SUCCEEDED(rc);
+        return rc;
+    }
+    SQLRETURN exec(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        const SQLRETURN rc = SQLExecDirect(stmt, chars(sql), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) m_lastState = stateOf(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return rc;
+    }
+    SQLRETURN commit() { return SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
+    // The rows of a query, each row's columns joined by '|', rows by '\n'
+    // (NULL as "-").
+    std::string rows(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        std::string out;
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, chars(sql), SQL_NTS))) {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                    char value[512] = {};
+                    SQLLEN length = 0;
+                    SQLGetData(stmt, c, SQL_C_CHAR, value, sizeof value, &length);
+                    out += (c > 1 ? "|" : "") + (length == SQL_NULL_DATA ? std::string("-") : std::string(value));
+                }
+                out += "\n";
+            }
+        } else {
+            m_lastState = stateOf(SQL_HANDLE_STMT, stmt);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return out;
+    }
+    // The SQLSTATE and message of the last failed statement, or of the connection.
+    std::string lastState() const { return m_lastState; }
+    std::string connectState() const { return stateOf(SQL_HANDLE_DBC, m_dbc); }
+
+private:
+    static SQLCHAR* chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
+    static std::string stateOf(SQLSMALLINT type, SQLHANDLE handle) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[512] = {};
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+        return std::string(reinterpret_cast<const char*>(state)) + " " + reinterpret_cast<const char*>(message);
+    }
+
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+    std::string m_lastState;
+};
+
+// The text of a file ("" when it is missing).
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether the data-source file holds a section `name`.
+inline bool hasDataSource(const std::string& name) {
+    return fileText(getenv("ODBCINI")).find("[" + name + "]") != std::string::npos;
+}
+
+}  // namespace kvtstoretest
