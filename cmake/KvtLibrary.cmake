@@ -1,11 +1,12 @@
 # The build rule of the engine platform's shared libraries and of the second
 # family's libraries: each exports exactly the names of its export list.
 #
-# kvt_add_engn_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>])
+# kvt_add_engn_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>] [NO_MARKER])
 #   engn/<name> as lib<name>.so: hidden symbols, a version script generated
 #   from the list, the data marker sqlzThisIsAKVTLibrary (defined here and
-#   exported), linked against platform/kvt libraries only (LIBS), and the test
-#   ExportList.<name> of the built library's dynamic symbols.
+#   exported; NO_MARKER leaves it out, for the libraries that the engine does
+#   not load as its own), linked against platform/kvt libraries only (LIBS),
+#   and the test ExportList.<name> of the built library's dynamic symbols.
 # kvt_add_platform_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>]
 #                          [DECLARED_IN <folders...>])
 #   The same for a shared library of platform/kvt, without the marker. With
@@ -28,14 +29,18 @@ execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so.6
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(kvt_add_engn_library name)
-  cmake_parse_arguments(K "" "EXPORTS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(K "NO_MARKER" "EXPORTS" "SOURCES;LIBS" ${ARGN})
   get_property(platform GLOBAL PROPERTY KVT_PLATFORM_LIBRARIES)
   foreach(lib IN LISTS K_LIBS)
     if(NOT lib IN_LIST platform)
       message(FATAL_ERROR "${name}: an engn library links platform/kvt libraries only, not ${lib}")
     endif()
   endforeach()
-  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES};${KVT_MARKER_SOURCE}" "${K_LIBS}" sqlzThisIsAKVTLibrary "")
+  if(K_NO_MARKER)
+    _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES}" "${K_LIBS}" "" "")
+  else()
+    _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES};${KVT_MARKER_SOURCE}" "${K_LIBS}" sqlzThisIsAKVTLibrary "")
+  endif()
 endfunction()
 
 function(kvt_add_platform_library name)

@@ -8,18 +8,23 @@
 //   build's programs and libraries given;
 // - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
 // Every node service of the instance is stopped (forced) when it goes, and
-// the variables are taken back. Later engine and command-line tests add to it.
+// the variables are taken back. Later engine and command-line tests add to it:
+// writeCommandWindowFile writes the command window's records, which a
+// command line front end reads from the instance's run folder.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "clprecords.h"
 #include "instancecontrol.h"
 #include "instlayout.h"
 #include "nodefile.h"
@@ -60,6 +65,24 @@ public:
     std::string serviceFolder() const { return m_scratch.file("services"); }
     // An installed program's path.
     std::string program(const std::string& name) const { return install() + "/bin/" + name; }
+    // Writes the command window file "KVTCLP.DAT" of the instance's run
+    // folder (0700): one record {value, key} for each pair {key (a command
+    // window's process id), value}. Answers its path.
+    std::string writeCommandWindowFile(const std::vector<std::pair<uint32_t, uint32_t>>& windows) const {
+        const std::filesystem::path folder = layout().runFolder();
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::string bytes;
+        for (const auto& [key, value] : windows) {
+            uint8_t record[CLP_CMDWIN_SIZE] = {};
+            kvtPut32(record, sizeof record, CLPF_cmdwin_value, value);
+            kvtPut32(record, sizeof record, CLPF_cmdwin_key, key);
+            bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        }
+        const std::string path = (folder / "KVTCLP.DAT").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
 
 private:
     static std::vector<kvt::inst::KvtNodeLine> nodeLines(int nodes) {

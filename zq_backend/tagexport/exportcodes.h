@@ -13,6 +13,8 @@ namespace tagx {
 
 // The executable-name member of the export list's failures.
 inline constexpr const char* kListModule = "tagxlist";
+// The executable-name member of the export run's failures.
+inline constexpr const char* kRunModule = "TAGXPORT";
 }  // namespace tagx
 
 // Every code of exportcodes.def, in its order.

@@ -1,20 +1,11 @@
 #include "ImportArgs.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "ZQSTRING.h"
+#include "tagprogram.h"
 
 namespace {
-
-// The value after keyword when argument begins with it, in any letter case.
-bool keywordValue(const char* argument, const char* keyword, std::string& value) {
-    const std::size_t length = std::strlen(keyword);
-    if (strncasecmp(argument, keyword, length) != 0) return false;
-    value = argument + length;
-    return true;
-}
 
 bool optional(const char* argument, ImportArgs& args) {
     if (keywordValue(argument, "prefix=", args.prefix)) return true;

@@ -6,7 +6,7 @@
 
 #include "Euit_List.h"
 #include "Euit_Tagfile.h"
-#include "ImportFeedback.h"
+#include "TagFeedback.h"
 #include "ZQOdbcConnect.h"
 #include "ZQResolveMessage.h"
 #include "importrun.h"
@@ -156,7 +156,7 @@ ZQSTRING ImportDriver::message(ZQRC rc) {
 
 void ImportDriver::feedback(const ZQRC& rc, bool withMessage, bool withChkpid) {
     if (run_.feedbackFile.empty()) return;
-    ImportFeedback record{.tagFile = run_.tagFile,
+    TagFeedback record{.tagFile = run_.tagFile,
                           .logFile = reader_.logfile_name(),
                           .code = rc.GetCode(),
                           .secondary = rc.GetSecondaryCode(),

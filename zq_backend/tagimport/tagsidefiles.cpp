@@ -12,14 +12,6 @@
 
 namespace {
 
-// The tag file's path up to and including the last "." of its file name.
-std::string sideFileStem(const std::string& tagPath) {
-    const std::size_t folderEnd = tagPath.rfind('/');
-    const std::size_t dot = tagPath.rfind('.');
-    const bool dotInFileName = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
-    return dotInFileName ? tagPath.substr(0, dot + 1) : tagPath + ".";
-}
-
 // Reads exactly size bytes from fd; false on an error or an early end.
 bool readExactly(int fd, std::byte* into, std::size_t size) {
     std::size_t got = 0;
@@ -55,8 +47,15 @@ std::uint64_t sideDataMax() {
     return max ? *max : kDefault;
 }
 
+std::string fileNameStem(const std::string& path) {
+    const std::size_t folderEnd = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool dotInFileName = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
+    return dotInFileName ? path.substr(0, dot + 1) : path + ".";
+}
+
 std::string sideFileName(const std::string& tagPath, std::uint64_t number) {
-    return sideFileStem(tagPath) + std::to_string(number);
+    return fileNameStem(tagPath) + std::to_string(number);
 }
 
 std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& number, std::uint64_t length,
@@ -65,7 +64,7 @@ std::vector<std::byte> readSideData(const std::string& tagPath, const ZQSTRING& 
     // A value that is no number is refused (it could name a path outside
     // the folder); the message still shows the name it asked for. The
     // length comes from the tag file too: no more than the maximum is read.
-    const std::string path = sideFileStem(tagPath) + number.toAscii();
+    const std::string path = fileNameStem(tagPath) + number.toAscii();
     if (!n) throw tagFailure(tagcode::kParmNotClosed, module, method, {ZQSTRING(path)});
     std::vector<std::byte> bytes;
     if (length > sideDataMax() || !readPrefix(path, length, bytes))

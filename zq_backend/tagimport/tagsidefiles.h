@@ -10,6 +10,12 @@
 
 #include "ZQSTRING.h"
 
+// The path up to and including the last "." of its file name (the part
+// after the last "/"); a file name without "." gets one: "d.x/names" gives
+// "d.x/names.", "./names.lst" gives "./names.". The export names its tag
+// file after its control file with it, and side files after the tag file.
+std::string fileNameStem(const std::string& path);
+
 // The tag file's path up to and including the last "." of its file name,
 // then number in decimal: "/x.y/exp.tag" gives "/x.y/exp.1" for 1. A file
 // name without "." gets one ("/x.y/exp" gives "/x.y/exp.1"), so that a side

@@ -34,13 +34,9 @@ const RecordField kDatabaseFields[] = {
 
 void fillDatabase(const inst::DirEntry& entry, cfgDB& database) { takeFields(kDatabaseFields, entry, &database); }
 
-int32_t systemDirectory(sqlca* ca, std::optional<Directory>& directory) {
-    return currentDirectory(ca, &systemDatabaseDirectory, directory);
-}
-
 // The system directory (no path), or the local one under the path.
 int32_t directoryOn(sqlca* ca, const char* path, std::optional<Directory>& directory) {
-    if (!path || !*path) return systemDirectory(ca, directory);
+    if (!path || !*path) return currentDirectory(ca, &systemDatabaseDirectory, directory);
     std::optional<inst::InstanceLayout> layout;
     if (int32_t rc = currentLayout(ca, layout)) return rc;
     directory = localDatabaseDirectory(*layout, path);
@@ -64,28 +60,20 @@ extern "C" KVT_EXPORT int cfgReadDbDirectory(const char* path, cfgList<cfgDB>** 
 
 extern "C" KVT_EXPORT int cfgResetDbDirectory(sqlca* ca) {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = systemDirectory(ca, directory)) return rc;
         // Entries registered through LDAP live outside the directory's own.
-        return resetDirectory(ca, *directory,
-                              [](const kvt::inst::DirEntry& entry) { return entry.get("type") == "4"; });
+        return resetCurrent(ca, &systemDatabaseDirectory,
+                            [](const kvt::inst::DirEntry& entry) { return entry.get("type") == "4"; });
     });
 }
 
 KVT_EXPORT int cfgDB::catalog(sqlca* ca) const {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = systemDirectory(ca, directory)) return rc;
         kvt::inst::DirEntry entry;
         putFields(kDatabaseFields, this, entry);
-        return addEntry(ca, *directory, entry);
+        return catalogEntry(ca, &systemDatabaseDirectory, entry);
     });
 }
 
 KVT_EXPORT int cfgDB::uncatalog(sqlca* ca) const {
-    return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = systemDirectory(ca, directory)) return rc;
-        return removeEntry(ca, *directory, name);
-    });
+    return guarded(ca, [&] { return uncatalogName(ca, &systemDatabaseDirectory, name); });
 }

@@ -18,10 +18,6 @@ const RecordField kDcsFields[] = {
 
 void fillDcs(const inst::DirEntry& entry, cfgDCS& dcs) { takeFields(kDcsFields, entry, &dcs); }
 
-int32_t directoryOf(sqlca* ca, std::optional<Directory>& directory) {
-    return currentDirectory(ca, &dcsDirectory, directory);
-}
-
 }  // namespace
 
 }  // namespace kvt::cfg
@@ -29,36 +25,23 @@ int32_t directoryOf(sqlca* ca, std::optional<Directory>& directory) {
 using namespace kvt::cfg;
 
 extern "C" KVT_EXPORT int cfgReadDcsDirectory(cfgList<cfgDCS>** list, sqlca* ca) {
-    return guarded(ca, [&] {
-        if (list) *list = nullptr;
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, directory)) return rc;
-        return readList(ca, *directory, list, &fillDcs);
-    });
+    return guarded(ca, [&] { return readCurrent(ca, &dcsDirectory, list, &fillDcs); });
 }
 
 extern "C" KVT_EXPORT int cfgResetDcsDirectory(sqlca* ca) {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, directory)) return rc;
-        return resetDirectory(ca, *directory, [](const kvt::inst::DirEntry&) { return false; });
+        return resetCurrent(ca, &dcsDirectory, [](const kvt::inst::DirEntry&) { return false; });
     });
 }
 
 KVT_EXPORT int cfgDCS::catalog(sqlca* ca) const {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, directory)) return rc;
         kvt::inst::DirEntry entry;
         putFields(kDcsFields, this, entry);
-        return addEntry(ca, *directory, entry);
+        return catalogEntry(ca, &dcsDirectory, entry);
     });
 }
 
 KVT_EXPORT int cfgDCS::uncatalog(sqlca* ca) const {
-    return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, directory)) return rc;
-        return removeEntry(ca, *directory, name);
-    });
+    return guarded(ca, [&] { return uncatalogName(ca, &dcsDirectory, name); });
 }

@@ -43,12 +43,29 @@ int32_t currentLayout(sqlca* ca, std::optional<inst::InstanceLayout>& layout) {
     return 0;
 }
 
-int32_t currentDirectory(sqlca* ca, const std::function<Directory(const inst::InstanceLayout&)>& which,
-                         std::optional<Directory>& directory) {
+int32_t currentDirectory(sqlca* ca, const DirectoryOf& which, std::optional<Directory>& directory) {
     std::optional<inst::InstanceLayout> layout;
     if (int32_t rc = currentLayout(ca, layout)) return rc;
     directory = which(*layout);
     return 0;
+}
+
+int32_t catalogEntry(sqlca* ca, const DirectoryOf& which, const inst::DirEntry& entry) {
+    std::optional<Directory> directory;
+    if (int32_t rc = currentDirectory(ca, which, directory)) return rc;
+    return addEntry(ca, *directory, entry);
+}
+
+int32_t uncatalogName(sqlca* ca, const DirectoryOf& which, const std::string& name) {
+    std::optional<Directory> directory;
+    if (int32_t rc = currentDirectory(ca, which, directory)) return rc;
+    return removeEntry(ca, *directory, name);
+}
+
+int32_t resetCurrent(sqlca* ca, const DirectoryOf& which, const std::function<bool(const inst::DirEntry&)>& keep) {
+    std::optional<Directory> directory;
+    if (int32_t rc = currentDirectory(ca, which, directory)) return rc;
+    return resetDirectory(ca, *directory, keep);
 }
 
 Directory nodeDirectory(const inst::InstanceLayout& layout, bool admin) {
@@ -70,8 +87,8 @@ int currentNode() {
 std::optional<Directory> localDatabaseDirectory(const inst::InstanceLayout& layout, const std::string& path) {
     const std::optional<inst::InstanceLayout> there = inst::InstanceLayout::make(path, layout.name());
     if (!there) return std::nullopt;
-    return Directory{there->localDatabaseDirectoryFile(currentNode()), DirectoryKind::LocalDatabase, SQLE_RC_DB_DIR_MISSING,
-                     SQLE_RC_ALIAS_NOT_FOUND, SQLE_RC_DUPLICATE_ALIAS, path};
+    return Directory{there->localDatabaseDirectoryFile(currentNode()), DirectoryKind::LocalDatabase,
+                     SQLE_RC_DB_DIR_MISSING, SQLE_RC_ALIAS_NOT_FOUND, SQLE_RC_DUPLICATE_ALIAS, path};
 }
 
 Directory dcsDirectory(const inst::InstanceLayout& layout) {

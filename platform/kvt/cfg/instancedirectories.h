@@ -29,10 +29,19 @@ struct Directory {
 // The current instance's layout: 0, or SQLE_RC_NO_INSTANCE (reported).
 int32_t currentLayout(sqlca* ca, std::optional<inst::InstanceLayout>& layout);
 
+// One of the instance's directories, given its layout.
+using DirectoryOf = std::function<Directory(const inst::InstanceLayout&)>;
+
 // The directory that `which` gives of the current instance: 0, or the
 // code of currentLayout.
-int32_t currentDirectory(sqlca* ca, const std::function<Directory(const inst::InstanceLayout&)>& which,
-                         std::optional<Directory>& directory);
+int32_t currentDirectory(sqlca* ca, const DirectoryOf& which, std::optional<Directory>& directory);
+
+// The records' catalogue, uncatalogue and reset on the directory that
+// `which` gives of the current instance, with the codes of addEntry,
+// removeEntry and resetDirectory.
+int32_t catalogEntry(sqlca* ca, const DirectoryOf& which, const inst::DirEntry& entry);
+int32_t uncatalogName(sqlca* ca, const DirectoryOf& which, const std::string& name);
+int32_t resetCurrent(sqlca* ca, const DirectoryOf& which, const std::function<bool(const inst::DirEntry&)>& keep);
 
 Directory nodeDirectory(const inst::InstanceLayout& layout, bool admin);
 Directory systemDatabaseDirectory(const inst::InstanceLayout& layout);
@@ -72,6 +81,15 @@ int32_t readList(sqlca* ca, const Directory& directory, cfgList<T>** list, void 
         }))
         return built;
     return rc;
+}
+
+// Reads the directory that `which` gives of the current instance, as readList.
+template <class T>
+int32_t readCurrent(sqlca* ca, const DirectoryOf& which, cfgList<T>** list, void (*fill)(const inst::DirEntry&, T&)) {
+    if (list) *list = nullptr;
+    std::optional<Directory> directory;
+    if (int32_t rc = currentDirectory(ca, which, directory)) return rc;
+    return readList(ca, *directory, list, fill);
 }
 
 }  // namespace kvt::cfg

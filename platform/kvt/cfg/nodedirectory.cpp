@@ -8,14 +8,12 @@ namespace kvt::cfg {
 
 namespace {
 
-bool validKind(int kind) { return kind == CFG_NODE_DIRECTORY || kind == CFG_ADMIN_NODE_DIRECTORY; }
-
-// The directory of the kind in the current instance: 0 or its code.
-int32_t directoryOf(sqlca* ca, int kind, std::optional<Directory>& directory) {
-    if (!validKind(kind)) return badParameter(ca, "kind");
-    return currentDirectory(
-        ca, [kind](const inst::InstanceLayout& layout) { return nodeDirectory(layout, kind == CFG_ADMIN_NODE_DIRECTORY); },
-        directory);
+// The node directory of a kind; null for a kind that is none.
+DirectoryOf nodesOf(int kind) {
+    if (kind != CFG_NODE_DIRECTORY && kind != CFG_ADMIN_NODE_DIRECTORY) return nullptr;
+    return [admin = kind == CFG_ADMIN_NODE_DIRECTORY](const inst::InstanceLayout& layout) {
+        return nodeDirectory(layout, admin);
+    };
 }
 
 }  // namespace
@@ -26,10 +24,9 @@ using namespace kvt::cfg;
 
 extern "C" KVT_EXPORT int cfgReadNodeDirectory(int kind, cfgList<cfgNode>** list, sqlca* ca) {
     return guarded(ca, [&] {
-        if (list) *list = nullptr;
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, kind, directory)) return rc;
-        const int32_t rc = readList(ca, *directory, list, &fillNode);
+        const DirectoryOf nodes = nodesOf(kind);
+        if (!nodes) return badParameter(ca, "kind");
+        const int32_t rc = readCurrent(ca, nodes, list, &fillNode);
         // A directory without entries is told apart from a missing one.
         if (rc == 0 && (*list)->count == 0) return sqlFailure(ca, kNodeDirectoryEmpty);
         return rc;
@@ -38,27 +35,25 @@ extern "C" KVT_EXPORT int cfgReadNodeDirectory(int kind, cfgList<cfgNode>** list
 
 extern "C" KVT_EXPORT int cfgResetNodeDirectory(int kind, sqlca* ca) {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, kind, directory)) return rc;
-        return resetDirectory(ca, *directory, [](const kvt::inst::DirEntry& entry) { return entry.get("ldap") == "1"; });
+        const DirectoryOf nodes = nodesOf(kind);
+        if (!nodes) return badParameter(ca, "kind");
+        return resetCurrent(ca, nodes, [](const kvt::inst::DirEntry& entry) { return entry.get("ldap") == "1"; });
     });
 }
 
 KVT_EXPORT int cfgNode::catalog(int kind, sqlca* ca) const {
     return guarded(ca, [&] {
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, kind, directory)) return rc;
+        const DirectoryOf nodes = nodesOf(kind);
+        if (!nodes) return badParameter(ca, "kind");
         kvt::inst::DirEntry entry;
         nodeEntryOf(*this, entry);
-        return addEntry(ca, *directory, entry);
+        return catalogEntry(ca, nodes, entry);
     });
 }
 
 KVT_EXPORT int cfgNode::uncatalog(sqlca* ca) const {
     return guarded(ca, [&] {
         const int kind = nodeType == CFG_ADMIN_NODE_TYPE ? CFG_ADMIN_NODE_DIRECTORY : CFG_NODE_DIRECTORY;
-        std::optional<Directory> directory;
-        if (int32_t rc = directoryOf(ca, kind, directory)) return rc;
-        return removeEntry(ca, *directory, name);
+        return uncatalogName(ca, nodesOf(kind), name);
     });
 }

@@ -61,7 +61,9 @@ void takeFields(std::span<const RecordField> fields, const inst::DirEntry& entry
         const std::string value = entry.get(field.field);
         if (value.empty() && field.kind != RecordField::Text) continue;
         switch (field.kind) {
-        case RecordField::Text: cfgSetText(reinterpret_cast<char*>(at(record, field)), field.width, value.c_str()); break;
+        case RecordField::Text:
+            cfgSetText(reinterpret_cast<char*>(at(record, field)), field.width, value.c_str());
+            break;
         case RecordField::Char: *at(record, field) = static_cast<unsigned char>(value[0]); break;
         case RecordField::U8: setNumber<uint8_t>(record, field, value); break;
         case RecordField::U16: setNumber<uint16_t>(record, field, value); break;

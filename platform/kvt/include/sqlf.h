@@ -9,7 +9,8 @@
 // stores all items or none, under the file's lock. An unknown token or a
 // value outside its type or range answers SQLF_RC_INVALID_VALUE, a
 // read-only parameter SQLF_RC_READ_ONLY (token: the item's token); nothing
-// is changed then.
+// is changed then. The product's error formatter, sqlf_error_format, is
+// libkvtsys.so's.
 #pragma once
 #include <stdint.h>
 #include "sqlca.h"
@@ -27,6 +28,12 @@ int sqlfusys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 // SQLE_RC_ALIAS_NOT_FOUND when the alias names no database of the instance.
 int sqlfxdb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 int sqlfudb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
+
+// Sets the sqlca's SQL code to `sqlcode` with the one token `identifier`
+// (the identifier of the message that explains the failure, as "KVT1002E";
+// null: none), and its SQLSTATE from the code. The sqlca's other fields
+// stay as they are. In libkvtsys.so.
+void sqlf_error_format(int32_t sqlcode, const char* identifier, struct sqlca* ca);
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -6,7 +6,6 @@ namespace qmd {
 namespace {
 
 constexpr const char* kLevel = "MIGRATELEVEL";
-constexpr const char* kReleaseSix = "MIGRATELEVEL71";
 
 }  // namespace
 
@@ -14,14 +13,14 @@ bool releaseSixDone() {
     ZQRC rc;
     const ZQSTRING level = ZQConfiguration::getValueString(COMP_QMD, kLevel, rc);
     if (rc != 0) return false;
-    for (const char* later : {kReleaseSix, "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75", "MIGRATELEVEL80"})
+    for (const char* later : {kReleaseSixLevel, "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75", "MIGRATELEVEL80"})
         if (level == ZQSTRING(later)) return true;
     return false;
 }
 
-ZQRC recordReleaseSix() {
+ZQRC recordLevel(const char* level) {
     ZQConfiguration* configuration = ZQConfiguration::getInstance();
-    (void)configuration->setValueString(COMP_QMD, kLevel, kReleaseSix, "");
+    (void)configuration->setValueString(COMP_QMD, kLevel, level, "");
     return configuration->writeVariable(COMP_QMD, kLevel);
 }
 

@@ -1,7 +1,7 @@
 // The configuration value MIGRATELEVEL of component QMD: how far a control
 // database was migrated. The release-6 migration reads it to know whether
-// it is behind the database, and writes "MIGRATELEVEL71" as its very last
-// action.
+// it is behind the database; the release-6 and release-7.2 migrations
+// write their level as their very last action.
 #pragma once
 
 #include "ZQRC.h"
@@ -12,8 +12,12 @@ namespace qmd {
 // ("MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75",
 // "MIGRATELEVEL80"); a missing value is no level.
 bool releaseSixDone();
-// Sets "MIGRATELEVEL71" (empty short name) in memory and writes that row
-// into the caller's unit of work (ZQConfiguration::writeVariable).
-ZQRC recordReleaseSix();
+// The levels that the release-6 and release-7.2 migrations write.
+inline constexpr const char* kReleaseSixLevel = "MIGRATELEVEL71";
+inline constexpr const char* kReleaseSevenTwoLevel = "MIGRATELEVEL75";
+
+// Sets the level (empty short name) in memory and writes that row into the
+// caller's unit of work (ZQConfiguration::writeVariable).
+ZQRC recordLevel(const char* level);
 
 }  // namespace qmd

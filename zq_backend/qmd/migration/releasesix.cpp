@@ -146,6 +146,6 @@ ZQRC migrateR6(ZQOdbcConnect* connection, const ZQSTRING& prefix, const ZQSTRING
     steps.run("UPDATE {businessview} SET bvType = 2 WHERE bvType = 0", kWholeTable)
         .then([connection, &prefix] { return migrateAggreFuncs(connection, prefix); })
         .then([connection, &prefix] { return migrate52Schedules(connection, prefix); })
-        .then(qmd::recordReleaseSix);
+        .then([] { return qmd::recordLevel(qmd::kReleaseSixLevel); });
     return steps.result();
 }

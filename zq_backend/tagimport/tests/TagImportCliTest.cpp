@@ -15,9 +15,8 @@
 #include <sstream>
 
 #include "ImportArgs.h"
-#include "boundedwait.h"
-#include "childprocess.h"
 #include "importtesting.h"
+#include "programrun.h"
 
 namespace {
 
@@ -63,11 +62,7 @@ TEST(TagImportCli, TheOptionalArgumentsInAnyOrderAndTheUsageErrors) {
     EXPECT_FALSE(parseImportArgs(5, tooFew, args));
 }
 
-// The program's run: its status and what it printed.
-struct Ended {
-    int status = -1;
-    std::string out, err;
-};
+using Ended = zqtest::ProgramEnd;
 
 class TagImportCliRun : public ImportTest {
 protected:
@@ -83,24 +78,9 @@ protected:
                                          "prefix=" + std::string(db.prefix().toAscii())};
         args.insert(args.end(), more.begin(), more.end());
         variables.emplace_back("ZQS_LOGGING", folder.path().string());
-        win::ChildOptions options;
-        options.environment = variables;
-        options.output = win::ChildStream::file(folder.file("out.txt"), O_WRONLY | O_CREAT | O_TRUNC);
-        options.error = win::ChildStream::file(folder.file("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
-        int error = 0;
-        const pid_t pid = win::spawnChild(args, options, error);
-        EXPECT_GT(pid, 0) << "error " << error;
-        return pid;
+        return program.start(args, variables);
     }
-    Ended wait(pid_t pid) {
-        Ended ended;
-        int status = 0;
-        EXPECT_TRUE(zqtest::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, "tagimport's end"));
-        ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ended.out = folder.read("out.txt");
-        ended.err = folder.read("err.txt");
-        return ended;
-    }
+    Ended wait(pid_t pid) { return program.wait(pid); }
     Ended run(const Lines& lines, std::vector<std::string> more = {},
               std::vector<std::pair<std::string, std::string>> variables = {}) {
         return wait(start(writeTagFile(lines), std::move(more), std::move(variables)));
@@ -121,6 +101,8 @@ protected:
         const std::string real = db.database().password().toAscii();
         return real.empty() ? "Pw-NotShown-731" : real;
     }
+
+    zqtest::ProgramRun program{folder, "tagimport"};
 };
 
 TEST_F(TagImportCliRun, AnImportEndsWithStatus0AndAFailureWithStatus2AndItsCode) {

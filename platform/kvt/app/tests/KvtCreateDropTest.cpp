@@ -210,6 +210,19 @@ TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
     expectGone("SAMPLE");
 }
 
+TEST_F(KvtCreateDrop, PassFileOpenToOthersIsNeverUsed) {
+    if (m_store.backend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "the pass file belongs to the PostgreSQL store";
+    ASSERT_EQ(create("SAMPLE"), 0);
+    const char* passFile = getenv("KVT_PG_PASSFILE");
+    ASSERT_EQ(chmod(passFile, 0644), 0);
+    CliConnection refused;
+    EXPECT_FALSE(SQL_SUCCEEDED(refused.connect("SAMPLE")));
+    EXPECT_EQ(refused.connectState().substr(0, 5), "28000");
+    EXPECT_LT(create("OTHER"), 0);
+    ASSERT_EQ(chmod(passFile, 0600), 0);
+    EXPECT_EQ(drop("SAMPLE"), 0);
+}
+
 TEST(KvtCreateDropPassFile, OnlyTheOwnersClosedFileIsRead) {
     zqtest::ScratchFolder scratch("kvtpass");
     const std::string file = scratch.write("pass", "secret\nsecond line\n");

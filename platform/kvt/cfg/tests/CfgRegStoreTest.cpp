@@ -72,7 +72,8 @@ TEST_F(CfgRegStore, TheScopesAreKeptApart) {
 TEST_F(CfgRegStore, DeletingANameThatIsNotSetAnswersValueNotFound) {
     for (int scope : {CFG_REG_INSTANCE, CFG_REG_GLOBAL, CFG_REG_USER}) {
         SCOPED_TRACE(scope);
-        Answer answer = answerOf([&](sqlca* ca) { return cfgWriteRegistry(scope, CFG_REG_DELETE, kVariable, nullptr, ca); });
+        Answer answer =
+            answerOf([&](sqlca* ca) { return cfgWriteRegistry(scope, CFG_REG_DELETE, kVariable, nullptr, ca); });
         EXPECT_EQ(static_cast<uint32_t>(answer.rc), 0x870F0104u);
         EXPECT_LT(answer.ca.sqlcode, 0);
     }

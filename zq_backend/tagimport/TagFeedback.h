@@ -1,11 +1,12 @@
-// The feedback file of an import run: what a caller of the program reads to
-// learn the outcome, one line each, every line ended by a line break:
+// The feedback file of an import or export run: what a caller of the
+// program reads to learn the outcome, one line each, every line ended by a
+// line break:
 //
 //   :FILE.<tag file>
-//   :LOG.<import log>            (empty when the log was never opened)
+//   :LOG.<import log | tag file> (an import's log: empty when never opened)
 //   :RC.<code>/<secondary code>
 //   :MESSAGE.<text>              (a failure, or a code other than 0)
-//   :CHKPID.<n>                  (a failed run: the checkpoint to restart after)
+//   :CHKPID.<n>                  (a failed import: the checkpoint to restart after)
 //
 // The file is written whole under a temporary name in its folder and then
 // renamed, so that a reader never sees half of it; it is created 0600 and
@@ -19,7 +20,7 @@
 #include "ZQSTRING.h"
 #include "chkpid.h"
 
-struct ImportFeedback {
+struct TagFeedback {
     std::string tagFile;
     std::string logFile;
     int code = 0;
@@ -29,7 +30,7 @@ struct ImportFeedback {
 };
 
 // The file's text.
-std::string feedbackText(const ImportFeedback& feedback);
+std::string feedbackText(const TagFeedback& feedback);
 
 // Writes the file at path; false (and nothing written) when it cannot be.
-bool writeFeedback(const std::string& path, const ImportFeedback& feedback);
+bool writeFeedback(const std::string& path, const TagFeedback& feedback);

@@ -1,11 +1,11 @@
-#include "ImportFeedback.h"
+#include "TagFeedback.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-std::string feedbackText(const ImportFeedback& feedback) {
+std::string feedbackText(const TagFeedback& feedback) {
     std::string text = ":FILE." + feedback.tagFile + "\n:LOG." + feedback.logFile + "\n:RC." +
                        std::to_string(feedback.code) + "/" + std::to_string(feedback.secondary) + "\n";
     if (feedback.message) text += ":MESSAGE." + std::string(feedback.message->toAscii()) + "\n";
@@ -27,7 +27,7 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool writeFeedback(const std::string& path, const ImportFeedback& feedback) {
+bool writeFeedback(const std::string& path, const TagFeedback& feedback) {
     const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;

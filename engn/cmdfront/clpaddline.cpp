@@ -1,0 +1,172 @@
+// Joining the lines of a statement: terminator, backslash continuation,
+// comment lines, quotes that span lines and the length limit.
+#include <algorithm>
+#include <cstring>
+
+#include "clpfront.h"
+#include "clpreaderstate.h"
+
+ClpReaderState clp_reader;
+char clp_cmd_text[kClpStatementMax + 1];
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// Line ends count as blank at the end of a line: a file with CR LF lines
+// ends its statements as one with LF lines does.
+bool isTrailing(char c) { return isBlank(c) || c == '\n' || c == '\r'; }
+
+void appendTyped(char* typed, const char* text, size_t length) {
+    const size_t have = std::strlen(typed);
+    length = std::min(length, kClpTypedSize - 1 - have);
+    std::memcpy(typed + have, text, length);
+    typed[have + length] = '\0';
+}
+
+// A continuation backslash: the last character, alone or after a blank.
+bool continues(const char* text, size_t length) {
+    return length > 0 && text[length - 1] == '\\' && (length == 1 || isBlank(text[length - 2]));
+}
+
+void trackQuotes(const std::string& text) {
+    for (char c : text) {
+        int& q = clp_reader.quoteNow;
+        if (q == CLP_OUTSIDE_QUOTES)
+            q = c == '\'' ? CLP_IN_APOSTROPHES : c == '"' ? CLP_IN_QUOTES : q;
+        else if ((q == CLP_IN_APOSTROPHES && c == '\'') || (q == CLP_IN_QUOTES && c == '"'))
+            q = CLP_OUTSIDE_QUOTES;
+    }
+}
+
+int tooLong() {
+    const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {"65535"});
+    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
+    return 2;
+}
+
+// The typed text of a line that adds to the statement.
+void typeLine(char* typed, const char* line, long last) {
+    const ClpOptions& o = clp_options;
+    if (o.opt_t && line[last] == o.opt_t_char) {
+        appendTyped(typed, line, static_cast<size_t>(last));
+    } else if (!o.opt_t && continues(line, static_cast<size_t>(last) + 1)) {
+        appendTyped(typed, line, static_cast<size_t>(last));
+        appendTyped(typed, "\n", 1);
+    } else {
+        appendTyped(typed, line, std::strlen(line));
+    }
+}
+
+// Decides whether the statement ends with this text, cutting a final
+// terminator or continuation backslash off it.
+void endOfStatement(std::string& text, int* continuation, int quiet) {
+    const ClpOptions& o = clp_options;
+    *continuation = 0;
+    if (o.opt_t) {
+        if (!text.empty() && text.back() == o.opt_t_char) {
+            text.pop_back();
+        } else if (!clp_reader.fromWords) {
+            *continuation = 1;
+            if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
+        }
+    } else if (continues(text.data(), text.size())) {
+        text.pop_back();
+        if (!text.empty() && isBlank(text.back())) text.pop_back();
+        *continuation = 1;
+        if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
+    }
+}
+
+}  // namespace
+
+int clp_is_comment(const char* text) { return std::strlen(text) >= 2 && text[0] == '-' && text[1] == '-'; }
+
+char* clp_trim(char* text, size_t length, int mode) {
+    size_t end = length;
+    if (mode != 1)
+        while (end > 0 && isBlank(text[end - 1])) --end;
+    if (mode != 1) text[end] = '\0';
+    char* first = text;
+    if (mode != 2)
+        while (first < text + end && isBlank(*first)) ++first;
+    return first;
+}
+
+void clp_cut_line(char* text, int add_blank) {
+    text[std::strcspn(text, "\r\n")] = '\0';
+    if (add_blank) std::strcat(text, " ");
+}
+
+int clp_add_line(char* line, char* statement, int* continuation_out, int* comment_out, char* typed, int quiet) {
+    *comment_out = 0;
+    clp_reader.lineSegments = 0;
+    long last = static_cast<long>(std::strlen(line)) - 1;
+    while (last >= 0 && isTrailing(line[last])) --last;
+    const bool blankLine = last < 0;
+    std::string copy = line;
+    *comment_out = clp_is_comment(clp_trim(copy.data(), copy.size(), 0));
+    const size_t typedStart = std::strlen(typed);
+    if (!blankLine && !*comment_out)
+        typeLine(typed, line, last);
+    else if (typedStart > 0)
+        appendTyped(typed, line, std::strlen(line));
+
+    clp_cut_line(line, 0);
+    std::string cut = line;
+    char* kept = clp_trim(cut.data(), cut.size(), 0);
+    std::string text = kept;
+    size_t lineOffset = static_cast<size_t>(kept - cut.data());
+    if (*comment_out || text.empty()) {
+        if (*continuation_out && (*comment_out || clp_options.opt_t)) {
+            if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
+            else if (!*comment_out) *continuation_out = 0;
+        }
+        return 0;
+    }
+    endOfStatement(text, continuation_out, quiet);
+    if (text.empty()) return 0;
+    const size_t have = std::strlen(statement);
+    if (have + text.size() + 1 > kClpStatementMax) return tooLong();
+    const bool joinBare = clp_options.opt_n && clp_reader.quoteAtLineStart != CLP_OUTSIDE_QUOTES;
+    trackQuotes(text);
+    if (*continuation_out && clp_options.opt_n) {
+        // Taken as read: the cut line with its blanks, less a continuation
+        // backslash and the blank before it.
+        text = line;
+        if (!clp_options.opt_t) {
+            while (!text.empty() && isBlank(text.back())) text.pop_back();
+            text.pop_back();
+            if (!text.empty() && isBlank(text.back())) text.pop_back();
+        }
+        lineOffset = 0;
+    }
+    size_t at = have;
+    if (have > 0 && !joinBare) statement[at++] = ' ';
+    std::memcpy(statement + at, text.data(), text.size());
+    statement[at + text.size()] = '\0';
+    clp_reader.segments.push_back(ClpSegment{at, text.size(), lineOffset, -1, static_cast<long>(typedStart + lineOffset)});
+    clp_reader.lineSegments = 1;
+    clp_reader.quoteAtLineStart = clp_reader.quoteNow;
+    return 0;
+}
+
+void clp_place_line_segments(size_t historyStart) {
+    const size_t count = clp_reader.segments.size();
+    for (size_t i = count - std::min(count, clp_reader.lineSegments); i < count; ++i)
+        clp_reader.segments[i].history = static_cast<long>(historyStart + clp_reader.segments[i].lineOffset);
+    clp_reader.lineSegments = 0;
+}
+
+void clp_blank_typed_range(size_t offset, size_t length) {
+    const size_t end = offset + length;
+    for (const ClpSegment& s : clp_reader.segments) {
+        const size_t from = std::max(offset, s.cmd), to = std::min(end, s.cmd + s.length);
+        for (size_t i = from; i < to; ++i) {
+            const size_t within = i - s.cmd;
+            if (s.history >= 0 && static_cast<size_t>(s.history) + within < clp_reader.historyText.size())
+                clp_reader.historyText[static_cast<size_t>(s.history) + within] = ' ';
+            if (s.typed >= 0 && static_cast<size_t>(s.typed) + within < std::strlen(clp_reader.typed))
+                clp_reader.typed[static_cast<size_t>(s.typed) + within] = ' ';
+        }
+    }
+}

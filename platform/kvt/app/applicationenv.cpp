@@ -1,0 +1,38 @@
+// sqleInitApplicationEnvironment: the environment that the administration
+// calls read, checked once at a program's start.
+#include "instlayout.h"
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "outcome.h"
+#include "sqle.h"
+#include "sqleapp.h"
+#include "sqlocp.h"
+#include "sqloenv.h"
+
+namespace kvt::app {
+
+namespace {
+
+Outcome checkEnvironment(bool refresh) {
+    if (refresh) sqlo_force_refresh_env();
+    uint32_t codepage = 0;
+    if (sqlogetcpcc(nullptr, &codepage) != 0) return Outcome(-332, {"0", "1208"});
+    const char* instance = nullptr;
+    sqloGetEnvInternal(SQLO_ENV_KVTINSTANCE, &instance);
+    if (!instance || !*instance) return Outcome();
+    const char* root = nullptr;
+    sqloGetEnvInternal(SQLO_ENV_INSTROOT, &root);
+    // The name rule only: the instance itself may be made later.
+    if (!inst::InstanceLayout::make(root ? root : "/", instance)) return Outcome(SQLE_RC_INSTANCE_NOT_VALID, {instance});
+    return Outcome();
+}
+
+}  // namespace
+
+}  // namespace kvt::app
+
+extern "C" KVT_EXPORT int sqleInitApplicationEnvironment(int32_t, int32_t refresh, int32_t, struct sqlca* ca) {
+    const kvt::app::Outcome outcome = kvt::app::checkEnvironment(refresh != 0);
+    if (ca) (void)kvt::app::report(ca, [&] { return outcome; });
+    return outcome.code;
+}

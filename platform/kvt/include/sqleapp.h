@@ -1,0 +1,32 @@
+// The application's side of the administration interface (libkvtapp.so):
+// preparing a process's environment for the interface's calls, and
+// interrupting the call that is under way.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlca.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Prepares the process for the administration calls: with `refresh` set the
+// environment is read afresh (sqlo_force_refresh_env); the process's code
+// page must be known, and a current instance, when the environment names one
+// (KVTINSTANCE), must have a valid instance name. Answers 0 or the SQL code
+// of the failure (-1393 for a name that is not valid, with the name as its
+// token; -332 for an unknown code page), which also goes into `ca` when one
+// is given. The first and third arguments are unused and 0.
+int sqleInitApplicationEnvironment(int32_t reserved1, int32_t refresh, int32_t reserved3, struct sqlca* ca);
+
+// Interrupts the administration request that this process has under way.
+// Every exchange of the interface with a node waits for its answer at most
+// its bounded reply time, so no request needs ending from outside: the call
+// answers 0 and leaves the running request to finish. It may be called from
+// a signal handler or another thread.
+int sqleintr_api(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,65 @@
+// Test support: a program of the system run as a child process from an
+// argument vector, with variables added to its environment and its standard
+// output and error written to files in a scratch folder; the test awaits its
+// end (bounded: a program that does not end fails the test) and reads its
+// exit status and what it printed. Needs zq_win.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "boundedwait.h"
+#include "childprocess.h"
+
+namespace zqtest {
+
+struct ProgramEnd {
+    int status = -1;  // the exit status; -1 when a signal ended it
+    std::string out, err;
+};
+
+class ProgramRun {
+public:
+    // Output goes to "<name>.out" and "<name>.err" in folder.
+    ProgramRun(const ScratchFolder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+
+    pid_t start(const std::vector<std::string>& args,
+                const std::vector<std::pair<std::string, std::string>>& variables) const {
+        win::ChildOptions options;
+        options.environment = variables;
+        options.output = win::ChildStream::file(folder_.file(name_ + ".out"), O_WRONLY | O_CREAT | O_TRUNC);
+        options.error = win::ChildStream::file(folder_.file(name_ + ".err"), O_WRONLY | O_CREAT | O_TRUNC);
+        int error = 0;
+        const pid_t pid = win::spawnChild(args, options, error);
+        EXPECT_GT(pid, 0) << "error " << error;
+        return pid;
+    }
+
+    ProgramEnd wait(pid_t pid) const {
+        ProgramEnd end;
+        int status = 0;
+        EXPECT_TRUE(waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, name_ + "'s end"));
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end.out = folder_.read(name_ + ".out");
+        end.err = folder_.read(name_ + ".err");
+        return end;
+    }
+
+    ProgramEnd run(const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& variables) const {
+        return wait(start(args, variables));
+    }
+
+private:
+    const ScratchFolder& folder_;
+    std::string name_;
+};
+
+}  // namespace zqtest
