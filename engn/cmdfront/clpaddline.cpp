@@ -2,6 +2,7 @@
 // comment lines, quotes that span lines and the length limit.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "clpfront.h"
 #include "clpreaderstate.h"
@@ -38,12 +39,6 @@ void trackQuotes(const std::string& text) {
     }
 }
 
-int tooLong() {
-    const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {"65535"});
-    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
-    return 2;
-}
-
 // The typed text of a line that adds to the statement.
 void typeLine(char* typed, const char* line, long last) {
     const ClpOptions& o = clp_options;
@@ -78,6 +73,12 @@ void endOfStatement(std::string& text, int* continuation, int quiet) {
 }
 
 }  // namespace
+
+int clp_statement_too_long() {
+    const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {std::to_string(kClpStatementMax)});
+    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
+    return 2;
+}
 
 int clp_is_comment(const char* text) { return std::strlen(text) >= 2 && text[0] == '-' && text[1] == '-'; }
 
@@ -125,26 +126,31 @@ int clp_add_line(char* line, char* statement, int* continuation_out, int* commen
     }
     endOfStatement(text, continuation_out, quiet);
     if (text.empty()) return 0;
-    const size_t have = std::strlen(statement);
-    if (have + text.size() + 1 > kClpStatementMax) return tooLong();
     const bool joinBare = clp_options.opt_n && clp_reader.quoteAtLineStart != CLP_OUTSIDE_QUOTES;
-    trackQuotes(text);
+    // What the statement gets: the trimmed text, or with option n the line
+    // of a statement that goes on as read, with its blanks, less a
+    // continuation backslash and the blank before it.
+    std::string piece = text;
     if (*continuation_out && clp_options.opt_n) {
-        // Taken as read: the cut line with its blanks, less a continuation
-        // backslash and the blank before it.
-        text = line;
+        piece = line;
         if (!clp_options.opt_t) {
-            while (!text.empty() && isBlank(text.back())) text.pop_back();
-            text.pop_back();
-            if (!text.empty() && isBlank(text.back())) text.pop_back();
+            while (!piece.empty() && isBlank(piece.back())) piece.pop_back();
+            piece.pop_back();
+            if (!piece.empty() && isBlank(piece.back())) piece.pop_back();
         }
         lineOffset = 0;
     }
+    // Checked on what is appended, so that a line's blanks kept by option n
+    // never take the statement past its buffer.
+    const size_t have = std::strlen(statement);
+    if (have + piece.size() + 1 > kClpStatementMax) return clp_statement_too_long();
+    trackQuotes(text);
     size_t at = have;
     if (have > 0 && !joinBare) statement[at++] = ' ';
-    std::memcpy(statement + at, text.data(), text.size());
-    statement[at + text.size()] = '\0';
-    clp_reader.segments.push_back(ClpSegment{at, text.size(), lineOffset, -1, static_cast<long>(typedStart + lineOffset)});
+    std::memcpy(statement + at, piece.data(), piece.size());
+    statement[at + piece.size()] = '\0';
+    clp_reader.segments.push_back(
+        ClpSegment{at, piece.size(), lineOffset, -1, static_cast<long>(typedStart + lineOffset)});
     clp_reader.lineSegments = 1;
     clp_reader.quoteAtLineStart = clp_reader.quoteNow;
     return 0;

@@ -121,7 +121,17 @@ int clp_statement_loop(int from_words, int rerun) {
     const int quiet = from_words || rerun;
     int result = 0, continuation = 0, comment = 0;
     while (!clp_stop_input) {
-        if (g_line[0] == '\0' && (!clp_reader.input || clp_reader.input->readLine(g_line, kClpLineMax) <= 0)) break;
+        if (g_line[0] == '\0') {
+            const int got = clp_reader.input ? clp_reader.input->readLine(g_line, kClpLineMax) : 0;
+            if (got <= 0) break;
+            // A longer line would be split into statements of its pieces.
+            if (got == 2) {
+                g_line[0] = '\0';
+                clp_stop_input = 1;
+                result = clp_statement_too_long();
+                break;
+            }
+        }
         if (!continuation) {
             clp_reader.historyText.clear();
             clp_reader.segments.clear();
@@ -171,23 +181,24 @@ int readFrom(ClpLineReader& reader) {
 }
 
 // Joins the command words into one statement and blanks them in the
-// caller's vector, so that a password typed as a word does not stay there.
+// caller's vector, so that a password typed as a word does not stay there,
+// also when the statement is refused as too long.
 int joinWords(int first_word, int argc, char** argv) {
     size_t length = 0;
+    int rc = 0;
     for (int i = first_word; i < argc; ++i) {
         const size_t word = std::strlen(argv[i]);
-        if (length + word + 1 > kClpStatementMax) {
-            const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {"65535"});
-            clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
-            return 2;
+        if (rc == 0 && length + word + 1 > kClpStatementMax) rc = clp_statement_too_long();
+        if (rc == 0) {
+            if (length > 0) clp_cmd_text[length++] = ' ';
+            std::memcpy(clp_cmd_text + length, argv[i], word);
+            length += word;
+            clp_cmd_text[length] = '\0';
         }
-        if (length > 0) clp_cmd_text[length++] = ' ';
-        std::memcpy(clp_cmd_text + length, argv[i], word);
-        length += word;
-        clp_cmd_text[length] = '\0';
         std::memset(argv[i], ' ', word);
     }
-    return 0;
+    if (rc != 0) clp_cmd_text[0] = '\0';
+    return rc;
 }
 
 }  // namespace
