@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -12,13 +11,13 @@
 #include "clpreaderstate.h"
 #include "clptrace.h"
 #include "sqlf.h"
-#include "sqlotext.h"
 
 namespace {
 
 constexpr size_t kCompoundKeyMax = 15;
 // A line as read, or the command words with the CR LF that ends them.
 char g_line[kClpStatementMax + 3];
+// The compound key, in lower case: its comparisons ignore ASCII case.
 char g_compoundKey[20];
 
 void clearStatement() {
@@ -27,28 +26,35 @@ void clearStatement() {
     clp_cmd_text[0] = '\0';
 }
 
-// Up to 15 characters of the typed text, blanks skipped.
+// Up to 15 characters of the typed text, blanks and line ends skipped.
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 void buildCompoundKey() {
     size_t n = 0;
-    for (const char* p = clp_reader.typed; *p && n < kCompoundKeyMax; ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p))) g_compoundKey[n++] = *p;
+    for (const char* p = clp_reader.typed; *p && n < kCompoundKeyMax; ++p) {
+        if (isSpace(*p)) continue;
+        g_compoundKey[n++] = lower(*p);
+    }
     g_compoundKey[n] = '\0';
 }
 
-bool keyStarts(const char* prefix) { return sqlomcpi(g_compoundKey, prefix, std::strlen(prefix)) == 0; }
+// `prefix` in lower case.
+bool keyStarts(const char* prefix) { return std::strncmp(g_compoundKey, prefix, std::strlen(prefix)) == 0; }
 
 // A compound body keeps its lines: the statement becomes the typed text
 // when the server takes such bodies whole.
 void compoundBody() {
-    static const char* const kBodies[] = {"CREATEPROCEDURE", "CREATEFUNCTION", "CREATETRIGGER", "CREATEMETHOD",
-                                          "BEGINATOMIC"};
+    static const char* const kBodies[] = {"createprocedure", "createfunction", "createtrigger", "createmethod",
+                                          "beginatomic"};
     bool body = false;
     for (const char* b : kBodies) body = body || keyStarts(b);
     if (!body) return;
     if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_query_server_level();
     const std::string level = clp_cmdcb_text(CLPF_cmdcb_server_prdid);
     if (level.empty()) return;
-    if ((keyStarts("CREATEPROCEDURE") && level > "SQL06010") || level > "SQL07010") {
+    if ((keyStarts("createprocedure") && level > "SQL06010") || level > "SQL07010") {
         std::strncpy(clp_cmd_text, clp_reader.typed, kClpStatementMax);
         clp_cmd_text[kClpStatementMax] = '\0';
     }
@@ -57,9 +63,8 @@ void compoundBody() {
 // RUNCMD, EDIT and their short forms never enter the history.
 bool keptInHistory() {
     const char* k = g_compoundKey;
-    const bool shortForm = (k[0] == 'R' || k[0] == 'r' || k[0] == 'E' || k[0] == 'e') &&
-                           (k[1] == '\0' || std::isdigit(static_cast<unsigned char>(k[1])) || k[1] == '-');
-    return !shortForm && !keyStarts("RUNCMD") && !keyStarts("EDIT") && !keyStarts("EEDITOR");
+    const bool shortForm = (k[0] == 'r' || k[0] == 'e') && (k[1] == '\0' || (k[1] >= '0' && k[1] <= '9') || k[1] == '-');
+    return !shortForm && !keyStarts("runcmd") && !keyStarts("edit") && !keyStarts("eeditor");
 }
 
 // The end of a statement: the blank line of options v and f.

@@ -132,6 +132,45 @@ TEST_F(ClpReader, CommandWordsAreOneStatementAndAreBlanked) {
     EXPECT_EQ(ran(), std::vector<std::string>{"select 1"});
 }
 
+std::string g_serverLevel;
+int g_levelQueries = 0;
+
+TEST_F(ClpReader, ACompoundBodyKeepsItsLinesWhenTheServerTakesThem) {
+    const std::string procedure = "Create Procedure p\nbegin\n  x;\nend@\n";
+    const std::string atomic = "begin  atomic\n  x;\nend@\n";
+    const struct {
+        const char* level;
+        std::string input;
+        std::string statement;
+    } cases[] = {
+        {"SQL08015", procedure, "Create Procedure p\nbegin\n  x;\nend"},
+        {"SQL06010", procedure, "Create Procedure p begin x; end"},
+        {"SQL07000", procedure, "Create Procedure p\nbegin\n  x;\nend"},
+        {"SQL07000", atomic, "begin  atomic x; end"},
+        {"SQL07011", atomic, "begin  atomic\n  x;\nend"},
+        {"", atomic, "begin  atomic x; end"},  // the level stays unknown
+        {"SQL08015", "create table t (c int)@\n", "create table t (c int)"},
+    };
+    clpSetServerLevelForTests([] {
+        ++g_levelQueries;
+        clp_put_cmdcb_text(CLPF_cmdcb_server_prdid, g_serverLevel);
+    });
+    for (const auto& c : cases) {
+        clp_put_cmdcb_text(CLPF_cmdcb_server_prdid, "");
+        g_serverLevel = c.level;
+        g_levelQueries = 0;
+        ran().clear();
+        clp_stop_input = 0;
+        clp_options.opt_t = 1;
+        clp_options.opt_t_char = '@';
+        EXPECT_EQ(readFile(c.input + c.input), 0);
+        EXPECT_EQ(ran(), std::vector<std::string>(2, c.statement)) << c.level << " " << c.input;
+        // Asked once, while the level is unknown.
+        const bool body = c.input != "create table t (c int)@\n";
+        EXPECT_EQ(g_levelQueries, !body ? 0 : *c.level ? 1 : 2) << c.level << " " << c.input;
+    }
+}
+
 TEST_F(ClpReader, CommandWordsHoldAtMost65535Characters) {
     EXPECT_EQ(readWords({std::string(65534, 'x')}), 0);
     EXPECT_EQ(ran().size(), 1u);
@@ -242,6 +281,11 @@ TEST_F(ClpReader, APasswordBlankedByTheParseNeverReachesTheHistory) {
 
 TEST_F(ClpReader, PromptTokens) {
     clp_options.opt_p = 1;
+    // Without a prompt of the user's: the message's first line and a blank.
+    clp_init_state();
+    clp_prompt(4032);
+    EXPECT_EQ(clptest::screen(), clpMessage(4032).substr(0, clpMessage(4032).find('\n')) + " ");
+    clptest::screen().clear();
     setVariable(SQLO_ENV_CLP_PROMPT, "%ia@%i:%da@%d%n%i%%dx>");
     setVariable(SQLO_ENV_KVTINSTANCE, "inst1");
     setVariable(SQLO_ENV_DEFAULT_DATABASE, "sample");
