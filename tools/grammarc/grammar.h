@@ -17,19 +17,25 @@ struct Location {
     int line = 0;
 };
 
-// The diagnostics of a compile: "file:line: text", in the order found.
+// The diagnostics of a compile: "file:line: text", by file (in the order
+// first named) and line.
 class Diagnostics {
 public:
     explicit Diagnostics(const std::vector<std::string>& files) : m_files(files) {}
     void error(Location where, const std::string& text);
     void error(const std::string& file, int line, const std::string& text);
-    const std::vector<std::string>& messages() const { return m_messages; }
-    bool failed() const { return !m_messages.empty(); }
+    std::vector<std::string> messages() const;
+    bool failed() const { return !m_entries.empty(); }
     std::string place(Location where) const;
 
 private:
+    struct Entry {
+        std::string file;
+        int line;
+        std::string text;
+    };
     const std::vector<std::string>& m_files;
-    std::vector<std::string> m_messages;
+    std::vector<Entry> m_entries;
 };
 
 struct Sequence;
