@@ -95,7 +95,10 @@ std::string writeHeader(const Output& o, const Tables& t, const KeywordList& key
     h += "inline constexpr int32_t " + p + "_node_count = " + std::to_string(t.nodes.size()) + ";\n";
     h += "inline constexpr int32_t " + p + "_rule_count = " + std::to_string(t.rules.size()) + ";\n";
     h += "inline constexpr int16_t " + p + "_action_count = " + std::to_string(t.actions.size()) + ";\n";
-    h += "inline constexpr int32_t " + p + "_keyword_count = " + std::to_string(keywords.words.size()) + ";\n\n";
+    h += "inline constexpr int32_t " + p + "_keyword_count = " + std::to_string(keywords.words.size()) + ";\n";
+    size_t longest = 0;
+    for (const std::string& w : keywords.words) longest = std::max(longest, w.size());
+    h += "inline constexpr int32_t " + p + "_keyword_longest = " + std::to_string(longest) + ";  // bytes\n\n";
     h += "// The tables (null when the grammar has none).\n";
     h += "extern const sqlagp_node* const " + p + "_nodes;\n";
     h += "extern const int16_t* const " + p + "_rules;\n";
