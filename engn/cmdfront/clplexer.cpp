@@ -1,6 +1,7 @@
 // The lexer: characters by their class, then tokens in command or name mode.
 #include "clplexer.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -23,7 +24,14 @@ bool in(uint32_t set, int charClass) { return charClass >= 0 && charClass < 32 &
 
 // The operator characters that words keep: & * % - ~ + ; < = > [ ] | ^ { },
 // the grave accent and byte 127.
-bool isOperator(uint32_t c) { return c == 127 || (c > 0 && c < 128 && std::strchr("&*%-~+;<=>[]|^{}`", int(c))); }
+constexpr std::array<bool, 128> operators() {
+    std::array<bool, 128> t{};
+    for (const char* c = "&*%-~+;<=>[]|^{}`\x7f"; *c; ++c) t[static_cast<unsigned char>(*c)] = true;
+    return t;
+}
+constexpr std::array<bool, 128> kOperators = operators();
+
+bool isOperator(uint32_t c) { return c < 128 && kOperators[c]; }
 
 bool isBlank(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -6,6 +6,7 @@
 #include "clp_grammar.h"
 #include "clpfront.h"
 #include "clplexer.h"
+#include "clptrace.h"
 #include "sqlomem.h"
 
 sqlagl_scanner clp_scanner;
@@ -127,7 +128,35 @@ void clp_lex_end() {
     clp_scanner.token_text = nullptr;
 }
 
+namespace {
+
+// The code page's class map, kept for the next parse: a code page's map
+// never changes, and making it converts every byte value.
+struct KeptMap {
+    uint32_t codepage = 0;
+    SQLNLS_CHARCLASS classes[256];
+};
+KeptMap g_kept;
+
+// Fills clp_char_classes for `codepage`; on failure the built-in classes stay.
+int mapClasses(uint32_t codepage) {
+    if (g_kept.codepage == 0 || g_kept.codepage != codepage) {
+        SQLNLS_MAPWORK work{};
+        const int rc = sqlnls_getmap(codepage, &work, g_kept.classes);
+        if (rc != 0) {
+            g_kept.codepage = 0;
+            return rc;
+        }
+        g_kept.codepage = codepage;
+    }
+    std::memcpy(clp_char_classes, g_kept.classes, sizeof clp_char_classes);
+    return 0;
+}
+
+}  // namespace
+
 void clpResetLexerForTests() {
+    g_kept.codepage = 0;
     clp_lex_end();
     clp_scanner = sqlagl_scanner{};
     clp_parser = sqlagp_parser{};
@@ -138,6 +167,7 @@ void clpResetLexerForTests() {
 }
 
 int clp_init_char_classes() {
+    ClpTrace trace(CLP_TRACE_INIT_CHAR_CLASSES);
     sqlca ca;
     clp_init_sqlca(&ca);
     std::memcpy(clp_char_classes, clp_builtin_char_classes, sizeof clp_char_classes);
@@ -145,11 +175,9 @@ int clp_init_char_classes() {
     int rc = sqlagi_gtcp(&country);
     if (rc == 0) {
         clp_codepage = static_cast<uint32_t>(country.codepage);
-        SQLNLS_MAPWORK work{};
-        // On failure the map leaves the built-in classes in place.
-        rc = sqlnls_getmap(clp_codepage, &work, clp_char_classes);
+        rc = mapClasses(clp_codepage);
     }
     const int32_t sqlcode = rc == 0 ? 0 : clp_parse_error(rc, &ca);
     clp_put_cmdcb_sqlca(ca);
-    return sqlcode;
+    return trace.result(sqlcode);
 }

@@ -25,9 +25,10 @@
 //   and, when it does not match (an action answering 2 counts as not
 //   matching), the walk goes on at its alternative.
 // - A required element (any but the first of an alternative) that does not
-//   match sets expected_token, to its token or, for a nonterminal, to the
-//   token that the nonterminal's first alternative asks for first, and the
-//   parse answers 2. A nonterminal 0 that does not match answers 2 the same way.
+//   match sets expected_token and the parse answers 2: a token element sets
+//   its own token; a nonterminal the token that its first alternative asks
+//   for first or, when it failed inside a committed alternative, the one that
+//   failed there. A nonterminal 0 that does not match answers 2 the same way.
 // - The token callback's non-zero results (the lexer's 5, 8, 10, 11, ...)
 //   end the parse unchanged. Tables that point outside themselves, or a walk
 //   nested more than SQLAGP_MAX_DEPTH deep, answer SQLAGP_BAD_TABLES.
