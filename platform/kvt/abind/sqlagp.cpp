@@ -8,25 +8,26 @@
 namespace {
 
 // What an element or a nonterminal gave: matched, not matched (nothing
-// consumed that counts), or a result that ends the parse.
-constexpr int kMatched = 0;
-constexpr int kNotMatched = -1;
+// consumed that counts), or ended: the parse ends with m_result (any value
+// an action or the callback answered, so it is kept apart from the outcome).
+enum Outcome { kMatched, kNotMatched, kEnded };
 
 class Walk {
 public:
     explicit Walk(sqlagp_parser& parser) : m_parser(parser), m_scanner(*parser.scanner) {}
 
-    // Nonterminal `rule`: kMatched, kNotMatched (with the token it asked for
-    // first in m_expected) or an ending result.
-    int nonterminal(int rule) {
-        if (rule < 0 || rule >= m_parser.rule_count || m_depth >= SQLAGP_MAX_DEPTH) return SQLAGP_BAD_TABLES;
+    // Nonterminal `rule`: matched, not matched (with the token it asked for
+    // first in m_expected) or ended.
+    Outcome nonterminal(int rule) {
+        if (rule < 0 || rule >= m_parser.rule_count || m_depth >= SQLAGP_MAX_DEPTH) return end(SQLAGP_BAD_TABLES);
         ++m_depth;
-        const int result = alternatives(m_parser.rules[rule]);
+        const Outcome result = alternatives(m_parser.rules[rule]);
         --m_depth;
         return result;
     }
 
     int16_t expected() const { return m_expected; }
+    int result() const { return m_result; }
 
 private:
     // The tokens read so far that are no longer pending: it moves exactly
@@ -35,18 +36,23 @@ private:
         return m_scanner.next_position[0] - (m_scanner.token_code != SQLAG_NO_TOKEN ? 1u : 0u);
     }
 
+    Outcome end(int result) {
+        m_result = result;
+        return kEnded;
+    }
+
     const sqlagp_node* node(int index) const {
         return index >= 0 && index < m_parser.node_count ? &m_parser.nodes[index] : nullptr;
     }
 
-    int alternatives(int first) {
+    Outcome alternatives(int first) {
         const uint32_t start = position();
         bool optional = false;
         int16_t asked = SQLAG_NO_TOKEN;
         for (int steps = 0; first != SQLAGP_NONE; ++steps) {
             const sqlagp_node* n = node(first);
-            if (n == nullptr || steps > m_parser.node_count) return SQLAGP_BAD_TABLES;
-            const int result = sequence(first);
+            if (n == nullptr || steps > m_parser.node_count) return end(SQLAGP_BAD_TABLES);
+            const Outcome result = sequence(first);
             if (result == kNotMatched) {
                 optional = optional || n->flag == SQLAGP_FLAG_OPTIONAL;
                 if (asked == SQLAG_NO_TOKEN) asked = m_expected;
@@ -55,7 +61,7 @@ private:
             }
             // Committed: a syntax error before any token was consumed here
             // means that this nonterminal did not match.
-            if (result == SQLAGP_SYNTAX_ERROR && position() == start) {
+            if (result == kEnded && m_result == SQLAGP_SYNTAX_ERROR && position() == start) {
                 m_expected = m_parser.expected_token;
                 return kNotMatched;
             }
@@ -67,29 +73,29 @@ private:
     }
 
     // The alternative that begins at `index`, from its first element on.
-    int sequence(int index) {
+    Outcome sequence(int index) {
         bool first = true;
         uint32_t progress = position();
         for (int steps = 0; index != SQLAGP_NONE; ++steps) {
             const sqlagp_node* n = node(index);
-            if (n == nullptr) return SQLAGP_BAD_TABLES;
+            if (n == nullptr) return end(SQLAGP_BAD_TABLES);
             if (position() != progress) progress = position(), steps = 0;
-            if (steps > m_parser.node_count) return SQLAGP_BAD_TABLES;  // a cycle that consumes nothing
+            if (steps > m_parser.node_count) return end(SQLAGP_BAD_TABLES);  // a cycle that consumes nothing
             if (n->next == index) {
-                const int result = repetition(*n);
+                const Outcome result = repetition(*n);
                 if (result != kMatched) return result;
                 index = n->alternative;
                 first = false;
                 continue;
             }
-            const int result = element(*n, first);
+            const Outcome result = element(*n, first);
             if (result == kNotMatched) {
                 if (first) {
                     m_expected = asks(*n);
                     return kNotMatched;
                 }
                 m_parser.expected_token = asks(*n);
-                return SQLAGP_SYNTAX_ERROR;
+                return end(SQLAGP_SYNTAX_ERROR);
             }
             if (result != kMatched) return result;
             index = n->next;
@@ -100,10 +106,10 @@ private:
 
     // A repeating node: matched as often as it matches (zero times too);
     // a round that consumes nothing ends it.
-    int repetition(const sqlagp_node& n) {
+    Outcome repetition(const sqlagp_node& n) {
         for (;;) {
             const uint32_t before = position();
-            const int result = element(n, true);
+            const Outcome result = element(n, true);
             if (result == kNotMatched) return kMatched;
             if (result != kMatched) return result;
             if (position() == before) return kMatched;
@@ -118,29 +124,30 @@ private:
         return SQLAG_NO_TOKEN;
     }
 
-    int element(const sqlagp_node& n, bool first) {
+    Outcome element(const sqlagp_node& n, bool first) {
         switch (n.kind) {
         case SQLAGP_KIND_TOKEN:
         case SQLAGP_KIND_KEYWORD: return token(n.value);
         case SQLAGP_KIND_ACTION: {
             if (n.value < 0 || n.value >= m_parser.action_count || m_parser.actions[n.value] == nullptr)
-                return SQLAGP_BAD_TABLES;
+                return end(SQLAGP_BAD_TABLES);
             const int result = m_parser.actions[n.value](&m_parser);
+            if (result == 0) return kMatched;
             if (result == SQLAGP_SYNTAX_ERROR && first) return kNotMatched;
-            return result;
+            return end(result);
         }
         case SQLAGP_KIND_RULE: {
             m_expected = SQLAG_NO_TOKEN;
             return nonterminal(n.value);
         }
-        default: return SQLAGP_BAD_TABLES;
+        default: return end(SQLAGP_BAD_TABLES);
         }
     }
 
-    int token(int16_t code) {
+    Outcome token(int16_t code) {
         if (m_scanner.token_code == SQLAG_NO_TOKEN) {
             const int result = m_parser.token_callback(&m_scanner);
-            if (result != 0) return result;
+            if (result != 0) return end(result);
         }
         if (m_scanner.token_code != code) return kNotMatched;
         m_scanner.token_code = SQLAG_NO_TOKEN;
@@ -150,6 +157,7 @@ private:
     sqlagp_parser& m_parser;
     sqlagl_scanner& m_scanner;
     int m_depth = 0;
+    int m_result = 0;
     int16_t m_expected = SQLAG_NO_TOKEN;
 };
 
@@ -160,8 +168,11 @@ extern "C" KVT_EXPORT int sqlagp_parse(sqlagp_parser* parser, int32_t start, int
         parser->nodes == nullptr || parser->rules == nullptr || (parser->action_count > 0 && !parser->actions))
         return SQLAGP_BAD_TABLES;
     Walk walk(*parser);
-    const int result = walk.nonterminal(start);
-    if (result != kNotMatched) return result;
+    switch (walk.nonterminal(start)) {
+    case kMatched: return 0;
+    case kEnded: return walk.result();
+    case kNotMatched: break;
+    }
     parser->expected_token = walk.expected();
     return SQLAGP_SYNTAX_ERROR;
 }

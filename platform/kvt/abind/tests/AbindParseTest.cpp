@@ -284,4 +284,22 @@ TEST(AbindParse, ARepetitionThatConsumesNothingEnds) {
     EXPECT_EQ(g_called, std::vector<std::string>{"connect"});
 }
 
+int g_actionResult = 0;
+int answerAsTold(sqlagp_parser*) { return g_actionResult; }
+
+// Whatever an action answers besides 0 and 2 ends the parse with it, a
+// negative answer too.
+TEST(AbindParse, AnActionsAnswerEndsTheParseWhateverItIs) {
+    const sqlagp_action actions[] = {answerAsTold};
+    for (int answer : {-1, 1, 3, 7, -7099}) {
+        HandTables t;
+        t.nodes = {{3, 1, 0, 0, 1, -1}, {1, 1, SQLAG_TOKEN_END, 0, -1, -1}};
+        t.rules = {0};
+        t.parser.actions = actions;
+        t.parser.action_count = 1;
+        g_actionResult = answer;
+        EXPECT_EQ(t.parse(""), answer);
+    }
+}
+
 }  // namespace
