@@ -52,6 +52,12 @@ TEST(CfgRecords, NewRecordsHoldTheirStartingValues) {
     EXPECT_EQ(database.catalogNodenum, -1);
     EXPECT_EQ(database.nodenum, -1);
     EXPECT_EQ(cfgNETBIOS().adapter, 0xFFFF);
+    cfgDCS dcs;
+    EXPECT_EQ(dcs.structId, 256);
+    EXPECT_EQ(dcs.release, 0);
+    EXPECT_EQ(dcs.codepage, 0);
+    EXPECT_STREQ(dcs.comment, "");
+    EXPECT_STREQ(dcs.parm, "");
     cfgDBMCFG parm;
     EXPECT_STREQ(parm.name.text(), "");
     EXPECT_EQ(parm.flag, 0);
