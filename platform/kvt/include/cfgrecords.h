@@ -169,7 +169,8 @@ public:
     int setNPIPEInfo(const char* instance, const char* computer);
 
     // Adds the entry to the node directory (CFG_NODE_DIRECTORY) or the
-    // administration node directory of the current instance.
+    // administration node directory of the current instance; there it is
+    // kept with node type '7', as every entry of that directory is read.
     int catalog(int kind, struct sqlca* ca) const;
     // Removes the entry of its name from the directory its node type names
     // ('7' the administration node directory).

@@ -263,6 +263,30 @@ TEST_F(CfgDirStore, AnAdministrationNodeIsUncataloguedFromItsOwnDirectory) {
     EXPECT_EQ(kvt::inst::findEntry(layout().adminNodeDirectory(), DirectoryKind::AdminNode, "DAS1", entry),
               SQLE_DIR_ENTRY_NOT_FOUND);
     EXPECT_EQ(answerOf([&](sqlca* ca) { return admin.catalog(7, ca); }).ca.sqlcode, -2032);
+
+    // An entry of the directory, catalogued without the mark here or by the
+    // store, reads as an administration node, and goes back to its directory.
+    cfgNode unmarked = tcpipNode("DAS2", "admin.example");
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return unmarked.catalog(CFG_ADMIN_NODE_DIRECTORY, ca); }).rc, 0);
+    ASSERT_EQ(kvt::inst::addEntry(layout().adminNodeDirectory(), DirectoryKind::AdminNode,
+                                  {{"name", "DAS3"}, {"protocol", "3"}, {"host", "das3.example"}}),
+              0);
+    ASSERT_EQ(kvt::inst::addEntry(layout().nodeDirectory(), DirectoryKind::Node,
+                                  {{"name", "DAS3"}, {"protocol", "6"}, {"instance", "KVTT"}}),
+              0);
+    cfgList<cfgNode>* admins = nullptr;
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return cfgReadNodeDirectory(CFG_ADMIN_NODE_DIRECTORY, &admins, ca); }).rc, 0);
+    ListHolder<cfgNode> held(admins);
+    ASSERT_EQ(names(admins), (std::vector<std::string>{"DAS2", "DAS3"}));
+    for (cfgNode* node = admins->first(); node; node = admins->next()) {
+        SCOPED_TRACE(node->name);
+        EXPECT_EQ(node->nodeType, CFG_ADMIN_NODE_TYPE);
+        EXPECT_EQ(answerOf([&](sqlca* ca) { return node->uncatalog(ca); }).rc, 0);
+    }
+    std::vector<DirEntry> left;
+    ASSERT_EQ(kvt::inst::scanDirectory(layout().adminNodeDirectory(), DirectoryKind::AdminNode, left), 0);
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(kvt::inst::findEntry(layout().nodeDirectory(), DirectoryKind::Node, "DAS3", entry), 0);
 }
 
 TEST_F(CfgDirStore, TextsThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten) {
