@@ -301,6 +301,17 @@ TEST_F(CfgDirStore, TextsThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten)
     cfgNode unnamed = tcpipNode("", "db.example");
     EXPECT_EQ(answerOf([&](sqlca* ca) { return unnamed.catalog(CFG_NODE_DIRECTORY, ca); }).rc, -2032);
     EXPECT_EQ(contentOf(layout().nodeDirectory()), before);
+
+    // The DCS record holds one more parameter character than the directory.
+    cfgDCS dcs;
+    dcs.setName("SALES");
+    dcs.setParm(std::string(513, 'p').c_str());
+    answer = answerOf([&](sqlca* ca) { return dcs.catalog(ca); });
+    EXPECT_EQ(answer.rc, -2032);
+    EXPECT_EQ(std::string(answer.ca.sqlerrmc, answer.ca.sqlerrml), "parameters");
+    std::vector<DirEntry> entries;
+    EXPECT_EQ(kvt::inst::scanDirectory(layout().dcsDirectory(), DirectoryKind::Dcs, entries), 0);
+    EXPECT_TRUE(entries.empty());
 }
 
 TEST_F(CfgDirStore, ResetsEmptyADirectoryButKeepEntriesFromLdap) {
