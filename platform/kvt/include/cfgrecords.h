@@ -21,7 +21,8 @@ struct sqlca;
 extern "C" {
 
 // Copies `text` into a field of `width` bytes, cut on a character boundary
-// and NUL-terminated; null writes the empty text. Answers 0.
+// and NUL-terminated (`text` may lie in the field itself); null writes the
+// empty text. Answers 0.
 int cfgSetText(char* field, size_t width, const char* text);
 
 }  // extern "C"
