@@ -180,6 +180,16 @@ TEST_F(ImportKeyRules, ASecondKeyIsKeptRefusedOrCreatedByItsKeyMaps) {
     }
 }
 
+// Without a relation to the primary key it refers to, a foreign key has no
+// parent table to be compared or created with.
+TEST_F(ImportKeyRules, AForeignKeyWithoutItsPrimaryKeyFailsWith3106) {
+    const ZQRC rc = import(tagFile({tables(), object("RZTFKEY", {"KEYID(F1)", "NAME(fk)"}),
+                                    relation("TABLES", tableKeys("child"), "RZTFKEY", "KEYID(F1)")}));
+    EXPECT_EQ(rc.GetCode(), 3106) << importLog();
+    EXPECT_EQ(rc.GetMethodName(), ZQSTRING("DataResource_addRel"));
+    EXPECT_EQ(relations("DR_TO_ForeignKey_Rel"), 0);
+}
+
 TEST_F(ImportKeyRules, AKeyMapRoleToATableOrWithoutItsColumnFails) {
     const std::string map = "MAPID(M1)";
     const Lines start = joined({tables(), object("RZTKYMAP", {map, "NAME(m)"})});
