@@ -183,10 +183,32 @@ TEST_F(TagExportCli, ThePasswordStaysOutOfProcTheTraceAndTheFiles) {
 
 TEST_F(TagExportCli, AnEmptyPasswordArgumentTakesThePasswordFromTheEnvironment) {
     const std::string real = db.database().password().toAscii();
-    const zqtest::ProgramEnd ended =
-        program.run(command(controlFile({"<IR>"}), {}, ""), {{"ZQ_PASSWORD", real}});
-    EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
-    EXPECT_EQ(ctrlInfoFlags(tagLines()), "NYYYN");
+    const std::string privateFile = folder.write("pw.private", real + "\n");
+    const std::string openFile = folder.write("pw.open", real + "\n");
+    ASSERT_EQ(chmod(privateFile.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(openFile.c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        Variables variables;
+        int status;
+        int code;  // on the last line of standard error; 0: none
+    } cases[] = {
+        {"ZQ_PASSWORD", {{"ZQ_PASSWORD", real}}, 0, 0},
+        {"ZQ_PASSWORD_FILE", {{"ZQ_PASSWORD_FILE", privateFile}}, 0, 0},
+        {"the file wins", {{"ZQ_PASSWORD_FILE", privateFile}, {"ZQ_PASSWORD", "wrong"}}, 0, 0},
+        {"a file others may read", {{"ZQ_PASSWORD_FILE", openFile}, {"ZQ_PASSWORD", real}}, 2, 9174},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.file("names.tag"));
+        const zqtest::ProgramEnd ended = program.run(command(controlFile({"<IR>"}), {}, ""), c.variables);
+        EXPECT_EQ(ended.status, c.status) << ended.out << ended.err;
+        EXPECT_EQ(ctrlInfoFlags(tagLines()), c.status == 0 ? "NYYYN" : "");
+        if (c.code != 0) {
+            EXPECT_TRUE(ended.err.ends_with(exitLine(c.code))) << ended.err;
+            EXPECT_NE(ended.out.find(toolText(13241)), std::string::npos) << ended.out;
+        }
+    }
 }
 
 }  // namespace
