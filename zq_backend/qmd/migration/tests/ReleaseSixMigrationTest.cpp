@@ -209,6 +209,9 @@ protected:
     std::map<std::string, std::vector<std::string>> untouched() {
         std::map<std::string, std::vector<std::string>> all;
         for (const char* table : kUntouched) all[table] = older.rows(table);
+        // Read by the migration, never written.
+        for (const char* table : {"securitygroup", "udpgroup", "progtype", "findattrkvt"})
+            all[table] = older.rows(table);
         return all;
     }
     std::string stepValues(const std::string& id) {
