@@ -389,7 +389,15 @@ TEST_F(ReleaseSevenTwoMigration, ARefusedStoreEndsTheMigrationAndKeepsTheConnect
     setLevel("MIGRATELEVEL72");
     clearConnect("ir1", "REFUSED", "DSN=SALES;PWD=s3cret");
     ASSERT_EQ(db.refuseUpdates("inforesource", "REFUSED"), 0);
-    EXPECT_NE(migrate(), 0);
+    const ZQRC rc = migrate();
+    // The failure is the refused store's, as the class reports it.
+    InformationResource source;
+    ASSERT_EQ(source.retrieve("REFUSED"), 0);
+    const ZQRC refused = source.update();
+    ASSERT_NE(refused, 0);
+    EXPECT_EQ(rc.GetCode(), refused.GetCode()) << progtest::everything(rc);
+    EXPECT_EQ(rc.GetSecondaryCode(), refused.GetSecondaryCode());
+    EXPECT_EQ(rc.GetSQLState(), refused.GetSQLState());
     EXPECT_EQ(rows("SELECT ODBCConnectString FROM " + t("inforesource")), (Rows{{"DSN=SALES;PWD=s3cret"}}));
     EXPECT_EQ(level(), "MIGRATELEVEL72");
     EXPECT_EQ(storedLevel(), "<none>");
