@@ -80,6 +80,7 @@ ZQRC KernelTestJob::Validate() {
 ZQRC KernelTestJob::Execute() {
     if (spec_.held) journal_.waitAtGate();
     if (spec_.runThrows) throw std::runtime_error("run");
+    if (spec_.duringRun) spec_.duringRun();
     if (spec_.readsConfiguration) {
         ZQRC rc;
         if (ZQConfiguration::getValueInt(COMP_AGENT, "AGENTSTARTSTOPTO", rc) <= 0 || rc != 0) record("misread");

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,6 +53,7 @@ struct KernelJobSpec {
     bool runThrows = false;
     bool held = false;  // the run waits at the journal's gate
     bool readsConfiguration = false;  // the run reads AGENTSTARTSTOPTO of Agent
+    std::function<void()> duringRun = nullptr;  // called by the run, on the job's thread
 };
 
 // Its run leaves the job table and answers (a journal event, and the reply
