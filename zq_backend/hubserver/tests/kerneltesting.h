@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ private:
 
     zqtest::ScratchFolder folder_{"zqhandler"};
     std::string journal_;
+    // The registry folder the process had (the build tree's for the tests),
+    // back when the recorder goes.
+    std::optional<std::string> registryBefore_;
 };
 
 }  // namespace servertest
