@@ -129,6 +129,17 @@ TEST_F(EditionRestart, AStepThatCannotBeReadIsReportedAndTheOthersGoOn) {
     EXPECT_THAT(reported(), testing::Contains(srvcode::kStepNotRead));
 }
 
+TEST_F(EditionRestart, APopulationWithoutAJobIsClosedAsInterrupted) {
+    // No replace job for LASTING: edition 1 is not run again.
+    ScopedJobMaker none({.command = REPLACE_BV}, JobMaker());
+    EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    EXPECT_EQ(status(1), ZQBusinessEdition::kInterrupted);
+    EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "its purge job runs";
+    const std::vector<int> codes = reported();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), srvcode::kPopulationClosed), 1);
+    EXPECT_EQ(made.size(), 3u);
+}
+
 TEST_F(EditionRestart, NothingRunningNothingDone) {
     exec("DELETE FROM " + table("edition"));
     EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
