@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "StoreTesting.h"
+#include "loopbackports.h"
 #include "cfgfile.h"
 #include "kvtnumbers.h"
 #include "passfile.h"
@@ -91,6 +92,80 @@ TEST_F(KvtCreateDrop, CreatedDatabaseIsReachedThroughTheCliAndDroppedWhole) {
     }
 
     ASSERT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// A CREATE that is prepared, then executed, makes its schema as a direct
+// one does; schema files whose names are no upper-case identifiers are
+// never attached (their contents would spoil the connection).
+TEST_F(KvtCreateDrop, PreparedCreateMakesItsSchemaAndOnlyIdentifierFilesAreAttached) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    {
+        CliConnection cli;
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.connect("SAMPLE"))) << cli.connectState();
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, cli.dbc(), &stmt)));
+        SQLCHAR sql[] = "CREATE TABLE PREPSCH.T (ID INTEGER)";
+        const bool prepared = SQL_SUCCEEDED(SQLPrepare(stmt, sql, SQL_NTS));
+        const bool executed = prepared && SQL_SUCCEEDED(SQLExecute(stmt));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        ASSERT_TRUE(executed) << cli.connectState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.exec("INSERT INTO PREPSCH.T VALUES (5)"))) << cli.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.commit()));
+    }
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        const std::string folder = m_store.layout().databaseFolder(0, 1);
+        const std::string garbage = m_store.scratch().write("garbage", "this is no SQLite file");
+        for (const char* name : {"lower.db", "not-an-id.db", "1ABC.db", "MAIN2.txt"})
+            fs::copy_file(garbage, folder + "/" + name);
+    }
+    CliConnection again;
+    ASSERT_TRUE(SQL_SUCCEEDED(again.connect("SAMPLE"))) << again.connectState();
+    EXPECT_EQ(again.rows("SELECT ID FROM PREPSCH.T"), "5\n") << again.lastState();
+    again.disconnect();
+    EXPECT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// A drop ends the connections that are open on the database, as the
+// engine forces its applications off.
+TEST_F(KvtCreateDrop, DropEndsTheConnectionsThatAreOpen) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    CliConnection open;
+    ASSERT_TRUE(SQL_SUCCEEDED(open.connect("SAMPLE"))) << open.connectState();
+    ASSERT_TRUE(SQL_SUCCEEDED(open.exec("CREATE TABLE SAMPLTBC.T (ID INTEGER)"))) << open.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(open.commit()));
+    EXPECT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// When the store cannot be removed, the database stays whole in the
+// directories, its data source and its folder, and a later drop succeeds.
+TEST_F(KvtCreateDrop, FailedStoreRemovalRemovesNothingElse) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    const std::string folder = m_store.layout().databaseFolder(0, 1);
+    const std::string stuck = folder + "/STUCK.db";
+    const std::string port = getenv("KVT_PG_PORT") ? getenv("KVT_PG_PORT") : "";
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        // A folder where a schema file would be: unlinking it fails, also as root.
+        ASSERT_TRUE(fs::create_directory(stuck));
+    } else {
+        setenv("KVT_PG_PORT", std::to_string(zqtest::freePort()).c_str(), 1);
+        sqlo_force_refresh_env();
+    }
+    EXPECT_LT(drop("SAMPLE"), 0);
+    sqledinfo_dx entry;
+    EXPECT_TRUE(entryOf("SAMPLE", entry));
+    EXPECT_TRUE(hasDataSource("SAMPLE"));
+    EXPECT_TRUE(fs::exists(folder + "/db.cfg"));
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        fs::remove(stuck);
+    } else {
+        EXPECT_TRUE(storeHas("SAMPLE"));
+        setenv("KVT_PG_PORT", port.c_str(), 1);
+        sqlo_force_refresh_env();
+    }
+    EXPECT_EQ(drop("SAMPLE"), 0);
     expectGone("SAMPLE");
 }
 
@@ -191,8 +266,21 @@ TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
                   return sqlecadb_api("SAMPLE", "OTHER", SQLE_INDIRECT, nullptr, nullptr, nullptr, 0, nullptr, ca);
               }),
               0);
+    // Type '1' at a LOCAL node of this instance names its database; at a
+    // node of another instance, a database there.
+    ASSERT_EQ(kvtapptest::catalogLocal("HERE", m_store.layout().name()), 0);
+    ASSERT_EQ(kvtapptest::catalogLocal("ELSEWH", "OTHERINS"), 0);
+    for (const auto& [alias, node] : {std::pair{"ATHERE", "HERE"}, std::pair{"AWAY", "ELSEWH"}})
+        ASSERT_EQ(sqlcodeOf([&](sqlca* ca) {
+                      return sqlectdd("SAMPLE", alias, SQLE_REMOTE, node, nullptr, nullptr, 0, ca);
+                  }),
+                  0)
+            << alias;
     EXPECT_TRUE(hasDataSource("CTLDB"));
     EXPECT_TRUE(hasDataSource("OTHER"));
+    EXPECT_TRUE(hasDataSource("ATHERE"));
+    EXPECT_FALSE(hasDataSource("AWAY"));
+    ASSERT_EQ(sqlcodeOf([](sqlca* ca) { return sqleuncd_api("AWAY", ca); }), 0);
     {
         CliConnection through;
         ASSERT_TRUE(SQL_SUCCEEDED(through.connect("CTLDB"))) << through.connectState();
@@ -207,6 +295,7 @@ TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
               SQLE_RC_ALIAS_NOT_FOUND);
     ASSERT_EQ(drop("CTLDB"), 0);
     EXPECT_FALSE(hasDataSource("CTLDB"));
+    EXPECT_FALSE(hasDataSource("ATHERE"));
     expectGone("SAMPLE");
 }
 
