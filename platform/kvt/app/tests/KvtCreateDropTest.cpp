@@ -238,10 +238,17 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     std::strcpy(descriptor.sqldbcmt, "Sample database");
     descriptor.sqldbnsg = -1;
     descriptor.sqltsext = -1;
+    // What the store cannot use yet is noted in the diagnostic log.
+    descriptor.sqldbcss = -1;
+    char tableSpace[8] = "SQLTS01";
+    descriptor.sqlusrts = tableSpace;
     ASSERT_EQ(create("SAMPLE", "SAMPALIA", nullptr, &territory, &descriptor), 0);
     sqledinfo_dx entry;
     ASSERT_TRUE(entryOf("SAMPALIA", entry));
     EXPECT_EQ(kvtapptest::paddedText(entry.entry.comment, 30), "Sample database");
+    const std::string diagnostics = fileText(m_store.layout().logFolder() + "/kvtdiag.log");
+    EXPECT_NE(diagnostics.find("collating sequence source -1"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("catalog no, user yes, temporary no"), std::string::npos) << diagnostics;
     EXPECT_TRUE(hasDataSource("SAMPALIA"));
     kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
     ASSERT_EQ(kvt::inst::readConfig(m_store.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block), 0);
@@ -252,6 +259,34 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     EXPECT_EQ(value, "DE");
     EXPECT_EQ(drop("SAMPALIA"), 0);
     expectGone("SAMPALIA");
+}
+
+// A database on a path of its own: its folder under <path>/<instance>, the
+// local directory there, the entry's path; the drop removes it from there.
+TEST_F(KvtCreateDrop, DatabaseOnAPathOfItsOwn) {
+    const std::string root = m_store.scratch().folder("drive");
+    ASSERT_EQ(create("SAMPLE", nullptr, root.c_str()), 0);
+    const std::optional<kvt::inst::InstanceLayout> there = kvt::inst::InstanceLayout::make(root, m_store.layout().name());
+    ASSERT_TRUE(there);
+    const std::string folder = there->databaseFolder(0, 1);
+    EXPECT_TRUE(fs::exists(folder + "/db.cfg"));
+    EXPECT_TRUE(fs::exists(there->localDatabaseDirectoryFile(0)));
+    EXPECT_FALSE(fs::exists(m_store.layout().databaseFolder(0, 1)));
+    sqledinfo_dx entry;
+    ASSERT_TRUE(entryOf("SAMPLE", entry));
+    EXPECT_EQ(std::string(entry.path), root);
+    {
+        CliConnection cli;
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.connect("SAMPLE"))) << cli.connectState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.exec("CREATE TABLE SAMPLTBC.T (ID INTEGER)"))) << cli.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.commit()));
+    }
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        EXPECT_TRUE(fs::exists(folder + "/SAMPLTBC.db"));
+    }
+    ASSERT_EQ(drop("SAMPLE"), 0);
+    EXPECT_FALSE(fs::exists(folder));
+    expectGone("SAMPLE");
 }
 
 TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
