@@ -72,6 +72,19 @@ TEST_F(KvtCreateDrop, CreatedDatabaseIsReachedThroughTheCliAndDroppedWhole) {
     EXPECT_EQ(entry.entry.type, SQLE_INDIRECT);
     EXPECT_EQ(std::string(entry.path), m_store.layout().root());
     EXPECT_TRUE(hasDataSource("SAMPLE"));
+    // The data-source file stays the user's own; the drivers it names are
+    // added to the ODBC folder's driver file, their logs off.
+    struct stat st {};
+    ASSERT_EQ(stat(getenv("ODBCINI"), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string drivers = fileText(std::string(getenv("ODBCSYSINI")) + "/odbcinst.ini");
+    for (const char* section : {"[KVT SQLite3]", "[KVT PostgreSQL]"}) {
+        const size_t at = drivers.find(section);
+        ASSERT_NE(at, std::string::npos) << drivers;
+        const std::string entries = drivers.substr(at, drivers.find("\n[", at) - at);
+        EXPECT_NE(entries.find("CommLog=0"), std::string::npos) << entries;
+        EXPECT_NE(entries.find("Debug=0"), std::string::npos) << entries;
+    }
     // The data source holds no password.
     if (m_store.backend() == zqtest::Backend::PostgreSQL) {
         EXPECT_EQ(fileText(getenv("ODBCINI")).find(zqtest::postgresServer().password), std::string::npos);
