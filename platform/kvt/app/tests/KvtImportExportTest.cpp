@@ -171,7 +171,7 @@ TEST_F(KvtImportExport, ModifiersAndPositionsChangeTheLayout) {
     positions->dcolname[1].dcolnlen = 1;
     positions->dcolname[2].dcolnlen = 2;
     sqluimpt_out out;
-    ASSERT_EQ(import(file("mod.del", rows), "INSERT INTO SAMPLTBC.T (ID, NAME, AMOUNT)", out,
+    ASSERT_EQ(import(file("mod.del", rows), "INSERT INTO SAMPLTBC.T(ID,NAME,AMOUNT)", out,  // as the provider writes it
                      "coldel; chardel' decpt,", nullptr, "DEL", 0, positions),
               0);
     EXPECT_EQ(m_cli.rows("SELECT ID, NAME FROM SAMPLTBC.T"), "1|x;y\n");
@@ -203,6 +203,9 @@ TEST_F(KvtImportExport, RequestsThatCannotRunAreRefused) {
         {"a name that is no identifier", data, "INSERT INTO SAMPLTBC.T (ID, NAME) VALUES (1, 'x')", "", "DEL", 0,
          nullptr, SQLE_RC_PARAMETER_NOT_VALID},
         {"a table that does not exist", data, "INSERT INTO SAMPLTBC.NOSUCH", "", "DEL", 0, nullptr, -204},
+        // A delimited name stays one name, whatever it holds.
+        {"a delimited name holding a statement", data, "INSERT INTO SAMPLTBC.\"T\"\" ; DROP TABLE SAMPLTBC.T --\"", "",
+         "DEL", 0, nullptr, -204},
     };
     for (Case& c : cases) {
         sqluimpt_out out;
