@@ -55,7 +55,7 @@ uint64_t clp_get_number(kvtRecordField field);
 // the statement consumed.
 int clp_reject(int32_t text_number);
 // The rejection of a shared action under a command it does not serve: no
-// text number; answers 2.
+// text number and no expected token; answers 2.
 int clp_not_served();
 
 // ---------------------------------------------------------------- tokens

@@ -89,7 +89,10 @@ int clp_reject(int32_t text_number) {
     return SQLAGP_SYNTAX_ERROR;
 }
 
-int clp_not_served() { return SQLAGP_SYNTAX_ERROR; }
+int clp_not_served() {
+    clp_parser.expected_token = SQLAG_NO_TOKEN;
+    return SQLAGP_SYNTAX_ERROR;
+}
 
 int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number) {
     const size_t length = tokenLength();
