@@ -93,7 +93,7 @@ int clp_token_short_value(int16_t* value);
 // page, a double-quoted identifier as written; a period after it, the end of
 // the statement, a single-quoted string or a period instead of it are
 // refused: prev_token becomes `reject_token`, expected_msg `text_number`, and
-// the refused text is what the report shows.
+// the refused text is what the report shows; the field keeps what it held.
 int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit);
 // clp_read_name with limit 128, text number 70 and rejection token 127.
 int clp_read_long_name(kvtRecordField field);
@@ -101,7 +101,8 @@ int clp_read_long_name(kvtRecordField field);
 // DESCRIBE): the first part at most 30 bytes, the second at most
 // `name_limit`; `full` gets the text joined by the period. Under RUNSTATS,
 // REORGCHK, QUIESCE TABLESPACES, LIST BACKUP and RECONCILE some first words
-// mean something else or are refused.
+// mean something else or are refused. The fields are written as the parts
+// are read.
 int clp_read_qualified_name(int16_t reject_token, int32_t text_number, kvtRecordField schema, kvtRecordField name,
                             kvtRecordField full, size_t name_limit);
 // Captures the statement's text from here up to (not including) the end,

@@ -119,8 +119,10 @@ int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField fiel
     if (cannotStartName(code()) || !(isWord(code()) || code() == SQLAG_TOKEN_DSTRING) || length() < 1 ||
         length() > limit || length() >= field.width)
         return refuse(reject_token, text_number, start);
-    put(field, part());
-    return noPeriodAfter(reject_token, text_number, start);
+    const std::string name = part();
+    if (int rc = noPeriodAfter(reject_token, text_number, start)) return rc;
+    put(field, name);
+    return 0;
 }
 
 int clp_read_long_name(kvtRecordField field) { return clp_read_name(127, CLP_TEXT_LONG_NAME, field, 128); }

@@ -104,8 +104,9 @@ int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number) {
 int clp_copy_token_or_null(kvtRecordField field, size_t limit, int32_t text_number) {
     const size_t length = tokenLength();
     if (length > limit || length >= field.width) return clp_reject(text_number);
-    const bool null = clp_scanner.token_code != SQLAG_TOKEN_DSTRING && clp_scanner.token_code != SQLAG_TOKEN_SSTRING &&
-                      length == 4 && strncasecmp(tokenText(), "NULL", 4) == 0;
+    const int16_t code = clp_parser.current_token;
+    const bool null = code != SQLAG_TOKEN_DSTRING && code != SQLAG_TOKEN_SSTRING && length == 4 &&
+                      strncasecmp(tokenText(), "NULL", 4) == 0;
     kvtPutText(cmdcb, sizeof cmdcb, field, tokenText(), null ? 0 : length);
     return 0;
 }
