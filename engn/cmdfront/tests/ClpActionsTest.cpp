@@ -1,13 +1,20 @@
 // The action routines on tokens as the lexer gives them: number
 // conversions, token copies, the name readers, raw text capture, list growth
 // and the default message file.
+#include <fcntl.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "ClpTestRig.h"
 #include "KvtTestInstall.h"
+#include "ScratchFolder.h"
 #include "clp_grammar.h"
 #include "clpactions.h"
 #include "clplexer.h"
@@ -124,24 +131,70 @@ TEST_F(ClpActions, NumbersAreReadWholeWithinTheirRangesOrRefusedWithTheirText) {
     }
 }
 
+// Runs `argv` and waits for it at most a minute: its exit status, or -1.
+int runBounded(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    for (int waited = 0; waited < 600; ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(100000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+// A locale that writes decimals with a comma: an installed one, else one
+// that localedef builds from the machine's sources into `folder` (LOCPATH
+// then names it). Empty when neither can be had.
+std::string commaLocale(const zqtest::ScratchFolder& folder) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
+        if (locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr))) {
+            freelocale(l);
+            return name;
+        }
+    if (runBounded({"localedef", "-i", "de_DE", "-f", "UTF-8", folder.file("de_DE.UTF-8")}) > 1) return "";
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    return "de_DE.UTF-8";
+}
+
 TEST_F(ClpActions, ADoubleIsReadInTheCLocaleAndTheProcesssLocaleStays) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"};
+    const zqtest::ScratchFolder folder("clplocale");
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : names)
-        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') comma = name;
-    if (!comma) {
+    const std::string comma = commaLocale(folder);
+    if (comma.empty() || !std::setlocale(LC_ALL, comma.c_str()) || std::localeconv()->decimal_point[0] != ',') {
         std::setlocale(LC_ALL, before.c_str());
+        unsetenv("LOCPATH");
         GTEST_SKIP() << "no locale that writes decimals with a comma on this machine";
     }
-    std::setlocale(LC_ALL, comma);
+    const std::string set = std::setlocale(LC_ALL, nullptr);
     at("1.5");
     EXPECT_EQ(clp_token_to_double(clp_parm(0, 8)), 0);
     double value = 0;
     std::memcpy(&value, cmdcb + CLPF_cmd_parms.offset, sizeof value);
     EXPECT_EQ(value, 1.5);
-    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), std::setlocale(LC_ALL, comma));
+    // The process's locale is the one it had.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), set);
+    EXPECT_EQ(std::localeconv()->decimal_point[0], ',');
+    // The current-locale form reads the comma.
+    at("\"2,5\"");
+    EXPECT_EQ(clp_token_to_float(clp_parm(0, 4)), 0);
+    float single = 0;
+    std::memcpy(&single, cmdcb + CLPF_cmd_parms.offset, sizeof single);
+    EXPECT_EQ(single, 2.5f);
     std::setlocale(LC_ALL, before.c_str());
+    unsetenv("LOCPATH");
 }
 
 TEST_F(ClpActions, ATokenIsCopiedWithinItsLimit) {
@@ -353,3 +406,4 @@ TEST_F(ClpActions, TheDefaultMessageFileIsInTheInstancesTmpFolder) {
 }
 
 }  // namespace
+

@@ -112,6 +112,15 @@ TEST_F(ClpParser, KeywordsWordsAndStringsAreNames) {
     EXPECT_EQ(clause("COMMAND 1 NAME (").ca.sqlcode, -104);
 }
 
+TEST_F(ClpParser, TheKeywordMatcherOffersTheFirstThirtyKeywordsWhenItDeclines) {
+    // The parser record outlives the parse: what the matcher left is there.
+    clause("COMMAND 1 NAME temp");
+    ASSERT_EQ(clp_parser.token_list_count, 30);
+    for (int16_t i = 0; i < 30; ++i) EXPECT_EQ(clp_parser.token_list[i], i);
+    clause("COMMAND 1 NAME all");
+    EXPECT_EQ(clp_parser.token_list_count, 0);
+}
+
 int g_levelQueries = 0;
 
 TEST_F(ClpParser, ASyntaxErrorAsksTheServerLevelOnceItIsUnknown) {
