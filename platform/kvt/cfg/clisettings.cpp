@@ -78,7 +78,8 @@ int32_t load(cfgINIfile& file, sqlca* ca, const std::string& path, bool missingI
     if (path.size() >= sizeof file.path) return badParameter(ca, "path");
     kvt::inst::IniFile ini;
     const int32_t rc = kvt::inst::readIni(path, ini);
-    if (rc && !(rc == SQLO_NOT_FOUND && missingIsEmpty)) return reasonFailure(ca, rc);
+    const bool missing = rc == SQLO_NOT_FOUND || rc == SQLO_PATH_NOT_FOUND;
+    if (rc && !(missing && missingIsEmpty)) return reasonFailure(ca, rc);
     cfgList<cfgGroup>* groups = groupsOf(ini);
     if (!groups) return sqlFailure(ca, kNoMemory);
     cfgList<cfgGroup>::release(file.groups);

@@ -67,7 +67,7 @@ extern "C" KVT_EXPORT int cfgReadDiscoveredSystems(cfgList<cfgSys>** list, sqlca
         if (int32_t rc = currentLayout(ca, layout)) return rc;
         kvt::inst::IniFile file;
         const int32_t rc = kvt::inst::readIni(layout->cfgFolder() + "/systems.ini", file);
-        if (rc && rc != SQLO_NOT_FOUND) return reasonFailure(ca, rc);
+        if (rc && rc != SQLO_NOT_FOUND && rc != SQLO_PATH_NOT_FOUND) return reasonFailure(ca, rc);
         std::vector<System> systems;
         for (const kvt::inst::IniSection& section : file.sections())
             systems.push_back({section.name, file.value(section.name, "HostName").value_or("")});

@@ -126,3 +126,10 @@ KVT_EXPORT cfgListHeader* cfgToObjectList(int task, const char* text, const char
     });
     return list;
 }
+
+KVT_EXPORT void cfgReleaseObjectList(int task, cfgListHeader* list) {
+    onListTask(task, [&](auto* element, size_t) {
+        using T = std::remove_pointer_t<decltype(element)>;
+        cfgList<T>::release(static_cast<cfgList<T>*>(list));
+    });
+}

@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "cfgcodes.h"
 #include "cfglist.h"
 #include "cfgrecords.h"
 #include "cfgsettings.h"

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "cfgcodes.h"
 #include "cfglist.h"
 #include "cfgrecords.h"
 

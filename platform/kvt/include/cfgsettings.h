@@ -21,6 +21,7 @@
 
 #include <stdint.h>
 
+#include "cfgcodes.h"
 #include "cfglist.h"
 #include "cfgrecords.h"
 

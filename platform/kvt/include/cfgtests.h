@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "cfgcodes.h"
 #include "cfglist.h"
 #include "cfgrecords.h"
 

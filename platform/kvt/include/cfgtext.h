@@ -53,4 +53,8 @@ int cfgToString(int task, const void* arg, cfgString& text);
 // or a task without a list.
 cfgListHeader* cfgToObjectList(int task, const char* text, const char** rest, const char* end = nullptr);
 
+// Releases a list that cfgToObjectList made for the task, with its
+// elements (null: nothing).
+void cfgReleaseObjectList(int task, cfgListHeader* list);
+
 #endif  // __cplusplus
