@@ -36,7 +36,9 @@ public:
     template <class N>
         requires std::is_integral_v<N>
     void number(N value) {
-        put(std::to_string(value));
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        put(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     template <size_t N>
     void bytes(const uint8_t (&values)[N]) {

@@ -22,8 +22,6 @@
 #define CFG_RC_DSN_NOT_FOUND (-2040)
 // A value holds the field separator and cannot travel in a text form: %1 the class.
 #define CFG_RC_TEXT_NOT_CARRIED (-2041)
-// A text form is cut short or malformed: %1 the class or task.
-#define CFG_RC_TEXT_MALFORMED (-2042)
 // A host name that the name service does not know: %1 the host.
 #define CFG_RC_HOST_NOT_FOUND (-2044)
 // A NetBIOS workstation name that is empty, too long, not of letters and

@@ -30,7 +30,7 @@ public:
     template <size_t N>
     void text(char (&field)[N]) {
         std::string value = repeat(N - 1);
-        std::memcpy(field, value.c_str(), N);
+        std::memcpy(field, value.c_str(), value.size() + 1);
     }
     void text(cfgString& value) { value.assign(repeat(300).c_str()); }
     void ch(char& value) { value = m_pattern.empty() ? '\0' : m_pattern[0]; }
