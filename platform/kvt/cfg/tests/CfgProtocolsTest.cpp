@@ -179,7 +179,7 @@ TEST_F(CfgProtocols, NetbiosIsNotAvailableAndItsNamesAreUniqueAgainstTheTable) {
     EXPECT_EQ(managerParameter("NNAME"), "SAVED1");
 }
 
-TEST_F(CfgProtocols, ApplcAndIpxValuesAreSavedWithTheInstanceAndReadBack) {
+TEST_F(CfgProtocols, AppcAndIpxValuesAreSavedWithTheInstanceAndReadBack) {
     cfgbAPPC appc;
     appc.setLocalLUName("LU01");
     appc.setLocalCPName("CP01");
