@@ -1,0 +1,132 @@
+#include "exportdatatesting.h"
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "AgentSite.h"
+#include "Euit_List.h"
+#include "ImportDriver.h"
+#include "SecurityGroup.h"
+#include "UserFunction.h"
+#include "ZQResolveMessage.h"
+
+namespace exportdatatest {
+
+namespace {
+
+// The lines of text, whatever their line ends.
+Lines linesOf(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The name without its folder.
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+template <class T>
+void storeDefault(T& object, const char* name) {
+    ASSERT_EQ(object.setName(name), 0) << name;
+    ASSERT_EQ(object.setZQdefault(1), 0) << name;
+    ASSERT_EQ(object.create(1), 0) << name;
+}
+
+}  // namespace
+
+std::string normalised(const std::string& tagText) {
+    static const std::regex id("\\b[0-9]{10}\\b");
+    std::map<std::string, int> ids;
+    std::string out;
+    for (std::string line : linesOf(tagText)) {
+        for (const char* named : {":COMMENT. Output File name: ", ":COMMENT. End of Tag file: "})
+            if (line.starts_with(named)) line = named + baseName(line.substr(std::string(named).size()));
+        if (line.starts_with(":COMMENT. Time: ")) line = ":COMMENT. Time: MM/DD/YY hh:mm:ss";
+        std::string numbered;
+        std::size_t from = 0;
+        for (std::sregex_iterator m(line.begin(), line.end(), id), end; m != end; ++m) {
+            const auto [where, added] = ids.try_emplace(m->str(), static_cast<int>(ids.size()) + 1);
+            numbered += line.substr(from, static_cast<std::size_t>(m->position()) - from) + "#" +
+                        std::to_string(where->second);
+            from = static_cast<std::size_t>(m->position() + m->length());
+        }
+        out += numbered + line.substr(from) + "\n";
+    }
+    return out;
+}
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(ZQ_TAGEXPORT_GOLDEN) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string tagText(const Lines& lines) {
+    std::string text =
+        ":DISKCNTL.SEQUENCE( 1,-)\n:COMMENT.SYSTEM(V8.1.0)\n:COMMENT.------------------------------\n";
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+void ExportDataTest::SetUp() {
+    Euit_List::instance().clear();
+    AgentSite site;
+    ASSERT_EQ(site.setSiteOS(OS_LINUX), 0);
+    storeDefault(site, "Default Agent Site");
+    SecurityGroup group;
+    storeDefault(group, "Default Security Group");
+    for (const char* name : {"UFAdministration", "UFOperations"}) {
+        UserFunction function;
+        ASSERT_EQ(function.setName(name), 0);
+        ASSERT_EQ(function.create(1), 0) << name;
+    }
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
+ZQRC ExportDataTest::importTags(const std::string& text) {
+    Euit_List::instance().clear();
+    ZQResolveMessage codes("kvttkl.mo");
+    const ImportRun run{.tagFile = folder.write("import.tag", text),
+                        .logDir = folder.path().string(),
+                        .feedbackFile = "",
+                        .restart = 0,
+                        .database = "CTLDB"};
+    const ZQRC rc = process_tags(run, codes, "TAGIMPORT: ");
+    Euit_List::instance().clear();
+    return rc;
+}
+
+std::string ExportDataTest::importLog() const { return folder.read("import.log"); }
+
+ZQRC ExportDataTest::exportSources(const Lines& sources) {
+    Lines control = {"<IR>"};
+    control.insert(control.end(), sources.begin(), sources.end());
+    return exportLines(control);
+}
+
+void ExportDataTest::expectGolden(const std::string& name, const Lines& sources) {
+    ASSERT_EQ(importTags(golden(name + ".in")), 0) << importLog();
+    const ZQRC rc = exportSources(sources);
+    ASSERT_EQ(rc, 0) << exportruntest::messageOf(rc);
+    const std::string written = exported();
+    if (const char* update = std::getenv("ZQ_UPDATE_GOLDEN"); update != nullptr && *update != '\0')
+        std::ofstream(std::string(ZQ_TAGEXPORT_GOLDEN) + "/" + name + ".tag", std::ios::binary) << written;
+    EXPECT_EQ(written, golden(name + ".tag"));
+}
+
+void ExportDataTest::expectReadBackGolden(const std::string& name, const Lines& sources) {
+    ASSERT_EQ(importTags(golden(name + ".tag")), 0) << importLog();
+    const ZQRC rc = exportSources(sources);
+    ASSERT_EQ(rc, 0) << exportruntest::messageOf(rc);
+    EXPECT_EQ(exported(), golden(name + ".tag"));
+}
+
+}  // namespace exportdatatest
