@@ -1,5 +1,6 @@
 #include "exportdatatesting.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -61,6 +62,70 @@ std::string normalised(const std::string& tagText) {
         out += numbered + line.substr(from) + "\n";
     }
     return out;
+}
+
+Lines objectTags(const std::string& type, const Lines& parms) {
+    Lines lines = {":ACTION.OBJINST(MERGE)", ":OBJECT.TYPE(" + type + ")", ":INSTANCE."};
+    for (const std::string& parm : parms) lines.push_back("    " + parm);
+    return lines;
+}
+
+Lines relationTags(const std::string& kind, const std::string& sourceType, const std::string& sourceKeys,
+                   const std::string& targetType, const std::string& targetKeys) {
+    return {":ACTION.RELATION(ADD)",
+            ":RELTYPE.TYPE(" + kind + ") SOURCETYPE(" + sourceType + ") TARGETYPE(" + targetType + ")",
+            ":INSTANCE.", "    SOURCEKEY(" + sourceKeys + " )", "    TARGETKEY(" + targetKeys + " )"};
+}
+
+Lines sourceTags(const std::string& name, const Lines& more) {
+    Lines parms = {"NAME(" + name + ")", "DBNAME(DB" + name + ")", "DBTYPE(1)"};
+    parms.insert(parms.end(), more.begin(), more.end());
+    return objectTags("DATABASE", parms);
+}
+
+Lines tableTags(const std::string& source, const std::string& schema, const std::string& table,
+                const Lines& columns) {
+    const std::string keys = "DBNAME(" + source + ") OWNER(" + schema + ") TABLES(" + table + ")";
+    Lines lines = joined({objectTags("TABLES", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")"}),
+                          relationTags("CONTAIN", "DATABASE", "NAME(" + source + ") DBNAME(DB" + source + ")",
+                                       "TABLES", keys)});
+    int position = 0;
+    for (const std::string& column : columns) {
+        lines = joined({lines,
+                        objectTags("COLUMN", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")",
+                                              "COLUMNS(" + column + ")", "NAME(" + column + ")", "DATATYPE(INTEGER)",
+                                              "NATIVEDT(INTEGER)", "POSNO(" + std::to_string(++position) + ")"}),
+                        relationTags("CONTAIN", "TABLES", keys, "COLUMN", keys + " COLUMNS(" + column + ")")});
+    }
+    return lines;
+}
+
+Lines joined(std::initializer_list<Lines> pieces) {
+    Lines lines;
+    for (const Lines& piece : pieces) lines.insert(lines.end(), piece.begin(), piece.end());
+    return lines;
+}
+
+std::vector<Lines> instances(const Lines& tagLines, const std::string& type) {
+    std::vector<Lines> found;
+    for (std::size_t i = 0; i + 1 < tagLines.size(); ++i) {
+        if (tagLines[i] != ":OBJECT.TYPE(" + type + ")") continue;
+        Lines parms;
+        for (std::size_t j = i + 2; j < tagLines.size() && tagLines[j].starts_with("    "); ++j)
+            parms.push_back(tagLines[j].substr(4));
+        found.push_back(parms);
+    }
+    return found;
+}
+
+long long countLines(const Lines& tagLines, const std::string& line) {
+    return std::count(tagLines.begin(), tagLines.end(), line);
+}
+
+long long positionOf(const Lines& tagLines, const std::string& line, std::size_t from) {
+    for (std::size_t i = from; i < tagLines.size(); ++i)
+        if (tagLines[i] == line) return static_cast<long long>(i);
+    return -1;
 }
 
 std::string golden(const std::string& name) {

@@ -6,7 +6,9 @@
 // after normalising what differs from run to run.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ZQRC.h"
 #include "exportruntesting.h"
@@ -19,6 +21,29 @@ using exportruntest::Lines;
 // the tag file's name, the header's and footer's time, and object ids
 // (ten digits: the first one met becomes #1, the next new one #2, ...).
 std::string normalised(const std::string& tagText);
+
+// Tag sets as the import reads them: an object instance of the type with
+// its parameter lines, and a relation record of the kind ("LINK" or
+// "CONTAIN") between two key lists ("NAME(S1) DBNAME(DB1)").
+Lines objectTags(const std::string& type, const Lines& parms);
+Lines relationTags(const std::string& kind, const std::string& sourceType, const std::string& sourceKeys,
+                   const std::string& targetType, const std::string& targetKeys);
+// A source S of database kind 1 and DBNAME "DB" + S, with more parameters.
+Lines sourceTags(const std::string& name, const Lines& more = {});
+// A table of source S (schema and name as given) with its CONTAIN record,
+// and each column (INTEGER) with its own.
+Lines tableTags(const std::string& source, const std::string& schema, const std::string& table,
+                const Lines& columns = {});
+// The pieces one after the other.
+Lines joined(std::initializer_list<Lines> pieces);
+
+// The parameter lines of every object instance of the type, in file order.
+std::vector<Lines> instances(const Lines& tagLines, const std::string& type);
+// How many lines of the tag file equal line.
+long long countLines(const Lines& tagLines, const std::string& line);
+// The position of the first line that equals line (from position from on),
+// or -1.
+long long positionOf(const Lines& tagLines, const std::string& line, std::size_t from = 0);
 
 // The golden file's text.
 std::string golden(const std::string& name);
