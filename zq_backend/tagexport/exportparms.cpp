@@ -47,9 +47,9 @@ void walk_related(Tag_File& file, RelationCollectionBase& related, const TagObje
             continue;
         }
         if (!DIRBase::isNotFound(rc)) throw rc;
-        export_warning(file, "skipping a " + DIRBase::objectTypeToString(related.getTargetType()) + " of the " +
-                                 tag_type_name(owner.type) + " " + owner.name + ": its row " +
-                                 element->getId().toString() + " is not in the control database");
+        export_warning(file, "skipping the " + DIRBase::objectTypeToString(related.getTargetType()) + " " +
+                                 element->getId().toString() + " of the " + tag_type_name(owner.type) + " " +
+                                 owner.name + ": its row is not in the control database");
     }
     throwIfFailed(rc);
 }

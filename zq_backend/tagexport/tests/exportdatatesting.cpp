@@ -100,6 +100,44 @@ Lines tableTags(const std::string& source, const std::string& schema, const std:
     return lines;
 }
 
+namespace {
+
+std::string keysOf(const KeyColumn& c) {
+    return "DBNAME(" + c.source + ") OWNER(dbo) TABLES(" + c.table + ")";
+}
+
+// A key map of the key with its sides.
+Lines keyMapTags(const std::string& keyType, const std::string& keyId, const std::string& mapId,
+                 const KeyColumn& primary, const KeyColumn* foreign) {
+    const std::string map = "MAPID(" + mapId + ")";
+    Lines lines = joined({objectTags("RZTKYMAP", {map, "NAME(" + mapId + ")", "MAPSEQNO(1)"}),
+                          relationTags("CONTAIN", "MAPPCOL", map, "COLUMN",
+                                       keysOf(primary) + " COLUMNS(" + primary.column + ")"),
+                          relationTags("CONTAIN", "RZTKYMAP", map, "MAPPCOL", map)});
+    if (foreign)
+        lines = joined({lines,
+                        relationTags("CONTAIN", "MAPFCOL", map, "COLUMN",
+                                     keysOf(*foreign) + " COLUMNS(" + foreign->column + ")"),
+                        relationTags("CONTAIN", "RZTKYMAP", map, "MAPFCOL", map)});
+    return joined({lines, relationTags("CONTAIN", keyType, "KEYID(" + keyId + ")", "RZTKYMAP", map)});
+}
+
+}  // namespace
+
+Lines primaryKeyTags(const std::string& keyId, const KeyColumn& column) {
+    return joined({objectTags("RZTPKEY", {"KEYID(" + keyId + ")", "NAME(" + keyId + ")"}),
+                   keyMapTags("RZTPKEY", keyId, keyId + "M", column, nullptr),
+                   relationTags("CONTAIN", "TABLES", keysOf(column), "RZTPKEY", "KEYID(" + keyId + ")")});
+}
+
+Lines foreignKeyTags(const std::string& keyId, const std::string& primaryKeyId, const KeyColumn& parent,
+                     const KeyColumn& child) {
+    return joined({objectTags("RZTFKEY", {"KEYID(" + keyId + ")", "NAME(" + keyId + ")"}),
+                   relationTags("LINK", "RZTFKEY", "KEYID(" + keyId + ")", "RZTPKEY", "KEYID(" + primaryKeyId + ")"),
+                   keyMapTags("RZTFKEY", keyId, keyId + "M", parent, &child),
+                   relationTags("CONTAIN", "TABLES", keysOf(child), "RZTFKEY", "KEYID(" + keyId + ")")});
+}
+
 Lines joined(std::initializer_list<Lines> pieces) {
     Lines lines;
     for (const Lines& piece : pieces) lines.insert(lines.end(), piece.begin(), piece.end());

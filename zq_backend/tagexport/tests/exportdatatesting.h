@@ -34,6 +34,15 @@ Lines sourceTags(const std::string& name, const Lines& more = {});
 // and each column (INTEGER) with its own.
 Lines tableTags(const std::string& source, const std::string& schema, const std::string& table,
                 const Lines& columns = {});
+// The primary key keyId of schema dbo's table of source on one column, with
+// its one key map; and the foreign key keyId of the child table that refers
+// to it, its key map pairing the parent's column with the child's.
+struct KeyColumn {
+    std::string source, table, column;
+};
+Lines primaryKeyTags(const std::string& keyId, const KeyColumn& column);
+Lines foreignKeyTags(const std::string& keyId, const std::string& primaryKeyId, const KeyColumn& parent,
+                     const KeyColumn& child);
 // The pieces one after the other.
 Lines joined(std::initializer_list<Lines> pieces);
 
