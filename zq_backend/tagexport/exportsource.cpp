@@ -16,6 +16,10 @@ using IR = InformationResource;
 constexpr int kSource = DIRBase::InformationResourceType, kSite = DIRBase::AgentSiteType,
               kGroup = DIRBase::SecurityGroupType;
 
+// A delimiter of blanks is the unset one (a back end may give the stored
+// empty one back as a blank), and leading blanks of a value do not read back.
+bool isBlank(const ZQSTRING& text) { return text.find_first_not_of(u' ') == ZQSTRING::npos; }
+
 ZQSTRING sapLogon(IR& s) {
     ZQRC rc;
     ZQSTRING text = s.getSAPLogonParam(rc);
@@ -47,7 +51,9 @@ constexpr ExportParm<IR> kSourceParms[] = {
     {u"POSTACMD", [](IR& s) { return s.getPostAccCmd(); }, ValueForm::Text, Written::IfNotEmpty},
     {u"VERSION", [](IR& s) { return s.getDBVersion(); }, ValueForm::Raw, Written::IfNotEmpty},
     {u"DBMSSERV", [](IR& s) { return s.getDBMSServerName(); }, ValueForm::Raw, Written::IfNotEmpty},
-    {u"DFLTDEL", [](IR& s) { return s.getDefaultDelimiter(); }, ValueForm::Raw, Written::IfNotEmpty},
+    {.name = u"DFLTDEL",
+     .value = [](IR& s) { return s.getDefaultDelimiter(); },
+     .present = [](IR& s) { return !isBlank(s.getDefaultDelimiter()); }},
     {u"SAPLOGON", sapLogon, ValueForm::Text, Written::IfNotEmpty},
     {u"HLEVQUAL", [](IR& s) { return s.getHighLevelQualifier(); }, ValueForm::Text, Written::IfNotEmpty},
     {u"WEBURL", [](IR& s) { return s.getWebURL(); }, ValueForm::Raw, Written::IfNotEmpty},
