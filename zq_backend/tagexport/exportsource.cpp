@@ -78,9 +78,8 @@ void walkSites(IR& source, Visit visit) {
 // that write it.
 RelationCollection<SecurityGroup>& groupsOf(IR& source) {
     ZQRC rc;
-    RelationCollection<SecurityGroup>* groups = source.getisWarehouse() != 0
-                                                    ? source.getSecurityGroupTargetList(rc)
-                                                    : source.getSecurityGroupSourceList(rc);
+    RelationCollection<SecurityGroup>* groups =
+        source.getisWarehouse() != 0 ? source.getSecurityGroupTargetList(rc) : source.getSecurityGroupSourceList(rc);
     throwIfFailed(rc);
     return *groups;
 }
@@ -92,7 +91,8 @@ ZQRC export_InfoRes(Tag_File& file, InformationResource& source) {
     if (Tag_ExpList::getList().addElem(&source, sourceKeys) != 0) return ZQRC();
     const TagObject self{kSource, source.getName()};
     walkSites(source, [&](AgentSite& site) { throwIfFailed(export_AgentSite(file, site)); });
-    walk_related(file, groupsOf(source), self, [&](SecurityGroup& group) { throwIfFailed(export_SCG_root(file, group)); });
+    walk_related(file, groupsOf(source), self,
+                 [&](SecurityGroup& group) { throwIfFailed(export_SCG_root(file, group)); });
 
     export_objHeader(file, kSource);
     export_parms<IR>(file, kSourceParms, source, self);

@@ -128,7 +128,8 @@ ZQRC export_DataRes(Tag_File& file, DataResource& table) {
 
     RelationCollection<Attribute>* columns = table.getAttributeList(rc);
     throwIfFailed(rc);
-    walk_related(file, *columns, self, [&](Attribute& column) { throwIfFailed(export_Attribute(file, column, tableKeys)); });
+    walk_related(file, *columns, self,
+                 [&](Attribute& column) { throwIfFailed(export_Attribute(file, column, tableKeys)); });
     walk_related(file, *table.getPrimaryKeyList(), self,
                  [&](PrimaryKey& key) { throwIfFailed(export_PrimaryKey(file, key, tableKeys)); });
     file.write_chkpid();
@@ -140,6 +141,7 @@ ZQRC export_IR_root(Tag_File& file, InformationResource& source) {
     ZQRC rc;
     RelationCollection<DataResource>* tables = source.getDataResourceList(rc);
     throwIfFailed(rc);
-    walk_related(file, *tables, {kSource, source.getName()}, [&](DataResource& table) { throwIfFailed(export_DataRes(file, table)); });
+    walk_related(file, *tables, {kSource, source.getName()},
+                 [&](DataResource& table) { throwIfFailed(export_DataRes(file, table)); });
     return ZQRC();
 }

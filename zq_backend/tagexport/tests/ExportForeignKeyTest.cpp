@@ -41,13 +41,13 @@ TEST_F(ExportForeignKey, TheirGoldenFileReadBackIsExportedTheSame) { expectReadB
 TEST_F(ExportForeignKey, AReferencedTableThatNoSectionNamedIsExportedWithItsOwnForeignKeys) {
     const KeyColumn orders{"S1", "orders", "cust"}, customers{"S2", "customers", "id"},
         customerRegion{"S2", "customers", "region"}, regions{"S2", "regions", "id"};
-    ASSERT_EQ(importTags(tagText(joined({sourceTags("S1"), sourceTags("S2"),
-                                         tableTags("S1", "dbo", "orders", {"no", "cust"}),
-                                         tableTags("S2", "dbo", "customers", {"id", "region"}),
-                                         tableTags("S2", "dbo", "regions", {"id"}), primaryKeyTags("P1", customers),
-                                         primaryKeyTags("P2", regions), foreignKeyTags("F1", "P1", customers, orders),
-                                         foreignKeyTags("F2", "P2", regions, customerRegion)}))),
-              0)
+    ASSERT_EQ(
+        importTags(tagText(joined({sourceTags("S1"), sourceTags("S2"), tableTags("S1", "dbo", "orders", {"no", "cust"}),
+                                   tableTags("S2", "dbo", "customers", {"id", "region"}),
+                                   tableTags("S2", "dbo", "regions", {"id"}), primaryKeyTags("P1", customers),
+                                   primaryKeyTags("P2", regions), foreignKeyTags("F1", "P1", customers, orders),
+                                   foreignKeyTags("F2", "P2", regions, customerRegion)}))),
+        0)
         << importLog();
     ASSERT_EQ(exportSources({"S1"}), 0);
     EXPECT_EQ(namesInPass("DATABASE"), Lines{"NAME(S2)"});
@@ -76,16 +76,16 @@ ZQRC exportThenRename(Tag_File& file, InformationResource& source) {
 TEST_F(ExportForeignKey, AListedTableIsFoundAgainUnderItsQuotedFormsAndOneWithoutSchemaUnderTwo) {
     const struct {
         const char* source;
-        const char* schema;       // as exported
-        const char* storedSchema; // as stored when the pass looks it up
+        const char* schema;        // as exported
+        const char* storedSchema;  // as stored when the pass looks it up
         const char* storedTable;
         bool found;
     } cases[] = {
-        {"S1", "", "", "\"t\"", true},
-        {"S2", "", "\"\"", "t", false},
-        {"S3", "dbo", "dbo", "\"t\"", true},
-        {"S4", "dbo", "\"dbo\"", "t", true},
-        {"S5", "dbo", "\"dbo\"", "\"t\"", true},
+        {"S1", "",    "",          "\"t\"", true},   // the second form
+        {"S2", "",    "\"\"",      "t",     false},  // the third is not tried
+        {"S3", "dbo", "dbo",       "\"t\"", true},   // the second
+        {"S4", "dbo", "\"dbo\"",   "t",     true},   // the third
+        {"S5", "dbo", "\"dbo\"",   "\"t\"", true},   // the fourth
     };
     Lines file;
     for (const auto& c : cases) {

@@ -14,13 +14,9 @@ using namespace exportdatatest;
 
 class ExportSecurityGroup : public ExportDataTest {};
 
-TEST_F(ExportSecurityGroup, AGroupWithTwoFunctionsAndASiteGivesItsGoldenFile) {
-    expectGolden("security", {"Sales"});
-}
+TEST_F(ExportSecurityGroup, AGroupWithTwoFunctionsAndASiteGivesItsGoldenFile) { expectGolden("security", {"Sales"}); }
 
-TEST_F(ExportSecurityGroup, ItsGoldenFileReadBackIsExportedTheSame) {
-    expectReadBackGolden("security", {"Sales"});
-}
+TEST_F(ExportSecurityGroup, ItsGoldenFileReadBackIsExportedTheSame) { expectReadBackGolden("security", {"Sales"}); }
 
 Lines grants(const std::string& group, const std::string& function) {
     return relationTags("CONTAIN", "RZTSCGRP", "NAME(" + group + ")", "RZTUFUNC", "NAME(" + function + ")");
@@ -31,9 +27,10 @@ Lines reads(const std::string& source, const std::string& group) {
 }
 
 TEST_F(ExportSecurityGroup, EachGroupAndFunctionIsWrittenOnceAndEveryGrantHasItsRecord) {
-    Lines file = joined({objectTags("RZTUFUNC", {"NAME(UFAdministration)"}),
-                         objectTags("RZTUFUNC", {"NAME(UFOperations)"})});
-    for (const char* group : {"G1", "G2", "G3"}) file = joined({file, objectTags("RZTSCGRP", {"NAME(" + std::string(group) + ")"})});
+    Lines file =
+        joined({objectTags("RZTUFUNC", {"NAME(UFAdministration)"}), objectTags("RZTUFUNC", {"NAME(UFOperations)"})});
+    for (const char* group : {"G1", "G2", "G3"})
+        file = joined({file, objectTags("RZTSCGRP", {"NAME(" + std::string(group) + ")"})});
     file = joined({file, grants("G1", "UFAdministration"), grants("G1", "UFOperations"),
                    grants("G2", "UFAdministration"), sourceTags("S1"), sourceTags("S2"), reads("S1", "G1"),
                    reads("S1", "G2"), reads("S1", "G3"), reads("S2", "G1")});

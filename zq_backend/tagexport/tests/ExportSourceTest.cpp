@@ -66,10 +66,10 @@ TEST(ExportSourceConnectString, EveryPasswordItemIsCutAndTheOtherItemsStayAsStor
 }
 
 TEST_F(ExportSource, NoPasswordOfTheSourceItsSiteOrItsConnectStringReachesTheFile) {
-    ASSERT_EQ(importTags(tagText(joined({objectTags("RZTAGENT", {"NAME(A1)", "AGTOSTYP(8)", "AGTUSRID(agent)"}),
-                                         sourceTags("S1", {"USERID(loader)"}),
-                                         relationTags("LINK", "DATABASE", "NAME(S1) DBNAME(DBS1)", "RZTAGENT",
-                                                      "NAME(A1)")}))),
+    ASSERT_EQ(importTags(
+                  tagText(joined({objectTags("RZTAGENT", {"NAME(A1)", "AGTOSTYP(8)", "AGTUSRID(agent)"}),
+                                  sourceTags("S1", {"USERID(loader)"}),
+                                  relationTags("LINK", "DATABASE", "NAME(S1) DBNAME(DBS1)", "RZTAGENT", "NAME(A1)")}))),
               0)
         << importLog();
     changeSource("S1", [](InformationResource& s) {
@@ -109,10 +109,11 @@ TEST_F(ExportSource, ODBCSTRIsWrittenWithUSEODBCYAndThenAlsoEmpty) {
     Lines file, names;
     for (const auto& c : cases) file = joined({file, sourceTags(c.name)}), names.push_back(c.name);
     ASSERT_EQ(importTags(tagText(file)), 0) << importLog();
-    for (const auto& c : cases) changeSource(c.name, [&](InformationResource& s) {
-        ASSERT_EQ(s.setUseODBCConnectString(c.use), 0);
-        ASSERT_EQ(s.setODBCConnectString(c.stored), 0);
-    });
+    for (const auto& c : cases)
+        changeSource(c.name, [&](InformationResource& s) {
+            ASSERT_EQ(s.setUseODBCConnectString(c.use), 0);
+            ASSERT_EQ(s.setODBCConnectString(c.stored), 0);
+        });
     ASSERT_EQ(exportSources(names), 0);
     const std::vector<Lines> sources = instances(tagLines(), "DATABASE");
     ASSERT_EQ(sources.size(), std::size(cases));
@@ -129,9 +130,9 @@ TEST_F(ExportSource, ODBCSTRIsWrittenWithUSEODBCYAndThenAlsoEmpty) {
 }
 
 TEST_F(ExportSource, AWarehouseTargetTakesTheGroupsThatWriteItAndASourceThoseThatReadIt) {
-    ASSERT_EQ(importTags(tagText(joined({sourceTags("T1", {"ISWH(Y)"}), sourceTags("S1"),
-                                         objectTags("RZTSCGRP", {"NAME(Writers)"}),
-                                         objectTags("RZTSCGRP", {"NAME(Readers)"})}))),
+    ASSERT_EQ(importTags(tagText(
+                  joined({sourceTags("T1", {"ISWH(Y)"}), sourceTags("S1"), objectTags("RZTSCGRP", {"NAME(Writers)"}),
+                          objectTags("RZTSCGRP", {"NAME(Readers)"})}))),
               0)
         << importLog();
     InformationResource target, source;
@@ -171,8 +172,9 @@ TEST_F(ExportSource, ASourceReachedAgainWritesNothingButItsComment) {
     EXPECT_EQ(instances(lines, "TABLES").size(), 1u);
     EXPECT_EQ(countLines(lines, ":COMMENT. Exporting Database S1"), 2);
     // The second comment is followed by the next, not by any record.
-    const long long second = positionOf(lines, ":COMMENT. Exporting Database S1",
-                                        static_cast<std::size_t>(positionOf(lines, ":COMMENT. Exporting Database S1")) + 1);
+    const long long second =
+        positionOf(lines, ":COMMENT. Exporting Database S1",
+                   static_cast<std::size_t>(positionOf(lines, ":COMMENT. Exporting Database S1")) + 1);
     EXPECT_EQ(lines.at(static_cast<std::size_t>(second) + 1), ":COMMENT. Exporting Foreign Keys");
 }
 

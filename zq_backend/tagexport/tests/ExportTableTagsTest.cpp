@@ -49,8 +49,10 @@ std::string bytes(std::initializer_list<int> values) {
 TEST_F(ExportTableTags, EachSapParameterGoesWholeIntoTheNextSideFile) {
     tables({"t1", "t2", "t3"});
     const std::string first = bytes({0, 1, 0xFF, '\n', '(', 0x80, 0}), second(200000, '\x5A');
-    changeTable("t1", [&](DataResource& t) { ASSERT_EQ(t.setSAPParam(static_cast<long>(first.size()), first.data()), 0); });
-    changeTable("t3", [&](DataResource& t) { ASSERT_EQ(t.setSAPParam(static_cast<long>(second.size()), second.data()), 0); });
+    changeTable("t1",
+                [&](DataResource& t) { ASSERT_EQ(t.setSAPParam(static_cast<long>(first.size()), first.data()), 0); });
+    changeTable("t3",
+                [&](DataResource& t) { ASSERT_EQ(t.setSAPParam(static_cast<long>(second.size()), second.data()), 0); });
     ASSERT_EQ(exportSources({"S1"}), 0);
 
     EXPECT_EQ(folder.read("names.1"), first);

@@ -55,8 +55,8 @@ std::string normalised(const std::string& tagText) {
         std::size_t from = 0;
         for (std::sregex_iterator m(line.begin(), line.end(), id), end; m != end; ++m) {
             const auto [where, added] = ids.try_emplace(m->str(), static_cast<int>(ids.size()) + 1);
-            numbered += line.substr(from, static_cast<std::size_t>(m->position()) - from) + "#" +
-                        std::to_string(where->second);
+            numbered +=
+                line.substr(from, static_cast<std::size_t>(m->position()) - from) + "#" + std::to_string(where->second);
             from = static_cast<std::size_t>(m->position() + m->length());
         }
         out += numbered + line.substr(from) + "\n";
@@ -73,8 +73,8 @@ Lines objectTags(const std::string& type, const Lines& parms) {
 Lines relationTags(const std::string& kind, const std::string& sourceType, const std::string& sourceKeys,
                    const std::string& targetType, const std::string& targetKeys) {
     return {":ACTION.RELATION(ADD)",
-            ":RELTYPE.TYPE(" + kind + ") SOURCETYPE(" + sourceType + ") TARGETYPE(" + targetType + ")",
-            ":INSTANCE.", "    SOURCEKEY(" + sourceKeys + " )", "    TARGETKEY(" + targetKeys + " )"};
+            ":RELTYPE.TYPE(" + kind + ") SOURCETYPE(" + sourceType + ") TARGETYPE(" + targetType + ")", ":INSTANCE.",
+            "    SOURCEKEY(" + sourceKeys + " )", "    TARGETKEY(" + targetKeys + " )"};
 }
 
 Lines sourceTags(const std::string& name, const Lines& more) {
@@ -83,42 +83,40 @@ Lines sourceTags(const std::string& name, const Lines& more) {
     return objectTags("DATABASE", parms);
 }
 
-Lines tableTags(const std::string& source, const std::string& schema, const std::string& table,
-                const Lines& columns) {
+Lines tableTags(const std::string& source, const std::string& schema, const std::string& table, const Lines& columns) {
     const std::string keys = "DBNAME(" + source + ") OWNER(" + schema + ") TABLES(" + table + ")";
-    Lines lines = joined({objectTags("TABLES", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")"}),
-                          relationTags("CONTAIN", "DATABASE", "NAME(" + source + ") DBNAME(DB" + source + ")",
-                                       "TABLES", keys)});
+    Lines lines =
+        joined({objectTags("TABLES", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")"}),
+                relationTags("CONTAIN", "DATABASE", "NAME(" + source + ") DBNAME(DB" + source + ")", "TABLES", keys)});
     int position = 0;
     for (const std::string& column : columns) {
-        lines = joined({lines,
-                        objectTags("COLUMN", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")",
-                                              "COLUMNS(" + column + ")", "NAME(" + column + ")", "DATATYPE(INTEGER)",
-                                              "NATIVEDT(INTEGER)", "POSNO(" + std::to_string(++position) + ")"}),
-                        relationTags("CONTAIN", "TABLES", keys, "COLUMN", keys + " COLUMNS(" + column + ")")});
+        lines =
+            joined({lines,
+                    objectTags("COLUMN", {"DBNAME(" + source + ")", "OWNER(" + schema + ")", "TABLES(" + table + ")",
+                                          "COLUMNS(" + column + ")", "NAME(" + column + ")", "DATATYPE(INTEGER)",
+                                          "NATIVEDT(INTEGER)", "POSNO(" + std::to_string(++position) + ")"}),
+                    relationTags("CONTAIN", "TABLES", keys, "COLUMN", keys + " COLUMNS(" + column + ")")});
     }
     return lines;
 }
 
 namespace {
 
-std::string keysOf(const KeyColumn& c) {
-    return "DBNAME(" + c.source + ") OWNER(dbo) TABLES(" + c.table + ")";
-}
+std::string keysOf(const KeyColumn& c) { return "DBNAME(" + c.source + ") OWNER(dbo) TABLES(" + c.table + ")"; }
 
 // A key map of the key with its sides.
 Lines keyMapTags(const std::string& keyType, const std::string& keyId, const std::string& mapId,
                  const KeyColumn& primary, const KeyColumn* foreign) {
     const std::string map = "MAPID(" + mapId + ")";
-    Lines lines = joined({objectTags("RZTKYMAP", {map, "NAME(" + mapId + ")", "MAPSEQNO(1)"}),
-                          relationTags("CONTAIN", "MAPPCOL", map, "COLUMN",
-                                       keysOf(primary) + " COLUMNS(" + primary.column + ")"),
-                          relationTags("CONTAIN", "RZTKYMAP", map, "MAPPCOL", map)});
+    Lines lines =
+        joined({objectTags("RZTKYMAP", {map, "NAME(" + mapId + ")", "MAPSEQNO(1)"}),
+                relationTags("CONTAIN", "MAPPCOL", map, "COLUMN", keysOf(primary) + " COLUMNS(" + primary.column + ")"),
+                relationTags("CONTAIN", "RZTKYMAP", map, "MAPPCOL", map)});
     if (foreign)
-        lines = joined({lines,
-                        relationTags("CONTAIN", "MAPFCOL", map, "COLUMN",
-                                     keysOf(*foreign) + " COLUMNS(" + foreign->column + ")"),
-                        relationTags("CONTAIN", "RZTKYMAP", map, "MAPFCOL", map)});
+        lines = joined(
+            {lines,
+             relationTags("CONTAIN", "MAPFCOL", map, "COLUMN", keysOf(*foreign) + " COLUMNS(" + foreign->column + ")"),
+             relationTags("CONTAIN", "RZTKYMAP", map, "MAPFCOL", map)});
     return joined({lines, relationTags("CONTAIN", keyType, "KEYID(" + keyId + ")", "RZTKYMAP", map)});
 }
 
@@ -173,8 +171,7 @@ std::string golden(const std::string& name) {
 }
 
 std::string tagText(const Lines& lines) {
-    std::string text =
-        ":DISKCNTL.SEQUENCE( 1,-)\n:COMMENT.SYSTEM(V8.1.0)\n:COMMENT.------------------------------\n";
+    std::string text = ":DISKCNTL.SEQUENCE( 1,-)\n:COMMENT.SYSTEM(V8.1.0)\n:COMMENT.------------------------------\n";
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }
