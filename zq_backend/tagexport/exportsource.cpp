@@ -4,7 +4,7 @@
 #include "InformationResource.h"
 #include "SecurityGroup.h"
 #include "Tag_ExpList.h"
-#include "connectstring.h"
+#include "connectpasswords.h"
 #include "exportparms.h"
 #include "exportsecurity.h"
 #include "tagframes.h"

@@ -7,7 +7,7 @@
 //
 // No password is written: the source carries its user id alone, and its
 // ODBC connect string (ODBCSTR, written when USEODBC is "Y") is written
-// without its password items (connectstring.h).
+// without its password items (connectpasswords.h).
 //
 // Returns 0; a failure of a read or of a site's or group's export is thrown
 // as ZQRC.

@@ -1,4 +1,4 @@
-#include "connectstring.h"
+#include "connectpasswords.h"
 
 #include <string_view>
 
