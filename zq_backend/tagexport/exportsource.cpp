@@ -74,14 +74,15 @@ void walkSites(IR& source, Visit visit) {
                  [&] { return site.listNext(); }, [&] { visit(site); });
 }
 
-// The security groups that may use the source: a warehouse target's those
-// that write it.
-RelationCollection<SecurityGroup>& groupsOf(IR& source) {
+// The security groups that may use the source, each visited: a warehouse
+// target's those that write it.
+template <class Visit>
+void walkGroups(Tag_File& file, IR& source, Visit visit) {
     ZQRC rc;
     RelationCollection<SecurityGroup>* groups =
         source.getisWarehouse() != 0 ? source.getSecurityGroupTargetList(rc) : source.getSecurityGroupSourceList(rc);
     throwIfFailed(rc);
-    return *groups;
+    if (groups != nullptr) walk_related(file, *groups, {kSource, source.getName()}, visit);
 }
 
 }  // namespace
@@ -91,8 +92,7 @@ ZQRC export_InfoRes(Tag_File& file, InformationResource& source) {
     if (Tag_ExpList::getList().addElem(&source, sourceKeys) != 0) return ZQRC();
     const TagObject self{kSource, source.getName()};
     walkSites(source, [&](AgentSite& site) { throwIfFailed(export_AgentSite(file, site)); });
-    walk_related(file, groupsOf(source), self,
-                 [&](SecurityGroup& group) { throwIfFailed(export_SCG_root(file, group)); });
+    walkGroups(file, source, [&](SecurityGroup& group) { throwIfFailed(export_SCG_root(file, group)); });
 
     export_objHeader(file, kSource);
     export_parms<IR>(file, kSourceParms, source, self);
@@ -103,7 +103,7 @@ ZQRC export_InfoRes(Tag_File& file, InformationResource& source) {
         Tag_ExpList::getKeys(&site, siteKeys);
         export_relation(file, kSource, sourceKeys, kSite, siteKeys, false);
     });
-    walk_related(file, groupsOf(source), self, [&](SecurityGroup& group) {
+    walkGroups(file, source, [&](SecurityGroup& group) {
         Euit_ParmList groupKeys;
         Tag_ExpList::getKeys(&group, groupKeys);
         export_relation(file, kSource, sourceKeys, kGroup, groupKeys, false);

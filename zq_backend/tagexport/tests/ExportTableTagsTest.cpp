@@ -1,5 +1,6 @@
 // The export of tables and files: the SAP parameter's bytes in the side
-// files of the run, one after the other; the flags that are "Y" only for
+// files of the run, one after the other, and a side file that cannot be
+// made; the flags that are "Y" only for
 // the stored 1; the own create statement on one line; a raw value that the
 // tag language cannot carry refused with the table named.
 #include <gtest/gtest.h>
@@ -75,6 +76,21 @@ TEST_F(ExportTableTags, EachSapParameterGoesWholeIntoTheNextSideFile) {
             EXPECT_EQ(parms.at(next + 1), "SAPPARM(" + c.number + ")");
         }
     }
+}
+
+TEST_F(ExportTableTags, ASideFileThatCannotBeMadeFailsTheTableUnfinished) {
+    tables({"t1"});
+    changeTable("t1", [](DataResource& t) { ASSERT_EQ(t.setSAPParam(3, "abc"), 0); });
+    const std::string taken = folder.folder("names.1");  // a folder where the side file goes
+    const ZQRC rc = exportSources({"S1"});
+    EXPECT_EQ(rc, tagcode::kTagFileOpen);
+    EXPECT_EQ(rc.GetMethodName().toAscii(), "export_DataRes");
+    EXPECT_EQ(rc.token(0).toAscii(), taken);
+    const Lines lines = tagLines();
+    EXPECT_EQ(countLines(lines, ":COMMENT.  Begin TABLES Instance"), 1);
+    EXPECT_EQ(countLines(lines, ":COMMENT.  End TABLES Instance"), 0);
+    EXPECT_EQ(countLines(lines, "    PARTTBSP(N)"), 1) << "the lines before the parameter";
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("    SAPPARM")) << line;
 }
 
 TEST_F(ExportTableTags, FlagsAreYForAnySetValueAndTheFileFlagsOnlyForOne) {
