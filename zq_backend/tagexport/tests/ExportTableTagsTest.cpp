@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataResource.h"
+#include "Tag_ExpList.h"
 #include "exportcodes.h"
 #include "exportdatatesting.h"
 #include "tagcodes.h"
@@ -91,6 +92,26 @@ TEST_F(ExportTableTags, ASideFileThatCannotBeMadeFailsTheTableUnfinished) {
     EXPECT_EQ(countLines(lines, ":COMMENT.  End TABLES Instance"), 0);
     EXPECT_EQ(countLines(lines, "    PARTTBSP(N)"), 1) << "the lines before the parameter";
     for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("    SAPPARM")) << line;
+}
+
+// Reads that the exporters' first description passed over (a SAP parameter
+// that cannot be read, a key's key maps that cannot be listed) end the run.
+TEST_F(ExportTableTags, AReadThatFailsForRealEndsTheRun) {
+    ASSERT_EQ(importTags(tagText(joined({sourceTags("S1"), tableTags("S1", "dbo", "t1", {"id"}),
+                                         primaryKeyTags("P1", {"S1", "t1", "id"})}))),
+              0)
+        << importLog();
+    // Each table dropped stays dropped: the later read fails earlier in the table.
+    for (const char* dropped : {"keymap", "binarydata"}) {
+        SCOPED_TRACE(dropped);
+        dropTable(dropped);
+        Tag_ExpList::resetForTests();
+        const ZQRC rc = exportSources({"S1"});
+        EXPECT_NE(rc, 0);
+        EXPECT_FALSE(DIRBase::isNotFound(rc)) << "a failed read, not the end of a walk";
+        EXPECT_NE(feedback().find(":MESSAGE."), std::string::npos) << feedback();
+        EXPECT_EQ(countLines(tagLines(), ":COMMENT.  End TABLES Instance"), dropped == std::string("keymap") ? 1 : 0);
+    }
 }
 
 TEST_F(ExportTableTags, FlagsAreYForAnySetValueAndTheFileFlagsOnlyForOne) {
