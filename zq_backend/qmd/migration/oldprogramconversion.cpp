@@ -42,7 +42,6 @@ constexpr ParmRow kTenParms[] = {{.order = 1, .name = msg(45026), .data = "10"}}
 // What marks an old row as converted, and how the mark is written.
 constexpr const char* kMark = "ZQ MIGRATED";
 constexpr const char* kWrittenMark = " ZQ MIGRATED ";
-constexpr std::size_t kShortDescriptionBytes = 254;
 
 // The names of the converted definitions: the head, the number, the tail.
 constexpr const char* kNameHead = "User Defined Program ";
@@ -119,7 +118,8 @@ ZQRC typeByKind(const ProgMig& row, ProgFunc& definition) {
 
 ZQRC define(ProgMig& row, long number, AgentSite& site, UDPGrouping& group, ProgFunc& definition) {
     ZQRC rc = definition.setName(ZQSTRING(kNameHead + std::to_string(number) + kNameTail));
-    if (rc == 0) rc = definition.setShortDescription(row.getShortDescription());
+    // Older writers counted the description's characters, not its bytes.
+    if (rc == 0) rc = definition.setShortDescription(qmd::fitText(row.getShortDescription(), "", DIRBase::kShortDescriptionBytes));
     if (rc == 0) rc = definition.setUserid(row.getUserid());
     if (rc == 0) rc = definition.setFuncName(row.getFuncName());
     if (rc == 0) rc = definition.setProgramName(row.getName());
@@ -137,7 +137,7 @@ ZQRC define(ProgMig& row, long number, AgentSite& site, UDPGrouping& group, Prog
 // The row's description with the mark, cut first on a character boundary
 // where both would not fit its column.
 ZQSTRING marked(const ZQSTRING& description) {
-    return qmd::fitText(description, kWrittenMark, kShortDescriptionBytes);
+    return qmd::fitText(description, kWrittenMark, DIRBase::kShortDescriptionBytes);
 }
 
 ZQRC convert(ProgMig& row, long number, AgentSite& site, UDPGrouping& group) {
