@@ -34,6 +34,21 @@ std::string utf16(const std::string& clear, bool little) {
     return bytes;
 }
 
+bool isUtf8(const std::string& bytes) { return ZQSTRING(ZQSTRING(bytes)).toAscii() == bytes; }
+
+// An older enciphered password: a number before the stem, so that the
+// cipher's first block differs from try to try, until the bytes hold no
+// zero and, on PostgreSQL (a UTF-8 database), are UTF-8 text.
+std::string olderForm(std::string& clear, const std::string& stem) {
+    const bool utf8 = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    for (int i = 0;; ++i) {
+        clear = std::to_string(i) + stem;
+        std::string bytes = clear, reason;
+        EXPECT_EQ(cipherWithSystemKey(1, bytes, reason), 0) << reason;
+        if (bytes.find('\0') == std::string::npos && (!utf8 || isUtf8(bytes))) return bytes;
+    }
+}
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -46,13 +61,18 @@ std::string binaryLiteral(const std::string& bytes) {
                                                              : "decode('" + hex(bytes) + "', 'hex')";
 }
 
+std::string textLiteral(const std::string& bytes) {
+    return zqtest::testBackend() == zqtest::Backend::SQLite ? "CAST(X'" + hex(bytes) + "' AS TEXT)"
+                                                             : "convert_from(decode('" + hex(bytes) + "', 'hex'), 'UTF8')";
+}
+
 ZQRC ReleaseThreeDatabase::migrate() { return migrateR3(&db.connection(), db.prefix(), "", "", "", ""); }
 
 Password ReleaseThreeDatabase::password(Form form, const std::string& stem) {
     Password p{.clear = stem, .form = form};
     switch (form) {
         case Form::Clear: break;
-        case Form::Older: p.stored = irtest::olderForm(p.clear, stem); break;
+        case Form::Older: p.stored = olderForm(p.clear, stem); break;
         case Form::ZeroBytes:
             p.clear.clear();
             p.stored = std::string(2, '\0');
@@ -65,7 +85,7 @@ Password ReleaseThreeDatabase::password(Form form, const std::string& stem) {
 Values ReleaseThreeDatabase::passwordValues(const char* older, const char* binary, const Password& p) {
     switch (p.form) {
         case Form::Clear: return {{older, r6test::q(p.clear)}, {binary, "NULL"}, {"encrypted", "0"}};
-        case Form::Older: return {{older, r6test::q(p.stored)}, {binary, "NULL"}, {"encrypted", "1"}};
+        case Form::Older: return {{older, textLiteral(p.stored)}, {binary, "NULL"}, {"encrypted", "1"}};
         case Form::ZeroBytes:
         case Form::Binary: return {{older, "''"}, {binary, binaryLiteral(p.stored)}, {"encrypted", "2"}};
     }

@@ -29,15 +29,17 @@ struct Password {
     std::string stored{};  // the older column's or the binary column's bytes
 };
 
-// A stored value of a binary column as an SQL literal of the back end.
+// A stored value of a binary column, and of a text column as its bytes, as
+// an SQL literal of the back end.
 std::string binaryLiteral(const std::string& bytes);
+std::string textLiteral(const std::string& bytes);
 
 class ReleaseThreeDatabase : public r72test::ReleaseSevenTwoDatabase {
 protected:
     ZQRC migrate();
 
-    // A password of the form: an Older one is the stem and a number whose
-    // enciphered bytes every back end keeps as text.
+    // A password of the form: an Older one is a number and the stem, whose
+    // enciphered bytes the back end keeps as text.
     Password password(Form form, const std::string& stem);
     // The columns that keep the password in its form: the older column,
     // the binary column, `encrypted`.
