@@ -23,6 +23,7 @@
 #include "releasethreetesting.h"
 #include "sqlerrors.h"
 #include "trace.h"
+#include "zqcodes.h"
 
 
 
@@ -385,6 +386,63 @@ protected:
         EXPECT_EQ(rowCounts(), tables);
     }
 
+    // Every row of the tables that the release-3 steps write, but the time
+    // stamps of the rows that they write at every run: the users without a
+    // password (stored again by the loop over clear passwords) and program
+    // type 0 (refreshed on every run).
+    std::map<std::string, std::vector<std::string>> releaseThreeRows() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (const char* table : {"inforesource", "zquser", "agentsite", "udpgroup", "attribute", "dataresource",
+                                  "progparm", "attributelink", "progfunc", "progfunc2", "relationship",
+                                  "userfunction", "progtype", "configuration", "rztstrings", "businessview"}) {
+            std::vector<std::string> kept;
+            for (std::string row : older.rows(table)) {
+                for (const char* rewritten : {"UZ", "UE", "PT0"})
+                    if (row.find(std::string("rztid='") + rewritten + "'") != std::string::npos ||
+                        row.find(std::string("rztid=") + rewritten + "|") != std::string::npos)
+                        row = withoutStamp(row);
+                kept.push_back(row);
+            }
+            std::sort(kept.begin(), kept.end());
+            all[table] = kept;
+        }
+        return all;
+    }
+    static std::string withoutStamp(const std::string& row) {
+        std::string out;
+        std::size_t at = 0;
+        while (at <= row.size()) {
+            const std::size_t end = std::min(row.find('|', at), row.size());
+            const std::string field = row.substr(at, end - at);
+            if (field.rfind("update_ts=", 0) != 0 && field.rfind("updated_by=", 0) != 0) out += field + "|";
+            at = end + 1;
+        }
+        return out;
+    }
+
+    // Rows that show which parts of the release-6 migration ran: a flat-file
+    // table named without quotes (and without a file type, which only the
+    // release-3 path sets), a step with a schedule but no flag, a
+    // Production step that would move its flags to its table, an agent
+    // site without a module.
+    void releaseSixMarkers() {
+        const Values plain{{"ODBCConnectString", "''"}, {"ODBCConnectStrBin", "NULL"}, {"BinaryPassword", "NULL"},
+                           {"webPassword", "NULL"}, {"password", "''"}};
+        source("IRFF", "flat", "Flat File LAN", plain);
+        source("IRPR", "produced", "KVT UDB", plain);
+        table("TFF", "flat", "file1", {{"fileType", "''"}});
+        table("TPRD", "produced", "made");
+        link("IR_TO_DR_Rel", "IRFF", "TFF");
+        link("IR_TO_DR_Rel", "IRPR", "TPRD");
+        stepRow("SSCH", "scheduled");
+        schedule("SCH1", "SSCH", 3, 4, 5);
+        stepRow("SPRD", "produced step", {{"status", "'Production'"}, {"createTarTab", "1"}});
+        link("BV_TO_Output_DR", "SPRD", "TPRD");
+        add("agentsite", "AGM", "module site",
+            {{"modulename", "''"}, {"siteOS", "1"}, {"ZQdefault", "0"}, {"sitePassword", "''"},
+             {"BinarySitePassword", "NULL"}, {"encrypted", "0"}});
+    }
+
     static constexpr const char* kConfiguredPassword = "Cf#9secret";
     std::vector<Secret> secrets;
 };
@@ -413,6 +471,158 @@ TEST_F(MigrationDriver, AReleaseThreeDatabaseComesToTheLevel) {
         if (!s.password.clear.empty()) EXPECT_EQ(traced.find(s.password.clear), std::string::npos) << s.password.clear;
     checkNothingInClear();
     checkCounts(tables, links);
+}
+
+// The release-3 steps run again after a failure later in the migration
+// (its release-6 part, whose first statement is refused, so that the level
+// stays absent): they add no relation, change no password, value or
+// default object and convert no old row a second time; with the refusal
+// gone the migration ends as one run does.
+TEST_F(MigrationDriver, TheReleaseThreeStepsAreHarmlessWhenRepeated) {
+    releaseThreeDatabase();
+    keepFreedSpace();
+    const auto tables = rowCounts();
+    const auto links = relationCounts();
+    ASSERT_EQ(db.refuseUpdates("businessview", "step SP"), 0);
+    ASSERT_NE(migrate(), 0);
+    EXPECT_EQ(level(), "<none>");
+    ASSERT_EQ(db.connection().commit(), 0);
+    const auto once = releaseThreeRows();
+    const ZQRC again = migrate();
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(again.GetWarning(), 0) << "a failure names no kept password";
+    EXPECT_EQ(level(), "<none>");
+    ASSERT_EQ(db.connection().commit(), 0);
+    EXPECT_EQ(releaseThreeRows(), once);
+
+    ASSERT_EQ(db.stopRefusing("businessview"), 0);
+    const ZQRC rc = migrate();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(level(), "MIGRATELEVEL75");
+    checkPasswords(rc);
+    checkTables();
+    checkDefaultsAndPrograms();
+    checkCounts(tables, links);
+    checkNothingInClear();
+}
+
+// Release-6 contents at "MIGRATELEVEL71": the release-6 migration's first
+// part (schedule flags, flat-file names, highest states, agent-site
+// modules), not the rest; then the release-7.2 migration; no release-3 step.
+TEST_F(MigrationDriver, AReleaseSixDatabaseComesToTheLevel) {
+    setLevel("MIGRATELEVEL71");
+    wholeDatabase();
+    releaseSixMarkers();
+    const Counts before = counts();
+    const ZQRC rc = migrate();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(level(), "MIGRATELEVEL75");
+    EXPECT_EQ(storedLevel(), "MIGRATELEVEL75");
+    checkWholeDatabase(before);
+    EXPECT_EQ(column("dataresource", "largeTableName", "TFF"), "\"file1\"");
+    EXPECT_EQ(column("businessview", "schedulesFlag", "SSCH"), "1");
+    EXPECT_EQ(column("dataresource", "highestStatus", "TPRD"), "3");
+    EXPECT_EQ(column("businessview", "createTarTab", "SPRD"), "1") << "the flags stay on the step";
+    EXPECT_EQ(column("agentsite", "modulename", "AGM"), "RZT2AGNT");
+    EXPECT_EQ(column("dataresource", "fileType", "TFF"), "") << "no release-3 step";
+}
+
+// Release-7.2 contents at "MIGRATELEVEL72": the release-7.2 migration alone.
+TEST_F(MigrationDriver, AReleaseSevenTwoDatabaseComesToTheLevel) {
+    setLevel("MIGRATELEVEL72");
+    wholeDatabase();
+    releaseSixMarkers();
+    const Counts before = counts();
+    const ZQRC rc = migrate();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(level(), "MIGRATELEVEL75");
+    EXPECT_EQ(storedLevel(), "MIGRATELEVEL75");
+    checkWholeDatabase(before);
+    EXPECT_EQ(column("dataresource", "largeTableName", "TFF"), "file1") << "no release-6 step";
+    EXPECT_EQ(column("businessview", "schedulesFlag", "SSCH"), "0");
+    EXPECT_EQ(column("agentsite", "modulename", "AGM"), "");
+    EXPECT_EQ(column("dataresource", "fileType", "TFF"), "") << "no release-3 step";
+}
+
+// At "MIGRATELEVEL71" a failed release-6 migration is the result: the
+// release-7.2 migration does not run and the level stays.
+TEST_F(MigrationDriver, AFailedReleaseSixMigrationIsTheResult) {
+    setLevel("MIGRATELEVEL71");
+    releaseSixMarkers();
+    longText("empty", "t1", "");
+    ASSERT_EQ(db.refuseUpdates("businessview", "scheduled"), 0);
+    const ZQRC rc = migrate();
+    // The refused statement's failure, as the statement rule returns it.
+    EXPECT_EQ(rc.GetCode(), zqcode::kOdbcExecuteDirect) << progtest::everything(rc);
+    EXPECT_EQ(count("rztstrings", "WHERE rztid = 't1'"), 1);
+    EXPECT_EQ(level(), "MIGRATELEVEL71");
+    EXPECT_EQ(storedLevel(), "<none>");
+}
+
+// What the release-3 path needs and stops at: no agent site at all (step
+// 35) or no program group (step 36) ends it with 3142 before any old row is
+// converted; a failing statement ends it with the statement's failure; no
+// old program table is nothing to convert.
+class MigrationDriverEnds : public MigrationDriver {
+protected:
+    void smallDatabase(bool withSite, bool withGroup) {
+        add("userfunction", "UFA", "UFAdministration");
+        add("userfunction", "UFO", "UFOperations");
+        if (withSite) siteWithPassword("A0", "site", password(Form::Clear, "Ac0#clear"));
+        if (withGroup)
+            add("udpgroup", "GUSR", "user programs",
+                {{"ZQdefaultGroup", "0"}, {"JQZDefined", "0"}, {"groupType", "11"}, {"orderNo", "0"}});
+        sourceWithPassword("IRB", "source current", password(Form::Binary, "Sc2#bin"));
+        exec("UPDATE " + t("inforesource") + " SET password = 'Sc2#bin' WHERE rztid = 'IRB'");
+    }
+    void oldRow() {
+        oldProgramTable();
+        oldProgram("O1", "loader", "loads", "", "PROG_EXE");
+    }
+    void expectNothingConverted() {
+        EXPECT_EQ(count("progfunc2", "WHERE name LIKE 'User Defined Program%'"), 0);
+        EXPECT_EQ(value("SELECT short_description FROM " + t("progfunc") + " WHERE rztid = 'O1'"), "loads");
+        EXPECT_EQ(level(), "<none>");
+        EXPECT_EQ(storedLevel(), "<none>");
+    }
+};
+
+TEST_F(MigrationDriverEnds, NoAgentSiteEndsTheMigrationBeforeTheOldRows) {
+    smallDatabase(false, true);
+    oldRow();
+    const ZQRC rc = migrate();
+    EXPECT_TRUE(DIRBase::isNotFound(rc)) << progtest::everything(rc);
+    expectNothingConverted();
+}
+
+TEST_F(MigrationDriverEnds, NoProgramGroupEndsTheMigrationBeforeTheOldRows) {
+    smallDatabase(true, false);
+    oldRow();
+    const ZQRC rc = migrate();
+    EXPECT_TRUE(DIRBase::isNotFound(rc)) << progtest::everything(rc);
+    expectNothingConverted();
+}
+
+// The column links' table is missing: its statement fails with -204, and the
+// statements after it (the older password columns) do not run.
+TEST_F(MigrationDriverEnds, AFailingStatementEndsTheMigration) {
+    smallDatabase(true, true);
+    oldRow();
+    exec("DROP TABLE " + t("attributelink"));
+    const ZQRC rc = migrate();
+    EXPECT_EQ(rc.GetSecondaryCode(), kSqlObjectNotFound) << progtest::everything(rc);
+    EXPECT_EQ(column("inforesource", "password", "IRB"), "Sc2#bin");
+    expectNothingConverted();
+}
+
+TEST_F(MigrationDriverEnds, NoOldProgramTableIsNothingToConvert) {
+    smallDatabase(true, true);
+    const ZQRC rc = migrate();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(rc.GetWarning(), 0);
+    EXPECT_EQ(count("progfunc2", "WHERE name LIKE 'User Defined Program%'"), 0);
+    EXPECT_EQ(column("inforesource", "password", "IRB"), "");
+    EXPECT_EQ(level(), "MIGRATELEVEL75");
 }
 
 }  // namespace
