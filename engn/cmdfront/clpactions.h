@@ -43,7 +43,8 @@ enum ClpTextNumber : int32_t {
 
 // The field of cmd_parms at `offset`, `width` bytes wide.
 kvtRecordField clp_parm(uint32_t offset, uint32_t width);
-// A number of `field.width` bytes (1, 2, 4 or 8) into or out of cmdcb.
+// A number of `field.width` bytes (1, 2, 4 or 8; another width writes
+// nothing and reads 0) into or out of cmdcb.
 void clp_put_number(kvtRecordField field, uint64_t value);
 uint64_t clp_get_number(kvtRecordField field);
 

@@ -74,11 +74,17 @@ kvtRecordField clp_parm(uint32_t offset, uint32_t width) {
     return kvtRecordField{CLPF_cmd_parms.offset + offset, width};
 }
 
-void clp_put_number(kvtRecordField field, uint64_t value) { kvtPutUint(cmdcb, sizeof cmdcb, field, field.width, value); }
+namespace {
+bool numberWidth(uint32_t width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+}  // namespace
+
+void clp_put_number(kvtRecordField field, uint64_t value) {
+    if (numberWidth(field.width)) kvtPutUint(cmdcb, sizeof cmdcb, field, field.width, value);
+}
 
 uint64_t clp_get_number(kvtRecordField field) {
     uint64_t value = 0;
-    kvtGetUint(cmdcb, sizeof cmdcb, field, field.width, &value);
+    if (numberWidth(field.width)) kvtGetUint(cmdcb, sizeof cmdcb, field, field.width, &value);
     return value;
 }
 
