@@ -43,13 +43,17 @@ TEST_F(ClpSyntaxError, EveryResultBecomesItsSqlCode) {
 }
 
 TEST_F(ClpSyntaxError, TheReportNamesTheTokenTheOneBeforeAndTheExpectedOne) {
-    const std::string end = firstLine(kSqlCatalogue, 9004);
+    const std::string end = firstLine(kSqlCatalogue, 9004), start = firstLine(kSqlCatalogue, 9003);
     const std::string word = "<" + firstLine(kSqlCatalogue, 9007) + ">";
     struct Case {
         const char* statement;
         std::vector<std::string> tokens;
+        bool clauses = true;  // the tests' clause grammar, else the front end's
     } cases[] = {
         {"CATALOG APPCLU XYZ", {"XYZ", "APPCLU", "NODE"}},
+        // Nothing before the offending token: the lone product word.
+        {"KVT", {"KVT", start, firstLine(kClpCatalogue, 500)}, false},
+        {"HELP backup restore", {"restore", "BACKUP", end}, false},
         {"catalog appclu", {end, "APPCLU", "NODE"}},
         {"CATALOG APPCLU NODE extra", {"extra", "NODE", end}},
         // An action's rejection names its text; one that does not serve the
@@ -61,7 +65,7 @@ TEST_F(ClpSyntaxError, TheReportNamesTheTokenTheOneBeforeAndTheExpectedOne) {
         {"COMMAND 1 PRIOR 893", {"893", word, word}},
     };
     for (const Case& c : cases) {
-        const Parsed p = clause(c.statement);
+        const Parsed p = parse(c.statement, c.clauses);
         EXPECT_EQ(p.ca.sqlcode, -104) << c.statement;
         EXPECT_EQ(std::string(p.ca.sqlstate, 5), "42601") << c.statement;
         EXPECT_EQ(std::string(p.ca.sqlerrp, 8), "clpprs  ") << c.statement;
