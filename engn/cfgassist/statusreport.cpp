@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -82,7 +81,8 @@ void formatMessageText(char* message, char* help, bool engineFirst, const sqlca&
         // The help text of the code's absolute value; the catalogue writes a
         // stand-in text for a number it lacks, which must not reach the area.
         std::string text(CFG_HELP_AREA_SIZE, '\0');
-        const int number = static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(ca.sqlcode)), INT32_MAX));
+        const int64_t code = ca.sqlcode;
+        const int number = static_cast<int>(std::min<int64_t>(code < 0 ? -code : code, INT32_MAX));
         const int rc = sqlogmsg(engine ? kEngineHelp : kOwnHelp, number, nullptr, nullptr, text.data(),
                                 static_cast<int>(text.size()), nullptr, 0, 0, 0);
         if (rc >= 0) std::memcpy(help, text.data(), strnlen(text.data(), text.size() - 1) + 1);

@@ -3,6 +3,7 @@
 // and help texts from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -36,8 +36,9 @@ testing::AssertionResult internalStatus(int diagnostic, const char* tag = "CFGIC
 }
 
 // The 39 codes that name no request.
-const std::set<int> kUnassigned = {5,  6,  7,  12, 15, 16, 18, 20, 21, 22,  23,  24,  26,  27,  28,  30,  31,  34,  36,  37,
-                                   44, 46, 49, 53, 54, 56, 58, 59, 61, 71, 75, 159, 160, 183, 210, 211, 214, 224, 225};
+const std::set<int> kUnassigned = {5,  6,  7,  12, 15, 16, 18, 20, 21,  22,  23,  24,  26,  27,  28,  30,  31,  34,  36,
+                                   37, 44, 46, 49, 53, 54, 56, 58, 59, 61,  71,  75,  159, 160, 183, 210, 211, 214, 224,
+                                   225};
 
 // The gated codes: their gate and the tags their refusals carry.
 struct GateCase {
