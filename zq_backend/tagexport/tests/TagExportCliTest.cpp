@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "InformationResource.h"
 #include "boundedwait.h"
 #include "exportruntesting.h"
 #include "ZQResolveMessage.h"
@@ -112,6 +113,14 @@ TEST_F(TagExportCli, ArgumentsAndEnvironmentGiveTheFlagsTheStatusAndTheMessage) 
 
 TEST_F(TagExportCli, AFailedRunEndsWithStatus2AndItsCode) {
     source("S1");
+    // A default delimiter that no raw parameter can carry.
+    InformationResource parenthesis;
+    ASSERT_EQ(parenthesis.setName("S2"), 0);
+    ASSERT_EQ(parenthesis.setDbType(IR_DBTYPE_KVT_FAMILY), 0);
+    ASSERT_EQ(parenthesis.setDbName("DBS2"), 0);
+    ASSERT_EQ(parenthesis.setDefaultDelimiter("("), 0);
+    ASSERT_EQ(parenthesis.create(1), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
     const struct {
         const char* name;
         const char* definition;
@@ -119,7 +128,7 @@ TEST_F(TagExportCli, AFailedRunEndsWithStatus2AndItsCode) {
         std::string code;
     } cases[] = {
         {"an unknown source", "NOSUCH", "InformationResource::retrieve", "3142"},
-        {"a source without its exporter", "S1", "export_tagfile", "13104"},
+        {"a source whose value cannot be written", "S2", "export_parm", "13106"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
