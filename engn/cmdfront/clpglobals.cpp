@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clplinereader.h"
 
 int16_t clp_result_mode = 0;
 int16_t clp_atld_mode = 0;
@@ -41,6 +42,7 @@ void clpResetForTests() {
     clp_request_active = 0;
     bp_link_state = 0;
     clp_end_code = 0;
+    clp_reader_wake_reset();
     clp_queue_id_mode = clp_queue_id = 0;
     clp_getpw_callback = nullptr;
     clp_getstr_callback = nullptr;
