@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -25,6 +28,21 @@ namespace {
 constexpr int kClients = 8;
 constexpr int kJobsEach = 500;
 constexpr int kCancelEvery = 10;
+
+// The system's count of handshakes dropped at a full listen backlog
+// (TcpExt ListenOverflows), -1 where it cannot be read.
+long long listenOverflows() {
+    std::ifstream in("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(in, names) && std::getline(in, values)) {
+        if (!names.starts_with("TcpExt:")) continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value)
+            if (name == "ListenOverflows") return std::stoll(value);
+    }
+    return -1;
+}
 
 // Runs a few milliseconds, leaves the job table and answers its requester.
 class ShortJob : public ZQabsJob {
@@ -72,6 +90,7 @@ TEST_F(KernelLoopStress, EveryRequestGetsOneAnswerAndAShutdownDuringTheTrafficEn
                                               reply);
         });
     ASSERT_TRUE(kernel->start());
+    const long long overflowsBefore = listenOverflows();
     const unsigned kernelPort = kernel->port();
     std::atomic<int> sent{0};
     std::atomic<bool> shutdownSending{false};
@@ -152,6 +171,8 @@ TEST_F(KernelLoopStress, EveryRequestGetsOneAnswerAndAShutdownDuringTheTrafficEn
     EXPECT_GT(before, kClients * kJobsEach / 4);
     RecordProperty("requestsBeforeShutdown", before);
     RecordProperty("answeredAfterShutdown", answeredAfter);
+    // The system's count, for every socket of the machine: a measure, not a check.
+    RecordProperty("listenOverflows", static_cast<int>(listenOverflows() - overflowsBefore));
 }
 
 }  // namespace

@@ -24,11 +24,14 @@ using testing::ElementsAre;
 class KernelStartup : public servertest::KernelRun {};
 
 struct FailedStart {
+    const char* name;
     const char* leftOut;      // the row the configuration lacks
     const char* serviceName;  // KERNELSERVICENAME when it is there
     int code;
     const char* token;
 };
+
+void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.name; }
 
 class KernelStartupFailure : public servertest::KernelRun, public testing::WithParamInterface<FailedStart> {};
 
@@ -56,10 +59,14 @@ TEST_P(KernelStartupFailure, ReportsWhyAndStillTerminates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, KernelStartupFailure,
-    testing::Values(FailedStart{"KERNELSERVICENAME", "", srvcode::kKernelConfigMissing, "KERNELSERVICENAME"},
-                    FailedStart{"KERNELHOSTNAME", "zqkernel", srvcode::kKernelConfigMissing, "KERNELHOSTNAME"},
-                    FailedStart{"INITSCHEDULEMODE", "zqkernel", srvcode::kKernelConfigMissing, "INITSCHEDULEMODE"},
-                    FailedStart{"", "nosuchservice", srvcode::kKernelServiceUnknown, "nosuchservice"}));
+    testing::Values(
+        FailedStart{"NoServiceNameRow", "KERNELSERVICENAME", "", srvcode::kKernelConfigMissing, "KERNELSERVICENAME"},
+        FailedStart{"NoHostNameRow", "KERNELHOSTNAME", "zqkernel", srvcode::kKernelConfigMissing, "KERNELHOSTNAME"},
+        FailedStart{"NoScheduleModeRow", "INITSCHEDULEMODE", "zqkernel", srvcode::kKernelConfigMissing,
+                    "INITSCHEDULEMODE"},
+        FailedStart{"ServiceNameNotInServicesFile", "", "nosuchservice", srvcode::kKernelServiceUnknown,
+                    "nosuchservice"}),
+    [](const testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
 
 TEST_F(KernelStartup, OnlyAutomaticInCapitalsStartsTheAutomaticMode) {
     for (const auto& [mode, automatic] :
