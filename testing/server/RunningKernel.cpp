@@ -52,9 +52,9 @@ void RunningKernel::configureStart(const std::string& scheduleMode, const char* 
     if (out != "INITSCHEDULEMODE") configure("INITSCHEDULEMODE", scheduleMode);
 }
 
-bool RunningKernel::start() {
-    run_ = std::async(std::launch::async, [] {
-        return ZQKernel::Instance()->Go(false, "database", "prefix", "user", "");
+bool RunningKernel::start(bool logStream) {
+    run_ = std::async(std::launch::async, [logStream] {
+        return ZQKernel::Instance()->Go(logStream, "database", "prefix", "user", "");
     });
     const auto deadline = std::chrono::steady_clock::now() + kBound;
     while (ZQKernel::Instance()->GetRunState() != 1) {

@@ -32,8 +32,9 @@ public:
     void configureStart(const std::string& scheduleMode = "MANUAL", const char* leftOut = "");
 
     // Runs Go on a thread; true once the kernel runs (its port open), false
-    // when Go ended first or the bound passed.
-    bool start();
+    // when Go ended first or the bound passed. logStream: standard output is
+    // the server's log file (the service form).
+    bool start(bool logStream = false);
     // Go's result, waiting up to 60 s; none when it has not returned.
     std::optional<ZQRC> awaitEnd();
     bool ended() const;

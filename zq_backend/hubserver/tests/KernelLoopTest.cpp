@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -13,6 +18,7 @@
 #include "failingmutex.h"
 #include "kerneltests.h"
 #include "servercodes.h"
+#include "trace.h"
 
 namespace {
 
@@ -113,6 +119,37 @@ TEST_F(KernelLoop, AMutexThatCannotBeTakenIsAnswered7400) {
     ASSERT_EQ(kernel->client().send(SHUTDOWN_KERNEL, true), 0);
     EXPECT_EQ(answerCode(), 0);
     ASSERT_TRUE(kernel->awaitEnd().has_value());
+}
+
+TEST_F(KernelLoop, ALogPastItsLimitStartsAgainEmpty) {
+    setenv("ZQS_SERVER_LOG_MAX", "2000", 1);
+    const std::string path = logger->folder().file("HUBSERVER.LOG");
+    const int log = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(log, 0);
+    std::fflush(stdout);
+    const int console = dup(STDOUT_FILENO);
+    dup2(log, STDOUT_FILENO);
+    close(log);
+    const bool started = kernel->start(true);
+    // Past the limit, then a request: the loop looks before its next receive.
+    for (int i = 0; i < 100; ++i) traceWrite("a line of the server's log, " + std::to_string(i));
+    ASSERT_EQ(kernel->client().send(FETCH_CONFIG, true), 0);
+    const int first = answerCode();
+    ASSERT_EQ(kernel->client().send(FETCH_CONFIG, true), 0);
+    const int second = answerCode();
+    traceWrite("after the wrap");
+    std::fflush(stdout);
+    dup2(console, STDOUT_FILENO);
+    close(console);
+    unsetenv("ZQS_SERVER_LOG_MAX");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    const std::string text = logger->folder().read("HUBSERVER.LOG");
+    EXPECT_LT(text.size(), 2000u) << "the file was emptied";
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "no hole where older lines were";
+    EXPECT_EQ(text.find("a line of the server's log, 0\n"), std::string::npos);
+    EXPECT_NE(text.find("after the wrap"), std::string::npos) << "lines go on from its beginning";
 }
 
 }  // namespace
