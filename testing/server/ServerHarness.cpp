@@ -161,6 +161,13 @@ int ServerHarness::stopService(int& status) {
     return error;
 }
 
+int ServerHarness::queryService(win::ServiceQuery& query) const { return win::queryService("HUBSERVER", query); }
+
+bool ServerHarness::serviceRunning() const {
+    win::ServiceQuery q;
+    return queryService(q) == 0 && q.running && q.reported && q.status.currentState == win::kServiceRunning;
+}
+
 bool ServerHarness::awaitLog(const std::string& name, const std::string& text) {
     return waitFor([&] { return logFile(name).find(text) != std::string::npos; });
 }

@@ -19,6 +19,7 @@
 
 #include "KernelClient.h"
 #include "LoggerHarness.h"
+#include "servicemanager.h"
 
 class ServerHarness {
 public:
@@ -57,6 +58,10 @@ public:
     // zqservice's stop: 0 when the service stopped; its exit status in status.
     int stopService(int& status);
     pid_t servicePid() const { return servicePid_; }
+    // The service manager's record of the service.
+    int queryService(win::ServiceQuery& query) const;
+    // Whether the service reports running.
+    bool serviceRunning() const;
 
     // A file of the log folder: HUBSERVER.LOG, HUBSERVERPRE.LOG, ...
     std::string logFile(const std::string& name) const { return logger.logFile(name); }

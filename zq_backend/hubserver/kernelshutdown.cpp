@@ -8,6 +8,7 @@
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
+#include "trace.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ ZQRC ZQKernel::Terminate() {
         if (rc == 0) rc = destroyed;
     }
     (void)ZQKernelLogger::Event(srvcode::kEventServerStopped);
+    traceWrite("ZQKernel::Terminate: Server Stopped");
     if (shutdownRequest) {
         ZQRC result = rc;
         (void)shutdownRequest->NfyDone(result);  // a reply that cannot be sent is reported there

@@ -87,6 +87,7 @@ TEST_F(ServerProgramConsole, ServesItsClientsUntilItsShutdown) {
     EXPECT_EQ(server.awaitConsoleEnd(code), kExitSuccess);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(awaitLogged(srvcode::kEventServerStopped, 1));
+    EXPECT_THAT(server.output(), HasSubstr("ZQKernel::Terminate: Server Stopped"));
     EXPECT_THAT(server.output(), HasSubstr("Exiting main()"));
 }
 

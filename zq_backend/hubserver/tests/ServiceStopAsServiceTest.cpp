@@ -13,7 +13,6 @@
 #include "commandcodes.h"
 #include "loopbackports.h"
 #include "servercodes.h"
-#include "servicemanager.h"
 
 namespace {
 
@@ -32,11 +31,7 @@ protected:
     void TearDown() override {
         for (const char* name : {"ZQS_LOGGER_TRIES", "ZQS_LOGGER_TRY_MS"}) unsetenv(name);
     }
-    bool running() {
-        win::ServiceQuery q;
-        return win::queryService("HUBSERVER", q) == 0 && q.running && q.reported &&
-               q.status.currentState == win::kServiceRunning;
-    }
+    bool running() { return server.serviceRunning(); }
 
     ServerHarness server;
 };
@@ -51,10 +46,11 @@ TEST_F(ServiceStopAsService, AStopShutsTheKernelDownAndTheServiceStops) {
     EXPECT_EQ(server.stopService(status), 0);
     EXPECT_EQ(status, 0);
     win::ServiceQuery q;
-    ASSERT_EQ(win::queryService("HUBSERVER", q), 0);
+    ASSERT_EQ(server.queryService(q), 0);
     EXPECT_FALSE(q.running);
     EXPECT_EQ(q.status.currentState, win::kServiceStopped);
     EXPECT_TRUE(zqtest::eventually([&] { return count(server.loggedNumbers(), srvcode::kEventServerStopped) == 1; }));
+    EXPECT_THAT(server.logFile("HUBSERVER.LOG"), HasSubstr("ZQKernel::Terminate: Server Stopped"));
     EXPECT_THAT(server.logFile("HUBSERVER.LOG"), testing::Not(HasSubstr("7204")));
 }
 
