@@ -107,12 +107,12 @@ extern "C" KVT_EXPORT int sqlfxsys(uint16_t count, struct sqlfupd* items, struct
 
 extern "C" KVT_EXPORT int sqlfcsys(void* block, uint32_t size, struct sqlca* ca) {
     return report(ca, [&] {
-        if (!block || size < inst::kConfigSize) return fromReason(SQLO_AREA_TOO_SMALL);
+        if (!block || size < kvt::inst::kConfigSize) return fromReason(SQLO_AREA_TOO_SMALL);
         std::string path;
         Outcome outcome = managerConfig(path);
         if (outcome.failed()) return outcome;
         ConfigBlock config(ConfigScope::DatabaseManager);
-        if (int32_t rc = inst::readConfig(path, ConfigScope::DatabaseManager, config)) return fromReason(rc);
+        if (int32_t rc = kvt::inst::readConfig(path, ConfigScope::DatabaseManager, config)) return fromReason(rc);
         const auto bytes = config.bytes();
         std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(block));
         return Outcome();
