@@ -149,7 +149,7 @@ int convertLine() {
     const char* off = nullptr;
     sqloGetEnvInternal(SQLO_ENV_NO_MSG_CONVERSION, &off);
     uint32_t level = 0;
-    if (off && clp_parse_ulong(off, &level) == 0 && level >= 1) return 0;
+    if (off && clp_parse_ulong(off, &level) && level >= 1) return 0;
     uint32_t convert = 0;
     kvtGet32(msgline, sizeof msgline, CLPF_msgline_convert, &convert);
     const uint32_t from = sqloGetACP(), to = sqloGetConsoleOutputCP();

@@ -88,7 +88,7 @@ bool windowValue(uint32_t window, uint32_t* value) {
 bool windowId(uint32_t* window) {
     const char* text = nullptr;
     sqloGetEnvInternal(SQLO_ENV_COMMAND_WINDOW_PID, &text);
-    return text && clp_parse_ulong(text, window) == 0;
+    return text && clp_parse_ulong(text, window);
 }
 
 void makeNames(uint32_t queueId, uint32_t ownPid) {
@@ -293,6 +293,9 @@ int connectLink() {
     } else if (rc != 0) {
         return trace.result(1);
     } else {
+        // A back end that another front end started: its id comes with its
+        // echo; until then its request queue tells whether it is there.
+        clp_bp_note_pid(0);
         clp_link.requestOpen = true;
         if (openInput(false) != 0) return trace.result(1);
     }
