@@ -266,9 +266,7 @@ int clp_bp_start() {
 
 uint32_t clp_bp_window_value = 0;
 
-namespace {
-
-int connectLink() {
+int clp_bp_find_or_start() {
     ClpTrace trace(CLP_TRACE_BP_CONNECT);
     SQLO_PID ids{};
     if (sqlogpid(&ids) != 0) {
@@ -302,11 +300,13 @@ int connectLink() {
     return trace.result(createReply());
 }
 
+namespace {
+
 int (*g_connect)() = nullptr;
 
 }  // namespace
 
-int clp_bp_connect() { return g_connect ? g_connect() : connectLink(); }
+int clp_bp_connect() { return g_connect ? g_connect() : clp_bp_find_or_start(); }
 
 void clpSetBackEndConnectForTests(int (*connect)()) { g_connect = connect; }
 

@@ -341,6 +341,8 @@ using ClpServerLevel = void (*)();
 // runs, before the history store.
 void clpSetDispatcherForTests(ClpDispatcher dispatcher);
 void clpSetBackEndConnectForTests(int (*connect)());
+// The built-in connect, which a stand-in may call.
+int clp_bp_find_or_start();
 void clpSetServerLevelForTests(ClpServerLevel level);
 // Closes the link's queues and forgets the back end, for tests.
 void clpResetLinkForTests();

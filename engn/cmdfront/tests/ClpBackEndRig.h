@@ -81,7 +81,7 @@ protected:
         return rc;
     }
     // The end of the invocation, and of the back end's work for it.
-    void close() { clp_bp_close(0, clp_cmd_id()); }
+    void closeLink() { clp_bp_close(0, clp_cmd_id()); }
 
     // cmd_parms fields.
     static void put16(uint32_t offset, uint16_t value) {
@@ -141,6 +141,26 @@ protected:
         size_t n = 0;
         for (size_t at = screen().find(text); at != std::string::npos; at = screen().find(text, at + 1)) ++n;
         return n;
+    }
+
+    // A row of a table: a fresh back end with `text` as its script, cmd_parms
+    // and the screen, the flags and the capture cleared; then connected.
+    void fresh(const std::string& text) {
+        clp_bp_close(1, 0);
+        noteBackEnd();
+        for (int32_t pid : m_backEnds) stop(pid);
+        m_backEnds.clear();
+        clp_bp_note_pid(0);
+        bp_link_state = 0;
+        clp_exit_flags = 0;
+        clp_stop_input = 0;
+        std::memset(cmdcb + CLPF_cmd_parms.offset, 0, CLPF_cmd_parms.width);
+        clp_put_cmdcb_sqlca(sqlca{});
+        std::filesystem::remove_all(capture());
+        std::filesystem::create_directories(capture());
+        screen().clear();
+        script(text);
+        ASSERT_EQ(connect(), 0) << screen();
     }
 
     // Every back end that a test met is stopped at its end.

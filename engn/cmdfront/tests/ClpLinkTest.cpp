@@ -43,7 +43,7 @@ TEST_F(ClpLink, TheFirstInvocationStartsTheBackEndWithItsThreeNumbersAndTheNextF
     EXPECT_STREQ(clp_link.replyName, ("O33" + me).c_str());
     EXPECT_EQ(run(CLP_CMD_SQL), 0);
     EXPECT_EQ(bp_link_state.load(), 3);
-    close();
+    closeLink();
     EXPECT_EQ(bp_link_state.load(), 1);
     EXPECT_FALSE(clp_link.replyCreated);
     // The next invocation finds the same back end and learns its id from
@@ -52,7 +52,7 @@ TEST_F(ClpLink, TheFirstInvocationStartsTheBackEndWithItsThreeNumbersAndTheNextF
     EXPECT_EQ(clp_bp_pid.load(), 0);
     EXPECT_EQ(run(CLP_CMD_SQL), 0);
     EXPECT_EQ(clp_bp_pid.load(), pid);
-    close();
+    closeLink();
     const std::vector<std::string> names = captured();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.find("option") != std::string::npos; }),
@@ -130,7 +130,7 @@ TEST_F(ClpLink, BusyQueuesAreRetriedAndOtherWriteFailuresReported) {
 }
 
 TEST_F(ClpLink, TheProgressFileIsShownWhileTheAnswerIsAwaitedButNeverThroughALink) {
-    script("reply 26\nmsgfile 0 progress one\ndelay 200000\nmsgfile 0 progress two\nsqlcode 0\nlast\nend\n");
+    script("reply 26\nmsgfile 0 progress one\ndelay 20000\nmsgfile 0 progress two\nsqlcode 0\nlast\nend\n");
     ASSERT_EQ(connect(), 0);
     ASSERT_EQ(clp_default_msgfile(kvtRecordField{CLPF_cmd_parms.offset, 260}), 0);
     EXPECT_EQ(run(CLP_CMD_GET_DB_CFG), 0);
@@ -147,7 +147,7 @@ TEST_F(ClpLink, TheProgressFileIsShownWhileTheAnswerIsAwaitedButNeverThroughALin
     std::filesystem::remove(host);
     std::filesystem::create_symlink(secret, host);
     ASSERT_EQ(clp_default_msgfile(kvtRecordField{CLPF_cmd_parms.offset, 260}), 0);
-    script("reply 26\ndelay 100000\nsqlcode 0\nlast\nend\n");
+    script("reply 26\ndelay 10000\nsqlcode 0\nlast\nend\n");
     EXPECT_EQ(run(CLP_CMD_GET_DB_CFG), 0);
     EXPECT_EQ(clptest::screen().find("not to be shown"), std::string::npos) << clptest::screen();
 }
