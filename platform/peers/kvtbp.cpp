@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -88,6 +89,10 @@ public:
             return;
         }
         chmod(m_folder.c_str(), 0700);
+        // A back end started after another goes on with its numbers.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
+            m_count += entry.path().filename() != "pid";
         const std::string pid = std::to_string(getpid()) + "\n";
         write("pid", pid.data(), pid.size());
     }

@@ -4,11 +4,13 @@
 //                                length kept and a hash of it (never a byte)
 //   clpdriver password-detached MAX   the same without a controlling terminal
 //   clpdriver yesno | choice     asks the question; prints the answer
-//   clpdriver forward MODE QUEUE-ID COMMAND-ID [TEXT]
+//   clpdriver forward MODE QUEUE-ID COMMAND-ID [TEXT [progress]]
 //                                reaches the back end with the queue id
 //                                mode, runs the command's handler (TEXT at
-//                                cmd_parms+0), closes the link; prints its
-//                                result and the exit bits, which it exits with
+//                                cmd_parms+0; with progress, the temporary
+//                                message file named at cmd_parms+0x1000),
+//                                closes the link; prints its result and the
+//                                exit bits, which it exits with
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +19,14 @@
 #include <cstring>
 #include <string>
 
+#include "clpactions.h"
 #include "clpfront.h"
 #include "sqloinst.h"
 
 namespace {
+
+// Where `forward ... progress` names the command's temporary message file.
+constexpr uint32_t kProgressName = 0x1000;
 
 uint32_t fnv(const char* text) {
     uint32_t h = 2166136261u;
@@ -41,7 +47,7 @@ int password(int max) {
     return 0;
 }
 
-int forward(int mode, int queue, int id, const char* text) {
+int forward(int mode, int queue, int id, const char* text, bool progress) {
     clp_options_defaults();
     char install[SQLO_PATH_SIZE] = {};
     sqloInstallPath(SQLO_THIS_INSTANCE, install);
@@ -55,6 +61,7 @@ int forward(int mode, int queue, int id, const char* text) {
         clp_set_cmd_id(id);
         cmd_name = clp_command_info(id).name;
         if (text) std::strcpy(reinterpret_cast<char*>(cmdcb + CLPF_cmd_parms.offset), text);
+        if (progress) clp_default_msgfile(kvtRecordField{CLPF_cmd_parms.offset + kProgressName, 260});
         rc = clp_handler_of(id)();
         clp_bp_close(rc, id);
     }
@@ -89,8 +96,9 @@ int main(int argc, char** argv) {
         std::printf("answer=%d\n", answer);
         return 0;
     }
-    if (what == "forward" && (argc == 5 || argc == 6))
-        return forward(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
+    if (what == "forward" && argc >= 5 && argc <= 7)
+        return forward(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 ? argv[5] : nullptr,
+                       argc == 7 && std::string(argv[6]) == "progress");
     std::fprintf(stderr, "usage: clpdriver password|password-detached MAX | yesno | choice | forward MODE QUEUE ID [TEXT]\n");
     return 1;
 }
