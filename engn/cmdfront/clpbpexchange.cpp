@@ -223,7 +223,11 @@ int clp_bp_read_cmdcb() {
 
 int clp_bp_read_msgline() {
     ClpTrace trace(CLP_TRACE_BP_READ_MSGLINE);
-    switch (readReply(msgline, sizeof msgline)) {
+    const Read read = readReply(msgline, sizeof msgline);
+    // The line's area is the shared message text: it ends within its
+    // bytes also after a refused element filled it.
+    msgline[sizeof msgline - 1] = 0;
+    switch (read) {
     case Read::OK: break;
     case Read::DEAD:
         clp_trace_text(32, "FPSYSERR: bp terminated while reading msgline");
@@ -231,7 +235,6 @@ int clp_bp_read_msgline() {
         return trace.result(1);
     case Read::FAILED: return trace.result(1);
     }
-    msgline[sizeof msgline - 1] = 0;
     return trace.result(convertLine());
 }
 

@@ -58,9 +58,8 @@ bool sameWord(const std::string& answer, const std::string& w) {
 }
 
 int ask(const Question& q, int32_t message) {
-    std::string question = word(message, q.size);
-    clp_cut_line(question.data(), 1);
-    question = question.c_str();
+    // Its first line and one blank.
+    const std::string question = word(message, q.size) + " ";
     const bool callback = clp_getstr_callback.load() != nullptr;
     if (!callback) clp_screen(question.c_str());
     std::string words[6];
