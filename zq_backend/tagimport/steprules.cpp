@@ -135,6 +135,15 @@ void createProgramInstance(BV& step, ZQ_Obj& target) {
     throwIfFailed(instance.setProgParmList(&parameters));
 }
 
+// A link's own tag set stored it: the step takes that row. Creating it
+// again would leave the first row behind, related to nothing.
+void relateLink(BV& step, AttributeLink& link) {
+    if (link.isStored() == 0) return throwIfFailed(step.createAttributeLink(&link));
+    if (step.isStored() == 0)
+        throwIfFailed(qmd::failure(qmd::kNotStored, tagcode::kObjModule, "BusinessView_addRel", {"BusinessView"}));
+    throwIfFailed(step.getAttributeLinkList()->addDB(&link, 0));
+}
+
 // The parts that the step itself creates through its relation to them.
 bool createdByStep(DIRBase::objectType type) {
     switch (type) {
@@ -246,9 +255,7 @@ void BusinessView_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
             break;
         }
         case DIRBase::AggreFuncType: createProgramInstance(step, *target); break;
-        case DIRBase::AttributeLinkType:
-            throwIfFailed(step.createAttributeLink(targetAs<AttributeLink>(*target)));
-            break;
+        case DIRBase::AttributeLinkType: relateLink(step, *targetAs<AttributeLink>(*target)); break;
         default: unhandledTarget("BusinessView_addRel", DIRBase::BusinessViewType, target->objType);
     }
     if (stateBefore == Euit_List::New && createdByStep(target->objType))

@@ -89,7 +89,11 @@ ImportTest::~ImportTest() { Euit_List::instance().clear(); }
 ZQRC ImportTest::import(const Lines& lines, Chkpid restart) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    const ImportRun run{.tagFile = folder.write("import.tag", text),
+    return importFile(folder.write("import.tag", text), restart);
+}
+
+ZQRC ImportTest::importFile(const std::string& path, Chkpid restart) {
+    const ImportRun run{.tagFile = path,
                         .logDir = folder.path().string(),
                         .feedbackFile = folder.file("feedback.txt"),
                         .restart = restart,
@@ -99,7 +103,7 @@ ZQRC ImportTest::import(const Lines& lines, Chkpid restart) {
 
 std::string ImportTest::feedback() const { return folder.read("feedback.txt"); }
 
-std::string ImportTest::importLog() const { return folder.read("import.log"); }
+std::string ImportTest::importLog(const std::string& tagName) const { return folder.read(tagName + ".log"); }
 
 void ImportTest::site(const char* name, bool isDefault) {
     AgentSite s;
