@@ -174,7 +174,7 @@ void ImportTest::checkRelationCase(const RelationCase& c) {
     }
     const long long before = relations(c.relationName);
     const ZQRC twice = import(tagFile({c.objects, c.relation, c.relation}));
-    EXPECT_EQ(twice, c.repeatTolerated ? 0 : qmd::kDuplicateTarget) << importLog();
+    EXPECT_EQ(twice, c.repeatTolerated ? 0 : c.repeatCode) << importLog();
     ASSERT_EQ(import(tagFile({c.objects, c.relation})), 0) << importLog();
     EXPECT_EQ(relations(c.relationName), before + c.rowsAdded * c.runsAdding);
 }

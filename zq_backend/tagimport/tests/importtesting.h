@@ -69,6 +69,7 @@ struct RelationCase {
     Lines toMissing = {};      // a relation to a target neither in the file nor stored
     int missingCode = 0;
     bool repeatTolerated = true;
+    int repeatCode = 3102;  // the failure of a repeat that is not tolerated
 };
 // ":COMMIT.CHKPID(n)".
 Lines checkpoint(int n);
