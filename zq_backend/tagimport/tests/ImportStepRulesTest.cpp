@@ -341,6 +341,20 @@ TEST_F(ImportStepRules, AStepRelatesNoOtherTypeAndItsParentRelationIsObsolete) {
               std::string::npos);
 }
 
+// A link is stored by its own tag set: the step's relation takes that row
+// rather than a second one, which nothing would refer to.
+TEST_F(ImportStepRules, AColumnLinkOfTheStepIsStoredOnce) {
+    ASSERT_EQ(import(tagFile({withStep(), object("RZTATLNK", {"ATLDIRID(L1)", "NAME(L1)", "ATLTYPE(4)", "LITERAL1(0)"}),
+                              fromStep("STEP1", "RZTATLNK", "ATLDIRID(L1)"),
+                              relation("ATLATTR1", "ATLDIRID(L1)", "COLUMN", columnKeys("orders", "amount"))})),
+              0)
+        << importLog();
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("attributelink")), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("relationship") + " r, " + table("attributelink") +
+                     " l WHERE r.relation_name = 'BV_TO_AttLink_Rel' AND r.source_rztid = l.rztid"),
+              1);
+}
+
 // An alias named like its step would stand for the step's own table.
 TEST_F(ImportStepRules, AnAliasNamedLikeItsStepIsNotCreated) {
     ASSERT_EQ(import(tagFile({withStep(), object("RZTBVALI", {"NAME(STEP1)"}), object("RZTBVALI", {"NAME(VIEW1)"}),

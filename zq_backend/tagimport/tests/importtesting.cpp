@@ -82,7 +82,13 @@ void expectUnhandledTarget(const ZQRC& rc, const char* rule, const char* sourceC
     EXPECT_EQ(rc.token(1).toAscii(), targetClass);
 }
 
-ImportTest::ImportTest() { Euit_List::instance().clear(); }
+ImportTest::ImportTest() {
+    // The test database's own classes stand for these kinds once they are
+    // linked in; objects loaded by kind must be the library's.
+    EXPECT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType));
+    EXPECT_TRUE(DIRBase::registerKind<AgentSite>(DIRBase::AgentSiteType));
+    Euit_List::instance().clear();
+}
 
 ImportTest::~ImportTest() { Euit_List::instance().clear(); }
 
