@@ -21,5 +21,8 @@ std::string servicesFilePath();
 // found; false (port unchanged) when the name is not there or the file
 // cannot be read.
 bool lookupService(std::string_view name, unsigned& port);
+// The same for one protocol ("tcp"): only lines whose port field names it
+// match; an empty protocol matches any.
+bool lookupService(std::string_view name, unsigned& port, std::string_view protocol);
 
 }  // namespace win
