@@ -29,7 +29,7 @@ extern "C" int16_t sqlcctcpdsstrack(sqlcc_comm_cb* cb, const uint8_t* data, uint
     bool partial = false;
     int16_t rc = SQLCC_RC_OK;
     const uint8_t* const end = data + count;
-    while (data < end || cb->dssBytesLeft == 0) {
+    for (;;) {
         if (cb->dssBytesLeft == 0) {
             // A segment begins; a new DSS unless the last segment continues.
             if (!cb->dssContinued && cb->dssLengthBytes == 0) {
@@ -53,19 +53,18 @@ extern "C" int16_t sqlcctcpdsstrack(sqlcc_comm_cb* cb, const uint8_t* data, uint
             cb->dssLengthBytes = 0;
             cb->dssContinued = (raw & 0x8000) != 0;
             cb->dssBytesLeft = length - 2;
-            if (data == end) break;
         }
-        if (cb->dssHeaderBytes == 0) {
+        // The magic and format bytes, by position: a magic byte of 0 is data
+        // like any other.
+        if (cb->dssHeaderBytes == 0 && data < end) {
             cb->dssMagic = *data++;
             --cb->dssBytesLeft;
             cb->dssHeaderBytes = 1;
-            if (data == end) break;
         }
-        if (cb->dssHeaderBytes == 1) {
+        if (cb->dssHeaderBytes == 1 && data < end) {
             cb->dssFormat = *data++;
             --cb->dssBytesLeft;
             cb->dssHeaderBytes = 2;
-            if (data == end) break;
         }
         const uint32_t taken = std::min<uint32_t>(cb->dssBytesLeft, static_cast<uint32_t>(end - data));
         data += taken;

@@ -68,7 +68,12 @@ bool servicePort(const std::string& service, sqlcc_tcp_conn_handle* handle, uint
     return true;
 }
 
-void setBufferSize(int socket, int size, const BufferOption& b) {
+}  // namespace
+
+namespace tcpproto {
+
+void setBufferSize(int socket, int size, bool sendBuffer) {
+    const BufferOption& b = sendBuffer ? kSendBuffer : kReceiveBuffer;
     if (wsa::setsockopt(socket, SOL_SOCKET, b.option, &size, sizeof size) == 0) {
         logMessage(Component::TcpIp, FN_CONNECT, b.accepted, 3421, kLevelInfo, {"TCPIP", b.variable, size, "accepted"});
         return;
@@ -84,6 +89,10 @@ void setBufferSize(int socket, int size, const BufferOption& b) {
     logMessage(Component::TcpIp, FN_CONNECT, b.retry, 3423, kLevelInfo,
                {"TCPIP", b.variable, fallback, "not accepted", "[system default]"});
 }
+
+}  // namespace tcpproto
+
+namespace {
 
 // Takes the socket off the entry list and closes it.
 void dropSocket(int socket, bool logFailure) {
@@ -114,8 +123,8 @@ int openSocket(sqlcc_tcp_conn_handle* handle, sqlcc_comm_err* err) {
         dropSocket(s, false);
         return -1;
     }
-    setBufferSize(s, sendBufferSize(), kSendBuffer);
-    setBufferSize(s, receiveBufferSize(), kReceiveBuffer);
+    setBufferSize(s, sendBufferSize(), true);
+    setBufferSize(s, receiveBufferSize(), false);
     return s;
 }
 

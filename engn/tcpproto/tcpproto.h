@@ -66,6 +66,10 @@ namespace tcpproto {
 int sendBufferSize();
 int receiveBufferSize();
 
+// Sets the socket's send (or receive) buffer to `size`; a refusal is
+// logged, and a size other than 65536 is tried again as 65536.
+void setBufferSize(int socket, int size, bool sendBuffer);
+
 // Connects `socket` to `address`. An interrupted connect is not called
 // again (the system would answer EALREADY): the driver waits until the
 // socket is writable and takes the connection's outcome from SO_ERROR.

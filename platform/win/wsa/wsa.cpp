@@ -42,8 +42,11 @@ struct Hooks {
     int startupFailure = 0;
     Resolver resolver;
     CallHook send;
+    unsigned sendsFailed = 0;
     OptionHook option;
     unsigned connectN = 0;
+    bool peerSet = false;
+    sockaddr_in peer{};
 };
 
 std::atomic<int> starts{0};
@@ -57,7 +60,8 @@ Hooks& hooks() {
 }
 
 void rearm(const Hooks& h) {
-    callHooksArmed.store(h.send.armed() || h.option.armed() || h.connectN != 0, std::memory_order_release);
+    callHooksArmed.store(h.send.armed() || h.option.armed() || h.connectN != 0 || h.peerSet,
+                         std::memory_order_release);
 }
 
 // Counts one call against a countdown: true on the call it names.
@@ -308,6 +312,11 @@ int getsockopt(SOCKET s, int level, int name, void* value, int* length) {
 int getpeername(SOCKET s, sockaddr* address, int* length) {
     socklen_t size = length ? static_cast<socklen_t>(*length) : 0;
     if (::getpeername(s, address, &size) != 0) return SOCKET_ERROR;
+    if (callHooksArmed.load(std::memory_order_acquire)) {
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        if (h.peerSet && size >= sizeof h.peer) std::memcpy(address, &h.peer, sizeof h.peer);
+    }
     if (length) *length = static_cast<int>(size);
     return 0;
 }
@@ -341,6 +350,7 @@ int send(SOCKET s, const char* data, int length, int flags) {
         Hooks& h = hooks();
         std::lock_guard lock(h.mutex);
         if (h.send.fires()) {
+            ++h.sendsFailed;
             rearm(h);
             errno = h.send.error;
             return SOCKET_ERROR;
@@ -421,7 +431,14 @@ void failSend(unsigned n, int error, unsigned times) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     h.send = {n, times, error, 0};
+    h.sendsFailed = 0;
     rearm(h);
+}
+
+unsigned failedSends() {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return h.sendsFailed;
 }
 
 void failSetsockopt(int level, int name, unsigned n, int error, unsigned times) {
@@ -443,6 +460,14 @@ void interruptConnect(unsigned n) {
     rearm(h);
 }
 
+void setPeerName(const sockaddr_in* address) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.peerSet = address != nullptr;
+    if (address) h.peer = *address;
+    rearm(h);
+}
+
 void resetHooks() {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -452,6 +477,7 @@ void resetHooks() {
     h.send = {};
     h.option = {};
     h.connectN = 0;
+    h.peerSet = false;
     rearm(h);
 }
 

@@ -142,12 +142,17 @@ void setResolver(Resolver resolver);
 // `times` sends in a row from the Nth from now fail with `error` (errno)
 // and send nothing.
 void failSend(unsigned n, int error, unsigned times = 1);
+// The number of sends that the send hook failed since it was set.
+unsigned failedSends();
 // `times` setsockopt calls of (level, name) in a row from the Nth from now
 // fail with `error`.
 void failSetsockopt(int level, int name, unsigned n, int error, unsigned times = 1);
 // The Nth connect from now is interrupted (EINTR) after it has begun: the
 // connection goes on in the background, as after a signal.
 void interruptConnect(unsigned n);
+// getpeername answers `address` for every connected socket (null: the
+// system's answer), for peers that loopback cannot have.
+void setPeerName(const sockaddr_in* address);
 void resetHooks();
 
 }  // namespace wsa
