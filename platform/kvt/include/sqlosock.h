@@ -25,9 +25,10 @@ int sqloOpenReadRecord(SQLO_READ_RECORD* record);
 // Closes the record's event (a record without one is left alone); 0.
 int sqloCloseReadRecord(SQLO_READ_RECORD* record);
 
-// Reads at most `room` bytes from `socket` into `position`, waiting for the
-// socket or the record's event for at most `timeoutMs` milliseconds (-1: no
-// limit). Answers the count (0: the partner closed), or -1 with errno: EINTR
+// Reads at most `room` bytes from `socket` into `position`: data already
+// there at once, else waiting for the socket or the record's event for at
+// most `timeoutMs` milliseconds (-1: no limit; a non-blocking socket does not
+// wait: EAGAIN). Answers the count (0: the partner closed), or -1 with errno: EINTR
 // when the event ended the wait (the event is reset) or a signal did,
 // ETIMEDOUT when the time ran out, EINVAL for a record without an event or a
 // negative room, else the read's own error.

@@ -50,15 +50,21 @@ extern "C" KVT_EXPORT int sqloReadFileInterrupt(int socket, void* position, int3
         errno = EINVAL;
         return -1;
     }
+    // Data already there is read at once; a non-blocking socket never waits.
+    const ssize_t ready = recv(socket, position, static_cast<size_t>(room), MSG_DONTWAIT);
+    if (ready >= 0) return static_cast<int>(ready);
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    const int flags = fcntl(socket, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) return -1;  // errno EAGAIN
     pollfd waits[2] = {{.fd = socket, .events = POLLIN, .revents = 0},
                        {.fd = record->event, .events = POLLIN, .revents = 0}};
-    const int ready = poll(waits, 2, timeoutMs < 0 ? -1 : timeoutMs);
-    if (ready < 0) return -1;  // errno from poll: EINTR for a signal
-    if (ready == 0) {
+    const int woken = poll(waits, 2, timeoutMs < 0 ? -1 : timeoutMs);
+    if (woken < 0) return -1;  // errno from poll: EINTR for a signal
+    if (woken == 0) {
         errno = ETIMEDOUT;
         return -1;
     }
-    // The event wins over data: a close asked for while data waited still ends the read.
+    // The event wins over data that came during the wait.
     if ((waits[1].revents & POLLIN) && resetEvent(record->event)) {
         errno = EINTR;
         return -1;
