@@ -10,7 +10,7 @@ namespace {
 void putToken(char* field, std::string_view text) {
     std::memset(field, 0, SQLCC_TOKEN_SIZE);
     // A token of exactly 24 characters fills the field without a zero.
-    std::memcpy(field, text.data(), std::min<size_t>(text.size(), SQLCC_TOKEN_SIZE));
+    if (!text.empty()) std::memcpy(field, text.data(), std::min<size_t>(text.size(), SQLCC_TOKEN_SIZE));
 }
 
 std::string_view locationOf(const sqlcc_tcp_conn_handle* handle) {
@@ -56,7 +56,7 @@ void fillOneToken(sqlcc_comm_err* err, std::string_view text) {
     constexpr size_t room = sizeof err->tokens;  // 168: 167 characters and a zero
     char* field = &err->tokens[0][0];
     std::memset(field, 0, room);
-    std::memcpy(field, text.data(), std::min(text.size(), room - 1));
+    if (!text.empty()) std::memcpy(field, text.data(), std::min(text.size(), room - 1));
     err->count = 1;
 }
 

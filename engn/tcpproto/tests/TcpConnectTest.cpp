@@ -366,7 +366,8 @@ TEST_F(Socks4, WithoutTheSystemsUserTheVariableOrNtuserIsSent) {
     for (const char* user : {"", "dbclient"}) {
         std::vector<std::pair<std::string, std::string>> variables = {
             {"LD_PRELOAD", NSS_WRAPPER_LIBRARY}, {"NSS_WRAPPER_PASSWD", passwd}, {"NSS_WRAPPER_GROUP", group},
-            {"ASAN_OPTIONS", "verify_asan_link_order=0"}, {"ZQS_SERVICES", services},
+            {"NSS_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+            {"ZQS_SERVICES", services},
             {"SOCKS_NS", "ns"}, {"SOCKS_SERVER", "127.0.0.1"}};
         if (*user) variables.emplace_back("KVT_SOCKS_USER", user);
         zqtest::PipedChild child({TCPPROTO_CHILD, TCPPROTO_DIR, "127.0.0.1", std::to_string(peer.port()), "socks"},

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     kvt::comm::Protocol protocol(argv[1]);
     if (protocol.loadResult() != 0) {
         std::printf("load %d\n", protocol.loadResult());
+        std::fflush(stdout);
         return 2;
     }
     kvt::comm::Connection connection(protocol);
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::printf("rc=%d", rc);
     for (int i = 1; i <= 7; ++i) std::printf(" [%s]", connection.token(i).c_str());
     std::printf("\n");
+    std::fflush(stdout);
     if (rc == 0) connection.send("ping", 4);
     return 0;
 }

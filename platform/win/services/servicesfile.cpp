@@ -51,7 +51,7 @@ std::string_view entryOf(std::string_view line, unsigned& port, std::string_view
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::string_view service = nextWord(line);
     const std::string_view field = nextWord(line);
-    port = parsePort(field);
+    port = parsePort(field, {});
     if (port == 0) return {};
     protocol = field.substr(field.find('/') + 1);
     return service;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 #include <mutex>
+#include <new>
 
 #include "servicesfile.h"
 
@@ -55,7 +56,11 @@ std::atomic<int> starts{0};
 std::atomic<bool> callHooksArmed{false};
 
 Hooks& hooks() {
-    static Hooks* h = new Hooks;  // never destroyed: sockets close until the last exit handler
+    // Never destroyed (sockets close until the last exit handler), and kept
+    // in static storage, not on the heap, so that a library unloaded with a
+    // copy of this layer inside leaves nothing behind.
+    alignas(Hooks) static unsigned char storage[sizeof(Hooks)];
+    static Hooks* h = new (storage) Hooks;
     return *h;
 }
 
