@@ -356,7 +356,7 @@ TEST_F(Socks4, MissingOrBlankVariablesGive147WithoutALookup) {
 // without it "NTUSER": a process whose user the name service does not know.
 TEST_F(Socks4, WithoutTheSystemsUserTheVariableOrNtuserIsSent) {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the name-service wrapper's preloading and ThreadSanitizer's runtime exclude each other";
+    GTEST_SKIP() << "the name-service wrapper's own locking trips ThreadSanitizer (outside this code)";
 #endif
     LoopbackPeer peer(tcptest::drain);
     SocksPeer socks(scratch_, "grant");
