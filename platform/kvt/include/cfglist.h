@@ -55,6 +55,17 @@ private:
     int32_t m_length;
 };
 
+// The text form of a class (cfgtext.h): toString appends nothing and
+// answers CFG_RC_TEXT_NOT_CARRIED when a value holds the field separator,
+// else 0 with `text` the record's fields; toObject reads one record from
+// `text` (up to `end`, or its NUL when `end` is null) and answers where it
+// stopped, or null, leaving the record untouched, when the text is cut
+// short or malformed.
+#define CFG_TEXT_FORM                                \
+    int toString(cfgString& text) const;             \
+    const char* toObject(const char* text, const char* end); \
+    const char* toObject(const char* text) { return toObject(text, nullptr); }
+
 // A list node: the next and previous nodes and the element it owns.
 struct cfgListNode : cfgAllocated<cfgListNode> {
     cfgListNode* next;

@@ -152,6 +152,13 @@ public:
     CFG_TEXT_SETTER(setRemInstName, remInstName)
     CFG_TEXT_SETTER(setWkstnName, wkstnName)
     int setPlatform(uint16_t code) { platform = code; return 0; }
+    // The platform by its name (CFG_PLATFORM_NAMES, without regard to
+    // case): 0, or -1 leaving the platform as it was for a name not known.
+    int setPlatform(const char* name);
+    // The name of the node's platform, and of a platform number; a number
+    // without a name gives "UNKNOWN".
+    const char* getPlatform() const { return getPlatform(platform); }
+    static const char* getPlatform(uint16_t code);
     int setNodeType(char type) { nodeType = type; return 0; }
 
     // Sets the protocol code with a new detail record of its kind (none for
@@ -181,6 +188,7 @@ public:
     // standing for any rest; a pattern with a protocol matches its protocol
     // only.
     int isMatch(const cfgNode& pattern) const;
+    CFG_TEXT_FORM
 };
 
 // The field order and widths callers exchange the records by.
@@ -196,6 +204,7 @@ static_assert(offsetof(cfgNode, remInstName) == 48 + 8 * sizeof(void*) &&
 struct cfgNodeName : cfgAllocated<cfgNodeName> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // A database entry of the system database directory or of a local one.
@@ -230,9 +239,22 @@ public:
     CFG_TEXT_SETTER(setNodename, nodename)
     CFG_TEXT_SETTER(setGWNodename, gwNodename)
     int setType(char value) { type = value; return 0; }
+    // The entry type by its profile name: "INDIRECT" '0', "REMOTE" and
+    // "DCS" '1', "LDAP" '4' (without regard to case): 0, or -1 leaving the
+    // type for another name.
+    int setType(const char* name);
+    // The profile name of the entry type; a type '1' entry is "DCS" when
+    // `dcs` (a DCS entry names its database), else "REMOTE".
+    const char* getTypeName(bool dcs) const;
     CFG_TEXT_SETTER(setDbtype, dbtype)
     int setAuthentication(uint16_t value) { authentication = value; return 0; }
-    uint16_t getAuthentication() const { return authentication; }
+    // The authentication by its name (CFG_AUTHENTICATION_NAMES, without
+    // regard to case): 0, or -1 leaving it as it was for a name not known.
+    int setAuthentication(const char* name);
+    // The name of the entry's authentication, and of an authentication
+    // number; a number without a name gives "NOT_SPECIFIED".
+    const char* getAuthentication() const { return getAuthentication(authentication); }
+    static const char* getAuthentication(uint16_t code);
     CFG_TEXT_SETTER(setPrincipalname, principalname)
     int setCatalogNodenum(int16_t value) { catalogNodenum = value; return 0; }
     int setNodenum(int16_t value) { nodenum = value; return 0; }
@@ -246,6 +268,7 @@ public:
     // and removes the entry of its alias from it.
     int catalog(struct sqlca* ca) const;
     int uncatalog(struct sqlca* ca) const;
+    CFG_TEXT_FORM
 };
 
 static_assert(offsetof(cfgDB, codepage) == 72 && offsetof(cfgDB, type) == 92 && offsetof(cfgDB, authentication) == 114,
@@ -278,6 +301,7 @@ public:
 
     int catalog(struct sqlca* ca) const;
     int uncatalog(struct sqlca* ca) const;
+    CFG_TEXT_FORM
 };
 
 static_assert(offsetof(cfgDCS, release) == 2 && offsetof(cfgDCS, codepage) == 4 && offsetof(cfgDCS, comment) == 6 &&
@@ -289,6 +313,7 @@ static_assert(offsetof(cfgDCS, release) == 2 && offsetof(cfgDCS, codepage) == 4 
 struct cfgDcsName : cfgAllocated<cfgDcsName> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // A profile registry variable.
@@ -297,6 +322,7 @@ struct cfgReg : cfgAllocated<cfgReg> {
     char value[257] = {};
     CFG_TEXT_SETTER(setName, name)
     CFG_TEXT_SETTER(setValue, value)
+    CFG_TEXT_FORM
 };
 
 // A configuration parameter as text: its name, its value, a flag carried
@@ -320,9 +346,11 @@ static_assert(offsetof(cfgParm, name) == 0 && offsetof(cfgParm, value) == sizeof
 // parameter's token, -1 for a name that the configuration does not know.
 struct cfgDBMCFG : cfgParm {
     int32_t getToken() const;
+    CFG_TEXT_FORM
 };
 struct cfgDBCCFG : cfgParm {
     int32_t getToken() const;
+    CFG_TEXT_FORM
 };
 
 // What the parameter table says of one parameter: its keyword and token,
@@ -345,9 +373,11 @@ struct cfgParmInfo : cfgAllocated<cfgParmInfo> {
 // Fill the block from the table: 0, or the reason code of an unknown token.
 struct cfgDBMinfo : cfgParmInfo {
     int readDBMInfo(int32_t token);
+    CFG_TEXT_FORM
 };
 struct cfgDBCinfo : cfgParmInfo {
     int readDBInfo(int32_t token);
+    CFG_TEXT_FORM
 };
 
 // A system (computer) by name and host name.
@@ -362,6 +392,7 @@ struct cfgSys : cfgAllocated<cfgSys> {
 struct cfgInst : cfgAllocated<cfgInst> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // The system and instance a process works on, with the instance's folder.
@@ -382,6 +413,7 @@ public:
     // instance's name and paths and every later call follow it; an instance
     // that does not exist changes nothing.
     int switchToInstance(struct sqlca* ca);
+    CFG_TEXT_FORM
 };
 
 static_assert(offsetof(cfgSysInst, instanceName) == 22 && offsetof(cfgSysInst, instancePath) == 31 &&
@@ -405,6 +437,12 @@ struct cfgAlias : cfgAllocated<cfgAlias> {
     cfgString nodeSection;
     cfgString instSection;
     cfgString odbcSection;
+
+    // The location by its profile name: "INDIRECT" '0', "REMOTE" '1',
+    // "DCS" 'D' (without regard to case): 0, or -1 leaving it for another
+    // name. getLocation gives the name back (empty for another location).
+    int setLocation(const char* name);
+    const char* getLocation() const;
 };
 
 static_assert(offsetof(cfgAlias, alias) == 0 && offsetof(cfgAlias, location) == 3 * sizeof(cfgString) &&

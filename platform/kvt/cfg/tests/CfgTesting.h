@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "TestDataSources.h"
 #include "boundedwait.h"
 #include "cfgcalls.h"
 #include "kvtfault.h"
@@ -111,5 +113,25 @@ inline std::vector<int> inChildren(const std::vector<std::function<int()>>& bodi
 }
 
 inline int inChild(const std::function<int()>& body) { return inChildren({body}).front(); }
+
+// The process's ODBC folder with the user's data sources apart from the
+// system's: $ODBCSYSINI/odbc.ini the system's, $ODBCSYSINI/user.odbc.ini
+// (ODBCINI) the user's. unixODBC takes the folders at its first call, so a
+// test calls this before any ODBC call.
+inline const std::string& odbcKindsFolder() {
+    static const std::string folder = [] {
+        const std::string made = zqtest::odbcFolder();
+        const std::string user = made + "/user.odbc.ini";
+        std::ofstream(user, std::ios::app).flush();
+        setenv("ODBCINI", user.c_str(), 1);
+        return made;
+    }();
+    return folder;
+}
+
+// The driver that new data sources name, for the test's back end.
+inline const char* testDriver() {
+    return zqtest::testBackend() == zqtest::Backend::SQLite ? zqtest::kSqliteDriver : zqtest::kPostgresDriver;
+}
 
 }  // namespace kvtcfgtest
