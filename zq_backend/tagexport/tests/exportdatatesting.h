@@ -80,6 +80,12 @@ protected:
     // (readBack).
     void expectGolden(const std::string& name, const Lines& sources);
     void expectReadBackGolden(const std::string& name, const Lines& sources);
+    // The same for any run: imports the golden files of inputs in turn,
+    // runs the control file's lines with the table and options, and
+    // compares the tag file with <name>.tag, which ZQ_UPDATE_GOLDEN
+    // rewrites unless it is one of the inputs.
+    void expectGoldenRun(const std::string& name, const Lines& inputs, const Lines& control,
+                         const ExportTable& table = exportTable(), const ExportOptions& options = {});
     // Counts the rows of a query.
     long long count(const std::string& sql) { return db.number(ZQSTRING(sql)); }
     std::string table(const char* name) const { return db.table(name).toAscii(); }
