@@ -41,15 +41,16 @@ protected:
     std::string relationRows(const char* name) {
         return "DELETE FROM " + table("relationship") + " WHERE relation_name = '" + name + "'";
     }
-    // The export leaves out the instance and its parameters, and says why.
-    void expectInstancePassedOver(const std::string& why) {
+    // The export leaves out the instance and its parameters, and says so
+    // (warning, its beginning and its end).
+    void expectInstancePassedOver(const std::string& begins, const std::string& why) {
         ASSERT_EQ(exportNightly(), 0);
         const Lines lines = tagLines();
         EXPECT_TRUE(instances(lines, "RZTAGGRF").empty());
         EXPECT_EQ(countLines(lines, ":RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTAGGRF) TARGETYPE(RZTPARM)"), 0);
         const Lines warned = warnings(lines);
         ASSERT_FALSE(warned.empty());
-        EXPECT_TRUE(warned.back().starts_with(":COMMENT. *** Warning: skipping the RZTAGGRF ")) << warned.back();
+        EXPECT_TRUE(warned.back().starts_with(":COMMENT. *** Warning: " + begins)) << warned.back();
         EXPECT_TRUE(warned.back().ends_with(why)) << warned.back();
     }
 };
@@ -77,6 +78,8 @@ struct GoldenCase {
     void (*prepare)(exportdatatest::ExportDataTest&) = nullptr;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 class ExportStepPartGolden : public ExportStepPart, public testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(ExportStepPartGolden, GivesItsGoldenFile) {
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, ExportStepPartGolden,
                          [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ExportStepPart, APartReachedASecondTimeIsNotWrittenAgain) {
-    for (const char* name : {"aliases", "maps", "link", "instance"}) ASSERT_EQ(importTags(golden(name + std::string(".in"))), 0);
+    for (const char* name : {"steps", "aliases", "maps", "link", "instance"})
+        ASSERT_EQ(importTags(golden(name + std::string(".in"))), 0) << name << "\n" << importLog();
     ASSERT_EQ(exportNightly({"Nightly"}), 0);
     const Lines lines = tagLines();
     for (const auto& [type, count] : {std::pair{"RZTBVALI", 2u}, {"CORRELNM", 1u}, {"RZTBVMAP", 2u}, {"MAPOTCOL", 2u},
@@ -110,16 +114,18 @@ TEST_F(ExportStepPart, APartReachedASecondTimeIsNotWrittenAgain) {
         EXPECT_EQ(instances(lines, type).size(), count) << type;
 }
 
+// An instance is loaded with its definition: without one it cannot be read.
 TEST_F(ExportStepPart, AProgramInstanceWithoutItsDefinitionIsPassedOverWithAWarning) {
     load("instance");
     exec(relationRows("UDP_TO_AggreFuncs"));
-    expectInstancePassedOver(": its program definition is not in the control database");
+    expectInstancePassedOver("the RZTSAVU Sum (orders) (",
+                             " is written without its program instance: it is not in the control database");
 }
 
 TEST_F(ExportStepPart, AProgramInstanceWhoseDefinitionIsPassedOverIsPassedOverWithAWarning) {
     load("instance");
     exec(relationRows("UDP_TO_Grouping"));
-    expectInstancePassedOver(": its program definition Rollup is not in the file");
+    expectInstancePassedOver("skipping the RZTAGGRF ", ": its program definition Rollup is not in the file");
 }
 
 TEST_F(ExportStepPart, ALinkOrAMapWhoseColumnIsGoneLeavesOutWhatNeedsTheColumn) {

@@ -45,7 +45,7 @@ void storeDefault(T& object, const char* name) {
 }  // namespace
 
 std::string normalised(const std::string& tagText) {
-    static const std::regex id("\\b[0-9]{10}\\b");
+    static const std::regex id("\\b[0-9]{10}(?![0-9])");
     std::map<std::string, int> ids;
     std::string out;
     for (std::string line : linesOf(tagText)) {
