@@ -31,8 +31,9 @@ SQLO_FHANDLE clp_output_file = -1;
 SQLO_STREAM clp_history_stream = nullptr;
 int32_t clp_output_suppressed = 0;
 
-// The reader's own state, reset with the rest.
+// The reader's and the lexer's own state, reset with the rest.
 void clpResetReaderForTests();
+void clpResetLexerForTests();
 
 void clpResetForTests() {
     clp_result_mode = 0;
@@ -61,6 +62,7 @@ void clpResetForTests() {
     clp_output_suppressed = 0;
     clp_history_free();
     clpResetReaderForTests();
+    clpResetLexerForTests();
     clpSetDispatcherForTests(nullptr);
     clpSetBackEndConnectForTests(nullptr);
     clpSetServerLevelForTests(nullptr);
