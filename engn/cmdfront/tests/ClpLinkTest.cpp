@@ -152,6 +152,38 @@ TEST_F(ClpLink, TheProgressFileIsShownWhileTheAnswerIsAwaitedButNeverThroughALin
     EXPECT_EQ(clptest::screen().find("not to be shown"), std::string::npos) << clptest::screen();
 }
 
+TEST_F(ClpLink, TheStartFolderVariableStartsTheBackEndFromAnAbsoluteFolderOnly) {
+    setVariable(SQLO_ENV_BP_START_FOLDER, "relative/bin");
+    EXPECT_EQ(connect(), 1);
+    EXPECT_TRUE(shows(message(kClpCatalogue, CLP_MSG_SYSTEM_ERROR))) << clptest::screen();
+    EXPECT_EQ(clp_bp_pid.load(), 0);
+    clptest::screen().clear();
+    clp_options_defaults();
+    setVariable(SQLO_ENV_BP_START_FOLDER, (install().install() + "/bin").c_str());
+    ASSERT_EQ(connect(), 0) << clptest::screen();
+    EXPECT_EQ(clp_options.bp_start_wait, 5u);
+    EXPECT_EQ(commandLine(clp_bp_pid.load())[0], "kvtbp");
+}
+
+TEST_F(ClpLink, AttachedBlocksGoInSlotOrderEachElementCountingItselfAndAreFreed) {
+    script("reply 73\nsqlcode 0\nend\n");
+    ASSERT_EQ(connect(), 0);
+    std::memcpy(clp_block_attach(0, 5), "first", 5);
+    std::memcpy(clp_block_attach(2, 3), "two", 3);
+    EXPECT_EQ(run(CLP_CMD_SQL), 0);
+    EXPECT_EQ(clp_blocks_held(), 0);
+    uint32_t has = 1;
+    kvtGet32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, &has);
+    EXPECT_EQ(has, 0u);
+    const std::vector<std::string> names = captured();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_NE(names[names.size() - 2].find("block-0"), std::string::npos);
+    EXPECT_NE(names.back().find("block-2"), std::string::npos);
+    const std::string first = lastCaptured("block-0.bin"), two = lastCaptured("block-2.bin");
+    EXPECT_EQ(first, std::string("\x09\0\0\0first", 9));
+    EXPECT_EQ(two, std::string("\x07\0\0\0two", 7));
+}
+
 TEST_F(ClpLink, ACancelInterruptsTheBackEndsWork) {
     script("reply 73\ndelay 6000000\nend\n");
     ASSERT_EQ(connect(), 0);

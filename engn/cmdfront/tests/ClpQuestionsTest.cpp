@@ -3,6 +3,7 @@
 // own as well; and the current drive and folder handed to the back end.
 #include <unistd.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 
@@ -96,6 +97,25 @@ TEST_F(ClpQuestions, TheCurrentFolderAndAnEmptyDrive) {
     EXPECT_STREQ(drive, "");
     EXPECT_EQ(std::string(folder), std::filesystem::current_path().string());
     EXPECT_EQ(clp_get_current_dir_stack(drive, folder), 0);
+}
+
+std::vector<std::string> g_ran;
+
+TEST_F(ClpQuestions, AStatementRunAgainRunsOnceAfterYesAndNotAfterNo) {
+    clpSetDispatcherForTests([] {
+        g_ran.push_back(clp_cmd_text);
+        return 0;
+    });
+    for (const std::string& answer : {word(4023), word(4025)}) {
+        g_ran.clear();
+        g_answers = {answer};
+        clp_set_getstr_callback(answerFromList);
+        std::strcpy(clp_cmd_text, "select * from t");
+        clp_stop_input = 0;
+        EXPECT_EQ(clp_statement_loop(0, 1), 0);
+        EXPECT_EQ(g_ran, answer == word(4023) ? std::vector<std::string>{"select * from t"} : std::vector<std::string>{})
+            << answer;
+    }
 }
 
 TEST(ClpQuestionsTerminal, AnAnswerInAnotherCaseIsTakenAndTheEndOfInputAnswersNo) {
