@@ -81,12 +81,13 @@ int addDcsEntry(cfgSession& session, void* data, int, sqlca& ca) {
     cfgList<cfgDCS>* cache = session.dcsList;
     if (!entry.name[0] && session.currentCode == kGeneratingCode) {
         // Without a cache there is nothing to compare with: the first name serves.
-        std::string name;
-        if (const int rc = generateName(cache, "DCS", kAddTag, name, ca)) return trace.result(rc);
-        entry.setName(name.c_str());
+        std::string generated;
+        if (const int rc = generateName(cache, "DCS", kAddTag, generated, ca)) return trace.result(rc);
+        entry.setName(generated.c_str());
     }
-    if (findNamed(cache, entry.name))
-        return trace.result(report(ca, CFGICA_RC_EXISTS, kAddTag, kNoDiagnostic, entry.name));
+    const std::string name = nameText(entry.name, sizeof entry.name);
+    if (findNamed(cache, name.c_str()))
+        return trace.result(report(ca, CFGICA_RC_EXISTS, kAddTag, kNoDiagnostic, name.c_str()));
     // Code 149 reaches the administration server as code 88, the entry named.
     const int rc = byMode(session, kAddCode, &entry, ca, [&] { return entry.catalog(&ca); });
     if (!cache || rc < 0) return trace.result(rc);

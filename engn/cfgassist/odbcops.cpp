@@ -88,8 +88,9 @@ int addOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca) {
     Trace trace(kTraceAddOdbc);
     auto& entry = *static_cast<cfgODBC*>(data);
     cfgList<cfgODBC>*& cache = cacheOf(session, kind);
-    if (findNamed(cache, entry.name))
-        return trace.result(report(ca, CFGICA_RC_EXISTS, kAddTag, kNoDiagnostic, entry.name));
+    const std::string name = nameText(entry.name, sizeof entry.name);
+    if (findNamed(cache, name.c_str()))
+        return trace.result(report(ca, CFGICA_RC_EXISTS, kAddTag, kNoDiagnostic, name.c_str()));
     const int rc = byMode(session, codeOf(kAddCode, kind), &entry, ca, [&] { return entry.add(kind, &ca); });
     // A warning tells that the source was registered: the cache follows.
     if (rc < 0) return trace.result(rc);
