@@ -120,11 +120,12 @@ void CommandDatabase::map(const BusinessView& s, Map::MAPTYPEN kind, int seqNo, 
 
 void CommandDatabase::program(const BusinessView& s, int programType) {
     ProgType type;
-    EXPECT_EQ(type.setName(("type " + std::to_string(programType)).c_str()), 0);
+    const std::string of = " " + std::to_string(programType) + " of " + s.getName().toAscii();
+    EXPECT_EQ(type.setName(("type" + of).c_str()), 0);
     EXPECT_EQ(type.setProgNum(programType), 0);
     EXPECT_EQ(type.create(1), 0);
     ProgFunc definition;
-    EXPECT_EQ(definition.setName(("program " + std::to_string(programType)).c_str()), 0);
+    EXPECT_EQ(definition.setName(("program" + of).c_str()), 0);
     EXPECT_EQ(definition.create(1), 0);
     relate("UDP_TO_ProgType", idOf(definition), idOf(type));
     AggreFunc instance;
