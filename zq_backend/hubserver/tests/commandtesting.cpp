@@ -211,4 +211,47 @@ std::vector<int> CommandDatabase::errorCodes() {
     return codes;
 }
 
+void EditionStepDatabase::SetUp() {
+    CommandDatabase::SetUp();
+    ASSERT_EQ(scratch.run({"CREATE TABLE " + scratch.source("ITEMS") + " (ID INTEGER, NAME VARCHAR(40))",
+                           "INSERT INTO " + scratch.source("ITEMS") +
+                               " (ID, NAME) SELECT i, 'item ' || i FROM (WITH RECURSIVE n(i) AS "
+                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i FROM n) numbers",
+                           "CREATE TABLE " + scratch.target("ITEMS") + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)",
+                           "INSERT INTO " + scratch.target("ITEMS") + " VALUES (1, 'old', 7), (2, 'kept', 6)"}),
+              "");
+    sourceIR = resource({.name = "SOURCE", .dbName = scratch.dataSource(), .userId = scratch.userId(),
+                         .password = scratch.password()});
+    targetIR = resource({.name = "TARGET", .dbName = scratch.dataSource(), .userId = scratch.userId(),
+                         .password = scratch.password()});
+    const std::string from = scratch.source("ITEMS"), to = scratch.target("ITEMS");
+    auto input = table(*sourceIR, from, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+    auto output = table(*targetIR, to,
+                        {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
+                         {.name = "EDNO", .isEditionCol = 1}});
+    ASSERT_EQ(output->setMaxEditions(3), 0);
+    ASSERT_EQ(output->update(0), 0);
+    auto stored = step("LOAD");
+    reads(*stored, *input);
+    writes(*stored, *output);
+    map(*stored, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+    map(*stored, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+    load = reload("LOAD");
+    ASSERT_EQ(load->setCommitRowCount(100), 0);
+    load->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+    ZQRC rc;
+    const ZQSTRING select = load->genAutoSelectStmt(rc);
+    ASSERT_EQ(rc, 0) << rc.GetComment().toAscii();
+    load->setSelectStmt(select);
+    ASSERT_EQ(load->update(), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    load = reload("LOAD");
+    edition(7, "LOAD", 2, "P1");
+    loadEdition = editionOf("LOAD", 7);
+}
+
+long long EditionStepDatabase::targetRows(const std::string& where) {
+    return scratch.number("SELECT COUNT(*) FROM " + scratch.target("ITEMS") + " WHERE " + where);
+}
+
 }  // namespace commandtest

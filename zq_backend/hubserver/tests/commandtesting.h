@@ -16,6 +16,7 @@
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "Map.h"
+#include "ScratchAgentDatabases.h"
 #include "ZQBusinessEdition.h"
 #include "ZQabsCommand.h"
 #include "agentpooltesting.h"
@@ -124,6 +125,24 @@ protected:
 private:
     int maps_ = 0;
     std::unique_ptr<Process> process_;
+};
+
+// With a step that moves an edition between scratch databases of the back
+// end under test: LOAD reads ITEMS (ID, NAME) of the source schema, 1,000
+// rows, and writes ITEMS (ID, NAME, EDNO, the edition column) of the target
+// schema, which holds a row of edition 7 and one of edition 6; its maps take
+// ID and NAME, its commit row count is 100, its SELECT is the generated one.
+// Edition 7 of LOAD has a row.
+class EditionStepDatabase : public CommandDatabase {
+protected:
+    void SetUp() override;
+
+    long long targetRows(const std::string& where);
+
+    ScratchAgentDatabases scratch;
+    std::unique_ptr<InformationResource> sourceIR, targetIR;
+    std::unique_ptr<BusinessView> load;
+    ZQBusinessEdition loadEdition;
 };
 
 }  // namespace commandtest
