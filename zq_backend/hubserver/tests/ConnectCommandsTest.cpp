@@ -287,9 +287,13 @@ TEST_F(ConnectCommandsToAgent, AFailedConnectOrARowThatCannotBeWrittenLeavesTheR
     EXPECT_EQ(run(toSource).GetCode(), 15100);
     EXPECT_TRUE(reread("DBSRC")->getDBVersion().empty());
 
-    ASSERT_EQ(db.refuseUpdates("inforesource", "DBTGT"), 0);
+    // The row itself is written, then a text of the resource is refused:
+    // the row's change must not stay pending for the next commit.
+    ASSERT_EQ(db.refuseInserts("rztstrings", "name", "SAPLogonParm"), 0);
     ZQConnectToTargetCommand toTarget(0, 1);
     ASSERT_EQ(toTarget.Build(real.get(), &realEdition), 0);
+    ASSERT_NE(toTarget.GetResource(), nullptr);
+    toTarget.GetResource()->setSAPLogonParam(u"client=100");
     EXPECT_EQ(run(toTarget), 0) << "the refused row does not fail the command";
     ASSERT_FALSE(toTarget.GetAgentMessage().GetTargetDBVersion().empty());
     // Nothing of the unit is left for the next commit.
