@@ -1,6 +1,6 @@
 // ZQabsInsertCommand: the base of the commands that carry a step's INSERT
 // for an edition (its date and edition tokens replaced) with the columns
-// that the step's maps write (mapcolumns.h): fetch and insert and prepare
+// that the step's maps write (commandcolumns.h): fetch and insert and prepare
 // insert statement. Build needs the step and the edition: 7006 when the
 // INSERT cannot be produced, 7021 when a map's output column cannot be read
 // or a map other than a token map has none, and 7020 after that or when

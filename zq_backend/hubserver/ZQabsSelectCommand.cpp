@@ -4,7 +4,7 @@
 #include "ZQBusinessEdition.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
-#include "mapcolumns.h"
+#include "commandcolumns.h"
 #include "servercodes.h"
 #include "stepstatements.h"
 

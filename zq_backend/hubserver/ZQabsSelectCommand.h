@@ -1,6 +1,6 @@
 // ZQabsSelectCommand: the base of the commands that carry a step's SELECT
 // for an edition (its date and edition tokens replaced) with the columns
-// that the step's maps read (mapcolumns.h): select edition and prepare
+// that the step's maps read (commandcolumns.h): select edition and prepare
 // select statement. Build needs the step and the edition: 7005 when the
 // SELECT cannot be produced, 7022 when a map's input column cannot be read,
 // and 7020 after that or when the map list cannot be read.

@@ -1,4 +1,4 @@
-#include "mapcolumns.h"
+#include "commandcolumns.h"
 
 #include "Attribute.h"
 #include "BusinessView.h"
