@@ -42,6 +42,10 @@ void CommandDatabase::TearDown() {
     }
     agent = nullptr;
     AgentPoolDatabase::TearDown();
+    // The process-wide server state goes while this thread's lock records
+    // live: a kernel left for the end of the process would close its queue
+    // after them.
+    servertest::resetServerState();
 }
 
 std::unique_ptr<InformationResource> CommandDatabase::resource(const ResourceSpec& spec) {
