@@ -67,6 +67,13 @@ int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number);
 // As clp_copy_token, the empty token accepted; the text NULL (any case, not
 // quoted) stores an empty field.
 int clp_copy_token_or_null(kvtRecordField field, size_t limit, int32_t text_number);
+// The copy rules over any text area of `width` bytes (a list element's):
+// plain (1 to `limit` bytes), any length up to `limit`, or that with the
+// NULL rule. A null area refuses.
+enum ClpCopyRule : int { CLP_COPY_PLAIN, CLP_COPY_ANY_LENGTH, CLP_COPY_OR_NULL };
+int clp_copy_token_into(uint8_t* area, size_t width, size_t limit, int32_t text_number, int rule);
+// The current token is the word NULL (any case, not quoted).
+bool clp_token_is_null();
 
 // The current token as a number into a field of the number's width. Every
 // form refuses the empty token, trailing characters and values outside its

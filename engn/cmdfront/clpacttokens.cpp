@@ -100,21 +100,39 @@ int clp_not_served() {
     return SQLAGP_SYNTAX_ERROR;
 }
 
-int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number) {
+namespace {
+
+// The bytes of a field of cmdcb; null when the field does not fit.
+uint8_t* fieldBytes(kvtRecordField field) {
+    return kvtFieldFits(sizeof cmdcb, field.offset, field.width) ? cmdcb + field.offset : nullptr;
+}
+
+}  // namespace
+
+bool clp_token_is_null() {
+    const int16_t code = clp_parser.current_token;
+    return code != SQLAG_TOKEN_DSTRING && code != SQLAG_TOKEN_SSTRING && tokenLength() == 4 &&
+           strncasecmp(tokenText(), "NULL", 4) == 0;
+}
+
+int clp_copy_token_into(uint8_t* area, size_t width, size_t limit, int32_t text_number, int rule) {
     const size_t length = tokenLength();
-    if (length < 1 || length > limit || length >= field.width) return clp_reject(text_number);
-    kvtPutText(cmdcb, sizeof cmdcb, field, tokenText(), length);
+    const bool emptyOk = rule != CLP_COPY_PLAIN;
+    if ((length < 1 && !emptyOk) || length > limit || area == nullptr || length >= width)
+        return clp_reject(text_number);
+    const size_t stored = rule == CLP_COPY_OR_NULL && clp_token_is_null() ? 0 : length;
+    std::memcpy(area, tokenText(), stored);
+    // What the area held before (a longer password, say) goes too.
+    std::memset(area + stored, 0, width - stored);
     return 0;
 }
 
+int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number) {
+    return clp_copy_token_into(fieldBytes(field), field.width, limit, text_number, CLP_COPY_PLAIN);
+}
+
 int clp_copy_token_or_null(kvtRecordField field, size_t limit, int32_t text_number) {
-    const size_t length = tokenLength();
-    if (length > limit || length >= field.width) return clp_reject(text_number);
-    const int16_t code = clp_parser.current_token;
-    const bool null = code != SQLAG_TOKEN_DSTRING && code != SQLAG_TOKEN_SSTRING && length == 4 &&
-                      strncasecmp(tokenText(), "NULL", 4) == 0;
-    kvtPutText(cmdcb, sizeof cmdcb, field, tokenText(), null ? 0 : length);
-    return 0;
+    return clp_copy_token_into(fieldBytes(field), field.width, limit, text_number, CLP_COPY_OR_NULL);
 }
 
 int clp_token_short_value(int16_t* value) {

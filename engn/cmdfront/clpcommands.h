@@ -36,4 +36,5 @@ ClpHandler clp_handler_of(int32_t id);
 
 // Runs the handler of id 87 once, with cmd_id 87 for the call, to learn the
 // server's product level into cmdcb_server_prdid; cmd_id is restored.
-void clp_run_server_level();
+// Answers the handler's result.
+int clp_run_server_level();

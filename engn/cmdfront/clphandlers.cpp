@@ -48,6 +48,8 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     for (ClpHandler& h : table) h = notSupported;
     install(table, clp_forward_handlers, clp_forward_handler_count);
     install(table, clp_output_handlers, clp_output_handler_count);
+    install(table, clp_connection_handlers, clp_connection_handler_count);
+    install(table, clp_cursor_handlers, clp_cursor_handler_count);
     table[CLP_CMD_NOT_SUPPORTED] = refused;
     return table;
 }
@@ -64,15 +66,15 @@ ClpHandler clp_handler_of(int32_t id) {
     return clp_handler_table[static_cast<size_t>(id >= 0 && id < kClpCommandCount ? id : CLP_CMD_NOT_SUPPORTED)];
 }
 
-void clp_run_server_level() {
+int clp_run_server_level() {
     // The query needs no parameters: the statement's record (a password it
     // holds among them) and its lists stay here and come back afterwards.
     const int32_t id = clp_cmd_id();
     if (bp_link_state == 0) {  // no back end: nothing leaves the front end
         clp_set_cmd_id(CLP_CMD_SERVER_LEVEL);
-        clp_handler_table[CLP_CMD_SERVER_LEVEL]();
+        const int rc = clp_handler_table[CLP_CMD_SERVER_LEVEL]();
         clp_set_cmd_id(id);
-        return;
+        return rc;
     }
     std::vector<uint8_t> parms(clp_parms(), clp_parms() + CLPF_cmd_parms.width);
     uint32_t hasBlocks = 0;
@@ -80,8 +82,9 @@ void clp_run_server_level() {
     kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 0);
     std::memset(clp_parms(), 0, CLPF_cmd_parms.width);
     clp_set_cmd_id(CLP_CMD_SERVER_LEVEL);
-    clp_handler_table[CLP_CMD_SERVER_LEVEL]();
+    const int rc = clp_handler_table[CLP_CMD_SERVER_LEVEL]();
     std::memcpy(clp_parms(), parms.data(), parms.size());
     kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, hasBlocks);
     clp_set_cmd_id(id);
+    return rc;
 }

@@ -22,6 +22,20 @@ extern const size_t clp_forward_handler_count;
 extern const ClpHandlerEntry clp_output_handlers[];
 extern const size_t clp_output_handler_count;
 
+// CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
+extern const ClpHandlerEntry clp_connection_handlers[];
+extern const size_t clp_connection_handler_count;
+// DECLARE CURSOR, OPEN, FETCH, CLOSE and the positioned DELETE and UPDATE.
+extern const ClpHandlerEntry clp_cursor_handlers[];
+extern const size_t clp_cursor_handler_count;
+
+// Forwards a cursor statement and checks the answer: a check code other
+// than 0 becomes its front-end message and SQL error (1028 to 1032, bit 4);
+// an SQL error of an accepted cursor is reported with 1031 and the back
+// end's cursor name. SQL codes 0 and 100 are left to the caller to report.
+// Answers 0 or the link's failure code.
+int clp_cursor_statement();
+
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
 kvtRecordField clp_parm_field(uint32_t offset, uint32_t width);

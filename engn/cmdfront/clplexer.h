@@ -46,6 +46,8 @@ extern sqlagp_parser clp_parser;
 extern const char* text_pos;
 extern const char* token_start;
 extern const char* token_end;
+// Where the parsed text begins (after a leading "SB ").
+extern const char* clp_text_start;
 // Set when the character reader returned the terminating zero.
 extern int16_t clp_end_flag;
 // Where a multi-byte character that the end of the text cuts off begins

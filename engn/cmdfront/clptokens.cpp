@@ -14,6 +14,7 @@ sqlagp_parser clp_parser;
 const char* text_pos = "";
 const char* token_start = "";
 const char* token_end = "";
+const char* clp_text_start = "";
 int16_t clp_end_flag = 0;
 const char* clp_text_cut = "";
 uint32_t clp_codepage = 0;
@@ -110,7 +111,7 @@ int clp_lex_begin(const char* text) {
     p.end_flag = &clp_end_flag;
     p.current_token_field = &p.current_token;
     p.last_token_field = &p.last_token;
-    text_pos = token_start = token_end = text;
+    text_pos = token_start = token_end = clp_text_start = text;
     clp_end_flag = 0;
     const size_t length = std::strlen(text);
     uint32_t dangling = 0;
@@ -160,7 +161,7 @@ void clpResetLexerForTests() {
     clp_lex_end();
     clp_scanner = sqlagl_scanner{};
     clp_parser = sqlagp_parser{};
-    text_pos = token_start = token_end = clp_text_cut = "";
+    text_pos = token_start = token_end = clp_text_cut = clp_text_start = "";
     clp_end_flag = 0;
     clp_codepage = 0;
     std::memcpy(clp_char_classes, clp_builtin_char_classes, sizeof clp_char_classes);

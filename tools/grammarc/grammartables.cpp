@@ -197,9 +197,14 @@ private:
                     if (!(a.elements.empty() || consumesOnMatch(a.elements[0]) || allCannotFail)) never = false;
                 }
                 never = never && someAlwaysMatches;
-                if (isNullable != m_nullable[r] || never != m_neverUnmatched[r]) changed = true;
-                m_nullable[r] = m_nullable[r] || isNullable;
-                m_neverUnmatched[r] = m_neverUnmatched[r] || never;
+                // Both sets only grow, so the loop ends: "changed" compares
+                // what the rule holds after the step, not what this pass saw
+                // (a pass can see `never` false once a called rule became
+                // nullable, and would otherwise report a change for ever).
+                const bool nowNullable = m_nullable[r] || isNullable, nowNever = m_neverUnmatched[r] || never;
+                if (nowNullable != m_nullable[r] || nowNever != m_neverUnmatched[r]) changed = true;
+                m_nullable[r] = nowNullable;
+                m_neverUnmatched[r] = nowNever;
             }
         }
     }

@@ -75,3 +75,9 @@ int clp_act_test_fault(sqlagp_parser*) {
     kvtFaultFailAllocation(static_cast<unsigned>(tokenNumber()), nullptr, 0);
     return 0;
 }
+
+int clp_act_test_drop_database(sqlagp_parser*) {
+    clp_set_cmd_id(CLP_CMD_DROP_DATABASE);
+    cmd_name = clp_command_info(CLP_CMD_DROP_DATABASE).name;
+    return 0;
+}

@@ -26,6 +26,7 @@ typedef struct kvtRecordField {
     uint32_t width;
 } kvtRecordField;
 
+#define KVT_LIST_PASSWORD(field, command, slot, entry, kind, offset, width, meaning)
 #define KVT_FIELD(field, record, offset, width, meaning) \
     static const kvtRecordField CLPF_##field = {offset, width};
 #define KVT_PASSWORD(field, command, offset, width, meaning)
@@ -49,6 +50,39 @@ static const kvtPasswordField kvtClpPasswordFields[] = {
 #undef KVT_PASSWORD
 #undef KVT_FIELD
 #define KVT_CLP_PASSWORD_FIELDS (sizeof kvtClpPasswordFields / sizeof kvtClpPasswordFields[0])
+
+// A password inside the entries of a command's attached list: the entries
+// of block `slot`, `entry` bytes each after the block's first word, whose
+// first 32-bit word is `kind`, hold a password at `offset` of the entry.
+typedef struct kvtListPasswordField {
+    int32_t command;
+    int32_t slot;
+    uint32_t entry;
+    uint32_t kind;
+    uint32_t offset;
+    uint32_t width;
+} kvtListPasswordField;
+
+#undef KVT_LIST_PASSWORD
+#define KVT_FIELD(field, record, offset, width, meaning)
+#define KVT_PASSWORD(field, command, offset, width, meaning)
+#define KVT_LIST_PASSWORD(field, command, slot, entry, kind, offset, width, meaning) \
+    {command, slot, entry, kind, offset, width},
+static const kvtListPasswordField kvtClpListPasswordFields[] = {
+#include "clprecords.def"
+};
+#undef KVT_LIST_PASSWORD
+#undef KVT_PASSWORD
+#undef KVT_FIELD
+#define KVT_CLP_LIST_PASSWORD_FIELDS (sizeof kvtClpListPasswordFields / sizeof kvtClpListPasswordFields[0])
+
+// The parameter records of the SQL statements (tables/clpsql.def): each
+// field's place within cmd_parms, CLPP_<field>, and the codes they hold.
+#define KVT_PARM(field, commands, offset, width, meaning) static const kvtRecordField CLPP_##field = {offset, width};
+#define KVT_NUMBER(name, value, meaning) enum { name = value };
+#include "clpsql.def"
+#undef KVT_NUMBER
+#undef KVT_PARM
 
 #define CLP_CMDCB_SIZE 117772u
 #define CLP_OPTREC_SIZE 1092u

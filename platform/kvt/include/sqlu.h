@@ -37,6 +37,9 @@ extern "C" {
 #define SQLU_RC_FILE_OPEN (-3025)       // %1: the file
 #define SQLU_RC_MODIFIER (-3047)        // %1: the modifier
 #define SQLU_RC_ROWS_REJECTED 3107
+// A delimited name that is not one: no quotes around it, a lone quote
+// inside, a character cut by the closing quote, or no room for it.
+#define SQLU_RC_DELIMITED (-10)
 // The column methods of a column descriptor.
 #define SQL_METH_N 'N'   // names
 #define SQL_METH_P 'P'   // positions (from 1) of the file's fields
@@ -101,6 +104,13 @@ int sqluimpr_api(const char* dataFile, struct sqlu_media_list* lobPaths, struct 
                  struct sqlchar* action, const char* fileType, struct sqlchar* modifiers, const char* messageFile,
                  int16_t callerAction, struct sqluimpt_in* input, struct sqluimpt_out* output,
                  int32_t* nullIndicators, void* reserved, struct sqlca* ca);
+// The application's code page, for the utilities' text rules: 0, or the
+// code-page service's reason code.
+int sqlurgds(uint32_t* codepage);
+// A delimited name without its double quotes, doubled quotes inside made
+// one, into `out` of `size` bytes (terminated), read in `codepage`: 0, or
+// SQLU_RC_DELIMITED.
+int sqlurdel(const char* delimited, size_t length, char* out, size_t size, uint32_t codepage);
 // Exports the rows of the SELECT in `action` into `dataFile`.
 int sqluexpr_api(const char* dataFile, struct sqlu_media_list* lobPaths, struct sqlu_media_list* lobFiles,
                  struct sqldcol* columns, struct sqlchar* action, const char* fileType, struct sqlchar* modifiers,
