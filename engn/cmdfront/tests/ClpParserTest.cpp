@@ -19,7 +19,7 @@ TEST_F(ClpParser, StatementsTheGrammarDoesNotTakeGoOnAsSqlWhole) {
         {"CREATE TABLE T (C INT)", false, 0},
         {"create  database partition group g", false, 0},
         {"SB INSERT INTO T VALUES (1)", false, 0},
-        {"sb select * from t where c = 'x'", false, 0},
+        {"sb insert into t values ('x')", false, 0},
         // Once a command was recognised: the partition-group statements, ids
         // 56 and 65, and ids 9 and 17 under server type 10.
         {"CREATE DATABASE PARTITION GROUP g", true, 0},

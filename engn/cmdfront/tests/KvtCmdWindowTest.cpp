@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(KvtCmdWindow, TheFirstKvtStartsTheBackEndWithTheThreeNumbersAndTheSecondFindsIt) {
-    zqtest::PtySession pty(window("kvt 'select 1'; echo rc=$?; kvt select 2; echo rc=$?; read x"),
+    zqtest::PtySession pty(window("kvt 'insert 1'; echo rc=$?; kvt insert 2; echo rc=$?; read x"),
                            env("reply 73\nsqlcode 0\nend\n"));
     ASSERT_TRUE(pty.expect("rc=0")) << pty.screen();
     ASSERT_TRUE(pty.expect("rc=0")) << pty.screen();
@@ -98,8 +98,8 @@ TEST_F(KvtCmdWindow, TheFirstKvtStartsTheBackEndWithTheThreeNumbersAndTheSecondF
     const std::string window = std::to_string(pty.pid());
     EXPECT_EQ(commandLine(pid), (std::vector<std::string>{"kvtbp", window, "5", window}));
     EXPECT_EQ(files("option"), 2);
-    EXPECT_EQ(statement(0), "select 1");
-    EXPECT_EQ(statement(1), "select 2");
+    EXPECT_EQ(statement(0), "insert 1");
+    EXPECT_EQ(statement(1), "insert 2");
     pty.enter();
     EXPECT_EQ(pty.wait(), 0);
     // The window's record goes with it, and the back end follows its window.
@@ -144,23 +144,23 @@ TEST_F(KvtCmdWindow, TerminateEndsTheBackEndWithoutAnError) {
 }
 
 TEST_F(KvtCmdWindow, OutsideACommandWindowTheWindowIsUnknown) {
-    zqtest::PtySession pty({m_install.program("kvt"), "select 1"}, env(""));
+    zqtest::PtySession pty({m_install.program("kvt"), "insert 1"}, env(""));
     EXPECT_TRUE(pty.expect(message(CLP_MSG_NO_WINDOW))) << pty.screen();
     EXPECT_EQ(pty.wait(), 8);
 }
 
 TEST_F(KvtCmdWindow, ABackEndThatDiesBeforeItsEchoGives1018InsteadOfAWait) {
-    zqtest::PtySession pty(window("kvt 'select 1'; echo rc=$?"), env("die-before-echo\n"));
+    zqtest::PtySession pty(window("kvt 'insert 1'; echo rc=$?"), env("die-before-echo\n"));
     EXPECT_TRUE(pty.expect(message(CLP_MSG_SYSTEM_ERROR))) << pty.screen();
     EXPECT_TRUE(pty.expect("rc=8")) << pty.screen();
     EXPECT_EQ(pty.wait(), 0);
 }
 
 TEST_F(KvtCmdWindow, BusyQueueWritesAreRetried) {
-    zqtest::PtySession pty(window("kvt 'select 1'; echo rc=$?"),
+    zqtest::PtySession pty(window("kvt 'insert 1'; echo rc=$?"),
                            env("reply 73\nsqlcode 0\nend\n", {{"KVT_FAULT", "qwrite:1:0x870F00D3"}}));
     EXPECT_TRUE(pty.expect("rc=0")) << pty.screen();
-    EXPECT_EQ(statement(0), "select 1");
+    EXPECT_EQ(statement(0), "insert 1");
     EXPECT_EQ(pty.wait(), 0);
 }
 
