@@ -92,9 +92,10 @@ int connectionState() {
     clp_print(CLP_REPORT, "\r\n", kClpCatalogue, &header, 1);
     const int32_t state = static_cast<int32_t>(number(CLPP_state_message));
     reportLine(kMsgState, {stateText(state)});
-    const std::string mode = text(CLPP_connection_mode);
+    // The mode is one character without a terminator.
+    const char mode = static_cast<char>(number(CLPP_connection_mode));
     const bool showsMode = state == kMsgStateConnectedMode || state == kMsgStateCurrentMode;
-    reportLine(kMsgStateMode, {showsMode && !mode.empty() ? modeName(mode[0]) : ""});
+    reportLine(kMsgStateMode, {showsMode ? modeName(mode) : ""});
     reportLine(kMsgStateAlias, {text(CLPP_state_alias)});
     reportLine(kMsgStateServer, {text(CLPP_state_server)});
     lineEnd(CLP_REPORT);

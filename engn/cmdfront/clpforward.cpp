@@ -167,8 +167,20 @@ void clp_blank_password(uint32_t offset, uint32_t width) {
 
 bool clp_lines_follow_health(int32_t sqlcode) { return sqlcode >= 0 && sqlcode != 22003 && sqlcode != 22009; }
 
+void clp_blank_command_passwords() {
+    const int32_t id = clp_cmd_id();
+    for (const kvtPasswordField& f : kvtClpPasswordFields)
+        if (f.command == id) clp_blank_password(f.offset, f.width);
+}
+
 int clp_bp_execute(int report) {
     ClpTrace trace(CLP_TRACE_BP_EXECUTE);
+    // Once the record has left, the command's passwords go from cmdcb, and
+    // again from the back end's echo of it, whatever the outcome: neither a
+    // trace nor a dump of this process shows them afterwards.
+    struct Blanked {
+        ~Blanked() { clp_blank_command_passwords(); }
+    } blanked;
     if (int rc = clp_bp_send()) {
         clp_trace_text(41, "clp_bp_send failed");
         return trace.result(rc);

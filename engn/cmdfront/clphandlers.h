@@ -42,6 +42,9 @@ kvtRecordField clp_parm_field(uint32_t offset, uint32_t width);
 // Overwrites the password text at `offset` of cmd_parms (a field of
 // `width` bytes) with blanks over its length; its zero stays.
 void clp_blank_password(uint32_t offset, uint32_t width);
+// Blanks every password field of the current command (clprecords.def's
+// password table) in cmd_parms; clp_bp_execute does so after each exchange.
+void clp_blank_command_passwords();
 // Whether message lines follow an answer of the health commands: an SQL
 // code of 0 or more, neither 22003 nor 22009.
 bool clp_lines_follow_health(int32_t sqlcode);
