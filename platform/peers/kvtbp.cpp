@@ -11,7 +11,11 @@
 // KVTBP_IDLE_LIMIT seconds of engine time without work (default 3600), so
 // that no test leaves it behind. KVTBP_CAPTURE names a folder (0700) that
 // receives every option record, control block and block as it arrived
-// (files 0600), the password fields of the records masked.
+// (files 0600), the password fields of the records masked. The SQL that
+// the command line hands over (connections, statements, cursors) runs for
+// real through the product CLI (bpsql.h) unless the script answers it; the
+// interrupt then cancels the running statement.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,9 +31,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bpscript.h"
+#include "bpsql.h"
 #include "clprecords.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
@@ -58,8 +64,17 @@ constexpr uint32_t kDelayStepMs = 10;
 
 std::atomic<int> g_interrupted{0};
 std::atomic<int> g_stop{0};
+// The interrupt's wake-up of the thread that cancels the running statement
+// (a write to a pipe is safe in a signal handler; SQLCancel is not).
+int g_cancelPipe[2] = {-1, -1};
 
-void onInterrupt(int) { g_interrupted = 1; }
+void onInterrupt(int) {
+    g_interrupted = 1;
+    if (g_cancelPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(g_cancelPipe[1], &byte, 1);
+    }
+}
 void onStop(int) { g_stop = 1; }
 
 uint8_t g_cmdcb[CLP_CMDCB_SIZE];
@@ -152,14 +167,18 @@ int writeQueue(SQLO_QUE_DESC* queue, const void* element) {
 void die() { raise(SIGKILL); }
 
 // The answer to one control block.
-class Answer {
+class Answer : public kvtpeers::BpOutput {
 public:
     Answer(Queues& q, const BpReply* reply) : m_q(q), m_reply(reply) {
         std::memcpy(m_out, g_cmdcb, sizeof m_out);
         clearSqlca();
     }
-    void run(int32_t id) {
+    void run(int32_t id, kvtpeers::BpSql& sql) {
         g_interrupted = 0;
+        if (!m_reply && kvtpeers::BpSql::serves(id)) {
+            sql.run(id, *this);
+            return;
+        }
         if (!m_reply) {
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
@@ -183,6 +202,15 @@ public:
         }
         if (!m_sent) sendBlock();
     }
+
+    // The SQL's answers (kvtpeers::BpOutput).
+    uint8_t* cmdcb() override { return m_out; }
+    void block(const sqlca& ca) override {
+        kvtSqlcaToBytes(&ca, m_out + CLPF_cmdcb_sqlca.offset);
+        writeBlock();
+    }
+    void line(const std::string& text) override { line(text, true); }
+    void last() override { lastLine(false); }
 
 private:
     void clearSqlca() {
@@ -235,6 +263,9 @@ private:
         if (!m_state.empty()) std::memcpy(ca.sqlstate, m_state.data(), std::min(m_state.size(), sizeof ca.sqlstate));
         else sqlofica(&ca);
         kvtSqlcaToBytes(&ca, m_out + CLPF_cmdcb_sqlca.offset);
+        writeBlock();
+    }
+    void writeBlock() {
         kvtPut32(m_out, sizeof m_out, CLPF_cmdcb_length, CLP_CMDCB_SIZE);
         kvtPut32(m_out, sizeof m_out, CLPF_cmdcb_has_blocks, 0);
         writeQueue(&m_q.reply, m_out);
@@ -331,6 +362,9 @@ private:
         if (length != CLP_OPTREC_SIZE || frontEnd == 0) return false;
         m_capture.option(g_option);
         if (m_script.dieBeforeEcho) die();
+        uint8_t autoCommit = 1;
+        kvtGet8(g_option, sizeof g_option, kvtRecordField{CLPF_opt_rec_block.offset + CLPF_opt_c.offset, 1}, &autoCommit);
+        m_sql.setAutoCommit(autoCommit != 0);
         closeReply();
         char name[SQLO_QUEUE_NAME_SIZE];
         std::snprintf(name, sizeof name, "O33%u", frontEnd);
@@ -369,7 +403,7 @@ private:
         BpReply* reply =
             kvtpeers::findBpReply(m_script, command, g_cmdcb + CLPF_cmd_parms.offset, CLPF_cmd_parms.width);
         if (reply) ++reply->uses;
-        Answer(m_q, reply).run(command);
+        Answer(m_q, reply).run(command, m_sql);
         if (command == kTerminate) g_stop = 1;
     }
     // The blocks that the control block announces: one element per slot
@@ -401,7 +435,12 @@ private:
         sqlodque(&m_q.input);
     }
 
+public:
+    kvtpeers::BpSql& sql() { return m_sql; }
+
+private:
     BpScript m_script;
+    kvtpeers::BpSql m_sql;
     Capture& m_capture;
     Queues m_q;
     int64_t m_idleLimit;
@@ -449,6 +488,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvtbp: the queues of %u cannot be made (0x%08X)\n", id, static_cast<unsigned>(rc));
         return 2;
     }
+    // The interrupt's canceller: it ends when the pipe closes.
+    std::thread canceller;
+    if (pipe2(g_cancelPipe, O_CLOEXEC) == 0) {
+        canceller = std::thread([&backEnd] {
+            char byte = 0;
+            while (read(g_cancelPipe[0], &byte, 1) == 1) backEnd.sql().cancel();
+        });
+    }
     backEnd.run();
+    if (canceller.joinable()) {
+        const int writeEnd = g_cancelPipe[1];
+        g_cancelPipe[1] = -1;
+        close(writeEnd);
+        canceller.join();
+    }
     return 0;
 }

@@ -1,0 +1,235 @@
+// SQL through the command line against a real database: kvt in a kvtcmd
+// window under a terminal, the front end loaded from the install, and the
+// back-end peer running the statements through the product CLI on the data
+// source "SAMPLE" (SQLite, or the PostgreSQL server of scripts/pg when
+// ZQ_TEST_DB=postgresql). The rows shown are compared with what the
+// database's own shell prints for the same query.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "KvtTestInstall.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "TestDataSources.h"
+#include "boundedwait.h"
+#include "clpfront.h"
+#include "sqlomsg.h"
+
+namespace {
+
+constexpr const char* kScale = "50";
+
+std::vector<std::string> split(const std::string& text, const std::string& by) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(by, start)) != std::string::npos; start = at + by.size())
+        out.push_back(text.substr(start, at - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The rows of every listing on a screen: the lines between a line of
+// dashes and the blank line after them, as cells.
+std::vector<std::vector<std::vector<std::string>>> listings(const std::string& screen) {
+    std::vector<std::vector<std::vector<std::string>>> out;
+    bool inRows = false;
+    std::string text = screen;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    for (const std::string& line : split(text, "\n")) {
+        const bool dashes = !line.empty() && line.find_first_not_of("- ") == std::string::npos;
+        if (dashes) {
+            out.emplace_back();
+            inRows = true;
+        } else if (inRows && line.find_first_not_of(' ') == std::string::npos) {
+            inRows = false;
+        } else if (inRows) {
+            out.back().push_back(words(line));
+        }
+    }
+    return out;
+}
+
+class BackEndSqlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("KVT_COMMAND_WINDOW_PID");
+        zqtest::odbcFolder();
+        m_backend = zqtest::testBackend();
+        // One data source "SAMPLE" for the process (a second entry of the
+        // name would never be read): its database outlives the tests.
+        static const zqtest::ScratchFolder database{"backendsqldb"};
+        static bool added = false;
+        if (m_backend == zqtest::Backend::SQLite) {
+            m_database = database.file("sample.db");
+            if (!added) zqtest::addDataSource("SAMPLE", {{"Driver", zqtest::kSqliteDriver}, {"Database", m_database}});
+        } else {
+            m_server = zqtest::postgresServer();
+            zqtest::DataSourceEntries entries = zqtest::postgresEntries(m_server);
+            entries.push_back({"Username", m_server.user});
+            entries.push_back({"Password", m_server.password});
+            if (!added) zqtest::addDataSource("SAMPLE", entries);
+        }
+        added = true;
+        m_table = "clpsql" + std::to_string(getpid());
+        dropTable();
+    }
+    void TearDown() override {
+        dropTable();
+        for (int32_t pid : m_backEnds)
+            if (kill(pid, 0) == 0) kill(pid, SIGTERM);
+    }
+    void dropTable() {
+        zqtest::runStatements("SAMPLE", m_server.user, m_server.password, {"DROP TABLE " + m_table});
+    }
+    std::vector<std::pair<std::string, std::string>> env(std::vector<std::pair<std::string, std::string>> more = {}) {
+        more.push_back({"KVTBP_IDLE_LIMIT", "300"});
+        more.push_back({"KVTBP_CAPTURE", m_scratch.folder("capture")});
+        more.push_back({"KVT_TIME_SCALE", kScale});
+        more.push_back({"PATH", m_install.install() + "/bin:/usr/bin:/bin"});
+        return more;
+    }
+    std::vector<std::string> window(const std::string& lines) const {
+        return {m_install.program("kvtcmd"), "/bin/sh", "-c", lines};
+    }
+    void noteBackEnd() {
+        std::ifstream in(m_scratch.folder("capture") + "/pid");
+        int32_t pid = 0;
+        if (in >> pid && pid > 0) m_backEnds.push_back(pid);
+    }
+    // Runs a script of statements (one a line, ';' at their ends) with
+    // kvt -tvf; answers the screen and sets *status.
+    std::string runScript(const std::vector<std::string>& statements, int* status,
+                          std::vector<std::pair<std::string, std::string>> more = {}, const std::string& options = "") {
+        std::string text;
+        for (const std::string& s : statements) text += s + ";\n";
+        const std::string file = m_scratch.write("script.clp", text);
+        zqtest::PtySession pty(window("kvt " + options + "-tvf " + file + "; echo rc=$?"), env(std::move(more)));
+        EXPECT_TRUE(pty.expect("rc=", std::chrono::seconds(60))) << pty.screen();
+        *status = pty.wait();
+        noteBackEnd();
+        const std::string screen = pty.screen();
+        const size_t rc = screen.rfind("rc=");
+        if (rc != std::string::npos) *status = std::atoi(screen.c_str() + rc + 3);
+        return screen;
+    }
+    // The database's own shell: the rows of a query, cells split.
+    std::vector<std::vector<std::string>> shellRows(const std::string& query) {
+        std::vector<std::string> argv;
+        std::vector<std::pair<std::string, std::string>> vars;
+        std::string by;
+        if (m_backend == zqtest::Backend::SQLite) {
+            argv = {"/usr/bin/sqlite3", m_database, query};
+            by = "|";
+        } else {
+            argv = {"/usr/bin/psql", "-At", "-h", m_server.host, "-p", m_server.port, "-U", m_server.user, "-d",
+                    m_server.database, "-c", query};
+            vars = {{"PGPASSWORD", m_server.password}};
+            by = "|";
+        }
+        zqtest::PtySession shell(argv, vars);
+        EXPECT_EQ(shell.wait(), 0) << shell.screen();
+        std::vector<std::vector<std::string>> rows;
+        std::string text = shell.screen();
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        for (const std::string& line : split(text, "\n"))
+            if (!line.empty()) rows.push_back(split(line, by));
+        return rows;
+    }
+    // A message's first line as the screen shows it (up to its first insert
+    // when `beforeInsert`).
+    static std::string message(const char* catalogue, int32_t number, std::initializer_list<std::string> tokens = {},
+                               bool beforeInsert = false) {
+        const sqlca ca = clp_message_sqlca(number, tokens);
+        char out[4096] = {};
+        sqlaintp_api(out, sizeof out, 79, catalogue, &ca);
+        std::string text = out;
+        text = text.substr(0, text.find('\n'));
+        return beforeInsert ? text.substr(0, text.find('"')) : text;
+    }
+    bool postgres() const { return m_backend == zqtest::Backend::PostgreSQL; }
+
+    const zqtest::KvtTestInstall m_install{
+        1, {KVTBP_PROGRAM, KVT_PROGRAM, KVTCMD_PROGRAM}, {CMDFRONT_LIBRARY}};
+    const zqtest::ScratchFolder m_scratch{"backendsql"};
+    zqtest::Backend m_backend = zqtest::Backend::SQLite;
+    zqtest::PostgresServer m_server;
+    std::string m_database, m_table;
+    std::vector<int32_t> m_backEnds;
+};
+
+class BackEndSql : public BackEndSqlTest {};
+
+TEST_F(BackEndSql, AScriptOfStatementsAndACursorShowsTheDatabasesRows) {
+    const std::string select = "SELECT a, b FROM " + m_table + " ORDER BY a";
+    int status = -1;
+    const std::string screen = runScript(
+        {"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT, b VARCHAR(10))",
+         "INSERT INTO " + m_table + " VALUES (1, 'one')", "INSERT INTO " + m_table + " VALUES (2, 'two')",
+         "INSERT INTO " + m_table + " VALUES (3, 'three')", select,
+         "DECLARE c1 CURSOR FOR " + select, "OPEN c1", "FETCH c1 FOR 2 ROWS", "FETCH c1", "CLOSE c1", "COMMIT",
+         "CONNECT RESET"},
+        &status);
+    EXPECT_EQ(status, 0) << screen;
+    const std::vector<std::vector<std::string>> expected = shellRows(select);
+    ASSERT_EQ(expected.size(), 3u);
+    const auto shown = listings(screen);
+    ASSERT_EQ(shown.size(), 3u) << screen;
+    EXPECT_EQ(shown[0], expected) << screen;
+    EXPECT_EQ(shown[1], (std::vector<std::vector<std::string>>{expected[0], expected[1]})) << screen;
+    EXPECT_EQ(shown[2], (std::vector<std::vector<std::string>>{expected[2]})) << screen;
+    // The connection information names the alias.
+    EXPECT_NE(screen.find("SAMPLE"), std::string::npos) << screen;
+}
+
+TEST_F(BackEndSql, AStatementOnAMissingTableEndsWithTheErrorBit) {
+    int status = -1;
+    const std::string screen = runScript({"CONNECT TO sample", "SELECT * FROM no_such_table_" + m_table,
+                                          "SELECT 7", "CONNECT RESET"},
+                                         &status);
+    EXPECT_EQ(status & CLP_EXIT_ERROR, CLP_EXIT_ERROR) << screen;
+    // The statement after it ran.
+    const auto shown = listings(screen);
+    ASSERT_EQ(shown.size(), 1u) << screen;
+    EXPECT_EQ(shown[0], (std::vector<std::vector<std::string>>{{"7"}})) << screen;
+}
+
+TEST_F(BackEndSql, AFailedCallOfTheCliReportsItsCodeAndTheNextStatementRuns) {
+    int status = -1;
+    const std::string screen = runScript({"CONNECT TO sample", "SELECT 1", "SELECT 2",
+                                          "CONNECT RESET"},
+                                         &status, {{"KVT_FAULT", "cli:1:SQLExecDirect:40001:-911"}}, "-a ");
+    EXPECT_EQ(status, CLP_EXIT_ERROR) << screen;
+    // The sqlca that option a shows: the code and the state.
+    EXPECT_NE(screen.find(" -911 "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(message(kClpCatalogue, CLP_MSG_SQLCA_FIRST + 8, {"40001"})), std::string::npos) << screen;
+    const auto shown = listings(screen);
+    ASSERT_EQ(shown.size(), 1u) << screen;
+    EXPECT_EQ(shown[0], (std::vector<std::vector<std::string>>{{"2"}})) << screen;
+}
+
+TEST_F(BackEndSql, ConnectionsSwitchReleaseAndEnd) {
+    int status = -1;
+    const std::string screen = runScript(
+        {"CONNECT TO sample", "SET CONNECTION sample", "RELEASE CURRENT", "COMMIT", "SELECT 1"}, &status);
+    // After RELEASE and COMMIT no connection is left: the last statement is
+    // refused with -1024.
+    EXPECT_EQ(status, CLP_EXIT_ERROR) << screen;
+    EXPECT_NE(screen.find(message(kSqlCatalogue, -1024)), std::string::npos) << screen;
+    const std::string second = runScript({"SET CONNECTION other", "CONNECT TO sample", "DISCONNECT ALL SQL"}, &status);
+    EXPECT_EQ(status, CLP_EXIT_ERROR) << second;
+    EXPECT_NE(second.find(message(kSqlCatalogue, -843)), std::string::npos) << second;
+}
+
+}  // namespace
