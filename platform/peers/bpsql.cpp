@@ -27,6 +27,8 @@ constexpr size_t kMaxCursors = 100;
 constexpr SQLLEN kWidestColumn = 64;  // a column's width in the listing, at most (its values are never cut)
 constexpr size_t kConnectStringRoom = 4096;
 constexpr size_t kTokenRoom = 70;
+constexpr int kCancelTries = 100;
+constexpr useconds_t kCancelPauseUs = 20000;
 
 // Commands served here.
 enum : int32_t {
@@ -208,7 +210,13 @@ void BpSql::setAutoCommit(bool on) {
 
 void BpSql::cancel() {
     m_cancelled = true;
-    if (const SQLHSTMT stmt = m_running.load()) SQLCancel(stmt);
+    // An interrupt that comes just before the statement reaches the driver
+    // would find nothing to cancel: it is repeated while this request runs
+    // (the next request clears the flag), for a bounded while.
+    for (int tries = 0; tries < kCancelTries && m_cancelled; ++tries) {
+        if (const SQLHSTMT stmt = m_running.load()) SQLCancel(stmt);
+        usleep(kCancelPauseUs);
+    }
 }
 
 void BpSql::running(SQLHSTMT stmt) { m_running = stmt; }
@@ -484,7 +492,8 @@ void BpSql::statement(BpOutput& out, int32_t id) {
     const std::string sql = text(out, CLPP_statement_text);
     SQLHSTMT stmt = newStatement(*c);
     running(stmt);
-    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    const SQLRETURN rc = m_cancelled ? SQL_ERROR
+                                     : SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     running(SQL_NULL_HSTMT);
     sqlca ca = result(stmt);
     if (rc == SQL_ERROR || ca.sqlcode < 0 || id == kSql) {

@@ -232,4 +232,72 @@ TEST_F(BackEndSql, ConnectionsSwitchReleaseAndEnd) {
     EXPECT_NE(second.find(message(kSqlCatalogue, -843)), std::string::npos) << second;
 }
 
+class ClpInteractive : public BackEndSqlTest {
+protected:
+    // The log-on that the data source takes: any on SQLite; on PostgreSQL a
+    // role of the test's own, as the test role's password is longer than the
+    // 18 characters that the password reader keeps.
+    void SetUp() override {
+        BackEndSqlTest::SetUp();
+        if (postgres())
+            zqtest::runStatements("SAMPLE", m_server.user, m_server.password,
+                                  {"CREATE ROLE " + user() + " LOGIN PASSWORD '" + password() + "'"});
+    }
+    void TearDown() override {
+        BackEndSqlTest::TearDown();
+        if (postgres()) zqtest::runStatements("SAMPLE", m_server.user, m_server.password, {"DROP ROLE " + user()});
+    }
+    std::string user() const { return postgres() ? "clpu" + std::to_string(getpid()) : "u"; }
+    std::string password() const { return "typed-Secret9"; }
+    bool captured(const std::string& what) const {
+        for (const auto& e : std::filesystem::directory_iterator(m_scratch.folder("capture")))
+            if (e.path().filename().string().find(what) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(ClpInteractive, AUserWithoutPasswordIsAskedAndTheTypedPasswordIsNeverShown) {
+    zqtest::PtySession pty(window("kvt; echo rc=$?"), env());
+    ASSERT_TRUE(pty.expect(message(kClpCatalogue, 4031))) << pty.screen();
+    pty.send("CONNECT TO sample USER " + user());
+    pty.enter();
+    ASSERT_TRUE(pty.expect(message(kClpCatalogue, 4029, {user()}))) << pty.screen();
+    EXPECT_FALSE(pty.echoes());
+    pty.send(password());
+    pty.enter();
+    ASSERT_TRUE(pty.expect(message(kClpCatalogue, 5214, {"SAMPLE"}))) << pty.screen();
+    pty.send("CONNECT RESET");
+    pty.enter();
+    pty.send("\x04");
+    ASSERT_TRUE(pty.expect("rc=")) << pty.screen();
+    noteBackEnd();
+    EXPECT_EQ(pty.screen().find(password()), std::string::npos) << pty.screen();
+    EXPECT_EQ(pty.screen().find("rc=0"), pty.screen().rfind("rc=")) << pty.screen();
+    pty.wait();
+}
+
+TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
+    const std::string slow = postgres() ? "SELECT pg_sleep(600)"
+                                        : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          "WHERE x < 4000000000) SELECT count(*) FROM c";
+    // The interrupt ends the session's kvt; the back end, its query
+    // cancelled, takes the next statement on the same connection. The
+    // window's shell outlives the interrupt.
+    zqtest::PtySession pty(window("trap : INT; kvt; echo rc=$?; kvt 'SELECT 5'; echo next=$?; kvt CONNECT RESET"), env());
+    ASSERT_TRUE(pty.expect(message(kClpCatalogue, 4031))) << pty.screen();
+    pty.send("CONNECT TO sample");
+    pty.enter();
+    ASSERT_TRUE(pty.expect(message(kClpCatalogue, 5214, {"SAMPLE"}))) << pty.screen();
+    pty.send(slow);
+    pty.enter();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return captured("cmdcb-68"); }, "the slow query at the back end"));
+    noteBackEnd();
+    pty.ctrlC();
+    ASSERT_TRUE(pty.expect(message(kSqlCatalogue, -952), std::chrono::seconds(60))) << pty.screen();
+    ASSERT_TRUE(pty.expect("rc=")) << pty.screen();
+    ASSERT_TRUE(pty.expect("1 record(s) selected.")) << pty.screen();
+    ASSERT_TRUE(pty.expect("next=0")) << pty.screen();
+    EXPECT_EQ(pty.wait(), 0) << pty.screen();
+}
+
 }  // namespace
