@@ -7,7 +7,6 @@
 #include "clustertext.h"
 #include "crtrace.h"
 #include "sqlt.h"
-#include "utf8.h"
 
 namespace clusterrestest {
 namespace {
@@ -21,7 +20,9 @@ std::vector<std::string> g_lines;
 void capturingLog(RESOURCE_HANDLE, LOG_LEVEL, const char16_t* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    g_lines.push_back(rw::utf16ToUtf8(win::cluster::formatClusterText(format, arguments)));
+    std::string line;  // the library's texts are ASCII
+    for (char16_t c : win::cluster::formatClusterText(format, arguments)) line += static_cast<char>(c);
+    g_lines.push_back(line);
     va_end(arguments);
 }
 
