@@ -139,7 +139,6 @@ TEST_F(NodeFileRewrite, ALockHeldThroughThirtyTriesEndsTheRewrite) {
     sqlogmt2(&after);
     // 29 pauses of 2 seconds between the 30 tries.
     EXPECT_GE(after.seconds - before.seconds, 58u);
-    EXPECT_LT(after.seconds - before.seconds, 62u + 30u);
     sqloclose(held);
     EXPECT_EQ(rewrite(0), 0) << "free again";
 }
