@@ -21,7 +21,7 @@ using kvt::inst::ServiceToolRun;
 constexpr int kStartRetries = 30;
 constexpr uint32_t kStartRetryMs = 2000;
 constexpr uint32_t kPollMs = 250;
-constexpr uint32_t kSpawnPollMs = 50;
+constexpr uint32_t kSpawnPollMs = 20;
 constexpr int64_t kStartLimitMs = 600000;
 constexpr int64_t kShutdownEventMs = 600000;
 constexpr int kToolEndedDuringStart = 1067;
@@ -61,7 +61,10 @@ int requestStart(ServiceToolChild& child, const std::string& service, const std:
     std::vector<std::string> words = {"start", service};
     words.insert(words.end(), arguments.begin(), arguments.end());
     if (const int32_t rc = child.start(words)) return rc;
-    for (;;) {
+    // The manager's start mostly ends soon, with the service running; the
+    // state is asked about every 250 ms of a start that takes longer.
+    constexpr uint32_t kAskEvery = kPollMs / kSpawnPollMs;
+    for (uint32_t slice = 0;; ++slice) {
         if (!child.running()) {
             ServiceToolRun ended;
             if (const int32_t rc = child.finish(ended)) return rc;
@@ -69,10 +72,26 @@ int requestStart(ServiceToolChild& child, const std::string& service, const std:
             // finds it stopped.
             return ended.code == kToolEndedDuringStart ? 0 : ended.code;
         }
-        const uint32_t state = QueryServiceState(service);
-        if (isState(state) && state != kServiceStopped) return 0;
+        if (slice > 0 && slice % kAskEvery == 0) {
+            const uint32_t state = QueryServiceState(service);
+            if (isState(state) && state != kServiceStopped) return 0;
+        }
         if (!run.pause(kSpawnPollMs)) return kErrorServiceRequestTimeout;
     }
+}
+
+// The pause between two polls of a starting service: 250 ms, or less when
+// the manager's own start ends meanwhile (the service then runs or has
+// stopped, and the next poll tells). False when the run was cancelled.
+bool pauseBetweenPolls(const ServiceToolChild& child, bool& startEnded, WorkerRun& run) {
+    for (uint32_t waited = 0; waited < kPollMs; waited += kSpawnPollMs) {
+        if (!startEnded && !child.running()) {
+            startEnded = true;
+            return true;
+        }
+        if (!run.pause(kSpawnPollMs)) return false;
+    }
+    return true;
 }
 
 // Sets the instance's shutdown event for the node: the marker file
@@ -160,6 +179,7 @@ int StartInstanceService(const std::string& service, const std::vector<std::stri
         return trace.result(rc);
     }
     const int64_t started = engineMillis();
+    bool startEnded = false;
     for (;;) {
         const uint32_t state = QueryServiceState(service);
         if (!isState(state)) {
@@ -185,12 +205,12 @@ int StartInstanceService(const std::string& service, const std::vector<std::stri
             break;
         }
         reportProgress(resource, status);
-        if (!run.pause(kPollMs)) {
+        if (!pauseBetweenPolls(child, startEnded, run)) {
             rc = kErrorServiceRequestTimeout;
             break;
         }
     }
-    return trace.result(rc);  // the child, if it still runs, is waited for as it goes
+    return trace.result(rc);  // the manager's start, if it still runs, is waited for as it goes
 }
 
 int StopInstanceService(const ResourceEntry& entry, RESOURCE_STATUS& status, uint32_t control, WorkerRun& run) {
