@@ -31,7 +31,7 @@ AgentSite::AgentSite()
 }
 
 AgentSite::~AgentSite() {
-    listing.reset();
+    listing.close();
     siteBVList.reset();
     siteIRList.reset();
     siteUDPList.reset();

@@ -23,10 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
@@ -161,9 +161,6 @@ private:
     // How a row's passwords are loaded: deciphered, or (the migration's rows
     // in clear) the older column as stored and the password left as it was.
     enum class Loader { Deciphered, AsStored };
-    struct Listing {
-        std::deque<AgentSiteRow> rows;  // still to be handed out
-    };
 
     // AgentSite.cpp
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter);
@@ -171,7 +168,7 @@ private:
     // agentsiteload.cpp
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
-    ZQRC loadRow(const AgentSiteRow& row, Loader loader);
+    ZQRC loadRow(const rowcol::FetchedRow& row, Loader loader);
     // Runs a select of one site and loads its first row; found tells whether one came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols, bool& found);
 
@@ -197,6 +194,6 @@ private:
     std::unique_ptr<RelationCollection<BusinessView>> siteBVList;
     std::unique_ptr<RelationCollection<InformationResource>> siteIRList;
     std::unique_ptr<RelationCollection<ProgFunc>> siteUDPList;
-    std::unique_ptr<Listing> listing;  // absent while no listing is open
+    qmd::ListRows<rowcol::FetchedRow> listing;
     enumIterator osPosition;
 };

@@ -30,12 +30,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
@@ -172,9 +172,6 @@ public:
 private:
     // How a row's older column is loaded: deciphered, or as stored.
     enum class Loader { Deciphered, AsStored };
-    struct Listing {
-        std::deque<ZQUserRow> rows;  // still to be handed out
-    };
     struct ListQuery;
 
     // ZQUser.cpp
@@ -185,7 +182,7 @@ private:
     // zquserload.cpp
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
-    ZQRC loadRow(const ZQUserRow& row, Loader loader);
+    ZQRC loadRow(const rowcol::FetchedRow& row, Loader loader);
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, bool& found);
 
     // zquserstore.cpp
@@ -216,7 +213,7 @@ private:
     ZQSTRING mailServer;
     ZQSTRING contact;
     std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupList;
-    std::unique_ptr<Listing> listing;  // absent while no listing is open
+    qmd::ListRows<rowcol::FetchedRow> listing;
     std::vector<InformationResource*> sourceIRList;
     std::vector<InformationResource*> targetIRList;
     std::unique_ptr<RelationCollection<BusinessView>> notifyBVList;

@@ -22,15 +22,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "DIRBase.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
+#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "ZQLIST.h"
 #include "enumTable.h"
 #include "findcondition.h"
 #include "ircolumns.h"
@@ -473,9 +473,9 @@ private:
     // Copies a row into the object: the secrets deciphered, or with AsStored
     // the passwords as stored (populateProxyUnEncrypted of the migration). A
     // key that cannot be read fails before anything changes.
-    ZQRC populateProxy(const IRRow& row, Loader loader);
+    ZQRC populateProxy(const rowcol::FetchedRow& row, Loader loader);
     // The common columns of a row into the object.
-    void takeHeader(const IRRow& row);
+    void takeHeader(const rowcol::FetchedRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
     // The first row of a prepared select into the object; false when none came.
@@ -538,12 +538,8 @@ private:
     std::unique_ptr<RelationCollection<ProgFunc>> progFuncList;
     std::unique_ptr<RelationCollection<BusinessView>> sourceStepList;
     std::unique_ptr<RelationCollection<BusinessView>> targetStepList;
-    // The open list: its statement, cursor, row buffer and the rows read
-    // when it opened that are still to be handed out.
-    std::unique_ptr<DIRSelect> listSelect;
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<IRKVT2Cols_t> listCols;
-    std::deque<IRRow> listRows;
+    // The open list: the rows read when it opened that are still to be handed out.
+    qmd::ListRows<rowcol::FetchedRow> listing;
     // The open search: its cursor, statement (the common row) and row buffer.
     std::unique_ptr<ZQOdbcCursor> searchCursor;
     std::unique_ptr<DIRSelect> searchSelect;

@@ -125,7 +125,7 @@ ZQRC InformationResource::openSearch(SearchKind kind, const SearchCondition& con
 }
 
 ZQRC InformationResource::loadFound(const char* endMethod, bool opening) {
-    std::deque<IRRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     ZQRC rc = fetchRows(*searchSelect, *searchCursor, *searchCols, 1, rows);
     if (rc != 0) return rc;  // the search stays open
     if (rows.empty()) {
