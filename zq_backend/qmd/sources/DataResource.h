@@ -32,6 +32,7 @@
 #include <optional>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
 #include "RelationCollection.h"
@@ -696,9 +697,8 @@ private:
     std::unique_ptr<RelationCollection<DRCorrelation>> correlationRel;
     std::unique_ptr<RelationCollection<BusinessView>> hiddenRel;
 
-    // The open list (drlists.cpp): the row buffer and the select that the
-    // cursor binds, declared before it so that the cursor goes first.
+    // The open list (drlists.cpp): the row buffer that its statement binds,
+    // declared before the list so that the statement goes first.
     std::unique_ptr<DRListRow> rowBuffer;
-    std::unique_ptr<DIRSelect> select;
-    std::unique_ptr<ZQOdbcCursor> cursor;
+    qmd::ListCursor list;
 };
