@@ -58,6 +58,7 @@
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "OwnedList.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
@@ -1276,19 +1277,19 @@ private:
     void closeList();
     ZQRC byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
                 const char* method);
-    // The list state: its select (with the values its parameters bind), the
-    // row buffer and the cursor, each present while a list is open.
-    struct ListSelect;
-    struct EndSelect {
-        void operator()(ListSelect* s) const;
-    };
-    std::unique_ptr<ListSelect, EndSelect> listSelect;
+    // The list state: the row buffer, and the list whose select binds it
+    // (declared after it, so that the statement goes first). A list whose
+    // opening failed stays as it failed: listNext gives that failure again
+    // until another list opens or the list closes.
     std::unique_ptr<BVBuffer> listBuffer;
-    std::unique_ptr<ZQOdbcCursor> listCursor;
+    qmd::ListCursor list;
+    ZQRC failedOpening;
+    // "No listing" for method without a list, the failure of a failed opening.
+    ZQRC checkListOpen(const char* method) const;
     // The lists with a statement of their own rather than the frame's
     // select: the cascade walk (bvcascadewalk.cpp) and the steps made from
     // triggered programs (bvtriggermigration.cpp). Each keeps its own
-    // cursor, row buffer and, for the walk, the cascade condition's slot
+    // statement, row buffer and, for the walk, the cascade condition's slot
     // (bvownlist.h), from its first call to its end; only its own next
     // reads on in it, so that no next loads a row of another list's
     // statement. Opening any list closes every other (closeList closes all).
@@ -1413,11 +1414,11 @@ private:
     // Fetches one row of the prepared select into the step: 1 with a row,
     // 0 at the end or on a failure in rc (bvload.cpp).
     int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
-    // The same for a statement whose common columns are bound to common.
-    int loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
-    // The same for a statement written by hand whose result columns are
-    // bound to the buffer alone (its common columns included).
-    int loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The same for the next row of an open list whose statement binds the buffer.
+    int loadRow(qmd::ListCursor& rows, BVBuffer& buffer, ZQRC& rc);
+    // fetch() fetches the row, its common columns into the step.
+    template <class Fetch>
+    int loadFetched(BVBuffer& buffer, Fetch&& fetch);
     // Binds to the buffer the common columns as result columns first to
     // first + 4 and the step's 36 columns after them, in the order of
     // selectColumns; buildSelect's failure with the comment method.
