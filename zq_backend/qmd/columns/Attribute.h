@@ -34,16 +34,16 @@
 #include <span>
 #include <vector>
 
+#include "AttributeRecord.h"
 #include "DIRBase.h"
-#include "ListFrame.h"
 #include "DataTypeConversion.h"
+#include "InformationResource.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "InformationResource.h"
-#include "attributecolumns.h"
 #include "bvtypes.h"
 #include "textbinding.h"
 
@@ -57,6 +57,7 @@ class SearchCondition;
 class SearchCriteria;
 class StarSchema;
 class Subject;
+struct AKVT2Cols_t;
 struct TypeInfoCols;
 
 class Attribute : public DIRBase {

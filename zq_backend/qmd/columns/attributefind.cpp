@@ -14,13 +14,14 @@
 #include "Attribute.h"
 #include "InformationResource.h"
 #include "Process.h"
-#include "qmdtrace.h"
 #include "StarSchema.h"
 #include "Subject.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "findcondition.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "Attribute.h"
 #include "DataResource.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

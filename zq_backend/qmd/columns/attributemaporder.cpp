@@ -11,6 +11,7 @@
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "ODBCCompatible.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "mapordersql.h"

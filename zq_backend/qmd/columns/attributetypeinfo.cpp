@@ -7,6 +7,7 @@
 
 #include "Attribute.h"
 #include "BusinessView.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "enumTable.h"

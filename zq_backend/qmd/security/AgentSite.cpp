@@ -3,6 +3,7 @@
 #include "AgentSite.h"
 
 #include "BusinessView.h"
+#include "agentsitecolumns.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "storedtext.h"

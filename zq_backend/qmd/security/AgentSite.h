@@ -31,12 +31,13 @@
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "agentsitecolumns.h"
 #include "enumTable.h"
+#include "rowcolumns.h"
 
 class BusinessView;
 class InformationResource;
 class ProgFunc;
+struct AgentSiteCols_t;
 
 // The operating system of an agent site (enumeration domain 6); 0 is none.
 enum ostype : std::int32_t {
@@ -174,7 +175,7 @@ private:
 
     // agentsitestore.cpp
     // The row's values; the password enciphered, encrypted 2 when there is one.
-    ZQRC rowValues(agentsitecol::Values& values, const char* method);
+    ZQRC rowValues(rowcol::Values& values, const char* method);
 
     // agentsitelists.cpp
     struct ListQuery;

@@ -40,11 +40,12 @@
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "zqusercolumns.h"
+#include "rowcolumns.h"
 
 class BusinessView;
 class InformationResource;
 class SecurityGroup;
+struct ZQUserCols_t;
 
 class ZQUser : public DIRBase {
 public:
@@ -187,9 +188,9 @@ private:
 
     // zquserstore.cpp
     // The row's values; a password in clear becomes a new verifier.
-    ZQRC rowValues(zqusercol::Values& values, const char* method);
+    ZQRC rowValues(rowcol::Values& values, const char* method);
     // After a store: the verifier written is the object's password now.
-    void stored(const zqusercol::Values& values);
+    void stored(const rowcol::Values& values);
     // 0 when no other user than `self` has the user id, else failCode.
     ZQRC checkUserid(const DIRId* self, int failCode, const char* method);
 

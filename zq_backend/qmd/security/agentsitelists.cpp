@@ -13,6 +13,7 @@
 
 #include "AgentSite.h"
 #include "BusinessView.h"
+#include "agentsitecolumns.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"

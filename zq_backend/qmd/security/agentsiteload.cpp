@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "AgentSite.h"
+#include "agentsitecolumns.h"
 #include "controlsql.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"

@@ -15,6 +15,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
+#include "zqusercolumns.h"
 
 struct ZQUser::ListQuery {
     const char* method;                       // the member's qualified name

@@ -11,6 +11,7 @@
 #include "qmdtrace.h"
 #include "secmodule.h"
 #include "textbinding.h"
+#include "zqusercolumns.h"
 
 namespace {
 

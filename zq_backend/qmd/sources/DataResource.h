@@ -32,18 +32,17 @@
 #include <optional>
 
 #include "DIRBase.h"
-#include "ListFrame.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "DRRecord.h"
+#include "InformationResource.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "InformationResource.h"
 #include "bvtypes.h"
-#include "drcolumns.h"
-#include "drlistrow.h"
 #include "enumTable.h"
 #include "findcondition.h"
 
@@ -58,6 +57,8 @@ class Process;
 class SearchCriteria;
 class StarSchema;
 class Subject;
+struct DRKVT2Cols_t;
+struct DRListRow;
 struct MultiAttr_t;
 
 // The kind of a replication target, from the name of the step's program.

@@ -33,7 +33,7 @@
 #include "ZQSTRING.h"
 #include "enumTable.h"
 #include "findcondition.h"
-#include "ircolumns.h"
+#include "rowcolumns.h"
 
 class AgentSite;
 class BlackOutPeriod;
@@ -41,6 +41,7 @@ class BusinessView;
 class DataResource;
 class ProgFunc;
 class SecurityGroup;
+struct IRKVT2Cols_t;
 
 // The kind of a source or target; 0 is none.
 enum dbaseType : std::int32_t {
@@ -523,7 +524,7 @@ private:
     // The row's values for insert and update; secrets enciphered beforehand.
     struct Secrets;
     ZQRC encipherSecrets(Secrets& secrets, const char* method);
-    ircol::Values rowValues(const Secrets& secrets) const;
+    rowcol::Values rowValues(const Secrets& secrets) const;
 
     // InformationResource.cpp
     void buildCollections();

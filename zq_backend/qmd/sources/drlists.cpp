@@ -12,6 +12,7 @@
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "drlistquery.h"
+#include "drlistrow.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 

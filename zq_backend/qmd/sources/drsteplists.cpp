@@ -6,11 +6,12 @@
 
 #include "BusinessView.h"
 #include "DataResource.h"
-#include "ZQConfiguration.h"
 #include "SqlDialect.h"
+#include "ZQConfiguration.h"
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "drlistquery.h"
+#include "drlistrow.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 

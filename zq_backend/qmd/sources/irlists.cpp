@@ -8,6 +8,7 @@
 #include "InformationResource.h"
 #include "ProgFunc.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irlistquery.h"
 #include "irmodule.h"
 #include "qmdfailure.h"

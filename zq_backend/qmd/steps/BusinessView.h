@@ -7,7 +7,8 @@
 //
 //   BusinessView.cpp  construction, the relation collections, setters and
 //                     getters, the status and step-type texts
-//   bvcolumns.*       the row's columns and defaults (BVRecord, BVBuffer)
+//   BVRecord.h        the stored fields of a step with their defaults
+//   bvcolumns.*       the row's columns (the row buffer BVBuffer)
 //   bvload.cpp        buildSelect/populate (the one row loader of the step
 //                     table), retrieve, retrieveId
 //   bvstore.cpp       validateAttributes, create, the long values
@@ -54,6 +55,7 @@
 #include <variant>
 #include <vector>
 
+#include "BVRecord.h"
 #include "BVScheduleList.h"
 #include "DIRBase.h"
 #include "DIRBinary.h"
@@ -64,7 +66,6 @@
 #include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
-#include "bvcolumns.h"
 #include "bvtypes.h"
 #include "enumTable.h"
 
@@ -89,6 +90,7 @@ class SecurityGroup;
 class Subject;
 class TrigFunc;
 class ZQUser;
+struct BVBuffer;
 enum sdbType : std::int32_t;
 struct MultiMap_t;
 

@@ -14,6 +14,7 @@
 
 #include "BusinessView.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"

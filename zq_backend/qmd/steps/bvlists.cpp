@@ -13,6 +13,7 @@
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "BusinessView.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

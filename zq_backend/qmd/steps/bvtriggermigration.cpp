@@ -11,6 +11,7 @@
 #include "BusinessView.h"
 #include "SqlDialect.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"
