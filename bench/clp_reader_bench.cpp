@@ -1,6 +1,7 @@
 // The command line's statement loop over a 100,000-line script with a
 // dispatcher that does nothing, beside std::getline over the same file: the
-// cost of joining lines, the typed text and the history text per line.
+// cost of joining lines, the typed text, the history text and the history
+// ring per line.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -43,6 +44,8 @@ void BM_StatementLoop(benchmark::State& state) {
     std::strcpy(clp_options.opt_f_file, script().c_str());
     char program[] = "clp";
     char* argv[] = {program, nullptr};
+    // The history of an interactive run: every statement is stored.
+    if (clp_history_init() != 0) state.SkipWithError("no history");
     for (auto _ : state) {
         clp_stop_input = 0;
         if (clp_run_input(1, 1, argv) != 0) state.SkipWithError("the loop failed");

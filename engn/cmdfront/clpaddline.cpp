@@ -2,6 +2,8 @@
 // comment lines, quotes that span lines and the length limit.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "clpfront.h"
 #include "clpreaderstate.h"
@@ -16,70 +18,87 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // ends its statements as one with LF lines does.
 bool isTrailing(char c) { return isBlank(c) || c == '\n' || c == '\r'; }
 
-void appendTyped(char* typed, const char* text, size_t length) {
-    const size_t have = std::strlen(typed);
+// Appends to the typed text, which holds `have` bytes; answers its length.
+size_t appendTyped(char* typed, size_t have, const char* text, size_t length) {
     length = std::min(length, kClpTypedSize - 1 - have);
     std::memcpy(typed + have, text, length);
     typed[have + length] = '\0';
+    return have + length;
 }
 
 // A continuation backslash: the last character, alone or after a blank.
-bool continues(const char* text, size_t length) {
-    return length > 0 && text[length - 1] == '\\' && (length == 1 || isBlank(text[length - 2]));
+bool continues(std::string_view text) {
+    const size_t n = text.size();
+    return n > 0 && text[n - 1] == '\\' && (n == 1 || isBlank(text[n - 2]));
 }
 
-void trackQuotes(const std::string& text) {
-    for (char c : text) {
-        int& q = clp_reader.quoteNow;
-        if (q == CLP_OUTSIDE_QUOTES)
-            q = c == '\'' ? CLP_IN_APOSTROPHES : c == '"' ? CLP_IN_QUOTES : q;
-        else if ((q == CLP_IN_APOSTROPHES && c == '\'') || (q == CLP_IN_QUOTES && c == '"'))
-            q = CLP_OUTSIDE_QUOTES;
+void trackQuotes(std::string_view text) {
+    int q = clp_reader.quoteNow;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (q == CLP_OUTSIDE_QUOTES) {
+            if (text[at] == '\'') q = CLP_IN_APOSTROPHES;
+            if (text[at] == '"') q = CLP_IN_QUOTES;
+            continue;
+        }
+        // Inside quotes only the same quote character leaves.
+        const void* close = std::memchr(text.data() + at, q == CLP_IN_APOSTROPHES ? '\'' : '"', text.size() - at);
+        if (!close) break;
+        at = static_cast<size_t>(static_cast<const char*>(close) - text.data());
+        q = CLP_OUTSIDE_QUOTES;
     }
+    clp_reader.quoteNow = q;
 }
 
-int tooLong() {
-    const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {"65535"});
-    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
-    return 2;
-}
-
-// The typed text of a line that adds to the statement.
-void typeLine(char* typed, const char* line, long last) {
+// The typed text of a line that adds to the statement; `kept` is the line
+// up to its last character that is not a line end, tab or blank.
+void typeLine(char* typed, size_t have, std::string_view line, std::string_view kept) {
     const ClpOptions& o = clp_options;
-    if (o.opt_t && line[last] == o.opt_t_char) {
-        appendTyped(typed, line, static_cast<size_t>(last));
-    } else if (!o.opt_t && continues(line, static_cast<size_t>(last) + 1)) {
-        appendTyped(typed, line, static_cast<size_t>(last));
-        appendTyped(typed, "\n", 1);
+    if (o.opt_t && kept.back() == o.opt_t_char) {
+        appendTyped(typed, have, kept.data(), kept.size() - 1);
+    } else if (!o.opt_t && continues(kept)) {
+        have = appendTyped(typed, have, kept.data(), kept.size() - 1);
+        appendTyped(typed, have, "\n", 1);
     } else {
-        appendTyped(typed, line, std::strlen(line));
+        appendTyped(typed, have, line.data(), line.size());
     }
 }
 
 // Decides whether the statement ends with this text, cutting a final
 // terminator or continuation backslash off it.
-void endOfStatement(std::string& text, int* continuation, int quiet) {
+void endOfStatement(std::string_view& text, int* continuation, int quiet) {
     const ClpOptions& o = clp_options;
     *continuation = 0;
     if (o.opt_t) {
         if (!text.empty() && text.back() == o.opt_t_char) {
-            text.pop_back();
+            text.remove_suffix(1);
         } else if (!clp_reader.fromWords) {
             *continuation = 1;
             if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
         }
-    } else if (continues(text.data(), text.size())) {
-        text.pop_back();
-        if (!text.empty() && isBlank(text.back())) text.pop_back();
+    } else if (continues(text)) {
+        text.remove_suffix(1);
+        if (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
         *continuation = 1;
         if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
     }
 }
 
+// The text without blanks and tabs at its ends.
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
-int clp_is_comment(const char* text) { return std::strlen(text) >= 2 && text[0] == '-' && text[1] == '-'; }
+int clp_statement_too_long() {
+    const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {std::to_string(kClpStatementMax)});
+    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
+    return 2;
+}
+
+int clp_is_comment(const char* text) { return text[0] == '-' && text[1] == '-'; }
 
 char* clp_trim(char* text, size_t length, int mode) {
     size_t end = length;
@@ -98,24 +117,22 @@ void clp_cut_line(char* text, int add_blank) {
 }
 
 int clp_add_line(char* line, char* statement, int* continuation_out, int* comment_out, char* typed, int quiet) {
-    *comment_out = 0;
     clp_reader.lineSegments = 0;
-    long last = static_cast<long>(std::strlen(line)) - 1;
-    while (last >= 0 && isTrailing(line[last])) --last;
-    const bool blankLine = last < 0;
-    std::string copy = line;
-    *comment_out = clp_is_comment(clp_trim(copy.data(), copy.size(), 0));
+    const std::string_view read(line);
+    std::string_view kept = read;  // up to the last character that is no line end, tab or blank
+    while (!kept.empty() && isTrailing(kept.back())) kept.remove_suffix(1);
+    const char* first = line;
+    while (isBlank(*first)) ++first;
+    *comment_out = clp_is_comment(first);
     const size_t typedStart = std::strlen(typed);
-    if (!blankLine && !*comment_out)
-        typeLine(typed, line, last);
+    if (!kept.empty() && !*comment_out)
+        typeLine(typed, typedStart, read, kept);
     else if (typedStart > 0)
-        appendTyped(typed, line, std::strlen(line));
+        appendTyped(typed, typedStart, read.data(), read.size());
 
     clp_cut_line(line, 0);
-    std::string cut = line;
-    char* kept = clp_trim(cut.data(), cut.size(), 0);
-    std::string text = kept;
-    size_t lineOffset = static_cast<size_t>(kept - cut.data());
+    const std::string_view cut(line);
+    std::string_view text = trimmed(cut);
     if (*comment_out || text.empty()) {
         if (*continuation_out && (*comment_out || clp_options.opt_t)) {
             if (!quiet) clp_prompt(CLP_MSG_CONTINUE_PROMPT);
@@ -125,26 +142,31 @@ int clp_add_line(char* line, char* statement, int* continuation_out, int* commen
     }
     endOfStatement(text, continuation_out, quiet);
     if (text.empty()) return 0;
-    const size_t have = std::strlen(statement);
-    if (have + text.size() + 1 > kClpStatementMax) return tooLong();
     const bool joinBare = clp_options.opt_n && clp_reader.quoteAtLineStart != CLP_OUTSIDE_QUOTES;
-    trackQuotes(text);
+    // What the statement gets: the trimmed text, or with option n the line
+    // of a statement that goes on as read, with its blanks, less a
+    // continuation backslash and the blank before it.
+    std::string_view piece = text;
     if (*continuation_out && clp_options.opt_n) {
-        // Taken as read: the cut line with its blanks, less a continuation
-        // backslash and the blank before it.
-        text = line;
+        piece = cut;
         if (!clp_options.opt_t) {
-            while (!text.empty() && isBlank(text.back())) text.pop_back();
-            text.pop_back();
-            if (!text.empty() && isBlank(text.back())) text.pop_back();
+            while (!piece.empty() && isBlank(piece.back())) piece.remove_suffix(1);
+            piece.remove_suffix(1);
+            if (!piece.empty() && isBlank(piece.back())) piece.remove_suffix(1);
         }
-        lineOffset = 0;
     }
+    // Checked on what is appended, so that a line's blanks kept by option n
+    // never take the statement past its buffer.
+    const size_t have = std::strlen(statement);
+    if (have + piece.size() + 1 > kClpStatementMax) return clp_statement_too_long();
+    trackQuotes(text);
     size_t at = have;
     if (have > 0 && !joinBare) statement[at++] = ' ';
-    std::memcpy(statement + at, text.data(), text.size());
-    statement[at + text.size()] = '\0';
-    clp_reader.segments.push_back(ClpSegment{at, text.size(), lineOffset, -1, static_cast<long>(typedStart + lineOffset)});
+    std::memcpy(statement + at, piece.data(), piece.size());
+    statement[at + piece.size()] = '\0';
+    const size_t lineOffset = static_cast<size_t>(piece.data() - line);
+    clp_reader.segments.push_back(
+        ClpSegment{at, piece.size(), lineOffset, -1, static_cast<long>(typedStart + lineOffset)});
     clp_reader.lineSegments = 1;
     clp_reader.quoteAtLineStart = clp_reader.quoteNow;
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clplinereader.h"
 #include "clptrace.h"
 #include "kvtexport.h"
 #include "sqleapp.h"
@@ -72,6 +73,7 @@ extern "C" KVT_EXPORT void clp_cancel(void) {
     ClpTrace trace(CLP_TRACE_CANCEL);
     if (clp_interrupted.exchange(1)) return;
     clp_stop_input = 1;
+    clp_reader_wake();
     clp_bp_interrupt();
     if (clp_request_active && bp_link_state != 3) sqleintr_api();
     clp_exit_flags |= CLP_EXIT_SYSTEM;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clplinereader.h"
 
 int16_t clp_result_mode = 0;
 int16_t clp_atld_mode = 0;
@@ -30,8 +31,9 @@ SQLO_FHANDLE clp_output_file = -1;
 SQLO_STREAM clp_history_stream = nullptr;
 int32_t clp_output_suppressed = 0;
 
-// The reader's own state, reset with the rest.
+// The reader's and the lexer's own state, reset with the rest.
 void clpResetReaderForTests();
+void clpResetLexerForTests();
 
 void clpResetForTests() {
     clp_result_mode = 0;
@@ -41,6 +43,7 @@ void clpResetForTests() {
     clp_request_active = 0;
     bp_link_state = 0;
     clp_end_code = 0;
+    clp_reader_wake_reset();
     clp_queue_id_mode = clp_queue_id = 0;
     clp_getpw_callback = nullptr;
     clp_getstr_callback = nullptr;
@@ -59,6 +62,7 @@ void clpResetForTests() {
     clp_output_suppressed = 0;
     clp_history_free();
     clpResetReaderForTests();
+    clpResetLexerForTests();
     clpSetDispatcherForTests(nullptr);
     clpSetBackEndConnectForTests(nullptr);
     clpSetServerLevelForTests(nullptr);

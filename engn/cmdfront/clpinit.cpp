@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "clplinereader.h"
 #include "clptrace.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
@@ -36,6 +37,7 @@ void resetForInvocation() {
     clp_stop_input = 0;
     clp_interrupted = 0;
     clp_end_code = 0;
+    clp_reader_wake_reset();
     clp_history_free();
     clp_options_defaults();
 }

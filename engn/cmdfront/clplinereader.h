@@ -1,6 +1,8 @@
 // The statement reader's input: lines from a file descriptor, read through
-// poll so that an interrupt ends a blocked read (the layer's handlers are
-// installed with restart, which poll ignores) and the loop sees its flag.
+// poll beside the front end's wake-up pipe, so that a cancel or a signal
+// ends a blocked read at once, whichever thread it reaches (the layer's
+// handlers are installed with restart, and a signal may go to another
+// thread of the caller), and the loop sees its stop flag.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +11,26 @@
 class ClpLineReader {
 public:
     explicit ClpLineReader(int fd) : m_fd(fd), m_buffer(kChunk) {}
-    // Reads the next line into `out` (`max` characters at most, as fgets
-    // does: the line feed kept, a longer line comes in pieces), terminated:
-    // 1; 0 at the end of the input; -1 when the read failed or was
-    // interrupted with clp_stop_input set.
+    // Reads the next line into `out` (`max` characters at most, the line
+    // feed kept), terminated: 1; 2 when the line is longer than `max` (its
+    // first `max` characters are in `out`, the rest is still to be read); 0
+    // at the end of the input; -1 when the read failed or was interrupted
+    // with clp_stop_input set.
     int readLine(char* out, size_t max);
     int fd() const { return m_fd; }
 
 private:
     static constexpr size_t kChunk = 65536;
-    // Refills the buffer: bytes read, 0 at the end, -1 on failure.
+    // Refills the buffer: bytes read, 0 at the end, -1 on failure or a stop.
     long fill();
 
     int m_fd;
     std::vector<char> m_buffer;
     size_t m_begin = 0, m_end = 0;
 };
+
+// Makes the wake-up pipe once and empties it, at the start of an invocation.
+void clp_reader_wake_reset();
+// Wakes a blocked read so that it sees clp_stop_input; safe in a signal
+// handler and from another thread.
+void clp_reader_wake();

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -12,13 +11,13 @@
 #include "clpreaderstate.h"
 #include "clptrace.h"
 #include "sqlf.h"
-#include "sqlotext.h"
 
 namespace {
 
 constexpr size_t kCompoundKeyMax = 15;
 // A line as read, or the command words with the CR LF that ends them.
 char g_line[kClpStatementMax + 3];
+// The compound key, in lower case: its comparisons ignore ASCII case.
 char g_compoundKey[20];
 
 void clearStatement() {
@@ -27,28 +26,35 @@ void clearStatement() {
     clp_cmd_text[0] = '\0';
 }
 
-// Up to 15 characters of the typed text, blanks skipped.
+// Up to 15 characters of the typed text, blanks and line ends skipped.
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 void buildCompoundKey() {
     size_t n = 0;
-    for (const char* p = clp_reader.typed; *p && n < kCompoundKeyMax; ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p))) g_compoundKey[n++] = *p;
+    for (const char* p = clp_reader.typed; *p && n < kCompoundKeyMax; ++p) {
+        if (isSpace(*p)) continue;
+        g_compoundKey[n++] = lower(*p);
+    }
     g_compoundKey[n] = '\0';
 }
 
-bool keyStarts(const char* prefix) { return sqlomcpi(g_compoundKey, prefix, std::strlen(prefix)) == 0; }
+// `prefix` in lower case.
+bool keyStarts(const char* prefix) { return std::strncmp(g_compoundKey, prefix, std::strlen(prefix)) == 0; }
 
 // A compound body keeps its lines: the statement becomes the typed text
 // when the server takes such bodies whole.
 void compoundBody() {
-    static const char* const kBodies[] = {"CREATEPROCEDURE", "CREATEFUNCTION", "CREATETRIGGER", "CREATEMETHOD",
-                                          "BEGINATOMIC"};
+    static const char* const kBodies[] = {"createprocedure", "createfunction", "createtrigger", "createmethod",
+                                          "beginatomic"};
     bool body = false;
     for (const char* b : kBodies) body = body || keyStarts(b);
     if (!body) return;
     if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_query_server_level();
     const std::string level = clp_cmdcb_text(CLPF_cmdcb_server_prdid);
     if (level.empty()) return;
-    if ((keyStarts("CREATEPROCEDURE") && level > "SQL06010") || level > "SQL07010") {
+    if ((keyStarts("createprocedure") && level > "SQL06010") || level > "SQL07010") {
         std::strncpy(clp_cmd_text, clp_reader.typed, kClpStatementMax);
         clp_cmd_text[kClpStatementMax] = '\0';
     }
@@ -57,9 +63,8 @@ void compoundBody() {
 // RUNCMD, EDIT and their short forms never enter the history.
 bool keptInHistory() {
     const char* k = g_compoundKey;
-    const bool shortForm = (k[0] == 'R' || k[0] == 'r' || k[0] == 'E' || k[0] == 'e') &&
-                           (k[1] == '\0' || std::isdigit(static_cast<unsigned char>(k[1])) || k[1] == '-');
-    return !shortForm && !keyStarts("RUNCMD") && !keyStarts("EDIT") && !keyStarts("EEDITOR");
+    const bool shortForm = (k[0] == 'r' || k[0] == 'e') && (k[1] == '\0' || (k[1] >= '0' && k[1] <= '9') || k[1] == '-');
+    return !shortForm && !keyStarts("runcmd") && !keyStarts("edit") && !keyStarts("eeditor");
 }
 
 // The end of a statement: the blank line of options v and f.
@@ -121,7 +126,17 @@ int clp_statement_loop(int from_words, int rerun) {
     const int quiet = from_words || rerun;
     int result = 0, continuation = 0, comment = 0;
     while (!clp_stop_input) {
-        if (g_line[0] == '\0' && (!clp_reader.input || clp_reader.input->readLine(g_line, kClpLineMax) <= 0)) break;
+        if (g_line[0] == '\0') {
+            const int got = clp_reader.input ? clp_reader.input->readLine(g_line, kClpLineMax) : 0;
+            if (got <= 0) break;
+            // A longer line would be split into statements of its pieces.
+            if (got == 2) {
+                g_line[0] = '\0';
+                clp_stop_input = 1;
+                result = clp_statement_too_long();
+                break;
+            }
+        }
         if (!continuation) {
             clp_reader.historyText.clear();
             clp_reader.segments.clear();
@@ -171,23 +186,24 @@ int readFrom(ClpLineReader& reader) {
 }
 
 // Joins the command words into one statement and blanks them in the
-// caller's vector, so that a password typed as a word does not stay there.
+// caller's vector, so that a password typed as a word does not stay there,
+// also when the statement is refused as too long.
 int joinWords(int first_word, int argc, char** argv) {
     size_t length = 0;
+    int rc = 0;
     for (int i = first_word; i < argc; ++i) {
         const size_t word = std::strlen(argv[i]);
-        if (length + word + 1 > kClpStatementMax) {
-            const sqlca ca = clp_message_sqlca(CLP_MSG_TOO_LONG, {"65535"});
-            clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &ca, 1);
-            return 2;
+        if (rc == 0 && length + word + 1 > kClpStatementMax) rc = clp_statement_too_long();
+        if (rc == 0) {
+            if (length > 0) clp_cmd_text[length++] = ' ';
+            std::memcpy(clp_cmd_text + length, argv[i], word);
+            length += word;
+            clp_cmd_text[length] = '\0';
         }
-        if (length > 0) clp_cmd_text[length++] = ' ';
-        std::memcpy(clp_cmd_text + length, argv[i], word);
-        length += word;
-        clp_cmd_text[length] = '\0';
         std::memset(argv[i], ' ', word);
     }
-    return 0;
+    if (rc != 0) clp_cmd_text[0] = '\0';
+    return rc;
 }
 
 }  // namespace

@@ -42,3 +42,6 @@ extern ClpReaderState clp_reader;
 
 // Places the segments of the line just added at `historyStart`.
 void clp_place_line_segments(size_t historyStart);
+// Prints message 1006 (a statement holds at most 65535 characters) and
+// answers 2.
+int clp_statement_too_long();

@@ -5,14 +5,16 @@
 #include <cstring>
 
 #include "clpfront.h"
+#include "kvtchannel.h"
 
+// The sqlca travels in cmdcb as its 136 bytes, field by field.
 sqlca clp_cmdcb_sqlca() {
     sqlca ca;
-    std::memcpy(&ca, cmdcb + CLPF_cmdcb_sqlca.offset, sizeof ca);
+    kvtSqlcaFromBytes(cmdcb + CLPF_cmdcb_sqlca.offset, &ca);
     return ca;
 }
 
-void clp_put_cmdcb_sqlca(const sqlca& ca) { std::memcpy(cmdcb + CLPF_cmdcb_sqlca.offset, &ca, sizeof ca); }
+void clp_put_cmdcb_sqlca(const sqlca& ca) { kvtSqlcaToBytes(&ca, cmdcb + CLPF_cmdcb_sqlca.offset); }
 
 int32_t clp_cmd_id() {
     uint32_t id = 0;

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "clpfront.h"
+#include "clplinereader.h"
 #include "clptrace.h"
 #include "kvtnumbers.h"
 #include "sqleapp.h"
@@ -36,6 +37,7 @@ int clp_install_signals(void (*interrupt_handler)(int), void (*terminate_handler
 void clp_on_interrupt(int) {
     ignoreBoth();
     clp_stop_input = 1;
+    clp_reader_wake();
     clp_bp_interrupt();
     if (clp_request_active) {
         // The running command ends with the interrupt's own result.
@@ -52,6 +54,7 @@ void clp_on_terminate(int) {
     if (localRequest()) sqleintr_api();
     g_terminated = 1;
     clp_stop_input = 1;
+    clp_reader_wake();
     clp_exit_flags |= CLP_EXIT_SYSTEM;
     clp_end_code = -1;
 }

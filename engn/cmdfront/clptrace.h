@@ -24,6 +24,7 @@ enum ClpTraceFunction : uint32_t {
     CLP_TRACE_OPTIONS,
     CLP_TRACE_PRINT_RESULT,
     CLP_TRACE_CANCEL,
+    CLP_TRACE_INIT_CHAR_CLASSES,
     CLP_TRACE_TEXTS = 100,
 };
 

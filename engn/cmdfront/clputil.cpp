@@ -149,21 +149,23 @@ size_t clp_remove_char(char* buffer, size_t length, char character) {
 
 namespace {
 
-// The install folder with a separator at its end; empty when unknown.
-std::string installFolder() {
+// The install folder with a separator at its end into `folder`: 0, or the
+// layer's code when it is unknown.
+int installFolder(std::string& folder) {
     char path[SQLO_PATH_SIZE] = {};
-    if (sqloInstallPath(SQLO_THIS_INSTANCE, path) != 0) return "";
-    std::string folder = path;
-    if (folder.empty()) return "";
+    const int rc = sqloInstallPath(SQLO_THIS_INSTANCE, path);
+    if (rc != 0) return rc;
+    folder = path;
+    if (folder.empty()) return SQLO_NO_INSTALL_PATH;
     if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-    return folder;
+    return 0;
 }
 
 }  // namespace
 
 int clp_install_file_exists(const char* relative_name) {
-    const std::string folder = installFolder();
-    if (folder.empty() || folder.size() + std::strlen(relative_name) >= kClpFileNameMax) return -1;
+    std::string folder;
+    if (installFolder(folder) != 0 || folder.size() + std::strlen(relative_name) >= kClpFileNameMax) return -1;
     SQLO_FHANDLE handle = -1;
     const int rc = sqloopenp((folder + relative_name).c_str(), SQLO_OPEN_READ, 0, &handle);
     if (rc == 0) sqloclose(handle);
@@ -171,11 +173,14 @@ int clp_install_file_exists(const char* relative_name) {
 }
 
 int clp_load_function(const char* library_name, const char* function_name, void** address_out) {
-    const std::string folder = installFolder();
+    // Only a library of the install is loaded: without an install folder the
+    // layer would look on the system's library path.
+    std::string folder;
+    if (const int rc = installFolder(folder); rc != 0) return rc;
     SQLO_MODULE module{};
     std::snprintf(module.name, sizeof module.name, "%s", library_name);
     // Libraries live in the install's lib/ folder here, programs in bin/.
-    int rc = sqloLoadModule(&module, (folder.empty() ? std::string() : folder + "lib/").c_str(), 0);
+    int rc = sqloLoadModule(&module, (folder + "lib/").c_str(), 0);
     if (rc == 0) rc = sqloResolveAddress(0, &module, function_name, address_out);
     return rc;
 }

@@ -71,8 +71,14 @@ void ZQKernel::RestartEdition(const Edition& running, ZQRC& result) {
         }
         // A step that keeps its editions replaces this one; any other loses it.
         job = makeJob(address, restartRequest(step.sync_isPersistent() ? REPLACE_BV : PURGE_BE, edition), nullptr);
-        if ((rc = edition.CompletePopulation(Edition::kSuccessful)) != 0)
+        // Without a job nothing runs the edition again, so it must not end
+        // as completed: it is closed as interrupted, as the clean-up does.
+        if ((rc = edition.CompletePopulation(job ? Edition::kSuccessful : Edition::kInterrupted)) != 0) {
             logQMDError(rc, kMethod, srvcode::kOverdueNotCompleted, name, number);
+        } else if (!job) {
+            ZQRC closed;
+            logKernelError(closed, kMethod, srvcode::kPopulationClosed, name, number);
+        }
         break;
     }
     case Edition::kPurging:

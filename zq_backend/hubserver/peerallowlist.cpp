@@ -69,9 +69,14 @@ std::vector<std::string> agentSiteHosts() {
     return hosts;
 }
 
-bool onDefaultList(const std::string& sender, const ZQAddress& kernel) {
+// The server's own host: its scheduler, its jobs and the service stop send
+// their requests to the kernel from there.
+bool isOwnHost(const std::string& sender, const ZQAddress& kernel) {
     if (sender.rfind("127.", 0) == 0) return true;  // the loopback network
-    if (sender == kernel.getInetAddress().toAscii() || hostIs(kernel.getHostName().toAscii(), sender)) return true;
+    return sender == kernel.getInetAddress().toAscii() || hostIs(kernel.getHostName().toAscii(), sender);
+}
+
+bool isAgentSiteHost(const std::string& sender) {
     for (const std::string& host : agentSiteHosts())
         if (hostIs(host, sender)) return true;
     return false;
@@ -96,9 +101,10 @@ bool changesServerState(int command) {
 bool peerAllowed(const ZQSTRING& sender, const ZQAddress& kernel) {
     const std::string address = sender.toAscii();
     if (address.empty()) return false;
+    if (isOwnHost(address, kernel)) return true;
     ZQRC rc;
     const ZQSTRING listed = ZQConfiguration::getValueString(COMP_RTK, kAllowListRow, rc);
-    if (rc != 0) return onDefaultList(address, kernel);
+    if (rc != 0) return isAgentSiteHost(address);
     for (const std::string& entry : entriesOf(listed.toAscii()))
         if (hostIs(entry, address)) return true;
     return false;

@@ -1,10 +1,12 @@
 // The peers whose requests may change what the server does. The requests
 // that start, cancel, promote, demote, purge or change anything name no
 // user that the server could check, so they are taken only from the peers
-// of the allow-list: the configuration row PEERALLOWLIST of component RTK,
-// host names or dotted IPv4 addresses separated by blanks or commas. Without
-// that row the list is the loopback network, the kernel's own host and the
-// hosts of the agent sites.
+// of the allow-list: the server's own host (the loopback network and the
+// kernel's host, from which its scheduler, its jobs and the service stop
+// send their requests), and the peers of the configuration row
+// PEERALLOWLIST of component RTK, host names or dotted IPv4 addresses
+// separated by blanks or commas; without that row, the hosts of the agent
+// sites.
 #pragma once
 
 #include "ZQAddress.h"

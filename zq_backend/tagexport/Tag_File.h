@@ -51,7 +51,9 @@ public:
     void write_line(const ZQSTRING& line);
     // Writes the parameter line "    NAME(value)", value in its form
     // already (tagvalues.h). Raises 13106 (token 1 the name), writing
-    // nothing, when the value would not read back whole (tag_writable).
+    // nothing, when the value would not read back whole (tag_writable);
+    // the exporters write through export_parm (exportparms.h), whose 13106
+    // names the object too.
     void write_parm(std::u16string_view name, const ZQSTRING& value);
     // Adds 10 to the checkpoint number and writes ":COMMIT.CHKPID(n)": 10,
     // 20, 30 and on for the life of the object.

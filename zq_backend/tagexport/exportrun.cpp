@@ -17,6 +17,7 @@
 #include "tagcodes.h"
 #include "tagescapes.h"
 #include "tagframes.h"
+#include "tagprogram.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ void ExportRun::exportName(const std::string& name) {
             return exportDefinition(":COMMENT. Exporting Process ", "process", name, exporters_.process,
                                     request_.options);
         case ExportSection::Steps:
-            std::printf("*** Warning: ignoring business view: %s\n", name.c_str());
+            // On the console, also when the trace has standard output.
+            std::fprintf(tagConsole(), "*** Warning: ignoring business view: %s\n", name.c_str());
+            std::fflush(tagConsole());
             return;
         case ExportSection::StarSchemas:
             return exportDefinition(":COMMENT. Exporting StarSchema ", "star schema", name, exporters_.starSchema);

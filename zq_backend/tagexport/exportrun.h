@@ -5,6 +5,9 @@
 // records the outcome in the feedback file (TagFeedback.h), whose :FILE.
 // and :LOG. lines name the tag file.
 //
+// A name in the step section is passed over with a warning on the console
+// (tagConsole: it stays there when the trace has standard output).
+//
 // A failure of the run, of a lookup or of an exporter (thrown, or returned
 // as a code other than 0) ends the export at once: its method, message and
 // code lines go to standard output and, when the tag file is open, into it

@@ -1,7 +1,9 @@
 // tagexport: exports the definitions that an export control file names from
 // a warehouse control database into a tag-language file (ExportArgs.h for
 // the command line, exportrun.h for the run). Ends with the status of
-// exitstatus.h; a code other than 0 is the last line on standard error.
+// exitstatus.h; a code other than 0 is the last line on standard error. Its
+// messages stay on the console when QMDTRACE sends standard output to the
+// trace file.
 #include "ExportArgs.h"
 #include "ZQResolveMessage.h"
 #include "exportrun.h"
@@ -41,6 +43,6 @@ int main(int argc, char** argv) {
     const bool usable = parseExportArgs(argc, argv, args);
     runTagProgram(argc, argv,
                   {.traceName = "TAGEXPORT main", .passwordArgument = kPasswordArgument, .usable = usable,
-                   .usageMessage = kUsage},
+                   .usageMessage = kUsage, .messagesOnConsole = true},
                   [&](ZQResolveMessage& tool) { return run(args, tool); });
 }

@@ -16,11 +16,12 @@ const ZQSTRING kNone("None");
 ZQSTRING commentText(ZQSTRING text) { return tag_escape_newlines(text); }
 
 // Every key value reads back whole, or the record is refused before a line
-// of it is written.
-void checkKeys(const Euit_ParmList& keys) {
+// of it is written, naming the key, the type and the key list.
+void checkKeys(const ZQSTRING& type, const Euit_ParmList& keys) {
     for (const Euit_Parm& key : keys)
         if (!tag_writable(key.value()))
-            throw tagFailure(tagcode::kValueNotWritable, tagx::kObjModule, "export_relation", {key.name()});
+            throw tagFailure(tagcode::kValueNotWritable, tagx::kObjModule, "export_relation",
+                             {key.name(), type, keys.toString()});
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ void export_relation(Tag_File& file, int srcType, const Euit_ParmList& srcKeys, 
     const ZQSTRING source = tag_type_name(srcType), target = tag_type_name(targType);
     if (source == kNone || target == kNone)
         throw tagFailure(tagcode::kUnnamedRelationType, tagx::kObjModule, "export_relation");
-    checkKeys(srcKeys);
-    checkKeys(targKeys);
+    checkKeys(source, srcKeys);
+    checkKeys(target, targKeys);
     file.write_line(kSeparator);
     file.write_line(":COMMENT.  Relation: " + source + " to " + target);
     file.write_line(":COMMENT.");

@@ -31,8 +31,8 @@ void export_objFooter(Tag_File& file, int objType);
 
 // A relation record of 9 lines, "CONTAIN" or "LINK", from the source object
 // (its type and key list) to the target object. Raises 13105 (method
-// "export_relation") when either type has no name, and 13106 (token 1 the
-// key's name) when a key value would not read back whole; either way
-// nothing of the record is written.
+// "export_relation") when either type has no name, and 13106 (tokens: the
+// key's name, its object's type name and key list) when a key value would
+// not read back whole; either way nothing of the record is written.
 void export_relation(Tag_File& file, int srcType, const Euit_ParmList& srcKeys, int targType,
                      const Euit_ParmList& targKeys, bool isContain);

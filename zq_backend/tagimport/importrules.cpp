@@ -2,10 +2,12 @@
 
 #include "NameNType.h"
 #include "agentsiterules.h"
+#include "columnlinkrules.h"
 #include "groupsubjectrules.h"
 #include "keyrules.h"
 #include "programrules.h"
 #include "sourcerules.h"
+#include "starschemarules.h"
 #include "tablerules.h"
 #include "userrules.h"
 
@@ -54,7 +56,12 @@ constexpr ObjectRules kObjectRules[] = {
     {.type = T::AgentSiteType, .keys = {"NAME"}, .set = AgentSite_set, .store = AgentSite_store, .family = "agent sites"},
     // A step creates its program instance: they come with the steps' rules.
     notYet(T::AggreFuncType, {"PGMUNKEY"}, "steps"),
-    notYet(T::AttributeLinkType, {"ATLDIRID"}, "column links"),
+    // A link has no relation rule: its columns come through its roles.
+    {.type = T::AttributeLinkType,
+     .keys = {"ATLDIRID"},
+     .set = AttributeLink_set,
+     .store = AttributeLink_store,
+     .family = "column links"},
     {.type = T::UserFunctionType,
      .keys = {"NAME"},
      .set = UserFunction_set,
@@ -101,9 +108,24 @@ constexpr ObjectRules kObjectRules[] = {
      .addRel = Subject_addRel,
      .family = "program groups and subjects"},
     notYet(T::ProcessType, {"NAME"}, "processes"),
-    notYet(T::StarSchemaType, {"NAME"}, "star schemas, cubes and correlations"),
-    notYet(T::OLAPCubeType, {"NAME"}, "star schemas, cubes and correlations"),
-    notYet(T::DRCorrelationType, {"KEYID"}, "star schemas, cubes and correlations"),
+    {.type = T::StarSchemaType,
+     .keys = {"NAME"},
+     .set = StarSchema_set,
+     .store = StarSchema_store,
+     .addRel = StarSchema_addRel,
+     .family = "star schemas, cubes and correlations"},
+    {.type = T::OLAPCubeType,
+     .keys = {"NAME"},
+     .set = OLAPCube_set,
+     .store = OLAPCube_store,
+     .addRel = OLAPCube_addRel,
+     .family = "star schemas, cubes and correlations"},
+    {.type = T::DRCorrelationType,
+     .keys = {"KEYID"},
+     .set = Correlnm_set,
+     .store = Correlnm_store,
+     .addRel = Correlnm_addRel,
+     .family = "star schemas, cubes and correlations"},
 };
 
 using K = NameNType2;
@@ -139,8 +161,8 @@ constexpr RelationRules kRelationRules[] = {
     role(K::MAPOTCOL, T::MapType, "column maps"),
     withRule(role(K::SCGSRCIR, T::SecurityGroupType, "users and security groups"), Scgsrcir_add),
     withRule(role(K::SCGTARIR, T::SecurityGroupType, "users and security groups"), Scgtarir_add),
-    role(K::ATLATTR1, T::AttributeLinkType, "column links"),
-    role(K::ATLATTR2, T::AttributeLinkType, "column links"),
+    withRule(role(K::ATLATTR1, T::AttributeLinkType, "column links"), Atlattr1_add),
+    withRule(role(K::ATLATTR2, T::AttributeLinkType, "column links"), Atlattr2_add),
     withRule(role(K::MAPPCOL, T::KeyMapType, "keys and key maps"), Mappcol_add),
     withRule(role(K::MAPFCOL, T::KeyMapType, "keys and key maps"), Mapfcol_add),
     role(K::BVSRCIR, T::BusinessViewType, "steps"),

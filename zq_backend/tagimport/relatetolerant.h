@@ -9,10 +9,14 @@
 
 #include "ZQRC.h"
 
-// True for the answers of an existing relation: secondary code -803 (the
-// unique index refused the row) or code 3102.
-bool isAlreadyRelated(const ZQRC& rc);
+// The answers of an existing relation that a rule takes as success: the
+// unique index's refusal of the row (secondary code -803), or that and the
+// relation collection's 3102.
+enum class Tolerated { AlreadyRelated, DuplicateRowOnly };
+
+// True for the answers of an existing relation that tolerated names.
+bool isAlreadyRelated(const ZQRC& rc, Tolerated tolerated = Tolerated::AlreadyRelated);
 
 // Runs relate on the run's connection; success when it succeeded or found
 // the relation there already, else its failure.
-ZQRC relateTolerant(const std::function<ZQRC()>& relate);
+ZQRC relateTolerant(const std::function<ZQRC()>& relate, Tolerated tolerated = Tolerated::AlreadyRelated);

@@ -1,5 +1,7 @@
 #include "tagcodes.h"
 
+#include "DIRBase.h"
+
 namespace {
 
 constexpr CodeInfo kCodes[] = {
@@ -25,4 +27,12 @@ void tag_set_rc(ZQRC& rc, int code, const char* module, const char* method) {
     rc.SetDomain(ZQRC::WhsImport);
     rc.SetExecutableName(module);
     rc.SetMethodName(method);
+}
+
+void throwIfFailed(const ZQRC& rc) {
+    if (rc != 0) throw rc;
+}
+
+void throwUnlessEnd(const ZQRC& rc) {
+    if (rc != 0 && !DIRBase::isNotFound(rc)) throw rc;
 }

@@ -34,6 +34,12 @@ std::span<const CodeInfo> tagCodes();
 // A failure record of the import program's own.
 ZQRC tagFailure(int code, const char* module, const char* method, const FailureTokens& tokens = {});
 
+// Throws rc when it is not success: the import's rules and the export's
+// exporters pass a library's failure on as it is.
+void throwIfFailed(const ZQRC& rc);
+// The same, with a listing's end (3142, the normal end of a walk) as no failure.
+void throwUnlessEnd(const ZQRC& rc);
+
 // Sets rc's code, its domain to WhsImport, its executable name to module and
 // its method name; every other member stays as it was.
 void tag_set_rc(ZQRC& rc, int code, const char* module, const char* method);

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kTraceLevel = 5, kNoConnection = 13241;
 
+// Set once at the start of main: the console as the program found it, when
+// the trace took standard output, and where the console messages go.
+std::FILE* console = nullptr;
+bool messagesOnConsole = false;
+
 ZQRC takePassword(const std::string& argument, ZQSTRING& password) {
     password = ZQSTRING(argument);
     if (!password.empty()) {
@@ -44,6 +49,7 @@ void runTagProgram(int argc, char** argv, const TagProgramEntry& entry,
                    const std::function<int(ZQResolveMessage&)>& run) {
     guardPasswordProcess();
     protectCommandLineSecret(argc, argv, entry.passwordArgument);
+    messagesOnConsole = entry.messagesOnConsole;
     startTagTrace();
     int code = 0;
     {
@@ -78,12 +84,23 @@ void startTagTrace() {
     if (fd < 0) return;
     std::cout.flush();
     std::fflush(stdout);
+    const int consoleFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (consoleFd >= 0 && (console = fdopen(consoleFd, "w")) == nullptr) close(consoleFd);
     dup2(fd, STDOUT_FILENO);
     close(fd);
     setDebugQMD(kTraceLevel);
 }
 
+std::FILE* tagConsole() { return console != nullptr ? console : stdout; }
+
 void sayMessage(ZQResolveMessage& catalogue, int number) {
     ZQSTRING text;
-    if (catalogue.ResolveEvent(number, text) == 0) std::cout << text.toAscii() << std::endl;
+    if (catalogue.ResolveEvent(number, text) != 0) return;
+    if (!messagesOnConsole) {
+        std::cout << text.toAscii() << std::endl;
+        return;
+    }
+    std::cout.flush();  // what the program wrote before stays before the message
+    std::fprintf(tagConsole(), "%s\n", text.toAscii().c_str());
+    std::fflush(tagConsole());
 }

@@ -4,6 +4,7 @@
 // the console messages of the tool catalogue.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,10 @@ struct TagProgramEntry {
     int passwordArgument;   // the password's position in argv
     bool usable;            // false: the command line was refused
     int usageMessage;       // the tool catalogue's usage text
+    // True: the program's console messages stay on the console when the
+    // trace takes standard output (the export); false: they go with
+    // standard output (the import).
+    bool messagesOnConsole = false;
 };
 
 // The rest of a tag program's main: the process made fit to hold a password,
@@ -45,5 +50,11 @@ ZQRC connectTagProgram(ZQResolveMessage& tool, const std::string& database, cons
 // cannot be created.
 void startTagTrace();
 
-// Prints the catalogue's message and a line end when the catalogue has it.
+// The console: standard output as the program found it, also after the
+// trace took standard output.
+std::FILE* tagConsole();
+
+// Prints the catalogue's message and a line end when the catalogue has it,
+// to standard output, or to the console for a program whose messages stay
+// there (TagProgramEntry::messagesOnConsole).
 void sayMessage(ZQResolveMessage& catalogue, int number);

@@ -13,6 +13,7 @@
 
 #include "ClpTestRig.h"
 #include "KvtTestInstall.h"
+#include "ScratchFolder.h"
 #include "kvtnumbers.h"
 
 namespace {
@@ -116,34 +117,57 @@ TEST_F(ClpEntry, AnInterruptDuringARequestLeavesTheCommandToEnd) {
 
 std::atomic<bool> g_prompted{false};
 
-TEST_F(ClpEntry, CancelFromAnotherThreadEndsTheInvocation) {
+TEST_F(ClpEntry, CancelFromAnotherThreadEndsABlockedRead) {
     int input[2];
     ASSERT_EQ(pipe(input), 0);
     const int saved = dup(STDIN_FILENO);
     dup2(input[0], STDIN_FILENO);
     close(input[0]);
     g_prompted = false;
+    std::atomic<bool> returned{false}, unblocked{false};
     // The banner and the prompt say that the loop waits for input.
     clp_set_putstr_callback([](const char*) { g_prompted = true; });
     std::thread canceller([&] {
         for (int waited = 0; !g_prompted && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         clp_cancel();
-        clp_cancel();
-        // The cancel takes effect at the next line; closing the pipe bounds
-        // the wait should it not.
-        (void)!write(input[1], "list tables\n", 12);
+        // The read ends without more input; should it not, a line and the
+        // end of the pipe end it after ten seconds.
+        for (int waited = 0; !returned && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!returned) {
+            unblocked = true;
+            (void)!write(input[1], "list tables\n", 12);
+        }
         close(input[1]);
     });
     sqlca result{};
     const int rc = run({}, result);
+    returned = true;
     canceller.join();
     dup2(saved, STDIN_FILENO);
     close(saved);
     ASSERT_TRUE(g_prompted) << "the loop never showed its prompt";
+    EXPECT_FALSE(unblocked) << "the cancel did not end the blocked read";
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(result.sqlcode, 0);  // the line after the cancel never ran
+    EXPECT_EQ(result.sqlcode, 0);  // nothing ran
     EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_SYSTEM);
     EXPECT_EQ(clp_message_id(), "SQL0952N");
+}
+
+TEST_F(ClpEntry, ASecondCancelDoesNothingUntilTheNextInvocation) {
+    clp_cancel();
+    EXPECT_EQ(clp_interrupted.load(), 1);
+    EXPECT_EQ(clp_stop_input.load(), 1);
+    clp_exit_flags = 0;
+    clp_stop_input = 0;
+    clp_cancel();
+    EXPECT_EQ(clp_exit_flags.load(), 0u);
+    EXPECT_EQ(clp_stop_input.load(), 0);
+    // The next invocation clears the cancel: its statement runs.
+    sqlca result{};
+    EXPECT_EQ(run({"list", "tables"}, result), 0);
+    EXPECT_EQ(result.sqlcode, -1297);
+    clp_cancel();
+    EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_ERROR | CLP_EXIT_SYSTEM);
 }
 
 using ClpEntryDeathTest = ClpEntry;
@@ -152,6 +176,17 @@ std::vector<char*> argvOf(std::vector<std::string>& words) {
     std::vector<char*> argv{const_cast<char*>("clp")};
     for (std::string& w : words) argv.push_back(w.data());
     return argv;
+}
+
+// Statements of a script that end with +100, +1277 and -204; the last one
+// also fails in the front end.
+int g_statements = 0;
+int foldScriptResults() {
+    static const int32_t kCodes[] = {100, 1277, -204};
+    const int32_t code = kCodes[g_statements++ % 3];
+    clp_put_cmdcb_sqlca(clp_message_sqlca(code));
+    clp_exit_flags_from_sqlcode(clp_exit_flags, code);
+    return code < 0 ? 1 : 0;
 }
 
 TEST_F(ClpEntryDeathTest, WithoutAResultTheProcessEndsWithTheFlags) {
@@ -170,6 +205,16 @@ TEST_F(ClpEntryDeathTest, WithoutAResultTheProcessEndsWithTheFlags) {
             clp_api(static_cast<int>(argv.size()), argv.data(), nullptr, 0, 0);
         },
         ::testing::ExitedWithCode(CLP_EXIT_SYSTEM), "");
+    // Every statement's bits, and the front end's failure: 1 | 2 | 4 | 8.
+    const zqtest::ScratchFolder scratch("clpentrydeath");
+    std::vector<std::string> script{"-f", scratch.write("script.clp", "a\nb\nc\nnever\n")};
+    EXPECT_EXIT(
+        {
+            clpSetDispatcherForTests(foldScriptResults);
+            std::vector<char*> argv = argvOf(script);
+            clp_api(static_cast<int>(argv.size()), argv.data(), nullptr, 0, 0);
+        },
+        ::testing::ExitedWithCode(CLP_EXIT_NO_ROW | CLP_EXIT_WARNING | CLP_EXIT_ERROR | CLP_EXIT_SYSTEM), "");
 }
 
 int g_signal = 0;

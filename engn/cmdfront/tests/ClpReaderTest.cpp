@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,13 +55,23 @@ protected:
 
 struct ReaderCase {
     const char* why;
-    const char* input;
+    std::string input;
     bool terminator;
     bool joinAsRead;
     std::vector<std::string> statements;
+    int rc = 0;
+    std::vector<int32_t> shown = {};  // CLP messages that the screen shows
 };
 
+std::string clpMessage(int32_t number) {
+    const sqlca ca = number == 1006 ? clp_message_sqlca(number, {"65535"}) : clp_message_sqlca(number);
+    char text[4096];
+    sqlaintp_api(text, sizeof text, 79, kClpCatalogue, &ca);
+    return text;
+}
+
 TEST_F(ClpReader, LinesBecomeStatements) {
+    const std::string longest(65534, 'x'), blanks(65000, ' ');
     const ReaderCase cases[] = {
         {"one line each", "list tables\nlist nodes\n", false, false, {"list tables", "list nodes"}},
         {"backslash after a blank continues", "select 1 \\\nfrom t\n", false, false, {"select 1 from t"}},
@@ -68,25 +79,45 @@ TEST_F(ClpReader, LinesBecomeStatements) {
         {"a lone backslash continues", "select 1\n\\\nx\n", false, false, {"select 1", "x"}},
         {"terminator ends statements", "select 1\nfrom t;\nvalues 2 ;\n", true, false, {"select 1 from t", "values 2 "}},
         {"comment inside a continuation", "select 1\n-- note\n  from t;\n", true, false, {"select 1 from t"}},
+        {"comment inside a backslash continuation", "select 1 \\\n-- note\nfrom t\n", false, false,
+         {"select 1 from t"}},
         {"comment lines alone", "-- only\nlist tables\n", false, false, {"list tables"}},
         {"blank lines", "\n   \nlist tables\n\n", false, false, {"list tables"}},
         {"quote over two lines, n off", "insert 'abc\ndef';\n", true, false, {"insert 'abc def'"}},
         {"quote over two lines, n on", "insert 'abc\ndef';\n", true, true, {"insert 'abcdef'"}},
+        {"the quote state carries over to the next statement", "insert 'abc;\nvalues 1\n2;\n", true, true,
+         {"insert 'abc", "values 12"}},
+        {"double quotes are tracked too", "select \"a\nb\";\n", true, true, {"select \"ab\""}},
         {"n on keeps a continued line as read", "select  \n  1;\n", true, true, {"select   1"}},
         {"n on drops a continuation backslash", "select  \\\n1\n", false, true, {"select  1"}},
         {"CR LF lines", "select 1;\r\nvalues 2;\r\n", true, false, {"select 1", "values 2"}},
         {"terminator off takes ; as text", "select 1;\n", false, false, {"select 1;"}},
         {"last line without a line feed", "list tables", false, false, {"list tables"}},
+        {"65,534 characters are a statement", longest + "\nlist tables\n", false, false, {longest, "list tables"}},
+        {"a line longer than 65,534 characters is refused, not split", longest + "yz\nlist tables\n", false, false,
+         {}, 2, {1006}},
+        {"joined lines over 65,535 characters stop the loop",
+         std::string(40000, 'a') + "\n" + std::string(40000, 'b') + ";\nlist tables;\n", true, false, {}, 2,
+         {1006, 1007}},
+        {"the blanks that option n keeps count", std::string(1000, 'x') + "\n" + blanks + "y\nz;\n", true, true,
+         {}, 2, {1006, 1007}},
+        {"end of input inside a statement runs nothing", "list tables;\nselect 1\n", true, false, {"list tables"}, 0,
+         {1007}},
     };
     for (const ReaderCase& c : cases) {
         clpResetForTests();
+        clptest::screen().clear();
         clp_set_putstr_callback(clptest::capture);
         clpSetDispatcherForTests(recordStatement);
         ran().clear();
         clp_options.opt_t = c.terminator;
         clp_options.opt_n = c.joinAsRead;
-        EXPECT_EQ(readFile(c.input), 0) << c.why;
+        EXPECT_EQ(readFile(c.input), c.rc) << c.why;
         EXPECT_EQ(ran(), c.statements) << c.why;
+        for (int32_t number : {1006, 1007}) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), number) != c.shown.end();
+            EXPECT_EQ(clptest::screen().find(clpMessage(number)) != std::string::npos, shown) << c.why << ": " << number;
+        }
     }
 }
 
@@ -104,20 +135,58 @@ TEST_F(ClpReader, CommandWordsAreOneStatementAndAreBlanked) {
     EXPECT_EQ(ran(), std::vector<std::string>{"select 1"});
 }
 
-TEST_F(ClpReader, StatementLengthLimit) {
+std::string g_serverLevel;
+int g_levelQueries = 0;
+
+TEST_F(ClpReader, ACompoundBodyKeepsItsLinesWhenTheServerTakesThem) {
+    const std::string procedure = "Create Procedure p\nbegin\n  x;\nend@\n";
+    const std::string atomic = "begin  atomic\n  x;\nend@\n";
+    const struct {
+        const char* level;
+        std::string input;
+        std::string statement;
+    } cases[] = {
+        {"SQL08015", procedure, "Create Procedure p\nbegin\n  x;\nend"},
+        {"SQL06010", procedure, "Create Procedure p begin x; end"},
+        {"SQL07000", procedure, "Create Procedure p\nbegin\n  x;\nend"},
+        {"SQL07000", atomic, "begin  atomic x; end"},
+        {"SQL07011", atomic, "begin  atomic\n  x;\nend"},
+        {"", atomic, "begin  atomic x; end"},  // the level stays unknown
+        {"SQL08015", "create table t (c int)@\n", "create table t (c int)"},
+    };
+    clpSetServerLevelForTests([] {
+        ++g_levelQueries;
+        clp_put_cmdcb_text(CLPF_cmdcb_server_prdid, g_serverLevel);
+    });
+    for (const auto& c : cases) {
+        clp_put_cmdcb_text(CLPF_cmdcb_server_prdid, "");
+        g_serverLevel = c.level;
+        g_levelQueries = 0;
+        ran().clear();
+        clp_stop_input = 0;
+        clp_options.opt_t = 1;
+        clp_options.opt_t_char = '@';
+        EXPECT_EQ(readFile(c.input + c.input), 0);
+        EXPECT_EQ(ran(), std::vector<std::string>(2, c.statement)) << c.level << " " << c.input;
+        // Asked once, while the level is unknown.
+        const bool body = c.input != "create table t (c int)@\n";
+        EXPECT_EQ(g_levelQueries, !body ? 0 : *c.level ? 1 : 2) << c.level << " " << c.input;
+    }
+}
+
+TEST_F(ClpReader, CommandWordsHoldAtMost65535Characters) {
     EXPECT_EQ(readWords({std::string(65534, 'x')}), 0);
     EXPECT_EQ(ran().size(), 1u);
     clp_stop_input = 0;
-    EXPECT_EQ(readWords({std::string(65535, 'x')}), 2);
+    // Refused words are blanked all the same: a password after them too.
+    std::vector<std::string> words{std::string(65530, 'x'), "using", "secret"};
+    std::vector<char*> argv{const_cast<char*>("clp")};
+    for (std::string& w : words) argv.push_back(w.data());
+    EXPECT_EQ(clp_run_input(1, static_cast<int>(argv.size()), argv.data()), 2);
     EXPECT_EQ(clp_message_id(), "KVT1006E");
-    clp_stop_input = 0;
-    clp_options.opt_t = 1;
-    ran().clear();
-    EXPECT_EQ(readFile(std::string(40000, 'a') + "\n" + std::string(40000, 'b') + ";\nlist tables;\n"), 2);
-    EXPECT_TRUE(ran().empty());  // the loop stopped
-    EXPECT_NE(clptest::screen().find("65535"), std::string::npos);
-    // The first line stays behind as an unfinished statement.
-    EXPECT_EQ(clp_message_id(), "KVT1007E");
+    EXPECT_EQ(ran().size(), 1u);
+    EXPECT_EQ(words[2], "      ");
+    EXPECT_EQ(words[0], std::string(65530, ' '));
 }
 
 TEST_F(ClpReader, EndOfInputInsideAStatementRunsNothing) {
@@ -215,6 +284,11 @@ TEST_F(ClpReader, APasswordBlankedByTheParseNeverReachesTheHistory) {
 
 TEST_F(ClpReader, PromptTokens) {
     clp_options.opt_p = 1;
+    // Without a prompt of the user's: the message's first line and a blank.
+    clp_init_state();
+    clp_prompt(4032);
+    EXPECT_EQ(clptest::screen(), clpMessage(4032).substr(0, clpMessage(4032).find('\n')) + " ");
+    clptest::screen().clear();
     setVariable(SQLO_ENV_CLP_PROMPT, "%ia@%i:%da@%d%n%i%%dx>");
     setVariable(SQLO_ENV_KVTINSTANCE, "inst1");
     setVariable(SQLO_ENV_DEFAULT_DATABASE, "sample");

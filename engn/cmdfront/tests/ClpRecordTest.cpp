@@ -48,6 +48,9 @@ const Field kMsgline[] = {
     {"msgline_newline", CLPF_msgline_newline, 8, 4}, {"msgline_convert", CLPF_msgline_convert, 12, 4},
     {"msgline_text", CLPF_msgline_text, 16, 65536},
 };
+const Field kCommandWindow[] = {
+    {"cmdwin_value", CLPF_cmdwin_value, 0, 4}, {"cmdwin_key", CLPF_cmdwin_key, 4, 4},
+};
 
 // Writes every field with its own byte (through the widths the accessors
 // take), then checks each byte of the record: a field's bytes hold its mark
@@ -86,6 +89,7 @@ TEST_F(ClpRecord, EveryFieldSitsAtItsOffsetAndWidth) {
     checkLayout(kOptionRecord, CLP_OPTREC_SIZE);
     checkLayout(kOptionBlock, CLP_OPTBLOCK_SIZE);
     checkLayout(kMsgline, CLP_MSGLINE_SIZE);
+    checkLayout(kCommandWindow, CLP_CMDWIN_SIZE);
     EXPECT_EQ(CLPF_cmd_parms.offset + CLPF_cmd_parms.width, CLP_CMDCB_SIZE);
     EXPECT_EQ(CLPF_opt_rec_block.offset + CLPF_opt_rec_block.width, CLP_OPTREC_SIZE);
     EXPECT_EQ(CLPF_opt_z_file.offset + CLPF_opt_z_file.width, CLP_OPTBLOCK_SIZE);

@@ -1,11 +1,13 @@
 // The small utilities: product display names, strict numbers, character
 // removal, and files and functions under the install folder.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ClpTestRig.h"
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
+#include "sqlotext.h"
 
 namespace {
 
@@ -83,18 +85,25 @@ TEST_F(ClpSmallUtil, RemovesEveryOccurrence) {
 }
 
 TEST_F(ClpSmallUtil, FilesAndFunctionsUnderTheInstallFolder) {
+    void* address = nullptr;
     EXPECT_EQ(clp_install_file_exists("bin/x"), -1);  // no install folder known
+    // Nothing is loaded from the system's library path without an install.
+    EXPECT_EQ(clp_load_function("kvtsys.dll", "sqlomcpi", &address), SQLO_NO_INSTALL_PATH);
+    EXPECT_EQ(address, nullptr);
     const zqtest::ScratchFolder install("clputil");
     install.folder("bin");
     install.write("bin/present", "x");
+    std::filesystem::create_symlink(KVT_SYS_LIBRARY, install.folder("lib") + "/libkvtsys.so");
     setVariable(SQLO_ENV_INSTALL_PATH, install.path().c_str());
     EXPECT_EQ(clp_install_file_exists("bin/present"), 1);
     EXPECT_EQ(clp_install_file_exists("bin/absent"), 0);
     EXPECT_EQ(clp_install_file_exists("nofolder/absent"), 0);
     EXPECT_EQ(clp_install_file_exists(std::string(300, 'n').c_str()), -1);
-    void* address = nullptr;
     EXPECT_NE(clp_load_function("missing.dll", "f", &address), 0);
     EXPECT_EQ(address, nullptr);
+    // A library of the install's lib/ folder.
+    EXPECT_EQ(clp_load_function("kvtsys.dll", "sqlomcpi", &address), 0);
+    EXPECT_EQ(address, reinterpret_cast<void*>(&sqlomcpi));
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ Outcome readTerritory(const sqledbterritoryinfo* territory, CreateRequest& reque
     return Outcome();
 }
 
-// The descriptor's comment; what the store cannot use yet goes to the
-// diagnostic log.
+// The descriptor's comment; what the store cannot use yet (a collating
+// sequence, table-space records) is noted as a warning in the diagnostic
+// log, which keeps warnings at its default level.
 Outcome readDescriptor(const sqledbdesc* descriptor, CreateRequest& request) {
     if (!descriptor) return Outcome();
     if (std::string(descriptor->sqldbdid, sizeof descriptor->sqldbdid) != SQLE_DBDESC_EYECATCHER)
@@ -70,12 +71,14 @@ Outcome readDescriptor(const sqledbdesc* descriptor, CreateRequest& request) {
     std::optional<std::string> comment = fieldText(descriptor->sqldbcmt, sizeof descriptor->sqldbcmt);
     if (!comment) return badParameter("sqldbcmt");
     request.comment = *comment;
+    if (descriptor->sqldbcss == 0 && !descriptor->sqlcatts && !descriptor->sqlusrts && !descriptor->sqltmpts)
+        return Outcome();
     const std::string text = "database " + request.name + ": collating sequence source " +
                              std::to_string(descriptor->sqldbcss) + ", table-space records given: catalog " +
                              (descriptor->sqlcatts ? "yes" : "no") + ", user " + (descriptor->sqlusrts ? "yes" : "no") +
                              ", temporary " + (descriptor->sqltmpts ? "yes" : "no") +
                              "; the SQL store keeps its own collation and table spaces";
-    sqlt_logerr_str(kComponent, kCreateFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_INFO);
+    sqlt_logerr_str(kComponent, kCreateFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_WARNING);
     return Outcome();
 }
 

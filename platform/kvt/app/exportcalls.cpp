@@ -89,6 +89,7 @@ void writeValue(DelWriter& writer, const ColumnShape& column, const std::string&
         case ValueKind::Decimal: writer.plain(decimalText(text, column.scale, options.point)); break;
         case ValueKind::Integer:
         case ValueKind::Number: writer.plain(decimalText(text, 0, options.point)); break;
+        case ValueKind::Date:
         case ValueKind::Other: writer.plain(text); break;
     }
 }

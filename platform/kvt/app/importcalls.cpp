@@ -1,6 +1,7 @@
 // Import of a DEL file on the calling thread's current CLI connection: one
 // prepared INSERT with every field bound as text; a row the store refuses
 // is named in the message file and the import goes on.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 #include "numbertext.h"
+#include "sqlo.h"
 #include "sqlu.h"
+#include "sqlv.h"
 #include "utilitycommon.h"
 #include "utilityfiles.h"
 
@@ -24,6 +27,7 @@ constexpr int32_t kSqlNotUtf8 = -330;
 constexpr int32_t kSqlValueTooLong = -302;
 constexpr int32_t kSqlNotANumber = -420;
 constexpr int32_t kSqlTooManyValues = -117;
+constexpr size_t kIsoDateLength = 10;
 
 struct ImportCounts {
     uint32_t read = 0, skipped = 0, inserted = 0, rejected = 0, committed = 0;
@@ -35,6 +39,37 @@ struct Refusal {
     std::string state;
     std::string text;
 };
+
+// The state of an SQL code from the table of states; `otherwise` (when
+// given) for a code without a row there.
+std::string stateOf(int32_t code, const std::string& otherwise = "") {
+    sqlca ca;
+    sqloinca(&ca);
+    ca.sqlcode = code;
+    sqlofica(&ca);
+    const std::string state(ca.sqlstate, sizeof ca.sqlstate);
+    const bool generic = state == (code > 0 ? "01000" : "58004");
+    return generic && !otherwise.empty() ? otherwise : state;
+}
+
+// A refusal of the import's own.
+Refusal ourRefusal(int32_t code, std::string text) { return {code, stateOf(code), std::move(text)}; }
+
+// A date field in one of the engine's forms (yyyy-mm-dd, mm/dd/yyyy,
+// dd.mm.yyyy) as the ISO text that every store reads alike; a store that
+// keeps dates as text (SQLite) would take any text otherwise.
+bool isoDate(std::string_view field, std::string& iso, Refusal& refusal) {
+    uint8_t date[SQLV_DATE_SIZE];
+    if (const int rc = sqlvdate(field.data(), static_cast<uint32_t>(field.size()), date, nullptr)) {
+        refusal = ourRefusal(fromReason(rc).code, "a field is not a date of the forms read");
+        return false;
+    }
+    // Two decimal digits a byte: the hexadecimal form of a byte is its digits.
+    char text[kIsoDateLength + 1];
+    std::snprintf(text, sizeof text, "%02x%02x-%02x-%02x", date[0], date[1], date[2], date[3]);
+    iso.assign(text, kIsoDateLength);
+    return true;
+}
 
 // One prepared INSERT whose parameters are bound once, to buffers that
 // each row's fields are copied into.
@@ -75,7 +110,10 @@ public:
         if (SQL_SUCCEEDED(SQLExecute(m_stmt))) return true;
         sqlca ca{};
         kvtcliGetSqlca(SQL_NULL_HENV, m_dbc, m_stmt, &ca);
-        refusal = {ca.sqlcode, std::string(ca.sqlstate, sizeof ca.sqlstate), std::string(ca.sqlerrmc, ca.sqlerrml)};
+        // The store's refusal under the engine's code and that code's state
+        // (a driver may give only a general one); the store's own text.
+        refusal = {ca.sqlcode, stateOf(ca.sqlcode, std::string(ca.sqlstate, sizeof ca.sqlstate)),
+                   std::string(ca.sqlerrmc, ca.sqlerrml)};
         return false;
     }
 
@@ -151,14 +189,15 @@ Outcome readImportRequest(const sqldcol* columns, const sqlchar* action, const s
     return Outcome();
 }
 
-// The fields of a row as the target's columns take them; a refusal of the
-// row when one does not suit its column.
+// The fields of a row as the target's columns take them (numbers and dates
+// rewritten into `converted`); a refusal of the row when one does not suit
+// its column.
 bool rowValues(const DelReader& reader, const std::vector<DelField>& fields, const ImportRequest& request,
-               const std::vector<ColumnShape>& columns, std::vector<std::string>& numbers,
+               const std::vector<ColumnShape>& columns, std::vector<std::string>& converted,
                std::vector<std::string_view>& texts, std::vector<const std::string_view*>& values, Refusal& refusal) {
     const size_t count = columns.size();
     if (request.positions.empty() && fields.size() > count) {
-        refusal = {kSqlTooManyValues, "42802", "the row has more fields than the table has columns"};
+        refusal = ourRefusal(kSqlTooManyValues, "the row has more fields than the table has columns");
         return false;
     }
     texts.assign(count, {});
@@ -168,21 +207,24 @@ bool rowValues(const DelReader& reader, const std::vector<DelField>& fields, con
         if (field >= fields.size() || fields[field].null) continue;
         texts[i] = reader.text(fields[field]);
         if (!inst::isUtf8(texts[i])) {
-            refusal = {kSqlNotUtf8, "22021", "a field is not UTF-8"};
+            refusal = ourRefusal(kSqlNotUtf8, "a field is not UTF-8");
             return false;
         }
         const ValueKind kind = columns[i].kind;
-        if (kind == ValueKind::Integer || kind == ValueKind::Number || kind == ValueKind::Decimal) {
+        if (kind == ValueKind::Date) {
+            if (!isoDate(texts[i], converted[i], refusal)) return false;
+            texts[i] = converted[i];
+        } else if (kind == ValueKind::Integer || kind == ValueKind::Number || kind == ValueKind::Decimal) {
             // The decimal point of the file becomes the store's.
-            numbers[i].assign(texts[i]);
-            for (char& c : numbers[i])
+            converted[i].assign(texts[i]);
+            for (char& c : converted[i])
                 if (c == request.options.point) c = '.';
-            const std::optional<values::NumberText> number = values::readNumber(numbers[i]);
+            const std::optional<values::NumberText> number = values::readNumber(converted[i]);
             if (!number || (kind == ValueKind::Integer && (number->hasPoint || number->hasExponent))) {
-                refusal = {kSqlNotANumber, "22018", "a field is not a number of its column's type"};
+                refusal = ourRefusal(kSqlNotANumber, "a field is not a number of its column's type");
                 return false;
             }
-            texts[i] = numbers[i];
+            texts[i] = converted[i];
         }
         values[i] = &texts[i];
     }
@@ -205,7 +247,7 @@ Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view co
     if (!request.positions.empty() && request.positions.size() != columns.size()) return badParameter("dcolnum");
     DelReader reader(content, request.options);
     std::vector<DelField> fields;
-    std::vector<std::string> numbers(columns.size());
+    std::vector<std::string> converted(columns.size());
     std::vector<std::string_view> texts;
     std::vector<const std::string_view*> values;
     size_t line = 0;
@@ -218,8 +260,8 @@ Outcome runImport(SQLHDBC dbc, const ImportRequest& request, std::string_view co
             continue;
         }
         Refusal refusal;
-        if (tooLong) refusal = {kSqlValueTooLong, "22001", "the row is longer than 32768 bytes"};
-        const bool inserted = !tooLong && rowValues(reader, fields, request, columns, numbers, texts, values, refusal) &&
+        if (tooLong) refusal = ourRefusal(kSqlValueTooLong, "the row is longer than 32768 bytes");
+        const bool inserted = !tooLong && rowValues(reader, fields, request, columns, converted, texts, values, refusal) &&
                               inserter.insert(values, refusal);
         if (inserted) {
             ++counts.inserted;

@@ -20,6 +20,7 @@ ValueKind kindOfType(SQLSMALLINT type) {
         case SQL_DECIMAL: case SQL_NUMERIC: return ValueKind::Decimal;
         case SQL_INTEGER: case SQL_SMALLINT: case SQL_BIGINT: case SQL_TINYINT: return ValueKind::Integer;
         case SQL_FLOAT: case SQL_REAL: case SQL_DOUBLE: return ValueKind::Number;
+        case SQL_TYPE_DATE: case SQL_DATE: return ValueKind::Date;
         default: return ValueKind::Other;
     }
 }

@@ -13,7 +13,7 @@
 namespace kvt::app {
 
 // What a column's values are, for the file's form of them.
-enum class ValueKind { Character, Integer, Number, Decimal, Other };
+enum class ValueKind { Character, Integer, Number, Decimal, Date, Other };
 
 struct ColumnShape {
     SQLSMALLINT type = SQL_VARCHAR;

@@ -22,7 +22,8 @@ extern "C" KVT_EXPORT int cfgSetText(char* field, size_t width, const char* text
         length = width - 1;
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     }
-    if (length) std::memcpy(field, text, length);
+    // The text may lie in the field itself (a field set from its own tail).
+    if (length) std::memmove(field, text, length);
     field[length] = '\0';
     return 0;
 }

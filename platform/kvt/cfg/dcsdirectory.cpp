@@ -9,11 +9,12 @@ namespace kvt::cfg {
 namespace {
 
 const RecordField kDcsFields[] = {
+    CFG_RECORD_FIELD(cfgDCS, release, "release", U16),
+    CFG_RECORD_FIELD(cfgDCS, comment, "comment", Text),
     CFG_RECORD_FIELD(cfgDCS, name, "name", Text),
     CFG_RECORD_FIELD(cfgDCS, tdb, "targetDatabase", Text),
     CFG_RECORD_FIELD(cfgDCS, ar, "ar", Text),
     CFG_RECORD_FIELD(cfgDCS, parm, "parameters", Text),
-    CFG_RECORD_FIELD(cfgDCS, comment, "comment", Text),
 };
 
 void fillDcs(const inst::DirEntry& entry, cfgDCS& dcs) { takeFields(kDcsFields, entry, &dcs); }

@@ -1,4 +1,6 @@
 // The node and administration node directories of the current instance.
+#include <string>
+
 #include "cfgcalls.h"
 #include "instancedirectories.h"
 #include "kvtexport.h"
@@ -16,6 +18,14 @@ DirectoryOf nodesOf(int kind) {
     };
 }
 
+// Every entry of the administration node directory is an administration
+// node, whoever catalogued it: its node type says so, and its uncatalogue
+// goes back to that directory.
+void fillAdminNode(const inst::DirEntry& entry, cfgNode& node) {
+    fillNode(entry, node);
+    node.setNodeType(CFG_ADMIN_NODE_TYPE);
+}
+
 }  // namespace
 
 }  // namespace kvt::cfg
@@ -26,7 +36,8 @@ extern "C" KVT_EXPORT int cfgReadNodeDirectory(int kind, cfgList<cfgNode>** list
     return guarded(ca, [&] {
         const DirectoryOf nodes = nodesOf(kind);
         if (!nodes) return badParameter(ca, "kind");
-        const int32_t rc = readCurrent(ca, nodes, list, &fillNode);
+        const int32_t rc =
+            readCurrent(ca, nodes, list, kind == CFG_ADMIN_NODE_DIRECTORY ? &fillAdminNode : &fillNode);
         // A directory without entries is told apart from a missing one.
         if (rc == 0 && (*list)->count == 0) return sqlFailure(ca, kNodeDirectoryEmpty);
         return rc;
@@ -47,6 +58,7 @@ KVT_EXPORT int cfgNode::catalog(int kind, sqlca* ca) const {
         if (!nodes) return badParameter(ca, "kind");
         kvt::inst::DirEntry entry;
         nodeEntryOf(*this, entry);
+        if (kind == CFG_ADMIN_NODE_DIRECTORY) entry.set("nodeType", std::string(1, CFG_ADMIN_NODE_TYPE));
         return catalogEntry(ca, nodes, entry);
     });
 }

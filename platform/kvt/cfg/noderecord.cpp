@@ -187,7 +187,7 @@ void fillNode(const inst::DirEntry& entry, cfgNode& node) {
 
 using kvt::cfg::copyNode;
 
-KVT_EXPORT cfgNode::cfgNode(const cfgNode& other) : cfgAllocated() { copyNode(other, *this); }
+KVT_EXPORT cfgNode::cfgNode(const cfgNode& other) : cfgAllocated<cfgNode>() { copyNode(other, *this); }
 
 KVT_EXPORT cfgNode& cfgNode::operator=(const cfgNode& other) {
     if (this != &other) copyNode(other, *this);

@@ -146,6 +146,10 @@ public:
     // Whether the prepared statement is one the library runs itself.
     void setFreeLocatorPrepared(bool prepared) { freeLocatorPrepared_.store(prepared, std::memory_order_relaxed); }
     bool freeLocatorPrepared() const { return freeLocatorPrepared_.load(std::memory_order_relaxed); }
+    // Whether the prepared statement is a CREATE (its execution may make
+    // the schema it names).
+    void setCreatePrepared(bool prepared) { createPrepared_.store(prepared, std::memory_order_relaxed); }
+    bool createPrepared() const { return createPrepared_.load(std::memory_order_relaxed); }
 
 private:
     void bindingsChanged();  // mutex_ held
@@ -154,6 +158,7 @@ private:
     std::atomic<bool> hasColumns_{false};
     std::atomic<bool> hasParameters_{false};
     std::atomic<bool> freeLocatorPrepared_{false};
+    std::atomic<bool> createPrepared_{false};
     mutable std::mutex mutex_;
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_

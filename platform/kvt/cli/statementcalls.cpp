@@ -22,11 +22,12 @@ void record(const StatementRecord& statement, Call call, std::string_view sql) {
 
 // Runs a statement through the driver; a CREATE that failed for want of
 // its schema runs once more after the store made the schema. No other
-// statement is ever run twice.
+// statement is ever run twice. A driver may find the schema missing at
+// the prepare (SQLite) or only at the execution (PostgreSQL).
 template <class Run>
-SQLRETURN runCreatingSchema(StatementRecord& statement, std::string_view sql, Run run) {
+SQLRETURN runCreatingSchema(StatementRecord& statement, bool create, Run run) {
     const SQLRETURN rc = run();
-    if (rc != SQL_ERROR || !isCreateStatement(sql)) return rc;
+    if (rc != SQL_ERROR || !create) return rc;
     const SQLHDBC dbc = statement.connection().handle();
     if (!makeMissingSchema(dbc, statement.handle(), statement.connection().dataSource())) return rc;
     return run();
@@ -49,7 +50,9 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
         record(statement, Call::Prepare, sql);
         const bool freeLocator = isFreeLocator(sql);
         statement.setFreeLocatorPrepared(freeLocator);
-        if (!freeLocator) return runCreatingSchema(statement, sql, [&] { return SQLPrepare(stmt, text, length); });
+        const bool create = !freeLocator && isCreateStatement(sql);
+        statement.setCreatePrepared(create);
+        if (!freeLocator) return runCreatingSchema(statement, create, [&] { return SQLPrepare(stmt, text, length); });
         statement.keepOwn({});
         return SQL_SUCCESS;
     });
@@ -59,7 +62,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
     return framed(Call::Execute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         if (statement.freeLocatorPrepared()) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        return SQLExecute(stmt);
+        return runCreatingSchema(statement, statement.createPrepared(), [&] { return SQLExecute(stmt); });
     });
 }
 
@@ -69,7 +72,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* tex
         record(statement, Call::ExecDirect, sql);
         if (isFreeLocator(sql)) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        return runCreatingSchema(statement, sql, [&] { return SQLExecDirect(stmt, text, length); });
+        return runCreatingSchema(statement, isCreateStatement(sql), [&] { return SQLExecDirect(stmt, text, length); });
     });
 }
 

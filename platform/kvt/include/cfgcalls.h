@@ -42,8 +42,8 @@ enum : int {
 extern "C" {
 
 // The node directory (kind CFG_NODE_DIRECTORY) or the administration node
-// directory: -1027 and an empty list when the file is missing, -1802 and
-// an empty list when it holds no entry.
+// directory (whose entries have node type '7'): -1027 and an empty list
+// when the file is missing, -1802 and an empty list when it holds no entry.
 int cfgReadNodeDirectory(int kind, cfgList<cfgNode>** list, struct sqlca* ca);
 // Empties the directory; entries registered through LDAP stay.
 int cfgResetNodeDirectory(int kind, struct sqlca* ca);

@@ -22,7 +22,11 @@ void cfgFree(void* block);
 
 // The base of every class whose objects cross the library boundary: `new`
 // and `delete` go to the library's allocator, and `new` answers null, never
-// throws, when memory runs out.
+// throws, when memory runs out. The base is a template of the class it
+// serves, so that a record whose first field is another such class (a
+// cfgString) still has that field at its start: two bases of one type could
+// not share an address.
+template <class T>
 struct cfgAllocated {
     static void* operator new(size_t size) noexcept { return cfgAllocate(size); }
     static void operator delete(void* block) noexcept { cfgFree(block); }
@@ -30,7 +34,7 @@ struct cfgAllocated {
 
 // An owned text: NUL-terminated, never null (a new one holds the empty
 // text), with its length. Copies share nothing.
-class cfgString : public cfgAllocated {
+class cfgString : public cfgAllocated<cfgString> {
 public:
     cfgString();
     cfgString(const char* text);
@@ -51,8 +55,19 @@ private:
     int32_t m_length;
 };
 
+// The text form of a class (cfgtext.h): toString appends nothing and
+// answers CFG_RC_TEXT_NOT_CARRIED when a value holds the field separator,
+// else 0 with `text` the record's fields; toObject reads one record from
+// `text` (up to `end`, or its NUL when `end` is null) and answers where it
+// stopped, or null, leaving the record untouched, when the text is cut
+// short or malformed.
+#define CFG_TEXT_FORM                                \
+    int toString(cfgString& text) const;             \
+    const char* toObject(const char* text, const char* end); \
+    const char* toObject(const char* text) { return toObject(text, nullptr); }
+
 // A list node: the next and previous nodes and the element it owns.
-struct cfgListNode : cfgAllocated {
+struct cfgListNode : cfgAllocated<cfgListNode> {
     cfgListNode* next;
     cfgListNode* previous;
     void* element;
@@ -62,7 +77,7 @@ struct cfgListNode : cfgAllocated {
 // first step and after the last); `removePending` is 1 while the node under
 // the cursor is removed but not yet unlinked; `count` is the number of
 // elements logically in the list. An empty list is all zeros.
-struct cfgListHeader : cfgAllocated {
+struct cfgListHeader : cfgAllocated<cfgListHeader> {
     cfgListNode* head = nullptr;
     cfgListNode* tail = nullptr;
     cfgListNode* cursor = nullptr;

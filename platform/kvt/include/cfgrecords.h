@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "cfglist.h"
+#include "sqle.h"
 
 #ifdef __cplusplus
 
@@ -20,7 +21,8 @@ struct sqlca;
 extern "C" {
 
 // Copies `text` into a field of `width` bytes, cut on a character boundary
-// and NUL-terminated; null writes the empty text. Answers 0.
+// and NUL-terminated (`text` may lie in the field itself); null writes the
+// empty text. Answers 0.
 int cfgSetText(char* field, size_t width, const char* text);
 
 }  // extern "C"
@@ -48,7 +50,7 @@ enum : int { CFG_NODE_DIRECTORY = 0, CFG_ADMIN_NODE_DIRECTORY = 1 };
     int setter(const char* text) { return cfgSetText(field, sizeof field, text); }
 
 // Protocol details.
-struct cfgLU : cfgAllocated {
+struct cfgLU : cfgAllocated<cfgLU> {
     char localLuName[9] = {};
     char partnerLuName[9] = {};
     char mode[9] = {};
@@ -57,14 +59,14 @@ struct cfgLU : cfgAllocated {
     CFG_TEXT_SETTER(setMode, mode)
 };
 
-struct cfgNETBIOS : cfgAllocated {
+struct cfgNETBIOS : cfgAllocated<cfgNETBIOS> {
     uint16_t adapter = 0xFFFF;
     char nname[9] = {};
     int setAdapter(uint16_t number) { adapter = number; return 0; }
     CFG_TEXT_SETTER(setNname, nname)
 };
 
-struct cfgAPPN : cfgAllocated {
+struct cfgAPPN : cfgAllocated<cfgAPPN> {
     char networkId[9] = {};
     char partnerLuName[9] = {};
     char localLuName[9] = {};
@@ -83,7 +85,7 @@ struct cfgAPPN : cfgAllocated {
     CFG_TEXT_SETTER(setChgpwdLuName, chgpwdLuName)
 };
 
-struct cfgTCPIP : cfgAllocated {
+struct cfgTCPIP : cfgAllocated<cfgTCPIP> {
     char hostName[256] = {};
     char serviceName[16] = {};
     uint16_t security = 0;  // non-zero: the connection goes through SOCKS
@@ -92,26 +94,26 @@ struct cfgTCPIP : cfgAllocated {
     int setSocksSecurity(uint16_t value) { security = value; return 0; }
 };
 
-struct cfgCPIC : cfgAllocated {
+struct cfgCPIC : cfgAllocated<cfgCPIC> {
     char symDestName[9] = {};
     uint16_t security = 0;
     CFG_TEXT_SETTER(setSymDestName, symDestName)
     int setSecurity(uint16_t value) { security = value; return 0; }
 };
 
-struct cfgIPXSPX : cfgAllocated {
+struct cfgIPXSPX : cfgAllocated<cfgIPXSPX> {
     char fileServer[49] = {};
     char objectName[49] = {};
     CFG_TEXT_SETTER(setFileServer, fileServer)
     CFG_TEXT_SETTER(setObjectName, objectName)
 };
 
-struct cfgLOCAL : cfgAllocated {
+struct cfgLOCAL : cfgAllocated<cfgLOCAL> {
     char instanceName[9] = {};
     CFG_TEXT_SETTER(setInstanceName, instanceName)
 };
 
-struct cfgNPIPE : cfgAllocated {
+struct cfgNPIPE : cfgAllocated<cfgNPIPE> {
     char computerName[16] = {};
     char instanceName[9] = {};
     CFG_TEXT_SETTER(setComputerName, computerName)
@@ -120,7 +122,7 @@ struct cfgNPIPE : cfgAllocated {
 
 // A node entry of the node or the administration node directory. It owns
 // the one detail record that its protocol code selects.
-class cfgNode : public cfgAllocated {
+class cfgNode : public cfgAllocated<cfgNode> {
 public:
     char name[9] = {};
     char comment[31] = {};
@@ -150,6 +152,13 @@ public:
     CFG_TEXT_SETTER(setRemInstName, remInstName)
     CFG_TEXT_SETTER(setWkstnName, wkstnName)
     int setPlatform(uint16_t code) { platform = code; return 0; }
+    // The platform by its name (CFG_PLATFORM_NAMES, without regard to
+    // case): 0, or -1 leaving the platform as it was for a name not known.
+    int setPlatform(const char* name);
+    // The name of the node's platform, and of a platform number; a number
+    // without a name gives "UNKNOWN".
+    const char* getPlatform() const { return getPlatform(platform); }
+    static const char* getPlatform(uint16_t code);
     int setNodeType(char type) { nodeType = type; return 0; }
 
     // Sets the protocol code with a new detail record of its kind (none for
@@ -168,7 +177,8 @@ public:
     int setNPIPEInfo(const char* instance, const char* computer);
 
     // Adds the entry to the node directory (CFG_NODE_DIRECTORY) or the
-    // administration node directory of the current instance.
+    // administration node directory of the current instance; there it is
+    // kept with node type '7', as every entry of that directory is read.
     int catalog(int kind, struct sqlca* ca) const;
     // Removes the entry of its name from the directory its node type names
     // ('7' the administration node directory).
@@ -178,6 +188,7 @@ public:
     // standing for any rest; a pattern with a protocol matches its protocol
     // only.
     int isMatch(const cfgNode& pattern) const;
+    CFG_TEXT_FORM
 };
 
 // The field order and widths callers exchange the records by.
@@ -190,13 +201,14 @@ static_assert(offsetof(cfgNode, remInstName) == 48 + 8 * sizeof(void*) &&
               "cfgNode: instance, system, platform, node type, LDAP mark");
 
 // One node name.
-struct cfgNodeName : cfgAllocated {
+struct cfgNodeName : cfgAllocated<cfgNodeName> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // A database entry of the system database directory or of a local one.
-class cfgDB : public cfgAllocated {
+class cfgDB : public cfgAllocated<cfgDB> {
 public:
     char dbname[9] = {};
     char name[9] = {};  // the alias
@@ -227,9 +239,22 @@ public:
     CFG_TEXT_SETTER(setNodename, nodename)
     CFG_TEXT_SETTER(setGWNodename, gwNodename)
     int setType(char value) { type = value; return 0; }
+    // The entry type by its profile name: "INDIRECT" '0', "REMOTE" and
+    // "DCS" '1', "LDAP" '4' (without regard to case): 0, or -1 leaving the
+    // type for another name.
+    int setType(const char* name);
+    // The profile name of the entry type; a type '1' entry is "DCS" when
+    // `dcs` (a DCS entry names its database), else "REMOTE".
+    const char* getTypeName(bool dcs) const;
     CFG_TEXT_SETTER(setDbtype, dbtype)
     int setAuthentication(uint16_t value) { authentication = value; return 0; }
-    uint16_t getAuthentication() const { return authentication; }
+    // The authentication by its name (CFG_AUTHENTICATION_NAMES, without
+    // regard to case): 0, or -1 leaving it as it was for a name not known.
+    int setAuthentication(const char* name);
+    // The name of the entry's authentication, and of an authentication
+    // number; a number without a name gives "NOT_SPECIFIED".
+    const char* getAuthentication() const { return getAuthentication(authentication); }
+    static const char* getAuthentication(uint16_t code);
     CFG_TEXT_SETTER(setPrincipalname, principalname)
     int setCatalogNodenum(int16_t value) { catalogNodenum = value; return 0; }
     int setNodenum(int16_t value) { nodenum = value; return 0; }
@@ -243,6 +268,7 @@ public:
     // and removes the entry of its alias from it.
     int catalog(struct sqlca* ca) const;
     int uncatalog(struct sqlca* ca) const;
+    CFG_TEXT_FORM
 };
 
 static_assert(offsetof(cfgDB, codepage) == 72 && offsetof(cfgDB, type) == 92 && offsetof(cfgDB, authentication) == 114,
@@ -251,44 +277,58 @@ static_assert(offsetof(cfgDB, catalogNodenum) == 1142 && offsetof(cfgDB, glbdbna
                   offsetof(cfgDB, dcscomment) == 1943 && sizeof(cfgDB) == 1974,
               "cfgDB: principal, node numbers, global name, DCS fields");
 
-// An entry of the DCS directory: the local database name, the target
-// database, the application requester, its parameters and a comment.
-class cfgDCS : public cfgAllocated {
+// An entry of the DCS directory: the structure identifier (256, as the
+// administration interface's DCS record has it), the release level and
+// code page of the entry, a comment, the local database name, the target
+// database, the application requester and its parameters. The code page
+// is carried along; the directory keeps the release and the texts.
+class cfgDCS : public cfgAllocated<cfgDCS> {
 public:
+    uint16_t structId = SQLE_DCS_STRUCT_ID;
+    uint16_t release = 0;
+    uint16_t codepage = 0;
+    char comment[31] = {};
     char name[9] = {};
     char tdb[19] = {};
     char ar[9] = {};
     char parm[514] = {};
-    char comment[31] = {};
 
+    CFG_TEXT_SETTER(setComment, comment)
     CFG_TEXT_SETTER(setName, name)
     CFG_TEXT_SETTER(setTdb, tdb)
     CFG_TEXT_SETTER(setAr, ar)
     CFG_TEXT_SETTER(setParm, parm)
-    CFG_TEXT_SETTER(setComment, comment)
 
     int catalog(struct sqlca* ca) const;
     int uncatalog(struct sqlca* ca) const;
+    CFG_TEXT_FORM
 };
 
+static_assert(offsetof(cfgDCS, release) == 2 && offsetof(cfgDCS, codepage) == 4 && offsetof(cfgDCS, comment) == 6 &&
+                  offsetof(cfgDCS, name) == 37 && offsetof(cfgDCS, tdb) == 46 && offsetof(cfgDCS, ar) == 65 &&
+                  offsetof(cfgDCS, parm) == 74 && sizeof(cfgDCS) == 588,
+              "cfgDCS: identifier, release, code page, comment, name, target, requester, parameters");
+
 // One DCS entry name.
-struct cfgDcsName : cfgAllocated {
+struct cfgDcsName : cfgAllocated<cfgDcsName> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // A profile registry variable.
-struct cfgReg : cfgAllocated {
+struct cfgReg : cfgAllocated<cfgReg> {
     char name[257] = {};
     char value[257] = {};
     CFG_TEXT_SETTER(setName, name)
     CFG_TEXT_SETTER(setValue, value)
+    CFG_TEXT_FORM
 };
 
 // A configuration parameter as text: its name, its value, a flag carried
 // with it and, for the database manager's, the attach flag (non-zero: a
 // change is written while attached to the instance).
-struct cfgParm : cfgAllocated {
+struct cfgParm : cfgAllocated<cfgParm> {
     cfgString name;
     cfgString value;
     uint8_t flag = 0;
@@ -297,13 +337,20 @@ struct cfgParm : cfgAllocated {
     int setValue(const char* text) { return value.assign(text) ? 0 : -1; }
 };
 
+static_assert(offsetof(cfgParm, name) == 0 && offsetof(cfgParm, value) == sizeof(cfgString) &&
+                  offsetof(cfgParm, flag) == 2 * sizeof(cfgString) &&
+                  offsetof(cfgParm, attachFlag) == 2 * sizeof(cfgString) + 1,
+              "cfgDBMCFG, cfgDBCCFG: name, value, flag, attach flag");
+
 // A database-manager parameter and a database parameter; getToken is the
 // parameter's token, -1 for a name that the configuration does not know.
 struct cfgDBMCFG : cfgParm {
     int32_t getToken() const;
+    CFG_TEXT_FORM
 };
 struct cfgDBCCFG : cfgParm {
     int32_t getToken() const;
+    CFG_TEXT_FORM
 };
 
 // What the parameter table says of one parameter: its keyword and token,
@@ -311,7 +358,7 @@ struct cfgDBCCFG : cfgParm {
 // range (the longest text of a TEXT, the most codes of a LIST), the names
 // its values may be written as, its default, what it is for, and whether
 // it can be updated.
-struct cfgParmInfo : cfgAllocated {
+struct cfgParmInfo : cfgAllocated<cfgParmInfo> {
     char name[33] = {};
     int32_t token = -1;
     char type[8] = {};
@@ -326,13 +373,15 @@ struct cfgParmInfo : cfgAllocated {
 // Fill the block from the table: 0, or the reason code of an unknown token.
 struct cfgDBMinfo : cfgParmInfo {
     int readDBMInfo(int32_t token);
+    CFG_TEXT_FORM
 };
 struct cfgDBCinfo : cfgParmInfo {
     int readDBInfo(int32_t token);
+    CFG_TEXT_FORM
 };
 
 // A system (computer) by name and host name.
-struct cfgSys : cfgAllocated {
+struct cfgSys : cfgAllocated<cfgSys> {
     char name[22] = {};
     char hostName[256] = {};
     CFG_TEXT_SETTER(setName, name)
@@ -340,13 +389,14 @@ struct cfgSys : cfgAllocated {
 };
 
 // An instance of this machine.
-struct cfgInst : cfgAllocated {
+struct cfgInst : cfgAllocated<cfgInst> {
     char name[9] = {};
     CFG_TEXT_SETTER(setName, name)
+    CFG_TEXT_FORM
 };
 
 // The system and instance a process works on, with the instance's folder.
-class cfgSysInst : public cfgAllocated {
+class cfgSysInst : public cfgAllocated<cfgSysInst> {
 public:
     char systemName[22] = {};
     char instanceName[9] = {};
@@ -363,10 +413,15 @@ public:
     // instance's name and paths and every later call follow it; an instance
     // that does not exist changes nothing.
     int switchToInstance(struct sqlca* ca);
+    CFG_TEXT_FORM
 };
 
+static_assert(offsetof(cfgSysInst, instanceName) == 22 && offsetof(cfgSysInst, instancePath) == 31 &&
+                  offsetof(cfgSysInst, platformFamily) == 288,
+              "cfgSysInst: system, instance, path, platform family");
+
 // One database section of a configuration profile.
-struct cfgAlias : cfgAllocated {
+struct cfgAlias : cfgAllocated<cfgAlias> {
     cfgString alias;
     cfgString dbName;
     cfgString targetDb;
@@ -382,10 +437,21 @@ struct cfgAlias : cfgAllocated {
     cfgString nodeSection;
     cfgString instSection;
     cfgString odbcSection;
+
+    // The location by its profile name: "INDIRECT" '0', "REMOTE" '1',
+    // "DCS" 'D' (without regard to case): 0, or -1 leaving it for another
+    // name. getLocation gives the name back (empty for another location).
+    int setLocation(const char* name);
+    const char* getLocation() const;
 };
 
+static_assert(offsetof(cfgAlias, alias) == 0 && offsetof(cfgAlias, location) == 3 * sizeof(cfgString) &&
+                  offsetof(cfgAlias, hasDataSource) == offsetof(cfgAlias, nodeName) + sizeof(cfgString) &&
+                  offsetof(cfgAlias, odbcSection) + sizeof(cfgString) == sizeof(cfgAlias),
+              "cfgAlias: the fifteen members in order");
+
 // An instance of an imported profile and the node catalogued for it.
-struct cfgInstNode : cfgAllocated {
+struct cfgInstNode : cfgAllocated<cfgInstNode> {
     char instName[9] = {};
     char nodeName[9] = {};
     // Stores an instance name: 0; 12 for null and 11 for a name of more

@@ -22,4 +22,22 @@ std::string servicesFilePath();
 // cannot be read.
 bool lookupService(std::string_view name, unsigned& port);
 
+// The name of the first entry for port/protocol (not an alias); empty when
+// there is none or the file cannot be read.
+std::string serviceOfPort(unsigned port, std::string_view protocol = "tcp");
+
+// The writer. The file is read whole, changed, written to a new file beside
+// it, synced and renamed over it, under an exclusive lock on "<file>.lck",
+// so that a reader sees the old file or the new one and two writers lose
+// neither change; the file keeps its permission bits (0644 when new).
+//
+// Appends the line "name<TAB>port/protocol" (the file is made when it is
+// missing): 0, or EINVAL for a name or protocol that is empty or holds a
+// blank, '#' or a line end, or a port outside 1 to 65535; another errno
+// when the file cannot be written.
+int addService(std::string_view name, unsigned port, std::string_view protocol = "tcp");
+// Removes every line whose service name is `name`, of any protocol: 0, or
+// ENOENT when there is none (the file unchanged), or another errno.
+int removeService(std::string_view name);
+
 }  // namespace win

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ZQKernel.h"
@@ -41,6 +42,7 @@ protected:
         seed(7, "LASTING", 4);  // not running: neither restarted nor closed
     }
     void TearDown() override {
+        journal.open();
         EXPECT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the end of every job"));
         EditionDatabase::TearDown();
     }
@@ -64,7 +66,7 @@ protected:
             std::lock_guard lock(mutex);
             made.push_back(name);
             return std::make_unique<KernelTestJob>(address, ZQSTRING(name), static_cast<int>(m.GetBENumber()), reply,
-                                                   servertest::KernelJobSpec{}, journal);
+                                                   servertest::KernelJobSpec{.held = true}, journal);
         };
     }
 
@@ -79,28 +81,63 @@ protected:
 };
 
 TEST_F(EditionRestart, RestartsPopulationsAndPurgesAndClosesCancels) {
+    // The order the running editions come in, which the jobs keep.
+    ZQLIST<ZQBusinessEdition> running;
+    ASSERT_EQ(ZQBusinessEdition::GetInProgressEditions(running), 0);
+    const std::map<int, std::string> jobOf = {{1, "replace LASTING 1 0 0"}, {2, "purge PASSING 2 0 0"},
+                                              {3, "populate LASTING 3 0 0"}, {5, "purge PASSING 5 0 0"}};
+    std::vector<std::string> expected;
+    for (const ZQBusinessEdition& e : running)
+        if (jobOf.contains(e.getEditionNumber())) expected.push_back(jobOf.at(e.getEditionNumber()));
+    ASSERT_EQ(expected.size(), 4u);
+
     EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
-    ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the restarted jobs"));
-    // In list order; a step that keeps its editions replaces, another purges.
-    EXPECT_THAT(made, UnorderedElementsAre("replace LASTING 1 0 0", "purge PASSING 2 0 0", "populate LASTING 3 0 0",
-                                           "purge PASSING 5 0 0"));
-    EXPECT_EQ(journal.count("ran"), 4u) << "each started";
+    // A step that keeps its editions replaces, another purges.
+    EXPECT_EQ(made, expected);
+    // The jobs wait at the gate: their rows were settled before they ran.
     EXPECT_EQ(status(1), ZQBusinessEdition::kSuccessful) << "closed with 4 before the replace";
     EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "closed with 4 before the purge";
     EXPECT_EQ(status(3), ZQBusinessEdition::kRetryPending);
     EXPECT_EQ(status(4), ZQBusinessEdition::kInterrupted);
     EXPECT_EQ(status(5), ZQBusinessEdition::kInterrupted) << "the failed purge recorded";
     EXPECT_EQ(status(6), ZQBusinessEdition::kPopulating) << "a process edition is left alone";
-    EXPECT_THAT(reported(), testing::Contains(srvcode::kCancelClosed));
+    EXPECT_EQ(status(7), ZQBusinessEdition::kSuccessful);
+    journal.open();
+    ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the restarted jobs"));
+    EXPECT_EQ(journal.count("ran"), 4u) << "each started";
+    const std::vector<int> codes = reported();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), srvcode::kCancelClosed), 1);
+    for (const int code : {srvcode::kStepNotRead, srvcode::kOverdueNotCompleted, srvcode::kPurgeFailureNotRecorded,
+                           srvcode::kUnknownRunningStatus, srvcode::kPopulationClosed})
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0) << code;
 }
 
 TEST_F(EditionRestart, AStepThatCannotBeReadIsReportedAndTheOthersGoOn) {
     seed(8, "GONE", 2);
-    ZQKernel::Instance()->RestartJobs().GetCode();
+    // The result is that of the last step load (of the editions in 2).
+    ZQLIST<ZQBusinessEdition> running;
+    ASSERT_EQ(ZQBusinessEdition::GetInProgressEditions(running), 0);
+    int lastLoaded = 0;
+    for (const ZQBusinessEdition& e : running)
+        if (e.getStatus() == ZQBusinessEdition::kPopulating && e.getBVType() != 6) lastLoaded = e.getEditionNumber();
+    const ZQRC rc = ZQKernel::Instance()->RestartJobs();
+    EXPECT_EQ(rc, lastLoaded == 8 ? int{srvcode::kStepNotRead} : 0);
+    journal.open();
     ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the restarted jobs"));
     EXPECT_EQ(made.size(), 4u);
     EXPECT_EQ(status(8), ZQBusinessEdition::kPopulating);
     EXPECT_THAT(reported(), testing::Contains(srvcode::kStepNotRead));
+}
+
+TEST_F(EditionRestart, APopulationWithoutAJobIsClosedAsInterrupted) {
+    // No replace job for LASTING: edition 1 is not run again.
+    ScopedJobMaker none({.command = REPLACE_BV}, JobMaker());
+    EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    EXPECT_EQ(status(1), ZQBusinessEdition::kInterrupted);
+    EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "its purge job runs";
+    const std::vector<int> codes = reported();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), srvcode::kPopulationClosed), 1);
+    EXPECT_EQ(made.size(), 3u);
 }
 
 TEST_F(EditionRestart, NothingRunningNothingDone) {

@@ -125,6 +125,11 @@ TEST_F(ExternalTrigger, OtherCommandsNeedTheUpdateAuthorityOnTheStep) {
     EXPECT_EQ(trigger(ACTIVATE_BV_SCHEDULES, "op").first, "activate PLAIN");
     EXPECT_EQ(trigger(ACTIVATE_BV_SCHEDULES, "viewer").second, srvcode::kNotAuthorised);
     EXPECT_EQ(trigger(ACTIVATE_BV_SCHEDULES, "op", "NO STEP").second, srvcode::kStepNotRead);
+    // An unknown user has no authority that could be read.
+    const ZQRC unread = trigger(SUSPEND_BV_SCHEDULES, "nobody").second;
+    EXPECT_EQ(unread, srvcode::kAuthorityNotRead);
+    EXPECT_EQ(unread.GetDomain(), ZQRC::WhsQMD);
+    EXPECT_EQ(unread.token(0), ZQSTRING("nobody"));
     // Past the checks, a command a trigger may not send has no job and no report.
     (void)reported();
     auto [job, rc] = trigger(POPULATE_BE, "op");

@@ -1,12 +1,14 @@
 // The kernel's job creation with makers of the test in the table: the
-// fields each maker gets, the reply channel made once and owned once, the
-// two jobs of SQL_PIPE, commands without a job, and the bound on the jobs
-// that run at once.
+// fields each job command's constructor gets, in order, the reply channel
+// made once and owned once, the two jobs of SQL_PIPE, commands without a
+// job, and the bound on the jobs that run at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <memory>
+#include <sstream>
+#include <tuple>
 
 #include "ZQKernel.h"
 #include "boundedwait.h"
@@ -20,6 +22,43 @@ namespace {
 using servertest::JobJournal;
 using servertest::KernelTestJob;
 using servertest::ScopedJobMaker;
+
+// A job whose constructor takes any fields: it writes them down in order
+// (a list as "list" and its length) and keeps the reply channel, the last.
+class FieldsJob : public ZQabsJob {
+public:
+    template <class... Fields>
+    explicit FieldsJob(const ZQAddress& address, const Fields&... fields)
+        : ZQabsJob(address, "fields", 0, std::get<sizeof...(Fields) - 1>(std::tie(fields...))) {
+        std::ostringstream out;
+        std::apply([&](const auto&... shown) { ((out << (out.tellp() ? " " : "") << text(shown)), ...); },
+                   allButLast(std::tie(fields...), std::make_index_sequence<sizeof...(Fields) - 1>()));
+        written = out.str();
+    }
+    ZQRC Execute() override { return ZQRC(); }
+    ZQRC HandleAbnormalEndOfJob(ZQRC result) override { return result; }
+    int GetJobKind() const override { return 0; }
+    bool hasReply() const { return request != nullptr; }
+
+    std::string written;
+
+private:
+    template <class Tuple, std::size_t... I>
+    static auto allButLast(const Tuple& all, std::index_sequence<I...>) {
+        return std::tie(std::get<I>(all)...);
+    }
+    static std::string text(const ZQSTRING& value) { return value.toAscii(); }
+    static std::string text(int value) { return std::to_string(value); }
+    template <class T>
+    static std::string text(const RWTValSlist<T>& list) {
+        return "list" + std::to_string(list.entries());
+    }
+};
+
+template <class T>
+void fill(RWTValSlist<T>& list, int entries) {
+    for (int i = 0; i < entries; ++i) list.append(T());
+}
 
 class KernelCreateJob : public servertest::ServerState {
 protected:
@@ -74,6 +113,92 @@ TEST_F(KernelCreateJob, TheCommandsRowBuildsTheJobFromTheRequest) {
     EXPECT_EQ(built->getEditionNumber(), 12);
     EXPECT_EQ(built->jobAddress().getHostName(), ZQSTRING("hostA"));
     EXPECT_EQ(built->reply(), nullptr) << "no reply wanted, no channel";
+}
+
+TEST_F(KernelCreateJob, EveryJobCommandPassesItsFieldsInOrder) {
+    struct Row {
+        JobMaker maker;
+        JobRow row;
+        const char* fields;
+    };
+    const Row rows[] = {
+        {jobClassMaker<FieldsJob, POPULATE_BV>(), {POPULATE_BV}, "STEP 12 50 P9 3 4"},
+        {jobClassMaker<FieldsJob, POPULATE_BE>(), {POPULATE_BE}, "STEP 12 50 P9 3 4"},
+        {jobClassMaker<FieldsJob, POPULATE_PROCESS>(), {POPULATE_PROCESS}, "STEP 12 50 P9 3"},
+        {jobClassMaker<FieldsJob, REPLACE_BV>(), {REPLACE_BV}, "STEP 12"},
+        {jobClassMaker<FieldsJob, REPLACE_BE>(), {REPLACE_BE}, "STEP 12"},
+        {jobClassMaker<FieldsJob, PURGE_BE>(), {PURGE_BE}, "STEP 12"},
+        {jobClassMaker<FieldsJob, QUERY_ROW_COUNT>(), {QUERY_ROW_COUNT}, "STEP 12"},
+        {jobClassMaker<FieldsJob, CREATE_BV_TABLE>(), {CREATE_BV_TABLE}, "STEP"},
+        {jobClassMaker<FieldsJob, DROP_BV_TABLE>(), {DROP_BV_TABLE}, "STEP"},
+        {jobClassMaker<FieldsJob, ACTIVATE_BV_SCHEDULES>(), {ACTIVATE_BV_SCHEDULES}, "STEP"},
+        {jobClassMaker<FieldsJob, SUSPEND_BV_SCHEDULES>(), {SUSPEND_BV_SCHEDULES}, "STEP"},
+        {jobClassMaker<FieldsJob, REISSUE_BV_GRANTS>(), {REISSUE_BV_GRANTS}, "STEP"},
+        {jobClassMaker<FieldsJob, ALTER_BV_TABLE>(), {ALTER_BV_TABLE}, "STEP"},
+        {jobClassMaker<FieldsJob, DELETE_JR_SUBSCRIPTION>(), {DELETE_JR_SUBSCRIPTION}, "STEP"},
+        {jobClassMaker<FieldsJob, ACTIVATE_PROCESS_SCHEDULES>(), {ACTIVATE_PROCESS_SCHEDULES}, "STEP"},
+        {jobClassMaker<FieldsJob, DEACTIVATE_PROCESS_SCHEDULES>(), {DEACTIVATE_PROCESS_SCHEDULES}, "STEP"},
+        {jobClassMaker<FieldsJob, CREATE_BV_ALIAS>(), {CREATE_BV_ALIAS}, "STEP ALIAS"},
+        {jobClassMaker<FieldsJob, DROP_BV_ALIAS>(), {DROP_BV_ALIAS}, "STEP ALIAS"},
+        {jobClassMaker<FieldsJob, IMPORT_TABLE_NAMES>(), {IMPORT_TABLE_NAMES}, "SRC list2 list3 7"},
+        {jobClassMaker<FieldsJob, IMPORT_COLUMNS>(), {IMPORT_COLUMNS}, "SRC list2"},
+        {jobClassMaker<FieldsJob, IMPORT_PRIMARY_KEY>(), {IMPORT_PRIMARY_KEY}, "SRC list4"},
+        {jobClassMaker<FieldsJob, IMPORT_FOREIGN_KEYS>(), {IMPORT_FOREIGN_KEYS}, "SRC list5"},
+        {jobClassMaker<FieldsJob, SQL_PIPE, true>(), {SQL_PIPE, true}, "IR4 DR5 60 SELECT 1"},
+        {jobClassMaker<FieldsJob, SQL_PIPE, false>(), {SQL_PIPE, false}, "IR4 SELECT 1 8"},
+        {jobClassMaker<FieldsJob, GET_DB_INFO>(), {GET_DB_INFO}, "SRC"},
+        {jobClassMaker<FieldsJob, IMPORT_SAP_BONAMES>(), {IMPORT_SAP_BONAMES}, "SRC"},
+        {jobClassMaker<FieldsJob, IMPORT_YXN_DATA>(), {IMPORT_YXN_DATA}, "SRC"},
+        {jobClassMaker<FieldsJob, IMPORT_CAPTURE_SCHEMAS>(), {IMPORT_CAPTURE_SCHEMAS}, "SRC"},
+        {jobClassMaker<FieldsJob, VIEW_FILE>(), {VIEW_FILE}, "DR5 60"},
+        {jobClassMaker<FieldsJob, IMPORT_JRTABLE_NAMES>(), {IMPORT_JRTABLE_NAMES}, "SRC list3 7"},
+        {jobClassMaker<FieldsJob, ALTER_TABLE>(), {ALTER_TABLE}, "DR5"},
+        {jobClassMaker<FieldsJob, INSTALL_TRANSFORMER>(), {INSTALL_TRANSFORMER}, "SRC 9"},
+        {jobClassMaker<FieldsJob, IMPORT_SAP_BODETAILS>(), {IMPORT_SAP_BODETAILS}, "SRC list6"},
+        {jobClassMaker<FieldsJob, IMPORT_COLUMN_INFO>(), {IMPORT_COLUMN_INFO}, "SRC list2 7"},
+    };
+    ZQKernelMessage m;
+    m.SetBVName("STEP");
+    m.SetBENumber(12);
+    m.RowLimit = 50;
+    m.ParentID = "P9";
+    m.ParentBVEdition = 3;
+    m.ProcessStepEdition = 4;
+    m.AliasName = "ALIAS";
+    m.InformationResource = "SRC";
+    m.InfoResourceID = "IR4";
+    m.DataResourceID = "DR5";
+    m.SetDataRowsRequested(60);
+    m.SetSQLStmt1("SELECT 1");
+    m.SetCommitFlag(8);
+    m.SetFilterFlag(7);
+    m.TransformerCreateType = 9;
+    fill(m.TableList, 2);
+    fill(m.JRTableList, 3);
+    fill(m.PrimaryKeyList, 4);
+    fill(m.ForeignKeyList, 5);
+    fill(m.GetBONameList(), 6);
+    // The job commands of the dispatcher, each with its row here.
+    int jobCommands = 0;
+    for (int command = COMMAND_NONE; command <= DELETE_JR_SUBSCRIPTION + 1; ++command)
+        jobCommands += jobFieldsOf({command, false}).has_value();
+    EXPECT_EQ(jobCommands, 33) << "1, 2, 4 to 16, 27 to 30 and 33 to 46";
+    EXPECT_EQ(std::size(rows), 34u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(kernelCommandName(r.row.command));
+        ScopedJobMaker row(r.row, r.maker);
+        m.SetCommand(r.row.command);
+        m.SelectFlag = r.row.select ? 5 : 0;
+        for (const int replyNeeded : {0, 1}) {
+            m.SetReplyNeeded(replyNeeded);
+            auto job = create(m);
+            ASSERT_NE(job, nullptr);
+            const auto& built = static_cast<const FieldsJob&>(*job);
+            EXPECT_EQ(built.written, r.fields);
+            EXPECT_EQ(built.hasReply(), replyNeeded == 1);
+            EXPECT_EQ(built.getName(), ZQSTRING("fields"));
+        }
+    }
 }
 
 TEST_F(KernelCreateJob, TheTraceNamesTheCommandAndTheStep) {

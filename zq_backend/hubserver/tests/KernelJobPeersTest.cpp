@@ -81,9 +81,13 @@ TEST_F(KernelJobPeers, TheRowNamesThePeers) {
     ASSERT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_RTK, "PEERALLOWLIST", "10.9.9.9, localhost", ""), 0);
     EXPECT_EQ(accept(POPULATE_BV, "10.9.9.9"), 0);
     EXPECT_EQ(accept(POPULATE_BV, "127.0.0.1"), 0) << "localhost by its address";
-    EXPECT_EQ(accept(POPULATE_BV, "10.1.2.3"), srvcode::kPeerRefused) << "the row alone counts";
+    EXPECT_EQ(accept(POPULATE_BV, "10.1.2.3"), srvcode::kPeerRefused) << "the row replaces the agent sites";
     ASSERT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_RTK, "PEERALLOWLIST", "", ""), 0);
-    EXPECT_EQ(accept(POPULATE_BV, "127.0.0.1"), srvcode::kPeerRefused) << "an empty row allows nobody";
+    EXPECT_EQ(accept(POPULATE_BV, "10.9.9.9"), srvcode::kPeerRefused) << "an empty row allows no other host";
+    // The server's own requests (scheduler, jobs, service stop) come from
+    // its own host, whatever the row says.
+    EXPECT_EQ(accept(POPULATE_BE, "127.0.0.1"), 0);
+    EXPECT_EQ(accept(SHUTDOWN_KERNEL, "127.0.0.1"), 0);
 }
 
 using KernelJobShutdownNotice = KernelJobPeers;

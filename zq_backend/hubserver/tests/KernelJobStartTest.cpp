@@ -4,13 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <new>
 
 #include "ZQJobTable.h"
 #include "ZQKernel.h"
 #include "boundedwait.h"
 #include "failingmutex.h"
 #include "kerneltesting.h"
+#include "kerneltrace.h"
 #include "servercodes.h"
 #include "servertesting.h"
 
@@ -118,14 +121,32 @@ TEST_F(KernelJobStart, ExceptionsAndThreadsThatCannotStartAre7252) {
 }
 
 TEST_F(KernelJobStart, AnExceptionInTheRunEndsTheJobNotTheProcess) {
+    CapturedTrace trace;
     auto j = job("breaks", {.runThrows = true});
     ASSERT_EQ(kernel().StartJob(j), 0);
     ASSERT_TRUE(journal.waitFor("breaks", "gone"));
+    // Written whatever the trace level.
+    EXPECT_THAT(trace.lines(), testing::Contains(testing::HasSubstr(": ZQKernel::StartJobThread Exception")));
     EXPECT_THAT(journal.of("breaks"), ElementsAre("made", "validated", "abnormal", "answered", "gone"));
     EXPECT_FALSE(registered("breaks"));
     EXPECT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the completion"));
     // The cause is 7252 itself, then its report.
     EXPECT_THAT(reported(), ElementsAre(srvcode::kJobNotStarted, srvcode::kJobNotStarted));
+}
+
+void failingAllocation() { throw std::bad_alloc(); }
+
+TEST_F(KernelJobStart, AJobLeavesTheAllocationFailureHandlerAlone) {
+    // The handler is one for all threads: a job that put in its own would
+    // race with the others putting back theirs.
+    const std::new_handler before = std::set_new_handler(failingAllocation);
+    std::atomic<std::new_handler> during{nullptr};
+    auto j = job("handler", {.duringRun = [&] { during = std::get_new_handler(); }});
+    ASSERT_EQ(kernel().StartJob(j), 0);
+    ASSERT_TRUE(journal.waitFor("handler", "gone"));
+    EXPECT_EQ(during.load(), &failingAllocation);
+    EXPECT_EQ(std::get_new_handler(), &failingAllocation);
+    std::set_new_handler(before);
 }
 
 TEST_F(KernelJobStart, TheThreadRoutineWithoutJobReports7252) {

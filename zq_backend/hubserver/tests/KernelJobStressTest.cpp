@@ -73,10 +73,13 @@ TEST_F(KernelJobStress, JobsStartCancelAndEndWhileTheConfigurationChanges) {
     EXPECT_EQ(journal.count("misread"), 0u);
     for (int i = 0; i < kJobs; ++i) {
         bool ended = false;
+        int answers = 0;
         for (const std::string& event : journal.of("J" + std::to_string(i))) {
             if (event == "ran") ended = true;
+            answers += event == "answered";
             EXPECT_FALSE(ended && event == "cancelled") << "J" << i << " was cancelled after its end";
         }
+        EXPECT_EQ(answers, 1) << "J" << i;
     }
 }
 

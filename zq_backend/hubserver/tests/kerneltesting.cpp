@@ -80,6 +80,7 @@ ZQRC KernelTestJob::Validate() {
 ZQRC KernelTestJob::Execute() {
     if (spec_.held) journal_.waitAtGate();
     if (spec_.runThrows) throw std::runtime_error("run");
+    if (spec_.duringRun) spec_.duringRun();
     if (spec_.readsConfiguration) {
         ZQRC rc;
         if (ZQConfiguration::getValueInt(COMP_AGENT, "AGENTSTARTSTOPTO", rc) <= 0 || rc != 0) record("misread");
@@ -124,6 +125,7 @@ ZQabsThread* ThreadlessFactory::CreateThread(ZQThreadRoutine routine, void* argu
 }
 
 HandlerRecorder::HandlerRecorder() : journal_((folder_.path() / "handler.journal").string()) {
+    if (const char* registry = std::getenv("ZQ_REGISTRY_ROOT")) registryBefore_ = registry;
     setenv("ZQS_REPL_LAUNCHER", ZQ_REPL_HANDLER_RECORDER, 1);
     setenv("ZQ_TEST_HANDLER_JOURNAL", journal_.c_str(), 1);
     setenv("ZQ_REGISTRY_ROOT", folder_.folder("registry").c_str(), 1);
@@ -138,6 +140,7 @@ HandlerRecorder::HandlerRecorder() : journal_((folder_.path() / "handler.journal
 HandlerRecorder::~HandlerRecorder() {
     for (const char* name : {"ZQS_REPL_LAUNCHER", "ZQ_TEST_HANDLER_JOURNAL", "ZQ_REGISTRY_ROOT", "ZQ_TEST_HANDLER_STATUS"})
         unsetenv(name);
+    if (registryBefore_) setenv("ZQ_REGISTRY_ROOT", registryBefore_->c_str(), 1);
 }
 
 void HandlerRecorder::exitWith(int status) { setenv("ZQ_TEST_HANDLER_STATUS", std::to_string(status).c_str(), 1); }

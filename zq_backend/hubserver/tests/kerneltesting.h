@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ struct KernelJobSpec {
     bool runThrows = false;
     bool held = false;  // the run waits at the journal's gate
     bool readsConfiguration = false;  // the run reads AGENTSTARTSTOPTO of Agent
+    std::function<void()> duringRun = nullptr;  // called by the run, on the job's thread
 };
 
 // Its run leaves the job table and answers (a journal event, and the reply
@@ -127,6 +130,9 @@ private:
 
     zqtest::ScratchFolder folder_{"zqhandler"};
     std::string journal_;
+    // The registry folder the process had (the build tree's for the tests),
+    // back when the recorder goes.
+    std::optional<std::string> registryBefore_;
 };
 
 }  // namespace servertest

@@ -8,6 +8,13 @@
 
 namespace {
 
+using qmd::kMigrationDuplicate;
+
+// Every statement: no row (100) and a change of a whole table (513) are no
+// failure; the first three statements also take a duplicate (-803).
+const std::initializer_list<int> kWholeTable = {qmd::kMigrationWholeTable};
+const std::initializer_list<int> kWholeTableOrDuplicate = {qmd::kMigrationWholeTable, kMigrationDuplicate};
+
 // The twelve statistics measures; each keeps its old value in the column
 // of its name followed by "B".
 constexpr const char* kMeasures[] = {"TotalRowCount", "TotalByteCount", "LastExecRows", "LastExecBytes",
@@ -29,12 +36,12 @@ constexpr const char* kMapCorrelations =
 void keepStatistics(qmd::MigrationSteps& steps) {
     for (const char* measure : kMeasures) {
         const std::string m(measure);
-        steps.run("UPDATE {statistics} SET " + m + "B = " + m + " WHERE " + m + "B = 0");
+        steps.run("UPDATE {statistics} SET " + m + "B = " + m + " WHERE " + m + "B = 0", kWholeTable);
     }
     std::string zero = "UPDATE {statistics} SET ";
     for (const char* measure : kMeasures) zero += std::string(measure) + " = 0, ";
     zero.resize(zero.size() - 2);
-    steps.run(zero);
+    steps.run(zero, kWholeTable);
 }
 
 // The parameters of the definitions (relation ProgParm_TO_ProgFunc) or
@@ -50,11 +57,13 @@ void swapTokens(qmd::MigrationSteps& steps, const char* programs, const char* fr
                 const char* fromLink, const char* toLink) {
     for (const char* relation : {"ProgParm_TO_ProgFunc", "ProgParm_TOAggreFunc"})
         steps.run(std::string("UPDATE {progparm} SET parmDataLong = '") + to + "' WHERE parmDataLong = '" + from +
-                  "' AND " + parametersOf(relation, programs));
+                  "' AND " + parametersOf(relation, programs),
+                  kWholeTable);
     steps.run(std::string("UPDATE {relationship} SET relation_name = '") + toLink + "' WHERE relation_name = '" +
               fromLink + "' AND source_rztid IN (SELECT a.source_rztid FROM {relationship} a, {progfunc2} f"
               " WHERE a.relation_name = 'BV_TO_AggregFunc' AND a.target_rztid = f.rztid AND f.programName IN (" +
-              programs + "))");
+              programs + "))",
+              kWholeTable);
 }
 
 // The group type of a step's program's group; steps without a program,
@@ -71,12 +80,11 @@ constexpr const char* kStepsOfGroupedPrograms =
 
 ZQRC migrateR72(ZQOdbcConnect* connection, const ZQSTRING& prefix, const ZQSTRING&, const ZQSTRING&,
                 const ZQSTRING&, const ZQSTRING&) {
-    using qmd::kMigrationDuplicate;
     qmd::MigrationSteps steps(*connection, prefix);
     const std::string text = connection->dialect().column("text").toAscii().c_str();
-    steps.run("DELETE FROM {rztstrings} WHERE length(" + text + ") = 0", {kMigrationDuplicate})
-        .run(qmd::missingLinks("MAP_TO_Correlation", "m.rztid", "c.rztid", kMapCorrelations), {kMigrationDuplicate})
-        .run("UPDATE {attribute} SET COLLENGTH = precDigits WHERE COLLENGTH = 0", {kMigrationDuplicate});
+    steps.run("DELETE FROM {rztstrings} WHERE length(" + text + ") = 0", kWholeTableOrDuplicate)
+        .run(qmd::missingLinks("MAP_TO_Correlation", "m.rztid", "c.rztid", kMapCorrelations), kWholeTableOrDuplicate)
+        .run("UPDATE {attribute} SET COLLENGTH = precDigits WHERE COLLENGTH = 0", kWholeTableOrDuplicate);
     keepStatistics(steps);
     steps.then(qmd::completeTriggerSteps).then(qmd::encipherConnectStrings);
     swapTokens(steps, "'zqploadr', 'zqploadi'", "&UDPMPUTS", "&TTBN", "BV_TO_UDPManagedDR", "BV_TO_Output_DR");
@@ -84,8 +92,9 @@ ZQRC migrateR72(ZQOdbcConnect* connection, const ZQSTRING& prefix, const ZQSTRIN
                "BV_TO_UDPManagedDR");
     steps.then(qmd::moveUserPrograms)
         .run(std::string("UPDATE {businessview} SET populationType = ") + kProgramGroupType + kStepsOfGroupedPrograms +
-             kProgramGroupType)
-        .run("UPDATE {businessview} SET bvType = 3 WHERE populationType = 11")
+             kProgramGroupType,
+             kWholeTable)
+        .run("UPDATE {businessview} SET bvType = 3 WHERE populationType = 11", kWholeTable)
         .then([] { return qmd::recordLevel(qmd::kReleaseSevenTwoLevel); });
     return steps.result();
 }

@@ -140,13 +140,6 @@ TEST_F(ExportOfferIndexKeys, EveryExportedTypeHasItsKeyList) {
     ASSERT_EQ(map->setSeqNo(4), 0);
     auto user = std::make_unique<ZQUser>();
     ASSERT_EQ(user->setUserid("ops(1)"), 0);
-    KeyedProgram program("0000000042AggreFunc(1)");
-    WithId<AttributeLink> link("0000000101");
-    WithId<ProgParm> parm("0000000102");
-    WithId<PrimaryKey> primaryKey("0000000103");
-    WithId<ForeignKey> foreignKey("0000000104");
-    WithId<DRCorrelation> correlation("0000000105");
-    WithId<KeyMap> keyPair("0000000106");
 
     const std::string when = "SCHTYPE(3) SCHTIME(2003-07-01-06:05:09.000000) ";
     const std::string orderKeys = "DBNAME(Sales '('EU')') OWNER(dbo) TABLES(orders) ";
@@ -174,22 +167,19 @@ TEST_F(ExportOfferIndexKeys, EveryExportedTypeHasItsKeyList) {
         {named<AgentSite>("site(2)"), "NAME(site'('2')') "},
         {std::move(map), "MAPBVNAM(Sales '('EU')') MAPSEQNO(4) "},
         {std::move(user), "USRID(ops'('1')') "},
+        {std::make_unique<KeyedProgram>("0000000042AggreFunc(1)"), "PGMUNKEY(0000000042AggreFunc(1)) "},  // no encoding
+        {std::make_unique<WithId<AttributeLink>>("0000000101"), "ATLDIRID(0000000101) "},
+        {std::make_unique<WithId<ProgParm>>("0000000102"), "PRMID(0000000102) "},
+        {std::make_unique<WithId<PrimaryKey>>("0000000103"), "KEYID(0000000103) "},
+        {std::make_unique<WithId<ForeignKey>>("0000000104"), "KEYID(0000000104) "},
+        {std::make_unique<WithId<DRCorrelation>>("0000000105"), "KEYID(0000000105) "},
+        {std::make_unique<WithId<KeyMap>>("0000000106"), "MAPID(0000000106) "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(DIRBase::objectTypeToString(c.object->getType()).toAscii());
         EXPECT_EQ(keyText(*c.object), c.keys);
         EXPECT_EQ(TagX_Obj(c.object.get()).getType(), c.object->getType());
     }
-    const std::pair<DIRBase*, std::string> byId[] = {
-        {&program, "PGMUNKEY(0000000042AggreFunc(1)) "},  // as it is: no encoding
-        {&link, "ATLDIRID(0000000101) "},
-        {&parm, "PRMID(0000000102) "},
-        {&primaryKey, "KEYID(0000000103) "},
-        {&foreignKey, "KEYID(0000000104) "},
-        {&correlation, "KEYID(0000000105) "},
-        {&keyPair, "MAPID(0000000106) "},
-    };
-    for (const auto& [object, keys] : byId) EXPECT_EQ(keyText(*object), keys) << keys;
 }
 
 TEST_F(ExportOfferIndexKeys, ATypeWithoutAKeyListIsAnInternalError) {

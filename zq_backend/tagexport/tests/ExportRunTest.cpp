@@ -60,7 +60,9 @@ TEST_F(ExportRun, AnUnknownNameEndsTheRunAfterWhatWasWritten) {
 
 TEST_F(ExportRun, ADefinitionWithoutItsExporterFailsWith13104) {
     source("S1");
-    const ZQRC rc = exportLines({"<IR>", "S1"});
+    ExportTable withoutSources = recordingExporters();
+    withoutSources.source = nullptr;
+    const ZQRC rc = exportLines({"<IR>", "S1"}, withoutSources);
     EXPECT_EQ(rc.GetCode(), tagx::kNoExporter);
     EXPECT_EQ(rc.token(0).toAscii(), std::string("source"));
     EXPECT_EQ(rc.token(1).toAscii(), std::string("S1"));

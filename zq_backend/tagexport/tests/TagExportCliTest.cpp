@@ -3,6 +3,7 @@
 // the exit status, the console message), failures with status 2 and the
 // full code on standard error, the trace that QMDTRACE asks for, and a
 // password kept out of /proc and out of every file the program writes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "InformationResource.h"
+#include "boundedwait.h"
 #include "exportruntesting.h"
+#include "ZQResolveMessage.h"
 #include "programrun.h"
 
 namespace {
@@ -49,12 +53,19 @@ protected:
     zqtest::ProgramRun program{folder, "tagexport"};
 };
 
+// The tool catalogue's text of a console message or prefix.
+std::string toolText(int number) {
+    ZQResolveMessage tool("kvttklt.mo");
+    ZQSTRING text;
+    EXPECT_EQ(tool.ResolveEvent(number, text), 0) << number;
+    return text.toAscii();
+}
+
 // The last line on standard error for a status other than 0.
 std::string exitLine(int code) { return "tagexport: exit code " + std::to_string(code) + "\n"; }
 
 TEST_F(TagExportCli, ArgumentsAndEnvironmentGiveTheFlagsTheStatusAndTheMessage) {
-    const std::string ok = "The export ended successfully.", usage = "Usage: tagexport",
-                      noConnection = "could not connect to the control database";
+    const std::string ok = toolText(13108), usage = toolText(13107), noConnection = toolText(13241);
     const struct {
         const char* name;
         std::vector<std::string> more;
@@ -86,8 +97,11 @@ TEST_F(TagExportCli, ArgumentsAndEnvironmentGiveTheFlagsTheStatusAndTheMessage) 
         const zqtest::ProgramEnd ended = run({"<IR>"}, c.more, c.variables);
         EXPECT_EQ(ended.status, c.status) << ended.out << ended.err;
         EXPECT_EQ(std::filesystem::exists(trace), c.traced);
-        const std::string printed = ended.out + (c.traced ? folder.read("TKLIMPEXP.TRC") : "");
-        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        // On the console, also when the trace has standard output.
+        EXPECT_NE(ended.out.find(c.message), std::string::npos) << ended.out;
+        if (c.traced) {
+            EXPECT_EQ(folder.read("TKLIMPEXP.TRC").find(c.message), std::string::npos);
+        }
         EXPECT_EQ(ctrlInfoFlags(tagLines()), c.flags);
         if (c.status == 0) {
             EXPECT_EQ(ended.err, "");
@@ -99,6 +113,14 @@ TEST_F(TagExportCli, ArgumentsAndEnvironmentGiveTheFlagsTheStatusAndTheMessage) 
 
 TEST_F(TagExportCli, AFailedRunEndsWithStatus2AndItsCode) {
     source("S1");
+    // A default delimiter that no raw parameter can carry.
+    InformationResource parenthesis;
+    ASSERT_EQ(parenthesis.setName("S2"), 0);
+    ASSERT_EQ(parenthesis.setDbType(IR_DBTYPE_KVT_FAMILY), 0);
+    ASSERT_EQ(parenthesis.setDbName("DBS2"), 0);
+    ASSERT_EQ(parenthesis.setDefaultDelimiter("("), 0);
+    ASSERT_EQ(parenthesis.create(1), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
     const struct {
         const char* name;
         const char* definition;
@@ -106,15 +128,15 @@ TEST_F(TagExportCli, AFailedRunEndsWithStatus2AndItsCode) {
         std::string code;
     } cases[] = {
         {"an unknown source", "NOSUCH", "InformationResource::retrieve", "3142"},
-        {"a source without its exporter", "S1", "export_tagfile", "13104"},
+        {"a source whose value cannot be written", "S2", "export_parm", "13106"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const zqtest::ProgramEnd ended = run({"<IR>", c.definition}, {"feedback=" + folder.file("fb.txt")});
         EXPECT_EQ(ended.status, 2);
-        EXPECT_NE(ended.out.find("Method: " + std::string(c.method) + "\n"), std::string::npos) << ended.out;
-        EXPECT_NE(ended.out.find("Return code/secondary code: " + c.code + "/"), std::string::npos) << ended.out;
-        EXPECT_NE(ended.out.find("The export ended with an error"), std::string::npos) << ended.out;
+        EXPECT_NE(ended.out.find(toolText(13111) + c.method + "\n"), std::string::npos) << ended.out;
+        EXPECT_NE(ended.out.find(toolText(13113) + c.code + "/"), std::string::npos) << ended.out;
+        EXPECT_TRUE(ended.out.ends_with(toolText(13109) + "\n")) << ended.out;
         EXPECT_TRUE(ended.err.ends_with(exitLine(std::stoi(c.code)))) << ended.err;
         EXPECT_NE(feedback().find(":RC." + c.code + "/"), std::string::npos) << feedback();
         EXPECT_NE(feedback().find(":MESSAGE."), std::string::npos) << feedback();
@@ -140,12 +162,14 @@ TEST_F(TagExportCli, ThePasswordStaysOutOfProcTheTraceAndTheFiles) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const pid_t pid = program.start(command(pipe, {"feedback=" + folder.file("fb.txt")}),
                                     {{"QMDTRACE", "1"}, {"ZQS_LOGGING", folder.path().string()}});
-    const int writer = open(pipe.c_str(), O_WRONLY);  // returns once the program opens the file
-    ASSERT_GE(writer, 0);
+    int writer = -1;  // opens once the program opens the file
+    ASSERT_TRUE(zqtest::waitUntil([&] { return (writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                  "the program's open of its control file"));
     const std::string cmdline = folder.read("/proc/" + std::to_string(pid) + "/cmdline");
     EXPECT_NE(cmdline.find("tagexport"), std::string::npos);
     EXPECT_EQ(cmdline.find(passwordArgument()), std::string::npos);
-    ASSERT_EQ(::write(writer, "<IR>\n", 5), 5);
+    const std::string control = "<BV>\nStep A\n";
+    ASSERT_EQ(::write(writer, control.data(), control.size()), static_cast<ssize_t>(control.size()));
     close(writer);
     const zqtest::ProgramEnd ended = program.wait(pid);
     EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
@@ -153,23 +177,47 @@ TEST_F(TagExportCli, ThePasswordStaysOutOfProcTheTraceAndTheFiles) {
         const std::string written = folder.read(file);
         EXPECT_FALSE(written.empty()) << file;
         EXPECT_EQ(written.find(passwordArgument()), std::string::npos) << file;
+        struct stat st {};
+        ASSERT_EQ(stat(folder.file(file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
     }
+    // The warning and the message stay on the console; the trace has the rest.
+    EXPECT_EQ(ended.out, "*** Warning: ignoring business view: Step A\n" + toolText(13108) + "\n");
     const std::string traced = folder.read("TKLIMPEXP.TRC");
     ASSERT_TRUE(traced.ends_with("\n"));
     const std::string lastLine = traced.substr(traced.rfind('\n', traced.size() - 2) + 1);
     EXPECT_NE(lastLine.find(": exit method TAGEXPORT main"), std::string::npos) << lastLine;
     EXPECT_NE(traced.find(": exit method export_tagfile"), std::string::npos);
-    struct stat st {};
-    ASSERT_EQ(stat(folder.file("TKLIMPEXP.TRC").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(TagExportCli, AnEmptyPasswordArgumentTakesThePasswordFromTheEnvironment) {
     const std::string real = db.database().password().toAscii();
-    const zqtest::ProgramEnd ended =
-        program.run(command(controlFile({"<IR>"}), {}, ""), {{"ZQ_PASSWORD", real}});
-    EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
-    EXPECT_EQ(ctrlInfoFlags(tagLines()), "NYYYN");
+    const std::string privateFile = folder.write("pw.private", real + "\n");
+    const std::string openFile = folder.write("pw.open", real + "\n");
+    ASSERT_EQ(chmod(privateFile.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(openFile.c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        Variables variables;
+        int status;
+        int code;  // on the last line of standard error; 0: none
+    } cases[] = {
+        {"ZQ_PASSWORD", {{"ZQ_PASSWORD", real}}, 0, 0},
+        {"ZQ_PASSWORD_FILE", {{"ZQ_PASSWORD_FILE", privateFile}}, 0, 0},
+        {"the file wins", {{"ZQ_PASSWORD_FILE", privateFile}, {"ZQ_PASSWORD", "wrong"}}, 0, 0},
+        {"a file others may read", {{"ZQ_PASSWORD_FILE", openFile}, {"ZQ_PASSWORD", real}}, 2, 9174},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.file("names.tag"));
+        const zqtest::ProgramEnd ended = program.run(command(controlFile({"<IR>"}), {}, ""), c.variables);
+        EXPECT_EQ(ended.status, c.status) << ended.out << ended.err;
+        EXPECT_EQ(ctrlInfoFlags(tagLines()), c.status == 0 ? "NYYYN" : "");
+        if (c.code != 0) {
+            EXPECT_TRUE(ended.err.ends_with(exitLine(c.code))) << ended.err;
+            EXPECT_NE(ended.out.find(toolText(13241)), std::string::npos) << ended.out;
+        }
+    }
 }
 
 }  // namespace

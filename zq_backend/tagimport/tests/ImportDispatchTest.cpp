@@ -49,7 +49,8 @@ TEST(ImportDispatch, EveryTypeAndRoleOfTheNameTablesHasItsEntry) {
     const std::set<DIRBase::objectType> imported = {
         T::InformationResourceType, T::SecurityGroupType, T::ZQUserType,    T::UserFunctionType, T::AgentSiteType,
         T::ProgFuncType,            T::ProgParmType,      T::UDPGroupingType, T::SubjectType,
-        T::DataResourceType,        T::AttributeType,     T::PrimaryKeyType,  T::ForeignKeyType,   T::KeyMapType};
+        T::DataResourceType,        T::AttributeType,     T::PrimaryKeyType,  T::ForeignKeyType,   T::KeyMapType,
+        T::AttributeLinkType,       T::StarSchemaType,    T::OLAPCubeType,    T::DRCorrelationType};
     for (const ObjectTypeName& row : NameNType::rows()) {
         if (row.type == DIRBase::NoType) continue;
         ZQ_Obj object(row.type);
@@ -59,10 +60,10 @@ TEST(ImportDispatch, EveryTypeAndRoleOfTheNameTablesHasItsEntry) {
         if (row.kind == NameNType2::CTRLINFO) continue;
         ZQ_Obj end(static_cast<NameNType2::relobjType>(row.kind));
         EXPECT_TRUE(end.isRelation);
-        EXPECT_EQ(end.imported(), row.kind == NameNType2::SCGSRCIR || row.kind == NameNType2::SCGTARIR ||
-                                      row.kind == NameNType2::MAPPCOL || row.kind == NameNType2::MAPFCOL)
-            << row.name;
         const bool linkRole = row.kind == NameNType2::ATLATTR1 || row.kind == NameNType2::ATLATTR2;
+        EXPECT_EQ(end.imported(), row.kind == NameNType2::SCGSRCIR || row.kind == NameNType2::SCGTARIR ||
+                                      row.kind == NameNType2::MAPPCOL || row.kind == NameNType2::MAPFCOL || linkRole)
+            << row.name;
         EXPECT_EQ(end.objType, linkRole ? DIRBase::NoType : row.owner) << row.name;
     }
 }

@@ -48,15 +48,13 @@ protected:
     // A stored step of the name; with tables: its target table, a source
     // table and a table its program manages, of the warehouse "SRC".
     void step(const std::string& name, bool withTables) {
+        storedStep(name);
+        if (!withTables) return;
         BusinessView bv;
-        ASSERT_EQ(bv.setName(name), 0);
-        bv.setBVType(2);
-        ASSERT_EQ(bv.create(1), 0);
-        if (withTables) {
-            ASSERT_EQ(bv.setTargetResource(storedTable(name + "_TGT")), 0);
-            ASSERT_EQ(bv.insertSourceResource(storedTable(name + "_SRC")), 0);
-            ASSERT_EQ(bv.insertUDPManagedDR(storedTable(name + "_MGD")), 0);
-        }
+        ASSERT_EQ(bv.retrieve(name), 0);
+        ASSERT_EQ(bv.setTargetResource(storedTable(name + "_TGT")), 0);
+        ASSERT_EQ(bv.insertSourceResource(storedTable(name + "_SRC")), 0);
+        ASSERT_EQ(bv.insertUDPManagedDR(storedTable(name + "_MGD")), 0);
         ASSERT_EQ(db.connection().commit(), 0);
     }
     // A stored table of the source "SRC", kept alive for the test.

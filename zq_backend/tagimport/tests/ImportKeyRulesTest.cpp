@@ -3,35 +3,21 @@
 // the comparison with the keys a table has already.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "Attribute.h"
+#include "DataResource.h"
+#include "ForeignKey.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
 #include "importtesting.h"
 #include "tagcodes.h"
 
 namespace {
 
 using namespace importtest;
-
-std::string tableKeys(const std::string& name) { return "DBNAME(S1) OWNER(dbo) TABLES(" + name + ")"; }
-std::string columnKeys(const std::string& table, const std::string& column) {
-    return tableKeys(table) + " COLUMNS(" + column + ")";
-}
-
-// A table with its columns, related to S1. The key-map comparison tells
-// columns apart by their position, not their name.
-Lines tableWithColumns(const std::string& name, std::initializer_list<std::string> columns) {
-    Lines lines = joined({object("TABLES", {"DBNAME(S1)", "OWNER(dbo)", "TABLES(" + name + ")"}),
-                          relation("DATABASE", "NAME(S1) DBNAME(DBS1)", "TABLES", tableKeys(name))});
-    int position = 0;
-    for (const std::string& c : columns) {
-        lines = joined({lines,
-                        object("COLUMN", {"DBNAME(S1)", "OWNER(dbo)", "TABLES(" + name + ")", "COLUMNS(" + c + ")",
-                                          "NAME(" + c + ")", "DATATYPE(INTEGER)", "NATIVEDT(INTEGER)",
-                                          "POSNO(" + std::to_string(++position) + ")"}),
-                        relation("TABLES", tableKeys(name), "COLUMN", columnKeys(name, c))});
-    }
-    return lines;
-}
 
 // One key map of the key: its primary-key column in the parent table and,
 // for a foreign key, its column in the child table.
@@ -69,12 +55,102 @@ Lines foreignKey(const std::string& id, const std::string& pk, std::initializer_
 
 class ImportKeyRules : public ImportTest {
 protected:
+    // The key-map comparison tells columns apart by their position, not
+    // their name.
     Lines tables() {
         return joined({source("S1"), tableWithColumns("parent", {"id", "code"}),
                        tableWithColumns("child", {"pid", "pcode"})});
     }
     long long keyMaps() { return number("SELECT count(*) FROM " + table("keymap")); }
+    static std::unique_ptr<DataResource> storedTable(const std::string& name) {
+        auto t = std::make_unique<DataResource>();
+        EXPECT_EQ(t->retrieve("S1", ZQSTRING("dbo." + name)), 0) << name;
+        return t;
+    }
 };
+
+std::string text(const ZQSTRING& s) { return s.toAscii(); }
+
+// The first key map of a key's collection, and the name of a column of it.
+template <class K>
+KeyMap* firstKeyMap(K& key) {
+    ZQRC rc;
+    KeyMap* map = key.getKeyMapList()->getFirst(rc);
+    EXPECT_NE(map, nullptr) << rc.GetCode();
+    return map;
+}
+std::string columnName(Attribute* column) { return column != nullptr ? text(column->getName()) : "none"; }
+
+TEST_F(ImportKeyRules, EveryKeyAndKeyMapParameterIsReadBackInItsForm) {
+    const std::string m1 = "MAPID(M1)", m2 = "MAPID(M2)";
+    ASSERT_EQ(import(tagFile({tables(), object("RZTPKEY", {"KEYID(P1)", "NAME(pk '('1')')", "SHRTDESC(a:NL. b)"}),
+                              object("RZTKYMAP", {m1, "NAME(m '('1')')", "SHRTDESC(c:TAB. d)", "MAPSEQNO(3)"}),
+                              relation("MAPPCOL", m1, "COLUMN", columnKeys("parent", "id")),
+                              relation("RZTKYMAP", m1, "MAPPCOL", m1), relation("RZTPKEY", "KEYID(P1)", "RZTKYMAP", m1),
+                              relation("TABLES", tableKeys("parent"), "RZTPKEY", "KEYID(P1)"),
+                              object("RZTFKEY", {"KEYID(F1)", "NAME(fk)", "SHRTDESC(e'('f')')"}),
+                              relation("RZTFKEY", "KEYID(F1)", "RZTPKEY", "KEYID(P1)"),
+                              object("RZTKYMAP", {m2, "NAME(m2)", "MAPSEQNO(x)", "SHRTDESC()"}),
+                              relation("MAPPCOL", m2, "COLUMN", columnKeys("parent", "id")),
+                              relation("RZTKYMAP", m2, "MAPPCOL", m2),
+                              relation("MAPFCOL", m2, "COLUMN", columnKeys("child", "pid")),
+                              relation("RZTKYMAP", m2, "MAPFCOL", m2), relation("RZTFKEY", "KEYID(F1)", "RZTKYMAP", m2),
+                              relation("TABLES", tableKeys("child"), "RZTFKEY", "KEYID(F1)")})),
+              0)
+        << importLog();
+    const auto parent = storedTable("parent"), child = storedTable("child");
+    ZQRC rc;
+    PrimaryKey* pk = parent->getPrimaryKey(rc);
+    ASSERT_NE(pk, nullptr) << rc.GetCode();
+    ForeignKey* fk = child->getForeignKeyList()->getFirst(rc);
+    ASSERT_NE(fk, nullptr) << rc.GetCode();
+    KeyMap* pkMap = firstKeyMap(*pk);
+    KeyMap* fkMap = firstKeyMap(*fk);
+    ASSERT_TRUE(pkMap != nullptr && fkMap != nullptr);
+    expectReadBack({
+        {"primary key NAME", [&] { return text(pk->getName()); }, "pk (1)"},
+        {"primary key SHRTDESC", [&] { return text(pk->getShortDescription()); }, "a\nb"},
+        {"key map NAME", [&] { return text(pkMap->getName()); }, "m (1)"},
+        {"key map SHRTDESC", [&] { return text(pkMap->getShortDescription()); }, "c\td"},
+        {"key map MAPSEQNO", [&] { return std::to_string(pkMap->getOrderNo()); }, "3"},
+        {"key map MAPPCOL", [&] { return columnName(pkMap->getPrimaryKeyAttribute(rc)); }, "id"},
+        {"foreign key NAME", [&] { return text(fk->getName()); }, "fk"},
+        {"foreign key SHRTDESC", [&] { return text(fk->getShortDescription()); }, "e(f)"},
+        {"foreign key's primary key", [&] { return text(fk->getPrimaryKey(rc)->getName()); }, "pk (1)"},
+        {"MAPSEQNO not a number", [&] { return std::to_string(fkMap->getOrderNo()); }, "0"},
+        {"empty SHRTDESC", [&] { return text(fkMap->getShortDescription()); }, ""},
+        {"key map MAPFCOL", [&] { return columnName(fkMap->getForeignKeyAttribute(rc)); }, "pid"},
+    });
+}
+
+TEST_F(ImportKeyRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
+    const std::string name81(81, 'n'), desc255(255, 'd');
+    expectOverLimit({
+        {object("RZTPKEY", {"KEYID(P1)", "NAME(" + name81 + ")"}), "NAME"},
+        {object("RZTFKEY", {"KEYID(F1)", "SHRTDESC(" + desc255 + ")"}), "SHRTDESC"},
+        {object("RZTKYMAP", {"MAPID(M1)", "NAME(" + name81 + ")"}), "NAME"},
+        {object("RZTKYMAP", {"MAPID(M1)", "SHRTDESC(" + desc255 + ")"}), "SHRTDESC"},
+    });
+}
+
+// A key map related to a key that its table holds already is inserted at
+// once, without the table relation.
+TEST_F(ImportKeyRules, AKeyMapOfAStoredKeyIsInsertedAtOnce) {
+    const std::string m2 = "MAPID(M2)";
+    ASSERT_EQ(import(tagFile({tables(), primaryKey("P1", {{"M1", "id", ""}}),
+                              object("RZTKYMAP", {m2, "NAME(m2)", "MAPSEQNO(2)"}),
+                              relation("MAPPCOL", m2, "COLUMN", columnKeys("parent", "code")),
+                              relation("RZTKYMAP", m2, "MAPPCOL", m2), relation("RZTPKEY", "KEYID(P1)", "RZTKYMAP", m2)})),
+              0)
+        << importLog();
+    EXPECT_EQ(relations("DR_TO_PrimaryKey_Rel"), 1);
+    EXPECT_EQ(keyMaps(), 2);
+    ZQRC rc;
+    const auto parent = storedTable("parent");
+    PrimaryKey* pk = parent->getPrimaryKey(rc);
+    ASSERT_NE(pk, nullptr);
+    EXPECT_EQ(pk->getKeyMapList()->entries(rc), 2);
+}
 
 // Each step imports into what the steps before it left.
 TEST_F(ImportKeyRules, ASecondKeyIsKeptRefusedOrCreatedByItsKeyMaps) {
@@ -102,6 +178,16 @@ TEST_F(ImportKeyRules, ASecondKeyIsKeptRefusedOrCreatedByItsKeyMaps) {
         EXPECT_EQ(relations("DR_TO_ForeignKey_Rel"), s.foreignKeys) << s.what;
         EXPECT_EQ(keyMaps(), s.keyMaps) << s.what;
     }
+}
+
+// Without a relation to the primary key it refers to, a foreign key has no
+// parent table to be compared or created with.
+TEST_F(ImportKeyRules, AForeignKeyWithoutItsPrimaryKeyFailsWith3106) {
+    const ZQRC rc = import(tagFile({tables(), object("RZTFKEY", {"KEYID(F1)", "NAME(fk)"}),
+                                    relation("TABLES", tableKeys("child"), "RZTFKEY", "KEYID(F1)")}));
+    EXPECT_EQ(rc.GetCode(), 3106) << importLog();
+    EXPECT_EQ(rc.GetMethodName(), ZQSTRING("DataResource_addRel"));
+    EXPECT_EQ(relations("DR_TO_ForeignKey_Rel"), 0);
 }
 
 TEST_F(ImportKeyRules, AKeyMapRoleToATableOrWithoutItsColumnFails) {

@@ -163,6 +163,27 @@ TEST_F(ImportProgramRules, APasswordParameterStoresNoValueAndNoLogShowsIt) {
     EXPECT_NE(log.find("parm: PRMDATA(plain)"), std::string::npos);
 }
 
+// What agents run comes from the tag file as it stands; at the default trace
+// level none of it reaches the standard output, where the trace goes.
+TEST_F(ImportProgramRules, TheCommandsOfAgentsAreStoredAsGivenAndNotTraced) {
+    const Lines file = tagFile({object("RZTAGENT", {"NAME(SITE7)", "AGTMODNM(mod-7 --x)", "AGTHOST(host-7)",
+                                                    "AGTUSRID(user-7)"}),
+                                object("RZTPROGF", {"NAME(P7)", "PGMNAME(/opt/run-7.sh '('a')')", "PGMTYPE(2)"}),
+                                parameter("1", 1, "--data-7 ;rm"), hasParameter("P7", "1")});
+    testing::internal::CaptureStdout();
+    const ZQRC rc = import(file);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << importLog();
+    for (const char* value : {"mod-7", "host-7", "user-7", "run-7", "data-7"})
+        EXPECT_EQ(out.find(value), std::string::npos) << value << " in " << out;
+    ProgFunc p;
+    ASSERT_EQ(p.retrieve("P7"), 0);
+    EXPECT_EQ(text(p.getProgramName()), "/opt/run-7.sh (a)");
+    EXPECT_EQ(parameters("P7"), "--data-7 ;rm,");
+    EXPECT_EQ(rows("SELECT siteHostName, siteUserId, modulename FROM " + table("agentsite")),
+              "host-7/user-7/mod-7 --x/\n");
+}
+
 TEST_F(ImportProgramRules, RelationsOfAProgram) {
     site("SITE1");
     const Lines p1 = program("P1");

@@ -56,6 +56,7 @@ TEST_F(ImportSideData, TheBlockIsReadOnlyWhenItsLengthWasAnnounced) {
 
 TEST_F(ImportSideData, ABadValueLengthOrFileFailsTheTableNamingTheSideFile) {
     folder.write("import.3", "four");
+    folder.write("import.4", "sixteen bytes...");
     setenv("ZQ_TAG_SIDE_MAX", "8", 1);
     const struct {
         const char* what;
@@ -68,7 +69,7 @@ TEST_F(ImportSideData, ABadValueLengthOrFileFailsTheTableNamingTheSideFile) {
         {"a path, not a number", "4", "../x", tagcode::kParmNotClosed, "import.../x"},
         {"a separator", "4", "1/2", tagcode::kParmNotClosed, "import.1/2"},
         {"longer than the file", "5", "3", tagcode::kTagFileOpen, "import.3"},
-        {"above the maximum", "9", "3", tagcode::kTagFileOpen, "import.3"},
+        {"above the maximum, within the file", "9", "4", tagcode::kTagFileOpen, "import.4"},
     };
     for (const auto& c : cases) {
         const ZQRC rc =
@@ -78,6 +79,9 @@ TEST_F(ImportSideData, ABadValueLengthOrFileFailsTheTableNamingTheSideFile) {
         EXPECT_EQ(rc.token(0), ZQSTRING(folder.file(c.sideFile))) << c.what;
         EXPECT_EQ(number("SELECT count(*) FROM " + table("dataresource")), 0) << c.what;
     }
+    // At the maximum, the first bytes of a longer file.
+    ASSERT_EQ(import(tableWith("t", {"SAPPARML(8)", "SAPPARM(4)"})), 0) << importLog();
+    EXPECT_EQ(storedBlock("t"), "sixteen ");
 }
 
 }  // namespace

@@ -128,6 +128,26 @@ TEST_F(ImportTableRules, EmptyOrOtherValuesChangeNothingWhereTheRowSaysSo) {
     });
 }
 
+// Each parameter applies the first row of the chain with its name: "OWNER"
+// is a key and the chain's first row, and two rows that share a setter
+// ("TBLINDEX", "NAMINDEX") each apply, so the later in the file wins. The
+// rows after the chain apply too, their results dropped.
+TEST_F(ImportTableRules, EachParameterAppliesItsOwnRowOfTheChain) {
+    ASSERT_EQ(import(tagFile({source("S1"), tableObject("TABLES", "dbo", "t1", {"NAMINDEX(n1)", "TBLINDEX(t1)", "WEBSITE(3)"}),
+                              tableObject("TABLES", "dbo", "t2", {"TBLINDEX(t2)", "NAMINDEX(n2)", "WEBIMPFL(y)"}),
+                              sourceToTable("TABLES", "dbo", "t1"), sourceToTable("TABLES", "dbo", "t2")})),
+              0)
+        << importLog();
+    const auto t1 = storedTable("dbo.t1"), t2 = storedTable("dbo.t2");
+    expectReadBack({
+        {"OWNER as key and chain row", [&] { return text(t1->getSchemaName()); }, "dbo"},
+        {"TBLINDEX after NAMINDEX", [&] { return text(t1->getTableIndex()); }, "t1"},
+        {"NAMINDEX after TBLINDEX", [&] { return text(t2->getTableIndex()); }, "n2"},
+        {"WEBSITE after the chain", [&] { return std::to_string(t1->getSiteId()); }, "3"},
+        {"WEBIMPFL y", [&] { return std::to_string(t2->getDataImportFlag()); }, "0"},
+    });
+}
+
 TEST_F(ImportTableRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
     const auto over = [](const char* parm, std::size_t limit) {
         const std::string value = std::string(parm) + "(" + std::string(limit + 1, 'x') + ")";
@@ -171,6 +191,7 @@ TEST_F(ImportTableRules, EveryColumnParameterIsReadBackThroughItsTable) {
         {"NULLS", [&] { return std::to_string(c->getIsNull()); }, "1"},
         {"ISTEXT", [&] { return std::to_string(c->getIsText()); }, "1"},
         {"SHRTDESC", [&] { return text(c->getShortDescription()); }, "s\nt"},
+        {"LONGDESC", [&] { return text(c->getLongDescription(rc)); }, "l"},
         {"NATIVEDT", [&] { return text(c->getNativeDataType()); }, "INTEGER"},
         {"OFFSET", [&] { return std::to_string(c->getOffset()); }, "4"},
         {"ORDINAL", [&] { return std::to_string(c->getOrdinalNo()); }, "3"},

@@ -64,6 +64,8 @@ TEST_F(ImportUserRules, AValueOverItsLimitFailsWith3110NamingTheParameter) {
         {object("RZTUSER", {"USRID(" + user129 + ")"}), "USRID"},
         {object("RZTSCGRP", {"NAME(G1)", "CONTACT(" + contact65 + ")"}), "CONTACT"},
         {object("RZTSCGRP", {"NAME(" + name81 + ")"}), "NAME"},
+        {object("RZTSCGRP", {"NAME(G1)", "SHRTDESC(" + desc255 + ")"}), "SHRTDESC"},
+        {object("RZTUFUNC", {"NAME(" + name81 + ")"}), "NAME"},
     });
     EXPECT_EQ(number("SELECT count(*) FROM " + table("zquser")), 0);
     // Write access to a source that is no warehouse target is refused.

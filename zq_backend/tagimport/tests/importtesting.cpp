@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AgentSite.h"
+#include "BusinessView.h"
 #include "Euit_List.h"
 #include "InformationResource.h"
 #include "ProgType.h"
@@ -45,6 +46,26 @@ Lines relation(const std::string& sourceType, const std::string& sourceKeys, con
 }
 
 Lines joined(std::initializer_list<Lines> pieces) { return zqtest::joined(pieces); }
+
+std::string tableKeys(const std::string& name) { return "DBNAME(S1) OWNER(dbo) TABLES(" + name + ")"; }
+
+std::string columnKeys(const std::string& table, const std::string& column) {
+    return tableKeys(table) + " COLUMNS(" + column + ")";
+}
+
+Lines tableWithColumns(const std::string& name, std::initializer_list<std::string> columns) {
+    Lines lines = joined({object("TABLES", {"DBNAME(S1)", "OWNER(dbo)", "TABLES(" + name + ")"}),
+                          relation("DATABASE", "NAME(S1) DBNAME(DBS1)", "TABLES", tableKeys(name))});
+    int position = 0;
+    for (const std::string& c : columns) {
+        lines = joined({lines,
+                        object("COLUMN", {"DBNAME(S1)", "OWNER(dbo)", "TABLES(" + name + ")", "COLUMNS(" + c + ")",
+                                          "NAME(" + c + ")", "DATATYPE(INTEGER)", "NATIVEDT(INTEGER)",
+                                          "POSNO(" + std::to_string(++position) + ")"}),
+                        relation("TABLES", tableKeys(name), "COLUMN", columnKeys(name, c))});
+    }
+    return lines;
+}
 
 Lines checkpoint(int n) { return {":COMMIT.CHKPID(" + std::to_string(n) + ")"}; }
 
@@ -112,6 +133,14 @@ void ImportTest::programType(int number) {
     ASSERT_EQ(db.connection().commit(), 0);
 }
 
+void ImportTest::storedStep(const std::string& name) {
+    BusinessView bv;
+    ASSERT_EQ(bv.setName(name), 0);
+    bv.setBVType(2);
+    ASSERT_EQ(bv.create(1), 0) << name;
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
 std::string ImportTest::rows(const std::string& sql) {
     std::string text;
     for (const auto& row : zqtest::queryRows(db.connection(), sql)) {
@@ -143,7 +172,7 @@ void ImportTest::checkRelationCase(const RelationCase& c) {
     const ZQRC twice = import(tagFile({c.objects, c.relation, c.relation}));
     EXPECT_EQ(twice, c.repeatTolerated ? 0 : qmd::kDuplicateTarget) << importLog();
     ASSERT_EQ(import(tagFile({c.objects, c.relation})), 0) << importLog();
-    EXPECT_EQ(relations(c.relationName), before + c.rowsAdded);
+    EXPECT_EQ(relations(c.relationName), before + c.rowsAdded * c.runsAdding);
 }
 
 namespace {

@@ -34,6 +34,12 @@ Lines relation(const std::string& sourceType, const std::string& sourceKeys, con
                const std::string& targetKeys);
 // The pieces one after the other.
 Lines joined(std::initializer_list<Lines> pieces);
+// The keys of the table dbo.name of "S1", and of its column.
+std::string tableKeys(const std::string& name);
+std::string columnKeys(const std::string& table, const std::string& column);
+// The table dbo.name of "S1" related to its source, then its INTEGER
+// columns, each related to the table, at positions 1, 2, ...
+Lines tableWithColumns(const std::string& name, std::initializer_list<std::string> columns);
 
 // One value read back after an import, and what it must be.
 struct ReadBack {
@@ -59,6 +65,7 @@ struct RelationCase {
     Lines relation;
     std::string relationName;  // the relation rows it writes
     int rowsAdded = 1;         // 0 where the relation is passed over
+    int runsAdding = 1;        // 2 where each import makes a new source (links, correlations)
     Lines toMissing = {};      // a relation to a target neither in the file nor stored
     int missingCode = 0;
     bool repeatTolerated = true;
@@ -83,6 +90,8 @@ protected:
     void group(const char* name, bool isDefault = false);
     void userFunction(const char* name);
     void programType(int number);
+    // A stored step of the name, in development, without tables.
+    void storedStep(const std::string& name);
     // The query's rows, each column followed by "/", each row by a line feed.
     std::string rows(const std::string& sql);
     // The relation rows of the name.
@@ -91,7 +100,8 @@ protected:
     void expectOverLimit(std::initializer_list<OverLimit> cases);
     // The case's relation to its missing target fails with its code; its
     // objects with the relation twice import (or fail with 3102 when a
-    // repeat is not tolerated); with the relation once, they add its rows.
+    // repeat is not tolerated); with the relation once, they add its rows
+    // (the run of the repeat too, when it makes a new source).
     void checkRelationCase(const RelationCase& c);
     long long number(const std::string& sql) { return db.number(ZQSTRING(sql)); }
     // "prefix.table"

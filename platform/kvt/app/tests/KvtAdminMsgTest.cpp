@@ -6,9 +6,11 @@
 
 #include "AdminTesting.h"
 #include "catalogue.h"
+#include "sqlf.h"
 #include "sqlo.h"
 #include "sqlomsg.h"
 #include "sqloinst.h"
+#include "sqlu.h"
 #include "sqlz.h"
 
 namespace {
@@ -31,6 +33,10 @@ const Code kCodes[] = {
     {SQLE_RC_INSTANCE_NOT_VALID, {"NOPE"}}, {SQLE_RC_ATTACHED_ELSEWHERE, {"KVTT"}}, {SQLE_RC_NOT_ATTACHED, {}},
     {SQLE_RC_PARAMETER_NOT_VALID, {"comment"}}, {SQLE_RC_LDAP_NOT_ENABLED, {}}, {SQLE_RC_DROP_NODE_WARNING, {"1"}},
     {SQLE_RC_COMM_ERROR, {"TCPIP", "NODE1"}}, {SQLE_RC_LOGON_REFUSED, {}},
+    // SQL-store databases, configuration by token, import and export.
+    {SQLE_RC_BAD_DB_PATH, {"/data"}}, {SQLF_RC_INVALID_VALUE, {"51"}}, {SQLF_RC_READ_ONLY, {"100"}},
+    {SQLU_RC_NO_CONNECTION, {}}, {SQLU_RC_FILE_TYPE, {"IXF"}}, {SQLU_RC_NOT_SUPPORTED, {"CREATE"}},
+    {SQLU_RC_FILE_OPEN, {"in.del"}}, {SQLU_RC_MODIFIER, {"lobsinfile"}}, {SQLU_RC_ROWS_REJECTED, {}},
 };
 
 bool hasStateRow(int32_t code) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "StoreTesting.h"
+#include "loopbackports.h"
 #include "cfgfile.h"
 #include "kvtnumbers.h"
 #include "passfile.h"
@@ -71,6 +72,19 @@ TEST_F(KvtCreateDrop, CreatedDatabaseIsReachedThroughTheCliAndDroppedWhole) {
     EXPECT_EQ(entry.entry.type, SQLE_INDIRECT);
     EXPECT_EQ(std::string(entry.path), m_store.layout().root());
     EXPECT_TRUE(hasDataSource("SAMPLE"));
+    // The data-source file stays the user's own; the drivers it names are
+    // added to the ODBC folder's driver file, their logs off.
+    struct stat st {};
+    ASSERT_EQ(stat(getenv("ODBCINI"), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string drivers = fileText(std::string(getenv("ODBCSYSINI")) + "/odbcinst.ini");
+    for (const char* section : {"[KVT SQLite3]", "[KVT PostgreSQL]"}) {
+        const size_t at = drivers.find(section);
+        ASSERT_NE(at, std::string::npos) << drivers;
+        const std::string entries = drivers.substr(at, drivers.find("\n[", at) - at);
+        EXPECT_NE(entries.find("CommLog=0"), std::string::npos) << entries;
+        EXPECT_NE(entries.find("Debug=0"), std::string::npos) << entries;
+    }
     // The data source holds no password.
     if (m_store.backend() == zqtest::Backend::PostgreSQL) {
         EXPECT_EQ(fileText(getenv("ODBCINI")).find(zqtest::postgresServer().password), std::string::npos);
@@ -91,6 +105,80 @@ TEST_F(KvtCreateDrop, CreatedDatabaseIsReachedThroughTheCliAndDroppedWhole) {
     }
 
     ASSERT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// A CREATE that is prepared, then executed, makes its schema as a direct
+// one does; schema files whose names are no upper-case identifiers are
+// never attached (their contents would spoil the connection).
+TEST_F(KvtCreateDrop, PreparedCreateMakesItsSchemaAndOnlyIdentifierFilesAreAttached) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    {
+        CliConnection cli;
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.connect("SAMPLE"))) << cli.connectState();
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, cli.dbc(), &stmt)));
+        SQLCHAR sql[] = "CREATE TABLE PREPSCH.T (ID INTEGER)";
+        const bool prepared = SQL_SUCCEEDED(SQLPrepare(stmt, sql, SQL_NTS));
+        const bool executed = prepared && SQL_SUCCEEDED(SQLExecute(stmt));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        ASSERT_TRUE(executed) << cli.connectState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.exec("INSERT INTO PREPSCH.T VALUES (5)"))) << cli.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.commit()));
+    }
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        const std::string folder = m_store.layout().databaseFolder(0, 1);
+        const std::string garbage = m_store.scratch().write("garbage", "this is no SQLite file");
+        for (const char* name : {"lower.db", "not-an-id.db", "1ABC.db", "MAIN2.txt"})
+            fs::copy_file(garbage, folder + "/" + name);
+    }
+    CliConnection again;
+    ASSERT_TRUE(SQL_SUCCEEDED(again.connect("SAMPLE"))) << again.connectState();
+    EXPECT_EQ(again.rows("SELECT ID FROM PREPSCH.T"), "5\n") << again.lastState();
+    again.disconnect();
+    EXPECT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// A drop ends the connections that are open on the database, as the
+// engine forces its applications off.
+TEST_F(KvtCreateDrop, DropEndsTheConnectionsThatAreOpen) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    CliConnection open;
+    ASSERT_TRUE(SQL_SUCCEEDED(open.connect("SAMPLE"))) << open.connectState();
+    ASSERT_TRUE(SQL_SUCCEEDED(open.exec("CREATE TABLE SAMPLTBC.T (ID INTEGER)"))) << open.lastState();
+    ASSERT_TRUE(SQL_SUCCEEDED(open.commit()));
+    EXPECT_EQ(drop("SAMPLE"), 0);
+    expectGone("SAMPLE");
+}
+
+// When the store cannot be removed, the database stays whole in the
+// directories, its data source and its folder, and a later drop succeeds.
+TEST_F(KvtCreateDrop, FailedStoreRemovalRemovesNothingElse) {
+    ASSERT_EQ(create("SAMPLE"), 0);
+    const std::string folder = m_store.layout().databaseFolder(0, 1);
+    const std::string stuck = folder + "/STUCK.db";
+    const std::string port = getenv("KVT_PG_PORT") ? getenv("KVT_PG_PORT") : "";
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        // A folder where a schema file would be: unlinking it fails, also as root.
+        ASSERT_TRUE(fs::create_directory(stuck));
+    } else {
+        setenv("KVT_PG_PORT", std::to_string(zqtest::freePort()).c_str(), 1);
+        sqlo_force_refresh_env();
+    }
+    EXPECT_LT(drop("SAMPLE"), 0);
+    sqledinfo_dx entry;
+    EXPECT_TRUE(entryOf("SAMPLE", entry));
+    EXPECT_TRUE(hasDataSource("SAMPLE"));
+    EXPECT_TRUE(fs::exists(folder + "/db.cfg"));
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        fs::remove(stuck);
+    } else {
+        EXPECT_TRUE(storeHas("SAMPLE"));
+        setenv("KVT_PG_PORT", port.c_str(), 1);
+        sqlo_force_refresh_env();
+    }
+    EXPECT_EQ(drop("SAMPLE"), 0);
     expectGone("SAMPLE");
 }
 
@@ -163,10 +251,17 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     std::strcpy(descriptor.sqldbcmt, "Sample database");
     descriptor.sqldbnsg = -1;
     descriptor.sqltsext = -1;
+    // What the store cannot use yet is noted in the diagnostic log.
+    descriptor.sqldbcss = -1;
+    char tableSpace[8] = "SQLTS01";
+    descriptor.sqlusrts = tableSpace;
     ASSERT_EQ(create("SAMPLE", "SAMPALIA", nullptr, &territory, &descriptor), 0);
     sqledinfo_dx entry;
     ASSERT_TRUE(entryOf("SAMPALIA", entry));
     EXPECT_EQ(kvtapptest::paddedText(entry.entry.comment, 30), "Sample database");
+    const std::string diagnostics = fileText(m_store.layout().logFolder() + "/kvtdiag.log");
+    EXPECT_NE(diagnostics.find("collating sequence source -1"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("catalog no, user yes, temporary no"), std::string::npos) << diagnostics;
     EXPECT_TRUE(hasDataSource("SAMPALIA"));
     kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
     ASSERT_EQ(kvt::inst::readConfig(m_store.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block), 0);
@@ -177,6 +272,34 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     EXPECT_EQ(value, "DE");
     EXPECT_EQ(drop("SAMPALIA"), 0);
     expectGone("SAMPALIA");
+}
+
+// A database on a path of its own: its folder under <path>/<instance>, the
+// local directory there, the entry's path; the drop removes it from there.
+TEST_F(KvtCreateDrop, DatabaseOnAPathOfItsOwn) {
+    const std::string root = m_store.scratch().folder("drive");
+    ASSERT_EQ(create("SAMPLE", nullptr, root.c_str()), 0);
+    const std::optional<kvt::inst::InstanceLayout> there = kvt::inst::InstanceLayout::make(root, m_store.layout().name());
+    ASSERT_TRUE(there);
+    const std::string folder = there->databaseFolder(0, 1);
+    EXPECT_TRUE(fs::exists(folder + "/db.cfg"));
+    EXPECT_TRUE(fs::exists(there->localDatabaseDirectoryFile(0)));
+    EXPECT_FALSE(fs::exists(m_store.layout().databaseFolder(0, 1)));
+    sqledinfo_dx entry;
+    ASSERT_TRUE(entryOf("SAMPLE", entry));
+    EXPECT_EQ(std::string(entry.path), root);
+    {
+        CliConnection cli;
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.connect("SAMPLE"))) << cli.connectState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.exec("CREATE TABLE SAMPLTBC.T (ID INTEGER)"))) << cli.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(cli.commit()));
+    }
+    if (m_store.backend() == zqtest::Backend::SQLite) {
+        EXPECT_TRUE(fs::exists(folder + "/SAMPLTBC.db"));
+    }
+    ASSERT_EQ(drop("SAMPLE"), 0);
+    EXPECT_FALSE(fs::exists(folder));
+    expectGone("SAMPLE");
 }
 
 TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
@@ -191,8 +314,21 @@ TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
                   return sqlecadb_api("SAMPLE", "OTHER", SQLE_INDIRECT, nullptr, nullptr, nullptr, 0, nullptr, ca);
               }),
               0);
+    // Type '1' at a LOCAL node of this instance names its database; at a
+    // node of another instance, a database there.
+    ASSERT_EQ(kvtapptest::catalogLocal("HERE", m_store.layout().name()), 0);
+    ASSERT_EQ(kvtapptest::catalogLocal("ELSEWH", "OTHERINS"), 0);
+    for (const auto& [alias, node] : {std::pair{"ATHERE", "HERE"}, std::pair{"AWAY", "ELSEWH"}})
+        ASSERT_EQ(sqlcodeOf([&](sqlca* ca) {
+                      return sqlectdd("SAMPLE", alias, SQLE_REMOTE, node, nullptr, nullptr, 0, ca);
+                  }),
+                  0)
+            << alias;
     EXPECT_TRUE(hasDataSource("CTLDB"));
     EXPECT_TRUE(hasDataSource("OTHER"));
+    EXPECT_TRUE(hasDataSource("ATHERE"));
+    EXPECT_FALSE(hasDataSource("AWAY"));
+    ASSERT_EQ(sqlcodeOf([](sqlca* ca) { return sqleuncd_api("AWAY", ca); }), 0);
     {
         CliConnection through;
         ASSERT_TRUE(SQL_SUCCEEDED(through.connect("CTLDB"))) << through.connectState();
@@ -207,6 +343,7 @@ TEST_F(KvtCreateDrop, CataloguedAliasesGetDataSourcesAndGoWithTheDrop) {
               SQLE_RC_ALIAS_NOT_FOUND);
     ASSERT_EQ(drop("CTLDB"), 0);
     EXPECT_FALSE(hasDataSource("CTLDB"));
+    EXPECT_FALSE(hasDataSource("ATHERE"));
     expectGone("SAMPLE");
 }
 

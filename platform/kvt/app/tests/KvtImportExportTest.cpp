@@ -114,17 +114,31 @@ TEST_F(KvtImportExport, RowsTheStoreRefusesAreRejectedAndTheRestGoIn) {
                              "7,\"bad \xC3\x28\",7.00,2024-01-07\n"  // not UTF-8
                              ",\"no key\",8.00,2024-01-08\n"         // NULL into NOT NULL
                              "9,\"" + std::string(40000, 'z') + "\",9.00,2024-01-09\n"
-                             "10,\"ten\"\n";                         // missing fields are NULL
+                             "10,\"ten\"\n"                          // missing fields are NULL
+                             "11,\"no day\",1.00,2023-02-29\n"         // a date that does not exist
+                             "12,\"no date\",1.00,tomorrow\n"          // no date at all
+                             "13,\"other form\",1.00,12/31/1999\n";    // a date of another form
     sqluimpt_out out;
     EXPECT_EQ(import(file("bad.del", rows), "INSERT INTO SAMPLTBC.T", out), SQLU_RC_ROWS_REJECTED);
-    EXPECT_EQ(out.rowsRead, 9u);
-    EXPECT_EQ(out.rowsInserted, 3u);
-    EXPECT_EQ(out.rowsRejected, 6u);
-    EXPECT_EQ(count(), "3\n");
+    EXPECT_EQ(out.rowsRead, 12u);
+    EXPECT_EQ(out.rowsInserted, 4u);
+    EXPECT_EQ(out.rowsRejected, 8u);
+    EXPECT_EQ(count(), "4\n");
+    // Every store holds the date in its ISO form.
+    EXPECT_EQ(m_cli.rows("SELECT BORN FROM SAMPLTBC.T WHERE ID = 13"), "1999-12-31\n");
     const std::string messages = fileText(path("IMPMSG.TXT"));
-    for (int line : {3, 4, 5, 6, 7, 8})
+    for (int line : {3, 4, 5, 6, 7, 8, 10, 11})
         EXPECT_NE(messages.find("line " + std::to_string(line) + " "), std::string::npos) << messages;
-    EXPECT_NE(messages.find("line 3 was rejected: SQLCODE -803"), std::string::npos) << messages;
+    // The code and state of each kind of refusal.
+    for (const char* said : {"line 3 was rejected: SQLCODE -803, SQLSTATE 23505",
+                             "line 4 was rejected: SQLCODE -420, SQLSTATE 22018",
+                             "line 5 was rejected: SQLCODE -117, SQLSTATE 42802",
+                             "line 6 was rejected: SQLCODE -330, SQLSTATE 22021",
+                             "line 8 was rejected: SQLCODE -302, SQLSTATE 22001",
+                             "line 10 was rejected: SQLCODE -181, SQLSTATE 22008",
+                             "line 11 was rejected: SQLCODE -180, SQLSTATE 22007"})
+        EXPECT_NE(messages.find(said), std::string::npos) << said << "\n" << messages;
+    EXPECT_NE(messages.find("line 7 was rejected: SQLCODE -407"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("line 1 "), std::string::npos);
 }
 
@@ -157,7 +171,7 @@ TEST_F(KvtImportExport, ModifiersAndPositionsChangeTheLayout) {
     positions->dcolname[1].dcolnlen = 1;
     positions->dcolname[2].dcolnlen = 2;
     sqluimpt_out out;
-    ASSERT_EQ(import(file("mod.del", rows), "INSERT INTO SAMPLTBC.T (ID, NAME, AMOUNT)", out,
+    ASSERT_EQ(import(file("mod.del", rows), "INSERT INTO SAMPLTBC.T(ID,NAME,AMOUNT)", out,  // as the provider writes it
                      "coldel; chardel' decpt,", nullptr, "DEL", 0, positions),
               0);
     EXPECT_EQ(m_cli.rows("SELECT ID, NAME FROM SAMPLTBC.T"), "1|x;y\n");
@@ -189,6 +203,9 @@ TEST_F(KvtImportExport, RequestsThatCannotRunAreRefused) {
         {"a name that is no identifier", data, "INSERT INTO SAMPLTBC.T (ID, NAME) VALUES (1, 'x')", "", "DEL", 0,
          nullptr, SQLE_RC_PARAMETER_NOT_VALID},
         {"a table that does not exist", data, "INSERT INTO SAMPLTBC.NOSUCH", "", "DEL", 0, nullptr, -204},
+        // A delimited name stays one name, whatever it holds.
+        {"a delimited name holding a statement", data, "INSERT INTO SAMPLTBC.\"T\"\" ; DROP TABLE SAMPLTBC.T --\"", "",
+         "DEL", 0, nullptr, -204},
     };
     for (Case& c : cases) {
         sqluimpt_out out;

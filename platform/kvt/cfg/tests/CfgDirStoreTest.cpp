@@ -3,9 +3,6 @@
 // and empty directories, duplicates and unknown names, entries shared with
 // the directory store's own readers and writers, resets, matching, two
 // processes cataloguing at once and a writer stopped before its rename.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +11,6 @@
 #include <vector>
 
 #include "CfgTesting.h"
-#include "InstTestSupport.h"
 #include "dirstore.h"
 #include "kvtnumbers.h"
 
@@ -150,28 +146,55 @@ TEST_F(CfgDirStore, EntriesAreSharedWithTheDirectoryStore) {
     EXPECT_STREQ(second->local->instanceName, "KVTT");
     EXPECT_STREQ(second->comment, "local");
 
-    // Databases and DCS entries likewise.
+    // Databases and DCS entries likewise, both ways.
     cfgDB database = remoteDatabase("SALES");
     database.setPrincipalname("principal@example");
     ASSERT_EQ(answerOf([&](sqlca* ca) { return database.catalog(ca); }).rc, 0);
     ASSERT_EQ(kvt::inst::findEntry(layout().databaseDirectory(), DirectoryKind::Database, "sales", entry), 0);
     EXPECT_EQ(entry.get("node"), "NODE1");
     EXPECT_EQ(entry.get("type"), "1");
-    cfgDCS dcs;
-    dcs.setName("SALES");
-    dcs.setTdb("SALESDB");
-    ASSERT_EQ(answerOf([&](sqlca* ca) { return dcs.catalog(ca); }).rc, 0);
-    cfgList<cfgDCS>* dcsList = nullptr;
-    ASSERT_EQ(answerOf([&](sqlca* ca) { return cfgReadDcsDirectory(&dcsList, ca); }).rc, 0);
-    ListHolder<cfgDCS> dcsHeld(dcsList);
-    ASSERT_EQ(dcsList->count, 1);
-    EXPECT_STREQ(dcsList->first()->tdb, "SALESDB");
+    EXPECT_EQ(entry.get("principal"), "principal@example");
+    ASSERT_EQ(kvt::inst::addEntry(layout().databaseDirectory(), DirectoryKind::Database,
+                                  {{"alias", "STORED"}, {"database", "STOREDDB"}, {"type", "1"}, {"node", "NODE2"},
+                                   {"authentication", "3"}}),
+              0);
     cfgList<cfgDB>* databases = nullptr;
     ASSERT_EQ(answerOf([&](sqlca* ca) { return cfgReadDbDirectory("", &databases, 1, ca); }).rc, 0);
     ListHolder<cfgDB> databasesHeld(databases);
-    ASSERT_EQ(databases->count, 1);
+    ASSERT_EQ(databases->count, 2);
     EXPECT_STREQ(databases->first()->principalname, "principal@example");
     EXPECT_EQ(databases->first()->authentication, 10);
+    const cfgDB* stored = databases->next();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->name, "STORED");
+    EXPECT_STREQ(stored->dbname, "STOREDDB");
+    EXPECT_STREQ(stored->nodename, "NODE2");
+    EXPECT_EQ(stored->authentication, 3);
+    EXPECT_EQ(stored->nodenum, -1);  // not in the entry: the new record's value
+
+    cfgDCS dcs;
+    dcs.setName("SALES");
+    dcs.setTdb("SALESDB");
+    dcs.setComment("a gateway");
+    dcs.release = 2;
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return dcs.catalog(ca); }).rc, 0);
+    ASSERT_EQ(kvt::inst::findEntry(layout().dcsDirectory(), DirectoryKind::Dcs, "Sales", entry), 0);
+    EXPECT_EQ(entry.get("targetDatabase"), "SALESDB");
+    EXPECT_EQ(entry.get("comment"), "a gateway");
+    EXPECT_EQ(entry.get("release"), "2");
+    ASSERT_EQ(kvt::inst::addEntry(layout().dcsDirectory(), DirectoryKind::Dcs,
+                                  {{"name", "STORED"}, {"targetDatabase", "TDB"}, {"ar", "AR1"}, {"release", "3"}}),
+              0);
+    cfgList<cfgDCS>* dcsList = nullptr;
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return cfgReadDcsDirectory(&dcsList, ca); }).rc, 0);
+    ListHolder<cfgDCS> dcsHeld(dcsList);
+    ASSERT_EQ(dcsList->count, 2);
+    EXPECT_STREQ(dcsList->first()->tdb, "SALESDB");
+    const cfgDCS* storedDcs = dcsList->next();
+    ASSERT_NE(storedDcs, nullptr);
+    EXPECT_STREQ(storedDcs->ar, "AR1");
+    EXPECT_EQ(storedDcs->release, 3);
+    EXPECT_EQ(storedDcs->structId, 256);
 }
 
 TEST_F(CfgDirStore, DuplicatesAndUnknownNamesAnswerTheirCodes) {
@@ -240,6 +263,30 @@ TEST_F(CfgDirStore, AnAdministrationNodeIsUncataloguedFromItsOwnDirectory) {
     EXPECT_EQ(kvt::inst::findEntry(layout().adminNodeDirectory(), DirectoryKind::AdminNode, "DAS1", entry),
               SQLE_DIR_ENTRY_NOT_FOUND);
     EXPECT_EQ(answerOf([&](sqlca* ca) { return admin.catalog(7, ca); }).ca.sqlcode, -2032);
+
+    // An entry of the directory, catalogued without the mark here or by the
+    // store, reads as an administration node, and goes back to its directory.
+    cfgNode unmarked = tcpipNode("DAS2", "admin.example");
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return unmarked.catalog(CFG_ADMIN_NODE_DIRECTORY, ca); }).rc, 0);
+    ASSERT_EQ(kvt::inst::addEntry(layout().adminNodeDirectory(), DirectoryKind::AdminNode,
+                                  {{"name", "DAS3"}, {"protocol", "3"}, {"host", "das3.example"}}),
+              0);
+    ASSERT_EQ(kvt::inst::addEntry(layout().nodeDirectory(), DirectoryKind::Node,
+                                  {{"name", "DAS3"}, {"protocol", "6"}, {"instance", "KVTT"}}),
+              0);
+    cfgList<cfgNode>* admins = nullptr;
+    ASSERT_EQ(answerOf([&](sqlca* ca) { return cfgReadNodeDirectory(CFG_ADMIN_NODE_DIRECTORY, &admins, ca); }).rc, 0);
+    ListHolder<cfgNode> held(admins);
+    ASSERT_EQ(names(admins), (std::vector<std::string>{"DAS2", "DAS3"}));
+    for (cfgNode* node = admins->first(); node; node = admins->next()) {
+        SCOPED_TRACE(node->name);
+        EXPECT_EQ(node->nodeType, CFG_ADMIN_NODE_TYPE);
+        EXPECT_EQ(answerOf([&](sqlca* ca) { return node->uncatalog(ca); }).rc, 0);
+    }
+    std::vector<DirEntry> left;
+    ASSERT_EQ(kvt::inst::scanDirectory(layout().adminNodeDirectory(), DirectoryKind::AdminNode, left), 0);
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(kvt::inst::findEntry(layout().nodeDirectory(), DirectoryKind::Node, "DAS3", entry), 0);
 }
 
 TEST_F(CfgDirStore, TextsThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten) {
@@ -254,6 +301,17 @@ TEST_F(CfgDirStore, TextsThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten)
     cfgNode unnamed = tcpipNode("", "db.example");
     EXPECT_EQ(answerOf([&](sqlca* ca) { return unnamed.catalog(CFG_NODE_DIRECTORY, ca); }).rc, -2032);
     EXPECT_EQ(contentOf(layout().nodeDirectory()), before);
+
+    // The DCS record holds one more parameter character than the directory.
+    cfgDCS dcs;
+    dcs.setName("SALES");
+    dcs.setParm(std::string(513, 'p').c_str());
+    answer = answerOf([&](sqlca* ca) { return dcs.catalog(ca); });
+    EXPECT_EQ(answer.rc, -2032);
+    EXPECT_EQ(std::string(answer.ca.sqlerrmc, answer.ca.sqlerrml), "parameters");
+    std::vector<DirEntry> entries;
+    EXPECT_EQ(kvt::inst::scanDirectory(layout().dcsDirectory(), DirectoryKind::Dcs, entries), 0);
+    EXPECT_TRUE(entries.empty());
 }
 
 TEST_F(CfgDirStore, ResetsEmptyADirectoryButKeepEntriesFromLdap) {
@@ -367,13 +425,7 @@ TEST_F(CfgDirStore, TwoProcessesCataloguingAtOnceBothLand) {
             return 0;
         };
     };
-    const pid_t first = fork();
-    if (first == 0) _exit(catalogue('A')());
-    const int second = kvtinsttest::inChild(catalogue('B'));
-    int status = 0;
-    waitpid(first, &status, 0);
-    EXPECT_EQ(second, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(inChildren({catalogue('A'), catalogue('B')}), (std::vector<int>{0, 0}));
 
     std::vector<DirEntry> entries;
     ASSERT_EQ(kvt::inst::scanDirectory(layout().databaseDirectory(), DirectoryKind::Database, entries), 0);
@@ -388,7 +440,7 @@ TEST_F(CfgDirStore, AWriterEndedBeforeItsRenameLeavesTheOldDirectoryWhole) {
     cfgDB database = remoteDatabase("SALES");
     ASSERT_EQ(answerOf([&](sqlca* ca) { return database.catalog(ca); }).rc, 0);
     const std::string before = contentOf(layout().databaseDirectory());
-    const int status = kvtinsttest::inChild([] {
+    const int status = inChild([] {
         kvtKillPointSet("safewrite.rename", 1);
         cfgDB lost = remoteDatabase("LOST");
         sqlca ca;

@@ -12,11 +12,11 @@
 
 namespace {
 
-struct Counted : cfgAllocated {
+struct Counted : cfgAllocated<Counted> {
     static inline int live = 0;
     int value = 0;
     Counted() { ++live; }
-    Counted(const Counted& other) : cfgAllocated(), value(other.value) { ++live; }
+    Counted(const Counted& other) : cfgAllocated<Counted>(), value(other.value) { ++live; }
     Counted& operator=(const Counted&) = default;
     ~Counted() { --live; }
 };
@@ -49,19 +49,35 @@ TEST_F(CfgList, RemovalsUnderTheCursorKeepCountLinksAndWalk) {
     struct Case {
         const char* name;
         std::vector<int> values;
-        int remove;
+        int pending;  // an element another side removed without unlinking it; 0 for none
+        int remove;   // the element removed under the cursor
         std::vector<int> left;
     };
     const Case cases[] = {
-        {"head", {1, 2, 3}, 1, {2, 3}},
-        {"middle", {1, 2, 3}, 2, {1, 3}},
-        {"tail", {1, 2, 3}, 3, {1, 2}},
-        {"only element", {7}, 7, {}},
+        {"head", {1, 2, 3}, 0, 1, {2, 3}},
+        {"middle", {1, 2, 3}, 0, 2, {1, 3}},
+        {"tail", {1, 2, 3}, 0, 3, {1, 2}},
+        {"only element", {7}, 0, 7, {}},
+        {"the element after a pending removal", {1, 2, 3, 4}, 2, 3, {1, 4}},
+        {"the tail after a pending removal", {1, 2, 3}, 2, 3, {1}},
+        {"the element after a pending removal of the head", {1, 2, 3}, 1, 2, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CountedList* list = listOf(c.values);
-        ASSERT_NE(list->find([&](const Counted& e) { return isValue(e, c.remove); }), nullptr);
+        if (c.pending) {
+            // The walk's next step unlinks the pending node and stands on the
+            // element after it.
+            ASSERT_NE(list->find([&](const Counted& e) { return isValue(e, c.pending); }), nullptr);
+            list->removePending = 1;
+            --list->count;
+            Counted* after = list->next();
+            ASSERT_NE(after, nullptr);
+            ASSERT_EQ(after->value, c.remove);
+            EXPECT_EQ(list->removePending, 0);
+        } else {
+            ASSERT_NE(list->find([&](const Counted& e) { return isValue(e, c.remove); }), nullptr);
+        }
         ASSERT_TRUE(list->removeCurrent());
         EXPECT_EQ(list->count, static_cast<int32_t>(c.left.size()));
         EXPECT_EQ(list->removePending, 0);
@@ -78,6 +94,7 @@ TEST_F(CfgList, RemovalsUnderTheCursorKeepCountLinksAndWalk) {
         }
         EXPECT_EQ(Counted::live, static_cast<int>(c.left.size()));
         CountedList::release(list);
+        EXPECT_EQ(Counted::live, 0);
     }
 }
 

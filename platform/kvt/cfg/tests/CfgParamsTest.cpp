@@ -11,7 +11,6 @@
 #include <string>
 
 #include "CfgTesting.h"
-#include "InstTestSupport.h"
 #include "cfgfile.h"
 #include "dirstore.h"
 
@@ -66,7 +65,7 @@ protected:
 };
 
 TEST_F(CfgParams, AParameterWrittenInOneProcessIsReadInAnother) {
-    const int status = kvtinsttest::inChild([] {
+    const int status = inChild([] {
         cfgDBMCFG parm = parameter<cfgDBMCFG>("DIAGPATH", "/var/diag");
         sqlca ca;
         return cfgWriteDbmParm(&parm, &ca) == 0 ? 0 : 1;

@@ -32,6 +32,13 @@ TEST(CfgRecords, SettersCutToTheFieldOnACharacterBoundary) {
         EXPECT_EQ(node.setName(c.text), 0);
         EXPECT_STREQ(node.name, c.stored);
     }
+    // A field set from itself, or from its own tail, keeps its text.
+    cfgNode node;
+    node.setName("NODE1");
+    EXPECT_EQ(node.setName(node.name), 0);
+    EXPECT_STREQ(node.name, "NODE1");
+    EXPECT_EQ(node.setName(node.name + 2), 0);
+    EXPECT_STREQ(node.name, "DE1");
     cfgDB database;
     database.setComment(std::string(40, 'c').c_str());
     EXPECT_EQ(std::strlen(database.comment), 30u);
@@ -52,6 +59,12 @@ TEST(CfgRecords, NewRecordsHoldTheirStartingValues) {
     EXPECT_EQ(database.catalogNodenum, -1);
     EXPECT_EQ(database.nodenum, -1);
     EXPECT_EQ(cfgNETBIOS().adapter, 0xFFFF);
+    cfgDCS dcs;
+    EXPECT_EQ(dcs.structId, 256);
+    EXPECT_EQ(dcs.release, 0);
+    EXPECT_EQ(dcs.codepage, 0);
+    EXPECT_STREQ(dcs.comment, "");
+    EXPECT_STREQ(dcs.parm, "");
     cfgDBMCFG parm;
     EXPECT_STREQ(parm.name.text(), "");
     EXPECT_EQ(parm.flag, 0);

@@ -48,20 +48,36 @@ protected:
 };
 
 TEST_F(CfgRegStore, TheScopesAreKeptApart) {
-    ASSERT_EQ(write(CFG_REG_INSTANCE, CFG_REG_SET, kVariable, "-instance"), 0);
-    ASSERT_EQ(write(CFG_REG_GLOBAL, CFG_REG_SET, kVariable, "-global"), 0);
-    ASSERT_EQ(write(CFG_REG_USER, CFG_REG_SET, "KVT_USER_ONLY", "-user"), 0);
+    // One name in the three scopes, a value of each; every scope's file
+    // holds its own.
+    struct Scope {
+        int scope;
+        const char* value;
+        std::string file;
+    };
+    const Scope scopes[] = {
+        {CFG_REG_INSTANCE, "-instance", m_instance.layout().folder() + "/cfg/profile.env"},
+        {CFG_REG_GLOBAL, "-global", globalFile()},
+        {CFG_REG_USER, "-user", m_instance.home() + "/.kvtprofile.env"},
+    };
+    for (const Scope& s : scopes) ASSERT_EQ(write(s.scope, CFG_REG_SET, kVariable, s.value), 0);
+    for (const Scope& s : scopes) EXPECT_EQ(contentOf(s.file), std::string(kVariable) + "=" + s.value + "\n");
     using Values = std::map<std::string, std::string>;
     EXPECT_EQ(profile(nullptr), (Values{{kVariable, "-instance"}}));
     EXPECT_EQ(profile("KVTT"), (Values{{kVariable, "-instance"}}));
     EXPECT_EQ(profile(CFG_GLOBAL_PROFILE), (Values{{kVariable, "-global"}}));
-    EXPECT_EQ(contentOf(m_instance.home() + "/.kvtprofile.env"), "KVT_USER_ONLY=-user\n");
 
-    // Deleting in one scope leaves the others.
-    ASSERT_EQ(write(CFG_REG_INSTANCE, CFG_REG_DELETE, kVariable, nullptr), 0);
+    // Deleting in one scope leaves the others; a second delete there finds
+    // nothing, though the others still hold the name.
+    for (size_t deleted = 0; deleted < std::size(scopes); ++deleted) {
+        SCOPED_TRACE(scopes[deleted].value);
+        ASSERT_EQ(write(scopes[deleted].scope, CFG_REG_DELETE, kVariable, nullptr), 0);
+        EXPECT_EQ(write(scopes[deleted].scope, CFG_REG_DELETE, kVariable, nullptr), SQLO_VALUE_NOT_FOUND);
+        for (size_t other = deleted + 1; other < std::size(scopes); ++other)
+            EXPECT_EQ(contentOf(scopes[other].file), std::string(kVariable) + "=" + scopes[other].value + "\n");
+    }
     EXPECT_TRUE(profile(nullptr).empty());
-    EXPECT_EQ(profile(CFG_GLOBAL_PROFILE), (Values{{kVariable, "-global"}}));
-    EXPECT_EQ(write(CFG_REG_USER, CFG_REG_DELETE, kVariable, nullptr), SQLO_VALUE_NOT_FOUND);
+    EXPECT_TRUE(profile(CFG_GLOBAL_PROFILE).empty());
 
     cfgList<cfgReg>* list = nullptr;
     Answer answer = answerOf([&](sqlca* ca) { return cfgReadRegistryList("NOPE", &list, ca); });

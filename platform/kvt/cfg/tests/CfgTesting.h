@@ -1,18 +1,27 @@
 // Support of the configuration class library's tests: an instance of the
 // test's own with a home folder of its own (the user's profile), an sqlca
-// per call, and lists that are released when they go.
+// per call, lists that are released when they go, and child processes that
+// the test awaits for a bounded time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "TestDataSources.h"
+#include "boundedwait.h"
 #include "cfgcalls.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -68,6 +77,61 @@ Answer answerOf(Call call) {
     Answer answer{};
     answer.rc = call(&answer.ca);
     return answer;
+}
+
+// Runs each body in a child process of its own, all at once, and answers
+// their exit statuses in order (a body's result, KVT_KILLPOINT_STATUS when a
+// kill point ended it, -1 for a child that could not start or was
+// signalled). A child that has not ended within the bound fails the test
+// and is killed.
+inline std::vector<int> inChildren(const std::vector<std::function<int()>>& bodies) {
+    std::vector<pid_t> pids;
+    for (const auto& body : bodies) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(body() & 0xFF);
+        pids.push_back(pid);
+    }
+    std::vector<int> statuses;
+    for (pid_t pid : pids) {
+        int status = 0;
+        if (pid < 0) {
+            statuses.push_back(-1);
+            continue;
+        }
+        const testing::AssertionResult ended = zqtest::waitUntil(
+            [&] { return waitpid(pid, &status, WNOHANG) == pid; }, "the end of child process " + std::to_string(pid));
+        if (!ended) {
+            ADD_FAILURE() << ended.message() << "; it is killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            statuses.push_back(-1);
+            continue;
+        }
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return statuses;
+}
+
+inline int inChild(const std::function<int()>& body) { return inChildren({body}).front(); }
+
+// The process's ODBC folder with the user's data sources apart from the
+// system's: $ODBCSYSINI/odbc.ini the system's, $ODBCSYSINI/user.odbc.ini
+// (ODBCINI) the user's. unixODBC takes the folders at its first call, so a
+// test calls this before any ODBC call.
+inline const std::string& odbcKindsFolder() {
+    static const std::string folder = [] {
+        const std::string made = zqtest::odbcFolder();
+        const std::string user = made + "/user.odbc.ini";
+        std::ofstream(user, std::ios::app).flush();
+        setenv("ODBCINI", user.c_str(), 1);
+        return made;
+    }();
+    return folder;
+}
+
+// The driver that new data sources name, for the test's back end.
+inline const char* testDriver() {
+    return zqtest::testBackend() == zqtest::Backend::SQLite ? zqtest::kSqliteDriver : zqtest::kPostgresDriver;
 }
 
 }  // namespace kvtcfgtest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,6 +74,47 @@ TEST_F(ServicesFile, DefaultsToTheSystemFile) {
     EXPECT_EQ(win::servicesFilePath(), "/etc/services");
     setenv("ZQS_SERVICES", "", 1);
     EXPECT_EQ(win::servicesFilePath(), "/etc/services");
+}
+
+TEST_F(ServicesFile, TheWriterAddsAndRemovesWholeLinesAndKeepsTheRest) {
+    write("# kept comment\r\nkeep 100/tcp alias\r\nlast 7/tcp");  // no line end at the end
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(win::addService("new_svc", 50200), 0);
+    ASSERT_EQ(win::addService("udp_svc", 50201, "udp"), 0);
+    unsigned port = 0;
+    ASSERT_TRUE(win::lookupService("new_svc", port));
+    EXPECT_EQ(port, 50200u);
+    ASSERT_TRUE(win::lookupService("last", port));
+    EXPECT_EQ(port, 7u);
+    EXPECT_EQ(win::serviceOfPort(50200), "new_svc");
+    EXPECT_EQ(win::serviceOfPort(50201), "");  // not a tcp entry
+    EXPECT_EQ(win::serviceOfPort(50201, "udp"), "udp_svc");
+    EXPECT_EQ(win::serviceOfPort(100), "keep");
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const struct {
+        const char* name;
+        unsigned port;
+        const char* protocol;
+    } refused[] = {{"", 1, "tcp"}, {"a b", 1, "tcp"}, {"a#b", 1, "tcp"}, {"a\nb 2/tcp", 1, "tcp"},
+                   {"ok", 0, "tcp"}, {"ok", 65536, "tcp"}, {"ok", 1, ""}, {"ok", 1, "t cp"}};
+    const std::string before = folder_.read("services");
+    for (const auto& r : refused) EXPECT_EQ(win::addService(r.name, r.port, r.protocol), EINVAL) << r.name;
+    EXPECT_EQ(folder_.read("services"), before);
+
+    ASSERT_EQ(win::removeService("keep"), 0);
+    EXPECT_FALSE(win::lookupService("keep", port));
+    EXPECT_FALSE(win::lookupService("alias", port));
+    EXPECT_EQ(win::removeService("keep"), ENOENT);
+    EXPECT_EQ(win::removeService("alias"), ENOENT);  // an alias names no line of its own
+    const std::string after = folder_.read("services");
+    EXPECT_EQ(after.rfind("# kept comment\r\n", 0), 0u);
+    EXPECT_EQ(after.find("keep"), std::string::npos);
+
+    fs::remove(path_);
+    ASSERT_EQ(win::addService("first", 40000), 0);  // a missing file is made
+    EXPECT_EQ(folder_.read("services"), "first\t40000/tcp\n");
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST_F(ReleaseSixCollections, EveryStepEndsInOneProcessOfASubject) {
 }
 
 // The processes take the tables of their steps and the groups of their
-// targets and old subjects; a process without groups takes the default
-// groups unless it is of type 2 or 3.
+// targets and old subjects, each pair once; a process without groups takes
+// the default groups unless it is of type 2 or 3.
 TEST_F(ReleaseSixCollections, ProcessesTakeTheTablesAndGroupsOfTheirSteps) {
     source("IR1", "D1");
     add("subject", "SUBJ", "Sales");
@@ -90,6 +90,9 @@ TEST_F(ReleaseSixCollections, ProcessesTakeTheTablesAndGroupsOfTheirSteps) {
         add("securitygroup", g, g, {{"ZQdefault", std::string(g) == "GDEFAULT" ? "1" : "0"}});
     link("IR_TO_SecGrTar_Rel", "IR1", "GTARGET");
     link("COLL_TO_SG", "SUBJ", "GSUBJECT");
+    // One pair is there already (the process takes its subject's id): the
+    // others are added all the same, and it stays once.
+    link("Process_TO_DR", "SUBJ", "TIN");
     const Values process{{"scheduleActivated", "0"}, {"SubjectName", "''"}};
     for (const auto& [id, type] : {std::pair{"PSYS", "2"}, std::pair{"PNOTE", "3"}, std::pair{"PUSER", "1"}}) {
         Values v = process;

@@ -6,13 +6,12 @@
 // only the first part runs; a failed SELECT generation ends the migration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "BusinessView.h"
-#include "ProgParm.h"
-#include "AggreFunc.h"
+#include "TimeStamp.h"
 #include "queries.h"
 #include "releasesix.h"
 #include "releasesixtesting.h"
@@ -25,6 +24,11 @@ using r6test::q;
 using r6test::Values;
 using r6test::Names;
 using r6test::Rows;
+
+Names sorted(Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Tables that the migration does not touch.
 constexpr const char* kUntouched[] = {"key", "keymap", "custcal", "caldate", "starschema", "olapcube",
@@ -121,6 +125,7 @@ protected:
         stepRow("SUSER", "step user", {{"populationType", "0"}, {"ProgFuncid", "'STALE00001'"}});
         stepRow("SNOTES", "step notes", {{"populationType", "0"}, {"ProgFuncid", "'PFNOTES'"}});
         stepRow("SPUB", "step publish", {{"populationType", "0"}, {"ProgFuncid", "'PFPUB'"}});
+        stepRow("SPUB2", "step publish two", {{"populationType", "0"}, {"ProgFuncid", "'PFPUB'"}});
         stepRow("SNONE", "step none", {{"populationType", "0"}, {"ProgFuncid", "'XXXXXXXXXX'"}});
         stepRow("SBLANK", "step blank", {{"populationType", "0"}});
         stepRow("SFREE1", "step free one");
@@ -141,6 +146,10 @@ protected:
         parm("PPSTMT", "ProgParm_TOAggreFunc", "AFUSER", 1, "&STMT");
         parm("PPEMPTY", "ProgParm_TOAggreFunc", "AFUSER", 2, "v", "''");
         instance("AFPUB", "publish instance", "SPUB", "PFPUB", "BXWNXZQD");
+        // The second publishing step is in the system process already: the
+        // first joins it all the same.
+        instance("AFPUB2", "publish instance two", "SPUB2", "PFPUB", "BXWNXZQU");
+        link("Process_TO_BV", "PSYS", "SPUB2");
         // Old subjects: one named like the warehouse, a step in two.
         add("subject", "SUBJW", "warehouse");
         add("subject", "SUBJS", "sales");
@@ -180,10 +189,14 @@ protected:
         schedule("SCH1", "SCCA", 3, 4, 5);
         schedule("SCH2", "SCCA", 7, 2, 45);
         link("BV_POSTCASCADE_TO_BV", "SFREE2", "SCCA");
+        link("BV_POSTCAS_TO_BVFAIL", "SLOOSE", "SCCA");
         // Release-5.2 schedules of the other kinds.
         schedule("SCH3", "SFREE1", 9, 1, 0);
         schedule("SCH4", "SFREE1", 5, 1, 0);
         schedule("SCH5", "SFREE1", 1, 1, 0);
+        schedule("SCH6", "SFREE1", 7, 0, 10);
+        schedule("SCH7", "SFREE1", 7, 1, 10);
+        schedule("SCH8", "SFREE1", 7, 3, 10);
         // Run history without process names.
         history("1", "SDEV", "step dev", "", 8);
         history("2", "SUSER", "step user", nullptr, 8);
@@ -196,6 +209,9 @@ protected:
     std::map<std::string, std::vector<std::string>> untouched() {
         std::map<std::string, std::vector<std::string>> all;
         for (const char* table : kUntouched) all[table] = older.rows(table);
+        // Read by the migration, never written.
+        for (const char* table : {"securitygroup", "udpgroup", "progtype", "findattrkvt"})
+            all[table] = older.rows(table);
         return all;
     }
     std::string stepValues(const std::string& id) {
@@ -212,7 +228,9 @@ protected:
 
 TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     const auto before = rowCounts();
+    const auto linksBefore = relationCounts();
     const auto kept = untouched();
+    const TimeStamp today;
     const ZQRC rc = migrate();
     ASSERT_EQ(rc, 0) << progtest::everything(rc);
     EXPECT_EQ(level(), "MIGRATELEVEL71");
@@ -242,6 +260,7 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     // Population types from the programs.
     EXPECT_EQ(stepValues("SNOTES"), "12||PFNOTES|2|0");
     EXPECT_EQ(stepValues("SPUB"), "13||PFPUB|2|0");
+    EXPECT_EQ(stepValues("SPUB2"), "13||PFPUB|2|0");
     EXPECT_EQ(stepValues("SNONE"), "8|" + shipped(45371) + "|XXXXXXXXXX|2|0");
     EXPECT_EQ(stepValues("SBLANK"), "8|" + shipped(45371) + "||2|0");
     EXPECT_EQ(stepValues("SLOOSE"), "8|||2|0");
@@ -254,7 +273,7 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     EXPECT_EQ(column("progparm", "parmDataLong", "PPSTMT"), "SELECT 'x' FROM orders");
     EXPECT_EQ(column("progparm", "parmDataType", "PPEMPTY"), "CHARACTER");
     // Program steps of type 11 manage their tables, the trigger's step its owner's.
-    EXPECT_EQ(pairs("BV_TO_UDPManagedDR"), (Names{triggerStep + ">TW1", "SUSER>TW2"}));
+    EXPECT_EQ(pairs("BV_TO_UDPManagedDR"), sorted({triggerStep + ">TW1", "SUSER>TW2"}));
     EXPECT_EQ(pairs("BV_TO_Output_DR"), (Names{"SDEV>TW1", "SFF>TW2", "SPROD>TW1"}));
     EXPECT_TRUE(pairs("BV_TO_UpdateSG").empty());
     EXPECT_EQ(rows("SELECT name FROM " + t("userfunction")), (Rows{{"UFKeep"}}));
@@ -262,8 +281,8 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     EXPECT_EQ(rows("SELECT transFenced, transRegistered FROM " + t("inforesource") + " ORDER BY rztid"),
               (Rows{{"0", "0"}, {"0", "0"}, {"1", "1"}}));
 
-    // Subjects and processes: every step in at most one process; a free
-    // step without a target database in none.
+    // Subjects and processes: every step in one process, but a free step
+    // without a target database (the loose step), which no rule places.
     const std::string suffix = shipped(45305);
     const Rows membership = rows("SELECT TRIM(pb.target_rztid), p.name FROM " + t("relationship") + " pb, " +
                                  t("process") + " p WHERE pb.relation_name = 'Process_TO_BV' AND p.rztid ="
@@ -284,8 +303,32 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
                                                              {"SNONE", "sales" + suffix},
                                                              {"SBLANK", "sales" + suffix},
                                                              {"SPUB", "system"},
+                                                             {"SPUB2", "system"},
                                                              {"SFREE1", "warehouse(2)" + suffix},
                                                              {"SFREE2", "mart" + suffix}}));
+    // The subjects made for target databases carry the database's id and
+    // writer; every subject holds its own process.
+    const std::string sharedSubject = value("SELECT TRIM(rztid) FROM " + t("subject") + " WHERE name = " +
+                                            q(shipped(45304)));
+    const std::string sharedProcess = value("SELECT TRIM(rztid) FROM " + t("process") + " WHERE name = " +
+                                            q(shipped(45306)));
+    EXPECT_EQ(rows("SELECT TRIM(rztid), name FROM " + t("subject") + " ORDER BY name"),
+              (Rows{{sharedSubject, shipped(45304)}, {"IRMART", "mart"}, {"SUBJS", "sales"}, {"SUBJW", "warehouse"},
+                    {"IRWH", "warehouse(2)"}}));
+    EXPECT_EQ(count("subject", "s WHERE s.rztid IN ('IRWH', 'IRMART') AND s.short_description = '' AND s.contact = ''"
+                               " AND s.update_ts IS NOT NULL AND s.updated_by = (SELECT d.updated_by FROM " +
+                                   t("inforesource") + " d WHERE d.rztid = s.rztid)"),
+              2);
+    EXPECT_EQ(pairs("COLL_TO_Process"), sorted({"IRMART>IRMART", "IRWH>IRWH", sharedSubject + ">" + sharedProcess,
+                                                "SUBJS>SUBJS", "SUBJW>SUBJW"}));
+    EXPECT_EQ(rows("SELECT TRIM(rztid), processType, scheduleActivated, SubjectName FROM " + t("process") +
+                   " WHERE rztid IN ('IRWH', 'IRMART', 'SUBJS', 'SUBJW') ORDER BY rztid"),
+              (Rows{{"IRMART", "1", "0", ""}, {"IRWH", "1", "0", ""}, {"SUBJS", "1", "0", ""}, {"SUBJW", "1", "0", ""}}));
+    // The processes' tables; their groups: of the target database, of the old
+    // subjects, else the default group, but none for the system process.
+    EXPECT_EQ(pairs("Process_TO_DR"), sorted({sharedProcess + ">TW1", "SUBJS>TFF1", "SUBJS>TW2", "SUBJW>TW1"}));
+    EXPECT_EQ(pairs("Process_TO_SG"),
+              sorted({sharedProcess + ">G1", "IRMART>G2", "IRWH>G3", "SUBJS>G3", "SUBJW>G1"}));
     EXPECT_TRUE(pairs("COLL_TO_BV").empty());
     EXPECT_TRUE(pairs("COLL_TO_SG").empty());
 
@@ -303,6 +346,16 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
                                         q(triggerStep) + " AND target_rztid = 'SLOOSE'"),
               1);
     EXPECT_EQ(count("progfunc2", "WHERE uniqueKey LIKE '%TrigFunc%'"), 0);
+    // Its instance is of the trigger's definition, with a copy of the trigger's parameter.
+    const std::string instanceOf = "SELECT target_rztid FROM " + t("relationship") +
+                                   " WHERE relation_name = 'BV_TO_AggregFunc' AND source_rztid = " + q(triggerStep);
+    EXPECT_EQ(rows("SELECT TRIM(target_rztid) FROM " + t("relationship") + " WHERE relation_name = 'UDP_TO_AggreFuncs'"
+                   " AND source_rztid IN (" + instanceOf + ")"),
+              (Rows{{"PFUSER"}}));
+    EXPECT_EQ(rows("SELECT p.name, p.orderNo, p.parmDataLong, p.parmDataType FROM " + t("progparm") + " p, " +
+                   t("relationship") + " r WHERE r.relation_name = 'ProgParm_TOAggreFunc' AND r.target_rztid = p.rztid"
+                   " AND r.source_rztid IN (" + instanceOf + ")"),
+              (Rows{{"PPTR", "1", "t", "CHARACTER"}}));
 
     // Maps.
     EXPECT_EQ(column("attribute", "isEditionCol", "AEDTN"), "1");
@@ -312,18 +365,29 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     std::replace_if(blanked.begin(), blanked.end(), [](char16_t u) { return u == u'\r' || u == u'\n'; }, u' ');
     EXPECT_TRUE(storedText("MAPexpression", "MBIG") == ZQSTRING(blanked));
 
-    // Concurrent cascades and schedules.
+    // Concurrent cascades: B is started by A's starters on success and on
+    // failure and has copies of A's schedules.
     EXPECT_TRUE(pairs("BV_PRECASCADE_TO_BV").empty());
-    EXPECT_EQ(count("relationship", "WHERE relation_name = 'BV_POSTCASCADE_TO_BV' AND source_rztid = 'SFREE2' AND"
-                                    " target_rztid = 'SCCB'"),
-              1);
-    EXPECT_EQ(rows("SELECT s.schedType, s.frequencyType, s.hour FROM " + t("bvschedule") + " s, " + t("relationship") +
-                   " r WHERE r.relation_name = 'BV_TO_Schedule' AND r.source_rztid = 'SCCB' AND r.target_rztid ="
-                   " s.rztid ORDER BY s.schedType"),
-              (Rows{{"2", "3", "0"}, {"3", "1", "4"}}));
-    EXPECT_EQ(rows("SELECT TRIM(rztid), schedType, frequencyType FROM " + t("bvschedule") +
-                   " WHERE rztid IN ('SCH3', 'SCH4', 'SCH5') ORDER BY rztid"),
-              (Rows{{"SCH3", "4", "2"}, {"SCH4", "5", "1"}, {"SCH5", "1", "77"}}));
+    EXPECT_EQ(pairs("BV_POSTCASCADE_TO_BV"),
+              sorted({triggerStep + ">SCCB", "SDEV>" + triggerStep, "SFREE2>SCCA", "SFREE2>SCCB"}));
+    EXPECT_EQ(pairs("BV_POSTCAS_TO_BVFAIL"), sorted({triggerStep + ">SLOOSE", "SLOOSE>SCCA", "SLOOSE>SCCB"}));
+    // Every schedule as release 5.2 wrote it, in its current form: type,
+    // frequency, hour, datesInMonth, year (since 1900), month, day.
+    const std::string y = std::to_string(today.get_year()), m = std::to_string(today.get_month()),
+                      d = std::to_string(today.get_day());
+    const std::string schedule = "SELECT schedType, frequencyType, hour, datesInMonth, year, monthOfYear, dayOfMonth FROM ";
+    EXPECT_EQ(rows(schedule + t("bvschedule") + " WHERE rztid LIKE 'SCH%' ORDER BY rztid"),
+              (Rows{{"3", "1", "4", "0", y, m, d},     // daily
+                    {"2", "3", "0", "0", y, m, d},     // hourly at 2:45
+                    {"4", "2", "1", "0", y, m, d},     // weekly of kind 9
+                    {"5", "1", "1", "6", "90", "2", "6"},  // monthly
+                    {"1", "77", "1", "0", "90", "2", "6"},  // once
+                    {"2", "1", "0", "0", y, m, d},     // hourly at 0:10
+                    {"2", "1", "1", "0", y, m, d},     // hourly at 1:10
+                    {"2", "2", "0", "0", y, m, d}}));  // hourly at 3:10
+    EXPECT_EQ(rows(schedule + t("bvschedule") + " s, " + t("relationship") + " r WHERE r.relation_name ="
+                   " 'BV_TO_Schedule' AND r.source_rztid = 'SCCB' AND r.target_rztid = s.rztid ORDER BY s.schedType"),
+              (Rows{{"2", "3", "0", "0", y, m, d}, {"3", "1", "4", "0", y, m, d}}));
 
     // The run history.
     for (const char* table : {"edition", "statistics", "logmsgs"}) {
@@ -336,6 +400,7 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
 
     // Row counts: what the fixture held, and what the migration adds and removes.
     auto want = before;
+    for (const char* table : {"edition", "statistics", "logmsgs"}) want[table] = 2;
     want["businessview"] += 1;             // the trigger's step
     want["progfunc2"] += 1 - 1 + 1;         // its instance; the trigger; the user instance's definition
     want["map"] -= 2;                       // the edition-token map, the program step's map
@@ -346,9 +411,35 @@ TEST_F(ReleaseSixMigration, AnOlderControlDatabaseComesToTheReleaseSixLevel) {
     want["subject"] += 3;                   // warehouse(2), mart, the shared subject
     want["process"] += 5;                   // warehouse(2), mart, warehouse, sales, shared
     want["progparm"] += 1 - 1 + 2;          // the trigger step's copy; the trigger's; the new definition's
-    const auto got = rowCounts();
-    want["relationship"] = got.at("relationship");  // its rows are checked pair by pair above
-    for (const auto& [table, n] : want) EXPECT_EQ(got.at(table), n) << table;
+    // The links, relation by relation.
+    auto links = linksBefore;
+    for (const char* gone : {"BV_TO_UpdateSG", "COLL_TO_BV", "COLL_TO_SG", "BV_PRECASCADE_TO_BV", "BV_TO_TrigFunc",
+                             "BV_TO_TriggeredFrom", "BV_TO_TrigFromFail", "UDP_TO_TrigFuncs", "ProgParm_TO_TrigFunc"})
+        links.erase(gone);
+    links["UserFun_TO_SecGr_Rel"] -= 1;      // the retired user function's
+    links["BV_TO_Map"] -= 2;                 // the edition-token map's, the program step's map's
+    links["Attr_TO_MapOut_Rel"] -= 1;        // the edition-token map's
+    links["BV_TO_Output_DR"] -= 1;           // the user program's step manages its table
+    links["BV_TO_UDPManagedDR"] = 2;         // that one, and the trigger step's
+    links["BV_TO_Schedule"] += 2;            // B's copies
+    links["BV_POSTCASCADE_TO_BV"] += 3;      // dev to its trigger step, that to B, free two to B
+    links["BV_POSTCAS_TO_BVFAIL"] += 2;      // the trigger step to the loose step, the loose step to B
+    links["BV_TO_AggregFunc"] += 1;          // the trigger step's instance,
+    links["UDP_TO_AggreFuncs"] += 1;         // its definition
+    links["ProgParm_TOAggreFunc"] += 1;      // and its parameter
+    links["BV_TO_TargetIR"] += 1;            // the trigger step writes where dev writes
+    links["UDP_TO_Grouping"] += 1;           // the user instance's own definition,
+    links["ProgParm_TO_ProgFunc"] += 2;      // with the instance's two parameters
+    links["COLL_TO_Process"] = 5;
+    links["Process_TO_BV"] = 14;             // every step but the loose one
+    links["Process_TO_DR"] = 4;
+    links["Process_TO_SG"] = 5;
+    EXPECT_EQ(relationCounts(), links);
+    want["relationship"] = 0;
+    for (const auto& [relation, n] : links) want["relationship"] += n;
+    auto got = rowCounts();
+    for (const char* table : {"edition", "statistics", "logmsgs"}) got[table] = count(table);
+    EXPECT_EQ(got, want);
 }
 
 // At the release-6 level a second call runs the first part only: every

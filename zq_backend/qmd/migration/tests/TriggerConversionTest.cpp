@@ -145,6 +145,19 @@ TEST_F(TriggerConversion, AnOwnerInNoProcessAndATakenName) {
     EXPECT_EQ(triggerRows(), 0);
 }
 
+// A taken name that fills the 80 bytes already: the number takes the place
+// of its end.
+TEST_F(TriggerConversion, ATakenNameOf80BytesIsNumberedWithinThem) {
+    const std::string owner(78, 'o');
+    stepRow("L", owner);
+    trigger("L", "late", {}, {}, {});
+    const std::string fitted = std::string(67, 'o') + " - definition";
+    ASSERT_EQ(fitted.size(), 80u);
+    stepRow("X", fitted);
+    ASSERT_EQ(convert(), 0);
+    EXPECT_NE(idOfStep(fitted.substr(0, 76) + " (2)"), "<none>");
+}
+
 TEST_F(TriggerConversion, AtTheReleaseSixLevelNothingChanges) {
     setLevel("MIGRATELEVEL71");
     const long long steps = count("businessview"), rows = triggerRows();

@@ -120,6 +120,14 @@ std::vector<std::string> ReleaseSixDatabase::pairs(const char* relation) {
     return out;
 }
 
+std::map<std::string, long long> ReleaseSixDatabase::relationCounts() {
+    std::map<std::string, long long> out;
+    for (const auto& row : zqtest::queryRows(db.connection(), "SELECT relation_name, COUNT(*) FROM " +
+                                                                  db.table("relationship") + " GROUP BY relation_name"))
+        out[row[0]] = std::stoll(row[1]);
+    return out;
+}
+
 std::string ReleaseSixDatabase::level() {
     ZQRC rc;
     const ZQSTRING held = ZQConfiguration::getValueString(COMP_QMD, "MIGRATELEVEL", rc);

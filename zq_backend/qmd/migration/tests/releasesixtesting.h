@@ -5,6 +5,7 @@
 // says), relationship rows, long texts and the configuration's level.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ protected:
 
     // The rows of the relation as "source>target", sorted.
     std::vector<std::string> pairs(const char* relation);
+    // The number of relationship rows of every relation that has any, by name.
+    std::map<std::string, long long> relationCounts();
     // MIGRATELEVEL of QMD as held in memory ("<none>" when absent) and as stored.
     std::string level();
     std::string storedLevel();

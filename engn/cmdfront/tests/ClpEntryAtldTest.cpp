@@ -10,7 +10,7 @@ namespace {
 
 int g_connects = 0;
 
-class ClpAtld : public clptest::ClpTest {
+class ClpEntryAtld : public clptest::ClpTest {
 protected:
     void SetUp() override {
         clptest::ClpTest::SetUp();
@@ -37,7 +37,7 @@ protected:
     const zqtest::KvtTestInstall m_install{1, {}, {}};
 };
 
-TEST_F(ClpAtld, StatementsAreOnlyParsedAndTheModeStays) {
+TEST_F(ClpEntryAtld, StatementsAreOnlyParsedAndTheModeStays) {
     sqlca result{};
     EXPECT_EQ(parse({"-v", "-ec", "list", "tables"}, result), 0);
     EXPECT_EQ(m_parms, cmdcb + CLPF_cmd_parms.offset);
@@ -55,7 +55,7 @@ TEST_F(ClpAtld, StatementsAreOnlyParsedAndTheModeStays) {
     EXPECT_EQ(clp_atld_mode, 1);
 }
 
-TEST_F(ClpAtld, AnOptionErrorIsTheResultAndNothingIsShown) {
+TEST_F(ClpEntryAtld, AnOptionErrorIsTheResultAndNothingIsShown) {
     sqlca result{};
     EXPECT_EQ(parse({"-u", "xy", "list", "tables"}, result), 2);
     EXPECT_EQ(result.sqlcode, -7016);
