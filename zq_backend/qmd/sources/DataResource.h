@@ -532,7 +532,7 @@ public:
     ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                  InformationResource& assocIR, InformationResource* iTIR, int fileFlag);
     // The next found table with the associates given; 3142 at the end (the
-    // associates keep the last row's), 3116, 3711, 3712 without a list.
+    // associates keep the last row's), 3116 without a list.
     ZQRC listNextByFindInfo(InformationResource& assocIR);
     ZQRC listNextByFindInfoRetProcess(Process& assocPR);
     ZQRC listNextByFindInfoRetProcess(Process& assocPR, InformationResource& assocIR);

@@ -189,8 +189,8 @@ public:
     // agent site reaches (IR_TO_AgentSite); 3104 for none given.
     ZQRC listFirstByProgFunc(ProgFunc* progFunc);
     ZQRC listFirstByAgent(AgentSite* agentSite);
-    // The next row: 0, 3142 at the end (the list closes), 3116/3470/3471
-    // without a list. The Warehouse and NonWarehouse forms skip rows.
+    // The next row: 0, 3142 at the end (the list closes), 3116 without a
+    // list. The Warehouse and NonWarehouse forms skip rows.
     ZQRC listNext();
     ZQRC listNextWarehouse();
     ZQRC listNextNonWarehouse();

@@ -570,11 +570,11 @@ public:
     // member opens its list and loads the first step (3142 when there is
     // none, with the tokens "BusinessView" and the name held before, and
     // the object as it was); listNext loads the next (3142 with method
-    // "BusinessView::ListNext" closes the list; 3116, 3711, 3712 without a
-    // cursor, row buffer or select). Every loaded row starts from a new
-    // step's state: fields, long texts and relation collections. A failed
-    // opening (its comment "Called from " and the member) or first fetch
-    // leaves the list as it failed; the next listFirst replaces it.
+    // "BusinessView::ListNext" closes the list; 3116 without a list).
+    // Every loaded row starts from a new step's state: fields, long texts
+    // and relation collections. A failed opening (its comment "Called from "
+    // and the member) or first fetch leaves the list as it failed (listNext
+    // fails again); the next listFirst replaces it.
     // Every step, in the database's order.
     ZQRC listFirst();
     ZQRC listNext();
