@@ -69,6 +69,9 @@ public:
     // A trigger that refuses, with an error, every UPDATE of a row of
     // `table` named `name`; committed. One refusing trigger per database.
     ZQRC refuseUpdates(const char* table, const char* name);
+    // Drops the refusing trigger that one of the four above made on
+    // `onTable` ("relationship" for refuseLinks); committed.
+    ZQRC stopRefusing(const char* onTable);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a

@@ -81,7 +81,9 @@ ZQRC ProgMig::listFirst(ZQOdbcConnect* connect, const ZQSTRING& prefix) {
     closeList();
     row = std::make_unique<MIGCols_t>();
     const ZQSTRING table = prefix + ".progfunc";
-    auto select = std::make_unique<DIRSelect>(table, "");
+    // The list in the order of the ids, so that whoever walks it meets the
+    // rows in the same order on every back end and in every run.
+    auto select = std::make_unique<DIRSelect>(table, " ORDER BY rztid");
     if (ZQRC rc = row->addTo(*select); rc != 0) return rc.AddComment("ProgMig::addProgMigBaseAttributes");
     return firstRow(*connect, table, list.open(std::move(select), connect), kMethod, {});
 }

@@ -37,6 +37,8 @@ public:
     IdAllocator idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
+    std::vector<ZQSTRING> wipeFreedSpace(const ZQSTRING& schema) const override;
+    std::vector<ZQSTRING> foldWriteAheadLog(const ZQSTRING& schema) const override;
 
 protected:
     // An index and a referenced table live in the schema of their table.
