@@ -278,7 +278,8 @@ bool isServiceName(const std::string& name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\') return false;
     }
-    return true;
+    // Room for the longest file of the service, a status file being replaced.
+    return zqwin::encodedName(rw::utf8ToUtf16(name)).size() <= kMaxServiceFileName;
 }
 
 std::string serviceFile(const std::string& folder, const std::string& name, const char* suffix) {

@@ -41,6 +41,7 @@
 // services' definitions are in the registry (servicemanager.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,7 +119,9 @@ bool setServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status, i
 // The folder described above; empty when no home folder is known.
 std::string serviceFolder();
 // Whether a text can name a service: 1 to 256 bytes of UTF-8 without "/",
-// "\\" or control characters (blanks are allowed: "XTServer at SAMPLE").
+// "\\" or control characters (blanks are allowed: "XTServer at SAMPLE"),
+// whose file name (below) is at most kMaxServiceFileName bytes.
+inline constexpr std::size_t kMaxServiceFileName = 230;
 bool isServiceName(const std::string& name);
 // The path of a service's file with the given suffix (".pid", ".status",
 // ".args", ".log") in folder; the name as a file name (above).

@@ -135,7 +135,7 @@ TEST_F(ServiceManager, StaleRecordOfAnotherProcessIsNeverSignalled) {
 
 TEST_F(ServiceManager, NamesThatCouldLeaveTheFolderAreRefused) {
     int exitCode = 0;
-    const std::vector<std::string> refused = {"", "../x", "a/b", "a\\b", "line\nend", std::string(257, 'n')};
+    const std::vector<std::string> refused = {"", "../x", "a/b", "a\\b", "line\nend", std::string(257, 'n'), std::string(77, '.')};
     for (const std::string& name : refused) {
         EXPECT_EQ(win::startService(name, ZQ_SERVICE_PROBE, {}, 1000, exitCode),
                   win::kErrorInvalidServiceName)
