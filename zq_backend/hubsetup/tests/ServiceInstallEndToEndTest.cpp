@@ -55,6 +55,15 @@ protected:
         return d;
     }
     std::string install() const { return scratch_.file("install"); }
+    // Waits until the server's kernel has told the logger of its start n
+    // times (two start events each): a stop before it would meet a kernel
+    // that does not listen yet.
+    void awaitKernelStarts(long n) {
+        EXPECT_TRUE(zqtest::eventually([&] {
+            const std::vector<int> numbers = harness_.loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), 12001) >= 2 * n;
+        })) << "the server's kernel did not start " << n << " times";
+    }
 
     ServerHarness harness_;
     const zqtest::ScratchFolder scratch_{"zqsetupe2e"};
@@ -80,10 +89,7 @@ TEST_F(ServiceInstallEndToEnd, TheServerAndTheLoggerAreInstalledReplacedStoppedS
     EXPECT_EQ(win::splitCommandLine(server.commandLine), std::vector<std::string>{install() + "/bin/hubserver"});
     EXPECT_TRUE(server.autoStart);
     // The server told the logger of its start: both work on the control database.
-    ASSERT_TRUE(zqtest::eventually([&] {
-        const std::vector<int> numbers = harness_.loggedNumbers();
-        return std::find(numbers.begin(), numbers.end(), 12001) != numbers.end();
-    })) << "no start event of the server in the log table";
+    awaitKernelStarts(1);
 
     // The logger again: the server is re-created with the same definition, and both run anew.
     const int serverPid = pidOf("KVTDWServer"), loggerPid = pidOf("KVTDWLogger");
@@ -95,6 +101,7 @@ TEST_F(ServiceInstallEndToEnd, TheServerAndTheLoggerAreInstalledReplacedStoppedS
     EXPECT_EQ(definition("KVTDWServer"), server);
     EXPECT_EQ(definition("KVTDWLogger"), logger);
 
+    awaitKernelStarts(2);
     ASSERT_TRUE(setup({"16"}));
     EXPECT_FALSE(running("KVTDWServer"));
     EXPECT_FALSE(running("KVTDWLogger"));
@@ -105,6 +112,7 @@ TEST_F(ServiceInstallEndToEnd, TheServerAndTheLoggerAreInstalledReplacedStoppedS
     EXPECT_EQ(definition("KVTDWServer"), server);
     EXPECT_EQ(definition("KVTDWLogger"), logger);
 
+    awaitKernelStarts(3);
     ASSERT_TRUE(setup({"0"}));
     std::vector<std::string> names;
     ASSERT_EQ(win::listServices(names), 0);
