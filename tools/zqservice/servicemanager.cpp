@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -441,6 +442,16 @@ int stopService(const std::string& name, unsigned timeoutMs, std::uint32_t contr
     readStatusFile(statusPath, before);
     if (const int error = sendControl(folder, name, record, control); error != 0) return error;
     const int result = awaitStop(record, statusPath, before.handled + 1, timeoutMs);
+    if (result == 0) unlink(serviceFile(folder, name, ".pid").c_str());
+    return result;
+}
+
+int awaitServiceEnd(const std::string& name, unsigned timeoutMs) {
+    const std::string folder = serviceFolder();
+    PidRecord record;
+    if (const int error = runningService(folder, name, record); error != 0) return error;
+    // No control is counted that high, so only the process's end counts.
+    const int result = awaitStop(record, serviceFile(folder, name, ".status"), UINT32_MAX, timeoutMs);
     if (result == 0) unlink(serviceFile(folder, name, ".pid").c_str());
     return result;
 }

@@ -122,6 +122,10 @@ std::vector<StartFailure> startAutomaticServices(unsigned timeoutMs);
 // its process to end; 1061 when the service answered by reporting running,
 // 1051 (nothing sent) while an installed service that depends on it runs.
 int stopService(const std::string& name, unsigned timeoutMs, std::uint32_t control = kControlStop);
+// Waits up to timeoutMs for the running service's process to end, sending
+// nothing: 0 when it has ended, 1062 when it does not run, 1053 when it
+// still runs.
+int awaitServiceEnd(const std::string& name, unsigned timeoutMs);
 // Delivers a control and returns without waiting.
 int controlService(const std::string& name, std::uint32_t control);
 int queryService(const std::string& name, ServiceQuery& query);

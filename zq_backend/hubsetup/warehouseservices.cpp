@@ -20,9 +20,11 @@ constexpr WarehouseService kServices[] = {
 constexpr const char* kSecurityServer = "KVTNTSECSERVER";
 constexpr const char* kXtProgram = "kvtstrxt";
 
-// The bounds of the waits for a service's state.
+// The bounds of the waits for a service's state; one that has taken the
+// stop and still ends is waited for to the last bound.
 constexpr unsigned kRemoveStopMs = 2000;
 constexpr unsigned kStopMs = 5000;
+constexpr unsigned kStoppingMs = 60000;
 constexpr unsigned kStartMs = 60000;
 
 // The service manager is out of reach when its registry or its folder has no place.
@@ -48,6 +50,17 @@ ZQRC registerWarehouseService(int number, const ZQSTRING& installDirectory, bool
     const WarehouseService& s = *warehouseService(number);
     return registerService(s.name, s.displayName, serviceCommandLine(installDirectory, s.program),
                            serviceDependencies(number, security), autoStart);
+}
+
+// Stops the service within the bound; one that reports stop pending then
+// is waited for until it has ended, since what follows (a removal, a new
+// definition, the stop of a service it depends on) needs it gone.
+void stopWithin(const std::string& name, unsigned boundMs) {
+    if (win::stopService(name, boundMs) != win::kErrorServiceRequestTimeout) return;
+    win::ServiceQuery q;
+    if (win::queryService(name, q) == 0 && q.running && q.reported &&
+        q.status.currentState == win::kServiceStopPending)
+        (void)win::awaitServiceEnd(name, kStoppingMs);  // still running after it: left to the manager
 }
 
 bool exists(const std::string& name) {
@@ -80,7 +93,7 @@ ZQRC removeService(const std::string& name) {
     if (ZQRC rc = openManager("removeService"); rc != 0) return rc;
     win::ServiceDefinition definition;
     if (win::readServiceDefinition(name, definition) != 0) return ZQRC();
-    (void)win::stopService(name, kRemoveStopMs);  // a service that does not stop is removed all the same
+    stopWithin(name, kRemoveStopMs);  // a service that does not stop is removed all the same
     (void)win::removeService(name);               // it was there a moment ago; nothing is left to do
     return ZQRC();
 }
@@ -114,7 +127,7 @@ ZQRC serviceExists(const std::string& name) {
 
 ZQRC stopService(const std::string& name) {
     if (ZQRC rc = openManager("stopService"); rc != 0) return rc;
-    if (exists(name)) (void)win::stopService(name, kStopMs);  // not reported, as the stop goes on
+    if (exists(name)) stopWithin(name, kStopMs);  // not reported
     return ZQRC();
 }
 

@@ -7,9 +7,10 @@
 // folder is the argument, or for "NULL" the current-version value
 // "Install Path". Registering a service that exists replaces it: it is
 // stopped, removed and created anew. A stop waits for the service to end for
-// at most 5 seconds (2 seconds before a removal); a start waits for it to
-// report running. The primitives' stop, removal and start failures are not
-// reported.
+// at most 5 seconds (2 seconds before a removal), and for one that has taken
+// the stop and reports stop pending until it has ended (at most 60 seconds);
+// a start waits for it to report running. The primitives' stop, removal and
+// start failures are not reported.
 #pragma once
 
 #include <string>

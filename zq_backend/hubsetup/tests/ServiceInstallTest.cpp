@@ -121,6 +121,27 @@ TEST_F(ServiceInstallOperations, TheLoggerIsReplacedWithTheServerAroundIt) {
     EXPECT_FALSE(running("KVTDWServer"));
 }
 
+TEST_F(ServiceInstallOperations, AServerSlowerThanTheBoundsIsWaitedForWhileItStops) {
+    // A server that reports stop pending for longer than both bounds.
+    const std::string folder = scratch_.folder("slow/bin");
+    fs::create_symlink(ZQ_SERVICE_PROBE, folder + "/hublogger");
+    scratch_.write("slow/bin/hubserver", std::string("#!/bin/sh\nexec ") + ZQ_SERVICE_PROBE + " stop-after=5500\n");
+    fs::permissions(folder + "/hubserver", fs::perms::owner_all);
+    const std::string slow = scratch_.file("slow");
+    ASSERT_EQ(InstallService(2, slow, false, true), 0);
+    ASSERT_EQ(InstallService(1, slow, false, true), 0);
+    const int server = pidOf("KVTDWServer");
+    // The replaced logger: the server is gone before it, and both run anew.
+    ASSERT_EQ(InstallService(2, slow, false, true), 0);
+    EXPECT_TRUE(running("KVTDWServer"));
+    EXPECT_TRUE(running("KVTDWLogger"));
+    EXPECT_NE(pidOf("KVTDWServer"), server);
+    // The logger's stop waits for the server's end.
+    ASSERT_EQ(StopServices(), 0);
+    EXPECT_FALSE(running("KVTDWServer"));
+    EXPECT_FALSE(running("KVTDWLogger"));
+}
+
 TEST_F(ServiceInstallOperations, MissingServicesAreInstalledAndBothStarted) {
     // Service numbers 1 and 3 change nothing.
     ASSERT_EQ(InstallMissingServices(1, install_, false, false), 0);
