@@ -164,7 +164,7 @@ int addServiceOnce(std::string_view name, unsigned port, std::string_view protoc
     return rewrite([&](std::string& text) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
-            if (matchLine(line, name) != 0) return EEXIST;
+            if (matchLine(line, name, {}) != 0) return EEXIST;
         if (!text.empty() && text.back() != '\n') text += '\n';
         text.append(name).append(std::max<std::size_t>(nameWidth, name.size() + 1) - name.size(), ' ');
         text.append(std::to_string(port)).append("/").append(protocol).append("\n");
