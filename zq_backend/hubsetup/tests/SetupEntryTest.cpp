@@ -131,7 +131,10 @@ TEST_F(SetupEntry, CommandLinesEndWithTheirCodeAndReport) {
     }
 }
 
-TEST_F(SetupEntry, WithoutALogFolderOnlyTheCodeIsWritten) {
+// The report itself: its file, its lines and the usage screen.
+class SetupReport : public SetupEntry {};
+
+TEST_F(SetupReport, WithoutALogFolderOnlyTheCodeIsWritten) {
     zqtest::ProgramEnd end = run({"3"}, false);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.err, "0");
@@ -142,7 +145,7 @@ TEST_F(SetupEntry, WithoutALogFolderOnlyTheCodeIsWritten) {
     EXPECT_THAT(reportFiles(), testing::IsEmpty());
 }
 
-TEST_F(SetupEntry, TheUsageScreenComesWithoutArguments) {
+TEST_F(SetupReport, TheUsageScreenComesWithoutArguments) {
     const zqtest::ProgramEnd end = run({}, false);
     // Not a terminal: no control characters clear it.
     EXPECT_EQ(end.out.find('\033'), std::string::npos);
@@ -182,7 +185,7 @@ TEST_F(SetupEntry, FunctionTableAndRebuiltCommandLines) {
         EXPECT_EQ(functionCodeOf(text), code) << text;
 }
 
-TEST_F(SetupEntry, AReportFileIsReplacedAndNeverOpenedThroughALink) {
+TEST_F(SetupReport, AReportFileIsReplacedAndNeverOpenedThroughALink) {
     scratch_.write("log/RZT2RG4.LOG", std::string(4096, 'x'));
     zqtest::ProgramEnd end = run({"4"});
     EXPECT_EQ(report("RZT2RG4.LOG"), successReport(4));
