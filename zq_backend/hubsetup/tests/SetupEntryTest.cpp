@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,19 +208,14 @@ TEST_F(SetupEntry, APasswordOnTheCommandLineShowsNowhere) {
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     const zqtest::ProgramRun program(scratch_, "hubsetup");
     const pid_t pid = program.start({ZQ_HUBSETUP, "9", "db", "pre", "user", "s3cret", "NULL"}, {{"ZQS_LOGGING", log_}});
-    // It has the lock file open, so its start (and the wipe) is long over.
+    // It waits for the lock (/proc/locks lists the waiter), so its start
+    // and the wipe are long over.
     const auto waiting = [&] {
-        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        DIR* dir = opendir(fds.c_str());
-        bool found = false;
-        while (dir && !found) {
-            const dirent* entry = readdir(dir);
-            if (!entry) break;
-            std::error_code error;
-            found = fs::read_symlink(fds + "/" + entry->d_name, error) == fs::path(lock);
-        }
-        if (dir) closedir(dir);
-        return found;
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+                return true;
+        return false;
     };
     ASSERT_TRUE(zqtest::waitUntil(waiting, "hubsetup waiting for the registry"));
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
