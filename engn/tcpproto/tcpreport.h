@@ -90,6 +90,8 @@ struct LogToken {
 // A message record through sqlt_logerr.
 void logMessage(Component component, Function function, uint32_t probe, int message, int level,
                 std::initializer_list<LogToken> tokens);
+// A record of the administration log through sqlt_logadmin (`level` its class).
+void logAdmin(Component component, Function function, int message, int level, std::initializer_list<LogToken> tokens);
 // A text record through sqlt_logerr_str.
 void logText(Component component, Function function, uint32_t probe, const std::string& text, int level);
 

@@ -45,6 +45,7 @@ struct Hooks {
     CallHook send;
     unsigned sendsFailed = 0;
     CallHook accept;
+    CallHook listen;
     OptionHook option;
     unsigned connectN = 0;
     bool peerSet = false;
@@ -66,7 +67,7 @@ Hooks& hooks() {
 }
 
 void rearm(const Hooks& h) {
-    callHooksArmed.store(h.send.armed() || h.accept.armed() || h.option.armed() || h.connectN != 0 || h.peerSet,
+    callHooksArmed.store(h.send.armed() || h.accept.armed() || h.listen.armed() || h.option.armed() || h.connectN != 0 || h.peerSet,
                          std::memory_order_release);
 }
 
@@ -379,7 +380,18 @@ int bind(SOCKET s, const sockaddr* address, int length) {
     return ::bind(s, address, static_cast<socklen_t>(length)) == 0 ? 0 : SOCKET_ERROR;
 }
 
-int listen(SOCKET s, int backlog) { return ::listen(s, backlog) == 0 ? 0 : SOCKET_ERROR; }
+int listen(SOCKET s, int backlog) {
+    if (callHooksArmed.load(std::memory_order_acquire)) {
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        if (h.listen.fires()) {
+            rearm(h);
+            errno = h.listen.error;
+            return SOCKET_ERROR;
+        }
+    }
+    return ::listen(s, backlog) == 0 ? 0 : SOCKET_ERROR;
+}
 
 SOCKET accept(SOCKET s, sockaddr* address, int* length) {
     if (callHooksArmed.load(std::memory_order_acquire)) {
@@ -511,6 +523,13 @@ void failAccept(unsigned n, int error, unsigned times) {
     rearm(h);
 }
 
+void failListen(unsigned n, int error) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.listen = {n, 1, error, 0};
+    rearm(h);
+}
+
 void interruptConnect(unsigned n) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -534,6 +553,7 @@ void resetHooks() {
     h.resolver = nullptr;
     h.send = {};
     h.accept = {};
+    h.listen = {};
     h.option = {};
     h.connectN = 0;
     h.peerSet = false;

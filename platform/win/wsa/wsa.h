@@ -18,7 +18,7 @@
 //   through poll.
 // - send never raises SIGPIPE (MSG_NOSIGNAL).
 //
-// Test hooks (fail the Nth send, accept or setsockopt of an option with an
+// Test hooks (fail the Nth send, accept, listen or setsockopt of an option with an
 // error, interrupt the Nth connect, answer name lookups, set the version
 // granted or a start's failure) are process-wide; resetHooks clears them.
 #pragma once
@@ -156,6 +156,8 @@ void failSetsockopt(int level, int name, unsigned n, int error, unsigned times =
 // `times` accepts in a row from the Nth from now fail with `error` and
 // take no connection.
 void failAccept(unsigned n, int error, unsigned times = 1);
+// The Nth listen from now fails with `error`.
+void failListen(unsigned n, int error);
 // The Nth connect from now is interrupted (EINTR) after it has begun: the
 // connection goes on in the background, as after a signal.
 void interruptConnect(unsigned n);
