@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include "sqloenv.h"
 #include "sqlotime.h"
@@ -28,16 +26,6 @@ void putText(char* field, const char* text) {
     std::memset(field, 0, SQLCC_TOKEN_SIZE);
     // A text of 24 characters fills its field without a zero.
     std::memcpy(field, text, strnlen(text, SQLCC_TOKEN_SIZE));
-}
-
-// The holds of the listening sockets of this library.
-struct Holds {
-    std::mutex mutex;
-    std::unordered_map<int, int> count;
-};
-Holds& holds() {
-    static Holds* h = new Holds;
-    return *h;
 }
 
 }  // namespace
@@ -87,27 +75,18 @@ int bindWithRetry(int socket, uint16_t port) {
     return error;
 }
 
-void holdListeningSocket(int socket) {
-    Holds& h = holds();
-    std::lock_guard lock(h.mutex);
-    ++h.count[socket];
-}
+ListeningSocket* shareListeningSocket(int socket) { return new ListeningSocket{socket, 1}; }
 
-void releaseListeningSocket(int socket, Function function) {
-    {
-        Holds& h = holds();
-        std::lock_guard lock(h.mutex);
-        auto at = h.count.find(socket);
-        if (at == h.count.end()) return;
-        if (--at->second > 0) return;
-        h.count.erase(at);
-        // Closed under the lock: the number cannot come back to a new socket
-        // and be held before this hold is gone.
-        sqlccRemEntry(socket, SQLCC_ENTRY_SOCKET);
-        if (wsa::closesocket(socket) == 0) return;
-    }
-    logMessage(Component::TcpIp, function, kProbeCloseFailed, MSG_CALL_FAILED_ON_SOCKET, kLevelError,
-               {"close", socket, wsa::WSAGetLastError()});
+void holdListeningSocket(ListeningSocket* shared) { shared->holds.fetch_add(1, std::memory_order_relaxed); }
+
+void releaseListeningSocket(ListeningSocket* shared, Function function) {
+    if (shared->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const int socket = shared->socket;
+    delete shared;
+    sqlccRemEntry(socket, SQLCC_ENTRY_SOCKET);
+    if (wsa::closesocket(socket) != 0)
+        logMessage(Component::TcpIp, function, kProbeCloseFailed, MSG_CALL_FAILED_ON_SOCKET, kLevelError,
+                   {"close", socket, wsa::WSAGetLastError()});
 }
 
 uint16_t responderPort(const char* service) {

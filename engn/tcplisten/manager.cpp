@@ -117,14 +117,14 @@ extern "C" void sqlcctcp_cm(void* block, uint32_t size) {
         fillEntryTexts(entry, "listen", error);
         logMessage(Component::TcpIp, FN_CM, kProbeListen, MSG_SOCKET_CALL_FAILED, kLevelError, {"listen", error});
         sqloPostIPCWaitPost(&entry.waitPost, SQLCC_RC_LISTEN_FAILED);
-        releaseListeningSocket(args.socket, FN_CM);
+        releaseListeningSocket(args.shared, FN_CM);
         return;
     }
     sqloPostIPCWaitPost(&entry.waitPost, 0);
     if (acceptLoop(args, entry)) {
         sqloPostIPCWaitPost(&entry.waitPost, 0);
         logMessage(Component::TcpIp, FN_CM, kProbeStopped, MSG_MANAGER_STOPPED, kLevelInfo, {"TCPIP"});
-        releaseListeningSocket(args.socket, FN_CM);
+        releaseListeningSocket(args.shared, FN_CM);
     } else {
         // Ends at once: the socket stays open and nothing is posted.
         logMessage(Component::TcpIp, FN_CM, kProbeEnded, MSG_MANAGER_ENDED, kLevelInfo, {"TCPIP"});

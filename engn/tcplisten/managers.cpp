@@ -98,9 +98,9 @@ int16_t startManager(sqlcc_listen_table* table, const ManagerArgs& args, const S
     if (sqloResetIPCWaitPost(&entry.waitPost) != 0) return SQLCC_RC_LISTEN_FAILED;
     uint32_t edu = 0;
     // The manager's hold, given before it runs: released when it stops.
-    holdListeningSocket(args.socket);
+    holdListeningSocket(args.shared);
     if (sqloSpawnEDU(sqlcctcp_cm, &args, sizeof args, &record, &edu) != 0) {
-        releaseListeningSocket(args.socket, FN_START_CM);
+        releaseListeningSocket(args.shared, FN_START_CM);
         return SQLCC_RC_LISTEN_FAILED;
     }
     int32_t posted = 0;
@@ -133,11 +133,11 @@ extern "C" int16_t sqlcctcp_start_cm(sqlcc_listen_table* table, sqlcc_listen_con
     if (s < 0) return trace.result(rc);
     // The start-up's own hold: a start-up that ends with no manager running
     // closes the socket it made.
-    holdListeningSocket(s);
+    ListeningSocket* shared = shareListeningSocket(s);
 
     const int managers = managerCount();
     const SQLO_EDU_SPAWN_ATTRS record = startRecord(false);
-    const ManagerArgs args{table, config, s};
+    const ManagerArgs args{table, config, s, shared};
     int started = 0;
     bool areaSet = false, waited = true;
     while (started < managers && entryCount(table) < SQLCC_MANAGER_ENTRIES) {
@@ -149,6 +149,6 @@ extern "C" int16_t sqlcctcp_start_cm(sqlcc_listen_table* table, sqlcc_listen_con
     // A set-up or spawn that failed ends the start-up without the record.
     if (waited) logMessage(Component::TcpIp, FN_START_CM, kProbeStarted, MSG_MANAGERS_STARTED, kLevelInfo, {started});
     if (rc != SQLCC_RC_OK && areaSet) sqloTermIPCWaitPost(&table->entries[entryCount(table)].waitPost);
-    releaseListeningSocket(s, FN_START_CM);
+    releaseListeningSocket(shared, FN_START_CM);
     return trace.result(rc);
 }

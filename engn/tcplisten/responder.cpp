@@ -252,7 +252,7 @@ extern "C" int16_t sqlcctcp_start_dm(sqlcc_listen_table* table, sqlcc_listen_con
     };
     if (int rc = sqloResetIPCWaitPost(&entry.waitPost)) return fail(kProbeReset, "sqloResetIPCWaitPost", rc);
     const SQLO_EDU_SPAWN_ATTRS record = startRecord(true);
-    const ManagerArgs args{table, config, -1};
+    const ManagerArgs args{table, config, -1, nullptr};
     uint32_t edu = 0;
     if (int rc = sqloSpawnEDU(sqlcctcp_dm, &args, sizeof args, &record, &edu)) return fail(kProbeSpawn, "sqloSpawnEDU", rc);
     int32_t posted = 0;

@@ -5,6 +5,7 @@
 // (sqleagent.h). The tests call these routines directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,11 +32,14 @@ void sqlcctcp_dm(void* block, uint32_t size);
 
 namespace tcplisten {
 
+struct ListeningSocket;
+
 // The argument block of a manager's or the responder's EDU.
 struct ManagerArgs {
     sqlcc_listen_table* table;
     sqlcc_listen_config* config;
-    int socket;  // the listening socket (the responder: not used)
+    int socket;               // the listening socket (the responder: not used)
+    ListeningSocket* shared;  // its holds (the responder: null)
 };
 
 // The records of the listener (sqlt_logerr unless named administration records).
@@ -91,11 +95,18 @@ int bindWithRetry(int socket, uint16_t port);
 
 // The listening socket is shared by the managers of one start and closed
 // once, by the last of its holders to let it go: the start-up holds it
-// while it starts managers, and each manager that runs holds it from its
-// start. Releasing the last hold takes it off the entry list and closes it
-// (3208 when the close fails, with `function`).
-void holdListeningSocket(int socket);
-void releaseListeningSocket(int socket, tcpproto::Function function);
+// while it starts managers (the hold that shareListeningSocket gives), and
+// each manager holds it from its spawn until it stops. Releasing the last
+// hold takes it off the entry list and closes it (3208 when the close
+// fails, with `function`). A manager that ends without cleaning up keeps
+// its hold, and the socket stays open.
+struct ListeningSocket {
+    int socket;
+    std::atomic<int> holds;
+};
+ListeningSocket* shareListeningSocket(int socket);
+void holdListeningSocket(ListeningSocket* shared);
+void releaseListeningSocket(ListeningSocket* shared, tcpproto::Function function);
 
 // The port of the responder (network byte order): the tests'
 // KVT_DISCOVER_PORT, else the service name read as a number.

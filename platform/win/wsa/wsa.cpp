@@ -53,6 +53,7 @@ struct Hooks {
 };
 
 std::atomic<int> starts{0};
+std::atomic<unsigned> binds{0};
 // Set while any send, option or connect hook waits, so that a call without
 // hooks costs one atomic load.
 std::atomic<bool> callHooksArmed{false};
@@ -377,6 +378,7 @@ int recv(SOCKET s, char* data, int length, int flags) {
 }
 
 int bind(SOCKET s, const sockaddr* address, int length) {
+    binds.fetch_add(1, std::memory_order_relaxed);
     return ::bind(s, address, static_cast<socklen_t>(length)) == 0 ? 0 : SOCKET_ERROR;
 }
 
@@ -523,6 +525,8 @@ void failAccept(unsigned n, int error, unsigned times) {
     rearm(h);
 }
 
+unsigned bindCount() { return binds.load(std::memory_order_relaxed); }
+
 void failListen(unsigned n, int error) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -554,6 +558,7 @@ void resetHooks() {
     h.send = {};
     h.accept = {};
     h.listen = {};
+    binds.store(0, std::memory_order_relaxed);
     h.option = {};
     h.connectN = 0;
     h.peerSet = false;

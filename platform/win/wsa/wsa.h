@@ -156,6 +156,8 @@ void failSetsockopt(int level, int name, unsigned n, int error, unsigned times =
 // `times` accepts in a row from the Nth from now fail with `error` and
 // take no connection.
 void failAccept(unsigned n, int error, unsigned times = 1);
+// The binds since the last resetHooks.
+unsigned bindCount();
 // The Nth listen from now fails with `error`.
 void failListen(unsigned n, int error);
 // The Nth connect from now is interrupted (EINTR) after it has begun: the
