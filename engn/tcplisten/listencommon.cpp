@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 #include "sqloenv.h"
 #include "sqlotime.h"
@@ -75,14 +77,37 @@ int bindWithRetry(int socket, uint16_t port) {
     return error;
 }
 
-ListeningSocket* shareListeningSocket(int socket) { return new ListeningSocket{socket, 1}; }
+namespace {
+
+// The records of the sockets held now: a socket that managers left open
+// when they ended without cleaning up keeps its record here.
+struct Shared {
+    std::mutex mutex;
+    std::list<ListeningSocket> records;
+};
+Shared& shared() {
+    static Shared* s = new Shared;
+    return *s;
+}
+
+}  // namespace
+
+ListeningSocket* shareListeningSocket(int socket) {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    return &s.records.emplace_back(socket, 1);
+}
 
 void holdListeningSocket(ListeningSocket* shared) { shared->holds.fetch_add(1, std::memory_order_relaxed); }
 
 void releaseListeningSocket(ListeningSocket* shared, Function function) {
     if (shared->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     const int socket = shared->socket;
-    delete shared;
+    {
+        Shared& s = tcplisten::shared();
+        std::lock_guard lock(s.mutex);
+        s.records.remove_if([shared](const ListeningSocket& r) { return &r == shared; });
+    }
     sqlccRemEntry(socket, SQLCC_ENTRY_SOCKET);
     if (wsa::closesocket(socket) != 0)
         logMessage(Component::TcpIp, function, kProbeCloseFailed, MSG_CALL_FAILED_ON_SOCKET, kLevelError,

@@ -101,6 +101,7 @@ int bindWithRetry(int socket, uint16_t port);
 // fails, with `function`). A manager that ends without cleaning up keeps
 // its hold, and the socket stays open.
 struct ListeningSocket {
+    ListeningSocket(int s, int h) : socket(s), holds(h) {}
     int socket;
     std::atomic<int> holds;
 };

@@ -131,7 +131,8 @@ extern "C" KVT_EXPORT int16_t sqlcctcpinit(sqlcc_init_struct* request, sqlcc_com
     Trace trace(Component::TcpIp, FN_INIT);
     if (!request || !cb) return trace.result(SQLCC_RC_COMM_ERROR);
     sqlccInitEntryList();
-    sqlccSockCloseEntry = sqlcctcpsockclose;
+    // Connections of several threads start at once: the hook is written atomically.
+    __atomic_store_n(&sqlccSockCloseEntry, &sqlcctcpsockclose, __ATOMIC_RELEASE);
     int16_t rc = startSockets(err, trace);
     if (rc != SQLCC_RC_OK) return trace.result(rc);
     if (request->inbound == 1 && request->refused == 1) {
@@ -182,7 +183,8 @@ namespace {
 // The engine's hook must not outlive the library that it points into.
 struct HookRelease {
     ~HookRelease() {
-        if (sqlccSockCloseEntry == sqlcctcpsockclose) sqlccSockCloseEntry = nullptr;
+        SQLCC_SOCK_CLOSE_FN ours = &sqlcctcpsockclose;
+        __atomic_compare_exchange_n(&sqlccSockCloseEntry, &ours, nullptr, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     }
 } g_hookRelease;
 

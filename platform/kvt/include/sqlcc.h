@@ -262,7 +262,8 @@ int sqlccSetEntryAgent(int socket, int kind, void* handle);
 int sqlccEntryCount(void);
 void* sqlccEntryHandle(int socket, int kind);
 // The hook by which the engine closes a communication socket: the driver
-// sets it when it initialises a connection.
+// sets it when it initialises a connection, which threads do at once, so
+// it is read and written atomically (__atomic_load_n, __atomic_store_n).
 typedef int16_t (*SQLCC_SOCK_CLOSE_FN)(int socket);
 extern SQLCC_SOCK_CLOSE_FN sqlccSockCloseEntry;
 
