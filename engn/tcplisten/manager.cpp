@@ -83,7 +83,7 @@ bool acceptLoop(const ManagerArgs& args, sqlcc_manager_entry& entry) {
         if (const uint8_t stop = stopRequest(args.table)) return stop == SQLCC_STOP_CLEAN;
         // An interrupt (the engine's stop) ends the wait, also one sent
         // before it began: the manager holds it back outside the wait.
-        if (kvtInterruptibleWait(args.socket, POLLIN) < 0) {
+        if (kvtInterruptibleWait(args.socket, POLLIN, 1) < 0) {
             if (errno == EINTR) continue;
         }
         sockaddr_in peer{};

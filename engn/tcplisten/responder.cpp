@@ -186,7 +186,7 @@ bool goOnAfterInterrupt(Responder& r) {
 void serve(Responder& r, const Trace& trace) {
     ReplyLimit limit;
     for (;;) {
-        if (kvtInterruptibleWait(r.socket, POLLIN) < 0 && errno == EINTR) {
+        if (kvtInterruptibleWait(r.socket, POLLIN, 0) < 0 && errno == EINTR) {
             if (!goOnAfterInterrupt(r)) return;
             continue;
         }

@@ -38,9 +38,11 @@ int kvtInterruptEDU(uint32_t eduId);
 // Answers 0, or SQLO_NO_RESOURCES when the handler cannot be installed.
 int kvtInterruptHold(void);
 // Waits, without a time limit, until `socket` is ready for `events` (poll's
-// POLLIN, POLLOUT): the revents (above 0), or -1 with errno EINTR when the
-// thread was interrupted (or another errno of poll).
-int kvtInterruptibleWait(int socket, short events);
+// POLLIN, POLLOUT): the events that came (above 0), or -1 with errno EINTR
+// when the thread was interrupted (or another errno of the wait). With
+// `exclusive`, of the threads that wait so on one socket an event wakes
+// one, not all (threads that accept on one listening socket).
+int kvtInterruptibleWait(int socket, short events, int exclusive);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -185,7 +185,7 @@ void fakeManager(void* block, uint32_t) {
     FakeManager m;
     std::memcpy(&m, block, sizeof m);
     kvtInterruptHold();
-    while (std::atomic_ref<uint8_t>(m.table->stop).load() == 0) kvtInterruptibleWait(m.socket, POLLIN);
+    while (std::atomic_ref<uint8_t>(m.table->stop).load() == 0) kvtInterruptibleWait(m.socket, POLLIN, 0);
     ++*m.ended;
 }
 
