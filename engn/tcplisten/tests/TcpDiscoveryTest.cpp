@@ -167,18 +167,21 @@ TEST_F(TcpDiscovery, TheWaitIsSecondsOrTenthsFromOneToNinety) {
     for (const Case& c : cases)
         EXPECT_EQ(tcpproto::discoverWaitMs(c.text), c.ms) << (c.text ? c.text : "unset");
     // The client sleeps the wait on the engine clock.
-    useDiscovery(".5");
     kvtClockUseManual(0);
-    Client client;
-    int16_t rc = -1;
-    zqtest::BoundedThread discovering([&] { rc = client.discover(); });
-    ASSERT_TRUE(zqtest::waitUntil([] { return kvtClockSleepers() == 1; }, "the discovery's wait"));
-    kvtClockAdvance(499 * 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(kvtClockSleepers(), 1) << "the wait ended before 500 ms";
-    kvtClockAdvance(1000);
-    discovering.join("the end of the discovery");
-    EXPECT_EQ(rc, SQLCC_RC_OK);
+    for (const Case& c : {cases[0], cases[1], cases[2], cases[3]}) {
+        SCOPED_TRACE(c.text ? c.text : "unset");
+        sqloputenv2(SQLO_ENV_DISCOVER_WAIT, c.text);
+        Client client;
+        int16_t rc = -1;
+        zqtest::BoundedThread discovering([&] { rc = client.discover(); });
+        ASSERT_TRUE(zqtest::waitUntil([] { return kvtClockSleepers() == 1; }, "the discovery's wait"));
+        kvtClockAdvance((c.ms - 1) * 1000LL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(kvtClockSleepers(), 1) << "the wait ended before " << c.ms << " ms";
+        kvtClockAdvance(1000);
+        discovering.join("the end of the discovery");
+        EXPECT_EQ(rc, SQLCC_RC_OK);
+    }
 }
 
 TEST_F(TcpDiscovery, TheBroadcastAddressFollowsTheLocalAddressClass) {
@@ -196,6 +199,35 @@ TEST_F(TcpDiscovery, TheBroadcastAddressFollowsTheLocalAddressClass) {
         EXPECT_EQ(tcpproto::discoverBroadcast(local, false), ntohl(inet_addr(c.broadcast))) << c.local;
         EXPECT_EQ(tcpproto::discoverBroadcast(local, true), 0xFFFFFFFFu) << c.local;
     }
+}
+
+TEST_F(TcpDiscovery, WithoutTheAllOnesAnswerTheLocalClassBroadcastReachesTheResponder) {
+    ASSERT_EQ(startResponder("CLASSA"), SQLCC_RC_OK);
+    sqloputenv2(SQLO_ENV_DISCOVER_ADDRESS, nullptr);
+    kvtSetAmIWin2K(0);
+    // The host's address, 127.1.2.3 (class A), broadcasts to 127.255.255.255.
+    const std::string host = hostName();
+    wsa::setResolver([host](const std::string& name, std::vector<uint32_t>& addresses) {
+        if (name != host) return EAI_NONAME;
+        addresses.push_back(inet_addr("127.1.2.3"));
+        return 0;
+    });
+    Client client;
+    ASSERT_EQ(client.discover(), SQLCC_RC_OK);
+    const auto results = client.results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_STREQ(results[0]->system, "CLASSA");
+}
+
+TEST_F(TcpDiscovery, AnotherStopValueEndsTheResponderWith153) {
+    ASSERT_EQ(startResponder("KVTSYS"), SQLCC_RC_OK);
+    ASSERT_EQ(table_.count, 2);
+    stopListener(7);
+    EXPECT_EQ(table_.entries[1].postedCode, SQLCC_RC_DISCOVERY_FAILED);
+    EXPECT_EQ(entries(diag(), 3005, {"TCPIP"}).size(), 1u);  // the manager's; the responder records none
+    Datagrams rebind(discoverPort_, false);
+    EXPECT_TRUE(rebind.bound()) << "the responder's socket is still open";
+    listentest::socketsOnPort(port_, true);  // the manager left the listening socket open
 }
 
 TEST_F(TcpDiscovery, WithoutKvtsystemTheResponderGives81AndTheManagersStillAccept) {
