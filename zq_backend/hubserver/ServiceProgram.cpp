@@ -13,6 +13,7 @@
 #include "ZQMessageQ.h"
 #include "ZQOdbc.h"
 #include "ZQResolveMessage.h"
+#include "localerule.h"
 #include "passwordsource.h"
 #include "processwide.h"
 #include "trace.h"
@@ -23,23 +24,6 @@ namespace {
 // The program the service's work thread runs: one per process.
 std::atomic<ServiceProgram*> gProgram{nullptr};
 
-// The service shell of a program: a stop control lets the program finish
-// before the shell stops, and the service reports the program's stop code.
-class ServiceShell final : public ZQNTService {
-public:
-    ServiceShell(ServiceProgram& program, ZQThreadRoutine work)
-        : ZQNTService(program.serviceName(), kOwnProcess, work), program_(program) {}
-
-    void stop() override {
-        program_.finish();
-        ZQNTService::stop();
-    }
-    void cleanUp(std::uint32_t error) override { ZQNTService::cleanUp(error != 0 ? error : program_.stopCode()); }
-
-private:
-    ServiceProgram& program_;
-};
-
 std::vector<std::string> argumentList(const tThreadArgs& args) {
     std::vector<std::string> list;
     for (int i = 0; i < args.argc && i < tThreadArgs::kMaxArgs; ++i) list.emplace_back(args.argv[i]);
@@ -47,6 +31,16 @@ std::vector<std::string> argumentList(const tThreadArgs& args) {
 }
 
 }  // namespace
+
+ServiceShell::ServiceShell(ServiceProgram& program, ZQThreadRoutine work)
+    : ZQNTService(program.serviceName(), kOwnProcess, work), program_(program) {}
+
+void ServiceShell::stop() {
+    program_.finish();
+    ZQNTService::stop();
+}
+
+void ServiceShell::cleanUp(std::uint32_t error) { ZQNTService::cleanUp(error != 0 ? error : program_.stopCode()); }
 
 ServiceProgram::ServiceProgram(ZQSTRING serviceName) : serviceName_(std::move(serviceName)) {}
 
@@ -63,13 +57,17 @@ int ServiceProgram::serve(int argc, char** argv) {
     gProgram = this;
     ZQRC rc;
     {
-        ServiceShell shell(*this, &ServiceProgram::serviceWork);
-        rc = shell.start();
+        const std::unique_ptr<ServiceShell> shell = makeShell(&ServiceProgram::serviceWork);
+        rc = shell->start();
     }
     if (rc == zqcode::kNotService) return runConsole(texts, rc);
     if (rc != 0) return static_cast<int>(startFailed("pZQNTService->start", rc));
     serviceStopped();
     return static_cast<int>(stopCode());
+}
+
+std::unique_ptr<ServiceShell> ServiceProgram::makeShell(ZQThreadRoutine work) {
+    return std::make_unique<ServiceShell>(*this, work);
 }
 
 std::uint32_t ServiceProgram::serviceWork(void* threadArgs) {
@@ -189,8 +187,7 @@ bool ServiceProgram::fail(const char* errorPoint, const ZQRC& rc) {
 }
 
 bool ServiceProgram::refusedLocale() {
-    const char* name = std::setlocale(LC_MESSAGES, nullptr);
-    if (!name || !std::string(name).starts_with("zh_CN")) return false;
+    if (!chinesePrcLanguage()) return false;
     traceWrite("Active locale territoy is Chinese PRC.\n");
     traceWrite("TKL Server terminated.");
     return true;

@@ -60,6 +60,20 @@
 
 class ZQMessageQ;
 class ZQResolveMessage;
+class ServiceProgram;
+
+// The service shell of a program: a stop control lets the program finish
+// before the shell stops, and the service reports the program's stop code.
+// A program whose stop must do more first derives its own (makeShell).
+class ServiceShell : public ZQNTService {
+public:
+    ServiceShell(ServiceProgram& program, ZQThreadRoutine work);
+    void stop() override;
+    void cleanUp(std::uint32_t error) override;
+
+protected:
+    ServiceProgram& program_;
+};
 
 class ServiceProgram {
 public:
@@ -141,6 +155,8 @@ protected:
     virtual std::uint32_t startFailed(const char* errorPoint, const ZQRC& rc);
 
     // The forms' own parts.
+    // The service shell that serve hands to the dispatcher.
+    virtual std::unique_ptr<ServiceShell> makeShell(ZQThreadRoutine work);
     // Wipes what the command line must not show, before threads start.
     virtual void protectArguments(int /*argc*/, char** /*argv*/) {}
     // Refuses console arguments the program cannot take (it may end here).
@@ -153,8 +169,8 @@ protected:
 
     // Ends the start with the step's failure (startFailed); always false.
     bool fail(const char* errorPoint, const ZQRC& rc);
-    // The refusal of a Chinese (PRC) locale: true, after the two lines that
-    // say so, when the process runs under one.
+    // The refusal of a Chinese (PRC) locale (localerule.h): true, after the
+    // two lines that say so, when the process runs under one.
     static bool refusedLocale();
 
     ZQMessageQ* queue() const { return queue_.get(); }

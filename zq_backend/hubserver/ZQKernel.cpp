@@ -5,6 +5,7 @@
 #include "ControlWork.h"
 #include "ZQConfiguration.h"
 #include "ZQSocket.h"
+#include "ZQabsFactory.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -18,6 +19,10 @@ std::mutex g_instanceMutex;
 std::unique_ptr<ZQKernel> g_instance;
 
 }  // namespace
+
+ZQKernel::ZQKernel() : kernelMutex(ZQabsFactory::Instance()->CreateMutexSemaphore(ZQSTRING())) {}
+
+ZQKernel::~ZQKernel() = default;
 
 ZQKernel* ZQKernel::Instance() {
     std::lock_guard lock(g_instanceMutex);

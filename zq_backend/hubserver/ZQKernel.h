@@ -6,6 +6,14 @@
 // is set at start-up, before the kernel starts any thread of its own, and
 // only read afterwards.
 //
+// Its run (Go, kernelrun.cpp): the start-up (Initialize), which waits for
+// the logger, finds the kernel's address, opens the main queue on its port
+// and starts the agent pool and the scheduler; the message loop
+// (ProcessMessages, HandleMessage, kernelloop.cpp), which takes one kernel
+// request at a time and dispatches it by its command code under the kernel
+// mutex; and the end (Shutdown, Terminate, kernelshutdown.cpp), after which
+// no request is left unanswered that wanted a reply.
+//
 // Its operations beside the message loop: a job command becomes a job
 // (CreateJob), which is validated, registered and run on a thread of its own
 // (StartJob) and destroyed there when it ends (CompleteJob); the editions
@@ -23,9 +31,12 @@
 #include "ZQAddress.h"
 #include "ZQBusinessEdition.h"
 #include "ZQKernelMessage.h"
+#include "ZQMessageQ.h"
 #include "ZQRC.h"
+#include "ZQRequest.h"
 #include "ZQScheduler.h"
 #include "ZQabsJob.h"
+#include "ZQabsMutexSemaphore.h"
 
 class ZQKernel {
 public:
@@ -38,6 +49,60 @@ public:
 
     ZQKernel(const ZQKernel&) = delete;
     ZQKernel& operator=(const ZQKernel&) = delete;
+    ~ZQKernel();
+
+    // --- the run (kernelrun.cpp) ---------------------------------------------------
+    // The listen backlog of the main queue.
+    static constexpr unsigned kMainQueueBacklog = 1000;
+
+    // The whole life of the kernel: Initialize, the restart (automatic
+    // schedule mode) or clean-up of the editions left running, the message
+    // loop, and always Terminate. The result of the last of the first three
+    // that ran. logStream: whether standard output is the server's log file
+    // (the service form), which the loop keeps to ZQS_SERVER_LOG_MAX.
+    ZQRC Go(bool logStream, const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTRING& userId,
+            const ZQSTRING& password);
+    // The start-up: waits for the logger (7100 after the tries of
+    // kernelsettings.h), finds the address (ResolveKernelAddress), sets the
+    // trace levels, opens the main queue on the kernel's port (7154),
+    // prepares the agent pool (7227), reads INITSCHEDULEMODE (7101; only
+    // "AUTOMATIC" exactly is automatic) and starts the scheduler (7450).
+    ZQRC Initialize(const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTRING& userId,
+                    const ZQSTRING& password);
+    // The kernel trace level the program found (configuration or command
+    // line); Initialize takes RTK's TRACELVL when it is 0.
+    void SetTraceLevel(int level) { programTraceLevel = level; }
+    int GetTraceLevel() const { return programTraceLevel; }
+    // Whether the configured initial schedule mode is automatic.
+    bool AutomaticScheduling() const { return automaticScheduling; }
+
+    // --- the message loop (kernelloop.cpp) -----------------------------------------
+    // Receives and handles requests while the kernel runs (runState 1); the
+    // result of the last receive. A failed receive is reported (7181) and
+    // the loop goes on. With a log stream, the log file starts again empty
+    // once it has grown past $ZQS_SERVER_LOG_MAX bytes.
+    ZQRC ProcessMessages(bool logStream);
+    // Handles one request from sender (the dotted address it came from)
+    // under the kernel mutex, and answers it at sender when it wants a
+    // reply; see kernelloop.cpp for the command table. A mutex that cannot
+    // be taken is reported (7400) and, when a reply is wanted, answered.
+    ZQRC HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender);
+
+    // --- the end (kernelshutdown.cpp) ------------------------------------------------
+    // Stops the scheduler (7451) and ends the loop after the current request.
+    ZQRC Shutdown();
+    // Shuts the agents down (7228), closes the main queue (7156) after
+    // answering with 7314 every request still arriving or queued that wants
+    // a reply, sends the stop event 12002 and answers the kept shutdown
+    // request. Each step runs whatever the one before gave.
+    ZQRC Terminate();
+    // The kept shutdown request, from the loop.
+    bool HasShutdownRequest() const { return shutdownRequest != nullptr; }
+
+    // The main queue: the kernel's port while it runs.
+    ZQMessageQ& GetMainQueue() { return mainQueue; }
+    // For tests only: the mutex that HandleMessage takes.
+    void ReplaceMutexForTests(std::unique_ptr<ZQabsMutexSemaphore> mutex) { kernelMutex = std::move(mutex); }
 
     // Finds the kernel's own address: the port of the services entry that
     // the configuration row KERNELSERVICENAME (component RTK) names, the
@@ -124,7 +189,19 @@ public:
     ZQRC RunReplStepHandeler(const ZQAddress& address, const ZQSTRING& stepName, const ZQSTRING& direction);
 
 private:
-    ZQKernel() = default;
+    ZQKernel();
+
+    // The handling of one command under the kernel mutex (kernelloop.cpp).
+    ZQRC Dispatch(ZQKernelMessage& request, const ZQSTRING& sender);
+    ZQRC HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender);
+    ZQRC CancelJob(const ZQKernelMessage& request);
+    ZQRC ToggleScheduleMode(const ZQKernelMessage& request);
+    // The logger wait of Initialize.
+    ZQRC AwaitLogger(const ZQSTRING& database, const ZQSTRING& userId);
+    void SetTraceLevels();
+    // Answers with 7314 what reaches or waits on the main queue during the
+    // end, until the queue has been quiet for quietMs (at most boundMs).
+    void RefuseWhileEnding(unsigned quietMs, unsigned boundMs);
 
     // The external-trigger path of CreateJob (externaltrigger.cpp).
     std::unique_ptr<ZQabsJob> CreateTriggeredJob(const ZQAddress& address, const ZQKernelMessage& request,
@@ -139,10 +216,19 @@ private:
     void CleanUpEdition(ZQBusinessEdition edition);
 
     ZQAddress kernelAddress;
+    ZQMessageQ mainQueue;
+    std::unique_ptr<ZQRequest> shutdownRequest;
+    std::unique_ptr<ZQabsMutexSemaphore> kernelMutex;
     ZQScheduler scheduler;
+    bool automaticScheduling = false;
+    bool queueOpen = false;
+    int programTraceLevel = 0;
     std::atomic<int> runState{0};
     std::atomic<unsigned> runningJobs{0};
 };
+
+// Answers the request at sender with result when it wants a reply.
+void answerRequest(const ZQKernelMessage& request, const ZQSTRING& sender, ZQRC result);
 
 // The routine of a job's thread: runs the job and completes it; its exit
 // code is the job's result code (7252 for a job that ended on an exception,

@@ -121,7 +121,8 @@ struct cfgNPIPE : cfgAllocated<cfgNPIPE> {
 };
 
 // A node entry of the node or the administration node directory. It owns
-// the one detail record that its protocol code selects.
+// its detail records: the one that its protocol code selects, and any other
+// a caller gave it; releasing the entry releases them all.
 class cfgNode : public cfgAllocated<cfgNode> {
 public:
     char name[9] = {};
@@ -142,7 +143,9 @@ public:
     uint8_t ldap = 0;  // 1: registered through LDAP
 
     cfgNode() = default;
-    // A copy has detail records of its own.
+    // A copy has detail records of its own: a copy of every one the source
+    // holds, and a new one for the source's protocol when the source holds
+    // none. Assigning an entry to itself changes nothing.
     cfgNode(const cfgNode& other);
     cfgNode& operator=(const cfgNode& other);
     ~cfgNode();

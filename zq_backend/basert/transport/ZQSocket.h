@@ -59,7 +59,14 @@ public:
     ZQRC Send(const ZQSTRING& host, unsigned int port);
 
     // Opens the listening socket on port (0: a range port, else any) with
-    // the given backlog. Codes 6102, 6103, 6104 (out of sockets), 6112.
+    // the given backlog. A backlog of kDeepBacklog or more asks for a queue
+    // that many peers reach at once (the server's kernel, the logger): it
+    // listens as deep as the system allows (net.core.somaxconn, 4096 by
+    // default), because a full backlog drops a sender's handshake and the
+    // sender's system tries again only after a second, while a deeper one
+    // costs only the memory of the connections that wait in it. A smaller
+    // backlog is taken as it is. Codes 6102, 6103, 6104 (out of sockets), 6112.
+    static constexpr unsigned kDeepBacklog = 1000;
     ZQRC InitializeReceive(unsigned int port, unsigned int backlog);
 
     // Takes in the next frame. Many connections are read at once, so that

@@ -23,6 +23,14 @@ namespace {
 constexpr const char* kInitialize = "ZQSocket::InitializeReceive";
 constexpr const char* kReceive = "ZQSocket::Receive";
 
+// The depth a listening socket asks the system for (see InitializeReceive):
+// the system cuts a larger one to its own limit.
+int listenDepth(unsigned backlog) {
+    constexpr unsigned kSystemMost = 65535;
+    if (backlog >= ZQSocket::kDeepBacklog) backlog = std::max(backlog, kSystemMost);
+    return static_cast<int>(std::min<unsigned>(backlog, INT_MAX));
+}
+
 }  // namespace
 
 // One bind and listen on candidate. Returns 0 when listening, 1 when the
@@ -49,7 +57,7 @@ int ZQSocket::tryListen(int& error, unsigned candidate, unsigned backlog, ZQRC& 
                             sizeof listenAddress) == 0;
     if (bound) sched_yield();
     const bool listening =
-        bound && listen(listenSocket, static_cast<int>(std::min<unsigned>(backlog, INT_MAX))) == 0;
+        bound && listen(listenSocket, listenDepth(backlog)) == 0;
     if (listening) return 0;
 
     error = winsockError(errno);

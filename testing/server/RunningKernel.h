@@ -1,0 +1,50 @@
+// Test support: the kernel running in the test's own process, on a thread of
+// the test (ZQKernel::Go), beside a queue of the test in the logger's place.
+// The services file that it writes names the kernel's port ("zqkernel", a
+// free loopback port) and the logger's; the configuration rows the start
+// needs (KERNELSERVICENAME, KERNELHOSTNAME "localhost", INITSCHEDULEMODE)
+// are set in memory and in the table unless a test leaves one out; the
+// local host is "localhost". The configuration table must exist and the
+// server's process-wide state be fresh (servertest::resetServerState).
+#pragma once
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "KernelClient.h"
+#include "ScratchFolder.h"
+#include "ZQRC.h"
+
+class RunningKernel {
+public:
+    RunningKernel(const zqtest::ScratchFolder& folder, unsigned loggerPort);
+    // Shuts a kernel still running down and waits for Go to return.
+    ~RunningKernel();
+    RunningKernel(const RunningKernel&) = delete;
+    RunningKernel& operator=(const RunningKernel&) = delete;
+
+    // A configuration row of component RTK, in memory and in the table.
+    static void configure(const char* name, const std::string& value);
+    // The three rows of the start, each unless left out (empty name).
+    void configureStart(const std::string& scheduleMode = "MANUAL", const char* leftOut = "");
+
+    // Runs Go on a thread; true once the kernel runs (its port open), false
+    // when Go ended first or the bound passed. logStream: standard output is
+    // the server's log file (the service form).
+    bool start(bool logStream = false);
+    // Go's result, waiting up to 60 s; none when it has not returned.
+    std::optional<ZQRC> awaitEnd();
+    bool ended() const;
+
+    unsigned port() const { return port_; }
+    KernelClient& client() { return *client_; }
+
+private:
+    unsigned port_;
+    std::unique_ptr<KernelClient> client_;
+    std::future<ZQRC> run_;
+    std::optional<ZQRC> result_;
+};

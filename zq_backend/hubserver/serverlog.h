@@ -1,0 +1,21 @@
+// The warehouse server's log files in the log folder (logdir.h), for its
+// service form, where standard output goes into them:
+//
+//   HUBSERVERPRE.LOG          from the start until the configuration is loaded
+//   HUBSERVER.LOG             from then on
+//   HUBSERVER<seconds>.LOG    the previous HUBSERVER.LOG, moved aside at the
+//                             start when the kernel trace level is 1 or more
+//
+// Each is begun empty, created 0600 and never opened through a symbolic link
+// (setTraceFile, trace.h), and kept to logFileLimit() like every log.
+#pragma once
+
+// Makes the file of the log folder standard output, begun empty; false when
+// it cannot be opened (output stays where it is).
+bool openServerLog(const char* name);
+// Moves HUBSERVER.LOG of the log folder to HUBSERVER<seconds since 1970>.LOG
+// when traceLevel is 1 or more. A move that fails is printed; the start goes on.
+void renameServerLog(int traceLevel);
+// The lines of the small-block heap threshold, which this platform's C
+// library does not have: $ZQS_SMALL_BLOCK_THRESHOLD is shown, nothing is set.
+void printSmallBlockThreshold();
