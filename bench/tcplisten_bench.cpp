@@ -59,24 +59,10 @@ void echoAgent(sqlcc_init_struct* request) {
         if (connection.send(buffer.data(), static_cast<int32_t>(received)) != SQLCC_RC_OK) return;
 }
 
-// A port below the system's ephemeral range that no one holds now: the
-// clients' own ports, taken from that range by the thousand, never meet it.
-unsigned quietPort() {
-    static unsigned next = 20000;
-    for (; next < 32000; ++next) {
-        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = zqtest::loopbackAddress(next);
-        const bool free = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(s);
-        if (free) return next++;
-    }
-    return zqtest::freePort();
-}
-
 // The listener of the benchmark on a free port, stopped when it goes.
 class Listener {
 public:
-    Listener(int managers, KVT_AGENT_COMM_ENTRY entry) : port_(quietPort()) {
+    Listener(int managers, KVT_AGENT_COMM_ENTRY entry) : port_(zqtest::quietPort()) {
         kvtAgentSetCommEntry(entry);
         sqloputenv2(SQLO_ENV_CONNECTION_MANAGERS, std::to_string(managers).c_str());
         std::snprintf(config_.service, sizeof config_.service, "%u", port_);
