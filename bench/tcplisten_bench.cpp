@@ -62,7 +62,7 @@ void echoAgent(sqlcc_init_struct* request) {
 // The listener of the benchmark on a free port, stopped when it goes.
 class Listener {
 public:
-    Listener(int managers, KVT_AGENT_COMM_ENTRY entry) : port_(zqtest::quietPort()) {
+    Listener(int managers, KVT_AGENT_COMM_ENTRY entry) : port_(zqtest::freePort()) {
         kvtAgentSetCommEntry(entry);
         sqloputenv2(SQLO_ENV_CONNECTION_MANAGERS, std::to_string(managers).c_str());
         std::snprintf(config_.service, sizeof config_.service, "%u", port_);

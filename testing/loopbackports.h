@@ -21,7 +21,9 @@ inline sockaddr_in loopbackAddress(unsigned port) {
 }
 
 // A port no one listens on now: the system's choice for a socket bound to 0.
-inline unsigned freePort() {
+// It lies in the ephemeral range, so before a listener binds it another
+// process's connection may take it as its client port: use freePort().
+inline unsigned ephemeralPort() {
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
@@ -31,13 +33,13 @@ inline unsigned freePort() {
     return ntohs(address.sin_port);
 }
 
-// A port that no TCP or UDP socket holds now, below the system's ephemeral
-// range (from which connect and bind to 0 take their ports), for a listener
-// that binds it a little later and must bind it at once: a port of
-// freePort() may meanwhile become another process's client port. Each
-// process starts at a place of its own; freePort() when there is no room
-// below the range.
-inline unsigned quietPort() {
+// A port for a listener that binds it a little later: one that no TCP or
+// UDP socket holds now, below the system's ephemeral range (from which
+// connect and bind to 0 take their ports), so no other process's connection
+// can take it meanwhile. Each process starts at a place of its own, so
+// tests running side by side seldom try the same ports; ephemeralPort()
+// when there is no room below the range.
+inline unsigned freePort() {
     static std::atomic<unsigned> next{0};
     unsigned low = 32768, high = 60999;
     if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
@@ -45,7 +47,7 @@ inline unsigned quietPort() {
         std::fclose(range);
     }
     constexpr unsigned kFirst = 10000;
-    if (low <= kFirst + 1000) return freePort();
+    if (low <= kFirst + 1000) return ephemeralPort();
     const unsigned span = low - kFirst;
     unsigned expected = 0;
     next.compare_exchange_strong(expected, static_cast<unsigned>(getpid()) * 7919u % span);
@@ -62,7 +64,7 @@ inline unsigned quietPort() {
         }
         if (free) return port;
     }
-    return freePort();
+    return ephemeralPort();
 }
 
 // Whether something accepts connections on the loopback port.

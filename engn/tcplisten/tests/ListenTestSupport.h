@@ -80,7 +80,7 @@ protected:
         kvtSetAmIWin2K(1);
         kvtOssSetCPUInfo(nullptr, 0);
         refuseConnections(false);
-        port_ = zqtest::quietPort();
+        port_ = zqtest::freePort();
     }
     void TearDown() override {
         stopListener(SQLCC_STOP_CLEAN);

@@ -99,7 +99,7 @@ protected:
     void SetUp() override {
         ListenerTest::SetUp();
         kvtAgentSetCommEntry(closeAtOnce);
-        discoverPort_ = zqtest::quietPort();
+        discoverPort_ = zqtest::freePort();
         useDiscovery("1");
     }
     static void closeAtOnce(sqlcc_init_struct* request) {
@@ -126,7 +126,7 @@ TEST_F(TcpDiscovery, ThreeRespondersAnswerOneDiscovery) {
     std::vector<std::unique_ptr<zqtest::PipedChild>> hosts;
     for (const std::string& system : systems) {
         hosts.push_back(std::make_unique<zqtest::PipedChild>(
-            std::vector<std::string>{RESPONDER_HOST, TCPLISTEN_DIR, std::to_string(zqtest::quietPort())},
+            std::vector<std::string>{RESPONDER_HOST, TCPLISTEN_DIR, std::to_string(zqtest::freePort())},
             std::vector<std::pair<std::string, std::string>>{
                 {"KVT_ADMIN_SERVER", "1"},
                 {"KVTSYSTEM", system},

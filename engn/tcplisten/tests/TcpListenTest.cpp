@@ -306,7 +306,7 @@ TEST_F(TcpListen, TheResponderStartsOnlyInTheAdministrationServerWithDiscoveryOn
         {true, 2, 0, "netbios", SQLCC_RC_OK, false, "NETBIOS"},
         {true, 2, 0, "npipe,tcpip", SQLCC_RC_OK, true, "NPIPE,TCPIP"},
     };
-    const unsigned discoverPort = zqtest::quietPort();
+    const unsigned discoverPort = zqtest::freePort();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("protocols \"") + c.protocols + "\"");
         askForDiscovery(c.protocols, "KVTSYS1", discoverPort);
