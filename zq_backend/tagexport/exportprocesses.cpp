@@ -1,6 +1,7 @@
 #include "exportprocesses.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 
 #include "BusinessView.h"
@@ -132,29 +133,36 @@ void exportSteps(Tag_File& file, Process& process, const ExportOptions& options)
 
 using NotificationList = ZQRC (BusinessView::*)(Process*);
 
-void exportNotified(Tag_File& file, Process& process, NotificationList first, const ExportOptions& options) {
+// The notification steps the process starts on success only, on failure
+// only, and either way: the last are in neither of the first two lists.
+constexpr NotificationList kOnSuccess = &BusinessView::listFirstNotificationBVSuccessProcess;
+constexpr NotificationList kOnFailure = &BusinessView::listFirstNotificationBVFailProcess;
+constexpr NotificationList kEitherWay = &BusinessView::listFirstNotificationBVUnconditionalProcess;
+
+template <class Visit>
+void walkNotified(Process& process, NotificationList first, Visit visit) {
     BusinessView step;
-    walk_listing([&] { return (step.*first)(&process); }, [&] { return step.listNext(); },
-                 [&] { throwIfFailed(export_BV(file, step, false, options)); });
+    walk_listing([&] { return (step.*first)(&process); }, [&] { return step.listNext(); }, [&] { visit(step); });
 }
 
 // The relation object of the kind and the records to the notification
-// steps that the file holds, and a checkpoint; nothing for none.
-void exportNotificationRecords(Tag_File& file, Process& process, const Euit_ParmList& processKeys,
-                               NotificationList first, int kind) {
+// steps of the lists that the file holds, and a checkpoint; nothing for none.
+void exportNotificationRecords(Tag_File& file, Process& process, const Euit_ParmList& processKeys, int kind,
+                               std::initializer_list<NotificationList> lists) {
     const TagObject self{kProcess, process.getName()};
     const Tag_ExpList& list = Tag_ExpList::getList();
-    BusinessView step;
     bool opened = false;
-    walk_listing([&] { return (step.*first)(&process); }, [&] { return step.listNext(); }, [&] {
-        if (list.qmdInList(&step) == 0) return;  // passed over by the step exporter, with its warning
-        if (!opened) {
-            export_relation_object(file, self, kind, processKeys);
-            export_relation(file, kProcess, processKeys, kind, processKeys, false);
-            opened = true;
-        }
-        record(file, kind, processKeys, kStep, step, false);
-    });
+    for (NotificationList first : lists) {
+        walkNotified(process, first, [&](BusinessView& step) {
+            if (list.qmdInList(&step) == 0) return;  // passed over by the step exporter, with its warning
+            if (!opened) {
+                export_relation_object(file, self, kind, processKeys);
+                export_relation(file, kProcess, processKeys, kind, processKeys, false);
+                opened = true;
+            }
+            record(file, kind, processKeys, kStep, step, false);
+        });
+    }
     if (opened) file.write_chkpid();
 }
 
@@ -190,13 +198,11 @@ ZQRC export_Sub(Tag_File& file, Subject& subject) {
 }
 
 ZQRC export_process_notification_cascades(Tag_File& file, Process& process, const ExportOptions& options) {
-    exportNotified(file, process, &BusinessView::listFirstNotificationBVSuccessProcess, options);
-    exportNotified(file, process, &BusinessView::listFirstNotificationBVFailProcess, options);
+    for (NotificationList first : {kOnSuccess, kOnFailure, kEitherWay})
+        walkNotified(process, first, [&](BusinessView& step) { throwIfFailed(export_BV(file, step, false, options)); });
     Euit_ParmList processKeys;
     Tag_ExpList::getKeys(&process, processKeys);
-    exportNotificationRecords(file, process, processKeys, &BusinessView::listFirstNotificationBVSuccessProcess,
-                              NameNType2::PRPOSTBV);
-    exportNotificationRecords(file, process, processKeys, &BusinessView::listFirstNotificationBVFailProcess,
-                              NameNType2::PRFAILBV);
+    exportNotificationRecords(file, process, processKeys, NameNType2::PRPOSTBV, {kOnSuccess, kEitherWay});
+    exportNotificationRecords(file, process, processKeys, NameNType2::PRFAILBV, {kOnFailure, kEitherWay});
     return ZQRC();
 }
