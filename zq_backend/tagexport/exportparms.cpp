@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Tag_ExpList.h"
 #include "tagframes.h"
 
 namespace {
@@ -28,6 +29,13 @@ void export_relation_object(Tag_File& file, const TagObject& owner, int kind, co
     export_objHeader(file, kind);
     export_key_lines(file, ownerKeys, owner);
     export_objFooter(file, kind);
+}
+
+void export_relation_to(Tag_File& file, int sourceType, const Euit_ParmList& sourceKeys, DIRBase& target,
+                        bool isContain) {
+    Euit_ParmList targetKeys;
+    Tag_ExpList::getKeys(&target, targetKeys);
+    export_relation(file, sourceType, sourceKeys, target.getType(), targetKeys, isContain);
 }
 
 void export_warning(Tag_File& file, const ZQSTRING& text) {

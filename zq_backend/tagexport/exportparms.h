@@ -74,6 +74,11 @@ void export_key_lines(Tag_File& file, const Euit_ParmList& keys, const TagObject
 // list, which the records on either side of it carry.
 void export_relation_object(Tag_File& file, const TagObject& owner, int kind, const Euit_ParmList& ownerKeys);
 
+// The relation record from the source (its type and key list) to target,
+// named by its key list (Tag_ExpList::getKeys) and its own object type.
+void export_relation_to(Tag_File& file, int sourceType, const Euit_ParmList& sourceKeys, DIRBase& target,
+                        bool isContain);
+
 // ":COMMENT. *** Warning: " and the text on one line.
 void export_warning(Tag_File& file, const ZQSTRING& text);
 

@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr int kProcess = DIRBase::ProcessType, kSubject = DIRBase::SubjectType, kStep = DIRBase::BusinessViewType,
-              kTable = DIRBase::DataResourceType, kGroup = DIRBase::SecurityGroupType;
+constexpr int kProcess = DIRBase::ProcessType, kSubject = DIRBase::SubjectType;
 
 constexpr ExportParm<Process> kProcessParms[] = {
     {u"NAME", [](Process& p) { return p.getName(); }, ValueForm::Text},
@@ -40,13 +39,6 @@ constexpr ExportParm<Subject> kSubjectParms[] = {
     longDescriptionParm<Subject>(),
     {u"CONTACT", [](Subject& s) { return s.getContact(); }, ValueForm::Text, Written::IfNotEmpty},
 };
-
-void record(Tag_File& file, int sourceType, const Euit_ParmList& sourceKeys, int targetType, DIRBase& target,
-            bool isContain) {
-    Euit_ParmList targetKeys;
-    Tag_ExpList::getKeys(&target, targetKeys);
-    export_relation(file, sourceType, sourceKeys, targetType, targetKeys, isContain);
-}
 
 template <class Visit>
 void walkGroups(Process& process, Visit visit) {
@@ -112,7 +104,7 @@ void exportOrdinary(Tag_File& file, Process& process, const Euit_ParmList& proce
         Tag_ExpList::getKeys(&subject, subjectKeys);
         export_relation(file, kSubject, subjectKeys, kProcess, processKeys, true);
     }
-    walkGroups(process, [&](SecurityGroup& group) { record(file, kProcess, processKeys, kGroup, group, false); });
+    walkGroups(process, [&](SecurityGroup& group) { export_relation_to(file, kProcess, processKeys, group, false); });
 }
 
 void exportTables(Tag_File& file, Process& process, const Euit_ParmList& processKeys, const ExportOptions& options) {
@@ -120,7 +112,7 @@ void exportTables(Tag_File& file, Process& process, const Euit_ParmList& process
     DIRId id = process.getDIRId();
     walk_listing([&] { return table.listFirstByProcess(id); }, [&] { return table.listNext(); }, [&] {
         if (options.sources || table_in_warehouse(table)) throwIfFailed(export_DataRes(file, table));
-        record(file, kProcess, processKeys, kTable, table, false);
+        export_relation_to(file, kProcess, processKeys, table, false);
     });
 }
 
@@ -160,7 +152,7 @@ void exportNotificationRecords(Tag_File& file, Process& process, const Euit_Parm
                 export_relation(file, kProcess, processKeys, kind, processKeys, false);
                 opened = true;
             }
-            record(file, kind, processKeys, kStep, step, false);
+            export_relation_to(file, kind, processKeys, step, false);
         });
     }
     if (opened) file.write_chkpid();
@@ -191,7 +183,7 @@ ZQRC export_Sub(Tag_File& file, Subject& subject) {
     DIRId id = subject.getDIRId();
     walk_listing([&] { return group.listFirstBySubject(id); }, [&] { return group.listNext(); }, [&] {
         throwIfFailed(export_SCG_root(file, group));
-        record(file, kSubject, subjectKeys, kGroup, group, true);
+        export_relation_to(file, kSubject, subjectKeys, group, true);
     });
     file.write_chkpid();
     return ZQRC();

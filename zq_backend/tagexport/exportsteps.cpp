@@ -25,9 +25,7 @@ namespace {
 
 using BV = BusinessView;
 
-constexpr int kStep = DIRBase::BusinessViewType, kProcess = DIRBase::ProcessType,
-              kSource = DIRBase::InformationResourceType, kTable = DIRBase::DataResourceType,
-              kSite = DIRBase::AgentSiteType, kGroup = DIRBase::SecurityGroupType;
+constexpr int kStep = DIRBase::BusinessViewType, kProcess = DIRBase::ProcessType;
 
 // What a step's lines are made of: the step and the run's options.
 struct StepLines {
@@ -211,19 +209,17 @@ public:
         export_relation_object(file_, self_, kind, stepKeys_);
         export_relation(file_, kStep, stepKeys_, kind, stepKeys_, isContain);
     }
-    void fromObject(int kind, int targetType, DIRBase& target, bool isContain) const {
-        Euit_ParmList targetKeys;
-        Tag_ExpList::getKeys(&target, targetKeys);
-        export_relation(file_, kind, stepKeys_, targetType, targetKeys, isContain);
+    void fromObject(int kind, DIRBase& target, bool isContain) const {
+        export_relation_to(file_, kind, stepKeys_, target, isContain);
     }
     // BVTARIR and BVSRCIR have no object of their own.
     void toSource(int kind, InformationResource& source) const {
         export_relation(file_, kStep, stepKeys_, kind, stepKeys_, true);
-        fromObject(kind, kSource, source, true);
+        fromObject(kind, source, true);
     }
     void toTable(int kind, DataResource& table) const {
         toObject(kind, true);
-        fromObject(kind, kTable, table, true);
+        fromObject(kind, table, true);
     }
 
 private:
@@ -236,8 +232,8 @@ void exportRelations(Tag_File& file, BV& step, const TagObject& self, const Euit
                      const ExportOptions& options) {
     ZQRC rc;
     Process* process = related_or_none(step.getProcess(rc), rc);
-    Euit_ParmList processKeys;
     if (process != nullptr) {
+        Euit_ParmList processKeys;
         Tag_ExpList::getKeys(process, processKeys);
         export_relation(file, kProcess, processKeys, kStep, stepKeys, true);
     }
@@ -253,21 +249,17 @@ void exportRelations(Tag_File& file, BV& step, const TagObject& self, const Euit
     walkHiddenTables(step, [&](DataResource& table) {
         if (!hidden) records.toObject(NameNType2::BVHIDTBL, true);
         hidden = true;
-        records.fromObject(NameNType2::BVHIDTBL, kTable, table, true);
+        records.fromObject(NameNType2::BVHIDTBL, table, true);
     });
     export_step_parts(file, step, stepKeys);
-    if (AgentSite* site = siteOf(step)) {
-        Euit_ParmList siteKeys;
-        Tag_ExpList::getKeys(site, siteKeys);
-        export_relation(file, kStep, stepKeys, kSite, siteKeys, false);
-    }
+    if (AgentSite* site = siteOf(step)) export_relation_to(file, kStep, stepKeys, *site, false);
     if (!options.schedules) return;
     export_schedules(file, step, stepKeys);
     bool notifies = false;
     walkNotifiedGroups(step, [&](SecurityGroup& group) {
         if (!notifies) records.toObject(NameNType2::BVNTFYSG, false);
         notifies = true;
-        records.fromObject(NameNType2::BVNTFYSG, kGroup, group, false);
+        records.fromObject(NameNType2::BVNTFYSG, group, false);
     });
 }
 
