@@ -36,13 +36,13 @@ struct Source {
 };
 
 struct Case {
-    const char* name;
-    std::vector<Database> databases;
-    Names dcs;
-    std::vector<Source> sources;
-    const char* alias;  // the alias deleted
-    int rc;
-    Names databasesLeft, dcsLeft, nodesLeft, userLeft, systemLeft;
+    const char* name = "";
+    std::vector<Database> databases{};
+    Names dcs{};
+    std::vector<Source> sources{};
+    const char* alias = "";  // the alias deleted
+    int rc = 0;
+    Names databasesLeft{}, dcsLeft{}, nodesLeft{}, userLeft{}, systemLeft{};
 };
 
 class CfgAliasDelete : public cfgatest::CfgaTest {

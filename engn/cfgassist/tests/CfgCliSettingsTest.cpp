@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,6 @@ using cfgatest::call;
 using cfgatest::OwnedList;
 using cfgatest::RecordingClient;
 using cfgatest::session;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // "NAME(k=v,...)" of every data source of a list, in order.
 std::vector<std::string> sourcesOf(cfgList<cfgCliDsn>* list) {

@@ -85,7 +85,9 @@ protected:
             std::optional<kvt::inst::InstanceLayout> layout = kvt::inst::InstanceLayout::make(instance_.root(), name);
             ASSERT_TRUE(layout);
             ASSERT_EQ(kvt::inst::createInstance(*layout), 0);
-            if (std::string(name) == "KVTB") ASSERT_NO_FATAL_FAILURE(setManagerValue(*layout, "NNAME", "HOSTB"));
+            if (std::string(name) == "KVTB") {
+                ASSERT_NO_FATAL_FAILURE(setManagerValue(*layout, "NNAME", "HOSTB"));
+            }
         }
     }
 
