@@ -9,19 +9,20 @@
 
 namespace cfga {
 
-// Frees a settings object and sets its reference null; an APPC object's
-// lists go with it.
+// Releases the lists a settings object owns (only APPC's have any).
+template <class T>
+void releaseLists(T&) {}
+inline void releaseLists(cfgbAPPC& appc) {
+    cfgList<cfgString>::release(appc.linkList);
+    cfgList<cfgString>::release(appc.modeList);
+    appc.linkList = nullptr;
+    appc.modeList = nullptr;
+}
+
+// Frees a settings object with its lists and sets its reference null.
 template <class T>
 void releaseProtocol(T*& object) {
-    delete object;
-    object = nullptr;
-}
-template <>
-inline void releaseProtocol(cfgbAPPC*& object) {
-    if (object) {
-        cfgList<cfgString>::release(object->linkList);
-        cfgList<cfgString>::release(object->modeList);
-    }
+    if (object) releaseLists(*object);
     delete object;
     object = nullptr;
 }

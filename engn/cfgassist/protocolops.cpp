@@ -46,7 +46,8 @@ int readProtocol(cfgSession& session, T*& slot, int flag, int32_t code, sqlca& c
     } else if (session.connectMode == CFGICA_MODE_REMOTE) {
         T answer;
         rc = forwardRequest(session, code, &answer, ca);
-        if (rc == 0) *fresh = answer;
+        if (rc == 0) *fresh = answer;  // the object takes over what the answer owns
+        else releaseLists(answer);
     }
     if (rc != 0) {
         releaseProtocol(fresh);
