@@ -86,9 +86,22 @@ int sqloIsProductInstalled(int product);
 // 1 when the process is the administration server (KVT_ADMIN_SERVER true).
 int sqloAmIAdminServer(void);
 
+// Non-zero on a system whose discovery broadcasts to 255.255.255.255 rather
+// than to the local network's broadcast address: 1 unless a test set another
+// answer with kvtSetAmIWin2K.
+int sqloAmIWin2K(void);
+void kvtSetAmIWin2K(int answer);
+
 // 1 when the instance's directories are kept in an LDAP directory server;
 // always 0: there is none, and the LDAP calls answer that LDAP is not enabled.
 int sqloIsLdapEnabled(void);
+
+// This computer's name, as the cluster calls compare it: KVT_COMPUTERNAME
+// when it is set, else the short host name (the system's host name up to
+// its first '.'), at most its first 15 characters, into
+// SQLO_COMPUTER_NAME_SIZE bytes. SQLO_CALL_FAILED when there is none.
+#define SQLO_COMPUTER_NAME_SIZE 16
+int sqloGetComputerName(char* name);
 
 // Sets up the process's application data on the first call (reads the
 // registry variables afresh); every later call answers 0 at once.

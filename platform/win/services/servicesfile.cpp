@@ -145,7 +145,7 @@ std::string serviceOfPort(unsigned port, std::string_view protocol) {
         unsigned found = 0;
         std::string_view lineProtocol;
         const std::string_view name = entryOf(line, found, lineProtocol);
-        if (!name.empty() && found == port && lineProtocol == protocol) return std::string(name);
+        if (!name.empty() && found == port && (protocol.empty() || lineProtocol == protocol)) return std::string(name);
     }
     return {};
 }
@@ -155,6 +155,19 @@ int addService(std::string_view name, unsigned port, std::string_view protocol) 
     return rewrite([&](std::string& text) {
         if (!text.empty() && text.back() != '\n') text += '\n';
         text.append(name).append("\t").append(std::to_string(port)).append("/").append(protocol).append("\n");
+        return 0;
+    });
+}
+
+int addServiceOnce(std::string_view name, unsigned port, std::string_view protocol, std::size_t nameWidth) {
+    if (!plainWord(name) || !plainWord(protocol) || port == 0 || port > 65535) return EINVAL;
+    return rewrite([&](std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (matchLine(line, name, {}) != 0) return EEXIST;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text.append(name).append(std::max<std::size_t>(nameWidth, name.size() + 1) - name.size(), ' ');
+        text.append(std::to_string(port)).append("/").append(protocol).append("\n");
         return 0;
     });
 }
