@@ -25,8 +25,8 @@ int connectCounted() {
     return clp_bp_find_or_start();
 }
 
-// The invocations reach a real back end, whose answer to a statement that
-// nothing scripted is "not supported" (-1297).
+// The invocations reach a real back end, which refuses SQL that nothing
+// scripted while no database is connected (-1024).
 class ClpEntry : public clptest::ClpBackEndTest {
 protected:
     void SetUp() override {
@@ -43,13 +43,13 @@ protected:
     static std::string tokens(const sqlca& ca) { return std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)); }
 };
 
-TEST_F(ClpEntry, AStatementEndsAsNotSupportedUntilCommandsExist) {
+TEST_F(ClpEntry, AStatementWithoutAConnectionEndsWithMinus1024) {
     sqlca result{};
     EXPECT_EQ(run({"+p", "-ec", "list", "tables"}, result), 0);
-    EXPECT_EQ(result.sqlcode, -1297);
+    EXPECT_EQ(result.sqlcode, -1024);
     EXPECT_EQ(g_connects, 1);
     EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_ERROR);
-    EXPECT_NE(clptest::screen().rfind("-1297"), std::string::npos);
+    EXPECT_NE(clptest::screen().rfind("-1024"), std::string::npos);
     EXPECT_EQ(clp_cmdcb_text(CLPF_cmdcb_instance), "KVTT");
     EXPECT_EQ(clp_cmdcb_text(CLPF_cmdcb_install_path), install().install());
 }
@@ -165,7 +165,7 @@ TEST_F(ClpEntry, ASecondCancelDoesNothingUntilTheNextInvocation) {
     // The next invocation clears the cancel: its statement runs.
     sqlca result{};
     EXPECT_EQ(run({"list", "tables"}, result), 0);
-    EXPECT_EQ(result.sqlcode, -1297);
+    EXPECT_EQ(result.sqlcode, -1024);
     clp_cancel();
     EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_ERROR | CLP_EXIT_SYSTEM);
 }
