@@ -39,6 +39,7 @@ enum : int32_t {
     kPositioned = 10,
     kDeclare = 11,
     kDescribe = 13,
+    kDescribeTable = 14,
     kDisconnect = 16,
     kFetch = 20,
     kConnectionState = 25,
@@ -75,6 +76,11 @@ void setTokens(sqlca& ca, const std::vector<std::string>& tokens) {
     std::memset(ca.sqlerrmc, 0, sizeof ca.sqlerrmc);
     std::memcpy(ca.sqlerrmc, joined.data(), joined.size());
     ca.sqlerrml = static_cast<int16_t>(joined.size());
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string upper(std::string text) {
@@ -193,7 +199,7 @@ BpSql::~BpSql() {
 bool BpSql::serves(int32_t id) {
     switch (id) {
     case kChangeIsolation: case kClose: case kCommit: case kConnect: case kPositioned: case kDeclare:
-    case kDescribe: case kDisconnect: case kFetch: case kConnectionState: case kOpen: case kRelease:
+    case kDescribe: case kDescribeTable: case kDisconnect: case kFetch: case kConnectionState: case kOpen: case kRelease:
     case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement:
         return true;
     default:
@@ -233,6 +239,7 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kRollback: return endUnit(out, SQL_ROLLBACK);
     case kChangeIsolation: return changeIsolation(out);
     case kDescribe: return describe(out);
+    case kDescribeTable: return describeTable(out);
     case kDeclare: return declare(out);
     case kOpen: return open(out);
     case kFetch: return fetch(out);
@@ -552,6 +559,72 @@ void BpSql::describe(BpOutput& out) {
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     out.line("");
     out.last();
+}
+
+// DESCRIBE TABLE: the columns that the catalog lists (SQLColumns). The
+// front end reads the notice's block, a further block, then the lines and
+// the block of their end.
+void BpSql::describeTable(BpOutput& out) {
+    Connection* c = current();
+    if (!c) return out.block(noConnection());
+    const uint64_t kind = number(out, CLPP_describe_kind);
+    // The indexes' listing needs the driver's statistics, not offered here.
+    if (kind != CLP_DESCRIBE_TABLE && kind != CLP_DESCRIBE_TABLE_DETAIL) return out.block(makeSqlca(kNotSupported));
+    putNumber(out, CLPP_describe_notice, 0);
+    const std::string schema = text(out, CLPP_describe_schema), name = text(out, CLPP_describe_table);
+    struct Column {
+        std::string name, type, size, scale, nulls;
+    };
+    // The name as typed (upper case unless quoted), else as a server that
+    // folds to lower case keeps it.
+    std::vector<Column> columns;
+    sqlca ca = makeSqlca(0);
+    for (const std::string& table : {name, lower(name)}) {
+        SQLHSTMT stmt = newStatement(*c);
+        std::string s = schema.empty() ? "" : table == name ? schema : lower(schema);
+        const SQLRETURN rc = SQLColumns(stmt, nullptr, 0, s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()),
+                                        s.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.c_str())),
+                                        SQL_NTS, nullptr, 0);
+        if (!SQL_SUCCEEDED(rc)) {
+            ca = result(stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            break;
+        }
+        std::string value;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            Column k;
+            cell(stmt, 4, k.name);
+            cell(stmt, 6, k.type);
+            cell(stmt, 7, k.size);
+            cell(stmt, 9, k.scale);
+            cell(stmt, 11, value);
+            k.nulls = value == "0" ? "No" : "Yes";
+            columns.push_back(k);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!columns.empty()) break;
+    }
+    if (ca.sqlcode < 0) return out.block(ca);
+    if (columns.empty()) return out.block(makeSqlca(-204));
+    out.block(ca);
+    out.block(ca);
+    out.line("");
+    char line[512];
+    std::snprintf(line, sizeof line, "%-30s %-20s %10s %5s %5s", "Column name", "Data type name", "Length", "Scale",
+                  "Nulls");
+    out.line(line);
+    out.line(std::string(30, '-') + " " + std::string(20, '-') + " " + std::string(10, '-') + " " + std::string(5, '-') +
+             " " + std::string(5, '-'));
+    for (const Column& k : columns) {
+        std::snprintf(line, sizeof line, "%-30s %-20s %10s %5s %5s", k.name.c_str(), upper(k.type).c_str(),
+                      k.size.c_str(), k.scale == "-" ? "0" : k.scale.c_str(), k.nulls.c_str());
+        out.line(line);
+    }
+    out.line("");
+    out.line("  " + std::to_string(columns.size()) + " record(s) selected.");
+    out.line("");
+    out.last();
+    out.block(makeSqlca(0));
 }
 
 // ---------------------------------------------------------------- cursors

@@ -193,6 +193,28 @@ TEST_F(BackEndSql, AScriptOfStatementsAndACursorShowsTheDatabasesRows) {
     EXPECT_NE(screen.find("SAMPLE"), std::string::npos) << screen;
 }
 
+TEST_F(BackEndSql, DescribeListsTheColumnsOfATableAndOfAQuery) {
+    int status = -1;
+    const std::string screen = runScript({"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT, b VARCHAR(10))",
+                                          "DESCRIBE TABLE " + m_table, "DESCRIBE SELECT a, b FROM " + m_table,
+                                          "CONNECT RESET"},
+                                         &status);
+    EXPECT_EQ(status, 0) << screen;
+    const auto shown = listings(screen);
+    ASSERT_EQ(shown.size(), 2u) << screen;
+    ASSERT_EQ(shown[0].size(), 2u) << screen;
+    for (size_t i = 0; i < 2; ++i) {
+        std::string name = shown[0][i].at(0);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(name, i == 0 ? "a" : "b") << screen;
+    }
+    EXPECT_EQ(shown[1].size(), 2u) << screen;
+    // A table that is not there is an error.
+    const std::string missing = runScript({"CONNECT TO sample", "DESCRIBE TABLE no_such_" + m_table, "CONNECT RESET"},
+                                          &status);
+    EXPECT_EQ(status, CLP_EXIT_ERROR) << missing;
+}
+
 TEST_F(BackEndSql, AStatementOnAMissingTableEndsWithTheErrorBit) {
     int status = -1;
     const std::string screen = runScript({"CONNECT TO sample", "SELECT * FROM no_such_table_" + m_table,

@@ -43,6 +43,8 @@ enum class Call : uint16_t {
     GetSubString,
     GetPosition,
     SetConnection,
+    Columns,
+    Tables,
 };
 
 // The names in the order of Call, from AllocHandle on.
@@ -53,9 +55,10 @@ inline constexpr const char* kCallNames[] = {
     "SQLExecDirect",    "SQLBindParameter", "SQLSetParam",    "SQLBindCol",        "SQLFetch",
     "SQLFetchScroll",   "SQLGetData",       "SQLNumResultCols", "SQLDescribeCol",  "SQLColAttribute",
     "SQLRowCount",      "SQLFreeStmt",      "SQLCloseCursor", "SQLCancel",         "SQLGetInfo",
-    "SQLGetLength",     "SQLGetSubString",  "SQLGetPosition", "kvtcliSetConnection",
+    "SQLGetLength",     "SQLGetSubString",  "SQLGetPosition", "kvtcliSetConnection", "SQLColumns",
+    "SQLTables",
 };
-static_assert(std::size(kCallNames) == static_cast<size_t>(Call::SetConnection), "one name per call");
+static_assert(std::size(kCallNames) == static_cast<size_t>(Call::Tables), "one name per call");
 
 // "SQLPrepare" and so on; "kvtcliSetConnection".
 inline const char* callName(Call call) { return kCallNames[static_cast<size_t>(call) - 1]; }

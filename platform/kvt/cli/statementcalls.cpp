@@ -106,3 +106,20 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt) {
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt) {
     return framed(Call::Cancel, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCancel(stmt); });
 }
+
+// The catalog's listings: the driver's result sets as they are.
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                                  SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* name,
+                                                  SQLSMALLINT nameLength, SQLCHAR* column, SQLSMALLINT columnLength) {
+    return framed(Call::Columns, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN {
+        return SQLColumns(stmt, catalog, catalogLength, schema, schemaLength, name, nameLength, column, columnLength);
+    });
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLTables(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                                 SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* name,
+                                                 SQLSMALLINT nameLength, SQLCHAR* type, SQLSMALLINT typeLength) {
+    return framed(Call::Tables, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN {
+        return SQLTables(stmt, catalog, catalogLength, schema, schemaLength, name, nameLength, type, typeLength);
+    });
+}

@@ -108,6 +108,12 @@ SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count);
 SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
 SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt);
 SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt);
+SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                            SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
+                            SQLSMALLINT columnLength);
+SQLRETURN kvtcli_SQLTables(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                           SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* type,
+                           SQLSMALLINT typeLength);
 SQLRETURN kvtcli_SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLINT size,
                             SQLSMALLINT* length);
 SQLRETURN kvtcli_SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* sqlstate,
@@ -212,6 +218,8 @@ void kvtcliResetRecordedStatements(void);
 #define SQLFreeStmt kvtcli_SQLFreeStmt
 #define SQLCloseCursor kvtcli_SQLCloseCursor
 #define SQLCancel kvtcli_SQLCancel
+#define SQLColumns kvtcli_SQLColumns
+#define SQLTables kvtcli_SQLTables
 #define SQLGetInfo kvtcli_SQLGetInfo
 #define SQLGetDiagRec kvtcli_SQLGetDiagRec
 #define SQLGetDiagField kvtcli_SQLGetDiagField
