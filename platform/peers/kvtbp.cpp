@@ -122,8 +122,24 @@ public:
             for (uint32_t i = 0; i < f.width && p[i]; ++i) p[i] = '*';
         }
         next("cmdcb-" + std::to_string(static_cast<int32_t>(id)), copy.data(), copy.size());
+        m_command = static_cast<int32_t>(id);
     }
-    void block(int slot, const uint8_t* data, size_t size) { next("block-" + std::to_string(slot), data, size); }
+    // A block of the last control block's command: the passwords inside its
+    // list entries masked too.
+    void block(int slot, const uint8_t* data, size_t size) {
+        std::vector<uint8_t> copy(data, data + size);
+        for (const kvtListPasswordField& f : kvtClpListPasswordFields) {
+            if (f.command != m_command || f.slot != slot) continue;
+            for (size_t entry = 4; entry + f.entry <= copy.size(); entry += f.entry) {
+                uint32_t kind = 0;
+                std::memcpy(&kind, copy.data() + entry, sizeof kind);
+                if (kind != f.kind) continue;
+                uint8_t* p = copy.data() + entry + f.offset;
+                for (uint32_t i = 0; i < f.width && p[i]; ++i) p[i] = '*';
+            }
+        }
+        next("block-" + std::to_string(slot), copy.data(), copy.size());
+    }
 
 private:
     void next(const std::string& what, const void* data, size_t size) {
@@ -144,6 +160,7 @@ private:
     }
     std::string m_folder;
     unsigned m_count = 0;
+    int32_t m_command = 0;
 };
 
 struct Queues {

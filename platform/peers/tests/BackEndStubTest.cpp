@@ -208,6 +208,29 @@ TEST_F(BackEndStub, AnnouncedBlocksAreReadAndCapturedWithPasswordsMasked) {
     EXPECT_EQ(cmdcb.find("s3cret"), std::string::npos);
 }
 
+TEST_F(BackEndStub, PasswordsInsideListEntriesAreMaskedInTheCapture) {
+    // UPDATE ALERT CONFIGURATION: an action entry of kind 32768 in block 3,
+    // its password at 0x6e2; an entry of another kind keeps its bytes.
+    const auto entry = [](uint32_t kind, const std::string& password) {
+        std::string e(2040, '\0');
+        std::memcpy(e.data(), &kind, sizeof kind);
+        std::memcpy(e.data() + 0x6e2, password.c_str(), password.size());
+        return e;
+    };
+    start();
+    introduce();
+    send(116, {}, {"", "", "", entry(32768, "hidden1") + entry(1, "visible")});
+    answer();
+    const std::vector<std::string> names = captured();
+    const auto third = std::find(names.begin(), names.end(), "000006-block-3.bin");
+    ASSERT_NE(third, names.end());
+    const std::string block = capturedFile(*third);
+    ASSERT_EQ(block.size(), 4 + 2 * 2040u);
+    EXPECT_EQ(block.find("hidden1"), std::string::npos);
+    EXPECT_STREQ(block.c_str() + 4 + 0x6e2, "*******");
+    EXPECT_STREQ(block.c_str() + 4 + 2040 + 0x6e2, "visible");
+}
+
 TEST_F(BackEndStub, TheInterruptCutsTheWorkShortWithMinus952) {
     script("reply 73\nline before\ndelay 60000000\nline never\nlast\nend\n");
     start();
