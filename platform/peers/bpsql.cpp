@@ -1,12 +1,15 @@
 // The back-end peer's SQL through the product CLI (see bpsql.h).
 #include "bpsql.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,6 +26,7 @@ constexpr int32_t kNoConnection = -1024;
 constexpr int32_t kNotSupported = -1297;
 constexpr int32_t kNoSuchConnection = -843;
 constexpr int32_t kInterrupted = -952;
+constexpr int32_t kLobFileFailed = -3025;  // the file of the values cannot be written
 constexpr size_t kMaxCursors = 100;
 constexpr SQLLEN kWidestColumn = 64;  // a column's width in the listing, at most (its values are never cut)
 constexpr size_t kConnectStringRoom = 4096;
@@ -143,6 +147,20 @@ bool cell(SQLHSTMT stmt, SQLUSMALLINT column, std::string& out) {
         out.append(piece, got);
         if (rc == SQL_SUCCESS) return true;
     }
+}
+
+bool isLarge(SQLSMALLINT type) {
+    return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 int isolationAttribute(uint64_t level) {
@@ -443,9 +461,12 @@ void BpSql::changeIsolation(BpOutput& out) {
 
 // ---------------------------------------------------------------- statements
 
-uint64_t BpSql::rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed) {
+uint64_t BpSql::rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed, int lobs,
+                     const std::string& lobName) {
     SQLSMALLINT columns = 0;
     SQLNumResultCols(stmt, &columns);
+    std::vector<bool> large;
+    off_t lobEnd = lobs >= 0 ? lseek(lobs, 0, SEEK_END) : 0;
     std::vector<size_t> widths;
     std::string header, dashes;
     for (SQLUSMALLINT i = 1; i <= columns; ++i) {
@@ -454,6 +475,7 @@ uint64_t BpSql::rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed
         SQLULEN size = 0;
         SQLDescribeCol(stmt, i, reinterpret_cast<SQLCHAR*>(name), sizeof name, &nameLength, &type, &size, &digits,
                        &nullable);
+        large.push_back(isLarge(type));
         SQLLEN display = 0;
         SQLColAttribute(stmt, i, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
         const size_t width = std::max<size_t>({std::strlen(name), static_cast<size_t>(std::clamp<SQLLEN>(display, 1, kWidestColumn)), 1});
@@ -478,6 +500,18 @@ uint64_t BpSql::rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed
             if (!cell(stmt, i, value)) {
                 *failed = result(stmt);
                 break;
+            }
+            if (lobs >= 0 && large[i - 1] && value != "-") {
+                // The value goes to the file; its cell says where: the
+                // file's name, the offset and the length.
+                if (!writeAll(lobs, value)) {
+                    *failed = makeSqlca(kLobFileFailed);
+                    setTokens(*failed, {lobName});
+                    break;
+                }
+                const std::string where = lobName + "." + std::to_string(lobEnd) + "." + std::to_string(value.size()) + "/";
+                lobEnd += static_cast<off_t>(value.size());
+                value = where;
             }
             row += (i > 1 ? " " : "") + padded(value, widths[i - 1]);
         }
@@ -696,12 +730,39 @@ void BpSql::fetch(BpOutput& out) {
     putNumber(out, CLPP_fetch_directory_refused, 0);
     Cursor* k = cursor(out, true);
     if (!k) return;
+    // LOB ... ALL INTO file: the file relative to the front end's folder,
+    // opened as its mode says, never through a link.
+    int lobs = -1;
+    std::string lobName;
+    if (number(out, CLPP_fetch_lob_all) != 0) {
+        const std::string folder = text(out, CLPP_fetch_directory);
+        struct stat st {};
+        if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(folder.c_str(), W_OK) != 0) {
+            putNumber(out, CLPP_fetch_directory_refused, 1);
+            return out.block(makeSqlca(0));
+        }
+        lobName = text(out, CLPP_fetch_lob_file);
+        const std::string path = !lobName.empty() && lobName[0] == '/' ? lobName : folder + "/" + lobName;
+        const uint64_t mode = number(out, CLPP_fetch_lob_mode);
+        const int how = mode == CLP_LOB_NEW ? O_CREAT | O_EXCL : mode == CLP_LOB_APPEND ? O_CREAT | O_APPEND : O_CREAT | O_TRUNC;
+        lobs = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | how, 0640);
+        if (lobs < 0) {
+            // The front end reads the lines of an accepted cursor's fetch
+            // whatever its code: none come, then the end's block.
+            sqlca refused = makeSqlca(kLobFileFailed);
+            setTokens(refused, {lobName});
+            out.block(refused);
+            out.last();
+            return out.block(refused);
+        }
+    }
     out.block(makeSqlca(0));
     const uint64_t limit = number(out, CLPP_fetch_all_rows) != 0 ? 0 : number(out, CLPP_fetch_rows);
     sqlca end = makeSqlca(0);
     running(k->stmt);
-    const uint64_t count = rows(out, k->stmt, limit, &end);
+    const uint64_t count = rows(out, k->stmt, limit, &end, lobs, lobName);
     running(SQL_NULL_HSTMT);
+    if (lobs >= 0) ::close(lobs);
     // No row at all: the end of the cursor's rows.
     if (end.sqlcode == 0 && count == 0) end = makeSqlca(100);
     out.last();

@@ -71,7 +71,10 @@ private:
     void showConnection(BpOutput& out, const Connection& c, sqlca& ca);
     // Sends the rows of `stmt` (at most `limit`, 0: all) as lines: answers
     // how many; *failed the sqlca of a failed fetch.
-    uint64_t rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed);
+    // With `lobs`, the values of the large-object columns go to that file
+    // (its descriptor) and their cells name where each stands there.
+    uint64_t rows(BpOutput& out, SQLHSTMT stmt, uint64_t limit, sqlca* failed, int lobs = -1,
+                  const std::string& lobName = "");
     sqlca result(SQLHSTMT stmt, SQLHDBC dbc = SQL_NULL_HDBC);
     sqlca noConnection() const;
     SQLHSTMT newStatement(Connection& c);

@@ -115,7 +115,7 @@ protected:
         std::string text;
         for (const std::string& s : statements) text += s + ";\n";
         const std::string file = m_scratch.write("script.clp", text);
-        zqtest::PtySession pty(window("kvt " + options + "-tvf " + file + "; echo rc=$?"), env(std::move(more)));
+        zqtest::PtySession pty(window("cd " + m_scratch.folder("work") + " && kvt " + options + "-tvf " + file + "; echo rc=$?"), env(std::move(more)));
         EXPECT_TRUE(pty.expect("rc=", std::chrono::seconds(60))) << pty.screen();
         *status = pty.wait();
         noteBackEnd();
@@ -213,6 +213,24 @@ TEST_F(BackEndSql, DescribeListsTheColumnsOfATableAndOfAQuery) {
     const std::string missing = runScript({"CONNECT TO sample", "DESCRIBE TABLE no_such_" + m_table, "CONNECT RESET"},
                                           &status);
     EXPECT_EQ(status, CLP_EXIT_ERROR) << missing;
+}
+
+TEST_F(BackEndSql, FetchWritesLargeValuesIntoAFileOfTheFrontEndsFolder) {
+    int status = -1;
+    const std::string screen = runScript(
+        {"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT, c TEXT)",
+         "INSERT INTO " + m_table + " VALUES (1, 'hello')", "INSERT INTO " + m_table + " VALUES (2, 'world!')",
+         "DECLARE c1 CURSOR FOR SELECT a, c FROM " + m_table + " ORDER BY a", "OPEN c1",
+         "FETCH c1 LOB COLUMNS ALL INTO lobs.out NEW", "FETCH c1 LOB COLUMN ALL INTO lobs.out APPEND", "CLOSE c1",
+         "OPEN c1", "FETCH c1 LOB COLUMNS ALL INTO lobs.out NEW", "CLOSE c1", "CONNECT RESET"},
+        &status);
+    // The last FETCH finds the file there: NEW refuses it.
+    EXPECT_EQ(status, CLP_EXIT_ERROR) << screen;
+    EXPECT_EQ(m_scratch.read("work/lobs.out"), "helloworld!");
+    const auto shown = listings(screen);
+    ASSERT_EQ(shown.size(), 2u) << screen;
+    EXPECT_EQ(shown[0], (std::vector<std::vector<std::string>>{{"1", "lobs.out.0.5/"}})) << screen;
+    EXPECT_EQ(shown[1], (std::vector<std::vector<std::string>>{{"2", "lobs.out.5.6/"}})) << screen;
 }
 
 TEST_F(BackEndSql, AStatementOnAMissingTableEndsWithTheErrorBit) {
