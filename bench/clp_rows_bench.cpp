@@ -134,8 +134,8 @@ void BM_RawOdbcRows(benchmark::State& state) {
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
-BENCHMARK(BM_ClpRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawOdbcRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClpRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOdbcRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -238,12 +238,19 @@ void BpSql::cancel() {
     // would find nothing to cancel: it is repeated while this request runs
     // (the next request clears the flag), for a bounded while.
     for (int tries = 0; tries < kCancelTries && m_cancelled; ++tries) {
-        if (const SQLHSTMT stmt = m_running.load()) SQLCancel(stmt);
+        {
+            // The statement is not freed while it is cancelled.
+            std::lock_guard lock(m_runningMutex);
+            if (m_running != SQL_NULL_HSTMT) SQLCancel(m_running);
+        }
         usleep(kCancelPauseUs);
     }
 }
 
-void BpSql::running(SQLHSTMT stmt) { m_running = stmt; }
+void BpSql::running(SQLHSTMT stmt) {
+    std::lock_guard lock(m_runningMutex);
+    m_running = stmt;
+}
 
 void BpSql::run(int32_t id, BpOutput& out) {
     m_cancelled = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "kvtsqlcli.h"
@@ -87,7 +88,8 @@ private:
     int32_t m_nextCursor = 1;
     int m_isolation = -1;  // the level for the next connections; -1: the driver's
     bool m_autoCommit = true;
-    std::atomic<SQLHSTMT> m_running{SQL_NULL_HSTMT};
+    std::mutex m_runningMutex;
+    SQLHSTMT m_running = SQL_NULL_HSTMT;  // the statement under way; guarded by m_runningMutex
     std::atomic<bool> m_cancelled{false};
 };
 

@@ -169,10 +169,12 @@ struct Queues {
     char requestName[SQLO_QUEUE_NAME_SIZE] = {}, inputName[SQLO_QUEUE_NAME_SIZE] = {};
 };
 
+// A full queue is tried again 1 ms apart (20 s of engine time at most): a
+// listing of many rows fills it while the front end reads them.
 int writeQueue(SQLO_QUE_DESC* queue, const void* element) {
     int rc = 0;
-    for (int attempt = 0; attempt < 1024; ++attempt) {
-        if (attempt > 0) sqlorest(20);
+    for (int attempt = 0; attempt < 20480; ++attempt) {
+        if (attempt > 0) sqlorest(1);
         rc = sqlowque(queue, element, SQLO_QUE_PRIORITY_CONTROL);
         if (rc != static_cast<int>(SQLO_QUEUE_FULL) && rc != static_cast<int>(SQLO_QUEUE_NO_BUFFER) &&
             rc != static_cast<int>(SQLO_QUEUE_BUSY))
