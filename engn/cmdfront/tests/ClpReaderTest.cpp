@@ -12,6 +12,7 @@
 #include "ClpTestRig.h"
 #include "ScratchFolder.h"
 #include "clplinereader.h"
+#include "clpparser.h"
 #include "clpreaderstate.h"
 #include "kvtnumbers.h"
 #include "sqlomsg.h"
@@ -280,6 +281,32 @@ TEST_F(ClpReader, APasswordBlankedByTheParseNeverReachesTheHistory) {
         EXPECT_NE(std::string(slot->typed).find("USING"), std::string::npos) << slot->typed;
     }
     EXPECT_NE(std::string(clp_history_get(2)->typed).find("NEW pw"), std::string::npos);
+}
+
+// The front end's own parse: the password clauses of CONNECT blank what
+// they took before the statement reaches the history.
+int realParse() {
+    (void)clp_parse_statement();
+    return 0;
+}
+
+class ClpInteractiveHistory : public ClpReader {};
+
+TEST_F(ClpInteractiveHistory, AConnectWithUsingShowsBlanks) {
+    clpSetDispatcherForTests(realParse);
+    ASSERT_EQ(clp_history_init(), 0);
+    EXPECT_EQ(readFile("CONNECT TO s USER u USING secret1\nCONNECT TO s USER u USING old2 NEW \\\n  new3 CONFIRM new3\n"), 0);
+    const ClpHistorySlot* first = clp_history_get(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->parsed, "CONNECT TO s USER u USING        ");
+    EXPECT_STREQ(first->typed, "CONNECT TO s USER u USING        ");
+    const ClpHistorySlot* second = clp_history_get(2);
+    ASSERT_NE(second, nullptr);
+    for (const char* secret : {"old2", "new3"}) {
+        EXPECT_EQ(std::string(second->typed).find(secret), std::string::npos) << second->typed;
+        EXPECT_EQ(std::string(second->parsed).find(secret), std::string::npos) << second->parsed;
+    }
+    EXPECT_NE(std::string(second->typed).find("CONFIRM"), std::string::npos) << second->typed;
 }
 
 TEST_F(ClpReader, PromptTokens) {
