@@ -7,10 +7,16 @@
 #include "AggreFunc.h"
 #include "Attribute.h"
 #include "BVAlias.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
 #include "ComponentEnum.h"
 #include "ProgFunc.h"
 #include "ProgType.h"
+#include "ZQCommitWorkCommand.h"
+#include "ZQConnectToTargetCommand.h"
+#include "ZQDisconnectFromTargetCommand.h"
 #include "ZQKernelMessage.h"
+#include "ZQRollbackWorkCommand.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "kerneltrace.h"
@@ -356,6 +362,49 @@ void EditionStepDatabase::SetUp() {
 
 long long EditionStepDatabase::targetRows(const std::string& where) {
     return scratch.number("SELECT COUNT(*) FROM " + scratch.target("ITEMS") + " WHERE " + where);
+}
+
+void TargetStepDatabase::SetUp() {
+    CommandDatabase::SetUp();
+    targetIR = resource({.name = "TGT", .dbName = scratch.dataSource(), .subType = IR_SDBTYPE_KYLAR,
+                         .userId = scratch.userId(), .password = scratch.password()});
+    targetTable = table(*targetIR, "T", {{.name = "A"}, {.name = "B", .type = "CHAR", .precision = 10}});
+    ASSERT_EQ(targetTable->setAutoGenCreateStmt(1), 0);
+    ASSERT_EQ(targetTable->setCreatePrimaryKeyFlag(1), 0);
+    ASSERT_EQ(targetTable->setCreateIndexFlag(1), 0);
+    ASSERT_EQ(targetTable->setPKeyIndexName(u"IXT"), 0);
+    ASSERT_EQ(targetTable->update(0), 0);
+    PrimaryKey key;
+    ASSERT_EQ(key.setName("K"), 0);
+    ASSERT_EQ(key.setIRName(targetTable->getIRName()), 0);
+    ASSERT_EQ(key.setDRSchemaName(targetTable->getSchemaName()), 0);
+    ASSERT_EQ(key.setDRTableName(targetTable->getTableName()), 0);
+    ASSERT_EQ(key.create(1), 0);
+    relate("DR_TO_PrimaryKey_Rel", idOf(*targetTable), idOf(key));
+    KeyMap first;
+    ASSERT_EQ(first.setOrderNo(1), 0);
+    ZQLIST<KeyMap*> maps;
+    maps.append(&first);
+    ZQLIST<DIRId> keyColumns;
+    keyColumns.append(DIRId(ZQSTRING(ids["T.A"])));
+    ASSERT_EQ(first.createKeyMaps(&key, &maps, &keyColumns, nullptr), 0);
+    auto stored = step("TSTEP");
+    writes(*stored, *targetTable);
+    ASSERT_EQ(db.connection().commit(), 0);
+    tstep = reload("TSTEP");
+    edition(3, "TSTEP", 2, "P1");
+    tstepEdition = editionOf("TSTEP", 3);
+}
+
+ZQRC TargetStepDatabase::onTarget(const std::vector<ZQabsCommand*>& work) {
+    ZQConnectToTargetCommand connect(0, 1);
+    ZQCommitWorkCommand commit(0, 1);
+    ZQRollbackWorkCommand rollback(1, 1);
+    ZQDisconnectFromTargetCommand disconnect(2, 0);
+    std::vector<ZQabsCommand*> list{&connect};
+    list.insert(list.end(), work.begin(), work.end());
+    list.insert(list.end(), {&commit, &rollback, &disconnect});
+    return runList(list, tstep.get(), &tstepEdition);
 }
 
 }  // namespace commandtest

@@ -200,4 +200,27 @@ protected:
     ZQBusinessEdition loadEdition;
 };
 
+// With a step whose target table the commands create, alter, give views
+// and grants and drop on a scratch target database of the back end under
+// test: TSTEP writes the table T of the target TGT (sub-type 3, whose
+// CREATE TABLE carries the primary key and a unique index), with no schema,
+// plain column types (A INTEGER, B CHAR(10)) and one key K on A, indexed as
+// IXT. The table is not created: the create command does that. Edition 3
+// of TSTEP has a row.
+class TargetStepDatabase : public CommandDatabase {
+protected:
+    void SetUp() override;
+
+    // The commands between a connect to the step's target and a commit (a
+    // rollback after a failure, the disconnect always), run as one list
+    // from TSTEP's edition 3; the list's first failure.
+    ZQRC onTarget(const std::vector<ZQabsCommand*>& work);
+
+    ScratchAgentDatabases scratch;
+    std::unique_ptr<InformationResource> targetIR;
+    std::unique_ptr<DataResource> targetTable;
+    std::unique_ptr<BusinessView> tstep;
+    ZQBusinessEdition tstepEdition;
+};
+
 }  // namespace commandtest
