@@ -154,7 +154,8 @@ std::vector<std::map<std::string, std::string>> AgentServerSide::journal(const s
         std::map<std::string, std::string> entry{{"event", name}};
         for (std::string field; std::getline(fields, field, '\t');) {
             const std::size_t equals = field.find('=');
-            entry.emplace(field.substr(0, equals), equals == std::string::npos ? "" : unescaped(field.substr(equals + 1)));
+            const std::string value = equals == std::string::npos ? "" : unescaped(field.substr(equals + 1));
+            entry.emplace(field.substr(0, equals), value);
         }
         lines.push_back(entry);
     }

@@ -9,7 +9,9 @@ ZQActivateJRSubscriptionCommand::ZQActivateJRSubscriptionCommand(int executionTy
     KernelTrace trace("ZQActivateJRSubscriptionCommand::Constructor");
 }
 
-ZQActivateJRSubscriptionCommand::~ZQActivateJRSubscriptionCommand() { KernelTrace trace("ZQActivateJRSubscriptionCommand::Destructor"); }
+ZQActivateJRSubscriptionCommand::~ZQActivateJRSubscriptionCommand() {
+    KernelTrace trace("ZQActivateJRSubscriptionCommand::Destructor");
+}
 
 int ZQActivateJRSubscriptionCommand::GetCommandType() const { return AGENT_ACTIVATE_JR_SUBSCRIPTION; }
 

@@ -1,4 +1,5 @@
-// ZQActivateJRSubscriptionCommand (code 42, "activateJRSubscription"): activates the step's replication subscription set before a run: SQLStmt1
+// ZQActivateJRSubscriptionCommand (code 42, "activateJRSubscription"):
+// activates the step's replication subscription set before a run: SQLStmt1
 // carries the statements that activate the set, SQLStmt2 the query of the
 // apply program's trail for that set, with which the agent learns the
 // outcome of the apply program.

@@ -9,7 +9,9 @@ ZQCreateJRSubscriptionCommand::ZQCreateJRSubscriptionCommand(int executionType, 
     KernelTrace trace("ZQCreateJRSubscriptionCommand::Constructor");
 }
 
-ZQCreateJRSubscriptionCommand::~ZQCreateJRSubscriptionCommand() { KernelTrace trace("ZQCreateJRSubscriptionCommand::Destructor"); }
+ZQCreateJRSubscriptionCommand::~ZQCreateJRSubscriptionCommand() {
+    KernelTrace trace("ZQCreateJRSubscriptionCommand::Destructor");
+}
 
 int ZQCreateJRSubscriptionCommand::GetCommandType() const { return AGENT_CREATE_JR_SUBSCRIPTION; }
 

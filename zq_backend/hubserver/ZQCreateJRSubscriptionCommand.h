@@ -1,4 +1,5 @@
-// ZQCreateJRSubscriptionCommand (code 40, "createJRSubscription"): creates the replication subscription of a step when the step is promoted:
+// ZQCreateJRSubscriptionCommand (code 40, "createJRSubscription"): creates
+// the replication subscription of a step when the step is promoted:
 // SQLStmt1 carries the statements that define the subscription in the
 // replication control server's tables, SQLStmt2 those that register it at
 // the source server.

@@ -1,4 +1,5 @@
-// ZQRunJRSubscriptionCommand (code 43, "runJRSubscription"): has the agent start the replication apply program once: SQLStmt1 carries
+// ZQRunJRSubscriptionCommand (code 43, "runJRSubscription"): has the agent
+// start the replication apply program once: SQLStmt1 carries
 // its command line (data for the agent, never handed to a shell), SQLStmt2
 // the text of its password file, which holds the passwords of the source,
 // target and control servers in clear. That text goes into the request

@@ -49,7 +49,8 @@ ZQRC reportAliasWalk(const AliasWalk& walk, AliasStatement which, const char* me
             logKernelError(rc, at, srvcode::kAliasNotFound, stepName, editionNumber, {typeName, onlyName});
             return rc;
         case AliasWalk::Statement:
-            logQMDError(rc, at, which == AliasStatement::Create ? srvcode::kAliasCreateNotMade : srvcode::kAliasDropNotMade,
+            logQMDError(rc, at,
+                        which == AliasStatement::Create ? srvcode::kAliasCreateNotMade : srvcode::kAliasDropNotMade,
                         stepName, editionNumber, {typeName, walk.alias});
             break;
         case AliasWalk::Relation: break;

@@ -236,6 +236,24 @@ TEST_F(ProgramCommands, AStoredProcedureValueThatCannotBeSubstitutedOrIsTooLongS
     EXPECT_EQ(errors.back().GetRC().token(2).toAscii(), "100000");
 }
 
+// Without its call statement the string is not made: the parameters that
+// follow cannot hide the failure (an instance never stored has no call
+// statement and no parameters).
+TEST_F(ProgramCommands, ACallStatementThatCannotBeReadEndsTheStringWith7042) {
+    auto run = runStep(4, {.parms = {{"A"}}, .programName = "P"});
+    ZQRunPrepareStoredProcedureCommand prepare(0, 1);
+    ASSERT_EQ(prepare.Build(run.get(), &runEdition), 0);
+    AggreFunc unstored;
+    ZQRC rc;
+    const ZQSTRING text = prepare.BuildSPArgumentString(run.get(), &runEdition, &unstored, rc);
+    EXPECT_EQ(rc.GetCode(), srvcode::kProcedureArgumentsNotMade);
+    EXPECT_NE(rc.GetSecondaryCode(), 0);
+    EXPECT_TRUE(text.empty());
+    const auto errors = ofKind(kLogError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().GetRC().token(1).toAscii(), "call statement");
+}
+
 TEST_F(ProgramCommands, ThePreAccessCommandOfTheSourceIsOneLineOrNone) {
     auto src = resource({.name = "SRC", .dbName = u"SRCDB"});
     auto made = step("PRE");

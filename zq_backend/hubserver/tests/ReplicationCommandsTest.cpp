@@ -117,8 +117,9 @@ TEST_F(ReplicationCommands, TheAgentGetsTheTextsAndThePasswordFileIsInNoTraceDum
         command->GetAgentMessage().SetDebugFlags(5);
         if (rc == 0) rc = run(*command);
         results.push_back(rc);
-        if (t.code == AGENT_RUN_JR_SUBSCRIPTION)
+        if (t.code == AGENT_RUN_JR_SUBSCRIPTION) {
             EXPECT_TRUE(command->GetAgentMessage().GetSQLStmt2().empty()) << "the agent sends no password file back";
+        }
     }
     five.stop();
     for (const ZQRC& rc : results) EXPECT_EQ(rc, 0);
