@@ -183,14 +183,6 @@ TEST(MaskedMessage, WhatCannotBeReadIsNotShown) {
     }
 }
 
-// One hexTrace dump read back from captured output: its title and bytes.
-struct HexDump {
-    std::string title;
-    Bytes bytes;
-};
-
-// Rows are "<offset> <word> <word> <word> <word>  - <chars>" with each word
-// of four bytes low byte first, then the last 1 to 16 bytes one by one.
 // The apply program's password file in SQLStmt2 of the run-subscription
 // command, and a program's argument string, are masked whole: their
 // passwords have no key that would mark them.
@@ -220,6 +212,14 @@ TEST(MaskedMessage, TheArgumentStringAndTheApplyPasswordFileAreMaskedWhole) {
     }
 }
 
+// One hexTrace dump read back from captured output: its title and bytes.
+struct HexDump {
+    std::string title;
+    Bytes bytes;
+};
+
+// Rows are "<offset> <word> <word> <word> <word>  - <chars>" with each word
+// of four bytes low byte first, then the last 1 to 16 bytes one by one.
 // Lines of other threads between the rows are passed over.
 std::vector<HexDump> hexDumps(const std::string& out) {
     std::vector<HexDump> dumps;
