@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <random>
 
 namespace zqtest {
 
@@ -36,6 +38,23 @@ inline bool listening(unsigned port) {
     const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return connected;
+}
+
+// The first of `count` ports in a row that no one listens on now, for a
+// services file's TKL_MIN to TKL_MAX; 0 when none was found. The block is
+// drawn at random, so that test processes running at once rarely meet, and
+// below the system's range of ephemeral ports (32768 up by default), whose
+// ports any outgoing connection of any process may hold.
+inline unsigned freePortRange(unsigned count) {
+    std::mt19937 random(static_cast<unsigned>(getpid()) ^
+                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const unsigned low = 20000 + static_cast<unsigned>(random() % 12000);
+        bool free = true;
+        for (unsigned p = low; free && p < low + count; ++p) free = !listening(p);
+        if (free) return low;
+    }
+    return 0;
 }
 
 }  // namespace zqtest

@@ -60,6 +60,8 @@ public:
     // `table` named `name`; committed. One refusing trigger per database,
     // this one or refuseLinks's.
     ZQRC refuseDeletes(const char* table, const char* name);
+    // The same for a row whose `column` holds `value`.
+    ZQRC refuseDeletes(const char* table, const char* column, const char* value);
     // A trigger that refuses, with an error, every INSERT into `table` of a
     // row whose `column` holds `value`; committed. One refusing trigger per
     // database.
@@ -69,6 +71,8 @@ public:
     // A trigger that refuses, with an error, every UPDATE of a row of
     // `table` named `name`; committed. One refusing trigger per database.
     ZQRC refuseUpdates(const char* table, const char* name);
+    // The same for a row whose `column` holds `value`.
+    ZQRC refuseUpdates(const char* table, const char* column, const char* value);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a
