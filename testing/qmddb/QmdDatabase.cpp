@@ -91,6 +91,18 @@ ZQRC QmdDatabase::refuseUpdates(const char* table, const char* column, const cha
     return refuse("UPDATE", table, ZQSTRING("OLD.") + column + " = '" + value + "'");
 }
 
+ZQRC QmdDatabase::stopRefusing(const char* onTable) {
+    ZQRC rc;
+    if (db_.backend() == zqtest::Backend::SQLite) {
+        rc = exec("DROP TRIGGER " + prefix() + ".refuse_link");
+    } else {
+        rc = exec("DROP TRIGGER refuse_link ON " + table(onTable));
+        if (rc == 0) rc = exec("DROP FUNCTION " + prefix() + ".refuse_link()");
+    }
+    if (rc == 0) rc = connection().commit();
+    return rc;
+}
+
 ZQRC QmdDatabase::refuse(const char* event, const char* onTable, const ZQSTRING& test) {
     const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
     ZQRC rc;

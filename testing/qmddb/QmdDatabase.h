@@ -73,6 +73,9 @@ public:
     ZQRC refuseUpdates(const char* table, const char* name);
     // The same for a row whose `column` holds `value`.
     ZQRC refuseUpdates(const char* table, const char* column, const char* value);
+    // Drops the refusing trigger that one of those above made on
+    // `onTable` ("relationship" for refuseLinks); committed.
+    ZQRC stopRefusing(const char* onTable);
 
 private:
     // The refusing trigger: `event` on `onTable` fails where `test` (a

@@ -306,8 +306,8 @@ public:
 
 private:
     // A new number once the counter has risen to the table's highest number
-    // (Create, after another writer took its number).
-    static std::int32_t takeNumberAboveTable(ZQRC& rc);
+    // plus skip (Create, after another writer took its number).
+    static std::int32_t takeNumberAboveTable(ZQRC& rc, std::int32_t skip);
     // The status-change core: the status (through the hook), the row, the
     // announcement. `before` is the record as it was before the operation
     // changed any field: a row that cannot be written brings it back.

@@ -2,7 +2,9 @@
 // started from the table's highest number at its first use. Another writer
 // of the table (a second server, a migration) is not seen by the counter;
 // Create finds out on the primary key and has the counter rise to the
-// table's highest number again (takeNumberAboveTable).
+// table's highest number again (takeNumberAboveTable), leaving a gap that
+// grows with each number lost, so that a writer that takes the highest
+// number plus one in a single statement does not win every round.
 //
 // Lock order: the metadata lock (a ControlWork), then "BV_EDITION", as every
 // operation on the table takes the metadata lock first: a number taken
@@ -57,10 +59,11 @@ ZQRC readHighest(std::int32_t* target) {
     return rc;
 }
 
-// The counter's next value, under both locks. A failed read of the highest
-// number is not examined: the counter goes on from where it stands. When a
-// lock fails, rc holds its failure and message the report's number.
-std::int32_t countUnderLocks(bool reread, ZQRC& rc, int& message) {
+// The counter's next value, under both locks; on a reread at least skip + 1
+// above the table's highest. A failed read of the highest number is not
+// examined: the counter goes on from where it stands. When a lock fails, rc
+// holds its failure and message the report's number.
+std::int32_t countUnderLocks(bool reread, std::int32_t skip, ZQRC& rc, int& message) {
     ControlWork work(ControlWork::LockOnly);
     if ((rc = work.start()) != 0) return 0;
     ZQabsMutexSemaphore& mutex = editionMutex();
@@ -70,7 +73,8 @@ std::int32_t countUnderLocks(bool reread, ZQRC& rc, int& message) {
     }
     Numbering& n = numbering();
     std::int32_t highest = 0;
-    if ((n.counter == 0 || reread) && readHighest(&highest) == 0) n.counter = std::max(n.counter, highest);
+    if ((n.counter == 0 || reread) && readHighest(&highest) == 0)
+        n.counter = std::max(n.counter, highest + (reread ? skip : 0));
     const std::int32_t number = ++n.counter;
     if ((rc = mutex.Release()) != 0) {
         message = srvcode::kMutexNotGivenBack;
@@ -79,9 +83,9 @@ std::int32_t countUnderLocks(bool reread, ZQRC& rc, int& message) {
     return number;
 }
 
-std::int32_t nextNumber(bool reread, ZQRC& rc) {
+std::int32_t nextNumber(bool reread, std::int32_t skip, ZQRC& rc) {
     int message = 0;
-    const std::int32_t number = countUnderLocks(reread, rc, message);
+    const std::int32_t number = countUnderLocks(reread, skip, rc, message);
     if (message != 0) logRunTimeError(rc, kNewNumber, message, ZQSTRING(), 0, {kMutexName});
     return number;
 }
@@ -90,12 +94,12 @@ std::int32_t nextNumber(bool reread, ZQRC& rc) {
 
 std::int32_t ZQBusinessEdition::GetNewEditionNumber(ZQRC& rc) {
     KernelTrace trace(kNewNumber);
-    return nextNumber(false, rc);
+    return nextNumber(false, 0, rc);
 }
 
-std::int32_t ZQBusinessEdition::takeNumberAboveTable(ZQRC& rc) {
+std::int32_t ZQBusinessEdition::takeNumberAboveTable(ZQRC& rc, std::int32_t skip) {
     KernelTrace trace(kNewNumber);
-    return nextNumber(true, rc);
+    return nextNumber(true, skip, rc);
 }
 
 ZQRC ZQBusinessEdition::GetMaxEditionNumber(std::int32_t* target) {

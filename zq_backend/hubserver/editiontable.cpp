@@ -14,7 +14,7 @@
 namespace {
 
 // How often Create tries a new number when another writer took the one it had.
-constexpr int kNumberAttempts = 10;
+constexpr int kNumberAttempts = 20;
 
 const ZQSTRING kInsert =
     ZQSTRING(" (businessview, businessviewid, editionnumber, status, ") +
@@ -118,9 +118,10 @@ ZQRC ZQBusinessEdition::Create() {
         addColumns(insert, *this, &number);
         rc = writeUnit(insert);
         if (!ownNumber || !isDuplicateKey(rc) || attempt == kNumberAttempts) break;
-        // Another writer has the number: take one above the table's highest.
+        // Another writer has the number: take one above the table's highest,
+        // the further above it the more numbers were lost.
         rc = ZQRC();
-        number = takeNumberAboveTable(rc);
+        number = takeNumberAboveTable(rc, attempt - 1);
     }
     if (rc != 0) return rc.AddComment(kMethod);
     editionnumber = number;

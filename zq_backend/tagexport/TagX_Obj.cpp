@@ -60,9 +60,11 @@ void addId(Euit_ParmList& keys, const char* key, const DIRBase& object) {
     keys.insertElem(key, object.getDIRId().toString());
 }
 
-// The name of the schedule's step, else of the first process it belongs
-// to; empty when it has neither.
-ZQSTRING scheduleOwnerName(BVSchedule& schedule) {
+// The schedule's own name, else that of its step, else of the first
+// process it belongs to; empty when it has none of them. The object's NAME
+// line is this key, so that the records name the object as it is written.
+ZQSTRING scheduleName(BVSchedule& schedule) {
+    if (!schedule.getName().empty()) return schedule.getName();
     ZQRC rc;
     if (BusinessView* step = schedule.getBusinessView(rc)) return step->getName();
     throwIfFailed(rc);
@@ -72,7 +74,7 @@ ZQSTRING scheduleOwnerName(BVSchedule& schedule) {
 }
 
 void addScheduleKeys(Euit_ParmList& keys, BVSchedule& schedule) {
-    addName(keys, "NAME", scheduleOwnerName(schedule));
+    addName(keys, "NAME", scheduleName(schedule));
     keys.insertElem("SCHTYPE", tag_decimal(schedule.getSchedType()));
     keys.insertElem("SCHTIME", tag_schedule_time(schedule.getYear(), schedule.getMonthOfYear(),
                                                  schedule.getDayOfMonth(), schedule.getHour(),

@@ -4,7 +4,8 @@
 //
 //   NAME                  steps, aliases, user functions, programs, program
 //                         groups, subjects, processes, star schemas
-//   NAME SCHTYPE SCHTIME  schedules (NAME of the step, else of the process)
+//   NAME SCHTYPE SCHTIME  schedules (NAME their own, else of the step, else
+//                         of the process)
 //   NAME DBNAME           warehouse sources and targets
 //   DBNAME OWNER TABLES   tables and files; columns add COLUMNS
 //   NAME                  security groups, agent sites ("-99999" the default)

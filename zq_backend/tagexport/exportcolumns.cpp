@@ -51,26 +51,12 @@ constexpr ExportParm<KeyMap> kKeyMapParms[] = {
     {u"MAPID", [](KeyMap& m) { return idOf(m); }},
 };
 
-// One side of a key map: its column (read through side), or null with a
-// warning when the column, or its table, is not in the control database.
+// One side of a key map: its column (read through side), or null.
 Attribute* sideColumn(Tag_File& file, KeyMap& map, int side, Attribute* (KeyMap::*column)(ZQRC&)) {
     const ZQSTRING what = tag_type_name(side) + " side of the RZTKYMAP " + map.getName() + " (" + idOf(map) + ")";
     ZQRC rc;
     Attribute* found = (map.*column)(rc);
-    if (DIRBase::isNotFound(rc)) {
-        export_warning(file, "skipping the " + what + ": its column is not in the control database");
-        return nullptr;
-    }
-    throwIfFailed(rc);
-    if (found == nullptr) return nullptr;
-    const DataResource* table = found->getDataResource(rc);
-    if (table == nullptr && (rc == 0 || DIRBase::isNotFound(rc))) {
-        export_warning(file, "skipping the " + what + ": the table of its column " + found->getName() +
-                                 " is not in the control database");
-        return nullptr;
-    }
-    throwIfFailed(rc);
-    return found;
+    return column_in_database(file, what, "its column", found, rc);
 }
 
 }  // namespace
@@ -92,6 +78,25 @@ void export_key_object(Tag_File& file, DIRBase& key) {
     export_objHeader(file, key.getType());
     export_parms<DIRBase>(file, kKeyParms, key, {key.getType(), key.getName()});
     export_objFooter(file, key.getType());
+}
+
+Attribute* column_in_database(Tag_File& file, const ZQSTRING& what, const ZQSTRING& whose, Attribute* found,
+                              const ZQRC& rc) {
+    if (found == nullptr && DIRBase::isNotFound(rc)) {
+        export_warning(file, "skipping the " + what + ": " + whose + " is not in the control database");
+        return nullptr;
+    }
+    throwIfFailed(rc);
+    if (found == nullptr) return nullptr;
+    ZQRC tableRc;
+    const DataResource* table = found->getDataResource(tableRc);
+    if (table == nullptr && (tableRc == 0 || DIRBase::isNotFound(tableRc))) {
+        export_warning(file, "skipping the " + what + ": the table of " + whose + " " + found->getName() +
+                                 " is not in the control database");
+        return nullptr;
+    }
+    throwIfFailed(tableRc);
+    return found;
 }
 
 void export_key_maps(Tag_File& file, DIRBase& key, const Euit_ParmList& keyKeys) {

@@ -31,3 +31,10 @@ ZQRC export_KeyMap(Tag_File& file, KeyMap& map, const Euit_ParmList& keyKeys, in
 void export_key_maps(Tag_File& file, DIRBase& key, const Euit_ParmList& keyKeys);
 // The RZTPKEY or RZTFKEY object of a key: NAME, SHRTDESC, KEYID.
 void export_key_object(Tag_File& file, DIRBase& key);
+// The column that a read of a part's column gave (found, rc); null when
+// there is none, and null with a warning comment ("skipping the " what ": "
+// whose " is not ...", whose naming the column as "its column") when the
+// column, or its table, is not in the control database. Any other failure
+// is thrown.
+Attribute* column_in_database(Tag_File& file, const ZQSTRING& what, const ZQSTRING& whose, Attribute* found,
+                              const ZQRC& rc);

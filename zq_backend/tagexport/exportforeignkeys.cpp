@@ -17,8 +17,6 @@ namespace {
 constexpr int kTable = DIRBase::DataResourceType, kPrimaryKey = DIRBase::PrimaryKeyType,
               kForeignKey = DIRBase::ForeignKeyType;
 
-ZQSTRING describe(ForeignKey& key) { return "RZTFKEY " + key.getName() + " (" + idOf(key) + ")"; }
-
 // What the foreign key refers to: its primary key's table, or null with a
 // warning when the primary key or its table is not in the control database.
 DataResource* referencedTable(Tag_File& file, ForeignKey& key, PrimaryKey*& primaryKey) {
@@ -26,13 +24,13 @@ DataResource* referencedTable(Tag_File& file, ForeignKey& key, PrimaryKey*& prim
     primaryKey = key.getPrimaryKey(rc);
     throwUnlessEnd(rc);
     if (primaryKey == nullptr) {
-        export_warning(file, "skipping the " + describe(key) + ": its primary key is not in the control database");
+        export_warning(file, "skipping the " + describe(key, key.getName()) + ": its primary key is not in the control database");
         return nullptr;
     }
     DataResource* table = primaryKey->getDataResourceList()->getFirst(rc);
     throwUnlessEnd(rc);
     if (table == nullptr)
-        export_warning(file, "skipping the " + describe(key) + ": the table of its primary key " +
+        export_warning(file, "skipping the " + describe(key, key.getName()) + ": the table of its primary key " +
                                  primaryKey->getName() + " is not in the control database");
     return table;
 }

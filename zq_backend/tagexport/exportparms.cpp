@@ -27,6 +27,10 @@ void export_warning(Tag_File& file, const ZQSTRING& text) {
     file.write_line(":COMMENT. *** Warning: " + tag_escape_newlines(line));
 }
 
+ZQSTRING describe(const DIRBase& object, const ZQSTRING& name) {
+    return tag_type_name(object.getType()) + " " + name + " (" + idOf(object) + ")";
+}
+
 ZQSTRING descriptionOf(DIRBase& object) { return object.getShortDescription(); }
 
 ZQSTRING longDescriptionOf(DIRBase& object) {

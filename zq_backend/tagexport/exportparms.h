@@ -89,6 +89,19 @@ constexpr ExportParm<T> longDescriptionParm() {
     return {u"LONGDESC", [](T& o) { return longDescriptionOf(o); }, ValueForm::LongText, Written::IfNotEmpty};
 }
 
+// The object that a read of a single relation gave (found, rc): null when
+// there is none or its row is not in the control database, and any other
+// failure of the read is thrown.
+template <class T>
+T* related_or_none(T* found, const ZQRC& rc) {
+    if (found == nullptr && DIRBase::isNotFound(rc)) return nullptr;
+    throwIfFailed(rc);
+    return found;
+}
+
+// "RZTPROGF name (id)": an object as a warning names it.
+ZQSTRING describe(const DIRBase& object, const ZQSTRING& name);
+
 // Visits the loaded objects of a relation collection in its order. An
 // element whose object is gone (its row deleted while a relation row still
 // names it) is passed over with a warning that names the owner and the

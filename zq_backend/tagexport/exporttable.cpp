@@ -1,6 +1,8 @@
 #include "exporttable.h"
 
 #include "exportforeignkeys.h"
+#include "exportprograms.h"
+#include "exportstarschemas.h"
 #include "exporttables.h"
 
 namespace {
@@ -8,6 +10,8 @@ namespace {
 // The kinds the program exports so far.
 constexpr ExportTable kExporters{
     .source = export_IR_root,
+    .starSchema = export_Schema,
+    .programGroup = export_UDPGrouping,
     .foreignKeys = export_foreign_keys,
 };
 

@@ -9,6 +9,7 @@
 #include "TagFeedback.h"
 #include "ZQOdbcConnect.h"
 #include "ZQResolveMessage.h"
+#include "idtranslation.h"
 #include "importrun.h"
 #include "logdir.h"
 #include "qmdtrace.h"
@@ -119,7 +120,12 @@ ZQRC ImportDriver::walk() {
 // a failure returned by a tag set.
 ZQRC ImportDriver::finish(ZQRC result) {
     Euit_List& index = Euit_List::instance();
-    if (result == 0) (void)index.commit();
+    if (result == 0) {
+        (void)index.commit();
+        // The new processes' positions name their steps and tables; the
+        // end's commit stores their ids.
+        (void)translate_rztids();
+    }
     index.clear();
     ZQOdbcConnect& connection = import_connection();
     if (result != 0) {

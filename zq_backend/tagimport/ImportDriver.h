@@ -4,9 +4,11 @@
 // import object (ZQ_Obj) and the object index (Euit_List), commits at the
 // file's checkpoints and at the end, rolls back to the last checkpoint on a
 // failure, writes the import log's header and trailer and the feedback file.
+// Before the end's commit it translates the modeler positions of the
+// processes the run created (idtranslation.h).
 //
-// Warnings do not stop the run: 13204, 13210 and 13212 (a type the import
-// does not know or support yet: the tag set is skipped and counted) and
+// Warnings do not stop the run: 13204, 13210 and 13212 (a type name the
+// import does not know: the tag set is skipped and counted) and
 // 13238 (an object imported twice: applied again). Each is logged; the last
 // one is the run's reported code, and the run still succeeds.
 //

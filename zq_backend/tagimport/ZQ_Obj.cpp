@@ -62,10 +62,6 @@ ZQ_Obj::ZQ_Obj(NameNType2::relobjType rel_obj) : isRelation(true), relType(rel_o
     relRule = relationRules_->addRel;
 }
 
-bool ZQ_Obj::imported() const {
-    return isRelation ? relationRules_->imported() : objectRules_->imported();
-}
-
 bool ZQ_Obj::hidesValue(const Euit_Tag& instance, const Euit_Parm& parm) const {
     return objectRules_->hidesValue != nullptr && objectRules_->hidesValue(instance, parm);
 }

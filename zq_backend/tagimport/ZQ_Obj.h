@@ -33,9 +33,6 @@ public:
     ZQ_Obj(const ZQ_Obj&) = delete;
     ZQ_Obj& operator=(const ZQ_Obj&) = delete;
 
-    // False while the rules of the type (kind) are not built: the driver
-    // skips such a tag set with a warning.
-    bool imported() const;
     // True when the import log must not show parm's value (a secret); the
     // instance is the object tag set's INSTANCE tag.
     bool hidesValue(const Euit_Tag& instance, const Euit_Parm& parm) const;
@@ -80,7 +77,7 @@ public:
     DIRBase* related = nullptr;    // not owned
     ProgType* progType = nullptr;  // not owned
     std::vector<DIRBase*>* keyMapList = nullptr;  // the index entry's
-    long sideFileLength = 0;  // a table's SAP parameter length
+    long sideFileLength = 0;  // announced by SAPPARML or RZTSQLEN for a side file
 
 private:
     // The object type under which the object is stored and looked up.

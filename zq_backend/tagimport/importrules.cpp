@@ -2,12 +2,16 @@
 
 #include "NameNType.h"
 #include "agentsiterules.h"
+#include "aliasschedulerules.h"
 #include "columnlinkrules.h"
 #include "groupsubjectrules.h"
 #include "keyrules.h"
+#include "maprules.h"
+#include "processrules.h"
 #include "programrules.h"
 #include "sourcerules.h"
 #include "starschemarules.h"
+#include "steprules.h"
 #include "tablerules.h"
 #include "userrules.h"
 
@@ -15,163 +19,151 @@ namespace {
 
 using T = DIRBase;
 
-// A type whose import rules belong to a family not built yet.
-constexpr ObjectRules notYet(DIRBase::objectType type, std::array<const char*, 4> keys, const char* family) {
-    return {.type = type, .keys = keys, .family = family};
-}
-
 constexpr ObjectRules kObjectRules[] = {
-    notYet(T::BusinessViewType, {"NAME"}, "steps"),
-    notYet(T::BVAliasType, {"NAME"}, "step aliases and schedules"),
-    notYet(T::BVScheduleType, {"NAME", "SCHTYPE", "SCHTIME"}, "step aliases and schedules"),
+    {.type = T::BusinessViewType,
+     .keys = {"NAME"},
+     .set = BusinessView_set,
+     .store = BusinessView_store,
+     .addRel = BusinessView_addRel},
+    // An alias and a schedule are created by their owner's relation.
+    {.type = T::BVAliasType, .keys = {"NAME"}, .set = BVAlias_set},
+    {.type = T::BVScheduleType,
+     .keys = {"NAME", "SCHTYPE", "SCHTIME"},
+     .set = BVSchedule_set},
     {.type = T::InformationResourceType,
      .keys = {"NAME", "DBNAME"},
      .set = InformationResource_set,
      .store = InformationResource_store,
-     .addRel = InformationResource_addRel,
-     .family = "sources"},
+     .addRel = InformationResource_addRel},
     {.type = T::DataResourceType,
      .keys = {"DBNAME", "OWNER", "TABLES"},
      .set = DataResource_set,
-     .addRel = DataResource_addRel,
-     .family = "tables and columns"},
+     .addRel = DataResource_addRel},
     {.type = T::AttributeType,
      .keys = {"DBNAME", "OWNER", "TABLES", "COLUMNS"},
-     .set = Attribute_set,
-     .family = "tables and columns"},
+     .set = Attribute_set},
     {.type = T::SecurityGroupType,
      .keys = {"NAME"},
      .set = SecurityGroup_set,
      .store = SecurityGroup_store,
-     .addRel = SecurityGroup_addRel,
-     .family = "users and security groups"},
-    notYet(T::MapType, {"MAPBVNAM", "MAPSEQNO"}, "column maps"),
+     .addRel = SecurityGroup_addRel},
+    // A map is created by its step's relation.
+    {.type = T::MapType, .keys = {"MAPBVNAM", "MAPSEQNO"}, .set = Map_set, .addRel = Map_addRel},
     // A relation from a user is accepted and relates nothing.
     {.type = T::ZQUserType,
      .keys = {"USRID"},
      .set = User_set,
      .store = User_store,
-     .addRel = empty_rel_rule,
-     .family = "users and security groups"},
-    {.type = T::AgentSiteType, .keys = {"NAME"}, .set = AgentSite_set, .store = AgentSite_store, .family = "agent sites"},
-    // A step creates its program instance: they come with the steps' rules.
-    notYet(T::AggreFuncType, {"PGMUNKEY"}, "steps"),
+     .addRel = empty_rel_rule},
+    {.type = T::AgentSiteType, .keys = {"NAME"}, .set = AgentSite_set, .store = AgentSite_store},
+    // A step creates its program instance, whose own parameters are ignored.
+    {.type = T::AggreFuncType,
+     .keys = {"PGMUNKEY"},
+     .set = empty_set_rule,
+     .addRel = AggreFunc_addRel},
     // A link has no relation rule: its columns come through its roles.
     {.type = T::AttributeLinkType,
      .keys = {"ATLDIRID"},
      .set = AttributeLink_set,
-     .store = AttributeLink_store,
-     .family = "column links"},
+     .store = AttributeLink_store},
     {.type = T::UserFunctionType,
      .keys = {"NAME"},
      .set = UserFunction_set,
-     .store = UserFunction_store,
-     .family = "users and security groups"},
+     .store = UserFunction_store},
     {.type = T::ProgFuncType,
      .keys = {"NAME"},
      .set = ProgFunc_set,
      .store = ProgFunc_store,
-     .addRel = ProgFunc_addRel,
-     .family = "programs and program parameters"},
+     .addRel = ProgFunc_addRel},
     {.type = T::ProgParmType,
      .keys = {"PRMID"},
      .set = ProgParm_set,
      .store = ProgParm_store,
-     .family = "programs and program parameters",
      .hidesValue = ProgParm_hidesValue},
     {.type = T::UDPGroupingType,
      .keys = {"NAME"},
      .set = UDPGroup_set,
      .store = UDPGroup_store,
-     .addRel = UDPGroup_addRel,
-     .family = "program groups and subjects"},
+     .addRel = UDPGroup_addRel},
     {.type = T::PrimaryKeyType,
      .keys = {"KEYID"},
      .set = Key_set,
-     .addRel = PrimaryKey_addRel,
-     .family = "keys and key maps"},
+     .addRel = PrimaryKey_addRel},
     {.type = T::ForeignKeyType,
      .keys = {"KEYID"},
      .set = Key_set,
-     .addRel = ForeignKey_addRel,
-     .family = "keys and key maps"},
+     .addRel = ForeignKey_addRel},
     {.type = T::KeyMapType,
      .keys = {"MAPID"},
      .set = KeyMap_set,
      .store = KeyMap_store,
-     .addRel = KeyMap_addRel,
-     .family = "keys and key maps"},
+     .addRel = KeyMap_addRel},
     {.type = T::SubjectType,
      .keys = {"NAME"},
      .set = Subject_set,
      .store = Subject_store,
-     .addRel = Subject_addRel,
-     .family = "program groups and subjects"},
-    notYet(T::ProcessType, {"NAME"}, "processes"),
+     .addRel = Subject_addRel},
+    {.type = T::ProcessType,
+     .keys = {"NAME"},
+     .set = Process_set,
+     .store = Process_store,
+     .addRel = Process_addRel},
     {.type = T::StarSchemaType,
      .keys = {"NAME"},
      .set = StarSchema_set,
      .store = StarSchema_store,
-     .addRel = StarSchema_addRel,
-     .family = "star schemas, cubes and correlations"},
+     .addRel = StarSchema_addRel},
     {.type = T::OLAPCubeType,
      .keys = {"NAME"},
      .set = OLAPCube_set,
      .store = OLAPCube_store,
-     .addRel = OLAPCube_addRel,
-     .family = "star schemas, cubes and correlations"},
+     .addRel = OLAPCube_addRel},
     {.type = T::DRCorrelationType,
      .keys = {"KEYID"},
      .set = Correlnm_set,
      .store = Correlnm_store,
-     .addRel = Correlnm_addRel,
-     .family = "star schemas, cubes and correlations"},
+     .addRel = Correlnm_addRel},
 };
 
 using K = NameNType2;
 
-// A relation kind without its rule (withRule adds it). The column
-// map and key map roles store nothing of their own, nor do the column-link
-// roles, which stand for no object type.
-constexpr RelationRules role(int relType, DIRBase::objectType setupType, const char* family) {
+// A relation kind with its rule. The column map and key map roles store
+// nothing of their own, nor do the column-link roles, which stand for no
+// object type.
+constexpr RelationRules role(int relType, DIRBase::objectType setupType, RelRule addRel) {
     const bool linkRole = relType == K::ATLATTR1 || relType == K::ATLATTR2;
     return {.relType = relType,
             .setupType = setupType,
             .objType = linkRole ? T::NoType : setupType,
             .keepsStore = !linkRole && setupType != T::MapType && setupType != T::KeyMapType,
-            .family = family};
-}
-
-constexpr RelationRules withRule(RelationRules rules, RelRule addRel) {
-    rules.addRel = addRel;
-    return rules;
+            .addRel = addRel};
 }
 
 constexpr RelationRules kRelationRules[] = {
-    role(K::BVPARENT, T::BusinessViewType, "steps"),
-    role(K::BVOUTTBL, T::BusinessViewType, "steps"),
-    role(K::BVINPTBL, T::BusinessViewType, "steps"),
-    role(K::BVUDPOUT, T::BusinessViewType, "steps"),
-    role(K::BVPREBV, T::BusinessViewType, "steps"),
-    role(K::BVPOSTBV, T::BusinessViewType, "steps"),
-    role(K::BVFAILBV, T::BusinessViewType, "steps"),
-    role(K::BVNTFYSG, T::BusinessViewType, "steps"),
-    role(K::BVHIDTBL, T::BusinessViewType, "steps"),
-    role(K::MAPINCOL, T::MapType, "column maps"),
-    role(K::MAPOTCOL, T::MapType, "column maps"),
-    withRule(role(K::SCGSRCIR, T::SecurityGroupType, "users and security groups"), Scgsrcir_add),
-    withRule(role(K::SCGTARIR, T::SecurityGroupType, "users and security groups"), Scgtarir_add),
-    withRule(role(K::ATLATTR1, T::AttributeLinkType, "column links"), Atlattr1_add),
-    withRule(role(K::ATLATTR2, T::AttributeLinkType, "column links"), Atlattr2_add),
-    withRule(role(K::MAPPCOL, T::KeyMapType, "keys and key maps"), Mappcol_add),
-    withRule(role(K::MAPFCOL, T::KeyMapType, "keys and key maps"), Mapfcol_add),
-    role(K::BVSRCIR, T::BusinessViewType, "steps"),
-    role(K::BVTARIR, T::BusinessViewType, "steps"),
-    role(K::PRPOSTBV, T::ProcessType, "processes"),
-    role(K::PRFAILBV, T::ProcessType, "processes"),
-    role(K::PRPOSTPR, T::ProcessType, "processes"),
-    role(K::PRFAILPR, T::ProcessType, "processes"),
-    role(K::PRUCONPR, T::ProcessType, "processes"),
+    role(K::BVPARENT, T::BusinessViewType, BVparent_add),
+    role(K::BVOUTTBL, T::BusinessViewType, BVouttbl_add),
+    role(K::BVINPTBL, T::BusinessViewType, BVinptbl_add),
+    role(K::BVUDPOUT, T::BusinessViewType, BVudpout_add),
+    role(K::BVPREBV, T::BusinessViewType, empty_rel_rule),
+    role(K::BVPOSTBV, T::BusinessViewType, BVpostbv_add),
+    role(K::BVFAILBV, T::BusinessViewType, BVfailbv_add),
+    role(K::BVNTFYSG, T::BusinessViewType, BVntfysg_add),
+    role(K::BVHIDTBL, T::BusinessViewType, BVhidtbl_add),
+    role(K::MAPINCOL, T::MapType, Mapincol_add),
+    role(K::MAPOTCOL, T::MapType, Mapotcol_add),
+    role(K::SCGSRCIR, T::SecurityGroupType, Scgsrcir_add),
+    role(K::SCGTARIR, T::SecurityGroupType, Scgtarir_add),
+    role(K::ATLATTR1, T::AttributeLinkType, Atlattr1_add),
+    role(K::ATLATTR2, T::AttributeLinkType, Atlattr2_add),
+    role(K::MAPPCOL, T::KeyMapType, Mappcol_add),
+    role(K::MAPFCOL, T::KeyMapType, Mapfcol_add),
+    role(K::BVSRCIR, T::BusinessViewType, BVsrcir_add),
+    role(K::BVTARIR, T::BusinessViewType, BVtarir_add),
+    role(K::PRPOSTBV, T::ProcessType, PRpostbv_add),
+    role(K::PRFAILBV, T::ProcessType, PRfailbv_add),
+    role(K::PRPOSTPR, T::ProcessType, PRpostpr_add),
+    role(K::PRFAILPR, T::ProcessType, PRfailpr_add),
+    role(K::PRUCONPR, T::ProcessType, PRuconpr_add),
 };
 
 }  // namespace

@@ -3,10 +3,7 @@
 // number. An object type has up to three rules (set, store, relation) and
 // its key parameter names; a relation kind takes the key names and the store
 // rule of the object type it stands for and has a relation rule of its own.
-//
-// A type whose rules are not built yet has an entry without rules, named
-// after the family of types it belongs to: the driver skips its tag sets
-// with a warning (13204, 13210, 13212) instead of failing the run.
+// Every type and kind of the name tables has its entry.
 #pragma once
 
 #include <array>
@@ -41,13 +38,9 @@ struct ObjectRules {
     SetRule set = nullptr;
     StoreRule store = nullptr;
     RelRule addRel = nullptr;
-    // The family of import rules the type belongs to.
-    const char* family = "";
     LogMask hidesValue = nullptr;
 
     bool isKey(const ZQSTRING& name) const;
-    // False for a type whose rules are not built yet.
-    bool imported() const { return set != nullptr; }
 };
 
 struct RelationRules {
@@ -58,9 +51,6 @@ struct RelationRules {
     DIRBase::objectType objType;
     bool keepsStore;  // false where the end stores nothing of its own
     RelRule addRel = nullptr;
-    const char* family = "";
-
-    bool imported() const { return addRel != nullptr; }
 };
 
 // The entry of a type or kind; null for a number outside the tables.

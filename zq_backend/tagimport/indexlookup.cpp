@@ -63,9 +63,7 @@ IndexLookup byNameOrDefault(const Euit_ParmList& keys) {
 
 // The spellings of a table's name, in the order they are tried: owner and
 // table as they stand, then quoted in turn.
-std::vector<ZQSTRING> tableNames(const Euit_ParmList& keys) {
-    const ZQSTRING owner = keys.getValue("OWNER");
-    const ZQSTRING table = text(keys, "TABLES");
+std::vector<ZQSTRING> tableNames(const ZQSTRING& owner, const ZQSTRING& table) {
     const ZQSTRING quoted = u"\"" + table + u"\"";
     if (owner.empty()) return {table, quoted};
     const ZQSTRING quotedOwner = u"\"" + owner + u"\"";
@@ -75,11 +73,8 @@ std::vector<ZQSTRING> tableNames(const Euit_ParmList& keys) {
 IndexLookup table(const Euit_ParmList& keys) {
     auto object = std::make_unique<DataResource>();
     const ZQSTRING source = text(keys, "DBNAME");
-    ZQRC rc;
-    for (const ZQSTRING& name : tableNames(keys)) {
-        rc = object->retrieve(source, name);
-        if (!DIRBase::isNotFound(rc)) break;
-    }
+    const ZQSTRING owner = keys.getValue("OWNER");
+    ZQRC rc = retrieveTable(*object, source, owner, text(keys, "TABLES"));
     return {.object = std::move(object), .retrievable = true, .rc = rc};
 }
 
@@ -144,4 +139,13 @@ IndexLookup lookUpObject(DIRBase::objectType type, const Euit_ParmList& keys) {
         case T::DRCorrelationType: return fresh<DRCorrelation>();
         default: return {};
     }
+}
+
+ZQRC retrieveTable(DataResource& table, const ZQSTRING& source, const ZQSTRING& owner, const ZQSTRING& tableName) {
+    ZQRC rc;
+    for (const ZQSTRING& name : tableNames(owner, tableName)) {
+        rc = table.retrieve(source, name);
+        if (!DIRBase::isNotFound(rc)) break;
+    }
+    return rc;
 }

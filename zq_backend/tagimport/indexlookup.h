@@ -19,3 +19,12 @@ struct IndexLookup {
 
 // Throws 13233 when a key parameter that the retrieval needs is missing.
 IndexLookup lookUpObject(DIRBase::objectType type, const Euit_ParmList& keys);
+
+class DataResource;
+
+// Reads the table of the source (its name in text form) into table under
+// the first spelling of its name that finds it: owner (as read) and table
+// name (in text form) as they stand, then the table name quoted, then the
+// owner, then both; without an owner the table name alone and quoted. The
+// last retrieval's result.
+ZQRC retrieveTable(DataResource& table, const ZQSTRING& source, const ZQSTRING& owner, const ZQSTRING& tableName);

@@ -100,6 +100,30 @@ constexpr ParmRow<typename SetterOf<decltype(setter)>::Class> numberRow(const ch
             .resultIgnored = resultIgnored};
 }
 
+// A flag of the class ("Y" gives 1), to an int setter.
+template <auto setter>
+constexpr ParmRow<typename SetterOf<decltype(setter)>::Class> flagRow(const char* name, bool resultIgnored = false) {
+    return numberRow<setter>(name, ValueForm::Flag, resultIgnored);
+}
+
+// A long text of the class, to a setter that keeps the held text for an
+// empty one.
+template <class>
+struct TextSinkOf;
+template <class C>
+struct TextSinkOf<void (C::*)(const ZQSTRING&)> {
+    using Class = C;
+};
+
+template <auto setter>
+constexpr ParmRow<typename TextSinkOf<decltype(setter)>::Class> longTextRow(const char* name) {
+    using C = typename TextSinkOf<decltype(setter)>::Class;
+    return {.name = name, .form = ValueForm::LongText, .apply = [](C& object, const TagValue& v) {
+                (object.*setter)(valueText(v));
+                return ZQRC();
+            }};
+}
+
 template <class C>
 ZQRC setContactParm(C& object, const TagValue& v) {
     return object.setContact(valueText(v));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AgentSite.h"
+#include "AggreFunc.h"
 #include "Euit_List.h"
 #include "InformationResource.h"
 #include "ProgFunc.h"
@@ -106,6 +107,13 @@ void ProgFunc_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
         }
         default: unhandledTarget("ProgFunc_addRel", DIRBase::ProgFuncType, target->objType);
     }
+}
+
+void AggreFunc_addRel(DIRBase*& this_obj, ZQ_Obj* target) {
+    auto& instance = static_cast<AggreFunc&>(*this_obj);
+    if (target->objType != DIRBase::ProgParmType)
+        unhandledTarget("AggreFunc_addRel", DIRBase::AggreFuncType, target->objType);
+    throwIfFailed(instance.insertProgParm(static_cast<ProgParm*>(target->this_obj)));
 }
 
 void ProgParm_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {

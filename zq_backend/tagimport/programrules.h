@@ -30,6 +30,10 @@ ZQRC ProgFunc_store(ZQ_Obj* import_obj, DIRBase*& this_obj, int isNew);
 // instance is related by its step and passed over here.
 void ProgFunc_addRel(DIRBase*& this_obj, ZQ_Obj* target);
 
+// A program instance ("RZTAGGRF") takes its parameters; its step creates
+// it (its other parameters are ignored: the empty set rule).
+void AggreFunc_addRel(DIRBase*& this_obj, ZQ_Obj* target);
+
 void ProgParm_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm);
 // Always a new parameter row.
 ZQRC ProgParm_store(ZQ_Obj* import_obj, DIRBase*& this_obj, int isNew);

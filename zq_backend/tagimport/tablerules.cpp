@@ -5,27 +5,19 @@
 #include "Attribute.h"
 #include "DataResource.h"
 #include "Euit_List.h"
-#include "Euit_Tagfile.h"
 #include "ForeignKey.h"
 #include "KeyMap.h"
 #include "PrimaryKey.h"
 #include "ZQ_Obj.h"
 #include "qmdfailure.h"
-#include "importrun.h"
 #include "parmtable.h"
 #include "rulefailures.h"
 #include "tagcodes.h"
-#include "tagsidefiles.h"
+#include "sidevalues.h"
 
 namespace {
 
 using DR = DataResource;
-
-// A flag of the table.
-template <auto setter>
-constexpr ParmRow<DR> flagRow(const char* name, bool resultIgnored = false) {
-    return numberRow<setter>(name, ValueForm::Flag, resultIgnored);
-}
 
 ZQRC setPersistence(DR& t, const TagValue& v) {
     const ZQSTRING value = valueText(v);
@@ -94,21 +86,11 @@ constexpr ParmRow<DR> kWebParms[] = {
     numberRow<&DR::setSiteId>("WEBSITE", ValueForm::Number, true),
 };
 
-// "SAPPARML": the length of the block, kept for "SAPPARM".
-void keepSapLength(ZQ_Obj& import_obj, const Euit_Parm& parm) {
-    const long length = std::get<long>(decode_value(parm.value(), ValueForm::Number));
-    import_obj.setSideFileLength(length);
-}
-
-// "SAPPARM": the block from the side file its value names, when a length
-// above 0 was announced.
+// "SAPPARM": the block from the side file its value names, when
+// "SAPPARML" announced a length above 0.
 void readSapBlock(const ZQ_Obj& import_obj, DR& table, const Euit_Parm& parm) {
-    if (import_obj.sideFileLength <= 0) return;
-    const Euit_Tagfile* reader = import_tagfile();
-    const std::vector<std::byte> block =
-        readSideData(reader != nullptr ? reader->tagfile_name() : std::string(), parm.value(),
-                     static_cast<std::uint64_t>(import_obj.sideFileLength), tagcode::kObjModule, "DataResource_set");
-    throwIfFailed(table.setSAPParam(static_cast<long>(block.size()), block.data()));
+    const std::optional<std::vector<std::byte>> block = readSideValue(import_obj, parm, "DataResource_set");
+    if (block) throwIfFailed(table.setSAPParam(static_cast<long>(block->size()), block->data()));
 }
 
 using A = Attribute;
@@ -243,7 +225,7 @@ void relateForeignKey(DR& table, ZQ_Obj& target) {
 void DataResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_Parm& curr_parm) {
     auto& table = static_cast<DR&>(*this_obj);
     const ZQSTRING& name = curr_parm.name();
-    if (name == ZQSTRING("SAPPARML")) return keepSapLength(*import_obj, curr_parm);
+    if (name == ZQSTRING("SAPPARML")) return keepSideLength(*import_obj, curr_parm);
     if (name == ZQSTRING("SAPPARM")) return readSapBlock(*import_obj, table, curr_parm);
     applyParm<DR>(kTableParms, table, curr_parm);
     applyParm<DR>(kWebParms, table, curr_parm);

@@ -97,10 +97,6 @@ RelationEnds relationEnds(const Euit_Tag& reltype) {
     RelationEnds ends;
     ends.source = importObject(source, sourceIsKind);
     ends.target = importObject(target, targetIsKind);
-    if (!ends.source->imported()) return ended(failure(tagcode::kUnknownSourceType, "reltype_store", {sourceName}));
-    // A target that only its own, not yet imported, tag set could make.
-    if (!targetIsKind && !ends.target->imported() && Euit_List::definedOnlyByObject(ends.target->objType))
-        return ended(failure(tagcode::kUnknownTargetType, "reltype_store", {targetType->value()}));
     return ends;
 }
 
@@ -128,7 +124,6 @@ ZQRC objinst_store(const Euit_Tagset& tset) {
         return ZQRC();  // role instances are no objects of their own
     }
     ZQ_Obj object(objType);
-    if (!object.imported()) return failure(tagcode::kUnknownObjectType, "objinst_store", {typeName});
     const Euit_Tag* instance = tset.find_tag(Euit_Tag::INSTANCE);
     if (instance == nullptr) return failure(tagcode::kNoInstanceTag, "objinst_store", {typeName});
     return applyInstance(object, *instance, typeName);

@@ -1,5 +1,6 @@
-// sqleInitApplicationEnvironment: the environment that the administration
-// calls read, checked once at a program's start.
+// sqleInitApplicationEnvironment and sqleCommonInitializationForAPIs: the
+// environment that the administration calls read, checked at a program's
+// start and by the libraries that call the interface; sqlecdfr.
 #include "instlayout.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
@@ -8,6 +9,7 @@
 #include "sqleapp.h"
 #include "sqlocp.h"
 #include "sqloenv.h"
+#include "sqloinst.h"
 
 namespace kvt::app {
 
@@ -36,3 +38,17 @@ extern "C" KVT_EXPORT int sqleInitApplicationEnvironment(int32_t, int32_t refres
     if (ca) (void)kvt::app::report(ca, [&] { return outcome; });
     return outcome.code;
 }
+
+extern "C" KVT_EXPORT int sqleCommonInitializationForAPIs(struct sqlca* ca) {
+    // The process's application data first (it reads the environment once).
+    if (const int32_t rc = sqlo_create_init_app_data(0)) {
+        const kvt::app::Outcome outcome = kvt::app::fromReason(rc);
+        if (ca) (void)kvt::app::report(ca, [&] { return outcome; });
+        return outcome.code;
+    }
+    return sqleInitApplicationEnvironment(0, 0, 0, ca);
+}
+
+// The interface reads its directory files afresh on every call and keeps no
+// copy of them, so there is nothing to drop.
+extern "C" KVT_EXPORT int sqlecdfr(void) { return 0; }

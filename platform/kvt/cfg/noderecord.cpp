@@ -122,19 +122,31 @@ void dropDetails(cfgNode& node) {
         });
 }
 
-// Copies the source's detail record into the target's of the same protocol.
-void copyDetail(const cfgNode& from, cfgNode& to) {
-    onDetail(from.protocol, [&](auto member) {
-        if (from.*member && to.*member) *(to.*member) = *(from.*member);
-        return true;
-    });
+// Gives the target a detail record of its own for every one the source
+// holds, and for the source's protocol even when the source holds none (it
+// then keeps its new-record values). A node may hold details of other
+// protocols than its own (a profile's node without a protocol keeps an
+// empty CPIC detail under code 0): a copy keeps them all.
+void copyDetails(const cfgNode& from, cfgNode& to) {
+    for (uint8_t code = CFG_PROTOCOL_LU; code <= CFG_PROTOCOL_NPIPE; ++code)
+        onDetail(code, [&](auto member) {
+            if (!(from.*member) && code != from.protocol) return true;
+            auto& slot = to.*member;
+            slot = new std::remove_reference_t<decltype(*slot)>;
+            if (slot && from.*member) *slot = *(from.*member);
+            return true;
+        });
 }
 
 void copyNode(const cfgNode& from, cfgNode& to) {
     std::memcpy(to.name, from.name, sizeof to.name);
     std::memcpy(to.comment, from.comment, sizeof to.comment);
-    to.setProtocol(from.protocol);
-    copyDetail(from, to);
+    dropDetails(to);
+    to.protocol = from.protocol;
+    copyDetails(from, to);
+    // Memory ran out for the protocol's own detail: no protocol, as
+    // setProtocol leaves it.
+    if (to.protocol <= CFG_PROTOCOL_NPIPE && !detailOf(to).record) to.protocol = CFG_PROTOCOL_NONE;
     std::memcpy(to.remInstName, from.remInstName, sizeof to.remInstName);
     std::memcpy(to.wkstnName, from.wkstnName, sizeof to.wkstnName);
     to.platform = from.platform;

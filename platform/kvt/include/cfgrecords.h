@@ -121,7 +121,8 @@ struct cfgNPIPE : cfgAllocated<cfgNPIPE> {
 };
 
 // A node entry of the node or the administration node directory. It owns
-// the one detail record that its protocol code selects.
+// its detail records: the one that its protocol code selects, and any other
+// a caller gave it; releasing the entry releases them all.
 class cfgNode : public cfgAllocated<cfgNode> {
 public:
     char name[9] = {};
@@ -142,7 +143,9 @@ public:
     uint8_t ldap = 0;  // 1: registered through LDAP
 
     cfgNode() = default;
-    // A copy has detail records of its own.
+    // A copy has detail records of its own: a copy of every one the source
+    // holds, and a new one for the source's protocol when the source holds
+    // none. Assigning an entry to itself changes nothing.
     cfgNode(const cfgNode& other);
     cfgNode& operator=(const cfgNode& other);
     ~cfgNode();
@@ -178,7 +181,9 @@ public:
 
     // Adds the entry to the node directory (CFG_NODE_DIRECTORY) or the
     // administration node directory of the current instance; there it is
-    // kept with node type '7', as every entry of that directory is read.
+    // kept with node type '7', as every entry of that directory is read. An
+    // entry without a protocol (CFG_PROTOCOL_NONE) is refused with
+    // SQLE_RC_PARAMETER_NOT_VALID naming "protocol".
     int catalog(int kind, struct sqlca* ca) const;
     // Removes the entry of its name from the directory its node type names
     // ('7' the administration node directory).

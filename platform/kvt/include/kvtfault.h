@@ -40,6 +40,8 @@ extern "C" {
 
 // Sets hooks from a text: hooks separated by ',', each "alloc:N",
 // "alloc:N:min=BYTES" (only allocations of at least BYTES count),
+// "alloc:N:code=CODE" (the failed allocation answers CODE, a number such as
+// 0x870F0035, instead of SQLO_NO_MEMORY; both options may be given),
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
 // default), "fsync:N", "qwrite:N" or "qread:N" (the Nth write or read of
 // any queue), each of these two optionally with ":CODE" (the answer, a
@@ -72,9 +74,10 @@ void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int nat
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
-// The checks the layer makes, each counting one call: non-zero when this
-// allocation must fail; 0 or the KVT_FAULT_WRITE_* of this write; non-zero
-// when this sync must fail.
+// The checks the layer makes, each counting one call: 0, or the code that
+// this allocation must answer (SQLO_NO_MEMORY unless the hook names one);
+// 0 or the KVT_FAULT_WRITE_* of this write; non-zero when this sync must
+// fail.
 int kvtFaultAllocation(const void* pool, size_t size);
 int kvtFaultWrite(void);
 int kvtFaultSync(void);

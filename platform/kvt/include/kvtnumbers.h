@@ -36,6 +36,7 @@
                   #name ": the error bit, class and component columns match the value");
 #include "ccsid.def"
 #include "channelkinds.def"
+#include "commresults.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "memoryflags.def"

@@ -20,6 +20,17 @@ extern "C" {
 // is given. The first and third arguments are unused and 0.
 int sqleInitApplicationEnvironment(int32_t reserved1, int32_t refresh, int32_t reserved3, struct sqlca* ca);
 
+// The initialisation that every caller of the interface runs before its
+// first call: the process's application data (sqlo_create_init_app_data)
+// and the environment as sqleInitApplicationEnvironment checks it, without
+// reading it afresh. Answers 0 or the SQL code, also in `ca` when given.
+int sqleCommonInitializationForAPIs(struct sqlca* ca);
+
+// Refreshes the directory caches of the process after its environment
+// changed: the interface keeps none (every call reads the directory files),
+// so it answers 0.
+int sqlecdfr(void);
+
 // Interrupts the administration request that this process has under way.
 // Every exchange of the interface with a node waits for its answer at most
 // its bounded reply time, so no request needs ending from outside: the call

@@ -25,6 +25,7 @@ struct AllocationHook {
     const void* pool = nullptr;
     size_t minSize = 0;
     unsigned seen = 0;
+    int code = SQLO_NO_MEMORY;  // what the failed allocation answers
 };
 
 struct CountHook {
@@ -157,6 +158,27 @@ bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks&
     return true;
 }
 
+// "alloc:N[:min=BYTES][:code=CODE]" split at ':'.
+bool parseAllocationHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
+    if (parts.size() > 4) return false;
+    AllocationHook hook{n, nullptr, 0, 0, SQLO_NO_MEMORY};
+    for (size_t i = 2; i < parts.size(); ++i) {
+        if (parts[i].substr(0, 4) == "min=") {
+            std::optional<unsigned> min = number(parts[i].substr(4));
+            if (!min) return false;
+            hook.minSize = *min;
+        } else if (parts[i].substr(0, 5) == "code=") {
+            std::optional<int> answer = code(parts[i].substr(5));
+            if (!answer) return false;
+            hook.code = *answer;
+        } else {
+            return false;
+        }
+    }
+    into.allocation = hook;
+    return true;
+}
+
 int writeKind(std::string_view how) {
     if (how == "short") return KVT_FAULT_WRITE_SHORT;
     if (how == "eio") return KVT_FAULT_WRITE_EIO;
@@ -170,17 +192,8 @@ bool parseHook(std::string_view hook, Hooks& into) {
     std::optional<unsigned> n = parts.size() >= 2 ? number(parts[1]) : std::nullopt;
     if (!n || *n == 0) return false;
     if (parts[0] == "cli") return parseCliHook(parts, *n, into);
+    if (parts[0] == "alloc") return parseAllocationHook(parts, *n, into);
     if (parts.size() > 3) return false;
-    if (parts[0] == "alloc") {
-        size_t minSize = 0;
-        if (parts.size() == 3) {
-            std::optional<unsigned> min = parts[2].substr(0, 4) == "min=" ? number(parts[2].substr(4)) : std::nullopt;
-            if (!min) return false;
-            minSize = *min;
-        }
-        into.allocation = {*n, nullptr, minSize, 0};
-        return true;
-    }
     if (parts[0] == "write") {
         int how = parts.size() == 3 ? writeKind(parts[2]) : KVT_FAULT_WRITE_SHORT;
         if (how == 0) return false;
@@ -235,7 +248,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
 extern "C" KVT_EXPORT void kvtFaultFailAllocation(unsigned n, const void* pool, size_t minSize) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
-    h.allocation = {n, pool, minSize, 0};
+    h.allocation = {n, pool, minSize, 0, SQLO_NO_MEMORY};
 }
 
 extern "C" KVT_EXPORT void kvtFaultFailWrite(unsigned n, int how) {
@@ -297,7 +310,7 @@ extern "C" KVT_EXPORT int kvtFaultAllocation(const void* pool, size_t size) {
     ++h.allocations;
     AllocationHook& a = h.allocation;
     if (a.n == 0 || (a.pool && a.pool != pool) || size < a.minSize) return 0;
-    return fires(a.n, a.seen);
+    return fires(a.n, a.seen) ? a.code : 0;
 }
 
 extern "C" KVT_EXPORT int kvtFaultWrite(void) {

@@ -151,7 +151,7 @@ int allocateBlock(SQLO_MEM_POOL pool, size_t size, uint32_t flags, const char* f
     // Pool 0 is the calling EDU's default pool when its static data names one.
     if (!pool)
         if (const SQLO_STATIC_DATA* data = sqlo_get_static_data()) pool = data->defaultPool;
-    if (kvtFaultAllocation(pool, size)) return SQLO_NO_MEMORY;
+    if (int failed = kvtFaultAllocation(pool, size)) return failed;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     if (!isLive(r, poolOrDefault(r, pool))) return misuse(kFreeBlock, "Allocation from a pool that is gone:", pool);
@@ -225,7 +225,7 @@ extern "C" KVT_EXPORT int sqloMemBlockReallocate(void** block, size_t size) {
         if (at == r.blocks.end()) return misuse(kFreeBlock, "Block reallocated after it was freed:", *block);
         pool = at->second.pool;
     }
-    if (kvtFaultAllocation(pool == &r.defaultPool ? nullptr : pool, size)) return SQLO_NO_MEMORY;
+    if (int failed = kvtFaultAllocation(pool == &r.defaultPool ? nullptr : pool, size)) return failed;
     std::lock_guard lock(r.mutex);
     auto old = r.blocks.find(*block);
     if (old == r.blocks.end()) return misuse(kFreeBlock, "Block reallocated after it was freed:", *block);

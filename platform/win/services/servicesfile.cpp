@@ -33,10 +33,12 @@ std::string_view nextWord(std::string_view& line) {
     return word;
 }
 
-// The port of "port/protocol"; 0 when the field is malformed.
-unsigned parsePort(std::string_view field) {
+// The port of "port/protocol"; 0 when the field is malformed or names
+// another protocol than `protocol` (empty: any).
+unsigned parsePort(std::string_view field, std::string_view protocol) {
     const std::size_t slash = field.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == field.size()) return 0;
+    if (!protocol.empty() && field.substr(slash + 1) != protocol) return 0;
     unsigned port = 0;
     const auto [end, ec] = std::from_chars(field.data(), field.data() + slash, port);
     if (ec != std::errc() || end != field.data() + slash || port > 65535) return 0;
@@ -49,7 +51,7 @@ std::string_view entryOf(std::string_view line, unsigned& port, std::string_view
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::string_view service = nextWord(line);
     const std::string_view field = nextWord(line);
-    port = parsePort(field);
+    port = parsePort(field, {});
     if (port == 0) return {};
     protocol = field.substr(field.find('/') + 1);
     return service;
@@ -104,11 +106,11 @@ int rewrite(Change change) {
 }
 
 // The port of one line when its name or an alias is the name; 0 otherwise.
-unsigned matchLine(std::string_view line, std::string_view name) {
+unsigned matchLine(std::string_view line, std::string_view name, std::string_view protocol) {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
         line = line.substr(0, hash);
     const std::string_view service = nextWord(line);
-    const unsigned port = parsePort(nextWord(line));
+    const unsigned port = parsePort(nextWord(line), protocol);
     if (port == 0) return 0;
     if (service == name) return port;
     for (std::string_view alias = nextWord(line); !alias.empty(); alias = nextWord(line))
@@ -123,11 +125,13 @@ std::string servicesFilePath() {
     return path && *path ? path : "/etc/services";
 }
 
-bool lookupService(std::string_view name, unsigned& port) {
+bool lookupService(std::string_view name, unsigned& port) { return lookupService(name, port, {}); }
+
+bool lookupService(std::string_view name, unsigned& port, std::string_view protocol) {
     if (name.empty()) return false;
     std::ifstream in(servicesFilePath());
     for (std::string line; std::getline(in, line);) {
-        if (const unsigned found = matchLine(line, name)) {
+        if (const unsigned found = matchLine(line, name, protocol)) {
             port = found;
             return true;
         }

@@ -21,6 +21,9 @@ std::string servicesFilePath();
 // found; false (port unchanged) when the name is not there or the file
 // cannot be read.
 bool lookupService(std::string_view name, unsigned& port);
+// The same for one protocol ("tcp"): only lines whose port field names it
+// match; an empty protocol matches any.
+bool lookupService(std::string_view name, unsigned& port, std::string_view protocol);
 
 // The name of the first entry for port/protocol (not an alias); empty when
 // there is none or the file cannot be read.

@@ -123,6 +123,18 @@ public:
     // session may run or wait for a lock, in milliseconds; empty where the
     // back end has no such setting.
     virtual ZQSTRING statementTimeout(unsigned ms) const;
+    // Statements after which the file of the schema (a name through
+    // identifier()) zeroes the content of every row that a statement of the
+    // session deletes or overwrites, so that a replaced secret does not stay
+    // in the file's free space; none for a server, which keeps no file of
+    // the session's own.
+    virtual std::vector<ZQSTRING> wipeFreedSpace(const ZQSTRING&) const { return {}; }
+    // Statements, run after a commit, that copy the schema's write-ahead log
+    // into its file and empty the log, so that neither keeps the page images
+    // of rows that were overwritten; none for a server. Each answers one
+    // row whose first column is 0 when the log was emptied, else (a reader
+    // of another connection held it) 1.
+    virtual std::vector<ZQSTRING> foldWriteAheadLog(const ZQSTRING&) const { return {}; }
 
 protected:
     // Which names of CREATE INDEX carry the prefix.

@@ -51,3 +51,12 @@ std::vector<ZQSTRING> SqliteDialect::sessionStatements() const {
     return {"PRAGMA foreign_keys = ON",
             "PRAGMA busy_timeout = " + ZQSTRING::number(kBusyTimeoutMs)};
 }
+
+std::vector<ZQSTRING> SqliteDialect::wipeFreedSpace(const ZQSTRING& schema) const {
+    return {"PRAGMA " + schema + ".secure_delete = ON"};
+}
+
+// TRUNCATE: the log is emptied to no bytes, not only marked for reuse.
+std::vector<ZQSTRING> SqliteDialect::foldWriteAheadLog(const ZQSTRING& schema) const {
+    return {"PRAGMA " + schema + ".wal_checkpoint(TRUNCATE)"};
+}

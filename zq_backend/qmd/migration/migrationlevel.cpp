@@ -9,10 +9,14 @@ constexpr const char* kLevel = "MIGRATELEVEL";
 
 }  // namespace
 
-bool releaseSixDone() {
+ZQSTRING currentLevel() {
     ZQRC rc;
     const ZQSTRING level = ZQConfiguration::getValueString(COMP_QMD, kLevel, rc);
-    if (rc != 0) return false;
+    return rc == 0 ? level : ZQSTRING();
+}
+
+bool releaseSixDone() {
+    const ZQSTRING level = currentLevel();
     for (const char* later : {kReleaseSixLevel, "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75", "MIGRATELEVEL80"})
         if (level == ZQSTRING(later)) return true;
     return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZQRC.h"
+#include "ZQSTRING.h"
 
 namespace qmd {
 
@@ -12,9 +13,14 @@ namespace qmd {
 // ("MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75",
 // "MIGRATELEVEL80"); a missing value is no level.
 bool releaseSixDone();
-// The levels that the release-6 and release-7.2 migrations write.
+// The levels that the release-6 and release-7.2 migrations write, and the
+// level of a database that release 7.2 left.
 inline constexpr const char* kReleaseSixLevel = "MIGRATELEVEL71";
 inline constexpr const char* kReleaseSevenTwoLevel = "MIGRATELEVEL75";
+inline constexpr const char* kReleaseSevenTwoStartLevel = "MIGRATELEVEL72";
+
+// The value held in memory; empty when there is none or it holds no text.
+ZQSTRING currentLevel();
 
 // Sets the level (empty short name) in memory and writes that row into the
 // caller's unit of work (ZQConfiguration::writeVariable).

@@ -16,11 +16,13 @@ ZQSTRING within(const ZQSTRING& text, std::size_t bytes) {
 
 }  // namespace
 
-ZQSTRING fitName(const ZQSTRING& head, const ZQSTRING& tail) {
+ZQSTRING fitText(const ZQSTRING& head, const ZQSTRING& tail, std::size_t bytes) {
     const std::size_t tailBytes = bytesOf(tail);
-    if (tailBytes >= kMigratedNameBytes) return within(tail, kMigratedNameBytes);
-    return within(head, kMigratedNameBytes - tailBytes) + tail;
+    if (tailBytes >= bytes) return within(tail, bytes);
+    return within(head, bytes - tailBytes) + tail;
 }
+
+ZQSTRING fitName(const ZQSTRING& head, const ZQSTRING& tail) { return fitText(head, tail, kMigratedNameBytes); }
 
 ZQSTRING triggerStepName(const ZQSTRING& owner, const ZQSTRING& trigger) {
     const ZQSTRING separator(" - ");

@@ -12,8 +12,11 @@ namespace qmd {
 
 inline constexpr std::size_t kMigratedNameBytes = 80;
 
-// head followed by tail, head cut at the end so that the whole fits; when
-// tail alone takes every byte, the beginning of tail that fits.
+// head followed by tail within bytes of UTF-8, head cut at its end on a
+// character boundary so that the whole fits; when tail alone takes every
+// byte, the beginning of tail that fits.
+ZQSTRING fitText(const ZQSTRING& head, const ZQSTRING& tail, std::size_t bytes);
+// The same within the 80 bytes of a name.
 ZQSTRING fitName(const ZQSTRING& head, const ZQSTRING& tail);
 // The name of the step made from a trigger: the owning step's name, " - "
 // and the trigger's name, fitted; a trigger name of 77 bytes or more leaves

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ZQOdbcConnect.h"
 #include "ZQOdbcCursor.h"
@@ -54,11 +55,16 @@ private:
 // object (the cursor itself, loaded) goes to each, until the listing ends
 // with any code other than 0, which is dropped, or each fails, which is
 // returned.
+// next is the listing's own listNext where it has one of its own.
 template <class Cursor, class Each>
-ZQRC eachListed(Cursor& cursor, ZQRC listed, Each each) {
-    for (; listed == 0; listed = cursor.listNext())
+ZQRC eachListed(Cursor& cursor, ZQRC listed, ZQRC (Cursor::*next)(), Each each) {
+    for (; listed == 0; listed = (cursor.*next)())
         if (ZQRC rc = each(cursor); rc != 0) return rc;
     return ZQRC();
+}
+template <class Cursor, class Each>
+ZQRC eachListed(Cursor& cursor, ZQRC listed, Each each) {
+    return eachListed(cursor, std::move(listed), &Cursor::listNext, std::move(each));
 }
 
 // The statement text that adds the links (relation, source, target) that a

@@ -50,7 +50,9 @@ ZQRC ProgMig::openRows(ZQOdbcConnect& connection, const ZQSTRING& table, DIRId* 
     cursor = std::make_unique<ZQOdbcCursor>();
     cursor->connection = &connection;
     row = std::make_unique<MIGCols_t>();
-    select = std::make_unique<DIRSelect>(table, "");
+    // The list in the order of the ids, so that whoever walks it meets the
+    // rows in the same order on every back end and in every run.
+    select = std::make_unique<DIRSelect>(table, byId ? "" : " ORDER BY rztid");
     ZQRC rc = row->addTo(*select);
     if (rc != 0) return rc.AddComment("ProgMig::addProgMigBaseAttributes");
     rc = byId ? SQLSelectId(*select, *byId, *cursor) : SQLSelect(*select, *cursor);

@@ -39,7 +39,8 @@ public:
     ProgMig& operator=(const ProgMig&) = delete;
 
     // Opens the list of every row of prefix.progfunc over connect (a list
-    // still open is dropped) and loads the first; 3142 when there is none.
+    // still open is dropped), in the order of their ids, and loads the
+    // first; 3142 when there is none.
     ZQRC listFirst(ZQOdbcConnect* connect, const ZQSTRING& prefix);
     // 3116 no list open, 3470 no row buffer, 3471 no select; 3142 at the end.
     ZQRC listNext();

@@ -457,6 +457,8 @@ public:
     long getRetryInterval(ZQRC& rc);
     long getRetryCount(ZQRC& rc);
     int getCreateTarTabBVOnly() const { return row.createTarTab; }
+    // The step's own persistence flag, whatever its target table holds.
+    int isPersistentBVOnly() const { return row.persistentFlag; }
     std::uint32_t getBVType() const { return static_cast<std::uint32_t>(row.bvType); }
     int getSelectDistinct() const { return row.selectDistinct; }
     int getGroupBy() const { return row.groupBy; }

@@ -126,8 +126,10 @@ TEST_F(ExportOfferIndexKeys, EveryExportedTypeHasItsKeyList) {
     ASSERT_EQ(step->create(1), 0);
     auto process = named<Process>("nightly");
     ASSERT_EQ(process->create(1), 0);
-    auto ofStep = schedule(), ofProcess = schedule(), ofNeither = schedule();
+    auto ofStep = schedule(), ofProcess = schedule(), ofNeither = schedule(), ownName = schedule();
+    ASSERT_EQ(ownName->setName("Night (1)"), 0);
     ASSERT_EQ(step->createBVSchedule(ofStep.get()), 0);
+    ASSERT_EQ(step->createBVSchedule(ownName.get()), 0);
     ASSERT_EQ(process->createBVSchedule(ofProcess.get()), 0);
     ASSERT_EQ(ofNeither->create(1), 0);
     auto sales = source("Sales (EU)", "SALESDB");
@@ -158,6 +160,7 @@ TEST_F(ExportOfferIndexKeys, EveryExportedTypeHasItsKeyList) {
         {reread<BVSchedule>(*ofStep), "NAME(Sales '('EU')') " + when},
         {reread<BVSchedule>(*ofProcess), "NAME(nightly) " + when},
         {reread<BVSchedule>(*ofNeither), "NAME() " + when},
+        {reread<BVSchedule>(*ownName), "NAME(Night '('1')') " + when},  // its own name first
         {reread<InformationResource>(*sales), "NAME(Sales '('EU')') DBNAME(SALESDB) "},
         {reread<DataResource>(*orders), orderKeys},
         {reread<Attribute>(*amount), orderKeys + "COLUMNS(AMOUNT) "},

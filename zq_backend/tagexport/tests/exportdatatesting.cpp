@@ -10,6 +10,7 @@
 #include "Euit_List.h"
 #include "ImportDriver.h"
 #include "SecurityGroup.h"
+#include "Tag_ExpList.h"
 #include "UserFunction.h"
 #include "ZQResolveMessage.h"
 
@@ -44,7 +45,7 @@ void storeDefault(T& object, const char* name) {
 }  // namespace
 
 std::string normalised(const std::string& tagText) {
-    static const std::regex id("\\b[0-9]{10}\\b");
+    static const std::regex id("\\b[0-9]{10}(?![0-9])");
     std::map<std::string, int> ids;
     std::string out;
     for (std::string line : linesOf(tagText)) {
@@ -213,20 +214,29 @@ ZQRC ExportDataTest::exportSources(const Lines& sources) {
 }
 
 void ExportDataTest::expectGolden(const std::string& name, const Lines& sources) {
-    ASSERT_EQ(importTags(golden(name + ".in")), 0) << importLog();
-    const ZQRC rc = exportSources(sources);
-    ASSERT_EQ(rc, 0) << exportruntest::messageOf(rc);
-    const std::string written = exported();
-    if (const char* update = std::getenv("ZQ_UPDATE_GOLDEN"); update != nullptr && *update != '\0')
-        std::ofstream(std::string(ZQ_TAGEXPORT_GOLDEN) + "/" + name + ".tag", std::ios::binary) << written;
-    EXPECT_EQ(written, golden(name + ".tag"));
+    Lines control = {"<IR>"};
+    control.insert(control.end(), sources.begin(), sources.end());
+    expectGoldenRun(name, {name + ".in"}, control);
 }
 
 void ExportDataTest::expectReadBackGolden(const std::string& name, const Lines& sources) {
-    ASSERT_EQ(importTags(golden(name + ".tag")), 0) << importLog();
-    const ZQRC rc = exportSources(sources);
+    Lines control = {"<IR>"};
+    control.insert(control.end(), sources.begin(), sources.end());
+    expectGoldenRun(name, {name + ".tag"}, control);
+}
+
+void ExportDataTest::expectGoldenRun(const std::string& name, const Lines& inputs, const Lines& control,
+                                     const ExportTable& table, const ExportOptions& options) {
+    for (const std::string& input : inputs) ASSERT_EQ(importTags(golden(input)), 0) << input << "\n" << importLog();
+    Tag_ExpList::resetForTests();
+    const ZQRC rc = exportLines(control, table, options);
     ASSERT_EQ(rc, 0) << exportruntest::messageOf(rc);
-    EXPECT_EQ(exported(), golden(name + ".tag"));
+    const std::string written = exported();
+    const std::string expected = name + ".tag";
+    const char* update = std::getenv("ZQ_UPDATE_GOLDEN");
+    if (update != nullptr && *update != '\0' && std::find(inputs.begin(), inputs.end(), expected) == inputs.end())
+        std::ofstream(std::string(ZQ_TAGEXPORT_GOLDEN) + "/" + expected, std::ios::binary) << written;
+    EXPECT_EQ(written, golden(expected));
 }
 
 }  // namespace exportdatatest

@@ -19,7 +19,8 @@ using exportruntest::Lines;
 
 // The tag file with what differs between runs made alike: the folder of
 // the tag file's name, the header's and footer's time, and object ids
-// (ten digits: the first one met becomes #1, the next new one #2, ...).
+// (ten digits, also before letters as in a program instance's key: the
+// first one met becomes #1, the next new one #2, ...).
 std::string normalised(const std::string& tagText);
 
 // Tag sets as the import reads them: an object instance of the type with
@@ -80,6 +81,12 @@ protected:
     // (readBack).
     void expectGolden(const std::string& name, const Lines& sources);
     void expectReadBackGolden(const std::string& name, const Lines& sources);
+    // The same for any run: imports the golden files of inputs in turn,
+    // runs the control file's lines with the table and options, and
+    // compares the tag file with <name>.tag, which ZQ_UPDATE_GOLDEN
+    // rewrites unless it is one of the inputs.
+    void expectGoldenRun(const std::string& name, const Lines& inputs, const Lines& control,
+                         const ExportTable& table = exportTable(), const ExportOptions& options = {});
     // Counts the rows of a query.
     long long count(const std::string& sql) { return db.number(ZQSTRING(sql)); }
     std::string table(const char* name) const { return db.table(name).toAscii(); }

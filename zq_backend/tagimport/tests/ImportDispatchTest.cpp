@@ -2,8 +2,6 @@
 // order of store and relation that add_relation keeps.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "Euit_List.h"
 #include "NameNType.h"
 #include "ZQ_Obj.h"
@@ -45,25 +43,21 @@ TEST(ImportDispatch, TypesOutsideTheTablesAreRefusedWith13220) {
 }
 
 TEST(ImportDispatch, EveryTypeAndRoleOfTheNameTablesHasItsEntry) {
-    using T = DIRBase;
-    const std::set<DIRBase::objectType> imported = {
-        T::InformationResourceType, T::SecurityGroupType, T::ZQUserType,    T::UserFunctionType, T::AgentSiteType,
-        T::ProgFuncType,            T::ProgParmType,      T::UDPGroupingType, T::SubjectType,
-        T::DataResourceType,        T::AttributeType,     T::PrimaryKeyType,  T::ForeignKeyType,   T::KeyMapType,
-        T::AttributeLinkType,       T::StarSchemaType,    T::OLAPCubeType,    T::DRCorrelationType};
     for (const ObjectTypeName& row : NameNType::rows()) {
         if (row.type == DIRBase::NoType) continue;
         ZQ_Obj object(row.type);
-        EXPECT_EQ(object.imported(), imported.count(row.type) == 1) << row.name;
+        EXPECT_FALSE(object.isRelation) << row.name;
+        const ObjectRules* rules = objectRules(row.type);
+        ASSERT_NE(rules, nullptr) << row.name;
+        EXPECT_NE(rules->set, nullptr) << row.name;
     }
     for (const RelationKindName& row : NameNType2::rows()) {
         if (row.kind == NameNType2::CTRLINFO) continue;
         ZQ_Obj end(static_cast<NameNType2::relobjType>(row.kind));
         EXPECT_TRUE(end.isRelation);
         const bool linkRole = row.kind == NameNType2::ATLATTR1 || row.kind == NameNType2::ATLATTR2;
-        EXPECT_EQ(end.imported(), row.kind == NameNType2::SCGSRCIR || row.kind == NameNType2::SCGTARIR ||
-                                      row.kind == NameNType2::MAPPCOL || row.kind == NameNType2::MAPFCOL || linkRole)
-            << row.name;
+        ASSERT_NE(relationRules(row.kind), nullptr) << row.name;
+        EXPECT_NE(relationRules(row.kind)->addRel, nullptr) << row.name;
         EXPECT_EQ(end.objType, linkRole ? DIRBase::NoType : row.owner) << row.name;
     }
 }

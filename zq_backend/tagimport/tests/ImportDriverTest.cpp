@@ -58,7 +58,7 @@ TEST_F(ImportDriver, AnObjectTwiceInOneFileWarns13238) {
 
 TEST_F(ImportDriver, UnknownTypesAreSkippedWithAWarningAndCounted) {
     const ZQRC rc = import(tagFile({zqtest::objectInstance("NOSUCHTY", {"NAME(x)"}), source("S1"),
-                                    zqtest::objectInstance("RZTSAVU", {"NAME(step)"})}));
+                                    zqtest::objectInstance("RZTSTEP", {"NAME(step)"})}));
     EXPECT_EQ(rc, 0);
     EXPECT_NE(feedback().find(":RC.13204/0\n:MESSAGE."), std::string::npos) << feedback();
     EXPECT_EQ(feedback().find(":CHKPID."), std::string::npos);
@@ -129,10 +129,10 @@ TEST_F(ImportDriver, RelationsOfTheSystemAndToRolesAreSkippedWithoutAWarning) {
                        ":INSTANCE.SOURCEKEY(NAME(x) ) TARGETKEY(NAME(S1) DBNAME(DBS1) )"};
     const Lines role = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(LINK) SOURCETYPE(DATABASE) TARGETYPE(ATLATTR1)",
                         ":INSTANCE.SOURCEKEY(NAME(S1) DBNAME(DBS1) ) TARGETKEY(ATLDIRID(1) )"};
-    const Lines step = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(DATABASE)",
-                        ":INSTANCE.SOURCEKEY(NAME(st) ) TARGETKEY(NAME(S1) DBNAME(DBS1) )"};
-    ASSERT_EQ(import(tagFile({source("S1"), set, role, step})), 0) << importLog();
-    EXPECT_NE(feedback().find(":RC.13210/0\n"), std::string::npos) << "a step's relations wait for its rules";
+    const Lines unknown = {":ACTION.RELATION(ADD)", ":RELTYPE.TYPE(LINK) SOURCETYPE(RZTSTEP) TARGETYPE(DATABASE)",
+                           ":INSTANCE.SOURCEKEY(NAME(st) ) TARGETKEY(NAME(S1) DBNAME(DBS1) )"};
+    ASSERT_EQ(import(tagFile({source("S1"), set, role, unknown})), 0) << importLog();
+    EXPECT_NE(feedback().find(":RC.13210/0\n"), std::string::npos) << "an unknown source type is skipped";
     EXPECT_NE(importLog().find(" Tag sets skipped = 1"), std::string::npos);
 }
 

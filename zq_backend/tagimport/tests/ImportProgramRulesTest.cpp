@@ -211,14 +211,10 @@ TEST_F(ImportProgramRules, RelationsOfAProgram) {
     for (const RelationCase& c : cases) checkRelationCase(c);
 }
 
-TEST_F(ImportProgramRules, AProgramRelatesNoOtherTypeAndItsInstancesComeWithTheSteps) {
+TEST_F(ImportProgramRules, AProgramRelatesNoOtherType) {
     const ZQRC rc = import(tagFile({program("P1"), object("RZTSCGRP", {"NAME(G1)"}),
                                     relation("RZTPROGF", "NAME(P1)", "RZTSCGRP", "NAME(G1)")}));
     expectUnhandledTarget(rc, "ProgFunc_addRel", "ProgFunc", "SecurityGroup");
-    // A program instance is made by its step: skipped with a warning.
-    ASSERT_EQ(import(tagFile({program("P1"), relation("RZTPROGF", "NAME(P1)", "RZTAGGRF", "PGMUNKEY(k1)")})), 0)
-        << importLog();
-    EXPECT_NE(feedback().find(":RC.13212/0"), std::string::npos) << feedback();
 }
 
 }  // namespace

@@ -82,14 +82,24 @@ void expectUnhandledTarget(const ZQRC& rc, const char* rule, const char* sourceC
     EXPECT_EQ(rc.token(1).toAscii(), targetClass);
 }
 
-ImportTest::ImportTest() { Euit_List::instance().clear(); }
+ImportTest::ImportTest() {
+    // The test database's own classes stand for these kinds once they are
+    // linked in; objects loaded by kind must be the library's.
+    EXPECT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType));
+    EXPECT_TRUE(DIRBase::registerKind<AgentSite>(DIRBase::AgentSiteType));
+    Euit_List::instance().clear();
+}
 
 ImportTest::~ImportTest() { Euit_List::instance().clear(); }
 
 ZQRC ImportTest::import(const Lines& lines, Chkpid restart) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    const ImportRun run{.tagFile = folder.write("import.tag", text),
+    return importFile(folder.write("import.tag", text), restart);
+}
+
+ZQRC ImportTest::importFile(const std::string& path, Chkpid restart) {
+    const ImportRun run{.tagFile = path,
                         .logDir = folder.path().string(),
                         .feedbackFile = folder.file("feedback.txt"),
                         .restart = restart,
@@ -99,7 +109,7 @@ ZQRC ImportTest::import(const Lines& lines, Chkpid restart) {
 
 std::string ImportTest::feedback() const { return folder.read("feedback.txt"); }
 
-std::string ImportTest::importLog() const { return folder.read("import.log"); }
+std::string ImportTest::importLog(const std::string& tagName) const { return folder.read(tagName + ".log"); }
 
 void ImportTest::site(const char* name, bool isDefault) {
     AgentSite s;
@@ -170,7 +180,7 @@ void ImportTest::checkRelationCase(const RelationCase& c) {
     }
     const long long before = relations(c.relationName);
     const ZQRC twice = import(tagFile({c.objects, c.relation, c.relation}));
-    EXPECT_EQ(twice, c.repeatTolerated ? 0 : qmd::kDuplicateTarget) << importLog();
+    EXPECT_EQ(twice, c.repeatTolerated ? 0 : c.repeatCode) << importLog();
     ASSERT_EQ(import(tagFile({c.objects, c.relation})), 0) << importLog();
     EXPECT_EQ(relations(c.relationName), before + c.rowsAdded * c.runsAdding);
 }

@@ -69,6 +69,7 @@ struct RelationCase {
     Lines toMissing = {};      // a relation to a target neither in the file nor stored
     int missingCode = 0;
     bool repeatTolerated = true;
+    int repeatCode = 3102;  // the failure of a repeat that is not tolerated
 };
 // ":COMMIT.CHKPID(n)".
 Lines checkpoint(int n);
@@ -82,8 +83,11 @@ protected:
 
     // Writes the tag file "import.tag" and runs the driver on it.
     ZQRC import(const Lines& lines, Chkpid restart = 0);
+    // Runs the driver on the tag file at path, its log in the scratch folder.
+    ZQRC importFile(const std::string& path, Chkpid restart = 0);
     std::string feedback() const;
-    std::string importLog() const;
+    // The import log of the tag file of the name (without its ".tag").
+    std::string importLog(const std::string& tagName = "import") const;
     // Stored objects for the relations of the tests; a default site or
     // group is the control database's default one.
     void site(const char* name, bool isDefault = false);

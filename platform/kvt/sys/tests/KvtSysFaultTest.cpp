@@ -6,6 +6,8 @@
 
 #include "kvtchildrun.h"
 #include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "sqlomem.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ TEST_F(KvtSysFaultTest, HookTextsAreReadOrRefusedWhole) {
         {"", -1},                 {"alloc", -1},           {"alloc:0", -1},       {"alloc:x", -1},
         {"alloc:-1", -1},         {"write:2:full", -1},    {"fsync:1:short", -1}, {"alloc:1:max=3", -1},
         {"alloc:1,bogus:2", -1},  {"queue:1", -1},
+        {"alloc:2:code=0x870F0035", 0}, {"alloc:2:min=8:code=11", 0}, {"alloc:2:code=zz", -1},
+        {"alloc:2:code=0", -1},   {"alloc:1:min=1:code=1:x", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
     EXPECT_EQ(kvtFaultSet(nullptr), -1);
@@ -52,6 +56,18 @@ TEST_F(KvtSysFaultTest, EachHookFiresOnceOnTheNthCall) {
     EXPECT_EQ(kvtFaultWrite(), KVT_FAULT_WRITE_EIO);
     kvtFaultReset();
     EXPECT_EQ(kvtFaultAllocationCount(), 0u);
+}
+
+// An allocation hook answers the code it names; the memory code otherwise.
+TEST_F(KvtSysFaultTest, AnAllocationHookAnswersItsCode) {
+    ASSERT_EQ(kvtFaultSet("alloc:1:code=0x870F0035"), 0);
+    void* block = nullptr;
+    EXPECT_EQ(sqlogmblk(nullptr, 16, 0, &block), static_cast<int>(0x870F0035));
+    EXPECT_EQ(block, nullptr);
+    ASSERT_EQ(kvtFaultSet("alloc:1"), 0);
+    EXPECT_EQ(sqlogmblk(nullptr, 16, 0, &block), SQLO_NO_MEMORY);
+    ASSERT_EQ(sqlogmblk(nullptr, 16, 0, &block), 0);
+    sqlofmblkEx(block);
 }
 
 TEST_F(KvtSysFaultTest, TheEnvironmentSetsTheHooksOfANewProcess) {

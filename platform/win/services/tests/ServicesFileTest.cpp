@@ -39,6 +39,22 @@ TEST_F(ServicesFile, FindsNamesAndAliasesOfAnyProtocol) {
     }
 }
 
+// A protocol named by the caller skips the lines of other protocols, so the
+// first line of that protocol wins.
+TEST_F(ServicesFile, AProtocolSelectsItsOwnLines) {
+    write("socks 1090/udp\nsocks 1080/tcp\nonlyudp 9/udp\n");
+    unsigned port = 0;
+    EXPECT_TRUE(win::lookupService("socks", port, "tcp"));
+    EXPECT_EQ(port, 1080u);
+    EXPECT_TRUE(win::lookupService("socks", port, "udp"));
+    EXPECT_EQ(port, 1090u);
+    EXPECT_TRUE(win::lookupService("socks", port, ""));
+    EXPECT_EQ(port, 1090u);
+    port = 5;
+    EXPECT_FALSE(win::lookupService("onlyudp", port, "tcp"));
+    EXPECT_EQ(port, 5u);
+}
+
 TEST_F(ServicesFile, MissesLeaveThePortAlone) {
     write("TKL_MIN 12000/tcp\n"
           "# hidden 1/tcp\n"

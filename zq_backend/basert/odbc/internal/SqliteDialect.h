@@ -34,6 +34,8 @@ public:
     ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
+    std::vector<ZQSTRING> wipeFreedSpace(const ZQSTRING& schema) const override;
+    std::vector<ZQSTRING> foldWriteAheadLog(const ZQSTRING& schema) const override;
 
 protected:
     // An index and a referenced table live in the schema of their table.

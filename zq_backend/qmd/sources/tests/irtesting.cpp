@@ -27,9 +27,9 @@ std::string storedForm(const std::u16string& text) {
     return bytes;
 }
 
-std::string olderForm(std::string& clear) {
+std::string olderForm(std::string& clear, const std::string& stem) {
     for (int i = 0;; ++i) {
-        clear = "pw" + std::to_string(i);
+        clear = stem + std::to_string(i);
         std::string bytes = clear;
         std::string reason;
         EXPECT_EQ(cipherWithSystemKey(1, bytes, reason), 0) << reason;

@@ -40,8 +40,8 @@ std::string storedForm(const std::u16string& text);
 
 // An older enciphered password (8-bit text enciphered in place) whose stored
 // bytes are printable, so that every back end keeps them in a text column;
-// clear receives the password.
-std::string olderForm(std::string& clear);
+// clear receives the password, the stem followed by a number.
+std::string olderForm(std::string& clear, const std::string& stem = "pw");
 
 // An older enciphered password whose stored bytes include bytes of 0x80 and
 // above and no zero byte, in the form the test's back end keeps in a text

@@ -1,0 +1,381 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: CTLDB
+:COMMENT. Output File name: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin CTRLINFO Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(CTRLINFO)
+:INSTANCE.
+    SCHEXP(N)
+    SOUREXP(Y)
+    CHILDEXP(Y)
+    CASCADXP(Y)
+    SCUTSXP(N)
+:COMMENT.
+:COMMENT.  End CTRLINFO Instance
+:COMMENT.------------------------------
+:COMMENT. Start Star Schema export
+:COMMENT. Exporting StarSchema Sales (star)
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(Mart)
+    DBNAME(MARTDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(Y)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.FACT)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(N)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Mart) DBNAME(MARTDB) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(DAY)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(DAY) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) COLUMNS(DAY) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.DAYS)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(DAYS) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(N)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Mart) DBNAME(MARTDB) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(DAY)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(DAYS) 
+    COLUMNS(DAY) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) COLUMNS(DAY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(LABEL)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Mart) 
+    OWNER(dbo) 
+    TABLES(DAYS) 
+    COLUMNS(LABEL) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) COLUMNS(LABEL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMENT.------------------------------
+:COMMENT.  Begin STARSCHM Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(STARSCHM)
+:INSTANCE.
+    NAME(Sales '('star')')
+    SHRTDESC(The sales star)
+    LONGDESC(Facts by day:NL. and by label)
+    CONTACT(mart team)
+    HOSTDBNM(MARTDB)
+:COMMENT.
+:COMMENT.  End STARSCHM Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: STARSCHM to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(STARSCHM) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales '('star')') )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: STARSCHM to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(STARSCHM) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales '('star')') )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTATLNK Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTATLNK)
+:INSTANCE.
+    NAME(by day)
+    ATLTYPE(0)
+    ATLDIRID(#1)
+    ATLOPRX(=)
+:COMMENT.
+:COMMENT.  End RZTATLNK Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: STARSCHM to RZTATLNK
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(STARSCHM) TARGETYPE(RZTATLNK)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales '('star')') )
+    TARGETKEY(ATLDIRID(#1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin ATLATTR1 Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(ATLATTR1)
+:INSTANCE.
+    ATLDIRID(#1) 
+:COMMENT.
+:COMMENT.  End ATLATTR1 Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTATLNK to ATLATTR1
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(RZTATLNK) TARGETYPE(ATLATTR1)
+:INSTANCE.
+    SOURCEKEY(ATLDIRID(#1) )
+    TARGETKEY(ATLDIRID(#1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: ATLATTR1 to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(ATLATTR1) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(ATLDIRID(#1) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(FACT) COLUMNS(DAY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin ATLATTR2 Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(ATLATTR2)
+:INSTANCE.
+    ATLDIRID(#1) 
+:COMMENT.
+:COMMENT.  End ATLATTR2 Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTATLNK to ATLATTR2
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(RZTATLNK) TARGETYPE(ATLATTR2)
+:INSTANCE.
+    SOURCEKEY(ATLDIRID(#1) )
+    TARGETKEY(ATLDIRID(#1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: ATLATTR2 to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(ATLATTR2) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(ATLDIRID(#1) )
+    TARGETKEY(DBNAME(Mart) OWNER(dbo) TABLES(DAYS) COLUMNS(DAY) )
+:COMMENT.------------------------------
+:COMMENT. Exporting Foreign Keys
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
