@@ -388,6 +388,11 @@
     TARGETKEY(NAME(System load) SCHTYPE(3) SCHTIME(2004-02-03-05:30:00.000000) )
 :COMMENT.------------------------------
 :COMMIT.CHKPID(40)
+:COMMIT.CHKPID(50)
+:COMMIT.CHKPID(60)
+:COMMIT.CHKPID(70)
+:COMMIT.CHKPID(80)
+:COMMIT.CHKPID(90)
 :COMMENT. Exporting Foreign Keys
 :COMMENT.------------------------------
 :COMMENT. End of Tag file: names.tag
