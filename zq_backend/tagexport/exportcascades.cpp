@@ -1,5 +1,7 @@
 #include "exportcascades.h"
 
+#include <cstddef>
+
 #include "BusinessView.h"
 #include "NameNType.h"
 #include "Process.h"
@@ -95,6 +97,13 @@ void walkTargets(Tag_File& file, BusinessView& step, StepList targets, Visit vis
     walk_related(file, *(step.*targets)(), {kStep, step.getName()}, visit);
 }
 
+// The listed entry that a walk has just passed, read back by its id.
+template <class T>
+void readBack(const Tag_ExpList& list, int idx, T& object) {
+    DIRId id = list.at(static_cast<std::size_t>(idx - 1)).getId();
+    throwIfFailed(object.retrieveId(id));
+}
+
 }  // namespace
 
 void export_BVRel(Tag_File& file, const Euit_ParmList& stepKeys, int relType) {
@@ -157,14 +166,14 @@ ZQRC export_all_cascades(Tag_File& file, const ExportOptions& options) {
         list.getNextProcess(idx, keys);
         if (idx == -1) break;
         Process process;
-        throwIfFailed(process.retrieve(key_text(keys, "NAME")));
+        readBack(list, idx, process);
         throwIfFailed(export_Process_cascades(file, process, options));
     }
     for (int idx = 0;;) {
         list.getNextBV(idx, keys);
         if (idx == -1) break;
         BusinessView step;
-        throwIfFailed(step.retrieve(key_text(keys, "NAME")));
+        readBack(list, idx, step);
         throwIfFailed(export_BV_cascades(file, step, options));
     }
     return ZQRC();

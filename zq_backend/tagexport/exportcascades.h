@@ -21,9 +21,11 @@
 // chain A to B to C is exported whole, and a cycle ends at the marks.
 //
 // A cascade whose target step belongs to no process is passed over with a
-// warning comment (neither the target nor a record is written). Every
-// failure ends the run: a listed step or process that cannot be read back
-// by its name, a cascade list that cannot be read, a target's export.
+// warning comment (neither the target nor a record is written). A listed
+// step or process is read back by its id (a name holding the text ":NL. "
+// would not find it). Every failure ends the run: a listed step or process
+// that cannot be read back, a cascade list that cannot be read, a target's
+// export.
 #pragma once
 
 #include "Euit_ParmList.h"

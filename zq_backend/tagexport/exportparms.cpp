@@ -59,7 +59,7 @@ void export_side_data(Tag_File& file, const TagObject& of, const char* method, s
 
 ZQSTRING key_text(const Euit_ParmList& keys, const char* name) {
     ZQSTRING value = keys.getValue(name);
-    return tag_unescape_parens(value);
+    return decode_name(value);
 }
 
 ZQSTRING describe(const DIRBase& object, const ZQSTRING& name) {
