@@ -7,11 +7,7 @@
 // that end the run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 #include "BusinessView.h"
-#include "ExportArgs.h"
 #include "Tag_ExpList.h"
 #include "exportstepstesting.h"
 
@@ -19,41 +15,6 @@ namespace {
 
 using namespace exportdatatest;
 using namespace exportstepstest;
-
-// PROCREL set for the life of the object, and restored after.
-class ProcRel {
-public:
-    explicit ProcRel(const char* value) {
-        if (const char* old = std::getenv("PROCREL")) old_ = old;
-        if (value != nullptr)
-            setenv("PROCREL", value, 1);
-        else
-            unsetenv("PROCREL");
-    }
-    ~ProcRel() {
-        if (old_)
-            setenv("PROCREL", old_->c_str(), 1);
-        else
-            unsetenv("PROCREL");
-    }
-    ProcRel(const ProcRel&) = delete;
-    ProcRel& operator=(const ProcRel&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
-// The options of a command line with the switch (none: nullptr) under
-// PROCREL=value (none: nullptr).
-ExportOptions optionsOf(const char* sw, const char* procRel) {
-    const ProcRel env(procRel);
-    std::vector<const char*> argv = {"tagexport", "names.lst", "CTLDB", "user", "secret"};
-    if (sw != nullptr) argv.push_back(sw);
-    ExportArgs args;
-    EXPECT_TRUE(parseExportArgs(static_cast<int>(argv.size()), argv.data(), args));
-    applyExportEnvironment(args.options);
-    return args.options;
-}
 
 // The NAME of each object of the type, in file order.
 Lines namesOf(const Lines& tagLines, const std::string& type) {
@@ -93,7 +54,7 @@ struct SwitchCase {
 void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 ExportOptions optionsOf(const SwitchCase& c) {
-    if (!c.bothOn) return optionsOf(c.sw, c.procRel);
+    if (!c.bothOn) return commandLineOptions(c.sw, "PROCREL", c.procRel);
     ExportOptions options;
     options.cascades = options.cascrel = true;
     return options;
@@ -164,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // checkpoints, as the golden file shows).
 TEST_F(ExportCascade, ATargetOfTheTypeThreeProcessIsExportedWithoutCascades) {
     ASSERT_EQ(importTags(golden("cascades.in")), 0) << importLog();
-    ASSERT_EQ(exportLines(kDaily, exportTable(), optionsOf("/c", nullptr)), 0);
+    ASSERT_EQ(exportLines(kDaily, exportTable(), commandLineOptions("/c")), 0);
     const Lines lines = tagLines();
     EXPECT_EQ(countLines(lines, "    NAME(Publish)"), 1);
     EXPECT_EQ(countLines(lines, "    NAME(Rebuild)"), 0);
@@ -235,7 +196,7 @@ void PrintTo(const PassFailure& c, std::ostream* out) { *out << c.name; }
 
 class ExportCascadeFailures : public ExportCascade, public testing::WithParamInterface<PassFailure> {};
 
-// A listed step renamed, so that the pass cannot read it back by its name;
+// A listed step deleted, so that the pass cannot read it back;
 // the relations dropped, so that a cascade list cannot be read: the run
 // fails with the failure lines and the footer, whatever the pass had
 // written before.
@@ -258,10 +219,9 @@ TEST_P(ExportCascadeFailures, EndTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, ExportCascadeFailures,
-    testing::Values(PassFailure{"renamed",
+    testing::Values(PassFailure{"deleted",
                                 [](ExportCascade& t) {
-                                    t.run("UPDATE " + t.named("businessview") +
-                                          " SET name = 'Extract two' WHERE name = 'Extract'");
+                                    t.run("DELETE FROM " + t.named("businessview") + " WHERE name = 'Extract'");
                                 }},
                     PassFailure{"norelations",
                                 [](ExportCascade& t) { t.run("DROP TABLE " + t.named("relationship")); }}),
