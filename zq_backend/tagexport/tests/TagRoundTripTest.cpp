@@ -6,6 +6,11 @@
 // columns, schedules and processes have names with parentheses, quotes,
 // "'('", tabs, line feeds, carriage returns and letters beyond ASCII, each
 // of which the second database holds as the first did.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,10 +24,15 @@
 #include "BVSchedule.h"
 #include "BusinessView.h"
 #include "DataResource.h"
+#include "Euit_List.h"
+#include "ImportDriver.h"
 #include "InformationResource.h"
 #include "Process.h"
 #include "Tag_ExpList.h"
 #include "ZQOdbc.h"
+#include "ZQResolveMessage.h"
+#include "boundedwait.h"
+#include "programrun.h"
 #include "exportstepstesting.h"
 #include "tagnormalise.h"
 #include "tagvalues.h"
@@ -279,6 +289,60 @@ TEST_F(TagRoundTripNames, TheTextsOfTheEscapesReadBackAsALineFeedAndATab) {
     Process read;
     EXPECT_NE(read.retrieve("Report :NL. on :TAB. time"), 0);
     EXPECT_EQ(read.retrieve("Report \non \ttime"), 0);
+}
+
+// --- an export stopped halfway --------------------------------------------------------------
+
+// The program is killed once its tag file holds checkpoint 20 (the source
+// S1 and its table), while it waits for the next line of its control file,
+// a pipe the test holds open. The file it leaves lacks its trailer: the
+// import commits up to checkpoint 20, then fails with 13244 and names 20
+// in its feedback.
+TEST_F(TagRoundTrip, AnExportKilledAfterCheckpoint20LeavesAFileImportedUpTo20) {
+    ASSERT_EQ(importTags(tagText(joined({sourceTags("S1"), tableTags("S1", "dbo", "T1", {"C1", "C2"})}))), 0)
+        << importLog();
+    const std::string pipe = folder.file("names.lst");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string password = db.database().password().toAscii();
+    const zqtest::ProgramRun program{folder, "tagexport"};
+    const pid_t pid = program.start({TAGEXPORT_PROGRAM, pipe, db.database().dataSource().toAscii(),
+                                     db.database().userId().toAscii(), password.empty() ? "unused" : password,
+                                     "prefix=" + std::string(db.prefix().toAscii())},
+                                    {{"ZQS_LOGGING", folder.path().string()}});
+    int writer = -1;
+    ASSERT_TRUE(zqtest::waitUntil([&] { return (writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                  "the program's open of its control file"));
+    const std::string control = "<IR>\nS1\n";
+    ASSERT_EQ(write(writer, control.data(), control.size()), static_cast<ssize_t>(control.size()));
+    const bool reached = zqtest::waitUntil(
+        [&] { return folder.read("names.tag").find(":COMMIT.CHKPID(20)\r\n") != std::string::npos; },
+        "checkpoint 20 in the tag file");
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_EQ(program.wait(pid).status, -1) << "ended by the signal";
+    close(writer);
+    ASSERT_TRUE(reached);
+    const std::string left = folder.read("names.tag");
+    EXPECT_EQ(left.find(":COMMIT.CHKPID(30)"), std::string::npos);
+    EXPECT_EQ(left.find(":COMMENT. End of Tag file: "), std::string::npos);
+
+    freshDatabase();
+    Euit_List::instance().clear();
+    ZQResolveMessage codes("kvttkl.mo");
+    const ImportRun run{.tagFile = folder.file("names.tag"),
+                        .logDir = folder.path().string(),
+                        .feedbackFile = folder.file("import.fb"),
+                        .restart = 0,
+                        .database = "CTLDB"};
+    const ZQRC rc = process_tags(run, codes, "TAGIMPORT: ");
+    Euit_List::instance().clear();
+    EXPECT_EQ(rc.GetCode(), 13244);
+    const std::string feedback = folder.read("import.fb");
+    EXPECT_NE(feedback.find(":RC.13244/0\n"), std::string::npos) << feedback;
+    EXPECT_NE(feedback.find(":CHKPID.20\n"), std::string::npos) << feedback;
+    DataResource table;
+    ASSERT_EQ(table.retrieve("S1", "dbo.T1"), 0);
+    Attribute column;
+    EXPECT_EQ(table.retrieveAttribute("C2", &column), 0);
 }
 
 }  // namespace
