@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cfgsession.h"
+#include "cfgtests.h"
 #include "sqlca.h"
 
 namespace cfga {
@@ -76,6 +77,66 @@ int resetThenReadDbmConfig(cfgSession& session, void*, int, sqlca& ca);
 
 // The ODBC optimisation sets, through the class library.
 int odbcOptimizeList(cfgSession& session, void* data, int, sqlca& ca);
+
+// The node directory (kind 0) and the administration node directory (kind
+// 1) in the session's caches: reset (83, 84), read (74, 82), add (9, 141;
+// 80, 142: "cfgaNode", "cfgaANod"), delete (11, 33: "cfgdNode",
+// "cfgdANod"), change (63, 81), copy out (62, 25) and match (220, 221).
+int resetNodeDirectory(cfgSession& session, void*, int kind, sqlca& ca);
+int readNodeDirectory(cfgSession& session, void*, int kind, sqlca& ca);
+int addNode(cfgSession& session, void* data, int kind, sqlca& ca);
+int deleteNode(cfgSession& session, void* data, int kind, sqlca& ca);
+int changeNode(cfgSession& session, void* data, int kind, sqlca& ca);
+int copyNodes(cfgSession& session, void* data, int kind, sqlca& ca);
+int matchNodes(cfgSession& session, void* data, int kind, sqlca& ca);
+
+// The system database directory in the session's cache: reset (85), read
+// (73), copy out (2), uncatalogue (10, "cfgdDB"), catalogue (8, 231,
+// "cfgaDb"), change (72); and the directories that are read without the
+// cache: at a path (50) and of another instance (110).
+int resetDatabaseDirectory(cfgSession& session, void*, int, sqlca& ca);
+int readDatabaseDirectory(cfgSession& session, void*, int, sqlca& ca);
+int copyDatabases(cfgSession& session, void* data, int, sqlca& ca);
+int deleteDatabase(cfgSession& session, void* data, int, sqlca& ca);
+int addDatabase(cfgSession& session, void* data, int, sqlca& ca);
+int changeDatabase(cfgSession& session, void* data, int, sqlca& ca);
+int readDatabaseDirectoryAtPath(cfgSession& session, void* data, int, sqlca& ca);
+int readDatabaseDirectoryOfInstance(cfgSession& session, void* data, int, sqlca& ca);
+
+// LDAP registration, in local mode only: nodes (190, 193, 199, 200
+// register; 191, 195 deregister from the node and the administration node
+// cache; 192, 194 change) and databases (188 register, 189 deregister, 229
+// change), with the caches kept in step.
+int ldapRegisterNode(cfgSession& session, void* data, int, sqlca& ca);
+int ldapDeregisterNode(cfgSession& session, void* data, int kind, sqlca& ca);
+int ldapChangeNode(cfgSession& session, void* data, int, sqlca& ca);
+int ldapRegisterDatabase(cfgSession& session, void* data, int, sqlca& ca);
+int ldapDeregisterDatabase(cfgSession& session, void* data, int, sqlca& ca);
+int ldapChangeDatabase(cfgSession& session, void* data, int, sqlca& ca);
+// The node fields of an LDAP request from `node`, under the name `name`,
+// with the session's bind name and password.
+void fillNodeRequest(cfgbLDAP& request, const cfgNode& node, const char* name, const cfgSession& session);
+
+// The DCS directory in the session's cache: read (86), reset (87), copy
+// out (90), add (88, 149, "cfgaDCS"), delete (89, "cfgdDCS"), change (45).
+int readDcsDirectory(cfgSession& session, void*, int, sqlca& ca);
+int resetDcsDirectory(cfgSession& session, void*, int, sqlca& ca);
+int copyDcsEntries(cfgSession& session, void* data, int, sqlca& ca);
+int addDcsEntry(cfgSession& session, void* data, int, sqlca& ca);
+int deleteDcsEntry(cfgSession& session, void* data, int, sqlca& ca);
+int changeDcsEntry(cfgSession& session, void* data, int, sqlca& ca);
+
+// The ODBC data sources of a kind (2 system, 1 user) in the session's
+// caches: read (113, 114), copy out (115, 116), reset (117, 118), add (119,
+// 120, "cfgaODBC"), remove (121, 122, "cfguODBC"), get one (123, 124) and
+// rename (125, 126).
+int readOdbcSources(cfgSession& session, void*, int kind, sqlca& ca);
+int copyOdbcSources(cfgSession& session, void* data, int kind, sqlca& ca);
+int resetOdbcSources(cfgSession& session, void*, int kind, sqlca& ca);
+int addOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int removeOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int getOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int renameOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
 
 // The release codes: `data` is the list or block itself.
 int releasePlainList(cfgSession&, void* data, int, sqlca&);

@@ -27,7 +27,9 @@
 #ifdef __cplusplus
 #include "cfglist.h"
 #include "cfgrecords.h"
+#include "cfgsettings.h"
 #include "cfgtests.h"
+#include "cfgtext.h"
 extern "C" {
 #endif
 
@@ -119,6 +121,50 @@ struct cfgExportRequest {
     uint8_t defaultLu;
     uint8_t quietMode;
     char netbiosName[9];
+};
+
+// The change records: a reference to the caller's current entry, then
+// the replacement entry itself. The current entry must be the caller's own,
+// never an element of a list that the session holds: the change removes the
+// cached entry of that name before it reads the current entry again.
+// cfgChgNode serves codes 63, 81, 192 and 194; cfgChgDB codes 72 and 229;
+// cfgChgDCS code 45; cfgChgODBC codes 125 and 126.
+struct cfgChgNode {
+    cfgNode* current;
+    cfgNode replacement;
+};
+struct cfgChgDB {
+    cfgDB* current;
+    cfgDB replacement;
+};
+struct cfgChgDCS {
+    cfgDCS* current;
+    cfgDCS replacement;
+};
+struct cfgChgODBC {
+    cfgODBC* current;
+    cfgODBC replacement;
+};
+
+// The data of codes 220 and 221: the pattern node, then the variable that
+// receives the matching nodes (released with code 169).
+struct cfgMatchNode {
+    cfgNode pattern;
+    cfgList<cfgNode>* result;
+};
+
+// The data of code 110: an instance of this machine, then the variable that
+// receives its database directory. (Code 50 takes a cfgLocalDbDirRecord.)
+struct cfgInstDbDirRecord {
+    char instance[12];
+    cfgList<cfgDB>* list;
+};
+
+// The data of codes 123 and 124: the data source sought, then the variable
+// that receives a new entry of it (released with code 180), or null.
+struct cfgGetODBC {
+    cfgDsnName name;
+    cfgODBC* entry;
 };
 
 #endif  // __cplusplus

@@ -86,36 +86,49 @@ constexpr void configuration(std::array<FunctionEntry, kFunctionCodes>& t) {
     assign(t, {144, 197}, {.kind = 7});
     assign(t, {145, 198}, {.kind = 8});
 
-    assign(t, 188, {.tag = "cfgldcdb", .gate = Mode});
-    assign(t, 189, {.tag = "cfgldudb", .gate = Mode});
-    assign(t, {190, 199}, {.tag = "cfgldndc", .gate = Mode, .remoteGateTag = "cfgbldndc", .afterGate = markLdapNode});
+    assign(t, 188, {.tag = "cfgldcdb", .gate = Mode, .needsData = true, .run = ldapRegisterDatabase});
+    assign(t, 189, {.tag = "cfgldudb", .gate = Mode, .needsData = true, .run = ldapDeregisterDatabase});
+    assign(t, {190, 199},
+           {.tag = "cfgldndc", .gate = Mode, .needsData = true, .run = ldapRegisterNode, .remoteGateTag = "cfgbldndc",
+            .afterGate = markLdapNode});
     assign(t, {193, 200},
-           {.tag = "cfgldndc", .gate = Mode, .remoteGateTag = "cfgbldndc", .afterGate = markLdapAdminNode});
-    assign(t, 191, {.tag = "cfgldndu", .gate = Mode, .kind = 0});
-    assign(t, {192, 194}, {.tag = "cfgldchn", .gate = Mode});
-    assign(t, 195, {.tag = "cfgldndau", .gate = Mode, .kind = 1});
-    assign(t, 229, {.tag = "cfgldchd", .gate = Mode});
+           {.tag = "cfgldndc", .gate = Mode, .needsData = true, .run = ldapRegisterNode, .remoteGateTag = "cfgbldndc",
+            .afterGate = markLdapAdminNode});
+    assign(t, 191, {.tag = "cfgldndu", .gate = Mode, .kind = 0, .needsData = true, .run = ldapDeregisterNode});
+    assign(t, {192, 194}, {.tag = "cfgldchn", .gate = Mode, .needsData = true, .run = ldapChangeNode});
+    assign(t, 195, {.tag = "cfgldndau", .gate = Mode, .kind = 1, .needsData = true, .run = ldapDeregisterNode});
+    assign(t, 229, {.tag = "cfgldchd", .gate = Mode, .needsData = true, .run = ldapChangeDatabase});
 }
 
 // The directories, discovery, the CLI/ODBC settings, the local protocols
 // and the profiles.
 constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>& t) {
-    assign(t, 2, {.tag = "cfggDB"});
-    assign(t, {8, 231}, {.tag = "cfgaDb"});
-    assign(t, 10, {.tag = "cfgdDB"});
-    assign(t, {50, 72, 110}, {});
-    assign(t, {73, 85}, {.noData = true});
+    assign(t, 2, {.tag = "cfggDB", .needsData = true, .run = copyDatabases});
+    assign(t, {8, 231}, {.tag = "cfgaDb", .needsData = true, .run = addDatabase});
+    assign(t, 10, {.tag = "cfgdDB", .needsData = true, .run = deleteDatabase});
+    assign(t, 50, {.needsData = true, .run = readDatabaseDirectoryAtPath});
+    assign(t, 72, {.needsData = true, .run = changeDatabase});
+    assign(t, 110, {.needsData = true, .run = readDatabaseDirectoryOfInstance});
+    assign(t, 73, {.noData = true, .run = readDatabaseDirectory});
+    assign(t, 85, {.noData = true, .run = resetDatabaseDirectory});
     assign(t, 223, {.tag = "cfgdAlia"});
-    assign(t, {9, 141}, {.tag = "cfgaNode"});
-    assign(t, 11, {.tag = "cfgdNode"});
-    assign(t, 25, {.tag = "cfggANod"});
-    assign(t, 33, {.tag = "cfgdANod"});
-    assign(t, 62, {.tag = "cfggNode"});
-    assign(t, {63, 81}, {});
-    assign(t, {74, 83}, {.kind = 0, .noData = true});
-    assign(t, {82, 84}, {.kind = 1, .noData = true});
-    assign(t, {80, 142}, {.tag = "cfgaANod"});
-    assign(t, {220, 221}, {.tag = "cfgfmNod"});
+
+    // The node directory's codes pass kind 0, the administration node
+    // directory's kind 1.
+    assign(t, {9, 141}, {.tag = "cfgaNode", .kind = 0, .needsData = true, .run = addNode});
+    assign(t, {80, 142}, {.tag = "cfgaANod", .kind = 1, .needsData = true, .run = addNode});
+    assign(t, 11, {.tag = "cfgdNode", .kind = 0, .needsData = true, .run = deleteNode});
+    assign(t, 33, {.tag = "cfgdANod", .kind = 1, .needsData = true, .run = deleteNode});
+    assign(t, 62, {.tag = "cfggNode", .kind = 0, .needsData = true, .run = copyNodes});
+    assign(t, 25, {.tag = "cfggANod", .kind = 1, .needsData = true, .run = copyNodes});
+    assign(t, 63, {.kind = 0, .needsData = true, .run = changeNode});
+    assign(t, 81, {.kind = 1, .needsData = true, .run = changeNode});
+    assign(t, 74, {.kind = 0, .noData = true, .run = readNodeDirectory});
+    assign(t, 82, {.kind = 1, .noData = true, .run = readNodeDirectory});
+    assign(t, 83, {.kind = 0, .noData = true, .run = resetNodeDirectory});
+    assign(t, 84, {.kind = 1, .noData = true, .run = resetNodeDirectory});
+    assign(t, 220, {.tag = "cfgfmNod", .kind = 0, .needsData = true, .run = matchNodes});
+    assign(t, 221, {.tag = "cfgfmNod", .kind = 1, .needsData = true, .run = matchNodes});
 
     assign(t, 17, {.tag = "cfgDscvS"});
     assign(t, 77, {.noData = true});
@@ -159,24 +172,29 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
 // The services of the library that the other tasks reach: the server
 // tasks, the DCS directory and the ODBC data sources.
 constexpr void services(std::array<FunctionEntry, kFunctionCodes>& t) {
-    assign(t, {19, 29, 35, 42, 43, 45, 51, 52}, {});
+    assign(t, {19, 29, 35, 42, 43, 51, 52}, {});
     assign(t, 55, {.tag = "cfgtconn", .gate = Test});
-    assign(t, {86, 87}, {.noData = true});
-    assign(t, {88, 149}, {.tag = "cfgaDCS"});
-    assign(t, 89, {.tag = "cfgdDCS"});
-    assign(t, 90, {.tag = "cfggDCS"});
-    for (int code : {113, 117}) {
-        assign(t, code, {.kind = 2, .noData = true});
-        assign(t, code + 1, {.kind = 1, .noData = true});
-    }
+    assign(t, 45, {.needsData = true, .run = changeDcsEntry});
+    assign(t, 86, {.noData = true, .run = readDcsDirectory});
+    assign(t, 87, {.noData = true, .run = resetDcsDirectory});
+    assign(t, {88, 149}, {.tag = "cfgaDCS", .needsData = true, .run = addDcsEntry});
+    assign(t, 89, {.tag = "cfgdDCS", .needsData = true, .run = deleteDcsEntry});
+    assign(t, 90, {.tag = "cfggDCS", .needsData = true, .run = copyDcsEntries});
+    // The pairs of the ODBC data sources: the system's kind 2 first, the
+    // user's kind 1 second.
     struct Pair {
         int code;
         const char* tag;
+        Operation run;
+        bool noData;
     };
-    for (Pair pair : {Pair{115, "cfggODBL"}, Pair{119, "cfgaODBC"}, Pair{121, "cfguODBC"}, Pair{123, "cfggODBC"},
-                      Pair{125, nullptr}}) {
-        assign(t, pair.code, {.tag = pair.tag, .kind = 2});
-        assign(t, pair.code + 1, {.tag = pair.tag, .kind = 1});
+    for (Pair pair : {Pair{113, nullptr, readOdbcSources, true}, Pair{115, "cfggODBL", copyOdbcSources, false},
+                      Pair{117, nullptr, resetOdbcSources, true}, Pair{119, "cfgaODBC", addOdbcSource, false},
+                      Pair{121, "cfguODBC", removeOdbcSource, false}, Pair{123, "cfggODBC", getOdbcSource, false},
+                      Pair{125, nullptr, renameOdbcSource, false}}) {
+        for (int kind : {2, 1})
+            assign(t, pair.code + (kind == 1 ? 1 : 0),
+                   {.tag = pair.tag, .kind = kind, .noData = pair.noData, .needsData = !pair.noData, .run = pair.run});
     }
     assign(t, 143, {.gate = Profile});
 }

@@ -18,6 +18,7 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
     const int n = ++g_sources;
     const std::string name = "ZQAGENT" + std::to_string(n);
     dataSource_ = ZQSTRING(name);
+    std::string testRole;
     if (backend_ == zqtest::Backend::SQLite) {
         sourceSchema_ = "src";
         targetSchema_ = "tgt";
@@ -31,6 +32,7 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
         password_ = u"Agent-db-Pw7";
     } else {
         const zqtest::PostgresServer server = zqtest::postgresServer();
+        testRole = server.user;
         zqtest::addDataSource(name, zqtest::postgresEntries(server));
         userId_ = ZQSTRING(server.user);
         password_ = ZQSTRING(server.password);
@@ -42,14 +44,24 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
         connection_, {.connectString = {}, .database = dataSource_, .userId = userId_, .password = password_});
     if (rc != 0) throw std::runtime_error("the scratch databases cannot be reached: " + rc.GetSystemMessage().toAscii());
     if (backend_ == zqtest::Backend::PostgreSQL) {
-        const std::string failed = run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_});
+        // The agent logs on as a role of its own, a member of the test role,
+        // whose password fits a source's password column (14 characters).
+        agentRole_ = "zqa" + std::to_string(getpid()) + "_" + std::to_string(n) + "_agent";
+        const std::string secret = "Pw" + std::to_string(getpid() % 100000) + "x" + std::to_string(n % 1000);
+        const std::string failed = run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_,
+                                        "CREATE ROLE " + agentRole_ + " LOGIN PASSWORD '" + secret + "'",
+                                        "GRANT \"" + testRole + "\" TO " + agentRole_});
         if (!failed.empty()) throw std::runtime_error(failed);
+        userId_ = ZQSTRING(agentRole_);
+        password_ = ZQSTRING(secret);
     }
 }
 
 ScratchAgentDatabases::~ScratchAgentDatabases() {
-    if (backend_ == zqtest::Backend::PostgreSQL)
+    if (backend_ == zqtest::Backend::PostgreSQL) {
         (void)run({"DROP SCHEMA " + sourceSchema_ + " CASCADE", "DROP SCHEMA " + targetSchema_ + " CASCADE"});
+        if (!agentRole_.empty()) (void)run({"DROP ROLE " + agentRole_});
+    }
     (void)connection_.disconnect();
 }
 

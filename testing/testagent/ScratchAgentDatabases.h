@@ -24,8 +24,10 @@ public:
     zqtest::Backend backend() const { return backend_; }
     const ZQSTRING& dataSource() const { return dataSource_; }
     const ZQSTRING& userId() const { return userId_; }
-    // A real one on PostgreSQL; on SQLite one the driver ignores, so that
-    // checks that no password is written look for a real text.
+    // The agent's log-on: on PostgreSQL a role of its own (a member of the
+    // test role, dropped afterwards) with a real password short enough for
+    // a source's password column; on SQLite a password the driver ignores,
+    // so that checks that no password is written look for a real text.
     const ZQSTRING& password() const { return password_; }
     // "schema.table" of the source and of the target schema.
     std::string source(const std::string& table) const { return sourceSchema_ + "." + table; }
@@ -45,5 +47,6 @@ private:
     zqtest::ScratchFolder folder_{"zqagentdb"};
     ZQSTRING dataSource_, userId_, password_;
     std::string sourceSchema_, targetSchema_;
+    std::string agentRole_;
     ZQOdbcConnect connection_;
 };

@@ -48,18 +48,22 @@ ZQRC setAttribute(ZQOdbcCursor& cursor, SQLINTEGER attribute, SQLULEN value, con
     return cursor.getRetcode(method, zqcode::kOdbcRowSet, {}, {});
 }
 
-// Binds the select's column buffers as the insert's parameters.
+// Binds the select's first column buffers as the insert's parameters, one
+// per marker: a step's generated select ends with the values that its
+// insert writes itself (the edition, literal defaults), which are not moved.
+// bound: the number of columns bound.
 ZQRC bindInsert(ZQOdbcCursor& insert, std::vector<OpenSelect::Column>& columns,
-                const RWTValSlist<ZQAttributeData>& outputColumns) {
+                const RWTValSlist<ZQAttributeData>& outputColumns, std::size_t& bound) {
     SQLSMALLINT markers = 0;
     insert.lastReturnCode = SQLNumParams(insert.hstmt, &markers);
     if (!SQL_SUCCEEDED(insert.lastReturnCode)) return insert.getRetcode("moveRows", zqcode::kOdbcExecute, {}, {});
-    if (static_cast<std::size_t>(markers) != columns.size())
+    if (markers < 1 || static_cast<std::size_t>(markers) > columns.size())
         return makeFailure({.code = agentcode::kColumnsMismatch,
                             .method = "moveRows",
                             .tokens = {ZQSTRING::number(markers), ZQSTRING::number(static_cast<long>(columns.size()))}});
+    bound = static_cast<std::size_t>(markers);
     ZQRC rc = setAttribute(insert, SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN, "moveRows");
-    for (std::size_t i = 0; rc == 0 && i < columns.size(); ++i) {
+    for (std::size_t i = 0; rc == 0 && i < bound; ++i) {
         OpenSelect::Column& c = columns[i];
         const ZQAttributeData* out = i < outputColumns.entries() ? &outputColumns[i] : nullptr;
         const int sqlType = out && out->SQLType != 0 ? out->SQLType : c.sqlType;
@@ -71,12 +75,12 @@ ZQRC bindInsert(ZQOdbcCursor& insert, std::vector<OpenSelect::Column>& columns,
     return rc;
 }
 
-// The bytes of the block's values as they travel (UTF-16 text).
-std::int32_t blockBytes(const std::vector<OpenSelect::Column>& columns, unsigned long rows) {
+// The bytes of the block's moved values as they travel (UTF-16 text).
+std::int32_t blockBytes(const std::vector<OpenSelect::Column>& columns, std::size_t bound, unsigned long rows) {
     long long bytes = 0;
-    for (const OpenSelect::Column& c : columns)
+    for (std::size_t i = 0; i < bound; ++i)
         for (unsigned long r = 0; r < rows; ++r)
-            if (c.lengths[r] > 0) bytes += c.lengths[r];
+            if (columns[i].lengths[r] > 0) bytes += columns[i].lengths[r];
     return static_cast<std::int32_t>(std::min<long long>(bytes, INT32_MAX));
 }
 
@@ -138,7 +142,8 @@ ZQRC moveRows(OpenSelect& select, ZQOdbcConnect& target, const ZQSTRING& insert,
     ZQOdbcCursor inserting;
     inserting.connection = &target;
     ZQRC rc = inserting.prepareArray(insert, OpenSelect::kBlockRows, SQL_BIND_BY_COLUMN);
-    if (rc == 0) rc = bindInsert(inserting, select.columns(), outputColumns);
+    std::size_t bound = 0;
+    if (rc == 0) rc = bindInsert(inserting, select.columns(), outputColumns, bound);
     unsigned long moved = 0;
     long sinceCommit = 0;
     while (rc == 0) {
@@ -153,7 +158,7 @@ ZQRC moveRows(OpenSelect& select, ZQOdbcConnect& target, const ZQSTRING& insert,
         moved += fetched;
         sinceCommit += static_cast<long>(fetched);
         progress.rows = static_cast<std::int32_t>(std::min<unsigned long>(moved, INT32_MAX));
-        progress.bytes.fetch_add(blockBytes(select.columns(), fetched));
+        progress.bytes.fetch_add(blockBytes(select.columns(), bound, fetched));
         if (limits.commitEvery > 0 && sinceCommit >= limits.commitEvery) {
             rc = target.commit();
             sinceCommit = 0;

@@ -1,6 +1,9 @@
 // The rows of an open select moved into the target with an insert
 // statement, in blocks: an array fetch on the source into column buffers
-// that the array insert on the target reads as its parameters. Every value
+// that the array insert on the target reads as its parameters, the select's
+// first column for the first marker and so on; the columns past the last
+// marker are not moved (a step's generated select ends with the values its
+// insert writes itself: the edition, literal defaults). Every value
 // travels as UTF-16 text and is bound with the SQL type that the output
 // column list gives (the select column's own type where the list has none).
 #pragma once

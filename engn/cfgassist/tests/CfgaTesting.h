@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CfgTesting.h"
 #include "RecordingClient.h"
 #include "cfgaops.h"
 #include "cfgica.h"
 #include "cfgsession.h"
+#include "kvtclock.h"
 #include "kvtfault.h"
 #include "sqlt.h"
 
@@ -40,6 +42,47 @@ inline Reply call(int32_t code, void* data = nullptr) {
 
 inline cfgSession& session() { return *cfga::currentSession(); }
 
+// The tag and the tokens of an sqlca as texts.
+inline std::string tagOf(const sqlca& ca) { return std::string(ca.sqlerrp, strnlen(ca.sqlerrp, sizeof ca.sqlerrp)); }
+inline std::string tokensOf(const sqlca& ca) { return std::string(ca.sqlerrmc, ca.sqlerrml); }
+
+// The last call's status was `code` under `tag` with the tokens given
+// (each followed by 0xFF).
+inline testing::AssertionResult lastStatusIs(int32_t code, const char* tag, std::vector<std::string> tokens = {}) {
+    const sqlca ca = cfga::lastCallStatusForTests();
+    std::string wanted;
+    for (const std::string& token : tokens) wanted += token + "\xFF";
+    if (ca.sqlcode == code && tagOf(ca) == tag && tokensOf(ca) == wanted) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "sqlcode " << ca.sqlcode << " under \"" << tagOf(ca) << "\" with \""
+                                       << tokensOf(ca) << "\"; wanted " << code << " under \"" << tag << "\" with \""
+                                       << wanted << "\"";
+}
+
+// The names of a list's elements, in order (none for no list).
+template <class T>
+std::vector<std::string> namesOf(cfgList<T>* list) {
+    std::vector<std::string> names;
+    for (T* element = list ? list->first() : nullptr; element; element = list->next()) names.emplace_back(element->name);
+    return names;
+}
+
+// A TCP/IP node entry.
+inline cfgNode tcpipNode(const char* name, const char* host = "db.example") {
+    cfgNode node;
+    node.setName(name);
+    node.setTCPIPInfo(host, "50000", 0);
+    return node;
+}
+
+// The modes by the codes that set them, for tests that run in each.
+struct ModeCase {
+    int code;
+    int32_t mode;
+    const char* name;
+};
+inline constexpr ModeCase kModes[] = {
+    {64, CFGICA_MODE_LOCAL, "local"}, {76, CFGICA_MODE_REMOTE, "remote"}, {65, CFGICA_MODE_SYSTEM, "system only"}};
+
 // A test with the instance "KVTT" and no session: the test starts one
 // (startSession) and the fixture ends it.
 class CfgaTest : public testing::Test {
@@ -55,6 +98,7 @@ protected:
         call(1);
         RecordingClient::instance().reset();
         kvtFaultReset();
+        kvtClockReset();
     }
     // Code 0 with a descriptor of the test's own, then the mode's code.
     void startSession(int modeCode = 64) {

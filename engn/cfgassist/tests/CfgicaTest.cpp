@@ -63,11 +63,20 @@ const GateCase kGates[] = {
 
 // The codes whose operations are built; every other assigned code answers
 // -3000 (12) in local mode.
-const std::set<int> kBuilt = {0,   1,   3,   13,  32,  40,  41,  57,  64,  65,  76,  78,  79,  91,  92,  94,  130,
-                              131, 132, 133, 154, 155, 156, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177,
-                              178, 179, 180, 187, 196, 208, 219, 222};
+const std::set<int> kBuilt = {0,   1,   2,   3,   8,   9,   10,  11,  13,  25,  32,  33,  40,  41,  45,  50,  57,
+                              62,  63,  64,  65,  72,  73,  74,  76,  78,  79,  80,  81,  82,  83,  84,  85,  86,
+                              87,  88,  89,  90,  91,  92,  94,  110, 113, 114, 115, 116, 117, 118, 119, 120, 121,
+                              122, 123, 124, 125, 126, 130, 131, 132, 133, 141, 142, 149, 154, 155, 156, 167, 168,
+                              169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 187, 188, 189, 190, 191,
+                              192, 193, 194, 195, 196, 199, 200, 208, 219, 220, 221, 222, 229, 231};
 // Built codes that need their data: without it -3000 (13).
-const std::set<int> kNeedData = {3, 13, 32, 40, 41, 57, 79, 154, 155, 156, 196};
+const std::set<int> kNeedData = {2,   3,   8,   9,   10,  11,  13,  25,  32,  33,  40,  41,  45,  50,  57,  62,
+                                 63,  72,  79,  80,  81,  88,  89,  90,  110, 115, 116, 119, 120, 121, 122, 123,
+                                 124, 125, 126, 141, 142, 149, 154, 155, 156, 188, 189, 190, 191, 192, 193, 194,
+                                 195, 196, 199, 200, 220, 221, 229, 231};
+// Built codes that read or reset through the class library and answer its
+// status (a directory of the test instance may be empty or missing).
+const std::set<int> kLibraryStatus = {73, 74, 82, 83, 84, 85, 86, 87, 113, 114, 117, 118};
 
 class CfgicaTable : public cfgatest::CfgaTest {};
 
@@ -99,6 +108,8 @@ TEST_F(CfgicaTable, EveryAssignedCodeReachesItsOperationOrAnswersMinus3000) {
         } else if (kNeedData.count(code)) {
             EXPECT_EQ(reply.rc, CFGICA_RC_INTERNAL) << "code " << code;
             EXPECT_TRUE(internalStatus(cfga::kNoRequest)) << "code " << code;
+        } else if (kLibraryStatus.count(code)) {
+            EXPECT_NE(reply.rc, CFGICA_RC_INTERNAL) << "code " << code << ": " << reply.message;
         } else {
             // The release codes, the test lists without a list, the
             // environment refresh, the LDAP log-off and the reads.

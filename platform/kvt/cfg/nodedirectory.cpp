@@ -56,6 +56,9 @@ KVT_EXPORT int cfgNode::catalog(int kind, sqlca* ca) const {
     return guarded(ca, [&] {
         const DirectoryOf nodes = nodesOf(kind);
         if (!nodes) return badParameter(ca, "kind");
+        // An entry without a protocol names no way to reach its node, and
+        // nothing that reads the directory later could write it out again.
+        if (protocol == CFG_PROTOCOL_NONE) return badParameter(ca, "protocol");
         kvt::inst::DirEntry entry;
         nodeEntryOf(*this, entry);
         if (kind == CFG_ADMIN_NODE_DIRECTORY) entry.set("nodeType", std::string(1, CFG_ADMIN_NODE_TYPE));

@@ -181,7 +181,9 @@ public:
 
     // Adds the entry to the node directory (CFG_NODE_DIRECTORY) or the
     // administration node directory of the current instance; there it is
-    // kept with node type '7', as every entry of that directory is read.
+    // kept with node type '7', as every entry of that directory is read. An
+    // entry without a protocol (CFG_PROTOCOL_NONE) is refused with
+    // SQLE_RC_PARAMETER_NOT_VALID naming "protocol".
     int catalog(int kind, struct sqlca* ca) const;
     // Removes the entry of its name from the directory its node type names
     // ('7' the administration node directory).

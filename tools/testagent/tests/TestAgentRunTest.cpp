@@ -191,6 +191,24 @@ TEST_F(TestAgentRun, QueryStatusAnswersDuringTheRowLoopAndACancelLeavesTheTarget
     shutDown();
 }
 
+// A step's generated select ends with the values its insert writes itself
+// (here the edition): only the columns that the insert's markers take move.
+TEST_F(TestAgentRun, TheSelectsColumnsPastTheLastMarkerAreNotMoved) {
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
+    connectBoth();
+    ZQAgentMessage select = request(AGENT_SELECT_EDITION);
+    ASSERT_EQ(select.SetSelectEditionData(ZQSTRING("SELECT id, name, 8 FROM " + db.source("items")), itemColumns()), 0);
+    EXPECT_EQ(server.exchange(select).GetRC().GetCode(), 0);
+    ZQAgentMessage narrower = request(AGENT_FETCH_AND_INSERT);
+    narrower.SetSQLStmt1(ZQSTRING("INSERT INTO " + db.target("items") + " (id, name, edition) VALUES (?, ?, 8)"));
+    const ZQAgentMessage moved = server.exchange(narrower);
+    ASSERT_EQ(moved.GetRC().GetCode(), 0) << moved.GetRC().GetSystemMessage().toAscii();
+    EXPECT_EQ(moved.BERowCountSoFar, 1000);
+    EXPECT_EQ(server.exchange(request(AGENT_COMMIT_WORK)).GetRC().GetCode(), 0);
+    EXPECT_EQ(targetRows("edition = 8 AND amount IS NULL AND name = 'item ' || id"), 1000);
+    shutDown();
+}
+
 TEST_F(TestAgentRun, ARequestThatCannotBeCarriedOutIsAnsweredWithAFailure) {
     ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
     ZQAgentMessage command = request(AGENT_RUN_SYSTEM_COMMAND);
@@ -225,10 +243,10 @@ TEST_F(TestAgentRun, ARequestThatCannotBeCarriedOutIsAnsweredWithAFailure) {
     const ZQAgentMessage bad = server.exchange(statement(AGENT_EXEC_DDL, "CREATE TABLE " + db.target("items") + " (x INTEGER)"));
     EXPECT_EQ(bad.GetRC().GetCode(), agentcode::kStatementFailed);
     EXPECT_FALSE(bad.GetRC().GetSQLState().empty());
-    ZQAgentMessage narrower = request(AGENT_FETCH_AND_INSERT);
+    ZQAgentMessage wider = request(AGENT_FETCH_AND_INSERT);
     EXPECT_EQ(server.exchange(selectEdition()).GetRC().GetCode(), 0);
-    narrower.SetSQLStmt1(ZQSTRING("INSERT INTO " + db.target("items") + " (id, name) VALUES (?, ?)"));
-    EXPECT_EQ(server.exchange(narrower).GetRC().GetCode(), agentcode::kColumnsMismatch);
+    wider.SetSQLStmt1(ZQSTRING("INSERT INTO " + db.target("items") + " (id, name, amount, edition) VALUES (?, ?, ?, ?)"));
+    EXPECT_EQ(server.exchange(wider).GetRC().GetCode(), agentcode::kColumnsMismatch);
     EXPECT_EQ(server.exchange(request(AGENT_ROLLBACK_WORK)).GetRC().GetCode(), 0);
     EXPECT_EQ(targetRows("1 = 1"), 2);
     EXPECT_FALSE(server.leaked(u"Refused-Pw-3"));

@@ -300,6 +300,13 @@ TEST_F(CfgDirStore, TextsThatWouldBreakTheFileAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(std::string(answer.ca.sqlerrmc, answer.ca.sqlerrml), "comment");
     cfgNode unnamed = tcpipNode("", "db.example");
     EXPECT_EQ(answerOf([&](sqlca* ca) { return unnamed.catalog(CFG_NODE_DIRECTORY, ca); }).rc, -2032);
+    // A node without a protocol could not be written out again by anything that reads it.
+    cfgNode bare;
+    bare.setName("NODE4");
+    answer = answerOf([&](sqlca* ca) { return bare.catalog(CFG_NODE_DIRECTORY, ca); });
+    EXPECT_EQ(answer.rc, -2032);
+    EXPECT_EQ(std::string(answer.ca.sqlerrmc, answer.ca.sqlerrml), "protocol");
+    EXPECT_EQ(answerOf([&](sqlca* ca) { return bare.catalog(CFG_ADMIN_NODE_DIRECTORY, ca); }).rc, -2032);
     EXPECT_EQ(contentOf(layout().nodeDirectory()), before);
 
     // The DCS record holds one more parameter character than the directory.

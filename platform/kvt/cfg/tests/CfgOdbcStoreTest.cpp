@@ -5,20 +5,14 @@
 #include <gtest/gtest.h>
 #include <odbcinst.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "CfgOdbcTesting.h"
 #include "CfgTesting.h"
 #include "cfgcodes.h"
 #include "cfgsettings.h"
 #include "cfgtests.h"
-#include "dirstore.h"
-#include "instlayout.h"
 #include "programrun.h"
 #include "sqle.h"
 
@@ -26,35 +20,6 @@ namespace {
 
 using kvtcfgtest::answerOf;
 using kvtcfgtest::ListHolder;
-
-// Runs isql on a data source with one statement on its input: its exit
-// status and what it printed. Bounded: isql that does not end fails.
-zqtest::ProgramEnd runIsql(const zqtest::ScratchFolder& folder, const std::vector<std::string>& args) {
-    folder.write("isql.in", "SELECT 1\n");
-    win::ChildOptions options;
-    options.input = win::ChildStream::file(folder.file("isql.in"), O_RDONLY);
-    options.output = win::ChildStream::file(folder.file("isql.out"), O_WRONLY | O_CREAT | O_TRUNC);
-    options.error = win::ChildStream::file(folder.file("isql.err"), O_WRONLY | O_CREAT | O_TRUNC);
-    int error = 0;
-    const pid_t pid = win::spawnChild(args, options, error);
-    zqtest::ProgramEnd end;
-    if (pid <= 0) {
-        ADD_FAILURE() << "isql did not start: " << error;
-        return end;
-    }
-    int status = 0;
-    const testing::AssertionResult ended =
-        zqtest::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, "the end of isql");
-    if (!ended) {
-        ADD_FAILURE() << ended.message();
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    end.out = folder.read("isql.out");
-    end.err = folder.read("isql.err");
-    return end;
-}
 
 std::vector<std::string> namesOf(CFG_CLI_ODBC_T kind) {
     cfgList<cfgODBC>* list = nullptr;
@@ -84,47 +49,12 @@ protected:
             }
     }
 
-    // Catalogues the alias SAMPLE of a database that the test's back end
-    // holds: on SQLite a local database with its store file, on PostgreSQL
-    // the server's database at a TCP/IP node.
-    void catalogSample() {
-        sqlca ca{};
-        cfgDB database;
-        database.setName("SAMPLE");
-        if (zqtest::testBackend() == zqtest::Backend::SQLite) {
-            const kvt::inst::InstanceLayout& layout = instance_.layout();
-            ASSERT_EQ(kvt::inst::createDatabaseFolder(layout, 0, 1), 0);
-            std::ofstream(layout.databaseFolder(0, 1) + "/main.db").flush();
-            ASSERT_EQ(kvt::inst::addEntry(layout.localDatabaseDirectoryFile(0), kvt::inst::DirectoryKind::LocalDatabase,
-                                          {{"alias", "SAMPLE"}, {"database", "SAMPLE"}, {"internalName", "DB00001"}}),
-                      0);
-            database.setDbname("SAMPLE");
-            database.setType('0');
-        } else {
-            const zqtest::PostgresServer server = zqtest::postgresServer();
-            cfgNode node;
-            node.setName("PGNODE");
-            node.setTCPIPInfo(server.host.c_str(), server.port.c_str(), 0);
-            ASSERT_EQ(node.catalog(CFG_NODE_DIRECTORY, &ca), 0);
-            database.setDbname(server.database.c_str());
-            database.setType('1');
-            database.setNodename("PGNODE");
-        }
-        ASSERT_EQ(database.catalog(&ca), 0);
-    }
-    // The user and password of the back end (none on SQLite).
-    std::vector<std::string> logOn() const {
-        if (zqtest::testBackend() == zqtest::Backend::SQLite) return {};
-        const zqtest::PostgresServer server = zqtest::postgresServer();
-        return {server.user, server.password};
-    }
-
     kvtcfgtest::CfgInstance instance_;
     zqtest::ScratchFolder scratch_{"cfgodbc"};
 };
 
 TEST_F(CfgOdbcStore, AnAddedSourceIsListedAndConnectedByIsqlAndByTheConnectionTest) {
-    catalogSample();
+    kvtcfgtest::catalogSample(instance_);
     cfgODBC source;
     source.setName("SAMPLE");
     sqlca ca{};
@@ -137,15 +67,15 @@ TEST_F(CfgOdbcStore, AnAddedSourceIsListedAndConnectedByIsqlAndByTheConnectionTe
     EXPECT_NE(listed.out.find("[SAMPLE]"), std::string::npos) << listed.out;
 
     std::vector<std::string> isqlArgs = {"/usr/bin/isql", "-b", "SAMPLE"};
-    for (const std::string& word : logOn()) isqlArgs.push_back(word);
-    const zqtest::ProgramEnd connected = runIsql(scratch_, isqlArgs);
+    for (const std::string& word : kvtcfgtest::backendLogOn()) isqlArgs.push_back(word);
+    const zqtest::ProgramEnd connected = kvtcfgtest::runIsql(scratch_, isqlArgs);
     EXPECT_EQ(connected.status, 0) << connected.out << connected.err;
 
     cfgCLItest test;
     test.setdbAlias("SAMPLE");
-    if (!logOn().empty()) {
-        test.setuserID(logOn()[0].c_str());
-        test.setuserPW(logOn()[1].c_str());
+    if (!kvtcfgtest::backendLogOn().empty()) {
+        test.setuserID(kvtcfgtest::backendLogOn()[0].c_str());
+        test.setuserPW(kvtcfgtest::backendLogOn()[1].c_str());
     }
     ASSERT_EQ(test.Connect(&ca), 0) << test.msgString.text();
     EXPECT_NE(test.connection, 0);

@@ -1,0 +1,55 @@
+#include "ZQConnectToFFSourceCommand.h"
+
+#include "BusinessView.h"
+#include "ControlWork.h"
+#include "DataResource.h"
+#include "InformationResource.h"
+#include "kernelreport.h"
+#include "kerneltrace.h"
+#include "servercodes.h"
+
+namespace {
+
+// The step's first source table, read under the metadata lock.
+DataResource* firstSourceTable(BusinessView& step, ZQRC& rc) {
+    ControlWork lock(ControlWork::LockOnly);
+    if (rc = lock.start(); rc != 0) return nullptr;
+    DataResource* table = step.getInputDataResourceList()->getFirst(rc);
+    (void)lock.commit();
+    return table;
+}
+
+}  // namespace
+
+ZQConnectToFFSourceCommand::ZQConnectToFFSourceCommand(int executionType, int isEssential)
+    : ZQConnectToSourceCommand(executionType, isEssential) {
+    KernelTrace trace("ZQConnectToFFSourceCommand::Constructor");
+}
+
+ZQConnectToFFSourceCommand::~ZQConnectToFFSourceCommand() {
+    KernelTrace trace("ZQConnectToFFSourceCommand::Destructor");
+}
+
+ZQRC ZQConnectToFFSourceCommand::Build(BusinessView* step, ZQBusinessEdition* edition) {
+    static constexpr const char* kMethod = "ZQConnectToFFSourceCommand::Build";
+    KernelTrace trace(kMethod);
+    ZQRC rc = ZQabsCommand::Build(step, edition);
+    if (rc != 0) return rc;
+    DataResource* table = step ? firstSourceTable(*step, rc) : nullptr;
+    if (rc != 0 || !table) {
+        report(logQMDError, rc, kMethod, srvcode::kFirstSourceTableNotRead);
+        return rc;
+    }
+    InformationResource* source = table->sync_getInformationResource(rc);
+    if (rc != 0 || !source) {
+        report(logQMDError, rc, kMethod, srvcode::kSourceNotRead);
+        return rc;
+    }
+    const ZQSTRING connect = source->sync_getFFLANODBCConnectString(table, editionNumber, rc);
+    if (rc != 0) {
+        report(logQMDError, rc, kMethod, srvcode::kFileConnectStringNotMade);
+        return rc;
+    }
+    takeConnection(*source, connect, WebSubType::AsStored);
+    return rc;
+}

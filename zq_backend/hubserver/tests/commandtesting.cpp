@@ -1,0 +1,261 @@
+#include "commandtesting.h"
+
+#include "AggreFunc.h"
+#include "Attribute.h"
+#include "ProgFunc.h"
+#include "ProgType.h"
+#include "ZQKernelMessage.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+
+namespace commandtest {
+
+ScriptedCommand::ScriptedCommand(int code, bool cancellable, int executionType, int isEssential)
+    : ZQabsCommand(executionType, isEssential), code_(code) {
+    agentCancellable = cancellable ? 1 : 0;
+}
+
+ZQRC ScriptedCommand::FormatMessage(ZQDBAgent& agent, ZQMessageQ& queue) {
+    ZQRC rc = ZQabsCommand::FormatMessage(agent, queue);
+    if (rc == 0) agentMessage.SetSubCommand(code_);
+    return rc;
+}
+
+void ScriptedCommand::ExecuteComplete(const ZQRC& result) {
+    ++completions;
+    completed = result;
+}
+
+AddressAgent::AddressAgent(unsigned port, const char* sender)
+    : ZQDBAgent(ZQAddress(static_cast<int>(port), u"127.0.0.1", u"127.0.0.1"), ZQSTRING(), ZQSTRING()) {
+    agentSender = sender;
+}
+
+void CommandDatabase::SetUp() {
+    AgentPoolDatabase::SetUp();
+    ASSERT_TRUE(DIRBase::registerKind<BusinessView>(DIRBase::BusinessViewType));
+}
+
+void CommandDatabase::TearDown() {
+    if (agent) {
+        EXPECT_EQ(pool.ReleaseAgent(server->queue, agent), 0);
+    }
+    agent = nullptr;
+    AgentPoolDatabase::TearDown();
+    // The process-wide server state goes while this thread's lock records
+    // live: a kernel left for the end of the process would close its queue
+    // after them.
+    servertest::resetServerState();
+}
+
+std::unique_ptr<InformationResource> CommandDatabase::resource(const ResourceSpec& spec) {
+    InformationResource ir;
+    EXPECT_EQ(ir.setName(spec.name), 0);
+    EXPECT_EQ(ir.setDbType(spec.kind), 0);
+    EXPECT_EQ(ir.setSubdbType(spec.subType), 0);
+    if (spec.realSubType != IR_SDBTYPE_NONE) {
+        EXPECT_EQ(ir.setRealDBType(spec.realSubType), 0);
+    }
+    EXPECT_EQ(ir.setDbName(spec.dbName), 0);
+    EXPECT_EQ(ir.setHostName(u"localhost"), 0);
+    EXPECT_EQ(ir.setUserId(spec.userId), 0);
+    EXPECT_EQ(ir.setPassword(spec.password), 0);
+    EXPECT_EQ(ir.setCodePage(spec.codePage), 0);
+    EXPECT_EQ(ir.create(1), 0) << spec.name;
+    return reread(spec.name);
+}
+
+std::unique_ptr<InformationResource> CommandDatabase::reread(const char* name) {
+    auto read = std::make_unique<InformationResource>();
+    EXPECT_EQ(read->retrieve(ZQSTRING(name)), 0) << name;
+    return read;
+}
+
+std::unique_ptr<DataResource> CommandDatabase::table(InformationResource& ir, const std::string& qualified,
+                                                     const std::vector<ColumnSpec>& specs) {
+    auto dr = std::make_unique<DataResource>();
+    EXPECT_EQ(dr->setName(ZQSTRING(qualified)), 0);
+    EXPECT_EQ(ir.createDataResource(dr.get()), 0) << qualified;
+    std::vector<std::unique_ptr<Attribute>> made;
+    ZQLIST<Attribute*> list;
+    for (const ColumnSpec& s : specs) {
+        auto a = std::make_unique<Attribute>();
+        EXPECT_EQ(a->setName(s.name), 0);
+        EXPECT_EQ(a->setNativeDataType(s.type), 0);
+        EXPECT_EQ(a->setPrecDigits(s.precision), 0);
+        EXPECT_EQ(a->setIsText(s.precision > 0 ? 1 : 0), 0);
+        EXPECT_EQ(a->setIsNull(1), 0);
+        EXPECT_EQ(a->setIsEditionCol(s.isEditionCol), 0);
+        EXPECT_EQ(a->setSeqNo(static_cast<int>(made.size()) + 1), 0);
+        list.append(a.get());
+        made.push_back(std::move(a));
+    }
+    if (!specs.empty()) {
+        EXPECT_EQ(dr->createAttributes(&list), 0) << qualified;
+    }
+    for (const auto& a : made) ids[qualified + "." + a->getName().toAscii()] = idOf(*a);
+    return dr;
+}
+
+std::unique_ptr<BusinessView> CommandDatabase::step(const char* name) {
+    if (!process_) process_ = process("P1");
+    return ServerDatabase::step(name, 5, process_.get());
+}
+
+void CommandDatabase::reads(const BusinessView& s, const DataResource& t) { relate("BV_TO_Input_DR", idOf(s), idOf(t)); }
+
+void CommandDatabase::writes(const BusinessView& s, const DataResource& t) {
+    relate("BV_TO_Output_DR", idOf(s), idOf(t));
+}
+
+void CommandDatabase::map(const BusinessView& s, Map::MAPTYPEN kind, int seqNo, const char* expression,
+                          const std::string& input, const std::string& output) {
+    Map m;
+    EXPECT_EQ(m.setName("m" + std::to_string(++maps_)), 0);
+    EXPECT_EQ(m.setTypeOfMap(kind), 0);
+    EXPECT_EQ(m.setSeqNo(seqNo), 0);
+    EXPECT_EQ(m.setExpression(expression), 0);
+    EXPECT_EQ(m.create(s.getName(), 1), 0);
+    const std::string id = idOf(m);
+    relate("BV_TO_Map", id, idOf(s));
+    if (!input.empty()) relate("Attr_TO_MapIn_Rel", id, input);
+    if (!output.empty()) relate("Attr_TO_MapOut_Rel", id, output);
+}
+
+void CommandDatabase::program(const BusinessView& s, int programType) {
+    ProgType type;
+    const std::string of = " " + std::to_string(programType) + " of " + s.getName().toAscii();
+    EXPECT_EQ(type.setName(("type" + of).c_str()), 0);
+    EXPECT_EQ(type.setProgNum(programType), 0);
+    EXPECT_EQ(type.create(1), 0);
+    ProgFunc definition;
+    EXPECT_EQ(definition.setName(("program" + of).c_str()), 0);
+    EXPECT_EQ(definition.create(1), 0);
+    relate("UDP_TO_ProgType", idOf(definition), idOf(type));
+    AggreFunc instance;
+    EXPECT_EQ(instance.setName(("runs " + s.getName().toAscii()).c_str()), 0);
+    DIRId owner = s.getDIRId();
+    EXPECT_EQ(instance.create(&definition, owner, 1), 0);
+    relate("BV_TO_AggregFunc", idOf(s), idOf(instance));
+}
+
+std::unique_ptr<BusinessView> CommandDatabase::reload(const char* name) {
+    auto read = std::make_unique<BusinessView>();
+    EXPECT_EQ(read->retrieve(ZQSTRING(name)), 0) << name;
+    return read;
+}
+
+ZQBusinessEdition CommandDatabase::editionOf(const char* stepName, int number) {
+    ZQBusinessEdition e;
+    e.setBusinessView(ZQSTRING(stepName));
+    e.setEditionNumber(number);
+    e.setProcessName(u"P1");
+    e.setScheduleTS(TimeStamp(1709644029));
+    return e;
+}
+
+void CommandDatabase::relate(const char* relation, const std::string& source, const std::string& target) {
+    exec("INSERT INTO " + ServerDatabase::table("relationship") + " (relation_name, source_rztid, target_rztid) VALUES ('" +
+         relation + "', '" + source + "', '" + target + "')");
+}
+
+std::string CommandDatabase::idOf(const DIRBase& object) { return object.getDIRId().getValue(); }
+
+void CommandDatabase::startAgent(const std::string& script) {
+    server->script(script);
+    const auto site = localSite();
+    ZQRC rc;
+    agent = getAgent(*site, rc);
+    ASSERT_NE(agent, nullptr) << rc.GetCode();
+    collect();
+    logged.clear();
+}
+
+ZQRC CommandDatabase::run(ZQabsCommand& command, int listFailed, int fetchFailed) {
+    ZQDBAgent& to = *agent;
+    return zqtest::within("the end of the " + command.GetTypeName().toAscii() + " command", [&] {
+        return command.Execute(to, server->queue, listFailed, fetchFailed);
+    });
+}
+
+std::size_t CommandDatabase::received(int code) {
+    std::size_t n = 0;
+    for (const auto& line : server->journal("received"))
+        if (line.at("code") == std::to_string(code)) ++n;
+    return n;
+}
+
+::testing::AssertionResult CommandDatabase::awaitReceived(int code, std::size_t count) {
+    return zqtest::waitUntil([&] { return received(code) >= count; },
+                             "the agent's receipt of request " + std::to_string(code));
+}
+
+void CommandDatabase::sendKernel(int command) {
+    ZQKernelMessage m;
+    ASSERT_EQ(m.SetRouting(ZQCharUnicode, 0, 0, u"127.0.0.1", server->queue.GetPort(), 0), 0);
+    m.SetCommand(command);
+    ASSERT_EQ(m.Send(), 0);
+}
+
+void CommandDatabase::collect() {
+    for (ZQLogMessage& m : logger->drain()) logged.push_back(m);
+}
+
+std::vector<ZQLogMessage> CommandDatabase::ofKind(ServerLogKind kind) {
+    collect();
+    std::vector<ZQLogMessage> found;
+    for (const ZQLogMessage& m : logged)
+        if (m.LogMessageType == kind) found.push_back(m);
+    return found;
+}
+
+std::vector<int> CommandDatabase::errorCodes() {
+    std::vector<int> codes;
+    for (const ZQLogMessage& m : ofKind(kLogError)) codes.push_back(m.GetRC().GetCode());
+    return codes;
+}
+
+void EditionStepDatabase::SetUp() {
+    CommandDatabase::SetUp();
+    ASSERT_EQ(scratch.run({"CREATE TABLE " + scratch.source("ITEMS") + " (ID INTEGER, NAME VARCHAR(40))",
+                           "INSERT INTO " + scratch.source("ITEMS") +
+                               " (ID, NAME) SELECT i, 'item ' || i FROM (WITH RECURSIVE n(i) AS "
+                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i FROM n) numbers",
+                           "CREATE TABLE " + scratch.target("ITEMS") + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)",
+                           "INSERT INTO " + scratch.target("ITEMS") + " VALUES (1, 'old', 7), (2, 'kept', 6)"}),
+              "");
+    sourceIR = resource({.name = "SOURCE", .dbName = scratch.dataSource(), .userId = scratch.userId(),
+                         .password = scratch.password()});
+    targetIR = resource({.name = "TARGET", .dbName = scratch.dataSource(), .userId = scratch.userId(),
+                         .password = scratch.password()});
+    const std::string from = scratch.source("ITEMS"), to = scratch.target("ITEMS");
+    auto input = table(*sourceIR, from, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+    auto output = table(*targetIR, to,
+                        {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
+                         {.name = "EDNO", .isEditionCol = 1}});
+    ASSERT_EQ(output->setMaxEditions(3), 0);
+    ASSERT_EQ(output->update(0), 0);
+    auto stored = step("LOAD");
+    reads(*stored, *input);
+    writes(*stored, *output);
+    map(*stored, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+    map(*stored, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+    load = reload("LOAD");
+    ASSERT_EQ(load->setCommitRowCount(100), 0);
+    load->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+    ZQRC rc;
+    const ZQSTRING select = load->genAutoSelectStmt(rc);
+    ASSERT_EQ(rc, 0) << rc.GetComment().toAscii();
+    load->setSelectStmt(select);
+    ASSERT_EQ(load->update(), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    load = reload("LOAD");
+    edition(7, "LOAD", 2, "P1");
+    loadEdition = editionOf("LOAD", 7);
+}
+
+long long EditionStepDatabase::targetRows(const std::string& where) {
+    return scratch.number("SELECT COUNT(*) FROM " + scratch.target("ITEMS") + " WHERE " + where);
+}
+
+}  // namespace commandtest
