@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clpapi.h"
+#include "clpcommands.h"
 #include "clprecords.h"
 #include "sqlca.h"
 #include "sqlofile.h"
@@ -52,10 +53,6 @@ enum ClpSqlCode : int32_t {
 // Bits of clp_exit_flags.
 enum : uint32_t { CLP_EXIT_NO_ROW = 1, CLP_EXIT_WARNING = 2, CLP_EXIT_ERROR = 4, CLP_EXIT_SYSTEM = 8 };
 
-// Command ids with a role in the front end.
-enum : int32_t { CLP_CMD_FETCH = 20, CLP_CMD_LIST_TABLES = 41, CLP_CMD_REORGCHK = 58, CLP_CMD_RESTORE = 64,
-                 CLP_CMD_QUERY = 68, CLP_CMD_UPDATE_OPTIONS = 78, CLP_CMD_SQL = 87, CLP_CMD_ECHO = 135,
-                 CLP_CMD_FIRST_HELP = 167 };
 
 inline constexpr size_t kClpStatementMax = 65535;   // characters of a statement
 inline constexpr size_t kClpMessageMax = 4096;      // bytes of a formatted message
@@ -124,9 +121,17 @@ void clp_write_option_record();
 void clp_write_option_block(uint8_t* out, size_t size);
 
 // Attaches a zeroed block of `size` data bytes in slot `slot` (0 to 14),
-// replacing the slot's block: its data, or null. The slot of cmdcb gets the
-// size and the slot reference.
+// replacing the slot's block: its data, or null (no memory: the slot is then
+// empty). The block's first word holds `size`; the slot of cmdcb gets the
+// allocation's size and the slot reference.
 void* clp_block_attach(int slot, uint32_t size);
+// Gives the block of `slot` (attaching one when it has none) `size` data
+// bytes, keeping its data and zeroing what is added: its data, or null (no
+// memory: the block stays as it was).
+void* clp_block_resize(int slot, uint32_t size);
+// The data of the block in `slot` and its size; null and 0 when it has none.
+void* clp_block_data(int slot);
+uint32_t clp_block_size(int slot);
 // Frees the blocks that the front end attached and clears every slot and
 // cmdcb_has_blocks. The address words of cmdcb are never read.
 void clp_blocks_free();
@@ -237,9 +242,17 @@ void clp_end_if_asked();
 
 // ---------------------------------------------------------------- seams of the next issues
 
-// Parses and runs clp_cmd_text: for now every statement is reported as not
-// supported.
+// Parses and runs clp_cmd_text: a parse error is printed and logged, sets
+// bit 4 and answers 0; a parsed command runs its handler (CATALOG APPCLU
+// NODE the refusal of id 132 with -1297), whose result is the answer; -1390
+// and -1393 set bit 8 and answer 1. In atld mode the parse is all.
 int clp_dispatch();
+// Its two halves, which the statement loop runs around the history store:
+// the parse with the echo of option v, the statement log and the report of a
+// parse error (true when the handler is to run; otherwise *result is the
+// dispatch's result), then the handler.
+bool clp_dispatch_parse(int* result);
+int clp_dispatch_run();
 // Reaches or starts the back end: for now message 1015, answered as 1015.
 int clp_bp_connect();
 // Sends the interrupt to the back end, when one was started.
@@ -249,7 +262,9 @@ void clp_query_server_level();
 
 using ClpDispatcher = int (*)();
 using ClpServerLevel = void (*)();
-// Stand-ins of tests; null restores the built-in one.
+// Stand-ins of tests; null restores the built-in one. A dispatcher stand-in
+// replaces the whole dispatch (parse and handler) and runs where the parse
+// runs, before the history store.
 void clpSetDispatcherForTests(ClpDispatcher dispatcher);
 void clpSetBackEndConnectForTests(int (*connect)());
 void clpSetServerLevelForTests(ClpServerLevel level);

@@ -3,6 +3,7 @@
 
 #include "clpfront.h"
 #include "clplinereader.h"
+#include "clpparser.h"
 
 int16_t clp_result_mode = 0;
 int16_t clp_atld_mode = 0;
@@ -66,4 +67,5 @@ void clpResetForTests() {
     clpSetDispatcherForTests(nullptr);
     clpSetBackEndConnectForTests(nullptr);
     clpSetServerLevelForTests(nullptr);
+    clpSetGrammarForTests(nullptr);
 }

@@ -51,7 +51,7 @@ void compoundBody() {
     bool body = false;
     for (const char* b : kBodies) body = body || keyStarts(b);
     if (!body) return;
-    if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_query_server_level();
+    if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_run_server_level();
     const std::string level = clp_cmdcb_text(CLPF_cmdcb_server_prdid);
     if (level.empty()) return;
     if ((keyStarts("createprocedure") && level > "SQL06010") || level > "SQL07010") {
@@ -83,7 +83,7 @@ bool confirmed() {
     return answer == 0;
 }
 
-// Runs one assembled statement: dispatch, then the history.
+// Runs one assembled statement: the parse, the history, then the handler.
 int runStatement(int from_words, int rerun) {
     buildCompoundKey();
     compoundBody();
@@ -91,10 +91,12 @@ int runStatement(int from_words, int rerun) {
         statementDone();
         return 0;
     }
-    const int result = clp_dispatch();
+    int result = 0;
+    const bool runHandler = clp_dispatch_parse(&result);
     // Stored after the parse, so that a password that the parse blanked
-    // never reaches HISTORY, EDIT or RUNCMD.
+    // never reaches HISTORY, EDIT or RUNCMD, and before the handler runs.
     if (!from_words && clp_history_size > 0 && keptInHistory()) clp_history_add();
+    if (runHandler) result = clp_dispatch_run();
     statementDone();
     return result;
 }
