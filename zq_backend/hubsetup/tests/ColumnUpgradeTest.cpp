@@ -323,6 +323,15 @@ TEST_F(ColumnUpgradeWithLibrary, TheDatabaseGetsTheCurrentLayout) {
     ASSERT_EQ(c().commit(), 0);
     EXPECT_EQ(otherTypes(), std::set<std::string>{});
     EXPECT_GT(db.number("SELECT count(*) FROM " + db.table("progtype")), 0);
+    // The index chain went on past the indexes that were there: the two the
+    // older database lacked and the users' look-up are made (a drop of
+    // each finds it).
+    for (const char* index : {"ATTRIBUTE3", "DATARESOURCE3", "zquser3"}) {
+        ZQSTRING sql;
+        ASSERT_EQ(c().dialect().dropIndex(db.prefix(), index, sql), 0);
+        EXPECT_EQ(c().executeStmt(sql, 0), 0) << index;
+    }
+    ASSERT_EQ(c().rollback(), 0);
     // The new id passes the stored ones of the older release, and the
     // migration's own objects hold other ids.
     DIRId id;
@@ -373,7 +382,6 @@ protected:
 };
 
 TEST_F(ColumnUpgradeAddColumn, EachTypeTextGetsItsColumnAndFill) {
-    const bool sqlite = db.database().backend() == zqtest::Backend::SQLite;
     struct Case {
         const char* column;
         const char* type;
@@ -385,7 +393,7 @@ TEST_F(ColumnUpgradeAddColumn, EachTypeTextGetsItsColumnAndFill) {
         {"n_small", "SMALLINT", -3, "[-3][-3]"},
         {"n_big", "BIGINT", 11, "[11][11]"},
         {"t_var", "VARCHAR(5)", 9, "[][]"},                 // a text: the number is not used
-        {"t_char", "CHAR(3)", 0, sqlite ? "[][]" : "[   ][   ]"},
+        {"t_char", "CHAR(3)", 0, "[][]"},  // read without the blanks that pad it
         {"b_bin", "VARCHAR(9) FOR BIT DATA", 0, "[0][0]"},  // read as its length
         {"d_def", "INT NOT NULL DEFAULT 0", 5, "[0][0]"},  // no fill: the default
         {"having", "SMALLINT", 1, "[1][1]"},                // a reserved word

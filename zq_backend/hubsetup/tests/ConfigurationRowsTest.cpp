@@ -387,6 +387,7 @@ protected:
     // The group of type 10, its programs' parameters 1 to 3 "first", then
     // second and third; an instance of each on a step.
     void replicationPrograms() {
+        ASSERT_EQ(f.c().connectOptionManual(), 0);  // the classes' writes are units of work
         ASSERT_EQ(group.setName("replication"), 0);
         ASSERT_EQ(group.setGroupType(REPLICATION_GROUP), 0);
         ASSERT_EQ(group.create(true), 0);
@@ -402,7 +403,8 @@ protected:
                 program->list.append(p.get());
                 program->parms.push_back(std::move(p));
             }
-            ASSERT_EQ(program->definition.setProgParmList(&program->list), 0);
+            const ZQRC stored = program->definition.setProgParmList(&program->list);
+            ASSERT_EQ(stored, 0) << text(stored.GetSystemMessage()) << " " << text(stored.token(0));
             ASSERT_EQ(program->definition.setUDPGrouping(&group), 0);
             DIRId step;
             step.setNumber(990 + n);
