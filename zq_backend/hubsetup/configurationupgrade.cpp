@@ -133,10 +133,12 @@ ZQRC upgradeConfiguration(const ZQSTRING& database, const ZQSTRING& prefix,
     if (missing(COMP_QMD, "IR_SDBTYPE_WEB")) writes.add(COMP_QMD, {"IR_SDBTYPE_WEB", "IR_DBTYPE_WEB", "WEB_GROUP"});
     if (missing(COMP_QMD, "IR_SDBTYPE_KVTWKX")) writes.add(COMP_QMD, {"IR_SDBTYPE_KVTWKX"});
     // 13. The replication programs' second parameter, at three levels.
-    if (rewritesReplicationParameters(valueOf("MIGRATELEVEL"))) {
-        writes.keep(rewriteReplicationParameters());
-        if (writes.result() != 0) return writes.result();
-    }
+    // Its own failure ends the run; a failed row write before it does not.
+    if (rewritesReplicationParameters(valueOf("MIGRATELEVEL")))
+        if (ZQRC rewritten = rewriteReplicationParameters(); rewritten != 0) {
+            writes.keep(rewritten);
+            return writes.result();
+        }
     // 14. The texts that every upgrade refreshes.
     writes.setDefault({"IR_SDBTYPE_KYLAR", "IR_SDBTYPE_HUVEKCISC", "IR_SDBTYPE_HUVEKRISC", "IR_SDBTYPE_UXJ",
                        "IR_SDBTYPE_HPUX", "IR_SDBTYPE_SUN", "IR_SDBTYPE_NT", "IR_SDBTYPE_YJ", "IR_SDBTYPE_SCO",

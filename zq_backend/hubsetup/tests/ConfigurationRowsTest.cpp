@@ -459,6 +459,18 @@ TEST_F(ConfigRowUpgradeLevels, ThreeLevelsRewriteTheSecondParameterOfTheInstance
     EXPECT_EQ(parameters(unknown.definition), unknownBefore);
 }
 
+// A refused row write before the rewrite does not end the run.
+TEST_F(ConfigRowUpgradeLevels, AFailedRowWriteBeforeTheRewriteLetsTheRunGoOn) {
+    ASSERT_NO_FATAL_FAILURE(replicationPrograms());
+    f.remove({"EMAILSERVER"});
+    ASSERT_EQ(f.c().commit(), 0);
+    ASSERT_EQ(f.db.refuseInserts("configuration", "name", "EMAILSERVER"), 0);
+    EXPECT_NE(upgradeAt("MIGRATELEVEL74"), 0);
+    EXPECT_EQ(parameters(named.instance), "1=first;2=" + neutral + ";3=" + kOlder);
+    EXPECT_NE(stepFourteenRow(), textValue("old"));
+    EXPECT_EQ(f.db.stopRefusing("configuration"), 0);
+}
+
 TEST_F(ConfigRowUpgradeLevels, WithoutAReplicationGroupTheRunEndsBeforeStepFourteen) {
     const ZQRC rc = upgradeAt("MIGRATELEVEL74");
     EXPECT_EQ(rc, 3142);
