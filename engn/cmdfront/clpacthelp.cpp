@@ -180,6 +180,7 @@ int clp_act_help_words(sqlagp_parser*) {
             return takeState(tokenText());
         if (!isKeyword(code()) && code() != SQLAG_TOKEN_WORD) return SQLAGP_SYNTAX_ERROR;
         std::string word = tokenText();
+        sqlnlstoup(word.size(), clp_codepage, word.data());
         if (word == "DB") word = "DATABASE";
         const std::string longer = words.empty() ? word : words + " " + word;
         Match exact;
