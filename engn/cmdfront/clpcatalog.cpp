@@ -229,6 +229,9 @@ int changeComment() {
 int catalogDcs() {
     sql_dir_entry entry{};
     entry.struct_id = number16(kDcsStructId);
+    // The parse leaves the release level to the record's format: the level
+    // that the listing shows for the entry.
+    entry.release = SQLE_DCS_STRUCT_ID;
     entry.codepage = number16(kDcsStructId + 4);
     copyText(entry.comment, sizeof entry.comment, kDcsComment, sizeof entry.comment);
     copyText(entry.ldb, sizeof entry.ldb, kDcsLocal, sizeof entry.ldb);

@@ -1,9 +1,9 @@
 // The directory listings: LIST [ADMIN] NODE DIRECTORY [SHOW DETAIL], LIST
 // DATABASE DIRECTORY [ON path] and LIST DCS DIRECTORY, each a scan of the
 // administration interface printed as a header, the count and one block of
-// labelled lines per entry. Every label is a message of kvtclp.mo that takes
-// the entry's value as its token; values that may pass the sqlca's 70 bytes
-// (host names, global names, paths) are inserted whole into their message.
+// labelled lines per entry. Every label is a message of kvtclp.mo whose one
+// insert is the entry's value, inserted whole (host names, global names,
+// paths, parameter strings and principals may pass an sqlca's 70 bytes).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,10 +29,13 @@ constexpr uint16_t kDatabaseScanVersion = 8;
 
 void lineEnd() { clp_print(CLP_REPORT, kLineEnd, nullptr, nullptr, 0); }
 
-// Message `number` with the one token `value`.
+// Message `number` with `value` of any length as its insert: the value is
+// never read as a format, and neither cut to a token's room nor, when
+// empty, left out.
 void line(int32_t number, std::string_view value) {
-    const sqlca ca = clp_message_sqlca(number, {std::string(value)});
-    clp_print(CLP_REPORT, nullptr, kClpCatalogue, &ca, 0);
+    clp_format_inserts(number, {std::string(value)});
+    const std::string text = clp_message_text();
+    clp_print(CLP_REPORT, text.c_str(), nullptr, nullptr, 0);
 }
 
 void lineOnly(int32_t number) {
@@ -52,13 +55,9 @@ std::string textOf(int32_t number) {
 
 void lineWithText(int32_t number, int32_t textNumber) { line(number, textOf(textNumber)); }
 
-// Message `number` with `value` of any length as its insert: the value is
-// never read as a format.
-void formattedLine(int32_t number, std::string_view value) {
-    clp_format_inserts(number, {std::string(value)});
-    const std::string text = clp_message_text();
-    clp_print(CLP_REPORT, text.c_str(), nullptr, nullptr, 0);
-}
+// The lines of host names, global names and paths, which may pass an
+// sqlca's token room, take the same form.
+void formattedLine(int32_t number, std::string_view value) { line(number, value); }
 
 std::string unsignedText(unsigned value) {
     char text[16];
