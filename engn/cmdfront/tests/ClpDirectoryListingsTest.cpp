@@ -52,7 +52,7 @@ TEST_F(ClpDirectoryListings, NodeEntriesShowTheirProtocolsLinesAndDetail) {
     const std::string host(200, 'h');
     addNode({{"name", "T0"}, {"protocol", "3"}, {"host", host}, {"service", "50000"}, {"security", "0"},
              {"osType", "12"}, {"comment", "first  "}});
-    addNode({{"name", "T1"}, {"protocol", "3"}, {"host", "h1"}, {"service", "1"}, {"security", "1"}, {"osType", "40"}});
+    addNode({{"name", "T1"}, {"protocol", "3"}, {"host", "h1%s%n%1"}, {"service", "1"}, {"security", "1"}, {"osType", "40"}});
     addNode({{"name", "T2"}, {"protocol", "3"}, {"host", "h2"}, {"service", "2"}, {"security", "2"}, {"osType", "18"},
              {"remoteInstance", "RI"}, {"system", "SYS"}});
     addNode({{"name", "A"}, {"protocol", "4"}, {"symbolicDestination", "SYM"}, {"security", "7"}});
@@ -65,6 +65,9 @@ TEST_F(ClpDirectoryListings, NodeEntriesShowTheirProtocolsLinesAndDetail) {
         EXPECT_EQ(count(lines, 4561), 7u);
         // The whole host name, the comment trimmed, the fixed fields at full width.
         EXPECT_EQ(value(lines, 4571), host);
+        // A value is never read as a format.
+        const size_t t1 = std::find(lines.begin(), lines.end(), std::pair<int, std::string>{4562, "T1      "}) - lines.begin();
+        EXPECT_EQ(value(lines, 4571, t1), "h1%s%n%1");
         EXPECT_EQ(value(lines, 4563), "first");
         EXPECT_EQ(value(lines, 4562), "T0      ");
         EXPECT_EQ(value(lines, 4572), padded("50000", 14));
