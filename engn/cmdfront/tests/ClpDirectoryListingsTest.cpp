@@ -4,6 +4,7 @@
 // type and the DCS entries.
 #include "ClpDirectoryRig.h"
 #include "dirstore.h"
+#include "sqle.h"
 
 namespace {
 
@@ -148,6 +149,25 @@ TEST_F(ClpDirectoryListings, DcsEntriesShowTheirFieldsAndReleaseLevel) {
     EXPECT_EQ(lines, (Lines{{4523, "1"}, {4542, "1"}, {4543, "D1"}, {4544, "TARGET"}, {4545, "LIBRARY"}, {4546, "a,b"},
                             {4547, "gateway"}, {4548, "0x0100"}}))
         << clptest::screen();
+}
+
+TEST_F(ClpDirectoryListings, AListingThatIsStoppedStillClosesItsScan) {
+    addNode({{"name", "L"}, {"protocol", "6"}, {"instance", "I2"}});
+    addDatabase({{"alias", "R1"}, {"database", "DB1"}, {"type", "1"}, {"node", "L"}});
+    clp_options_defaults();
+    // More listings than a process may hold scans open: each one closes its own.
+    for (int32_t id : {CLP_CMD_LIST_NODE_DIRECTORY, CLP_CMD_LIST_DATABASE_DIRECTORY})
+        for (int i = 0; i < SQLE_MAX_SCANS + 2; ++i) {
+            clptest::screen().clear();
+            clp_set_cmd_id(id);
+            clp_stop_input = 1;
+            EXPECT_EQ(clp_handler_of(id)(), 0);
+            clp_stop_input = 0;
+            ASSERT_EQ(clp_cmdcb_sqlca().sqlcode, 0) << id << " listing " << i << ": " << clptest::screen();
+            const Lines lines = labels();
+            EXPECT_EQ(value(lines, 4523), "1");
+            EXPECT_EQ(count(lines, 4561) + count(lines, 4527), 0u) << "no entry after the stop";
+        }
 }
 
 }  // namespace
