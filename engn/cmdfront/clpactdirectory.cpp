@@ -23,17 +23,17 @@ using namespace clpdir;
 // Text numbers of kvtclp.mo that the directory clauses name.
 enum : int32_t {
     kTextArLibrary = 20,
-    kTextCpwdLu = 44,
+    kTextChgpwdLu = 44,
     kTextComment = 80,
     kTextComputer = 82,
     kTextHost = 270,
     kTextInstance = 290,
+    kTextLanAddress = 328,
     kTextLocalLu = 345,
     kTextMode = 365,
     kTextNetwork = 366,
     kTextNodeName = 370,
     kTextOdbcName = 377,
-    kTextLanAddress = 328,
     kTextParms = 410,
     kTextRemoteLu = 420,
     kTextPath = 440,
@@ -117,7 +117,7 @@ const Field kModes[] = {
 };
 const Field kNetworks[] = {{.ids = {CLP_CMD_CATALOG_APPN_NODE}, .offset = P, .width = 9, .textNumber = kTextNetwork}};
 const Field kChgpwdLus[] = {
-    {.ids = {CLP_CMD_CATALOG_APPN_NODE}, .offset = P + 0x24, .width = 9, .textNumber = kTextCpwdLu}};
+    {.ids = {CLP_CMD_CATALOG_APPN_NODE}, .offset = P + 0x24, .width = 9, .textNumber = kTextChgpwdLu}};
 const Field kTpNames[] = {{.ids = {CLP_CMD_CATALOG_APPN_NODE}, .offset = P + 0x2d, .width = 65, .textNumber = kTextTpName}};
 const Field kLanAddresses[] = {
     {.ids = {CLP_CMD_CATALOG_APPN_NODE}, .offset = P + 0x6e, .width = 13, .textNumber = kTextLanAddress}};
