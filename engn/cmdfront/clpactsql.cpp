@@ -1,7 +1,7 @@
 // The actions of the SQL statements that the command line parses itself:
 // CONNECT, CLOSE, COMMIT and ROLLBACK, the cursor statements, positioned
 // DELETE and UPDATE, DESCRIBE, queries, CALL and INVOKE, DISCONNECT,
-// RELEASE and SET CONNECTION, CHANGE ISOLATION and the SQLSTATE help. The
+// RELEASE and SET CONNECTION, and CHANGE ISOLATION. The
 // statements whose text the back end runs copy it into cmd_parms+0 and end
 // the parse there.
 #include <strings.h>
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr size_t kCursorMax = 18;
-constexpr size_t kStateMax = 5;
 
 enum : int32_t {
     kTextCursorName = 90,
@@ -340,7 +339,7 @@ int clp_act_set_connection(sqlagp_parser*) {
     return 0;
 }
 
-// ---------------------------------------------------------------- isolation and SQLSTATE
+// ---------------------------------------------------------------- isolation
 
 int clp_act_change_isolation(sqlagp_parser*) {
     command(CLP_CMD_CHANGE_ISOLATION,
@@ -362,15 +361,3 @@ int clp_act_isolation_level(sqlagp_parser*) {
         }
     return clp_reject(CLP_TEXT_NONE);
 }
-
-int clp_act_sqlstate_start(sqlagp_parser*) {
-    command(CLP_CMD_SQLSTATE, "SQLSTATE");
-    return 0;
-}
-
-int clp_act_sqlstate(sqlagp_parser*) {
-    const std::string state(clp_scanner.token_text ? clp_scanner.token_text : "", clp_scanner.token_length);
-    putText(CLPP_sqlstate, cutToCharacter(state, kStateMax));
-    return 0;
-}
-
