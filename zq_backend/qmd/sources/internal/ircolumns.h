@@ -1,8 +1,7 @@
 // The 39 columns of INFORESOURCE after the common head, described once: in
 // the order the row is written (insert and update add them in this order)
 // and in the order a select reads them. IRKVT2Cols_t is the row buffer a
-// select binds; IRRow one fetched row as values, which a list keeps until it
-// hands the row out; the values of an insert or update are bound by a
+// select binds; the values of an insert or update are bound by a
 // rowcol::WrittenRow over the same specs.
 #pragma once
 
@@ -44,16 +43,6 @@ ZQSTRING table();
 
 }  // namespace ircol
 
-// One fetched row: the common columns as the fetch left them in the object,
-// and the own columns as values.
-struct IRRow {
-    DIRId id;
-    ZQSTRING updatedBy;
-    TimeStamp updateTs;
-    ZQSTRING name;
-    ZQSTRING shortDescription;
-    ircol::Values own;
-};
 
 // The row buffer of a select, bound in the select's order.
 struct IRKVT2Cols_t : rowcol::RowBuffer {

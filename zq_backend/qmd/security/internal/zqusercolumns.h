@@ -1,7 +1,6 @@
 // The nine columns of ZQUSER after the common head, described once, in the
 // order a row is written; every select names them in the order the loads
-// and listings read them. ZQUserCols_t is the row buffer a select binds;
-// ZQUserRow one fetched row as values.
+// and listings read them. ZQUserCols_t is the row buffer a select binds.
 #pragma once
 
 #include <span>
@@ -32,16 +31,6 @@ ZQSTRING table();
 
 }  // namespace zqusercol
 
-// One fetched row: the common columns as the fetch left them in the object,
-// and the own columns as values.
-struct ZQUserRow {
-    DIRId id;
-    ZQSTRING updatedBy;
-    TimeStamp updateTs;
-    ZQSTRING name;
-    ZQSTRING shortDescription;
-    zqusercol::Values own;
-};
 
 // The row buffer of a select.
 struct ZQUserCols_t : rowcol::RowBuffer {

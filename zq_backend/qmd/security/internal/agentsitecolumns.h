@@ -1,7 +1,6 @@
 // The nine columns of AGENTSITE after the common head, described once, in
 // the order a row is written; the selects name them in orders of their own.
-// AgentSiteCols_t is the row buffer a select binds; AgentSiteRow one
-// fetched row as values.
+// AgentSiteCols_t is the row buffer a select binds.
 #pragma once
 
 #include <span>
@@ -41,16 +40,6 @@ ZQSTRING table();
 
 }  // namespace agentsitecol
 
-// One fetched row: the common columns as the fetch left them in the object,
-// and the own columns as values.
-struct AgentSiteRow {
-    DIRId id;
-    ZQSTRING updatedBy;
-    TimeStamp updateTs;
-    ZQSTRING name;
-    ZQSTRING shortDescription;
-    agentsitecol::Values own;
-};
 
 // The row buffer of a select, bound in the order given.
 struct AgentSiteCols_t : rowcol::RowBuffer {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "DIRId.h"
 #include "DIRInsert.h"
 #include "DIRSelect.h"
 #include "TimeStamp.h"
@@ -84,6 +85,18 @@ private:
     std::vector<SQL_TIMESTAMP_STRUCT> stamps_;
     std::vector<std::string> bytes_;
     std::vector<SQLLEN> lengths_;
+};
+
+// One fetched row of a listing that reads its rows whole: the common
+// columns as the fetch gave them, and the own columns as values
+// (DIRBase::fetchRows).
+struct FetchedRow {
+    DIRId id;
+    ZQSTRING updatedBy;
+    TimeStamp updateTs;
+    ZQSTRING name;
+    ZQSTRING shortDescription;
+    Values own;
 };
 
 // A value's text, number or bytes; the fallback for NULL.
