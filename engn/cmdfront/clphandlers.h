@@ -21,6 +21,9 @@ extern const size_t clp_forward_handler_count;
 // the generic SQL statement.
 extern const ClpHandlerEntry clp_output_handlers[];
 extern const size_t clp_output_handler_count;
+// The instance start and stop commands, through the administration interface.
+extern const ClpHandlerEntry clp_instance_handlers[];
+extern const size_t clp_instance_handler_count;
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
