@@ -131,7 +131,7 @@ std::string processUser() {
 
 void attach(Record& r, BpAdminAnswer& answer) {
     const std::string instance = r.parmText(CLPP_attach_instance), user = r.parmText(CLPP_attach_user);
-    const std::string password = r.parmText(CLPP_attach_password);
+    std::string password = r.parmText(CLPP_attach_password);
     if (!r.parmText(CLPP_attach_new_password).empty()) {
         answer.code = kNotSupported;  // the interface changes no password
     } else {
@@ -140,6 +140,7 @@ void attach(Record& r, BpAdminAnswer& answer) {
                      user.empty() || password.empty() ? nullptr : password.c_str(), &ca);
         fromSqlca(ca, answer);
     }
+    explicit_bzero(password.data(), password.size());
     // The passwords go no further than the call: the answer's block is
     // the record that came, and it must not carry them back.
     for (kvtRecordField f : {CLPP_attach_password, CLPP_attach_new_password, CLPP_attach_confirm_password})
