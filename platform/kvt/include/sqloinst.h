@@ -86,6 +86,12 @@ int sqloIsProductInstalled(int product);
 // 1 when the process is the administration server (KVT_ADMIN_SERVER true).
 int sqloAmIAdminServer(void);
 
+// Non-zero on a system whose discovery broadcasts to 255.255.255.255 rather
+// than to the local network's broadcast address: 1 unless a test set another
+// answer with kvtSetAmIWin2K.
+int sqloAmIWin2K(void);
+void kvtSetAmIWin2K(int answer);
+
 // 1 when the instance's directories are kept in an LDAP directory server;
 // always 0: there is none, and the LDAP calls answer that LDAP is not enabled.
 int sqloIsLdapEnabled(void);

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -158,6 +159,13 @@ extern "C" KVT_EXPORT int sqloIsProductInstalled(int product) {
 }
 
 extern "C" KVT_EXPORT int sqloAmIAdminServer(void) { return sqloStr2Flag(registryValue(SQLO_ENV_ADMIN_SERVER)); }
+
+namespace {
+std::atomic<int> g_win2k{1};
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloAmIWin2K(void) { return g_win2k.load(std::memory_order_relaxed); }
+extern "C" KVT_EXPORT void kvtSetAmIWin2K(int answer) { g_win2k.store(answer, std::memory_order_relaxed); }
 
 // No LDAP directory server is ever configured here.
 extern "C" KVT_EXPORT int sqloIsLdapEnabled(void) { return 0; }
