@@ -159,7 +159,7 @@ int clp_act_without_tablespaces(sqlagp_parser*) {
     }
 }
 
-int clp_act_remote_instance(sqlagp_parser*) {
+int clp_act_remote_clause_instance(sqlagp_parser*) {
     const RemoteFields* f = remoteFields();
     if (!f) return clp_not_served();
     if (int rc = copy(f->instance, kInstanceMax, kTextInstance)) return rc;
