@@ -24,6 +24,14 @@ extern const size_t clp_output_handler_count;
 // The instance start and stop commands, through the administration interface.
 extern const ClpHandlerEntry clp_instance_handlers[];
 extern const size_t clp_instance_handler_count;
+// The interface's start and stop calls that those handlers make; tests put
+// stand-ins in their place (null restores the interface's own).
+struct kvtStartRequest;
+struct kvtStopRequest;
+struct sqlca;
+using ClpInstanceStartCall = int (*)(int32_t version, kvtStartRequest* request, sqlca* ca);
+using ClpInstanceStopCall = int (*)(int32_t version, kvtStopRequest* request, sqlca* ca);
+void clpSetInstanceCallsForTests(ClpInstanceStartCall start, ClpInstanceStopCall stop);
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int32_t kMsgConfirmDrop = 4028;
 
+ClpInstanceStartCall g_start = kvtInstanceStart;
+ClpInstanceStopCall g_stop = kvtInstanceStop;
+
 uint32_t word(kvtRecordField field) {
     uint32_t v = 0;
     kvtGet32(cmdcb, sizeof cmdcb, clp_parm_field(field.offset, 4), &v);
@@ -143,7 +146,7 @@ void buildStop(StopRequest& r) {
 int startDatabaseManager() {
     StartRequest r;
     buildStart(r);
-    const sqlca ca = callInterface([&](sqlca* out) { kvtInstanceStart(SQLE_API_VERSION, &r.request, out); });
+    const sqlca ca = callInterface([&](sqlca* out) { g_start(SQLE_API_VERSION, &r.request, out); });
     finish(CLP_CMD_KVTSTART, ca);
     return 0;
 }
@@ -151,7 +154,7 @@ int startDatabaseManager() {
 int stopDatabaseManager() {
     StopRequest r;
     buildStop(r);
-    const auto stop = [&](sqlca* out) { kvtInstanceStop(SQLE_API_VERSION, &r.request, out); };
+    const auto stop = [&](sqlca* out) { g_stop(SQLE_API_VERSION, &r.request, out); };
     sqlca ca = callInterface(stop);
     if (clp_options.opt_o && ca.sqlcode == SQLE_RC_DROP_NODE_WARNING) {
         clp_print(CLP_NORMAL, nullptr, kSqlCatalogue, &ca, 1);
@@ -172,3 +175,8 @@ const ClpHandlerEntry clp_instance_handlers[] = {
     {CLP_CMD_KVTSTOP, stopDatabaseManager},
 };
 const size_t clp_instance_handler_count = sizeof clp_instance_handlers / sizeof clp_instance_handlers[0];
+
+void clpSetInstanceCallsForTests(ClpInstanceStartCall start, ClpInstanceStopCall stop) {
+    g_start = start ? start : kvtInstanceStart;
+    g_stop = stop ? stop : kvtInstanceStop;
+}

@@ -3,6 +3,7 @@
 // statement and its handler calls the administration interface, whose
 // answer is the command's result; a stop that drops a node asks first when
 // the output is shown, and the answer decides what happens to the node file.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "KvtTestInstall.h"
 #include "boundedwait.h"
 #include "clpapi.h"
+#include "clphandlers.h"
 #include "clpparser.h"
 #include "sqle.h"
 #include "sqlomsg.h"
@@ -167,6 +169,149 @@ TEST_F(ClpInstanceStartStop, DifferingNewPasswordsPrint1084AndRunNothing) {
     EXPECT_EQ(clp_exit_flags.load() & CLP_EXIT_ERROR, uint32_t{CLP_EXIT_ERROR});
     // No handler ran: the back end was never looked for.
     EXPECT_EQ(bp_link_state, 0);
+}
+
+// What the stand-ins of the interface's calls saw, call by call.
+struct SeenStart {
+    uint8_t isRemote = 0;
+    const char* remoteInstance = nullptr;
+    bool haveRemote = false;
+    kvtRemoteInstance remote{};
+    kvtStartOptions options{};
+    int16_t active = 0;
+};
+struct SeenStop {
+    uint8_t isRemote = 0;
+    kvtStopOptions options{};
+    int16_t active = 0;
+};
+std::vector<SeenStart> g_starts;
+std::vector<SeenStop> g_stops;
+std::vector<int32_t> g_codes;  // the SQL codes the stand-ins answer, in turn
+
+int32_t nextCode(sqlca* ca) {
+    clp_init_sqlca(ca);
+    ca->sqlcode = g_codes.empty() ? 0 : g_codes.front();
+    if (!g_codes.empty()) g_codes.erase(g_codes.begin());
+    return ca->sqlcode;
+}
+int startStandIn(int32_t version, kvtStartRequest* request, sqlca* ca) {
+    EXPECT_EQ(version, 8010000);
+    SeenStart seen;
+    seen.isRemote = request->is_remote;
+    seen.remoteInstance = request->remote_instance;
+    seen.haveRemote = request->remote != nullptr;
+    if (request->remote) seen.remote = *request->remote;
+    seen.options = *request->options;
+    seen.active = clp_request_active;
+    g_starts.push_back(seen);
+    return nextCode(ca);
+}
+int stopStandIn(int32_t version, kvtStopRequest* request, sqlca* ca) {
+    EXPECT_EQ(version, 8010000);
+    g_stops.push_back({request->is_remote, *request->options, clp_request_active});
+    return nextCode(ca);
+}
+
+class ClpInstanceRequests : public ClpInstanceStartStop {
+protected:
+    void SetUp() override {
+        ClpInstanceStartStop::SetUp();
+        g_starts.clear();
+        g_stops.clear();
+        g_codes.clear();
+        clpSetInstanceCallsForTests(startStandIn, stopStandIn);
+    }
+    void TearDown() override {
+        clpSetInstanceCallsForTests(nullptr, nullptr);
+        ClpInstanceStartStop::TearDown();
+    }
+    static const char* at(uint32_t offset) { return reinterpret_cast<const char*>(clp_parms() + offset); }
+};
+
+TEST_F(ClpInstanceRequests, TheStartRequestCarriesTheRecordsFieldsAndAddresses) {
+    run("kvtstart");
+    ASSERT_EQ(g_starts.size(), 1u);
+    const SeenStart& plain = g_starts[0];
+    EXPECT_EQ(plain.isRemote, 0);
+    EXPECT_EQ(plain.remoteInstance, nullptr);
+    EXPECT_FALSE(plain.haveRemote);
+    EXPECT_EQ(plain.active, 1);
+    EXPECT_EQ(clp_request_active, 0);
+    EXPECT_EQ(plain.options.tablespace_type, 2u);
+    EXPECT_EQ(plain.options.computer_user_ref, at(0x338));
+    EXPECT_EQ(plain.options.computer_password_ref, at(0x739));
+    EXPECT_EQ(plain.options.profile, at(0xc));
+    EXPECT_EQ(plain.options.admin_mode_kind, 0);
+
+    struct Row {
+        std::string clauses;
+        uint8_t kind;
+    } rows[] = {{"admin mode user bob", 'U'}, {"admin mode group grp", 'G'}, {"admin mode", 0}};
+    for (const Row& row : rows) {
+        g_starts.clear();
+        run("kvtstart " + row.clauses);
+        ASSERT_EQ(g_starts.size(), 1u) << row.clauses;
+        EXPECT_EQ(g_starts[0].options.admin_mode_kind, row.kind) << row.clauses;
+        EXPECT_EQ(g_starts[0].options.admin_mode, 1) << row.clauses;
+    }
+    // Both names set: the user's kind.
+    g_starts.clear();
+    run("kvtstart admin mode user bob");
+    std::memcpy(clp_parms() + 0xb4e, "GRP", 4);
+    ASSERT_EQ(clp_handler_of(CLP_CMD_KVTSTART)(), 0);
+    EXPECT_EQ(g_starts.back().options.admin_mode_kind, 'U');
+
+    g_starts.clear();
+    run("kvtstart remote inst1 hostname hx user u using pw dbpartitionnum 3 restart hostname h2 port 7 netname nn");
+    ASSERT_EQ(g_starts.size(), 1u);
+    const SeenStart& remote = g_starts[0];
+    EXPECT_EQ(remote.isRemote, 1);
+    EXPECT_EQ(remote.remoteInstance, at(0xf50));
+    ASSERT_TRUE(remote.haveRemote);
+    EXPECT_EQ(remote.remote.remote_by_hostname, 1);
+    EXPECT_EQ(remote.remote.remote_host_or_node, at(0xf63));
+    EXPECT_EQ(remote.remote.remote_user, at(0x1063));
+    EXPECT_EQ(remote.remote.remote_password, at(0x1464));
+    EXPECT_EQ(remote.options.is_partition, 1u);
+    EXPECT_EQ(remote.options.partition_num, 3);
+    EXPECT_EQ(remote.options.start_option, 6u);
+    EXPECT_EQ(remote.options.hostname, at(0x108));
+    EXPECT_EQ(remote.options.port, 7);
+    EXPECT_EQ(remote.options.netname, at(0x214));
+
+    g_starts.clear();
+    run("kvtstart remote inst1 adminnode an1 user u using pw");
+    ASSERT_EQ(g_starts.size(), 1u);
+    EXPECT_EQ(g_starts[0].remote.remote_by_hostname, 0);
+    EXPECT_EQ(g_starts[0].remote.remote_host_or_node, at(0xf5a));
+}
+
+TEST_F(ClpInstanceRequests, TheDropWarningAsksAndTheSecondCallCarriesTheAnswer) {
+    struct Row {
+        std::string answer;  // empty: the end of the input
+        uint32_t second;
+    } rows[] = {{"yes", 3}, {"no", 4}, {"", 4}};
+    for (const Row& row : rows) {
+        g_stops.clear();
+        g_codes = {SQLE_RC_DROP_NODE_WARNING, -1032};
+        g_answer = row.answer;
+        // The second call's SQL code is the one reported.
+        EXPECT_EQ(run("kvtstop drop dbpartitionnum 1"), -1032) << row.answer;
+        ASSERT_EQ(g_stops.size(), 2u) << row.answer;
+        EXPECT_EQ(g_stops[0].options.caller_action, 2u);
+        EXPECT_EQ(g_stops[0].options.stop_option, 2u);
+        EXPECT_EQ(g_stops[0].active, 1);
+        EXPECT_EQ(g_stops[1].options.caller_action, row.second) << row.answer;
+        EXPECT_EQ(g_stops[1].active, 1);
+        // The record itself keeps what the statement said.
+        EXPECT_EQ(clp_parms()[0xfc], 2);
+    }
+    // Any other SQL code: one call, no question.
+    g_stops.clear();
+    g_codes = {-1032};
+    EXPECT_EQ(run("kvtstop drop dbpartitionnum 1"), -1032);
+    EXPECT_EQ(g_stops.size(), 1u);
 }
 
 }  // namespace
