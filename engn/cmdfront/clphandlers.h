@@ -32,6 +32,12 @@ struct sqlca;
 using ClpInstanceStartCall = int (*)(int32_t version, kvtStartRequest* request, sqlca* ca);
 using ClpInstanceStopCall = int (*)(int32_t version, kvtStopRequest* request, sqlca* ca);
 void clpSetInstanceCallsForTests(ClpInstanceStartCall start, ClpInstanceStopCall stop);
+// The directory commands: catalog, uncatalog and comment changes, and the
+// directory listings.
+extern const ClpHandlerEntry clp_catalog_handlers[];
+extern const size_t clp_catalog_handler_count;
+extern const ClpHandlerEntry clp_listing_handlers[];
+extern const size_t clp_listing_handler_count;
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
