@@ -51,6 +51,7 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     install(table, clp_output_handlers, clp_output_handler_count);
     install(table, clp_connection_handlers, clp_connection_handler_count);
     install(table, clp_cursor_handlers, clp_cursor_handler_count);
+    install(table, clp_instance_handlers, clp_instance_handler_count);
     install(table, clp_catalog_handlers, clp_catalog_handler_count);
     install(table, clp_listing_handlers, clp_listing_handler_count);
     install(table, clp_help_handlers, clp_help_handler_count);

@@ -76,11 +76,13 @@ static const kvtListPasswordField kvtClpListPasswordFields[] = {
 #undef KVT_FIELD
 #define KVT_CLP_LIST_PASSWORD_FIELDS (sizeof kvtClpListPasswordFields / sizeof kvtClpListPasswordFields[0])
 
-// The parameter records of the SQL statements (tables/clpsql.def): each
+// The parameter records of the SQL statements (tables/clpsql.def) and of
+// the instance and administration commands (tables/clpadmin.def): each
 // field's place within cmd_parms, CLPP_<field>, and the codes they hold.
 #define KVT_PARM(field, commands, offset, width, meaning) static const kvtRecordField CLPP_##field = {offset, width};
 #define KVT_NUMBER(name, value, meaning) enum { name = value };
 #include "clpsql.def"
+#include "clpadmin.def"
 #undef KVT_NUMBER
 #undef KVT_PARM
 
