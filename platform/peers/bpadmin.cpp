@@ -8,23 +8,20 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "clprecords.h"
 #include "kvtnumbers.h"
-#include "kvtsqlcli.h"
 #include "sqle.h"
 
 namespace kvtpeers {
 
 namespace {
 
-constexpr int32_t kAttach = 2, kDetach = 15, kDropDatabase = 17, kForce = 21, kGetInstance = 28, kPing = 48,
+constexpr int32_t kAttach = 2, kDetach = 15, kDropDatabase = 17, kForce = 21, kGetInstance = 28,
                   kQueryClient = 51, kSetClient = 69;
 constexpr int32_t kNotSupported = -1297;
-constexpr int32_t kNoConnection = -1024;
 constexpr uint32_t kHandlesMax = 5000;
 constexpr char kProductId[] = "SQL08015";
 
@@ -209,62 +206,6 @@ void queryClient(BpAdminAnswer& answer) {
     for (const ClientSetting& s : g_client) answer.text.push_back(std::string(s.name) + " = " + settingText(s));
 }
 
-// The CLI's failure of a handle as the answer.
-void cliFailure(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, BpAdminAnswer& answer) {
-    sqlca ca{};
-    kvtcliGetSqlca(env, dbc, stmt, &ca);
-    fromSqlca(ca, answer);
-    if (answer.code == 0) answer.code = kNoConnection;
-}
-
-// PING: n timed round trips of a trivial statement to the current
-// database (the alias of the connection that the control block names), one
-// message line each; -1024 without a connection.
-void ping(Record& r, BpAdminAnswer& answer) {
-    const std::string alias = r.text(CLPF_cmdcb_db_alias);
-    const uint32_t times = r.number(CLPP_ping_times.offset, 4);
-    answer.lines = true;
-    if (alias.empty()) {
-        answer.code = kNoConnection;
-        return;
-    }
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    char connect[1100] = {};
-    if (!SQL_SUCCEEDED(kvtcli_SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)) ||
-        !SQL_SUCCEEDED(kvtcli_SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
-        !SQL_SUCCEEDED(kvtcli_SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        answer.code = kNoConnection;
-    } else if (!SQL_SUCCEEDED(kvtcliBuildConnectString(alias.c_str(), nullptr, nullptr, connect, sizeof connect)) ||
-               !SQL_SUCCEEDED(kvtcli_SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect), SQL_NTS,
-                                                      nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-        cliFailure(env, dbc, SQL_NULL_HSTMT, answer);
-    } else {
-        kvtcli_SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        for (uint32_t i = 1; i <= times && answer.code == 0; ++i) {
-            const auto begin = std::chrono::steady_clock::now();
-            SQLRETURN rc = kvtcli_SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
-            if (SQL_SUCCEEDED(rc)) rc = kvtcli_SQLFetch(stmt);
-            kvtcli_SQLCloseCursor(stmt);
-            if (!SQL_SUCCEEDED(rc)) {
-                cliFailure(env, dbc, stmt, answer);
-                break;
-            }
-            const auto us =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
-            char line[96];
-            std::snprintf(line, sizeof line, "Round trip %u of %u: %lld microseconds", i, times,
-                          static_cast<long long>(us.count()));
-            answer.text.push_back(line);
-        }
-        kvtcli_SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        kvtcli_SQLDisconnect(dbc);
-    }
-    if (dbc != SQL_NULL_HDBC) kvtcli_SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    if (env != SQL_NULL_HENV) kvtcli_SQLFreeHandle(SQL_HANDLE_ENV, env);
-}
-
 }  // namespace
 
 bool runAdminCommand(int32_t id, uint8_t* cmdcb, BpAdminAnswer& answer) {
@@ -275,7 +216,6 @@ bool runAdminCommand(int32_t id, uint8_t* cmdcb, BpAdminAnswer& answer) {
     case kGetInstance: getInstance(r, answer); return true;
     case kDropDatabase: dropDatabase(r, answer); return true;
     case kForce: force(r, answer); return true;
-    case kPing: ping(r, answer); return true;
     case kSetClient: setClient(r, answer); return true;
     case kQueryClient: queryClient(answer); return true;
     default: return false;

@@ -1,8 +1,7 @@
 // The administration commands that the back-end peer carries out itself:
 // ATTACH, DETACH and GET INSTANCE through the administration interface's
 // attachment calls, DROP DATABASE and FORCE APPLICATION through its database
-// and force calls, PING as timed round trips of a trivial statement through
-// the product CLI, and SET CLIENT and QUERY CLIENT over the client settings
+// and force calls, and SET CLIENT and QUERY CLIENT over the client settings
 // that this process keeps for the connections that follow.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,7 @@ enum : int32_t {
     kFetch = 20,
     kConnectionState = 25,
     kOpen = 47,
+    kPing = 48,
     kRelease = 56,
     kRollback = 65,
     kQuery = 68,
@@ -218,7 +220,7 @@ bool BpSql::serves(int32_t id) {
     switch (id) {
     case kChangeIsolation: case kClose: case kCommit: case kConnect: case kPositioned: case kDeclare:
     case kDescribe: case kDescribeTable: case kDisconnect: case kFetch: case kConnectionState: case kOpen: case kRelease:
-    case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement:
+    case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement: case kPing:
         return true;
     default:
         return false;
@@ -270,6 +272,7 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kFetch: return fetch(out);
     case kClose: return close(out);
     case kPositioned: return positioned(out);
+    case kPing: return ping(out);
     default: return statement(out, id);
     }
 }
@@ -561,6 +564,43 @@ void BpSql::statement(BpOutput& out, int32_t id) {
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     out.last();
     out.block(end);
+}
+
+// PING: n timed round trips of a trivial statement on the current
+// connection, one message line each, then the last line.
+void BpSql::ping(BpOutput& out) {
+    Connection* c = current();
+    if (!c) {
+        out.block(noConnection());
+        return out.last();
+    }
+    uint64_t times = 0;
+    kvtGetUint(out.cmdcb(), CLP_CMDCB_SIZE, kvtRecordField{CLPF_cmd_parms.offset + CLPP_ping_times.offset, 4}, 4, &times);
+    SQLHSTMT stmt = newStatement(*c);
+    std::vector<std::string> lines;
+    sqlca ca = makeSqlca(0);
+    for (uint64_t i = 1; i <= times && ca.sqlcode == 0; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        running(stmt);
+        SQLRETURN rc = m_cancelled ? SQL_ERROR
+                                   : SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
+        if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
+        running(SQL_NULL_HSTMT);
+        if (!SQL_SUCCEEDED(rc)) {
+            ca = result(stmt);
+            break;
+        }
+        SQLCloseCursor(stmt);
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+        char line[96];
+        std::snprintf(line, sizeof line, "Round trip %llu of %llu: %lld microseconds", static_cast<unsigned long long>(i),
+                      static_cast<unsigned long long>(times), static_cast<long long>(us.count()));
+        lines.push_back(line);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    out.block(ca);
+    for (const std::string& l : lines) out.line(l);
+    out.last();
 }
 
 void BpSql::describe(BpOutput& out) {

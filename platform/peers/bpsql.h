@@ -66,6 +66,7 @@ private:
     void fetch(BpOutput& out);
     void close(BpOutput& out);
     void positioned(BpOutput& out);
+    void ping(BpOutput& out);
 
     Connection* current();
     Cursor* cursor(BpOutput& out, bool mustBeOpen);

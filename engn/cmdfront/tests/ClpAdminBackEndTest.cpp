@@ -112,11 +112,11 @@ TEST_F(ClpAdminBackEnd, PingTimesRoundTripsAndDropDatabaseLeavesNothing) {
     fresh("");
     // Without a current database there is nothing to ping.
     EXPECT_EQ(statement("PING SAMPLE"), -1024);
-    clp_put_cmdcb_text(CLPF_cmdcb_db_alias, "SAMPLE");
+    EXPECT_EQ(statement("CONNECT TO SAMPLE"), 0) << clptest::screen();
     EXPECT_EQ(statement("PING SAMPLE 3 TIMES"), 0) << clptest::screen();
     EXPECT_EQ(count("Round trip"), 3u) << clptest::screen();
     EXPECT_TRUE(shows("Round trip 3 of 3: ")) << clptest::screen();
-    clp_put_cmdcb_text(CLPF_cmdcb_db_alias, "");
+    EXPECT_EQ(statement("CONNECT RESET"), 0) << clptest::screen();
 
     EXPECT_EQ(statement("DROP DATABASE SAMPLE"), 0) << clptest::screen();
     EXPECT_FALSE(fs::exists(install().layout().databaseFolder(0, 1)));

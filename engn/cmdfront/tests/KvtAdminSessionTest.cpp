@@ -169,4 +169,18 @@ TEST_F(ClpAdminSession, AttachGetInstanceDetachClientSettingsDropAndTerminate) {
     EXPECT_FALSE(running(0));
 }
 
+TEST_F(ClpAdminSession, PingTimesRoundTripsOnTheCurrentConnection) {
+    sqlca ca;
+    ASSERT_EQ(sqlecrea("sample", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca), 0) << ca.sqlcode;
+    zqtest::PtySession pty(window("kvt connect to sample; kvt ping sample 3 times; echo rc=$?; kvt terminate; read a"),
+                           env());
+    ASSERT_TRUE(pty.expect("Round trip 1 of 3")) << pty.screen();
+    ASSERT_TRUE(pty.expect("Round trip 2 of 3")) << pty.screen();
+    ASSERT_TRUE(pty.expect("Round trip 3 of 3")) << pty.screen();
+    ASSERT_TRUE(pty.expect("rc=0")) << pty.screen();
+    backEnd();
+    pty.enter();
+    EXPECT_EQ(pty.wait(), 0);
+}
+
 }  // namespace
