@@ -60,6 +60,7 @@ int clp_default_msgfile(kvtRecordField field) {
     if (!kvtFieldFits(sizeof cmdcb, field.offset, field.width) || field.width == 0) return SQLAGP_SYNTAX_ERROR;
     clp_msgfile_name = reinterpret_cast<char*>(cmdcb + field.offset);
     clp_msgfile_is_temp = 1;
+    if (clp_msgfile_handle >= 0) sqloclose(clp_msgfile_handle);
     clp_msgfile_handle = -1;
     char path[SQLO_PATH_SIZE] = {};
     if (sqleinstancepath(path) != 0) return SQLAGP_SYNTAX_ERROR;

@@ -70,6 +70,19 @@ uint32_t clp_block_size(int slot) {
     return slot >= 0 && slot < CLP_BLOCK_SLOTS && g_blocks[slot].data ? g_blocks[slot].size - 4 : 0;
 }
 
+void* clp_block_element(int slot, uint32_t* length) {
+    if (slot < 0 || slot >= CLP_BLOCK_SLOTS || !g_blocks[slot].data) return nullptr;
+    // A queue element's first word is its own length; nothing reads the data
+    // size that the block-attaching routine wrote there.
+    *static_cast<uint32_t*>(g_blocks[slot].data) = g_blocks[slot].size;
+    *length = g_blocks[slot].size;
+    return g_blocks[slot].data;
+}
+
+void clp_block_free(int slot) {
+    if (slot >= 0 && slot < CLP_BLOCK_SLOTS) release(slot);
+}
+
 void clp_blocks_free() {
     for (int slot = 0; slot < CLP_BLOCK_SLOTS; ++slot) release(slot);
     kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 0);

@@ -66,6 +66,8 @@ void clpResetForTests() {
     clpResetLexerForTests();
     clpSetDispatcherForTests(nullptr);
     clpSetBackEndConnectForTests(nullptr);
+    clpResetLinkForTests();
+    clp_msgs_pending = 0;
     clpSetServerLevelForTests(nullptr);
     clpSetGrammarForTests(nullptr);
 }

@@ -1,8 +1,12 @@
 // The command table's rows and the handler table. Every id has a handler:
 // the commands whose handlers have not landed share one that reports them
-// as not supported (-1297); later slices replace their entries below.
+// as not supported (-1297); the handlers' files give the others.
+#include <cstring>
+#include <vector>
+
 #include "clpactions.h"
 #include "clpfront.h"
+#include "clphandlers.h"
 
 namespace {
 
@@ -33,27 +37,18 @@ int notSupported() {
     return refused();
 }
 
-// Id 87: the back-end link fills the server's product level.
-int serverLevel() {
-    clp_query_server_level();
-    return 0;
+void install(std::array<ClpHandler, kClpCommandCount>& table, const ClpHandlerEntry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i) table[static_cast<size_t>(entries[i].id)] = entries[i].handler;
 }
 
-struct Entry {
-    int32_t id;
-    ClpHandler handler;
-};
-
-// The handlers that have landed.
-constexpr Entry kHandlers[] = {
-    {.id = CLP_CMD_SERVER_LEVEL, .handler = serverLevel},
-    {.id = CLP_CMD_NOT_SUPPORTED, .handler = refused},
-};
-
-constexpr std::array<ClpHandler, kClpCommandCount> handlerTable() {
+// The lists of the handlers' files are constant data, set before this
+// table is made.
+std::array<ClpHandler, kClpCommandCount> handlerTable() {
     std::array<ClpHandler, kClpCommandCount> table{};
     for (ClpHandler& h : table) h = notSupported;
-    for (const Entry& e : kHandlers) table[static_cast<size_t>(e.id)] = e.handler;
+    install(table, clp_forward_handlers, clp_forward_handler_count);
+    install(table, clp_output_handlers, clp_output_handler_count);
+    table[CLP_CMD_NOT_SUPPORTED] = refused;
     return table;
 }
 
@@ -70,8 +65,23 @@ ClpHandler clp_handler_of(int32_t id) {
 }
 
 void clp_run_server_level() {
+    // The query needs no parameters: the statement's record (a password it
+    // holds among them) and its lists stay here and come back afterwards.
     const int32_t id = clp_cmd_id();
+    if (bp_link_state == 0) {  // no back end: nothing leaves the front end
+        clp_set_cmd_id(CLP_CMD_SERVER_LEVEL);
+        clp_handler_table[CLP_CMD_SERVER_LEVEL]();
+        clp_set_cmd_id(id);
+        return;
+    }
+    std::vector<uint8_t> parms(clp_parms(), clp_parms() + CLPF_cmd_parms.width);
+    uint32_t hasBlocks = 0;
+    kvtGet32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, &hasBlocks);
+    kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 0);
+    std::memset(clp_parms(), 0, CLPF_cmd_parms.width);
     clp_set_cmd_id(CLP_CMD_SERVER_LEVEL);
     clp_handler_table[CLP_CMD_SERVER_LEVEL]();
+    std::memcpy(clp_parms(), parms.data(), parms.size());
+    kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, hasBlocks);
     clp_set_cmd_id(id);
 }

@@ -43,7 +43,10 @@ void resetStatementState() {
     expected_msg = -1;
     clp_msgfile_is_temp = 0;
     clp_msgfile_name = nullptr;
+    // The previous command's progress file is done with.
+    if (clp_msgfile_handle >= 0) sqloclose(clp_msgfile_handle);
     clp_msgfile_handle = -1;
+    clp_msgs_pending = 0;
     clp_need_password = 0;
     clp_change_password = 0;
 }

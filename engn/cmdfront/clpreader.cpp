@@ -122,7 +122,11 @@ int clp_statement_loop(int from_words, int rerun) {
     if (from_words) {
         std::strcat(g_line, "\r\n");
         clp_cmd_text[0] = '\0';
-    } else if (!rerun) {
+    } else if (rerun) {
+        // The statement to run again is now the line read: it is not
+        // joined to itself.
+        clp_cmd_text[0] = '\0';
+    } else {
         clp_prompt(CLP_MSG_PROMPT);
     }
     const int quiet = from_words || rerun;
@@ -210,8 +214,9 @@ int joinWords(int first_word, int argc, char** argv) {
 
 }  // namespace
 
-int clp_run_input(int first_word, int argc, char** argv) {
-    ClpTrace trace(CLP_TRACE_RUN_INPUT);
+namespace {
+
+int runInput(int first_word, int argc, char** argv) {
     clp_cmd_text[0] = '\0';
     clp_reader.fromWords = 0;
     if (first_word >= argc) {
@@ -221,10 +226,10 @@ int clp_run_input(int first_word, int argc, char** argv) {
             ClpLineReader file(fd);
             const int rc = readFrom(file);
             close(fd);
-            return trace.result(rc);
+            return rc;
         }
         if (clp_options.opt_p) clp_banner(CLP_SCREEN);
-        return trace.result(readFrom(clp_stdin_reader()));
+        return readFrom(clp_stdin_reader());
     }
     if (clp_options.opt_f) {
         clp_fatal_msg(CLP_MSG_FILE_WITH_WORDS, nullptr);
@@ -233,11 +238,20 @@ int clp_run_input(int first_word, int argc, char** argv) {
             sqlf_error_format(CLP_SQL_BAD_OPTION, clp_message_id().c_str(), &ca);
             clp_put_cmdcb_sqlca(ca);
         }
-        return trace.result(2);
+        return 2;
     }
     clp_reader.fromWords = 1;
-    if (joinWords(first_word, argc, argv) != 0) return trace.result(2);
-    return trace.result(clp_statement_loop(1, 0));
+    if (joinWords(first_word, argc, argv) != 0) return 2;
+    return clp_statement_loop(1, 0);
+}
+
+}  // namespace
+
+int clp_run_input(int first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_RUN_INPUT);
+    const int rc = runInput(first_word, argc, argv);
+    clp_bp_close(rc, clp_cmd_id());
+    return trace.result(rc);
 }
 
 void clpResetReaderForTests() {
