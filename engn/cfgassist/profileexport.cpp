@@ -102,6 +102,7 @@ Switches switchesOf(const cfgExportRequest& r) {
 // The open's failure as the export answers it.
 int32_t openFailure(int rc) {
     switch (rc) {
+    case SQLO_NOT_FOUND:  // an open that creates finds no file only when its folder is missing
     case SQLO_PATH_NOT_FOUND: return CFGICA_RC_PATH_NOT_FOUND;
     case SQLO_ACCESS_DENIED: return CFGICA_RC_ACCESS_DENIED;
     case SQLO_NOT_OPENABLE:
