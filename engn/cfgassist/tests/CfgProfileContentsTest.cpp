@@ -7,6 +7,8 @@
 
 #include "CfgProfileTesting.h"
 #include "ScratchFolder.h"
+#include "fuzzcorpus.h"
+#include "profilereadcheck.h"
 
 namespace {
 
@@ -229,6 +231,18 @@ TEST_F(CfgProfileContents, LongNamesAndValuesAreCut) {
     ASSERT_NE(i1, nullptr);
     EXPECT_EQ(std::string(i1->wkstnName), std::string(21, 's'));
     EXPECT_EQ(std::string(i1->tcpip->hostName), std::string(250, 'h'));
+}
+
+// The corpus of fuzz_profile_read, in system-only mode as the fuzzer reads it.
+TEST_F(CfgProfileContents, CorpusInputsKeepTheReadersProperties) {
+    call(65);
+    int accepted = 0;
+    for (const auto& input : zqtest::corpusInputs(std::string(ZQ_FUZZ_CORPUS) + "/profileread")) {
+        const ProfileReadCheck result = checkProfileReadInput(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << input.name;
+        accepted += result.accepted ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 4);
 }
 
 }  // namespace
