@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cfgacache.h"
@@ -124,6 +126,30 @@ const cfgDBMCFG* dbmParameter(cfgList<cfgDBMCFG>* list, const char* name) {
     return list->find([name](const cfgDBMCFG& p) { return sameName(p.name.text(), name); });
 }
 
+// A name as the name comparison sees it: letters in lower case.
+std::string folded(const char* name) {
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// The first element of a list by each name (compared as sqlomcpi does), made
+// once per export: the databases' nodes, DCS entries and data sources are
+// found without a walk of their lists for each database.
+template <class T, class Name>
+std::unordered_map<std::string, const T*> firstByName(cfgList<T>* list, Name name) {
+    std::unordered_map<std::string, const T*> index;
+    for (const T* element = list ? list->first() : nullptr; element; element = list->next())
+        index.emplace(folded(name(*element)), element);
+    return index;
+}
+
+template <class T>
+const T* lookUp(const std::unordered_map<std::string, const T*>& index, const char* name) {
+    const auto found = index.find(folded(name));
+    return found == index.end() ? nullptr : found->second;
+}
+
 // One export: the request, the session, the open file and the section text.
 class Export {
 public:
@@ -147,6 +173,7 @@ private:
     int localNetbios();
     int instance();  // cfgwInst
     int databases();
+    void indexForDatabases();
     int database(const cfgDB& entry);  // cfgwDbE
     int dataSources(const cfgDB& entry);
     int dataSource(const char* alias, const cfgCliDsn& source);  // cfgwODBC
@@ -156,6 +183,12 @@ private:
     sqlca& m_ca;
     Switches m_on{};
     ProfileText m_text;
+    // Made when the databases are written.
+    std::unordered_map<std::string, const cfgNode*> m_nodes;
+    std::unordered_map<std::string, const cfgDCS*> m_dcs;
+    std::unordered_map<std::string, const cfgODBC*> m_userSources, m_systemSources;
+    // The CLI settings groups of each alias ("DBALIAS"), user and system.
+    std::unordered_map<std::string, std::vector<const cfgCliDsn*>> m_userByAlias, m_systemByAlias;
     std::string m_temporary;
     SQLO_FHANDLE m_file = -1;
 };
@@ -467,16 +500,18 @@ int Export::databases() {
     std::vector<const cfgDB*> chosen;
     cfgList<cfgString>* aliases = m_request.exportKind == 1 ? m_request.aliasList : nullptr;
     if (aliases) {
+        const auto byAlias = firstByName(cached, [](const cfgDB& db) { return db.name; });
         for (const cfgString* alias = aliases->first(); alias; alias = aliases->next())
-            if (const cfgDB* entry = findNamed(cached, alias->text())) chosen.push_back(entry);
+            if (const cfgDB* entry = lookUp(byAlias, alias->text())) chosen.push_back(entry);
     } else {
         for (const cfgDB* entry = cached ? cached->first() : nullptr; entry; entry = cached->next())
             chosen.push_back(entry);
     }
+    indexForDatabases();
     for (const cfgDB* entry : chosen) {
         if (entry->type == '4') continue;  // registered through LDAP: not this machine's to export
         if (m_on.databaseNodes && !m_on.nodes) {
-            const cfgNode* at = findNamed(m_session.nodeDirList, entry->nodename);
+            const cfgNode* at = lookUp(m_nodes, entry->nodename);
             if (at && !at->ldap)
                 if (const int rc = node(*at, kNodeSection)) return rc;
         }
@@ -491,7 +526,7 @@ int Export::database(const cfgDB& entry) {
     if (entry.type != '0' && entry.type != '1') return report(m_ca, CFGICA_RC_INTERNAL, kDbTag, kBadValue);
     m_text.clear();
     m_text.header("DB", entry.nodename[0] ? entry.nodename : "!LOCAL", entry.name);
-    const cfgDCS* dcs = entry.type == '1' ? findNamed(m_session.dcsList, entry.dbname) : nullptr;
+    const cfgDCS* dcs = entry.type == '1' ? lookUp(m_dcs, entry.dbname) : nullptr;
     if (entry.type == '0') {
         m_text.entry("Dir_entry_type", "INDIRECT");
         m_text.entry("Drive", entry.path);
@@ -510,24 +545,42 @@ int Export::database(const cfgDB& entry) {
     return append();
 }
 
+// The alias a CLI settings group names in its first "DBALIAS", or null.
+const char* aliasOf(const cfgCliDsn& group) {
+    if (!group.params) return nullptr;
+    const cfgINIparam* alias = group.params->find([](const cfgINIparam& p) { return sameName(p.name, "DBALIAS"); });
+    return alias ? alias->value : nullptr;
+}
+
+std::unordered_map<std::string, std::vector<const cfgCliDsn*>> groupsByAlias(cfgList<cfgCliDsn>* settings) {
+    std::unordered_map<std::string, std::vector<const cfgCliDsn*>> byAlias;
+    for (const cfgCliDsn* group = settings ? settings->first() : nullptr; group; group = settings->next())
+        if (const char* alias = aliasOf(*group)) byAlias[folded(alias)].push_back(group);
+    return byAlias;
+}
+
+void Export::indexForDatabases() {
+    auto name = [](const auto& element) { return element.name; };
+    m_nodes = firstByName(m_session.nodeDirList, name);
+    m_dcs = firstByName(m_session.dcsList, name);
+    m_userSources = firstByName(m_session.userOdbcList, name);
+    m_systemSources = firstByName(m_session.systemOdbcList, name);
+    m_userByAlias = groupsByAlias(m_session.userCliList);
+    m_systemByAlias = groupsByAlias(m_session.systemCliList);
+}
+
 // cfgfCLI and the pass over its collection: the user's, then the system's
 // data sources of the alias that are registered ODBC data sources.
 int Export::dataSources(const cfgDB& entry) {
     struct Pass {
-        cfgList<cfgCliDsn>* settings;
-        cfgList<cfgODBC>* registered;
+        const std::unordered_map<std::string, std::vector<const cfgCliDsn*>>& byAlias;
+        const std::unordered_map<std::string, const cfgODBC*>& registered;
     };
-    for (Pass pass : {Pass{m_session.userCliList, m_session.userOdbcList},
-                      Pass{m_session.systemCliList, m_session.systemOdbcList}}) {
-        std::vector<const cfgCliDsn*> collected;
-        for (const cfgCliDsn* s = pass.settings ? pass.settings->first() : nullptr; s; s = pass.settings->next()) {
-            const cfgINIparam* alias =
-                s->params ? s->params->find([](const cfgINIparam& p) { return sameName(p.name, "DBALIAS"); })
-                          : nullptr;
-            if (alias && sameName(alias->value, entry.name)) collected.push_back(s);
-        }
-        for (const cfgCliDsn* source : collected) {
-            if (!findNamed(pass.registered, source->name)) continue;
+    for (const Pass& pass : {Pass{m_userByAlias, m_userSources}, Pass{m_systemByAlias, m_systemSources}}) {
+        const auto collected = pass.byAlias.find(folded(entry.name));
+        if (collected == pass.byAlias.end()) continue;
+        for (const cfgCliDsn* source : collected->second) {
+            if (!lookUp(pass.registered, source->name)) continue;
             if (const int rc = dataSource(entry.name, *source)) return rc;
         }
     }
