@@ -256,6 +256,14 @@ TEST_F(CfgExport, AFailedWriteKeepsTheOldProfile) {
             kvtFaultReset();
         }
     }
+    // A rename that fails keeps the old profile too.
+    ASSERT_EQ(kvtFaultSet("move:1"), 0);
+    cfgExportRequest renamed = request(4);
+    EXPECT_EQ(call(47, &renamed).rc, CFGICA_RC_FILE);
+    EXPECT_TRUE(lastStatusIs(CFGICA_RC_FILE, "cfgExpP"));
+    EXPECT_EQ(fileText(path_), old);
+    EXPECT_TRUE(leftovers().empty());
+    kvtFaultReset();
     // A short system write is completed by the layer's write loop.
     ASSERT_EQ(kvtFaultSet("write:2:short"), 0);
     cfgExportRequest r = request(4);
