@@ -274,6 +274,16 @@ void CommandDatabase::sendKernel(int command) {
 ZQRC CommandDatabase::runList(const std::vector<ZQabsCommand*>& commands, BusinessView* s, ZQBusinessEdition* e) {
     for (ZQabsCommand* c : commands)
         if (ZQRC rc = c->Build(s, e); rc != 0) return rc;
+    return runBuilt(commands);
+}
+
+ZQRC CommandDatabase::runResourceList(const std::vector<ZQabsIRCommand*>& commands, InformationResource* resource) {
+    for (ZQabsIRCommand* c : commands)
+        if (ZQRC rc = c->Build(resource); rc != 0) return rc;
+    return runBuilt({commands.begin(), commands.end()});
+}
+
+ZQRC CommandDatabase::runBuilt(const std::vector<ZQabsCommand*>& commands) {
     ZQRC first;
     int failed = 0;
     for (ZQabsCommand* c : commands) {

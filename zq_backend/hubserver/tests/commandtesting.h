@@ -21,6 +21,7 @@
 #include "ScratchAgentDatabases.h"
 #include "ZQBusinessEdition.h"
 #include "ZQabsCommand.h"
+#include "ZQabsIRCommand.h"
 #include "agentpooltesting.h"
 #include "loggermessage.h"
 #include "loggerstandin.h"
@@ -160,6 +161,8 @@ protected:
     // flag is set fails the list, which the later commands' modes see);
     // the list's first failure, of its build or of a run.
     ZQRC runList(const std::vector<ZQabsCommand*>& commands, BusinessView* step, ZQBusinessEdition* edition);
+    // The same for a resource's list: each command built from the resource.
+    ZQRC runResourceList(const std::vector<ZQabsIRCommand*>& commands, InformationResource* resource);
     // The commands' requests the agent journaled for the code, in order:
     // their fields by key.
     std::vector<std::map<std::string, std::string>> requests(int code);
@@ -178,6 +181,9 @@ protected:
     std::vector<ZQLogMessage> logged;
 
 private:
+    // Runs built commands in order as a command list does.
+    ZQRC runBuilt(const std::vector<ZQabsCommand*>& commands);
+
     int maps_ = 0;
     std::unique_ptr<Process> process_;
 };
