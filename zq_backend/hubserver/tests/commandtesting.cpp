@@ -136,6 +136,7 @@ std::unique_ptr<DataResource> CommandDatabase::table(InformationResource& ir, co
         EXPECT_EQ(a->setIsText(s.precision > 0 ? 1 : 0), 0);
         EXPECT_EQ(a->setIsNull(1), 0);
         EXPECT_EQ(a->setIsEditionCol(s.isEditionCol), 0);
+        EXPECT_EQ(a->setOffset(s.offset), 0);
         EXPECT_EQ(a->setSeqNo(static_cast<int>(made.size()) + 1), 0);
         list.append(a.get());
         made.push_back(std::move(a));
