@@ -107,7 +107,8 @@ std::unique_ptr<InformationResource> CommandDatabase::resource(const ResourceSpe
         EXPECT_EQ(ir.setRealDBType(spec.realSubType), 0);
     }
     EXPECT_EQ(ir.setDbName(spec.dbName), 0);
-    EXPECT_EQ(ir.setHostName(u"localhost"), 0);
+    EXPECT_EQ(ir.setHostName(spec.hostName), 0);
+    EXPECT_EQ(ir.setPostAccCmd(spec.postAccessCommand), 0);
     EXPECT_EQ(ir.setUserId(spec.userId), 0);
     EXPECT_EQ(ir.setPassword(spec.password), 0);
     EXPECT_EQ(ir.setCodePage(spec.codePage), 0);

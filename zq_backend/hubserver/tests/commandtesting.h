@@ -71,6 +71,8 @@ struct ResourceSpec {
     ZQSTRING userId = {};
     ZQSTRING password = {};
     int codePage = 1208;
+    const char* hostName = "localhost";
+    ZQSTRING postAccessCommand = {};
 };
 
 struct ParmSpec {
