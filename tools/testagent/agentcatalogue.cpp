@@ -35,8 +35,7 @@ public:
 
     // The catalogue function's outcome: success, or the driver's failure.
     ZQRC called(const char* function, SQLRETURN rc) {
-        if (handle_ == SQL_NULL_HSTMT)
-            return view_.getRetcode(function, zqcode::kOdbcStatementHandle, nullptr, {}, {});
+        if (handle_ == SQL_NULL_HSTMT) return view_.getRetcode(function, zqcode::kOdbcStatementHandle, nullptr, {}, {});
         view_.lastReturnCode = rc;
         if (SQL_SUCCEEDED(rc)) return ZQRC();
         return view_.getRetcode(function, zqcode::kOdbcExecuteDirect, ZQSTRING(function), {});
@@ -82,8 +81,6 @@ private:
     std::u16string text_;
 };
 
-#define ZQ_NAME(arg) (arg).data(), (arg).length()
-
 ZQSTRING tableTypes(std::int32_t filterFlag) {
     const bool tables = (filterFlag & kTables) != 0, views = (filterFlag & kViews) != 0;
     if (tables && !views) return u"TABLE";
@@ -96,8 +93,9 @@ ZQRC tablesOf(ZQOdbcConnect& source, const ZQSTRING& database, const ZQSTRING& s
     CatalogueStatement s(source);
     NameArgument schemaArg(schema), tableArg(pattern.empty() ? ZQSTRING(u"%") : pattern),
         typesArg(tableTypes(filterFlag));
-    ZQRC rc = s.called("SQLTablesW", SQLTablesW(s.handle(), nullptr, 0, ZQ_NAME(schemaArg), ZQ_NAME(tableArg),
-                                                ZQ_NAME(typesArg)));
+    ZQRC rc =
+        s.called("SQLTablesW", SQLTablesW(s.handle(), nullptr, 0, schemaArg.data(), schemaArg.length(), tableArg.data(),
+                                          tableArg.length(), typesArg.data(), typesArg.length()));
     if (rc != 0) return rc;
     return s.rows([&] {
         ZQTableNameData table;
@@ -116,8 +114,9 @@ ZQRC columnsOf(ZQOdbcConnect& source, const ZQSTRING& schema, const ZQSTRING& ta
                RWTValSlist<ZQAttributeData>& out) {
     CatalogueStatement s(source);
     NameArgument schemaArg(schema), tableArg(table), columnArg(u"%");
-    ZQRC rc = s.called("SQLColumnsW", SQLColumnsW(s.handle(), nullptr, 0, ZQ_NAME(schemaArg), ZQ_NAME(tableArg),
-                                                  ZQ_NAME(columnArg)));
+    ZQRC rc =
+        s.called("SQLColumnsW", SQLColumnsW(s.handle(), nullptr, 0, schemaArg.data(), schemaArg.length(),
+                                            tableArg.data(), tableArg.length(), columnArg.data(), columnArg.length()));
     if (rc != 0) return rc;
     return s.rows([&] {
         ZQAttributeData column;
@@ -140,8 +139,8 @@ ZQRC columnsOf(ZQOdbcConnect& source, const ZQSTRING& schema, const ZQSTRING& ta
 ZQRC primaryKeysOf(ZQOdbcConnect& source, const ZQPrimaryKeyData& asked, RWTValSlist<ZQPrimaryKeyData>& out) {
     CatalogueStatement s(source);
     NameArgument schemaArg(asked.TableOwner), tableArg(asked.TableName);
-    ZQRC rc = s.called("SQLPrimaryKeysW",
-                       SQLPrimaryKeysW(s.handle(), nullptr, 0, ZQ_NAME(schemaArg), ZQ_NAME(tableArg)));
+    ZQRC rc = s.called("SQLPrimaryKeysW", SQLPrimaryKeysW(s.handle(), nullptr, 0, schemaArg.data(), schemaArg.length(),
+                                                          tableArg.data(), tableArg.length()));
     if (rc != 0) return rc;
     return s.rows([&] {
         ZQPrimaryKeyData key;
@@ -162,8 +161,9 @@ ZQRC primaryKeysOf(ZQOdbcConnect& source, const ZQPrimaryKeyData& asked, RWTValS
 ZQRC foreignKeysOf(ZQOdbcConnect& source, const ZQForeignKeyData& asked, RWTValSlist<ZQForeignKeyData>& out) {
     CatalogueStatement s(source);
     NameArgument schemaArg(asked.FKTableOwner), tableArg(asked.FKTableName);
-    ZQRC rc = s.called("SQLForeignKeysW", SQLForeignKeysW(s.handle(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                                          ZQ_NAME(schemaArg), ZQ_NAME(tableArg)));
+    ZQRC rc = s.called("SQLForeignKeysW",
+                       SQLForeignKeysW(s.handle(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schemaArg.data(),
+                                       schemaArg.length(), tableArg.data(), tableArg.length()));
     if (rc != 0) return rc;
     return s.rows([&] {
         // Read once each and in column order, as drivers need for SQLGetData.
@@ -238,8 +238,7 @@ ZQRC registeredTables(ZQOdbcConnect& source, const ZQSTRING& database, const ZQA
     });
 }
 
-ZQRC tableNames(ZQOdbcConnect& source, const ZQSTRING& database, const ZQAgentMessage& request,
-                ZQAgentMessage& reply) {
+ZQRC tableNames(ZQOdbcConnect& source, const ZQSTRING& database, const ZQAgentMessage& request, ZQAgentMessage& reply) {
     reply.TableList.clear();
     reply.JRTableList.clear();
     const std::int32_t flag = request.GetFilterFlag();
@@ -249,7 +248,8 @@ ZQRC tableNames(ZQOdbcConnect& source, const ZQSTRING& database, const ZQAgentMe
         const ZQTableNameData& filter = request.TableList[i];
         rc = tablesOf(source, database, filter.Qualifier, filter.TableName, flag, reply.TableList);
     }
-    if (rc == 0 && (flag & kRegisteredSources) != 0) rc = registeredTables(source, database, request, reply.JRTableList);
+    if (rc == 0 && (flag & kRegisteredSources) != 0)
+        rc = registeredTables(source, database, request, reply.JRTableList);
     return rc;
 }
 

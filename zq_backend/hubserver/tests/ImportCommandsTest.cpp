@@ -66,8 +66,8 @@ protected:
     void SetUp() override {
         CommandDatabase::SetUp();
         source = resource({.name = "SRCWH", .dbName = u"SRCDB", .userId = u"srcuser", .password = u"Src-Pw-3"});
-        flatFile = resource({.name = "FILES", .dbName = u"FILEDB", .kind = IR_DBTYPE_FLATFILE,
-                             .subType = IR_SDBTYPE_FFLOCAL});
+        flatFile =
+            resource({.name = "FILES", .dbName = u"FILEDB", .kind = IR_DBTYPE_FLATFILE, .subType = IR_SDBTYPE_FFLOCAL});
     }
 
     // Builds the command for the resource and formats its request.
@@ -138,13 +138,13 @@ TEST_F(ImportCommands, TheRegisterQueryTakesTheFirstReplicationRecordWithJVBForA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZQSTRING expected =
-            source->sync_getImportJRTableNamesSQL(c.schema, c.table, c.captureSchema, 5);
+        const ZQSTRING expected = source->sync_getImportJRTableNamesSQL(c.schema, c.table, c.captureSchema, 5);
         ZQImportTableNamesCommand names({}, c.filters, kRegister | 5, 0, 1);
         ASSERT_EQ(formatted(names, *source), 0);
         ZQImportJRTableNamesCommand registered(c.filters, 5, 0, 1);
         ASSERT_EQ(formatted(registered, *source), 0);
-        for (ZQabsIRCommand* command : {static_cast<ZQabsIRCommand*>(&names), static_cast<ZQabsIRCommand*>(&registered)}) {
+        for (ZQabsIRCommand* command :
+             {static_cast<ZQabsIRCommand*>(&names), static_cast<ZQabsIRCommand*>(&registered)}) {
             const ZQAgentMessage& m = command->GetAgentMessage();
             EXPECT_EQ(m.GetSQLStmt1(), expected) << command->GetTypeName().toAscii();
             EXPECT_EQ(m.GetSQLStmt2().toAscii(), c.captureSchema) << command->GetTypeName().toAscii();
@@ -154,8 +154,7 @@ TEST_F(ImportCommands, TheRegisterQueryTakesTheFirstReplicationRecordWithJVBForA
     // The whole flag goes into the replication import's query, not its view filter.
     ZQImportJRTableNamesCommand registered({}, kRegister | 1, 0, 1);
     ASSERT_EQ(formatted(registered, *source), 0);
-    EXPECT_EQ(registered.GetRegisterQuery(),
-              source->sync_getImportJRTableNamesSQL({}, {}, u"JVB", kRegister | 1));
+    EXPECT_EQ(registered.GetRegisterQuery(), source->sync_getImportJRTableNamesSQL({}, {}, u"JVB", kRegister | 1));
 }
 
 TEST_F(ImportCommands, AReplicationImportOfAFlatFileSourceFailsWith7316InBuildAndIsNeverSent) {
@@ -165,14 +164,14 @@ TEST_F(ImportCommands, AReplicationImportOfAFlatFileSourceFailsWith7316InBuildAn
         int code;
         const char* typeName;
     } cases[] = {
-        {[] { return std::make_unique<ZQImportTableNamesCommand>(RWTValSlist<ZQTableNameData>{},
-                                                                 RWTValSlist<ZQJRTableNameData>{}, kRegister | 1, 0,
-                                                                 1); },
+        {[] {
+             return std::make_unique<ZQImportTableNamesCommand>(RWTValSlist<ZQTableNameData>{},
+                                                                RWTValSlist<ZQJRTableNameData>{}, kRegister | 1, 0, 1);
+         },
          AGENT_IMPORT_TABLE_NAMES, "importTableNames"},
         {[] { return std::make_unique<ZQImportJRTableNamesCommand>(RWTValSlist<ZQJRTableNameData>{}, 1, 0, 1); },
          AGENT_IMPORT_JR_TABLE_NAMES, "importJRTableNames"},
-        {[] { return std::make_unique<ZQImportCaptureSchemasCommand>(0, 1); }, AGENT_IMPORT_CAPTURE_SCHEMAS,
-         "Invalid"},
+        {[] { return std::make_unique<ZQImportCaptureSchemasCommand>(0, 1); }, AGENT_IMPORT_CAPTURE_SCHEMAS, "Invalid"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typeName);
@@ -233,10 +232,9 @@ TEST_F(ImportCommands, ColumnAndKeyImportsSendTheirListsOnceHoweverOftenFormatte
         {&info, AGENT_IMPORT_COLUMNS_INFORMATION, [](const ZQAgentMessage& m) { return m.TableList.entries(); }, 1},
         {&primary, AGENT_IMPORT_PRIMARY_KEY, [](const ZQAgentMessage& m) { return m.PrimaryKeyList.entries(); }, 1},
         {&foreign, AGENT_IMPORT_FOREIGN_KEYS, [](const ZQAgentMessage& m) { return m.ForeignKeyList.entries(); }, 2},
-        {&details, AGENT_IMPORT_SAP_BO_DETAILS,
-         [](const ZQAgentMessage& m) { return m.GetBONameList().entries(); }, 3},
-        {&noDetails, AGENT_IMPORT_SAP_BO_DETAILS,
-         [](const ZQAgentMessage& m) { return m.GetBONameList().entries(); }, 0},
+        {&details, AGENT_IMPORT_SAP_BO_DETAILS, [](const ZQAgentMessage& m) { return m.GetBONameList().entries(); }, 3},
+        {&noDetails, AGENT_IMPORT_SAP_BO_DETAILS, [](const ZQAgentMessage& m) { return m.GetBONameList().entries(); },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command->GetTypeName().toAscii());
@@ -282,12 +280,16 @@ protected:
         orders = scratch.catalogued("zqorders");
         lines = scratch.catalogued("zqlines");
         ASSERT_EQ(scratch.run({"CREATE TABLE " + orders + " (id INTEGER NOT NULL PRIMARY KEY, item VARCHAR(20))",
-                               "CREATE TABLE " + lines + " (lid INTEGER NOT NULL PRIMARY KEY, oid INTEGER "
-                               "REFERENCES " + orders + " (id), qty INTEGER)",
+                               "CREATE TABLE " + lines +
+                                   " (lid INTEGER NOT NULL PRIMARY KEY, oid INTEGER "
+                                   "REFERENCES " +
+                                   orders + " (id), qty INTEGER)",
                                "CREATE VIEW " + scratch.catalogued("zqbig") + " AS SELECT id, item FROM " + orders +
                                    " WHERE id > 10"}),
                   "");
-        sourceIR = resource({.name = "SOURCE", .dbName = scratch.dataSource(), .userId = scratch.userId(),
+        sourceIR = resource({.name = "SOURCE",
+                             .dbName = scratch.dataSource(),
+                             .userId = scratch.userId(),
                              .password = scratch.password()});
         startAgent();
     }
