@@ -32,7 +32,9 @@ MigrationFixture::~MigrationFixture() {
 
 ZQRC MigrationFixture::runMigration(const char* mode) {
     const zqtest::ControlDatabase& d = db.database();
+    // As a new process: no connection, no rows in memory.
     (void)db.connection().commit();
+    (void)db.connection().disconnect();
     ZQConfiguration::resetForTests();
     FindObject::resetForTests();
     const ZQRC rc = migrateControlDatabase(d.dataSource(), d.prefix(), d.userId(), d.password(), mode);
@@ -42,7 +44,8 @@ ZQRC MigrationFixture::runMigration(const char* mode) {
 
 void MigrationFixture::reopen() {
     const zqtest::ControlDatabase& d = db.database();
-    (void)db.connection().rollback();
+    // A failed migration leaves the connection open, its work rolled back.
+    if (db.connection().state() >= ZQOdbcConnect::Connected) (void)db.connection().disconnect();
     ZQConfiguration::resetForTests();
     FindObject::resetForTests();
     const ZQRC rc = ZQConfiguration::init(d.dataSource(), d.prefix(), d.userId(), d.password(), 1);
