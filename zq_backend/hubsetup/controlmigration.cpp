@@ -225,8 +225,10 @@ ZQRC migrateControlDatabase(const ZQSTRING& database, const ZQSTRING& prefix, co
         if (c.state() >= ZQOdbcConnect::Connected) (void)c.rollback();  // the failure is the one reported
         return rc;
     }
-    // Out of the unit of work: the embedded control file keeps no page
-    // image of a replaced secret in its write-ahead log.
+    // Out of the unit of work, in the connection's automatic commit again:
+    // the embedded control file keeps no page image of a replaced secret in
+    // its write-ahead log.
+    (void)c.connectOptionAuto();
     (void)foldMigratedControlFile(c, prefix);
     (void)c.disconnect();
     if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) ZQOdbc::free();

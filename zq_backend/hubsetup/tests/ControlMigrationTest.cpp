@@ -160,4 +160,135 @@ TEST_F(ProgramRefreshMigration, AMissingReplicationGroupEndsTheRelease8Refresh) 
     EXPECT_EQ(rc.GetCode(), 3142) << progtest::everything(rc);
 }
 
+// --- whole runs ---
+
+namespace levelrun {
+
+// A fixture object whose password the test follows.
+struct Secret {
+    const char* table;
+    std::string id;
+    std::string name;
+    Password password;
+};
+
+// A source whose connect string carries items, and what it ends as.
+struct Connected {
+    const char* id;
+    const char* name;
+    const char* connect;
+    const char* dbName;
+    const char* userId;
+    const char* password;
+    const char* rest;
+    int flag;
+};
+
+const Connected kConnected[] = {
+    {"C1", "ALL ITEMS", "DSN=SALES;UID=clerk;PWD=Mc1#pw;", "SALES", "clerk", "Mc1#pw", "", 0},
+    {"C2", "MASKED", "DSN=SALES;UID=clerk;PWD=********;CODEPAGE=1208;", "SALES", "clerk", "", "CODEPAGE=1208;", 1},
+    {"C3", "BRACED", "PWD={Mc3;x}}y};DSN=B;", "B", "", "Mc3;x}y", "", 0},
+};
+
+}  // namespace levelrun
+
+class MigrateControlDatabase : public cmtest::MigrationFixture, public testing::WithParamInterface<const char*> {
+protected:
+    // An older control database at the level ("" for none): the current
+    // catalogue's default objects, users with passwords in every reversible
+    // form, sources and agent sites with theirs (the release-3 forms where
+    // the release-3 migration still runs, else the enciphered binary form),
+    // sources with connect strings, user programs in built-in groups.
+    void olderDatabase(const std::string& level) {
+        defaultObjects();
+        const bool releaseThree = level.empty();
+        const Form kept = releaseThree ? Form::Clear : Form::Binary;
+        const Form older = releaseThree ? Form::Older : Form::Binary;
+        secrets = {
+            {"zquser", "U0", "user clear", password(Form::Clear, "Mu0#clear")},
+            {"zquser", "U1", "user older", password(Form::Older, "Mu1#old")},
+            {"zquser", "U2", "user binary", password(Form::Binary, "Mu2#bin")},
+            {"inforesource", "IR0", "source one", password(kept, "Ms0#one")},
+            {"inforesource", "IR1", "source two", password(older, "Ms1#two")},
+            {"agentsite", "A0", "site one", password(kept, "Ma0#one")},
+            {"agentsite", "A1", "site two", password(older, "Ma1#two")},
+        };
+        for (const auto& s : secrets) {
+            const std::string table = s.table;
+            if (table == "zquser") userWithPassword(s.id, s.name, s.password);
+            if (table == "inforesource") sourceWithPassword(s.id, s.name, s.password);
+            if (table == "agentsite") siteWithPassword(s.id, s.name, s.password);
+        }
+        for (const levelrun::Connected& c : levelrun::kConnected)
+            plainSource(c.id, c.name,
+                        {{"ODBCConnectString", q(c.connect)}, {"useODBCConnectStr", "1"}, {"dbName", "''"},
+                         {"userid", "''"}, {"encrypted", "0"}});
+        userPrograms();
+        if (level.empty())
+            exec("DELETE FROM " + t("configuration") + " WHERE component = 'QMD' AND name = 'MIGRATELEVEL'");
+        else
+            storeText("MIGRATELEVEL", level);
+    }
+
+    void checkSecrets() {
+        for (const auto& s : secrets) {
+            SCOPED_TRACE(s.name);
+            const std::string table = s.table;
+            if (table == "zquser") {
+                EXPECT_EQ(form(s.table, s.id), "3");
+                ZQUser user;
+                ASSERT_EQ(user.retrieve(s.name), 0);
+                EXPECT_EQ(user.verifyPassword(s.password.clear), 1);
+                EXPECT_EQ(user.verifyPassword(s.password.clear + "x"), 0);
+            } else if (table == "inforesource") {
+                EXPECT_EQ(form(s.table, s.id), "2");
+                InformationResource source;
+                ASSERT_EQ(source.retrieve(s.name), 0);
+                EXPECT_EQ(text(source.getPassword()), s.password.clear);
+            } else {
+                AgentSite site;
+                ASSERT_EQ(site.retrieve(s.name), 0);
+                EXPECT_EQ(text(site.getSitePassword()), s.password.clear);
+            }
+        }
+        for (const levelrun::Connected& c : levelrun::kConnected) {
+            SCOPED_TRACE(c.name);
+            InformationResource ir;
+            ASSERT_EQ(ir.retrieve(c.name), 0);
+            EXPECT_EQ(text(ir.getDbName()), c.dbName);
+            EXPECT_EQ(text(ir.getUserId()), c.userId);
+            EXPECT_EQ(text(ir.getPassword()), c.password);
+            EXPECT_EQ(text(ir.getODBCConnectStringOld()), c.rest);
+            EXPECT_EQ(ir.getUseODBCConnectString(), c.flag);
+        }
+        std::vector<std::string> clear{"Mc1#pw", "Mc3;x}y", "Mc3;x}}y"};
+        for (const auto& s : secrets) clear.push_back(s.password.clear);
+        for (const std::string& c : clear) EXPECT_EQ(foundIn(c), std::vector<std::string>{}) << c;
+    }
+
+    std::vector<levelrun::Secret> secrets;
+};
+
+TEST_P(MigrateControlDatabase, EveryLevelEndsAtTheCurrentOne) {
+    olderDatabase(GetParam());
+    const auto before = rowCounts();
+    const ZQRC rc = runMigration();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
+    checkSecrets();
+    checkUserPrograms();
+    // The rows that the migration adds and deletes: the companion groups of
+    // the two built-in groups' user programs.
+    auto want = before;
+    want["udpgroup"] += 2;
+    EXPECT_EQ(rowCounts(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
+                         testing::Values("", "MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             const std::string level = info.param;
+                             return level.empty() ? std::string("NoLevel") : level;
+                         });
+
 }  // namespace
