@@ -219,8 +219,10 @@ protected:
             if (table == "inforesource") sourceWithPassword(s.id, s.name, s.password);
             if (table == "agentsite") siteWithPassword(s.id, s.name, s.password);
         }
+        // A database at the current level keeps no items in its connect strings.
+        connectStrings = level != "MIGRATELEVEL80";
         for (const levelrun::Connected& c : levelrun::kConnected)
-            plainSource(c.id, c.name,
+            if (connectStrings) plainSource(c.id, c.name,
                         {{"ODBCConnectString", q(c.connect)}, {"useODBCConnectStr", "1"}, {"dbName", "''"},
                          {"userid", "''"}, {"encrypted", "0"}});
         userPrograms();
@@ -252,6 +254,7 @@ protected:
             }
         }
         for (const levelrun::Connected& c : levelrun::kConnected) {
+            if (!connectStrings) break;
             SCOPED_TRACE(c.name);
             InformationResource ir;
             ASSERT_EQ(ir.retrieve(c.name), 0);
@@ -267,6 +270,7 @@ protected:
     }
 
     std::vector<levelrun::Secret> secrets;
+    bool connectStrings = true;
 };
 
 TEST_P(MigrateControlDatabase, EveryLevelEndsAtTheCurrentOne) {
@@ -284,11 +288,153 @@ TEST_P(MigrateControlDatabase, EveryLevelEndsAtTheCurrentOne) {
     EXPECT_EQ(rowCounts(), want);
 }
 
+// A second run at the current level is the refresh: it rebuilds three
+// tables, makes their indexes and refreshes the built-in groups, and leaves
+// every user-defined value as it was.
+TEST_P(MigrateControlDatabase, ASecondRunRefreshesAndKeepsEveryValue) {
+    olderDatabase(GetParam());
+    ASSERT_EQ(runMigration(), 0);
+    const auto counts = rowCounts();
+    const cmtest::Dump once = dump();
+    const ZQRC rc = runMigration();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
+    EXPECT_EQ(rowCounts(), counts);
+    // The creators store their built-in programs again: only those rows' times change.
+    const auto builtInTimesOut = [](std::vector<std::string> rows) {
+        for (std::string& row : rows) {
+            if (row.find("jqzdefined=1") == std::string::npos) continue;
+            const std::size_t at = row.find("update_ts=");
+            if (at != std::string::npos) row.erase(at, row.find('|', at) - at);
+        }
+        return rows;
+    };
+    const cmtest::Dump again = dump();
+    for (const auto& [table, rows] : once) {
+        if (table == "progfunc2")
+            EXPECT_EQ(builtInTimesOut(again.at(table)), builtInTimesOut(rows)) << table;
+        else
+            EXPECT_EQ(again.at(table), rows) << table;
+    }
+    checkSecrets();
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
                          testing::Values("", "MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              const std::string level = info.param;
                              return level.empty() ? std::string("NoLevel") : level;
                          });
+
+// A failure in the middle of each sequence: the result is the failure, and
+// the database is exactly as it was before the run (the configuration rows
+// of the upgrade included); with the refusal gone the same run completes.
+class MigrateControlDatabaseFailure : public MigrateControlDatabase {
+protected:
+    void failsThenCompletes(const char* refusedTable) {
+        const cmtest::Dump before = dump();
+        const ZQRC failed = runMigration();
+        EXPECT_NE(failed.GetCode(), 0);
+        const cmtest::Dump after = dump();
+        for (const auto& [table, rows] : before) EXPECT_EQ(after.at(table), rows) << table;
+        ASSERT_EQ(db.stopRefusing(refusedTable), 0);
+        const ZQRC rc = runMigration();
+        ASSERT_EQ(rc, 0) << progtest::everything(rc);
+        EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
+        checkSecrets();
+    }
+    // A correlation of a step with a table that is no input of the step,
+    // which S10 deletes.
+    void strayCorrelation() {
+        stepRow("CBV", "CORRELATING STEP");
+        table("CDR", "SRC", "CORRELATED");
+        add("correlation", "COR", "stray correlation");
+        link("BV_TO_Correlation", "CBV", "COR");
+        link("DR_TO_Correlation", "CDR", "COR");
+    }
+};
+
+TEST_F(MigrateControlDatabaseFailure, InTheFullUpgradeAtItsTenthStatement) {
+    olderDatabase("");
+    // The same engine and a stored id: no rebuild, the refusing trigger stays.
+    recordEngine();
+    storeText("CONTROLDATABASEID", "20261219120000");
+    exec("DELETE FROM " + t("configuration") + " WHERE name IN ('EMAILSERVER', 'COPY_OF_NAME')");
+    strayCorrelation();
+    ASSERT_EQ(db.refuseDeletes("correlation", "stray correlation"), 0);
+    failsThenCompletes("correlation");
+    EXPECT_EQ(count("correlation", "WHERE rztid = 'COR'"), 0);
+}
+
+TEST_F(MigrateControlDatabaseFailure, InTheRelease8UpgradeAtASourceUpdate) {
+    olderDatabase("MIGRATELEVEL72");
+    ASSERT_EQ(db.refuseUpdates("inforesource", "MASKED"), 0);
+    failsThenCompletes("inforesource");
+}
+
+TEST_F(MigrateControlDatabaseFailure, InTheRefreshAtAUserUpdate) {
+    olderDatabase("MIGRATELEVEL80");
+    ASSERT_EQ(db.refuseUpdates("zquser", "user binary"), 0);
+    failsThenCompletes("zquser");
+}
+
+// The engine identity check of the full upgrade.
+class MigrateControlDatabaseIdentity : public cmtest::MigrationFixture {
+protected:
+    void SetUp() override {
+        ZQRC rc;
+        engine = text(db.connection().getDBType(rc));
+        version = text(db.connection().getDBVersion(rc));
+        storeText("CONTROLDATABASEID", "20261219120000");
+    }
+    ZQRC check() {
+        const ZQRC rc = checkEngineIdentity(db.connection());
+        EXPECT_EQ(db.connection().commit(), 0);
+        return rc;
+    }
+    std::string engine, version;
+};
+
+TEST_F(MigrateControlDatabaseIdentity, ANewMajorVersionOfTheSameEngineAsksForTheRebuild) {
+    struct Case {
+        const char* what;
+        std::string type, version;  // recorded; "<none>": no row
+        bool rebuilds;
+    };
+    const int major = std::stoi(version);
+    const std::string otherMajor = std::to_string(major + 1) + ".02.0000";
+    const std::string sameMajor = std::to_string(major) + ".99.9999";
+    const Case cases[] = {
+        {"another major version", engine, otherMajor, true},
+        {"the same major version", engine, sameMajor, false},
+        {"another engine", "Other Engine", otherMajor, false},
+        {"both rows missing", "<none>", "<none>", true},
+        {"the type missing", "<none>", sameMajor, true},
+        {"the version missing", engine, "<none>", true},
+        {"a version without digits", engine, "unknown", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM " + t("configuration") + " WHERE component = 'QMD' AND name IN ('DBTYPE', 'DBVERSION')");
+        storeText("CONTROLDATABASEID", "20261219120000");
+        if (c.type != "<none>") storeText("DBTYPE", c.type);
+        if (c.version != "<none>") storeText("DBVERSION", c.version);
+        reopen();
+        const ZQRC rc = check();
+        ASSERT_EQ(rc, 0) << progtest::everything(rc);
+        EXPECT_EQ(storedText("CONTROLDATABASEID"), c.rebuilds ? "MIGRATE" : "20261219120000");
+        EXPECT_EQ(storedText("DBTYPE"), c.rebuilds ? engine : c.type);
+        EXPECT_EQ(storedText("DBVERSION"), c.rebuilds ? version : c.version);
+        EXPECT_EQ(count("configuration", "WHERE component = 'QMD' AND name IN ('DBTYPE', 'DBVERSION')"), 2);
+    }
+}
+
+TEST_F(MigrateControlDatabaseIdentity, WithoutAnIdNoneIsWritten) {
+    exec("DELETE FROM " + t("configuration") + " WHERE name IN ('DBTYPE', 'DBVERSION', 'CONTROLDATABASEID')");
+    reopen();
+    ASSERT_EQ(check(), 0);
+    EXPECT_EQ(storedText("CONTROLDATABASEID"), "<none>");
+    EXPECT_EQ(storedText("DBTYPE"), engine);
+}
 
 }  // namespace
