@@ -8,6 +8,7 @@
 // second run at the current level changes no user-defined value.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "controlmigrationtesting.h"
 #include "objectids.h"
 #include "programrefresh.h"
+#include "programrun.h"
 
 namespace {
 
@@ -317,6 +319,26 @@ TEST_P(MigrateControlDatabase, ASecondRunRefreshesAndKeepsEveryValue) {
             EXPECT_EQ(again.at(table), rows) << table;
     }
     checkSecrets();
+}
+
+// The set-up program's function code 8 as a process, the password taken
+// from its environment: exit code 0, the report of success, the database
+// at the current level.
+TEST_P(MigrateControlDatabase, FunctionCode8OfTheProgramMigrates) {
+    olderDatabase(GetParam());
+    ASSERT_EQ(db.connection().commit(), 0);
+    (void)db.connection().disconnect();
+    const zqtest::ScratchFolder run{"zqmigrationrun"};
+    const zqtest::ControlDatabase& d = db.database();
+    const zqtest::ProgramEnd end = zqtest::ProgramRun(run, "hubsetup").run(
+        {ZQ_HUBSETUP, "8", text(d.dataSource()), text(d.prefix()), text(d.userId()), "", "INSTALL"},
+        {{"ZQS_LOGGING", run.path().string()}, {"ZQ_PASSWORD", text(d.password())}});
+    reopen();
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_TRUE(std::filesystem::exists(run.path() / "RZT2RG8.LOG")) << end.out << end.err;
+    EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
+    checkSecrets();
+    checkUserPrograms();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
