@@ -1,6 +1,6 @@
 #include "controlmigration.h"
 
-#include <cctype>
+#include <chrono>
 #include <string>
 
 #include "AgentSite.h"
@@ -40,18 +40,35 @@ constexpr LevelRow kLevels[] = {
     {.level = kCurrentLevel, .sequence = MigrationSequence::Refresh},
 };
 
-// The migration's work in order: the first failure ends it.
+MigrationStepTimes& stepTimes() {
+    static MigrationStepTimes observer;
+    return observer;
+}
+
+constexpr const char* kStatementNames[] = {"S1",  "S2",  "S3",  "S4",  "S5",  "S6",  "S7",  "S8",  "S9",  "S10", "S11",
+                                           "S12", "S13", "S14", "S15", "S16", "S17", "S18", "S19", "S20", "S21", "S22",
+                                           "S23", "S24", "S25", "I1",  "I2",  "I3",  "I4",  "I5",  "I6"};
+
+// The migration's work in order, each step named: the first failure ends it.
 class Sequence {
 public:
     Sequence(ZQOdbcConnect& connection, const ZQSTRING& prefix) : c_(connection), prefix_(prefix) {}
 
     template <class Step>
-    Sequence& then(Step step) {
-        if (rc_ == 0) rc_ = step();
+    Sequence& then(const std::string& name, Step step) {
+        if (rc_ != 0) return *this;
+        if (!stepTimes()) {
+            rc_ = step();
+            return *this;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        rc_ = step();
+        stepTimes()(name, std::chrono::steady_clock::now() - start);
         return *this;
     }
     Sequence& statements(std::initializer_list<S> list) {
-        for (S s : list) then([&] { return runMigrationStatement(c_, prefix_, s); });
+        for (S s : list)
+            then(kStatementNames[static_cast<int>(s)], [&] { return runMigrationStatement(c_, prefix_, s); });
         return *this;
     }
     // The columns K first to K last of the release-8 list.
@@ -59,7 +76,7 @@ public:
         const auto all = releaseEightColumns();
         for (std::size_t k = first; k <= last; ++k) {
             const ColumnAddition& a = all[k - 1];
-            then([&] { return addColumn(c_, prefix_, a.table, a.column, a.type, a.number); });
+            then("K" + std::to_string(k), [&] { return addColumn(c_, prefix_, a.table, a.column, a.type, a.number); });
         }
         return *this;
     }
@@ -113,12 +130,13 @@ ZQRC writeText(const char* name, const ZQSTRING& value) {
 ZQRC refresh(ZQOdbcConnect& c, const ZQSTRING& prefix, AgentSite& site) {
     const std::string prefix8 = prefix.toAscii().c_str();
     Sequence s(c, prefix);
-    s.then(migrateUserPasswords);
+    s.then("migrateUserPasswords", migrateUserPasswords);
     for (const char* table : {"DATARESOURCE", "ATTRIBUTE", "KEY"})
-        s.then([&] { return MoveDataCreateNewTableR6(&c, prefix8.c_str(), table); });
+        s.then(std::string("MoveDataCreateNewTableR6 ") + table,
+               [&] { return MoveDataCreateNewTableR6(&c, prefix8.c_str(), table); });
     s.statements({S::I1, S::I2, S::I3, S::I4, S::I5, S::I6, S::S14})
-        .then([&] { return findDefaultAgentSite(site); })
-        .then([&] { return refreshProgramGroups(site); })
+        .then("findDefaultAgentSite", [&] { return findDefaultAgentSite(site); })
+        .then("refreshProgramGroups", [&] { return refreshProgramGroups(site); })
         .statements({S::S17, S::S18});
     return s.result();
 }
@@ -127,39 +145,40 @@ ZQRC fullUpgrade(ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRING& datab
                  const ZQSTRING& password) {
     ZQSTRING installPath;
     Sequence s(c, prefix);
-    s.then([&] { return checkEngineIdentity(c); })
-        .then([&] { return ReadRegValueCurrentVersion("Install Path", installPath); })
-        .then([&] { return upgradeControlTables(c, prefix, installPath, database, userId, password); })
-        .then(migrateUserPasswords)
+    s.then("checkEngineIdentity", [&] { return checkEngineIdentity(c); })
+        .then("ReadRegValueCurrentVersion", [&] { return ReadRegValueCurrentVersion("Install Path", installPath); })
+        .then("upgradeControlTables",
+              [&] { return upgradeControlTables(c, prefix, installPath, database, userId, password); })
+        .then("migrateUserPasswords", migrateUserPasswords)
         .statements({S::S1, S::S2, S::S3, S::S4, S::S5, S::S6})
-        .then(migrateSourceConnectStrings)
+        .then("migrateSourceConnectStrings", migrateSourceConnectStrings)
         .statements({S::S7, S::S8, S::S9, S::S10, S::S11, S::S12, S::S13, S::S14, S::S15, S::S16, S::S17})
-        .then([] { return qmd::recordLevel(kCurrentLevel); });
+        .then("recordLevel", [] { return qmd::recordLevel(kCurrentLevel); });
     return s.result();
 }
 
 ZQRC releaseEightUpgrade(ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRING& database,
                          const ZQSTRING& userId, const ZQSTRING& password, AgentSite& site) {
     Sequence s(c, prefix);
-    s.then(migrateUserPasswords)
+    s.then("migrateUserPasswords", migrateUserPasswords)
         .statements({S::S1, S::S19})
-        .then(moveUserProgramsToCompanionGroups)
+        .then("moveUserProgramsToCompanionGroups", moveUserProgramsToCompanionGroups)
         .statements({S::S20, S::S21, S::S22, S::S23})
         .columns(1, 11)
-        .then([&] { return findDefaultAgentSite(site); })
-        .then([&] { return refreshRelease8Programs(site); })
-        .then([&] { return migrateR8(&c, prefix, database, userId, password); })
+        .then("findDefaultAgentSite", [&] { return findDefaultAgentSite(site); })
+        .then("refreshRelease8Programs", [&] { return refreshRelease8Programs(site); })
+        .then("migrateR8", [&] { return migrateR8(&c, prefix, database, userId, password); })
         .columns(12, 15)
-        .then(renameBuiltInPrograms)
+        .then("renameBuiltInPrograms", renameBuiltInPrograms)
         .statements({S::S2, S::S3})
-        .then(renameBuiltInGroups)
+        .then("renameBuiltInGroups", renameBuiltInGroups)
         .statements({S::S4, S::S5, S::S6})
-        .then(migrateSourceConnectStrings)
+        .then("migrateSourceConnectStrings", migrateSourceConnectStrings)
         .statements({S::S7, S::S8, S::S24, S::S25, S::S9, S::S10, S::S11, S::S12, S::S13, S::S14, S::S15,
                      S::S16})
-        .then([&] { return refreshProgramGroups(site); })
+        .then("refreshProgramGroups", [&] { return refreshProgramGroups(site); })
         .statements({S::S17, S::S18})
-        .then([] { return qmd::recordLevel(kCurrentLevel); });
+        .then("recordLevel", [] { return qmd::recordLevel(kCurrentLevel); });
     return s.result();
 }
 
@@ -182,6 +201,8 @@ ZQRC runSequence(MigrationSequence sequence, ZQOdbcConnect& c, const ZQSTRING& p
 }
 
 }  // namespace
+
+void setMigrationStepTimes(MigrationStepTimes observer) { stepTimes() = std::move(observer); }
 
 MigrationSequence migrationSequenceOf(const ZQSTRING& level) {
     for (const LevelRow& row : kLevels)

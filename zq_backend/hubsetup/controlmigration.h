@@ -16,6 +16,10 @@
 // state (both back ends run DDL inside a transaction).
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <string>
+
 #include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -43,3 +47,9 @@ ZQRC migrateControlDatabase(const ZQSTRING& database, const ZQSTRING& prefix, co
 // values: a missing row is inserted, one that is there updated. The rows
 // are written into the caller's unit of work.
 ZQRC checkEngineIdentity(ZQOdbcConnect& connection);
+
+// Told the name and the time of every step of a migration (a statement
+// "S1", a column "K3", a routine by its name) once the step has run; none
+// by default. For measurements: single-threaded, as the migration is.
+using MigrationStepTimes = std::function<void(const std::string& step, std::chrono::nanoseconds time)>;
+void setMigrationStepTimes(MigrationStepTimes observer);
