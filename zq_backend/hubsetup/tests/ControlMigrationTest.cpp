@@ -323,7 +323,8 @@ TEST_P(MigrateControlDatabase, ASecondRunRefreshesAndKeepsEveryValue) {
 
 // The set-up program's function code 8 as a process, the password taken
 // from its environment: exit code 0, the report of success, the database
-// at the current level.
+// at the current level. (The mode "INSTALL" would connect without user id
+// and password, which a server that asks for a password refuses.)
 TEST_P(MigrateControlDatabase, FunctionCode8OfTheProgramMigrates) {
     olderDatabase(GetParam());
     ASSERT_EQ(db.connection().commit(), 0);
@@ -331,10 +332,10 @@ TEST_P(MigrateControlDatabase, FunctionCode8OfTheProgramMigrates) {
     const zqtest::ScratchFolder run{"zqmigrationrun"};
     const zqtest::ControlDatabase& d = db.database();
     const zqtest::ProgramEnd end = zqtest::ProgramRun(run, "hubsetup").run(
-        {ZQ_HUBSETUP, "8", text(d.dataSource()), text(d.prefix()), text(d.userId()), "", "INSTALL"},
+        {ZQ_HUBSETUP, "8", text(d.dataSource()), text(d.prefix()), text(d.userId()), "", "UPGRADE"},
         {{"ZQS_LOGGING", run.path().string()}, {"ZQ_PASSWORD", text(d.password())}});
     reopen();
-    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_EQ(end.status, 0) << end.err << run.read("RZT2RG8.LOG");
     EXPECT_TRUE(std::filesystem::exists(run.path() / "RZT2RG8.LOG")) << end.out << end.err;
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     checkSecrets();
