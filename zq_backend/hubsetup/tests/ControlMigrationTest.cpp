@@ -8,7 +8,11 @@
 // second run at the current level changes no user-defined value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "ZQConfiguration.h"
 #include "ZQUser.h"
 #include "ProgFunc.h"
+#include "columnupgrade.h"
 #include "controlmigration.h"
 #include "controlmigrationtesting.h"
 #include "objectids.h"
@@ -348,6 +353,71 @@ INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
                              const std::string level = info.param;
                              return level.empty() ? std::string("NoLevel") : level;
                          });
+
+// No level, and the layout of an older release: the tables that hold no
+// secret and no program lack the columns of the upgrade list (and the
+// indexes on them). The full upgrade adds every column with its fill, the
+// values there stay, and the migration ends as on the current layout.
+class MigrateControlDatabaseOlderLayout : public MigrateControlDatabase {
+protected:
+    static std::string lower(std::string s) {
+        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return s;
+    }
+    bool hasColumn(const std::string& table, const std::string& column) {
+        for (const auto& col : older.columns(table.c_str()))
+            if (lower(col.name) == lower(column)) return true;
+        return false;
+    }
+    // The listed columns out of every table but those that keep secrets and programs.
+    void olderLayout() {
+        for (const char* index : {"ATTRIBUTE3", "DATARESOURCE3"}) {
+            ZQSTRING sql;
+            ASSERT_EQ(db.connection().dialect().dropIndex(db.prefix(), index, sql), 0);
+            ASSERT_EQ(db.connection().executeDrop(sql), 0) << index;
+        }
+        ASSERT_EQ(db.connection().commit(), 0);
+        std::map<std::string, std::vector<std::string>> listed;
+        for (const ColumnAddition& a : controlColumnUpgrades()) {
+            const std::string table = lower(a.table);
+            if (kept.count(table) || !hasColumn(table, a.column)) continue;
+            auto& columns = listed[table];
+            if (std::find(columns.begin(), columns.end(), lower(a.column)) == columns.end())
+                columns.push_back(lower(a.column));
+        }
+        for (const auto& [table, columns] : listed) {
+            const ZQRC rc = older.dropColumns(table.c_str(), columns);
+            ASSERT_EQ(rc, 0) << table << progtest::everything(rc);
+            dropped += columns.size();
+        }
+    }
+    const std::set<std::string> kept = {"zquser", "inforesource", "agentsite", "udpgroup", "progfunc2", "progparm",
+                                        "progtype", "configuration", "key"};
+    std::size_t dropped = 0;
+};
+
+TEST_F(MigrateControlDatabaseOlderLayout, EveryColumnComesBackAndTheRunEndsAtTheLevel) {
+    olderDatabase("");
+    stepRow("OLDSTEP", "OLD STEP");
+    table("OLDTAB", "SRC", "OLDTABLE");
+    ASSERT_NO_FATAL_FAILURE(olderLayout());
+    ASSERT_GT(dropped, 50u);
+    const auto counts = rowCounts();
+    const ZQRC rc = runMigration();
+    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
+    for (const ColumnAddition& a : controlColumnUpgrades())
+        EXPECT_TRUE(hasColumn(lower(a.table), a.column)) << a.table << "." << a.column;
+    EXPECT_EQ(rows("SELECT name FROM " + t("businessview") + " WHERE rztid = 'OLDSTEP'"), (Rows{{"OLD STEP"}}));
+    // A column of the list comes back with its fill, the others keep their values.
+    EXPECT_EQ(rows("SELECT name, largeTableName FROM " + t("dataresource") + " WHERE rztid = 'OLDTAB'"),
+              (Rows{{"OLDTABLE", ""}}));
+    checkSecrets();
+    checkUserPrograms();
+    auto want = counts;
+    want["udpgroup"] += 2;  // the companion groups
+    EXPECT_EQ(rowCounts(), want);
+}
 
 // A failure in the middle of each sequence: the result is the failure, and
 // the database is exactly as it was before the run (the configuration rows
