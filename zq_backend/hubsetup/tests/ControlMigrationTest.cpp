@@ -398,8 +398,11 @@ protected:
 
 TEST_F(MigrateControlDatabaseOlderLayout, EveryColumnComesBackAndTheRunEndsAtTheLevel) {
     olderDatabase("");
-    stepRow("OLDSTEP", "OLD STEP");
+    // An older release drew its ids at random and had no allocator.
+    stepRow("0000990001", "OLD STEP");
     table("OLDTAB", "SRC", "OLDTABLE");
+    ASSERT_EQ(dropObjectIdAllocator(db.connection(), db.prefix()), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
     ASSERT_NO_FATAL_FAILURE(olderLayout());
     ASSERT_GT(dropped, 50u);
     const auto counts = rowCounts();
@@ -408,7 +411,10 @@ TEST_F(MigrateControlDatabaseOlderLayout, EveryColumnComesBackAndTheRunEndsAtThe
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     for (const ColumnAddition& a : controlColumnUpgrades())
         EXPECT_TRUE(hasColumn(lower(a.table), a.column)) << a.table << "." << a.column;
-    EXPECT_EQ(rows("SELECT name FROM " + t("businessview") + " WHERE rztid = 'OLDSTEP'"), (Rows{{"OLD STEP"}}));
+    EXPECT_EQ(rows("SELECT name FROM " + t("businessview") + " WHERE rztid = '0000990001'"), (Rows{{"OLD STEP"}}));
+    DIRId id;
+    ASSERT_EQ(nextObjectId(db.connection(), db.prefix(), id), 0);
+    EXPECT_GT(std::stoull(text(id.toString())), 990001u);
     // A column of the list comes back with its fill, the others keep their values.
     EXPECT_EQ(rows("SELECT name, largeTableName FROM " + t("dataresource") + " WHERE rztid = 'OLDTAB'"),
               (Rows{{"OLDTABLE", ""}}));
