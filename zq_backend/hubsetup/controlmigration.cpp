@@ -11,7 +11,6 @@
 #include "defaultconfiguration.h"
 #include "failure.h"
 #include "migrationlevel.h"
-#include "migrationstatement.h"
 #include "migrationstatements.h"
 #include "passwordmigration.h"
 #include "programrefresh.h"
@@ -87,16 +86,6 @@ private:
     const ZQSTRING& prefix_;
     ZQRC rc_;
 };
-
-// The control file zeroes what this session deletes or overwrites in it,
-// so that the secrets the migration replaces leave no copy in its free space.
-ZQRC wipeFreedSpace(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
-    ZQSTRING schema;
-    if (ZQRC rc = connection.dialect().identifier(prefix, schema); rc != 0) return rc;
-    for (const ZQSTRING& statement : connection.dialect().wipeFreedSpace(schema))
-        if (ZQRC rc = runMigrationStatement(connection, statement); rc != 0) return rc;
-    return ZQRC();
-}
 
 ZQRC invalidLevel() {
     ZQRC rc = makeFailure({.code = 99, .domain = ZQRC::WhsQMD, .method = "XNREGI"});
@@ -187,7 +176,7 @@ ZQRC releaseEightUpgrade(ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRIN
 ZQRC runSequence(MigrationSequence sequence, ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRING& database,
                  const ZQSTRING& userId, const ZQSTRING& password) {
     AgentSite site;  // the default agent site, for the steps that hand it to the creators
-    ZQRC rc = wipeFreedSpace(c, prefix);
+    ZQRC rc = wipeFreedControlFileSpace(c, prefix);  // replaced secrets leave no copy in the file
     if (rc == 0) switch (sequence) {
             case MigrationSequence::Refresh: rc = refresh(c, prefix, site); break;
             case MigrationSequence::FullUpgrade: rc = fullUpgrade(c, prefix, database, userId, password); break;
