@@ -34,6 +34,10 @@ extern const ClpHandlerEntry clp_local_handlers[];
 extern const size_t clp_local_handler_count;
 extern const ClpHandlerEntry clp_option_handlers[];
 extern const size_t clp_option_handler_count;
+extern const ClpHandlerEntry clp_get_handlers[];
+extern const size_t clp_get_handler_count;
+extern const ClpHandlerEntry clp_history_handlers[];
+extern const size_t clp_history_handler_count;
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
