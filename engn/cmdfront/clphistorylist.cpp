@@ -30,16 +30,16 @@ void printEntry(int32_t number, const ClpHistorySlot& slot) {
     display("\r\n");
 }
 
-// Prints slots [from, to] upward or downward, numbering as it goes; an
-// empty slot ends the walk. Answers false when it stopped.
-bool walk(int32_t from, int32_t to, int step, int32_t& number, int& budget) {
+// Prints slots from `from` to `to` (upward or downward), numbering as it
+// goes, while the budget of entries lasts; an empty slot ends this part of
+// the ring.
+void walk(int32_t from, int32_t to, int step, int32_t& number, int& budget) {
     for (int32_t slot = from; budget > 0 && (step > 0 ? slot <= to : slot >= to); slot += step) {
-        if (!clp_history[slot].typed) return false;
+        if (!clp_history[slot].typed) return;
         printEntry(number, clp_history[slot]);
         number += step;
         --budget;
     }
-    return budget > 0;
 }
 
 int showHistory() {
@@ -56,10 +56,12 @@ int showHistory() {
             start = clp_history_slot_of(s);
             number = s;
         }
-        if (walk(start, last, 1, number, budget) && start > 0) walk(0, start - 1, 1, number, budget);
+        walk(start, last, 1, number, budget);
+        walk(0, start - 1, 1, number, budget);
     } else {
         int32_t number = clp_history_count - 1;
-        if (walk(clp_history_next - 1, 0, -1, number, budget)) walk(last, clp_history_next, -1, number, budget);
+        walk(clp_history_next - 1, 0, -1, number, budget);
+        walk(last, clp_history_next, -1, number, budget);
     }
     return 0;
 }
