@@ -319,7 +319,8 @@ void clp_show_connection_info();
 // Closes the files of options r, l and z.
 void clp_close_option_files();
 // Opens the file of option r or z, kept and appended to, or the history
-// stream of option l: 0, or the failure, reported with the file's name.
+// stream of option l: 0, or the failure, reported with the file's name by
+// clp_file_error (which ends the process outside result mode).
 int clp_open_appending(const char* name, SQLO_FHANDLE& handle);
 int clp_open_history_stream(const char* name, SQLO_STREAM& stream);
 

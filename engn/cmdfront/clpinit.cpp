@@ -123,18 +123,18 @@ int clp_open_appending(const char* name, SQLO_FHANDLE& handle) {
     if (rc != 0) {
         if (handle >= 0) sqloclose(handle);
         handle = -1;
-        return clp_file_error(rc, name);
+        (void)clp_file_error(rc, name);  // outside result mode this ends the process
     }
-    return 0;
+    return rc;
 }
 
 int clp_open_history_stream(const char* name, SQLO_STREAM& stream) {
     const int rc = sqloOpenStreamFile(name, SQLO_OPEN_APPEND | SQLO_OPEN_WRITE | SQLO_OPEN_READ, 0, &stream);
     if (rc != 0) {
         stream = nullptr;
-        return clp_file_error(rc, name);
+        (void)clp_file_error(rc, name);
     }
-    return 0;
+    return rc;
 }
 
 void clp_close_option_files() {
