@@ -165,7 +165,7 @@ public:
         if (!m_reply) {
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
-            } else if (id != kTerminate) {
+            } else if (id != kTerminate && id != kUpdateOptions) {
                 m_code = kNotSupported;
             }
             sendBlock();
