@@ -71,6 +71,18 @@ TEST_F(ClpUpdateOptions, TheReportFileStaysOpenForTheSameNameOnly) {
     EXPECT_EQ(m_files.read("Report.txt"), "three\n");
 }
 
+TEST_F(ClpUpdateOptions, TheHistoryFileBeginsWithTheStatementThatNamedIt) {
+    const std::string log = m_files.file("statements.log");
+    const std::string switched = "UPDATE COMMAND OPTIONS USING L ON " + inQuotes(log);
+    ASSERT_EQ(statement(switched), 0) << screen();
+    ASSERT_NE(clp_history_stream, nullptr);
+    EXPECT_EQ(update("L OFF"), 0);
+    EXPECT_EQ(clp_history_stream, nullptr);
+    const std::string text = m_files.read("statements.log");
+    EXPECT_NE(text.find(" " + switched + "\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("L OFF"), std::string::npos) << "the stream closed before it was logged: " << text;
+}
+
 TEST_F(ClpUpdateOptions, AFileThatCannotBeOpenedKeepsTheOldOptions) {
     clp_result_mode = 1;  // a file error ends the process otherwise
     const std::string good = m_files.file("kept.txt");
