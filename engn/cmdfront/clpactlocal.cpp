@@ -1,5 +1,5 @@
 // The actions of the local commands: HISTORY, EDIT, RUNCMD, ECHO, the
-// operating-system escape "!", QUIT, UPDATE COMMAND OPTIONS, LIST [USER | SYSTEM]
+// operating-system escape "!", UPDATE COMMAND OPTIONS, LIST [USER | SYSTEM]
 // ODBC DATA SOURCES and LIST COMMAND OPTIONS. Each command's first action
 // sets its id, its name text and its record's defaults; ECHO and "!" keep
 // the rest of the statement as typed and leave only its end to the grammar.
@@ -219,11 +219,6 @@ int clp_act_list_odbc(sqlagp_parser*) {
         clp_put_number(scope, 1);
         cmd_name = clp_command_info(CLP_CMD_LIST_ODBC).name;
     }
-    return 0;
-}
-
-int clp_act_quit(sqlagp_parser*) {
-    setCommand(CLP_CMD_QUIT);
     return 0;
 }
 

@@ -112,7 +112,7 @@ TEST_F(ClpUpdateOptions, AFileThatCannotBeOpenedKeepsTheOldOptions) {
 
 TEST_F(ClpUpdateOptions, TheBackEndIsToldOnlyOfTheOptionsItActsOn) {
     fresh("reply 24\nsqlcode 0\nend\nreply 78\nsqlcode 0\nend\n");
-    ASSERT_EQ(run(CLP_CMD_GET_AUTHORIZATIONS), 0) << screen();  // the link is ready from here on
+    ASSERT_EQ(statement("GET AUTHORIZATIONS"), 0) << screen();  // the link is ready from here on
     ASSERT_EQ(bp_link_state.load(), 3);
     const struct {
         const char* clauses;

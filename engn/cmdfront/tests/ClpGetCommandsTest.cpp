@@ -73,7 +73,9 @@ class ClpLocalAuthorizations : public clptest::ClpLocalTest {};
 TEST_F(ClpLocalAuthorizations, EachFlagShowsItsAnswerInTheListingsOrder) {
     // Flags on at +0x2 (4101) and +0x2c (4124) only.
     fresh("reply 24\nset 2 2 1\nset 44 2 7\nsqlcode 0\nend\n");
-    ASSERT_EQ(run(CLP_CMD_GET_AUTHORIZATIONS), 0) << screen();
+    ASSERT_EQ(statement("GET AUTHORIZATIONS"), 0) << screen();
+    EXPECT_EQ(clp_cmd_id(), CLP_CMD_GET_AUTHORIZATIONS);
+    EXPECT_STREQ(cmd_name, "GET AUTHORIZATIONS");
     EXPECT_EQ(captured16(lastCaptured("cmdcb-24.bin"), kAuthRequest), kAuthRequestValue);
     const std::string held = message(kClpCatalogue, 4020), notHeld = message(kClpCatalogue, 4021);
     std::string expected = "\n" + message(kClpCatalogue, 4100) + "\n";
@@ -88,7 +90,7 @@ TEST_F(ClpLocalAuthorizations, EachFlagShowsItsAnswerInTheListingsOrder) {
 
     // A failed request shows only its result.
     fresh("reply 24\nset 2 2 1\nsqlcode -1092\nend\n");
-    ASSERT_EQ(run(CLP_CMD_GET_AUTHORIZATIONS), 0);
+    ASSERT_EQ(statement("get authorizations"), 0);
     EXPECT_EQ(screen(), message(kSqlCatalogue, -1092));
     EXPECT_EQ(clp_exit_flags.load() & CLP_EXIT_ERROR, static_cast<uint32_t>(CLP_EXIT_ERROR));
 }

@@ -64,7 +64,8 @@ TEST_F(ClpLocalCommands, TheSqlstateHelpPrintsTheStatesText) {
 }
 
 TEST_F(ClpLocalCommands, QuitStopsTheInputAndReportsSuccess) {
-    EXPECT_EQ(run(CLP_CMD_QUIT), 0);
+    EXPECT_EQ(statement("QUIT"), 0);
+    EXPECT_EQ(clp_cmd_id(), CLP_CMD_QUIT);
     EXPECT_EQ(clp_stop_input.load(), 1);
     EXPECT_EQ(screen(), message(kClpCatalogue, 1000, {"QUIT"}));
     EXPECT_TRUE(captured().size() <= 1u) << "only the back end's pid file, never a request";
