@@ -156,5 +156,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"DataResource::createAttributes against raw prepared four-row inserts, 10,000 columns of one table",
           {"BM_StoreColumns/iterations:6/real_time", "class_per_s"},
-          {"BM_StoreColumns/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_StoreColumns/iterations:6/real_time", "raw_per_s"},
+          0.67}});
 }

@@ -10,13 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "benchpath.h"
 
 namespace zqtest {
 
@@ -45,11 +46,10 @@ inline const char* const kRatioMax = "ratio_max";
 // Records the shares of rounds (system rate / baseline rate) as the counters above.
 inline void recordRatios(benchmark::State& state, std::vector<double> shares) {
     if (shares.empty()) return;
-    std::sort(shares.begin(), shares.end());
-    const size_t n = shares.size();
-    state.counters[kRatioMin] = shares.front();
-    state.counters[kRatioMedian] = n % 2 ? shares[n / 2] : (shares[n / 2 - 1] + shares[n / 2]) / 2;
-    state.counters[kRatioMax] = shares.back();
+    const Spread s = spreadOf(std::move(shares));
+    state.counters[kRatioMin] = s.low;
+    state.counters[kRatioMedian] = s.middle;
+    state.counters[kRatioMax] = s.high;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -73,17 +73,15 @@ public:
             }
             std::printf("%s: %.0f against %.0f per second, %.3g%% of the baseline's rate, %.2f times its time",
                         c.label.c_str(), system, baseline, 100 * system / baseline, baseline / system);
-            double low = value(c.system.run, kRatioMin), middle = value(c.system.run, kRatioMedian),
-                         high = value(c.system.run, kRatioMax);
-            const bool perRound = middle > 0;
-            if (perRound) std::printf("; by round %.2f / %.2f / %.2f (min / median / max)", low, middle, high);
+            Spread s{value(c.system.run, kRatioMin), value(c.system.run, kRatioMedian),
+                     value(c.system.run, kRatioMax)};
+            const bool perRound = s.middle > 0;
+            if (perRound) std::printf("; by round %.2f / %.2f / %.2f (min / median / max)", s.low, s.middle, s.high);
             std::printf("\n");
             if (c.goal > 0) {
                 // A comparison without rounds has its overall share as all three.
-                if (!perRound) low = middle = high = system / baseline;
-                const bool met = middle >= c.goal && low >= 0.9 * c.goal;
-                std::printf("path: %s | %.2f / %.2f / %.2f | goal %.2f | %s\n", c.label.c_str(), low, middle, high,
-                            c.goal, met ? "met" : "below");
+                if (!perRound) s = {system / baseline, system / baseline, system / baseline};
+                printPath(c.label, s, c.goal);
             }
         }
     }
