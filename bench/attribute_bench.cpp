@@ -21,6 +21,7 @@
 #include "DataResource.h"
 #include "QmdDatabase.h"
 #include "RawRowSelect.h"
+#include "attributecolumns.h"
 #include "benchratio.h"
 
 namespace {

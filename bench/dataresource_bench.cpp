@@ -15,6 +15,7 @@
 #include "QmdDatabase.h"
 #include "RawRowSelect.h"
 #include "benchratio.h"
+#include "drcolumns.h"
 
 namespace {
 

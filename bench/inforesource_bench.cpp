@@ -19,6 +19,7 @@
 #include "QmdDatabase.h"
 #include "RawRowSelect.h"
 #include "benchratio.h"
+#include "ircolumns.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "QmdDatabase.h"
 #include "RawRowSelect.h"
 #include "benchratio.h"
+#include "bvcolumns.h"
 
 namespace {
 

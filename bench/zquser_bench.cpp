@@ -18,6 +18,7 @@
 #include "RawRowSelect.h"
 #include "ZQUser.h"
 #include "benchratio.h"
+#include "zqusercolumns.h"
 
 namespace {
 

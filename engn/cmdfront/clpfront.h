@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clpapi.h"
+#include "clpcommands.h"
 #include "clprecords.h"
 #include "sqlca.h"
 #include "sqlofile.h"
@@ -27,22 +28,36 @@ enum ClpMessage : int32_t {
     CLP_MSG_TOO_LONG = 1006,
     CLP_MSG_END_INSIDE_STATEMENT = 1007,
     CLP_MSG_NO_BACK_END = 1015,
+    CLP_MSG_SEND_FAILED = 1016,
+    CLP_MSG_QUEUE_FAILED = 1017,
     CLP_MSG_SYSTEM_ERROR = 1018,
+    CLP_MSG_DIRECTORY = 1019,
+    CLP_MSG_APPLICATIONS_FORCED = 1024,
+    CLP_MSG_NOTICE = 1033,
+    CLP_MSG_SQL_FAILED = 1034,
+    CLP_MSG_HELP_STARTED = 1052,
+    CLP_MSG_NO_WINDOW = 1061,
     CLP_MSG_BAD_CLAUSE = 1054,
     CLP_MSG_BANNER_FIRST = 4000,
     CLP_MSG_BANNER_PRODUCT = 4001,
     CLP_MSG_BANNER_LAST = 4012,
     CLP_MSG_PRODUCT_LINE = 4013,
     CLP_MSG_RUN_QUESTION = 4027,
+    CLP_MSG_INSTANCE = 4650,
     CLP_MSG_PROMPT = 4031,
     CLP_MSG_CONTINUE_PROMPT = 4032,
     CLP_MSG_SQLCA_FIRST = 5230,
+    CLP_MSG_DATALINKS_ADDED = 10200,
+    CLP_MSG_DATALINKS_DROPPED = 10201,
     CLP_MSG_HISTORY_NUMBER = 10220,
 };
 
 // SQL codes of kvtsql.mo that the front end raises.
 enum ClpSqlCode : int32_t {
+    CLP_SQL_RANGE_REVERSED = -263,
     CLP_SQL_INTERRUPTED = -952,
+    CLP_SQL_PASSWORD = -1403,
+    CLP_SQL_SEE_LINES = -7032,
     CLP_SQL_NOT_SUPPORTED = -1297,
     CLP_SQL_NO_INSTANCE = -1390,
     CLP_SQL_INSTANCE_NOT_VALID = -1393,
@@ -52,10 +67,6 @@ enum ClpSqlCode : int32_t {
 // Bits of clp_exit_flags.
 enum : uint32_t { CLP_EXIT_NO_ROW = 1, CLP_EXIT_WARNING = 2, CLP_EXIT_ERROR = 4, CLP_EXIT_SYSTEM = 8 };
 
-// Command ids with a role in the front end.
-enum : int32_t { CLP_CMD_FETCH = 20, CLP_CMD_LIST_TABLES = 41, CLP_CMD_REORGCHK = 58, CLP_CMD_RESTORE = 64,
-                 CLP_CMD_QUERY = 68, CLP_CMD_UPDATE_OPTIONS = 78, CLP_CMD_SQL = 87, CLP_CMD_ECHO = 135,
-                 CLP_CMD_FIRST_HELP = 167 };
 
 inline constexpr size_t kClpStatementMax = 65535;   // characters of a statement
 inline constexpr size_t kClpMessageMax = 4096;      // bytes of a formatted message
@@ -124,9 +135,22 @@ void clp_write_option_record();
 void clp_write_option_block(uint8_t* out, size_t size);
 
 // Attaches a zeroed block of `size` data bytes in slot `slot` (0 to 14),
-// replacing the slot's block: its data, or null. The slot of cmdcb gets the
-// size and the slot reference.
+// replacing the slot's block: its data, or null (no memory: the slot is then
+// empty). The block's first word holds `size`; the slot of cmdcb gets the
+// allocation's size and the slot reference.
 void* clp_block_attach(int slot, uint32_t size);
+// Gives the block of `slot` (attaching one when it has none) `size` data
+// bytes, keeping its data and zeroing what is added: its data, or null (no
+// memory: the block stays as it was).
+void* clp_block_resize(int slot, uint32_t size);
+// The data of the block in `slot` and its size; null and 0 when it has none.
+void* clp_block_data(int slot);
+uint32_t clp_block_size(int slot);
+// The block of `slot` as a queue element: the allocation, its first word
+// set to the element's length (*length); null when the slot has none.
+void* clp_block_element(int slot, uint32_t* length);
+// Frees the block of `slot` and clears its slot.
+void clp_block_free(int slot);
 // Frees the blocks that the front end attached and clears every slot and
 // cmdcb_has_blocks. The address words of cmdcb are never read.
 void clp_blocks_free();
@@ -235,21 +259,90 @@ void clp_on_terminate(int signal);
 // cleans up and ends it with the handler's code and the flags.
 void clp_end_if_asked();
 
-// ---------------------------------------------------------------- seams of the next issues
+// ---------------------------------------------------------------- dispatch
 
-// Parses and runs clp_cmd_text: for now every statement is reported as not
-// supported.
+// Parses and runs clp_cmd_text: a parse error is printed and logged, sets
+// bit 4 and answers 0; a parsed command runs its handler (CATALOG APPCLU
+// NODE the refusal of id 132 with -1297), whose result is the answer; -1390
+// and -1393 set bit 8 and answer 1. In atld mode the parse is all.
 int clp_dispatch();
-// Reaches or starts the back end: for now message 1015, answered as 1015.
+// Its two halves, which the statement loop runs around the history store:
+// the parse with the echo of option v, the statement log and the report of a
+// parse error (true when the handler is to run; otherwise *result is the
+// dispatch's result), then the handler.
+bool clp_dispatch_parse(int* result);
+int clp_dispatch_run();
+
+// ---------------------------------------------------------------- the back-end link
+
+// 1 while the command's temporary message file has text not yet shown.
+extern int16_t clp_msgs_pending;
+
+// Finds the back end of the command window, or starts it, and opens the
+// three queues: 0, or 1 after its message (1015, 1017, 1018, 1061).
 int clp_bp_connect();
-// Sends the interrupt to the back end, when one was started.
+// Starts <install>/bin/kvtbp with the queue id, bp_queue_wait and the
+// window value, and opens its request and input queues: 0 or 1.
+int clp_bp_start();
+// Sends what the link state asks: the option record and its echo (state 1),
+// then the control block and its blocks (state 3): 0 or 1 (1016, 1017, 1018).
+int clp_bp_send();
+// Reads the answered control block (state 3 only): 0 or 1 (1017, 1018); a
+// back end that ends while TERMINATE waits is its answer.
+int clp_bp_read_cmdcb();
+// Reads and prints message lines up to the last one, then with `then_cmdcb`
+// a further answered control block: 0 or 1.
+int clp_bp_read_msglines(int then_cmdcb);
+// Reads one message line into msgline, its text converted to the console's
+// code page: 0 or 1.
+int clp_bp_read_msgline();
+// Prints what the command's progress file holds beyond what was shown.
+void clp_bp_show_progress();
+// The end of an invocation: the end block (cmd_id -1) when the link is
+// ready and the result is not 1; the option files closed, after TERMINATE
+// a short wait for the back end's request queue to go, the queues closed.
+void clp_bp_close(int last_result, int32_t last_command_id);
+// Sends the interrupt to the back end; safe in a signal handler.
 void clp_bp_interrupt();
-// Fills cmdcb_server_prdid from the back end: for now it stays unknown (empty).
-void clp_query_server_level();
+// The forwarding operation: sends cmdcb, reads the answer, and with
+// `report` folds its SQL code and prints its result with the announcement:
+// 0, or the link's code. The register and stack forms do the same.
+int clp_bp_execute(int report);
+int clp_bp_execute_stack(int report);
+// Handler 87's work: the server's product level into cmdcb_server_prdid
+// (the forwarding operation without a report): 0 or the link's code.
+int clp_query_server_level();
+// Prints the connection information of cmdcb_sqlca (ATTACH: the instance's).
+void clp_show_connection_info();
+// Closes the files of options r, l and z.
+void clp_close_option_files();
+
+// ---------------------------------------------------------------- questions
+
+// The current folder and drive: 0, or 1 when either query fails (the
+// drive's failure also prints 1018).
+int clp_get_current_dir(char* drive, char* directory);
+int clp_get_current_dir_stack(char* drive, char* directory);
+// The three-way question: *answer_out 2, 3 or 4 (4 at the end of the input
+// or on a stop).
+void clp_ask_choice(int32_t message, int* answer_out);
+// Reads a password of at most `max_chars` characters into `buffer` (room
+// max_chars + 1) without echo, through the password callback or the
+// controlling terminal: 1 when the whole input fits, 0 when more was typed
+// (or it could not be read). Nothing of it stays in the reader's memory.
+int clp_get_password(char* buffer, const char* prompt, int max_chars);
+
+// ---------------------------------------------------------------- stand-ins of tests
 
 using ClpDispatcher = int (*)();
 using ClpServerLevel = void (*)();
-// Stand-ins of tests; null restores the built-in one.
+// Stand-ins of tests; null restores the built-in one. A dispatcher stand-in
+// replaces the whole dispatch (parse and handler) and runs where the parse
+// runs, before the history store.
 void clpSetDispatcherForTests(ClpDispatcher dispatcher);
 void clpSetBackEndConnectForTests(int (*connect)());
+// The built-in connect, which a stand-in may call.
+int clp_bp_find_or_start();
 void clpSetServerLevelForTests(ClpServerLevel level);
+// Closes the link's queues and forgets the back end, for tests.
+void clpResetLinkForTests();

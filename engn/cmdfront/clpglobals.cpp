@@ -3,6 +3,7 @@
 
 #include "clpfront.h"
 #include "clplinereader.h"
+#include "clpparser.h"
 
 int16_t clp_result_mode = 0;
 int16_t clp_atld_mode = 0;
@@ -65,5 +66,8 @@ void clpResetForTests() {
     clpResetLexerForTests();
     clpSetDispatcherForTests(nullptr);
     clpSetBackEndConnectForTests(nullptr);
+    clpResetLinkForTests();
+    clp_msgs_pending = 0;
     clpSetServerLevelForTests(nullptr);
+    clpSetGrammarForTests(nullptr);
 }

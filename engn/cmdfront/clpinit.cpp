@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clpbplink.h"
 #include "clpfront.h"
 #include "clplinereader.h"
 #include "clptrace.h"
@@ -124,14 +125,6 @@ bool helpOnly(int first_word, int argc, char** argv) {
     return first_word < argc && std::strcmp(argv[first_word], "?") == 0;
 }
 
-void closeFiles() {
-    if (clp_report_file >= 0) sqloclose(clp_report_file);
-    if (clp_output_file >= 0) sqloclose(clp_output_file);
-    if (clp_history_stream) sqlofclo(clp_history_stream);
-    clp_report_file = clp_output_file = -1;
-    clp_history_stream = nullptr;
-}
-
 void showResultCode() {
     const sqlca ca = clp_cmdcb_sqlca();
     char text[32] = {};
@@ -141,6 +134,14 @@ void showResultCode() {
 }
 
 }  // namespace
+
+void clp_close_option_files() {
+    if (clp_report_file >= 0) sqloclose(clp_report_file);
+    if (clp_output_file >= 0) sqloclose(clp_output_file);
+    if (clp_history_stream) sqlofclo(clp_history_stream);
+    clp_report_file = clp_output_file = -1;
+    clp_history_stream = nullptr;
+}
 
 int clp_init(int* first_word, int argc, char** argv) {
     ClpTrace trace(CLP_TRACE_INIT);
@@ -188,7 +189,8 @@ int clp_atld_init(int* first_word, int argc, char** argv) {
 }
 
 void clp_cleanup(int32_t) {
-    closeFiles();
+    clp_close_option_files();
+    clp_bp_close_queues();
     sqloexitlist(SQLO_EXITLIST_DONE, clp_exit_routine);
 }
 
@@ -217,7 +219,7 @@ void clp_term(int rc) {
     clp_history_free();
     // The exit routine no longer runs: the files are closed here, so that an
     // invocation in result mode leaves none open for the next.
-    closeFiles();
+    clp_close_option_files();
     if (!clp_result_mode) sqloexit(1, static_cast<int32_t>(clp_exit_flags.load()));
 }
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "clpparser.h"
 #include "sqlag.h"
 #include "sqlca.h"
 
@@ -74,11 +75,3 @@ int clp_init_char_classes();
 int clp_lex_begin(const char* text);
 // Gives the token buffer back.
 void clp_lex_end();
-
-// The parse-error routine, first slice: the SQL code of a parse result
-// (2 and 8 -104 with SQLSTATE 42601, 5 -7, 4 -952, 11 -10, 16 -930, 19 -968,
-// 57 -1204, 3, 9, 10, 12 to 15 and 21 to 29 -7099, a layer's reason code by
-// its mapping, any other the result itself) into `ca` with the module
-// "clpprs"; nothing when `ca` holds an SQL code already. Answers the SQL
-// code that `ca` then holds.
-int32_t clp_parse_error(int result, sqlca* ca);

@@ -44,6 +44,22 @@ void clp_reader_wake() {
     errno = saved;
 }
 
+int clp_wait_readable(int fd) {
+    for (;;) {
+        if (clp_stop_input) return 0;
+        const int wake = g_wakeRead;
+        pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int polled = poll(ready, wake >= 0 ? 2 : 1, -1);
+        if (polled < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (wake >= 0 && ready[1].revents != 0) drainWake();
+        if (clp_stop_input) return 0;
+        if (ready[0].revents != 0) return 1;
+    }
+}
+
 long ClpLineReader::fill() {
     for (;;) {
         // A cancel from another thread or a signal takes effect here.

@@ -34,3 +34,6 @@ void clp_reader_wake_reset();
 // Wakes a blocked read so that it sees clp_stop_input; safe in a signal
 // handler and from another thread.
 void clp_reader_wake();
+// Waits until `fd` can be read: 1; 0 when clp_stop_input is set (a cancel
+// or a signal woke the wait); -1 when the wait failed.
+int clp_wait_readable(int fd);

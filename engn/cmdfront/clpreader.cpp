@@ -51,7 +51,7 @@ void compoundBody() {
     bool body = false;
     for (const char* b : kBodies) body = body || keyStarts(b);
     if (!body) return;
-    if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_query_server_level();
+    if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_run_server_level();
     const std::string level = clp_cmdcb_text(CLPF_cmdcb_server_prdid);
     if (level.empty()) return;
     if ((keyStarts("createprocedure") && level > "SQL06010") || level > "SQL07010") {
@@ -83,7 +83,7 @@ bool confirmed() {
     return answer == 0;
 }
 
-// Runs one assembled statement: dispatch, then the history.
+// Runs one assembled statement: the parse, the history, then the handler.
 int runStatement(int from_words, int rerun) {
     buildCompoundKey();
     compoundBody();
@@ -91,10 +91,12 @@ int runStatement(int from_words, int rerun) {
         statementDone();
         return 0;
     }
-    const int result = clp_dispatch();
+    int result = 0;
+    const bool runHandler = clp_dispatch_parse(&result);
     // Stored after the parse, so that a password that the parse blanked
-    // never reaches HISTORY, EDIT or RUNCMD.
+    // never reaches HISTORY, EDIT or RUNCMD, and before the handler runs.
     if (!from_words && clp_history_size > 0 && keptInHistory()) clp_history_add();
+    if (runHandler) result = clp_dispatch_run();
     statementDone();
     return result;
 }
@@ -120,7 +122,11 @@ int clp_statement_loop(int from_words, int rerun) {
     if (from_words) {
         std::strcat(g_line, "\r\n");
         clp_cmd_text[0] = '\0';
-    } else if (!rerun) {
+    } else if (rerun) {
+        // The statement to run again is now the line read: it is not
+        // joined to itself.
+        clp_cmd_text[0] = '\0';
+    } else {
         clp_prompt(CLP_MSG_PROMPT);
     }
     const int quiet = from_words || rerun;
@@ -208,8 +214,9 @@ int joinWords(int first_word, int argc, char** argv) {
 
 }  // namespace
 
-int clp_run_input(int first_word, int argc, char** argv) {
-    ClpTrace trace(CLP_TRACE_RUN_INPUT);
+namespace {
+
+int runInput(int first_word, int argc, char** argv) {
     clp_cmd_text[0] = '\0';
     clp_reader.fromWords = 0;
     if (first_word >= argc) {
@@ -219,10 +226,10 @@ int clp_run_input(int first_word, int argc, char** argv) {
             ClpLineReader file(fd);
             const int rc = readFrom(file);
             close(fd);
-            return trace.result(rc);
+            return rc;
         }
         if (clp_options.opt_p) clp_banner(CLP_SCREEN);
-        return trace.result(readFrom(clp_stdin_reader()));
+        return readFrom(clp_stdin_reader());
     }
     if (clp_options.opt_f) {
         clp_fatal_msg(CLP_MSG_FILE_WITH_WORDS, nullptr);
@@ -231,11 +238,20 @@ int clp_run_input(int first_word, int argc, char** argv) {
             sqlf_error_format(CLP_SQL_BAD_OPTION, clp_message_id().c_str(), &ca);
             clp_put_cmdcb_sqlca(ca);
         }
-        return trace.result(2);
+        return 2;
     }
     clp_reader.fromWords = 1;
-    if (joinWords(first_word, argc, argv) != 0) return trace.result(2);
-    return trace.result(clp_statement_loop(1, 0));
+    if (joinWords(first_word, argc, argv) != 0) return 2;
+    return clp_statement_loop(1, 0);
+}
+
+}  // namespace
+
+int clp_run_input(int first_word, int argc, char** argv) {
+    ClpTrace trace(CLP_TRACE_RUN_INPUT);
+    const int rc = runInput(first_word, argc, argv);
+    clp_bp_close(rc, clp_cmd_id());
+    return trace.result(rc);
 }
 
 void clpResetReaderForTests() {

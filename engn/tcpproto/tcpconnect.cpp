@@ -14,6 +14,7 @@
 #include "tcpproto.h"
 #include "tcpreport.h"
 #include "tcpresolve.h"
+#include "tcpshared.h"
 #include "wsa.h"
 
 using namespace tcpproto;
@@ -21,15 +22,6 @@ using namespace tcpproto;
 namespace {
 
 constexpr uint32_t kProbeResolve = 42, kProbeKeepAlive = 85, kProbeNoConnection = 110, kProbeClose = 125;
-
-struct BufferOption {
-    int option;
-    const char* call;
-    const char* variable;
-    uint32_t refused, retryRefused, retry, accepted;  // the probes of its records
-};
-constexpr BufferOption kSendBuffer{SO_SNDBUF, "setsockopt(SO_SNDBUF)", "KVTSOSNDBUF", 90, 92, 93, 94};
-constexpr BufferOption kReceiveBuffer{SO_RCVBUF, "setsockopt(SO_RCVBUF)", "KVTSORCVBUF", 96, 97, 98, 99};
 
 std::string bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -69,28 +61,6 @@ bool servicePort(const std::string& service, sqlcc_tcp_conn_handle* handle, uint
 }
 
 }  // namespace
-
-namespace tcpproto {
-
-void setBufferSize(int socket, int size, bool sendBuffer) {
-    const BufferOption& b = sendBuffer ? kSendBuffer : kReceiveBuffer;
-    if (wsa::setsockopt(socket, SOL_SOCKET, b.option, &size, sizeof size) == 0) {
-        logMessage(Component::TcpIp, FN_CONNECT, b.accepted, 3421, kLevelInfo, {"TCPIP", b.variable, size, "accepted"});
-        return;
-    }
-    logMessage(Component::TcpIp, FN_CONNECT, b.refused, 3202, kLevelWarning, {b.call, wsa::WSAGetLastError()});
-    if (size == SQLCC_DEFAULT_BUFFER_SIZE) return;
-    const int fallback = SQLCC_DEFAULT_BUFFER_SIZE;
-    if (wsa::setsockopt(socket, SOL_SOCKET, b.option, &fallback, sizeof fallback) == 0) {
-        logMessage(Component::TcpIp, FN_CONNECT, b.retry, 3421, kLevelInfo, {"TCPIP", b.variable, fallback, "accepted"});
-        return;
-    }
-    logMessage(Component::TcpIp, FN_CONNECT, b.retryRefused, 3202, kLevelWarning, {b.call, wsa::WSAGetLastError()});
-    logMessage(Component::TcpIp, FN_CONNECT, b.retry, 3423, kLevelInfo,
-               {"TCPIP", b.variable, fallback, "not accepted", "[system default]"});
-}
-
-}  // namespace tcpproto
 
 namespace {
 

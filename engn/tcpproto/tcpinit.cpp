@@ -1,9 +1,7 @@
 // The driver's entry: the load-time buffer sizes, sqlcctcpinit (the
 // function table, the connection handle, the inbound socket) and the
 // terminate slot.
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,31 +15,17 @@
 #include "sqlzkrcb.h"
 #include "tcpproto.h"
 #include "tcpreport.h"
+#include "tcpshared.h"
 #include "wsa.h"
 
 namespace tcpproto {
 
 namespace {
 
-// A variable's size: its decimal text when that reads as at least 1024 (a
-// text that is no number reads as 0), else the default. Larger than the
-// largest int is taken as the largest.
-int sizeFromVariable(int number) {
-    const char* value = nullptr;
-    if (sqloGetEnvInternal(number, &value) != 0 || !value) return SQLCC_DEFAULT_BUFFER_SIZE;
-    const char* at = value;
-    while (*at == ' ' || *at == '\t') ++at;
-    if (*at == '-') return SQLCC_DEFAULT_BUFFER_SIZE;  // reads as below 1024
-    if (*at == '+') ++at;
-    long long size = 0;
-    for (; *at >= '0' && *at <= '9'; ++at) size = std::min<long long>(size * 10 + (*at - '0'), INT_MAX);
-    return size >= SQLCC_MIN_BUFFER_SIZE ? static_cast<int>(size) : SQLCC_DEFAULT_BUFFER_SIZE;
-}
-
 // Read when the library loads, send size first; never changed afterwards.
 struct BufferSizes {
-    int send = sizeFromVariable(SQLO_ENV_KVTSOSNDBUF);
-    int receive = sizeFromVariable(SQLO_ENV_KVTSORCVBUF);
+    int send = bufferSizeOf(SQLO_ENV_KVTSOSNDBUF);
+    int receive = bufferSizeOf(SQLO_ENV_KVTSORCVBUF);
 };
 const BufferSizes g_sizes;
 
@@ -65,14 +49,14 @@ void writeTable(sqlcc_comm_cb* cb) {
     slot(SQLCC_SLOT_CHECK_PEER, sqlcctcpcheckpeer);
 }
 
-// 60 for an allocator code of the memory class (11), else 81.
-int16_t allocationFailure(int rc) { return sqlzClass(rc) == SQLZ_CLASS_MEMORY ? SQLCC_RC_NO_MEMORY : SQLCC_RC_OTHER_FAILURE; }
-
 std::string versionText(unsigned version) {
     return std::to_string(version & 0xFF) + "." + std::to_string(version >> 8);
 }
 
-// Windows Sockets started and a usable version granted: 0, else 54.
+}  // namespace
+
+int16_t allocationFailure(int rc) { return sqlzClass(rc) == SQLZ_CLASS_MEMORY ? SQLCC_RC_NO_MEMORY : SQLCC_RC_OTHER_FAILURE; }
+
 int16_t startSockets(sqlcc_comm_err* err, const Trace& trace) {
     wsa::WSADATA data;
     if (int rc = wsa::WSAStartup(SQLCC_WSA_VERSION, &data)) {
@@ -92,6 +76,8 @@ int16_t startSockets(sqlcc_comm_err* err, const Trace& trace) {
     }
     return SQLCC_RC_OK;
 }
+
+namespace {
 
 // Steps 7 to 9: the handle, the inbound socket or the address block.
 int16_t prepareConnection(sqlcc_init_struct* request, sqlcc_comm_cb* cb, void* pool, bool supplied,
@@ -145,7 +131,8 @@ extern "C" KVT_EXPORT int16_t sqlcctcpinit(sqlcc_init_struct* request, sqlcc_com
     Trace trace(Component::TcpIp, FN_INIT);
     if (!request || !cb) return trace.result(SQLCC_RC_COMM_ERROR);
     sqlccInitEntryList();
-    sqlccSockCloseEntry = sqlcctcpsockclose;
+    // Connections of several threads start at once: the hook is written atomically.
+    __atomic_store_n(&sqlccSockCloseEntry, &sqlcctcpsockclose, __ATOMIC_RELEASE);
     int16_t rc = startSockets(err, trace);
     if (rc != SQLCC_RC_OK) return trace.result(rc);
     if (request->inbound == 1 && request->refused == 1) {
@@ -196,7 +183,8 @@ namespace {
 // The engine's hook must not outlive the library that it points into.
 struct HookRelease {
     ~HookRelease() {
-        if (sqlccSockCloseEntry == sqlcctcpsockclose) sqlccSockCloseEntry = nullptr;
+        SQLCC_SOCK_CLOSE_FN ours = &sqlcctcpsockclose;
+        __atomic_compare_exchange_n(&sqlccSockCloseEntry, &ours, nullptr, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     }
 } g_hookRelease;
 

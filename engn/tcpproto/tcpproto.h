@@ -45,6 +45,12 @@ void sqlcctcpendread(sqlcc_tcp_conn_handle* handle);
 // *more says whether the chain needs more data. 0 or 68.
 int16_t sqlcctcpdsstrack(sqlcc_comm_cb* cb, const uint8_t* data, uint32_t count, int* more);
 
+// The discovery client: the entry (exported) and the two operations it
+// writes into the table.
+int16_t sqlcctcpdiscoverinit(void* unused, tcpDiscoveryTable* table, sqlcc_comm_err* err);
+int16_t sqlcctcpdiscover(tcpDiscoveryTable* table, sqlcc_comm_err* err);
+int16_t sqlcctcpdiscoverterm(tcpDiscoveryTable* table, sqlcc_comm_err* err);
+
 // The SOCKS version 4 client.
 struct SOCKSRequestRecord {
     uint8_t version;
@@ -62,13 +68,27 @@ int SOCKSCheckReply(uint8_t code);
 
 namespace tcpproto {
 
+class Trace;
+
+// Windows Sockets started and a usable version granted (0.0 to 2.2): 0, else
+// 54 with the error record filled (an empty location).
+int16_t startSockets(sqlcc_comm_err* err, const Trace& trace);
+
+// 60 for an allocator code of the memory class (11), else 81.
+int16_t allocationFailure(int rc);
+
+// The discovery wait in engine milliseconds from the variable's text (null:
+// unset): whole seconds, or tenths after a leading point, 1 to 90 of them.
+uint32_t discoverWaitMs(const char* text);
+
+// Where the request goes, from the local address (host byte order): the
+// broadcast address of its class (A, B or C), else 255.255.255.255, which
+// also serves every class when `allOnes` (sqloAmIWin2K) holds. Host byte order.
+uint32_t discoverBroadcast(uint32_t local, bool allOnes);
+
 // The socket buffer sizes read when the library loaded.
 int sendBufferSize();
 int receiveBufferSize();
-
-// Sets the socket's send (or receive) buffer to `size`; a refusal is
-// logged, and a size other than 65536 is tried again as 65536.
-void setBufferSize(int socket, int size, bool sendBuffer);
 
 // Connects `socket` to `address`. An interrupted connect is not called
 // again (the system would answer EALREADY): the driver waits until the

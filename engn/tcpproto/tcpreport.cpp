@@ -60,15 +60,28 @@ void fillOneToken(sqlcc_comm_err* err, std::string_view text) {
     err->count = 1;
 }
 
-void logMessage(Component component, Function function, uint32_t probe, int message, int level,
-                std::initializer_list<LogToken> tokens) {
+namespace {
+
+// Each token ended by 0xFF, and one more 0xFF after the last.
+std::string tokenText(std::initializer_list<LogToken> tokens) {
     std::string text;
     for (const LogToken& t : tokens) {
         text += t.text;
         text += '\xFF';
     }
     text += '\xFF';
-    sqlt_logerr(logComponent(component), function, probe, message, text.c_str(), 0, level);
+    return text;
+}
+
+}  // namespace
+
+void logMessage(Component component, Function function, uint32_t probe, int message, int level,
+                std::initializer_list<LogToken> tokens) {
+    sqlt_logerr(logComponent(component), function, probe, message, tokenText(tokens).c_str(), 0, level);
+}
+
+void logAdmin(Component component, Function function, int message, int level, std::initializer_list<LogToken> tokens) {
+    sqlt_logadmin(logComponent(component), function, message, tokenText(tokens).c_str(), level);
 }
 
 void logText(Component component, Function function, uint32_t probe, const std::string& text, int level) {

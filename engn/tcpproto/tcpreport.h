@@ -14,9 +14,9 @@
 
 namespace tcpproto {
 
-// The function numbers of the traced and logged routines: the TCP/IP
-// routines under SQLCC_TRACE_TCPIP, the SOCKS and peer routines under
-// SQLCC_TRACE_SOCKS.
+// The function numbers of the traced and logged routines of the driver and
+// the listener: the TCP/IP routines under SQLCC_TRACE_TCPIP, the SOCKS,
+// discovery and peer routines under SQLCC_TRACE_SOCKS.
 enum Function : uint32_t {
     FN_INIT = 1,
     FN_TERM = 2,
@@ -39,11 +39,21 @@ enum Function : uint32_t {
     FN_SIDE_REQUEST = 19,
     FN_SIDE_REQUEST_DIRECT = 20,
     FN_SOCK_CLOSE = 21,
+    // the listener (libtcplisten.so)
+    FN_START_LISTEN = 28,
+    FN_START_CM = 29,
+    FN_CM = 30,
     // SOCKS and peer routines
     FN_RCONNECT = 49,
     FN_SOCKS_INIT = 50,
     FN_SOCKS_REQUEST = 51,
     FN_SOCKS_CHECK_REPLY = 52,
+    FN_DISCOVER_INIT = 53,
+    FN_DISCOVER = 54,
+    FN_DISCOVER_TERM = 55,
+    // the listener's discovery responder
+    FN_START_DM = 72,
+    FN_DM = 73,
     FN_LOG_PEER = 116,
 };
 
@@ -80,6 +90,8 @@ struct LogToken {
 // A message record through sqlt_logerr.
 void logMessage(Component component, Function function, uint32_t probe, int message, int level,
                 std::initializer_list<LogToken> tokens);
+// A record of the administration log through sqlt_logadmin (`level` its class).
+void logAdmin(Component component, Function function, int message, int level, std::initializer_list<LogToken> tokens);
 // A text record through sqlt_logerr_str.
 void logText(Component component, Function function, uint32_t probe, const std::string& text, int level);
 

@@ -242,4 +242,34 @@ std::vector<std::string> splitCommandLine(std::string_view text) {
     return args;
 }
 
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '"') out += '\\';
+        out += c;
+    }
+}
+
+}  // namespace
+
+std::string joinCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& word : args) {
+        if (!line.empty()) line += ' ';
+        const std::size_t lastBlank = word.find_last_of(" \t");
+        if (word.empty()) {
+            line += "\"\"";
+        } else if (lastBlank == std::string::npos) {
+            appendEscaped(line, word);
+        } else {
+            line += '"';
+            appendEscaped(line, std::string_view(word).substr(0, lastBlank + 1));
+            line += '"';
+            appendEscaped(line, std::string_view(word).substr(lastBlank + 1));
+        }
+    }
+    return line;
+}
+
 }  // namespace win

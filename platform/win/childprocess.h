@@ -80,5 +80,10 @@ pid_t spawnChild(const std::vector<std::string>& args, const ChildOptions& optio
 // A command line split into an argument vector: blanks and tabs separate,
 // double quotes group (and are dropped), \" is a quote.
 std::vector<std::string> splitCommandLine(std::string_view text);
+// The command line that splitCommandLine splits back into args: a word is
+// taken as it stands, with each quote written \" and the part up to its
+// last blank in quotes (so no backslash ever stands before a closing quote);
+// an empty word is "".
+std::string joinCommandLine(const std::vector<std::string>& args);
 
 }  // namespace win

@@ -11,14 +11,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
 
-#include "exitstatus.h"
+#include "RegistryKey.h"
 #include "childprocess.h"
+#include "exitstatus.h"
+#include "passwordcipher.h"
+#include "utf8.h"
 
 namespace win {
 
@@ -86,7 +90,7 @@ bool runningRecord(const std::string& folder, const std::string& name, PidRecord
 // /dev/null, standard output and error appended to the log, and the
 // variables that make its dispatcher run the service.
 pid_t spawnService(const std::string& name, const std::string& folder,
-                   const std::vector<std::string>& command, int& error) {
+                   const std::vector<std::string>& command, std::uint32_t type, int& error) {
     const int log = open(serviceFile(folder, name, ".log").c_str(),
                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (log < 0) {
@@ -96,6 +100,7 @@ pid_t spawnService(const std::string& name, const std::string& folder,
     ChildOptions options;
     options.newSession = true;
     options.environment = {{"ZQ_SERVICE_NAME", name}, {"ZQ_SERVICE_DIR", folder}};
+    if (type != 0) options.environment.emplace_back("ZQ_SERVICE_TYPE", std::to_string(type));
     options.input = ChildStream::null();
     options.output = options.error = ChildStream::descriptor(log);
     const pid_t pid = spawnChild(command, options, error);
@@ -198,7 +203,87 @@ int sendControl(const std::string& folder, const std::string& name, const PidRec
 
 namespace {
 
-int startCommand(const std::string& name, const std::vector<std::string>& command,
+// --- definitions in the registry ---------------------------------------------
+
+std::u16string serviceKeyPath(const std::string& name) {
+    return std::u16string(kServicesKey) + u"\\" + rw::utf8ToUtf16(name);
+}
+
+int setText(zqwin::RegistryKey& key, std::u16string_view value, zqwin::RegType type, const std::string& text) {
+    const std::string bytes = littleEndianBytes(rw::utf8ToUtf16(text)) + std::string(2, '\0');
+    return key.setValue(value, type, bytes.data(), bytes.size());
+}
+
+int setNumber(zqwin::RegistryKey& key, std::u16string_view value, std::uint32_t number) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+                                    static_cast<unsigned char>(number >> 16),
+                                    static_cast<unsigned char>(number >> 24)};
+    return key.setValue(value, zqwin::RegType::Dword, bytes, sizeof bytes);
+}
+
+// Each text ended by a zero unit, then one more.
+int setTexts(zqwin::RegistryKey& key, std::u16string_view value, const std::vector<std::string>& texts) {
+    std::u16string units;
+    for (const std::string& text : texts) units += rw::utf8ToUtf16(text) + u'\0';
+    units += u'\0';
+    const std::string bytes = littleEndianBytes(units);
+    return key.setValue(value, zqwin::RegType::MultiString, bytes.data(), bytes.size());
+}
+
+// A value's units; false when it is missing or cannot be read.
+bool valueUnits(const zqwin::RegistryKey& key, std::u16string_view value, std::u16string& units) {
+    std::size_t size = 0;
+    if (key.queryValue(value, nullptr, nullptr, &size) != 0) return false;
+    std::string bytes(size, '\0');
+    if (key.queryValue(value, nullptr, bytes.data(), &size) != 0) return false;
+    units = unitsFromLittleEndian(bytes);
+    return true;
+}
+
+std::string text(const zqwin::RegistryKey& key, std::u16string_view value) {
+    std::u16string units;
+    if (!valueUnits(key, value, units)) return {};
+    return rw::utf16ToUtf8(units.substr(0, units.find(u'\0')));
+}
+
+std::vector<std::string> texts(const zqwin::RegistryKey& key, std::u16string_view value) {
+    std::u16string units;
+    std::vector<std::string> out;
+    if (!valueUnits(key, value, units)) return out;
+    for (std::size_t start = 0; start < units.size();) {
+        const std::size_t end = std::min(units.find(u'\0', start), units.size());
+        if (end == start) break;  // the empty text that ends the list
+        out.push_back(rw::utf16ToUtf8(units.substr(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::uint32_t number(const zqwin::RegistryKey& key, std::u16string_view value, std::uint32_t otherwise) {
+    unsigned char bytes[4] = {};
+    std::size_t size = sizeof bytes;
+    if (key.queryValue(value, nullptr, bytes, &size) != 0 || size != sizeof bytes) return otherwise;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+int writeDefinition(zqwin::RegistryKey& key, const std::string& name, const ServiceDefinition& d) {
+    int error = setText(key, u"DisplayName", zqwin::RegType::String, d.displayName.empty() ? name : d.displayName);
+    if (!error) error = setText(key, u"ImagePath", zqwin::RegType::ExpandString, d.commandLine);
+    if (!error) error = setNumber(key, u"Start", d.autoStart ? kStartAutomatic : kStartOnDemand);
+    if (!error) error = setTexts(key, u"DependOnService", d.dependencies);
+    if (!error) error = setNumber(key, u"Type", d.type);
+    if (!error) error = setNumber(key, u"ErrorControl", 1);
+    if (!error) error = setText(key, u"ObjectName", zqwin::RegType::String, d.account);
+    return error;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return zqwin::encodedName(rw::utf8ToUtf16(a)) == zqwin::encodedName(rw::utf8ToUtf16(b));
+}
+
+// --- processes ------------------------------------------------------------
+
+int startCommand(const std::string& name, const std::vector<std::string>& command, std::uint32_t type,
                  const std::vector<std::string>& parameters, unsigned timeoutMs, int& exitCode) {
     const std::string folder = serviceFolder();
     if (const int error = makeFolder(folder); error != 0) return error;
@@ -208,7 +293,7 @@ int startCommand(const std::string& name, const std::vector<std::string>& comman
     int error = 0;
     if (!writeArgumentFile(serviceFile(folder, name, ".args"), parameters, error)) return error;
     const std::string absolute = std::filesystem::absolute(folder).string();
-    const pid_t pid = spawnService(name, absolute, command, error);
+    const pid_t pid = spawnService(name, absolute, command, type, error);
     int result = pid < 0 ? error : writePidFile(serviceFile(folder, name, ".pid"), pid);
     if (result == 0) result = awaitRunning(name, folder, pid, timeoutMs, exitCode);
     // The parameters may hold a password: a start that failed leaves no copy of them.
@@ -225,21 +310,123 @@ int runningService(const std::string& folder, const std::string& name, PidRecord
     return kErrorServiceNotActive;
 }
 
+bool isRunning(const std::string& name) {
+    PidRecord record;
+    return runningRecord(serviceFolder(), name, record);
+}
+
+// Starts the service by its definition after its dependencies; `path` holds
+// the services whose start waits for this one, to find a circle.
+int startByDefinition(const std::string& name, const std::vector<std::string>& parameters, unsigned timeoutMs,
+                      int& exitCode, std::vector<std::string>& path) {
+    ServiceDefinition definition;
+    if (const int error = readServiceDefinition(name, definition); error != 0) return error;
+    path.push_back(name);
+    for (const std::string& dependency : definition.dependencies) {
+        for (const std::string& waiting : path)
+            if (sameName(waiting, dependency)) return kErrorCircularDependency;
+        ServiceDefinition needed;
+        if (readServiceDefinition(dependency, needed) != 0) return kErrorServiceDependencyDeleted;
+        if (isRunning(dependency)) continue;
+        const int error = startByDefinition(dependency, {}, timeoutMs, exitCode, path);
+        if (error == kErrorCircularDependency) return error;
+        if (error != 0 && error != kErrorServiceAlreadyRunning) return kErrorServiceDependencyFail;
+    }
+    path.pop_back();
+    const std::vector<std::string> command = splitCommandLine(definition.commandLine);
+    if (command.empty()) return EINVAL;
+    return startCommand(name, command, definition.type, parameters, timeoutMs, exitCode);
+}
+
+// An installed service that runs and depends on the service; empty when none.
+std::string runningDependent(const std::string& name) {
+    std::vector<std::string> names;
+    if (listServices(names) != 0) return {};
+    for (const std::string& other : names) {
+        ServiceDefinition definition;
+        if (readServiceDefinition(other, definition) != 0) continue;
+        for (const std::string& dependency : definition.dependencies)
+            if (sameName(dependency, name) && isRunning(other)) return other;
+    }
+    return {};
+}
+
 }  // namespace
+
+int createService(const std::string& name, const ServiceDefinition& definition) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    if (splitCommandLine(definition.commandLine).empty()) return EINVAL;
+    for (const std::string& dependency : definition.dependencies)
+        if (!isServiceName(dependency)) return EINVAL;
+    zqwin::RegistryKey key;
+    if (key.open(serviceKeyPath(name)) == 0) return kErrorServiceExists;
+    if (const int error = key.create(serviceKeyPath(name)); error != 0) return error;
+    const int error = writeDefinition(key, name, definition);
+    // A definition written in part is none.
+    if (error != 0) (void)zqwin::deleteKey(serviceKeyPath(name));  // the write's error is the one to tell
+    return error;
+}
+
+int readServiceDefinition(const std::string& name, ServiceDefinition& definition) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    zqwin::RegistryKey key;
+    if (key.open(serviceKeyPath(name)) != 0) return kErrorServiceDoesNotExist;
+    ServiceDefinition d;
+    d.commandLine = text(key, u"ImagePath");
+    if (d.commandLine.empty()) return kErrorServiceDoesNotExist;  // a key without a definition
+    d.displayName = text(key, u"DisplayName");
+    d.autoStart = number(key, u"Start", kStartOnDemand) == kStartAutomatic;
+    d.dependencies = texts(key, u"DependOnService");
+    d.type = number(key, u"Type", kServiceWin32OwnProcess);
+    d.account = text(key, u"ObjectName");
+    definition = std::move(d);
+    return 0;
+}
+
+int removeService(const std::string& name) {
+    if (!isServiceName(name)) return kErrorInvalidServiceName;
+    const int error = zqwin::deleteKey(serviceKeyPath(name));
+    return error == zqwin::kErrorFileNotFound ? kErrorServiceDoesNotExist : error;
+}
+
+int listServices(std::vector<std::string>& names) {
+    names.clear();
+    zqwin::RegistryKey key;
+    if (key.open(kServicesKey) != 0) return 0;  // none installed yet
+    std::vector<std::u16string> keys;
+    if (const int error = key.subKeys(keys); error != 0) return error;
+    for (const std::u16string& k : keys) {
+        ServiceDefinition definition;
+        const std::string name = rw::utf16ToUtf8(k);
+        if (readServiceDefinition(name, definition) == 0) names.push_back(name);
+    }
+    return 0;
+}
 
 int startService(const std::string& name, const std::string& program,
                  const std::vector<std::string>& parameters, unsigned timeoutMs, int& exitCode) {
     if (!isServiceName(name)) return kErrorInvalidServiceName;
-    return startCommand(name, {program}, parameters, timeoutMs, exitCode);
+    return startCommand(name, {program}, 0, parameters, timeoutMs, exitCode);
 }
 
 int startInstalledService(const std::string& name, const std::vector<std::string>& parameters,
                           unsigned timeoutMs, int& exitCode) {
-    ServiceDefinition definition;
-    if (const int error = readServiceDefinition(name, definition); error != 0) return error;
-    std::vector<std::string> command = definition.arguments;
-    command.insert(command.begin(), definition.program);
-    return startCommand(name, command, parameters, timeoutMs, exitCode);
+    std::vector<std::string> path;
+    return startByDefinition(name, parameters, timeoutMs, exitCode, path);
+}
+
+std::vector<StartFailure> startAutomaticServices(unsigned timeoutMs) {
+    std::vector<StartFailure> failures;
+    std::vector<std::string> names;
+    if (const int error = listServices(names); error != 0) return {{"", error, 0}};
+    for (const std::string& name : names) {
+        ServiceDefinition definition;
+        if (readServiceDefinition(name, definition) != 0 || !definition.autoStart || isRunning(name)) continue;
+        int exitCode = 0;
+        const int error = startInstalledService(name, {}, timeoutMs, exitCode);
+        if (error != 0 && error != kErrorServiceAlreadyRunning) failures.push_back({name, error, exitCode});
+    }
+    return failures;
 }
 
 int stopService(const std::string& name, unsigned timeoutMs, std::uint32_t control) {
@@ -248,12 +435,23 @@ int stopService(const std::string& name, unsigned timeoutMs, std::uint32_t contr
     const std::string folder = serviceFolder();
     PidRecord record;
     if (const int error = runningService(folder, name, record); error != 0) return error;
+    if (!runningDependent(name).empty()) return kErrorDependentServicesRunning;
     // The control's number in the dispatcher's count, to know its answer.
     const std::string statusPath = serviceFile(folder, name, ".status");
     StatusRecord before;
     readStatusFile(statusPath, before);
     if (const int error = sendControl(folder, name, record, control); error != 0) return error;
     const int result = awaitStop(record, statusPath, before.handled + 1, timeoutMs);
+    if (result == 0) unlink(serviceFile(folder, name, ".pid").c_str());
+    return result;
+}
+
+int awaitServiceEnd(const std::string& name, unsigned timeoutMs) {
+    const std::string folder = serviceFolder();
+    PidRecord record;
+    if (const int error = runningService(folder, name, record); error != 0) return error;
+    // No control is counted that high, so only the process's end counts.
+    const int result = awaitStop(record, serviceFile(folder, name, ".status"), UINT32_MAX, timeoutMs);
     if (result == 0) unlink(serviceFile(folder, name, ".pid").c_str());
     return result;
 }
@@ -270,7 +468,8 @@ int queryService(const std::string& name, ServiceQuery& query) {
     const std::string folder = serviceFolder();
     ServiceQuery q;
     PidRecord record;
-    q.installed = access(serviceFile(folder, name, ".def").c_str(), F_OK) == 0;
+    ServiceDefinition definition;
+    q.installed = readServiceDefinition(name, definition) == 0;
     q.running = runningRecord(folder, name, record);
     if (q.running) q.pid = record.pid;
     StatusRecord reported;
@@ -282,35 +481,6 @@ int queryService(const std::string& name, ServiceQuery& query) {
         q.exitCodeKnown = loggedExitCode(serviceFile(folder, name, ".log"), q.exitCode);
     }
     query = q;
-    return 0;
-}
-
-// name.def: the start type ("auto" or "demand"), the program, its arguments.
-int installService(const std::string& name, const ServiceDefinition& definition) {
-    if (!isServiceName(name)) return kErrorInvalidServiceName;
-    if (definition.program.empty()) return EINVAL;
-    const std::string folder = serviceFolder();
-    if (const int error = makeFolder(folder); error != 0) return error;
-    std::vector<std::string> words = definition.arguments;
-    words.insert(words.begin(), {definition.autoStart ? "auto" : "demand", definition.program});
-    int error = 0;
-    return writeArgumentFile(serviceFile(folder, name, ".def"), words, error) ? 0 : error;
-}
-
-int removeService(const std::string& name) {
-    if (!isServiceName(name)) return kErrorInvalidServiceName;
-    if (unlink(serviceFile(serviceFolder(), name, ".def").c_str()) == 0) return 0;
-    return errno == ENOENT ? kErrorServiceDoesNotExist : errno;
-}
-
-int readServiceDefinition(const std::string& name, ServiceDefinition& definition) {
-    if (!isServiceName(name)) return kErrorInvalidServiceName;
-    std::vector<std::string> words;
-    if (!readArgumentFile(serviceFile(serviceFolder(), name, ".def"), words) || words.size() < 2)
-        return kErrorServiceDoesNotExist;
-    definition.autoStart = words[0] == "auto";
-    definition.program = words[1];
-    definition.arguments.assign(words.begin() + 2, words.end());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // zqservice: the command line of the service manager stand-in.
 //
-//   zqservice install <name> [--auto] <program> [argument...]
+//   zqservice install <name> [--auto] [--display <text>] [--depend <name>]...
+//                     <program> [argument...]
 //   zqservice remove  <name>
 //   zqservice start   <name> [start parameter...]      an installed service
 //   zqservice start   <name> <program> [start parameter...]
@@ -8,13 +9,20 @@
 //   zqservice control <name> <control>
 //   zqservice status  <name>
 //   zqservice query   <name>
+//   zqservice list
+//   zqservice start-auto
 //
-// stop sends the stop control, or the stopping control given (5 or 128 to
-// 255), and waits for the service to end; control delivers a control and
-// returns at once. query prints "<name> <state> <pid> <installed>" with the
-// service manager's state number (1 stopped, 2 start pending, 3 stop
-// pending, 4 running), the process id (0 when stopped) and 1 for an
-// installed service, for programs that read it.
+// install keeps the definition (servicemanager.h): the program and its
+// arguments as one command line, started on demand unless --auto, with the
+// services of each --depend started before it. stop sends the stop control,
+// or the stopping control given (5 or 128 to 255), and waits for the
+// service to end; control delivers a control and returns at once. query
+// prints "<name> <state> <pid> <installed>" with the service manager's state
+// number (1 stopped, 2 start pending, 3 stop pending, 4 running), the
+// process id (0 when stopped) and 1 for an installed service, for programs
+// that read it. list shows every installed service's status; start-auto
+// starts every automatic-start service that does not run, as a system start
+// would.
 // Start parameters are wiped from this program's argument memory at once, as
 // one of them may be a password. Ends with the statuses of exitstatus.h; a
 // failure's last line on standard error carries its Windows error number.
@@ -25,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "commandline.h"
 #include "exitstatus.h"
 #include "passwordsource.h"
@@ -39,13 +48,16 @@ constexpr unsigned kStopTimeoutMs = 60000;
 
 [[noreturn]] void usage() {
     std::fputs("Usage:\n"
-               "  zqservice install <name> [--auto] <program> [argument...]\n"
+               "  zqservice install <name> [--auto] [--display <text>] [--depend <name>]...\n"
+               "                    <program> [argument...]\n"
                "  zqservice remove  <name>\n"
                "  zqservice start   <name> [<program>] [start parameter...]\n"
                "  zqservice stop    <name> [control]\n"
                "  zqservice control <name> <control>\n"
                "  zqservice status  <name>\n"
-               "  zqservice query   <name>\n",
+               "  zqservice query   <name>\n"
+               "  zqservice list\n"
+               "  zqservice start-auto\n",
                stderr);
     exitWithCode(zqcode::kUsage);
 }
@@ -58,6 +70,11 @@ constexpr unsigned kStopTimeoutMs = 60000;
                          : error == win::kErrorServiceDoesNotExist   ? "it is not installed"
                          : error == win::kErrorInvalidServiceControl ? "no service takes that control"
                          : error == win::kErrorServiceCannotAcceptControl ? "it stays running"
+                         : error == win::kErrorServiceExists ? "it is installed already"
+                         : error == win::kErrorDependentServicesRunning ? "a running service depends on it"
+                         : error == win::kErrorServiceDependencyFail ? "a service it depends on did not start"
+                         : error == win::kErrorServiceDependencyDeleted ? "a service it depends on is not installed"
+                         : error == win::kErrorCircularDependency ? "its dependencies lead back to it"
                                                                       : std::strerror(error);
     std::fprintf(stderr, "zqservice: %s could not be %s: %s\n", name.c_str(), what, reason);
     exitWithCode(error);
@@ -139,14 +156,31 @@ void install(int argc, char** argv) {
     const std::string name = argv[2];
     int next = 3;
     win::ServiceDefinition definition;
-    if (next < argc && std::strcmp(argv[next], "--auto") == 0) {
-        definition.autoStart = true;
-        ++next;
+    for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
+        const std::string option = argv[next];
+        if (option == "--auto") definition.autoStart = true;
+        else if (option == "--display" && next + 1 < argc) definition.displayName = argv[++next];
+        else if (option == "--depend" && next + 1 < argc) definition.dependencies.push_back(argv[++next]);
+        else usage();
     }
     if (next >= argc) usage();
-    definition.program = argv[next];
-    definition.arguments.assign(argv + next + 1, argv + argc);
-    if (const int error = win::installService(name, definition); error != 0) fail(name, "installed", error);
+    definition.commandLine = win::joinCommandLine(std::vector<std::string>(argv + next, argv + argc));
+    if (const int error = win::createService(name, definition); error != 0) fail(name, "installed", error);
+}
+
+void list() {
+    std::vector<std::string> names;
+    if (const int error = win::listServices(names); error != 0) fail("the services", "listed", error);
+    for (const std::string& name : names) printStatus(name);
+}
+
+void startAutomatic() {
+    const std::vector<win::StartFailure> failures = win::startAutomaticServices(kStartTimeoutMs);
+    for (const win::StartFailure& f : failures)
+        std::fprintf(stderr, "zqservice: %s did not start: error %d (code %d)\n", f.name.c_str(), f.error,
+                     f.exitCode);
+    list();
+    if (!failures.empty()) exitWithCode(failures.front().error);
 }
 
 void stop(const std::string& name, std::uint32_t control) {
@@ -167,6 +201,14 @@ void query(const std::string& name) {
 
 int main(int argc, char** argv) {
     guardPasswordProcess();  // a start's parameters may hold a password
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+        list();
+        exitWithCode(0);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "start-auto") == 0) {
+        startAutomatic();
+        exitWithCode(0);
+    }
     if (argc < 3) usage();
     const std::string command = argv[1], name = argv[2];
     if (command == "start") {

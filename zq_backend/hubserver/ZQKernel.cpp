@@ -1,6 +1,8 @@
 #include "ZQKernel.h"
 
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "ControlWork.h"
 #include "ZQConfiguration.h"
@@ -16,7 +18,10 @@ constexpr const char* kServiceRow = "KERNELSERVICENAME";
 constexpr const char* kHostRow = "KERNELHOSTNAME";
 
 std::mutex g_instanceMutex;
-std::unique_ptr<ZQKernel> g_instance;
+// Never destroyed at the end of the process: the kernel's queue and mutex
+// use the thread and lock records of the runtime, which static destruction
+// may already have taken; a test's reset destroys it.
+ZQKernel* g_instance = nullptr;
 
 }  // namespace
 
@@ -26,15 +31,15 @@ ZQKernel::~ZQKernel() = default;
 
 ZQKernel* ZQKernel::Instance() {
     std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new ZQKernel);
-    return g_instance.get();
+    if (!g_instance) g_instance = new ZQKernel;
+    return g_instance;
 }
 
 void ZQKernel::resetForTests() {
     std::unique_ptr<ZQKernel> old;
     {
         std::lock_guard lock(g_instanceMutex);
-        old = std::move(g_instance);
+        old.reset(std::exchange(g_instance, nullptr));
     }
     // Outside the lock: the scheduler's thread, which the kernel waits
     // for, may be asking for the kernel's address.

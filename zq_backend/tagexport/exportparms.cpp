@@ -1,5 +1,8 @@
 #include "exportparms.h"
 
+#include <cstdint>
+
+#include "Tag_ExpList.h"
 #include "tagframes.h"
 
 namespace {
@@ -22,9 +25,36 @@ void export_key_lines(Tag_File& file, const Euit_ParmList& keys, const TagObject
     }
 }
 
+void export_relation_object(Tag_File& file, const TagObject& owner, int kind, const Euit_ParmList& ownerKeys) {
+    export_objHeader(file, kind);
+    export_key_lines(file, ownerKeys, owner);
+    export_objFooter(file, kind);
+}
+
+void export_relation_to(Tag_File& file, int sourceType, const Euit_ParmList& sourceKeys, DIRBase& target,
+                        bool isContain) {
+    Euit_ParmList targetKeys;
+    Tag_ExpList::getKeys(&target, targetKeys);
+    export_relation(file, sourceType, sourceKeys, target.getType(), targetKeys, isContain);
+}
+
 void export_warning(Tag_File& file, const ZQSTRING& text) {
     ZQSTRING line = text;
     file.write_line(":COMMENT. *** Warning: " + tag_escape_newlines(line));
+}
+
+void export_side_data(Tag_File& file, const TagObject& of, const char* method, std::span<const std::byte> bytes,
+                      std::u16string_view lengthParm, std::u16string_view numberParm) {
+    if (bytes.empty()) return;
+    std::uint64_t number = 0;
+    try {
+        number = file.write_side_file(bytes);
+    } catch (ZQRC& failed) {
+        failed.SetMethodName(method);
+        throw;
+    }
+    export_parm(file, of, lengthParm, tag_decimal(static_cast<long long>(bytes.size())));
+    export_parm(file, of, numberParm, tag_decimal(static_cast<long long>(number)));
 }
 
 ZQSTRING describe(const DIRBase& object, const ZQSTRING& name) {

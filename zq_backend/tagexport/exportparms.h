@@ -15,6 +15,7 @@
 // written, and the run fails.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -68,8 +69,27 @@ void export_parms(Tag_File& file, std::span<const ExportParm<T>> rows, T& object
 // value would not read back whole.
 void export_key_lines(Tag_File& file, const Euit_ParmList& keys, const TagObject& of);
 
+// A relation object of the relation kind (BVINPTBL, PRPOSTBV, MAPINCOL, ...):
+// an object frame of that kind whose parameter lines are the owner's key
+// list, which the records on either side of it carry.
+void export_relation_object(Tag_File& file, const TagObject& owner, int kind, const Euit_ParmList& ownerKeys);
+
+// The relation record from the source (its type and key list) to target,
+// named by its key list (Tag_ExpList::getKeys) and its own object type.
+void export_relation_to(Tag_File& file, int sourceType, const Euit_ParmList& sourceKeys, DIRBase& target,
+                        bool isContain);
+
 // ":COMMENT. *** Warning: " and the text on one line.
 void export_warning(Tag_File& file, const ZQSTRING& text);
+
+// An object's bytes (a table's SAP parameter, a step's statement, a
+// process's graphics) unchanged into the next side file, then the line
+// lengthParm with their number and the line numberParm with the side
+// file's number; nothing, and no side file, for no bytes. A side file that
+// cannot be made or written whole fails with 13001 (token 1 its name) and
+// method as the failure's method.
+void export_side_data(Tag_File& file, const TagObject& of, const char* method, std::span<const std::byte> bytes,
+                      std::u16string_view lengthParm, std::u16string_view numberParm);
 
 // Values of the rows.
 ZQSTRING descriptionOf(DIRBase& object);      // the short description

@@ -71,9 +71,7 @@ void export_role(Tag_File& file, const TagObject& part, const Euit_ParmList& par
                  bool isContain) {
     Euit_ParmList columnKeys;
     Tag_ExpList::getKeys(&column, columnKeys);
-    export_objHeader(file, role);
-    export_key_lines(file, partKeys, part);
-    export_objFooter(file, role);
+    export_relation_object(file, part, role, partKeys);
     export_relation(file, part.type, partKeys, role, partKeys, isContain);
     export_relation(file, role, partKeys, kColumn, columnKeys, isContain);
 }

@@ -93,15 +93,8 @@ void exportSapParameter(Tag_File& file, DR& table, const TagObject& self) {
     const unsigned char* bytes = table.getSAPParam(rc);
     throwIfFailed(rc);
     if (bytes == nullptr || length <= 0) return;
-    std::uint64_t number = 0;
-    try {
-        number = file.write_side_file(std::as_bytes(std::span(bytes, static_cast<std::size_t>(length))));
-    } catch (ZQRC& failed) {
-        failed.SetMethodName("export_DataRes");
-        throw;
-    }
-    export_parm(file, self, u"SAPPARML", tag_decimal(length));
-    export_parm(file, self, u"SAPPARM", tag_decimal(static_cast<long long>(number)));
+    export_side_data(file, self, "export_DataRes", std::as_bytes(std::span(bytes, static_cast<std::size_t>(length))),
+                     u"SAPPARML", u"SAPPARM");
 }
 
 }  // namespace
@@ -134,6 +127,13 @@ ZQRC export_DataRes(Tag_File& file, DataResource& table) {
                  [&](PrimaryKey& key) { throwIfFailed(export_PrimaryKey(file, key, tableKeys)); });
     file.write_chkpid();
     return ZQRC();
+}
+
+bool table_in_warehouse(DataResource& table) {
+    ZQRC rc;
+    const InformationResource* source = table.getInformationResource(rc);
+    throwIfFailed(rc);
+    return source != nullptr && source->getisWarehouse() != 0;
 }
 
 ZQRC export_IR_root(Tag_File& file, InformationResource& source) {

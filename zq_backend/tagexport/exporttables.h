@@ -20,4 +20,8 @@ class DataResource;
 class InformationResource;
 
 ZQRC export_DataRes(Tag_File& file, DataResource& table);
+// True for a table of a warehouse target, which the step and process
+// exporters write whatever the options say of source tables; a failed read
+// of its source is thrown.
+bool table_in_warehouse(DataResource& table);
 ZQRC export_IR_root(Tag_File& file, InformationResource& source);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ClpTestRig.h"
+#include "ClpBackEndRig.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
@@ -22,13 +22,15 @@ int g_connects = 0;
 
 int connectCounted() {
     ++g_connects;
-    return 0;
+    return clp_bp_find_or_start();
 }
 
-class ClpEntry : public clptest::ClpTest {
+// The invocations reach a real back end, whose answer to a statement that
+// nothing scripted is "not supported" (-1297).
+class ClpEntry : public clptest::ClpBackEndTest {
 protected:
     void SetUp() override {
-        clptest::ClpTest::SetUp();
+        clptest::ClpBackEndTest::SetUp();
         g_connects = 0;
         clpSetBackEndConnectForTests(connectCounted);
     }
@@ -39,8 +41,6 @@ protected:
         return clp_api(static_cast<int>(argv.size()), argv.data(), &result, 0, 0);
     }
     static std::string tokens(const sqlca& ca) { return std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)); }
-
-    const zqtest::KvtTestInstall m_install{1, {}, {}};
 };
 
 TEST_F(ClpEntry, AStatementEndsAsNotSupportedUntilCommandsExist) {
@@ -51,7 +51,7 @@ TEST_F(ClpEntry, AStatementEndsAsNotSupportedUntilCommandsExist) {
     EXPECT_EQ(clp_exit_flags.load(), CLP_EXIT_ERROR);
     EXPECT_NE(clptest::screen().rfind("-1297"), std::string::npos);
     EXPECT_EQ(clp_cmdcb_text(CLPF_cmdcb_instance), "KVTT");
-    EXPECT_EQ(clp_cmdcb_text(CLPF_cmdcb_install_path), m_install.install());
+    EXPECT_EQ(clp_cmdcb_text(CLPF_cmdcb_install_path), install().install());
 }
 
 TEST_F(ClpEntry, ABadOptionBecomesMinus7016NamingItsMessage) {
@@ -65,11 +65,11 @@ TEST_F(ClpEntry, ABadOptionBecomesMinus7016NamingItsMessage) {
 }
 
 TEST_F(ClpEntry, ABackEndThatCannotBeReachedBecomesMinus7016) {
-    clpSetBackEndConnectForTests(nullptr);
+    install().writeCommandWindowFile({});
     sqlca result{};
     EXPECT_NE(run({"list", "tables"}, result), 0);
     EXPECT_EQ(result.sqlcode, -7016);
-    EXPECT_EQ(tokens(result), "KVT1015E");
+    EXPECT_EQ(tokens(result), "KVT1061E");
 }
 
 TEST_F(ClpEntry, HelpStartsNoBackEnd) {

@@ -247,20 +247,22 @@ TEST_F(ClpLexerInit, ALocaleWithoutACodePageKeepsTheBuiltInClasses) {
     EXPECT_EQ(std::memcmp(clp_char_classes, clp_builtin_char_classes, sizeof clp_char_classes), 0);
 }
 
-TEST_F(ClpLexerInit, ParseResultsBecomeSqlCodes) {
+// The syntax errors (2, 5 and 8) have their report and their table in
+// ClpSyntaxError, through whole parses.
+TEST_F(ClpLexerInit, OtherParseResultsBecomeSqlCodes) {
     const struct {
         int result;
         int32_t sqlcode;
-    } cases[] = {{2, -104},    {5, -7},     {8, -104},   {4, -952},   {11, -10},   {16, -930},
-                 {19, -968},   {57, -1204}, {3, -7099},  {9, -7099},  {10, -7099}, {12, -7099},
-                 {15, -7099},  {21, -7099}, {29, -7099}, {20, 20},    {30, 30},    {-1297, -1297}};
+    } cases[] = {{4, -952},    {11, -10},   {16, -930},  {19, -968},  {57, -1204}, {3, -7099},
+                 {9, -7099},   {10, -7099}, {12, -7099}, {15, -7099}, {21, -7099}, {29, -7099},
+                 {20, 20},     {30, 30},    {-1297, -1297}};
     for (const auto& c : cases) {
         sqlca ca;
         clp_init_sqlca(&ca);
         EXPECT_EQ(clp_parse_error(c.result, &ca), c.sqlcode) << c.result;
         EXPECT_EQ(ca.sqlcode, c.sqlcode) << c.result;
         EXPECT_EQ(std::string(ca.sqlerrp, 8), "clpprs  ") << c.result;
-        EXPECT_EQ(std::string(ca.sqlstate, 5), c.sqlcode == -104 ? "42601" : "     ") << c.result;
+        EXPECT_EQ(std::string(ca.sqlstate, 5), "     ") << c.result;
     }
     sqlca reported;
     clp_init_sqlca(&reported);

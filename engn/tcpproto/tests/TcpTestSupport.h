@@ -28,6 +28,7 @@
 #include "sqloenv.h"
 #include "sqlt.h"
 #include "tcpproto.h"
+#include "tcpshared.h"
 #include "wsa.h"
 
 namespace tcptest {

@@ -1,6 +1,8 @@
 // Configuration by token: the items of dbm.cfg (of the attached, else the
 // current instance) and of a database's db.cfg, read or updated all at
 // once. A value's width is its parameter's in the table.
+#include <algorithm>
+
 #include "attachment.h"
 #include "cfgfile.h"
 #include "kvtexport.h"
@@ -100,6 +102,20 @@ extern "C" KVT_EXPORT int sqlfxsys(uint16_t count, struct sqlfupd* items, struct
         std::string path;
         Outcome outcome = managerConfig(path);
         return outcome.failed() ? outcome : readFile(path, ConfigScope::DatabaseManager, count, items);
+    });
+}
+
+extern "C" KVT_EXPORT int sqlfcsys(void* block, uint32_t size, struct sqlca* ca) {
+    return report(ca, [&] {
+        if (!block || size < kvt::inst::kConfigSize) return fromReason(SQLO_AREA_TOO_SMALL);
+        std::string path;
+        Outcome outcome = managerConfig(path);
+        if (outcome.failed()) return outcome;
+        ConfigBlock config(ConfigScope::DatabaseManager);
+        if (int32_t rc = kvt::inst::readConfig(path, ConfigScope::DatabaseManager, config)) return fromReason(rc);
+        const auto bytes = config.bytes();
+        std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(block));
+        return Outcome();
     });
 }
 

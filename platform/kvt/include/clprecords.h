@@ -28,8 +28,27 @@ typedef struct kvtRecordField {
 
 #define KVT_FIELD(field, record, offset, width, meaning) \
     static const kvtRecordField CLPF_##field = {offset, width};
+#define KVT_PASSWORD(field, command, offset, width, meaning)
 #include "clprecords.def"
+#undef KVT_PASSWORD
 #undef KVT_FIELD
+
+// A password field of a command's parameter record: its command id, its
+// offset from the start of cmd_parms and its width.
+typedef struct kvtPasswordField {
+    int32_t command;
+    uint32_t offset;
+    uint32_t width;
+} kvtPasswordField;
+
+#define KVT_FIELD(field, record, offset, width, meaning)
+#define KVT_PASSWORD(field, command, offset, width, meaning) {command, offset, width},
+static const kvtPasswordField kvtClpPasswordFields[] = {
+#include "clprecords.def"
+};
+#undef KVT_PASSWORD
+#undef KVT_FIELD
+#define KVT_CLP_PASSWORD_FIELDS (sizeof kvtClpPasswordFields / sizeof kvtClpPasswordFields[0])
 
 #define CLP_CMDCB_SIZE 117772u
 #define CLP_OPTREC_SIZE 1092u

@@ -50,6 +50,9 @@ typedef struct OSSCPUInfo {
 // Fills the counters: 0, or OSS_INFO_PARTIAL when a counter's status word
 // says that it could not be had.
 int ossGetCPUInfo(OSSCPUInfo* info);
+// For tests: ossGetCPUInfo answers `result` with the counters of `info`
+// from now on (null: the system's counters again).
+void kvtOssSetCPUInfo(const OSSCPUInfo* info, int result);
 
 // The process's one-time set-up of the services (the layer's application
 // data, the sockets); every call after the first answers 0 at once.

@@ -17,6 +17,7 @@
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
 #include "sqlosock.h"
+#include "sqlowaitpost.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -161,6 +162,84 @@ typedef struct sqlcc_comm_cb {
     uint8_t dssHeaderBytes;              // magic and format bytes taken of the current DSS, 0 to 2
 } sqlcc_comm_cb;
 
+// ---------------------------------------------------------------- listener
+
+#define SQLCC_LISTEN_SERVICE_SIZE 256
+#define SQLCC_LISTEN_PROTOCOLS_SIZE 256
+#define SQLCC_MANAGER_ENTRIES 9         // eight connection managers and the discovery responder
+#define SQLCC_MANAGER_TEXTS 7
+
+// The listener's configuration, owned by the caller (the fields the listener
+// reads; only the discovery protocol list is changed, upper-cased in place).
+typedef struct sqlcc_listen_config {
+    uint8_t reserved0[22];
+    int16_t discovery;                                // 22: SQLCC_DISCOVERY_ENABLED considers the responder
+    uint8_t reserved24[16];
+    int16_t discoveryMode;                            // 40: SQLCC_DISCOVERY_OFF keeps the responder off
+    uint8_t reserved42[58];
+    char service[SQLCC_LISTEN_SERVICE_SIZE];          // 100: a services-file name or a decimal port
+    uint8_t reserved356[66];
+    char protocols[SQLCC_LISTEN_PROTOCOLS_SIZE];      // 422: the discovery protocol list
+} sqlcc_listen_config;
+
+// One manager's entry of the control table, 196 bytes.
+typedef struct sqlcc_manager_entry {
+    uint8_t kind;                                     // 0: SQLCC_MANAGER_*
+    uint8_t reserved1[3];
+    uint32_t eduId;                                   // 4: the EDU started
+    int16_t postedCode;                               // 8: what it posted when it started (0: running)
+    uint8_t reserved10[2];
+    SQLO_WAITPOST_AREA waitPost;                      // 12: where the start-up waits for that code
+    char texts[SQLCC_MANAGER_TEXTS][SQLCC_TOKEN_SIZE];  // 28: protocol, interface, -, call, error, -, -
+} sqlcc_manager_entry;
+
+// The listener's control table, owned by the caller: the stop request
+// (written by the engine, read by every manager: an atomic byte in place),
+// the number of managers started and their entries.
+typedef struct sqlcc_listen_table {
+    uint8_t stop;                                     // 0: 0 run, SQLCC_STOP_CLEAN, any other value ends at once
+    uint8_t reserved1;
+    int16_t count;                                    // 2: entries in use
+    uint8_t reserved4[4];
+    sqlcc_manager_entry entries[SQLCC_MANAGER_ENTRIES];  // 8
+} sqlcc_listen_table;
+
+// ---------------------------------------------------------------- discovery
+
+// The request datagram (client to responder) and the reply: texts at fixed
+// offsets, each ended by a zero byte.
+#define SQLCC_DISCOVER_REQUEST_SIZE 20
+#define SQLCC_DISCOVER_REPLY_SIZE 298
+#define SQLCC_DISCOVER_LEVEL_OFFSET 11      // "SQL08015"
+#define SQLCC_DISCOVER_SYSTEM_OFFSET 20     // the system name, 22 bytes
+#define SQLCC_DISCOVER_HOST_OFFSET 42       // the host name, 256 bytes
+#define SQLCC_DISCOVER_SYSTEM_SIZE 22       // 21 characters and a zero
+#define SQLCC_DISCOVER_HOST_SIZE 256        // 255 characters and a zero
+#define SQLCC_DISCOVER_REQUEST_TEXT "KVTGETADDR"
+#define SQLCC_DISCOVER_REPLY_TEXT "KVTRETADDR"
+#define SQLCC_DISCOVER_LEVEL_TEXT "SQL08015"
+
+// One system that answered a discovery, from the engine's default pool.
+typedef struct tcpDiscoveryEntry {
+    char system[SQLCC_DISCOVER_SYSTEM_SIZE];          // 0: zero-terminated
+    char host[258];                                   // 22: zero-terminated
+    struct tcpDiscoveryEntry* next;                   // 280: null in the last
+} tcpDiscoveryEntry;
+
+struct tcpDiscoveryTable;
+typedef int16_t (*SQLCC_DISCOVER_FN)(struct tcpDiscoveryTable* table, sqlcc_comm_err* err);
+
+// The discovery client's table, owned by the caller: the two operations and
+// the cell that holds the first result entry (null: none).
+typedef struct tcpDiscoveryTable {
+    SQLCC_DISCOVER_FN discover;                       // sqlcctcpdiscover
+    SQLCC_DISCOVER_FN term;                           // sqlcctcpdiscoverterm
+    void* reserved[2];                                // left as the caller had them
+    tcpDiscoveryEntry** results;                      // the result-list cell
+} tcpDiscoveryTable;
+
+typedef int16_t (*SQLCC_DISCOVER_INIT_FN)(void* unused, tcpDiscoveryTable* table, sqlcc_comm_err* err);
+
 // The driver's entry: fills the function table and prepares the handle.
 typedef int16_t (*SQLCC_INIT_FN)(sqlcc_init_struct* request, sqlcc_comm_cb* cb, sqlcc_comm_err* err, void* pool,
                                  int handleSupplied);
@@ -183,7 +262,8 @@ int sqlccSetEntryAgent(int socket, int kind, void* handle);
 int sqlccEntryCount(void);
 void* sqlccEntryHandle(int socket, int kind);
 // The hook by which the engine closes a communication socket: the driver
-// sets it when it initialises a connection.
+// sets it when it initialises a connection, which threads do at once, so
+// it is read and written atomically (__atomic_load_n, __atomic_store_n).
 typedef int16_t (*SQLCC_SOCK_CLOSE_FN)(int socket);
 extern SQLCC_SOCK_CLOSE_FN sqlccSockCloseEntry;
 
@@ -208,4 +288,16 @@ SQLCC_STATIC_ASSERT(offsetof(sqlcc_conn_info, socks) == 184 && offsetof(sqlcc_co
                     "the connect-info record keeps its offsets");
 SQLCC_STATIC_ASSERT(sizeof(sqlcc_inet_address) == 16, "an IPv4 socket address is 16 bytes");
 SQLCC_STATIC_ASSERT(sizeof(sqlcc_tcp_conn_handle) <= SQLCC_TCP_HANDLE_SIZE, "a handle fits its allocation");
+SQLCC_STATIC_ASSERT(offsetof(sqlcc_listen_config, discovery) == 22 && offsetof(sqlcc_listen_config, discoveryMode) == 40 &&
+                        offsetof(sqlcc_listen_config, service) == 100 && offsetof(sqlcc_listen_config, protocols) == 422,
+                    "the listener's configuration keeps its offsets");
+SQLCC_STATIC_ASSERT(sizeof(sqlcc_manager_entry) == 196 && offsetof(sqlcc_manager_entry, eduId) == 4 &&
+                        offsetof(sqlcc_manager_entry, postedCode) == 8 && offsetof(sqlcc_manager_entry, waitPost) == 12 &&
+                        offsetof(sqlcc_manager_entry, texts) == 28,
+                    "a manager entry keeps its 196 bytes and offsets");
+SQLCC_STATIC_ASSERT(offsetof(sqlcc_listen_table, count) == 2 && offsetof(sqlcc_listen_table, entries) == 8 &&
+                        sizeof(sqlcc_listen_table) == 8 + 9 * 196,
+                    "the control table holds nine entries from byte 8");
+SQLCC_STATIC_ASSERT(offsetof(tcpDiscoveryEntry, host) == 22 && offsetof(tcpDiscoveryEntry, next) == 280,
+                    "a discovery entry keeps its offsets");
 #undef SQLCC_STATIC_ASSERT

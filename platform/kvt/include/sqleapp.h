@@ -1,6 +1,7 @@
 // The application's side of the administration interface (libkvtapp.so):
-// preparing a process's environment for the interface's calls, and
-// interrupting the call that is under way.
+// preparing a process's environment for the interface's calls,
+// interrupting the call that is under way, comparing product levels and
+// naming the instance's folder.
 #pragma once
 
 #include <stdint.h>
@@ -37,6 +38,17 @@ int sqlecdfr(void);
 // answers 0 and leaves the running request to finish. It may be called from
 // a signal handler or another thread.
 int sqleintr_api(void);
+
+// Whether product id `id` is later than `than`: ids of the form "SQL08010",
+// three letters and the version, release and modification digits, are
+// compared by those digits as a number. 1 when it is later; 0 when it is not
+// or when either is not such an id (an empty id, a server not yet known, is
+// later than none).
+int sqleIsLaterProdID(const char* id, const char* than);
+
+// The current instance's folder into `path` (SQLO_PATH_SIZE bytes,
+// sqloinst.h), through the layer's sqloInstancePath: 0, or its code.
+int sqleinstancepath(char* path);
 
 #ifdef __cplusplus
 }  // extern "C"

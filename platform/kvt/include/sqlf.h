@@ -24,6 +24,13 @@ struct sqlfupd {
     char* ptrvalue;
 };
 int sqlfxsys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
+// The size of a configuration block as dbm.cfg and db.cfg hold it.
+#define SQLF_CFG_BLOCK_SIZE 4096
+// Reads the whole database manager configuration (dbm.cfg of the attached,
+// else the current instance) into `block` of `size` bytes (at least
+// SQLF_CFG_BLOCK_SIZE): the block as the file holds it, checked. A size
+// below that answers SQLO_AREA_TOO_SMALL's SQL code and reads nothing.
+int sqlfcsys(void* block, uint32_t size, struct sqlca* ca);
 int sqlfusys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 // SQLE_RC_ALIAS_NOT_FOUND when the alias names no database of the instance.
 int sqlfxdb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);

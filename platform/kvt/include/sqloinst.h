@@ -38,6 +38,22 @@ int sqlogins(char* name);
 // The process's working folder; SQLO_AREA_TOO_SMALL when it does not fit.
 int sqloGetWorkDirectory(char* path);
 
+// The current folder of drive `drive` (0: the current drive; this system
+// has no other) into `directory`, whose room in bytes *room gives; *room
+// gets the length written. SQLO_AREA_TOO_SMALL when it does not fit (the
+// folder is never cut), SQLO_CALL_FAILED for another drive or when the
+// system cannot tell.
+int sqloqcurdrvdir(uint32_t drive, char* directory, uint32_t* room);
+// The current drive's name into `drive` of `size` bytes: always empty here,
+// since paths have no drive. SQLO_CALL_FAILED without room for the zero.
+int sqloqcurdrvname(char* drive, uint32_t size);
+
+// The run folder of the queues between processes (the current instance's,
+// else the user's own; 0700, this user's, never a link), made when missing,
+// into `folder` of `size` bytes. The command line's window file lives
+// there. SQLO_AREA_TOO_SMALL when it does not fit.
+int kvtQueueRunFolder(char* folder, size_t size);
+
 // The process's node number (KVTNODE, 0 to 999): SQLO_ENV_NOT_SET when it is
 // unset or not such a number (the node stays untouched).
 int sqloGetEnvNodeNum(int* node);
@@ -69,6 +85,12 @@ int sqloIsProductInstalled(int product);
 
 // 1 when the process is the administration server (KVT_ADMIN_SERVER true).
 int sqloAmIAdminServer(void);
+
+// Non-zero on a system whose discovery broadcasts to 255.255.255.255 rather
+// than to the local network's broadcast address: 1 unless a test set another
+// answer with kvtSetAmIWin2K.
+int sqloAmIWin2K(void);
+void kvtSetAmIWin2K(int answer);
 
 // 1 when the instance's directories are kept in an LDAP directory server;
 // always 0: there is none, and the LDAP calls answer that LDAP is not enabled.

@@ -55,6 +55,14 @@ int sqloqprc(SQLO_PROCESS_ID pid);
 // process with the id.
 int sqlossig(int signal, SQLO_PROCESS_ID pid);
 
+// A descriptor of its own for signalling a running process from a signal
+// handler, where sqlossig (which takes the layer's lock) may not run: the
+// caller closes it with close(2). SQLO_PROCESS_NOT_FOUND when it is gone.
+int kvtProcessSignalHandle(SQLO_PROCESS_ID pid, int* handle);
+// Sends the layer's signal `signal` through such a descriptor: one system
+// call, safe in a signal handler; the signal reaches that process or none.
+int kvtSignalHandle(int handle, int signal);
+
 // A signal handler: it gets the system's signal number. SIG_IGN and SIG_DFL
 // of <signal.h> may be passed as well.
 typedef void (*SQLO_SIGNAL_HANDLER)(int);

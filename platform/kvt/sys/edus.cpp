@@ -118,6 +118,7 @@ void* runEdu(void* argument) {
     t_edu = e;
     const std::string name = nameOf(e->attributes);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    kvt::letInterruptThrough();
     Registry& r = registry();
     std::unique_ptr<Edu> stale;
     {

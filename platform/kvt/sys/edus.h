@@ -26,4 +26,8 @@ private:
 // false when no such EDU runs.
 bool signalEdu(uint32_t eduId, int signal);
 
+// Lets the interrupt through on the calling thread (a new EDU does not
+// inherit its creator's hold).
+void letInterruptThrough();
+
 }  // namespace kvt

@@ -24,6 +24,7 @@ struct OpenPlan {
     bool create;      // the open may create the file
     bool truncate;    // an existing file starts empty
     bool lockFile;    // held under an exclusive lock
+    bool noLink;      // never follows a link
 };
 
 bool has(uint32_t options, int32_t bit) { return (options & static_cast<uint32_t>(bit)) != 0; }
@@ -39,13 +40,14 @@ OpenPlan planOf(uint32_t options) {
     if (has(options, SQLO_OPEN_APPEND)) plan.extra |= O_APPEND;
     if (has(options, SQLO_OPEN_SYNC)) plan.extra |= O_DSYNC;
     if (has(options, SQLO_OPEN_DIRECT)) plan.extra |= O_DIRECT;
+    plan.noLink = has(options, SQLO_OPEN_NO_LINK);
     return plan;
 }
 
 // A file the open may create is a place where a link could be planted:
 // such opens never follow one.
 int flagsOf(const OpenPlan& plan) {
-    return plan.access | plan.extra | O_CLOEXEC | (plan.create ? O_NOFOLLOW : 0);
+    return plan.access | plan.extra | O_CLOEXEC | (plan.create || plan.noLink ? O_NOFOLLOW : 0);
 }
 
 mode_t creationMode(uint32_t mode) { return (mode ? static_cast<mode_t>(mode) : kDefaultMode) & 07775; }

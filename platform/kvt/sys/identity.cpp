@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "instpaths.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "runfolder.h"
 #include "sqloenv.h"
 #include "sqloinst.h"
 #include "sqlotext.h"
@@ -86,6 +88,31 @@ extern "C" KVT_EXPORT int sqloGetWorkDirectory(char* path) {
     return copyText(folder.data(), path, SQLO_PATH_SIZE) ? 0 : SQLO_AREA_TOO_SMALL;
 }
 
+extern "C" KVT_EXPORT int sqloqcurdrvdir(uint32_t drive, char* directory, uint32_t* room) {
+    if (!directory || !room || *room == 0 || drive != 0) return SQLO_CALL_FAILED;
+    directory[0] = '\0';
+    std::vector<char> folder(4096);
+    if (!getcwd(folder.data(), folder.size())) return SQLO_CALL_FAILED;
+    const std::string text = folder.data();
+    if (!copyText(text, directory, *room)) return SQLO_AREA_TOO_SMALL;
+    *room = static_cast<uint32_t>(text.size());
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqloqcurdrvname(char* drive, uint32_t size) {
+    if (!drive || size == 0) return SQLO_CALL_FAILED;
+    drive[0] = '\0';
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtQueueRunFolder(char* folder, size_t size) {
+    if (!folder || size == 0) return SQLO_CALL_FAILED;
+    folder[0] = '\0';
+    std::string path;
+    if (int32_t rc = kvt::queueRunFolder(path)) return rc;
+    return copyText(path, folder, size) ? 0 : SQLO_AREA_TOO_SMALL;
+}
+
 extern "C" KVT_EXPORT int sqloGetEnvNodeNum(int* node) {
     std::optional<std::string> text = kvt::processValue(*kvt::findEnvVariable(SQLO_ENV_KVTNODE));
     if (!text || text->empty() || text->size() > 3 || text->find_first_not_of("0123456789") != std::string::npos)
@@ -132,6 +159,13 @@ extern "C" KVT_EXPORT int sqloIsProductInstalled(int product) {
 }
 
 extern "C" KVT_EXPORT int sqloAmIAdminServer(void) { return sqloStr2Flag(registryValue(SQLO_ENV_ADMIN_SERVER)); }
+
+namespace {
+std::atomic<int> g_win2k{1};
+}  // namespace
+
+extern "C" KVT_EXPORT int sqloAmIWin2K(void) { return g_win2k.load(std::memory_order_relaxed); }
+extern "C" KVT_EXPORT void kvtSetAmIWin2K(int answer) { g_win2k.store(answer, std::memory_order_relaxed); }
 
 // No LDAP directory server is ever configured here.
 extern "C" KVT_EXPORT int sqloIsLdapEnabled(void) { return 0; }

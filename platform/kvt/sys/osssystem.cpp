@@ -40,10 +40,38 @@ OSSSysInfoSint threadsPerCore() {
     return counter(threads);
 }
 
+// The answer a test set, while `set` holds.
+struct CpuInfoSetting {
+    std::mutex mutex;
+    bool set = false;
+    OSSCPUInfo info{};
+    int result = 0;
+};
+CpuInfoSetting& cpuInfoSetting() {
+    static CpuInfoSetting setting;
+    return setting;
+}
+
 }  // namespace
+
+extern "C" KVT_EXPORT void kvtOssSetCPUInfo(const OSSCPUInfo* info, int result) {
+    CpuInfoSetting& s = cpuInfoSetting();
+    std::lock_guard lock(s.mutex);
+    s.set = info != nullptr;
+    if (info) s.info = *info;
+    s.result = result;
+}
 
 extern "C" KVT_EXPORT int ossGetCPUInfo(OSSCPUInfo* info) {
     if (!info) return SQLO_CALL_FAILED;
+    {
+        CpuInfoSetting& s = cpuInfoSetting();
+        std::lock_guard lock(s.mutex);
+        if (s.set) {
+            *info = s.info;
+            return s.result;
+        }
+    }
     cpu_set_t set;
     CPU_ZERO(&set);
     info->configured = counter(sysconf(_SC_NPROCESSORS_CONF));

@@ -229,6 +229,24 @@ extern "C" KVT_EXPORT int sqloqprc(SQLO_PROCESS_ID pid) {
     return runningProcess(pid, rc) >= 0 ? 0 : rc;
 }
 
+extern "C" KVT_EXPORT int kvtProcessSignalHandle(SQLO_PROCESS_ID pid, int* handle) {
+    if (!handle) return SQLO_CALL_FAILED;
+    *handle = -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int32_t rc = 0;
+    int held = runningProcess(pid, rc);
+    if (held < 0) return rc;
+    *handle = fcntl(held, F_DUPFD_CLOEXEC, 3);
+    return *handle >= 0 ? 0 : kvt::reasonOfError(errno);
+}
+
+extern "C" KVT_EXPORT int kvtSignalHandle(int handle, int signal) {
+    const int number = kvt::systemSignal(signal);
+    if (handle < 0 || number == 0) return SQLO_CALL_FAILED;
+    if (syscall(SYS_pidfd_send_signal, handle, number, nullptr, 0) == 0) return 0;
+    return errno == ESRCH ? SQLO_PROCESS_NOT_FOUND : SQLO_CALL_FAILED;
+}
+
 extern "C" KVT_EXPORT int sqlossig(int signal, SQLO_PROCESS_ID pid) {
     int number = kvt::systemSignal(signal);
     if (number == 0) return SQLO_CALL_FAILED;

@@ -11,6 +11,11 @@ library itself may not use platform/win.
 angle: a back edge between basert's folders is refused as well when the
 project header is included with angle brackets; system headers in angle
 brackets pass.
+qmd: a family of the metadata library reads its own internal/ headers (its
+tests too) and the public headers of the families the check lists for it;
+another family's internal header is refused to families, tests and programs
+alike, a benchmark reads only those the check names, and a family folder
+the check does not know is reported.
 """
 import subprocess
 import sys
@@ -63,6 +68,35 @@ CASES = {
         'zq_backend/basert/text/folder.cpp:1: zq_backend/basert/text: "core/ZQRC.h" names a folder;'
         ' include by file name only',
         'checkincludes: 2 include(s) against the layers',
+    ]),
+    'qmd': ({
+        'zq_backend/qmd/columns/Attribute.h': '#pragma once\n',
+        'zq_backend/qmd/columns/internal/attrmodule.h': '#pragma once\n',
+        'zq_backend/qmd/processes/internal/procmodule.h': '#pragma once\n',
+        'zq_backend/qmd/steps/BusinessView.h': '#pragma once\n',
+        'zq_backend/qmd/security/SecurityGroup.h': '#pragma once\n',
+        'zq_backend/qmd/security/internal/secmodule.h': '#pragma once\n',
+        'zq_backend/qmd/security/good.cpp': '#include "SecurityGroup.h"\n#include "secmodule.h"\n'
+                                            '#include "BusinessView.h"\n',
+        'zq_backend/qmd/security/bad.cpp': '#include "attrmodule.h"\n#include "Attribute.h"\n',
+        'zq_backend/qmd/security/tests/GroupTest.cpp': '#include "secmodule.h"\n#include "Attribute.h"\n'
+                                                       '#include "attrmodule.h"\n',
+        'zq_backend/qmd/novel/novel.cpp': '#include "SecurityGroup.h"\n',
+        'zq_backend/tagimport/import.cpp': '#include "Attribute.h"\n#include "attrmodule.h"\n',
+        'bench/attribute_bench.cpp': '#include "attrmodule.h"\n#include "procmodule.h"\n',
+    }, [
+        'bench/attribute_bench.cpp:2: bench may not include zq_backend/qmd/processes (procmodule.h):'
+        ' an internal header of zq_backend/qmd/processes',
+        'zq_backend/qmd/novel/novel.cpp: no layer for its folder; add it to scripts/checkincludes',
+        'zq_backend/qmd/security/bad.cpp:1: zq_backend/qmd/security may not include zq_backend/qmd/columns'
+        ' (attrmodule.h): an internal header of zq_backend/qmd/columns',
+        'zq_backend/qmd/security/bad.cpp:2: zq_backend/qmd/security may not include zq_backend/qmd/columns'
+        ' (Attribute.h): not below it',
+        'zq_backend/qmd/security/tests/GroupTest.cpp:3: zq_backend/qmd may not include zq_backend/qmd/columns'
+        ' (attrmodule.h): an internal header of zq_backend/qmd/columns',
+        'zq_backend/tagimport/import.cpp:2: zq_backend/tagimport may not include zq_backend/qmd/columns'
+        ' (attrmodule.h): an internal header of zq_backend/qmd/columns',
+        'checkincludes: 6 include(s) against the layers',
     ]),
 }
 

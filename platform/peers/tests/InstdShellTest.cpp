@@ -111,16 +111,19 @@ TEST_F(InstdShell, KilledNodeIsReplacedByTheNextStart) {
 }
 
 // A second process for a running node (run as a service of another service
-// folder) finds the node's lock held and ends with a diagnostic entry.
+// folder and service registry) finds the node's lock held and ends with a
+// diagnostic entry.
 TEST_F(InstdShell, SecondProcessForANodeEnds) {
     start();
-    const std::string other = m_scratch.folder("otherservices");
-    setenv("ZQ_SERVICE_DIR", other.c_str(), 1);
+    const std::string registry = std::getenv("ZQ_REGISTRY_ROOT");
+    setenv("ZQ_SERVICE_DIR", m_scratch.folder("otherservices").c_str(), 1);
+    setenv("ZQ_REGISTRY_ROOT", m_scratch.folder("otherregistry").c_str(), 1);
     ASSERT_EQ(service({"install", "KVTT", KVT_INSTD, "--root", m_install.root(), "--instance", "KVTT", "--node", "0"})
                   .status,
               0);
     const ProgramRun second = service({"start", "KVTT"});
     setenv("ZQ_SERVICE_DIR", m_install.serviceFolder().c_str(), 1);
+    setenv("ZQ_REGISTRY_ROOT", registry.c_str(), 1);
     EXPECT_EQ(second.status, 2);
     EXPECT_EQ(second.code, 1067);  // ended during its start
     EXPECT_NE(diagLog().find("runs already"), std::string::npos);

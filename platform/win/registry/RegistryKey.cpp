@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,9 @@ namespace {
 constexpr char kMagic[8] = {'Z', 'Q', 'R', 'E', 'G', 'K', '1', '\n'};
 constexpr const char* kValuesFile = "/values";
 constexpr const char* kLockFile = "/.lock";
+constexpr const char* kNameFile = ".name";
+// A key's name is at most this long, as on Windows.
+constexpr std::size_t kMaxKeyNameBytes = 1024;
 // A key's file never grows beyond this; it bounds what a reader loads.
 constexpr std::size_t kMaxKeyBytes = std::size_t(16) << 20;
 
@@ -41,29 +47,12 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-// A key name as a folder name: lower case, UTF-8, every byte outside
-// [a-z0-9 _-] as %XX. Dots and slashes are always escaped, so "." and ".."
-// cannot name anything but a key.
-std::string folderName(std::u16string_view key) {
-    std::u16string lower(key);
-    for (char16_t& c : lower) c = RWWString::lowerOf(c);
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : rw::utf16ToUtf8(lower)) {
-        if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ' || b == '_' || b == '-') {
-            out += static_cast<char>(b);
-        } else {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0xF];
-        }
+int makeFolder(const std::string& path, bool* made = nullptr) {
+    if (mkdir(path.c_str(), 0700) == 0) {
+        if (made) *made = true;
+        return 0;
     }
-    return out;
-}
-
-int makeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    return errno;
+    return errno == EEXIST ? 0 : errno;
 }
 
 // Creates every missing folder of an absolute path.
@@ -223,6 +212,110 @@ private:
     int error_ = 0;
 };
 
+// Writes the key's name as created into its new folder. A name that could
+// not be kept only loses its letter case in listings.
+void keepName(const std::string& folder, std::u16string_view name) {
+    const int fd = open((folder + "/" + kNameFile).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    (void)writeAll(fd, rw::utf16ToUtf8(name));  // see above: only the case is at stake
+    close(fd);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The folder name's bytes with every %XX turned back into its byte.
+std::string decodedName(std::string_view folder) {
+    std::string out;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const int high = i + 2 < folder.size() && folder[i] == '%' ? hexDigit(folder[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(folder[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high << 4 | low);
+            i += 2;
+        } else {
+            out += folder[i];
+        }
+    }
+    return out;
+}
+
+// The name of the key kept in the folder dir/entry: the ".name" file when it
+// encodes to the folder's name (a damaged or planted one is ignored), else
+// the folder's name decoded.
+std::u16string keyNameOf(int dir, const char* entry) {
+    std::u16string name = rw::utf8ToUtf16(decodedName(entry));
+    const int key = openat(dir, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (key < 0) return name;
+    const int fd = openat(key, kNameFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    close(key);
+    if (fd < 0) return name;
+    char text[kMaxKeyNameBytes];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    if (n <= 0) return name;
+    std::u16string kept = rw::utf8ToUtf16(std::string_view(text, static_cast<std::size_t>(n)));
+    return encodedName(kept) == entry ? kept : name;
+}
+
+// Takes the exclusive lock of the key open as dir; -1 with errno on failure.
+int lockKeyAt(int dir) {
+    const int fd = openat(dir, kLockFile + 1, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int err = errno;
+            close(fd);
+            errno = err;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+// Removes the key folder `name` of the folder open as parent, with its
+// keys below: the key's lock is held while its entries are removed, and
+// every entry is opened without following a link.
+int removeKeyAt(int parent, const char* name) {
+    const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT ? 0 : errno;
+    const int lock = lockKeyAt(dir);
+    int err = lock < 0 ? errno : 0;
+    DIR* listing = err ? nullptr : fdopendir(dup(dir));
+    if (!err && !listing) err = errno;
+    std::vector<std::string> entries;
+    while (listing) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (!entry) break;
+        const std::string_view entryName = entry->d_name;
+        if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
+    }
+    if (listing) closedir(listing);
+    for (const std::string& entry : entries) {
+        if (err) break;
+        struct stat st {};
+        if (fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) err = errno;
+        } else if (S_ISDIR(st.st_mode)) {
+            err = removeKeyAt(dir, entry.c_str());
+        } else if (entry != kLockFile + 1 && unlinkat(dir, entry.c_str(), 0) != 0 && errno != ENOENT) {
+            err = errno;
+        }
+    }
+    // The lock file goes last, while its lock is still held, so that a
+    // writer waiting for it finds the key gone once it has the lock.
+    if (!err && unlinkat(dir, kLockFile + 1, 0) != 0 && errno != ENOENT) err = errno;
+    if (!err && unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT) err = errno;
+    if (lock >= 0) close(lock);
+    close(dir);
+    return err;
+}
+
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     struct passwd pw {};
@@ -235,6 +328,25 @@ std::string homeFolder() {
 }
 
 }  // namespace
+
+// Dots and slashes are always escaped, so "." and ".." cannot name anything
+// but a key.
+std::string encodedName(std::u16string_view key) {
+    std::u16string lower(key);
+    for (char16_t& c : lower) c = RWWString::lowerOf(c);
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : rw::utf16ToUtf8(lower)) {
+        if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ' || b == '_' || b == '-') {
+            out += static_cast<char>(b);
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        }
+    }
+    return out;
+}
 
 const char* registryErrorText(int error) {
     return error == kErrorMoreData ? "More data is available than the buffer can hold." : nullptr;
@@ -269,9 +381,11 @@ int RegistryKey::walk(std::u16string_view path, bool createMissing) {
         path.remove_prefix(cut == std::u16string_view::npos ? path.size() : cut + 1);
         if (part.empty()) continue;
         folder += '/';
-        folder += folderName(part);
+        folder += encodedName(part);
         if (createMissing) {
-            if (int err = makeFolder(folder)) return err;
+            bool made = false;
+            if (int err = makeFolder(folder, &made)) return err;
+            if (made) keepName(folder, part);
         }
     }
     struct stat st {};
@@ -321,6 +435,60 @@ int RegistryKey::queryValue(std::u16string_view name, RegType* type, void* data,
         return 0;
     }
     return kErrorFileNotFound;
+}
+
+int RegistryKey::subKeys(std::vector<std::u16string>& names) const {
+    names.clear();
+    if (!isOpen()) return EBADF;
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT ? kErrorFileNotFound : errno;
+    DIR* listing = fdopendir(dir);
+    if (!listing) {
+        const int err = errno;
+        close(dir);
+        return err;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        // Key folders are the only folders, and never start with a dot.
+        if (entry->d_name[0] == '.') continue;
+        struct stat st {};
+        if (fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+        names.push_back(keyNameOf(dir, entry->d_name));
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return 0;
+}
+
+int deleteKey(std::u16string_view path) {
+    std::vector<std::string> parts;
+    while (!path.empty()) {
+        const std::size_t cut = path.find(u'\\');
+        const std::u16string_view part = path.substr(0, cut);
+        path.remove_prefix(cut == std::u16string_view::npos ? path.size() : cut + 1);
+        if (!part.empty()) parts.push_back(encodedName(part));
+    }
+    if (parts.empty()) return EINVAL;
+    const std::string root = registryRoot();
+    if (root.empty()) return kErrorFileNotFound;
+    int parent = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return errno == ENOENT ? kErrorFileNotFound : errno;
+    // The keys above it are walked without following a link, as the key's own tree is.
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = openat(parent, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        close(parent);
+        if (next < 0) return err == ENOENT || err == ENOTDIR || err == ELOOP ? kErrorFileNotFound : err;
+        parent = next;
+    }
+    struct stat st {};
+    int err = 0;
+    if (fstatat(parent, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        err = kErrorFileNotFound;
+    else
+        err = removeKeyAt(parent, parts.back().c_str());
+    close(parent);
+    return err;
 }
 
 }  // namespace zqwin

@@ -7,6 +7,9 @@
 // leave the tree); its values live together in the file "values" of that
 // folder. Key and value names compare without regard to letter case.
 //
+// A key keeps the name it was created with, in letter case too, in the file
+// ".name" of its folder, which the listing of sub-keys reads.
+//
 // Writes replace the whole file atomically (temporary file, fsync, rename)
 // under an exclusive lock of the key, so readers in any process see either
 // the old or the new values, never a torn file, and concurrent writers lose
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zqwin {
 
@@ -32,9 +36,11 @@ inline constexpr int kErrorMoreData = 234;    // the caller's buffer is too smal
 const char* registryErrorText(int error);
 
 enum class RegType : std::uint32_t {
-    String = 1,  // REG_SZ: UTF-16 text with its terminating zero unit
-    Binary = 3,  // REG_BINARY
-    Dword = 4,   // REG_DWORD: 32-bit number, little-endian
+    String = 1,        // REG_SZ: UTF-16 text with its terminating zero unit
+    ExpandString = 2,  // REG_EXPAND_SZ: the same, a text that may name variables
+    Binary = 3,        // REG_BINARY
+    Dword = 4,         // REG_DWORD: 32-bit number, little-endian
+    MultiString = 7,   // REG_MULTI_SZ: UTF-16 texts, each ended by a zero unit, then one more
 };
 
 // Limits that keep a damaged or hostile file from making a reader allocate
@@ -48,6 +54,17 @@ std::string registryRoot();
 // and other private folders lie in: $XDG_STATE_HOME/zq, else
 // ~/.local/state/zq; empty when no home folder is known.
 std::string stateFolder();
+
+// A name as a file name of one folder, as keys are kept: lower case, UTF-8,
+// every byte outside [a-z0-9 _-] as %XX. It never holds "/" and is never
+// "." or "..", so it names nothing outside its folder.
+std::string encodedName(std::u16string_view name);
+
+// Removes the key at a backslash-separated path with every key below it:
+// each key is emptied under its own lock, and no symbolic link is followed
+// (a link found in the tree is removed as a link). kErrorFileNotFound when
+// the key is missing, EINVAL for the root (an empty path).
+int deleteKey(std::u16string_view path);
 
 class RegistryKey {
 public:
@@ -67,6 +84,10 @@ public:
     // buffer smaller than the value gives kErrorMoreData and is not written.
     // type may be null.
     int queryValue(std::u16string_view name, RegType* type, void* data, std::size_t* size) const;
+
+    // The names of the keys directly below this one, as they were created
+    // (a key made before names were kept: its name in lower case), sorted.
+    int subKeys(std::vector<std::u16string>& names) const;
 
 private:
     int walk(std::u16string_view path, bool createMissing);

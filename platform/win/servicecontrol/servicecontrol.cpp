@@ -19,6 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "RegistryKey.h"
+#include "utf8.h"
+
 namespace win {
 
 struct ServiceStatusRecord {
@@ -34,6 +37,9 @@ constexpr std::size_t kMaxArgumentFile = 64 * 1024;
 struct Dispatch {
     std::mutex mutex;
     bool active = false;
+    // A process of its own: its handler registers under any name, as the
+    // process runs one service only.
+    bool ownProcess = false;
     std::string name;
     ServiceStatusRecord record;
     std::atomic<HandlerFunction> handler{nullptr};
@@ -130,9 +136,9 @@ std::string takeVariable(const char* name) {
     return text;
 }
 
-// Runs main with the start parameters, the service name first.
-void runMain(const ServiceTableEntry& entry, std::vector<std::string> args) {
-    args.insert(args.begin(), entry.name);
+// Runs main with the start parameters, the service's name first.
+void runMain(const ServiceTableEntry& entry, const std::string& name, std::vector<std::string> args) {
+    args.insert(args.begin(), name);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -167,21 +173,32 @@ bool replaceFile(const std::string& path, const std::string& data, int& error) {
     return false;
 }
 
+// The table's service that the manager started this process for: the one
+// of the requested name, or the only one of an own-process program.
+const ServiceTableEntry* requestedEntry(const ServiceTableEntry* table, bool& ownProcess) {
+    const char* requested = std::getenv("ZQ_SERVICE_NAME");
+    if (!requested || !table || !table->name) return nullptr;
+    const char* type = std::getenv("ZQ_SERVICE_TYPE");
+    ownProcess = type && std::strtoul(type, nullptr, 10) == kServiceWin32OwnProcess && !table[1].name;
+    return ownProcess ? table : findEntry(table, requested);
+}
+
 }  // namespace
 
 bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error) {
-    const char* requested = std::getenv("ZQ_SERVICE_NAME");
-    const ServiceTableEntry* entry = requested ? findEntry(table, requested) : nullptr;
+    bool ownProcess = false;
+    const ServiceTableEntry* entry = requestedEntry(table, ownProcess);
     if (!entry) {
         error = kErrorFailedServiceControllerConnect;
         return false;
     }
     std::string folder = takeVariable("ZQ_SERVICE_DIR");
-    takeVariable("ZQ_SERVICE_NAME");
+    const std::string installed = takeVariable("ZQ_SERVICE_NAME");
+    takeVariable("ZQ_SERVICE_TYPE");
     if (folder.empty()) folder = serviceFolder();
 
     std::vector<std::string> args;
-    const std::string argsPath = serviceFile(folder, entry->name, ".args");
+    const std::string argsPath = serviceFile(folder, installed, ".args");
     readArgumentFile(argsPath, args);
     unlink(argsPath.c_str());
 
@@ -199,12 +216,13 @@ bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error) {
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         d.active = true;
-        d.name = entry->name;
-        d.record.statusPath = serviceFile(folder, entry->name, ".status");
-        d.record.controlPath = serviceFile(folder, entry->name, ".control");
+        d.ownProcess = ownProcess;
+        d.name = ownProcess ? installed : entry->name;
+        d.record.statusPath = serviceFile(folder, installed, ".status");
+        d.record.controlPath = serviceFile(folder, installed, ".control");
     }
     std::thread control(controlLoop, signals, done);
-    runMain(*entry, std::move(args));
+    runMain(*entry, d.name, std::move(args));
     const std::uint64_t one = 1;
     (void)!write(done, &one, sizeof one);
     control.join();
@@ -224,7 +242,7 @@ ServiceStatusHandle registerServiceCtrlHandler(const char* name, HandlerFunction
                                                int& error) {
     Dispatch& d = dispatch();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (!d.active || !name || lowerCase(name) != lowerCase(d.name)) {
+    if (!d.active || !name || (!d.ownProcess && lowerCase(name) != lowerCase(d.name))) {
         error = kErrorInvalidServiceName;
         return nullptr;
     }
@@ -255,15 +273,17 @@ std::string serviceFolder() {
 }
 
 bool isServiceName(const std::string& name) {
-    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
-            return false;
-    return true;
+    if (name.empty() || name.size() > 256) return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\') return false;
+    }
+    // Room for the longest file of the service, a status file being replaced.
+    return zqwin::encodedName(rw::utf8ToUtf16(name)).size() <= kMaxServiceFileName;
 }
 
 std::string serviceFile(const std::string& folder, const std::string& name, const char* suffix) {
-    return folder + "/" + lowerCase(name) + suffix;
+    return folder + "/" + zqwin::encodedName(rw::utf8ToUtf16(name)) + suffix;
 }
 
 bool writeStatusFile(const std::string& path, const StatusRecord& r, int& error) {

@@ -8,8 +8,12 @@
 // environment variable ZQ_SERVICE_NAME set to the service's name (and
 // ZQ_SERVICE_DIR to the service folder). The dispatcher accepts only a
 // process started that way for one of its table's services; any other start
-// is a console start (error 1063, as on Windows). The dispatcher removes both
-// variables, so that the service's own child processes do not inherit them.
+// is a console start (error 1063, as on Windows). A service installed as a
+// process of its own (ZQ_SERVICE_TYPE 16, set by the manager from its
+// definition) runs the table's one service whatever name it was installed
+// under, as on Windows; its files are those of the installed name. The
+// dispatcher removes the three variables, so that the service's own child
+// processes do not inherit them.
 //
 // Controls arrive as signals at the dispatcher's control thread, which calls
 // the registered handler: SIGTERM and SIGINT are the stop control (1),
@@ -28,14 +32,16 @@
 // refuses the stop.
 //
 // The service folder (0700) is $ZQ_SERVICE_DIR, else $XDG_STATE_HOME/zq/services,
-// else ~/.local/state/zq/services. For a service "name" (lower case) it holds
+// else ~/.local/state/zq/services. For a service "name" (its file name: lower
+// case, other bytes than letters, digits, " ", "_" and "-" as %XX) it holds
 // name.pid (process id and start time, written by the manager), name.status
 // (the last status report), name.args (the start parameters, 0600, removed
 // by the dispatcher once read), name.control (a user-defined control's code,
-// 0600), name.def (an installed service's definition, 0600) and name.log
-// (the service's standard output and error).
+// 0600) and name.log (the service's standard output and error). Installed
+// services' definitions are in the registry (servicemanager.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,14 +98,15 @@ struct ServiceStatusRecord;
 using ServiceStatusHandle = ServiceStatusRecord*;
 
 // Runs the main routine of the table's service that this process was started
-// for, on a thread of its own, with the start parameters the manager left,
-// and returns once it has ended. false with error set when the process was
+// for, on a thread of its own, with the start parameters the manager left
+// after the service's name, and returns once it has ended. false with error set when the process was
 // not started by the manager for a service of the table (1063), or when the
 // control thread cannot be started (errno).
 bool startServiceCtrlDispatcher(const ServiceTableEntry* table, int& error);
 
 // Registers the control handler of the service being dispatched; null with
-// error 123 for any other name or outside the dispatcher.
+// error 123 outside the dispatcher, or for another name than the service's
+// (a process of its own takes any name).
 ServiceStatusHandle registerServiceCtrlHandler(const char* name, HandlerFunction handler,
                                                int& error);
 
@@ -111,11 +118,13 @@ bool setServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status, i
 
 // The folder described above; empty when no home folder is known.
 std::string serviceFolder();
-// Whether a text can name a service: 1 to 64 letters, digits, "_", "-" or ".",
-// not starting with ".".
+// Whether a text can name a service: 1 to 256 bytes of UTF-8 without "/",
+// "\\" or control characters (blanks are allowed: "XTServer at SAMPLE"),
+// whose file name (below) is at most kMaxServiceFileName bytes.
+inline constexpr std::size_t kMaxServiceFileName = 230;
 bool isServiceName(const std::string& name);
 // The path of a service's file with the given suffix (".pid", ".status",
-// ".args", ".log") in folder; the name in lower case.
+// ".args", ".log") in folder; the name as a file name (above).
 std::string serviceFile(const std::string& folder, const std::string& name, const char* suffix);
 
 // The status file's content: the last report, its process, and the

@@ -159,6 +159,19 @@ int addService(std::string_view name, unsigned port, std::string_view protocol) 
     });
 }
 
+int addServiceOnce(std::string_view name, unsigned port, std::string_view protocol, std::size_t nameWidth) {
+    if (!plainWord(name) || !plainWord(protocol) || port == 0 || port > 65535) return EINVAL;
+    return rewrite([&](std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (matchLine(line, name, {}) != 0) return EEXIST;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text.append(name).append(std::max<std::size_t>(nameWidth, name.size() + 1) - name.size(), ' ');
+        text.append(std::to_string(port)).append("/").append(protocol).append("\n");
+        return 0;
+    });
+}
+
 int removeService(std::string_view name) {
     if (name.empty()) return ENOENT;
     return rewrite([&](std::string& text) {

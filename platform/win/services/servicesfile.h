@@ -8,6 +8,7 @@
 // 65535 are skipped. Names and aliases compare exactly (case counts).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ std::string serviceOfPort(unsigned port, std::string_view protocol = "tcp");
 // blank, '#' or a line end, or a port outside 1 to 65535; another errno
 // when the file cannot be written.
 int addService(std::string_view name, unsigned port, std::string_view protocol = "tcp");
+// Appends the entry only when no line names the service yet (by its name or
+// an alias, for any protocol), the look-up and the append under the one
+// lock: 0 when appended, EEXIST (the file unchanged) when the name is there,
+// else as addService. The name is padded with blanks to nameWidth columns
+// (one blank at least) instead of the tab: "zqkernel        11000/tcp".
+int addServiceOnce(std::string_view name, unsigned port, std::string_view protocol = "tcp",
+                   std::size_t nameWidth = 0);
 // Removes every line whose service name is `name`, of any protocol: 0, or
 // ENOENT when there is none (the file unchanged), or another errno.
 int removeService(std::string_view name);

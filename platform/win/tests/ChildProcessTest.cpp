@@ -178,3 +178,23 @@ TEST_F(ChildProcess, CallersEnvironmentAndDescriptorsStayWhileAnotherThreadStart
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineWords, JoinedWordsSplitBackIntoThemselves) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"/opt/zq/bin/hubserver"},
+        {"/opt/zq x/bin/kvtstrxt", "SAMPLE"},
+        {"", "plain", " ", "\t", "a b c"},
+        {"tail\\", "x y\\", "a\\ b", "end\\\\"},
+        {"q\"uote", "\\\"", "say \"hi\" now", "\"", "\\\" \\\""},
+    };
+    for (const auto& words : cases) {
+        const std::string line = win::joinCommandLine(words);
+        EXPECT_EQ(win::splitCommandLine(line), words) << line;
+    }
+    EXPECT_EQ(win::joinCommandLine({"a b", "c"}), "\"a \"b c");
+    EXPECT_EQ(win::joinCommandLine({}), "");
+}
+
+}  // namespace

@@ -44,6 +44,8 @@ struct Hooks {
     Resolver resolver;
     CallHook send;
     unsigned sendsFailed = 0;
+    CallHook accept;
+    CallHook listen;
     OptionHook option;
     unsigned connectN = 0;
     bool peerSet = false;
@@ -51,6 +53,7 @@ struct Hooks {
 };
 
 std::atomic<int> starts{0};
+std::atomic<unsigned> binds{0};
 // Set while any send, option or connect hook waits, so that a call without
 // hooks costs one atomic load.
 std::atomic<bool> callHooksArmed{false};
@@ -65,7 +68,7 @@ Hooks& hooks() {
 }
 
 void rearm(const Hooks& h) {
-    callHooksArmed.store(h.send.armed() || h.option.armed() || h.connectN != 0 || h.peerSet,
+    callHooksArmed.store(h.send.armed() || h.accept.armed() || h.listen.armed() || h.option.armed() || h.connectN != 0 || h.peerSet,
                          std::memory_order_release);
 }
 
@@ -374,6 +377,63 @@ int recv(SOCKET s, char* data, int length, int flags) {
     return count < 0 ? SOCKET_ERROR : static_cast<int>(count);
 }
 
+int bind(SOCKET s, const sockaddr* address, int length) {
+    binds.fetch_add(1, std::memory_order_relaxed);
+    return ::bind(s, address, static_cast<socklen_t>(length)) == 0 ? 0 : SOCKET_ERROR;
+}
+
+int listen(SOCKET s, int backlog) {
+    if (callHooksArmed.load(std::memory_order_acquire)) {
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        if (h.listen.fires()) {
+            rearm(h);
+            errno = h.listen.error;
+            return SOCKET_ERROR;
+        }
+    }
+    return ::listen(s, backlog) == 0 ? 0 : SOCKET_ERROR;
+}
+
+SOCKET accept(SOCKET s, sockaddr* address, int* length) {
+    if (callHooksArmed.load(std::memory_order_acquire)) {
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        if (h.accept.fires()) {
+            rearm(h);
+            errno = h.accept.error;
+            return INVALID_SOCKET;
+        }
+    }
+    socklen_t size = length ? static_cast<socklen_t>(*length) : 0;
+    const int accepted = ::accept4(s, address, length ? &size : nullptr, SOCK_CLOEXEC);
+    if (accepted < 0) return INVALID_SOCKET;
+    if (length) *length = static_cast<int>(size);
+    return accepted;
+}
+
+int recvfrom(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fromLength) {
+    if (length < 0) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    socklen_t size = fromLength ? static_cast<socklen_t>(*fromLength) : 0;
+    const ssize_t count = ::recvfrom(s, data, static_cast<size_t>(length), flags, from, fromLength ? &size : nullptr);
+    if (count < 0) return SOCKET_ERROR;
+    if (fromLength) *fromLength = static_cast<int>(size);
+    return static_cast<int>(count);
+}
+
+int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength) {
+    if (length < 0) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    const ssize_t sent =
+        ::sendto(s, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL, to, static_cast<socklen_t>(toLength));
+    return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
+}
+
 int select(int, fd_set* readable, fd_set* writable, fd_set* failed, const timeval* timeout) {
     std::vector<pollfd> polled;
     for (const fd_set* set : {readable, writable, failed}) {
@@ -458,6 +518,22 @@ void failSetsockopt(int level, int name, unsigned n, int error, unsigned times) 
     rearm(h);
 }
 
+void failAccept(unsigned n, int error, unsigned times) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.accept = {n, times, error, 0};
+    rearm(h);
+}
+
+unsigned bindCount() { return binds.load(std::memory_order_relaxed); }
+
+void failListen(unsigned n, int error) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.listen = {n, 1, error, 0};
+    rearm(h);
+}
+
 void interruptConnect(unsigned n) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -480,6 +556,9 @@ void resetHooks() {
     h.startupFailure = 0;
     h.resolver = nullptr;
     h.send = {};
+    h.accept = {};
+    h.listen = {};
+    binds.store(0, std::memory_order_relaxed);
     h.option = {};
     h.connectN = 0;
     h.peerSet = false;

@@ -18,7 +18,7 @@
 //   through poll.
 // - send never raises SIGPIPE (MSG_NOSIGNAL).
 //
-// Test hooks (fail the Nth send or the Nth setsockopt of an option with an
+// Test hooks (fail the Nth send, accept, listen or setsockopt of an option with an
 // error, interrupt the Nth connect, answer name lookups, set the version
 // granted or a start's failure) are process-wide; resetHooks clears them.
 #pragma once
@@ -120,6 +120,12 @@ int ioctlsocket(SOCKET s, long command, unsigned long* argument);
 int closesocket(SOCKET s);
 int send(SOCKET s, const char* data, int length, int flags);
 int recv(SOCKET s, char* data, int length, int flags);
+int bind(SOCKET s, const sockaddr* address, int length);
+int listen(SOCKET s, int backlog);
+// The accepted socket is closed on exec, as every socket of the layer.
+SOCKET accept(SOCKET s, sockaddr* address, int* length);
+int recvfrom(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fromLength);
+int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength);
 // Waits for the sockets of the sets (null: none) for at most `timeout` (null:
 // no limit); the sets keep the sockets that are ready. Answers their number,
 // 0 on time-out, or SOCKET_ERROR.
@@ -147,6 +153,13 @@ unsigned failedSends();
 // `times` setsockopt calls of (level, name) in a row from the Nth from now
 // fail with `error`.
 void failSetsockopt(int level, int name, unsigned n, int error, unsigned times = 1);
+// `times` accepts in a row from the Nth from now fail with `error` and
+// take no connection.
+void failAccept(unsigned n, int error, unsigned times = 1);
+// The binds since the last resetHooks.
+unsigned bindCount();
+// The Nth listen from now fails with `error`.
+void failListen(unsigned n, int error);
 // The Nth connect from now is interrupted (EINTR) after it has begun: the
 // connection goes on in the background, as after a signal.
 void interruptConnect(unsigned n);

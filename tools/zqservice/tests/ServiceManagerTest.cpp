@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryKey.h"
 #include "ScratchFolder.h"
 #include "childprocess.h"
 #include "exitstatus.h"
@@ -23,10 +24,19 @@ namespace {
 
 class ServiceManager : public testing::Test {
 protected:
-    void SetUp() override { setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1); }
+    void SetUp() override {
+        setenv("ZQ_SERVICE_DIR", folder_.c_str(), 1);
+        setenv("ZQ_REGISTRY_ROOT", (folder_ / "registry").c_str(), 1);
+    }
     void TearDown() override {
         win::stopService("zqprobe", 30000);
+        // Installed services, dependents before what they depend on.
+        std::vector<std::string> names;
+        win::listServices(names);
+        for (int round = 0; round < 3; ++round)
+            for (const std::string& name : names) win::stopService(name, 30000);
         unsetenv("ZQ_SERVICE_DIR");
+        unsetenv("ZQ_REGISTRY_ROOT");
     }
     std::string log() const {
         std::ifstream in(folder_ / "zqprobe.log");
@@ -125,12 +135,25 @@ TEST_F(ServiceManager, StaleRecordOfAnotherProcessIsNeverSignalled) {
 
 TEST_F(ServiceManager, NamesThatCouldLeaveTheFolderAreRefused) {
     int exitCode = 0;
-    for (const char* name : {"", "../x", "a/b", ".hidden", "a b"}) {
+    const std::vector<std::string> refused = {"", "../x", "a/b", "a\\b", "line\nend", std::string(257, 'n'), std::string(77, '.')};
+    for (const std::string& name : refused) {
         EXPECT_EQ(win::startService(name, ZQ_SERVICE_PROBE, {}, 1000, exitCode),
                   win::kErrorInvalidServiceName)
             << name;
         EXPECT_EQ(win::stopService(name, 1000), win::kErrorInvalidServiceName) << name;
+        EXPECT_EQ(win::createService(name, {.commandLine = ZQ_SERVICE_PROBE}), win::kErrorInvalidServiceName);
     }
+    // Blanks and dots are a name's own; its files stay in the folder.
+    for (const std::string name : {"..", ".hidden", "XTServer at SAMPLE"}) {
+        ASSERT_EQ(win::createService(name, {.commandLine = ZQ_SERVICE_PROBE}), 0) << name;
+        EXPECT_EQ(win::startInstalledService(name, {}, 30000, exitCode), 0) << name;
+        EXPECT_EQ(win::stopService(name, 30000), 0) << name;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+        EXPECT_EQ(entry.path().string().rfind(folder_.string(), 0), 0u) << entry.path();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "xtserver at sample.log"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "%2E%2E.log"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "%2Ehidden.log"));
 }
 
 TEST_F(ServiceManager, CommandLineStartStatusStop) {
@@ -269,6 +292,171 @@ TEST_F(ServiceUserControl, InstalledServiceRunsItsDefinition) {
     ASSERT_TRUE(lastExitCode(errors, code));
     EXPECT_EQ(code, win::kErrorServiceDoesNotExist);
     EXPECT_EQ(tool({"control", "zqprobe", "x"}, errors), kExitUsage);
+}
+
+}  // namespace
+
+namespace {
+
+// Services installed by definition, kept in the registry: create, read,
+// remove, their start under any name, their dependencies at start and stop,
+// and the automatic start.
+class ServiceInstallManager : public ServiceManager {
+protected:
+    static win::ServiceDefinition probe(std::vector<std::string> dependencies = {}, bool autoStart = false) {
+        return {.displayName = "Probe service",
+                .commandLine = win::joinCommandLine({ZQ_SERVICE_PROBE, "--flag", "a b"}),
+                .autoStart = autoStart,
+                .dependencies = std::move(dependencies)};
+    }
+    static bool running(const std::string& name) {
+        win::ServiceQuery q;
+        return win::queryService(name, q) == 0 && q.running;
+    }
+    std::string logOf(const std::string& file) const {
+        std::ifstream in(folder_ / file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(ServiceInstallManager, DefinitionsLiveInTheRegistryAsTheSystemKeepsThem) {
+    win::ServiceDefinition definition = probe({"KVTDWLogger", "Other Service"}, true);
+    ASSERT_EQ(win::createService("XTServer at SAMPLE", definition), 0);
+    zqwin::RegistryKey key;
+    ASSERT_EQ(key.open(u"SYSTEM\\CurrentControlSet\\Services\\XTServer at SAMPLE"), 0);
+    const struct {
+        const char16_t* value;
+        zqwin::RegType type;
+    } values[] = {{u"DisplayName", zqwin::RegType::String},      {u"ImagePath", zqwin::RegType::ExpandString},
+                  {u"Start", zqwin::RegType::Dword},             {u"Type", zqwin::RegType::Dword},
+                  {u"DependOnService", zqwin::RegType::MultiString}, {u"ObjectName", zqwin::RegType::String},
+                  {u"ErrorControl", zqwin::RegType::Dword}};
+    for (const auto& v : values) {
+        zqwin::RegType type{};
+        std::size_t size = 0;
+        EXPECT_EQ(key.queryValue(v.value, &type, nullptr, &size), 0);
+        EXPECT_EQ(type, v.type);
+    }
+    std::uint32_t start = 0;
+    std::size_t size = sizeof start;
+    ASSERT_EQ(key.queryValue(u"Start", nullptr, &start, &size), 0);
+    EXPECT_EQ(start, win::kStartAutomatic);
+
+    win::ServiceDefinition back;
+    ASSERT_EQ(win::readServiceDefinition("xtserver AT sample", back), 0);  // names in any letter case
+    EXPECT_EQ(back, definition);
+    // Created once; a second create changes nothing.
+    EXPECT_EQ(win::createService("XTServer at SAMPLE", probe()), win::kErrorServiceExists);
+    ASSERT_EQ(win::readServiceDefinition("XTServer at SAMPLE", back), 0);
+    EXPECT_EQ(back, definition);
+    ASSERT_EQ(win::createService("Another", probe()), 0);
+    std::vector<std::string> names;
+    ASSERT_EQ(win::listServices(names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"Another", "XTServer at SAMPLE"}));
+
+    EXPECT_EQ(win::createService("Empty", {.commandLine = "  "}), EINVAL);
+    ASSERT_EQ(win::removeService("XTServer at SAMPLE"), 0);
+    EXPECT_EQ(win::removeService("XTServer at SAMPLE"), win::kErrorServiceDoesNotExist);
+    EXPECT_EQ(win::readServiceDefinition("XTServer at SAMPLE", back), win::kErrorServiceDoesNotExist);
+    EXPECT_EQ(key.open(u"SYSTEM\\CurrentControlSet\\Services\\XTServer at SAMPLE"), zqwin::kErrorFileNotFound);
+    int exitCode = 0;
+    EXPECT_EQ(win::startInstalledService("XTServer at SAMPLE", {}, 1000, exitCode), win::kErrorServiceDoesNotExist);
+}
+
+TEST_F(ServiceInstallManager, AProgramOfItsOwnRunsItsServiceUnderTheInstalledName) {
+    ASSERT_EQ(win::createService("Other Name", probe()), 0);
+    int exitCode = 0;
+    ASSERT_EQ(win::startInstalledService("Other Name", {"p1"}, 30000, exitCode), 0) << exitCode;
+    EXPECT_TRUE(running("other name"));
+    ASSERT_EQ(win::stopService("Other Name", 30000), 0);
+    const std::string text = logOf("other name.log");
+    EXPECT_NE(text.find("program --flag a b\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("work 2 Other Name p1\n"), std::string::npos) << text;
+    // Started as a program of no definition, the name must be the table's.
+    EXPECT_EQ(win::startService("Other Name", ZQ_SERVICE_PROBE, {}, 30000, exitCode), win::kErrorProcessAborted);
+    EXPECT_EQ(exitCode, win::kErrorFailedServiceControllerConnect);
+}
+
+TEST_F(ServiceInstallManager, DependenciesStartFirstAndHoldTheirStop) {
+    ASSERT_EQ(win::createService("Base", probe()), 0);
+    ASSERT_EQ(win::createService("Top", probe({"base"})), 0);
+    int exitCode = 0;
+    ASSERT_EQ(win::startInstalledService("Top", {}, 30000, exitCode), 0);
+    EXPECT_TRUE(running("Base"));
+    EXPECT_TRUE(running("Top"));
+    EXPECT_EQ(win::stopService("Base", 30000), win::kErrorDependentServicesRunning);
+    EXPECT_TRUE(running("Base"));
+    ASSERT_EQ(win::stopService("Top", 30000), 0);
+    ASSERT_EQ(win::stopService("Base", 30000), 0);
+    // A dependency that runs already is left running.
+    ASSERT_EQ(win::startInstalledService("Base", {}, 30000, exitCode), 0);
+    const int basePid = [] {
+        win::ServiceQuery q;
+        win::queryService("Base", q);
+        return q.pid;
+    }();
+    ASSERT_EQ(win::startInstalledService("Top", {}, 30000, exitCode), 0);
+    win::ServiceQuery q;
+    ASSERT_EQ(win::queryService("Base", q), 0);
+    EXPECT_EQ(q.pid, basePid);
+
+    // Missing, failing and circular dependencies start nothing of the service.
+    ASSERT_EQ(win::createService("Orphan", probe({"Missing"})), 0);
+    ASSERT_EQ(win::createService("Failing", {.commandLine = "/bin/false"}), 0);
+    ASSERT_EQ(win::createService("OnFailing", probe({"Failing"})), 0);
+    ASSERT_EQ(win::createService("Loop A", probe({"Loop B"})), 0);
+    ASSERT_EQ(win::createService("Loop B", probe({"Loop A"})), 0);
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"Orphan", win::kErrorServiceDependencyDeleted},
+                 {"OnFailing", win::kErrorServiceDependencyFail},
+                 {"Loop A", win::kErrorCircularDependency}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(win::startInstalledService(c.name, {}, 30000, exitCode), c.error) << c.name;
+        EXPECT_FALSE(running(c.name)) << c.name;
+    }
+    EXPECT_FALSE(running("Loop B"));
+}
+
+TEST_F(ServiceInstallManager, TheCommandLineInstallsListsAndStartsTheAutomaticOnes) {
+    std::string errors;
+    ASSERT_EQ(tool({"install", "Auto Base", "--auto", ZQ_SERVICE_PROBE}, errors), 0) << errors;
+    ASSERT_EQ(tool({"install", "Auto Top", "--auto", "--display", "The top", "--depend", "Auto Base",
+                    ZQ_SERVICE_PROBE, "x y"},
+                   errors),
+              0)
+        << errors;
+    ASSERT_EQ(tool({"install", "On Demand", ZQ_SERVICE_PROBE}, errors), 0) << errors;
+    EXPECT_EQ(tool({"install", "On Demand", ZQ_SERVICE_PROBE}, errors), kExitFailure);
+    int code = 0;
+    ASSERT_TRUE(lastExitCode(errors, code));
+    EXPECT_EQ(code, win::kErrorServiceExists);
+    win::ServiceDefinition top;
+    ASSERT_EQ(win::readServiceDefinition("Auto Top", top), 0);
+    EXPECT_EQ(top.displayName, "The top");
+    EXPECT_EQ(top.dependencies, std::vector<std::string>{"Auto Base"});
+    EXPECT_EQ(win::splitCommandLine(top.commandLine), (std::vector<std::string>{ZQ_SERVICE_PROBE, "x y"}));
+
+    ASSERT_EQ(tool({"start-auto"}, errors), 0) << errors;
+    EXPECT_TRUE(running("Auto Base"));
+    EXPECT_TRUE(running("Auto Top"));
+    EXPECT_FALSE(running("On Demand"));
+    EXPECT_EQ(tool({"stop", "Auto Base"}, errors), kExitFailure);
+    ASSERT_TRUE(lastExitCode(errors, code));
+    EXPECT_EQ(code, win::kErrorDependentServicesRunning);
+
+    const std::string out = (folder_ / "list.out").string();
+    win::ChildOptions options;
+    options.output = win::ChildStream::file(out, O_WRONLY | O_CREAT | O_TRUNC);
+    int error = 0;
+    const pid_t pid = win::spawnChild({ZQ_SERVICE_TOOL, "list"}, options, error);
+    ASSERT_GT(pid, 0);
+    waitpid(pid, nullptr, 0);
+    const std::string listed = logOf("list.out");
+    EXPECT_NE(listed.find("Auto Base: running"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Auto Top: running"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("On Demand: stopped"), std::string::npos) << listed;
 }
 
 }  // namespace

@@ -9,15 +9,20 @@
 // user-defined control is written as "control <code>"; 145 stops the service,
 // as the shutdown control does; "end-at-stop=<code>" ends the process with
 // that code at the stop control, before the service reports stopped (code 0
-// leaves no exit-code line). The program's own arguments are written at its
-// start as "program <arguments>".
+// leaves no exit-code line); "stop-after=<ms>" reports stop pending at the
+// stop control and stopped that many milliseconds later (a start parameter
+// or an argument of the program's own). The program's own
+// arguments are written at its start as "program <arguments>".
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "exitstatus.h"
 #include "servicecontrol.h"
@@ -30,6 +35,7 @@ bool gStop = false;
 std::atomic<bool> gRefuseStop{false};
 std::atomic<win::ServiceStatusHandle> gHandle{nullptr};
 std::atomic<int> gEndAtStop{-1};  // -1: report stopped
+std::atomic<int> gStopAfterMs{0};
 
 void report(win::ServiceStatusHandle handle, std::uint32_t state) {
     win::ServiceStatus status;
@@ -82,6 +88,7 @@ void serviceMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "refuse-stop") gRefuseStop = true;
     gEndAtStop = switchCode(argc, argv, "end-at-stop");
+    if (const int ms = switchCode(argc, argv, "stop-after"); ms >= 0) gStopAfterMs = ms;
     failOn(argc, argv, "fail-at-start");
     report(handle, win::kServiceRunning);
     failOn(argc, argv, "fail-when-running");
@@ -91,6 +98,10 @@ void serviceMain(int argc, char** argv) {
     std::fflush(stdout);
     std::unique_lock<std::mutex> lock(gMutex);
     gStopped.wait(lock, [] { return gStop; });
+    if (const int ms = gStopAfterMs.load(); ms > 0) {
+        report(handle, win::kServiceStopPending);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
     report(handle, win::kServiceStopped);
 }
 
@@ -100,6 +111,7 @@ int main(int argc, char** argv) {
     std::string line = "program";
     for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
     std::printf("%s\n", line.c_str());
+    gStopAfterMs = std::max(0, switchCode(argc, argv, "stop-after"));
     const win::ServiceTableEntry table[] = {{"zqprobe", serviceMain}, {nullptr, nullptr}};
     int error = 0;
     if (win::startServiceCtrlDispatcher(table, error)) error = 0;

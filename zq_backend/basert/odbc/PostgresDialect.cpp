@@ -23,6 +23,18 @@ ZQSTRING PostgresDialect::textForm(const ZQSTRING& expression, SqlType type) con
     }
 }
 
+// The name passed the identifier check: it cannot leave the literals.
+SqlDialect::IdAllocator PostgresDialect::idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const {
+    return {.create = "CREATE SEQUENCE " + name + " MINVALUE 1 MAXVALUE " +
+                      ZQSTRING::number(static_cast<long>(maxNumber)) + " NO CYCLE",
+            .drop = "DROP SEQUENCE " + name,
+            .draw = "SELECT nextval('" + name + "') FROM generate_series(1, ?)",
+            .drawnFirst = {},
+            .raise = "SELECT setval('" + name + "', p.below) FROM " + name +
+                     ", (SELECT CAST(? AS BIGINT) AS below) p WHERE last_value <= p.below",
+            .rolledBack = false};
+}
+
 std::vector<ZQSTRING> PostgresDialect::sessionStatements() const {
     return {"SET client_min_messages TO WARNING"};
 }

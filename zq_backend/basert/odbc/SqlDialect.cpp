@@ -226,3 +226,5 @@ ZQSTRING SqlDialect::textForm(const ZQSTRING& expression, SqlType type) const {
 }
 
 ZQSTRING SqlDialect::statementTimeout(unsigned) const { return ZQSTRING(); }
+
+SqlDialect::IdAllocator SqlDialect::idAllocator(const ZQSTRING&, unsigned long long) const { return {}; }

@@ -116,6 +116,30 @@ public:
     // type as it is. NULL stays NULL.
     virtual ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const;
 
+    // --- object ids ----------------------------------------------------------
+    // The statements of the control database's allocator of object ids, for
+    // the runner in qmd (objectids.h): under the qualified name, numbers from
+    // 1 to maxNumber, none given twice. Empty texts where the back end has no
+    // allocator (the standard dialect).
+    struct IdAllocator {
+        ZQSTRING create;  // its first number is 1
+        ZQSTRING drop;
+        // A draw of count numbers. Without drawnFirst, draw answers them, one
+        // a row, for its one BIGINT parameter (count); they need not follow
+        // each other. With it, draw (no parameter) takes the next number for
+        // the writer alone, drawnFirst answers that number, and raise to the
+        // last of count numbers from it keeps the block for the writer.
+        ZQSTRING draw;
+        ZQSTRING drawnFirst;
+        // Makes every later number greater than its one BIGINT parameter; a
+        // lower one changes nothing.
+        ZQSTRING raise;
+        // Whether the numbers drawn in a unit of work go back to the
+        // allocator when it is rolled back.
+        bool rolledBack = false;
+    };
+    virtual IdAllocator idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const;
+
     // --- session -----------------------------------------------------------
     // Statements run once on every new connection.
     virtual std::vector<ZQSTRING> sessionStatements() const { return {}; }

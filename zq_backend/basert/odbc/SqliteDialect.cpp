@@ -43,6 +43,19 @@ ZQSTRING SqliteDialect::textForm(const ZQSTRING& expression, SqlType type) const
     }
 }
 
+// The one row's replacement takes the next key (the table remembers the
+// highest ever given), which the connection answers; a row written with a
+// key moves the highest on.
+SqlDialect::IdAllocator SqliteDialect::idAllocator(const ZQSTRING& name, unsigned long long) const {
+    return {.create = "CREATE TABLE " + name +
+                      " (id INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL UNIQUE)",
+            .drop = "DROP TABLE " + name,
+            .draw = "INSERT OR REPLACE INTO " + name + " (slot) VALUES (1)",
+            .drawnFirst = "SELECT last_insert_rowid()",
+            .raise = "INSERT OR REPLACE INTO " + name + " (id, slot) VALUES (?, 1)",
+            .rolledBack = true};
+}
+
 ZQSTRING SqliteDialect::statementTimeout(unsigned ms) const {
     return "PRAGMA busy_timeout = " + ZQSTRING::number(std::min(ms, kLockTryMs));
 }

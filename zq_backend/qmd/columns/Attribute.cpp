@@ -4,6 +4,7 @@
 #include "AttributeLink.h"
 #include "DataResource.h"
 #include "Map.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"

@@ -34,15 +34,16 @@
 #include <span>
 #include <vector>
 
+#include "AttributeRecord.h"
 #include "DIRBase.h"
 #include "DataTypeConversion.h"
+#include "InformationResource.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "InformationResource.h"
-#include "attributecolumns.h"
 #include "bvtypes.h"
 #include "textbinding.h"
 
@@ -56,6 +57,7 @@ class SearchCondition;
 class SearchCriteria;
 class StarSchema;
 class Subject;
+struct AKVT2Cols_t;
 struct TypeInfoCols;
 
 class Attribute : public DIRBase {
@@ -385,8 +387,8 @@ private:
     void populateWithCommon(AKVT2Cols_t& AKVT2_data);
 
     // attributelists.cpp
-    // A listing's cursor, a row buffer (kept for the next one) and the select.
-    void startListing(std::unique_ptr<DIRSelect> select);
+    // A listing's row buffer, kept for the next one.
+    void startListing();
     void closeListing();
     // The first row of an opened listing: loaded, or the end with 3142.
     ZQRC firstListed(const char* method, const ZQSTRING& endToken);
@@ -397,15 +399,15 @@ private:
     ZQRC nextListed(const char* endMethod);
     // The select of listFirstDR, listFirstDRODBC and listFirstDRNoMap: the
     // table's owner, schema and name as parameters 1 to 3, extra after them.
-    ZQRC openTableListing(DataResource* assocDR, const ZQSTRING& where,
-                          std::span<WideParameter> extra, const char* method);
+    ZQRC openTableListing(DataResource* assocDR, const ZQSTRING& where, std::span<const ZQSTRING> extra,
+                          const char* method);
 
     // attributemaporder.cpp
     // Opens a map-order listing: the row buffer's slots selected from the
-    // column (alias) and the map, where as the condition, the ids and then
-    // the range (when given) as parameters; loads the first row.
-    ZQRC openMapOrder(const char* alias, const ZQSTRING& where, std::span<DIRId> ids,
-                      std::span<std::int32_t> range, const char* method, const ZQSTRING& endToken);
+    // column (alias) and the map, where as the condition, the parameters
+    // (ids, then the range when given); loads the first row.
+    ZQRC openMapOrder(const char* alias, const ZQSTRING& where, std::vector<qmd::ListParameter> parameters,
+                      const char* method, const ZQSTRING& endToken);
 
     // attributetypeinfo.cpp
     ZQRC typeInfoRow(ZQSTRING& attrName, ZQSTRING& IRName, ZQSTRING& DRName, dbaseType& irdbtype,
@@ -416,13 +418,15 @@ private:
     int stored = 0;
     int changed = 0;
 
-    // The open listing (any of them); the end frees cursor, buffer and select.
-    std::unique_ptr<ZQOdbcCursor> listCursor;
+    // The open listing (any of them) and its row buffer, which its
+    // statement binds: the listing is declared after it, so that it goes
+    // first. The map-order listings run a statement of their own, the
+    // others a select of the column table.
     std::unique_ptr<AKVT2Cols_t> listCols;
-    std::unique_ptr<DIRSelect> listSelect;
+    qmd::ListCursor listing;
     // The type-information listing, apart from the others.
-    std::unique_ptr<ZQOdbcCursor> typeInfoCursor;
     std::unique_ptr<TypeInfoCols> typeInfoCols;
+    qmd::ListCursor typeInfo;
     convrIterator nativeTypePosition;
 
     std::unique_ptr<RelationCollection<Map>> mapInputList;

@@ -14,13 +14,14 @@
 #include "Attribute.h"
 #include "InformationResource.h"
 #include "Process.h"
-#include "qmdtrace.h"
 #include "StarSchema.h"
 #include "Subject.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "findcondition.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 namespace {
 
@@ -76,30 +77,25 @@ ZQRC Attribute::openFind(const FindRequest& r) {
                             " where relation_name='COLL_TO_Process' and source_rztid = ?)"
                       : ZQSTRING(" and o.source_rztid = ?");
     const ZQSTRING endToken = row.largeName;
-    startListing(std::make_unique<DIRSelect>(
-        attrcol::listTable(), owners + ") p on p.foundid = a.rztid" + condition.text() + " ORDER BY a.rztid, p.ownerid "));
-    DIRId marked;  // bound until the first fetch, which runs the statement
-    if (r.restricting) {
-        marked = r.restricting->getDIRId();
-        for (unsigned number : {1u, 2u})  // the owners' marker, then the condition's
-            if (rc == 0)
-                rc = listSelect->addParm(number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                         marked.getValue(), DIRId::kLength, nullptr);
-    }
-    if (rc == 0) rc = addAAttributesSelect(*listSelect, *listCols);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(r.comment);
+    startListing();
+    std::vector<qmd::ListParameter> parameters;
+    // The owners' marker, then the condition's.
+    if (r.restricting) parameters = {r.restricting->getDIRId(), r.restricting->getDIRId()};
+    rc = listing.open(attrcol::listTable(),
+                      owners + ") p on p.foundid = a.rztid" + condition.text() + " ORDER BY a.rztid, p.ownerid ",
+                      std::move(parameters),
+                      [this](DIRSelect& select) { return addAAttributesSelect(select, *listCols); }, r.comment);
+    if (rc != 0) return rc;
     const ZQRC first = firstListed(r.endMethod ? r.endMethod : r.method, endToken);
     // The end of the data closed the listing; a failed fetch left it open.
-    if (first == 0 || (r.ownersAtEnd && !listCursor)) return r.openOwners(condition);
+    if (first == 0 || (r.ownersAtEnd && !listing.isOpen())) return r.openOwners(condition);
     return first;
 }
 
 template <typename Owner>
 ZQRC Attribute::nextFound(Owner& owner, bool ownerLoaded, ZQRC (Owner::*advance)()) {
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kNextMethod);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kNextMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kAttrModule, kNextMethod);
+    if (ZQRC rc = listing.checkOpen(kAttrModule, kNextMethod); rc != 0) return rc;
+    if (!listing.hasSelect()) return qmd::failure(qmd::kNoListSelect, kAttrModule, kNextMethod);
     const ZQRC rc = nextListed("Attribute::ListNextByFindInfo");
     if (rc != 0 || !ownerLoaded) return rc;
     return (owner.*advance)();

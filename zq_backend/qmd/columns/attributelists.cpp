@@ -2,12 +2,11 @@
 // listing of a table's columns in sequence order with its locked forms.
 // A listing keeps its cursor, row buffer and select in the object, so that
 // each next row is one fetch into the same buffer.
-#include <sqlext.h>
-
-#include <algorithm>
+#include <vector>
 
 #include "Attribute.h"
 #include "DataResource.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
@@ -17,37 +16,27 @@ namespace {
 
 constexpr const char* kListNext = "Attribute::listNext";
 
-// A text parameter's column size: its own length in units, at least 1.
-SQLULEN sizeOf(const WideParameter& p) {
-    return std::max<SQLULEN>(1, static_cast<SQLULEN>(p.length()) / sizeof(char16_t));
-}
-
 }  // namespace
 
 void Attribute::closeListing() {
-    listCursor.reset();  // before the buffers it binds
+    listing.close();  // before the buffer it binds
     listCols.reset();
-    listSelect.reset();
 }
 
-void Attribute::startListing(std::unique_ptr<DIRSelect> select) {
-    listCursor.reset();  // the old statement goes before its buffers are bound again
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
+void Attribute::startListing() {
+    listing.close();  // the old statement goes before its buffer is bound again
     if (!listCols) listCols = std::make_unique<AKVT2Cols_t>();
-    listSelect = std::move(select);
 }
 
 // With a select, DIRBase reads the common columns from its buffers; the
 // map-order listings select them into the row buffer themselves.
 int Attribute::fetchListed(ZQRC& rc) {
-    if (listSelect) {
-        if (SQLFetch(*listSelect, *listCursor, rc) != 1) return 0;
+    const bool withSelect = listing.hasSelect();
+    if (listing.next(*this, rc) != 1) return 0;
+    if (withSelect)
         populateProxy(*listCols);
-        return 1;
-    }
-    if (listCursor->fetch(rc) != 1) return 0;
-    populateWithCommon(*listCols);
+    else
+        populateWithCommon(*listCols);
     return 1;
 }
 
@@ -66,22 +55,19 @@ ZQRC Attribute::nextListed(const char* endMethod) {
     return qmd::failure(qmd::kNotFound, kAttrModule, endMethod);
 }
 
-ZQRC Attribute::openTableListing(DataResource* assocDR, const ZQSTRING& where,
-                                 std::span<WideParameter> extra, const char* method) {
+ZQRC Attribute::openTableListing(DataResource* assocDR, const ZQSTRING& where, std::span<const ZQSTRING> extra,
+                                 const char* method) {
     const ZQSTRING endToken = row.largeName;
-    startListing(std::make_unique<DIRSelect>(attrcol::listTable(), where));
+    startListing();
     // The table's names as it holds them: no split, no case rule.
-    WideParameter owner(assocDR->getIRName()), schema(assocDR->getSchemaName()),
-        table(assocDR->getTableName());
-    unsigned number = 1;
-    ZQRC rc;
-    for (WideParameter* p : {&owner, &schema, &table})
-        if (rc == 0) rc = listSelect->addParm(number++, *p, SQL_VARCHAR, sizeOf(*p));
-    for (WideParameter& p : extra)
-        if (rc == 0) rc = listSelect->addParm(number++, p, SQL_VARCHAR, sizeOf(p));
-    if (rc == 0) rc = addAAttributesSelect(*listSelect, *listCols);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc != 0) return rc.AddComment(method);
+    std::vector<qmd::ListParameter> parameters{assocDR->getIRName(), assocDR->getSchemaName(),
+                                               assocDR->getTableName()};
+    parameters.insert(parameters.end(), extra.begin(), extra.end());
+    if (ZQRC rc = listing.open(
+            attrcol::listTable(), where, std::move(parameters),
+            [this](DIRSelect& select) { return addAAttributesSelect(select, *listCols); }, method);
+        rc != 0)
+        return rc;
     return firstListed(method, endToken);  // runs the statement while the parameters live
 }
 
@@ -96,9 +82,9 @@ ZQRC Attribute::listFirstDR(DataResource* assocDR) {
 
 ZQRC Attribute::listNext() {
     QmdTrace trace("Attribute::listNext()");
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kListNext);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kListNext);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kAttrModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kAttrModule, kListNext); rc != 0) return rc;
+    // A map-order listing goes on with its own next only.
+    if (!listing.hasSelect()) return qmd::failure(qmd::kNoListSelect, kAttrModule, kListNext);
     return nextListed("Attribute::ListNext");
 }
 

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "Attribute.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

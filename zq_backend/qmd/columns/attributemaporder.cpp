@@ -11,6 +11,7 @@
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "ODBCCompatible.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "mapordersql.h"
@@ -61,11 +62,10 @@ ZQSTRING outputColumns(const ZQSTRING& rel) {
 
 using namespace maporder;
 
-ZQRC Attribute::openMapOrder(const char* alias, const ZQSTRING& where, std::span<DIRId> ids,
-                             std::span<std::int32_t> range, const char* method,
-                             const ZQSTRING& endToken) {
-    startListing(nullptr);
-    const ZQOdbcConnect& c = *listCursor->connection;
+ZQRC Attribute::openMapOrder(const char* alias, const ZQSTRING& where, std::vector<qmd::ListParameter> parameters,
+                             const char* method, const ZQSTRING& endToken) {
+    startListing();
+    const ZQOdbcConnect& c = qmd::controlConnection();
     const SqlDialect& d = c.dialect();
     // The list of the row buffer's slots, its names for the statement.
     DIRSelect slots(attrcol::table(), "");
@@ -79,17 +79,10 @@ ZQRC Attribute::openMapOrder(const char* alias, const ZQSTRING& where, std::span
     if (ZQRC rc = qmd::controlTable(c, "Attribute", attribute); rc != 0) return rc.AddComment(method);
     if (ZQRC rc = qmd::controlTable(c, "map", map); rc != 0) return rc.AddComment(method);
     sql += " FROM " + attribute + " " + alias + " , " + map + " mapTab WHERE " + where + d.readOnlyClause();
-    if (ZQRC rc = listCursor->prepare(sql); rc != 0) return rc;
-    unsigned number = 1;
-    ZQRC rc;
-    for (DIRId& id : ids)
-        if (rc == 0) rc = qmd::bindChars(*listCursor, number++, id.getValue(), DIRId::kLength);
-    for (std::int32_t& bound : range)
-        if (rc == 0)
-            rc = listCursor->bindParameter(number++, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                           &bound, 0, nullptr);
-    if (rc == 0) rc = bindColumns(*listCursor, slots);
-    if (rc != 0) return rc.AddComment(method);
+    if (ZQRC rc = listing.openStatement(sql, std::move(parameters),
+                                        [&](ZQOdbcCursor& statement) { return bindColumns(statement, slots); });
+        rc != 0)
+        return rc.AddComment(method);
     return firstListed(method, endToken);  // runs the statement while the parameters live
 }
 
@@ -98,9 +91,8 @@ ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV) {
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kInputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kInputMethod);
-    DIRId ids[] = {assocBV->getDIRId()};
-    return openMapOrder("iattr", mapsOfStep(rel) + ")" + inputColumns(rel) + kMapOrder, ids, {}, kInputMethod,
-                        row.largeName);
+    return openMapOrder("iattr", mapsOfStep(rel) + ")" + inputColumns(rel) + kMapOrder, {assocBV->getDIRId()},
+                        kInputMethod, row.largeName);
 }
 
 ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV, DIRId correlationId) {
@@ -108,11 +100,10 @@ ZQRC Attribute::listFirstInputMapSeqOrder(BusinessView* assocBV, DIRId correlati
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kInputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kInputMethod);
-    DIRId ids[] = {assocBV->getDIRId(), correlationId};
     const ZQSTRING ofCorrelation = " and source_rztid in (select source_rztid from " + rel +
                                    " where relation_name='MAP_TO_Correlation' and target_rztid = ?))";
-    return openMapOrder("iattr", mapsOfStep(rel) + ofCorrelation + inputColumns(rel) + kMapOrder, ids, {},
-                        kInputMethod, row.largeName);
+    return openMapOrder("iattr", mapsOfStep(rel) + ofCorrelation + inputColumns(rel) + kMapOrder,
+                        {assocBV->getDIRId(), correlationId}, kInputMethod, row.largeName);
 }
 
 ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV) {
@@ -120,9 +111,8 @@ ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV) {
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kOutputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kOutputMethod);
-    DIRId ids[] = {assocBV->getDIRId()};
-    return openMapOrder("oattr", mapsOfStep(rel) + ")" + outputColumns(rel) + " " + kMapOrder, ids, {},
-                        kOutputMethod, name);
+    return openMapOrder("oattr", mapsOfStep(rel) + ")" + outputColumns(rel) + " " + kMapOrder,
+                        {assocBV->getDIRId()}, kOutputMethod, name);
 }
 
 ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV, std::uint32_t begSeqNo,
@@ -131,18 +121,16 @@ ZQRC Attribute::listFirstOutputMapSeqOrder(BusinessView* assocBV, std::uint32_t 
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kOutputMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kOutputMethod);
-    DIRId ids[] = {assocBV->getDIRId()};
-    std::int32_t range[] = {static_cast<std::int32_t>(begSeqNo), static_cast<std::int32_t>(endSeqNo)};
     return openMapOrder("oattr",
                         mapsOfStep(rel) + ")" + outputColumns(rel) +
                             " and oattr.seqno > ? and oattr.seqno <= ?" + kMapOrder,
-                        ids, range, kOutputMethod, name);
+                        {assocBV->getDIRId(), static_cast<std::int32_t>(begSeqNo), static_cast<std::int32_t>(endSeqNo)},
+                        kOutputMethod, name);
 }
 
 ZQRC Attribute::listNextMapSeqOrder() {
     QmdTrace trace("Attribute::listNextMapSeqOrder()");
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kNextMapMethod);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kNextMapMethod);
+    if (ZQRC rc = listing.checkOpen(kAttrModule, kNextMapMethod); rc != 0) return rc;
     return nextListed("Attribute::ListNextMapSeqOrder");
 }
 
@@ -151,7 +139,7 @@ ZQRC Attribute::listFirstDRODBC(DataResource* assocDR, const ZQSTRING& ODBCtype)
     constexpr const char* kMethod = "Attribute::listFirstDRODBC";
     if (!assocDR) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     ZQSTRING where = " where irname = ? and largedrschemaname = ? and largedrtablename = ? and (";
-    std::vector<WideParameter> types;
+    std::vector<ZQSTRING> types;
     convrIterator position;
     for (ZQSTRING t = ODBCCompatible::listFirstCompType(ODBCtype, position); !t.empty();
          t = ODBCCompatible::listNextCompType(ODBCtype, position)) {
@@ -172,7 +160,7 @@ ZQRC Attribute::listFirstDRNoMap(DataResource* assocDR, BusinessView* assocBV) {
     if (!assocDR || !assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kMethod);
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
-    WideParameter step[] = {WideParameter(assocBV->getDIRId().toString())};
+    const ZQSTRING step[] = {assocBV->getDIRId().toString()};
     return openTableListing(assocDR,
                             " where irname = ? and largedrschemaname = ? and largedrtablename = ? and "
                             "rztid NOT IN (select target_rztid from " + rel +

@@ -6,12 +6,13 @@
 #include "Attribute.h"
 #include "DataResource.h"
 #include "Map.h"
-#include "qmdtrace.h"
 #include "ZQConfiguration.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "historyrow.h"
 #include "qmdfailure.h"
+#include "qmdtrace.h"
 
 ZQRC Attribute::copy(Attribute* src) {
     QmdTrace trace("Attribute::copy(Attribute* src)");

@@ -1,6 +1,7 @@
 // Storing a column: the checks of create, the type derivation and the insert.
 #include "Attribute.h"
 #include "DataResource.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

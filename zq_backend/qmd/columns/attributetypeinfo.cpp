@@ -7,6 +7,7 @@
 
 #include "Attribute.h"
 #include "BusinessView.h"
+#include "attributecolumns.h"
 #include "attrmodule.h"
 #include "controlsql.h"
 #include "enumTable.h"
@@ -41,7 +42,7 @@ ZQRC typeInfoStatement(ZQSTRING& sql) {
 }  // namespace
 
 void Attribute::closeTypeInfo() {
-    typeInfoCursor.reset();  // before the buffer it binds
+    typeInfo.close();  // before the buffer it binds
     typeInfoCols.reset();
 }
 
@@ -68,19 +69,16 @@ ZQRC Attribute::listFirstAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName,
                                            BusinessView* assocBV) {
     QmdTrace trace("Attribute::listFirstAttributeTypeInfo(ZQSTRING & attrName, ZQSTRING & IRName,ZQSTRING & DRName,dbaseType & irdbtype,ZQSTRING & iAttrCrelName,BusinessView * assocBV)");
     if (!assocBV) return qmd::failure(qmd::kNotStored, kAttrModule, kFirstMethod);
-    typeInfoCursor.reset();
-    typeInfoCursor = std::make_unique<ZQOdbcCursor>();
-    typeInfoCursor->connection = &qmd::controlConnection();
+    typeInfo.close();
     if (!typeInfoCols) typeInfoCols = std::make_unique<TypeInfoCols>();
     ZQSTRING sql;
     if (ZQRC rc = typeInfoStatement(sql); rc != 0) return rc.AddComment(kFirstMethod);
-    if (ZQRC rc = typeInfoCursor->prepare(sql); rc != 0) return rc;
-    DIRId step = assocBV->getDIRId();
-    if (ZQRC rc = qmd::bindChars(*typeInfoCursor, 1, step.getValue(), DIRId::kLength); rc != 0)
-        return rc.AddComment(kFirstMethod);
-    if (ZQRC rc = typeInfoCols->bind(*typeInfoCursor); rc != 0) return rc;
+    if (ZQRC rc = typeInfo.openStatement(sql, {assocBV->getDIRId()},
+                                         [this](ZQOdbcCursor& statement) { return typeInfoCols->bind(statement); });
+        rc != 0)
+        return rc;
     ZQRC rc;
-    if (typeInfoCursor->fetch(rc) == 1) return typeInfoRow(attrName, IRName, DRName, irdbtype, iAttrCrelName);
+    if (typeInfo.next(*this, rc) == 1) return typeInfoRow(attrName, IRName, DRName, irdbtype, iAttrCrelName);
     if (rc != 0) return rc;  // the cursor stays open
     closeTypeInfo();
     return qmd::failure(qmd::kNotFound, kAttrModule, kFirstMethod, {kAttrClass, row.largeName});
@@ -90,11 +88,10 @@ ZQRC Attribute::listNextAttributeTypeInfo(ZQSTRING& attrName, ZQSTRING& IRName, 
                                           dbaseType& irdbtype, ZQSTRING& iAttrCrelName,
                                           BusinessView*) {
     QmdTrace trace("Attribute::listNextAttributeTypeInfo(ZQSTRING & attrName, ZQSTRING & IRName,ZQSTRING & DRName,dbaseType & irdbtype,ZQSTRING & iAttrCrelName,BusinessView * assocBV)");
-    if (!typeInfoCursor) return qmd::failure(qmd::kNoListing, kAttrModule, kNextMethod);
-    if (!typeInfoCols) return qmd::failure(qmd::kNoListCursorBuffer, kAttrModule, kNextMethod);
+    if (ZQRC rc = typeInfo.checkOpen(kAttrModule, kNextMethod); rc != 0) return rc;
     resetForNextRow();
     ZQRC rc;
-    if (typeInfoCursor->fetch(rc) == 1) return typeInfoRow(attrName, IRName, DRName, irdbtype, iAttrCrelName);
+    if (typeInfo.next(*this, rc) == 1) return typeInfoRow(attrName, IRName, DRName, irdbtype, iAttrCrelName);
     if (rc != 0) return rc;
     closeTypeInfo();
     return qmd::failure(qmd::kNotFound, kAttrModule, "Attribute::ListNextAttributeTypeInfo");

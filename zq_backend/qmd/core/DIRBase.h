@@ -39,6 +39,9 @@
 #include "ZQabsMutexSemaphore.h"
 
 class RelationCollectionBase;
+namespace qmd {
+class ListCursor;
+}
 
 class DIRBase {
 public:
@@ -286,6 +289,9 @@ protected:
     static std::atomic<unsigned> instCounter[kKinds];
 
 private:
+    // The list frame reads whole listings through fetchRows.
+    friend class qmd::ListCursor;
+
     // Holds the metadata lock for one wrapper; released on the way out also
     // when the plain method throws.
     class Lock {

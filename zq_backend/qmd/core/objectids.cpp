@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kAllocator = "OBJECTIDS";
+constexpr const char* kDraw = "allocateObjectIds";
 
 ZQRC noAllocator(const char* method) {
     ZQRC rc = makeFailure({.code = zqcode::kOdbcExecuteDirect,
@@ -26,8 +27,16 @@ ZQRC noAllocator(const char* method) {
     return rc;
 }
 
-bool isSqlite(const ZQOdbcConnect& c) { return c.dialect().kind() == SqlDialect::SQLite; }
-bool isPostgres(const ZQOdbcConnect& c) { return c.dialect().kind() == SqlDialect::PostgreSQL; }
+// The allocator's statements under the prefix; 2012 for method where the
+// back end has none.
+ZQRC allocatorOf(const ZQOdbcConnect& c, const ZQSTRING& prefix, const char* method,
+                 SqlDialect::IdAllocator& allocator) {
+    ZQSTRING name;
+    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
+    if (rc != 0) return rc;
+    allocator = c.dialect().idAllocator(name, DIRId::kMaxNumber);
+    return allocator.create.empty() ? noAllocator(method) : ZQRC();
+}
 
 // Runs sql, binding the numbers as BIGINT parameters 1, 2, ...
 ZQRC runWithNumbers(ZQOdbcConnect& c, const ZQSTRING& sql,
@@ -72,44 +81,40 @@ ZQRC usedUp(const char* method) {
 // ten-digit form.
 ZQRC numbersFrom(SQLBIGINT first, std::size_t count, std::vector<unsigned long long>& numbers) {
     if (first < 1 || static_cast<unsigned long long>(first) + count - 1 > DIRId::kMaxNumber)
-        return usedUp("allocateObjectIds");
+        return usedUp(kDraw);
     for (std::size_t i = 0; i < count; ++i)
         numbers.push_back(static_cast<unsigned long long>(first) + i);
     return ZQRC();
 }
 
-// SQLite: the one row replaced takes the next key, which the connection
-// remembers; the row then moves on to the last number of the draw. The
-// first write holds the control file for the unit of work, so nobody draws
-// in between.
-ZQRC drawFromTable(ZQOdbcConnect& c, const ZQSTRING& name, std::size_t count,
-                   std::vector<unsigned long long>& numbers) {
+// A block of numbers in a row: the draw takes the first for this writer
+// (one writer at a time holds the allocator for its unit of work, so
+// nobody draws in between), and the raise keeps the rest of the block.
+ZQRC drawBlock(ZQOdbcConnect& c, const SqlDialect::IdAllocator& a, std::size_t count,
+               std::vector<unsigned long long>& numbers) {
     SQLBIGINT first = 0;
-    ZQRC rc = runWithNumbers(c, "INSERT OR REPLACE INTO " + name + " (slot) VALUES (1)", {});
-    if (rc == 0) rc = queryNumber(c, "SELECT last_insert_rowid()", first);
+    ZQRC rc = runWithNumbers(c, a.draw, {});
+    if (rc == 0) rc = queryNumber(c, a.drawnFirst, first);
     if (rc == 0) rc = numbersFrom(first, count, numbers);
-    if (rc == 0 && count > 1)
-        rc = runWithNumbers(c, "INSERT OR REPLACE INTO " + name + " (id, slot) VALUES (?, 1)",
-                            {first + static_cast<SQLBIGINT>(count) - 1});
+    if (rc == 0 && count > 1) rc = runWithNumbers(c, a.raise, {first + static_cast<SQLBIGINT>(count) - 1});
     return rc;
 }
 
-// PostgreSQL: count numbers of the sequence in one statement (others may
-// draw in between, so they need not follow each other).
-ZQRC drawFromSequence(ZQOdbcConnect& c, const ZQSTRING& name, std::size_t count,
-                      std::vector<unsigned long long>& numbers) {
+// count numbers in one statement, one a row (others may draw in between,
+// so they need not follow each other).
+ZQRC drawRows(ZQOdbcConnect& c, const SqlDialect::IdAllocator& a, std::size_t count,
+              std::vector<unsigned long long>& numbers) {
     qmd::Statement statement(c);
     SQLBIGINT wanted = static_cast<SQLBIGINT>(count), number = 0;
     SQLLEN indicator = 0;
-    // The name passed the identifier check: it cannot leave the literal.
-    ZQRC rc = statement.prepare("SELECT nextval('" + name + "') FROM generate_series(1, ?)");
+    ZQRC rc = statement.prepare(a.draw);
     if (rc == 0)
         rc = statement.bindParameter(1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &wanted,
                                      0, nullptr);
     if (rc == 0) rc = statement.bindCol(1, SQL_C_SBIGINT, &number, 0, &indicator);
     while (rc == 0 && statement.fetch(rc) == 1) {
         if (number < 1 || static_cast<unsigned long long>(number) > DIRId::kMaxNumber)
-            return usedUp("allocateObjectIds");
+            return usedUp(kDraw);
         numbers.push_back(static_cast<unsigned long long>(number));
     }
     if (rc == 0 && numbers.size() != count)
@@ -117,18 +122,10 @@ ZQRC drawFromSequence(ZQOdbcConnect& c, const ZQSTRING& name, std::size_t count,
     return rc;
 }
 
-ZQRC drawNumbers(ZQOdbcConnect& c, const ZQSTRING& prefix, std::size_t count,
+ZQRC drawNumbers(ZQOdbcConnect& c, const SqlDialect::IdAllocator& a, std::size_t count,
                  std::vector<unsigned long long>& numbers) {
-    ZQSTRING name;
-    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
-    if (rc != 0) return rc;
-    if (isSqlite(c))
-        rc = drawFromTable(c, name, count, numbers);
-    else if (isPostgres(c))
-        rc = drawFromSequence(c, name, count, numbers);
-    else
-        return noAllocator("allocateObjectIds");
-    if (rc != 0) rc.AddComment("allocateObjectIds");
+    ZQRC rc = a.drawnFirst.empty() ? drawRows(c, a, count, numbers) : drawBlock(c, a, count, numbers);
+    if (rc != 0) rc.AddComment(kDraw);
     return rc;
 }
 
@@ -198,37 +195,29 @@ Blocks& blocks() {
 }  // namespace
 
 ZQRC createObjectIdAllocator(ZQOdbcConnect& c, const ZQSTRING& prefix) {
-    ZQSTRING name;
-    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
+    SqlDialect::IdAllocator a;
+    ZQRC rc = allocatorOf(c, prefix, "createObjectIdAllocator", a);
     if (rc != 0) return rc;
     blocks().forget({c.session(), prefix});
-    if (isSqlite(c))
-        return c.executeStmt("CREATE TABLE " + name +
-                                 " (id INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL "
-                                 "UNIQUE)",
-                             0);
-    if (isPostgres(c))
-        return c.executeStmt("CREATE SEQUENCE " + name + " MINVALUE 1 MAXVALUE " +
-                                 ZQSTRING::number(static_cast<long>(DIRId::kMaxNumber)) + " NO CYCLE",
-                             0);
-    return noAllocator("createObjectIdAllocator");
+    return c.executeStmt(a.create, 0);
 }
 
 ZQRC dropObjectIdAllocator(ZQOdbcConnect& c, const ZQSTRING& prefix) {
-    ZQSTRING name;
-    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
+    SqlDialect::IdAllocator a;
+    ZQRC rc = allocatorOf(c, prefix, "dropObjectIdAllocator", a);
     if (rc != 0) return rc;
     blocks().forget({c.session(), prefix});
-    if (isSqlite(c)) return c.executeDrop("DROP TABLE " + name);
-    if (isPostgres(c)) return c.executeDrop("DROP SEQUENCE " + name);
-    return noAllocator("dropObjectIdAllocator");
+    return c.executeDrop(a.drop);
 }
 
 ZQRC allocateObjectIds(ZQOdbcConnect& c, const ZQSTRING& prefix, std::size_t count,
                        std::vector<DIRId>& ids) {
     std::vector<unsigned long long> numbers;
     if (count == 0) return ZQRC();
-    if (ZQRC rc = drawNumbers(c, prefix, count, numbers); rc != 0) return rc;
+    SqlDialect::IdAllocator a;
+    ZQRC rc = allocatorOf(c, prefix, kDraw, a);
+    if (rc == 0) rc = drawNumbers(c, a, count, numbers);
+    if (rc != 0) return rc;
     for (unsigned long long n : numbers) ids.emplace_back().setNumber(n);
     return ZQRC();
 }
@@ -237,13 +226,16 @@ ZQRC nextObjectId(ZQOdbcConnect& c, const ZQSTRING& prefix, DIRId& id) {
     const Blocks::Key key{c.session(), prefix};
     unsigned long long number = 0;
     if (!blocks().take(key, c, number)) {
+        SqlDialect::IdAllocator a;
+        if (ZQRC rc = allocatorOf(c, prefix, kDraw, a); rc != 0) return rc;
         // Drawn without the blocks' lock: the draw may wait for another writer.
         Block block;
         block.commits = c.commits();
         block.rollbacks = c.rollbacks();
-        // A sequence, or a table written outside any unit of work, gives its numbers for good.
-        block.durable = isPostgres(c) || !c.isManualCommit();
-        if (ZQRC rc = drawNumbers(c, prefix, kObjectIdBlock, block.numbers); rc != 0) return rc;
+        // An allocator that no rollback undoes, or a draw outside any unit
+        // of work, gives its numbers for good.
+        block.durable = !a.rolledBack || !c.isManualCommit();
+        if (ZQRC rc = drawNumbers(c, a, kObjectIdBlock, block.numbers); rc != 0) return rc;
         number = block.numbers[block.next++];
         blocks().put(key, std::move(block));
     }
@@ -254,18 +246,9 @@ ZQRC nextObjectId(ZQOdbcConnect& c, const ZQSTRING& prefix, DIRId& id) {
 ZQRC advanceObjectIds(ZQOdbcConnect& c, const ZQSTRING& prefix, unsigned long long atLeast) {
     blocks().skipBelow({c.session(), prefix}, atLeast);
     if (atLeast <= 1) return ZQRC();  // every id is at least 1
-    ZQSTRING name;
-    ZQRC rc = c.dialect().qualify(prefix, kAllocator, name);
+    SqlDialect::IdAllocator a;
+    ZQRC rc = allocatorOf(c, prefix, "advanceObjectIds", a);
     if (rc != 0) return rc;
-    const auto below = static_cast<SQLBIGINT>(atLeast - 1);
-    // Both stores remember the highest number ever given: a lower one changes nothing.
-    if (isSqlite(c))
-        return runWithNumbers(c, "INSERT OR REPLACE INTO " + name + " (id, slot) VALUES (?, 1)",
-                              {below});
-    if (isPostgres(c))
-        return runWithNumbers(c,
-                              "SELECT setval('" + name + "', ?) FROM " + name +
-                                  " WHERE last_value < ?",
-                              {below, static_cast<SQLBIGINT>(atLeast)});
-    return noAllocator("advanceObjectIds");
+    // The allocator remembers the highest number ever given: a lower one changes nothing.
+    return runWithNumbers(c, a.raise, {static_cast<SQLBIGINT>(atLeast - 1)});
 }

@@ -31,7 +31,7 @@ public:
     // The step programs of user-defined definitions whose number of
     // parameters differs from their definition's.
     ZQRC listFirstNotMatchProgFunc();
-    // 3116 no list open, 3711 no row buffer; 3142 at the end, which closes it.
+    // 3116 no list open; 3142 at the end, which closes it.
     ZQRC listNext();
 
 private:

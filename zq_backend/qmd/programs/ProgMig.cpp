@@ -38,32 +38,20 @@ BusinessView* ProgMig::getBusinessViewAGFN(ZQRC& rc) { return populatedStep.getF
 BusinessView* ProgMig::getBusinessViewTRIG(ZQRC& rc) { return triggeringStep.getFirst(rc); }
 
 void ProgMig::closeList() {
-    select.reset();
-    cursor.reset();  // the statement goes before the buffers it was bound to
+    list.close();  // the statement goes before the buffer it was bound to
     row.reset();
 }
 
-ZQRC ProgMig::openRows(ZQOdbcConnect& connection, const ZQSTRING& table, DIRId* byId,
-                       const char* method) {
-    valid = false;
-    closeList();
-    cursor = std::make_unique<ZQOdbcCursor>();
-    cursor->connection = &connection;
-    row = std::make_unique<MIGCols_t>();
-    // The list in the order of the ids, so that whoever walks it meets the
-    // rows in the same order on every back end and in every run.
-    select = std::make_unique<DIRSelect>(table, byId ? "" : " ORDER BY rztid");
-    ZQRC rc = row->addTo(*select);
-    if (rc != 0) return rc.AddComment("ProgMig::addProgMigBaseAttributes");
-    rc = byId ? SQLSelectId(*select, *byId, *cursor) : SQLSelect(*select, *cursor);
-    if (rc != 0) return byId ? rc.AddComment(method) : rc;
+ZQRC ProgMig::firstRow(ZQOdbcConnect& connection, const ZQSTRING& table, ZQRC opened, const char* method,
+                       const FailureTokens& endTokens) {
+    if (opened != 0) return opened;
     rowConnection = &connection;
     rowTable = table;
+    ZQRC rc;
     if (nextRow(rc) == 1) return rc;
     if (rc != 0) return rc;  // the list stays open
     closeList();
-    if (byId) return qmd::failure(qmd::kNotFound, kModule, method, {kClass, byId->toString()});
-    return qmd::failure(qmd::kNotFound, kModule, method);
+    return qmd::failure(qmd::kNotFound, kModule, method, endTokens);
 }
 
 int ProgMig::nextRow(ZQRC& rc) {
@@ -75,7 +63,7 @@ int ProgMig::nextRow(ZQRC& rc) {
     progType = PROG_NOTSET;
     funcName = ZQSTRING();
     userid = ZQSTRING();
-    if (SQLFetch(*select, *cursor, rc) != 1) return 0;
+    if (list.next(*this, rc) != 1) return 0;
     const rowcol::Values v = row->capture();
     progParms = rowcol::text(v[Column::progParms]);
     if (v[Column::progType].index() != 0)
@@ -89,14 +77,20 @@ int ProgMig::nextRow(ZQRC& rc) {
 ZQRC ProgMig::listFirst(ZQOdbcConnect* connect, const ZQSTRING& prefix) {
     constexpr const char* kMethod = "ProgMig::listFirst";
     if (!connect) return qmd::failure(qmd::kNullObject, kModule, kMethod, {kClass, "listFirst"});
-    return openRows(*connect, prefix + ".progfunc", nullptr, kMethod);
+    valid = false;
+    closeList();
+    row = std::make_unique<MIGCols_t>();
+    const ZQSTRING table = prefix + ".progfunc";
+    // The list in the order of the ids, so that whoever walks it meets the
+    // rows in the same order on every back end and in every run.
+    auto select = std::make_unique<DIRSelect>(table, " ORDER BY rztid");
+    if (ZQRC rc = row->addTo(*select); rc != 0) return rc.AddComment("ProgMig::addProgMigBaseAttributes");
+    return firstRow(*connect, table, list.open(std::move(select), connect), kMethod, {});
 }
 
 ZQRC ProgMig::listNext() {
     constexpr const char* kMethod = "ProgMig::listNext";
-    if (!cursor) return qmd::failure(qmd::kNoListing, kModule, kMethod);
-    if (!row) return qmd::failure(qmd::kNoListRowBuffer, kModule, kMethod);
-    if (!select) return qmd::failure(qmd::kNoListStatement, kModule, kMethod);
+    if (ZQRC rc = list.checkOpen(kModule, kMethod); rc != 0) return rc;
     valid = false;
     // The steps of the next row are read afresh.
     populatedStep.unload();
@@ -111,8 +105,13 @@ ZQRC ProgMig::listNext() {
 
 ZQRC ProgMig::retrieveId(DIRId& ID) {
     constexpr const char* kMethod = "ProgMig::retrieveId";
-    const ZQRC rc = openRows(qmd::controlConnection(), ZQConfiguration::getPrefix() + ".ProgFunc",
-                             &ID, kMethod);
+    valid = false;
+    closeList();
+    row = std::make_unique<MIGCols_t>();
+    const ZQSTRING table = ZQConfiguration::getPrefix() + ".ProgFunc";
+    const ZQRC opened = list.open(
+        table, "WHERE rztid =?", {ID}, [this](DIRSelect& select) { return row->addTo(select); }, kMethod);
+    const ZQRC rc = firstRow(qmd::controlConnection(), table, opened, kMethod, {kClass, ID.toString()});
     closeList();  // one row: the statement is done with
     return rc;
 }

@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "ProgType.h"
 #include "RelationCollection.h"
 #include "ZQOdbcConnect.h"
-#include "ZQOdbcCursor.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "rowcolumns.h"
@@ -42,7 +42,7 @@ public:
     // still open is dropped), in the order of their ids, and loads the
     // first; 3142 when there is none.
     ZQRC listFirst(ZQOdbcConnect* connect, const ZQSTRING& prefix);
-    // 3116 no list open, 3470 no row buffer, 3471 no select; 3142 at the end.
+    // 3116 no list open; 3142 at the end.
     ZQRC listNext();
     // The row of the id in the old table of the configured schema; 3142
     // (tokens "ProgMig", the id) when there is none.
@@ -70,9 +70,10 @@ public:
     static ProgramType ProgramTypeFromString(const ZQSTRING& s);
 
 private:
-    // Opens the select of table on the connection and loads the first row.
-    ZQRC openRows(ZQOdbcConnect& connection, const ZQSTRING& table, DIRId* byId,
-                  const char* method);
+    // After the opening of the select of table on the connection (opened:
+    // its outcome), the first row; 3142 (method, endTokens) when none came.
+    ZQRC firstRow(ZQOdbcConnect& connection, const ZQSTRING& table, ZQRC opened, const char* method,
+                  const FailureTokens& endTokens);
     // Fetches the next row of the open select into the object, its fields
     // emptied first; 1 with a row.
     int nextRow(ZQRC& rc);
@@ -83,9 +84,9 @@ private:
     ZQSTRING funcName;
     ZQSTRING userid;
     bool valid = false;
-    std::unique_ptr<ZQOdbcCursor> cursor;
+    // The open list and its row buffer, declared before it: the statement goes first.
     std::unique_ptr<MIGCols_t> row;
-    std::unique_ptr<DIRSelect> select;
+    qmd::ListCursor list;
     // Where the row held was read: update writes it back there.
     ZQOdbcConnect* rowConnection = nullptr;
     ZQSTRING rowTable;

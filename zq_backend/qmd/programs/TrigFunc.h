@@ -32,7 +32,7 @@ public:
     // Every triggered program, each joined with its definition as
     // retrieveId loads it (one without a definition is not listed).
     ZQRC listFirst();
-    // 3116 no list open, 3711 no row buffer; 3142 at the end, which closes it.
+    // 3116 no list open; 3142 at the end, which closes it.
     ZQRC listNext();
 
     // The step lists: 3104 while not stored, for no step or without an

@@ -202,7 +202,7 @@ protected:
     // ids), 3142 (module, method, tokens classToken and the name) for no row.
     ZQRC openInstances(const ZQSTRING& condition, std::initializer_list<DIRId*> ids,
                        const char* module, const char* method, const char* classToken);
-    // The next row of the open list: 3116, 3711, or 3142 (no tokens) at the end.
+    // The next row of the open list: 3116, or 3142 (no tokens) at the end.
     ZQRC nextInstance(const char* module, const char* method);
     static ZQRC buildSelect(ZQOdbcCursor& cursor, UDPInstanceCols_t& cols);
     void populateProxy(const UDPInstanceCols_t& cols);
@@ -245,8 +245,8 @@ private:
     ZQSTRING delimiterOfRun(ZQRC& rc);
     const ZQSTRING* runDelimiter = nullptr;  // set while replaceUDPTokens runs
 
-    std::unique_ptr<ZQOdbcCursor> listCursor;
+    // The open list and its row buffer, declared before it: the statement goes first.
     std::unique_ptr<UDPInstanceCols_t> listCols;
-    std::vector<DIRId> listIds;  // bound by the open list
+    qmd::ListCursor list;
     DIRString callText;
 };

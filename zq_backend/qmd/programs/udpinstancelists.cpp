@@ -136,24 +136,19 @@ ZQRC UDPInstance::retrieveId(DIRId& ID, const char* relation) {
 
 ZQRC UDPInstance::openInstances(const ZQSTRING& condition, std::initializer_list<DIRId*> ids,
                                 const char* module, const char* method, const char* classToken) {
-    listCursor = std::make_unique<qmd::Statement>(qmd::controlConnection());
+    list.close();
     if (!listCols) listCols = std::make_unique<UDPInstanceCols_t>();
-    listIds.assign(ids.size(), DIRId());  // bound in place: never resized while open
     ZQSTRING sql;
     ZQRC rc = instanceSelect(condition, sql);
-    if (rc == 0) rc = listCursor->prepare(sql);
     if (rc != 0) return rc;
-    unsigned marker = 0;
-    for (DIRId* bound : ids) {
-        DIRId& held = listIds[marker++] = *bound;
-        if (rc == 0) rc = qmd::bindChars(*listCursor, marker, held.getValue(), DIRId::kLength);
-    }
-    if (rc == 0) rc = buildSelect(*listCursor, *listCols);
+    std::vector<qmd::ListParameter> parameters;
+    for (DIRId* bound : ids) parameters.emplace_back(*bound);
+    rc = list.openStatement(sql, std::move(parameters),
+                            [this](ZQOdbcCursor& cursor) { return buildSelect(cursor, *listCols); });
     if (rc != 0) return rc.AddComment(method);
     const ZQSTRING before = name;
-    if (listCursor->fetch(rc) != 1) {
+    if (list.next(*this, rc) != 1) {
         if (rc != 0) return rc;  // the list stays open
-        listCursor.reset();
         listCols.reset();
         return qmd::failure(qmd::kNotFound, module, method, {classToken, before});
     }
@@ -173,14 +168,12 @@ ZQRC UDPInstance::listFirstByProgFunc(DIRId& refProgId, const char* relation) {
 }
 
 ZQRC UDPInstance::nextInstance(const char* module, const char* method) {
-    if (!listCursor) return qmd::failure(qmd::kNoListing, module, method);
-    if (!listCols) return qmd::failure(qmd::kNoListCursorBuffer, module, method);
+    if (ZQRC rc = list.checkOpen(module, method); rc != 0) return rc;
     callText.unload();
     forgetRelations();  // the next row's relations are read afresh
     ZQRC rc;
-    if (listCursor->fetch(rc) != 1) {
+    if (list.next(*this, rc) != 1) {
         if (rc != 0) return rc;  // the list stays open
-        listCursor.reset();
         listCols.reset();
         return qmd::failure(qmd::kNotFound, module, method);
     }

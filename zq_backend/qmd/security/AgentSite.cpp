@@ -3,6 +3,7 @@
 #include "AgentSite.h"
 
 #include "BusinessView.h"
+#include "agentsitecolumns.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "storedtext.h"
@@ -31,7 +32,7 @@ AgentSite::AgentSite()
 }
 
 AgentSite::~AgentSite() {
-    listing.reset();
+    listing.close();
     siteBVList.reset();
     siteIRList.reset();
     siteUDPList.reset();

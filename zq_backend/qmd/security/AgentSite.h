@@ -23,20 +23,21 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "agentsitecolumns.h"
 #include "enumTable.h"
+#include "rowcolumns.h"
 
 class BusinessView;
 class InformationResource;
 class ProgFunc;
+struct AgentSiteCols_t;
 
 // The operating system of an agent site (enumeration domain 6); 0 is none.
 enum ostype : std::int32_t {
@@ -161,9 +162,6 @@ private:
     // How a row's passwords are loaded: deciphered, or (the migration's rows
     // in clear) the older column as stored and the password left as it was.
     enum class Loader { Deciphered, AsStored };
-    struct Listing {
-        std::deque<AgentSiteRow> rows;  // still to be handed out
-    };
 
     // AgentSite.cpp
     ZQRC setLimited(ZQSTRING& field, const ZQSTRING& value, std::size_t limit, const char* setter);
@@ -171,13 +169,13 @@ private:
     // agentsiteload.cpp
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
-    ZQRC loadRow(const AgentSiteRow& row, Loader loader);
+    ZQRC loadRow(const rowcol::FetchedRow& row, Loader loader);
     // Runs a select of one site and loads its first row; found tells whether one came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols, bool& found);
 
     // agentsitestore.cpp
     // The row's values; the password enciphered, encrypted 2 when there is one.
-    ZQRC rowValues(agentsitecol::Values& values, const char* method);
+    ZQRC rowValues(rowcol::Values& values, const char* method);
 
     // agentsitelists.cpp
     struct ListQuery;
@@ -197,6 +195,6 @@ private:
     std::unique_ptr<RelationCollection<BusinessView>> siteBVList;
     std::unique_ptr<RelationCollection<InformationResource>> siteIRList;
     std::unique_ptr<RelationCollection<ProgFunc>> siteUDPList;
-    std::unique_ptr<Listing> listing;  // absent while no listing is open
+    qmd::ListRows<rowcol::FetchedRow> listing;
     enumIterator osPosition;
 };

@@ -33,7 +33,7 @@ ZQUser::ZQUser()
 ZQUser::~ZQUser() {
     if (loggedOnUser == this) (void)setLoggedOnUser(nullptr);
     forgetPassword();
-    listing.reset();
+    listing.close();
     sourceIRList.clear();
     targetIRList.clear();
     securityGroupList.reset();

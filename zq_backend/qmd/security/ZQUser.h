@@ -30,21 +30,22 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DIRBase.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "zqusercolumns.h"
+#include "rowcolumns.h"
 
 class BusinessView;
 class InformationResource;
 class SecurityGroup;
+struct ZQUserCols_t;
 
 class ZQUser : public DIRBase {
 public:
@@ -172,9 +173,6 @@ public:
 private:
     // How a row's older column is loaded: deciphered, or as stored.
     enum class Loader { Deciphered, AsStored };
-    struct Listing {
-        std::deque<ZQUserRow> rows;  // still to be handed out
-    };
     struct ListQuery;
 
     // ZQUser.cpp
@@ -185,14 +183,14 @@ private:
     // zquserload.cpp
     // A row into the object, all or nothing: a key that cannot be read
     // leaves the object as it was.
-    ZQRC loadRow(const ZQUserRow& row, Loader loader);
+    ZQRC loadRow(const rowcol::FetchedRow& row, Loader loader);
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, bool& found);
 
     // zquserstore.cpp
     // The row's values; a password in clear becomes a new verifier.
-    ZQRC rowValues(zqusercol::Values& values, const char* method);
+    ZQRC rowValues(rowcol::Values& values, const char* method);
     // After a store: the verifier written is the object's password now.
-    void stored(const zqusercol::Values& values);
+    void stored(const rowcol::Values& values);
     // 0 when no other user than `self` has the user id, else failCode.
     ZQRC checkUserid(const DIRId* self, int failCode, const char* method);
 
@@ -216,7 +214,7 @@ private:
     ZQSTRING mailServer;
     ZQSTRING contact;
     std::unique_ptr<RelationCollection<SecurityGroup>> securityGroupList;
-    std::unique_ptr<Listing> listing;  // absent while no listing is open
+    qmd::ListRows<rowcol::FetchedRow> listing;
     std::vector<InformationResource*> sourceIRList;
     std::vector<InformationResource*> targetIRList;
     std::unique_ptr<RelationCollection<BusinessView>> notifyBVList;

@@ -13,14 +13,15 @@
 
 #include "AgentSite.h"
 #include "BusinessView.h"
+#include "agentsitecolumns.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 
 struct AgentSite::ListQuery {
-    const char* method;          // the member's qualified name
-    ZQSTRING where;              // what follows the table name
-    std::vector<DIRId*> ids{};   // bound to the markers in order, as CHAR(10)
+    const char* method;                        // the member's qualified name
+    ZQSTRING where;                            // what follows the table name
+    std::vector<qmd::ListParameter> ids{};     // the markers' ids, in order
     Loader loader = Loader::Deciphered;
 };
 
@@ -56,46 +57,30 @@ ZQRC relationshipTable(ZQSTRING& rel) {
 }  // namespace
 
 ZQRC AgentSite::openListing(const ListQuery& query) {
-    listing.reset();  // a listing still open would not apply this selection
-    qmd::Statement cursor(qmd::controlConnection());
-    DIRSelect select(agentsitecol::table(), query.where);
-    AgentSiteCols_t cols;
-    unsigned marker = 0;
-    // Recording a parameter or a column cannot fail.
-    for (DIRId* bound : query.ids)
-        (void)select.addParm(++marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                             bound->getValue(), DIRId::kLength, nullptr);
-    (void)cols.addTo(select, agentsitecol::listingOrder());
-    ZQRC rc = SQLSelect(select, cursor);
-    if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
-    auto opened = std::make_unique<Listing>();
-    if (rc = fetchRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
-    if (opened->rows.empty())
-        return qmd::failure(qmd::kNotFound, kAgentSiteModule, query.method, {kAgentSiteClass, name});
-    listing = std::move(opened);
-    return nextListed(query.loader);
+    ZQRC rc = listing.open<AgentSiteCols_t>(
+        *this, agentsitecol::table(), query.where, query.ids,
+        [](AgentSiteCols_t& cols, DIRSelect& select) { return cols.addTo(select, agentsitecol::listingOrder()); },
+        {.module = kAgentSiteModule, .method = query.method, .tokens = {kAgentSiteClass, name}},
+        ZQSTRING("Called from ") + query.method);
+    return rc == 0 ? nextListed(query.loader) : rc;
 }
 
 // Hands out the listing's next row; the end closes the listing.
 ZQRC AgentSite::nextListed(Loader loader) {
-    if (listing->rows.empty()) {
-        listing.reset();
-        return qmd::failure(qmd::kNotFound, kAgentSiteModule, kListNext, {kAgentSiteClass, name});
-    }
-    const AgentSiteRow row = std::move(listing->rows.front());
-    listing->rows.pop_front();
-    return loadRow(row, loader);
+    rowcol::FetchedRow row;
+    ZQRC rc = listing.take(row, {.module = kAgentSiteModule, .method = kListNext, .tokens = {kAgentSiteClass, name}});
+    return rc == 0 ? loadRow(row, loader) : rc;
 }
 
 ZQRC AgentSite::listNext() {
     QmdTrace trace("AgentSite::listNext()");
-    if (!listing) return qmd::failure(qmd::kNoListing, kAgentSiteModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kAgentSiteModule, kListNext); rc != 0) return rc;
     return nextListed(Loader::Deciphered);
 }
 
 ZQRC AgentSite::listNextUnEncrypted() {
     QmdTrace trace("AgentSite::listNextUnEncrypted()");
-    if (!listing) return qmd::failure(qmd::kNoListing, kAgentSiteModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kAgentSiteModule, kListNext); rc != 0) return rc;
     return nextListed(Loader::AsStored);
 }
 
@@ -109,7 +94,7 @@ ZQRC AgentSite::listFirstByUDP(DIRId& refProgFuncId) {
     constexpr const char* kMethod = "AgentSite::listFirstByUDP";
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
-    return openListing({.method = kMethod, .where = " where " + runsProgram(rel), .ids = {&refProgFuncId}});
+    return openListing({.method = kMethod, .where = " where " + runsProgram(rel), .ids = {refProgFuncId}});
 }
 
 ZQRC AgentSite::listFirstBySrc(DIRId& sourceIRId) {
@@ -118,7 +103,7 @@ ZQRC AgentSite::listFirstBySrc(DIRId& sourceIRId) {
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     return openListing(
-        {.method = kMethod, .where = " where " + servesResource(rel) + " ORDER BY name", .ids = {&sourceIRId}});
+        {.method = kMethod, .where = " where " + servesResource(rel) + " ORDER BY name", .ids = {sourceIRId}});
 }
 
 // The relation does not tell sources from targets: the same sites as listFirstBySrc.
@@ -128,7 +113,7 @@ ZQRC AgentSite::listFirstByTar(DIRId& targetIRId) {
     ZQSTRING rel;
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     return openListing(
-        {.method = kMethod, .where = " where " + servesResource(rel) + " ORDER BY name ", .ids = {&targetIRId}});
+        {.method = kMethod, .where = " where " + servesResource(rel) + " ORDER BY name ", .ids = {targetIRId}});
 }
 
 ZQRC AgentSite::listFirstBySrcTar(DIRId& sourceIRId, DIRId& targetIRId) {
@@ -138,7 +123,7 @@ ZQRC AgentSite::listFirstBySrcTar(DIRId& sourceIRId, DIRId& targetIRId) {
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     return openListing({.method = kMethod,
                         .where = " where " + servesResource(rel) + " and " + servesResource(rel),
-                        .ids = {&sourceIRId, &targetIRId}});
+                        .ids = {sourceIRId, targetIRId}});
 }
 
 ZQRC AgentSite::listFirstBySrcUDP(DIRId& sourceIRId, DIRId& UDPId) {
@@ -148,7 +133,7 @@ ZQRC AgentSite::listFirstBySrcUDP(DIRId& sourceIRId, DIRId& UDPId) {
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     return openListing({.method = kMethod,
                         .where = " where " + servesResource(rel) + " and " + runsProgram(rel),
-                        .ids = {&sourceIRId, &UDPId}});
+                        .ids = {sourceIRId, UDPId}});
 }
 
 ZQRC AgentSite::listFirstByTarUDP(DIRId& targetIRId, DIRId& UDPId) {
@@ -158,7 +143,7 @@ ZQRC AgentSite::listFirstByTarUDP(DIRId& targetIRId, DIRId& UDPId) {
     if (ZQRC rc = relationshipTable(rel); rc != 0) return rc.AddComment(kMethod);
     return openListing({.method = kMethod,
                         .where = " where " + servesResource(rel) + " and " + runsProgram(rel),
-                        .ids = {&targetIRId, &UDPId}});
+                        .ids = {targetIRId, UDPId}});
 }
 
 ZQRC AgentSite::listFirstBySrcTarUDP(DIRId& sourceIRId, DIRId& targetIRId, DIRId& UDPId) {
@@ -169,7 +154,7 @@ ZQRC AgentSite::listFirstBySrcTarUDP(DIRId& sourceIRId, DIRId& targetIRId, DIRId
     return openListing({.method = kMethod,
                         .where = " where " + servesResource(rel) + " and " + servesResource(rel) +
                                  " and " + runsProgram(rel),
-                        .ids = {&sourceIRId, &targetIRId, &UDPId}});
+                        .ids = {sourceIRId, targetIRId, UDPId}});
 }
 
 ZQRC AgentSite::listFirstAvailableAgent(BusinessView* assocBV) {
@@ -183,7 +168,7 @@ ZQRC AgentSite::listFirstAvailableAgent(BusinessView* assocBV) {
     return openListing({.method = kMethod,
                         .where = " where " + servesStepTables(rel, "BV_TO_Input_DR") + " and " +
                                  servesStepTables(rel, "BV_TO_Output_DR"),
-                        .ids = {&step, &step}});
+                        .ids = {step, step}});
 }
 
 ZQRC AgentSite::listFirstUnEncrypted() {

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "AgentSite.h"
+#include "agentsitecolumns.h"
 #include "controlsql.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kNameChars = 80;  // the width of the name column
 
 }  // namespace
 
-ZQRC AgentSite::loadRow(const AgentSiteRow& row, Loader loader) {
+ZQRC AgentSite::loadRow(const rowcol::FetchedRow& row, Loader loader) {
     namespace c = agentsitecol;
     const agentsitecol::Values& v = row.own;
     // The passwords first: a key that cannot be read leaves the object as it was.
@@ -60,7 +61,7 @@ ZQRC AgentSite::loadRow(const AgentSiteRow& row, Loader loader) {
 }
 
 ZQRC AgentSite::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, AgentSiteCols_t& cols, bool& found) {
-    std::deque<AgentSiteRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;

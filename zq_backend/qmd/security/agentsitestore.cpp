@@ -1,5 +1,6 @@
 // Storing a site: create, update, the in-use check and destroyId.
 #include "AgentSite.h"
+#include "agentsitecolumns.h"
 #include "controlsql.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"

@@ -15,11 +15,12 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
+#include "zqusercolumns.h"
 
 struct ZQUser::ListQuery {
-    const char* method;       // the member's qualified name
-    ZQSTRING where;           // what follows the table name
-    DIRId* bound = nullptr;   // bound to the one marker, as CHAR(10)
+    const char* method;                       // the member's qualified name
+    ZQSTRING where;                           // what follows the table name
+    std::vector<qmd::ListParameter> ids{};    // the markers' ids, in order
     Loader loader = Loader::Deciphered;
 };
 
@@ -41,44 +42,29 @@ ZQRC related(const char* end, const char* relation, const char* other, ZQSTRING&
 }  // namespace
 
 ZQRC ZQUser::openListing(const ListQuery& query) {
-    listing.reset();  // a listing still open would not apply this selection
-    qmd::Statement cursor(qmd::controlConnection());
-    DIRSelect select(zqusercol::table(), query.where);
-    ZQUserCols_t cols;
-    // Recording a parameter or a column cannot fail.
-    if (query.bound != nullptr)
-        (void)select.addParm(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                             query.bound->getValue(), DIRId::kLength, nullptr);
-    (void)cols.addTo(select);
-    ZQRC rc = SQLSelect(select, cursor);
-    if (rc != 0) return rc.AddComment(ZQSTRING("Called from ") + query.method);
-    auto opened = std::make_unique<Listing>();
-    if (rc = fetchRows(select, cursor, cols, 0, opened->rows); rc != 0) return rc;
-    if (opened->rows.empty()) return qmd::failure(qmd::kNotFound, kUserModule, query.method);
-    listing = std::move(opened);
-    return nextListed(query.loader);
+    ZQRC rc = listing.open<ZQUserCols_t>(
+        *this, zqusercol::table(), query.where, query.ids,
+        [](ZQUserCols_t& cols, DIRSelect& select) { return cols.addTo(select); },
+        {.module = kUserModule, .method = query.method}, ZQSTRING("Called from ") + query.method);
+    return rc == 0 ? nextListed(query.loader) : rc;
 }
 
 // Hands out the listing's next row; the end closes the listing.
 ZQRC ZQUser::nextListed(Loader loader) {
-    if (listing->rows.empty()) {
-        listing.reset();
-        return qmd::failure(qmd::kNotFound, kUserModule, kListNext);
-    }
-    const ZQUserRow row = std::move(listing->rows.front());
-    listing->rows.pop_front();
-    return loadRow(row, loader);
+    rowcol::FetchedRow row;
+    ZQRC rc = listing.take(row, {.module = kUserModule, .method = kListNext});
+    return rc == 0 ? loadRow(row, loader) : rc;
 }
 
 ZQRC ZQUser::listNext() {
     QmdTrace trace("ZQUser::listNext()");
-    if (!listing) return qmd::failure(qmd::kNoListing, kUserModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kUserModule, kListNext); rc != 0) return rc;
     return nextListed(Loader::Deciphered);
 }
 
 ZQRC ZQUser::listNextUnEncrypted() {
     QmdTrace trace("ZQUser::listNextUnEncrypted()");
-    if (!listing) return qmd::failure(qmd::kNoListing, kUserModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kUserModule, kListNext); rc != 0) return rc;
     return nextListed(Loader::AsStored);
 }
 
@@ -95,7 +81,7 @@ ZQRC ZQUser::listFirstBySecurityGroup(SecurityGroup* sg) {
     if (ZQRC rc = related("source_rztid", "User_TO_SecGr_Rel", "target_rztid", where); rc != 0)
         return rc.AddComment(ZQSTRING("Called from ") + kMethod);
     DIRId group = sg->getDIRId();
-    return openListing({.method = kMethod, .where = where, .bound = &group});
+    return openListing({.method = kMethod, .where = where, .ids = {group}});
 }
 
 ZQRC ZQUser::listFirstByNotificationBV(BusinessView* bv) {
@@ -106,7 +92,7 @@ ZQRC ZQUser::listFirstByNotificationBV(BusinessView* bv) {
     if (ZQRC rc = related("target_rztid", "BV_NOTIFY_USERS", "source_rztid", where); rc != 0)
         return rc.AddComment(ZQSTRING("Called from ") + kMethod);
     DIRId step = bv->getDIRId();
-    return openListing({.method = kMethod, .where = where, .bound = &step});
+    return openListing({.method = kMethod, .where = where, .ids = {step}});
 }
 
 ZQRC ZQUser::listFirstUnEncrypted() {
@@ -173,8 +159,8 @@ ZQLIST<ZQSTRING> ZQUser::getMailServerList(ZQRC& rc) {
     if (rc == 0) rc = SQLSelect(select, cursor);
     if (rc != 0) return servers;
     // Nothing is deciphered: only the mail server is read of each row.
-    std::deque<ZQUserRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     rc = reader.fetchRows(select, cursor, cols, 0, rows);
-    for (const ZQUserRow& row : rows) servers.append(rowcol::text(row.own[zqusercol::MailServer]));
+    for (const rowcol::FetchedRow& row : rows) servers.append(rowcol::text(row.own[zqusercol::MailServer]));
     return servers;
 }

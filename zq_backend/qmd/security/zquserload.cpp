@@ -11,6 +11,7 @@
 #include "qmdtrace.h"
 #include "secmodule.h"
 #include "textbinding.h"
+#include "zqusercolumns.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr std::size_t kNameChars = 80;  // the width of the name column
 
 }  // namespace
 
-ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
+ZQRC ZQUser::loadRow(const rowcol::FetchedRow& row, Loader loader) {
     namespace c = zqusercol;
     const zqusercol::Values& v = row.own;
     const auto form = static_cast<std::int16_t>(number(v[c::encrypted]));
@@ -88,7 +89,7 @@ ZQRC ZQUser::loadRow(const ZQUserRow& row, Loader loader) {
 }
 
 ZQRC ZQUser::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, ZQUserCols_t& cols, bool& found) {
-    std::deque<ZQUserRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;

@@ -6,6 +6,7 @@
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "secmodule.h"
+#include "zqusercolumns.h"
 
 // In the order the row is written. The older password column is always
 // written empty; a password in clear is written as a new verifier (form

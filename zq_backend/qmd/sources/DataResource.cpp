@@ -1,6 +1,7 @@
 // The object: its collections, the file-type and creation-type texts and
 // the file-type walk.
 #include "DataResource.h"
+#include "drlistrow.h"
 
 #include "BusinessView.h"
 #include "drmodule.h"

@@ -34,15 +34,15 @@
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "DRRecord.h"
+#include "InformationResource.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "InformationResource.h"
 #include "bvtypes.h"
-#include "drcolumns.h"
-#include "drlistrow.h"
 #include "enumTable.h"
 #include "findcondition.h"
 
@@ -57,6 +57,8 @@ class Process;
 class SearchCriteria;
 class StarSchema;
 class Subject;
+struct DRKVT2Cols_t;
+struct DRListRow;
 struct MultiAttr_t;
 
 // The kind of a replication target, from the name of the step's program.
@@ -530,7 +532,7 @@ public:
     ZQRC listFirstByFindInfoTIRF(ZQLIST<SearchCriteria*>* findList, int AndSeparator, int caseSensitive,
                                  InformationResource& assocIR, InformationResource* iTIR, int fileFlag);
     // The next found table with the associates given; 3142 at the end (the
-    // associates keep the last row's), 3116, 3711, 3712 without a list.
+    // associates keep the last row's), 3116 without a list.
     ZQRC listNextByFindInfo(InformationResource& assocIR);
     ZQRC listNextByFindInfoRetProcess(Process& assocPR);
     ZQRC listNextByFindInfoRetProcess(Process& assocPR, InformationResource& assocIR);
@@ -696,9 +698,8 @@ private:
     std::unique_ptr<RelationCollection<DRCorrelation>> correlationRel;
     std::unique_ptr<RelationCollection<BusinessView>> hiddenRel;
 
-    // The open list (drlists.cpp): the row buffer and the select that the
-    // cursor binds, declared before it so that the cursor goes first.
+    // The open list (drlists.cpp): the row buffer that its statement binds,
+    // declared before the list so that the statement goes first.
     std::unique_ptr<DRListRow> rowBuffer;
-    std::unique_ptr<DIRSelect> select;
-    std::unique_ptr<ZQOdbcCursor> cursor;
+    qmd::ListCursor list;
 };

@@ -22,18 +22,18 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "DIRBase.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "RelationCollection.h"
+#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
-#include "ZQLIST.h"
 #include "enumTable.h"
 #include "findcondition.h"
-#include "ircolumns.h"
+#include "rowcolumns.h"
 
 class AgentSite;
 class BlackOutPeriod;
@@ -41,6 +41,7 @@ class BusinessView;
 class DataResource;
 class ProgFunc;
 class SecurityGroup;
+struct IRKVT2Cols_t;
 
 // The kind of a source or target; 0 is none.
 enum dbaseType : std::int32_t {
@@ -188,8 +189,8 @@ public:
     // agent site reaches (IR_TO_AgentSite); 3104 for none given.
     ZQRC listFirstByProgFunc(ProgFunc* progFunc);
     ZQRC listFirstByAgent(AgentSite* agentSite);
-    // The next row: 0, 3142 at the end (the list closes), 3116/3470/3471
-    // without a list. The Warehouse and NonWarehouse forms skip rows.
+    // The next row: 0, 3142 at the end (the list closes), 3116 without a
+    // list. The Warehouse and NonWarehouse forms skip rows.
     ZQRC listNext();
     ZQRC listNextWarehouse();
     ZQRC listNextNonWarehouse();
@@ -473,9 +474,9 @@ private:
     // Copies a row into the object: the secrets deciphered, or with AsStored
     // the passwords as stored (populateProxyUnEncrypted of the migration). A
     // key that cannot be read fails before anything changes.
-    ZQRC populateProxy(const IRRow& row, Loader loader);
+    ZQRC populateProxy(const rowcol::FetchedRow& row, Loader loader);
     // The common columns of a row into the object.
-    void takeHeader(const IRRow& row);
+    void takeHeader(const rowcol::FetchedRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
     // The first row of a prepared select into the object; false when none came.
@@ -523,7 +524,7 @@ private:
     // The row's values for insert and update; secrets enciphered beforehand.
     struct Secrets;
     ZQRC encipherSecrets(Secrets& secrets, const char* method);
-    ircol::Values rowValues(const Secrets& secrets) const;
+    rowcol::Values rowValues(const Secrets& secrets) const;
 
     // InformationResource.cpp
     void buildCollections();
@@ -538,12 +539,8 @@ private:
     std::unique_ptr<RelationCollection<ProgFunc>> progFuncList;
     std::unique_ptr<RelationCollection<BusinessView>> sourceStepList;
     std::unique_ptr<RelationCollection<BusinessView>> targetStepList;
-    // The open list: its statement, cursor, row buffer and the rows read
-    // when it opened that are still to be handed out.
-    std::unique_ptr<DIRSelect> listSelect;
-    std::unique_ptr<ZQOdbcCursor> listCursor;
-    std::unique_ptr<IRKVT2Cols_t> listCols;
-    std::deque<IRRow> listRows;
+    // The open list: the rows read when it opened that are still to be handed out.
+    qmd::ListRows<rowcol::FetchedRow> listing;
     // The open search: its cursor, statement (the common row) and row buffer.
     std::unique_ptr<ZQOdbcCursor> searchCursor;
     std::unique_ptr<DIRSelect> searchSelect;

@@ -116,9 +116,7 @@ ZQRC DataResource::openFind(const FindQuery& query, const Associates& with) {
     if (rc != 0) return rc;  // no list: a refused condition finds nothing
     if (query.within && !query.withinStored) {
         // The unfinished list is abandoned, as an opening does.
-        cursor = std::make_unique<ZQOdbcCursor>();
-        cursor->connection = &qmd::controlConnection();
-        if (!rowBuffer) rowBuffer = std::make_unique<DRListRow>();
+        endList();
         const char* method = query.notStoredMethod ? query.notStoredMethod : query.label;
         return qmd::failure(qmd::kNotStored, kDRModule, method, {kDRClass, row.tableName});
     }
@@ -131,9 +129,7 @@ ZQRC DataResource::openFind(const FindQuery& query, const Associates& with) {
 }
 
 ZQRC DataResource::nextFound(const char* method, const char* endMethod, const Associates& with) {
-    if (!cursor) return qmd::failure(qmd::kNoListing, kDRModule, method);
-    if (!rowBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kDRModule, method);
-    if (!select) return qmd::failure(qmd::kNoListSelect, kDRModule, method);
+    if (ZQRC rc = list.checkOpen(kDRModule, method); rc != 0) return rc;
     resetForNextRow();
     ZQRC rc = fetchListed(endMethod, false);
     return rc == 0 ? loadAssociates(with) : rc;

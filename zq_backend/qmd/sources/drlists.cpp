@@ -5,8 +5,6 @@
 // every value is a bound parameter.
 #include <sqlext.h>
 
-#include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "DataResource.h"
@@ -14,6 +12,7 @@
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "drlistquery.h"
+#include "drlistrow.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 
@@ -33,41 +32,24 @@ std::vector<ZQSTRING> databaseOf(const InformationResource& ir) {
 }  // namespace drlist
 
 void DataResource::endList() {
-    cursor.reset();  // before the buffers it binds
+    list.close();  // before the buffers it binds
     rowBuffer.reset();
-    select.reset();
 }
 
 ZQRC DataResource::openList(const ListQuery& query) {
-    cursor.reset();
-    cursor = std::make_unique<ZQOdbcCursor>();
-    cursor->connection = &qmd::controlConnection();
     if (!rowBuffer) rowBuffer = std::make_unique<DRListRow>();
-    select = std::make_unique<DIRSelect>(drcol::table(), query.where);
-    // The parameters need to live only until the first fetch has run the statement.
-    std::deque<WideParameter> texts;
-    std::vector<DIRId> ids = query.ids;
-    ZQRC rc;
-    unsigned marker = 1;
-    for (const ZQSTRING& t : query.texts) {
-        if (rc != 0) break;
-        texts.emplace_back(t);
-        rc = select->addParm(marker++, texts.back(), SQL_VARCHAR, std::max<SQLULEN>(1, t.size()));
-    }
-    for (DIRId& i : ids) {
-        if (rc != 0) break;
-        rc = select->addParm(marker++, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                             i.getValue(), DIRId::kLength, nullptr);
-    }
-    if (rc == 0) rc = addDRAttributesSelect(*select, rowBuffer->columns);
-    if (rc == 0) rc = SQLSelect(*select, *cursor);
-    if (rc != 0) return rc.AddComment(query.label);
+    std::vector<qmd::ListParameter> parameters(query.texts.begin(), query.texts.end());
+    parameters.insert(parameters.end(), query.ids.begin(), query.ids.end());
+    ZQRC rc = list.open(
+        drcol::table(), query.where, std::move(parameters),
+        [this](DIRSelect& select) { return addDRAttributesSelect(select, rowBuffer->columns); }, query.label);
+    if (rc != 0) return rc;
     return fetchListed(query.label, true);
 }
 
 ZQRC DataResource::fetchListed(const char* endMethod, bool endTokens) {
     ZQRC rc;
-    if (SQLFetch(*select, *cursor, rc) == 1) {
+    if (list.next(*this, rc) == 1) {
         populateProxy(rowBuffer->columns);
         nameChanged = 0;
         storedSchemaName = row.schemaName;
@@ -82,9 +64,7 @@ ZQRC DataResource::fetchListed(const char* endMethod, bool endTokens) {
 
 ZQRC DataResource::listNext() {
     constexpr const char* kMethod = "DataResource::listNext";
-    if (!cursor) return qmd::failure(qmd::kNoListing, kDRModule, kMethod);
-    if (!rowBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kDRModule, kMethod);
-    if (!select) return qmd::failure(qmd::kNoListSelect, kDRModule, kMethod);
+    if (ZQRC rc = list.checkOpen(kDRModule, kMethod); rc != 0) return rc;
     resetForNextRow();
     return fetchListed("DataResource::ListNext", false);
 }

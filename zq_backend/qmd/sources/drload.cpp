@@ -4,6 +4,7 @@
 
 #include "DataResource.h"
 #include "controlsql.h"
+#include "drcolumns.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 

@@ -6,11 +6,12 @@
 
 #include "BusinessView.h"
 #include "DataResource.h"
-#include "ZQConfiguration.h"
 #include "SqlDialect.h"
+#include "ZQConfiguration.h"
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "drlistquery.h"
+#include "drlistrow.h"
 #include "drmodule.h"
 #include "qmdfailure.h"
 
@@ -95,47 +96,46 @@ ZQSTRING multiLinkStatement(const ZQSTRING& columns) {
 
 ZQRC DataResource::listFirstByBVSourceMultiLinkTables(BusinessView* inputBV) {
     if (!inputBV) return qmd::failure(qmd::kNotStored, kDRModule, kMultiFirst);
-    cursor.reset();
-    cursor = std::make_unique<ZQOdbcCursor>();
-    cursor->connection = &qmd::controlConnection();
     if (!rowBuffer) rowBuffer = std::make_unique<DRListRow>();
-    // The select holds the buffers of the five common and the 50 own
-    // columns, bound after the count; the statement is this list's own.
-    select = std::make_unique<DIRSelect>(drcol::table(), ZQSTRING());
-    ZQRC rc = addDRAttributesSelect(*select, rowBuffer->columns);
-    if (rc != 0) return rc.AddComment(kMultiFirst);
-    const SqlDialect& dialect = cursor->connection->dialect();
+    // The count, then the five common and the 50 own columns, whose
+    // bindings a select records.
+    DIRSelect own(drcol::table(), ZQSTRING());
+    ZQRC rc = addDRAttributesSelect(own, rowBuffer->columns);
+    if (rc != 0) {
+        endList();
+        return rc.AddComment(kMultiFirst);
+    }
+    const SqlDialect& dialect = qmd::controlConnection().dialect();
     ZQSTRING columns = "rztid, updated_by, update_ts, name, short_description";
-    for (const DIRSelectCol& c : select->columns) {
+    for (const DIRSelectCol& c : own.columns) {
         ZQSTRING checked;
-        if (rc = dialect.identifier(c.colName, checked); rc != 0) return rc;
+        if (rc = dialect.identifier(c.colName, checked); rc != 0) {
+            endList();
+            return rc;
+        }
         columns += ", " + checked;
     }
-    rc = cursor->prepare(multiLinkStatement(columns));
-    DIRId step = inputBV->getDIRId();
-    for (unsigned marker = 1; rc == 0 && marker <= 4; ++marker)
-        rc = qmd::bindChars(*cursor, marker, step.getValue(), DIRId::kLength);
-    if (rc == 0)
-        rc = cursor->bindCol(1, SQL_C_SHORT, &rowBuffer->linkCount, 0, &rowBuffer->linkCountInd);
-    DIRCommonRow& r = select->row;
-    if (rc == 0) rc = cursor->bindCol(2, SQL_C_CHAR, r.id, sizeof r.id, &r.idInd);
-    if (rc == 0) rc = r.updatedBy.bind(*cursor, 3);
-    if (rc == 0) rc = cursor->bindCol(4, SQL_C_TYPE_TIMESTAMP, &r.updateTs, 0, &r.updateTsInd);
-    if (rc == 0) rc = r.name.bind(*cursor, 5);
-    if (rc == 0) rc = r.shortDescription.bind(*cursor, 6);
-    unsigned number = 7;
-    for (const DIRSelectCol& c : select->columns) {
-        if (rc != 0) break;
-        rc = cursor->bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
-    }
+    const DIRId step = inputBV->getDIRId();
+    DRListRow& b = *rowBuffer;
+    rc = list.openStatement(
+        multiLinkStatement(columns), {step, step, step, step},
+        [&](ZQOdbcCursor& cursor) {
+            ZQRC bound = cursor.bindCol(1, SQL_C_SHORT, &b.linkCount, 0, &b.linkCountInd);
+            if (bound == 0) bound = bindCommonRow(cursor, b.common, 2);
+            unsigned number = 7;
+            for (const DIRSelectCol& c : own.columns) {
+                if (bound != 0) break;
+                bound = cursor.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+            }
+            return bound;
+        },
+        &b.common);
     if (rc != 0) return rc;
     return fetchMultiLink(kMultiFirst, true);
 }
 
 ZQRC DataResource::listNextByBVSourceMultiLinkTables() {
-    if (!cursor) return qmd::failure(qmd::kNoListing, kDRModule, kMultiNext);
-    if (!rowBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kDRModule, kMultiNext);
-    if (!select) return qmd::failure(qmd::kNoListSelect, kDRModule, kMultiNext);
+    if (ZQRC rc = list.checkOpen(kDRModule, kMultiNext); rc != 0) return rc;
     resetForNextRow();
     return fetchMultiLink(kMultiNext, false);
 }

@@ -5,6 +5,7 @@
 
 #include "DataResource.h"
 #include "controlsql.h"
+#include "drcolumns.h"
 #include "drmodule.h"
 #include "loggedonuser.h"
 #include "qmdfailure.h"

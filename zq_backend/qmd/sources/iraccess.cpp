@@ -42,8 +42,8 @@ ZQRC InformationResource::openUserList(const ZQSTRING& tail, InformationResource
     const ZQUser* user = ZQUser::getLoggedOnUser();
     if (!user) return qmd::failure(qmd::kNoLoggedOnUser, kIRModule, kUserLists);
     if (operation && !other) return ir::noObject(operation);
-    ListQuery query{.method = kUserLists, .tail = tail, .ids = {user->getDIRId()}};
-    if (other) query.ids.push_back(other->getDIRId());
+    ListQuery query{.method = kUserLists, .tail = tail, .parameters = {user->getDIRId()}};
+    if (other) query.parameters.push_back(other->getDIRId());
     return openList(query);
 }
 
@@ -78,7 +78,7 @@ ZQRC InformationResource::openGroupList(const char* relation, SecurityGroup* gro
     return openList({.method = method,
                      .tail = " where rztid in (select distinct source_rztid from " + rel() + " where relation_name='" +
                              relation + "' and target_rztid =?) ORDER BY name ",
-                     .ids = {group->getDIRId()}});
+                     .parameters = {group->getDIRId()}});
 }
 
 ZQRC InformationResource::listFirstSourceSG(SecurityGroup* sourceSG) {

@@ -13,6 +13,7 @@
 #include "ZQConfiguration.h"
 #include "controlsql.h"
 #include "historyrow.h"
+#include "ircolumns.h"
 #include "irmodule.h"
 
 ZQRC InformationResource::destroyID(DIRId& ID, int destroyRel) {

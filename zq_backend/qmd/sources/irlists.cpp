@@ -8,6 +8,7 @@
 #include "InformationResource.h"
 #include "ProgFunc.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irlistquery.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
@@ -19,21 +20,12 @@ constexpr const char* kListNext = "InformationResource::listNext";
 
 }  // namespace
 
-void InformationResource::closeList() {
-    listCursor.reset();  // before the buffers it binds
-    listCols.reset();
-    listSelect.reset();
-    listRows.clear();
-}
+void InformationResource::closeList() { listing.close(); }
 
 ZQRC InformationResource::loadListed(Loader loader, Skip skip, const char* method) {
     for (;;) {
-        if (listRows.empty()) {
-            closeList();
-            return qmd::failure(qmd::kNotFound, kIRModule, method);
-        }
-        const IRRow row = std::move(listRows.front());
-        listRows.pop_front();
+        rowcol::FetchedRow row;
+        if (ZQRC rc = listing.take(row, {.module = kIRModule, .method = method}); rc != 0) return rc;
         if (ZQRC rc = populateProxy(row, loader); rc != 0) return rc;
         takeLoadedName();
         const bool skipped = (skip == Skip::Sources && isWarehouse == 0) ||
@@ -45,33 +37,13 @@ ZQRC InformationResource::loadListed(Loader loader, Skip skip, const char* metho
 ZQRC InformationResource::openList(const ListQuery& query) {
     closeList();  // a list still held would not apply this selection
     stored = 0;
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
-    listCols = std::make_unique<IRKVT2Cols_t>();
-    listSelect = std::make_unique<DIRSelect>(ircol::table(), query.tail);
-    ZQRC rc;
-    unsigned number = 0;
-    if (query.parameter)
-        rc = listSelect->addParm(++number, *query.parameter, SQL_VARCHAR, query.parameterSize);
-    for (const DIRId& listId : query.ids)
-        if (rc == 0)
-            rc = listSelect->addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                     const_cast<char*>(listId.getValue()), DIRId::kLength, nullptr);
-    if (rc == 0) rc = addIRAttributesSelect(*listSelect, *listCols);
-    if (rc == 0) rc = SQLSelect(*listSelect, *listCursor);
-    if (rc == 0) rc = fetchRows(*listSelect, *listCursor, *listCols, 0, listRows);
-    // Every row is in memory: the statement is done.
-    if (rc == 0) rc = listCursor->free();
-    if (rc != 0) {
-        listRows.clear();
-        return rc.AddComment(query.method);
-    }
-    if (listRows.empty()) {
-        closeList();
-        return query.endTokens
-                   ? qmd::failure(qmd::kNotFound, kIRModule, query.method, {kIRClass, name})
-                   : qmd::failure(qmd::kNotFound, kIRModule, query.method);
-    }
+    qmd::ListEnd end{.module = kIRModule, .method = query.method};
+    if (query.endTokens) end.tokens = {kIRClass, name};
+    ZQRC rc = listing.open<IRKVT2Cols_t>(
+        *this, ircol::table(), query.tail, query.parameters,
+        [this](IRKVT2Cols_t& cols, DIRSelect& select) { return addIRAttributesSelect(select, cols); }, end,
+        query.method);
+    if (rc != 0) return rc;
     rc = loadListed(query.loader, query.skip, query.method);
     if (rc != 0 && !DIRBase::isNotFound(rc)) rc.AddComment(query.method);
     return rc;
@@ -79,9 +51,7 @@ ZQRC InformationResource::openList(const ListQuery& query) {
 
 ZQRC InformationResource::nextRow(Loader loader, Skip skip) {
     stored = 0;
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kIRModule, kListNext);
-    if (!listCols) return qmd::failure(qmd::kNoListRowBuffer, kIRModule, kListNext);
-    if (!listSelect) return qmd::failure(qmd::kNoListStatement, kIRModule, kListNext);
+    if (ZQRC rc = listing.checkOpen(kIRModule, kListNext); rc != 0) return rc;
     // The related objects of the previous row are read again for this one.
     for (RelationCollectionBase* c : collections) c->unload();
     const ZQRC rc = loadListed(loader, skip, kListNext);
@@ -95,11 +65,9 @@ ZQRC InformationResource::listFirst() {
 }
 
 ZQRC InformationResource::listFirstdbType(const ZQSTRING& dbTypeText) {
-    WideParameter kindText(dbTypeText);
     return openList({.method = "InformationResource::listFirstdbType",
                      .tail = "WHERE dbType = ? ORDER BY name",
-                     .parameter = &kindText,
-                     .parameterSize = std::max<SQLULEN>(40, dbTypeText.size())});
+                     .parameters = {dbTypeText}});
 }
 
 ZQRC InformationResource::listFirstWarehouse() {
@@ -121,12 +89,10 @@ ZQRC InformationResource::listFirstBySystemDB(ZQSTRING& hostAndDatabase, const s
     // quotes doubled.
     ZQSTRING subKindText;
     (void)DIRBase::getNameSingleQ(enumTable::enumToStoredString(zqenum::sdbType, subType), subKindText);
-    WideParameter systemDb(hostAndDatabase);
     return openList({.method = "InformationResource::listFirstBySystemDB",
                      .tail = " where (hostname||'.'||dbname) = ? and iswarehouse = 1 and subdbtype = '" +
                              subKindText + "'",
-                     .parameter = &systemDb,
-                     .parameterSize = std::max<SQLULEN>(109, hostAndDatabase.size())});
+                     .parameters = {hostAndDatabase}});
 }
 
 ZQRC InformationResource::listFirstByProgFunc(ProgFunc* progFunc) {
@@ -134,7 +100,7 @@ ZQRC InformationResource::listFirstByProgFunc(ProgFunc* progFunc) {
     return openList({.method = "InformationResource::listFirstByProgFunc",
                      .tail = " where rztid in (select target_rztid from " + qmd::prefixedTable("relationship") +
                              " where relation_name='UDP_TO_IR' and source_rztid =?) order by name ",
-                     .ids = {progFunc->getDIRId()}});
+                     .parameters = {progFunc->getDIRId()}});
 }
 
 ZQRC InformationResource::listFirstByAgent(AgentSite* agentSite) {
@@ -143,7 +109,7 @@ ZQRC InformationResource::listFirstByAgent(AgentSite* agentSite) {
     return openList({.method = kMethod,
                      .tail = " where rztid in (select target_rztid from " + qmd::prefixedTable("relationship") +
                              " where relation_name='IR_TO_AgentSite' and source_rztid =?) order by name ",
-                     .ids = {agentSite->getDIRId()}});
+                     .parameters = {agentSite->getDIRId()}});
 }
 
 ZQRC InformationResource::listNext() { return nextRow(Loader::Deciphered, Skip::None); }

@@ -3,6 +3,7 @@
 
 #include "InformationResource.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irmodule.h"
 #include "irsecrets.h"
 #include "passwordcipher.h"
@@ -30,7 +31,7 @@ ZQRC InformationResource::addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& 
     return rc;
 }
 
-void InformationResource::takeHeader(const IRRow& row) {
+void InformationResource::takeHeader(const rowcol::FetchedRow& row) {
     id = row.id;
     updatedBy = row.updatedBy;
     updateTs = row.updateTs;
@@ -38,7 +39,7 @@ void InformationResource::takeHeader(const IRRow& row) {
     shortDescription = row.shortDescription;
 }
 
-ZQRC InformationResource::populateProxy(const IRRow& row, Loader loader) {
+ZQRC InformationResource::populateProxy(const rowcol::FetchedRow& row, Loader loader) {
     using namespace ircol;
     const ircol::Values& v = row.own;
     const char* method = "InformationResource::populateProxy";
@@ -114,7 +115,7 @@ void InformationResource::takeLoadedName() {
 
 ZQRC InformationResource::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols,
                                     bool& found) {
-    std::deque<IRRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     ZQRC rc = fetchRows(select, cursor, cols, 1, rows);
     found = rc == 0 && !rows.empty();
     if (!found) return rc;

@@ -10,6 +10,7 @@
 
 #include "InformationResource.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
 
@@ -125,7 +126,7 @@ ZQRC InformationResource::openSearch(SearchKind kind, const SearchCondition& con
 }
 
 ZQRC InformationResource::loadFound(const char* endMethod, bool opening) {
-    std::deque<IRRow> rows;
+    std::deque<rowcol::FetchedRow> rows;
     ZQRC rc = fetchRows(*searchSelect, *searchCursor, *searchCols, 1, rows);
     if (rc != 0) return rc;  // the search stays open
     if (rows.empty()) {

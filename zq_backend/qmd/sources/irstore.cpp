@@ -4,6 +4,7 @@
 
 #include "InformationResource.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irmodule.h"
 #include "irsecrets.h"
 #include "qmdfailure.h"

@@ -7,6 +7,7 @@
 
 #include "InformationResource.h"
 #include "controlsql.h"
+#include "ircolumns.h"
 #include "irmodule.h"
 #include "qmdfailure.h"
 

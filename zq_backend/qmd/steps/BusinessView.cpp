@@ -12,6 +12,7 @@
 #include "SecurityGroup.h"
 #include "TrigFunc.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "qmdfailure.h"
 #include "storedtext.h"

@@ -7,7 +7,8 @@
 //
 //   BusinessView.cpp  construction, the relation collections, setters and
 //                     getters, the status and step-type texts
-//   bvcolumns.*       the row's columns and defaults (BVRecord, BVBuffer)
+//   BVRecord.h        the stored fields of a step with their defaults
+//   bvcolumns.*       the row's columns (the row buffer BVBuffer)
 //   bvload.cpp        buildSelect/populate (the one row loader of the step
 //                     table), retrieve, retrieveId
 //   bvstore.cpp       validateAttributes, create, the long values
@@ -54,16 +55,17 @@
 #include <variant>
 #include <vector>
 
+#include "BVRecord.h"
 #include "BVScheduleList.h"
 #include "DIRBase.h"
 #include "DIRBinary.h"
 #include "DIRString.h"
+#include "ListFrame.h"
 #include "OwnedList.h"
 #include "RelationCollection.h"
 #include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
 #include "ZQRC.h"
-#include "bvcolumns.h"
 #include "bvtypes.h"
 #include "enumTable.h"
 
@@ -88,6 +90,7 @@ class SecurityGroup;
 class Subject;
 class TrigFunc;
 class ZQUser;
+struct BVBuffer;
 enum sdbType : std::int32_t;
 struct MultiMap_t;
 
@@ -569,11 +572,11 @@ public:
     // member opens its list and loads the first step (3142 when there is
     // none, with the tokens "BusinessView" and the name held before, and
     // the object as it was); listNext loads the next (3142 with method
-    // "BusinessView::ListNext" closes the list; 3116, 3711, 3712 without a
-    // cursor, row buffer or select). Every loaded row starts from a new
-    // step's state: fields, long texts and relation collections. A failed
-    // opening (its comment "Called from " and the member) or first fetch
-    // leaves the list as it failed; the next listFirst replaces it.
+    // "BusinessView::ListNext" closes the list; 3116 without a list).
+    // Every loaded row starts from a new step's state: fields, long texts
+    // and relation collections. A failed opening (its comment "Called from "
+    // and the member) or first fetch leaves the list as it failed (listNext
+    // fails again); the next listFirst replaces it.
     // Every step, in the database's order.
     ZQRC listFirst();
     ZQRC listNext();
@@ -1278,19 +1281,19 @@ private:
     void closeList();
     ZQRC byName(const ZQSTRING& steps, DataResource* srcDR, const ZQSTRING& attrName,
                 const char* method);
-    // The list state: its select (with the values its parameters bind), the
-    // row buffer and the cursor, each present while a list is open.
-    struct ListSelect;
-    struct EndSelect {
-        void operator()(ListSelect* s) const;
-    };
-    std::unique_ptr<ListSelect, EndSelect> listSelect;
+    // The list state: the row buffer, and the list whose select binds it
+    // (declared after it, so that the statement goes first). A list whose
+    // opening failed stays as it failed: listNext gives that failure again
+    // until another list opens or the list closes.
     std::unique_ptr<BVBuffer> listBuffer;
-    std::unique_ptr<ZQOdbcCursor> listCursor;
+    qmd::ListCursor list;
+    ZQRC failedOpening;
+    // "No listing" for method without a list, the failure of a failed opening.
+    ZQRC checkListOpen(const char* method) const;
     // The lists with a statement of their own rather than the frame's
     // select: the cascade walk (bvcascadewalk.cpp) and the steps made from
     // triggered programs (bvtriggermigration.cpp). Each keeps its own
-    // cursor, row buffer and, for the walk, the cascade condition's slot
+    // statement, row buffer and, for the walk, the cascade condition's slot
     // (bvownlist.h), from its first call to its end; only its own next
     // reads on in it, so that no next loads a row of another list's
     // statement. Opening any list closes every other (closeList closes all).
@@ -1415,11 +1418,11 @@ private:
     // Fetches one row of the prepared select into the step: 1 with a row,
     // 0 at the end or on a failure in rc (bvload.cpp).
     int loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
-    // The same for a statement whose common columns are bound to common.
-    int loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
-    // The same for a statement written by hand whose result columns are
-    // bound to the buffer alone (its common columns included).
-    int loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc);
+    // The same for the next row of an open list whose statement binds the buffer.
+    int loadRow(qmd::ListCursor& rows, BVBuffer& buffer, ZQRC& rc);
+    // fetch() fetches the row, its common columns into the step.
+    template <class Fetch>
+    int loadFetched(BVBuffer& buffer, Fetch&& fetch);
     // Binds to the buffer the common columns as result columns first to
     // first + 4 and the step's 36 columns after them, in the order of
     // selectColumns; buildSelect's failure with the comment method.

@@ -8,6 +8,7 @@
 #include "BusinessView.h"
 #include "InformationResource.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "loggedonuser.h"

@@ -6,12 +6,15 @@
 //
 // The walk is one statement of six branches joined by UNION, one per
 // condition, whose first column is the branch's number; it is built here
-// rather than through the list frame's select, on a cursor and row buffer
-// of its own (bvownlist.h), which only listNextAllCascades reads on in.
+// rather than through the list frame's select, as a statement with a row
+// buffer of its own (bvownlist.h), which only listNextAllCascades reads on in.
 #include <sqlext.h>
+
+#include <vector>
 
 #include "BusinessView.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"
@@ -122,24 +125,27 @@ ZQRC BusinessView::listFirstAllCascades(BusinessView* parentBV, int filterPublic
     closeList();
     cascadeWalk.reset(new OwnList);
     OwnList& walk = *cascadeWalk;
-    walk.cursor.connection = &qmd::controlConnection();
     // Only the bindings of the step's own columns are taken from it.
     DIRSelect own(bvcol::table(), ZQSTRING());
     ZQRC rc = buildSelect(own, walk.buffer);
     if (rc != 0) return rc.AddComment(kFirstMethod);
     ZQSTRING sql;
-    rc = walkStatement(walk.cursor.connection->dialect(), own, filterPublication != 0, sql);
-    if (rc == 0) rc = walk.cursor.prepare(sql);
-    for (unsigned marker = 1; rc == 0 && marker <= kMarkers; ++marker)
-        rc = walk.cursor.bindCharsCopy(marker, parent.getValue(), DIRId::kLength);
+    rc = walkStatement(qmd::controlConnection().dialect(), own, filterPublication != 0, sql);
     if (rc == 0)
-        rc = walk.cursor.bindCol(1, SQL_C_SSHORT, &walk.condition, sizeof walk.condition, &walk.conditionInd);
-    if (rc == 0) rc = bindCommonRow(walk.cursor, walk.buffer.common, 2);
-    unsigned number = 7;
-    for (const DIRSelectCol& c : own.columns) {
-        if (rc != 0) break;
-        rc = walk.cursor.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
-    }
+        rc = walk.rows.openStatement(
+            sql, std::vector<qmd::ListParameter>(kMarkers, parent),
+            [&](ZQOdbcCursor& statement) {
+                ZQRC bound = statement.bindCol(1, SQL_C_SSHORT, &walk.condition, sizeof walk.condition,
+                                               &walk.conditionInd);
+                if (bound == 0) bound = bindCommonRow(statement, walk.buffer.common, 2);
+                unsigned number = 7;
+                for (const DIRSelectCol& c : own.columns) {
+                    if (bound != 0) break;
+                    bound = statement.bindCol(number++, c.fCType, c.rgbValue, c.cbValueMax, c.pcbValue);
+                }
+                return bound;
+            },
+            &walk.buffer.common);
     if (rc != 0) return rc;
     if (loadCascadeRow(rc) == 1) {
         // The first row starts from a new step's state as every further one.
@@ -168,7 +174,7 @@ ZQRC BusinessView::listNextAllCascades() {
 
 int BusinessView::loadCascadeRow(ZQRC& rc) {
     OwnList& walk = *cascadeWalk;
-    if (loadRow(walk.cursor, walk.buffer, rc) != 1) return 0;
+    if (loadRow(walk.rows, walk.buffer, rc) != 1) return 0;
     if (walk.conditionInd != SQL_NULL_DATA) cascadeCondition = walk.condition;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "BusinessView.h"
 #include "TrigFunc.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "historyrow.h"

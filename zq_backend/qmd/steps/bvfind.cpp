@@ -135,9 +135,7 @@ ZQRC BusinessView::listFirstByFindSubject(ZQLIST<SearchCriteria*>* findList, int
 ZQRC BusinessView::listNextByFindInfo(Process& retProcess) {
     constexpr const char* kMethod = "BusinessView::listNextByFindInfo";
     QmdTrace trace(kMethod);
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
-    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
+    if (ZQRC rc = checkListOpen(kMethod); rc != 0) return rc;
     ZQRC rc = listNext();
     if (rc == qmd::kNotFound) {
         findPaired = false;

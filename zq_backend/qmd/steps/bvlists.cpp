@@ -6,31 +6,20 @@
 // listFirstByTargetDR and the lists of steps by the columns they use.
 #include <sqlext.h>
 
-#include <algorithm>
-#include <deque>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "trace.h"
-
-// A list's select with the values its parameters bind: they live as long as
-// the select, which a new list replaces whole.
-struct BusinessView::ListSelect {
-    explicit ListSelect(const ZQSTRING& where) : select(bvcol::table(), where) {}
-    DIRSelect select;
-    std::deque<DIRId> ids;  // a deque: bound addresses stay put
-    std::deque<WideParameter> texts;
-};
-
-void BusinessView::EndSelect::operator()(ListSelect* s) const { delete s; }
 
 void BusinessView::EndOwnList::operator()(OwnList* l) const { delete l; }
 
@@ -49,43 +38,26 @@ void traceList(bool enter, const char* signature) {
 
 ZQRC BusinessView::openList(const ListQuery& query) {
     if (!query.entered) traceList(true, query.signature);
-    // A new list starts from nothing of an earlier one: a new cursor and a
-    // new select, whatever state that list was left in; the buffer is reused.
+    // A new list starts from nothing of an earlier one: a new statement and
+    // a new select, whatever state that list was left in; the buffer is reused.
     cascadeWalk.reset();
     migratedList.reset();
-    listCursor = std::make_unique<ZQOdbcCursor>();
-    listCursor->connection = &qmd::controlConnection();
+    list.close();
+    failedOpening = ZQRC();
     if (!listBuffer) listBuffer = std::make_unique<BVBuffer>();
-    listSelect.reset(new ListSelect(query.where));
-    ListSelect& l = *listSelect;
-    ZQRC rc;
-    unsigned number = 0;
-    // Parameters bind by address: the select keeps the values.
-    auto bindId = [&](const DIRId& listId) {
-        l.ids.push_back(listId);
-        return l.select.addParm(++number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, DIRId::kLength, 0,
-                                l.ids.back().getValue(), DIRId::kLength, nullptr);
-    };
-    auto bindText = [&](const ZQSTRING& text) {
-        l.texts.emplace_back(text);
-        return l.select.addParm(++number, l.texts.back(), SQL_WVARCHAR, std::max<SQLULEN>(1, text.size()));
-    };
-    for (const DIRId& listId : query.ids) {
-        if (rc != 0) break;
-        rc = bindId(listId);
-    }
-    if (rc == 0 && query.text) rc = bindText(*query.text);
-    for (const auto& parm : query.parms) {
-        if (rc != 0) break;
-        const ZQSTRING* text = std::get_if<ZQSTRING>(&parm);
-        rc = text ? bindText(*text) : bindId(std::get<DIRId>(parm));
-    }
-    const ZQSTRING calledFrom = query.comment ? ZQSTRING(query.comment) : ZQSTRING("Called from ") + query.method;
-    if (rc != 0) return rc.AddComment(calledFrom);
-    rc = buildSelect(l.select, *listBuffer);
-    if (rc == 0) rc = SQLSelect(l.select, *listCursor);
-    if (rc != 0) return rc.AddComment(query.bareComment ? ZQSTRING(query.method) : calledFrom);
-    const bool loaded = loadRow(l.select, *listCursor, *listBuffer, rc) == 1;
+    // The ids, the text, then the mixed parameters.
+    std::vector<qmd::ListParameter> parameters(query.ids.begin(), query.ids.end());
+    if (query.text) parameters.emplace_back(*query.text);
+    for (const auto& parm : query.parms)
+        parameters.push_back(std::visit([](const auto& value) -> qmd::ListParameter { return value; }, parm));
+    const ZQSTRING comment = query.bareComment ? ZQSTRING(query.method)
+                             : query.comment   ? ZQSTRING(query.comment)
+                                               : ZQSTRING("Called from ") + query.method;
+    ZQRC rc = list.open(
+        bvcol::table(), query.where, std::move(parameters),
+        [this](DIRSelect& select) { return buildSelect(select, *listBuffer); }, comment);
+    if (rc != 0) return failedOpening = rc;
+    const bool loaded = loadRow(list, *listBuffer, rc) == 1;
     if (loaded) {
         renewRelations();
     } else if (rc == 0) {
@@ -99,21 +71,23 @@ ZQRC BusinessView::openList(const ListQuery& query) {
 }
 
 void BusinessView::closeList() {
-    listCursor.reset();
+    list.close();  // before the buffer it binds
+    failedOpening = ZQRC();
     listBuffer.reset();
-    listSelect.reset();
     cascadeWalk.reset();
     migratedList.reset();
 }
 
+ZQRC BusinessView::checkListOpen(const char* method) const {
+    return failedOpening != 0 ? failedOpening : list.checkOpen(kBVModule, method);
+}
+
 ZQRC BusinessView::listNext() {
     constexpr const char* kMethod = "BusinessView::listNext";
-    if (!listCursor) return qmd::failure(qmd::kNoListing, kBVModule, kMethod);
-    if (!listBuffer) return qmd::failure(qmd::kNoListCursorBuffer, kBVModule, kMethod);
-    if (!listSelect) return qmd::failure(qmd::kNoListSelect, kBVModule, kMethod);
+    if (ZQRC rc = checkListOpen(kMethod); rc != 0) return rc;
     startNextRow();
     ZQRC rc;
-    if (loadRow(listSelect->select, *listCursor, *listBuffer, rc) == 1 || rc != 0) return rc;
+    if (loadRow(list, *listBuffer, rc) == 1 || rc != 0) return rc;
     closeList();
     return qmd::failure(qmd::kNotFound, kBVModule, "BusinessView::ListNext");
 }

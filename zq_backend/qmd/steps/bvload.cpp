@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "BusinessView.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"
@@ -30,17 +31,14 @@ void BusinessView::unloadLongValues() {
     blobData.unload();
 }
 
-int BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
-    return loadRow(select.row, cursor, buffer, rc);
-}
-
-int BusinessView::loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+template <class Fetch>
+int BusinessView::loadFetched(BVBuffer& buffer, Fetch&& fetch) {
     // The common columns of the row start empty too: a NULL one must not
     // show the value of the step held before. Without a row they stay.
     ZQSTRING heldBy = std::move(updatedBy), heldDescription = std::move(shortDescription);
     updatedBy = ZQSTRING();
     shortDescription = ZQSTRING();
-    if (SQLFetch(common, cursor, rc) == 1) {
+    if (fetch() == 1) {
         populate(buffer);
         return 1;
     }
@@ -49,8 +47,12 @@ int BusinessView::loadRow(DIRCommonRow& common, ZQOdbcCursor& cursor, BVBuffer& 
     return 0;
 }
 
-int BusinessView::loadRow(ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
-    return loadRow(buffer.common, cursor, buffer, rc);
+int BusinessView::loadRow(DIRSelect& select, ZQOdbcCursor& cursor, BVBuffer& buffer, ZQRC& rc) {
+    return loadFetched(buffer, [&] { return SQLFetch(select, cursor, rc); });
+}
+
+int BusinessView::loadRow(qmd::ListCursor& rows, BVBuffer& buffer, ZQRC& rc) {
+    return loadFetched(buffer, [&] { return rows.next(*this, rc); });
 }
 
 ZQRC BusinessView::bindRow(ZQOdbcCursor& cursor, BVBuffer& buffer, unsigned first, const char* method) {

@@ -1,5 +1,6 @@
 // Storing a new step: the checks, its row and its long values.
 #include "BusinessView.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

@@ -61,13 +61,11 @@ ZQSTRING readNotUpdate(const char* relations) {
     return stepsIn(usingTable(relations) + " and source_rztid in (" + readable() + ") EXCEPT " + updatable());
 }
 
-// The subject lists look for the user only once the frame has replaced the
-// list's cursor: without one, the earlier list has lost its cursor (a new
-// one, not opened, stands in its place) and 3834 is returned.
-ZQRC nobodyForSubject(std::unique_ptr<ZQOdbcCursor>& cursor, const char* signature, const char* method) {
+// The subject lists look for the user only once the frame has given up the
+// earlier list: without one, that list is closed and 3834 is returned.
+ZQRC nobodyForSubject(qmd::ListCursor& list, const char* signature, const char* method) {
     enterList(signature);
-    cursor = std::make_unique<ZQOdbcCursor>();
-    cursor->connection = &qmd::controlConnection();
+    list.close();
     return qmd::failure(qmd::kNoLoggedOnUser, kBVModule, method);
 }
 
@@ -77,7 +75,7 @@ ZQRC BusinessView::listFirstBySubjectRead(DIRId& collId) {
     constexpr const char* kSignature = "BusinessView::listFirstBySubjectRead(DIRId & collId)";
     DIRId user;
     if (!loggedOnUserObjectId(user))
-        return nobodyForSubject(listCursor, kSignature, "BusinessView::listFirstSubjectRead");
+        return nobodyForSubject(list, kSignature, "BusinessView::listFirstSubjectRead");
     return openList({.method = "BusinessView::listFirstBySubjectRead",
                      .signature = kSignature,
                      .where = stepsIn(subjectSteps() + " EXCEPT " + updatable()),
@@ -88,7 +86,7 @@ ZQRC BusinessView::listFirstBySubjectUpdate(DIRId& collId) {
     constexpr const char* kSignature = "BusinessView::listFirstBySubjectUpdate(DIRId & collId)";
     DIRId user;
     if (!loggedOnUserObjectId(user))
-        return nobodyForSubject(listCursor, kSignature, "BusinessView::listFirstSubjectUpdate");
+        return nobodyForSubject(list, kSignature, "BusinessView::listFirstSubjectUpdate");
     return openList({.method = "BusinessView::listFirstBySubjectUpdate",
                      .signature = kSignature,
                      .where = stepsIn(updatable() + " INTERSECT " + subjectSteps()),

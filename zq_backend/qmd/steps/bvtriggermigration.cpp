@@ -11,6 +11,7 @@
 #include "BusinessView.h"
 #include "SqlDialect.h"
 #include "ZQConfiguration.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "bvownlist.h"
 #include "controlsql.h"
@@ -47,15 +48,20 @@ ZQRC BusinessView::listFirstTrigFuncMigrated() {
     closeList();
     migratedList.reset(new OwnList);
     OwnList& l = *migratedList;
-    l.cursor.connection = &qmd::controlConnection();
     BVBuffer& b = l.buffer;
-    if (ZQRC rc = l.cursor.prepare(migratedStatement(l.cursor.connection->dialect())); rc != 0) return rc;
-    for (unsigned column = 1; column <= 2; ++column)
-        if (ZQRC rc = l.cursor.bindCol(column, SQL_C_CHAR, b.furtherId[column - 1], sizeof b.furtherId[0],
-                                       &b.furtherIdInd[column - 1]);
-            rc != 0)
-            return rc;
-    if (ZQRC rc = bindRow(l.cursor, b, 3, kMethod); rc != 0) return rc;
+    if (ZQRC rc = l.rows.openStatement(
+            migratedStatement(qmd::controlConnection().dialect()), {},
+            [&](ZQOdbcCursor& statement) {
+                for (unsigned column = 1; column <= 2; ++column)
+                    if (ZQRC bound = statement.bindCol(column, SQL_C_CHAR, b.furtherId[column - 1],
+                                                       sizeof b.furtherId[0], &b.furtherIdInd[column - 1]);
+                        bound != 0)
+                        return bound;
+                return bindRow(statement, b, 3, kMethod);
+            },
+            &b.common);
+        rc != 0)
+        return rc;
     ZQRC rc = loadMigratedRow(kMethod);
     // The first step, as every other, comes without the relations read for
     // the step held before.
@@ -76,7 +82,7 @@ ZQRC BusinessView::listNextTrigFuncMigrated() {
 
 ZQRC BusinessView::loadMigratedRow(const char* method) {
     ZQRC rc;
-    if (loadRow(migratedList->cursor, migratedList->buffer, rc) == 1 || rc != 0) return rc;
+    if (loadRow(migratedList->rows, migratedList->buffer, rc) == 1 || rc != 0) return rc;
     migratedList.reset();
     return qmd::failure(qmd::kNotFound, kBVModule, method, {kBVClass, name});
 }

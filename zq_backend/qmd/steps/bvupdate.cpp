@@ -3,6 +3,7 @@
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "Savepoint.h"
+#include "bvcolumns.h"
 #include "bvmodule.h"
 #include "controlsql.h"
 #include "qmdfailure.h"

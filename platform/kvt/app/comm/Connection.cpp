@@ -132,9 +132,10 @@ void Connection::closeAbandoned() {
     sqloxltcEx(&h->latch);
     const bool left = h->socket == -1;
     sqloxultEx(&h->latch);
-    if (left && sqlccSockCloseEntry) {
+    const SQLCC_SOCK_CLOSE_FN closeEntry = __atomic_load_n(&sqlccSockCloseEntry, __ATOMIC_ACQUIRE);
+    if (left && closeEntry) {
         sqlccRemEntry(abandoned_, SQLCC_ENTRY_SOCKET);
-        sqlccSockCloseEntry(abandoned_);
+        closeEntry(abandoned_);
     }
     abandoned_ = -1;
 }

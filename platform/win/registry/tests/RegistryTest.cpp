@@ -260,3 +260,82 @@ TEST_F(Registry, ReaderInAnotherProcessNeverSeesATornValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree of keys: P\A with values and a key below it, P\B, and Q.
+class RegistryTree : public Registry {
+protected:
+    void SetUp() override {
+        Registry::SetUp();
+        for (const char16_t* path : {u"P\\A\\Deep", u"P\\A", u"P\\B", u"Q"}) {
+            RegistryKey key = open(path);
+            ASSERT_EQ(setText(key, u"V", "x"), 0);
+        }
+    }
+    static bool exists(std::u16string_view path) {
+        RegistryKey key;
+        return key.open(path) == 0;
+    }
+    // A folder outside the tree with one file, that no removal may touch.
+    fs::path outside() const {
+        const fs::path folder = scratch_.path() / "outside";
+        fs::create_directories(folder);
+        std::ofstream(folder / "keep") << "keep";
+        return folder;
+    }
+};
+
+TEST_F(RegistryTree, DeletingAKeyRemovesItAndTheKeysBelowIt) {
+    ASSERT_EQ(zqwin::deleteKey(u"p\\a\\"), 0);  // any letter case, a trailing separator
+    EXPECT_FALSE(exists(u"P\\A"));
+    EXPECT_FALSE(exists(u"P\\A\\Deep"));
+    EXPECT_FALSE(fs::exists(root_ / "p" / "a"));
+    EXPECT_TRUE(exists(u"P\\B"));
+    EXPECT_TRUE(exists(u"Q"));
+    // Missing keys, and the root, which is no key.
+    EXPECT_EQ(zqwin::deleteKey(u"P\\A"), zqwin::kErrorFileNotFound);
+    EXPECT_EQ(zqwin::deleteKey(u"P\\A\\Deep"), zqwin::kErrorFileNotFound);
+    EXPECT_EQ(zqwin::deleteKey(u"Missing"), zqwin::kErrorFileNotFound);
+    EXPECT_EQ(zqwin::deleteKey(u""), EINVAL);
+    EXPECT_EQ(zqwin::deleteKey(u"\\\\"), EINVAL);
+    EXPECT_TRUE(exists(u"Q"));
+}
+
+TEST_F(RegistryTree, DeletingFollowsNoLink) {
+    const fs::path target = outside();
+    // A link planted inside the key's tree, and one in place of a key above it.
+    fs::create_directory_symlink(target, root_ / "p" / "a" / "planted");
+    fs::create_directory_symlink(target, root_ / "linked");
+    ASSERT_EQ(zqwin::deleteKey(u"P\\A"), 0);
+    EXPECT_FALSE(fs::exists(root_ / "p" / "a"));
+    EXPECT_EQ(zqwin::deleteKey(u"Linked\\Keep"), zqwin::kErrorFileNotFound);
+    EXPECT_EQ(zqwin::deleteKey(u"Linked"), zqwin::kErrorFileNotFound);
+    EXPECT_TRUE(fs::exists(target / "keep"));
+}
+
+TEST_F(RegistryTree, AWriterAfterTheDeletionFindsTheKeyGone) {
+    RegistryKey held = open(u"P\\A");
+    ASSERT_EQ(zqwin::deleteKey(u"P\\A"), 0);
+    EXPECT_NE(setText(held, u"V", "late"), 0);
+    EXPECT_FALSE(fs::exists(root_ / "p" / "a"));
+}
+
+TEST_F(RegistryTree, SubKeysKeepTheNamesTheyWereCreatedWith) {
+    open(u"Services\\KVTDWServer");
+    open(u"services\\XTServer at SAMPLE");
+    open(u"SERVICES\\kvtdwserver");  // the same key: its first name stays
+    // A key made before names were kept, and one whose kept name is not its own.
+    fs::create_directory(root_ / "services" / "old%2Ename");
+    fs::create_directory(root_ / "services" / "forged");
+    std::ofstream(root_ / "services" / "forged" / ".name") << "Other";
+    RegistryKey services = open(u"Services");
+    std::vector<std::u16string> names;
+    ASSERT_EQ(services.subKeys(names), 0);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"KVTDWServer", u"XTServer at SAMPLE", u"forged", u"old.name"}));
+    RegistryKey leaf = open(u"Services\\KVTDWServer");
+    ASSERT_EQ(leaf.subKeys(names), 0);
+    EXPECT_TRUE(names.empty());
+}
+
+}  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "ScratchFolder.h"
 #include "servicesfile.h"
@@ -131,6 +135,46 @@ TEST_F(ServicesFile, TheWriterAddsAndRemovesWholeLinesAndKeepsTheRest) {
     fs::remove(path_);
     ASSERT_EQ(win::addService("first", 40000), 0);  // a missing file is made
     EXPECT_EQ(folder_.read("services"), "first\t40000/tcp\n");
+}
+
+}  // namespace
+
+namespace {
+
+class ServicesEntryAppend : public ServicesFile {};
+
+TEST_F(ServicesEntryAppend, OnlyAnAbsentNameIsAppendedInItsColumns) {
+    write("keep 100/tcp kernel\nother 7/udp");
+    ASSERT_EQ(win::addServiceOnce("zqkernel", 11000, "tcp", 16), 0);
+    const std::string once = folder_.read("services");
+    EXPECT_EQ(once, "keep 100/tcp kernel\nother 7/udp\nzqkernel        11000/tcp\n");
+    // Known by name, by alias, under another protocol: nothing is written.
+    for (const char* name : {"zqkernel", "kernel", "other"})
+        EXPECT_EQ(win::addServiceOnce(name, 12000, "tcp", 16), EEXIST) << name;
+    EXPECT_EQ(folder_.read("services"), once);
+    // A name as wide as its field still gets its blank.
+    ASSERT_EQ(win::addServiceOnce("sixteen_letters_", 1, "tcp", 16), 0);
+    EXPECT_NE(folder_.read("services").find("\nsixteen_letters_ 1/tcp\n"), std::string::npos);
+    EXPECT_EQ(win::addServiceOnce("a b", 1, "tcp", 16), EINVAL);
+}
+
+TEST_F(ServicesEntryAppend, WritersInManyProcessesAppendTheNameOnce) {
+    write("");
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int rc = win::addServiceOnce("zqlogger", 11002, "tcp", 16);
+            _exit(rc == 0 || rc == EEXIST ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(folder_.read("services"), "zqlogger        11002/tcp\n");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ public:
     std::size_t maxParameters() const override { return 7498; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const override;
+    // A sequence: a draw never waits for another writer's unit of work and
+    // is never given back.
+    IdAllocator idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
 

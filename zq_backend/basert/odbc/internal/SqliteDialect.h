@@ -32,6 +32,9 @@ public:
     bool fetchesUtf8Text() const override { return true; }
     ZQSTRING locate(const ZQSTRING& needle, const ZQSTRING& haystack) const override;
     ZQSTRING textForm(const ZQSTRING& expression, SqlType type) const override;
+    // A one-row table with an AUTOINCREMENT key, written in the writer's unit
+    // of work: one writer at a time, so a draw is a block of numbers in a row.
+    IdAllocator idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
     std::vector<ZQSTRING> wipeFreedSpace(const ZQSTRING& schema) const override;

@@ -10,6 +10,7 @@
 #include "Savepoint.h"
 #include "ZQOdbcCursor.h"
 #include "objectids.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -58,6 +59,26 @@ TEST_F(ObjectIdAllocator, AMissingAllocatorIsAClearFailure) {
     DIRId id;
     ZQRC rc = nextObjectId(db.connection(), db.prefix(), id);
     EXPECT_NE(rc, 0);
+    EXPECT_TRUE(id.isUnset());
+}
+
+// A back end whose dialect knows no allocator (here the standard dialect of
+// a connection that never connected) refuses every call with 2012 and runs
+// nothing.
+TEST(ObjectIdAllocatorOfNoBackEnd, EveryCallIsRefusedWith2012) {
+    ZQOdbcConnect unconnected;
+    std::vector<DIRId> ids;
+    DIRId id;
+    const std::uint64_t before = ZQOdbcCursor::executeCount + ZQOdbcConnect::executeDirectCount;
+    const ZQRC refusals[] = {createObjectIdAllocator(unconnected, "P"), dropObjectIdAllocator(unconnected, "P"),
+                             allocateObjectIds(unconnected, "P", 3, ids), nextObjectId(unconnected, "P", id),
+                             advanceObjectIds(unconnected, "P", 10)};
+    for (const ZQRC& rc : refusals) {
+        EXPECT_EQ(rc, zqcode::kOdbcExecuteDirect);
+        EXPECT_NE(rc.GetSystemMessage().toAscii().find("SQLite or PostgreSQL"), std::string::npos);
+    }
+    EXPECT_EQ(ZQOdbcCursor::executeCount + ZQOdbcConnect::executeDirectCount, before);
+    EXPECT_TRUE(ids.empty());
     EXPECT_TRUE(id.isUnset());
 }
 

@@ -1,0 +1,33 @@
+// The handlers of the command handler table, by the files that hold them:
+// each file gives a list of {command id, handler}, from which clphandlers.cpp
+// builds the table. Also the small record helpers the handlers share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "clpcommands.h"
+#include "clprecords.h"
+
+struct ClpHandlerEntry {
+    int32_t id;
+    ClpHandler handler;
+};
+
+// Forwarded commands that are only reported, with their small extra steps.
+extern const ClpHandlerEntry clp_forward_handlers[];
+extern const size_t clp_forward_handler_count;
+// Forwarded commands with output, and HELP, INSPECT, MIGRATE DATABASE and
+// the generic SQL statement.
+extern const ClpHandlerEntry clp_output_handlers[];
+extern const size_t clp_output_handler_count;
+
+// The start of cmd_parms, and a field at an offset from it.
+uint8_t* clp_parms();
+kvtRecordField clp_parm_field(uint32_t offset, uint32_t width);
+// Overwrites the password text at `offset` of cmd_parms (a field of
+// `width` bytes) with blanks over its length; its zero stays.
+void clp_blank_password(uint32_t offset, uint32_t width);
+// Whether message lines follow an answer of the health commands: an SQL
+// code of 0 or more, neither 22003 nor 22009.
+bool clp_lines_follow_health(int32_t sqlcode);

@@ -1,0 +1,866 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: CTLDB
+:COMMENT. Output File name: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin CTRLINFO Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(CTRLINFO)
+:INSTANCE.
+    SCHEXP(Y)
+    SOUREXP(Y)
+    CHILDEXP(Y)
+    CASCADXP(Y)
+    SCUTSXP(N)
+:COMMENT.
+:COMMENT.  End CTRLINFO Instance
+:COMMENT.------------------------------
+:COMMENT. Start Process export
+:COMMENT. Exporting Process Load sales
+:COMMENT.------------------------------
+:COMMENT.  Begin INFOGRPS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(INFOGRPS)
+:INSTANCE.
+    NAME(Sales)
+    SHRTDESC(the sales:NL. subject)
+    CONTACT(sales team)
+:COMMENT.
+:COMMENT.  End INFOGRPS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCGRP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCGRP)
+:INSTANCE.
+    NAME(GRP1)
+:COMMENT.
+:COMMENT.  End RZTSCGRP Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to RZTSCGRP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(RZTSCGRP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales) )
+    TARGETKEY(NAME(GRP1) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCGRP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCGRP)
+:INSTANCE.
+    NAME(GRP2)
+    SHRTDESC(the loaders)
+:COMMENT.
+:COMMENT.  End RZTSCGRP Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Load sales)
+    SHRTDESC(loads the sales)
+    CONTACT(ops '('day')')
+    SCHACTVD(N)
+    PRCTYPE(1)
+    RZTSQLEN(300)
+    RZTSQL(1)
+    GUIPOSNS(OHDR'('S:')' NAME'('Sum ''(''orders'')''')' VALU'('10,20')' OHDR'('D:')' DBNAME'('WH')' OWNER'('dbo')' TABLES'('FACT')' VALU'('30,40')' )
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales) )
+    TARGETKEY(NAME(Load sales) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSCGRP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(RZTSCGRP)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(GRP2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(Src)
+    DBNAME(SALESDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(N)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(40)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.ORDERS)
+    DBNAME(Src) 
+    OWNER(dbo) 
+    TABLES(ORDERS) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(N)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Src) DBNAME(SALESDB) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Src) 
+    OWNER(dbo) 
+    TABLES(ORDERS) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(AMOUNT)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(Src) 
+    OWNER(dbo) 
+    TABLES(ORDERS) 
+    COLUMNS(AMOUNT) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) COLUMNS(AMOUNT) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(50)
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(WH)
+    DBNAME(SALESDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(Y)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(60)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.FACT)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(Y)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(WH) DBNAME(SALESDB) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(TOTAL)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(TOTAL) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(70)
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTUDPGR Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTUDPGR)
+:INSTANCE.
+    NAME(Notifiers)
+    PGRTYPE(1)
+:COMMENT.
+:COMMENT.  End RZTUDPGR Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(80)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTPROGF Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTPROGF)
+:INSTANCE.
+    NAME(Mailer)
+    PGMNAME(/opt/zq/mailer)
+    PGMTYPE(6)
+:COMMENT.
+:COMMENT.  End RZTPROGF Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTUDPGR to RZTPROGF
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTUDPGR) TARGETYPE(RZTPROGF)
+:INSTANCE.
+    SOURCEKEY(NAME(Notifiers) )
+    TARGETKEY(NAME(Mailer) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(90)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Mail)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Mail) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTAGGRF Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTAGGRF)
+:INSTANCE.
+    PGMUNKEY(#1AggreFunc)
+:COMMENT.
+:COMMENT.  End RZTAGGRF Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTPROGF to RZTAGGRF
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTPROGF) TARGETYPE(RZTAGGRF)
+:INSTANCE.
+    SOURCEKEY(NAME(Mailer) )
+    TARGETKEY(PGMUNKEY(#1AggreFunc) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTAGGRF
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTAGGRF)
+:INSTANCE.
+    SOURCEKEY(NAME(Mail) )
+    TARGETKEY(PGMUNKEY(#1AggreFunc) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(100)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCGRP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCGRP)
+:INSTANCE.
+    NAME(Ops)
+    CONTACT(night shift)
+:COMMENT.
+:COMMENT.  End RZTSCGRP Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(110)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Sum '('orders')')
+    LONGDESC(sums the orders:NL. by customer)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    RZTCONTA(ops)
+    UGUSTFLG(Y)
+    UPDTSTMT(UPDATE dbo.FACT SET TOTAL = 0)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(N)
+    RZTSELST(SELECT ID, SUM'('AMOUNT')' FROM dbo.ORDERS:NL. GROUP BY ID)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(Y)
+    RZTGBCLS(GROUP BY substr'('a,1,2')')
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+    RZTSQLFR(FROM dbo.ORDERS)
+    RZTSQLEN(512)
+    RZTSQL(2)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVTARIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVTARIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVTARIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVTARIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(WH) DBNAME(SALESDB) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVSRCIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVSRCIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVSRCIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVSRCIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Src) DBNAME(SALESDB) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVOUTTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVOUTTBL)
+:INSTANCE.
+    NAME(Sum '('orders')') 
+:COMMENT.
+:COMMENT.  End BVOUTTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVOUTTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVOUTTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVOUTTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVOUTTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVINPTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVINPTBL)
+:INSTANCE.
+    NAME(Sum '('orders')') 
+:COMMENT.
+:COMMENT.  End BVINPTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVINPTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVINPTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVINPTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVINPTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(ID)
+    MAPBVNAM(Sum '('orders')')
+    MAPSEQNO(1)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sum '('orders')') 
+    MAPSEQNO(1) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(1) )
+    TARGETKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(1) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(TOTAL)
+    MAPBVNAM(Sum '('orders')')
+    MAPSEQNO(2)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sum '('orders')') 
+    MAPSEQNO(2) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(2) )
+    TARGETKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum '('orders')') MAPSEQNO(2) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVNTFYSG Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVNTFYSG)
+:INSTANCE.
+    NAME(Sum '('orders')') 
+:COMMENT.
+:COMMENT.  End BVNTFYSG Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVNTFYSG
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(BVNTFYSG)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Sum '('orders')') )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVNTFYSG to RZTSCGRP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(BVNTFYSG) TARGETYPE(RZTSCGRP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum '('orders')') )
+    TARGETKEY(NAME(Ops) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(120)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCHED Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCHED)
+:INSTANCE.
+    NAME(Load sales)
+    SCHTYPE(4)
+    SCHDAYOW(0)
+    SCHYEAR(2004)
+    SCHMONOY(02)
+    SCHDAYOM(03)
+    SCHHOUR(09)
+    SCHMIN(30)
+    SCHSEC(00)
+    SCHTIME(2004-02-03-09:30:00.000000)
+    SCHFTYPE(1)
+    SCHDATES(0)
+    SCHDAYS(0)
+    SCHENDDY(0)
+    SCHENDMN(0)
+    SCHENDYR(0)
+:COMMENT.
+:COMMENT.  End RZTSCHED Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSCHED
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSCHED)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Load sales) SCHTYPE(4) SCHTIME(2004-02-03-09:30:00.000000) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(130)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRPOSTBV Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRPOSTBV)
+:INSTANCE.
+    NAME(Load sales) 
+:COMMENT.
+:COMMENT.  End PRPOSTBV Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRPOSTBV
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(PRPOSTBV)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Load sales) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRPOSTBV to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PRPOSTBV) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Mail) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(140)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRFAILBV Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRFAILBV)
+:INSTANCE.
+    NAME(Load sales) 
+:COMMENT.
+:COMMENT.  End PRFAILBV Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRFAILBV
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(PRFAILBV)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Load sales) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRFAILBV to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PRFAILBV) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Load sales) )
+    TARGETKEY(NAME(Mail) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(150)
+:COMMENT. Exporting Foreign Keys
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------

@@ -1,0 +1,395 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: CTLDB
+:COMMENT. Output File name: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin CTRLINFO Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(CTRLINFO)
+:INSTANCE.
+    SCHEXP(Y)
+    SOUREXP(Y)
+    CHILDEXP(Y)
+    CASCADXP(Y)
+    SCUTSXP(N)
+:COMMENT.
+:COMMENT.  End CTRLINFO Instance
+:COMMENT.------------------------------
+:COMMENT. Start Process export
+:COMMENT. Exporting Process System load
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(WH)
+    DBNAME(SALESDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(Y)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.FACT)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(Y)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(WH) DBNAME(SALESDB) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(TOTAL)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(FACT) 
+    COLUMNS(TOTAL) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(System load) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Refresh)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(System load) )
+    TARGETKEY(NAME(Refresh) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVTARIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVTARIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(NAME(Refresh) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVTARIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVTARIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(NAME(WH) DBNAME(SALESDB) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVOUTTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVOUTTBL)
+:INSTANCE.
+    NAME(Refresh) 
+:COMMENT.
+:COMMENT.  End BVOUTTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVOUTTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVOUTTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(NAME(Refresh) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVOUTTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVOUTTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(ID)
+    MAPBVNAM(Refresh)
+    MAPSEQNO(1)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(MAPBVNAM(Refresh) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Refresh) 
+    MAPSEQNO(1) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Refresh) MAPSEQNO(1) )
+    TARGETKEY(MAPBVNAM(Refresh) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Refresh) MAPSEQNO(1) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(TOTAL)
+    MAPBVNAM(Refresh)
+    MAPSEQNO(2)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Refresh) )
+    TARGETKEY(MAPBVNAM(Refresh) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Refresh) 
+    MAPSEQNO(2) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Refresh) MAPSEQNO(2) )
+    TARGETKEY(MAPBVNAM(Refresh) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Refresh) MAPSEQNO(2) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(FACT) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCHED Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCHED)
+:INSTANCE.
+    NAME(System load)
+    SCHTYPE(3)
+    SCHDAYOW(0)
+    SCHYEAR(2004)
+    SCHMONOY(02)
+    SCHDAYOM(03)
+    SCHHOUR(05)
+    SCHMIN(30)
+    SCHSEC(00)
+    SCHTIME(2004-02-03-05:30:00.000000)
+    SCHFTYPE(1)
+    SCHDATES(0)
+    SCHDAYS(0)
+    SCHENDDY(0)
+    SCHENDMN(0)
+    SCHENDYR(0)
+:COMMENT.
+:COMMENT.  End RZTSCHED Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSCHED
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSCHED)
+:INSTANCE.
+    SOURCEKEY(NAME(System load) )
+    TARGETKEY(NAME(System load) SCHTYPE(3) SCHTIME(2004-02-03-05:30:00.000000) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(40)
+:COMMENT. Exporting Foreign Keys
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------

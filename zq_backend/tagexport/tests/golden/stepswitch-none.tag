@@ -1,0 +1,616 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: CTLDB
+:COMMENT. Output File name: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin CTRLINFO Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(CTRLINFO)
+:INSTANCE.
+    SCHEXP(N)
+    SOUREXP(N)
+    CHILDEXP(N)
+    CASCADXP(Y)
+    SCUTSXP(N)
+:COMMENT.
+:COMMENT.  End CTRLINFO Instance
+:COMMENT.------------------------------
+:COMMENT. Start Process export
+:COMMENT. Exporting Process Nightly
+:COMMENT.------------------------------
+:COMMENT.  Begin INFOGRPS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(INFOGRPS)
+:INSTANCE.
+    NAME(Sales)
+:COMMENT.
+:COMMENT.  End INFOGRPS Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Nightly)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales) )
+    TARGETKEY(NAME(Nightly) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Nightly) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(WH)
+    DBNAME(SALESDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(Y)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.STAGE)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(STAGE) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(N)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(WH) DBNAME(SALESDB) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(STAGE) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(AMOUNT)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(STAGE) 
+    COLUMNS(AMOUNT) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) COLUMNS(AMOUNT) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Nightly) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    NAME(dbo.TOTALS)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(TOTALS) 
+    TBLISBIN(N)
+    TBLFTYPE(0)
+    TBLL1NAM(N)
+    CREATYPE(1)
+    TABLVIEW(N)
+    TABALIAS(N)
+    RZTDRATN(Y)
+    RZTMAXED(0)
+    RZTCREGN(Y)
+    RZTCRTAR(Y)
+    RZTGRANT(Y)
+    IDSDIM(N)
+    IDSFACT(N)
+    IDSREPL(N)
+    FILERCNT(20)
+    PARTTBSP(N)
+    WEBIMPFL(N)
+    WEBIMPID(0)
+    WEBSITE(0)
+    CRTPKFLG(N)
+    CRTIDXFL(N)
+    DECSYMBL(.)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(WH) DBNAME(SALESDB) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(ID)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(1)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(TOTALS) 
+    COLUMNS(ID) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    NAME(TOTAL)
+    DATATYPE(INTEGER)
+    LENGTH(0)
+    SCALE(0)
+    POSNO(2)
+    NULLS(N)
+    ISTEXT(N)
+    DBNAME(WH) 
+    OWNER(dbo) 
+    TABLES(TOTALS) 
+    COLUMNS(TOTAL) 
+    NATIVEDT(INTEGER)
+    OFFSET(0)
+    ORDINAL(0)
+    EDTNCOL(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(40)
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Nightly) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(Src)
+    DBNAME(SALESDB)
+    DBTYPE(1)
+    DBETYPE(18)
+    ISWH(N)
+    WSECFLAG(N)
+    WSSLFLAG(N)
+    USEODBC(N)
+    CODEPAGE(437)
+    WEBDBTYP(-1)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(50)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Sum)
+    RZTCMPOS(Y)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Nightly) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVTARIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVTARIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVTARIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVTARIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(WH) DBNAME(SALESDB) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVSRCIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVSRCIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVSRCIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVSRCIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Src) DBNAME(SALESDB) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVOUTTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVOUTTBL)
+:INSTANCE.
+    NAME(Sum) 
+:COMMENT.
+:COMMENT.  End BVOUTTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVOUTTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVOUTTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVOUTTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVOUTTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVINPTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVINPTBL)
+:INSTANCE.
+    NAME(Sum) 
+:COMMENT.
+:COMMENT.  End BVINPTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVINPTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVINPTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVINPTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVINPTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(DBNAME(Src) OWNER(dbo) TABLES(ORDERS) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVINPTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVINPTBL)
+:INSTANCE.
+    NAME(Sum) 
+:COMMENT.
+:COMMENT.  End BVINPTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVINPTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVINPTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(NAME(Sum) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVINPTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVINPTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(STAGE) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(ID)
+    MAPBVNAM(Sum)
+    MAPSEQNO(1)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(MAPBVNAM(Sum) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sum) 
+    MAPSEQNO(1) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum) MAPSEQNO(1) )
+    TARGETKEY(MAPBVNAM(Sum) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum) MAPSEQNO(1) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) COLUMNS(ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(TOTAL)
+    MAPBVNAM(Sum)
+    MAPSEQNO(2)
+    MAPTYPE(1)
+    MAPEXPR(0)
+    ATTR1FLG(0)
+    ATTR2FLG(0)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sum) )
+    TARGETKEY(MAPBVNAM(Sum) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sum) 
+    MAPSEQNO(2) 
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum) MAPSEQNO(2) )
+    TARGETKEY(MAPBVNAM(Sum) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sum) MAPSEQNO(2) )
+    TARGETKEY(DBNAME(WH) OWNER(dbo) TABLES(TOTALS) COLUMNS(TOTAL) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(60)
+:COMMIT.CHKPID(70)
+:COMMENT. Exporting Foreign Keys
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
