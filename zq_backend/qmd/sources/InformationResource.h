@@ -473,10 +473,11 @@ private:
     ZQRC addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& IRKVT2Cols);
     // Copies a row into the object: the secrets deciphered, or with AsStored
     // the passwords as stored (populateProxyUnEncrypted of the migration). A
-    // key that cannot be read fails before anything changes.
-    ZQRC populateProxy(const rowcol::FetchedRow& row, Loader loader);
-    // The common columns of a row into the object.
-    void takeHeader(const rowcol::FetchedRow& row);
+    // key that cannot be read fails before anything changes. The row's texts
+    // are moved into the object once it loads.
+    ZQRC populateProxy(rowcol::FetchedRow& row, Loader loader);
+    // The common columns of a row moved into the object.
+    void takeHeader(rowcol::FetchedRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
     // The first row of a prepared select into the object; false when none came.
