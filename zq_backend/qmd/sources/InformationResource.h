@@ -480,6 +480,8 @@ private:
     void takeHeader(rowcol::FetchedRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
+    // The select of retrieve by name and its row buffer, built once and kept.
+    ZQRC keepByNameSelect();
     // The first row of a prepared select into the object; false when none came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, bool& found);
 
@@ -546,6 +548,11 @@ private:
     std::unique_ptr<ZQOdbcCursor> searchCursor;
     std::unique_ptr<DIRSelect> searchSelect;
     std::unique_ptr<IRKVT2Cols_t> searchCols;
+    // The select of retrieve by name with its row buffer: its columns never
+    // change, so the first retrieve builds them and the later ones bind them
+    // again on a statement of their own, given back when the load is done.
+    std::unique_ptr<DIRSelect> byNameSelect;
+    std::unique_ptr<IRKVT2Cols_t> byNameCols;
 
     int stored = 0;
     ZQSTRING dbName;

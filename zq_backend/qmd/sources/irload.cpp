@@ -124,19 +124,32 @@ ZQRC InformationResource::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRK
     return rc;
 }
 
+ZQRC InformationResource::keepByNameSelect() {
+    // Built again when the schema prefix, and so the table, has changed.
+    const ZQSTRING table = ircol::table();
+    if (byNameSelect && byNameSelect->table == table) return ZQRC();
+    byNameSelect.reset();
+    auto select = std::make_unique<DIRSelect>(table, "WHERE   name = ? ORDER BY name");
+    auto cols = std::make_unique<IRKVT2Cols_t>();
+    if (ZQRC rc = addIRAttributesSelect(*select, *cols); rc != 0) return rc;
+    byNameCols = std::move(cols);
+    byNameSelect = std::move(select);
+    return ZQRC();
+}
+
 ZQRC InformationResource::retrieve(const ZQSTRING& iname) {
     constexpr const char* kMethod = "InformationResource::retrieve";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());
-    DIRSelect select(ircol::table(), "WHERE   name = ? ORDER BY name");
-    IRKVT2Cols_t cols;
+    if (ZQRC rc = keepByNameSelect(); rc != 0) return rc.AddComment(kMethod);
+    DIRSelect& select = *byNameSelect;
     WideParameter wanted(iname);
+    select.parameters.clear();  // the name of the last retrieve
     ZQRC rc = select.addParm(1, wanted, SQL_VARCHAR, std::max<SQLULEN>(81, iname.size()));
-    if (rc == 0) rc = addIRAttributesSelect(select, cols);
     if (rc == 0) rc = SQLSelect(select, cursor);
     if (rc != 0) return rc.AddComment(kMethod);
     bool found = false;
-    rc = loadFirst(select, cursor, cols, found);
+    rc = loadFirst(select, cursor, *byNameCols, found);
     if (rc != 0 || found) return rc;
     return qmd::failure(qmd::kNotFound, kIRModule, kMethod, {kIRClass, iname});
 }
