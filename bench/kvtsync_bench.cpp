@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 200;
+constexpr int kRounds = 1000;
 
 // Eight threads of one crew meet `kRounds` times through a set of the kind,
 // beside the same through std::barrier.

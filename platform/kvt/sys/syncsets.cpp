@@ -27,7 +27,7 @@ constexpr uint32_t kEndingMark = 1u << 31;
 // How often a waiter of a spinning set looks at the round before it sleeps:
 // a short while, which pays when the members run on processors of their own
 // and costs little when they do not.
-constexpr int kSpinLooks = 100;
+constexpr int kSpinLooks = 20;
 constexpr int kYieldLooks = 16;
 
 std::atomic<uint32_t> g_incarnations{0};
