@@ -97,6 +97,9 @@ double directSeconds(LoggerHarness& h, int commitEvery) {
     LogTable table(h.connection, h.db.prefix());
     table.next = 1;
     if (table.prepareInsert() != 0) fail("the insert does not prepare");
+    // The harness's connection commits on its own: its rows are committed
+    // here, at the interval given.
+    if (table.beginWork() != 0) fail("no unit of work");
     const auto start = Clock::now();
     for (int i = 0; i < kMessages; ++i) {
         if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row) != 0) fail("extract failed");
@@ -105,7 +108,7 @@ double directSeconds(LoggerHarness& h, int commitEvery) {
         if ((i + 1) % commitEvery == 0 && table.commit() != 0) fail("commit failed");
         ++table.next;
     }
-    if (table.commit() != 0) fail("commit failed");
+    if (table.endWork(true) != 0) fail("commit failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     checkStoredOnce(h, "the direct inserts");
     return seconds;
