@@ -70,10 +70,99 @@ int testOdbcList(cfgSession& session, void* data, int, sqlca& ca);
 int testAdoList(cfgSession& session, void* data, int, sqlca& ca);
 int testOledbList(cfgSession& session, void* data, int, sqlca& ca);
 
-// The database-manager configuration list of the session.
+// Code 60: the sixteen loads of the session's caches in order.
+int reloadSession(cfgSession& session, void*, int, sqlca& ca);
+
+// The database-manager configuration: the session's list read (91), reset
+// and read (92) and copied out (14, "cfggDbm"), a parameter changed (93),
+// a parameter's information (151, "cfggDbmI"), and lists read for the
+// caller (152 the defaults, 153 while attached).
 int readDbmConfig(cfgSession& session, void*, int, sqlca& ca);
 int resetDbmConfig(cfgSession& session, void*, int, sqlca& ca);
 int resetThenReadDbmConfig(cfgSession& session, void*, int, sqlca& ca);
+int copyDbmConfig(cfgSession& session, void* data, int, sqlca& ca);
+int changeDbmParameter(cfgSession& session, void* data, int, sqlca& ca);
+int dbmParameterInfo(cfgSession& session, void* data, int, sqlca& ca);
+int readDbmDefaults(cfgSession& session, void* data, int, sqlca& ca);
+int readDbmAttached(cfgSession& session, void* data, int, sqlca& ca);
+
+// A database's configuration: the session's list loaded (209, and through
+// a connection 232) and copied out (206, 227), lists read for the caller
+// (203 the defaults; through a connection 205, and at its node 226, 230),
+// a parameter changed (204, and through a connection 228) and a
+// parameter's information (207).
+int loadDbConfig(cfgSession& session, void* data, int, sqlca& ca);
+int loadDbConfigConnected(cfgSession& session, void* data, int, sqlca& ca);
+int copyDbConfig(cfgSession& session, void* data, int, sqlca& ca);
+int readDbDefaults(cfgSession& session, void* data, int, sqlca& ca);
+int readDbConnected(cfgSession& session, void* data, int, sqlca& ca);
+int readDbConnectedAtNode(cfgSession& session, void* data, int, sqlca& ca);
+int changeDbParameter(cfgSession& session, void* data, int, sqlca& ca);
+int changeDbParameterConnected(cfgSession& session, void* data, int, sqlca& ca);
+int dbParameterInfo(cfgSession& session, void* data, int, sqlca& ca);
+
+// The registry variables of a scope (the kind: 7, 8 or 9): load (197,
+// 198), copy out (66 to 68, "cfggReg"), set (69, "cfgaRegV"), change (70,
+// "cfgcRegV"), delete (127 to 129, "cfgdRegV"), delete every cached one
+// (144, 145), and the names the engine knows (111).
+int loadRegistry(cfgSession& session, void*, int scope, sqlca& ca);
+int copyRegistry(cfgSession& session, void* data, int scope, sqlca& ca);
+int setRegistryVariable(cfgSession& session, void* data, int, sqlca& ca);
+int changeRegistryVariable(cfgSession& session, void* data, int, sqlca& ca);
+int deleteRegistryVariable(cfgSession& session, void* data, int scope, sqlca& ca);
+int deleteAllRegistryVariables(cfgSession& session, void*, int scope, sqlca& ca);
+int readRegistryNames(cfgSession& session, void* data, int, sqlca& ca);
+
+// The CLI/ODBC data sources of a kind (2 system, 1 user): read (95, 96),
+// reset (97, 98), names and aliases (99, 100), add (101, 102), remove (103,
+// 104), change (105, 106), one (108, 109), all (217, 218), and the merge of
+// an optimisation set (185 user, 186 system).
+int readCliSources(cfgSession& session, void*, int kind, sqlca& ca);
+int resetCliSources(cfgSession& session, void*, int kind, sqlca& ca);
+int listCliSources(cfgSession& session, void* data, int kind, sqlca& ca);
+int addCliSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int removeCliSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int changeCliSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int getCliSource(cfgSession& session, void* data, int kind, sqlca& ca);
+int copyCliSources(cfgSession& session, void* data, int kind, sqlca& ca);
+int optimizeCliSource(cfgSession& session, void* data, int kind, sqlca& ca);
+
+// The local protocols: the reads into the session (137 TCP/IP, 158
+// NetBIOS, 162 named pipes, 164 APPC), the copies out (134 the flags, 135,
+// 157, 161, 163, 201 the APPC modes, 202 the APPC link list's header), the
+// one-call family (138, 212, 139, 140, 216), the calls in every mode (136,
+// 181, 182, 184), the forwarded request (215), the NetBIOS name checks
+// (213, 165) and the saves (166 NetBIOS, 38 APPC, 39 local APPC).
+int readTcpip(cfgSession& session, void*, int, sqlca& ca);
+int readNetbios(cfgSession& session, void*, int, sqlca& ca);
+int readNpipe(cfgSession& session, void*, int, sqlca& ca);
+int readAppc(cfgSession& session, void*, int, sqlca& ca);
+int getProtocolFlags(cfgSession& session, void* data, int, sqlca& ca);
+int getTcpip(cfgSession& session, void* data, int, sqlca& ca);
+int getNetbios(cfgSession& session, void* data, int, sqlca& ca);
+int getNpipe(cfgSession& session, void* data, int, sqlca& ca);
+int getAppc(cfgSession& session, void* data, int, sqlca& ca);
+int getAppcModes(cfgSession& session, void* data, int, sqlca& ca);
+int getAppcLinkHeader(cfgSession& session, void* data, int, sqlca& ca);
+int addServicesEntry(cfgSession& session, void* data, int, sqlca& ca);
+int verifyServicesEntry(cfgSession& session, void* data, int, sqlca& ca);
+int deleteServicesEntry(cfgSession& session, void* data, int, sqlca& ca);
+int getPortNumber(cfgSession& session, void* data, int, sqlca& ca);
+int readAppcValues(cfgSession& session, void* data, int, sqlca& ca);
+int getIpAddress(cfgSession& session, void* data, int, sqlca& ca);
+int defaultTcpip(cfgSession& session, void* data, int, sqlca& ca);
+int defaultNetbios(cfgSession& session, void* data, int, sqlca& ca);
+int defaultAppc(cfgSession& session, void* data, int, sqlca& ca);
+int forwardProtocolRequest(cfgSession& session, void* data, int, sqlca& ca);
+int verifyNetbiosName(cfgSession& session, void* data, int, sqlca& ca);
+int generateNetbiosName(cfgSession& session, void* data, int, sqlca& ca);
+int saveNetbios(cfgSession& session, void* data, int, sqlca& ca);
+int saveAppc(cfgSession& session, void* data, int, sqlca& ca);
+int saveLocalAppc(cfgSession& session, void* data, int, sqlca& ca);
+
+// Code 223 ("cfgdAlia"): a database alias uncatalogued with the DCS entry,
+// the node and the data source that only it used.
+int deleteAlias(cfgSession& session, void* data, int, sqlca& ca);
 
 // The ODBC optimisation sets, through the class library.
 int odbcOptimizeList(cfgSession& session, void* data, int, sqlca& ca);

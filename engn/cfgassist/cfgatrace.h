@@ -62,6 +62,45 @@ enum TraceFunction : uint32_t {
     kTraceLdapAddDb,
     kTraceLdapDeleteDb,
     kTraceLdapChangeDb,
+    // The configuration parameters.
+    kTraceAttach,
+    kTraceCopyDbm,
+    kTraceChangeDbm,
+    kTraceDbmInfo,
+    kTraceReadDbmList,
+    kTraceLoadDbc,
+    kTraceCopyDbc,
+    kTraceReadDbcList,
+    kTraceChangeDbc,
+    kTraceDbcInfo,
+    // The registry variables.
+    kTraceLoadRegistry,
+    kTraceCopyRegistry,
+    kTraceSetRegistry,
+    kTraceChangeRegistry,
+    kTraceDeleteRegistry,
+    kTraceDeleteAllRegistry,
+    kTraceRegistryNames,
+    // The CLI/ODBC settings.
+    kTraceReadCli,
+    kTraceResetCli,
+    kTraceListCli,
+    kTraceAddCli,
+    kTraceRemoveCli,
+    kTraceChangeCli,
+    kTraceGetCli,
+    kTraceCopyCli,
+    kTraceOptimizeCli,
+    // The local protocols.
+    kTraceReadProtocol,
+    kTraceGetProtocol,
+    kTraceProtocolCall,
+    kTraceSaveProtocol,
+    kTraceNetbiosNames,
+    kTraceNetbiosCheck,
+    // The alias deletion and the reload.
+    kTraceDeleteAlias,
+    kTraceReload,
     // The DCS directory, the ODBC data sources, the profile entries and the
     // generated names, by their own numbers.
     kTraceReadDcs = 210,
@@ -83,6 +122,8 @@ enum TraceFunction : uint32_t {
     kTraceProfileDb = 282,
     kTraceUniqueName = 285,
 };
+
+static_assert(kTraceReload < kTraceReadDcs, "the numbered sequence stays below the numbers of their own");
 
 // Entry at construction, exit with the result given to `result`.
 class Trace {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 #include "cfglist.h"
@@ -45,6 +46,7 @@ int cfgica(int32_t code, void* data, char** msgText, char** helpText);
 #define CFGICA_RC_INTERNAL (-3000)       // an internal condition stopped the operation: %1 the diagnostic number
 #define CFGICA_RC_FILE (-3002)           // opening, positioning, reading, writing or closing a file failed
 #define CFGICA_RC_NO_MEMORY (-3004)      // memory was not available
+#define CFGICA_RC_REGISTRY (-3021)      // a registry variable was not written: the sqlca holds the class library's code
 #define CFGICA_RC_NOT_FOUND (-3052)      // the entry is not in the session's cached list: %1 the name
 #define CFGICA_RC_EXISTS (-3055)         // the entry exists already: %1 the name
 #define CFGICA_RC_SYSTEM_MODE (-3065)    // not available while the session names a system only
@@ -165,6 +167,90 @@ struct cfgInstDbDirRecord {
 struct cfgGetODBC {
     cfgDsnName name;
     cfgODBC* entry;
+};
+
+// The connection of a database request: the alias, the user and password
+// it connects with, and the database partition (-1: the catalogue's). The
+// password is wiped when the record goes.
+struct cfgDBConnectInfo {
+    cfgString dbName;
+    cfgString userID;
+    cfgString userPW;
+    int16_t nodeNumber = -1;
+
+    cfgDBConnectInfo() = default;
+    cfgDBConnectInfo(const cfgDBConnectInfo&) = default;
+    cfgDBConnectInfo& operator=(const cfgDBConnectInfo&) = default;
+    ~cfgDBConnectInfo() { explicit_bzero(const_cast<char*>(userPW.text()), static_cast<size_t>(userPW.length())); }
+
+    int setDbName(const char* text) { return dbName.assign(text) ? 0 : -1; }
+    int setUserID(const char* text) { return userID.assign(text) ? 0 : -1; }
+    int setUserPW(const char* text) { return userPW.assign(text) ? 0 : -1; }
+};
+
+// The data of codes 203, 205, 209, 226, 230 and 232: the variable that
+// receives the database's parameters (released with code 175 or 208), then
+// the connection (codes 206 and 227 use the variable alone).
+struct cfgDbcListRequest {
+    cfgList<cfgDBCCFG>* result = nullptr;
+    cfgDBConnectInfo connection;
+};
+
+// The data of codes 204 (the connection's alias alone) and 228: the
+// parameter to write and the database's connection.
+struct cfgDbcParmChange {
+    cfgDBCCFG parameter;
+    cfgDBConnectInfo connection;
+};
+
+// The data of codes 151 and 207: the parameter, and the block that
+// receives what the parameter table says of it.
+struct cfgDbmInfoRequest {
+    cfgDBMCFG parameter;
+    cfgDBMinfo info;
+};
+struct cfgDbcInfoRequest {
+    cfgDBCCFG parameter;
+    cfgDBCinfo info;
+};
+
+// The data of code 69: a registry variable and its scope (7 the instance's,
+// 8 the global, 9 the user's profile).
+struct cfgRegVarRequest {
+    char name[257];
+    char value[257];
+    int32_t scope;
+};
+
+// The data of code 70: the variable's old name, then the new variable.
+struct cfgRegVarRename {
+    const char* oldName;
+    cfgRegVarRequest variable;
+};
+
+// The data of codes 105 and 106: the caller's current data source (its
+// own, never an element of a list the session holds), then the
+// replacement.
+struct cfgChgCli {
+    cfgCliDsn* current;
+    cfgCliDsn replacement;
+};
+
+// The data of codes 108 and 109: the data source sought (by its name), then
+// the variable that receives a copy of it (released with code 179), or null.
+struct cfgGetCliReq {
+    cfgDsn dsn;
+    cfgCliDsn* result;
+};
+
+// The data of codes 185 and 186: the cached data source, a member not
+// read, the optimisation set (a group of "kvtcli.opt"), and the record
+// flag (not 0: the data source's text takes the set's name).
+struct cfgOptCliReq {
+    const char* dsnName;
+    void* reserved;
+    const char* setName;
+    int32_t recordFlag;
 };
 
 #endif  // __cplusplus

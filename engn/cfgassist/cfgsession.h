@@ -83,4 +83,9 @@ struct cfgSession {
     cfgbIPXSPX* localIpxspx;
     cfgbNPIPE* localNpipe;
     cfgbAPPC* localAppc;
+
+    // Not the product's: the alias of the database whose parameters
+    // dbConfigList holds (codes 209 and 232), so that a change of another
+    // database's parameter never lands in that list.
+    char dbConfigAlias[9];
 };

@@ -34,7 +34,7 @@ constexpr void sessionAndTests(std::array<FunctionEntry, kFunctionCodes>& t) {
     assign(t, 76, {.run = setRemoteMode});
     assign(t, 187, {.tag = "cfgldlof", .gate = Mode, .run = ldapLogOff});
     assign(t, 222, {.tag = "cfgldenv", .gate = Mode, .run = refreshEnvironment});
-    assign(t, 60, {.noData = true});
+    assign(t, 60, {.noData = true, .run = reloadSession});
 
     assign(t, 3, {.tag = "cfgginst", .needsData = true, .run = copyInstances});
     assign(t, 32, {.needsData = true, .run = currentInstance});
@@ -66,25 +66,36 @@ constexpr void sessionAndTests(std::array<FunctionEntry, kFunctionCodes>& t) {
 // The database-manager and database configuration, the registry variables
 // and LDAP.
 constexpr void configuration(std::array<FunctionEntry, kFunctionCodes>& t) {
-    assign(t, {14, 206, 227}, {.tag = "cfggDbm"});
+    assign(t, 14, {.tag = "cfggDbm", .needsData = true, .run = copyDbmConfig});
     assign(t, 91, {.noData = true, .run = readDbmConfig});
     assign(t, 92, {.noData = true, .run = resetThenReadDbmConfig});
-    assign(t, {93, 152, 153, 203, 205, 209, 226, 230, 232}, {});
-    assign(t, {151, 207}, {.tag = "cfggDbmI"});
-    assign(t, 204, {.tag = "cfgcDbm"});
-    assign(t, 228, {.tag = "cfgcDb"});
+    assign(t, 93, {.needsData = true, .run = changeDbmParameter});
+    assign(t, 151, {.tag = "cfggDbmI", .needsData = true, .run = dbmParameterInfo});
+    assign(t, 152, {.needsData = true, .run = readDbmDefaults});
+    assign(t, 153, {.needsData = true, .run = readDbmAttached});
+    assign(t, 209, {.needsData = true, .run = loadDbConfig});
+    assign(t, 232, {.needsData = true, .run = loadDbConfigConnected});
+    assign(t, {206, 227}, {.tag = "cfggDbm", .needsData = true, .run = copyDbConfig});
+    assign(t, 203, {.needsData = true, .run = readDbDefaults});
+    assign(t, 205, {.needsData = true, .run = readDbConnected});
+    assign(t, {226, 230}, {.needsData = true, .run = readDbConnectedAtNode});
+    assign(t, 204, {.tag = "cfgcDbm", .needsData = true, .run = changeDbParameter});
+    assign(t, 228, {.tag = "cfgcDb", .needsData = true, .run = changeDbParameterConnected});
+    assign(t, 207, {.tag = "cfggDbmI", .needsData = true, .run = dbParameterInfo});
 
-    assign(t, 66, {.tag = "cfggReg", .kind = 9});
-    assign(t, 67, {.tag = "cfggReg", .kind = 7});
-    assign(t, 68, {.tag = "cfggReg", .kind = 8});
-    assign(t, 69, {.tag = "cfgaRegV"});
-    assign(t, 70, {.tag = "cfgcRegV"});
-    assign(t, 111, {});
-    assign(t, 127, {.tag = "cfgdRegV", .kind = 8});
-    assign(t, 128, {.tag = "cfgdRegV", .kind = 7});
-    assign(t, 129, {.tag = "cfgdRegV", .kind = 9});
-    assign(t, {144, 197}, {.kind = 7});
-    assign(t, {145, 198}, {.kind = 8});
+    assign(t, 66, {.tag = "cfggReg", .kind = 9, .needsData = true, .run = copyRegistry});
+    assign(t, 67, {.tag = "cfggReg", .kind = 7, .needsData = true, .run = copyRegistry});
+    assign(t, 68, {.tag = "cfggReg", .kind = 8, .needsData = true, .run = copyRegistry});
+    assign(t, 69, {.tag = "cfgaRegV", .needsData = true, .run = setRegistryVariable});
+    assign(t, 70, {.tag = "cfgcRegV", .needsData = true, .run = changeRegistryVariable});
+    assign(t, 111, {.needsData = true, .run = readRegistryNames});
+    assign(t, 127, {.tag = "cfgdRegV", .kind = 8, .needsData = true, .run = deleteRegistryVariable});
+    assign(t, 128, {.tag = "cfgdRegV", .kind = 7, .needsData = true, .run = deleteRegistryVariable});
+    assign(t, 129, {.tag = "cfgdRegV", .kind = 9, .needsData = true, .run = deleteRegistryVariable});
+    assign(t, 144, {.kind = 7, .noData = true, .run = deleteAllRegistryVariables});
+    assign(t, 145, {.kind = 8, .noData = true, .run = deleteAllRegistryVariables});
+    assign(t, 197, {.kind = 7, .noData = true, .run = loadRegistry});
+    assign(t, 198, {.kind = 8, .noData = true, .run = loadRegistry});
 
     assign(t, 188, {.tag = "cfgldcdb", .gate = Mode, .needsData = true, .run = ldapRegisterDatabase});
     assign(t, 189, {.tag = "cfgldudb", .gate = Mode, .needsData = true, .run = ldapDeregisterDatabase});
@@ -111,7 +122,7 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
     assign(t, 110, {.needsData = true, .run = readDatabaseDirectoryOfInstance});
     assign(t, 73, {.noData = true, .run = readDatabaseDirectory});
     assign(t, 85, {.noData = true, .run = resetDatabaseDirectory});
-    assign(t, 223, {.tag = "cfgdAlia"});
+    assign(t, 223, {.tag = "cfgdAlia", .needsData = true, .run = deleteAlias});
 
     // The node directory's codes pass kind 0, the administration node
     // directory's kind 1.
@@ -138,28 +149,42 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
     assign(t, 41, {.needsData = true, .run = odbcOptimizeList});
     // The pairs of the CLI/ODBC settings: the system's kind 2 first, the
     // user's kind 1 second (185 and 186 the other way round).
-    for (int code : {95, 97}) {
-        assign(t, code, {.kind = 2, .noData = true});
-        assign(t, code + 1, {.kind = 1, .noData = true});
-    }
-    assign(t, 105, {.kind = 2});
-    assign(t, 106, {.kind = 1});
     struct Pair {
         int code;
         const char* tag;
+        Operation run;
+        bool noData;
     };
-    for (Pair pair : {Pair{99, "cfggCliL"}, Pair{101, "cfgCaCli"}, Pair{103, "cfguCli"}, Pair{108, "cfggCli"},
-                      Pair{217, "cfggClDL"}}) {
-        assign(t, pair.code, {.tag = pair.tag, .kind = 2});
-        assign(t, pair.code + 1, {.tag = pair.tag, .kind = 1});
+    for (Pair pair : {Pair{95, nullptr, readCliSources, true}, Pair{97, nullptr, resetCliSources, true},
+                      Pair{99, "cfggCliL", listCliSources, false}, Pair{101, "cfgCaCli", addCliSource, false},
+                      Pair{103, "cfguCli", removeCliSource, false}, Pair{105, nullptr, changeCliSource, false},
+                      Pair{108, "cfggCli", getCliSource, false}, Pair{217, "cfggClDL", copyCliSources, false}}) {
+        for (int kind : {2, 1})
+            assign(t, pair.code + (kind == 1 ? 1 : 0),
+                   {.tag = pair.tag, .kind = kind, .noData = pair.noData, .needsData = !pair.noData, .run = pair.run});
     }
-    assign(t, 185, {.tag = "cfgOpCli", .kind = 1});
-    assign(t, 186, {.tag = "cfgOpCli", .kind = 2});
+    assign(t, 185, {.tag = "cfgOpCli", .kind = 1, .needsData = true, .run = optimizeCliSource});
+    assign(t, 186, {.tag = "cfgOpCli", .kind = 2, .needsData = true, .run = optimizeCliSource});
 
-    assign(t, {38, 39, 134, 135, 136, 138, 139, 140, 157, 161, 163, 165, 166, 181, 182, 184, 201, 202, 212, 213,
-               215, 216},
-           {});
-    assign(t, {137, 158, 162, 164}, {.noData = true});
+    assign(t, 137, {.noData = true, .run = readTcpip});
+    assign(t, 158, {.noData = true, .run = readNetbios});
+    assign(t, 162, {.noData = true, .run = readNpipe});
+    assign(t, 164, {.noData = true, .run = readAppc});
+    struct Protocol {
+        int code;
+        Operation run;
+    };
+    for (Protocol protocol :
+         {Protocol{134, getProtocolFlags}, Protocol{135, getTcpip}, Protocol{157, getNetbios}, Protocol{161, getNpipe},
+          Protocol{163, getAppc}, Protocol{201, getAppcModes}, Protocol{202, getAppcLinkHeader},
+          Protocol{138, addServicesEntry}, Protocol{212, verifyServicesEntry}, Protocol{139, deleteServicesEntry},
+          Protocol{140, getPortNumber}, Protocol{216, readAppcValues}, Protocol{136, getIpAddress},
+          Protocol{181, defaultTcpip}, Protocol{182, defaultNetbios}, Protocol{184, defaultAppc},
+          Protocol{213, verifyNetbiosName}, Protocol{165, generateNetbiosName}, Protocol{166, saveNetbios},
+          Protocol{38, saveAppc}, Protocol{39, saveLocalAppc}})
+        assign(t, protocol.code, {.needsData = true, .run = protocol.run});
+    // Its record is the administration server's: it goes on unread.
+    assign(t, 215, {.run = forwardProtocolRequest});
 
     assign(t, 47, {.tag = "cfgExpP", .gate = Profile, .afterGate = presetFullExport});
     assign(t, 150, {.tag = "cfgExpP", .gate = Profile, .beforeGate = presetSelectedExport});

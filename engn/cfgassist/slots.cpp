@@ -1,6 +1,7 @@
 // The session's slots at its end, and the release codes: each takes the
 // list or block itself, accepts null and answers 0.
 #include "cfgaops.h"
+#include "cfgaprotocols.h"
 #include "cfgaslots.h"
 #include "cfgatrace.h"
 
@@ -48,12 +49,12 @@ void releaseSlots(cfgSession& s) {
     releaseList(s.userRegList);
     releaseList(s.instanceRegList);
     releaseList(s.globalRegList);
-    // The protocol settings are plain blocks.
-    releaseObject(s.localTcpip);
-    releaseObject(s.localNetbios);
-    releaseObject(s.localIpxspx);
-    releaseObject(s.localNpipe);
-    releaseObject(s.localAppc);
+    // The protocol settings are plain blocks; the APPC lists they own go first.
+    releaseProtocol(s.localTcpip);
+    releaseProtocol(s.localNetbios);
+    releaseProtocol(s.localIpxspx);
+    releaseProtocol(s.localNpipe);
+    releaseProtocol(s.localAppc);
 }
 
 int releasePlainList(cfgSession&, void* data, int, sqlca&) {

@@ -68,7 +68,9 @@ TEST_F(CfgDbDir, AResetEmptiesTheCacheButForTheEntriesRegisteredThroughLdap) {
         ASSERT_EQ(call(85).rc, 0);
         EXPECT_EQ(namesOf(session().dbDirList), std::vector<std::string>{"LDAPDB"});
         EXPECT_FALSE(catalogued("SALES"));
-        if (mode.mode == CFGICA_MODE_REMOTE) EXPECT_EQ(forwardedTasks(), (std::vector<int>{73, 8, 8, 85}));
+        if (mode.mode == CFGICA_MODE_REMOTE) {
+            EXPECT_EQ(forwardedTasks(), (std::vector<int>{73, 8, 8, 85}));
+        }
     }
     // A reset before any read leaves an empty list; a remote reset that
     // fails returns at once.

@@ -184,7 +184,9 @@ TEST_F(CfgProfileEntries, UniqueNamesAreThePrefixAndUpToFiveHexDigitsNewAtEveryD
         EXPECT_GE(text.size(), kept + 1);
         EXPECT_LE(text.size(), kept + 5);
         EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF", kept), std::string::npos) << text;
-        if (text.size() > kept + 1) EXPECT_NE(text[kept], '0') << text;  // no leading zeros
+        if (text.size() > kept + 1) {
+            EXPECT_NE(text[kept], '0') << text;  // no leading zeros
+        }
     }
     // Within one tick of the clock every draw is new.
     kvtClockUseManual(1'700'000'000'000'000LL + 0x12345);

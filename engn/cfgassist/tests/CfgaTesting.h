@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,10 @@ inline constexpr ModeCase kModes[] = {
 // (startSession) and the fixture ends it.
 class CfgaTest : public testing::Test {
 protected:
+    // The install links `programs` and `libraries` (a test that starts the
+    // instance needs its node programs).
+    explicit CfgaTest(const std::vector<std::string>& programs = {}, const std::vector<std::string>& libraries = {})
+        : instance_(programs, libraries) {}
     void SetUp() override {
         call(1);
         RecordingClient::instance().reset();
@@ -106,8 +112,29 @@ protected:
         ASSERT_EQ(call(modeCode).rc, 0);
     }
 
+    // What the diagnostic log of the test's instance holds.
+    std::string diagnosticLog() const {
+        std::ifstream in(instance_.layout().logFolder() + "/kvtdiag.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     kvtcfgtest::CfgInstance instance_;
     cfgSysInst descriptor_;
+};
+
+// A list that a test owns and releases when it goes.
+template <class T>
+struct OwnedList {
+    cfgList<T>* list = nullptr;
+    OwnedList() = default;
+    explicit OwnedList(cfgList<T>* held) : list(held) {}
+    ~OwnedList() { cfgList<T>::release(list); }
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    void reset(cfgList<T>* held = nullptr) {
+        cfgList<T>::release(list);
+        list = held;
+    }
 };
 
 }  // namespace cfgatest

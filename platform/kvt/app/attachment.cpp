@@ -197,6 +197,14 @@ extern "C" KVT_EXPORT int sqleatin_api(const char* node, const char* user, const
 extern "C" KVT_EXPORT int sqleatin(const char*, const char*, const char*, struct sqlca*)
     __attribute__((alias("sqleatin_api")));
 
+extern "C" KVT_EXPORT int sqleatcp_api(const char* node, const char* user, const char* password,
+                                       const char* newPassword, struct sqlca* ca) {
+    return report(ca, [&] {
+        if (newPassword && *newPassword) return kvt::app::badParameter("newPassword");
+        return kvt::app::attach(node, user, password);
+    });
+}
+
 extern "C" KVT_EXPORT int sqledtin_api(struct sqlca* ca) {
     return report(ca, [] { return kvt::app::detach(); });
 }

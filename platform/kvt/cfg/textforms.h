@@ -374,7 +374,7 @@ struct Form<cfgbAPPC> {
         io.number(r.reserved);
     }
     static void commit(cfgbAPPC& to, cfgbAPPC& from) {
-        cfgListHeader* links = to.linkList;
+        cfgList<cfgString>* links = to.linkList;
         cfgList<cfgString>* modes = to.modeList;
         to = from;
         to.linkList = links;

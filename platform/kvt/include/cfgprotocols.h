@@ -170,8 +170,11 @@ public:
     char localLUNetId[9] = {};
     char localLUName[10] = {};
     char localAdptAddr[13] = {};
-    cfgListHeader* linkList = nullptr;       // not filled here
-    cfgList<cfgString>* modeList = nullptr;  // not filled here
+    // The link stations and the modes, names both: not filled here (there is
+    // no APPC stack); a record that holds them owns them, and its owner
+    // releases them before the record itself.
+    cfgList<cfgString>* linkList = nullptr;
+    cfgList<cfgString>* modeList = nullptr;
     int32_t linkType = 0;
     int32_t reserved = 0;
 

@@ -43,7 +43,7 @@ extern "C" {
 // "alloc:N:code=CODE" (the failed allocation answers CODE, a number such as
 // 0x870F0035, instead of SQLO_NO_MEMORY; both options may be given),
 // "write:N", "write:N:short", "write:N:eio", "write:N:enospc" (short is the
-// default), "fsync:N", "qwrite:N" or "qread:N" (the Nth write or read of
+// default), "fsync:N", "move:N" (the Nth sqlomove), "qwrite:N" or "qread:N" (the Nth write or read of
 // any queue), each of these two optionally with ":CODE" (the answer, a
 // number such as 0x870F0035; SQLO_CALL_FAILED when none is given),
 // "load:N", "load:N:memory" or "load:N:room" (the Nth library load; memory
@@ -60,6 +60,8 @@ void kvtFaultFailAllocation(unsigned n, const void* pool, size_t minSize);
 void kvtFaultFailWrite(unsigned n, int how);
 // Fails the Nth sync.
 void kvtFaultFailSync(unsigned n);
+// Fails the Nth sqlomove: it answers SQLO_ACCESS_DENIED and moves nothing.
+void kvtFaultFailMove(unsigned n);
 // Fails the Nth write or read (KVT_FAULT_QUEUE_*) of the queue named `name`
 // (null: of any queue) with `code` (0: SQLO_CALL_FAILED); the call does
 // nothing else. One hook per operation.
@@ -81,6 +83,7 @@ void kvtFaultReset(void);
 int kvtFaultAllocation(const void* pool, size_t size);
 int kvtFaultWrite(void);
 int kvtFaultSync(void);
+int kvtFaultMove(void);
 // 0, or the code that this write or read of queue `name` must answer.
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.

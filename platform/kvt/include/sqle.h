@@ -157,6 +157,11 @@ int kvtInstanceStop(int32_t version, struct kvtStopRequest* request, struct sqlc
 // SQLE_RC_COMM_ERROR. One attachment per process: a new one replaces it.
 int sqleatin_api(const char* node, const char* user, const char* password, struct sqlca* ca);
 int sqleatin(const char* node, const char* user, const char* password, struct sqlca* ca);
+// Attaches as sqleatin_api does and changes the user's password to
+// `newPassword` on the way: the nodes keep no passwords of their own, so a
+// new password (not null, not empty) is refused with
+// SQLE_RC_PARAMETER_NOT_VALID naming "newPassword" and nothing is attached.
+int sqleatcp_api(const char* node, const char* user, const char* password, const char* newPassword, struct sqlca* ca);
 // Ends the attachment: SQLE_RC_NOT_ATTACHED when there is none.
 int sqledtin_api(struct sqlca* ca);
 int sqledtin(struct sqlca* ca);

@@ -96,6 +96,13 @@ void kvtSetAmIWin2K(int answer);
 // always 0: there is none, and the LDAP calls answer that LDAP is not enabled.
 int sqloIsLdapEnabled(void);
 
+// This computer's name, as the cluster calls compare it: KVT_COMPUTERNAME
+// when it is set, else the short host name (the system's host name up to
+// its first '.'), at most its first 15 characters, into
+// SQLO_COMPUTER_NAME_SIZE bytes. SQLO_CALL_FAILED when there is none.
+#define SQLO_COMPUTER_NAME_SIZE 16
+int sqloGetComputerName(char* name);
+
 // Sets up the process's application data on the first call (reads the
 // registry variables afresh); every later call answers 0 at once.
 int sqlo_create_init_app_data(int caller);

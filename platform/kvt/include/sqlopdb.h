@@ -75,8 +75,9 @@ int sqloPdbRecvBuffer(SQLO_SOCKET socket, void* buffer, size_t length, size_t* r
 
 int sqloPdbCloseSocket(SQLO_SOCKET socket);
 
-// This machine's full host name (its canonical name), into
-// SQLO_PDB_HOSTNAME_SIZE bytes; `kind` is 5 (the full name), the only kind.
+// This machine's full host name (its canonical name; KVT_HOSTNAME when it
+// is set), into SQLO_PDB_HOSTNAME_SIZE bytes; `kind` is 5 (the full name),
+// the only kind.
 int sqloPdbTcpIpGetFullHostName(char* name, int kind);
 
 #ifdef __cplusplus

@@ -26,7 +26,9 @@ typedef struct SQLO_RESULTCODES {
 // without a folder is looked for on PATH. `arguments` is the argument block:
 // the program's name as its first argument, then each further argument, all
 // ended by a zero, and an empty one at the end. `environment` is null (the
-// caller's own). `flags` is SQLO_EXEC_DETACHED or SQLO_EXEC_FOREGROUND;
+// caller's own) or a block of the same form of "NAME=value" texts: those
+// variables are set in the child's environment over the caller's, whose
+// own environment stays unchanged. `flags` is SQLO_EXEC_DETACHED or SQLO_EXEC_FOREGROUND;
 // `priority` passes through. The child inherits no descriptor above 2, an
 // empty signal mask and every signal at its default. `result` (may be null)
 // is cleared, `pid` gets the child's id. The last word is 0.

@@ -26,24 +26,6 @@ constexpr int kToolStopRefused = 1061;
 constexpr uint32_t kStateStopped = 1;
 constexpr uint32_t kStateRunning = 4;
 
-// What `zqservice query` prints: "<name> <state> <pid> <installed>".
-struct ServiceState {
-    uint32_t state = kStateStopped;
-    bool installed = false;
-};
-
-int32_t queryService(const std::string& name, ServiceState& state, int& code) {
-    ServiceToolRun run;
-    if (const int32_t rc = runServiceTool({"query", name}, run)) return rc;
-    code = run.code;
-    std::istringstream words(run.output);
-    std::string echoed;
-    int pid = 0, installed = 0;
-    if (code == 0 && !(words >> echoed >> state.state >> pid >> installed)) code = kToolTimedOut;
-    state.installed = installed != 0;
-    return 0;
-}
-
 // The run's code, or -1 when zqservice could not be run at all.
 int toolCode(const std::vector<std::string>& arguments) {
     ServiceToolRun run;
@@ -89,9 +71,9 @@ bool pickServices(const InstanceLayout& layout, const InstanceOptions& options, 
 // Starts one node: 0 when it runs now, kToolAlreadyRunning when it ran, else
 // the service manager's error.
 int startNode(const InstanceLayout& layout, const NodeService& service, bool partitioned) {
-    ServiceState state;
+    ServiceToolState state;
     int code = 0;
-    if (queryService(service.name, state, code) != 0) return -1;
+    if (queryServiceTool(service.name, state, code) != 0) return -1;
     if (code != 0) return code;
     if (state.state == kStateRunning) return kToolAlreadyRunning;
     if (!state.installed) {
@@ -187,9 +169,9 @@ int32_t instanceState(const InstanceLayout& layout, uint32_t& state) {
     state = kStateStopped;
     bool first = true;
     for (const NodeService& s : services) {
-        ServiceState node;
+        ServiceToolState node;
         int code = 0;
-        if (const int32_t rc = queryService(s.name, node, code)) return rc;
+        if (const int32_t rc = queryServiceTool(s.name, node, code)) return rc;
         if (code != 0) return SQLO_CALL_FAILED;
         const bool mixed = !first && node.state != state &&
                            (node.state == kStateRunning || node.state == kStateStopped) &&

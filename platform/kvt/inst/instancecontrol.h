@@ -60,6 +60,10 @@ std::string serviceNameOf(const std::string& instance, int node, bool singleLine
 // Whether the host name names this machine.
 bool isThisHost(const std::string& host);
 
+// Whether a computer name names this computer (sqloGetComputerName): their
+// first 15 characters without regard to case.
+bool isThisComputer(const std::string& computer);
+
 struct InstanceOptions {
     int partition = kAllNodes;  // one node alone, or every node of this host
     bool force = false;         // stop: forced, attachments are ended

@@ -60,6 +60,7 @@ struct Hooks {
     QueueHook queueWrite;
     QueueHook queueRead;
     CountHook load;
+    CountHook move;
     CliHook cli;
     std::vector<struct AllocationTally*> tallies;  // those of running threads
     unsigned long retired = 0;                     // what ended threads counted
@@ -259,6 +260,10 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.sync = {*n, 0, 0};
         return true;
     }
+    if (parts[0] == "move" && parts.size() == 2) {
+        into.move = {*n, 0, 0};
+        return true;
+    }
     return false;
 }
 
@@ -283,6 +288,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
     if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
     if (parsed.load.n) h.load = parsed.load;
+    if (parsed.move.n) h.move = parsed.move;
     if (parsed.cli.n) h.cli = parsed.cli;
     armHooks(h);
     return 0;
@@ -325,6 +331,18 @@ extern "C" KVT_EXPORT void kvtFaultFailCli(const char* call, unsigned n, const c
     armHooks(h);
 }
 
+extern "C" KVT_EXPORT void kvtFaultFailMove(unsigned n) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.move = {n, 0, 0};
+}
+
+extern "C" KVT_EXPORT int kvtFaultMove(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.move.n, h.move.seen);
+}
+
 extern "C" KVT_EXPORT void kvtFaultFailLoad(unsigned n, int how) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
@@ -341,6 +359,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.queueWrite = {};
         h.queueRead = {};
         h.load = {};
+        h.move = {};
         h.cli = {};
         h.countedAtReset = allocationsCounted(h);
         armHooks(h);

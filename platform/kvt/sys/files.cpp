@@ -10,6 +10,7 @@
 
 #include "fileio.h"
 #include "kvtexport.h"
+#include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
 #include "sqlofile.h"
@@ -187,6 +188,7 @@ extern "C" KVT_EXPORT int sqlocopy(const char* from, const char* to, uint32_t) {
 extern "C" KVT_EXPORT int sqlomove(const char* from, const char* to, uint32_t flags) {
     std::optional<std::string> source = kvt::hostPath(from), target = kvt::hostPath(to);
     if (!source || !target) return SQLO_PATH_NOT_VALID;
+    if (kvtFaultMove()) return SQLO_ACCESS_DENIED;
     if (rename(source->c_str(), target->c_str()) == 0) return 0;
     if (errno != EXDEV) return kvt::reasonOfError(errno, from);
     if (int rc = sqlocopy(from, to, flags)) return rc;

@@ -136,6 +136,23 @@ extern "C" KVT_EXPORT int sqloguid(char* user, size_t size) {
     return copyText(found->pw_name, user, size) ? 0 : SQLO_AREA_TOO_SMALL;
 }
 
+extern "C" KVT_EXPORT int sqloGetComputerName(char* name) {
+    if (!name) return SQLO_CALL_FAILED;
+    name[0] = '\0';
+    std::string computer;
+    if (const char* forced = registryValue(SQLO_ENV_COMPUTERNAME)) {
+        computer = forced;
+    } else {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0) return SQLO_CALL_FAILED;
+        computer = host;
+        computer.resize(computer.find('.') == std::string::npos ? computer.size() : computer.find('.'));
+    }
+    if (computer.empty()) return SQLO_CALL_FAILED;
+    copyText(computer.substr(0, SQLO_COMPUTER_NAME_SIZE - 1), name, SQLO_COMPUTER_NAME_SIZE);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlosignature(char* signature) {
     copyText("KVT01010", signature, SQLO_SIGNATURE_SIZE);  // version 1, release 1, modification 0
     return 0;

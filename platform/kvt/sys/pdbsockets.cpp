@@ -18,6 +18,7 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "oserrors.h"
+#include "sqloenv.h"
 #include "sqlopdb.h"
 
 static_assert(sizeof(SQLO_NODE_ADDR) == sizeof(sockaddr_in), "a node address is an IPv4 socket address");
@@ -177,6 +178,14 @@ extern "C" KVT_EXPORT int sqloPdbCloseSocket(SQLO_SOCKET sock) { return close(so
 extern "C" KVT_EXPORT int sqloPdbTcpIpGetFullHostName(char* name, int) {
     if (!name) return SQLO_CALL_FAILED;
     name[0] = '\0';
+    // KVT_HOSTNAME stands for the system's name, so that one machine can
+    // play the hosts of a cluster.
+    const char* forced = nullptr;
+    if (sqloGetEnvInternal(SQLO_ENV_HOSTNAME, &forced) == 0 && forced && *forced) {
+        if (std::strlen(forced) >= SQLO_PDB_HOSTNAME_SIZE) return SQLO_AREA_TOO_SMALL;
+        std::memcpy(name, forced, std::strlen(forced) + 1);
+        return 0;
+    }
     char own[SQLO_PDB_HOSTNAME_SIZE] = {};
     if (gethostname(own, sizeof own - 1) != 0) return lastError();
     addrinfo hints{};

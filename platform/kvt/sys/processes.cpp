@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kvtexport.h"
@@ -99,11 +100,37 @@ void collectEnded(pid_t pid, Known& known) {
     if (got == pid) known.ended = resultOf(status);
 }
 
-// The child's standard output and error: the caller's own, or descriptors.
+// The child's standard output and error: the caller's own, or descriptors;
+// and the variables set in its environment over the caller's ("NAME=value").
 struct Streams {
     int output = -1;
     int error = -1;
+    std::vector<std::string> variables;
 };
+
+// The variables of an environment block: "NAME=value" texts, each ended by
+// a zero, and one more zero at the end; none when one has no name.
+std::optional<std::vector<std::string>> splitEnvironment(const char* block) {
+    std::optional<std::vector<std::string>> variables = splitBlock(block);
+    if (!variables) return std::nullopt;
+    for (const std::string& v : *variables)
+        if (v.empty() || v.front() == '=' || v.find('=') == std::string::npos) return std::nullopt;
+    return variables;
+}
+
+// The caller's environment with the variables set over it.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& variables) {
+    std::vector<std::string> merged;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& v : variables) replaced = replaced || std::string_view(v).substr(0, v.find('=')) == name;
+        if (!replaced) merged.emplace_back(entry);
+    }
+    merged.insert(merged.end(), variables.begin(), variables.end());
+    return merged;
+}
 
 int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t flags, const Streams& streams,
           pid_t& pid) {
@@ -125,9 +152,19 @@ int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Variables given are set in the child alone: the caller's environment
+    // stays as it is while its other threads run.
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!streams.variables.empty()) {
+        environment = childEnvironment(streams.variables);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    char** childEnv = envp.empty() ? environ : envp.data();
     bool searched = path.find('/') == std::string::npos;
-    int rc = searched ? posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ)
-                      : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    int rc = searched ? posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), childEnv)
+                      : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), childEnv);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return rc == 0 ? 0 : kvt::reasonOfError(rc, path.c_str());
@@ -190,15 +227,20 @@ extern "C" KVT_EXPORT int sqloexec2(const char* program, const char* arguments, 
                                     uint32_t flags, uint32_t, SQLO_RESULTCODES* result, SQLO_PROCESS_ID* pid,
                                     uint32_t) {
     if (result) *result = SQLO_RESULTCODES{0, 0};
-    if (!pid || !arguments || environment || (flags != SQLO_EXEC_DETACHED && flags != SQLO_EXEC_FOREGROUND))
-        return SQLO_CALL_FAILED;
-    return startChild(program, arguments, flags, Streams{}, pid);
+    if (!pid || !arguments || (flags != SQLO_EXEC_DETACHED && flags != SQLO_EXEC_FOREGROUND)) return SQLO_CALL_FAILED;
+    Streams streams;
+    if (environment) {
+        std::optional<std::vector<std::string>> variables = splitEnvironment(environment);
+        if (!variables) return SQLO_CALL_FAILED;
+        streams.variables = std::move(*variables);
+    }
+    return startChild(program, arguments, flags, streams, pid);
 }
 
 extern "C" KVT_EXPORT int kvtExecCaptured(const char* program, const char* arguments, int output, int error,
                                           SQLO_PROCESS_ID* pid) {
     if (!pid || !arguments || !program || !std::strchr(program, '/')) return SQLO_CALL_FAILED;
-    return startChild(program, arguments, SQLO_EXEC_DETACHED, Streams{output, error}, pid);
+    return startChild(program, arguments, SQLO_EXEC_DETACHED, Streams{output, error, {}}, pid);
 }
 
 extern "C" KVT_EXPORT int sqlowchd(SQLO_PROCESS_ID pid, SQLO_RESULTCODES* result) {

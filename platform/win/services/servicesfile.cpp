@@ -145,7 +145,7 @@ std::string serviceOfPort(unsigned port, std::string_view protocol) {
         unsigned found = 0;
         std::string_view lineProtocol;
         const std::string_view name = entryOf(line, found, lineProtocol);
-        if (!name.empty() && found == port && lineProtocol == protocol) return std::string(name);
+        if (!name.empty() && found == port && (protocol.empty() || lineProtocol == protocol)) return std::string(name);
     }
     return {};
 }

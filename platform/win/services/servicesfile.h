@@ -26,8 +26,9 @@ bool lookupService(std::string_view name, unsigned& port);
 // match; an empty protocol matches any.
 bool lookupService(std::string_view name, unsigned& port, std::string_view protocol);
 
-// The name of the first entry for port/protocol (not an alias); empty when
-// there is none or the file cannot be read.
+// The name of the first entry for port/protocol (not an alias), of any
+// protocol when it is empty; empty when there is none or the file cannot
+// be read.
 std::string serviceOfPort(unsigned port, std::string_view protocol = "tcp");
 
 // The writer. The file is read whole, changed, written to a new file beside

@@ -95,6 +95,20 @@ TEST_F(KvtAttach, AttachesToARunningInstanceOnly) {
     EXPECT_EQ(logs.find("wrong-s3cret"), std::string::npos);
 }
 
+TEST_F(KvtAttach, AnAttachThatWouldChangeThePasswordIsRefused) {
+    ASSERT_EQ(startAll(), 0);
+    auto attachChanging = [](const char* newPassword) {
+        return sqlcodeOf([&](sqlca* ca) { return sqleatcp_api("KVTT", nullptr, nullptr, newPassword, ca); });
+    };
+    EXPECT_EQ(attachChanging("new-pw"), SQLE_RC_PARAMETER_NOT_VALID);
+    EXPECT_EQ(detach(), SQLE_RC_NOT_ATTACHED);
+    // Without a new password it is the plain attach.
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_EQ(attachChanging(none), 0);
+        EXPECT_EQ(detach(), 0);
+    }
+}
+
 TEST_F(KvtAttach, NodeDirectoryEntriesNameTheInstance) {
     ASSERT_EQ(startAll(), 0);
     ASSERT_EQ(kvtapptest::catalogLocal("LOC1", "KVTT"), 0);

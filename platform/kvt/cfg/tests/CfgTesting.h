@@ -42,7 +42,10 @@ using ListHolder = std::unique_ptr<cfgList<T>, ListReleaser<T>>;
 // own; the process's settings are taken back when it goes.
 class CfgInstance {
 public:
-    CfgInstance() {
+    // `programs` and `libraries` are linked into the install's bin/ and
+    // lib/ (a test that starts the instance needs its node programs).
+    explicit CfgInstance(const std::vector<std::string>& programs = {}, const std::vector<std::string>& libraries = {})
+        : m_install{1, programs, libraries} {
         if (const char* home = getenv("HOME")) m_home = home;
         setenv("HOME", m_scratch.folder("home").c_str(), 1);
     }
@@ -63,7 +66,7 @@ public:
 private:
     zqtest::ScratchFolder m_scratch{"kvtcfgtest"};
     std::optional<std::string> m_home;
-    zqtest::KvtTestInstall m_install{1, {}, {}};
+    zqtest::KvtTestInstall m_install;
 };
 
 // Runs a call with an sqlca of its own and checks that the sqlca's code
