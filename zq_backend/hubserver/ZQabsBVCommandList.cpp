@@ -3,6 +3,7 @@
 #include "AgentSite.h"
 #include "BusinessView.h"
 #include "ZQBusinessEdition.h"
+#include "ZQDeleteEditionCommand.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -38,3 +39,13 @@ ZQRC ZQabsBVCommandList::Build(BusinessView* step, ZQBusinessEdition* edition) {
     }
     return rc;
 }
+
+void ZQabsBVCommandList::appendDeletions(const EditionList& editions, bool showEach) {
+    for (std::size_t i = 0; i < editions.entries(); ++i) {
+        const int number = editions.at(i).getEditionNumber();
+        if (showEach) kernelTraceLine("   Current edition to be deleted = ", static_cast<long>(number));
+        append(std::make_unique<ZQDeleteEditionCommand>(number, 0, 1));
+    }
+}
+
+void ZQabsBVCommandList::appendDeleteCurrent() { append(std::make_unique<ZQDeleteEditionCommand>(0, 0, 1)); }

@@ -6,10 +6,11 @@
 // own result kept) when a command cannot be built.
 #pragma once
 
+#include "ZQBusinessEdition.h"
+#include "ZQLIST.h"
 #include "ZQabsCommandList.h"
 
 class BusinessView;
-class ZQBusinessEdition;
 
 class ZQabsBVCommandList : public ZQabsCommandList {
 public:
@@ -17,4 +18,15 @@ public:
     ~ZQabsBVCommandList() override;
 
     virtual ZQRC Build(BusinessView* step, ZQBusinessEdition* edition);
+
+    // The editions whose rows a population or replacement deletes.
+    using EditionList = ZQLIST<ZQBusinessEdition>;
+
+protected:
+    // One deletion (essential, main path) per edition of the list, in its
+    // order; with showEach, a line per edition in the server's log
+    // whatever the trace level.
+    void appendDeletions(const EditionList& editions, bool showEach = false);
+    // The deletion of the rows of the edition being populated.
+    void appendDeleteCurrent();
 };

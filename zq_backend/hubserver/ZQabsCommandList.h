@@ -45,6 +45,10 @@ public:
     // Called once at the end of every Execute; the base records nothing.
     virtual void LogStatistics(unsigned long elapsedSeconds, ZQRC& result);
 
+    // The command whose reply carries the data the caller reads back (a
+    // population's insert, an import); null for the lists without one.
+    virtual const ZQabsCommand* GetDataCommand() const { return nullptr; }
+
     // The site that Build found (not owned); null before Build.
     AgentSite* GetAgentSite() const { return agentSite; }
     int GetListFailed() const { return listFailed; }
