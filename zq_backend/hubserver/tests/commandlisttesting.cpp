@@ -1,5 +1,7 @@
 #include "commandlisttesting.h"
 
+#include "ZQDeleteEditionCommand.h"
+
 namespace commandlisttest {
 
 ZQRC AnsweringIR::Build(InformationResource* resource) {
@@ -34,6 +36,22 @@ TestIRList::TestIRList(Journal& journal, const std::vector<bool>& buildFails) {
         command->fails = buildFails[i];
         append(std::move(command));
     }
+}
+
+std::vector<std::string> describe(const ZQabsCommandList& list) {
+    std::vector<std::string> rows{std::to_string(list.GetCommandListType()) + " " + list.GetShortName().toAscii()};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ZQabsCommand& c = list.command(i);
+        std::string row = std::to_string(c.GetCommandType());
+        if (const auto* d = dynamic_cast<const ZQDeleteEditionCommand*>(&c))
+            row += " #" + std::to_string(d->GetEditionToDelete());
+        if (const auto* f = dynamic_cast<const ZQFetchAndInsertCommand*>(&c))
+            row += " [" + std::to_string(f->GetRowLimit()) + "," + std::to_string(f->GetCommitRowCount()) + "]";
+        row += " (" + std::to_string(c.GetExecutionType()) + "," + std::to_string(c.GetFailureFlag()) + ")";
+        if (list.GetDataCommand() == &c) row += " data";
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace commandlisttest

@@ -97,4 +97,10 @@ public:
     ZQSTRING GetShortName() const override { return u"TestIRCmdLst"; }
 };
 
+// A list as its rows: "<code> (<mode>,<essential>)", a deletion with
+// " #<edition to delete>", a fetch-and-insert with " [<row limit>,<commit row
+// count>]", the data command with " data"; its kind and short name first,
+// as "<kind> <short name>".
+std::vector<std::string> describe(const ZQabsCommandList& list);
+
 }  // namespace commandlisttest
