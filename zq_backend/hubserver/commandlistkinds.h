@@ -12,6 +12,7 @@ struct CommandListKind {
 };
 
 inline constexpr CommandListKind kCommandListKinds[] = {
+    // Population, replication and purge.
     {.kind = 0, .shortName = "PopCmdLst", .className = "ZQODBCCommandList"},
     {.kind = 1, .shortName = "PopSamIRCmdLst", .className = "ZQCompositeCommandList"},
     {.kind = 3, .shortName = "PopLocFFCmdList", .className = "ZQFlatFileCommandList"},
@@ -24,6 +25,13 @@ inline constexpr CommandListKind kCommandListKinds[] = {
     {.kind = 38, .shortName = "PromReplBusView", .className = "ZQPromoteJRCommandList"},
     {.kind = 39, .shortName = "PrgReplBusView", .className = "ZQPurgeJRCommandList"},
     {.kind = 40, .shortName = "RunJRSub", .className = "ZQRunJRSubscriptionCommandList"},
+    // Step maintenance.
+    {.kind = 18, .shortName = "AddBusViewAlias", .className = "ZQAddAliasCommandList"},
+    {.kind = 19, .shortName = "RemBusViewAl", .className = "ZQRemoveAliasCommandList"},
+    {.kind = 17, .shortName = "GrntBVPriv", .className = "ZQGrantCommandList"},
+    {.kind = 41, .shortName = "AltTgtTbl", .className = "ZQAlterTableCommandList"},
+    {.kind = 10, .shortName = "PrgCmdLst", .className = "ZQPurgeCommandList"},
+    {.kind = 26, .shortName = "AltLocFFBusView", .className = "ZQAlterFlatFileCommandList"},
 };
 
 // The entry of a class; a class missing from the table does not compile.
