@@ -12,6 +12,9 @@ struct CommandListKind {
 };
 
 inline constexpr CommandListKind kCommandListKinds[] = {
+    // Resources.
+    {.kind = 34, .shortName = "ExecDDL", .className = "ZQExecDDLCommandList"},
+    {.kind = 33, .shortName = "GetDbInf", .className = "ZQGetDatabaseReleaseCommandList"},
     // Population, replication and purge.
     {.kind = 0, .shortName = "PopCmdLst", .className = "ZQODBCCommandList"},
     {.kind = 1, .shortName = "PopSamIRCmdLst", .className = "ZQCompositeCommandList"},
