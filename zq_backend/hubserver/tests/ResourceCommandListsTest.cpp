@@ -63,11 +63,12 @@ TEST_F(ResourceCommandListsOnAgent, ADDLStatementWithoutTheCommitFlagIsRolledBac
     ZQExecDDLCommandList tried(ZQSTRING("CREATE TABLE " + table + " (A INTEGER)"), 0);
     ASSERT_EQ(runOn("TARGET", tried), 0);
     EXPECT_THAT(receivedCodes(), testing::ElementsAre("4", "37", "24", "14"));
-    EXPECT_EQ(scratch.number("SELECT COUNT(*) FROM " + table), -1) << "no table after the trial run";
+    EXPECT_EQ(scratch.agentNumber("SELECT COUNT(*) FROM " + table), -1) << "no table after the trial run";
 
     ZQExecDDLCommandList committed(ZQSTRING("CREATE TABLE " + table + " (A INTEGER)"), 1);
     ASSERT_EQ(runOn("TARGET", committed), 0);
-    EXPECT_EQ(scratch.number("SELECT COUNT(*) FROM " + table), 0) << "the committed table, empty";
+    // Read as the agent, which owns what it made.
+    EXPECT_EQ(scratch.agentNumber("SELECT COUNT(*) FROM " + table), 0) << "the committed table, empty";
 }
 
 TEST_F(ResourceCommandListsOnAgent, TheDatabaseReleaseIsWhatTheConnectsReplyHeld) {
