@@ -14,7 +14,8 @@
 // (files 0600), the password fields of the records masked. The SQL that
 // the command line hands over (connections, statements, cursors) runs for
 // real through the product CLI (bpsql.h) unless the script answers it; the
-// interrupt then cancels the running statement.
+// interrupt then cancels the running statement. UPDATE COMMAND OPTIONS (78)
+// makes the command's copy of the option block its own.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ using kvtpeers::BpStep;
 
 constexpr int32_t kEndOfInvocation = -1;
 constexpr int32_t kTerminate = 76;
+constexpr int32_t kUpdateOptions = 78;
 constexpr int32_t kServerLevel = 87;
 constexpr int32_t kNotSupported = -1297;
 constexpr int32_t kInterrupted = -952;
@@ -207,7 +209,7 @@ public:
             }
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
-            } else if (id != kTerminate) {
+            } else if (id != kTerminate && id != kUpdateOptions) {
                 m_code = kNotSupported;
             }
             sendBlock();
@@ -397,9 +399,7 @@ private:
         if (length != CLP_OPTREC_SIZE || frontEnd == 0) return false;
         m_capture.option(g_option);
         if (m_script.dieBeforeEcho) die();
-        uint8_t autoCommit = 1;
-        kvtGet8(g_option, sizeof g_option, kvtRecordField{CLPF_opt_rec_block.offset + CLPF_opt_c.offset, 1}, &autoCommit);
-        m_sql.setAutoCommit(autoCommit != 0);
+        takeAutoCommit();
         closeReply();
         char name[SQLO_QUEUE_NAME_SIZE];
         std::snprintf(name, sizeof name, "O33%u", frontEnd);
@@ -435,11 +435,25 @@ private:
         }
         m_capture.cmdcb(g_cmdcb);
         readBlocks();
+        if (command == kUpdateOptions) takeOptionBlock();
         BpReply* reply =
             kvtpeers::findBpReply(m_script, command, g_cmdcb + CLPF_cmd_parms.offset, CLPF_cmd_parms.width);
         if (reply) ++reply->uses;
         Answer(m_q, reply).run(command, m_sql);
         if (command == kTerminate) g_stop = 1;
+    }
+    // UPDATE COMMAND OPTIONS: the command's copy of the option block is the
+    // back end's option block from now on,
+    // its option c the connections' auto-commit included.
+    void takeOptionBlock() {
+        std::memcpy(g_option + CLPF_opt_rec_block.offset, g_cmdcb + CLPF_cmd_parms.offset, CLPF_opt_rec_block.width);
+        takeAutoCommit();
+    }
+    // Option c of the option block is the connections' auto-commit.
+    void takeAutoCommit() {
+        uint8_t autoCommit = 1;
+        kvtGet8(g_option, sizeof g_option, kvtRecordField{CLPF_opt_rec_block.offset + CLPF_opt_c.offset, 1}, &autoCommit);
+        m_sql.setAutoCommit(autoCommit != 0);
     }
     // The blocks that the control block announces: one element per slot
     // whose size is not 0, each bounded by the largest element.

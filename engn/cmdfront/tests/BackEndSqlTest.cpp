@@ -272,6 +272,21 @@ TEST_F(BackEndSql, ConnectionsSwitchReleaseAndEnd) {
     EXPECT_NE(second.find(message(kSqlCatalogue, -843)), std::string::npos) << second;
 }
 
+// Option c changed by UPDATE COMMAND OPTIONS is the open connection's
+// auto-commit from then on: work done with it off is rolled back, with it
+// on again it stays.
+TEST_F(BackEndSql, UpdateCommandOptionsTurnsAutoCommitOfTheOpenConnection) {
+    int status = -1;
+    const std::string insert = "INSERT INTO " + m_table + " VALUES ";
+    const std::string screen = runScript({"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT)",
+                                          "UPDATE COMMAND OPTIONS USING C OFF", insert + "(1)", "ROLLBACK",
+                                          "UPDATE COMMAND OPTIONS USING C ON", insert + "(2)", "ROLLBACK",
+                                          "CONNECT RESET"},
+                                         &status);
+    EXPECT_EQ(status, 0) << screen;
+    EXPECT_EQ(shellRows("SELECT a FROM " + m_table), (std::vector<std::vector<std::string>>{{"2"}})) << screen;
+}
+
 class ClpInteractive : public BackEndSqlTest {
 protected:
     // The log-on that the data source takes: any on SQLite; on PostgreSQL a

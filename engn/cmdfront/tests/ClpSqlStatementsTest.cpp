@@ -102,7 +102,9 @@ TEST_F(ClpSqlStatements, CursorStatementsKeepTheNameAndTheirOptions) {
 }
 
 TEST_F(ClpSqlStatements, APositionedStatementLeavesTheNamesPlaceBlankWithNineteenBlanksAfterIt) {
-    for (const std::string verb : {"UPDATE t SET a = 1", "DELETE FROM t"}) {
+    // A table named COMMAND: the command line's own UPDATE COMMAND OPTIONS
+    // does not take the statement.
+    for (const std::string verb : {"UPDATE t SET a = 1", "DELETE FROM t", "UPDATE command SET a = 1"}) {
         const std::string head = verb + " WHERE CURRENT OF ";
         const std::string statement = head + "c1 ";
         const Parsed p = parse(statement + "-- x");
