@@ -159,6 +159,10 @@ int generateNetbiosName(cfgSession& session, void* data, int, sqlca& ca);
 int saveNetbios(cfgSession& session, void* data, int, sqlca& ca);
 int saveAppc(cfgSession& session, void* data, int, sqlca& ca);
 int saveLocalAppc(cfgSession& session, void* data, int, sqlca& ca);
+// Code 38's work on a node's APPC connection values: locally verified and
+// saved with this machine's local values, in remote mode forwarded as code
+// 38, in system-only mode nothing (0).
+int cfgApplyAppc(cfgSession& session, cfgbAPPC& appc, sqlca& ca);
 
 // Code 223 ("cfgdAlia"): a database alias uncatalogued with the DCS entry,
 // the node and the data source that only it used.
