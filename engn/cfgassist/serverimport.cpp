@@ -190,9 +190,14 @@ void ServerImport::commonSettings() {
     }
     for (const auto& entry : ours)
         if (!find(theirs, entry.first)) merged.addParm(entry.first.c_str(), entry.second.c_str());
-    cfgDsnName name;
-    name.setName("COMMON");
-    m_steps.held(removeCliSource(m_steps.session, &name, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonRemove, "cfguCli");
+    // Only a "COMMON" that is there is removed: removing none would only
+    // count a failure.
+    if (existing) {
+        cfgDsnName name;
+        name.setName("COMMON");
+        m_steps.held(removeCliSource(m_steps.session, &name, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonRemove,
+                     "cfguCli");
+    }
     m_steps.held(addCliSource(m_steps.session, &merged, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonAdd, "cfgCaCli");
 }
 
