@@ -5,6 +5,7 @@
 // data sources and the settings sections, and the warning that counts the
 // failed steps.
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,69 @@ TEST_F(CfgImportClient, DataSourcesAreRegisteredAgainAndTheirSettingsKept) {
     EXPECT_TRUE(warnedWith(import(profile), 2, kTag));
     user = names(session().userOdbcList);
     EXPECT_EQ(std::count(user.begin(), user.end(), "IMPDSN"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The names an import generates (instance nodes, DCS entries and
+// administration servers) replaced by one placeholder.
+std::string normalised(const std::string& profile) {
+    static const std::regex generated("\\b(NDE|DCS|DAS)[0-9A-F]{1,5}\\b");
+    return std::regex_replace(profile, generated, "$1*");
+}
+
+class CfgImportRoundTrip : public CfgImportClient {
+protected:
+    std::string exportTo(const char* name) {
+        const std::string path = scratch_.file(name);
+        cfgList<cfgString>* aliases = cfgatest::listOf<cfgString>({cfgString("SALES"), cfgString("HOSTDB")});
+        cfgExportRequest r{};
+        std::string held = path;
+        r.profileName = held.data();
+        r.exportKind = 1;
+        r.databases = r.registryLocal = 1;
+        r.aliasList = aliases;
+        EXPECT_EQ(call(150, &r).rc, 0);
+        cfgList<cfgString>::release(aliases);
+        return cfgatest::fileText(path);
+    }
+};
+
+TEST_F(CfgImportRoundTrip, AnExportImportedIntoAnEmptyInstanceExportsTheSame) {
+    catalogueKnownEntries();
+    cfgRegVarRequest variable{};
+    cfgSetText(variable.name, sizeof variable.name, "KVT_ROUND_TRIP");
+    cfgSetText(variable.value, sizeof variable.value, "1");
+    variable.scope = CFG_REG_INSTANCE;
+    ASSERT_EQ(call(69, &variable).rc, 0);
+    const std::string first = exportTo("first.spf");
+    ASSERT_NE(first.find("[DB>NODE1:HOSTDB]"), std::string::npos) << first;
+
+    // The instance emptied of what the profile describes.
+    for (const char* alias : {"SALES", "HOSTDB"}) {
+        char name[sizeof cfgDB::name] = {};
+        cfgSetText(name, sizeof name, alias);
+        ASSERT_EQ(call(10, name).rc, 0) << alias;
+    }
+    cfgDcsName dcs;
+    dcs.setName("HOSTDB");
+    ASSERT_EQ(call(89, &dcs).rc, 0);
+    char node[sizeof cfgNode::name] = "NODE1";
+    ASSERT_EQ(call(11, node).rc, 0);
+    ASSERT_EQ(call(128, variable.name).rc, 0);
+    ASSERT_EQ(storedDatabase("SALES").name[0], '\0');
+
+    cfgProfile profile;
+    const std::string path = scratch_.file("first.spf");
+    profile.setName(path.c_str());
+    ASSERT_EQ(call(4, &profile).rc, 0);
+    // The one failed step: the export's instance section names this
+    // machine's protocols but no host to reach it by, so no node is made.
+    EXPECT_TRUE(warnedWith(call(48), 1, kTag));
+    EXPECT_NE(diagnosticLog().find("Profiled server protocol info incomplete."), std::string::npos);
+    EXPECT_EQ(normalised(exportTo("second.spf")), normalised(first));
 }
 
 }  // namespace
