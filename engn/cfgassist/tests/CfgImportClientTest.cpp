@@ -328,10 +328,10 @@ TEST_F(CfgImportRoundTrip, AnExportImportedIntoAnEmptyInstanceExportsTheSame) {
     const std::string path = scratch_.file("first.spf");
     profile.setName(path.c_str());
     ASSERT_EQ(call(4, &profile).rc, 0);
-    // The one failed step: the export's instance section names this
-    // machine's protocols but no host to reach it by, so no node is made.
+    // The one failed step: the export's instance section describes this
+    // instance, whose registry names no protocol, so no node is made for it.
     EXPECT_TRUE(warnedWith(call(48), 1, kTag));
-    EXPECT_NE(diagnosticLog().find("Profiled server protocol info incomplete."), std::string::npos);
+    EXPECT_NE(diagnosticLog().find("No profiled protocols for the instance."), std::string::npos);
     EXPECT_EQ(normalised(exportTo("second.spf")), normalised(first));
 }
 
