@@ -57,6 +57,10 @@ int cfgfpNode(cfgSession& session, const char* section, cfgNode& entry, sqlca& c
 // with "Comment". -3061 under "cfgfpii", with its reason in the diagnostic
 // log, when none is left (IPX/SPX alone is 0 without a protocol).
 int cfgfpii(cfgSession& session, const char* section, cfgNode& entry, sqlca& ca);
+// The same from a section the caller holds (the imports, which visit each
+// section itself, also one whose name an earlier section bears).
+int cfgfpNode(cfgSession& session, const cfgGroup* section, cfgNode& entry, sqlca& ca);
+int cfgfpii(cfgSession& session, const cfgGroup* section, cfgNode& entry, sqlca& ca);
 
 // A new name for an entry: the prefix's first three characters and the
 // upper-case hexadecimal digits, without leading zeros, of a number that

@@ -128,7 +128,7 @@ void ClientImport::description(const cfgGroup& section) {
 void ClientImport::node(const cfgGroup& section, int kind) {
     const bool admin = kind == kAdminNodeDirectory;
     cfgNode entry;
-    m_steps.held(cfgfpNode(session(), section.name, entry, ca()), admin ? kAdminNodeBuild : kNodeBuild, "cfgfpNode");
+    m_steps.held(cfgfpNode(session(), &section, entry, ca()), admin ? kAdminNodeBuild : kNodeBuild, "cfgfpNode");
     replaceNode(m_steps, entry, kind, admin ? kAdminNodeDelete : kNodeDelete, admin ? kAdminNodeAdd : kNodeAdd);
 }
 
@@ -138,7 +138,7 @@ void ClientImport::node(const cfgGroup& section, int kind) {
 void ClientImport::instance(const cfgGroup& section, int kind) {
     const bool admin = kind == kAdminNodeDirectory;
     cfgNode entry;
-    if (!m_steps.held(cfgfpii(session(), section.name, entry, ca()), admin ? kAdminInstBuild : kInstBuild, "cfgfpii") &&
+    if (!m_steps.held(cfgfpii(session(), &section, entry, ca()), admin ? kAdminInstBuild : kInstBuild, "cfgfpii") &&
         !admin)
         return;
     std::string name;
@@ -149,9 +149,10 @@ void ClientImport::instance(const cfgGroup& section, int kind) {
     entry.setWkstnName(m_system);
     entry.setPlatform(m_platform);
     if (!m_steps.held(addNode(session(), &entry, kind, ca()), admin ? kAdminInstAdd : kInstAdd,
-                      admin ? "cfgaANod" : "cfgaNode") ||
-        admin)
+                      admin ? "cfgaANod" : "cfgaNode"))
         return;
+    (admin ? m_steps.adminNodes : m_steps.nodes).add(name.c_str());
+    if (admin) return;
     cfgInstNode mapped;
     (void)mapped.setInstance(entry.remInstName);
     cfgSetText(mapped.nodeName, sizeof mapped.nodeName, name.c_str());
@@ -209,11 +210,13 @@ void ClientImport::database(const cfgGroup& section) {
     cfgDB old;
     cfgDCS oldDcs;
     bool dbDeleted = false, dcsDeleted = false, dcsAdded = false;
-    if (const cfgDB* cached = findNamed(session().dbDirList, db.name)) {
+    const cfgDB* cached = m_steps.databases.mayHold(db.name) ? findNamed(session().dbDirList, db.name) : nullptr;
+    if (cached) {
         old = *cached;
         char alias[sizeof cfgDB::name] = {};
         cfgSetText(alias, sizeof alias, db.name);
         dbDeleted = m_steps.held(deleteDatabase(session(), alias, 0, ca()), kDbDelete, "cfgdDB");
+        if (dbDeleted) m_steps.databases.remove(old.name);
         if (target) {
             if (const cfgDCS* cachedDcs = findNamed(session().dcsList, old.dbname)) oldDcs = *cachedDcs;
             cfgDcsName name;
@@ -226,7 +229,11 @@ void ClientImport::database(const cfgGroup& section) {
         dcsAdded = catalogDcs(dcs);
         db.setDbname(dcs.name);
     }
-    if (m_steps.held(addDatabase(session(), &db, 0, ca()), kDbAdd, "cfgaDb") || !dbDeleted) return;
+    if (m_steps.held(addDatabase(session(), &db, 0, ca()), kDbAdd, "cfgaDb")) {
+        m_steps.databases.add(db.name);
+        return;
+    }
+    if (!dbDeleted) return;
     sqlca scratch{};
     if (dcsAdded) {
         cfgDcsName name;
@@ -234,7 +241,7 @@ void ClientImport::database(const cfgGroup& section) {
         (void)deleteDcsEntry(session(), &name, 0, scratch);
     }
     if (dcsDeleted) (void)addDcsEntry(session(), &oldDcs, 0, scratch);
-    (void)addDatabase(session(), &old, 0, scratch);
+    if (addDatabase(session(), &old, 0, scratch) == 0) m_steps.databases.add(old.name);
 }
 
 // A data source: registered (one registered under its name is removed

@@ -185,8 +185,15 @@ bool takeProtocol(const cfgSession& session, const cfgGroup& section, Tried trie
 }  // namespace
 
 int cfgfpNode(cfgSession& session, const char* sectionFullName, cfgNode& node, sqlca& ca) {
+    return cfgfpNode(session, sectionOf(session, sectionFullName), node, ca);
+}
+
+int cfgfpii(cfgSession& session, const char* sectionFullName, cfgNode& node, sqlca& ca) {
+    return cfgfpii(session, sectionOf(session, sectionFullName), node, ca);
+}
+
+int cfgfpNode(cfgSession& session, const cfgGroup* section, cfgNode& node, sqlca& ca) {
     Trace trace(kTraceProfileNode);
-    const cfgGroup* section = sectionOf(session, sectionFullName);
     if (!section) return trace.result(0);
     char name[kSectionWidth] = {};
     if (section->howManyParts() == 3) section->getPart3(name, sizeof name);
@@ -203,9 +210,8 @@ int cfgfpNode(cfgSession& session, const char* sectionFullName, cfgNode& node, s
     return trace.result(rc);
 }
 
-int cfgfpii(cfgSession& session, const char* sectionFullName, cfgNode& node, sqlca& ca) {
+int cfgfpii(cfgSession& session, const cfgGroup* section, cfgNode& node, sqlca& ca) {
     Trace trace(kTraceProfileInstance);
-    const cfgGroup* section = sectionOf(session, sectionFullName);
     if (!section) return trace.result(0);
     char instance[kSectionWidth] = {};
     section->getPart2(instance, sizeof instance);

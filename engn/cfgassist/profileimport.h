@@ -6,12 +6,35 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "cfgatrace.h"
 #include "cfgsession.h"
 #include "sqlca.h"
 
 namespace cfga {
+
+// The names of a cached directory as the import sees them, compared
+// without regard to ASCII case: a cheap first answer to "is this name
+// cached?" so that entries new to the directory cost no walk of its list.
+// The import keeps it in step with the adds and deletes it makes.
+class NameIndex {
+public:
+    template <class T>
+    explicit NameIndex(cfgList<T>* list) {
+        for (const T* e = list ? list->first() : nullptr; e; e = list->next()) add(e->name);
+    }
+    bool mayHold(const char* name) const { return m_names.count(folded(name)) != 0; }
+    void add(const char* name) { m_names.insert(folded(name)); }
+    void remove(const char* name) {
+        if (auto at = m_names.find(folded(name)); at != m_names.end()) m_names.erase(at);
+    }
+
+private:
+    static std::string folded(const char* name);
+    std::unordered_multiset<std::string> m_names;
+};
 
 // The steps of one import. A step that fails is traced (its result and
 // the sqlcode), written to the diagnostic log, counted, and cleared from
@@ -34,6 +57,7 @@ public:
     cfgSession& session;
     sqlca& ca;
     int failed = 0;
+    NameIndex nodes, adminNodes, databases;
 
 private:
     TraceFunction m_function;

@@ -17,7 +17,6 @@ constexpr uint32_t kStartProbe = 1;
 constexpr uint32_t kNameProbe = 2;
 constexpr uint32_t kEndProbe = 253;
 constexpr int32_t kSwitchToken = 804;
-constexpr int kNodeDirectory = 0;
 constexpr int kAdminNodeDirectory = 1;
 
 void logHeader(TraceFunction function, uint32_t probe, const char* text) {
@@ -26,8 +25,21 @@ void logHeader(TraceFunction function, uint32_t probe, const char* text) {
 
 }  // namespace
 
+std::string NameIndex::folded(const char* name) {
+    std::string text = name;
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 ImportSteps::ImportSteps(cfgSession& s, TraceFunction function, const char* tag, sqlca& c)
-    : session(s), ca(c), m_function(function), m_tag(tag) {
+    : session(s),
+      ca(c),
+      nodes(s.nodeDirList),
+      adminNodes(s.adminNodeDirList),
+      databases(s.dbDirList),
+      m_function(function),
+      m_tag(tag) {
     logHeader(m_function, kStartProbe, "**** IMPORT *****     START    *");
     if (session.profile)
         sqlt_logerr_string(kLogComponent, m_function, kNameProbe, "ProfileName", session.profile->name,
@@ -122,25 +134,28 @@ int cfgReadCommonOdbc(const cfgGroup* section, cfgCliDsn& record) {
 }
 
 void replaceNode(ImportSteps& steps, cfgNode& node, int kind, uint32_t deleteProbe, uint32_t addProbe) {
-    cfgList<cfgNode>* cache = kind == kAdminNodeDirectory ? steps.session.adminNodeDirList : steps.session.nodeDirList;
-    const cfgNode* cached = findNamed(cache, node.name);
+    const bool admin = kind == kAdminNodeDirectory;
+    cfgList<cfgNode>* cache = admin ? steps.session.adminNodeDirList : steps.session.nodeDirList;
+    NameIndex& index = admin ? steps.adminNodes : steps.nodes;
+    const cfgNode* cached = index.mayHold(node.name) ? findNamed(cache, node.name) : nullptr;
     cfgNode old;
     bool deleted = false;
     if (cached) {
         old = *cached;
         char name[sizeof cfgNode::name] = {};
         cfgSetText(name, sizeof name, node.name);
-        deleted = steps.held(deleteNode(steps.session, name, kind, steps.ca), deleteProbe,
-                             kind == kNodeDirectory ? "cfgdNode" : "cfgdANod");
+        deleted = steps.held(deleteNode(steps.session, name, kind, steps.ca), deleteProbe, admin ? "cfgdANod" : "cfgdNode");
+        if (deleted) index.remove(old.name);
     }
-    if (steps.held(addNode(steps.session, &node, kind, steps.ca), addProbe,
-                   kind == kNodeDirectory ? "cfgaNode" : "cfgaANod") ||
-        !deleted)
+    if (steps.held(addNode(steps.session, &node, kind, steps.ca), addProbe, admin ? "cfgaANod" : "cfgaNode")) {
+        index.add(node.name);
         return;
+    }
+    if (!deleted) return;
     // The replacement was refused: the old entry comes back, on a status
     // of its own so that the caller's stays clear.
     sqlca scratch{};
-    (void)addNode(steps.session, &old, kind, scratch);
+    if (addNode(steps.session, &old, kind, scratch) == 0) index.add(old.name);
 }
 
 }  // namespace cfga

@@ -126,8 +126,7 @@ void ServerImport::nodes() {
         return;
     for (const cfgGroup* g = collected->first(); g; g = collected->next()) {
         cfgNode node;
-        // The builder reads the profile's own section of that name.
-        if (!m_steps.held(cfgfpNode(m_steps.session, g->name, node, m_steps.ca), kNodeBuild, "cfgfpNode")) continue;
+        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kNodeBuild, "cfgfpNode")) continue;
         replaceNode(m_steps, node, kNodeDirectory, kNodeDelete, kNodeAdd);
     }
     cfgList<cfgGroup>::release(collected);
@@ -137,7 +136,7 @@ void ServerImport::adminNodes() {
     for (const cfgGroup* g : sectionsOf(m_steps.session)) {
         if (!startsWith(*g, "ADMINNODE>")) continue;
         cfgNode node;
-        if (!m_steps.held(cfgfpNode(m_steps.session, g->name, node, m_steps.ca), kAdminNodeBuild, "cfgfpNode"))
+        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kAdminNodeBuild, "cfgfpNode"))
             continue;
         replaceNode(m_steps, node, kAdminNodeDirectory, kAdminNodeDelete, kAdminNodeAdd);
     }
@@ -147,7 +146,7 @@ void ServerImport::adminServers() {
     for (const cfgGroup* g : sectionsOf(m_steps.session)) {
         if (!startsWith(*g, "ADMINST>")) continue;
         cfgNode node;
-        if (!m_steps.held(cfgfpii(m_steps.session, g->name, node, m_steps.ca), kAdminInstBuild, "cfgfpii")) continue;
+        if (!m_steps.held(cfgfpii(m_steps.session, g, node, m_steps.ca), kAdminInstBuild, "cfgfpii")) continue;
         std::string name;
         if (!m_steps.held(generateName(m_steps.session.adminNodeDirList, "DAS", kTag, name, m_steps.ca),
                           kAdminInstAdd, "cfgUniqueName"))
@@ -155,7 +154,8 @@ void ServerImport::adminServers() {
         node.setName(name.c_str());
         node.setWkstnName("");
         node.setPlatform(uint16_t{0});
-        m_steps.held(addNode(m_steps.session, &node, kAdminNodeDirectory, m_steps.ca), kAdminInstAdd, "cfgaANod");
+        if (m_steps.held(addNode(m_steps.session, &node, kAdminNodeDirectory, m_steps.ca), kAdminInstAdd, "cfgaANod"))
+            m_steps.adminNodes.add(name.c_str());
     }
 }
 
