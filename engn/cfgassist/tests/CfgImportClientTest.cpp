@@ -283,7 +283,7 @@ std::string normalised(const std::string& profile) {
     return std::regex_replace(profile, generated, "$1*");
 }
 
-class CfgImportRoundTrip : public CfgImportClient {
+class CfgImportClientRoundTrip : public CfgImportClient {
 protected:
     std::string exportTo(const char* name) {
         const std::string path = scratch_.file(name);
@@ -300,7 +300,7 @@ protected:
     }
 };
 
-TEST_F(CfgImportRoundTrip, AnExportImportedIntoAnEmptyInstanceExportsTheSame) {
+TEST_F(CfgImportClientRoundTrip, AnExportImportedIntoAnEmptyInstanceExportsTheSame) {
     catalogueKnownEntries();
     cfgRegVarRequest variable{};
     cfgSetText(variable.name, sizeof variable.name, "KVT_ROUND_TRIP");

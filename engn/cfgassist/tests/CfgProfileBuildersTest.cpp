@@ -7,6 +7,7 @@
 #include "CfgProfileTesting.h"
 #include "ScratchFolder.h"
 #include "cfgaentries.h"
+#include "cfgaops.h"
 #include "cfgcodes.h"
 
 namespace {
@@ -210,6 +211,25 @@ TEST(CfgProfileBuildersInstanceMap, InstanceNamesUpToEightCharacters) {
         EXPECT_EQ(entry.setInstance(c.text), c.rc);
         EXPECT_STREQ(entry.instName, c.stored);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The import and code 112 reach code 38's work from their own codes: in
+// remote mode it goes out as code 38 all the same.
+TEST_F(CfgProfileBuilders, AppliedAppcValuesAreForwardedAsCode38) {
+    session().connectMode = CFGICA_MODE_REMOTE;
+    session().currentCode = 48;
+    cfgbAPPC appc;
+    appc.setSymDestName("SD1");
+    sqlca ca{};
+    EXPECT_EQ(cfga::cfgApplyAppc(session(), appc, ca), 0);
+    session().connectMode = CFGICA_MODE_LOCAL;
+    const auto& calls = cfgatest::RecordingClient::instance().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].task, 38);
 }
 
 }  // namespace
