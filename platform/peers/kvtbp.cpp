@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bpadmin.h"
 #include "bpscript.h"
 #include "clprecords.h"
 #include "kvtchannel.h"
@@ -161,6 +162,11 @@ public:
     void run(int32_t id) {
         g_interrupted = 0;
         if (!m_reply) {
+            kvtpeers::BpAdminAnswer admin;
+            if (kvtpeers::runAdminCommand(id, m_out, admin)) {
+                answerWith(admin);
+                return;
+            }
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
             } else if (id != kTerminate) {
@@ -185,6 +191,16 @@ public:
     }
 
 private:
+    // An administration command's answer: the block, then its lines.
+    void answerWith(const kvtpeers::BpAdminAnswer& admin) {
+        m_code = admin.code;
+        m_tokens = admin.tokens;
+        m_errp = admin.errp;
+        sendBlock();
+        if (!admin.lines) return;
+        for (const std::string& text : admin.text) line(text, true);
+        lastLine(false);
+    }
     void clearSqlca() {
         m_code = 0;
         m_tokens.clear();
