@@ -98,8 +98,8 @@ void BM_ImportThroughCode48(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqliteCheck(sqlite3_open(folder.file("baseline.db").c_str(), &db), db, "open");
     sqliteCheck(sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr), db, "pragma");
-    sqliteCheck(sqlite3_exec(db, "CREATE TABLE entries (name TEXT, host TEXT, port INTEGER)", nullptr, nullptr, nullptr),
-                db, "create");
+    const char* create = "CREATE TABLE entries (name TEXT, host TEXT, port INTEGER)";
+    sqliteCheck(sqlite3_exec(db, create, nullptr, nullptr, nullptr), db, "create");
     zqtest::alternateRounds(
         state, 2.0 * sections,
         [&] {

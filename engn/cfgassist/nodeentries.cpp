@@ -54,11 +54,13 @@ int appcDetails(cfgSession& session, const cfgGroup& section, cfgNode& node, sql
         const char* key;
         int (cfgbAPPC::*set)(const char*);
     };
-    for (Text text : {Text{"LinkAddress", &cfgbAPPC::setServerHwAddr}, Text{"TCPIPServerName", &cfgbAPPC::setServerHostName},
-                      Text{"PartnerLU_NetID", &cfgbAPPC::setServerLUNetId}, Text{"PartnerLU_Name", &cfgbAPPC::setServerLUName},
-                      Text{"PartnerCP_NetID", &cfgbAPPC::setServerCPNetId}, Text{"PartnerCP_Name", &cfgbAPPC::setServerCPName},
-                      Text{"SessionMode", &cfgbAPPC::setMode}, Text{"SessionLimit", &cfgbAPPC::setSessionLimit},
-                      Text{"MaxRUSize", &cfgbAPPC::setMaxrusize}, Text{"Tpname", &cfgbAPPC::setTPName}})
+    static constexpr Text kTexts[] = {
+        {"LinkAddress", &cfgbAPPC::setServerHwAddr},     {"TCPIPServerName", &cfgbAPPC::setServerHostName},
+        {"PartnerLU_NetID", &cfgbAPPC::setServerLUNetId}, {"PartnerLU_Name", &cfgbAPPC::setServerLUName},
+        {"PartnerCP_NetID", &cfgbAPPC::setServerCPNetId}, {"PartnerCP_Name", &cfgbAPPC::setServerCPName},
+        {"SessionMode", &cfgbAPPC::setMode},              {"SessionLimit", &cfgbAPPC::setSessionLimit},
+        {"MaxRUSize", &cfgbAPPC::setMaxrusize},           {"Tpname", &cfgbAPPC::setTPName}};
+    for (const Text& text : kTexts)
         if (const char* value = v(text.key)) (appc.*text.set)(value);
     // "YES" and "NO" switch a flag; any other value leaves it.
     auto flag = [&](const char* key, int (cfgbAPPC::*set)(uint8_t)) {
@@ -223,7 +225,8 @@ int cfgfpii(cfgSession& session, const cfgGroup* section, cfgNode& node, sqlca& 
     const uint32_t probe = named ? kIncompleteProbe : kNoProtocolsProbe;
     const char* text = named ? "Profiled server protocol info incomplete." : "No profiled protocols for the instance.";
     const int32_t code = CFGICA_RC_NO_PROTOCOL;
-    if (SQLT_WANTS_ERROR(kTraceWord)) sqltError(kTraceComponent << 16 | kTraceProfileInstance, probe, sizeof code, &code);
+    if (SQLT_WANTS_ERROR(kTraceWord))
+        sqltError(kTraceComponent << 16 | kTraceProfileInstance, probe, sizeof code, &code);
     sqlt_logerr_string(kLogComponent, kTraceProfileInstance, probe, "Server configuration problem:\n", text,
                        SQLT_LEVEL_WARNING);
     return trace.result(report(ca, code, kInstanceTag));

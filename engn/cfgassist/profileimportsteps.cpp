@@ -144,7 +144,8 @@ void replaceNode(ImportSteps& steps, cfgNode& node, int kind, uint32_t deletePro
         old = *cached;
         char name[sizeof cfgNode::name] = {};
         cfgSetText(name, sizeof name, node.name);
-        deleted = steps.held(deleteNode(steps.session, name, kind, steps.ca), deleteProbe, admin ? "cfgdANod" : "cfgdNode");
+        deleted = steps.held(deleteNode(steps.session, name, kind, steps.ca), deleteProbe,
+                             admin ? "cfgdANod" : "cfgdNode");
         if (deleted) index.remove(old.name);
     }
     if (steps.held(addNode(steps.session, &node, kind, steps.ca), addProbe, admin ? "cfgaANod" : "cfgaNode")) {
