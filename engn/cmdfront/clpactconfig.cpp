@@ -16,7 +16,7 @@
 
 namespace {
 
-#define W(word, value) ClpCfgWord{.keyword = clp_kw_##word, .code = value}
+#define W(word, value) ClpCfgWord{.keyword = clp_kw_##word, .code = value, .name = #word}
 #define CLP_CFG(list_, keyword_, marker_, field_, form_, limit_, text_, automatic_, ...)                              \
     ClpCfgParam{.list = ClpCfgList::list_, .keyword = clp_kw_##keyword_, .name = #keyword_, .marker = marker_,        \
                 .field = field_, .form = ClpCfgForm::form_, .limit = limit_, .textNumber = (text_) ? (text_) : -1,    \

@@ -61,7 +61,10 @@ constexpr Switch kSwitches[] = {
 };
 
 constexpr uint32_t kUnchanged = 2;
-constexpr size_t kRoutineNameMax = 260;
+// The routine's name at +105 would reach the SPECIFIC word at +206 and the
+// type at +208 beyond 256 characters: it is kept to the room before them.
+constexpr uint32_t kRoutineName = 0x105, kRoutineSpecific = 0x206;
+constexpr size_t kRoutineNameMax = kRoutineSpecific - kRoutineName - 1;
 
 }  // namespace
 
@@ -212,7 +215,7 @@ int clp_act_routine_type(sqlagp_parser*) {
 
 int clp_act_routine_name(sqlagp_parser*) {
     if (clp_cmd_id() != CLP_CMD_GET_ROUTINE) return clp_not_served();
-    return clp_copy_token(clp_parm(0x105, kRoutineNameMax + 1), kRoutineNameMax, CLP_TEXT_FILE_NAME);
+    return clp_copy_token(clp_parm(kRoutineName, kRoutineNameMax + 1), kRoutineNameMax, CLP_TEXT_FILE_NAME);
 }
 
 int clp_act_routine_hide_body(sqlagp_parser*) {

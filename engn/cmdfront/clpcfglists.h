@@ -16,6 +16,7 @@ enum class ClpCfgForm : uint8_t { TEXT, PATH, NAME, USHORT, SHORT, UINT32, INT, 
 struct ClpCfgWord {
     int16_t keyword = -1;  // -1 ends the row's words
     int32_t code = 0;
+    const char* name = nullptr;
 };
 
 constexpr size_t kClpCfgWordsMax = 9;
