@@ -21,6 +21,9 @@ extern const size_t clp_forward_handler_count;
 // the generic SQL statement.
 extern const ClpHandlerEntry clp_output_handlers[];
 extern const size_t clp_output_handler_count;
+// The CLI configuration's and the ODBC data sources' handlers.
+extern const ClpHandlerEntry clp_cli_config_handlers[];
+extern const size_t clp_cli_config_handler_count;
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
