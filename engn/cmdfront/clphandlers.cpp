@@ -49,6 +49,7 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     install(table, clp_forward_handlers, clp_forward_handler_count);
     install(table, clp_output_handlers, clp_output_handler_count);
     install(table, clp_cli_config_handlers, clp_cli_config_handler_count);
+    install(table, clp_odbc_handlers, clp_odbc_handler_count);
     table[CLP_CMD_NOT_SUPPORTED] = refused;
     return table;
 }

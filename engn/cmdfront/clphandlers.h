@@ -24,6 +24,8 @@ extern const size_t clp_output_handler_count;
 // The CLI configuration's and the ODBC data sources' handlers.
 extern const ClpHandlerEntry clp_cli_config_handlers[];
 extern const size_t clp_cli_config_handler_count;
+extern const ClpHandlerEntry clp_odbc_handlers[];
+extern const size_t clp_odbc_handler_count;
 
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
