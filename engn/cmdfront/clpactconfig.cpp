@@ -1,7 +1,7 @@
 // The configuration commands' actions: the first actions of GET, RESET and
 // UPDATE of the database, database manager, administration server and CLI
 // configurations, their small clauses, and the list items after USING,
-// which the table of cfglists.def drives.
+// which the table of clpcfglists.def drives.
 #include <strings.h>
 
 #include <cstring>
@@ -22,7 +22,7 @@ namespace {
                 .field = field_, .form = ClpCfgForm::form_, .limit = limit_, .textNumber = (text_) ? (text_) : -1,    \
                 .automatic = (automatic_) != 0, .words = {__VA_ARGS__}},
 constexpr ClpCfgParam kParams[] = {
-#include "cfglists.def"
+#include "clpcfglists.def"
 };
 #undef CLP_CFG
 #undef W

@@ -1,6 +1,6 @@
 // The configuration parameter lists of UPDATE DATABASE CONFIGURATION,
 // UPDATE DATABASE MANAGER CONFIGURATION and UPDATE ADMIN CONFIGURATION as
-// one table (cfglists.def): the keyword, its marker byte and value field in
+// one table (clpcfglists.def): the keyword, its marker byte and value field in
 // cmd_parms, the value's form and the words it may be. The list item
 // actions (clpactconfig.cpp) are driven by it alone.
 #pragma once
@@ -33,7 +33,7 @@ struct ClpCfgParam {
     ClpCfgWord words[kClpCfgWordsMax];
 };
 
-// Every row of cfglists.def, in its order.
+// Every row of clpcfglists.def, in its order.
 std::span<const ClpCfgParam> clp_cfg_params();
 // The row of `keyword` in `list`, or null.
 const ClpCfgParam* clp_cfg_param(ClpCfgList list, int16_t keyword);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bpconfig.h"
 #include "bpscript.h"
 #include "clprecords.h"
 #include "kvtchannel.h"
@@ -161,6 +162,11 @@ public:
     void run(int32_t id) {
         g_interrupted = 0;
         if (!m_reply) {
+            kvtpeers::BpConfigAnswer config;
+            if (kvtpeers::runConfigCommand(id, m_out, config)) {
+                answerWith(config);
+                return;
+            }
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
             } else if (id != kTerminate) {
@@ -185,6 +191,15 @@ public:
     }
 
 private:
+    // A configuration command's answer: the block, then its lines.
+    void answerWith(const kvtpeers::BpConfigAnswer& config) {
+        m_code = config.code;
+        m_tokens = config.tokens;
+        sendBlock();
+        if (!config.lines) return;
+        for (const std::string& text : config.text) line(text, true);
+        lastLine(false);
+    }
     void clearSqlca() {
         m_code = 0;
         m_tokens.clear();

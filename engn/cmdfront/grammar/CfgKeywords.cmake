@@ -4,12 +4,12 @@
 # take from their tables: cfg_db_keyword, cfg_dbm_keyword and
 # cfg_admin_keyword (each list's parameter keywords, in the table's order,
 # each once) and any_keyword (every word of the keyword table), so that the
-# lists' keywords are written once, in cfglists.def. A change of either file
+# lists' keywords are written once, in clpcfglists.def. A change of either file
 # configures again.
 function(clp_cfg_keyword_rules lists keywords output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lists} ${keywords})
   file(STRINGS ${lists} rows REGEX "^CLP_CFG\\((DB|DBM|ADMIN), [A-Z_0-9]+,")
-  set(text "# Made by the build from cfglists.def and keywords.def: do not edit.\n")
+  set(text "# Made by the build from clpcfglists.def and keywords.def: do not edit.\n")
   foreach(list DB DBM ADMIN)
     set(words)
     foreach(row IN LISTS rows)

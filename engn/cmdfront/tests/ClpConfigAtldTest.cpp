@@ -1,5 +1,5 @@
 // The configuration and monitor commands through the parse-only entry: the
-// USING lists as tables made from cfglists.def (every keyword with a value
+// USING lists as tables made from clpcfglists.def (every keyword with a value
 // it takes and one it refuses), the lists' edges, the commands' records and
 // their defaults, the CLI pairs and the monitor commands' scope words.
 #include <cmath>
