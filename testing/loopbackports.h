@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 
 namespace zqtest {
 
@@ -33,36 +36,52 @@ inline unsigned ephemeralPort() {
     return ntohs(address.sin_port);
 }
 
-// A port for a listener that binds it a little later: one that no TCP or
-// UDP socket holds now, below the system's ephemeral range (from which
-// connect and bind to 0 take their ports), so no other process's connection
-// can take it meanwhile. Each process starts at a place of its own, so
-// tests running side by side seldom try the same ports; ephemeralPort()
-// when there is no room below the range.
-inline unsigned freePort() {
-    static std::atomic<unsigned> next{0};
+// The low end of the system's ephemeral range (from which connect and bind
+// to 0 take their ports); 32768 when it cannot be read.
+inline unsigned ephemeralLow() {
     unsigned low = 32768, high = 60999;
     if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
         if (std::fscanf(range, "%u %u", &low, &high) != 2) low = 32768;
         std::fclose(range);
     }
-    constexpr unsigned kFirst = 10000;
-    if (low <= kFirst + 1000) return ephemeralPort();
-    const unsigned span = low - kFirst;
+    return low;
+}
+
+// Whether no TCP or UDP socket holds the port now.
+inline bool portFree(unsigned port) {
+    bool free = true;
+    for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+        const int s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        free = free && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+    }
+    return free;
+}
+
+// Single ports and blocks of ports come from separate stretches below the
+// ephemeral range, so a block that a test process binds its queues in never
+// holds the port another process's listener is about to bind.
+constexpr unsigned kSinglePortsFirst = 10000;
+constexpr unsigned kPortBlocksFirst = 20000;
+
+// A port for a listener that binds it a little later: one that no TCP or
+// UDP socket holds now, below the system's ephemeral range, so no other
+// process's connection can take it meanwhile. Each process starts at a
+// place of its own, so tests running side by side seldom try the same
+// ports; ephemeralPort() when there is no room below the range.
+inline unsigned freePort() {
+    static std::atomic<unsigned> next{0};
+    const unsigned low = ephemeralLow();
+    if (low <= kSinglePortsFirst + 1000) return ephemeralPort();
+    const unsigned span = std::min(low, kPortBlocksFirst) - kSinglePortsFirst;
     unsigned expected = 0;
     next.compare_exchange_strong(expected, static_cast<unsigned>(getpid()) * 7919u % span);
     for (unsigned tries = 0; tries < span; ++tries) {
-        const unsigned port = kFirst + next.fetch_add(1) % span;
-        bool free = true;
-        for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
-            const int s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(port));
-            free = free && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-            close(s);
-        }
-        if (free) return port;
+        const unsigned port = kSinglePortsFirst + next.fetch_add(1) % span;
+        if (portFree(port)) return port;
     }
     return ephemeralPort();
 }
@@ -74,6 +93,25 @@ inline bool listening(unsigned port) {
     const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return connected;
+}
+
+// The first of `count` ports in a row that no socket holds now, for a
+// services file's TKL_MIN to TKL_MAX; 0 when none was found. The block is
+// drawn at random, so that test processes running at once rarely meet,
+// between the single ports of freePort() and the ephemeral range.
+inline unsigned freePortRange(unsigned count) {
+    const unsigned low = ephemeralLow();
+    if (low < kPortBlocksFirst + 2 * count) return 0;
+    const unsigned starts = low - kPortBlocksFirst - count;
+    std::mt19937 random(static_cast<unsigned>(getpid()) ^
+                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const unsigned first = kPortBlocksFirst + static_cast<unsigned>(random() % starts);
+        bool free = true;
+        for (unsigned p = first; free && p < first + count; ++p) free = portFree(p);
+        if (free) return first;
+    }
+    return 0;
 }
 
 }  // namespace zqtest

@@ -239,7 +239,7 @@ int clp_act_cfg_detail(sqlagp_parser*) {
     }
 }
 
-int clp_act_admin_node(sqlagp_parser*) {
+int clp_act_admin_cfg_node(sqlagp_parser*) {
     const int32_t id = clp_cmd_id();
     if (id != CLP_CMD_GET_ADMIN_CFG && id != CLP_CMD_RESET_ADMIN_CFG && id != CLP_CMD_UPDATE_ADMIN_CFG)
         return clp_not_served();

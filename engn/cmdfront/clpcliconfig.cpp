@@ -13,7 +13,9 @@
 #include "clphandlers.h"
 #include "kvtcliini.h"
 #include "sqlomem.h"
+#include "sqle.h"
 #include "sqloinst.h"
+#include "sqlzkrcb.h"
 
 namespace {
 
@@ -141,7 +143,24 @@ int clp_show_cli_config(const char* section, const char* keyword, int level) {
 
 namespace {
 
-int updateCliConfig() {
+// The audit record of the update, after every outcome: unless the engine's
+// control block (none in a client) asks for audits of other outcomes only.
+// A record that cannot be written makes the result 1.
+int audited(int result) {
+    const int32_t sqlcode = clp_cmdcb_sqlca().sqlcode;
+    const uint32_t word = sqlz_krcbp ? sqlz_krcbp->auditWord : 0;
+    constexpr uint32_t kOn = 1u, kFailures = 2u, kSuccesses = 4u, kSet = 1u << 31;
+    const bool wanted = word == 0 || ((word & kOn) && (word & kSet) &&
+                                      (((word & kFailures) && sqlcode < 0) || ((word & kSuccesses) && sqlcode >= 0)));
+    if (!wanted) return result;
+    constexpr int32_t kCliConfigEvent = 57;
+    uint32_t recorded = 0;
+    sqlca ca = clp_cmdcb_sqlca();
+    (void)sqlex_aud_rec_func(0, sqlcode, kSet, kCliConfigEvent, nullptr, &recorded, &ca);
+    return (recorded & SQLEX_AUDIT_FAILED) ? 1 : result;
+}
+
+int writePairs() {
     const int level = static_cast<int>(parm32(kClpCliLevel));
     if (level == kGlobalLevel) {
         reportSql(kSqlNoDirectory);
@@ -163,6 +182,8 @@ int updateCliConfig() {
     clp_print_result(1, kSqlCatalogue, ca);
     return 0;
 }
+
+int updateCliConfig() { return audited(writePairs()); }
 
 int getCliConfig() {
     const int level = static_cast<int>(parm32(kClpCliLevel));

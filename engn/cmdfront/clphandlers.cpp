@@ -7,6 +7,7 @@
 #include "clpactions.h"
 #include "clpfront.h"
 #include "clphandlers.h"
+#include "clphelp.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     for (ClpHandler& h : table) h = notSupported;
     install(table, clp_forward_handlers, clp_forward_handler_count);
     install(table, clp_output_handlers, clp_output_handler_count);
+    install(table, clp_catalog_handlers, clp_catalog_handler_count);
+    install(table, clp_listing_handlers, clp_listing_handler_count);
+    install(table, clp_help_handlers, clp_help_handler_count);
     install(table, clp_cli_config_handlers, clp_cli_config_handler_count);
     install(table, clp_odbc_handlers, clp_odbc_handler_count);
     table[CLP_CMD_NOT_SUPPORTED] = refused;

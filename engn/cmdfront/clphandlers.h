@@ -21,6 +21,12 @@ extern const size_t clp_forward_handler_count;
 // the generic SQL statement.
 extern const ClpHandlerEntry clp_output_handlers[];
 extern const size_t clp_output_handler_count;
+// The directory commands: catalog, uncatalog and comment changes, and the
+// directory listings.
+extern const ClpHandlerEntry clp_catalog_handlers[];
+extern const size_t clp_catalog_handler_count;
+extern const ClpHandlerEntry clp_listing_handlers[];
+extern const size_t clp_listing_handler_count;
 // The CLI configuration's and the ODBC data sources' handlers.
 extern const ClpHandlerEntry clp_cli_config_handlers[];
 extern const size_t clp_cli_config_handler_count;

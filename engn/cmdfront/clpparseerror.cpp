@@ -166,6 +166,8 @@ void cutToCharacter(std::string& text, size_t room) {
 }
 
 int32_t syntaxError(int result, sqlca* ca) {
+    // A help topic reports nothing (its help is shown), and needs no back end.
+    if (clp_cmd_id() >= CLP_CMD_FIRST_HELP) return 0;
     if (clp_cmdcb_text(CLPF_cmdcb_server_prdid).empty()) clp_run_server_level();
     const std::string text = blankFree();
     if (passedOn(text)) {
@@ -174,7 +176,6 @@ int32_t syntaxError(int result, sqlca* ca) {
     }
     if (startsWith(text, "CALL") && !sqleIsLaterProdID(clp_cmdcb_text(CLPF_cmdcb_server_prdid).c_str(), "SQL08010"))
         return 0;
-    if (clp_cmd_id() >= CLP_CMD_FIRST_HELP) return 0;
     Report r = buildReport(result);
     const int32_t code = r.lookup != 0 ? kInternalError : result == CLP_LEX_INVALID ? kInvalidCharacter : kSyntaxError;
     if (code == kSyntaxError && r.offending.size() + r.before.size() + r.expected.size() + 3 > kTokenRoom) {

@@ -156,6 +156,17 @@ ZQRC OlderControlDatabase::reverseColumns(const char* table, std::initializer_li
     return committed(rc);
 }
 
+ZQRC OlderControlDatabase::dropColumns(const char* table, const std::vector<std::string>& names) {
+    const SqlDialect& d = db_.connection().dialect();
+    ZQRC rc;
+    for (const std::string& name : names) {
+        ZQSTRING column;
+        if (rc == 0) rc = d.identifier(ZQSTRING(name.c_str()), column);
+        if (rc == 0) rc = db_.exec("ALTER TABLE " + db_.table(table) + " DROP COLUMN " + column);
+    }
+    return committed(rc);
+}
+
 ZQRC OlderControlDatabase::olderTable(const char* table, std::initializer_list<SqlColumn> columns) {
     ZQSTRING sql;
     ZQRC rc = db_.connection().dialect().createTable(db_.prefix(), table, columns, sql);

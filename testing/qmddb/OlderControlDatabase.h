@@ -44,6 +44,11 @@ public:
     // Lays the table out again with its columns in reverse order, without
     // those named in missing, keeping its rows; its indexes go.
     ZQRC reverseColumns(const char* table, std::initializer_list<const char*> missing = {});
+    // Drops the columns from the table (in any case), keeping its other
+    // columns in their order, with their types, and its rows: the table as a
+    // release that lacked them left it. An index on one of them must go
+    // first.
+    ZQRC dropColumns(const char* table, const std::vector<std::string>& names);
     // A table of an older release, with the columns given.
     ZQRC olderTable(const char* table, std::initializer_list<SqlColumn> columns);
     // The configuration row QMD/CONTROLDATABASEID, in memory and stored.

@@ -75,16 +75,20 @@ ZQRC QmdDatabase::refuseLinks(const char* event, const char* side, const char* t
                       " AND name = '" + name + "')");
 }
 
-ZQRC QmdDatabase::refuseDeletes(const char* table, const char* name) {
-    return refuse("DELETE", table, ZQSTRING("OLD.name = '") + name + "'");
+ZQRC QmdDatabase::refuseDeletes(const char* table, const char* name) { return refuseDeletes(table, "name", name); }
+
+ZQRC QmdDatabase::refuseDeletes(const char* table, const char* column, const char* value) {
+    return refuse("DELETE", table, ZQSTRING("OLD.") + column + " = '" + value + "'");
 }
 
 ZQRC QmdDatabase::refuseInserts(const char* table, const char* column, const char* value) {
     return refuse("INSERT", table, ZQSTRING("NEW.") + column + " = '" + value + "'");
 }
 
-ZQRC QmdDatabase::refuseUpdates(const char* table, const char* name) {
-    return refuse("UPDATE", table, ZQSTRING("OLD.name = '") + name + "'");
+ZQRC QmdDatabase::refuseUpdates(const char* table, const char* name) { return refuseUpdates(table, "name", name); }
+
+ZQRC QmdDatabase::refuseUpdates(const char* table, const char* column, const char* value) {
+    return refuse("UPDATE", table, ZQSTRING("OLD.") + column + " = '" + value + "'");
 }
 
 ZQRC QmdDatabase::stopRefusing(const char* onTable) {

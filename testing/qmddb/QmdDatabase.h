@@ -60,6 +60,8 @@ public:
     // `table` named `name`; committed. One refusing trigger per database,
     // this one or refuseLinks's.
     ZQRC refuseDeletes(const char* table, const char* name);
+    // The same for a row whose `column` holds `value`.
+    ZQRC refuseDeletes(const char* table, const char* column, const char* value);
     // A trigger that refuses, with an error, every INSERT into `table` of a
     // row whose `column` holds `value`; committed. One refusing trigger per
     // database.
@@ -69,7 +71,9 @@ public:
     // A trigger that refuses, with an error, every UPDATE of a row of
     // `table` named `name`; committed. One refusing trigger per database.
     ZQRC refuseUpdates(const char* table, const char* name);
-    // Drops the refusing trigger that one of the four above made on
+    // The same for a row whose `column` holds `value`.
+    ZQRC refuseUpdates(const char* table, const char* column, const char* value);
+    // Drops the refusing trigger that one of those above made on
     // `onTable` ("relationship" for refuseLinks); committed.
     ZQRC stopRefusing(const char* onTable);
 

@@ -6,6 +6,7 @@
 
 #include "ZQConfiguration.h"
 #include "ZQKernel.h"
+#include "ZQSocket.h"
 #include "commandcodes.h"
 #include "failureorigin.h"
 #include "loopbackports.h"
@@ -16,12 +17,26 @@ constexpr auto kBound = std::chrono::seconds(60);
 
 }  // namespace
 
-RunningKernel::RunningKernel(const zqtest::ScratchFolder& folder, unsigned loggerPort) : port_(zqtest::freePort()) {
+RunningKernel::RunningKernel(const zqtest::ScratchFolder& folder, unsigned loggerPort, unsigned rangeSize)
+    : port_(zqtest::freePort()) {
     setenv("JZHOSTNAME", "localhost", 1);
     resetLocalHostNameForTests();
-    const std::string services = "zqkernel " + std::to_string(port_) + "/tcp\nzqlogger " +
-                                 std::to_string(loggerPort) + "/tcp\n";
+    std::string services = "zqkernel " + std::to_string(port_) + "/tcp\nzqlogger " + std::to_string(loggerPort) +
+                           "/tcp\n";
+    if (rangeSize != 0) {
+        // Not around the kernel's own port, which nobody listens on yet.
+        for (int attempt = 0; attempt < 10 && (rangeLow_ == 0 || (port_ >= rangeLow_ && port_ < rangeLow_ + rangeSize));
+             ++attempt)
+            rangeLow_ = zqtest::freePortRange(rangeSize);
+        if (rangeLow_ == 0 || (port_ >= rangeLow_ && port_ < rangeLow_ + rangeSize))
+            throw std::runtime_error("no free block of ports for TKL_MIN to TKL_MAX");
+        rangeHigh_ = rangeLow_ + rangeSize - 1;
+        services += "TKL_MIN " + std::to_string(rangeLow_) + "/tcp\nTKL_MAX " + std::to_string(rangeHigh_) + "/tcp\n";
+    }
+    if (const char* before = std::getenv("ZQS_SERVICES")) servicesBefore_ = before;
     setenv("ZQS_SERVICES", folder.write("kernel-services", services).c_str(), 1);
+    // The range is read once per process: read it again from this file.
+    ZQSocket::resetPortRangeForTests();
     client_ = std::make_unique<KernelClient>(port_);
 }
 
@@ -33,6 +48,12 @@ RunningKernel::~RunningKernel() {
     client_.reset();
     unsetenv("JZHOSTNAME");
     resetLocalHostNameForTests();
+    // A range of this kernel's is not used after it: the services file the
+    // process had is read again.
+    if (rangeLow_ != 0) {
+        if (servicesBefore_) setenv("ZQS_SERVICES", servicesBefore_->c_str(), 1);
+        ZQSocket::resetPortRangeForTests();
+    }
 }
 
 void RunningKernel::configure(const char* name, const std::string& value) {

@@ -1,7 +1,7 @@
 // Test support: the kernel running in the test's own process, on a thread of
 // the test (ZQKernel::Go), beside a queue of the test in the logger's place.
 // The services file that it writes names the kernel's port ("zqkernel", a
-// free loopback port) and the logger's; the configuration rows the start
+// free loopback port) and the logger's, and when asked a port range; the configuration rows the start
 // needs (KERNELSERVICENAME, KERNELHOSTNAME "localhost", INITSCHEDULEMODE)
 // are set in memory and in the table unless a test leaves one out; the
 // local host is "localhost". The configuration table must exist and the
@@ -20,7 +20,10 @@
 
 class RunningKernel {
 public:
-    RunningKernel(const zqtest::ScratchFolder& folder, unsigned loggerPort);
+    // rangeSize not 0: the services file also names TKL_MIN and TKL_MAX, a
+    // block of that many free ports, and this process's queues on port 0
+    // and its sends take their ports from it (until the kernel goes).
+    RunningKernel(const zqtest::ScratchFolder& folder, unsigned loggerPort, unsigned rangeSize = 0);
     // Shuts a kernel still running down and waits for Go to return.
     ~RunningKernel();
     RunningKernel(const RunningKernel&) = delete;
@@ -40,10 +43,16 @@ public:
     bool ended() const;
 
     unsigned port() const { return port_; }
+    // The ports TKL_MIN to TKL_MAX; 0 and 0 without a range.
+    unsigned rangeLow() const { return rangeLow_; }
+    unsigned rangeHigh() const { return rangeHigh_; }
     KernelClient& client() { return *client_; }
 
 private:
     unsigned port_;
+    unsigned rangeLow_ = 0;
+    unsigned rangeHigh_ = 0;
+    std::optional<std::string> servicesBefore_;
     std::unique_ptr<KernelClient> client_;
     std::future<ZQRC> run_;
     std::optional<ZQRC> result_;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "ZQConfiguration.h"
@@ -25,19 +24,6 @@ constexpr auto kWait = std::chrono::seconds(60);
 constexpr unsigned kStartMs = 60000;
 constexpr unsigned kStopMs = 60000;
 constexpr unsigned kRangeSize = 20;
-
-// A block of ports that nobody holds now, for TKL_MIN to TKL_MAX.
-unsigned freeRange() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^
-                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const unsigned low = 30000 + static_cast<unsigned>(random() % 9000);
-        bool free = true;
-        for (unsigned p = low; free && p < low + kRangeSize; ++p) free = !zqtest::listening(p);
-        if (free) return low;
-    }
-    return 0;
-}
 
 bool waitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
@@ -56,7 +42,7 @@ ServerHarness::ServerHarness() {
     servicesPath_ = std::getenv("ZQS_SERVICES");
     std::ofstream services(servicesPath_, std::ios::app);
     services << "zqkernel " << kernelPort << "/tcp\nzqd " << daemonPort << "/tcp\n";
-    if (const unsigned low = freeRange(); low != 0)
+    if (const unsigned low = zqtest::freePortRange(kRangeSize); low != 0)
         services << "TKL_MIN " << low << "/tcp\nTKL_MAX " << low + kRangeSize - 1 << "/tcp\n";
     services.close();
     client_ = std::make_unique<KernelClient>(kernelPort);

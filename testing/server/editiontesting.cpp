@@ -12,8 +12,8 @@ void EditionDatabase::TearDown() {
     ReportingDatabase::TearDown();
 }
 
-ZQBusinessEdition EditionDatabase::stored(const BusinessView* step, const EditionSpec& spec,
-                                          const DataResource* target, const Process* process) {
+ZQBusinessEdition storeEdition(const BusinessView* step, const EditionSpec& spec, const DataResource* target,
+                               const Process* process) {
     ZQBusinessEdition e;
     if (step) e.SetBusinessView(*step);
     if (process) {
@@ -32,7 +32,9 @@ ZQBusinessEdition EditionDatabase::stored(const BusinessView* step, const Editio
     return e;
 }
 
-std::unique_ptr<DataResource> EditionDatabase::targetOf(BusinessView& step) {
+std::unique_ptr<DataResource> makeTargetTable(qmdtest::QmdDatabase& db, BusinessView& step,
+                                              std::vector<std::unique_ptr<InformationResource>>& warehouses,
+                                              const std::function<void(DataResource&)>& adjust) {
     auto ir = std::make_unique<InformationResource>();
     const std::string name = "WH " + step.getName().toAscii();
     EXPECT_EQ(ir->setName(name), 0);
@@ -43,11 +45,21 @@ std::unique_ptr<DataResource> EditionDatabase::targetOf(BusinessView& step) {
     EXPECT_EQ(ir->create(1), 0) << name;
     auto table = std::make_unique<DataResource>();
     EXPECT_EQ(table->setName("IWH." + step.getName().toAscii()), 0);
+    if (adjust) adjust(*table);
     EXPECT_EQ(ir->createDataResource(table.get()), 0);
     EXPECT_EQ(step.setTargetResource(table.get()), 0);
     EXPECT_EQ(db.connection().commit(), 0);
-    warehouses_.push_back(std::move(ir));
+    warehouses.push_back(std::move(ir));
     return table;
+}
+
+ZQBusinessEdition EditionDatabase::stored(const BusinessView* step, const EditionSpec& spec,
+                                          const DataResource* target, const Process* process) {
+    return storeEdition(step, spec, target, process);
+}
+
+std::unique_ptr<DataResource> EditionDatabase::targetOf(BusinessView& step) {
+    return makeTargetTable(db, step, warehouses_);
 }
 
 long long EditionDatabase::editions(const std::string& where) {

@@ -4,6 +4,7 @@
 // (numbering, kernel and its scheduler, client registry) fresh per test.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ struct EditionSpec {
     long scheduledIn = 0;
     long completedIn = 0;
 };
+
+// A new edition of the step (of the process when step is null), written by
+// Create with the next number, on the target table when one is given.
+ZQBusinessEdition storeEdition(const BusinessView* step, const EditionSpec& spec, const DataResource* target = nullptr,
+                               const Process* process = nullptr);
+// The step's target table, a table of a new warehouse source (kept in
+// warehouses), made now; adjust (when given) sets the table before it is
+// stored. Committed.
+std::unique_ptr<DataResource> makeTargetTable(qmdtest::QmdDatabase& db, BusinessView& step,
+                                              std::vector<std::unique_ptr<InformationResource>>& warehouses,
+                                              const std::function<void(DataResource&)>& adjust = {});
 
 class EditionDatabase : public ReportingDatabase {
 protected:

@@ -16,6 +16,20 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 
+// A journal value as it was before the journal wrote \t, \n and \\.
+std::string unescaped(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        text += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    }
+    return text;
+}
+
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -140,7 +154,8 @@ std::vector<std::map<std::string, std::string>> AgentServerSide::journal(const s
         std::map<std::string, std::string> entry{{"event", name}};
         for (std::string field; std::getline(fields, field, '\t');) {
             const std::size_t equals = field.find('=');
-            entry.emplace(field.substr(0, equals), equals == std::string::npos ? "" : field.substr(equals + 1));
+            const std::string value = equals == std::string::npos ? "" : unescaped(field.substr(equals + 1));
+            entry.emplace(field.substr(0, equals), value);
         }
         lines.push_back(entry);
     }

@@ -56,7 +56,8 @@ public:
     // server does. Without a reply, the result carries code -1.
     ZQAgentMessage exchange(ZQAgentMessage request, ZQMessageQ* from = nullptr);
 
-    // The journal's lines, fields by key, of the event named (all when empty).
+    // The journal's lines, fields by key, of the event named (all when
+    // empty); the values as the agent had them, its escapes undone.
     std::vector<std::map<std::string, std::string>> journal(const std::string& event = "") const;
     // Whether the journal or the programs' output hold the secret, as
     // UTF-8 or as UTF-16.

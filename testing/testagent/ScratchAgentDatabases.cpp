@@ -24,8 +24,10 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
         targetSchema_ = "tgt";
         const std::string files = "src=" + (folder_.path() / "src.db").string() + ",tgt=" +
                                   (folder_.path() / "tgt.db").string();
+        // The main database is a file too: a table without a schema lands
+        // there, where the test's own connection sees it.
         zqtest::addDataSource(name, {{"Driver", zqtest::kSqliteDriver},
-                                     {"Database", ":memory:"},
+                                     {"Database", (folder_.path() / "main.db").string()},
                                      {kSchemaFilesKey, files},
                                      {"Timeout", "10000"}});
         userId_ = u"zqagent";
@@ -48,7 +50,10 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
         // whose password fits a source's password column (14 characters).
         agentRole_ = "zqa" + std::to_string(getpid()) + "_" + std::to_string(n) + "_agent";
         const std::string secret = "Pw" + std::to_string(getpid() % 100000) + "x" + std::to_string(n % 1000);
+        // A table without a schema lands in the schema of the agent's name
+        // (the "$user" of the search path), one of this instance alone.
         const std::string failed = run({"CREATE SCHEMA " + sourceSchema_, "CREATE SCHEMA " + targetSchema_,
+                                        "CREATE SCHEMA " + agentRole_,
                                         "CREATE ROLE " + agentRole_ + " LOGIN PASSWORD '" + secret + "'",
                                         "GRANT \"" + testRole + "\" TO " + agentRole_});
         if (!failed.empty()) throw std::runtime_error(failed);
@@ -60,8 +65,12 @@ ScratchAgentDatabases::ScratchAgentDatabases() : backend_(zqtest::testBackend())
 ScratchAgentDatabases::~ScratchAgentDatabases() {
     if (backend_ == zqtest::Backend::PostgreSQL) {
         (void)run({"DROP SCHEMA " + sourceSchema_ + " CASCADE", "DROP SCHEMA " + targetSchema_ + " CASCADE"});
-        if (!agentRole_.empty()) (void)run({"DROP ROLE " + agentRole_});
+        if (!agentRole_.empty()) {
+            (void)run({"DROP SCHEMA " + agentRole_ + " CASCADE"});
+            (void)run({"DROP ROLE " + agentRole_});
+        }
     }
+    if (agentConnected_) (void)agentConnection_.disconnect();
     (void)connection_.disconnect();
 }
 
@@ -80,5 +89,40 @@ std::string ScratchAgentDatabases::run(const std::vector<std::string>& statement
 long long ScratchAgentDatabases::number(const std::string& query) {
     const long long n = zqtest::queryNumber(connection_, ZQSTRING(query));
     (void)connection_.rollback();  // no read stays open beside the agent's work
+    return n;
+}
+
+bool ScratchAgentDatabases::hasUnqualified(Kind kind, const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (backend_ == zqtest::Backend::SQLite) {
+        const char* type = kind == Kind::Table ? "table" : kind == Kind::View ? "view" : "index";
+        return number("SELECT COUNT(*) FROM main.sqlite_master WHERE type = '" + std::string(type) +
+                      "' AND lower(name) = '" + lower + "'") == 1;
+    }
+    const std::string where = " = '" + agentRole_ + "' AND ";
+    switch (kind) {
+        case Kind::Table:
+            return number("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname" + where + "tablename = '" +
+                          lower + "'") == 1;
+        case Kind::View:
+            return number("SELECT COUNT(*) FROM pg_catalog.pg_views WHERE schemaname" + where + "viewname = '" +
+                          lower + "'") == 1;
+        case Kind::Index:
+            return number("SELECT COUNT(*) FROM pg_catalog.pg_indexes WHERE schemaname" + where + "indexname = '" +
+                          lower + "'") == 1;
+    }
+    return false;
+}
+
+long long ScratchAgentDatabases::agentNumber(const std::string& query) {
+    if (!agentConnected_) {
+        const ZQRC rc = openAgentConnection(agentConnection_, {.connectString = {}, .database = dataSource_,
+                                                               .userId = userId_, .password = password_});
+        if (rc != 0) return -1;
+        agentConnected_ = true;
+    }
+    const long long n = zqtest::queryNumber(agentConnection_, ZQSTRING(query));
+    (void)agentConnection_.rollback();
     return n;
 }

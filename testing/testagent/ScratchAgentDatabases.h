@@ -42,6 +42,16 @@ public:
     // The connection of run and number, for what those do not cover.
     ZQOdbcConnect& connection() { return connection_; }
 
+    // What the agent made where a name without a schema lands (SQLite: the
+    // main database file; PostgreSQL: the schema of the agent's own name,
+    // which "$user" of the search path finds): whether a table, view or
+    // index of the name (any letter case) is there.
+    enum class Kind { Table, View, Index };
+    bool hasUnqualified(Kind kind, const std::string& name);
+    // The number a one-row query answers on a connection logged on as the
+    // agent, which may read what the agent made; -1 when it fails.
+    long long agentNumber(const std::string& query);
+
 private:
     zqtest::Backend backend_;
     zqtest::ScratchFolder folder_{"zqagentdb"};
@@ -49,4 +59,6 @@ private:
     std::string sourceSchema_, targetSchema_;
     std::string agentRole_;
     ZQOdbcConnect connection_;
+    ZQOdbcConnect agentConnection_;
+    bool agentConnected_ = false;
 };

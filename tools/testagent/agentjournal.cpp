@@ -7,6 +7,7 @@
 
 #include "agentsecrets.h"
 #include "commandcodes.h"
+#include "masking.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void AgentJournal::write(std::string_view event, const Fields& fields) {
 void AgentJournal::received(std::string_view event, const ZQAgentMessage& m) {
     const std::vector<ZQSTRING> secrets = messageSecrets(m);
     const auto text = [&secrets](const ZQSTRING& s) { return scrubbed(s, secrets); };
+    // Texts that hold passwords without a key to find them by: masked whole.
+    const auto hidden = [](const ZQSTRING& s) { return maskText(s); };
     const auto count = [](std::size_t n) { return ZQSTRING::number(static_cast<long>(n)); };
     write(event, {{"command", ZQSTRING::number(m.GetCommand())},
                   {"code", ZQSTRING::number(m.GetSubCommand())},
@@ -63,7 +66,7 @@ void AgentJournal::received(std::string_view event, const ZQAgentMessage& m) {
                   {"step", text(m.GetBVName())},
                   {"edition", ZQSTRING::number(static_cast<long>(m.GetBENumber()))},
                   {"stmt1", text(m.GetSQLStmt1())},
-                  {"stmt2", text(m.GetSQLStmt2())},
+                  {"stmt2", m.carriesSecretStatement2() ? hidden(m.GetSQLStmt2()) : text(m.GetSQLStmt2())},
                   {"input", count(m.InputDataList.entries())},
                   {"output", count(m.OutputDataList.entries())},
                   {"tables", count(m.TableList.entries())},
@@ -76,7 +79,9 @@ void AgentJournal::received(std::string_view event, const ZQAgentMessage& m) {
                   {"targetuser", text(m.TargetDBUserid)},
                   {"system", text(m.SystemCommand)},
                   {"program", text(m.UDPName)},
-                  {"programargs", text(m.UDPArgs)},
+                  {"function", text(m.UDPFunction)},
+                  {"programtype", ZQSTRING::number(m.UDPType)},
+                  {"programargs", hidden(m.UDPArgs)},
                   {"pid", ZQSTRING::number(m.ProcessId)},
                   {"module", text(m.AgentModuleName)},
                   {"path", text(m.AgentPath)},

@@ -4,7 +4,9 @@
 // "key=value" fields: "mono" (steady clock) and "wall" (microseconds since
 // the epoch) at receipt first. Tabs, line breaks and backslashes in values
 // are written as \t, \n and \\. No password is ever written: texts that may
-// hold one pass scrubbed().
+// hold one pass scrubbed(), and the texts that hold passwords in clear with
+// no key to find them by (a program's argument string, the apply program's
+// password file of a run-subscription request) are masked whole.
 #pragma once
 
 #include <mutex>

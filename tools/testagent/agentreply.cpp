@@ -4,6 +4,9 @@ ZQRC sendAnswer(ZQAgentMessage& answer, const ZQRC& result, const std::string& s
     answer.SourceDBPassword.clear();
     answer.TargetDBPassword.clear();
     answer.AgentPassword.clear();
+    // Nor the texts that carry passwords of programs and the apply program.
+    answer.UDPArgs.clear();
+    if (answer.carriesSecretStatement2()) answer.SetSQLStmt2(ZQSTRING());
     answer.SetRC(result);
     if (!sender.empty()) answer.SetOrigInetAddr(ZQSTRING(sender));
     if (asRequest) {

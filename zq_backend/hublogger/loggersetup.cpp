@@ -3,9 +3,9 @@
 #include "ControlTables.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbcConnect.h"
+#include "configurationrows.h"
 #include "failureorigin.h"
 #include "sqlerrors.h"
-#include "zqcodes.h"
 
 namespace {
 
@@ -26,23 +26,9 @@ ZQRC createTables(const ZQSTRING& database, const ZQSTRING& qualifier, const ZQS
     return rc;
 }
 
-ZQRC addText(const char* name, const ZQSTRING& value) {
-    ZQRC rc;
-    ZQConfiguration::getValueString(COMP_LOG, name, rc);
-    if (rc != zqcode::kConfigNoValue) return ZQRC();
-    ZQConfiguration* config = ZQConfiguration::getInstance();
-    rc = config->setValueString(COMP_LOG, name, value, ZQSTRING());
-    return rc == 0 ? config->storeNewVariable(COMP_LOG, name) : rc;
-}
-
-ZQRC addNumber(const char* name, int value) {
-    ZQRC rc;
-    ZQConfiguration::getValueInt(COMP_LOG, name, rc);
-    if (rc != zqcode::kConfigNoValue) return ZQRC();
-    ZQConfiguration* config = ZQConfiguration::getInstance();
-    rc = config->setValueInt(COMP_LOG, name, value, ZQSTRING());
-    return rc == 0 ? config->storeNewVariable(COMP_LOG, name) : rc;
-}
+// The logger's rows of the configuration's vocabulary, all of component Log.
+constexpr const char* kLoggerRows[] = {"LOGSERVICENAME", "LOGHOSTNAME", "LOGPURGELIMIT",
+                                       "TRACELVL",       "ALERTONERROR", "ALERTONERRORCL"};
 
 }  // namespace
 
@@ -55,13 +41,10 @@ ZQRC setUpLoggerDatabase(const ZQSTRING& database, const ZQSTRING& qualifier,
 }
 
 ZQRC addLoggerConfiguration() {
-    ZQSTRING host;
-    readLocalHostName(host);
-    ZQRC rc = addText("LOGSERVICENAME", "zqlogger");
-    if (rc == 0) rc = addText("LOGHOSTNAME", host);
-    if (rc == 0) rc = addNumber("LOGPURGELIMIT", 1000);
-    if (rc == 0) rc = addNumber("TRACELVL", 0);
-    if (rc == 0) rc = addNumber("ALERTONERROR", 0);
-    if (rc == 0) rc = addText("ALERTONERRORCL", " ");
+    ConfigurationDefaults defaults;
+    readLocalHostName(defaults.hostName);
+    ZQRC rc;
+    for (const char* name : kLoggerRows)
+        if (rc == 0) rc = storeMissingDefault(COMP_LOG, name, defaults);
     return rc;
 }

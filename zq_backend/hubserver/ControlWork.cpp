@@ -23,14 +23,46 @@ ZQRC ControlWork::start() {
     if (ZQRC rc = DIRBase::semaphore->Acquire(); rc != 0) return rc.AddComment("ControlWork::start");
     held_ = true;
     if (form_ == LockOnly) return ZQRC();
+    // An outermost unit begins on a transaction of its own. One that reads
+    // left open (the metadata library's sync_ entries end none) keeps
+    // SQLite's snapshot of its first read, and a write on that snapshot is
+    // refused once another process (the logger) has committed since, however
+    // long it waits. What the transaction holds is kept, as the unit's own
+    // commit would have kept it.
+    const bool outermost = t_openUnits == 0;
+    if (outermost) {
+        if (ZQRC rc = connection().commit(); rc != 0) {
+            leave();
+            return rc.AddComment("ControlWork::start");
+        }
+    }
     savepoint_.emplace(connection());
     if (ZQRC rc = savepoint_->start(); rc != 0) {
         savepoint_.reset();
         leave();
         return rc.AddComment("ControlWork::start");
     }
-    outermost_ = t_openUnits++ == 0;
+    outermost_ = outermost;
+    ++t_openUnits;
+    if (outermost_) {
+        if (ZQRC rc = takeWriteLock(); rc != 0) {
+            abandon();
+            return rc.AddComment("ControlWork::start");
+        }
+    }
     return ZQRC();
+}
+
+// On SQLite the unit's transaction writes from its first statement: its
+// reads then see what it writes on, and another process's writer waits for
+// the unit's commit (the busy time-out) instead of making the unit's later
+// write fail. A statement that changes no row takes the lock.
+ZQRC ControlWork::takeWriteLock() {
+    if (connection().dialect().kind() != SqlDialect::SQLite) return ZQRC();
+    ZQSTRING configuration;
+    ZQRC rc = table("configuration", configuration);
+    if (rc == 0) rc = connection().executeStmt("UPDATE " + configuration + " SET name = name WHERE 1 = 0", 1);
+    return rc;
 }
 
 ZQRC ControlWork::commit() {

@@ -16,7 +16,11 @@
 //     return work.commit();
 //
 // Units nest on a thread: an inner unit's commit keeps its work inside the
-// outer one, and only the outermost unit commits. A unit that ends without
+// outer one, and only the outermost unit commits. The outermost unit also
+// commits what is pending when it starts (reads left open), so that its
+// statements run on a transaction of their own, and on SQLite it holds the
+// write lock from its start: a transaction that first reads and then writes
+// would fail once another process (the logger) had written in between. A unit that ends without
 // commit (a failure returned early, an exception) rolls back to its start;
 // the outermost one also ends the transaction, so that no lock of the back
 // end outlives the operation.
@@ -64,6 +68,8 @@ public:
     static ZQRC table(const char* name, ZQSTRING& qualified);
 
 private:
+    // The write lock of the outermost unit on SQLite.
+    ZQRC takeWriteLock();
     // Undoes a unit's work and gives the lock back.
     void abandon();
     void leave();

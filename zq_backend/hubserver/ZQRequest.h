@@ -14,6 +14,8 @@
 // exit lines.
 #pragma once
 
+#include <cstdint>
+
 #include "ZQKernelMessage.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -38,6 +40,10 @@ public:
     virtual ZQRC NfyDone(ZQRC& result);
 
     const ZQKernelMessage& getMessage() const { return message; }
+    // The edition number that the request names; a job sets it when the
+    // request named none, so that the reply names the edition that ran.
+    std::uint32_t GetBENumber() const { return message.GetBENumber(); }
+    void SetBENumber(std::uint32_t edition) { message.SetBENumber(edition); }
     const ZQSTRING& getSender() const { return sender; }
 
 private:

@@ -27,11 +27,6 @@ FailureTokens replyTokens(const ZQRC& reply) {
     return tokens;
 }
 
-void wipe(ZQSTRING& secret) {
-    for (char16_t& unit : secret) unit = u'\0';
-    secret.clear();
-}
-
 ZQSTRING from(const ZQMessageQ& queue) {
     return queue.LastSender().empty() ? ZQSTRING("an unknown address") : ZQSTRING(queue.LastSender());
 }
@@ -47,7 +42,17 @@ ZQabsCommand::~ZQabsCommand() {
     wipe(agentMessage.SourceDBPassword);
     wipe(agentMessage.TargetDBPassword);
     wipe(agentMessage.AgentPassword);
+    wipe(agentMessage.UDPArgs);
+    if (agentMessage.carriesSecretStatement2()) {
+        // Overwritten in place: an assignment of the same length reuses the text's memory.
+        agentMessage.SetSQLStmt2(ZQSTRING(agentMessage.GetSQLStmt2().size(), u'\0'));
+    }
     agentMessage.Reset();
+}
+
+void ZQabsCommand::wipe(ZQSTRING& secret) {
+    for (char16_t& unit : secret) unit = u'\0';
+    secret.clear();
 }
 
 ZQSTRING ZQabsCommand::ConvertCommandTypeToString(int code) { return ZQSTRING(std::string(agentCommandName(code))); }

@@ -124,6 +124,8 @@ public:
     const ZQAgentMessage& GetAgentMessage() const { return agentMessage; }
 
 protected:
+    // Overwrites a text that held a secret, then empties it.
+    static void wipe(ZQSTRING& secret);
     // A report of this command: method, step, edition, the type name as
     // token 1 and the further tokens after it.
     void report(void (*reporter)(ZQRC&, const ZQSTRING&, int, const ZQSTRING&, int, const FailureTokens&),

@@ -29,7 +29,7 @@ constexpr std::string_view kZQTraceSpaced = "ZQTrace: ts =";
 bool waitsOutConflict(const ZQabsJob& job, const ZQRC& rc) {
     if (rc != srvcode::kWaitsOutConflict) return false;
     const ZQSTRING kind = job.GetShortName();
-    return kind == u"PopBusView" || kind == u"RepBusView";
+    return kind == ZQSTRING(jobkind::kPopulateTreeName) || kind == ZQSTRING(jobkind::kReplaceTreeName);
 }
 
 // The job's validation; one that ends on an exception is 7252 (secondary

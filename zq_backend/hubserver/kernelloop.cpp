@@ -43,7 +43,8 @@ constexpr const char* kHandle = "ZQKernel::HandleMessage";
 constexpr std::size_t kJobMemoryProbe = 5000000;
 // The job kinds a cancel looks for, in this order: populate an edition,
 // replace an edition, populate a step, replace a step.
-constexpr int kCancelKinds[] = {0, 2, 1, 3};
+constexpr int kCancelKinds[] = {jobkind::kPopulateEdition, jobkind::kReplaceEdition, jobkind::kPopulateTree,
+                                 jobkind::kReplaceTree};
 
 ZQSTRING commandText(int command) { return ZQSTRING::number(static_cast<long>(command)); }
 

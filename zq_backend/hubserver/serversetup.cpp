@@ -1,37 +1,30 @@
 #include "serversetup.h"
 
-#include "ZQConfiguration.h"
+#include <string_view>
+
 #include "ZQIniFile.h"
 #include "ZQOdbc.h"
+#include "configurationrows.h"
 #include "controlddl.h"
 #include "controlindexes.h"
 #include "failureorigin.h"
 #include "sqlerrors.h"
-#include "zqcodes.h"
 
 namespace {
 
 ZQOdbcConnect& connection() { return ZQOdbc::getEnv()->connections[0]; }
 
-bool missing(ComponentEnum component, const char* name) {
-    ZQRC rc;
-    const ZQSTRING text = ZQConfiguration::getValueString(component, name, rc);
-    return rc == zqcode::kConfigNoValue;
-}
-
-ZQRC addText(ComponentEnum component, const char* name, const ZQSTRING& value) {
-    if (!missing(component, name)) return ZQRC();
-    ZQConfiguration* config = ZQConfiguration::getInstance();
-    ZQRC rc = config->setValueString(component, name, value, ZQSTRING());
-    return rc == 0 ? config->storeNewVariable(component, name) : rc;
-}
-
-ZQRC addNumber(ComponentEnum component, const char* name, int value, const ZQSTRING& shortName = ZQSTRING()) {
-    if (!missing(component, name)) return ZQRC();
-    ZQConfiguration* config = ZQConfiguration::getInstance();
-    ZQRC rc = config->setValueInt(component, name, value, shortName);
-    return rc == 0 ? config->storeNewVariable(component, name) : rc;
-}
+// The server's rows of the configuration's vocabulary.
+struct ServerRow {
+    ComponentEnum component;
+    const char* name;
+};
+constexpr ServerRow kServerRows[] = {
+    {COMP_QMD, "TRACELVL"},          {COMP_ZQODBC, "TRACELVL"},        {COMP_RTK, "TRACELVL"},
+    {COMP_AGENT, "TRACELVL"},        {COMP_RTK, "KERNELSERVICENAME"}, {COMP_RTK, "DAEMONSERVICENAME"},
+    {COMP_RTK, "AGENTMODULE"},       {COMP_RTK, "AGENTSTARTSTOPTO"},  {COMP_RTK, "KERNELHOSTNAME"},
+    {COMP_RTK, "INITSCHEDULEMODE"},
+};
 
 // The metadata schema, unless its first table is there already.
 ZQRC createSchema(const ZQSTRING& prefix) {
@@ -49,18 +42,13 @@ ZQRC createSchema(const ZQSTRING& prefix) {
 
 ZQRC setUpServerDatabase(const ZQSTRING& prefix, const ZQSTRING& agentModule) {
     ZQRC rc = createSchema(prefix);
-    ZQSTRING host;
-    readLocalHostName(host);
-    if (rc == 0) rc = addNumber(COMP_QMD, "TRACELVL", 0);
-    if (rc == 0) rc = addNumber(COMP_ZQODBC, "TRACELVL", 0);
-    if (rc == 0) rc = addNumber(COMP_RTK, "TRACELVL", 0);
-    if (rc == 0) rc = addNumber(COMP_AGENT, "TRACELVL", 0, "D");
-    if (rc == 0) rc = addText(COMP_RTK, "KERNELSERVICENAME", "zqkernel");
-    if (rc == 0) rc = addText(COMP_RTK, "DAEMONSERVICENAME", "zqd");
-    if (rc == 0) rc = addText(COMP_RTK, "AGENTMODULE", agentModule);
-    if (rc == 0) rc = addNumber(COMP_RTK, "AGENTSTARTSTOPTO", 30000);
-    if (rc == 0) rc = addText(COMP_RTK, "KERNELHOSTNAME", host);
-    if (rc == 0) rc = addText(COMP_RTK, "INITSCHEDULEMODE", "MANUAL");
+    ConfigurationDefaults defaults;
+    readLocalHostName(defaults.hostName);
+    for (const ServerRow& row : kServerRows) {
+        if (rc != 0) break;
+        const bool agent = std::string_view(row.name) == "AGENTMODULE";
+        rc = storeMissingDefault(row.component, row.name, defaults, agent ? &agentModule : nullptr);
+    }
     if (rc == 0) rc = connection().commit();
     return rc;
 }

@@ -52,8 +52,9 @@ T& as(DIRBase& object) {
     return *typed;
 }
 
+// A name in its long-text form, so that it may hold line feeds and tabs.
 void addName(Euit_ParmList& keys, const char* key, const ZQSTRING& name) {
-    keys.insertElem(key, tag_encode(name, ValueForm::Text));
+    keys.insertElem(key, tag_encode(name, ValueForm::LongText));
 }
 
 void addId(Euit_ParmList& keys, const char* key, const DIRBase& object) {
@@ -164,4 +165,5 @@ Euit_ParmList keysOf(DIRBase& object) {
 
 }  // namespace
 
-TagX_Obj::TagX_Obj(DIRBase* object) : type_(object->getType()), keys_(keysOf(*object)) {}
+TagX_Obj::TagX_Obj(DIRBase* object)
+    : type_(object->getType()), keys_(keysOf(*object)), id_(object->getDIRId()) {}

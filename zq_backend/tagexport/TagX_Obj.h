@@ -15,11 +15,13 @@
 //   ATLDIRID PRMID KEYID MAPID   links, parameters, keys and correlations,
 //                         key pairs: the object id
 //
-// Names carry the parenthesis encoding; ids and numbers stand as they are.
-// The entry keeps no pointer to the object.
+// Names carry the long-text encoding (parentheses quoted, line feeds and tabs
+// escaped); ids and numbers stand as they are.
+// The entry keeps the object's id, no pointer to it.
 #pragma once
 
 #include "DIRBase.h"
+#include "DIRId.h"
 #include "Euit_ParmList.h"
 
 class TagX_Obj {
@@ -35,6 +37,10 @@ public:
     // A copy of the key list.
     Euit_ParmList getKeyList() const { return keys_; }
     const Euit_ParmList& keyList() const { return keys_; }
+    // The object's id when it was listed: what finds it again, where a name
+    // might not (a name holding the text ":NL. " reads as one with a line
+    // feed in its key list).
+    const DIRId& getId() const { return id_; }
 
     int isCascadeDone() const { return cascadeDone_; }
     void setCascadeDone() { cascadeDone_ = 1; }
@@ -42,5 +48,6 @@ public:
 private:
     int type_;
     Euit_ParmList keys_;
+    DIRId id_;
     int cascadeDone_ = 0;
 };

@@ -18,7 +18,7 @@ constexpr int kTable = DIRBase::DataResourceType, kColumn = DIRBase::AttributeTy
 
 // The lines before the key lines.
 constexpr ExportParm<A> kColumnParms[] = {
-    {u"NAME", [](A& c) { return c.getName(); }, ValueForm::Text},
+    {u"NAME", [](A& c) { return c.getName(); }, ValueForm::LongText},
     shortDescriptionParm<A>(),
     longDescriptionParm<A>(),
     {u"DATATYPE", [](A& c) { return c.getODBCDataType(); }},
@@ -39,13 +39,13 @@ constexpr ExportParm<A> kColumnTailParms[] = {
 };
 
 constexpr ExportParm<DIRBase> kKeyParms[] = {
-    {u"NAME", [](DIRBase& k) { return k.getName(); }, ValueForm::Text},
+    {u"NAME", [](DIRBase& k) { return k.getName(); }, ValueForm::LongText},
     shortDescriptionParm<DIRBase>(),
     {u"KEYID", [](DIRBase& k) { return idOf(k); }},
 };
 
 constexpr ExportParm<KeyMap> kKeyMapParms[] = {
-    {u"NAME", [](KeyMap& m) { return m.getName(); }, ValueForm::Text},
+    {u"NAME", [](KeyMap& m) { return m.getName(); }, ValueForm::LongText},
     shortDescriptionParm<KeyMap>(),
     {u"MAPSEQNO", [](KeyMap& m) { return tag_decimal(m.getOrderNo()); }, ValueForm::Number},
     {u"MAPID", [](KeyMap& m) { return idOf(m); }},

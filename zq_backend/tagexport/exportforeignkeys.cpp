@@ -9,7 +9,6 @@
 #include "exportcolumns.h"
 #include "exportparms.h"
 #include "exporttables.h"
-#include "tagescapes.h"
 #include "tagframes.h"
 
 namespace {
@@ -35,11 +34,6 @@ DataResource* referencedTable(Tag_File& file, ForeignKey& key, PrimaryKey*& prim
     return table;
 }
 
-ZQSTRING keyValue(const Euit_ParmList& keys, const char* name) {
-    ZQSTRING value = keys.getValue(name);
-    return tag_unescape_parens(value);
-}
-
 // The names under which a listed table is looked up, in order.
 std::vector<ZQSTRING> nameForms(const ZQSTRING& owner, const ZQSTRING& table) {
     const ZQSTRING quoted = "\"" + table + "\"";
@@ -50,9 +44,9 @@ std::vector<ZQSTRING> nameForms(const ZQSTRING& owner, const ZQSTRING& table) {
 
 // The listed table found again, under the first name form that finds it.
 void findAgain(DataResource& table, const Euit_ParmList& keys) {
-    const ZQSTRING source = keyValue(keys, "DBNAME");
+    const ZQSTRING source = key_text(keys, "DBNAME");
     ZQRC rc;
-    for (const ZQSTRING& name : nameForms(keyValue(keys, "OWNER"), keyValue(keys, "TABLES"))) {
+    for (const ZQSTRING& name : nameForms(key_text(keys, "OWNER"), key_text(keys, "TABLES"))) {
         rc = table.retrieve(source, name);
         if (!DIRBase::isNotFound(rc)) break;
     }

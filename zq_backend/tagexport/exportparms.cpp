@@ -57,6 +57,11 @@ void export_side_data(Tag_File& file, const TagObject& of, const char* method, s
     export_parm(file, of, numberParm, tag_decimal(static_cast<long long>(number)));
 }
 
+ZQSTRING key_text(const Euit_ParmList& keys, const char* name) {
+    ZQSTRING value = keys.getValue(name);
+    return decode_name(value);
+}
+
 ZQSTRING describe(const DIRBase& object, const ZQSTRING& name) {
     return tag_type_name(object.getType()) + " " + name + " (" + idOf(object) + ")";
 }

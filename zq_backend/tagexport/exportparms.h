@@ -119,6 +119,10 @@ T* related_or_none(T* found, const ZQRC& rc) {
     return found;
 }
 
+// The value of the element name of a key list as the object holds it (the
+// inverse of the key's encoding); empty when the list has no such element.
+ZQSTRING key_text(const Euit_ParmList& keys, const char* name);
+
 // "RZTPROGF name (id)": an object as a warning names it.
 ZQSTRING describe(const DIRBase& object, const ZQSTRING& name);
 

@@ -25,7 +25,7 @@ namespace {
 constexpr int kProcess = DIRBase::ProcessType, kSubject = DIRBase::SubjectType;
 
 constexpr ExportParm<Process> kProcessParms[] = {
-    {u"NAME", [](Process& p) { return p.getName(); }, ValueForm::Text},
+    {u"NAME", [](Process& p) { return p.getName(); }, ValueForm::LongText},
     shortDescriptionParm<Process>(),
     longDescriptionParm<Process>(),
     {u"CONTACT", [](Process& p) { return p.getContact(); }, ValueForm::Text, Written::IfNotEmpty},
@@ -34,7 +34,7 @@ constexpr ExportParm<Process> kProcessParms[] = {
 };
 
 constexpr ExportParm<Subject> kSubjectParms[] = {
-    {u"NAME", [](Subject& s) { return s.getName(); }, ValueForm::Text},
+    {u"NAME", [](Subject& s) { return s.getName(); }, ValueForm::LongText},
     shortDescriptionParm<Subject>(),
     longDescriptionParm<Subject>(),
     {u"CONTACT", [](Subject& s) { return s.getContact(); }, ValueForm::Text, Written::IfNotEmpty},

@@ -23,7 +23,7 @@ using G = UDPGrouping;
 using P = ProgFunc;
 
 constexpr ExportParm<G> kGroupParms[] = {
-    {u"NAME", [](G& g) { return g.getName(); }, ValueForm::Text},
+    {u"NAME", [](G& g) { return g.getName(); }, ValueForm::LongText},
     shortDescriptionParm<G>(),
     longDescriptionParm<G>(),
     {u"CONTACT", [](G& g) { return g.getContact(); }, ValueForm::Text, Written::IfNotEmpty},
@@ -39,7 +39,7 @@ ProgType& typeOf(P& p) {
 }
 
 constexpr ExportParm<P> kProgramParms[] = {
-    {u"NAME", [](P& p) { return p.getName(); }, ValueForm::Text},
+    {u"NAME", [](P& p) { return p.getName(); }, ValueForm::LongText},
     {u"PGMNAME", [](P& p) { return p.getProgramName(); }, ValueForm::Text},
     shortDescriptionParm<P>(),
     longDescriptionParm<P>(),
@@ -53,7 +53,7 @@ constexpr ExportParm<P> kProgramParms[] = {
 // PRMDATA is read only for a parameter that is no password, so that no
 // password, in clear or enciphered, reaches the file.
 constexpr ExportParm<ProgParm> kParmParms[] = {
-    {u"NAME", [](ProgParm& p) { return p.getName(); }, ValueForm::Text},
+    {u"NAME", [](ProgParm& p) { return p.getName(); }, ValueForm::LongText},
     shortDescriptionParm<ProgParm>(),
     {u"PRMORDER", [](ProgParm& p) { return tag_decimal(p.getOrderNo()); }, ValueForm::Number},
     {.name = u"PRMDATA",

@@ -23,7 +23,7 @@ constexpr ExportParm<SG> kGroupParms[] = {
 };
 
 constexpr ExportParm<UF> kFunctionParms[] = {
-    {u"NAME", [](UF& f) { return f.getName(); }, ValueForm::Text},
+    {u"NAME", [](UF& f) { return f.getName(); }, ValueForm::LongText},
     shortDescriptionParm<UF>(),
 };
 

@@ -29,7 +29,7 @@ ZQSTRING sapLogon(IR& s) {
 
 // The DATABASE object's lines in file order. No row carries a password.
 constexpr ExportParm<IR> kSourceParms[] = {
-    {u"NAME", [](IR& s) { return s.getName(); }, ValueForm::Text},
+    {u"NAME", [](IR& s) { return s.getName(); }, ValueForm::LongText},
     {u"DBNAME", [](IR& s) { return s.getDbName(); }},
     shortDescriptionParm<IR>(),
     longDescriptionParm<IR>(),

@@ -21,7 +21,7 @@ using S = StarSchema;
 using C = DRCorrelation;
 
 constexpr ExportParm<S> kSchemaParms[] = {
-    {u"NAME", [](S& s) { return s.getName(); }, ValueForm::Text},
+    {u"NAME", [](S& s) { return s.getName(); }, ValueForm::LongText},
     shortDescriptionParm<S>(),
     longDescriptionParm<S>(),
     {u"CONTACT", [](S& s) { return s.getContact(); }, ValueForm::Text, Written::IfNotEmpty},
@@ -29,7 +29,7 @@ constexpr ExportParm<S> kSchemaParms[] = {
 };
 
 constexpr ExportParm<C> kCorrelationParms[] = {
-    {u"NAME", [](C& c) { return c.getCorrelationName(); }, ValueForm::Text},
+    {u"NAME", [](C& c) { return c.getCorrelationName(); }, ValueForm::LongText},
     {u"KEYID", [](C& c) { return idOf(c); }},
 };
 

@@ -34,13 +34,13 @@ ZQSTRING readText(T& object) {
 }
 
 constexpr ExportParm<BVAlias> kAliasParms[] = {
-    {u"NAME", [](BVAlias& a) { return a.getName(); }, ValueForm::Text},
+    {u"NAME", [](BVAlias& a) { return a.getName(); }, ValueForm::LongText},
     shortDescriptionParm<BVAlias>(),
 };
 
 constexpr ExportParm<Map> kMapParms[] = {
-    {u"NAME", [](Map& m) { return m.getName(); }, ValueForm::Text},
-    {u"MAPBVNAM", [](Map& m) { return m.getBVName(); }, ValueForm::Text},
+    {u"NAME", [](Map& m) { return m.getName(); }, ValueForm::LongText},
+    {u"MAPBVNAM", [](Map& m) { return m.getBVName(); }, ValueForm::LongText},
     shortDescriptionParm<Map>(),
     {u"MAPSEQNO", [](Map& m) { return tag_decimal(m.getSeqNo()); }, ValueForm::Number},
     {u"MAPTYPE", [](Map& m) { return tag_decimal(m.getTypeOfMap()); }, ValueForm::Number},
@@ -52,7 +52,7 @@ constexpr ExportParm<Map> kMapParms[] = {
 };
 
 constexpr ExportParm<AL> kLinkParms[] = {
-    {u"NAME", [](AL& l) { return l.getName(); }, ValueForm::Text},
+    {u"NAME", [](AL& l) { return l.getName(); }, ValueForm::LongText},
     {u"ATLTYPE", [](AL& l) { return tag_decimal(l.getLinkType()); }, ValueForm::Number},
     {u"ATLDIRID", [](AL& l) { return idOf(l); }},
     {u"ATLOPRX", [](AL& l) { return l.getOperatorExp(); }, ValueForm::Text, Written::IfNotEmpty},

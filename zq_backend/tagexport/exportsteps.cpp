@@ -66,7 +66,7 @@ bool hasGroupByClause(StepLines& l) {
 // GROUP BY clause is read back as a long text: it is written as one, its
 // parentheses encoded, so that "substr(a,1,2)" is not read as a parameter.
 constexpr ExportParm<StepLines> kStepParms[] = {
-    {u"NAME", [](StepLines& l) { return l.step.getName(); }, ValueForm::Text},
+    {u"NAME", [](StepLines& l) { return l.step.getName(); }, ValueForm::LongText},
     {u"SHRTDESC", [](StepLines& l) { return descriptionOf(l.step); }, ValueForm::LongText, Written::IfNotEmpty},
     {u"LONGDESC", [](StepLines& l) { return longDescriptionOf(l.step); }, ValueForm::LongText, Written::IfNotEmpty},
     {u"RZTCMPOS", [](StepLines& l) { return tag_inverse_flag(l.step.isAtomic() != 0); }, ValueForm::Raw},

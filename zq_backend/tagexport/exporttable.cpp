@@ -1,5 +1,6 @@
 #include "exporttable.h"
 
+#include "exportcascades.h"
 #include "exportforeignkeys.h"
 #include "exportprocesses.h"
 #include "exportprograms.h"
@@ -8,12 +9,13 @@
 
 namespace {
 
-// The kinds the program exports so far.
+// The kinds the program exports, and its two passes.
 constexpr ExportTable kExporters{
     .source = export_IR_root,
     .process = export_Process,
     .starSchema = export_Schema,
     .programGroup = export_UDPGrouping,
+    .cascades = export_all_cascades,
     .foreignKeys = export_foreign_keys,
 };
 

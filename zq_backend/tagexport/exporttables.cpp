@@ -30,7 +30,7 @@ ZQSTRING ownCreateStatement(DR& t) {
 
 // The lines before the key lines.
 constexpr ExportParm<DR> kNameParms[] = {
-    {u"NAME", [](DR& t) { return t.getName(); }, ValueForm::Text},
+    {u"NAME", [](DR& t) { return t.getName(); }, ValueForm::LongText},
     shortDescriptionParm<DR>(),
     longDescriptionParm<DR>(),
 };

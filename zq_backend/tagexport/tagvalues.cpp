@@ -43,7 +43,7 @@ ZQSTRING tag_two_digit(long long n) {
 }
 
 ZQSTRING tag_name_or_default(const ZQSTRING& name, bool isDefault) {
-    return isDefault ? ZQSTRING(std::u16string(kAbsentValue)) : tag_encode(name, ValueForm::Text);
+    return isDefault ? ZQSTRING(std::u16string(kAbsentValue)) : tag_encode(name, ValueForm::LongText);
 }
 
 ZQSTRING tag_schedule_time(int year, int month, int day, int hour, int minute, int second) {

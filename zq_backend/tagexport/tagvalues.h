@@ -31,7 +31,7 @@ ZQSTRING tag_inverse_flag(bool flag);
 // character long (7 gives "07", -1 stays "-1", 123 stays "123").
 ZQSTRING tag_two_digit(long long n);
 // The NAME key of a security group or agent site: "-99999" for the default
-// one, else its name with parentheses quoted.
+// one, else its name in the long-text form.
 ZQSTRING tag_name_or_default(const ZQSTRING& name, bool isDefault);
 // A schedule's start as the SCHTIME key: the calendar year, then month, day,
 // hour, minute and second in the two-digit form, then ".000000";

@@ -61,7 +61,7 @@ void prepareMerge(DIRBase& object, DIRBase::objectType type, const Euit_ParmList
     switch (type) {
         case T::BusinessViewType: {
             ZQSTRING name = keys.getValue("NAME");
-            prepareStepMerge(object, unquote_parens(name), schedulesExported);
+            prepareStepMerge(object, decode_name(name), schedulesExported);
             break;
         }
         case T::ProcessType: prepareProcessMerge(object, schedulesExported); break;

@@ -40,6 +40,7 @@ ZQRC Euit_Tagfile::init(const ZQSTRING& tagFile, const ZQSTRING& logDir) {
     pending_.clear();
     completed_ = 0;
     commits_ = 0;
+    writtenByExport_ = trailerRead_ = false;
     const std::string tagPath = tagFile.toAscii();
     const std::string logPath = logPathFor(tagPath, logDir);
     log_ = openLogStreamForAppend(logPath);
@@ -97,9 +98,19 @@ std::optional<Euit_Tag> Euit_Tagfile::completeTag(ZQRC& rc) {
     rc.Reset();
     std::optional<Euit_Tag> done = std::move(current_);
     current_.reset();
-    if (done) done->build_parm_list();
+    if (done) {
+        done->build_parm_list();
+        noteFraming(*done);
+    }
     if (next) current_.emplace(std::move(*next));
     return done;
+}
+
+void Euit_Tagfile::noteFraming(const Euit_Tag& tag) {
+    if (tag.kind() == Euit_Tag::ACTION) trailerRead_ = false;
+    if (tag.kind() != Euit_Tag::COMMENT) return;
+    if (tag.text().starts_with(u":COMMENT. Output File name: ")) writtenByExport_ = true;
+    if (tag.text().starts_with(u":COMMENT. End of Tag file: ")) trailerRead_ = true;
 }
 
 void Euit_Tagfile::advance() {
@@ -152,6 +163,9 @@ ZQRC Euit_Tagfile::get_next_tagset(Euit_Tagset& set) {
     commit_pending();
     for (;;) {
         if (!current_) {
+            if (!open_ && writtenByExport_ && !trailerRead_)
+                throw tagFailure(tagcode::kTagFileCut, tagcode::kTagsModule, "Euit_Tagfile::get_next_tagset",
+                                 {decimal(completed_)});
             if (!open_)
                 return tagFailure(tagcode::kTagFileEnd, tagcode::kTagsModule, "Euit_Tagfile::get_next_tagset");
             set = take(open_);

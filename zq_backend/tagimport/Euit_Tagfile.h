@@ -15,6 +15,14 @@
 // without CHKPID commits nothing. DISKCNTL, COMMENT and PROPERTY tags belong
 // to no tag set and are dropped, wherever they stand. Parse errors are
 // raised as ZQRC (tagcodes.h).
+//
+// A file that begins with the writer's header (its ":COMMENT. Output File
+// name: " line) ends with the writer's trailer (":COMMENT. End of Tag file:
+// "); one that ends without it after its last tag set was cut short (an
+// export stopped halfway, a copy cut off), and its end raises 13244 (token
+// 1: the last checkpoint committed) in place of 13004, so that what came
+// after that checkpoint is rolled back and the run fails. A file without the
+// header ends as the format has it, where it ends.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +103,9 @@ private:
     // 13222 for a value that is no decimal number.
     static std::optional<Checkpoint> checkpointOf(const Euit_Tag& commit);
     std::optional<Euit_Tagset> file_tag(Euit_Tag tag);
+    // Notes the writer's header and trailer lines, and tag sets after a
+    // trailer.
+    void noteFraming(const Euit_Tag& tag);
     void commit_pending();
 
     Commit commit_;
@@ -107,4 +118,6 @@ private:
     std::vector<Checkpoint> pending_;   // checkpoints read, not yet committed
     Chkpid completed_ = 0;
     std::uint64_t commits_ = 0;  // checkpoints committed in this run
+    bool writtenByExport_ = false;  // the writer's header was read
+    bool trailerRead_ = false;      // its trailer was read, no tag set after it
 };

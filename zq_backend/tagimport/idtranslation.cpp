@@ -164,7 +164,8 @@ ZQRC translate_rztids() {
     Euit_ParmList keys;
     long pos = 0;
     for (index.nextTranslatable(pos, keys); pos != -1; index.nextTranslatable(pos, keys)) {
-        throwIfFailed(process.retrieve(textForm(keys.getValue("NAME"))));
+        ZQSTRING name = keys.getValue("NAME");
+        throwIfFailed(process.retrieve(decode_name(name)));
         (void)translate_procRZTIDs(process);
     }
     return ZQRC();

@@ -30,10 +30,10 @@ namespace {
 
 using T = DIRBase;
 
-// A key value in its text form: parentheses unquoted.
+// A key value as the object holds it (decode_name).
 ZQSTRING text(const Euit_ParmList& keys, const char* name) {
     ZQSTRING value = keys.getValue(name);
-    return unquote_parens(value);
+    return decode_name(value);
 }
 
 bool isDefaultKey(const ZQSTRING& name) { return name == ZQSTRING(kAbsentValue); }

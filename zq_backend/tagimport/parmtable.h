@@ -131,7 +131,7 @@ ZQRC setContactParm(C& object, const TagValue& v) {
 
 template <class C>
 constexpr ParmRow<C> nameRow(bool keepsDefaultName = false) {
-    return {.name = "NAME", .form = ValueForm::Text, .apply = setNameParm<C>, .keepsDefaultName = keepsDefaultName};
+    return {.name = "NAME", .form = ValueForm::LongText, .apply = setNameParm<C>, .keepsDefaultName = keepsDefaultName};
 }
 template <class C>
 constexpr ParmRow<C> shortDescriptionRow() {

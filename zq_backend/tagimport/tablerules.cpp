@@ -37,10 +37,10 @@ ZQRC setOwnCreateStatement(DR& t, const TagValue& v) {
 // "SAPPARML" and "SAPPARM" need the import object and are taken apart.
 constexpr ParmRow<DR> kTableParms[] = {
     textRow<&DR::setSchemaName>("OWNER", ValueForm::Text),
-    textRow<&DR::setTableName>("TABLES", ValueForm::Text),
+    textRow<&DR::setTableName>("TABLES", ValueForm::LongText),
     shortDescriptionRow<DR>(),
     longDescriptionRow<DR>(),
-    textRow<&DR::setIRName>("DBNAME", ValueForm::Text, true),
+    textRow<&DR::setIRName>("DBNAME", ValueForm::LongText, true),
     flagRow<&DR::setBinaryFlag>("TBLISBIN"),
     textRow<&DR::setTableSpace>("TBLNAMSP", ValueForm::Raw),
     textRow<&DR::setTableIndex>("TBLINDEX", ValueForm::Raw),
@@ -97,7 +97,7 @@ using A = Attribute;
 
 constexpr ParmRow<A> kColumnParms[] = {
     nameRow<A>(),
-    textRow<&A::setIRName>("DBNAME", ValueForm::Text),
+    textRow<&A::setIRName>("DBNAME", ValueForm::LongText),
     textRow<&A::setODBCDataType>("DATATYPE", ValueForm::Raw),
     numberRow<&A::setPrecDigits>("LENGTH"),
     numberRow<&A::setScale>("SCALE"),

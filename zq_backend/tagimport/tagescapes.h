@@ -34,6 +34,10 @@ ZQSTRING& tag_unescape_parens(ZQSTRING& value);
 inline ZQSTRING& unquote_parens(ZQSTRING& value) { return tag_unescape_parens(value); }
 // ":NL. " becomes a line feed, then ":TAB. " becomes a tab.
 ZQSTRING& decode_escapes(ZQSTRING& value);
+// A name as a key value or a NAME parameter holds it (the long-text form,
+// so that a name may hold parentheses, line feeds and tabs): parentheses
+// unquoted, then line breaks and tabs decoded.
+inline ZQSTRING& decode_name(ZQSTRING& value) { return decode_escapes(unquote_parens(value)); }
 
 // The forms in which the import takes a parameter's value.
 enum class ValueForm {

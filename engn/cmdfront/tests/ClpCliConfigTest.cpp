@@ -3,6 +3,9 @@
 // CLI CONFIGURATION shows the sections of both levels (the user's marked,
 // passwords hidden), a write that fails stops the update, and the global
 // level answers that there is no directory server.
+#include <fstream>
+#include <sstream>
+
 #include "ClpTestRig.h"
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
@@ -79,6 +82,12 @@ TEST_F(ClpCliConfigHandler, AnUpdateWritesItsPairsAndTheShowMarksUserSectionsAnd
     EXPECT_EQ(valueIn(instanceFile(), "s", "PWD"), "secret");
     EXPECT_EQ(valueIn(instanceFile(), "s", "kb"), std::nullopt);  // NULL leaves no value
     EXPECT_EQ(valueIn(userFile(), "mine", "kc"), "vc");
+    // Each update left one audit line, without a value of its pairs.
+    std::ifstream audit(m_install.layout().logFolder() + "/kvtaudit.log");
+    std::stringstream lines;
+    lines << audit.rdbuf();
+    EXPECT_EQ(count(lines.str(), "event=57 "), 2u) << lines.str();
+    EXPECT_EQ(lines.str().find("secret"), std::string::npos);
     EXPECT_EQ(valueIn(instanceFile(), "mine", "kc"), std::nullopt);
 
     clptest::screen().clear();

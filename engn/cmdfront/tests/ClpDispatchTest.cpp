@@ -106,7 +106,7 @@ TEST_F(ClpDispatch, TheLoneProductWordReportsText500) {
 TEST_F(ClpDispatch, ARuleTakingANameAcceptsKeywordsAndWords) {
     for (const char* name : {"ALL", "TEMP"}) {
         clptest::screen().clear();
-        run({"COMMAND", "131", "NAME", name});
+        run({"COMMAND", "159", "NAME", name});
         EXPECT_FALSE(shows(message(kSqlCatalogue, -104))) << name;
         EXPECT_STREQ(reinterpret_cast<const char*>(cmdcb + CLPF_cmd_parms.offset), name);
         // Its handler has not landed: it is reported as not supported.

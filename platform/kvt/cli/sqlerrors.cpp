@@ -16,6 +16,7 @@ constexpr StateCode kByState[] = {
     {"42P07", kSqlObjectExists},          // relation exists
     {"42P06", kSqlObjectExists},          // schema exists
     {"42710", kSqlObjectExists},          // other object exists
+    {"42701", kSqlColumnExists},          // column exists
     {"42S01", kSqlObjectExists},          // ODBC: table exists
     {"42S11", kSqlObjectExists},          // ODBC: index exists
     {"42P01", kSqlObjectNotFound},        // relation missing
@@ -52,6 +53,7 @@ constexpr TextCode kByText[] = {
     {"NOT NULL constraint failed", kSqlNullNotAllowed},
     {"FOREIGN KEY constraint failed", kSqlForeignKey},
     {"already exists", kSqlObjectExists},
+    {"duplicate column name", kSqlColumnExists},
     {"no such table", kSqlObjectNotFound},
     {"no such index", kSqlObjectNotFound},
     {"no such view", kSqlObjectNotFound},

@@ -1,6 +1,6 @@
 // The one place where the answers of the ODBC back ends become the engine's
-// SQL codes that callers test (-803 duplicate key, -601 object exists, -204
-// object not found, 100 no row, -302 value too long, -911/-913 deadlock or
+// SQL codes that callers test (-803 duplicate key, -601 object exists, -612
+// column exists, -204 object not found, 100 no row, -302 value too long, -911/-913 deadlock or
 // lock time-out, -968 disk full, ...), for both families: basert's ODBC
 // diagnostics call it (the real SQLSTATE and text stay in the ZQRC beside the
 // code), the second family through the C form of kvtcli.h. Part of
@@ -12,6 +12,7 @@
 inline constexpr int kSqlNoData = 100;
 inline constexpr int kSqlDuplicateKey = -803;
 inline constexpr int kSqlObjectExists = -601;
+inline constexpr int kSqlColumnExists = -612;  // ALTER TABLE ... ADD COLUMN of a column the table has
 inline constexpr int kSqlObjectNotFound = -204;
 inline constexpr int kSqlColumnNotFound = -206;
 inline constexpr int kSqlValueTooLong = -302;

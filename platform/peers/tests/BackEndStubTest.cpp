@@ -276,7 +276,9 @@ TEST(BackEndStubScript, LinesThatCannotBeReadAreRefusedWithTheirNumber) {
         std::string error;
         const std::optional<kvtpeers::BpScript> s = kvtpeers::readBpScript(c.text, error);
         EXPECT_EQ(s.has_value(), c.ok) << c.text << " " << error;
-        if (!c.ok) EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        }
     }
     std::string error;
     kvtpeers::BpScript s = *kvtpeers::readBpScript("reply 9\nset 4 20 a\\x41\\n\nend\n", error);

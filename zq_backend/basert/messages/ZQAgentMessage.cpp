@@ -59,7 +59,9 @@ void ZQAgentMessage::fields(Self& m, Visitor& v) {
     v.text(m.UDPName);
     v.text(m.UDPFunction);
     v.number(m.UDPType);
-    v.text(m.UDPArgs);
+    // The argument string carries the values of password parameters in
+    // clear; a cut one would hand the program other arguments.
+    v.secretStatement(m.UDPArgs, "UDPArgs");
     v.text(m.SystemCommand);
     v.number(m.EditionToDelete);
     v.number(m.ProcessId);
@@ -250,7 +252,7 @@ void ZQAgentMessage::Print(const ZQSTRING& destination) const {
                    {"UDPName", t(UDPName)},
                    {"UDPFunction", t(UDPFunction)},
                    {"UDPType", n(UDPType)},
-                   {"UDPArgs", t(UDPArgs)},
+                   {"UDPArgs", secret(UDPArgs)},
                    {"System Command", t(SystemCommand)},
                    {"EditionToDelete", n(EditionToDelete)},
                    {"Process Id", n(ProcessId)},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZQSocket.h"
+#include "commandcodes.h"
 #include "failure.h"
 #include "messagefields.h"
 #include "messageprint.h"
@@ -80,7 +81,11 @@ void ZQBaseMessage::fields(Self& m, Visitor& v) {
     v.text(m.OrigInetAddr);
     v.number(m.FilterFlag);
     v.statement(m.SQLStmt1, "SQLStmt1");
-    v.statement(m.SQLStmt2, "SQLStmt2");
+    // The field is read after the kind and the sub command it depends on.
+    if (m.carriesSecretStatement2())
+        v.secretStatement(m.SQLStmt2, "SQLStmt2");
+    else
+        v.statement(m.SQLStmt2, "SQLStmt2");
     v.number(m.DataRowsRequested);
     v.number(m.DataRowsReceived);
     v.list(m.ColAttrList);
@@ -90,6 +95,10 @@ void ZQBaseMessage::fields(Self& m, Visitor& v) {
     v.list(m.BONameList);
     v.list(m.BONodeList);
     v.list(m.YXNDataList);
+}
+
+bool ZQBaseMessage::carriesSecretStatement2() const {
+    return MessageType == ZQAgentMsg && SubCommand == AGENT_RUN_JR_SUBSCRIPTION;
 }
 
 ZQBaseMessage::ZQBaseMessage() {

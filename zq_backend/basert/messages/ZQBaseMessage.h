@@ -177,6 +177,10 @@ public:
     void SetSQLStmt1(const ZQSTRING& statement) { SQLStmt1 = statement; }
     ZQSTRING GetSQLStmt2() const { return SQLStmt2; }
     void SetSQLStmt2(const ZQSTRING& statement) { SQLStmt2 = statement; }
+    // Whether SQLStmt2 holds passwords in clear, so that every dump and
+    // trace masks it whole: the apply program's password file, which an
+    // agent message of the run-subscription command carries there.
+    bool carriesSecretStatement2() const;
     int GetDataRowsRequested() const { return DataRowsRequested; }
     void SetDataRowsRequested(int rows) { DataRowsRequested = rows; }
     // Also the number of rows of ResultSet that a receiver reads.
@@ -263,7 +267,7 @@ protected:
     ZQSTRING BVName;
     std::uint32_t BENumber = 0;
     ZQSTRING SQLStmt1;
-    ZQSTRING SQLStmt2;  // may hold a connect string: printed masked
+    ZQSTRING SQLStmt2;  // may hold a connect string or a password file: printed masked
     std::int32_t DataRowsRequested = 0;
     std::int32_t DataRowsReceived = 0;
     RWTValSlist<ZQColAttrData> ColAttrList;

@@ -45,7 +45,8 @@ void ZQBaseMessage::Print(const ZQSTRING& destination) const {
     out.field("\t        ZQRC Host Name : ", "        ZQRC Host Name : %s\n", t(RC.GetHostname()));
     out.field("\t           Filter Flag : ", "           Filter Flag: %d\n", n(FilterFlag));
     out.field("\t              SQLStmt1 : ", "             SQLStmt1 : %s\n", t(SQLStmt1));
-    out.field("\t              SQLStmt2 : ", "             SQLStmt2 : %s\n", t(SQLStmt2));
+    out.field("\t              SQLStmt2 : ", "             SQLStmt2 : %s\n",
+              carriesSecretStatement2() ? t(maskText(SQLStmt2)) : t(SQLStmt2));
     out.field("\t   Data Rows Requested : ", "  Data Rows Requested : %d\n", n(DataRowsRequested));
     out.field("\t    Data Rows Received : ", "   Data Rows Received : %d\n", n(DataRowsReceived));
     out.field("\t   Number Of DV Columns: ", "  Number Of DV Columns: %d\n", n(static_cast<long>(ColAttrList.entries())));

@@ -14,6 +14,7 @@
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"
 #include "ZQSocket.h"
+#include "commandcodes.h"
 #include "masking.h"
 #include "messagemasking.h"
 #include "messagetesting.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr unsigned kWait = 30000;
 
 // The secrets of the messages below.
-const char* const kSecrets[] = {"s3cret", "Srcpass1", "Tgtpass2", "Agentpass3", "srcpw", "tgtpw", "stmtpw"};
+const char* const kSecrets[] = {"s3cret", "Srcpass1", "Tgtpass2", "Agentpass3", "srcpw", "tgtpw", "stmtpw",
+                                "Argpass4"};
 
 using zqtest::filledKernelMessage;
 
@@ -34,6 +36,7 @@ ZQAgentMessage agentMessage() {
     m.SetSubCommand(15);
     m.SetSQLStmt1("SELECT * FROM ORDERS");
     m.SetSQLStmt2("DSN=stage;UID=loader;PWD=stmtpw;");
+    m.UDPArgs = "-u loader Argpass4";  // a password parameter's value, as substituted
     return m;
 }
 
@@ -49,6 +52,7 @@ ZQAgentMessage maskedAgent(ZQAgentMessage m) {
     m.TargetDBConnectString = maskConnectString(m.TargetDBConnectString);
     m.TargetDBPassword = maskText(m.TargetDBPassword);
     m.SetAgentPassword(maskText(m.GetAgentPassword()));
+    m.UDPArgs = maskText(m.UDPArgs);
     return m;
 }
 
@@ -176,6 +180,35 @@ TEST(MaskedMessage, WhatCannotBeReadIsNotShown) {
     const Bytes text = utf16le("STOP RECEIVING PWD=secret");
     for (const Bytes& bytes : {Bytes(packed.begin(), packed.end() - 2), text, Bytes{}}) {
         EXPECT_FALSE(maskedMessage(bytes.data(), bytes.size()).has_value()) << bytes.size();
+    }
+}
+
+// The apply program's password file in SQLStmt2 of the run-subscription
+// command, and a program's argument string, are masked whole: their
+// passwords have no key that would mark them.
+TEST(MaskedMessage, TheArgumentStringAndTheApplyPasswordFileAreMaskedWhole) {
+    const ZQSTRING file("AQ1.PWD;SERVER=SRC USER=u PWD=Filepass6;"), command("jvbapply AQ1 CTL copyonce");
+    for (const int code : {AGENT_RUN_JR_SUBSCRIPTION, AGENT_ACTIVATE_JR_SUBSCRIPTION}) {
+        ZQAgentMessage agent = agentMessage();
+        agent.SetSubCommand(code);
+        agent.SetSQLStmt1(command);
+        agent.SetSQLStmt2(file);
+        ZQAgentMessage expected = maskedAgent(agent);
+        expected.SetSQLStmt2(code == AGENT_RUN_JR_SUBSCRIPTION ? maskText(file) : maskConnectString(file));
+        const Bytes hidden = masked(agent.Packed());
+        EXPECT_EQ(hidden, expected.Packed()) << code;
+        EXPECT_FALSE(holds(hidden, utf16le("Argpass4"))) << code;
+        EXPECT_EQ(holds(hidden, utf16le("SERVER=SRC")), code != AGENT_RUN_JR_SUBSCRIPTION) << code;
+        EXPECT_TRUE(holds(hidden, utf16le("jvbapply AQ1"))) << code;
+
+        const std::string printed = [&] {
+            testing::internal::CaptureStdout();
+            agent.Print("");
+            return testing::internal::GetCapturedStdout();
+        }();
+        EXPECT_EQ(printed.find("Argpass4"), std::string::npos) << code;
+        EXPECT_EQ(printed.find("Filepass6"), std::string::npos) << code;
+        EXPECT_EQ(printed.find("SERVER=SRC") == std::string::npos, code == AGENT_RUN_JR_SUBSCRIPTION) << code;
     }
 }
 

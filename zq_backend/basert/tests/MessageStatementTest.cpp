@@ -50,6 +50,22 @@ TEST_F(StatementField, AStatementLongerThanAFieldIsRefusedBySendAndPack) {
     EXPECT_EQ(queued(), 0u) << "nothing was sent";
 }
 
+// The argument string of a program is refused as a statement is: a cut one
+// would run the program with other arguments.
+TEST_F(StatementField, AnArgumentStringLongerThanAFieldIsRefused) {
+    ZQAgentMessage m;
+    addressToQueue(m);
+    m.UDPArgs = ZQSTRING(100000, u'a');
+    const ZQRC rc = m.Send();
+    EXPECT_EQ(rc.GetCode(), 9151);
+    EXPECT_EQ(rc.token(0), ZQSTRING("UDPArgs"));
+    m.UDPArgs = ZQSTRING(99999, u'a');
+    ASSERT_EQ(m.Send(), 0);
+    ZQAgentMessage got;
+    ASSERT_EQ(queue_.Receive(got, kWait), 0);
+    EXPECT_EQ(got.UDPArgs, m.UDPArgs);
+}
+
 TEST_F(StatementField, AStatementThatFitsArrivesWholeAndOtherTextsAreCut) {
     ZQAgentMessage m;
     addressToQueue(m);

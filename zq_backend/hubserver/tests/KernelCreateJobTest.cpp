@@ -36,6 +36,7 @@ public:
         written = out.str();
     }
     ZQRC Execute() override { return ZQRC(); }
+    ZQRC Run() override { return ZQRC(); }
     ZQRC HandleAbnormalEndOfJob(ZQRC result) override { return result; }
     int GetJobKind() const override { return 0; }
     bool hasReply() const { return request != nullptr; }

@@ -52,6 +52,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         return end(ZQRC());
     }
+    ZQRC Run() override { return ZQRC(); }  // Execute does the work
     ZQRC Cancel() override { return ZQRC(); }
     ZQRC HandleAbnormalEndOfJob(ZQRC result) override { return end(result); }
     int GetJobKind() const override { return 0; }

@@ -295,4 +295,41 @@ TEST_F(KernelLogRecordStatistics, TheRecordAddsTheRunSendsNothingAndIsSummarised
     EXPECT_EQ(value("TotalRowCountB"), 34);
 }
 
+// Another connection (another process, such as the logger) commits after the
+// shared connection read: a unit still writes. Once a unit has started, the
+// other writer waits for its commit instead of making its later write fail.
+TEST_F(LogStatisticsControlWork, AUnitWritesWhileAnotherConnectionWritesToo) {
+    ZQOdbcConnect other;
+    ASSERT_EQ(db.database().connect(other), 0);
+    const auto otherInserts = [&](const char* step) {
+        ZQRC rc = other.executeStmt(
+            "INSERT INTO " + statistics() + " (BVName, StepGroupType) VALUES ('" + step + "', 0)", 0);
+        if (rc == 0) rc = other.commit();
+        return rc;
+    };
+    // A read outside any unit leaves its transaction open.
+    EXPECT_GE(zqtest::queryNumber(ControlWork::connection(), "SELECT COUNT(*) FROM " + statistics()), 0);
+    ASSERT_EQ(otherInserts("OTHER1"), 0);
+    {
+        ControlWork work;
+        ASSERT_EQ(work.start(), 0);
+        EXPECT_EQ(insert("MINE1"), 0);
+        EXPECT_EQ(work.commit(), 0);
+    }
+    {
+        ControlWork work;
+        ASSERT_EQ(work.start(), 0);
+        EXPECT_GE(zqtest::queryNumber(ControlWork::connection(), "SELECT COUNT(*) FROM " + statistics()), 0);
+        ZQRC otherResult;
+        std::thread writer([&] { otherResult = otherInserts("OTHER2"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(insert("MINE2"), 0);
+        EXPECT_EQ(work.commit(), 0);
+        writer.join();
+        EXPECT_EQ(otherResult, 0);
+    }
+    (void)other.disconnect();
+    for (const char* step : {"OTHER1", "MINE1", "OTHER2", "MINE2"}) EXPECT_EQ(committed(step), 1) << step;
+}
+
 }  // namespace

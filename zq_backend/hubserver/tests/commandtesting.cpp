@@ -1,14 +1,64 @@
 #include "commandtesting.h"
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "AggreFunc.h"
 #include "Attribute.h"
+#include "BVAlias.h"
+#include "KeyMap.h"
+#include "PrimaryKey.h"
+#include "ComponentEnum.h"
 #include "ProgFunc.h"
 #include "ProgType.h"
+#include "ZQCommitWorkCommand.h"
+#include "ZQConnectToTargetCommand.h"
+#include "ZQDisconnectFromTargetCommand.h"
 #include "ZQKernelMessage.h"
+#include "ZQRollbackWorkCommand.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
+#include "kerneltrace.h"
+#include "trace.h"
+#include "tracelevels.h"
 
 namespace commandtest {
+
+bool holds(const std::string& text, const ZQSTRING& secret) {
+    std::string utf16;
+    for (char16_t unit : secret) {
+        utf16.push_back(static_cast<char>(unit & 0xFF));
+        utf16.push_back(static_cast<char>(unit >> 8));
+    }
+    return text.find(secret.toAscii()) != std::string::npos || text.find(utf16) != std::string::npos;
+}
+
+TraceLevelFive::TraceLevelFive(const std::filesystem::path& folder)
+    : here_(std::filesystem::current_path()), folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    setKernelTraceSettings(5, "hostA", "HUBSERVER");
+    setDebugBasert(5);
+    for (ComponentEnum c : {COMP_QMD, COMP_RTK, COMP_AGENT, COMP_ZQODBC, COMP_LOG}) setTraceLevel(c, 5);
+    trace_ = std::make_unique<CapturedTrace>();
+}
+
+TraceLevelFive::~TraceLevelFive() { stop(); }
+
+void TraceLevelFive::stop() {
+    if (!trace_) return;
+    std::ostringstream lines;
+    for (const std::string& line : trace_->lines()) lines << line << '\n';
+    trace_.reset();
+    traced_ = lines.str();
+    resetTraceLevels();
+    setDebugBasert(0);
+    setKernelTraceSettings(0, "hostA", "HUBSERVER");
+    std::filesystem::current_path(here_);
+    std::ifstream in(folder_ / "HUBLOGGERC.LOG", std::ios::binary);
+    dumped_.assign(std::istreambuf_iterator<char>(in), {});
+}
 
 ScriptedCommand::ScriptedCommand(int code, bool cancellable, int executionType, int isEssential)
     : ZQabsCommand(executionType, isEssential), code_(code) {
@@ -122,21 +172,45 @@ void CommandDatabase::map(const BusinessView& s, Map::MAPTYPEN kind, int seqNo, 
     if (!output.empty()) relate("Attr_TO_MapOut_Rel", id, output);
 }
 
-void CommandDatabase::program(const BusinessView& s, int programType) {
+void CommandDatabase::program(const BusinessView& s, int programType, const ProgramSpec& spec) {
     ProgType type;
     const std::string of = " " + std::to_string(programType) + " of " + s.getName().toAscii();
     EXPECT_EQ(type.setName(("type" + of).c_str()), 0);
     EXPECT_EQ(type.setProgNum(programType), 0);
+    EXPECT_EQ(type.setDelimiter(spec.delimiter), 0);
     EXPECT_EQ(type.create(1), 0);
     ProgFunc definition;
     EXPECT_EQ(definition.setName(("program" + of).c_str()), 0);
+    EXPECT_EQ(definition.setProgramName(spec.programName), 0);
+    EXPECT_EQ(definition.setFuncName(spec.functionName), 0);
+    EXPECT_EQ(definition.setUserid(spec.userId), 0);
     EXPECT_EQ(definition.create(1), 0);
     relate("UDP_TO_ProgType", idOf(definition), idOf(type));
+    std::vector<std::unique_ptr<ProgParm>> parms;
+    ZQLIST<ProgParm*> list;
+    for (const ParmSpec& p : spec.parms) {
+        auto parm = std::make_unique<ProgParm>();
+        EXPECT_EQ(parm->setName(("p" + std::to_string(parms.size() + 1)).c_str()), 0);
+        EXPECT_EQ(parm->setOrderNo(static_cast<std::int32_t>(parms.size() + 1)), 0);
+        EXPECT_EQ(parm->setParmDataType(p.type), 0);
+        EXPECT_EQ(parm->setParmData(ZQSTRING(p.value)), 0);
+        list.append(parm.get());
+        parms.push_back(std::move(parm));
+    }
+    if (!parms.empty()) {
+        EXPECT_EQ(definition.setProgParmList(&list), 0);
+    }
     AggreFunc instance;
     EXPECT_EQ(instance.setName(("runs " + s.getName().toAscii()).c_str()), 0);
     DIRId owner = s.getDIRId();
     EXPECT_EQ(instance.create(&definition, owner, 1), 0);
     relate("BV_TO_AggregFunc", idOf(s), idOf(instance));
+}
+
+void CommandDatabase::alias(BusinessView& s, const ZQSTRING& name) {
+    BVAlias a;
+    ASSERT_EQ(a.setName(name), 0);
+    ASSERT_EQ(s.createBVAlias(&a), 0);
 }
 
 std::unique_ptr<BusinessView> CommandDatabase::reload(const char* name) {
@@ -197,6 +271,28 @@ void CommandDatabase::sendKernel(int command) {
     ASSERT_EQ(m.Send(), 0);
 }
 
+ZQRC CommandDatabase::runList(const std::vector<ZQabsCommand*>& commands, BusinessView* s, ZQBusinessEdition* e) {
+    for (ZQabsCommand* c : commands)
+        if (ZQRC rc = c->Build(s, e); rc != 0) return rc;
+    ZQRC first;
+    int failed = 0;
+    for (ZQabsCommand* c : commands) {
+        const ZQRC rc = run(*c, failed);
+        if (rc != 0 && c->GetFailureFlag() != 0 && failed == 0) {
+            failed = 1;
+            first = rc;
+        }
+    }
+    return first;
+}
+
+std::vector<std::map<std::string, std::string>> CommandDatabase::requests(int code) {
+    std::vector<std::map<std::string, std::string>> found;
+    for (const auto& line : server->journal("received"))
+        if (line.at("code") == std::to_string(code)) found.push_back(line);
+    return found;
+}
+
 void CommandDatabase::collect() {
     for (ZQLogMessage& m : logger->drain()) logged.push_back(m);
 }
@@ -207,6 +303,16 @@ std::vector<ZQLogMessage> CommandDatabase::ofKind(ServerLogKind kind) {
     for (const ZQLogMessage& m : logged)
         if (m.LogMessageType == kind) found.push_back(m);
     return found;
+}
+
+std::string CommandDatabase::packedRecords() {
+    collect();
+    std::string records;
+    for (const ZQLogMessage& m : logged) {
+        const auto bytes = m.Packed();
+        records.append(bytes.begin(), bytes.end());
+    }
+    return records;
 }
 
 std::vector<int> CommandDatabase::errorCodes() {
@@ -256,6 +362,49 @@ void EditionStepDatabase::SetUp() {
 
 long long EditionStepDatabase::targetRows(const std::string& where) {
     return scratch.number("SELECT COUNT(*) FROM " + scratch.target("ITEMS") + " WHERE " + where);
+}
+
+void TargetStepDatabase::SetUp() {
+    CommandDatabase::SetUp();
+    targetIR = resource({.name = "TGT", .dbName = scratch.dataSource(), .subType = IR_SDBTYPE_KYLAR,
+                         .userId = scratch.userId(), .password = scratch.password()});
+    targetTable = table(*targetIR, "T", {{.name = "A"}, {.name = "B", .type = "CHAR", .precision = 10}});
+    ASSERT_EQ(targetTable->setAutoGenCreateStmt(1), 0);
+    ASSERT_EQ(targetTable->setCreatePrimaryKeyFlag(1), 0);
+    ASSERT_EQ(targetTable->setCreateIndexFlag(1), 0);
+    ASSERT_EQ(targetTable->setPKeyIndexName(u"IXT"), 0);
+    ASSERT_EQ(targetTable->update(0), 0);
+    PrimaryKey key;
+    ASSERT_EQ(key.setName("K"), 0);
+    ASSERT_EQ(key.setIRName(targetTable->getIRName()), 0);
+    ASSERT_EQ(key.setDRSchemaName(targetTable->getSchemaName()), 0);
+    ASSERT_EQ(key.setDRTableName(targetTable->getTableName()), 0);
+    ASSERT_EQ(key.create(1), 0);
+    relate("DR_TO_PrimaryKey_Rel", idOf(*targetTable), idOf(key));
+    KeyMap first;
+    ASSERT_EQ(first.setOrderNo(1), 0);
+    ZQLIST<KeyMap*> maps;
+    maps.append(&first);
+    ZQLIST<DIRId> keyColumns;
+    keyColumns.append(DIRId(ZQSTRING(ids["T.A"])));
+    ASSERT_EQ(first.createKeyMaps(&key, &maps, &keyColumns, nullptr), 0);
+    auto stored = step("TSTEP");
+    writes(*stored, *targetTable);
+    ASSERT_EQ(db.connection().commit(), 0);
+    tstep = reload("TSTEP");
+    edition(3, "TSTEP", 2, "P1");
+    tstepEdition = editionOf("TSTEP", 3);
+}
+
+ZQRC TargetStepDatabase::onTarget(const std::vector<ZQabsCommand*>& work) {
+    ZQConnectToTargetCommand connect(0, 1);
+    ZQCommitWorkCommand commit(0, 1);
+    ZQRollbackWorkCommand rollback(1, 1);
+    ZQDisconnectFromTargetCommand disconnect(2, 0);
+    std::vector<ZQabsCommand*> list{&connect};
+    list.insert(list.end(), work.begin(), work.end());
+    list.insert(list.end(), {&commit, &rollback, &disconnect});
+    return runList(list, tstep.get(), &tstepEdition);
 }
 
 }  // namespace commandtest

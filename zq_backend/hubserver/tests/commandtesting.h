@@ -6,6 +6,7 @@
 // and what the logger stand-in received, by kind.
 #pragma once
 
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -16,11 +17,13 @@
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "Map.h"
+#include "ProgParm.h"
 #include "ScratchAgentDatabases.h"
 #include "ZQBusinessEdition.h"
 #include "ZQabsCommand.h"
 #include "agentpooltesting.h"
 #include "loggermessage.h"
+#include "loggerstandin.h"
 
 namespace commandtest {
 
@@ -68,6 +71,45 @@ struct ResourceSpec {
     int codePage = 1208;
 };
 
+struct ParmSpec {
+    std::string value;
+    parmType type = CHARACTER;
+};
+
+// What a step's program is made of besides its type.
+struct ProgramSpec {
+    std::vector<ParmSpec> parms = {};
+    const char* programName = "";
+    const char* functionName = "";
+    const char* delimiter = " ";
+    const char* userId = "";
+};
+
+// A text holds the secret as UTF-8 or as UTF-16 (low byte first).
+bool holds(const std::string& text, const ZQSTRING& secret);
+
+// While it lives: every trace at level 5 (the kernel's, the runtime's and
+// every component's) captured, and the current folder a folder of its own,
+// where the messages' dumps (HUBLOGGERC.LOG) go. Messages to be dumped need
+// their own dump level too (SetDebugFlags(5)).
+class TraceLevelFive {
+public:
+    explicit TraceLevelFive(const std::filesystem::path& folder);
+    ~TraceLevelFive();
+    TraceLevelFive(const TraceLevelFive&) = delete;
+    TraceLevelFive& operator=(const TraceLevelFive&) = delete;
+
+    // Ends the capture and the levels: the trace lines, and the dump file.
+    void stop();
+    const std::string& traced() const { return traced_; }
+    const std::string& dumped() const { return dumped_; }
+
+private:
+    std::filesystem::path here_, folder_;
+    std::unique_ptr<CapturedTrace> trace_;
+    std::string traced_, dumped_;
+};
+
 class CommandDatabase : public agenttest::AgentPoolDatabase {
 protected:
     void SetUp() override;
@@ -88,8 +130,11 @@ protected:
     // (ids; empty for none).
     void map(const BusinessView& step, Map::MAPTYPEN kind, int seqNo, const char* expression,
              const std::string& input, const std::string& output);
-    // The step's program: an instance of a program definition of the type.
-    void program(const BusinessView& step, int programType);
+    // The step's program: an instance of a program definition of the type,
+    // with the parameters (in order) and names of the spec.
+    void program(const BusinessView& step, int programType, const ProgramSpec& spec = {});
+    // A stored alias of the name on the step.
+    void alias(BusinessView& step, const ZQSTRING& name);
     // The step as the server reads it: by name, with its relations.
     std::unique_ptr<BusinessView> reload(const char* name);
     // An edition record of the step (no row), scheduled at a fixed time.
@@ -110,6 +155,14 @@ protected:
     ::testing::AssertionResult awaitReceived(int code, std::size_t count = 1);
     // Sends a kernel message with the command to the job queue.
     void sendKernel(int command);
+    // Builds the commands from the step and edition, then runs them in
+    // order as a command list does (a failure of a command whose failure
+    // flag is set fails the list, which the later commands' modes see);
+    // the list's first failure, of its build or of a run.
+    ZQRC runList(const std::vector<ZQabsCommand*>& commands, BusinessView* step, ZQBusinessEdition* edition);
+    // The commands' requests the agent journaled for the code, in order:
+    // their fields by key.
+    std::vector<std::map<std::string, std::string>> requests(int code);
 
     // --- the logger ---
     // What arrived since the last call is added to logged.
@@ -117,6 +170,8 @@ protected:
     std::vector<ZQLogMessage> ofKind(ServerLogKind kind);
     // The codes of the error reports (kind 14), in order.
     std::vector<int> errorCodes();
+    // The packed logger records received so far, one after another.
+    std::string packedRecords();
 
     ZQDBAgent* agent = nullptr;
     std::map<std::string, std::string> ids;
@@ -143,6 +198,29 @@ protected:
     std::unique_ptr<InformationResource> sourceIR, targetIR;
     std::unique_ptr<BusinessView> load;
     ZQBusinessEdition loadEdition;
+};
+
+// With a step whose target table the commands create, alter, give views
+// and grants and drop on a scratch target database of the back end under
+// test: TSTEP writes the table T of the target TGT (sub-type 3, whose
+// CREATE TABLE carries the primary key and a unique index), with no schema,
+// plain column types (A INTEGER, B CHAR(10)) and one key K on A, indexed as
+// IXT. The table is not created: the create command does that. Edition 3
+// of TSTEP has a row.
+class TargetStepDatabase : public CommandDatabase {
+protected:
+    void SetUp() override;
+
+    // The commands between a connect to the step's target and a commit (a
+    // rollback after a failure, the disconnect always), run as one list
+    // from TSTEP's edition 3; the list's first failure.
+    ZQRC onTarget(const std::vector<ZQabsCommand*>& work);
+
+    ScratchAgentDatabases scratch;
+    std::unique_ptr<InformationResource> targetIR;
+    std::unique_ptr<DataResource> targetTable;
+    std::unique_ptr<BusinessView> tstep;
+    ZQBusinessEdition tstepEdition;
 };
 
 }  // namespace commandtest

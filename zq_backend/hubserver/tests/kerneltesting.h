@@ -67,6 +67,7 @@ public:
 
     ZQRC Validate() override;
     ZQRC Execute() override;
+    ZQRC Run() override { return ZQRC(); }  // Execute does the work
     ZQRC Cancel() override;
     ZQRC HandleAbnormalEndOfJob(ZQRC result) override;
     int GetJobKind() const override { return spec_.kind; }

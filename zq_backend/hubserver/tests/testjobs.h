@@ -14,6 +14,7 @@ public:
     TestJob(const ZQSTRING& step, int edition, int kind = 0)
         : ZQabsJob(ZQAddress(0, "localhost", ""), step, edition, nullptr), kind_(kind) {}
     ZQRC Execute() override { return ZQRC(); }
+    ZQRC Run() override { return ZQRC(); }
     ZQRC HandleAbnormalEndOfJob(ZQRC result) override { return result; }
     int GetJobKind() const override { return kind_; }
 

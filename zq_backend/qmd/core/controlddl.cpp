@@ -1,5 +1,7 @@
 #include "controlddl.h"
 
+#include <sqlext.h>
+
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -9,6 +11,7 @@
 #include "DIRString.h"
 #include "TimeStamp.h"
 #include "ZQConfiguration.h"
+#include "controlsql.h"
 #include "ddloutcome.h"
 #include "enumTable.h"
 #include "objectids.h"
@@ -538,10 +541,52 @@ ZQRC recordIdentity() {
     return rc;
 }
 
+// The tables whose rows carry an object id of their own, those of older
+// releases (ProgFunc) included.
+const char* const kIdTables[] = {
+    "businessview", "bvalias", "bvschedule", "inforesource", "DataResource", "Attribute",
+    "ConversionAttr", "Map", "AgentSite", "AttributeLink", "ProgFunc", "ProgFunc2", "BVSecurity",
+    "SecurityGroup", "ZQUser", "UserFunction", "ProgParm", "UDPGroup", "progType", "key", "keymap",
+    "caldate", "custcal", "Subject", "FindAttrKVT", "Process", "starschema", "olapcube", "correlation",
+};
+
+// The highest number (the leading digits) of the ids that the table holds;
+// 0 when none begins with a digit.
+ZQRC highestStoredId(ZQOdbcConnect& c, const ZQSTRING& table, unsigned long long& highest) {
+    qmd::Statement query(c);
+    char value[DIRId::kLength + 1] = {};
+    SQLLEN indicator = 0;
+    ZQRC rc = query.prepare("SELECT max(rztid) FROM " + table +
+                            " WHERE rztid >= '0000000000' AND rztid <= '9999999999'" +
+                            c.dialect().readOnlyClause());
+    if (rc == 0) rc = query.bindCol(1, SQL_C_CHAR, value, sizeof value, &indicator);
+    if (rc != 0 || query.fetch(rc) != 1 || indicator == SQL_NULL_DATA) return rc;
+    unsigned long long number = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; ++p) number = number * 10 + (*p - '0');
+    if (number > highest) highest = number;
+    return ZQRC();
+}
+
+// An allocator made for a database that holds rows (an upgrade) starts past
+// every id stored without it, so that no new object meets an old id.
+ZQRC skipStoredIds(ZQOdbcConnect& c, const ZQSTRING& schema) {
+    unsigned long long highest = 0;
+    for (const char* name : kIdTables) {
+        ZQSTRING table;
+        ZQRC rc = c.dialect().qualify(schema, name, table);
+        if (rc == 0) rc = highestStoredId(c, table, highest);
+        // A table of no release here, or one that holds no ids (taken as it is).
+        if (rc != 0 && rc.GetSecondaryCode() != kSqlObjectNotFound && rc.GetSecondaryCode() != kSqlColumnNotFound)
+            return rc;
+    }
+    return advanceObjectIds(c, schema, highest + 1);
+}
+
 // Every insert of a new object draws its id from the allocator; an upgraded
 // schema gets it here, and one that has it keeps it.
 ZQRC createAllocator(ZQOdbcConnect& c, const ZQSTRING& schema) {
     ZQRC rc = createObjectIdAllocator(c, schema);
+    if (rc == 0) return skipStoredIds(c, schema);
     return countsAsDone(rc, {kSqlObjectExists}) ? ZQRC() : rc;
 }
 

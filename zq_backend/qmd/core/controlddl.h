@@ -88,7 +88,9 @@ ZQRC createTables(ZQOdbcConnect& c, const ZQSTRING& schema);
 ZQRC createNewTablesR3(ZQOdbcConnect& c, const ZQSTRING& schema);
 // The release-6 tables, the object-id allocator (objectids.h), the
 // enumeration table, the step security links (BVSECURITY), and the
-// catalog-history table with its grant.
+// catalog-history table with its grant. An allocator made here for tables
+// that hold rows (an upgrade of an older release, whose ids were drawn at
+// random) first passes the highest id that they store.
 ZQRC createNewTablesR6(ZQOdbcConnect& c, const ZQSTRING& schema);
 // Drops every metadata table of the schema (those of older releases too),
 // the enumeration table and the object-id allocator; a missing one counts as

@@ -27,9 +27,17 @@ public:
     // so one that exists is it.
     void index(const char* name, const char* table, std::initializer_list<const char*> columns,
                bool repeated = false) {
+        make(name, table, columns, true, repeated);
+    }
+    // An index that lets a key be held twice.
+    void lookUp(const char* name, const char* table, std::initializer_list<const char*> columns) {
+        make(name, table, columns, false, false);
+    }
+    void make(const char* name, const char* table, std::initializer_list<const char*> columns,
+              bool unique, bool repeated) {
         if (rc_ != 0) return;
         ZQSTRING sql;
-        rc_ = c_.dialect().createIndex(schema_, name, table, columns, true, sql);
+        rc_ = c_.dialect().createIndex(schema_, name, table, columns, unique, sql);
         if (rc_ == 0) rc_ = c_.executeStmt(sql, 0);
         const bool existsIsMade = repeated || existing_ == ExistingIndex::CountsAsMade;
         if (countsAsDone(rc_, {kSqlIndexExists, kSqlIndexMatches}) ||
@@ -202,6 +210,8 @@ ZQRC createNewIndxR3(ZQOdbcConnect& c, const ZQSTRING& schema, ExistingIndex exi
     chain.index("FindAttrKVT2", "FindAttrKVT", {"name", "logicaloper", "qmdclass"});
     // The base step's index again, for the upgrade path that skips that step.
     chain.index("securitygroup2", "securitygroup", {"name"}, true);
+    // The log-on's look-up by user id; older databases may hold an id twice.
+    chain.lookUp("zquser3", "zquser", {"userid"});
     if (chain.result() != 0) return chain.result();
     return createNewIndxR6(c, schema, existing);
 }

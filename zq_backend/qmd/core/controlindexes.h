@@ -1,7 +1,8 @@
-// The unique indexes of the control tables (controlddl.h), which carry no
-// keys of their own: the object-id indexes on rztid make a second row with
-// an id fail with -803, which the insert of a new object relies on, and the
-// name indexes keep names unique where a table has one.
+// The indexes of the control tables (controlddl.h), which carry no keys of
+// their own: the object-id indexes on rztid make a second row with an id
+// fail with -803, which the insert of a new object relies on, and the name
+// indexes keep names unique where a table has one. One index is not unique:
+// the users' user ids (zquser3), which the log-on looks up.
 //
 // A chain: createIndx makes the base indexes and calls createNewIndxR3,
 // which makes the release-3 indexes and calls createNewIndxR6, which brings

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
 
 #include "AgentSite.h"
 #include "Euit_List.h"
@@ -13,27 +10,11 @@
 #include "Tag_ExpList.h"
 #include "UserFunction.h"
 #include "ZQResolveMessage.h"
+#include "tagnormalise.h"
 
 namespace exportdatatest {
 
 namespace {
-
-// The lines of text, whatever their line ends.
-Lines linesOf(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The name without its folder.
-std::string baseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 template <class T>
 void storeDefault(T& object, const char* name) {
@@ -44,26 +25,7 @@ void storeDefault(T& object, const char* name) {
 
 }  // namespace
 
-std::string normalised(const std::string& tagText) {
-    static const std::regex id("\\b[0-9]{10}(?![0-9])");
-    std::map<std::string, int> ids;
-    std::string out;
-    for (std::string line : linesOf(tagText)) {
-        for (const char* named : {":COMMENT. Output File name: ", ":COMMENT. End of Tag file: "})
-            if (line.starts_with(named)) line = named + baseName(line.substr(std::string(named).size()));
-        if (line.starts_with(":COMMENT. Time: ")) line = ":COMMENT. Time: MM/DD/YY hh:mm:ss";
-        std::string numbered;
-        std::size_t from = 0;
-        for (std::sregex_iterator m(line.begin(), line.end(), id), end; m != end; ++m) {
-            const auto [where, added] = ids.try_emplace(m->str(), static_cast<int>(ids.size()) + 1);
-            numbered +=
-                line.substr(from, static_cast<std::size_t>(m->position()) - from) + "#" + std::to_string(where->second);
-            from = static_cast<std::size_t>(m->position() + m->length());
-        }
-        out += numbered + line.substr(from) + "\n";
-    }
-    return out;
-}
+std::string normalised(const std::string& tagText) { return tagnormalise::normalised(tagText); }
 
 Lines objectTags(const std::string& type, const Lines& parms) {
     Lines lines = {":ACTION.OBJINST(MERGE)", ":OBJECT.TYPE(" + type + ")", ":INSTANCE."};

@@ -17,10 +17,7 @@ namespace exportdatatest {
 
 using exportruntest::Lines;
 
-// The tag file with what differs between runs made alike: the folder of
-// the tag file's name, the header's and footer's time, and object ids
-// (ten digits, also before letters as in a program instance's key: the
-// first one met becomes #1, the next new one #2, ...).
+// The tag file with what differs between runs made alike (tagnormalise.h).
 std::string normalised(const std::string& tagText);
 
 // Tag sets as the import reads them: an object instance of the type with

@@ -1,5 +1,12 @@
 #include "exportstepstesting.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "ExportArgs.h"
 #include "Process.h"
 #include "ProgType.h"
 
@@ -17,7 +24,42 @@ void systemProcess(const char* name, long type) {
     ASSERT_EQ(process.create(1), 0) << name;
 }
 
+// An environment variable set for the life of the object, and restored
+// after.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ~EnvironmentValue() { set(old_ ? old_->c_str() : nullptr); }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    void set(const char* value) {
+        if (value != nullptr)
+            setenv(name_.c_str(), value, 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 }  // namespace
+
+ExportOptions commandLineOptions(const char* sw, const char* variable, const char* value) {
+    const EnvironmentValue procRel("PROCREL", nullptr), procOnly("PROCONLY", nullptr);
+    std::optional<EnvironmentValue> asked;
+    if (variable != nullptr) asked.emplace(variable, value);
+    std::vector<const char*> argv = {"tagexport", "names.lst", "CTLDB", "user", "secret"};
+    if (sw != nullptr) argv.push_back(sw);
+    ExportArgs args;
+    EXPECT_TRUE(parseExportArgs(static_cast<int>(argv.size()), argv.data(), args)) << (sw ? sw : "");
+    applyExportEnvironment(args.options);
+    return args.options;
+}
 
 std::string countingBytes(std::size_t length, unsigned char first) {
     std::string bytes(length, '\0');

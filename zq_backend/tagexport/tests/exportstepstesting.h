@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "exporttable.h"
+
 #include "exportpartstesting.h"
 
 namespace exportstepstest {
@@ -24,6 +26,11 @@ std::string countingBytes(std::size_t length, unsigned char first = 0);
 // "Sum (orders)" (512 bytes from 0, every byte value twice).
 std::string graphicsBytes();
 std::string statementBytes();
+
+// The options of the program's command line with the switch (none:
+// nullptr), read with the environment variable (PROCREL, PROCONLY) set to
+// value (none: unset); the environment is restored after.
+ExportOptions commandLineOptions(const char* sw, const char* variable = nullptr, const char* value = nullptr);
 
 class ExportStepsTest : public exportpartstest::ExportPartsTest {
 protected:

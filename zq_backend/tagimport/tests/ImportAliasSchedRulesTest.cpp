@@ -111,7 +111,9 @@ TEST_F(ImportAliasSchedRules, ARefusedValueFailsWithItsCodeNamingTheParameter) {
         SCOPED_TRACE(parm + " for type " + c.type);
         const ZQRC rc = import(tagFile({withStep(), schedule(c.type, {parm}), scheduled(c.type)}));
         ASSERT_EQ(rc, c.code) << importLog();
-        if (c.code != 0) EXPECT_EQ(text(rc.token(0)), parm.substr(0, parm.find('(')));
+        if (c.code != 0) {
+            EXPECT_EQ(text(rc.token(0)), parm.substr(0, parm.find('(')));
+        }
     }
 }
 

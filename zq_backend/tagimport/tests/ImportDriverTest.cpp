@@ -89,6 +89,20 @@ TEST_F(ImportDriver, AFailureRollsBackToTheLastCheckpointAndARestartCompletesIt)
     EXPECT_EQ(snapshot(), kComplete);
 }
 
+// A file of the export cut short after a checkpoint: what the checkpoint
+// covers stays, the source after it does not, and the run fails naming the
+// checkpoint to restart after.
+TEST_F(ImportDriver, AFileCutShortKeepsWhatItsLastCheckpointCommitted) {
+    const Lines cut = joined({zqtest::kTagHeader, source("S1"), checkpoint(10), source("S2")});
+    const ZQRC rc = import(cut);
+    EXPECT_EQ(rc, tagcode::kTagFileCut);
+    EXPECT_NE(feedback().find(":RC.13244/0\n:MESSAGE."), std::string::npos) << feedback();
+    EXPECT_NE(feedback().find(":CHKPID.10\n"), std::string::npos) << feedback();
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 1);
+    EXPECT_EQ(import(joined({cut, zqtest::kTagTrailer})), 0) << importLog();
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("inforesource")), 2);
+}
+
 TEST_F(ImportDriver, AnUninterruptedImportGivesWhatTheRestartGives) {
     site("LATER");
     ASSERT_EQ(import(kCheckpointed), 0) << importLog();

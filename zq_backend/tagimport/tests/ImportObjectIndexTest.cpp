@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "Attribute.h"
 #include "DataResource.h"
 #include "Euit_List.h"
 #include "InformationResource.h"
@@ -128,6 +129,34 @@ TEST_F(ImportObjectIndex, ATableIsFoundUnderEachSpellingOfItsName) {
         EXPECT_EQ(Euit_List::instance().getState(DIRBase::DataResourceType, k), Euit_List::Present) << c.found;
         EXPECT_EQ(text(found->getDIRId().toString()), ids[c.found]) << c.found;
     }
+}
+
+// A name holds parentheses, line feeds and tabs in the long-text form, in
+// its object's NAME parameter (and a table's DBNAME and TABLES, a column's
+// COLUMNS) as in the key lists of the records that name it: both read back
+// to the same text, which the object is stored and found under.
+TEST_F(ImportObjectIndex, NamesAreReadWithTheirLineFeedsAndTabs) {
+    const std::string source = "S '('1')':NL. :TAB. x", tableName = "T:NL. 2", column = "C:TAB. 3";
+    const std::string sourceKeys = "NAME(" + source + ") DBNAME(DB)";
+    const std::string tableKeys = "DBNAME(" + source + ") OWNER(dbo) TABLES(" + tableName + ")";
+    ASSERT_EQ(import(tagFile({object("DATABASE", {"NAME(" + source + ")", "DBNAME(DB)", "DBTYPE(1)"}),
+                              object("TABLES", {"DBNAME(" + source + ")", "OWNER(dbo)", "TABLES(" + tableName + ")"}),
+                              relation("DATABASE", sourceKeys, "TABLES", tableKeys),
+                              object("COLUMN", {"DBNAME(" + source + ")", "OWNER(dbo)", "TABLES(" + tableName + ")",
+                                                "COLUMNS(" + column + ")", "NAME(" + column + ")", "DATATYPE(INTEGER)",
+                                                "NATIVEDT(INTEGER)", "POSNO(1)"}),
+                              relation("TABLES", tableKeys, "COLUMN", tableKeys + " COLUMNS(" + column + ")")})),
+              0)
+        << importLog();
+    InformationResource stored;
+    ASSERT_EQ(stored.retrieve("S (1)\n\tx"), 0);
+    DataResource found;
+    ASSERT_EQ(found.retrieve("S (1)\n\tx", "dbo.T\n2"), 0);
+    EXPECT_EQ(text(found.getTableName()), "T\n2");
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("relationship") + " WHERE relation_name = 'IR_TO_DR_Rel'"), 1);
+    Attribute attribute;
+    EXPECT_EQ(found.retrieveAttribute("C\t3", &attribute), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM " + table("relationship") + " WHERE relation_name = 'DR_TO_Attr_Rel'"), 1);
 }
 
 TEST_F(ImportObjectIndex, CommitValidatesCommitsAndMarksEveryEntryCommitted) {

@@ -14,6 +14,7 @@ namespace {
 
 using zqtest::joined;
 using zqtest::kTagHeader;
+using zqtest::kTagTrailer;
 using zqtest::readTagFile;
 using zqtest::namedInstanceSet;
 using zqtest::objectInstance;
@@ -46,7 +47,8 @@ TEST_F(TagCheckpointRestart, EachCheckpointIsCommittedOnceInOrderAfterItsTagSet)
                                   {":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(a)", ":COMMIT.CHKPID(10)",
                                    ":COMMIT.CHKPID(20)", ":OBJECT.TYPE(RZTSAVU)"},
                                   {":ACTION.OBJINST(MERGE)", ":COMMIT.", ":INSTANCE.NAME(b)"},
-                                  {":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(c)", ":COMMIT.CHKPID(030)"}}));
+                                  {":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(c)", ":COMMIT.CHKPID(030)"},
+                                  kTagTrailer}));
     const Events expected = {"set 1 ACTION OBJINST(MERGE) | INSTANCE NAME(a) | OBJECT TYPE(RZTSAVU)",
                              "commit 10",
                              "commit 20",
@@ -55,6 +57,39 @@ TEST_F(TagCheckpointRestart, EachCheckpointIsCommittedOnceInOrderAfterItsTagSet)
                              "commit 30"};
     EXPECT_EQ(run.events, expected);
     EXPECT_EQ(run.end, tagcode::kTagFileEnd);
+}
+
+// A file that begins with the writer's header and ends before its trailer
+// was cut short: after its last tag set and checkpoint, its end raises
+// 13244 naming that checkpoint. With the trailer, or without the header's
+// line that names the file written, the end is the normal one.
+TEST_F(TagCheckpointRestart, AFileWithTheWritersHeaderThatEndsBeforeItsTrailerWasCutShort) {
+    const std::vector<std::string> sets = {":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(a)", ":COMMIT.CHKPID(10)",
+                                           ":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(b)", ":COMMIT.CHKPID(20)",
+                                           ":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(c)"};
+    std::vector<std::string> noFileLine = kTagHeader;
+    std::erase_if(noFileLine, [](const std::string& line) { return line.starts_with(":COMMENT. Output File name: "); });
+    // A trailer and then more: the trailer was not the last.
+    const std::vector<std::string> more = {":ACTION.OBJINST(MERGE)", ":INSTANCE.NAME(d)"};
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int end;
+    } cases[] = {
+        {"cut", joined({kTagHeader, sets}), tagcode::kTagFileCut},
+        {"whole", joined({kTagHeader, sets, kTagTrailer}), tagcode::kTagFileEnd},
+        {"no writer's header", joined({noFileLine, sets}), tagcode::kTagFileEnd},
+        {"trailer in the middle", joined({kTagHeader, sets, kTagTrailer, more}), tagcode::kTagFileCut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = read(c.lines);
+        EXPECT_EQ(run.end, c.end);
+        EXPECT_EQ(run.events.back(), c.end == tagcode::kTagFileCut && c.lines.back() != ":INSTANCE.NAME(c)"
+                                         ? "set 1 ACTION OBJINST(MERGE) | INSTANCE NAME(d)"
+                                         : "set 1 ACTION OBJINST(MERGE) | INSTANCE NAME(c)");
+        if (c.end == tagcode::kTagFileCut) EXPECT_EQ(run.end.token(0).toAscii(), "20");
+    }
 }
 
 TEST_F(TagCheckpointRestart, RestartResumesAfterTheFirstCheckpointAtOrAfterIt) {

@@ -20,11 +20,13 @@ TEST_F(TagLineJoin, ParametersOnContinuationLinesEqualThoseOnTheTagLine) {
     const auto oneLine = read(joined({kTagHeader,
                                       {":ACTION.RELATION(ADD)",
                                        ":RELTYPE.TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(RZTAGENT)",
-                                       ":INSTANCE.SOURCEKEY(NAME(s) ) TARGETKEY(NAME(a) )"}}));
+                                       ":INSTANCE.SOURCEKEY(NAME(s) ) TARGETKEY(NAME(a) )"},
+                                      zqtest::kTagTrailer}));
     const auto split = read(joined({kTagHeader,
                                     {":ACTION.", "    RELATION(ADD)", ":RELTYPE.", "TYPE(LINK)", " SOURCETYPE(RZTSAVU)",
                                      " TARGETYPE(RZTAGENT)", ":INSTANCE.", "    SOURCEKEY(NAME(s) )",
-                                     "    TARGETKEY(NAME(a) )"}}));
+                                     "    TARGETKEY(NAME(a) )"},
+                                    zqtest::kTagTrailer}));
     const std::vector<std::string> expected = {
         "set 2 ACTION RELATION(ADD) | RELTYPE TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(RZTAGENT) | "
         "INSTANCE SOURCEKEY{NAME(s)} TARGETKEY{NAME(a)}"};

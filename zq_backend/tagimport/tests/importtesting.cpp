@@ -69,7 +69,9 @@ Lines tableWithColumns(const std::string& name, std::initializer_list<std::strin
 
 Lines checkpoint(int n) { return {":COMMIT.CHKPID(" + std::to_string(n) + ")"}; }
 
-Lines tagFile(std::initializer_list<Lines> pieces) { return zqtest::joined({zqtest::kTagHeader, joined(pieces)}); }
+Lines tagFile(std::initializer_list<Lines> pieces) {
+    return zqtest::joined({zqtest::kTagHeader, joined(pieces), zqtest::kTagTrailer});
+}
 
 void expectReadBack(std::initializer_list<ReadBack> cases) {
     for (const ReadBack& c : cases) EXPECT_EQ(c.read(), c.expected) << c.what;

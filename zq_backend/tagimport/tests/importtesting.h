@@ -73,7 +73,7 @@ struct RelationCase {
 };
 // ":COMMIT.CHKPID(n)".
 Lines checkpoint(int n);
-// The header, then the pieces.
+// The header, the pieces, the trailer.
 Lines tagFile(std::initializer_list<Lines> pieces);
 
 class ImportTest : public testing::Test {

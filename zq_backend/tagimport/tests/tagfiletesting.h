@@ -23,6 +23,15 @@ inline const std::vector<std::string> kTagHeader = {
     ":COMMENT.------------------------------",
 };
 
+// The trailer the writer puts last; a file that begins with the header must
+// end with it.
+inline const std::vector<std::string> kTagTrailer = {
+    ":COMMENT.------------------------------",
+    ":COMMENT. End of Tag file: export.tag",
+    ":COMMENT. Time:  07/01/03 06:30:05",
+    ":COMMENT.------------------------------",
+};
+
 // An object-instance tag set as the writer frames it.
 inline std::vector<std::string> objectInstance(const std::string& type, std::initializer_list<std::string> parms) {
     std::vector<std::string> lines = {":COMMENT.------------------------------",

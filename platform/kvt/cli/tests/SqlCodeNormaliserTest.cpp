@@ -15,6 +15,8 @@ TEST(SqlCodeNormaliser, StatesAndDriverTextsBecomeTheEngineCodes) {
         {"HY000", 19, "UNIQUE constraint failed: t.a (19)", kSqlDuplicateKey},
         {"HY000", 1, "table t already exists (1)", kSqlObjectExists},
         {"42P07", 1, "relation \"t\" already exists", kSqlObjectExists},
+        {"HY000", 1, "duplicate column name: bvtype (1)", kSqlColumnExists},
+        {"42701", 1, "column \"bvtype\" of relation \"edition\" already exists", kSqlColumnExists},
         {"HY000", 1, "no such table: rzt.nope (1)", kSqlObjectNotFound},
         {"HY000", 1, "no such index: rzt.x (1)", kSqlObjectNotFound},
         {"42P01", 1, "table \"nope\" does not exist", kSqlObjectNotFound},

@@ -14,6 +14,10 @@
 //   secret(t)             a text field holding a password
 //   statement(t, name)    a text field holding an SQL statement; name is the
 //                         field's name for a refusal
+//   secretStatement(t, name)
+//                         a statement (or an argument string) that may hold
+//                         passwords in clear: refused whole when too long, as
+//                         a statement is, and masked whole, as a secret is
 //   number(n)             a number field; any 32-bit integer type
 //   stamp(t)              a time-stamp field
 //   stamp(sent, received) a time-stamp field packed from one member and
@@ -54,6 +58,10 @@ public:
     template <class Text>
     void statement(Text& t, const char*) {
         self().text(t);
+    }
+    template <class Text>
+    void secretStatement(Text& t, const char* name) {
+        self().statement(t, name);
     }
 
 private:
@@ -142,6 +150,7 @@ public:
 
     void text(ZQSTRING& t) { readMasked(t, maskConnectString); }
     void secret(ZQSTRING& t) { readMasked(t, maskText); }
+    void secretStatement(ZQSTRING& t, const char*) { secret(t); }
     template <class N>
     void number(N& n) {
         std::int32_t value = 0;

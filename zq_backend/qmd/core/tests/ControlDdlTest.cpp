@@ -183,8 +183,10 @@ TEST_F(ControlIndex, TheChainGivesAFreshSchemaEveryIndexOfTheGoldenList) {
     ASSERT_EQ(createAll(), 0);
     ASSERT_EQ(createIndx(c(), db.prefix()), 0);
     std::set<std::string> expected;
-    for (const std::string& line : golden::lines("controlindexes.txt"))
-        expected.insert(golden::lower(line) + " unique");
+    for (const std::string& line : golden::lines("controlindexes.txt")) {
+        const auto f = golden::fields(golden::lower(line), ' ');
+        expected.insert(f[0] + " " + f[1] + " " + f[2] + (f.size() > 3 ? "" : " unique"));
+    }
     std::set<std::string> found = catalog.indexes();
     EXPECT_EQ(found, expected);
 }

@@ -467,8 +467,11 @@ TEST_F(MigrationDriver, AReleaseThreeDatabaseComesToTheLevel) {
     checkTables();
     checkDefaultsAndPrograms();
     EXPECT_NE(traced.find("ZQUser::"), std::string::npos) << "the trace was written: " << traced.substr(0, 400);
-    for (const Secret& s : secrets)
-        if (!s.password.clear.empty()) EXPECT_EQ(traced.find(s.password.clear), std::string::npos) << s.password.clear;
+    for (const Secret& s : secrets) {
+        if (!s.password.clear.empty()) {
+            EXPECT_EQ(traced.find(s.password.clear), std::string::npos) << s.password.clear;
+        }
+    }
     checkNothingInClear();
     checkCounts(tables, links);
 }

@@ -2,7 +2,7 @@
 :COMMENT.SYSTEM(V8.1.0)
 :COMMENT.------------------------------
 :COMMENT. KVT Palimerax 8.1 
-:COMMENT. Source Database name: CTLDB
+:COMMENT. Source Database name: 
 :COMMENT. Output File name: names.tag
 :COMMENT. Time: MM/DD/YY hh:mm:ss
 :COMMENT.------------------------------
@@ -388,6 +388,11 @@
     TARGETKEY(NAME(System load) SCHTYPE(3) SCHTIME(2004-02-03-05:30:00.000000) )
 :COMMENT.------------------------------
 :COMMIT.CHKPID(40)
+:COMMIT.CHKPID(50)
+:COMMIT.CHKPID(60)
+:COMMIT.CHKPID(70)
+:COMMIT.CHKPID(80)
+:COMMIT.CHKPID(90)
 :COMMENT. Exporting Foreign Keys
 :COMMENT.------------------------------
 :COMMENT. End of Tag file: names.tag

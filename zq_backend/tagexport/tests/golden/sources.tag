@@ -2,7 +2,7 @@
 :COMMENT.SYSTEM(V8.1.0)
 :COMMENT.------------------------------
 :COMMENT. KVT Palimerax 8.1 
-:COMMENT. Source Database name: CTLDB
+:COMMENT. Source Database name: 
 :COMMENT. Output File name: names.tag
 :COMMENT. Time: MM/DD/YY hh:mm:ss
 :COMMENT.------------------------------

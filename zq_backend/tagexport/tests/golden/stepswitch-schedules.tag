@@ -2,7 +2,7 @@
 :COMMENT.SYSTEM(V8.1.0)
 :COMMENT.------------------------------
 :COMMENT. KVT Palimerax 8.1 
-:COMMENT. Source Database name: CTLDB
+:COMMENT. Source Database name: 
 :COMMENT. Output File name: names.tag
 :COMMENT. Time: MM/DD/YY hh:mm:ss
 :COMMENT.------------------------------
@@ -644,6 +644,11 @@
 :COMMENT.------------------------------
 :COMMIT.CHKPID(60)
 :COMMIT.CHKPID(70)
+:COMMIT.CHKPID(80)
+:COMMIT.CHKPID(90)
+:COMMIT.CHKPID(100)
+:COMMIT.CHKPID(110)
+:COMMIT.CHKPID(120)
 :COMMENT. Exporting Foreign Keys
 :COMMENT.------------------------------
 :COMMENT. End of Tag file: names.tag

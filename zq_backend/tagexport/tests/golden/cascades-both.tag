@@ -1,0 +1,518 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. KVT Palimerax 8.1 
+:COMMENT. Source Database name: 
+:COMMENT. Output File name: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin CTRLINFO Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(CTRLINFO)
+:INSTANCE.
+    SCHEXP(N)
+    SOUREXP(Y)
+    CHILDEXP(Y)
+    CASCADXP(Y)
+    SCUTSXP(Y)
+:COMMENT.
+:COMMENT.  End CTRLINFO Instance
+:COMMENT.------------------------------
+:COMMENT. Start Process export
+:COMMENT. Exporting Process Daily
+:COMMENT.------------------------------
+:COMMENT.  Begin INFOGRPS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(INFOGRPS)
+:INSTANCE.
+    NAME(Operations)
+:COMMENT.
+:COMMENT.  End INFOGRPS Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Daily)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Operations) )
+    TARGETKEY(NAME(Daily) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Extract)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Extract) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Merge)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Merge) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMIT.CHKPID(40)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Weekly)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Operations) )
+    TARGETKEY(NAME(Weekly) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Rebuild)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Weekly) )
+    TARGETKEY(NAME(Rebuild) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(50)
+:COMMIT.CHKPID(60)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Recover)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Operations) )
+    TARGETKEY(NAME(Recover) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(70)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Audit)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Operations) )
+    TARGETKEY(NAME(Audit) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(80)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRPOSTPR Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRPOSTPR)
+:INSTANCE.
+    NAME(Daily) 
+:COMMENT.
+:COMMENT.  End PRPOSTPR Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRPOSTPR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(PRPOSTPR)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Daily) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRPOSTPR to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PRPOSTPR) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Weekly) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(90)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRFAILPR Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRFAILPR)
+:INSTANCE.
+    NAME(Daily) 
+:COMMENT.
+:COMMENT.  End PRFAILPR Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRFAILPR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(PRFAILPR)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Daily) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRFAILPR to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PRFAILPR) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Recover) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(100)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRUCONPR Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRUCONPR)
+:INSTANCE.
+    NAME(Daily) 
+:COMMENT.
+:COMMENT.  End PRUCONPR Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRUCONPR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(PRUCONPR)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Daily) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRUCONPR to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PRUCONPR) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Daily) )
+    TARGETKEY(NAME(Audit) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(110)
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Tidy)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Operations) )
+    TARGETKEY(NAME(Tidy) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(120)
+:COMMENT.------------------------------
+:COMMENT.  Begin PRPOSTPR Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PRPOSTPR)
+:INSTANCE.
+    NAME(Weekly) 
+:COMMENT.
+:COMMENT.  End PRPOSTPR Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to PRPOSTPR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(PRPOSTPR)
+:INSTANCE.
+    SOURCEKEY(NAME(Weekly) )
+    TARGETKEY(NAME(Weekly) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PRPOSTPR to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PRPOSTPR) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Weekly) )
+    TARGETKEY(NAME(Tidy) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(130)
+:COMMIT.CHKPID(140)
+:COMMIT.CHKPID(150)
+:COMMIT.CHKPID(160)
+:COMMIT.CHKPID(170)
+:COMMIT.CHKPID(180)
+:COMMIT.CHKPID(190)
+:COMMIT.CHKPID(200)
+:COMMIT.CHKPID(210)
+:COMMIT.CHKPID(220)
+:COMMIT.CHKPID(230)
+:COMMIT.CHKPID(240)
+:COMMENT.------------------------------
+:COMMENT.  Begin BVPOSTBV Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVPOSTBV)
+:INSTANCE.
+    NAME(Extract) 
+:COMMENT.
+:COMMENT.  End BVPOSTBV Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVPOSTBV
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVPOSTBV)
+:INSTANCE.
+    SOURCEKEY(NAME(Extract) )
+    TARGETKEY(NAME(Extract) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVPOSTBV to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVPOSTBV) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Extract) )
+    TARGETKEY(NAME(Merge) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(250)
+:COMMENT.------------------------------
+:COMMENT.  Begin BVFAILBV Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVFAILBV)
+:INSTANCE.
+    NAME(Extract) 
+:COMMENT.
+:COMMENT.  End BVFAILBV Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVFAILBV
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVFAILBV)
+:INSTANCE.
+    SOURCEKEY(NAME(Extract) )
+    TARGETKEY(NAME(Extract) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVFAILBV to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVFAILBV) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Extract) )
+    TARGETKEY(NAME(Rebuild) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(260)
+:COMMIT.CHKPID(270)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Publish)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTRTRYI(0)
+    RZTRTRYC(0)
+    RZTSELGN(Y)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(0)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(System publish) )
+    TARGETKEY(NAME(Publish) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(280)
+:COMMENT.------------------------------
+:COMMENT.  Begin BVPOSTBV Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVPOSTBV)
+:INSTANCE.
+    NAME(Merge) 
+:COMMENT.
+:COMMENT.  End BVPOSTBV Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVPOSTBV
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVPOSTBV)
+:INSTANCE.
+    SOURCEKEY(NAME(Merge) )
+    TARGETKEY(NAME(Merge) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVPOSTBV to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVPOSTBV) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Merge) )
+    TARGETKEY(NAME(Publish) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(290)
+:COMMIT.CHKPID(300)
+:COMMIT.CHKPID(310)
+:COMMIT.CHKPID(320)
+:COMMIT.CHKPID(330)
+:COMMIT.CHKPID(340)
+:COMMENT. Exporting Foreign Keys
+:COMMENT.------------------------------
+:COMMENT. End of Tag file: names.tag
+:COMMENT. Time: MM/DD/YY hh:mm:ss
+:COMMENT.------------------------------
