@@ -12,6 +12,8 @@
 #include "clpparser.h"
 #include "inifile.h"
 #include "kvtfault.h"
+#include "sqle.h"
+#include "sqloinst.h"
 #include "sqlomsg.h"
 
 namespace {
@@ -135,6 +137,23 @@ TEST_F(ClpCliConfigHandler, TheGlobalLevelAnswersThatThereIsNoDirectoryServer) {
     }
     EXPECT_EQ(valueIn(instanceFile(), "s", "a"), std::nullopt);
     EXPECT_EQ(valueIn(userFile(), "s", "a"), std::nullopt);
+}
+
+// No directory server runs here: the layer says so, and each directory
+// call of the CLI settings answers that it is not enabled.
+TEST_F(ClpCliConfigHandler, TheDirectoryCallsAnswerThatNoDirectoryIsEnabled) {
+    EXPECT_EQ(sqloIsLdapEnabled(), 0);
+    SQLO_LDAP_PREFERENCE preference{};
+    char* none[] = {nullptr};
+    EXPECT_EQ(sqloLdapSetValues("DSN - s", "KVTCLI", 0, none, none, 0, 0, 0), SQLO_LDAP_NOT_ENABLED);
+    EXPECT_EQ(sqloLdapGetPreference_api(&preference), SQLO_LDAP_NOT_ENABLED);
+    EXPECT_EQ(sqloLdapFindFirstPrefs_api(&preference), SQLO_LDAP_NOT_ENABLED);
+    EXPECT_EQ(sqloLdapFindNextPrefs_api(&preference), SQLO_LDAP_NOT_ENABLED);
+    EXPECT_EQ(preference.values, nullptr);
+    sqloLdapFreeValue_api(nullptr);
+    sqlca ca{};
+    (void)sqleLdapMapErrorToSqlcode(23, &ca);
+    EXPECT_EQ(ca.sqlcode, -3276);
 }
 
 // The second pair's write fails: the first stays written, the failure is
