@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clpactions.h"
+#include "clpapi.h"
 #include "clpfront.h"
 #include "clpparser.h"
 #include "kvtfault.h"
@@ -37,6 +38,14 @@ std::string blocksProblem() {
     return "";
 }
 
+// A user named without a password is asked for one after the statement:
+// the input's parse answers at once with an empty one, never waiting on a
+// terminal.
+int noPassword(const char*, char* buffer, int) {
+    buffer[0] = '\0';
+    return 0;
+}
+
 }  // namespace
 
 ClpParseCheck checkClpParseInput(const std::uint8_t* data, std::size_t size, void (*install)(sqlagp_parser*)) {
@@ -49,11 +58,14 @@ ClpParseCheck checkClpParseInput(const std::uint8_t* data, std::size_t size, voi
     std::vector<char*> argv{program.data(), statement.data()};
     const std::vector<uint8_t> before(cmdcb, cmdcb + CLPF_cmd_parms.offset);
     clpSetGrammarForTests(install);
+    const clp_getpw_fn password = clp_getpw_callback.load();
+    clp_set_getpw_callback(noPassword);
     void* parms = nullptr;
     int16_t temporary = 0;
     sqlca ca{};
     atld_clp_api(static_cast<int>(argv.size()), argv.data(), &parms, &temporary, &ca);
     clpSetGrammarForTests(nullptr);
+    clp_set_getpw_callback(password);
     out.sqlcode = ca.sqlcode;
     out.commandId = clp_cmd_id();
     for (uint32_t i = 0; i < CLPF_cmd_parms.offset && out.failure.empty(); ++i)

@@ -42,6 +42,21 @@ int cfgfpDcs(cfgSession& session, const char* section, cfgDCS& entry, sqlca& ca)
 int cfgfpCli(cfgSession& session, const char* section, cfgCliDsn& entry, sqlca& ca);
 int cfgfpOdbc(cfgSession& session, const char* section, cfgODBC& entry, int32_t& kind, sqlca& ca);
 
+// A node entry from a "NODE" or "ADMINNODE" section: its name (the third
+// part of the section name when it has three, else the second), the
+// protocol that "Protocol" names with its keys (none: code 0 with an empty
+// CPIC detail), "Comment", and but for APPN "KVTSYSTEM", "Instance",
+// "ServerType" and "Nodetype". The APPC connection values of an APPC
+// section are not saved here.
+int cfgfpNode(cfgSession& session, const char* section, cfgNode& entry, sqlca& ca);
+// A node entry from an "INST" or "ADMINST" section: the instance (the
+// name's second part) and node type, then the first protocol of TCP/IP,
+// NetBIOS, APPC and named pipe that "KVTCOMM" names (narrowed to this
+// machine's protocols when any of those remain) and whose keys are there,
+// with "Comment". -3061 under "cfgfpii" when none is left (IPX/SPX alone
+// is 0 without a protocol).
+int cfgfpii(cfgSession& session, const char* section, cfgNode& entry, sqlca& ca);
+
 // A new name for an entry: the prefix's first three characters and the
 // upper-case hexadecimal digits, without leading zeros, of a number that
 // the clock's second word (sqlogmt2) gives with a count of this process's

@@ -227,6 +227,26 @@ int removeOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
 int getOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
 int renameOdbcSource(cfgSession& session, void* data, int kind, sqlca& ca);
 
+// The configuration profile: the export (47, 150, "cfgExpP"), the read
+// into the session (4, "cfgrprof"), its contents (107, 147), the catalogue
+// of one of its databases (112, "cfgcProf").
+int exportProfile(cfgSession& session, void* data, int, sqlca& ca);
+int readProfile(cfgSession& session, void* data, int, sqlca& ca);
+// The read of code 4 on this machine, in every mode (discovery's read).
+int readProfileFile(cfgSession& session, cfgProfile& profile, sqlca& ca);
+int profileContents(cfgSession& session, void* data, int, sqlca& ca);
+int catalogFromProfile(cfgSession& session, void* data, int, sqlca& ca);
+// Whether a node of a profile reaches the same place as a catalogued one:
+// the same protocol with the same details (texts without regard to case).
+bool sameNodeDetails(const cfgNode& a, const cfgNode& b);
+
+// Discovery: the systems read (77) and copied out (17, "cfgDscvS"), one
+// system discovered (146) and the entries of one instance (148, "cfgqDscv").
+int readDiscoveredSystems(cfgSession& session, void*, int, sqlca& ca);
+int copyDiscoveredSystems(cfgSession& session, void* data, int, sqlca& ca);
+int discoverSystem(cfgSession& session, void* data, int, sqlca& ca);
+int discoveredInstance(cfgSession& session, void* data, int, sqlca& ca);
+
 // The release codes: `data` is the list or block itself.
 int releasePlainList(cfgSession&, void* data, int, sqlca&);
 int releaseNodeList(cfgSession&, void* data, int, sqlca&);

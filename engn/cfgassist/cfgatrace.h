@@ -121,6 +121,18 @@ enum TraceFunction : uint32_t {
     kTraceProfileDcs = 281,
     kTraceProfileDb = 282,
     kTraceUniqueName = 285,
+    // The profile export, read, contents, catalogue and discovery.
+    kTraceExport = 290,
+    kTraceAppend,
+    kTraceReadProfile,
+    kTraceProfileContents,
+    kTraceCatalogProfile,
+    kTraceProfileNode,
+    kTraceProfileInstance,
+    kTraceReadDiscovered,
+    kTraceCopyDiscovered,
+    kTraceDiscoverSystem,
+    kTraceDiscoveredInstance,
 };
 
 static_assert(kTraceReload < kTraceReadDcs, "the numbered sequence stays below the numbers of their own");

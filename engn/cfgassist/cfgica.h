@@ -46,9 +46,15 @@ int cfgica(int32_t code, void* data, char** msgText, char** helpText);
 #define CFGICA_RC_INTERNAL (-3000)       // an internal condition stopped the operation: %1 the diagnostic number
 #define CFGICA_RC_FILE (-3002)           // opening, positioning, reading, writing or closing a file failed
 #define CFGICA_RC_NO_MEMORY (-3004)      // memory was not available
+#define CFGICA_RC_WRITE (-3005)          // a profile was not written in full
+#define CFGICA_RC_PATH_NOT_FOUND (-3017) // a profile's folder does not exist
+#define CFGICA_RC_ACCESS_DENIED (-3018)  // a profile's folder may not be written
+#define CFGICA_RC_NOT_OPENABLE (-3019)   // a profile's file system cannot take it (I/O error, full, read-only)
+#define CFGICA_RC_SHARING (-3020)        // a profile is in use
 #define CFGICA_RC_REGISTRY (-3021)      // a registry variable was not written: the sqlca holds the class library's code
 #define CFGICA_RC_NOT_FOUND (-3052)      // the entry is not in the session's cached list: %1 the name
 #define CFGICA_RC_EXISTS (-3055)         // the entry exists already: %1 the name
+#define CFGICA_RC_NO_PROTOCOL (-3061)    // a profile's instance section gives no usable protocol
 #define CFGICA_RC_SYSTEM_MODE (-3065)    // not available while the session names a system only
 #define CFGICA_RC_REMOTE_MODE (-3066)    // not available in remote mode
 #define CFGICA_RC_ENGINE (-3999)         // the sqlca holds the class library's or the engine's code
@@ -125,6 +131,39 @@ struct cfgExportRequest {
     char netbiosName[9];
 };
 
+// The data of codes 107 and 147: what the profile that code 4 read holds:
+// its type and section flags, one entry per database section and one node
+// per instance section (null when there are none; released with codes 174
+// and 169).
+struct cfgProfileContents {
+    int32_t profileType;
+    uint8_t sectionFlags[14];
+    cfgList<cfgAlias>* dbEntries;
+    cfgList<cfgNode>* instanceNodes;
+};
+// The data of code 112: a database entry of code 107 to catalogue, where a
+// profile of type 2 takes its node from (1 the instance section, 2 the node
+// section, any other the node section when there is one), and the alias and
+// comment to catalogue it under (empty: the entry's).
+struct cfgProfileCatalogRequest {
+    cfgAlias* entry;
+    int32_t nodeSource;
+    cfgString alias;
+    cfgString comment;
+};
+// The data of code 146: the system to discover, then the variable that
+// receives the database entries of its profile (released with code 174).
+struct cfgDscvSysReq {
+    cfgSys system;
+    cfgList<cfgAlias>* result;
+};
+// The data of code 148: an instance name, a list of database entries and
+// the variable that receives those of the instance (released with 174).
+struct cfgDscvInstReq {
+    char instance[9];
+    cfgList<cfgAlias>* source;
+    cfgList<cfgAlias>* result;
+};
 // The change records: a reference to the caller's current entry, then
 // the replacement entry itself. The current entry must be the caller's own,
 // never an element of a list that the session holds: the change removes the

@@ -141,10 +141,10 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
     assign(t, 220, {.tag = "cfgfmNod", .kind = 0, .needsData = true, .run = matchNodes});
     assign(t, 221, {.tag = "cfgfmNod", .kind = 1, .needsData = true, .run = matchNodes});
 
-    assign(t, 17, {.tag = "cfgDscvS"});
-    assign(t, 77, {.noData = true});
-    assign(t, 146, {});
-    assign(t, 148, {.tag = "cfgqDscv"});
+    assign(t, 17, {.tag = "cfgDscvS", .needsData = true, .run = copyDiscoveredSystems});
+    assign(t, 77, {.noData = true, .run = readDiscoveredSystems});
+    assign(t, 146, {.needsData = true, .run = discoverSystem});
+    assign(t, 148, {.tag = "cfgqDscv", .needsData = true, .run = discoveredInstance});
 
     assign(t, 41, {.needsData = true, .run = odbcOptimizeList});
     // The pairs of the CLI/ODBC settings: the system's kind 2 first, the
@@ -186,11 +186,16 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
     // Its record is the administration server's: it goes on unread.
     assign(t, 215, {.run = forwardProtocolRequest});
 
-    assign(t, 47, {.tag = "cfgExpP", .gate = Profile, .afterGate = presetFullExport});
-    assign(t, 150, {.tag = "cfgExpP", .gate = Profile, .beforeGate = presetSelectedExport});
-    assign(t, 4, {.tag = "cfgrprof", .gate = Profile, .remoteRuns = true});
-    assign(t, {107, 147}, {});
-    assign(t, 112, {.tag = "cfgcProf"});
+    assign(t, 47,
+           {.tag = "cfgExpP", .gate = Profile, .needsData = true, .run = exportProfile, .afterGate = presetFullExport});
+    assign(t, 150, {.tag = "cfgExpP",
+                    .gate = Profile,
+                    .needsData = true,
+                    .run = exportProfile,
+                    .beforeGate = presetSelectedExport});
+    assign(t, 4, {.tag = "cfgrprof", .gate = Profile, .needsData = true, .run = readProfile, .remoteRuns = true});
+    assign(t, {107, 147}, {.needsData = true, .run = profileContents});
+    assign(t, 112, {.tag = "cfgcProf", .run = catalogFromProfile});
     assign(t, 48, {.gate = Profile, .noData = true});
 }
 

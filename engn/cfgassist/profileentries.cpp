@@ -6,6 +6,7 @@
 #include "cfgaentries.h"
 #include "cfgatrace.h"
 #include "cfgprofile.h"
+#include "profilesections.h"
 
 namespace cfga {
 
@@ -29,10 +30,6 @@ void withValue(const cfgGroup& group, const char* key, Set set) {
 
 // The kind that "DataSourceType" names: 1 for "User", 2 for any other.
 int32_t kindNamed(const char* value) { return sameName(value, "User") ? CFG_CLI_ODBC_USER : CFG_CLI_ODBC_SYSTEM; }
-
-const cfgGroup* sectionOf(cfgSession& session, const char* name) {
-    return session.profile && name ? session.profile->ini.findGroup(name) : nullptr;
-}
 
 }  // namespace
 

@@ -49,6 +49,7 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     for (ClpHandler& h : table) h = notSupported;
     install(table, clp_forward_handlers, clp_forward_handler_count);
     install(table, clp_output_handlers, clp_output_handler_count);
+    install(table, clp_instance_handlers, clp_instance_handler_count);
     install(table, clp_catalog_handlers, clp_catalog_handler_count);
     install(table, clp_listing_handlers, clp_listing_handler_count);
     install(table, clp_help_handlers, clp_help_handler_count);

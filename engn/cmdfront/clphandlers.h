@@ -21,6 +21,17 @@ extern const size_t clp_forward_handler_count;
 // the generic SQL statement.
 extern const ClpHandlerEntry clp_output_handlers[];
 extern const size_t clp_output_handler_count;
+// The instance start and stop commands, through the administration interface.
+extern const ClpHandlerEntry clp_instance_handlers[];
+extern const size_t clp_instance_handler_count;
+// The interface's start and stop calls that those handlers make; tests put
+// stand-ins in their place (null restores the interface's own).
+struct kvtStartRequest;
+struct kvtStopRequest;
+struct sqlca;
+using ClpInstanceStartCall = int (*)(int32_t version, kvtStartRequest* request, sqlca* ca);
+using ClpInstanceStopCall = int (*)(int32_t version, kvtStopRequest* request, sqlca* ca);
+void clpSetInstanceCallsForTests(ClpInstanceStartCall start, ClpInstanceStopCall stop);
 // The directory commands: catalog, uncatalog and comment changes, and the
 // directory listings.
 extern const ClpHandlerEntry clp_catalog_handlers[];

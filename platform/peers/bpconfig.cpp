@@ -120,12 +120,12 @@ std::optional<Item> itemOf(const ListRow& row, const ParamInfo* param, const uin
     }
 }
 
-void refuse(BpConfigAnswer& a, const char* keyword) {
+void refuse(BpAdminAnswer& a, const char* keyword) {
     a.code = SQLF_RC_INVALID_VALUE;
     a.tokens = {keyword};
 }
 
-void fromSqlca(BpConfigAnswer& a, const sqlca& ca) {
+void fromSqlca(BpAdminAnswer& a, const sqlca& ca) {
     a.code = ca.sqlcode;
     a.tokens.clear();
     std::string token;
@@ -146,7 +146,7 @@ int32_t callUpdate(bool database, const std::string& alias, std::vector<sqlfupd>
 }
 
 // Every parameter whose marker is set, one item each.
-void update(bool database, const uint8_t* record, BpConfigAnswer& a) {
+void update(bool database, const uint8_t* record, BpAdminAnswer& a) {
     const char* list = database ? "DB" : "DBM";
     const ConfigScope scope = database ? ConfigScope::Database : ConfigScope::DatabaseManager;
     std::vector<Item> items;
@@ -171,7 +171,7 @@ void update(bool database, const uint8_t* record, BpConfigAnswer& a) {
 
 // The readable parameters of a scope, read through the interface into a
 // block, whose text forms the lines show.
-void show(bool database, const uint8_t* record, BpConfigAnswer& a) {
+void show(bool database, const uint8_t* record, BpAdminAnswer& a) {
     const ConfigScope scope = database ? ConfigScope::Database : ConfigScope::DatabaseManager;
     std::vector<const ParamInfo*> params;
     for (const ParamInfo* p : kvt::inst::paramsOf(scope))
@@ -203,7 +203,7 @@ void show(bool database, const uint8_t* record, BpConfigAnswer& a) {
 }
 
 // The table's defaults of every parameter that can be updated.
-void reset(bool database, const uint8_t* record, BpConfigAnswer& a) {
+void reset(bool database, const uint8_t* record, BpAdminAnswer& a) {
     const ConfigScope scope = database ? ConfigScope::Database : ConfigScope::DatabaseManager;
     const ConfigBlock defaults(scope);
     std::vector<std::vector<char>> values;
@@ -223,7 +223,7 @@ void reset(bool database, const uint8_t* record, BpConfigAnswer& a) {
 
 }  // namespace
 
-bool runConfigCommand(int32_t id, const uint8_t* cmdcb, BpConfigAnswer& answer) {
+bool runConfigCommand(int32_t id, const uint8_t* cmdcb, BpAdminAnswer& answer) {
     const uint8_t* record = parms(cmdcb);
     switch (id) {
     case kGetDb: show(true, record, answer); return true;

@@ -5,20 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "bpadmin.h"
 
 namespace kvtpeers {
 
-struct BpConfigAnswer {
-    int32_t code = 0;
-    std::vector<std::string> tokens;
-    bool lines = false;              // message lines follow the block
-    std::vector<std::string> text;   // the lines
-};
-
 // Carries out command `id` of the control block `cmdcb` when it is one of
 // them (26, 27, 60, 61, 79, 80): true and the answer; false otherwise.
-bool runConfigCommand(int32_t id, const uint8_t* cmdcb, BpConfigAnswer& answer);
+bool runConfigCommand(int32_t id, const uint8_t* cmdcb, BpAdminAnswer& answer);
 
 }  // namespace kvtpeers

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bpadmin.h"
 #include "bpconfig.h"
 #include "bpscript.h"
 #include "clprecords.h"
@@ -162,9 +163,9 @@ public:
     void run(int32_t id) {
         g_interrupted = 0;
         if (!m_reply) {
-            kvtpeers::BpConfigAnswer config;
-            if (kvtpeers::runConfigCommand(id, m_out, config)) {
-                answerWith(config);
+            kvtpeers::BpAdminAnswer admin;
+            if (kvtpeers::runAdminCommand(id, m_out, admin) || kvtpeers::runConfigCommand(id, m_out, admin)) {
+                answerWith(admin);
                 return;
             }
             if (id == kServerLevel) {
@@ -191,13 +192,14 @@ public:
     }
 
 private:
-    // A configuration command's answer: the block, then its lines.
-    void answerWith(const kvtpeers::BpConfigAnswer& config) {
-        m_code = config.code;
-        m_tokens = config.tokens;
+    // An administration command's answer: the block, then its lines.
+    void answerWith(const kvtpeers::BpAdminAnswer& admin) {
+        m_code = admin.code;
+        m_tokens = admin.tokens;
+        m_errp = admin.errp;
         sendBlock();
-        if (!config.lines) return;
-        for (const std::string& text : config.text) line(text, true);
+        if (!admin.lines) return;
+        for (const std::string& text : admin.text) line(text, true);
         lastLine(false);
     }
     void clearSqlca() {

@@ -74,6 +74,14 @@ ScratchAgentDatabases::~ScratchAgentDatabases() {
     (void)connection_.disconnect();
 }
 
+std::string ScratchAgentDatabases::catalogued(const std::string& table) const {
+    return backend_ == zqtest::Backend::SQLite ? table : source(table);
+}
+
+std::string ScratchAgentDatabases::catalogueSchema() const {
+    return backend_ == zqtest::Backend::SQLite ? std::string() : sourceSchema_;
+}
+
 std::string ScratchAgentDatabases::run(const std::vector<std::string>& statements) {
     for (const std::string& sql : statements) {
         const ZQRC rc = connection_.executeStmt(ZQSTRING(sql), 1);

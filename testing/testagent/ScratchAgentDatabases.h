@@ -33,6 +33,13 @@ public:
     std::string source(const std::string& table) const { return sourceSchema_ + "." + table; }
     std::string target(const std::string& table) const { return targetSchema_ + "." + table; }
 
+    // Where the source's catalogue functions find a table: on SQLite, whose
+    // driver's catalogue lists the main database only (not the schema files
+    // attached to it), the name alone in the main file, with an empty
+    // schema; on PostgreSQL the source schema.
+    std::string catalogued(const std::string& table) const;
+    std::string catalogueSchema() const;
+
     // Runs and commits the statements on a connection of its own; the
     // statement and the database's text when one fails (all rolled back),
     // else empty.

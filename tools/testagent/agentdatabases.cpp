@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "agentcatalogue.h"
 #include "agentconnection.h"
 #include "agentsecrets.h"
 #include "commandcodes.h"
@@ -34,7 +35,7 @@ bool AgentDatabases::handles(int code) {
         case AGENT_CREATE_BUSINESS_VIEW: case AGENT_DELETE_BUSINESS_VIEW: case AGENT_ALTER_TABLE:
         case AGENT_EXEC_DDL: case AGENT_CREATE_ALIAS: case AGENT_DELETE_ALIAS: case AGENT_GRANT_BV_PRIVILEGE:
         case AGENT_SAMPLE_CONTENT: return true;
-        default: return false;
+        default: return isCatalogueCode(code);
     }
 }
 
@@ -54,7 +55,7 @@ ZQRC AgentDatabases::run(const ZQAgentMessage& request, ZQAgentMessage& reply, A
         case AGENT_FETCH_AND_INSERT: return fetchAndInsert(request, progress, rowDelayMs);
         case AGENT_SELECT_AND_INSERT_EDITION: return selectAndInsert(request, progress);
         case AGENT_SAMPLE_CONTENT: return sample(request, reply);
-        default: return statements(request);
+        default: return isCatalogueCode(code) ? catalogue(request, reply) : statements(request);
     }
 }
 
@@ -89,6 +90,7 @@ ZQRC AgentDatabases::connect(Side side, const ZQAgentMessage& request, ZQAgentMe
     ZQRC rc = openAgentConnection(connection, wanted);
     if (rc != 0) return failure(agentcode::kConnectRefused, rc, {dataSourceOf(wanted), wanted.userId});
     connected_[side] = true;
+    dataSources_[side] = dataSourceOf(wanted);
     ZQRC info;
     (source ? reply.SourceDBVersion : reply.TargetDBVersion) = connection.getDBVersion(info);
     (source ? reply.SourceDBMSServerName : reply.TargetDBMSServerName) = connection.getDBType(info);
@@ -251,5 +253,14 @@ ZQRC AgentDatabases::sample(const ZQAgentMessage& request, ZQAgentMessage& reply
     }
     (void)cursor.free();
     reply.SetDataRowsReceived(rows);
+    return rc == 0 ? rc : failure(agentcode::kStatementFailed, rc, {commandName(code)});
+}
+
+ZQRC AgentDatabases::catalogue(const ZQAgentMessage& request, ZQAgentMessage& reply) {
+    const int code = request.GetSubCommand();
+    ZQRC rc;
+    ZQOdbcConnect* source = open(Source, code, rc);
+    if (!source) return rc;
+    rc = runCatalogue(*source, dataSources_[Source], request, reply);
     return rc == 0 ? rc : failure(agentcode::kStatementFailed, rc, {commandName(code)});
 }

@@ -1,5 +1,6 @@
 // The test agent's database work: its source and target connections, the
-// open select, and the requests that run SQL. Every statement runs as the
+// open select, the requests that run SQL and the catalogue answers
+// (agentcatalogue.h) on the source. Every statement runs as the
 // request sends it, never rewritten. A database failure becomes the reply's
 // result: a code of testagentcodes.def whose secondary code is the ODBC
 // layer's, with the SQLSTATE and the driver's text (passwords masked) as
@@ -43,6 +44,7 @@ private:
     ZQRC prepareOnly(Side side, const ZQAgentMessage& request);
     ZQRC statements(const ZQAgentMessage& request);
     ZQRC sample(const ZQAgentMessage& request, ZQAgentMessage& reply);
+    ZQRC catalogue(const ZQAgentMessage& request, ZQAgentMessage& reply);
 
     // The connection of the side for a request that carries a statement:
     // null with kNotConnected, or kEmptyStatement for a request without one.
@@ -53,6 +55,7 @@ private:
 
     ZQOdbcConnect connections_[2];
     bool connected_[2] = {false, false};
+    ZQSTRING dataSources_[2];  // the data source each connection was made to
     OpenSelect select_;
     bool selectOpen_ = false;
     std::vector<ZQSTRING> secrets_;  // the passwords of the connections made

@@ -1,25 +1,12 @@
 #include "ZQConnectToFFSourceCommand.h"
 
 #include "BusinessView.h"
-#include "ControlWork.h"
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
-
-namespace {
-
-// The step's first source table, read under the metadata lock.
-DataResource* firstSourceTable(BusinessView& step, ZQRC& rc) {
-    ControlWork lock(ControlWork::LockOnly);
-    if (rc = lock.start(); rc != 0) return nullptr;
-    DataResource* table = step.getInputDataResourceList()->getFirst(rc);
-    (void)lock.commit();
-    return table;
-}
-
-}  // namespace
+#include "steptables.h"
 
 ZQConnectToFFSourceCommand::ZQConnectToFFSourceCommand(int executionType, int isEssential)
     : ZQConnectToSourceCommand(executionType, isEssential) {

@@ -21,5 +21,15 @@ public:
     const ZQSTRING& GetResourceName() const { return resourceName; }
 
 protected:
+    // A report of this command about its resource: method, step, edition,
+    // the resource's name as token 1 and the type name as token 2.
+    void reportOnResource(void (*reporter)(ZQRC&, const ZQSTRING&, int, const ZQSTRING&, int,
+                                           const FailureTokens&),
+                          ZQRC& rc, const char* method, int messageNumber) const;
+
+    // The base's build as the import commands run it: a failure is
+    // reported as 7017 under their method name.
+    ZQRC buildImport(InformationResource* resource, const char* method);
+
     ZQSTRING resourceName;
 };

@@ -13,9 +13,9 @@ bool skipped(Map::MAPTYPEN kind, MapSide side) {
     return kind == Map::Token || (side == MapSide::Input && kind == Map::Literal);
 }
 
-// The column's record, read under the metadata lock (the type conversions
-// read the library's type tables).
-ZQRC columnRecord(const Attribute& column, ZQAttributeData& record) {
+}  // namespace
+
+ZQRC typedColumnRecord(const Attribute& column, ZQAttributeData& record) {
     ControlWork lock(ControlWork::LockOnly);
     if (ZQRC rc = lock.start(); rc != 0) return rc;
     const ZQSTRING odbcType = column.getODBCDataType();
@@ -26,8 +26,6 @@ ZQRC columnRecord(const Attribute& column, ZQAttributeData& record) {
     record.IsNull = column.getIsNull();
     return lock.commit();
 }
-
-}  // namespace
 
 ZQRC appendMapColumns(BusinessView& step, MapSide side, RWTValSlist<ZQAttributeData>& columns, int& failedMap) {
     failedMap = 0;
@@ -45,7 +43,7 @@ ZQRC appendMapColumns(BusinessView& step, MapSide side, RWTValSlist<ZQAttributeD
         }
         if (!column) continue;
         ZQAttributeData record;
-        if (rc = columnRecord(*column, record); rc != 0) return rc;
+        if (rc = typedColumnRecord(*column, record); rc != 0) return rc;
         columns.append(record);
     }
     return rc;

@@ -15,6 +15,7 @@
 #include "ZQAttributeData.h"
 #include "ZQRC.h"
 
+class Attribute;
 class BusinessView;
 
 enum class MapSide { Input, Output };
@@ -24,3 +25,9 @@ enum class MapSide { Input, Output };
 // column that cannot be read, 7021 for an output column that cannot be read
 // or is missing), 0 when the map list itself could not be read.
 ZQRC appendMapColumns(BusinessView& step, MapSide side, RWTValSlist<ZQAttributeData>& columns, int& failedMap);
+
+// The type fields of a column's record: the ODBC SQL type (from the ODBC
+// type name and text flag), the C type, the scale, the precision and the
+// nullable flag, read under the metadata lock (the conversions read the
+// library's type tables). Names and the offset stay as they are.
+ZQRC typedColumnRecord(const Attribute& column, ZQAttributeData& record);

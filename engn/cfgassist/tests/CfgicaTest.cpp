@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <fstream>
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CfgaTesting.h"
+#include "ScratchFolder.h"
 #include "cfgastatus.h"
 #include "cfgatable.h"
 
@@ -63,22 +65,22 @@ const GateCase kGates[] = {
 
 // The codes whose operations are built; every other assigned code answers
 // -3000 (12) in local mode.
-const std::set<int> kBuilt = {0, 1, 2, 3, 8, 9, 10, 11, 13, 14, 25, 32, 33, 38, 39, 40, 41, 45, 50, 57, 60, 62, 63, 64, 65, 66,
-                             67, 68, 69, 70, 72, 73, 74, 76, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94,
-                             95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 108, 109, 110, 111, 113, 114, 115, 116, 117,
-                             118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137,
-                             138, 139, 140, 141, 142, 144, 145, 149, 151, 152, 153, 154, 155, 156, 157, 158, 161, 162, 163, 164,
-                             165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 184, 185,
-                             186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,
-                             206, 207, 208, 209, 212, 213, 215, 216, 217, 218, 219, 220, 221, 222, 223, 226, 227, 228, 229, 230,
-                             231, 232};
+const std::set<int> kBuilt = {0, 1, 2, 3, 4, 8, 9, 10, 11, 13, 14, 17, 25, 32, 33, 38, 39, 40, 41, 45, 47, 50, 57, 60, 62, 63,
+                              64, 65, 66, 67, 68, 69, 70, 72, 73, 74, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
+                              91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+                              112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+                              132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 144, 145, 146, 147, 148, 149, 150, 151, 152,
+                              153, 154, 155, 156, 157, 158, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174,
+                              175, 176, 177, 178, 179, 180, 181, 182, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195,
+                              196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 212, 213, 215, 216, 217, 218,
+                              219, 220, 221, 222, 223, 226, 227, 228, 229, 230, 231, 232};
 // Built codes that need their data: without it -3000 (13).
-const std::set<int> kNeedData = {2, 3, 8, 9, 10, 11, 13, 14, 25, 32, 33, 38, 39, 40, 41, 45, 50, 57, 62, 63, 66, 67, 68, 69, 70, 72,
-                                79, 80, 81, 88, 89, 90, 93, 99, 100, 101, 102, 103, 104, 105, 106, 108, 109, 110, 111, 115, 116,
-                                119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 134, 135, 136, 138, 139, 140, 141, 142, 149,
-                                151, 152, 153, 154, 155, 156, 157, 161, 163, 165, 166, 181, 182, 184, 185, 186, 188, 189, 190, 191,
-                                192, 193, 194, 195, 196, 199, 200, 201, 202, 203, 204, 205, 206, 207, 209, 212, 213, 216, 217, 218,
-                                220, 221, 223, 226, 227, 228, 229, 230, 231, 232};
+const std::set<int> kNeedData = {2, 3, 4, 8, 9, 10, 11, 13, 14, 17, 25, 32, 33, 38, 39, 40, 41, 45, 47, 50, 57, 62, 63, 66, 67, 68,
+                                 69, 70, 72, 79, 80, 81, 88, 89, 90, 93, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                 111, 115, 116, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 134, 135, 136, 138, 139, 140,
+                                 141, 142, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 161, 163, 165, 166, 181, 182,
+                                 184, 185, 186, 188, 189, 190, 191, 192, 193, 194, 195, 196, 199, 200, 201, 202, 203, 204, 205, 206,
+                                 207, 209, 212, 213, 216, 217, 218, 220, 221, 223, 226, 227, 228, 229, 230, 231, 232};
 // Built codes that read or reset through the class library and answer its
 // status (a directory of the test instance may be empty or missing).
 const std::set<int> kLibraryStatus = {60, 73, 74, 82, 83, 84, 85, 86, 87, 113, 114, 117, 118, 197, 198};
@@ -113,6 +115,9 @@ TEST_F(CfgicaTable, EveryAssignedCodeReachesItsOperationOrAnswersMinus3000) {
         } else if (kNeedData.count(code)) {
             EXPECT_EQ(reply.rc, CFGICA_RC_INTERNAL) << "code " << code;
             EXPECT_TRUE(internalStatus(cfga::kNoRequest)) << "code " << code;
+        } else if (code == 112) {  // the catalogue from a profile checks its request itself
+            EXPECT_EQ(reply.rc, CFGICA_RC_INTERNAL);
+            EXPECT_TRUE(internalStatus(1008, "cfgcProf"));
         } else if (kLibraryStatus.count(code)) {
             EXPECT_NE(reply.rc, CFGICA_RC_INTERNAL) << "code " << code << ": " << reply.message;
         } else {
@@ -164,7 +169,16 @@ TEST_F(CfgicaTable, WithoutASessionEveryCodeButTheStartAnswersDiagnostic71) {
     EXPECT_EQ(cfga::currentSession(), nullptr);
 }
 
-class CfgicaGates : public cfgatest::CfgaTest {};
+class CfgicaGates : public cfgatest::CfgaTest {
+protected:
+    void SetUp() override {
+        cfgatest::CfgaTest::SetUp();
+        std::ofstream(profile_, std::ios::binary) << "[DB>N:A]\r\nDir_entry_type=REMOTE\r\n";
+    }
+    zqtest::ScratchFolder scratch_{"cfgagates"};
+    std::string profile_ = scratch_.file("gates.spf");
+    std::string exported_ = scratch_.file("exported.spf");
+};
 
 TEST_F(CfgicaGates, RemoteModeRefusesForwardsOrTakesTheRemotePathByGate) {
     startSession(76);
@@ -172,7 +186,11 @@ TEST_F(CfgicaGates, RemoteModeRefusesForwardsOrTakesTheRemotePathByGate) {
         RecordingClient::instance().reset();
         cfgExportRequest request{};
         cfgNode node;
-        void* data = gate.code == 47 || gate.code == 150 ? static_cast<void*>(&request) : &node;
+        cfgProfile profile;
+        profile.setName(profile_.c_str());
+        void* data = gate.code == 47 || gate.code == 150 ? static_cast<void*>(&request)
+                     : gate.code == 4                    ? static_cast<void*>(&profile)
+                                                         : &node;
         const cfgatest::Reply reply = call(gate.code, data);
         const auto& calls = RecordingClient::instance().calls();
         const sqlca ca = cfga::lastCallStatusForTests();
@@ -186,9 +204,11 @@ TEST_F(CfgicaGates, RemoteModeRefusesForwardsOrTakesTheRemotePathByGate) {
             break;
         case cfga::Gate::Test:
         case cfga::Gate::Profile:
-            if (gate.code == 4) {  // the profile read has a remote path of its own, still to come
-                EXPECT_TRUE(calls.empty());
-                EXPECT_TRUE(internalStatus(cfga::kNoOperation));
+            if (gate.code == 4) {  // read here, then the remote instance asked and the read forwarded
+                EXPECT_EQ(reply.rc, 0);
+                ASSERT_EQ(calls.size(), 2u);
+                EXPECT_EQ(calls[0].task, 32);
+                EXPECT_EQ(calls[1].task, 4);
                 break;
             }
             EXPECT_EQ(reply.rc, 0) << "code " << gate.code;
@@ -206,10 +226,15 @@ TEST_F(CfgicaGates, SystemOnlyModeRefusesTheModeAndTestGatesAndRunsTheProfileCod
     startSession(65);
     for (const GateCase& gate : kGates) {
         cfgExportRequest request{};
-        const cfgatest::Reply reply = call(gate.code, &request);
+        request.profileName = exported_.data();
+        request.exportKind = 3;
+        cfgProfile profile;
+        profile.setName(profile_.c_str());
+        const cfgatest::Reply reply = call(gate.code, gate.code == 4 ? static_cast<void*>(&profile) : &request);
         const sqlca ca = cfga::lastCallStatusForTests();
         if (gate.gate == cfga::Gate::Profile) {
-            EXPECT_TRUE(internalStatus(cfga::kNoOperation)) << "code " << gate.code;
+            if (gate.code == 48 || gate.code == 143) EXPECT_TRUE(internalStatus(cfga::kNoOperation)) << gate.code;
+            else EXPECT_EQ(reply.rc, 0) << "code " << gate.code << ": " << reply.message;
             continue;
         }
         EXPECT_EQ(reply.rc, CFGICA_RC_SYSTEM_MODE) << "code " << gate.code;

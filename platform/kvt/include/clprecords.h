@@ -50,6 +50,15 @@ static const kvtPasswordField kvtClpPasswordFields[] = {
 #undef KVT_FIELD
 #define KVT_CLP_PASSWORD_FIELDS (sizeof kvtClpPasswordFields / sizeof kvtClpPasswordFields[0])
 
+// The parameter records of the instance and administration commands
+// (tables/clpadmin.def): each field's place within cmd_parms, CLPP_<field>,
+// and the codes they hold.
+#define KVT_PARM(field, commands, offset, width, meaning) static const kvtRecordField CLPP_##field = {offset, width};
+#define KVT_NUMBER(name, value, meaning) enum { name = value };
+#include "clpadmin.def"
+#undef KVT_NUMBER
+#undef KVT_PARM
+
 #define CLP_CMDCB_SIZE 117772u
 #define CLP_OPTREC_SIZE 1092u
 #define CLP_OPTBLOCK_SIZE 1079u   // the block's fields; UPDATE COMMAND OPTIONS copies 1080 bytes

@@ -47,7 +47,9 @@ extern "C" {
 // any queue), each of these two optionally with ":CODE" (the answer, a
 // number such as 0x870F0035; SQLO_CALL_FAILED when none is given),
 // "load:N", "load:N:memory" or "load:N:room" (the Nth library load; memory
-// is the default), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
+// is the default), "open:N[:ERROR]" (the Nth file open fails with the errno
+// named: enoent, enotdir, eacces, eperm, eio (the default), enospc, erofs,
+// ebusy or etxtbsy), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
 // the CLI named CALL, of any call when it is empty or missing; as
 // kvtFaultFailCli with one time). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
@@ -60,6 +62,8 @@ void kvtFaultFailAllocation(unsigned n, const void* pool, size_t minSize);
 void kvtFaultFailWrite(unsigned n, int how);
 // Fails the Nth sync.
 void kvtFaultFailSync(unsigned n);
+// Fails the Nth file open with the errno `error`.
+void kvtFaultFailOpen(unsigned n, int error);
 // Fails the Nth sqlomove: it answers SQLO_ACCESS_DENIED and moves nothing.
 void kvtFaultFailMove(unsigned n);
 // Fails the Nth write or read (KVT_FAULT_QUEUE_*) of the queue named `name`
@@ -83,6 +87,8 @@ void kvtFaultReset(void);
 int kvtFaultAllocation(const void* pool, size_t size);
 int kvtFaultWrite(void);
 int kvtFaultSync(void);
+// 0, or the errno that this file open must fail with.
+int kvtFaultOpen(void);
 int kvtFaultMove(void);
 // 0, or the code that this write or read of queue `name` must answer.
 int kvtFaultQueue(const char* name, int operation);

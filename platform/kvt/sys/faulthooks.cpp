@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -58,12 +59,14 @@ struct Hooks {
     QueueHook queueWrite;
     QueueHook queueRead;
     CountHook load;
+    CountHook open;  // `how`: the errno the open fails with
     CountHook move;
     CliHook cli;
     unsigned long allocations = 0;
 };
 
 std::atomic<bool> queueHooksSet{false};
+std::atomic<bool> openHookSet{false};
 
 }  // namespace
 
@@ -74,6 +77,7 @@ namespace {
 
 void armHooks(const Hooks& h) {
     queueHooksSet.store(h.queueWrite.n != 0 || h.queueRead.n != 0, std::memory_order_release);
+    openHookSet.store(h.open.n != 0, std::memory_order_release);
     __atomic_store_n(&g_kvtFaultCliArmed, h.cli.times != 0, __ATOMIC_RELEASE);
 }
 
@@ -187,6 +191,16 @@ int writeKind(std::string_view how) {
     return 0;
 }
 
+// The errors an open hook can answer, by their names.
+int openError(std::string_view how) {
+    static constexpr std::pair<std::string_view, int> kErrors[] = {
+        {"enoent", ENOENT}, {"enotdir", ENOTDIR}, {"eacces", EACCES}, {"eperm", EPERM},   {"eio", EIO},
+        {"enospc", ENOSPC}, {"erofs", EROFS},     {"ebusy", EBUSY},   {"etxtbsy", ETXTBSY}};
+    for (const auto& [name, error] : kErrors)
+        if (how == name) return error;
+    return 0;
+}
+
 // One hook of a KVT_FAULT text, applied to `into`; false when it cannot be read.
 bool parseHook(std::string_view hook, Hooks& into) {
     std::vector<std::string_view> parts = split(hook, ':');
@@ -211,6 +225,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         int how = parts.size() == 3 ? loadKind(parts[2]) : KVT_FAULT_LOAD_NO_MEMORY;
         if (how == 0) return false;
         into.load = {*n, how, 0};
+        return true;
+    }
+    if (parts[0] == "open") {
+        int error = parts.size() == 3 ? openError(parts[2]) : EIO;
+        if (error == 0) return false;
+        into.open = {*n, error, 0};
         return true;
     }
     if (parts[0] == "fsync" && parts.size() == 2) {
@@ -245,6 +265,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.queueWrite.n) h.queueWrite = parsed.queueWrite;
     if (parsed.queueRead.n) h.queueRead = parsed.queueRead;
     if (parsed.load.n) h.load = parsed.load;
+    if (parsed.open.n) h.open = parsed.open;
     if (parsed.move.n) h.move = parsed.move;
     if (parsed.cli.n) h.cli = parsed.cli;
     armHooks(h);
@@ -315,6 +336,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.queueWrite = {};
         h.queueRead = {};
         h.load = {};
+        h.open = {};
         h.move = {};
         h.cli = {};
         h.allocations = 0;
@@ -336,6 +358,20 @@ extern "C" KVT_EXPORT int kvtFaultWrite(void) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     return fires(h.write.n, h.write.seen) ? h.write.how : 0;
+}
+
+extern "C" KVT_EXPORT void kvtFaultFailOpen(unsigned n, int error) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.open = {n, error, 0};
+    armHooks(h);
+}
+
+extern "C" KVT_EXPORT int kvtFaultOpen(void) {
+    if (!openHookSet.load(std::memory_order_acquire)) return 0;
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.open.n, h.open.seen) ? h.open.how : 0;
 }
 
 extern "C" KVT_EXPORT int kvtFaultSync(void) {

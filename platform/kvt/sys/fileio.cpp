@@ -59,6 +59,10 @@ int32_t syncDescriptor(int fd) {
 }
 
 int openRetrying(const char* path, int flags, mode_t mode) {
+    if (const int error = kvtFaultOpen()) {
+        errno = error;
+        return -1;
+    }
     int fd;
     do fd = ::open(path, flags, mode);
     while (fd < 0 && errno == EINTR);

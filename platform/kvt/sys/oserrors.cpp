@@ -32,7 +32,8 @@ int32_t reasonOfError(int error, const char* path) {
     case EPERM:
     case EISDIR:
     case ELOOP: return SQLO_ACCESS_DENIED;  // ELOOP: a link where the layer follows none
-    case EIO: return SQLO_NOT_OPENABLE;
+    case EIO:
+    case EROFS: return SQLO_NOT_OPENABLE;  // a read-only file system cannot take the file either
     case EBUSY:
     case EWOULDBLOCK:
     case ETXTBSY: return SQLO_SHARING_VIOLATION;

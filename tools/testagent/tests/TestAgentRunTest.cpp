@@ -222,7 +222,8 @@ TEST_F(TestAgentRun, ARequestThatCannotBeCarriedOutIsAnsweredWithAFailure) {
         {statement(AGENT_DELETE_EDITION, "DELETE FROM " + db.target("items")), agentcode::kNotConnected},
         {request(AGENT_COMMIT_WORK), agentcode::kNotConnected},
         {command, agentcode::kNotScripted},
-        {request(AGENT_IMPORT_TABLE_NAMES), agentcode::kNotScripted},
+        {request(AGENT_IMPORT_SAP_BO_NAMES), agentcode::kNotScripted},
+        {request(AGENT_IMPORT_TABLE_NAMES), agentcode::kNotConnected},
         {request(60), agentcode::kUnknownCommand},
     };
     for (const Case& c : cases)
@@ -251,6 +252,58 @@ TEST_F(TestAgentRun, ARequestThatCannotBeCarriedOutIsAnsweredWithAFailure) {
     EXPECT_EQ(targetRows("1 = 1"), 2);
     EXPECT_FALSE(server.leaked(u"Refused-Pw-3"));
     EXPECT_FALSE(server.leaked(db.password()));
+    shutDown();
+}
+
+TEST_F(TestAgentRun, TheReplicationQueriesRunAsSentOnTheSource) {
+    const std::string registered = db.source("jqzsnap_register"), schemas = db.source("capschemas");
+    ASSERT_EQ(db.run({"CREATE TABLE " + registered +
+                          " (source_table VARCHAR(18), source_owner VARCHAR(18), source_view_qual INTEGER, "
+                          "cd_table VARCHAR(18), cd_owner VARCHAR(18), before_img_prefix CHAR(1), arch_level CHAR(4), "
+                          "global_record CHAR(1))",
+                      "INSERT INTO " + registered + " VALUES ('ORDERS', 'SALES', 0, 'CDORDERS', 'CAP', 'X', '0201', "
+                          "'N'), ('GLOBAL', 'SALES', 0, '', '', '', '0201', 'Y')",
+                      "CREATE TABLE " + schemas + " (name VARCHAR(30))",
+                      "INSERT INTO " + schemas + " VALUES ('JVB'), ('ASN2')"}),
+              "");
+    ASSERT_TRUE(server.startAgent(agent)) << server.lastError();
+    ASSERT_EQ(connect(AGENT_CONNECT_TO_SOURCE).GetRC().GetCode(), 0);
+    const std::string query = "SELECT source_table, source_owner, source_view_qual, cd_table, cd_owner, "
+                              "before_img_prefix, arch_level FROM " + registered + " WHERE global_record = 'N'";
+    for (int code : {AGENT_IMPORT_JR_TABLE_NAMES, AGENT_IMPORT_TABLE_NAMES}) {
+        SCOPED_TRACE(code);
+        ZQAgentMessage asked = statement(code, query);
+        asked.SetSQLStmt2(u"CAP");
+        asked.SetFilterFlag(0x40000000 | 1);
+        // A table that no catalogue holds: only the register answers.
+        ZQTableNameData none;
+        none.SetTableName(u"zqnosuchtable");
+        asked.TableList.append(none);
+        const ZQAgentMessage answer = server.exchange(asked);
+        ASSERT_EQ(answer.GetRC().GetCode(), 0) << answer.GetRC().GetSystemMessage().toAscii();
+        ASSERT_EQ(answer.JRTableList.entries(), 1u);
+        const ZQJRTableNameData& r = answer.JRTableList.first();
+        EXPECT_EQ(r.GetSourceTableName().toAscii(), "ORDERS");
+        EXPECT_EQ(r.GetSourceTableSchema().toAscii(), "SALES");
+        EXPECT_EQ(r.GetCDTableName().toAscii(), "CDORDERS");
+        EXPECT_EQ(r.GetCDPrefixChar().toAscii(), "X");
+        EXPECT_EQ(r.GetArchLevel().toAscii(), "0201");
+        EXPECT_EQ(r.GetCaptureSchema().toAscii(), "CAP");
+        EXPECT_EQ(r.GetDatabaseName(), db.dataSource());
+        if (code == AGENT_IMPORT_TABLE_NAMES) {
+            EXPECT_TRUE(answer.TableList.isEmpty()) << "the filter matched no table";
+        }
+    }
+    const ZQAgentMessage capture =
+        server.exchange(statement(AGENT_IMPORT_CAPTURE_SCHEMAS, "SELECT name FROM " + schemas + " ORDER BY name"));
+    ASSERT_EQ(capture.GetRC().GetCode(), 0);
+    ASSERT_EQ(capture.CaptureSchemaList.entries(), 2u);
+    EXPECT_EQ(capture.CaptureSchemaList[0].toAscii(), "ASN2");
+    EXPECT_EQ(capture.CaptureSchemaList[1].toAscii(), "JVB");
+    const ZQAgentMessage refused =
+        server.exchange(statement(AGENT_IMPORT_CAPTURE_SCHEMAS, "SELECT name FROM " + db.source("zqnosuchtable")));
+    EXPECT_EQ(refused.GetRC().GetCode(), agentcode::kStatementFailed);
+    EXPECT_FALSE(refused.GetRC().GetSQLState().empty());
     shutDown();
 }
 

@@ -107,7 +107,8 @@ std::unique_ptr<InformationResource> CommandDatabase::resource(const ResourceSpe
         EXPECT_EQ(ir.setRealDBType(spec.realSubType), 0);
     }
     EXPECT_EQ(ir.setDbName(spec.dbName), 0);
-    EXPECT_EQ(ir.setHostName(u"localhost"), 0);
+    EXPECT_EQ(ir.setHostName(spec.hostName), 0);
+    EXPECT_EQ(ir.setPostAccCmd(spec.postAccessCommand), 0);
     EXPECT_EQ(ir.setUserId(spec.userId), 0);
     EXPECT_EQ(ir.setPassword(spec.password), 0);
     EXPECT_EQ(ir.setCodePage(spec.codePage), 0);
@@ -136,6 +137,7 @@ std::unique_ptr<DataResource> CommandDatabase::table(InformationResource& ir, co
         EXPECT_EQ(a->setIsText(s.precision > 0 ? 1 : 0), 0);
         EXPECT_EQ(a->setIsNull(1), 0);
         EXPECT_EQ(a->setIsEditionCol(s.isEditionCol), 0);
+        EXPECT_EQ(a->setOffset(s.offset), 0);
         EXPECT_EQ(a->setSeqNo(static_cast<int>(made.size()) + 1), 0);
         list.append(a.get());
         made.push_back(std::move(a));
@@ -274,6 +276,16 @@ void CommandDatabase::sendKernel(int command) {
 ZQRC CommandDatabase::runList(const std::vector<ZQabsCommand*>& commands, BusinessView* s, ZQBusinessEdition* e) {
     for (ZQabsCommand* c : commands)
         if (ZQRC rc = c->Build(s, e); rc != 0) return rc;
+    return runBuilt(commands);
+}
+
+ZQRC CommandDatabase::runResourceList(const std::vector<ZQabsIRCommand*>& commands, InformationResource* resource) {
+    for (ZQabsIRCommand* c : commands)
+        if (ZQRC rc = c->Build(resource); rc != 0) return rc;
+    return runBuilt({commands.begin(), commands.end()});
+}
+
+ZQRC CommandDatabase::runBuilt(const std::vector<ZQabsCommand*>& commands) {
     ZQRC first;
     int failed = 0;
     for (ZQabsCommand* c : commands) {

@@ -21,6 +21,7 @@
 #include "ScratchAgentDatabases.h"
 #include "ZQBusinessEdition.h"
 #include "ZQabsCommand.h"
+#include "ZQabsIRCommand.h"
 #include "agentpooltesting.h"
 #include "loggermessage.h"
 #include "loggerstandin.h"
@@ -58,6 +59,7 @@ struct ColumnSpec {
     const char* type = "INTEGER";  // native type; CHAR and VARCHAR take the precision
     int precision = 0;
     int isEditionCol = 0;
+    int offset = 0;  // in a fixed-format file
 };
 
 struct ResourceSpec {
@@ -69,6 +71,8 @@ struct ResourceSpec {
     ZQSTRING userId = {};
     ZQSTRING password = {};
     int codePage = 1208;
+    const char* hostName = "localhost";
+    ZQSTRING postAccessCommand = {};
 };
 
 struct ParmSpec {
@@ -160,6 +164,8 @@ protected:
     // flag is set fails the list, which the later commands' modes see);
     // the list's first failure, of its build or of a run.
     ZQRC runList(const std::vector<ZQabsCommand*>& commands, BusinessView* step, ZQBusinessEdition* edition);
+    // The same for a resource's list: each command built from the resource.
+    ZQRC runResourceList(const std::vector<ZQabsIRCommand*>& commands, InformationResource* resource);
     // The commands' requests the agent journaled for the code, in order:
     // their fields by key.
     std::vector<std::map<std::string, std::string>> requests(int code);
@@ -178,6 +184,9 @@ protected:
     std::vector<ZQLogMessage> logged;
 
 private:
+    // Runs built commands in order as a command list does.
+    ZQRC runBuilt(const std::vector<ZQabsCommand*>& commands);
+
     int maps_ = 0;
     std::unique_ptr<Process> process_;
 };

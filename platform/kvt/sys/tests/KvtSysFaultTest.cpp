@@ -2,11 +2,15 @@
 // and kill points as a child process sees them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "kvtchildrun.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
+#include "sqlofile.h"
 #include "sqlomem.h"
 
 namespace {
@@ -30,6 +34,8 @@ TEST_F(KvtSysFaultTest, HookTextsAreReadOrRefusedWhole) {
         {"alloc:1,bogus:2", -1},  {"queue:1", -1},
         {"alloc:2:code=0x870F0035", 0}, {"alloc:2:min=8:code=11", 0}, {"alloc:2:code=zz", -1},
         {"alloc:2:code=0", -1},   {"alloc:1:min=1:code=1:x", -1},
+        {"open:1", 0},            {"open:2:erofs", 0},     {"open:1:etxtbsy", 0}, {"open:1:enomem", -1},
+        {"open:0:eio", -1},       {"open:1:eio:x", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
     EXPECT_EQ(kvtFaultSet(nullptr), -1);
@@ -56,6 +62,27 @@ TEST_F(KvtSysFaultTest, EachHookFiresOnceOnTheNthCall) {
     EXPECT_EQ(kvtFaultWrite(), KVT_FAULT_WRITE_EIO);
     kvtFaultReset();
     EXPECT_EQ(kvtFaultAllocationCount(), 0u);
+}
+
+// An open hook fails the Nth open with its errno, as the layer maps a real one.
+TEST_F(KvtSysFaultTest, AnOpenHookFailsTheNthOpenWithItsError) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("kvtopenhook." + std::to_string(getpid()));
+    struct Case {
+        const char* error;
+        int reason;
+    };
+    SQLO_FHANDLE handle = -1;
+    ASSERT_EQ(sqloopenp(file.c_str(), SQLO_OPEN_CREATE | SQLO_OPEN_WRITE, 0600, &handle), 0);
+    sqloclose(handle);
+    for (const Case& c : {Case{"eacces", SQLO_ACCESS_DENIED}, Case{"erofs", SQLO_NOT_OPENABLE},
+                          Case{"eio", SQLO_NOT_OPENABLE}, Case{"ebusy", SQLO_SHARING_VIOLATION}}) {
+        ASSERT_EQ(kvtFaultSet((std::string("open:1:") + c.error).c_str()), 0);
+        EXPECT_EQ(sqloopenp(file.c_str(), SQLO_OPEN_READ, 0, &handle), c.reason) << c.error;
+        EXPECT_EQ(sqloopenp(file.c_str(), SQLO_OPEN_READ, 0, &handle), 0) << c.error;  // once
+        sqloclose(handle);
+        kvtFaultReset();
+    }
+    std::filesystem::remove(file);
 }
 
 // An allocation hook answers the code it names; the memory code otherwise.
