@@ -9,7 +9,9 @@
 #include "ClpTestRig.h"
 #include "KvtTestInstall.h"
 #include "TestDataSources.h"
+#include "ScratchFolder.h"
 #include "clphandlers.h"
+#include "clpparser.h"
 #include "sqlomsg.h"
 
 namespace {
@@ -106,6 +108,29 @@ TEST_F(ClpOdbc, CataloguedSourcesAreListedByBothAndUncatalogueRemovesThem) {
         EXPECT_EQ(run(CLP_CMD_LIST_ODBC, scope, ""), 0);
         EXPECT_EQ(clptest::screen(), message(1037) + "\n") << scope;
     }
+}
+
+// The statements as typed, through the front end's grammar: the user kind
+// is the default, SYSTEM names the other.
+TEST_F(ClpOdbc, TheStatementsCatalogAndUncatalogAsTyped) {
+    clpSetBackEndConnectForTests([] { return 0; });
+    clpSetGrammarForTests(nullptr);
+    const auto run = [](std::string script) {
+        const zqtest::ScratchFolder files{"clpodbcscript"};
+        std::vector<std::string> words{"clp", "-f", files.write("script.clp", script)};
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        sqlca result{};
+        return clp_api(static_cast<int>(argv.size()), argv.data(), &result, 0, 0);
+    };
+    ASSERT_EQ(run("CATALOG SYSTEM ODBC DATA SOURCE s1\nCATALOG ODBC DATA SOURCE u1\n"), 0) << clptest::screen();
+    EXPECT_NE(odbcinst("ODBC_SYSTEM_DSN").find("[s1]"), std::string::npos) << odbcinst("ODBC_SYSTEM_DSN");
+    EXPECT_NE(odbcinst("ODBC_USER_DSN").find("[u1]"), std::string::npos) << odbcinst("ODBC_USER_DSN");
+    EXPECT_TRUE(shows(message(1000, {"CATALOG SYSTEM ODBC DATA SOURCE"}))) << clptest::screen();
+    EXPECT_TRUE(shows(message(1000, {"CATALOG USER ODBC DATA SOURCE"}))) << clptest::screen();
+    ASSERT_EQ(run("UNCATALOG SYSTEM ODBC DATA SOURCE s1\nUNCATALOG ODBC DATA SOURCE u1\n"), 0) << clptest::screen();
+    EXPECT_EQ(odbcinst().find("[s1]"), std::string::npos) << odbcinst();
+    EXPECT_EQ(odbcinst().find("[u1]"), std::string::npos) << odbcinst();
 }
 
 // A name of the full 32 characters stands in its column with one blank
