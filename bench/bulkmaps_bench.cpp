@@ -178,6 +178,86 @@ void byOneRow(int round) {
     check(c.commit());
 }
 
+// The raw form of the bulk side: the same columns, then each four maps by
+// prepared four-row inserts of their rows and expressions and one
+// eight-row insert of their step and column links.
+constexpr int kRowsPerInsert = 4;
+
+ZQSTRING rowsOf(const char* markers, int rows) {
+    ZQSTRING values;
+    for (int r = 0; r < rows; ++r) values += ZQSTRING(r ? "," : "") + markers;
+    return values;
+}
+
+void byRawBulk(int round) {
+    Fixture& f = fixture();
+    NewRows rows;
+    check(f.table.createAttributes(&rows.columnList));
+    ZQOdbcConnect& c = f.db.connection();
+    OneRow map(c, "INSERT INTO " + f.db.table("map") +
+                      " (rztid,updated_by,update_ts,name,short_description,typeofmap,seqno,bvname,transname,"
+                      "iAttrCRELName) VALUES " + rowsOf("(?,?,?,?,?,?,?,?,?,?)", kRowsPerInsert));
+    OneRow expression(c, "INSERT INTO " + f.db.table("RZTSTRINGS") + " (name,rztid,seqno,text) VALUES " +
+                             rowsOf("(?,?,?,?)", kRowsPerInsert));
+    OneRow link(c, "INSERT INTO " + f.db.table("relationship") + " (relation_name, source_rztid, target_rztid) VALUES " +
+                       rowsOf("(?,?,?)", 2 * kRowsPerInsert));
+    struct MapRow {
+        char id[16] = {}, name[32] = {}, column[16] = {};
+        SQLINTEGER seqNo = 0;
+    } batch[kRowsPerInsert];
+    const std::string step = f.step.getDIRId().toString().toAscii();
+    SQLSMALLINT piece = 1;
+    SQL_TIMESTAMP_STRUCT stamp{};
+    TimeStamp().toOdbc(stamp);
+    for (unsigned r = 0; r < kRowsPerInsert; ++r) {
+        MapRow& b = batch[r];
+        const unsigned m = r * 10, e = r * 4, l = r * 6;
+        map.text(m + 1, b.id, 10);
+        map.text(m + 2, "", 1);
+        check(map.cursor.bindParameter(m + 3, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &stamp,
+                                       0, nullptr));
+        map.text(m + 4, b.name, 80);
+        map.text(m + 5, "", 1);
+        map.text(m + 6, "Literal", 10);
+        check(map.cursor.bindParameter(m + 7, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &b.seqNo, 0, nullptr));
+        map.text(m + 8, "LOAD WIDE", 80);
+        map.text(m + 9, "", 1);
+        map.text(m + 10, "", 1);
+        expression.text(e + 1, "MAPexpression", 20);
+        expression.text(e + 2, b.id, 10);
+        check(expression.cursor.bindParameter(e + 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &piece, 0,
+                                              nullptr));
+        expression.text(e + 4, "0", 1);
+        link.text(l + 1, "BV_TO_Map", 20);
+        link.text(l + 2, b.id, 10);
+        link.text(l + 3, step.c_str(), 10);
+        link.text(l + 4, "Attr_TO_MapOut_Rel", 20);
+        link.text(l + 5, b.id, 10);
+        link.text(l + 6, b.column, 10);
+    }
+    for (int first = 0; first < kMaps; first += kRowsPerInsert) {
+        for (int r = 0; r < kRowsPerInsert; ++r) {
+            const int m = first + r;
+            MapRow& b = batch[r];
+            std::snprintf(b.id, sizeof b.id, "B%02d%07d", round % 100, m);
+            std::snprintf(b.name, sizeof b.name, "MAP_%d", m);
+            std::snprintf(b.column, sizeof b.column, "%s", rows.columns[m]->getDIRId().getValue());
+            b.seqNo = m + 1;
+        }
+        check(map.cursor.execute());
+        check(expression.cursor.execute());
+        check(link.cursor.execute());
+    }
+    check(c.commit());
+}
+
+void BM_StoreMapsRawBulk(benchmark::State& state) {
+    (void)fixture();
+    int round = 0;
+    zqtest::alternateRounds(
+        state, kMaps, [] { byBulk(); }, [&] { byRawBulk(++round); }, [] { emptyAll(); });
+}
+
 void BM_StoreMaps(benchmark::State& state) {
     (void)fixture();
     int round = 0;
@@ -186,6 +266,7 @@ void BM_StoreMaps(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreMaps)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_StoreMapsRawBulk)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
 
@@ -194,5 +275,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"BusinessView::createMaps (through createTargetAttrsMaps) against one-row prepared inserts, 1,000 maps",
           {"BM_StoreMaps/iterations:6/real_time", "class_per_s"},
-          {"BM_StoreMaps/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_StoreMaps/iterations:6/real_time", "raw_per_s"}},
+         {"BusinessView::createMaps (through createTargetAttrsMaps) against raw multi-row prepared inserts, 1,000 maps",
+          {"BM_StoreMapsRawBulk/iterations:6/real_time", "class_per_s"},
+          {"BM_StoreMapsRawBulk/iterations:6/real_time", "raw_per_s"}}});
 }

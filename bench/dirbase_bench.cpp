@@ -35,6 +35,7 @@
 #include "StatementCache.h"
 #include "TestObjects.h"
 #include "ZQOdbcCursor.h"
+#include "benchpath.h"
 
 // Allocations through operator new on this thread, counted for the report.
 // Every form of new (arrays, nothrow) comes here; aligned forms are not
@@ -133,6 +134,7 @@ struct Statements {
 // processor time), and the statements of each.
 struct Totals {
     double seconds[kOperations] = {};
+    std::vector<double> roundSeconds[kOperations];
     double cpuSeconds[kOperations] = {};
     Statements statements[kOperations];
 };
@@ -153,7 +155,9 @@ void measure(Totals& totals, Operation operation, Body body) {
         body(i);
         commitEvery(i);
     }
-    totals.seconds[operation] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.seconds[operation] += seconds;
+    totals.roundSeconds[operation].push_back(seconds);
     totals.cpuSeconds[operation] += threadCpuSeconds() - cpuStart;
     totals.statements[operation] += Statements::now() - before;
 }
@@ -315,6 +319,14 @@ void report(const Totals& dirBase, const Totals& raw, int rounds) {
                 " prepared: DIRBase's statements per object, raw ODBC executes 1.00 and prepares 0"
                 " per object; allocs and raw: operator new calls per object of each side)\n",
                 kObjects, kTarget);
+    std::printf("\nAgainst the baseline, round by round:\n");
+    for (int op = 0; op < kOperations; ++op) {
+        std::vector<double> shares;
+        for (size_t r = 0; r < dirBase.roundSeconds[op].size() && r < raw.roundSeconds[op].size(); ++r)
+            shares.push_back(raw.roundSeconds[op][r] / dirBase.roundSeconds[op][r]);
+        zqtest::printPath(std::string("persistence base ") + kOperationNames[op] + " against raw prepared statements",
+                          zqtest::spreadOf(shares), kTarget);
+    }
 }
 
 }  // namespace

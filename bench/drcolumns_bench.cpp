@@ -1,9 +1,9 @@
 // The cost of a table's bulk column insert over raw ODBC: 10,000 columns of
 // one table stored through DataResource::createAttributes (ids drawn as one
 // block, four rows to an INSERT, the relation rows after them) and the same
-// rows written by a raw prepared four-row INSERT of 27 markers a row, on one
-// SQLite control file (unless ZQ_TEST_DB says otherwise). Each iteration
-// runs both, in alternating order, each side's rows deleted again before
+// rows written by a raw prepared four-row INSERT of 27 markers a row and
+// their relation rows by one INSERT ... SELECT, on one SQLite control file
+// (unless ZQ_TEST_DB says otherwise). Each iteration runs both, in alternating order, each side's rows deleted again before
 // the next (not timed); the ratio of the two rates is printed at the end.
 //
 //   build/release/bench/bench_drcolumns
@@ -90,6 +90,27 @@ struct RawRow {
     SQL_TIMESTAMP_STRUCT stamp;
 };
 
+// The relation rows from the table to its columns, as the class writes
+// them, in one INSERT ... SELECT; the raw side knows its rows are new, so it
+// skips the class's look for relation rows already there.
+void linkRawRows() {
+    Fixture& f = fixture();
+    ZQOdbcCursor link;
+    link.connection = &f.db.connection();
+    check(link.prepare("INSERT INTO " + f.db.table("relationship") +
+                       " (relation_name, source_rztid, target_rztid) SELECT 'DR_TO_Attr_Rel', ?, rztid FROM " +
+                       f.db.table("attribute") + " WHERE irname = ? AND largedrschemaname = ? AND largedrtablename = ?"));
+    const DIRId table = f.table.getDIRId();
+    char source[] = "SOURCE", schema[] = "SALES", name[] = "WIDE";
+    check(link.bindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 10, 0, const_cast<char*>(table.getValue()),
+                             11, nullptr));
+    int marker = 2;
+    for (char* text : {source, schema, name})
+        check(link.bindParameter(marker++, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0, text, 0, nullptr));
+    check(link.execute());
+    check(link.free());
+}
+
 void byRaw(int round) {
     Fixture& f = fixture();
     ZQOdbcConnect& c = f.db.connection();
@@ -137,6 +158,7 @@ void byRaw(int round) {
         check(insert.execute());
     }
     check(insert.free());
+    linkRawRows();
     check(c.commit());
 }
 
@@ -156,5 +178,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"DataResource::createAttributes against raw prepared four-row inserts, 10,000 columns of one table",
           {"BM_StoreColumns/iterations:6/real_time", "class_per_s"},
-          {"BM_StoreColumns/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_StoreColumns/iterations:6/real_time", "raw_per_s"},
+          0.67}});
 }

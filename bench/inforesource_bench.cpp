@@ -144,8 +144,10 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"InformationResource::retrieve against a raw prepared select, definitions by name",
           {"BM_LoadByName/iterations:4/real_time", "class_per_s"},
-          {"BM_LoadByName/iterations:4/real_time", "raw_per_s"}},
+          {"BM_LoadByName/iterations:4/real_time", "raw_per_s"},
+          0.67},
          {"InformationResource::listFirst/listNext against a raw prepared select, rows of one list",
           {"BM_WalkList/iterations:6/real_time", "class_per_s"},
-          {"BM_WalkList/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_WalkList/iterations:6/real_time", "raw_per_s"},
+          0.67}});
 }

@@ -1,5 +1,5 @@
-// The engine's message queues beside a raw mutex, condition variable and
-// deque doing the same copies: four writers and one reader pass 16-byte
+// The engine's message queues beside a raw mutex, condition variables and a
+// ring of slots doing the same copies: four writers and one reader pass 16-byte
 // control messages, then 1 KB messages, through one queue, in alternating
 // rounds. Usage: bench_kvtqueue [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,31 +29,53 @@ std::vector<unsigned char> message(uint32_t bytes) {
 }
 
 // The baseline: what a queue needs at least, a lock, a wake-up and a copy in
-// and out of every message.
+// and out of every message, through slots taken once (a ring that writers
+// wait on when it is full), so that no message costs an allocation.
 class RawQueue {
 public:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::size_t kSlotBytes = 2048;
+
     void write(const unsigned char* m, uint32_t bytes) {
         {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(m, m + bytes);
+            std::unique_lock lock(mutex_);
+            if (count_ == kSlots) {
+                ++writersWaiting_;
+                room_.wait(lock, [&] { return count_ < kSlots; });
+                --writersWaiting_;
+            }
+            Slot& s = slots_[(first_ + count_) % kSlots];
+            std::memcpy(s.bytes, m, bytes);
+            s.size = bytes;
+            ++count_;
         }
         arrived_.notify_one();
     }
     void read(unsigned char* area) {
-        std::vector<unsigned char> m;
+        bool wake = false;
         {
             std::unique_lock lock(mutex_);
-            arrived_.wait(lock, [&] { return !messages_.empty(); });
-            m = std::move(messages_.front());
-            messages_.pop_front();
+            arrived_.wait(lock, [&] { return count_ > 0; });
+            const Slot& s = slots_[first_];
+            std::memcpy(area, s.bytes, s.size);
+            first_ = (first_ + 1) % kSlots;
+            --count_;
+            // Waiting writers go on once half the ring is free, not one by one.
+            wake = writersWaiting_ > 0 && count_ == kSlots / 2;
         }
-        std::memcpy(area, m.data(), m.size());
+        if (wake) room_.notify_all();
     }
 
 private:
+    struct Slot {
+        uint32_t size = 0;
+        unsigned char bytes[kSlotBytes];
+    };
     std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::vector<unsigned char>> messages_;
+    std::condition_variable arrived_, room_;
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::size_t first_ = 0, count_ = 0;
+    int writersWaiting_ = 0;
 };
 
 // One round: the writers send, the reader takes every message.

@@ -1,14 +1,13 @@
 // The layer's synchronisation beside the standard library's: barrier rounds
 // of eight threads through a synchronisation set (both kinds) beside
-// std::barrier, and an uncontended latch take and release beside
-// std::mutex.
+// std::barrier, and latch takes and releases by 1, 4 and 8 threads beside
+// std::mutex (a pthread mutex), in alternating rounds.
 #include <benchmark/benchmark.h>
 
 #include <barrier>
 #include <mutex>
-#include <thread>
-#include <vector>
 
+#include "benchcrew.h"
 #include "benchratio.h"
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
@@ -17,72 +16,82 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 2000;
+constexpr int kRounds = 1000;
 
-// Eight threads meet `kRounds` times through `meet`.
-template <class Meet>
-void rounds(Meet meet) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&] {
-            for (int r = 0; r < kRounds; ++r) meet();
-        });
-    for (std::thread& t : threads) t.join();
-}
-
+// Eight threads of one crew meet `kRounds` times through a set of the kind,
+// beside the same through std::barrier.
 void barrierRounds(benchmark::State& state, uint32_t kind) {
+    zqtest::Crew crew(kThreads);
+    SQLO_SYNC_OBJ set;
+    sqloInitSyncObj(&set, kThreads, kind);
+    std::barrier<> barrier(kThreads);
     zqtest::alternateRounds(
         state, kRounds,
-        [kind] {
-            SQLO_SYNC_OBJ set;
-            sqloInitSyncObj(&set, kThreads, kind);
-            rounds([&] { sqloSyncUp(&set); });
-            sqloTermSyncObj(&set);
+        [&] {
+            crew.run([&] {
+                for (int r = 0; r < kRounds; ++r) sqloSyncUp(&set);
+            });
         },
-        [] {
-            std::barrier<> barrier(kThreads);
-            rounds([&] { barrier.arrive_and_wait(); });
+        [&] {
+            crew.run([&] {
+                for (int r = 0; r < kRounds; ++r) barrier.arrive_and_wait();
+            });
         });
+    sqloTermSyncObj(&set);
 }
 
 void BM_SyncSetSleep(benchmark::State& state) { barrierRounds(state, SQLO_SYNC_SLEEP); }
 void BM_SyncSetSpin(benchmark::State& state) { barrierRounds(state, SQLO_SYNC_SPIN); }
 
+// Each of the threads takes and releases the latch kTakes times around a
+// short piece of shared work; one thread is the uncontended case.
 void BM_Latch(benchmark::State& state) {
-    constexpr int kTakes = 100000;
+    const int threads = static_cast<int>(state.range(0));
+    const int kTakes = threads == 1 ? 1000000 : 200000;
     SQLO_LATCH latch{};
     std::mutex mutex;
+    long shared = 0;
+    zqtest::Crew crew(threads);
     zqtest::alternateRounds(
-        state, kTakes,
+        state, static_cast<double>(kTakes) * threads,
         [&] {
-            for (int i = 0; i < kTakes; ++i) {
-                sqloxltcEx(&latch);
-                benchmark::ClobberMemory();
-                sqloxultEx(&latch);
-            }
+            crew.run([&] {
+                for (int i = 0; i < kTakes; ++i) {
+                    sqloxltcEx(&latch);
+                    ++shared;
+                    benchmark::ClobberMemory();
+                    sqloxultEx(&latch);
+                }
+            });
         },
         [&] {
-            for (int i = 0; i < kTakes; ++i) {
-                mutex.lock();
-                benchmark::ClobberMemory();
-                mutex.unlock();
-            }
+            crew.run([&] {
+                for (int i = 0; i < kTakes; ++i) {
+                    mutex.lock();
+                    ++shared;
+                    benchmark::ClobberMemory();
+                    mutex.unlock();
+                }
+            });
         });
+    benchmark::DoNotOptimize(shared);
 }
 
 BENCHMARK(BM_SyncSetSleep)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncSetSpin)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Latch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latch)->Arg(1)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto both = [](const char* label, const char* run, double goal) {
+        return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}, goal};
+    };
     return zqtest::runWithRatios(
         argc, argv,
-        {{"Barrier rounds of 8 threads, sleeping set against std::barrier", {"BM_SyncSetSleep/real_time", "class_per_s"},
-          {"BM_SyncSetSleep/real_time", "raw_per_s"}},
-         {"Barrier rounds of 8 threads, spinning set against std::barrier", {"BM_SyncSetSpin/real_time", "class_per_s"},
-          {"BM_SyncSetSpin/real_time", "raw_per_s"}},
-         {"Uncontended latch take and release against std::mutex", {"BM_Latch", "class_per_s"},
-          {"BM_Latch", "raw_per_s"}}});
+        {both("synchronisation set, sleeping, 8 threads, against std::barrier", "BM_SyncSetSleep/real_time", 0.8),
+         both("synchronisation set, spinning, 8 threads, against std::barrier", "BM_SyncSetSpin/real_time", 0.8),
+         both("latch, uncontended, against std::mutex", "BM_Latch/threads:1/real_time", 0.9),
+         both("latch, 4 threads, against std::mutex", "BM_Latch/threads:4/real_time", 0.9),
+         both("latch, 8 threads, against std::mutex", "BM_Latch/threads:8/real_time", 0.9)});
 }

@@ -2,10 +2,11 @@
 // runtime's client to a hublogger process, counted from the first send until
 // the last row is in the log table; beside the same rows inserted directly
 // through the logger's prepared insert (one statement, re-bound and
-// re-executed, one commit per row) in this process. The two run in
-// alternating rounds, each on a fresh control database, so that a change in
-// the machine's load meets both alike. Prints rows per second of both and
-// the ratio of the two. Every message must be stored exactly once: a round
+// re-executed) in this process, with one commit per row as the logger
+// commits, and again with one commit per 100 rows. The two run in rounds
+// that alternate which goes first, each round on a fresh control database,
+// so that a change in the machine's load meets both alike. Prints rows per
+// second of both and their ratio, overall and round by round. Every message must be stored exactly once: a round
 // that stores fewer or more rows, or a row twice, ends the program. The
 // purge limit lies above the messages sent, so that no row is purged
 // (neither side purges). SQLite control file unless ZQ_TEST_DB says
@@ -61,7 +62,13 @@ void checkStoredOnce(LoggerHarness& h, const char* side) {
              " messages, not each of the " + std::to_string(kMessages) + " once");
 }
 
+void emptyLogTable(LoggerHarness& h) {
+    if (h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1) != 0 || h.connection.commit() != 0)
+        fail("cannot empty the table");
+}
+
 double loggerSeconds(LoggerHarness& h) {
+    emptyLogTable(h);
     if (h.setNumber("LOGPURGELIMIT", 4 * kMessages) != 0 || h.startService() != 0) fail("the logger does not start");
     const auto start = Clock::now();
     std::vector<std::thread> senders;
@@ -83,20 +90,25 @@ double loggerSeconds(LoggerHarness& h) {
     return seconds;
 }
 
-double directSeconds(LoggerHarness& h) {
-    if (h.connection.executeStmt("DELETE FROM " + h.db.prefix() + ".logmsgs", 1) != 0) fail("cannot empty the table");
+double directSeconds(LoggerHarness& h, int commitEvery) {
+    emptyLogTable(h);
     ZQResolveMessage resolver{ZQSTRING()};
     LogKinds kinds(resolver);
     LogTable table(h.connection, h.db.prefix());
     table.next = 1;
     if (table.prepareInsert() != 0) fail("the insert does not prepare");
+    // The harness's connection commits on its own: its rows are committed
+    // here, at the interval given.
+    if (table.beginWork() != 0) fail("no unit of work");
     const auto start = Clock::now();
     for (int i = 0; i < kMessages; ++i) {
         if (kinds.ExtractLogAttrs(benchMessage(i % kSenders, i / kSenders), table.row) != 0) fail("extract failed");
         table.row.MsgRecnum = table.next;
-        if (table.BindLogAttrs() != 0 || table.executeInsert() != 0 || table.commit() != 0) fail("insert failed");
+        if (table.BindLogAttrs() != 0 || table.executeInsert() != 0) fail("insert failed");
+        if ((i + 1) % commitEvery == 0 && table.commit() != 0) fail("commit failed");
         ++table.next;
     }
+    if (table.endWork(true) != 0) fail("commit failed");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     checkStoredOnce(h, "the direct inserts");
     return seconds;
@@ -112,34 +124,57 @@ void reportRound(int round, double loggerSeconds, double directSeconds) {
                  load[0]);
 }
 
+// Rounds alternate which side goes first; the argument is the direct
+// side's rows per commit.
 void BM_LoggerBesideDirectInserts(benchmark::State& state) {
+    const int commitEvery = static_cast<int>(state.range(0));
     for (auto _ : state) {
         double logger = 0;
         double direct = 0;
+        std::vector<double> shares;
         for (int round = 0; round < kRounds; ++round) {
             LoggerHarness h;
             if (!h.prepare()) fail("the control database cannot be made");
-            const double loggerRound = loggerSeconds(h);
-            const double directRound = directSeconds(h);
+            double loggerRound = 0, directRound = 0;
+            if (round % 2 == 0) {
+                loggerRound = loggerSeconds(h);
+                directRound = directSeconds(h, commitEvery);
+            } else {
+                directRound = directSeconds(h, commitEvery);
+                loggerRound = loggerSeconds(h);
+            }
             reportRound(round, loggerRound, directRound);
             logger += loggerRound;
             direct += directRound;
+            shares.push_back(directRound / loggerRound);
         }
         state.counters["logger_rows_per_s"] = kRounds * kMessages / logger;
         state.counters["direct_rows_per_s"] = kRounds * kMessages / direct;
+        zqtest::recordRatios(state, std::move(shares));
     }
 }
 
-BENCHMARK(BM_LoggerBesideDirectInserts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoggerBesideDirectInserts)
+    ->Arg(1)
+    ->Arg(100)
+    ->ArgName("commit_every")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string run = "BM_LoggerBesideDirectInserts/iterations:1/real_time";
+    const auto comparison = [](int commitEvery, const char* commits) {
+        const std::string run =
+            "BM_LoggerBesideDirectInserts/commit_every:" + std::to_string(commitEvery) + "/iterations:1/real_time";
+        return zqtest::Comparison{"logger against direct prepared inserts with " + std::string(commits) +
+                                      ", rows of " + std::to_string(kMessages) + " messages from " +
+                                      std::to_string(kSenders) + " senders, " + std::to_string(kRounds) +
+                                      " alternating rounds",
+                                  {run, "logger_rows_per_s"},
+                                  {run, "direct_rows_per_s"}};
+    };
     return zqtest::runWithRatios(argc, argv,
-                                 {{"logger against direct prepared inserts, rows of " + std::to_string(kMessages) +
-                                       " messages from " + std::to_string(kSenders) + " senders, " +
-                                       std::to_string(kRounds) + " alternating rounds",
-                                   {run, "logger_rows_per_s"},
-                                   {run, "direct_rows_per_s"}}});
+                                 {comparison(1, "one commit per row"), comparison(100, "one commit per 100 rows")});
 }

@@ -83,9 +83,6 @@ ZQAgentMessage typicalAgent() {
     return m;
 }
 
-constexpr int kRounds = 5;
-
-using Clock = std::chrono::steady_clock;
 using Units = std::vector<std::u16string>;
 
 // The same fields as a packed message: its fixed header and the texts of
@@ -146,28 +143,18 @@ struct HandCodec {
     }
 };
 
-// Times count repetitions of work.
-template <class Work>
-double secondsOf(int count, Work&& work) {
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The system's work and the baseline's in kRounds alternating rounds of
-// count repetitions each; their rates per second as counters.
+// The system's work and the baseline's, count repetitions each, in
+// alternating rounds (zqtest::alternateRounds).
 template <class System, class Baseline>
 void alternate(benchmark::State& state, int count, System&& system, Baseline&& baseline) {
-    for (auto _ : state) {
-        double systemSeconds = 0;
-        double baselineSeconds = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            systemSeconds += secondsOf(count, system);
-            baselineSeconds += secondsOf(count, baseline);
-        }
-        state.counters["system_per_s"] = kRounds * count / systemSeconds;
-        state.counters["baseline_per_s"] = kRounds * count / baselineSeconds;
-    }
+    zqtest::alternateRounds(
+        state, count,
+        [&] {
+            for (int i = 0; i < count; ++i) system();
+        },
+        [&] {
+            for (int i = 0; i < count; ++i) baseline();
+        });
 }
 
 template <class Message>
@@ -176,7 +163,7 @@ void packs(benchmark::State& state, Message message) {
     const HandCodec hand = HandCodec::of(message.Packed());
     std::vector<unsigned char> handBuffer;
     alternate(
-        state, 20000,
+        state, 2000,
         [&] {
             const unsigned long size = message.PackedSize();
             const unsigned long part = message.CalculateSize();
@@ -197,7 +184,7 @@ void unpacks(benchmark::State& state, const Message& message) {
     Message received;
     Units fields;
     alternate(
-        state, 20000,
+        state, 2000,
         [&] {
             received.SetUnpackLimit(work.size());
             if (received.UnpackMessage(work.data()) != 0) state.SkipWithError("the message does not unpack");
@@ -216,7 +203,7 @@ void sizesRequests(benchmark::State& state) {
     ZQLogMessage request = zqtest::filledLogMessage(6);
     if (request.SetRouting(ZQCharUnicode, 0, 0, "127.0.0.1", 11001, 0) != 0) std::abort();
     alternate(
-        state, 2000, [&] { benchmark::DoNotOptimize(request.ZQBaseMessage::CalculateSize()); },
+        state, 200, [&] { benchmark::DoNotOptimize(request.ZQBaseMessage::CalculateSize()); },
         [&] {
             resetLocalHostNameForTests();
             benchmark::DoNotOptimize(request.ZQBaseMessage::CalculateSize());
@@ -228,19 +215,20 @@ void sizesRequests(benchmark::State& state) {
 int main(int argc, char** argv) {
     const ZQKernelMessage kernel = typicalKernel();
     const ZQAgentMessage agent = typicalAgent();
-    benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel)->Iterations(1);
-    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel)->Iterations(1);
-    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent)->Iterations(1);
-    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent)->Iterations(1);
-    benchmark::RegisterBenchmark("size/request", sizesRequests)->Iterations(1);
+    benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("size/request", sizesRequests)->Unit(benchmark::kMillisecond);
     std::vector<zqtest::Comparison> comparisons;
     for (const std::string kind : {"kernel", "agent"})
         for (const std::string step : {"pack/", "unpack/"})
-            comparisons.push_back({step + kind + " against the hand codec of its fields",
-                                   {step + kind + "/iterations:1", "system_per_s"},
-                                   {step + kind + "/iterations:1", "baseline_per_s"}});
+            comparisons.push_back({step + kind + " message against the hand codec of its fields",
+                                   {step + kind, "class_per_s"},
+                                   {step + kind, "raw_per_s"},
+                                   0.5});
     comparisons.push_back({"sizing a request with the address looked up once, against once per request",
-                           {"size/request/iterations:1", "system_per_s"},
-                           {"size/request/iterations:1", "baseline_per_s"}});
+                           {"size/request", "class_per_s"},
+                           {"size/request", "raw_per_s"}});
     return zqtest::runWithRatios(argc, argv, comparisons);
 }

@@ -212,10 +212,8 @@ std::vector<std::unique_ptr<RawSelect>> rawReads() {
     add("SELECT * FROM " + w.table("dataresource") + " WHERE rztid IN (SELECT target_rztid FROM " + rel +
             " WHERE relation_name = 'BV_TO_Input_DR' AND source_rztid = ?)",
         {step});
-    for (const DataResource* t : {w.t1.get(), w.t2.get()}) {
-        partners("IR_TO_DR_Rel", idOf(*t), true);
-        add("SELECT * FROM " + w.table("inforesource") + byId, {idOf(*w.source)});
-    }
+    // The source tables' resources are read only for a quoted name on a
+    // site of system 4, which this step's tables are not.
     add("SELECT * FROM " + w.table("rztstrings") + " WHERE rztid = ?", {step});
     add("SELECT rztid FROM " + w.table("businessview") + " WHERE rztid <> ? AND rztid IN (SELECT source_rztid FROM " +
             rel + " WHERE relation_name IN ('BV_TO_Output_DR', 'BV_TO_UDPManagedDR') AND target_rztid IN"
@@ -261,5 +259,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"UDPInstance::sync_getTokenizedParms against its SELECTs as raw prepared statements, substitutions",
           {"BM_Substitution/iterations:6/real_time", "class_per_s"},
-          {"BM_Substitution/iterations:6/real_time", "raw_per_s"}}});
+          {"BM_Substitution/iterations:6/real_time", "raw_per_s"},
+          0.67}});
 }

@@ -76,5 +76,6 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(argc, argv,
                                  {{"BusinessView::listFirst/listNext against a raw prepared select, rows of one list",
                                    {"BM_WalkList/iterations:6/real_time", "class_per_s"},
-                                   {"BM_WalkList/iterations:6/real_time", "raw_per_s"}}});
+                                   {"BM_WalkList/iterations:6/real_time", "raw_per_s"},
+                                   0.67}});
 }

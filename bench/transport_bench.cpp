@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -155,10 +154,9 @@ private:
 };
 
 // Sends kPerSender messages from each of senders threads and waits until
-// the receiver counted them; returns the seconds it took.
+// the receiver counted them.
 template <class SendOne>
-double timedBatch(unsigned senders, Tally& tally, std::uint64_t& total, SendOne sendOne) {
-    const auto start = std::chrono::steady_clock::now();
+void batch(unsigned senders, Tally& tally, std::uint64_t& total, SendOne sendOne) {
     std::vector<std::thread> threads;
     for (unsigned s = 0; s < senders; ++s)
         threads.emplace_back([&] {
@@ -167,11 +165,10 @@ double timedBatch(unsigned senders, Tally& tally, std::uint64_t& total, SendOne 
     for (auto& t : threads) t.join();
     total += senders * kPerSender;
     tally.awaitTotal(total);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration sends one batch through raw sockets and one through the
-// queue, in alternating order: connections that linger in TIME_WAIT slow
+// Each iteration sends one batch through the queue and one through raw
+// sockets, in alternating order: connections that linger in TIME_WAIT slow
 // later connects, and both sides must meet the same conditions.
 void BM_QueueVersusRaw(benchmark::State& state) {
     const auto senders = static_cast<unsigned>(state.range(0));
@@ -190,27 +187,10 @@ void BM_QueueVersusRaw(benchmark::State& state) {
 
     std::uint64_t rawTotal = 0;
     std::uint64_t queueTotal = 0;
-    double rawSeconds = 0;
-    double queueSeconds = 0;
-    bool rawFirst = true;
-    for (auto _ : state) {
-        const auto runRaw = [&] {
-            rawSeconds += timedBatch(senders, rawTally, rawTotal, [&] { rawSend(raw.port(), frame); });
-        };
-        const auto runQueue = [&] {
-            queueSeconds += timedBatch(senders, queueTally, queueTotal, [&] { queueSend(queue.port(), text); });
-        };
-        if (rawFirst) {
-            runRaw();
-            runQueue();
-        } else {
-            runQueue();
-            runRaw();
-        }
-        rawFirst = !rawFirst;
-    }
-    state.counters["raw_msgs_per_s"] = static_cast<double>(rawTotal) / rawSeconds;
-    state.counters["queue_msgs_per_s"] = static_cast<double>(queueTotal) / queueSeconds;
+    zqtest::alternateRounds(
+        state, static_cast<double>(senders) * kPerSender,
+        [&] { batch(senders, queueTally, queueTotal, [&] { queueSend(queue.port(), text); }); },
+        [&] { batch(senders, rawTally, rawTotal, [&] { rawSend(raw.port(), frame); }); });
 }
 
 BENCHMARK(BM_QueueVersusRaw)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -221,9 +201,11 @@ int main(int argc, char** argv) {
     std::vector<zqtest::Comparison> comparisons;
     for (const char* senders : {"1", "4", "8"}) {
         const std::string run = std::string("BM_QueueVersusRaw/") + senders + "/real_time";
-        comparisons.push_back({std::string("queue against raw sockets, messages from ") + senders + " senders",
-                               {run, "queue_msgs_per_s"},
-                               {run, "raw_msgs_per_s"}});
+        comparisons.push_back({std::string("message queue over loopback, ") + senders + " sender" +
+                                   (std::string(senders) == "1" ? "" : "s") + ", against raw sockets",
+                               {run, "class_per_s"},
+                               {run, "raw_per_s"},
+                               std::string(senders) == "1" ? 0.9 : 0.85});
     }
     return zqtest::runWithRatios(argc, argv, comparisons);
 }

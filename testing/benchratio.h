@@ -2,7 +2,10 @@
 // beside a baseline doing the same work. The console report as usual, then
 // one line per comparison: both rates, the system's share of the baseline's
 // rate, and how many times the baseline's time the system takes. Needs
-// Google Benchmark.
+// Google Benchmark. Where the two alternate inside each round, the line adds
+// the system's share of the baseline's rate round by round (min / median /
+// max); a comparison with a goal also prints a "path:" line that
+// scripts/bench collects.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "benchpath.h"
+
 namespace zqtest {
 
 // A rate that a run reports: one of its counters, Google Benchmark's
@@ -24,12 +29,28 @@ struct Rate {
     std::string counter = "items_per_second";
 };
 
-// The system's rate against the baseline's, under a label of its own.
+// The system's rate against the baseline's, under a label of its own; goal:
+// the share of the baseline's rate the system is meant to reach (0: none).
 struct Comparison {
     std::string label;
     Rate system;
     Rate baseline;
+    double goal = 0;
 };
+
+// The counters of the round-by-round shares that alternateRounds records.
+inline const char* const kRatioMin = "ratio_min";
+inline const char* const kRatioMedian = "ratio_median";
+inline const char* const kRatioMax = "ratio_max";
+
+// Records the shares of rounds (system rate / baseline rate) as the counters above.
+inline void recordRatios(benchmark::State& state, std::vector<double> shares) {
+    if (shares.empty()) return;
+    const Spread s = spreadOf(std::move(shares));
+    state.counters[kRatioMin] = s.low;
+    state.counters[kRatioMedian] = s.middle;
+    state.counters[kRatioMax] = s.high;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -50,14 +71,25 @@ public:
                 std::printf("%s: not measured\n", c.label.c_str());
                 continue;
             }
-            std::printf("%s: %.0f against %.0f per second, %.3g%% of the baseline's rate, %.2f times its time\n",
+            std::printf("%s: %.0f against %.0f per second, %.3g%% of the baseline's rate, %.2f times its time",
                         c.label.c_str(), system, baseline, 100 * system / baseline, baseline / system);
+            Spread s{value(c.system.run, kRatioMin), value(c.system.run, kRatioMedian),
+                     value(c.system.run, kRatioMax)};
+            const bool perRound = s.middle > 0;
+            if (perRound) std::printf("; by round %.2f / %.2f / %.2f (min / median / max)", s.low, s.middle, s.high);
+            std::printf("\n");
+            if (c.goal > 0) {
+                // A comparison without rounds has its overall share as all three.
+                if (!perRound) s = {system / baseline, system / baseline, system / baseline};
+                printPath(c.label, s, c.goal);
+            }
         }
     }
 
 private:
-    double rate(const Rate& r) const {
-        const auto found = rates_.find({r.run, r.counter});
+    double rate(const Rate& r) const { return value(r.run, r.counter); }
+    double value(const std::string& run, const std::string& counter) const {
+        const auto found = rates_.find({run, counter});
         return found == rates_.end() ? 0 : found->second;
     }
 
@@ -68,32 +100,39 @@ private:
 // Runs one round of the system's work and one of the baseline's per
 // iteration, alternating which goes first, so that a change in the
 // machine's load meets both alike. Each round does items units of work; the
-// counters "class_per_s" and "raw_per_s" give the rates of each. reset runs
-// untimed after each round (to take away what the round stored).
+// counters "class_per_s" and "raw_per_s" give the rates of each, and the
+// ratio counters the shares round by round. reset runs untimed after each
+// round (to take away what the round stored).
 template <class System, class Baseline, class Reset>
 void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
     using Clock = std::chrono::steady_clock;
     double systemSeconds = 0, baselineSeconds = 0;
+    std::vector<double> shares;
     const auto timed = [&reset](auto& work, double& total) {
         const Clock::time_point start = Clock::now();
         work();
-        total += std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        total += seconds;
         reset();
+        return seconds;
     };
     bool systemFirst = true;
     for (auto _ : state) {
+        double mine = 0, theirs = 0;
         if (systemFirst) {
-            timed(system, systemSeconds);
-            timed(baseline, baselineSeconds);
+            mine = timed(system, systemSeconds);
+            theirs = timed(baseline, baselineSeconds);
         } else {
-            timed(baseline, baselineSeconds);
-            timed(system, systemSeconds);
+            theirs = timed(baseline, baselineSeconds);
+            mine = timed(system, systemSeconds);
         }
+        if (mine > 0) shares.push_back(theirs / mine);
         systemFirst = !systemFirst;
     }
     const double done = static_cast<double>(state.iterations()) * items;
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
+    recordRatios(state, std::move(shares));
 }
 
 template <class System, class Baseline>

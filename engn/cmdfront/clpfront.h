@@ -133,6 +133,8 @@ char* clp_message_text();
 void clp_write_option_record();
 // Writes the option block's 1079 bytes (fewer when `size` is smaller).
 void clp_write_option_block(uint8_t* out, size_t size);
+// Reads an option block of that form into clp_options (UPDATE COMMAND OPTIONS).
+void clp_read_option_block(const uint8_t* in, size_t size);
 
 // Attaches a zeroed block of `size` data bytes in slot `slot` (0 to 14),
 // replacing the slot's block: its data, or null (no memory: the slot is then
@@ -316,6 +318,11 @@ int clp_query_server_level();
 void clp_show_connection_info();
 // Closes the files of options r, l and z.
 void clp_close_option_files();
+// Opens the file of option r or z, kept and appended to, or the history
+// stream of option l: 0, or the failure, reported with the file's name by
+// clp_file_error (which ends the process outside result mode).
+int clp_open_appending(const char* name, SQLO_FHANDLE& handle);
+int clp_open_history_stream(const char* name, SQLO_STREAM& stream);
 
 // ---------------------------------------------------------------- questions
 

@@ -38,6 +38,17 @@ extern const ClpHandlerEntry clp_catalog_handlers[];
 extern const size_t clp_catalog_handler_count;
 extern const ClpHandlerEntry clp_listing_handlers[];
 extern const size_t clp_listing_handler_count;
+// The local commands: the system escape, ECHO, the SQLSTATE help, QUIT,
+// RUNCMD, EDIT; the command options, GET AUTHORIZATIONS, GET ROUTINE and
+// HISTORY.
+extern const ClpHandlerEntry clp_local_handlers[];
+extern const size_t clp_local_handler_count;
+extern const ClpHandlerEntry clp_option_handlers[];
+extern const size_t clp_option_handler_count;
+extern const ClpHandlerEntry clp_get_handlers[];
+extern const size_t clp_get_handler_count;
+extern const ClpHandlerEntry clp_history_handlers[];
+extern const size_t clp_history_handler_count;
 // The CLI configuration's and the ODBC data sources' handlers.
 extern const ClpHandlerEntry clp_cli_config_handlers[];
 extern const size_t clp_cli_config_handler_count;

@@ -96,29 +96,10 @@ void failureResult() {
     clp_put_cmdcb_sqlca(ca);
 }
 
-// Opens a report-like file (options r and z): kept and appended to.
-void openAppending(const char* name, SQLO_FHANDLE& handle) {
-    int rc = sqloopenp(name, SQLO_OPEN_KEEP | SQLO_OPEN_CREATE | SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_FRESH,
-                       0, &handle);
-    if (rc == static_cast<int>(SQLO_FILE_EXISTED)) rc = sqlochgfileptr(handle, 0, 0, 2, nullptr);
-    if (rc != 0) {
-        if (handle >= 0) sqloclose(handle);
-        handle = -1;
-        clp_file_error(rc, name);
-    }
-}
-
 void openFiles() {
-    if (clp_options.opt_r) openAppending(clp_options.opt_r_file, clp_report_file);
-    if (clp_options.opt_l) {
-        const int rc = sqloOpenStreamFile(clp_options.opt_l_file, SQLO_OPEN_APPEND | SQLO_OPEN_WRITE | SQLO_OPEN_READ,
-                                          0, &clp_history_stream);
-        if (rc != 0) {
-            clp_history_stream = nullptr;
-            clp_file_error(rc, clp_options.opt_l_file);
-        }
-    }
-    if (clp_options.opt_z) openAppending(clp_options.opt_z_file, clp_output_file);
+    if (clp_options.opt_r) (void)clp_open_appending(clp_options.opt_r_file, clp_report_file);
+    if (clp_options.opt_l) (void)clp_open_history_stream(clp_options.opt_l_file, clp_history_stream);
+    if (clp_options.opt_z) (void)clp_open_appending(clp_options.opt_z_file, clp_output_file);
 }
 
 bool helpOnly(int first_word, int argc, char** argv) {
@@ -134,6 +115,27 @@ void showResultCode() {
 }
 
 }  // namespace
+
+int clp_open_appending(const char* name, SQLO_FHANDLE& handle) {
+    int rc = sqloopenp(name, SQLO_OPEN_KEEP | SQLO_OPEN_CREATE | SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_FRESH,
+                       0, &handle);
+    if (rc == static_cast<int>(SQLO_FILE_EXISTED)) rc = sqlochgfileptr(handle, 0, 0, 2, nullptr);
+    if (rc != 0) {
+        if (handle >= 0) sqloclose(handle);
+        handle = -1;
+        (void)clp_file_error(rc, name);  // outside result mode this ends the process
+    }
+    return rc;
+}
+
+int clp_open_history_stream(const char* name, SQLO_STREAM& stream) {
+    const int rc = sqloOpenStreamFile(name, SQLO_OPEN_APPEND | SQLO_OPEN_WRITE | SQLO_OPEN_READ, 0, &stream);
+    if (rc != 0) {
+        stream = nullptr;
+        (void)clp_file_error(rc, name);
+    }
+    return rc;
+}
 
 void clp_close_option_files() {
     if (clp_report_file >= 0) sqloclose(clp_report_file);

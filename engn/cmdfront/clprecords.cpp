@@ -2,6 +2,7 @@
 // message text.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "clpfront.h"
@@ -63,6 +64,37 @@ void clp_write_option_block(uint8_t* out, size_t size) {
     // The record's block ends inside the Z file name: kvtPutText cuts it
     // there and keeps its terminating zero within the record.
     for (const auto& f : files) kvtPutText(out, size, f.field, f.name, std::strlen(f.name));
+}
+
+void clp_read_option_block(const uint8_t* in, size_t size) {
+    ClpOptions& o = clp_options;
+    kvtGet32(in, size, CLPF_bp_start_tries, &o.bp_start_tries);
+    kvtGet32(in, size, CLPF_bp_start_wait, &o.bp_start_wait);
+    kvtGet32(in, size, CLPF_bp_queue_wait, &o.bp_queue_wait);
+    kvtGet32(in, size, CLPF_bp_input_wait, &o.bp_input_wait);
+    const struct {
+        kvtRecordField field;
+        uint8_t* value;
+    } bytes[] = {{CLPF_opt_c, &o.opt_c}, {CLPF_opt_o, &o.opt_o}, {CLPF_opt_l, &o.opt_l},
+                 {CLPF_opt_r, &o.opt_r}, {CLPF_opt_f, &o.opt_f}, {CLPF_opt_e, &o.opt_e},
+                 {CLPF_opt_a, &o.opt_a}, {CLPF_opt_p, &o.opt_p}, {CLPF_opt_t, &o.opt_t},
+                 {CLPF_opt_t_char, reinterpret_cast<uint8_t*>(&o.opt_t_char)}, {CLPF_opt_s, &o.opt_s},
+                 {CLPF_opt_v, &o.opt_v}, {CLPF_opt_w, &o.opt_w}, {CLPF_opt_z, &o.opt_z},
+                 {CLPF_opt_g, &o.opt_g}, {CLPF_opt_u, &o.opt_u},
+                 {CLPF_opt_u_char, reinterpret_cast<uint8_t*>(&o.opt_u_char)}, {CLPF_opt_n, &o.opt_n},
+                 {CLPF_opt_x, &o.opt_x}};
+    for (const auto& b : bytes) kvtGet8(in, size, b.field, b.value);
+    const struct {
+        kvtRecordField field;
+        char* name;
+    } files[] = {{CLPF_opt_l_file, o.opt_l_file}, {CLPF_opt_r_file, o.opt_r_file},
+                 {CLPF_opt_f_file, o.opt_f_file}, {CLPF_opt_z_file, o.opt_z_file}};
+    for (const auto& f : files) {
+        const size_t room = f.field.offset < size ? std::min<size_t>(f.field.width, size - f.field.offset) : 0;
+        const size_t length = room ? strnlen(reinterpret_cast<const char*>(in + f.field.offset), room - 1) : 0;
+        std::memcpy(f.name, in + f.field.offset, length);
+        f.name[length] = '\0';
+    }
 }
 
 void clp_write_option_record() {

@@ -11,7 +11,8 @@
 // KVTBP_IDLE_LIMIT seconds of engine time without work (default 3600), so
 // that no test leaves it behind. KVTBP_CAPTURE names a folder (0700) that
 // receives every option record, control block and block as it arrived
-// (files 0600), the password fields of the records masked.
+// (files 0600), the password fields of the records masked. UPDATE COMMAND
+// OPTIONS (78) makes the command's copy of the option block its own.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ using kvtpeers::BpStep;
 
 constexpr int32_t kEndOfInvocation = -1;
 constexpr int32_t kTerminate = 76;
+constexpr int32_t kUpdateOptions = 78;
 constexpr int32_t kServerLevel = 87;
 constexpr int32_t kNotSupported = -1297;
 constexpr int32_t kInterrupted = -952;
@@ -170,7 +172,7 @@ public:
             }
             if (id == kServerLevel) {
                 kvtPutText(m_out, sizeof m_out, CLPF_cmdcb_server_prdid, "SQL08015", 8);
-            } else if (id != kTerminate) {
+            } else if (id != kTerminate && id != kUpdateOptions) {
                 m_code = kNotSupported;
             }
             sendBlock();
@@ -383,11 +385,17 @@ private:
         }
         m_capture.cmdcb(g_cmdcb);
         readBlocks();
+        if (command == kUpdateOptions) takeOptionBlock();
         BpReply* reply =
             kvtpeers::findBpReply(m_script, command, g_cmdcb + CLPF_cmd_parms.offset, CLPF_cmd_parms.width);
         if (reply) ++reply->uses;
         Answer(m_q, reply).run(command);
         if (command == kTerminate) g_stop = 1;
+    }
+    // UPDATE COMMAND OPTIONS: the command's copy of the option block is the
+    // back end's option block from now on.
+    void takeOptionBlock() {
+        std::memcpy(g_option + CLPF_opt_rec_block.offset, g_cmdcb + CLPF_cmd_parms.offset, CLPF_opt_rec_block.width);
     }
     // The blocks that the control block announces: one element per slot
     // whose size is not 0, each bounded by the largest element.

@@ -44,7 +44,10 @@ std::optional<KernelPort::Request> KernelPort::next(unsigned millis) {
     return Request{.command = m.GetCommand(),
                    .name = m.GetBVName().toAscii(),
                    .edition = static_cast<int>(m.GetBENumber()),
-                   .replyNeeded = m.GetReplyNeeded()};
+                   .replyNeeded = m.GetReplyNeeded(),
+                   .parentId = m.ParentID.toAscii(),
+                   .parentEdition = m.ParentBVEdition,
+                   .processStepEdition = m.ProcessStepEdition};
 }
 
 void KernelPort::close() {

@@ -19,6 +19,10 @@ public:
         std::string name;
         int edition;
         int replyNeeded;
+        // Who asked for a cascaded run: the parent's id and edition, and the process step's edition.
+        std::string parentId = {};
+        int parentEdition = 0;
+        int processStepEdition = 0;
     };
 
     // Listens and points the kernel at the queue, with the services file in

@@ -28,7 +28,7 @@ ZQSTRING valueOf(const char* name) {
 // failed one, and the first failure is kept.
 class RowWrites {
 public:
-    explicit RowWrites(const ConfigurationDefaults& defaults) : defaults_(defaults) {}
+    RowWrites(const ConfigurationDefaults& defaults, RowWriteUnit unit) : defaults_(defaults), unit_(unit) {}
 
     // Adds the rows that the configuration lacks, with their defaults (a
     // number row with number instead, where given).
@@ -42,7 +42,8 @@ public:
             (void)config->setValueInt(row.component, row.name, *number, row.shortName);
         else
             (void)setDefaultRow(row, defaults_);
-        keep(config->storeNewVariable(row.component, row.name));
+        keep(unit_ == RowWriteUnit::CallersUnit ? config->writeVariable(row.component, row.name)
+                                                : config->storeNewVariable(row.component, row.name));
     }
     // Sets a text row of QMD to its default text, or to the message's text.
     void setDefault(std::initializer_list<const char*> names) {
@@ -59,12 +60,14 @@ private:
     void set(const char* name, const ZQSTRING& text) {
         ZQConfiguration* config = ZQConfiguration::getInstance();
         (void)config->setValueString(COMP_QMD, name, text, ZQSTRING());
+        if (unit_ == RowWriteUnit::CallersUnit) return keep(config->writeVariable(COMP_QMD, name));
         ZQRC rc = config->storeVariable(COMP_QMD, name);
         if (rc.GetSecondaryCode() == kSqlNoData) rc = config->storeNewVariable(COMP_QMD, name);
         keep(rc);
     }
 
     const ConfigurationDefaults& defaults_;
+    const RowWriteUnit unit_;
     ZQRC first_;
 };
 
@@ -87,11 +90,12 @@ bool rewritesReplicationParameters(const ZQSTRING& level) {
 }  // namespace
 
 ZQRC upgradeConfiguration(const ZQSTRING& database, const ZQSTRING& prefix,
-                          const ZQSTRING& userId, const ZQSTRING& password, int noLogin) {
-    if (ZQRC rc = ZQConfiguration::initRegi(database, prefix, userId, password, 0, noLogin); rc != 0)
+                          const ZQSTRING& userId, const ZQSTRING& password, int noLogin, RowWriteUnit unit) {
+    const int manualCommit = unit == RowWriteUnit::CallersUnit ? 1 : 0;
+    if (ZQRC rc = ZQConfiguration::initRegi(database, prefix, userId, password, manualCommit, noLogin); rc != 0)
         return rc;
     const ConfigurationDefaults defaults = ConfigurationDefaults::local(enumTable::NLSLoadResString);
-    RowWrites writes(defaults);
+    RowWrites writes(defaults, unit);
     ZQRC rc;
 
     // 1. The preferences and the alert on error; the warning preference of

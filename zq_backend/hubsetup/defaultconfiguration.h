@@ -23,10 +23,15 @@ ZQRC storeDefaultConfiguration(const ZQSTRING& database, const ZQSTRING& prefix,
 // type, is left as it is), older texts replaced, and at the migration levels
 // 72, 74 and 75 the second parameter of the replication programs'
 // instances rewritten to the subtype's plain text. Step 14 rewrites its
-// eighteen texts on every upgrade. Each row is written on its own (and
-// committed); a rewritten row that the table lacks is inserted. A failed
+// eighteen texts on every upgrade. Each row is written on its own and
+// committed (EachCommitted), or all of them into the caller's unit of work
+// on a connection left in manual commit (CallersUnit: the migration, which
+// commits them with its own work or rolls them back with it); a rewritten
+// row that the table lacks is inserted. A failed
 // write does not stop the run, but the first one is the result. The
 // connection's failure, or a failure of the replication group's look-up or
 // of a parameter's new data, ends the run at once.
+enum class RowWriteUnit { EachCommitted, CallersUnit };
 ZQRC upgradeConfiguration(const ZQSTRING& database, const ZQSTRING& prefix,
-                          const ZQSTRING& userId, const ZQSTRING& password, int noLogin);
+                          const ZQSTRING& userId, const ZQSTRING& password, int noLogin,
+                          RowWriteUnit unit = RowWriteUnit::EachCommitted);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "commandline.h"
+#include "controlmigration.h"
 #include "exitstatus.h"
 #include "failure.h"
 #include "passwordsource.h"
@@ -28,6 +29,13 @@ ZQRC registerOle(const SetupWords&) { return RegisterOLE(); }
 ZQRC registerOleCheck(const SetupWords&) { return RegisterOLECheck(); }
 ZQRC addTcpService(const SetupWords& w) { return AddTCPService(static_cast<int>(number(w[0]))); }
 ZQRC writeDbParmsToReg(const SetupWords& w) { return WriteDBParmsToReg(w[0], w[1], w[2], w[3], w[4]); }
+// An empty password word: the password from the environment, kept off the command line.
+ZQRC updatePathVars(const SetupWords& w) {
+    ZQSTRING password = w[3];
+    if (password.empty())
+        if (ZQRC rc = passwordFromEnvironment(password); rc != 0) return rc;
+    return migrateControlDatabase(w[0], w[1], w[2], password, w[4]);
+}
 ZQRC stopServices(const SetupWords&) { return StopServices(); }
 ZQRC installMissingServices(const SetupWords& w) {
     return InstallMissingServices(static_cast<int>(number(w[0])), w[1], number(w[2]) != 0, number(w[3]) != 0);
@@ -54,7 +62,7 @@ const SetupFunction kFunctions[] = {
     {.code = 7, .name = "InitQMDTables", .words = 5, .countMessage = "Invalid argument count for InitQMDTables",
      .layout = kDatabaseLayout},
     {.code = 8, .name = "UpdatePathVars", .words = 5, .countMessage = "Invalid argument count for UpdatePathVars",
-     .layout = kDatabaseLayout},
+     .layout = kDatabaseLayout, .run = updatePathVars},
     {.code = 9, .name = "WriteDBParmsToReg", .words = 5,
      .countMessage = "Invalid argument count for WriteDBParmsToReg", .layout = kDatabaseLayout,
      .run = writeDbParmsToReg},

@@ -111,7 +111,7 @@ TEST_F(ClpOdbc, CataloguedSourcesAreListedByBothAndUncatalogueRemovesThem) {
 }
 
 // The statements as typed, through the front end's grammar: the user kind
-// is the default, SYSTEM names the other.
+// is the default, SYSTEM names the other; each LIST shows its own kind.
 TEST_F(ClpOdbc, TheStatementsCatalogAndUncatalogAsTyped) {
     clpSetBackEndConnectForTests([] { return 0; });
     clpSetGrammarForTests(nullptr);
@@ -128,9 +128,23 @@ TEST_F(ClpOdbc, TheStatementsCatalogAndUncatalogAsTyped) {
     EXPECT_NE(odbcinst("ODBC_USER_DSN").find("[u1]"), std::string::npos) << odbcinst("ODBC_USER_DSN");
     EXPECT_TRUE(shows(message(1000, {"CATALOG SYSTEM ODBC DATA SOURCE"}))) << clptest::screen();
     EXPECT_TRUE(shows(message(1000, {"CATALOG USER ODBC DATA SOURCE"}))) << clptest::screen();
+    clptest::screen().clear();
+    ASSERT_EQ(run("LIST SYSTEM ODBC DATA SOURCES\n"), 0);
+    EXPECT_TRUE(shows(message(4661) + "\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows(line("s1"))) << clptest::screen();
+    EXPECT_FALSE(shows(line("u1"))) << clptest::screen();
+    clptest::screen().clear();
+    ASSERT_EQ(run("LIST ODBC DATA SOURCES\n"), 0);
+    EXPECT_TRUE(shows(message(4660) + "\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows(line("u1"))) << clptest::screen();
+    EXPECT_FALSE(shows(line("s1"))) << clptest::screen();
     ASSERT_EQ(run("UNCATALOG SYSTEM ODBC DATA SOURCE s1\nUNCATALOG ODBC DATA SOURCE u1\n"), 0) << clptest::screen();
     EXPECT_EQ(odbcinst().find("[s1]"), std::string::npos) << odbcinst();
     EXPECT_EQ(odbcinst().find("[u1]"), std::string::npos) << odbcinst();
+    clptest::screen().clear();
+    ASSERT_EQ(run("LIST SYSTEM ODBC DATA SOURCES\n"), 0);
+    EXPECT_TRUE(shows(message(1037) + "\n")) << clptest::screen();
+    EXPECT_FALSE(shows(message(4661))) << clptest::screen();
 }
 
 // A name of the full 32 characters stands in its column with one blank

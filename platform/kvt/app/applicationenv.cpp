@@ -52,3 +52,5 @@ extern "C" KVT_EXPORT int sqleCommonInitializationForAPIs(struct sqlca* ca) {
 // The interface reads its directory files afresh on every call and keeps no
 // copy of them, so there is nothing to drop.
 extern "C" KVT_EXPORT int sqlecdfr(void) { return 0; }
+
+extern "C" KVT_EXPORT int KVTSetCLPEnv_api(int32_t) { return 0; }

@@ -20,6 +20,9 @@ extern "C" {
 // token; -332 for an unknown code page), which also goes into `ca` when one
 // is given. The first and third arguments are unused and 0.
 int sqleInitApplicationEnvironment(int32_t reserved1, int32_t refresh, int32_t reserved3, struct sqlca* ca);
+// Tells the interface which command line process runs the operating-system
+// commands that it escapes to. Nothing here depends on it: it answers 0.
+int KVTSetCLPEnv_api(int32_t process_id);
 
 // The initialisation that every caller of the interface runs before its
 // first call: the process's application data (sqlo_create_init_app_data)

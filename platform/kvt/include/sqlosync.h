@@ -28,7 +28,8 @@ typedef struct SQLO_SYNC_OBJ {
     uint32_t code;            // the interrupt's code
     uint32_t waiters;         // threads inside sqloSyncUp
     uint32_t ending;          // 1 while sqloTermSyncObj waits for the waiters to leave
-    uint32_t reserved[2];
+    uint32_t sleepers;        // waiters asleep on the round, or about to be
+    uint32_t reserved;
 } SQLO_SYNC_OBJ;
 
 // Prepares the set in `set` for `members` members (at least 1) of `kind`

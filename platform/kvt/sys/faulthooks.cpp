@@ -1,5 +1,7 @@
-// The fault hooks: one set per process, under one mutex (the hooks are
-// checked on failure paths and in tests, never in a hot loop that matters).
+// The fault hooks: one set per process, under one mutex. Allocations are
+// the exception that is checked in hot loops: each thread counts its own
+// (no lock, no shared cache line) and the hook's mutex is taken only while
+// an allocation hook is set.
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,10 +64,13 @@ struct Hooks {
     CountHook open;  // `how`: the errno the open fails with
     CountHook move;
     CliHook cli;
-    unsigned long allocations = 0;
+    std::vector<struct AllocationTally*> tallies;  // those of running threads
+    unsigned long retired = 0;                     // what ended threads counted
+    unsigned long countedAtReset = 0;
 };
 
 std::atomic<bool> queueHooksSet{false};
+std::atomic<bool> allocationHookSet{false};
 std::atomic<bool> openHookSet{false};
 
 }  // namespace
@@ -76,6 +81,7 @@ KVT_EXPORT int g_kvtFaultCliArmed = 0;
 namespace {
 
 void armHooks(const Hooks& h) {
+    allocationHookSet.store(h.allocation.n != 0, std::memory_order_release);
     queueHooksSet.store(h.queueWrite.n != 0 || h.queueRead.n != 0, std::memory_order_release);
     openHookSet.store(h.open.n != 0, std::memory_order_release);
     __atomic_store_n(&g_kvtFaultCliArmed, h.cli.times != 0, __ATOMIC_RELEASE);
@@ -84,6 +90,43 @@ void armHooks(const Hooks& h) {
 Hooks& hooks() {
     static Hooks* h = new Hooks;  // never destroyed: hooks run until the last exit handler
     return *h;
+}
+
+struct AllocationTally;
+// The calling thread's tally once it has one (initial-exec: read on every
+// allocation, so one load rather than a call).
+__thread AllocationTally* t_tally __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// One thread's count of allocations: written by its thread alone, summed
+// under the hooks' mutex.
+struct AllocationTally {
+    std::atomic<unsigned long> n{0};
+    AllocationTally() {
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        h.tallies.push_back(this);
+    }
+    ~AllocationTally() {
+        t_tally = nullptr;
+        Hooks& h = hooks();
+        std::lock_guard lock(h.mutex);
+        h.retired += n.load(std::memory_order_relaxed);
+        std::erase(h.tallies, this);
+    }
+    void count() { n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+};
+
+AllocationTally& tally() {
+    if (AllocationTally* t = t_tally) return *t;
+    thread_local AllocationTally mine;
+    return *(t_tally = &mine);
+}
+
+// Every allocation counted so far; the hooks' mutex is held.
+unsigned long allocationsCounted(const Hooks& h) {
+    unsigned long all = h.retired;
+    for (const AllocationTally* t : h.tallies) all += t->n.load(std::memory_order_relaxed);
+    return all;
 }
 
 // Counts one call against a hook; true on the call it names.
@@ -276,6 +319,7 @@ extern "C" KVT_EXPORT void kvtFaultFailAllocation(unsigned n, const void* pool, 
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     h.allocation = {n, pool, minSize, 0, SQLO_NO_MEMORY};
+    armHooks(h);
 }
 
 extern "C" KVT_EXPORT void kvtFaultFailWrite(unsigned n, int how) {
@@ -339,16 +383,17 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.open = {};
         h.move = {};
         h.cli = {};
-        h.allocations = 0;
+        h.countedAtReset = allocationsCounted(h);
         armHooks(h);
     }
     kvt::resetKillPoints();
 }
 
 extern "C" KVT_EXPORT int kvtFaultAllocation(const void* pool, size_t size) {
+    tally().count();
+    if (!allocationHookSet.load(std::memory_order_acquire)) return 0;
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
-    ++h.allocations;
     AllocationHook& a = h.allocation;
     if (a.n == 0 || (a.pool && a.pool != pool) || size < a.minSize) return 0;
     return fires(a.n, a.seen) ? a.code : 0;
@@ -410,7 +455,7 @@ extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* nat
 extern "C" KVT_EXPORT unsigned long kvtFaultAllocationCount(void) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
-    return h.allocations;
+    return allocationsCounted(h) - h.countedAtReset;
 }
 
 namespace {

@@ -1,21 +1,29 @@
 // The latches: 8 bytes in the caller's record, taken and released in place.
 //
 // The low 32 bits are the word the kernel waits on: bit 31 an exclusive
-// hold, bit 30 someone waits, bits 0-29 the count of shared holders. The high
-// 32 bits name the exclusive holder's thread. A shared taker also waits while
-// bit 30 is set, so that a waiting exclusive taker is not starved by a stream
-// of shared ones. Each thread keeps the latches it holds, so that a release
-// by another thread, or a thread that ends holding one, is caught.
+// hold, bit 30 an exclusive taker sleeps, bit 29 a shared taker sleeps,
+// bits 0-28 the count of shared holders. The high 32 bits name the
+// exclusive holder's thread. A shared taker also waits while an exclusive
+// one sleeps, so that a waiting exclusive taker is not starved by a stream
+// of shared ones. The two kinds of sleeper wait under futex bit sets of
+// their own: the release that frees the latch wakes one exclusive sleeper
+// when there is one, else every shared one, and never more. A woken
+// exclusive taker marks the latch as slept on when it takes it, since others
+// may still sleep; the free and uncontended paths make no system call. Each
+// thread keeps the latches it holds, so that a release by another thread, or
+// a thread that ends holding one, is caught.
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "wordlock.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
@@ -26,8 +34,13 @@ static_assert(std::endian::native == std::endian::little, "the kernel waits on t
 namespace {
 
 constexpr uint32_t kExclusive = 1u << 31;
-constexpr uint32_t kWaiters = 1u << 30;
-constexpr uint32_t kSharedCount = kWaiters - 1;
+constexpr uint32_t kExclusiveSleeps = 1u << 30;
+constexpr uint32_t kSharedSleeps = 1u << 29;
+constexpr uint32_t kSleeps = kExclusiveSleeps | kSharedSleeps;
+constexpr uint32_t kSharedCount = kSharedSleeps - 1;
+// The futex bit sets of the two kinds of sleeper.
+constexpr uint32_t kExclusiveSleeper = 1;
+constexpr uint32_t kSharedSleeper = 2;
 
 // The component and function numbers of the latches' diagnostic entries.
 constexpr uint32_t kComponent = 15;
@@ -46,57 +59,89 @@ void misuse(uint32_t probe, const char* what, const void* latch) {
     if (kTestBuild) std::abort();
 }
 
-// The latches the calling thread holds. A thread that holds more than fit
-// is not checked on the shared releases beyond them.
-class HeldLatches {
-public:
-    ~HeldLatches() {
-        if (m_count > 0) misuse(3, "A thread ends holding a latch:", m_latches[m_count - 1]);
-    }
+// The latches the calling thread holds, and its thread id: read on every
+// take and release, so plain initial-exec variables (one load each, no call).
+// A thread that holds more than fit is not checked on the releases beyond them.
+constexpr int kMaxHeld = 64;
+__thread const void* t_latches[kMaxHeld] __attribute__((tls_model("initial-exec")));
+__thread int t_count __attribute__((tls_model("initial-exec"))) = 0;
+__thread int t_overflow __attribute__((tls_model("initial-exec"))) = 0;
+__thread uint32_t t_tid __attribute__((tls_model("initial-exec"))) = 0;
 
-    void add(const void* latch) {
-        if (m_count < kMax) m_latches[m_count++] = latch;
-        else ++m_overflow;
+// Looks, when its thread ends, whether the thread still holds a latch.
+struct EndCheck {
+    ~EndCheck() {
+        if (t_count > 0) misuse(3, "A thread ends holding a latch:", t_latches[t_count - 1]);
     }
-
-    // Forgets one hold of `latch`; false when the thread has none.
-    bool remove(const void* latch) {
-        for (int i = m_count - 1; i >= 0; --i)
-            if (m_latches[i] == latch) {
-                m_latches[i] = m_latches[--m_count];
-                return true;
-            }
-        if (m_overflow == 0) return false;
-        --m_overflow;
-        return true;
-    }
-
-private:
-    static constexpr int kMax = 64;
-    const void* m_latches[kMax];
-    int m_count = 0;
-    int m_overflow = 0;
 };
 
-thread_local HeldLatches t_held;
-
 uint32_t myThread() {
-    static thread_local uint32_t tid = static_cast<uint32_t>(gettid());
-    return tid;
+    if (uint32_t tid = t_tid) return tid;
+    thread_local EndCheck check;  // made once a thread, with its first latch
+    (void)check;
+    return t_tid = static_cast<uint32_t>(gettid());
+}
+
+void addHeld(const void* latch) {
+    if (t_count < kMaxHeld) t_latches[t_count++] = latch;
+    else ++t_overflow;
+}
+
+// Forgets one hold of `latch`; false when the thread has none.
+bool removeHeld(const void* latch) {
+    for (int i = t_count - 1; i >= 0; --i)
+        if (t_latches[i] == latch) {
+            t_latches[i] = t_latches[--t_count];
+            return true;
+        }
+    if (t_overflow == 0) return false;
+    --t_overflow;
+    return true;
 }
 
 uint32_t* waitWord(SQLO_LATCH* latch) { return reinterpret_cast<uint32_t*>(&latch->state); }
+
+// The latch's word may lie in memory that processes share: no private flag.
+void sleepOn(SQLO_LATCH* latch, uint32_t seen, uint32_t kind) {
+    syscall(SYS_futex, waitWord(latch), FUTEX_WAIT_BITSET, seen, nullptr, nullptr, kind);
+}
+
+// The latch became free with `sleeps` (its sleepers' bits before): wakes
+// one exclusive sleeper, else (none was asleep) the shared ones. A woken
+// exclusive taker marks the latch again, so the shared ones are woken by a
+// later release at the latest.
+void wakeAfter(SQLO_LATCH* latch, uint32_t sleeps) {
+    if (sleeps & kExclusiveSleeps) {
+        if (syscall(SYS_futex, waitWord(latch), FUTEX_WAKE_BITSET, 1, nullptr, nullptr, kExclusiveSleeper) > 0)
+            return;
+        if (!(sleeps & kSharedSleeps)) return;
+        // Their mark was kept for the exclusive one that is not there: while
+        // the latch stays free no one can sleep on it, so it goes.
+        uint64_t kept = kSharedSleeps;
+        std::atomic_ref<uint64_t>(latch->state).compare_exchange_strong(kept, 0, std::memory_order_relaxed);
+    }
+    if (sleeps & kSharedSleeps)
+        syscall(SYS_futex, waitWord(latch), FUTEX_WAKE_BITSET, INT_MAX, nullptr, nullptr, kSharedSleeper);
+}
+
+// What stays of the sleepers' bits when a release frees the latch: a woken
+// exclusive sleeper marks its own again, the shared ones stay marked while
+// only an exclusive one is woken.
+uint32_t keptWhenFreed(uint32_t low) { return (low & kExclusiveSleeps) ? (low & kSharedSleeps) : 0; }
 
 int takeExclusive(SQLO_LATCH* latch, bool conditional) {
     std::atomic_ref<uint64_t> state(latch->state);
     const uint64_t mine = kExclusive | (static_cast<uint64_t>(myThread()) << 32);
     uint64_t current = 0;
     if (!state.compare_exchange_strong(current, mine, std::memory_order_acquire)) {
+        bool slept = false;
         for (;;) {
             const uint32_t low = static_cast<uint32_t>(current);
             if ((low & (kExclusive | kSharedCount)) == 0) {
-                // Free: take it and keep the waiters' bit, so that the release wakes them.
-                if (state.compare_exchange_weak(current, mine | (low & kWaiters), std::memory_order_acquire)) break;
+                // Free: take it, keep the sleepers' bits, and after a sleep mark
+                // one's own again, so that the release wakes the next one.
+                const uint64_t taken = mine | (low & kSleeps) | (slept ? kExclusiveSleeps : 0);
+                if (state.compare_exchange_weak(current, taken, std::memory_order_acquire)) break;
                 continue;
             }
             if (conditional) return SQLO_LATCH_CONFLICT;
@@ -104,14 +149,15 @@ int takeExclusive(SQLO_LATCH* latch, bool conditional) {
                 misuse(1, "A thread takes a latch that it holds exclusively:", latch);
                 return SQLO_CALL_FAILED;
             }
-            if (!(low & kWaiters) &&
-                !state.compare_exchange_weak(current, current | kWaiters, std::memory_order_relaxed))
+            if (!(low & kExclusiveSleeps) &&
+                !state.compare_exchange_weak(current, current | kExclusiveSleeps, std::memory_order_relaxed))
                 continue;
-            kvt::sharedFutexWait(waitWord(latch), low | kWaiters);
+            sleepOn(latch, low | kExclusiveSleeps, kExclusiveSleeper);
+            slept = true;
             current = state.load(std::memory_order_relaxed);
         }
     }
-    t_held.add(latch);
+    addHeld(latch);
     return 0;
 }
 
@@ -120,34 +166,41 @@ int takeShared(SQLO_LATCH* latch, bool conditional) {
     uint64_t current = state.load(std::memory_order_relaxed);
     for (;;) {
         const uint32_t low = static_cast<uint32_t>(current);
-        if ((low & (kExclusive | kWaiters)) == 0) {
+        if ((low & (kExclusive | kExclusiveSleeps)) == 0) {
             if ((low & kSharedCount) == kSharedCount) return SQLO_CALL_FAILED;  // a count that cannot grow
             if (state.compare_exchange_weak(current, current + 1, std::memory_order_acquire)) break;
             continue;
         }
         if (conditional) return SQLO_LATCH_CONFLICT;
-        if (!(low & kWaiters) && !state.compare_exchange_weak(current, current | kWaiters, std::memory_order_relaxed))
+        if (!(low & kSharedSleeps) &&
+            !state.compare_exchange_weak(current, current | kSharedSleeps, std::memory_order_relaxed))
             continue;
-        kvt::sharedFutexWait(waitWord(latch), low | kWaiters);
+        sleepOn(latch, low | kSharedSleeps, kSharedSleeper);
         current = state.load(std::memory_order_relaxed);
     }
-    t_held.add(latch);
+    (void)myThread();  // the thread's end check
+    addHeld(latch);
     return 0;
 }
 
 int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
-    if ((current >> 32) != myThread() || !t_held.remove(latch)) {
+    if ((current >> 32) != myThread() || !removeHeld(latch)) {
         misuse(2, "A latch is released by a thread that does not hold it:", latch);
         return SQLO_LATCH_NOT_HELD;
     }
-    // Only the waiters' bit can change under an exclusive hold.
-    const uint64_t before = std::atomic_ref<uint64_t>(latch->state).exchange(0, std::memory_order_release);
-    if (before & kWaiters) kvt::sharedFutexWakeAll(waitWord(latch));
-    return 0;
+    std::atomic_ref<uint64_t> state(latch->state);
+    // Only the sleepers' bits can change under an exclusive hold.
+    for (;;) {
+        const uint32_t low = static_cast<uint32_t>(current);
+        if (state.compare_exchange_weak(current, keptWhenFreed(low), std::memory_order_release)) {
+            wakeAfter(latch, low & kSleeps);
+            return 0;
+        }
+    }
 }
 
 int releaseShared(SQLO_LATCH* latch, uint64_t current) {
-    if (!t_held.remove(latch)) {
+    if (!removeHeld(latch)) {
         misuse(2, "A latch is released by a thread that does not hold it:", latch);
         return SQLO_LATCH_NOT_HELD;
     }
@@ -155,9 +208,9 @@ int releaseShared(SQLO_LATCH* latch, uint64_t current) {
     for (;;) {
         const uint32_t low = static_cast<uint32_t>(current);
         const bool last = (low & kSharedCount) == 1;
-        // The last holder clears the waiters' bit and wakes them all.
-        if (state.compare_exchange_weak(current, last ? 0 : current - 1, std::memory_order_release)) {
-            if (last && (low & kWaiters)) kvt::sharedFutexWakeAll(waitWord(latch));
+        if (state.compare_exchange_weak(current, last ? keptWhenFreed(low) : current - 1,
+                                        std::memory_order_release)) {
+            if (last) wakeAfter(latch, low & kSleeps);
             return 0;
         }
     }

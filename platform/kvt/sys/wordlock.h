@@ -20,7 +20,8 @@ inline void sharedFutexWait(uint32_t* word, uint32_t seen) { futexWait(word, see
 inline void sharedFutexWakeAll(uint32_t* word) { futexWake(word, INT_MAX, 0); }
 
 // 0 free, 1 held, 2 held with sleepers. Held only over a few loads and
-// stores, never across a wait.
+// stores, never across a wait: a taker that finds it held looks again a
+// short while before it sleeps, since the holder is about to let it go.
 class WordLock {
 public:
     explicit WordLock(uint32_t& word) : m_address(&word) {}
@@ -29,6 +30,11 @@ public:
         std::atomic_ref<uint32_t> word(*m_address);
         uint32_t state = 0;
         if (word.compare_exchange_strong(state, 1, std::memory_order_acquire)) return;
+        for (int look = 0; look < kSpinLooks && state != 2; ++look) {
+            pause();
+            state = word.load(std::memory_order_relaxed);
+            if (state == 0 && word.compare_exchange_weak(state, 1, std::memory_order_acquire)) return;
+        }
         if (state != 2) state = word.exchange(2, std::memory_order_acquire);
         while (state != 0) {
             sharedFutexWait(m_address, 2);
@@ -40,7 +46,14 @@ public:
         if (std::atomic_ref<uint32_t>(*m_address).exchange(0, std::memory_order_release) == 2) futexWake(m_address, 1, 0);
     }
 
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
 private:
+    static constexpr int kSpinLooks = 64;
     uint32_t* m_address;
 };
 

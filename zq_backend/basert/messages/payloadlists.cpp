@@ -327,19 +327,32 @@ template <class Kind>
 bool readList(ListOf<Kind>& list, const unsigned char* buffer, unsigned length,
               unsigned* position) {
     OpTrace trace(Kind::kRead);
-    list.clearAndDestroy();
     unsigned at = *position;
     std::int32_t count = 0;
-    if (!getNumberField(buffer, length, &at, count) || !countFits(count, length, at)) return false;
+    if (!getNumberField(buffer, length, &at, count) || !countFits(count, length, at)) {
+        list.clearAndDestroy();
+        return false;
+    }
+    // The elements the list holds are read over, each reset to a new one
+    // first (its texts keep their memory): a message unpacked again and
+    // again takes no memory for lists of the same length.
+    const std::size_t wanted = static_cast<std::size_t>(count);
+    while (list.entries() > wanted) (void)list.removeLast();
+    const std::size_t kept = list.entries();
     ReadVisitor v(buffer, length, &at);
-    for (std::int32_t i = 0; i < count; ++i) {
-        typename Kind::Element element;
-        wireFields(element, v);
-        if (!v.ok()) {
-            list.clearAndDestroy();
-            return false;
+    for (std::size_t i = 0; i < wanted && v.ok(); ++i) {
+        if (i < kept) {
+            list[i] = typename Kind::Element();
+            wireFields(list[i], v);
+        } else {
+            typename Kind::Element element;
+            wireFields(element, v);
+            list.append(std::move(element));
         }
-        list.append(std::move(element));
+    }
+    if (!v.ok()) {
+        list.clearAndDestroy();
+        return false;
     }
     *position = at;
     return true;

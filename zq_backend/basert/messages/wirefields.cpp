@@ -1,7 +1,6 @@
 #include "wirefields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -20,13 +19,29 @@ void putUnits(unsigned char* buffer, unsigned* position, const char16_t* units,
     *position += static_cast<unsigned>(count * kUnitBytes);
 }
 
-// The decimal text of value into out; returns its number of units.
+// The decimal text of value into out, written straight as units; returns
+// its number of units.
 unsigned decimalUnits(std::int32_t value, char16_t (&out)[kMaxDecimalUnits]) {
-    char digits[kMaxDecimalUnits];
-    const auto end = std::to_chars(digits, digits + kMaxDecimalUnits, value).ptr;
-    const auto count = static_cast<unsigned>(end - digits);
-    std::copy(digits, end, out);
+    const unsigned count = decimalCount(value);
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    for (unsigned i = count; i-- > (value < 0 ? 1u : 0u); magnitude /= 10)
+        out[i] = static_cast<char16_t>(u'0' + magnitude % 10);
+    if (value < 0) out[0] = u'-';
     return count;
+}
+
+// A field's five length units for a count within the field's limit.
+void writeLength(std::uint32_t count, char16_t (&units)[kFieldLengthUnits]) {
+    for (unsigned i = kFieldLengthUnits; i-- > 0; count /= 10) units[i] = static_cast<char16_t>(u'0' + count % 10);
+}
+
+// A whole field, its length and its units, at the position; count within
+// the field's limit.
+void putField(unsigned char* buffer, unsigned* position, const char16_t* units, unsigned long count) {
+    char16_t length[kFieldLengthUnits];
+    writeLength(static_cast<std::uint32_t>(count), length);
+    putUnits(buffer, position, length, kFieldLengthUnits);
+    if (count > 0) putUnits(buffer, position, units, count);
 }
 
 void warnCut(const char* what, unsigned long length) {
@@ -37,20 +52,45 @@ void warnCut(const char* what, unsigned long length) {
 
 bool isBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// The raw units of the field at the position. Checks the header and the text
-// against the bytes left before copying anything; on refusal nothing changes.
-bool takeField(const unsigned char* buffer, unsigned length, unsigned* position, ZQSTRING& units) {
+// The value of one to nine plain decimal digits, or -1 for any other text,
+// which the full reading then takes (blanks, signs, saturation): the
+// lengths and numbers of a message are nearly always plain digits.
+long plainDecimal(const char16_t* units, std::size_t count) {
+    if (count == 0 || count > 9) return -1;
+    long value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned digit = static_cast<unsigned>(units[i]) - u'0';
+        if (digit > 9) return -1;
+        value = value * 10 + static_cast<long>(digit);
+    }
+    return value;
+}
+
+// Where the units of the field at the position start and how many there
+// are, after checking the header and the text against the bytes left; on
+// refusal nothing changes. Moves the position past the field.
+bool locateField(const unsigned char* buffer, unsigned length, unsigned* position, unsigned& textAt,
+                 std::size_t& count) {
     const unsigned at = *position;
     if (at > length || length - at < kFieldHeaderBytes) return false;
     char16_t header[kFieldLengthUnits];
     std::memcpy(header, buffer + at, sizeof header);
-    const long count = ConvertStringToNumberLong(header, kFieldLengthUnits);
-    const unsigned textAt = at + kFieldHeaderBytes;
-    if (count < 0 || static_cast<unsigned long>(count) > (length - textAt) / kUnitBytes)
-        return false;
-    units.resize(static_cast<std::size_t>(count));
-    std::memcpy(units.data(), buffer + textAt, units.size() * kUnitBytes);
-    *position = textAt + static_cast<unsigned>(units.size() * kUnitBytes);
+    long units = plainDecimal(header, kFieldLengthUnits);
+    if (units < 0) units = ConvertStringToNumberLong(header, kFieldLengthUnits);
+    textAt = at + kFieldHeaderBytes;
+    if (units < 0 || static_cast<unsigned long>(units) > (length - textAt) / kUnitBytes) return false;
+    count = static_cast<std::size_t>(units);
+    *position = textAt + static_cast<unsigned>(count * kUnitBytes);
+    return true;
+}
+
+// The raw units of the field at the position, as locateField finds them.
+bool takeField(const unsigned char* buffer, unsigned length, unsigned* position, ZQSTRING& units) {
+    unsigned textAt = 0;
+    std::size_t count = 0;
+    if (!locateField(buffer, length, position, textAt, count)) return false;
+    units.resize(count);
+    std::memcpy(units.data(), buffer + textAt, count * kUnitBytes);
     return true;
 }
 
@@ -84,18 +124,30 @@ void CopyDataToBuffer(unsigned char* buffer, unsigned* position, const char16_t*
 
 bool GetStringDataFromBuffer(const unsigned char* buffer, unsigned length, unsigned* position,
                              ZQSTRING& text) {
-    ZQSTRING units;
-    if (!takeField(buffer, length, position, units)) return false;
-    cutAtZero(units);
-    text = std::move(units);
+    // Straight into the text, whose memory serves again where it has room.
+    if (!takeField(buffer, length, position, text)) return false;
+    cutAtZero(text);
     return true;
 }
 
 bool GetNumberDataFromBufferLong(const unsigned char* buffer, unsigned length,
                                  unsigned* position, long* value) {
-    ZQSTRING units;
-    if (!takeField(buffer, length, position, units)) return false;
-    *value = ConvertStringToNumberLong(units.data(), units.size());
+    unsigned textAt = 0;
+    std::size_t count = 0;
+    if (!locateField(buffer, length, position, textAt, count)) return false;
+    // A number's text is short: read in place, without a copy into a text.
+    char16_t units[kMaxDecimalUnits + 8];
+    if (count <= std::size(units)) {
+        std::memcpy(units, buffer + textAt, count * kUnitBytes);
+        const bool negative = count > 1 && units[0] == u'-';
+        const long plain = plainDecimal(units + (negative ? 1 : 0), count - (negative ? 1 : 0));
+        *value = plain >= 0 ? (negative ? -plain : plain) : ConvertStringToNumberLong(units, count);
+        return true;
+    }
+    ZQSTRING text;
+    text.resize(count);
+    std::memcpy(text.data(), buffer + textAt, count * kUnitBytes);
+    *value = ConvertStringToNumberLong(text.data(), text.size());
     return true;
 }
 
@@ -140,32 +192,23 @@ unsigned long ConvertStringToNumber(const char16_t* units, unsigned long count) 
     return static_cast<std::uint32_t>(ConvertStringToNumberLong(units, count));
 }
 
-unsigned textFieldSize(const ZQSTRING& text) {
-    return kFieldHeaderBytes +
-           kUnitBytes * static_cast<unsigned>(std::min<std::size_t>(text.size(), kMaxFieldUnits));
-}
-
-unsigned numberFieldSize(std::int32_t value) {
-    char16_t units[kMaxDecimalUnits];
-    return kFieldHeaderBytes + kUnitBytes * decimalUnits(value, units);
-}
-
 unsigned timeStampFieldSize(const TimeStamp& stamp) {
     return numberFieldSize(static_cast<std::int32_t>(stamp.get_Stamp()));
 }
 
 void putTextField(unsigned char* buffer, unsigned* position, const ZQSTRING& text) {
-    char16_t lengthText[kFieldLengthUnits + 1];
+    if (text.size() <= kMaxFieldUnits) {
+        putField(buffer, position, text.data(), text.size());
+        return;
+    }
+    char16_t lengthText[kFieldLengthUnits + 1];  // cut, with its warnings
     ConvertNumberToLengthSize(text.size(), lengthText);
     CopyDataToBuffer(buffer, position, lengthText, kFieldLengthUnits, text.data(), text.size());
 }
 
 void putNumberField(unsigned char* buffer, unsigned* position, std::int32_t value) {
     char16_t units[kMaxDecimalUnits];
-    const unsigned count = decimalUnits(value, units);
-    char16_t lengthText[kFieldLengthUnits + 1];
-    ConvertNumberToLengthSize(count, lengthText);
-    CopyDataToBuffer(buffer, position, lengthText, kFieldLengthUnits, units, count);
+    putField(buffer, position, units, decimalUnits(value, units));
 }
 
 void putTimeStampField(unsigned char* buffer, unsigned* position, const TimeStamp& stamp) {

@@ -69,9 +69,20 @@ unsigned long ConvertStringToNumber(const char16_t* units, unsigned long count);
 
 // --- Field kinds: bytes, writer, reader -----------------------------------
 
+// The number of units of value's decimal text ("-12": 3).
+inline unsigned decimalCount(std::int32_t value) {
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    unsigned count = value < 0 ? 2 : 1;
+    for (; magnitude >= 10; magnitude /= 10) ++count;
+    return count;
+}
+
 // Bytes that the writer below produces (a cut text counts as written).
-unsigned textFieldSize(const ZQSTRING& text);
-unsigned numberFieldSize(std::int32_t value);
+// Inline: a message's sizing calls them for each of its fields.
+inline unsigned textFieldSize(const ZQSTRING& text) {
+    return kFieldHeaderBytes + 2 * static_cast<unsigned>(text.size() < kMaxFieldUnits ? text.size() : kMaxFieldUnits);
+}
+inline unsigned numberFieldSize(std::int32_t value) { return kFieldHeaderBytes + 2 * decimalCount(value); }
 unsigned timeStampFieldSize(const TimeStamp& stamp);
 
 // True when the text goes on the wire whole (at most 99999 units); senders

@@ -25,17 +25,35 @@ std::u16string unitsFromLittleEndian(std::string_view bytes) {
     return units;
 }
 
+namespace {
+
+// The schedule of the system key a thread used last. Building a schedule
+// costs more than ciphering a password, and a list of definitions deciphers
+// several values per row; the key is still read on every call, so a changed
+// key file takes effect at once. Wiped when its thread ends.
+struct LastSchedule {
+    bool valid = false;
+    unsigned char key[8] = {};
+    std::uint32_t schedule[64] = {};
+    ~LastSchedule() { explicit_bzero(this, sizeof *this); }
+};
+thread_local LastSchedule t_last;
+
+}  // namespace
+
 int cipherWithSystemKey(int direction, std::string& bytes, std::string& reason) {
     unsigned char key[8];
     if (int err = readSystemKey(key, &reason)) return err;
-    std::uint32_t schedule[64];
-    initktab(key, schedule);
+    LastSchedule& last = t_last;
+    if (!last.valid || std::memcmp(key, last.key, sizeof key) != 0) {
+        initktab(key, last.schedule);
+        std::memcpy(last.key, key, sizeof key);
+        last.valid = true;
+    }
+    explicit_bzero(key, sizeof key);  // the copy on the stack is not left behind
     const unsigned char chain[8] = {};
-    encstring(direction, schedule, chain, static_cast<unsigned>(bytes.size()),
+    encstring(direction, last.schedule, chain, static_cast<unsigned>(bytes.size()),
               reinterpret_cast<unsigned char*>(bytes.data()));
-    // The key and its schedule are not left behind in memory.
-    explicit_bzero(key, sizeof key);
-    explicit_bzero(schedule, sizeof schedule);
     return 0;
 }
 

@@ -16,7 +16,8 @@ std::u16string unitsFromLittleEndian(std::string_view bytes);
 
 // Enciphers (direction 1) or deciphers (direction 0) bytes in place. Returns
 // 0, or the error number of reading the system key with reason set and the
-// bytes unchanged. The key and its schedule are wiped afterwards.
+// bytes unchanged. The calling thread keeps the schedule of the key it used
+// last (wiped when the thread ends), so that a run of values builds it once.
 int cipherWithSystemKey(int direction, std::string& bytes, std::string& reason);
 // The same on the units' little-endian bytes, into out.
 int cipherUnits(std::u16string_view units, int direction, std::u16string& out, std::string& reason);

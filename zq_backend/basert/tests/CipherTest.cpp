@@ -336,6 +336,29 @@ TEST_F(CipherSystemKey, PasswordUnitsAreTheirLittleEndianBytesUnderTheSystemKey)
     EXPECT_EQ(unitsFromLittleEndian(bytes + "x"), units) << "a last odd byte is dropped";
 }
 
+// A thread keeps the schedule of the key it used last: a key that changes
+// between two calls (another file, the default again) must be the one used.
+TEST_F(CipherSystemKey, EachCallUsesTheKeyAsItStandsThen) {
+    const std::string plain = "eight by";
+    struct Step {
+        const char* keyText;  // null: no file named, the default key
+        const char* keyHex;
+    };
+    for (const Step& step : {Step{"0123456789ABCDEF", "0123456789ABCDEF"}, Step{nullptr, "3A7E11C4589D02F6"},
+                             Step{"FEDCBA9876543210", "FEDCBA9876543210"},
+                             Step{"0123456789ABCDEF", "0123456789ABCDEF"}}) {
+        if (step.keyText)
+            keyFile(step.keyText, 0600);
+        else
+            unsetenv("ZQ_SYSTEM_KEY_FILE");
+        std::string bytes = plain;
+        std::string reason;
+        ASSERT_EQ(cipherWithSystemKey(1, bytes, reason), 0) << step.keyHex;
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), encipher(hex(step.keyHex), Bytes(plain.begin(), plain.end())))
+            << step.keyHex;
+    }
+}
+
 TEST_F(CipherSystemKey, PasswordUnitsAreLeftAloneWhenTheKeyCannotBeRead) {
     keyFile("0123456789ABCDEF", 0644);
     std::u16string out = u"kept";

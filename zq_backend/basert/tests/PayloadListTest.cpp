@@ -267,6 +267,17 @@ TYPED_TEST(PayloadListKind, ReadingReplacesWhatTheListHeld) {
     ASSERT_TRUE(ops.read(list, one.data(), one.size(), &position));
     EXPECT_EQ(list.entries(), 1u);
 
+    // Over elements of other values, fewer and more than it reads: the list
+    // is what was read, member for member.
+    for (int held : {2, 4, 7}) {
+        RWTValSlist<TypeParam> other;
+        for (int i = 0; i < held; ++i) other.append(sampleElement<TypeParam>(20 + i));
+        const Bytes four = packed(sampleList<TypeParam>(4));
+        position = 0;
+        ASSERT_TRUE(ops.read(other, four.data(), four.size(), &position)) << held;
+        EXPECT_EQ(packed(other), four) << held;
+    }
+
     const Bytes none = bytesOf(u"000010");
     position = 0;
     ASSERT_TRUE(ops.read(list, none.data(), none.size(), &position));

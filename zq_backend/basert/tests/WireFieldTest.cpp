@@ -131,6 +131,20 @@ TEST_F(WireField, NumberTextConversion) {
     for (const auto& c : cases) {
         EXPECT_EQ(ConvertStringToNumberLong(c.text.data(), c.text.size()), c.value)
             << printable(c.text);
+        // A number field reads its text the same way, whatever its length's
+        // form: zero-padded, blank-padded or signed.
+        const std::string digits = std::to_string(c.text.size());
+        for (const char pad : {'0', ' ', '+'}) {
+            std::string length(kFieldLengthUnits - digits.size(), pad == '+' ? '0' : pad);
+            if (pad == '+') length[0] = '+';
+            const Bytes field = bytesOf(std::u16string(length.begin(), length.end()) +
+                                        std::u16string(digits.begin(), digits.end()) + c.text);
+            unsigned position = 0;
+            long read = 1;
+            ASSERT_TRUE(GetNumberDataFromBufferLong(field.data(), field.size(), &position, &read)) << length;
+            EXPECT_EQ(read, c.value) << length << printable(c.text);
+            EXPECT_EQ(position, field.size());
+        }
     }
     const std::u16string minusOne = u"-1";
     EXPECT_EQ(ConvertStringToNumber(minusOne.data(), minusOne.size()), 4294967295ul);

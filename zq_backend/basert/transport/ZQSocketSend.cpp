@@ -4,6 +4,7 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -29,12 +30,18 @@ constexpr const char* kSend = "ZQSocket::Send";
 constexpr int kConnectAttempts = 5;
 constexpr auto kAcknowledgePoll = std::chrono::milliseconds(1);
 
-// Writes all bytes; a blocking send returns early only on a signal.
+// Writes all bytes on the non-blocking connection, waiting (without a time
+// limit, as a blocking send would) while its buffer is full.
 int sendAll(int connection, const unsigned char* data, std::size_t bytes) {
     while (bytes > 0) {
         const ssize_t n = send(connection, data, bytes, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd room{connection, POLLOUT, 0};
+                if (poll(&room, 1, -1) < 0 && errno != EINTR) return winsockError(errno);
+                continue;
+            }
             return winsockError(errno);
         }
         data += n;
@@ -80,7 +87,7 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         candidate = wrapRangePort(candidate);
         error = 0;
         if (socketHandle < 0) {
-            socketHandle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            socketHandle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             if (socketHandle < 0) {
                 error = winsockError(errno);
                 return -1;
@@ -117,7 +124,7 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
 // error the connect failure (0 when the attempt must not be repeated).
 int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, int& error, ZQRC& rc) {
     error = 0;
-    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (connection < 0) {
         FormatZQRC(rc, kSend, winsockError(errno), zqcode::kSocketCreate);
         return -1;

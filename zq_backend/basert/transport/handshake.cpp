@@ -83,8 +83,13 @@ int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned lo
         if (ready < 0) {
             error = errno;
         } else if (ready > 0) {
+            // Writable without an error or hang-up: the handshake is done.
+            // Else the socket's error tells what ended it.
+            error = 0;
             socklen_t size = sizeof error;
-            if (getsockopt(socketHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+            if ((wait.revents & (POLLERR | POLLHUP)) &&
+                getsockopt(socketHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
             if (error == 0) noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - begun));
         } else if (Clock::now() >= begun + restart && Clock::now() < deadline) {
             basertDetail(3, "\tHandshake unanswered, begun again after ms ",
@@ -100,8 +105,6 @@ int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned lo
 }  // namespace
 
 int connectWithin(int socketHandle, const sockaddr_in& destination, unsigned localPort) {
-    const int flags = fcntl(socketHandle, F_GETFL);
-    if (flags < 0 || fcntl(socketHandle, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
     const Clock::time_point start = Clock::now();
     int error = 0;
     if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
@@ -111,6 +114,5 @@ int connectWithin(int socketHandle, const sockaddr_in& destination, unsigned loc
     } else {
         noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - start));
     }
-    if (error == 0 && fcntl(socketHandle, F_SETFL, flags) != 0) error = errno;
     return error;
 }

@@ -140,6 +140,16 @@ const OlderText kOlderSubtypeTexts[] = {
     {"Belcrest Version 5", 50},
 };
 
+// Whether text holds exactly the characters of an ASCII text, compared
+// without making a text of them: a listed sub-kind is looked up for every
+// row of a list of definitions.
+bool holdsAscii(const ZQSTRING& text, const char* ascii) {
+    std::size_t i = 0;
+    for (; ascii[i] != '\0'; ++i)
+        if (i == text.size() || text[i] != static_cast<char16_t>(static_cast<unsigned char>(ascii[i]))) return false;
+    return i == text.size();
+}
+
 constexpr const char* kTable = "enumTable";
 constexpr const char* kNotSet = "NOT SET";
 
@@ -266,7 +276,7 @@ ZQSTRING enumTable::enumToStoredString(zqenum enumType, long ienum) {
 long enumTable::enumFromString(zqenum enumType, const ZQSTRING& enumString, int NLS) {
     if (enumType == zqenum::sdbType)
         for (const OlderText& o : kOlderSubtypeTexts)
-            if (enumString == ZQSTRING(o.text)) return o.value;
+            if (holdsAscii(enumString, o.text)) return o.value;
     for (const enumElement& e : getInstance()->list_) {
         if (e.domain != enumType) continue;
         // With NLS a row that has a national-language text is known by it alone.

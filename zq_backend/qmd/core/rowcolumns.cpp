@@ -156,6 +156,11 @@ ZQSTRING text(const Value& v, const ZQSTRING& fallback) {
     return t ? *t : fallback;
 }
 
+ZQSTRING takeText(Value& v, const ZQSTRING& fallback) {
+    ZQSTRING* t = std::get_if<ZQSTRING>(&v);
+    return t ? std::move(*t) : fallback;
+}
+
 long number(const Value& v, long fallback) {
     const long* n = std::get_if<long>(&v);
     return n ? *n : fallback;

@@ -101,6 +101,8 @@ struct FetchedRow {
 
 // A value's text, number or bytes; the fallback for NULL.
 ZQSTRING text(const Value& v, const ZQSTRING& fallback = ZQSTRING());
+// A value's text moved out of it (a fetched row loaded once); the fallback for NULL.
+ZQSTRING takeText(Value& v, const ZQSTRING& fallback = ZQSTRING());
 long number(const Value& v, long fallback = 0);
 std::string bytes(const Value& v);
 

@@ -15,17 +15,6 @@ namespace {
 
 using qmd::MigrationSteps;
 
-// From here on the control file zeroes what the session deletes or
-// overwrites in it: the older passwords and connect strings that the
-// migration replaces do not stay in its free space.
-ZQRC wipeFreedSpace(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
-    ZQSTRING schema;
-    if (ZQRC rc = connection.dialect().identifier(prefix, schema); rc != 0) return rc;
-    for (const ZQSTRING& statement : connection.dialect().wipeFreedSpace(schema))
-        if (ZQRC rc = runMigrationStatement(connection, statement); rc != 0) return rc;
-    return ZQRC();
-}
-
 // The release-3 fix-ups, in their order; the passwords that their setters
 // refused go to kept.
 ZQRC releaseThree(ZQOdbcConnect& connection, const ZQSTRING& prefix, qmd::KeptPasswords& kept) {
@@ -55,7 +44,7 @@ ZQRC releaseThree(ZQOdbcConnect& connection, const ZQSTRING& prefix, qmd::KeptPa
 
 ZQRC migrateR3(ZQOdbcConnect* connection, const ZQSTRING& prefix, const ZQSTRING& s2, const ZQSTRING& s3,
                const ZQSTRING& s4, const ZQSTRING& s5) {
-    if (ZQRC rc = wipeFreedSpace(*connection, prefix); rc != 0) return rc;
+    if (ZQRC rc = wipeFreedControlFileSpace(*connection, prefix); rc != 0) return rc;
     const ZQSTRING level = qmd::currentLevel();
     if (level == ZQSTRING(qmd::kReleaseSevenTwoStartLevel)) return migrateR72(connection, prefix, s2, s3, s4, s5);
     qmd::KeptPasswords kept;

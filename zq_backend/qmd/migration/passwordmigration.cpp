@@ -12,6 +12,7 @@
 #include "ZQUser.h"
 #include "controlsql.h"
 #include "failure.h"
+#include "migrationstatement.h"
 #include "releasethreeparts.h"
 #include "sqlerrors.h"
 #include "zqcodes.h"
@@ -144,6 +145,14 @@ ZQRC moveUserPasswordsToOneWay(ZQOdbcConnect& connection, const ZQSTRING& prefix
         if (rc == 0) rc = user.update();
         if (rc != 0) return rc;
     }
+    return ZQRC();
+}
+
+ZQRC wipeFreedControlFileSpace(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
+    ZQSTRING schema;
+    if (ZQRC rc = connection.dialect().identifier(prefix, schema); rc != 0) return rc;
+    for (const ZQSTRING& statement : connection.dialect().wipeFreedSpace(schema))
+        if (ZQRC rc = runMigrationStatement(connection, statement); rc != 0) return rc;
     return ZQRC();
 }
 

@@ -16,6 +16,12 @@
 // 0, or the first failure; the users stored before it stay in form 3.
 ZQRC moveUserPasswordsToOneWay(ZQOdbcConnect& connection, const ZQSTRING& prefix);
 
+// From here on the embedded control file zeroes what the session deletes
+// or overwrites in it, so that the older passwords and connect strings
+// that a migration replaces do not stay in its free space. Nothing on a
+// server. Code 0, or the statement's failure.
+ZQRC wipeFreedControlFileSpace(ZQOdbcConnect& connection, const ZQSTRING& prefix);
+
 // After the caller has committed the migration: on an embedded control file
 // its write-ahead log is copied into the file and emptied, so that neither
 // keeps a page image of a row whose old password the migration overwrote

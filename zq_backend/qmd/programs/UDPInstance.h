@@ -239,6 +239,12 @@ private:
     ZQSTRING tokenizeForRun(const ZQSTRING& text, BusinessView* assocBV, TimeStamp& tokenTS,
                             long bvEdtn, DIRId parentBVId, long parentbvEdtn, ZQRC& rc);
 
+    // The delimiter for the tokens of one substitution: read once when it
+    // begins (getDelimiter reads the definition's type from the control
+    // database), the getters and the token grammar take it from here.
+    ZQSTRING delimiterOfRun(ZQRC& rc);
+    const ZQSTRING* runDelimiter = nullptr;  // set while replaceUDPTokens runs
+
     // The open list and its row buffer, declared before it: the statement goes first.
     std::unique_ptr<UDPInstanceCols_t> listCols;
     qmd::ListCursor list;

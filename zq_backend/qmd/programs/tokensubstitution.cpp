@@ -27,8 +27,16 @@ bool namesNoStep(const DIRId& id) {
 
 }  // namespace
 
+ZQSTRING UDPInstance::delimiterOfRun(ZQRC& rc) {
+    if (runDelimiter) {
+        rc = ZQRC();
+        return *runDelimiter;
+    }
+    return getDelimiter(rc);
+}
+
 long UDPInstance::getTokLen(const ZQSTRING& pchInString, ZQSTRING& tokenStr, ZQRC& rc) {
-    const ZQSTRING delimiter = getDelimiter(rc);
+    const ZQSTRING delimiter = delimiterOfRun(rc);
     if (rc != 0) return 0;
     const std::size_t length = parmtokens::tokenLength(pchInString, delimiter);
     tokenStr += pchInString.subString(0, length);
@@ -142,6 +150,19 @@ ZQSTRING UDPInstance::replaceUDPTokens(long bvEdtn, const ZQSTRING& inStr, const
     std::size_t at = inStr.find(u'&');
     if (at == std::u16string::npos) return inStr;
     ZQSTRING result = inStr.subString(0, at);
+    // One reading of the delimiter serves every token; its failure ends the
+    // substitution at the first token, as each token's reading would.
+    const ZQSTRING delimiter = getDelimiter(rc);
+    if (rc != 0) {
+        rc.AddComment("UDPInstance::replaceUDPTokens");
+        return result;
+    }
+    struct RunDelimiter {
+        const ZQSTRING*& slot;
+        const ZQSTRING* before;
+        ~RunDelimiter() { slot = before; }
+    } kept{runDelimiter, runDelimiter};
+    runDelimiter = &delimiter;
     std::size_t previousEnd = at;  // the plain text before the first "&" is in result
     for (; at != std::u16string::npos; at = inStr.find(u'&', at + 1)) {
         ZQSTRING value;

@@ -73,7 +73,7 @@ ZQSTRING UDPInstance::getNP(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc) {
 ZQSTRING UDPInstance::fourValues(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc,
                                  std::initializer_list<Getter> getters) {
     ZQRC ignored;  // the substitution has read the delimiter already
-    const ZQSTRING delimiter = getDelimiter(ignored);
+    const ZQSTRING delimiter = delimiterOfRun(ignored);
     ZQSTRING value;
     bool first = true;
     for (Getter getter : getters) {
@@ -161,7 +161,7 @@ ZQSTRING UDPInstance::getSTBNS(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc)
     BusinessView* step = tokenStep(tok, pbv, rc);
     if (!step) return ZQSTRING();
     ZQRC ignored;  // the substitution has read the delimiter already
-    const ZQSTRING delimiter = getDelimiter(ignored);
+    const ZQSTRING delimiter = delimiterOfRun(ignored);
     AgentSite* site = step->getAgentSite(rc);
     if (rc != 0) return ZQSTRING();
     // Without an agent site the quotes stay, as on every site but system 4.
@@ -171,12 +171,13 @@ ZQSTRING UDPInstance::getSTBNS(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc)
     bool first = true;
     for (rc = table->listFirstByBVSourceMultiLinkTables(step); rc == 0;
          rc = table->listNextByBVSourceMultiLinkTables()) {
-        InformationResource* ir = table->getInformationResource(rc);
-        if (rc != 0) return value;
         ZQSTRING name = table->getName();
-        if (unquoteFlatFiles && ir && ir->getDbType() == IR_DBTYPE_FLATFILE &&
-            enclosedIn(name, u'"'))
-            name = name.subString(1, name.size() - 2);
+        // Only a quoted name on such a site asks for the table's resource.
+        if (unquoteFlatFiles && enclosedIn(name, u'"')) {
+            InformationResource* ir = table->getInformationResource(rc);
+            if (rc != 0) return value;
+            if (ir && ir->getDbType() == IR_DBTYPE_FLATFILE) name = name.subString(1, name.size() - 2);
+        }
         for (int n = 0; n < table->getSourceLinkCount(); ++n, first = false)
             value += joinedBy(delimiter, name, first);
     }
@@ -243,7 +244,7 @@ ZQSTRING UDPInstance::getProgramManagedOutputResources(const ZQSTRING& tok, Busi
     RelationCollection<DataResource>* managed = step->getUDPManagedOutputDRList();
     if (managed->entries(rc) == 0 || rc != 0) return ZQSTRING();
     ZQRC ignored;  // the substitution has read the delimiter already
-    const ZQSTRING delimiter = getDelimiter(ignored);
+    const ZQSTRING delimiter = delimiterOfRun(ignored);
     ZQSTRING value;
     bool first = true;
     for (DataResource* table = managed->getFirst(rc); rc == 0 && table; table = managed->getNext(rc), first = false)

@@ -65,7 +65,7 @@ ZQSTRING UDPInstance::getSBES(const ZQSTRING& tok, BusinessView* pbv, ZQRC& rc) 
     std::vector<DIRId> feeding;
     if (rc = runhistory::feedingSteps(step->getDIRId(), feeding); rc != 0) return ZQSTRING();
     ZQRC ignored;  // the substitution has read the delimiter already
-    const ZQSTRING delimiter = getDelimiter(ignored);
+    const ZQSTRING delimiter = delimiterOfRun(ignored);
     ZQSTRING value;
     ZQSTRING separator;
     for (const DIRId& id : feeding) {

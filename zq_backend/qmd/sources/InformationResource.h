@@ -473,12 +473,15 @@ private:
     ZQRC addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& IRKVT2Cols);
     // Copies a row into the object: the secrets deciphered, or with AsStored
     // the passwords as stored (populateProxyUnEncrypted of the migration). A
-    // key that cannot be read fails before anything changes.
-    ZQRC populateProxy(const rowcol::FetchedRow& row, Loader loader);
-    // The common columns of a row into the object.
-    void takeHeader(const rowcol::FetchedRow& row);
+    // key that cannot be read fails before anything changes. The row's texts
+    // are moved into the object once it loads.
+    ZQRC populateProxy(rowcol::FetchedRow& row, Loader loader);
+    // The common columns of a row moved into the object.
+    void takeHeader(rowcol::FetchedRow& row);
     // A loaded row: the change flags cleared, the stored name taken.
     void takeLoadedName();
+    // The select of retrieve by name and its row buffer, built once and kept.
+    ZQRC keepByNameSelect();
     // The first row of a prepared select into the object; false when none came.
     ZQRC loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRKVT2Cols_t& cols, bool& found);
 
@@ -545,6 +548,11 @@ private:
     std::unique_ptr<ZQOdbcCursor> searchCursor;
     std::unique_ptr<DIRSelect> searchSelect;
     std::unique_ptr<IRKVT2Cols_t> searchCols;
+    // The select of retrieve by name with its row buffer: its columns never
+    // change, so the first retrieve builds them and the later ones bind them
+    // again on a statement of their own, given back when the load is done.
+    std::unique_ptr<DIRSelect> byNameSelect;
+    std::unique_ptr<IRKVT2Cols_t> byNameCols;
 
     int stored = 0;
     ZQSTRING dbName;

@@ -92,6 +92,33 @@ ZQSTRING multiLinkStatement(const ZQSTRING& columns) {
            stepAliases + "))";
 }
 
+// The multi-link statement over the columns of `own`. Its text depends
+// only on the dialect's kind (how it quotes the column names) and the
+// schema prefix, so each thread keeps the one it built last: token
+// substitution asks for it once per step of every run.
+ZQRC multiLinkText(const SqlDialect& dialect, const DIRSelect& own, ZQSTRING& text) {
+    struct Kept {
+        SqlDialect::Kind kind{};
+        ZQSTRING prefix;
+        ZQSTRING text;
+    };
+    static thread_local Kept kept;
+    const ZQSTRING prefix = ZQConfiguration::getPrefix();
+    if (!kept.text.empty() && kept.kind == dialect.kind() && kept.prefix == prefix) {
+        text = kept.text;
+        return ZQRC();
+    }
+    ZQSTRING columns = "rztid, updated_by, update_ts, name, short_description";
+    for (const DIRSelectCol& c : own.columns) {
+        ZQSTRING checked;
+        if (ZQRC rc = dialect.identifier(c.colName, checked); rc != 0) return rc;
+        columns += ", " + checked;
+    }
+    kept = {dialect.kind(), prefix, multiLinkStatement(columns)};
+    text = kept.text;
+    return ZQRC();
+}
+
 }  // namespace
 
 ZQRC DataResource::listFirstByBVSourceMultiLinkTables(BusinessView* inputBV) {
@@ -105,20 +132,15 @@ ZQRC DataResource::listFirstByBVSourceMultiLinkTables(BusinessView* inputBV) {
         endList();
         return rc.AddComment(kMultiFirst);
     }
-    const SqlDialect& dialect = qmd::controlConnection().dialect();
-    ZQSTRING columns = "rztid, updated_by, update_ts, name, short_description";
-    for (const DIRSelectCol& c : own.columns) {
-        ZQSTRING checked;
-        if (rc = dialect.identifier(c.colName, checked); rc != 0) {
-            endList();
-            return rc;
-        }
-        columns += ", " + checked;
+    ZQSTRING text;
+    if (rc = multiLinkText(qmd::controlConnection().dialect(), own, text); rc != 0) {
+        endList();
+        return rc;
     }
     const DIRId step = inputBV->getDIRId();
     DRListRow& b = *rowBuffer;
     rc = list.openStatement(
-        multiLinkStatement(columns), {step, step, step, step},
+        text, {step, step, step, step},
         [&](ZQOdbcCursor& cursor) {
             ZQRC bound = cursor.bindCol(1, SQL_C_SHORT, &b.linkCount, 0, &b.linkCountInd);
             if (bound == 0) bound = bindCommonRow(cursor, b.common, 2);

@@ -31,23 +31,23 @@ ZQRC InformationResource::addIRAttributesSelect(DIRSelect& sparm, IRKVT2Cols_t& 
     return rc;
 }
 
-void InformationResource::takeHeader(const rowcol::FetchedRow& row) {
+void InformationResource::takeHeader(rowcol::FetchedRow& row) {
     id = row.id;
-    updatedBy = row.updatedBy;
+    updatedBy = std::move(row.updatedBy);
     updateTs = row.updateTs;
-    name = row.name;
-    shortDescription = row.shortDescription;
+    name = std::move(row.name);
+    shortDescription = std::move(row.shortDescription);
 }
 
-ZQRC InformationResource::populateProxy(const rowcol::FetchedRow& row, Loader loader) {
+ZQRC InformationResource::populateProxy(rowcol::FetchedRow& row, Loader loader) {
     using namespace ircol;
-    const ircol::Values& v = row.own;
+    ircol::Values& v = row.own;
     const char* method = "InformationResource::populateProxy";
     // The secrets first: a key that cannot be read leaves the object as it was.
     const std::string oldColumn = bytes(v[ircol::password]);
     ZQSTRING newOldPassword(oldColumn);
     ZQSTRING newPassword, newWebPassword;
-    ZQSTRING newConnect = text(v[ircol::ODBCConnectString]);
+    ZQSTRING newConnect = text(v[ircol::ODBCConnectString]);  // replaced when enciphered
     ZQRC rc;
     if (loader == Loader::Deciphered) {
         rc = irsecret::decipherEightBit(oldColumn, newOldPassword, method, row.name);
@@ -63,42 +63,42 @@ ZQRC InformationResource::populateProxy(const rowcol::FetchedRow& row, Loader lo
 
     takeHeader(row);
     state = Read;
-    dbName = text(v[ircol::dbName]);
+    dbName = rowcol::takeText(v[ircol::dbName]);
     dbType = static_cast<dbaseType>(kind(v[ircol::dbType], zqenum::dbaseType));
     subdbType = static_cast<sdbType>(kind(v[ircol::subdbType], zqenum::sdbType));
-    userId = text(v[userid]);
+    userId = rowcol::takeText(v[userid]);
     oldPassword = newOldPassword;
     isWarehouse = static_cast<int>(number(v[ircol::isWarehouse]));
     defaultRetryInterval = static_cast<std::int32_t>(number(v[defaultRetryIntrv]));
     defaultRetryCount = static_cast<std::int32_t>(number(v[ircol::defaultRetryCount]));
-    contact = text(v[ircol::contact]);
-    location = text(v[ircol::location]);
+    contact = rowcol::takeText(v[ircol::contact]);
+    location = rowcol::takeText(v[ircol::location]);
     useODBCConnectString = static_cast<int>(number(v[useODBCConnectStr]));
     ODBCConnectString = newConnect;
-    LUName = text(v[ircol::LUName]);
-    PartnerName = text(v[ircol::PartnerName]);
+    LUName = rowcol::takeText(v[ircol::LUName]);
+    PartnerName = rowcol::takeText(v[ircol::PartnerName]);
     codePage = static_cast<std::int32_t>(number(v[ircol::codePage], 437));
-    HighLevelQualifier = text(v[ircol::HighLevelQualifier]);
-    mountString = text(v[ircol::mountString]);
-    serverName = text(v[ircol::serverName]);
-    serverAttribute = text(v[ircol::serverAttribute]);
-    hostName = text(v[ircol::hostName]);
-    preAccCmd = text(v[ircol::preAccCmd]);
-    postAccCmd = text(v[ircol::postAccCmd]);
-    localCommand = text(v[ircol::localCommand]);
+    HighLevelQualifier = rowcol::takeText(v[ircol::HighLevelQualifier]);
+    mountString = rowcol::takeText(v[ircol::mountString]);
+    serverName = rowcol::takeText(v[ircol::serverName]);
+    serverAttribute = rowcol::takeText(v[ircol::serverAttribute]);
+    hostName = rowcol::takeText(v[ircol::hostName]);
+    preAccCmd = rowcol::takeText(v[ircol::preAccCmd]);
+    postAccCmd = rowcol::takeText(v[ircol::postAccCmd]);
+    localCommand = rowcol::takeText(v[ircol::localCommand]);
     encrypted = static_cast<std::int16_t>(number(v[ircol::encrypted]));
     password = newPassword;
-    dbVersion = text(v[ircol::dbVersion]);
-    dbmsServerName = text(v[ircol::dbmsServerName]);
-    defaultDelimiter = text(v[DELIMITER]);
+    dbVersion = rowcol::takeText(v[ircol::dbVersion]);
+    dbmsServerName = rowcol::takeText(v[ircol::dbmsServerName]);
+    defaultDelimiter = rowcol::takeText(v[DELIMITER]);
     transRegistered = static_cast<int>(number(v[ircol::transRegistered]));
     transFenced = static_cast<int>(number(v[ircol::transFenced]));
-    webURL = text(v[ircol::webURL]);
-    webHostName = text(v[ircol::webHostName]);
-    webUserid = text(v[ircol::webUserid]);
+    webURL = rowcol::takeText(v[ircol::webURL]);
+    webHostName = rowcol::takeText(v[ircol::webHostName]);
+    webUserid = rowcol::takeText(v[ircol::webUserid]);
     webPassword = newWebPassword;
-    webPort = text(v[ircol::webPort]);
-    webSiteid = text(v[ircol::webSiteid]);
+    webPort = rowcol::takeText(v[ircol::webPort]);
+    webSiteid = rowcol::takeText(v[ircol::webSiteid]);
     realDBType = static_cast<sdbType>(kind(v[ircol::realDBType], zqenum::sdbType));
     webFlag = static_cast<std::int32_t>(number(v[ircol::webFlag]));
     stored = 1;
@@ -124,19 +124,32 @@ ZQRC InformationResource::loadFirst(DIRSelect& select, ZQOdbcCursor& cursor, IRK
     return rc;
 }
 
+ZQRC InformationResource::keepByNameSelect() {
+    // Built again when the schema prefix, and so the table, has changed.
+    const ZQSTRING table = ircol::table();
+    if (byNameSelect && byNameSelect->table == table) return ZQRC();
+    byNameSelect.reset();
+    auto select = std::make_unique<DIRSelect>(table, "WHERE   name = ? ORDER BY name");
+    auto cols = std::make_unique<IRKVT2Cols_t>();
+    if (ZQRC rc = addIRAttributesSelect(*select, *cols); rc != 0) return rc;
+    byNameCols = std::move(cols);
+    byNameSelect = std::move(select);
+    return ZQRC();
+}
+
 ZQRC InformationResource::retrieve(const ZQSTRING& iname) {
     constexpr const char* kMethod = "InformationResource::retrieve";
     stored = 0;
     qmd::Statement cursor(qmd::controlConnection());
-    DIRSelect select(ircol::table(), "WHERE   name = ? ORDER BY name");
-    IRKVT2Cols_t cols;
+    if (ZQRC rc = keepByNameSelect(); rc != 0) return rc.AddComment(kMethod);
+    DIRSelect& select = *byNameSelect;
     WideParameter wanted(iname);
+    select.parameters.clear();  // the name of the last retrieve
     ZQRC rc = select.addParm(1, wanted, SQL_VARCHAR, std::max<SQLULEN>(81, iname.size()));
-    if (rc == 0) rc = addIRAttributesSelect(select, cols);
     if (rc == 0) rc = SQLSelect(select, cursor);
     if (rc != 0) return rc.AddComment(kMethod);
     bool found = false;
-    rc = loadFirst(select, cursor, cols, found);
+    rc = loadFirst(select, cursor, *byNameCols, found);
     if (rc != 0 || found) return rc;
     return qmd::failure(qmd::kNotFound, kIRModule, kMethod, {kIRClass, iname});
 }

@@ -66,6 +66,34 @@ TEST(KvtLatchTest, AnExclusiveLatchKeepsItsHoldersApart) {
     }
 }
 
+// Exclusive and shared takers at once: each release wakes only whom it
+// frees the latch for, and no one is left asleep (a lost wake-up fails the
+// bounded join); the holders never overlap wrongly.
+TEST(KvtLatchTest, MixedTakersAllGetThroughAndKeepEachOtherOut) {
+    SQLO_LATCH latch{};
+    std::atomic<int> writers{0}, readers{0}, overlaps{0};
+    std::deque<BoundedThread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            const bool exclusive = t % 2 == 0;
+            for (int i = 0; i < 5000; ++i) {
+                if (sqloltchInternal(&latch, exclusive ? SQLO_LATCH_EXCLUSIVE : SQLO_LATCH_SHARED)) return;
+                if (exclusive) {
+                    if (writers.fetch_add(1) != 0 || readers.load() != 0) ++overlaps;
+                    writers.fetch_sub(1);
+                } else {
+                    readers.fetch_add(1);
+                    if (writers.load() != 0) ++overlaps;
+                    readers.fetch_sub(1);
+                }
+                if (sqloulatInternal(&latch)) return;
+            }
+        });
+    for (BoundedThread& t : threads) t.join("the end of a taker (a release left someone asleep)");
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(latch.state, 0u);
+}
+
 TEST(KvtLatchTest, SharedHoldersHoldTheLatchTogether) {
     SQLO_LATCH latch{};
     std::atomic<int> holding{0};

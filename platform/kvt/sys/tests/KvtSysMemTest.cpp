@@ -2,7 +2,9 @@
 // allocation fault hook run over every allocation of a small scenario.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -119,6 +121,98 @@ TEST_F(KvtSysMemTest, ThreadsShareAPoolAndItsAccountingStaysRight) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(used(pool), 0u);
     EXPECT_EQ(sqlofpol(pool), 0);
+}
+
+// A block may be given back by another thread than the one that took it,
+// while that thread runs or after it ended; sizes span the cached classes
+// and beyond them.
+TEST_F(KvtSysMemTest, BlocksGivenBackByOtherThreadsKeepTheAccountingRight) {
+    SQLO_MEM_POOL pool = makePool();
+    const std::vector<size_t> sizes = {1, 64, 129, 1000, 16384, 65536, 65537, 300000};
+    std::vector<void*> handed;
+    uint64_t handedBytes = 0;
+    std::thread([&] {  // ends before its blocks are given back
+        for (size_t size : sizes) {
+            void* block = nullptr;
+            ASSERT_EQ(sqlogmblk(pool, size, 0, &block), 0);
+            handed.push_back(block);
+            handedBytes += size;
+        }
+    }).join();
+    EXPECT_EQ(used(pool), handedBytes);
+    std::mutex mutex;
+    std::vector<void*> passed;
+    std::atomic<bool> given{false};
+    std::thread owner([&] {  // runs on while its blocks come back
+        for (int round = 0; round < 3; ++round)
+            for (size_t size : sizes) {
+                void* block = nullptr;
+                ASSERT_EQ(sqlogmblk(pool, size, 0, &block), 0);
+                std::lock_guard lock(mutex);
+                passed.push_back(block);
+            }
+        while (!given.load()) std::this_thread::yield();
+        for (size_t size : sizes) {  // takes back what was given back to it
+            void* block = nullptr;
+            ASSERT_EQ(sqlogmblk(pool, size, 0, &block), 0);
+            ASSERT_EQ(sqlofmblkEx(block), 0);
+        }
+    });
+    for (size_t taken = 0; taken < 3 * sizes.size();) {
+        std::lock_guard lock(mutex);
+        for (void* block : passed) EXPECT_EQ(sqlofmblkEx(block), 0);
+        taken += passed.size();
+        passed.clear();
+    }
+    given.store(true);
+    owner.join();
+    EXPECT_EQ(used(pool), handedBytes);
+    for (size_t i = 0; i < handed.size(); i += 2) {
+        handedBytes -= sizes[i];
+        EXPECT_EQ(sqlofmblkEx(handed[i]), 0);
+    }
+    EXPECT_EQ(used(pool), handedBytes);
+    EXPECT_EQ(sqlofpol(pool), 0);  // takes the rest
+}
+
+// A thread that used a pool which is freed and made again (often at the same
+// address) accounts its new blocks to the new pool alone, and a limit holds
+// for blocks of several threads together.
+TEST_F(KvtSysMemTest, APoolMadeAgainStartsAfreshAndALimitHoldsAcrossThreads) {
+    for (int round = 0; round < 20; ++round) {
+        SQLO_MEM_POOL pool = makePool();
+        void* block = nullptr;
+        ASSERT_EQ(sqlogmblk(pool, 100 + round, 0, &block), 0);
+        EXPECT_EQ(used(pool), 100u + round);
+        if (round % 2) {
+            EXPECT_EQ(sqlofmblkEx(block), 0);
+        }
+        ASSERT_EQ(sqlofpol(pool), 0);
+    }
+    SQLO_MEM_POOL parent = makePool(nullptr, 64 * 100);
+    SQLO_MEM_POOL child = makePool(parent);
+    std::atomic<int> refused{0};
+    std::vector<std::vector<void*>> kept(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                void* block = nullptr;
+                int rc = sqlogmblk(t % 2 ? child : parent, 64, 0, &block);
+                if (rc == 0)
+                    kept[t].push_back(block);
+                else if (rc == SQLO_POOL_LIMIT)
+                    ++refused;
+                else
+                    ADD_FAILURE() << rc;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(refused.load(), 100);  // 200 asked, 100 fit
+    EXPECT_EQ(used(parent), 6400u);
+    for (void* block : kept[1]) EXPECT_EQ(sqlofmblkEx(block), 0);
+    EXPECT_EQ(used(parent), 6400u - 64 * kept[1].size());
+    EXPECT_EQ(sqlofpol(parent), 0);
 }
 
 // A pool, twenty blocks, a reallocation and the frees; answers the first

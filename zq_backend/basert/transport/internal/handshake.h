@@ -3,9 +3,10 @@
 
 #include <netinet/in.h>
 
-// Connects socketHandle (a socket with nothing in flight) to destination
-// within the connect time-out: 0, or the errno (ETIMEDOUT when the time ran
-// out). The socket is blocking again afterwards.
+// Connects socketHandle (a non-blocking socket with nothing in flight) to
+// destination within the connect time-out: 0, or the errno (ETIMEDOUT when
+// the time ran out). The socket stays non-blocking: the sender makes one
+// system call fewer each way, and its writes wait in poll.
 //
 // A receiver whose listen queue is full drops the handshake's first packet,
 // and the system would send it again only after a second. A handshake that

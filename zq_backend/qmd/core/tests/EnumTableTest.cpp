@@ -78,6 +78,8 @@ TEST_F(EnumTable, TextsBecomeTheirFirstRowsValue) {
         {zqenum::parmType, "PASSWORD", 3},          {zqenum::fType, "NOT SET", 0},
         {zqenum::dbaseType, "KVT/JWV Version 3.6", -1},  // older texts are subtypes only
         {zqenum::sdbType, "Oracle ", -1},           {zqenum::schedtype, "fortnight", 9},
+        // An older text matches whole: neither a part of it nor more.
+        {zqenum::sdbType, "KVT/JWV Version 3", -1}, {zqenum::sdbType, "KVT/JWV Version 3.61", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(enumTable::enumFromString(c.domain, c.text, 0), c.value) << c.text;

@@ -27,6 +27,28 @@ TEST_F(InformationResourceLoad, AMissingNameOrIdIs3142) {
     EXPECT_EQ(rc.token(1), ZQSTRING("0000000042"));
 }
 
+// One object retrieving by name again and again: each retrieve finds the
+// name it is given, a miss between hits included, whatever came before.
+TEST_F(InformationResourceLoad, EachRetrieveByNameFindsItsOwnName) {
+    for (const char* n : {"first", "second definition"}) {
+        InformationResource ir;
+        ASSERT_EQ(ir.setUserId(ZQSTRING("user of ") + n), 0);
+        createNamed(ir, n);
+    }
+    InformationResource ir;
+    for (const char* n : {"first", "nobody", "second definition", "first", "second definition"}) {
+        const ZQRC rc = ir.retrieve(n);
+        if (ZQSTRING(n) == ZQSTRING("nobody")) {
+            EXPECT_EQ(rc, qmd::kNotFound);
+            EXPECT_EQ(rc.token(1), ZQSTRING(n));
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << n;
+        EXPECT_EQ(ir.getName(), ZQSTRING(n));
+        EXPECT_EQ(ir.getUserId(), ZQSTRING("user of ") + n);
+    }
+}
+
 TEST_F(InformationResourceLoad, EveryFieldComesBackByNameAndById) {
     InformationResource ir;
     ASSERT_EQ(ir.setName("Quelle \u00e4"), 0);

@@ -1,0 +1,83 @@
+// The layer's memory pools beside malloc and free: batches of 32 blocks of
+// 64 bytes, 1 KB and 16 KB taken and given back, by 1 thread and by 4
+// threads sharing one pool, in alternating rounds; the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "benchcrew.h"
+#include "benchratio.h"
+#include "kvtnumbers.h"
+#include "sqlomem.h"
+
+namespace {
+
+constexpr int kBatch = 32;
+constexpr int kPairsPerThread = 256 * 1024;
+
+// kPairsPerThread blocks of `size` bytes taken and given back in batches.
+template <class Take, class Give>
+void batches(size_t size, Take take, Give give) {
+    void* blocks[kBatch];
+    for (int done = 0; done < kPairsPerThread; done += kBatch) {
+        for (int i = 0; i < kBatch; ++i) {
+            blocks[i] = take(size);
+            static_cast<char*>(blocks[i])[0] = static_cast<char>(i);
+        }
+        benchmark::ClobberMemory();
+        for (int i = 0; i < kBatch; ++i) give(blocks[i]);
+    }
+}
+
+void BM_PoolBlocks(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    SQLO_MEM_POOL pool = nullptr;
+    if (sqlogmpol2(nullptr, 1, SQLO_POOL_NO_LIMIT, 0, 0, 0, &pool) != 0) {
+        state.SkipWithError("no pool");
+        return;
+    }
+    zqtest::Crew crew(threads);
+    const auto product = [&] {
+        batches(
+            size,
+            [pool](size_t n) {
+                void* block = nullptr;
+                if (sqlogmblk(pool, n, 0, &block) != 0) std::abort();
+                return block;
+            },
+            [](void* block) { sqlofmblkEx(block); });
+    };
+    const auto raw = [&] { batches(size, [](size_t n) { return std::malloc(n); }, [](void* block) { std::free(block); }); };
+    zqtest::alternateRounds(state, static_cast<double>(kPairsPerThread) * threads, [&] { crew.run(product); },
+                            [&] { crew.run(raw); });
+    sqlofpol(pool);
+}
+
+BENCHMARK(BM_PoolBlocks)
+    ->ArgsProduct({{64, 1024, 16384}, {1, 4}})
+    ->ArgNames({"bytes", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+zqtest::Comparison comparison(const char* label, const std::string& run) {
+    return {label, {run, "class_per_s"}, {run, "raw_per_s"}, 0.8};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return zqtest::runWithRatios(
+        argc, argv,
+        {comparison("memory pool blocks of 64 B, 1 thread, against malloc", "BM_PoolBlocks/bytes:64/threads:1/real_time"),
+         comparison("memory pool blocks of 1 KB, 1 thread, against malloc",
+                    "BM_PoolBlocks/bytes:1024/threads:1/real_time"),
+         comparison("memory pool blocks of 16 KB, 1 thread, against malloc",
+                    "BM_PoolBlocks/bytes:16384/threads:1/real_time"),
+         comparison("memory pool blocks of 64 B, 4 threads, against malloc",
+                    "BM_PoolBlocks/bytes:64/threads:4/real_time"),
+         comparison("memory pool blocks of 1 KB, 4 threads, against malloc",
+                    "BM_PoolBlocks/bytes:1024/threads:4/real_time"),
+         comparison("memory pool blocks of 16 KB, 4 threads, against malloc",
+                    "BM_PoolBlocks/bytes:16384/threads:4/real_time")});
+}

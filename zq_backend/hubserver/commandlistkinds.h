@@ -1,0 +1,45 @@
+// The kind number and short name of every command list class, once. The
+// classes answer GetCommandListType and GetShortName from this table; kinds
+// and short names may repeat across classes.
+#pragma once
+
+#include <string_view>
+
+struct CommandListKind {
+    int kind;
+    const char* shortName;
+    const char* className;
+};
+
+inline constexpr CommandListKind kCommandListKinds[] = {
+    // Resources.
+    {.kind = 34, .shortName = "ExecDDL", .className = "ZQExecDDLCommandList"},
+    {.kind = 33, .shortName = "GetDbInf", .className = "ZQGetDatabaseReleaseCommandList"},
+    // Population, replication and purge.
+    {.kind = 0, .shortName = "PopCmdLst", .className = "ZQODBCCommandList"},
+    {.kind = 1, .shortName = "PopSamIRCmdLst", .className = "ZQCompositeCommandList"},
+    {.kind = 3, .shortName = "PopLocFFCmdList", .className = "ZQFlatFileCommandList"},
+    {.kind = 4, .shortName = "PopFTPFFCmdLst", .className = "ZQFTPCommandList"},
+    {.kind = 5, .shortName = "RepCmdLst", .className = "ZQReplaceCommandList"},
+    {.kind = 6, .shortName = "RepSamIRCmdLst", .className = "ZQReplaceCompositeCommandList"},
+    {.kind = 8, .shortName = "RepLocFFCmdLst", .className = "ZQReplaceFlatFileCommandList"},
+    {.kind = 9, .shortName = "RepFTPFFCmdList", .className = "ZQReplaceFTPCommandList"},
+    {.kind = 16, .shortName = "PrgBusView", .className = "ZQPurgeBVCommandList"},
+    {.kind = 38, .shortName = "PromReplBusView", .className = "ZQPromoteJRCommandList"},
+    {.kind = 39, .shortName = "PrgReplBusView", .className = "ZQPurgeJRCommandList"},
+    {.kind = 40, .shortName = "RunJRSub", .className = "ZQRunJRSubscriptionCommandList"},
+    // Step maintenance.
+    {.kind = 18, .shortName = "AddBusViewAlias", .className = "ZQAddAliasCommandList"},
+    {.kind = 19, .shortName = "RemBusViewAl", .className = "ZQRemoveAliasCommandList"},
+    {.kind = 17, .shortName = "GrntBVPriv", .className = "ZQGrantCommandList"},
+    {.kind = 41, .shortName = "AltTgtTbl", .className = "ZQAlterTableCommandList"},
+    {.kind = 10, .shortName = "PrgCmdLst", .className = "ZQPurgeCommandList"},
+    {.kind = 26, .shortName = "AltLocFFBusView", .className = "ZQAlterFlatFileCommandList"},
+};
+
+// The entry of a class; a class missing from the table does not compile.
+consteval CommandListKind commandListKind(std::string_view className) {
+    for (const CommandListKind& k : kCommandListKinds)
+        if (className == k.className) return k;
+    throw "a command list class without a kind";
+}
