@@ -46,16 +46,21 @@ int cfgfpOdbc(cfgSession& session, const char* section, cfgODBC& entry, int32_t&
 // part of the section name when it has three, else the second), the
 // protocol that "Protocol" names with its keys (none: code 0 with an empty
 // CPIC detail), "Comment", and but for APPN "KVTSYSTEM", "Instance",
-// "ServerType" and "Nodetype". The APPC connection values of an APPC
-// section are not saved here.
+// "ServerType" and "Nodetype". An APPC section's connection values are
+// applied through cfgApplyAppc (not in system-only mode), whose result is
+// the builder's; otherwise 0.
 int cfgfpNode(cfgSession& session, const char* section, cfgNode& entry, sqlca& ca);
 // A node entry from an "INST" or "ADMINST" section: the instance (the
 // name's second part) and node type, then the first protocol of TCP/IP,
 // NetBIOS, APPC and named pipe that "KVTCOMM" names (narrowed to this
 // machine's protocols when any of those remain) and whose keys are there,
-// with "Comment". -3061 under "cfgfpii" when none is left (IPX/SPX alone
-// is 0 without a protocol).
+// with "Comment". -3061 under "cfgfpii", with its reason in the diagnostic
+// log, when none is left (IPX/SPX alone is 0 without a protocol).
 int cfgfpii(cfgSession& session, const char* section, cfgNode& entry, sqlca& ca);
+// The same from a section the caller holds (the imports, which visit each
+// section itself, also one whose name an earlier section bears).
+int cfgfpNode(cfgSession& session, const cfgGroup* section, cfgNode& entry, sqlca& ca);
+int cfgfpii(cfgSession& session, const cfgGroup* section, cfgNode& entry, sqlca& ca);
 
 // A new name for an entry: the prefix's first three characters and the
 // upper-case hexadecimal digits, without leading zeros, of a number that

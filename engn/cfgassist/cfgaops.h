@@ -159,6 +159,10 @@ int generateNetbiosName(cfgSession& session, void* data, int, sqlca& ca);
 int saveNetbios(cfgSession& session, void* data, int, sqlca& ca);
 int saveAppc(cfgSession& session, void* data, int, sqlca& ca);
 int saveLocalAppc(cfgSession& session, void* data, int, sqlca& ca);
+// Code 38's work on a node's APPC connection values: locally verified and
+// saved with this machine's local values, in remote mode forwarded as code
+// 38, in system-only mode nothing (0).
+int cfgApplyAppc(cfgSession& session, cfgbAPPC& appc, sqlca& ca);
 
 // Code 223 ("cfgdAlia"): a database alias uncatalogued with the DCS entry,
 // the node and the data source that only it used.
@@ -239,6 +243,18 @@ int catalogFromProfile(cfgSession& session, void* data, int, sqlca& ca);
 // Whether a node of a profile reaches the same place as a catalogued one:
 // the same protocol with the same details (texts without regard to case).
 bool sameNodeDetails(const cfgNode& a, const cfgNode& b);
+// The imports of the session's profile: code 48 (cfgImpP) as a client,
+// code 143 as a server with the caller's selection (null selects nothing).
+// 0 when every step held, else the warning CFGICA_RC_IMPORT_INCOMPLETE.
+int importClientProfile(cfgSession& session, void*, int, sqlca& ca);
+int importServerProfile(cfgSession& session, void* data, int, sqlca& ca);
+int cfgImportClientProfile(cfgSession& session, sqlca& ca);
+int cfgImportServerProfile(cfgSession& session, const cfgProfiled* selection, sqlca& ca);
+// The node sections ("NODE>...") that no database section names by its
+// second part, copied in file order into a new list at `result` (null
+// when none qualifies, and always when the profile has no database
+// section). 0, or -3004 when memory runs out.
+int cfgCollectNodeSections(cfgSession& session, cfgList<cfgGroup>** result);
 
 // Discovery: the systems read (77) and copied out (17, "cfgDscvS"), one
 // system discovered (146) and the entries of one instance (148, "cfgqDscv").

@@ -121,6 +121,10 @@ enum TraceFunction : uint32_t {
     kTraceProfileDcs = 281,
     kTraceProfileDb = 282,
     kTraceUniqueName = 285,
+    kTraceImportClient = 276,
+    kTraceReadCommonOdbc = 279,
+    kTraceCollectNodeSections = 286,
+    kTraceImportServer = 287,
     // The profile export, read, contents, catalogue and discovery.
     kTraceExport = 290,
     kTraceAppend,

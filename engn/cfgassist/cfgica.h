@@ -57,6 +57,7 @@ int cfgica(int32_t code, void* data, char** msgText, char** helpText);
 #define CFGICA_RC_NO_PROTOCOL (-3061)    // a profile's instance section gives no usable protocol
 #define CFGICA_RC_SYSTEM_MODE (-3065)    // not available while the session names a system only
 #define CFGICA_RC_REMOTE_MODE (-3066)    // not available in remote mode
+#define CFGICA_RC_IMPORT_INCOMPLETE 3070  // a warning: %1 steps of a profile import failed (the diagnostic log names them)
 #define CFGICA_RC_ENGINE (-3999)         // the sqlca holds the class library's or the engine's code
 
 // The modes of the session.

@@ -196,7 +196,7 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
     assign(t, 4, {.tag = "cfgrprof", .gate = Profile, .needsData = true, .run = readProfile, .remoteRuns = true});
     assign(t, {107, 147}, {.needsData = true, .run = profileContents});
     assign(t, 112, {.tag = "cfgcProf", .run = catalogFromProfile});
-    assign(t, 48, {.gate = Profile, .noData = true});
+    assign(t, 48, {.tag = "cfgImpP", .gate = Profile, .noData = true, .run = importClientProfile});
 }
 
 // The services of the library that the other tasks reach: the server
@@ -226,7 +226,7 @@ constexpr void services(std::array<FunctionEntry, kFunctionCodes>& t) {
             assign(t, pair.code + (kind == 1 ? 1 : 0),
                    {.tag = pair.tag, .kind = kind, .noData = pair.noData, .needsData = !pair.noData, .run = pair.run});
     }
-    assign(t, 143, {.gate = Profile});
+    assign(t, 143, {.gate = Profile, .run = importServerProfile});
 }
 
 constexpr std::array<FunctionEntry, kFunctionCodes> makeTable() {

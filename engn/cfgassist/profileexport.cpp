@@ -21,6 +21,7 @@
 #include "cfgatrace.h"
 #include "cfgica.h"
 #include "kvtnumbers.h"
+#include "profileexclusions.h"
 #include "profiletext.h"
 #include "sqlofile.h"
 #include "sqloinst.h"
@@ -51,24 +52,6 @@ constexpr uint8_t kProtocolNull = 255;
 // in "INST") and the node type whose "NNAME" kind 4 leaves out.
 constexpr uint16_t kPartitionedNodeType = 2;
 constexpr int kNodeTypeWithoutNname = 5;
-
-constexpr const char* kGlobalExclusions[] = {
-    "KVTSYSTEM", "KVTADMINSERVER", "KVTCLIINIPATH", "KVTINSTPROF", "KVTPATH", "KVTLIBPATH", "KVTSATELLITEID",
-    "KVT_SQLROUTINE_COMPILER_PATH", "VUKL_BACKUP_DIR_NAME", "VUKL_BACKUP_DIR_LOCAL_MP", "VUKL_INSTALL_PATH"};
-constexpr const char* kLocalExclusions[] = {
-    "KVTCLIINIPATH", "KVTINSTPROF", "KVTPATH", "KVTLIBPATH", "KVTSATELLITEID", "KVT_SQLROUTINE_COMPILER_PATH",
-    "VUKL_BACKUP_DIR_NAME", "VUKL_BACKUP_DIR_LOCAL_MP", "VUKL_INSTALL_PATH"};
-constexpr const char* kDbmAlwaysExcluded[] = {"FCM_NUM_RQB", "FCM_NUM_CONNECT", "FCM_NUM_ANCHORS"};
-constexpr const char* kDbmExcludedButKind4[] = {"DFTDBPATH",  "DIAGPATH",   "DIR_PATH_NAME", "SPM_LOG_PATH",
-                                                "JDK_PATH",   "NNAME",      "TPNAME",        "FILESERVER",
-                                                "OBJECTNAME", "IPX_SOCKET", "SVCENAME"};
-
-template <size_t N>
-bool listed(const char* name, const char* const (&names)[N]) {
-    for (const char* candidate : names)
-        if (sameName(name, candidate)) return true;
-    return false;
-}
 
 // The sections an export writes, after its kind.
 struct Switches {
@@ -163,7 +146,7 @@ private:
     int finish(int rc);
     int append();  // cfgwEndF
     int fileDescription();
-    int registry(cfgList<cfgReg>* list, const char* section, bool exclude, const char* const* names, size_t count);
+    int registry(cfgList<cfgReg>* list, const char* section, bool exclude, bool (*excluded)(const char*));
     int dbmConfig();
     int nodes(cfgList<cfgNode>* list, int kind);
     int node(const cfgNode& node, int kind);  // cfgwNodE
@@ -219,11 +202,9 @@ int Export::run() {
     if (!m_on.any()) return finish(0);
     int rc = fileDescription();
     if (rc == 0 && m_on.registryGlobal)
-        rc = registry(m_session.globalRegList, "REGISTRY_GLOBAL", m_request.exportKind != 4, kGlobalExclusions,
-                      std::size(kGlobalExclusions));
+        rc = registry(m_session.globalRegList, "REGISTRY_GLOBAL", m_request.exportKind != 4, excludedGlobalVariable);
     if (rc == 0 && m_on.registryLocal)
-        rc = registry(m_session.instanceRegList, "REGISTRY_LOCAL", m_request.exportKind != 4, kLocalExclusions,
-                      std::size(kLocalExclusions));
+        rc = registry(m_session.instanceRegList, "REGISTRY_LOCAL", m_request.exportKind != 4, excludedLocalVariable);
     if (rc == 0 && m_on.dbmConfig) rc = dbmConfig();
     if (rc == 0 && m_on.adminNodes) rc = nodes(m_session.adminNodeDirList, kAdminNodeSection);
     if (rc == 0 && m_on.nodes) rc = nodes(m_session.nodeDirList, kNodeSection);
@@ -301,14 +282,11 @@ int Export::fileDescription() {
     return append();
 }
 
-int Export::registry(cfgList<cfgReg>* list, const char* section, bool exclude, const char* const* names,
-                     size_t count) {
+int Export::registry(cfgList<cfgReg>* list, const char* section, bool exclude, bool (*excluded)(const char*)) {
     m_text.clear();
     m_text.header(section);
     for (const cfgReg* variable = list ? list->first() : nullptr; variable; variable = list->next()) {
-        bool left = false;
-        for (size_t i = 0; exclude && i < count && !left; ++i) left = sameName(variable->name, names[i]);
-        if (!left) m_text.entry(variable->name, variable->value);
+        if (!exclude || !excluded(variable->name)) m_text.entry(variable->name, variable->value);
     }
     return append();
 }
@@ -331,7 +309,7 @@ int Export::dbmConfig() {
     for (auto& [name, value] : entries) {
         if (listed(name.c_str(), kDbmAlwaysExcluded)) continue;
         if (m_request.exportKind == 4 ? dropNname && sameName(name.c_str(), "NNAME")
-                                      : listed(name.c_str(), kDbmExcludedButKind4))
+                                      : excludedButKind4(name.c_str()))
             continue;
         const cfgDBMCFG* replaced = dbmParameter(given, name.c_str());
         m_text.entry(name.c_str(), replaced ? replaced->value.text() : value.c_str());

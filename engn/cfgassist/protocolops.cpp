@@ -25,6 +25,12 @@ constexpr int32_t kAppcValuesCode = 216;
 // The APPC read's request kinds.
 constexpr uint8_t kReadRequest = 1;
 constexpr uint8_t kSaveRequest = 0;
+// The codes that the saves and the forwarded request forward, named here
+// because other operations (the profile import, code 112) reach them too.
+constexpr int32_t kSaveAppcCode = 38;
+constexpr int32_t kSaveLocalAppcCode = 39;
+constexpr int32_t kSaveNetbiosCode = 166;
+constexpr int32_t kForwardedProtocolCode = 215;
 
 // What `query` answers in its three lowest bits is no failure.
 constexpr int kQueryWarnings = 7;
@@ -280,7 +286,7 @@ int defaultAppc(cfgSession& session, void* data, int, sqlca&) {
 int forwardProtocolRequest(cfgSession& session, void* data, int, sqlca& ca) {
     Trace trace(kTraceProtocolCall);
     if (session.connectMode != CFGICA_MODE_REMOTE) return trace.result(0);
-    return trace.result(forwardRequest(session, session.currentCode, data, ca));
+    return trace.result(forwardRequest(session, kForwardedProtocolCode, data, ca));
 }
 
 int saveNetbios(cfgSession& session, void* data, int, sqlca& ca) {
@@ -295,7 +301,7 @@ int saveNetbios(cfgSession& session, void* data, int, sqlca& ca) {
         rc = netbios.saveLocalNetbios(&scratch, scratchText, &ca);
         break;
     }
-    case CFGICA_MODE_REMOTE: rc = forwardRequest(session, session.currentCode, data, ca); break;
+    case CFGICA_MODE_REMOTE: rc = forwardRequest(session, kSaveNetbiosCode, data, ca); break;
     default:
         if (cfgbNETBIOS* cached = session.localNetbios) {
             cached->setAdapter(netbios.adapter);
@@ -316,13 +322,11 @@ int saveNetbios(cfgSession& session, void* data, int, sqlca& ca) {
     return trace.result(0);
 }
 
-int saveAppc(cfgSession& session, void* data, int, sqlca& ca) {
-    Trace trace(kTraceSaveProtocol);
-    auto& appc = *static_cast<cfgbAPPC*>(data);
-    if (session.connectMode == CFGICA_MODE_REMOTE)
-        return trace.result(forwardRequest(session, session.currentCode, data, ca));
-    if (session.connectMode != CFGICA_MODE_LOCAL) return trace.result(0);
-    if (const int rc = appc.verifyAPPCValues(2)) return trace.result(rc);
+int cfgApplyAppc(cfgSession& session, cfgbAPPC& appc, sqlca& ca) {
+    // Code 38's request, whichever operation applies the values.
+    if (session.connectMode == CFGICA_MODE_REMOTE) return forwardRequest(session, kSaveAppcCode, &appc, ca);
+    if (session.connectMode != CFGICA_MODE_LOCAL) return 0;
+    if (const int rc = appc.verifyAPPCValues(2)) return rc;
     appc.setReqType(kSaveRequest);
     // The local values are this machine's: the cached ones when there are.
     if (const cfgbAPPC* cached = session.localAppc) {
@@ -336,7 +340,12 @@ int saveAppc(cfgSession& session, void* data, int, sqlca& ca) {
         appc.setLocalLUName(cached->localLUName);
         appc.setRunAPPCInQuietMode(cached->runQuietMode);
     }
-    return trace.result(appc.saveAppcValues(session.instanceName, session.binDirectory));
+    return appc.saveAppcValues(session.instanceName, session.binDirectory);
+}
+
+int saveAppc(cfgSession& session, void* data, int, sqlca& ca) {
+    Trace trace(kTraceSaveProtocol);
+    return trace.result(cfgApplyAppc(session, *static_cast<cfgbAPPC*>(data), ca));
 }
 
 int saveLocalAppc(cfgSession& session, void* data, int, sqlca& ca) {
@@ -348,7 +357,7 @@ int saveLocalAppc(cfgSession& session, void* data, int, sqlca& ca) {
         char scratchText[2] = {};
         if (rc == 0) rc = appc.saveLocalAppc(session.instanceName, session.binDirectory, scratchText);
     } else if (session.connectMode == CFGICA_MODE_REMOTE) {
-        rc = forwardRequest(session, session.currentCode, data, ca);
+        rc = forwardRequest(session, kSaveLocalAppcCode, data, ca);
     }
     // The cached values follow what was saved.
     if (rc == 0 && session.localAppc)

@@ -65,11 +65,11 @@ const GateCase kGates[] = {
 
 // The codes whose operations are built; every other assigned code answers
 // -3000 (12) in local mode.
-const std::set<int> kBuilt = {0, 1, 2, 3, 4, 8, 9, 10, 11, 13, 14, 17, 25, 32, 33, 38, 39, 40, 41, 45, 47, 50, 57, 60, 62, 63,
+const std::set<int> kBuilt = {0, 1, 2, 3, 4, 8, 9, 10, 11, 13, 14, 17, 25, 32, 33, 38, 39, 40, 41, 45, 47, 48, 50, 57, 60, 62, 63,
                               64, 65, 66, 67, 68, 69, 70, 72, 73, 74, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
                               91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
                               112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
-                              132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 144, 145, 146, 147, 148, 149, 150, 151, 152,
+                              132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152,
                               153, 154, 155, 156, 157, 158, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174,
                               175, 176, 177, 178, 179, 180, 181, 182, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195,
                               196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 212, 213, 215, 216, 217, 218,
@@ -233,7 +233,9 @@ TEST_F(CfgicaGates, SystemOnlyModeRefusesTheModeAndTestGatesAndRunsTheProfileCod
         const cfgatest::Reply reply = call(gate.code, gate.code == 4 ? static_cast<void*>(&profile) : &request);
         const sqlca ca = cfga::lastCallStatusForTests();
         if (gate.gate == cfga::Gate::Profile) {
-            if (gate.code == 48 || gate.code == 143) EXPECT_TRUE(internalStatus(cfga::kNoOperation)) << gate.code;
+            // The imports run too: best effort, a failed step is a warning.
+            if (gate.code == 48 || gate.code == 143)
+                EXPECT_TRUE(reply.rc == 0 || reply.rc == CFGICA_RC_IMPORT_INCOMPLETE) << gate.code;
             else EXPECT_EQ(reply.rc, 0) << "code " << gate.code << ": " << reply.message;
             continue;
         }
