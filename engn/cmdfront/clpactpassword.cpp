@@ -68,7 +68,9 @@ const Fields kMain[] = {
      .passwordLimit = 256},
 };
 
-// The administration server's family.
+// The administration server's family: the remote clause of the instance
+// start and stop commands, and FOR NODE of the administration server's
+// configuration commands.
 const Fields kAdmin[] = {
     {.ids = {CLP_CMD_GET_ADMIN_CFG, CLP_CMD_RESET_ADMIN_CFG, CLP_CMD_UPDATE_ADMIN_CFG}, .user = 0xd,
      .userLimit = 1024, .password = 0x40e, .passwordLimit = 18},

@@ -49,6 +49,11 @@ extern const ClpHandlerEntry clp_get_handlers[];
 extern const size_t clp_get_handler_count;
 extern const ClpHandlerEntry clp_history_handlers[];
 extern const size_t clp_history_handler_count;
+// The CLI configuration's and the ODBC data sources' handlers.
+extern const ClpHandlerEntry clp_cli_config_handlers[];
+extern const size_t clp_cli_config_handler_count;
+extern const ClpHandlerEntry clp_odbc_handlers[];
+extern const size_t clp_odbc_handler_count;
 
 // CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
 extern const ClpHandlerEntry clp_connection_handlers[];

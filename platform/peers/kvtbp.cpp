@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bpadmin.h"
+#include "bpconfig.h"
 #include "bpscript.h"
 #include "bpsql.h"
 #include "clprecords.h"
@@ -203,7 +204,7 @@ public:
         }
         if (!m_reply) {
             kvtpeers::BpAdminAnswer admin;
-            if (kvtpeers::runAdminCommand(id, m_out, admin)) {
+            if (kvtpeers::runAdminCommand(id, m_out, admin) || kvtpeers::runConfigCommand(id, m_out, admin)) {
                 answerWith(admin);
                 return;
             }

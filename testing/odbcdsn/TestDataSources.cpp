@@ -37,7 +37,10 @@ void writeDrivers(const std::string& folder) {
     ini << "[" << kSqliteDriver << "]\nDriver=" << ZQ_SQLITE_ODBC_DRIVER << "\n\n"
         << "[" << kPostgresDriver << "]\nDriver=" << ZQ_POSTGRES_ODBC_DRIVER << "\n"
         // The driver's communication log would write every statement to /tmp.
-        << "CommLog=0\nDebug=0\n";
+        << "CommLog=0\nDebug=0\n\n"
+        // The product's own driver entry: its data sources are added and
+        // removed through the setup library's ConfigDSN.
+        << "[" << kKvtOdbcDriver << "]\nDriver=" << ZQ_SQLITE_ODBC_DRIVER << "\nSetup=" << ZQ_KVT_ODBC_SETUP << "\n";
 }
 
 SQLCHAR* text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }

@@ -7,7 +7,7 @@
 //                          ZQ_PG_PASSWORD
 //
 // The ODBC entries go to a temporary folder of the process (odbcinst.ini with
-// both drivers, odbc.ini with the data sources the tests add), which
+// the drivers, odbc.ini with the data sources the tests add), which
 // ODBCSYSINI and ODBCINI point at; the system's files are never read or
 // written. The folder is removed when the process ends.
 #pragma once
@@ -37,6 +37,9 @@ void addDataSource(const std::string& name, const DataSourceEntries& entries);
 // The driver names in the folder's odbcinst.ini.
 inline constexpr const char* kSqliteDriver = "ZQ SQLite3";
 inline constexpr const char* kPostgresDriver = "ZQ PostgreSQL";
+// The product's ODBC driver entry, over the SQLite3 driver, with the setup
+// library that SQLConfigDataSource loads (platform/kvt/odbcdrv).
+inline constexpr const char* kKvtOdbcDriver = "JQZ KVT ODBC DRIVER";
 
 // The PostgreSQL server and log-on that scripts/pg made; throws
 // std::runtime_error when a variable is unset.

@@ -66,7 +66,8 @@ TEST_F(ClpRuntimeClauses, SnapshotSubjectsSetTheirRequestTypes) {
         {"LOCKS FOR APPLICATION a.b", 1, 20}, {"LOCKS FOR APPLICATION AGENTID 9", 1, 21},
         {"REMOTE_DATABASES ON s", 1, 37}, {"REMOTE_APPLICATIONS ON s", 1, 39},
         {"FCM FOR ALL DBPARTITIONNUMS", 1, 1}, {"DYNAMIC SQL ON s", 1, 36},
-        {"ALL ON sample", 7, 2},
+        {"ALL ON sample", 7, 2},          {"DATABASE MANAGER", 1, 1},
+        {"DBM", 1, 1},
     };
     for (const Case& c : cases) {
         const Parsed p = clause(command(31) + "FOR " + c.subject);

@@ -102,9 +102,13 @@ TEST_F(ClpSqlStatements, CursorStatementsKeepTheNameAndTheirOptions) {
 }
 
 TEST_F(ClpSqlStatements, APositionedStatementLeavesTheNamesPlaceBlankWithNineteenBlanksAfterIt) {
-    // A table named COMMAND: the command line's own UPDATE COMMAND OPTIONS
-    // does not take the statement.
-    for (const std::string verb : {"UPDATE t SET a = 1", "DELETE FROM t", "UPDATE command SET a = 1"}) {
+    // Tables named like the second words of the UPDATE commands (and one
+    // with the correlation name MANAGER): those commands do not take the
+    // statement.
+    for (const std::string verb :
+         {"UPDATE t SET a = 1", "DELETE FROM t", "UPDATE command SET a = 1", "UPDATE database SET a = 1",
+          "UPDATE db SET a = 1", "UPDATE db manager SET a = 1", "UPDATE dbm SET a = 1", "UPDATE admin SET a = 1",
+          "UPDATE cli SET a = 1", "UPDATE monitor SET a = 1"}) {
         const std::string head = verb + " WHERE CURRENT OF ";
         const std::string statement = head + "c1 ";
         const Parsed p = parse(statement + "-- x");

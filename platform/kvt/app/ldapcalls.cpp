@@ -30,3 +30,5 @@ extern "C" KVT_EXPORT int kvtLdapUncatalogNode(int32_t, struct kvtLdapUncatalogN
 extern "C" KVT_EXPORT int sqleLdapRefreshDatabase(struct sqlca* ca) { return refuse(ca); }
 extern "C" KVT_EXPORT int sqleLdapRefreshNode(struct sqlca* ca) { return refuse(ca); }
 extern "C" KVT_EXPORT int sqleLdapRefreshCLI(struct sqlca* ca) { return refuse(ca); }
+
+extern "C" KVT_EXPORT int sqleLdapMapErrorToSqlcode(int32_t, struct sqlca* ca) { return refuse(ca); }

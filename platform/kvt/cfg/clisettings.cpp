@@ -6,6 +6,7 @@
 
 #include "cfgcodes.h"
 #include "cfgsettings.h"
+#include "inifile.h"
 #include "inigroups.h"
 #include "instancedirectories.h"
 #include "kvtexport.h"
@@ -18,33 +19,14 @@ namespace kvt::cfg {
 
 namespace {
 
-constexpr const char* kIniName = "kvtcli.ini";
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // The file of a CLI settings kind: 0, or the code.
 int32_t storePath(sqlca* ca, int32_t kind, std::string& path) {
-    if (kind == CFG_CLI_ODBC_SYSTEM) {
-        if (const std::string folder = environment("KVTCLIINIPATH"); !folder.empty()) {
-            path = folder + "/" + kIniName;
-            return 0;
-        }
-        std::optional<inst::InstanceLayout> layout;
-        if (int32_t rc = currentLayout(ca, layout)) return rc;
-        path = layout->cliIni();
-        return 0;
+    if (kind != CFG_CLI_ODBC_SYSTEM && kind != CFG_CLI_ODBC_USER) return badParameter(ca, "kind");
+    switch (inst::cliSettingsPath(kind == CFG_CLI_ODBC_SYSTEM ? inst::kCliInstanceLevel : inst::kCliUserLevel, path)) {
+    case 0: return 0;
+    case inst::kCliNoInstance: return sqlFailure(ca, SQLE_RC_NO_INSTANCE);
+    default: return badParameter(ca, "HOME");
     }
-    if (kind != CFG_CLI_ODBC_USER) return badParameter(ca, "kind");
-    path = environment("KVT_USER_CLI_INI");
-    if (path.empty()) {
-        const std::string home = environment("HOME");
-        if (home.empty()) return badParameter(ca, "HOME");
-        path = home + "/." + kIniName;
-    }
-    return 0;
 }
 
 // A named file: a bare name is one of the install folder's cfg/.

@@ -485,6 +485,18 @@ int kvtLdapUncatalogNode(int32_t version, struct kvtLdapUncatalogNodeData* reque
 int sqleLdapRefreshDatabase(struct sqlca* ca);
 int sqleLdapRefreshNode(struct sqlca* ca);
 int sqleLdapRefreshCLI(struct sqlca* ca);
+// A directory server's error code as an SQL code in `ca`: with none
+// configured, every code is SQLE_RC_LDAP_NOT_ENABLED.
+int sqleLdapMapErrorToSqlcode(int32_t code, struct sqlca* ca);
+
+// The audit record of an operation: one line appended to the current
+// instance's log/kvtaudit.log (0640, never through a link) with the time,
+// the event, the SQL code and the process's user, nothing of the
+// operation's values. *result gets SQLEX_AUDIT_FAILED when the line could
+// not be written; without a current instance nothing is recorded.
+#define SQLEX_AUDIT_FAILED 0x40000000u
+int sqlex_aud_rec_func(int32_t kind, int32_t sqlcode, uint32_t flags, int32_t event, const void* data,
+                       uint32_t* result, struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

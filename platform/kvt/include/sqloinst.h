@@ -96,6 +96,27 @@ void kvtSetAmIWin2K(int answer);
 // always 0: there is none, and the LDAP calls answer that LDAP is not enabled.
 int sqloIsLdapEnabled(void);
 
+// The directory service's calls for the CLI settings kept in a directory
+// server. None is configured, so each answers SQLO_LDAP_NOT_ENABLED and
+// touches nothing (sqloLdapFreeValue_api frees nothing).
+#define SQLO_LDAP_NOT_ENABLED 1
+typedef struct SQLO_LDAP_PREFERENCE {
+    char objectName[256];   // "DSN - <section>"
+    uint32_t reserved;      // 0
+    char category[12];      // "KVTCLI"
+    char** values;          // the returned "keyword=value" texts, ended by a null entry
+    char pad[8];
+} SQLO_LDAP_PREFERENCE;
+#ifdef __cplusplus
+static_assert(sizeof(SQLO_LDAP_PREFERENCE) == 288, "the preference record is 288 bytes");
+#endif
+int sqloLdapSetValues(const char* objectName, const char* category, int count, char** keywords, char** values,
+                      int reserved1, int reserved2, int reserved3);
+int sqloLdapGetPreference_api(SQLO_LDAP_PREFERENCE* preference);
+int sqloLdapFindFirstPrefs_api(SQLO_LDAP_PREFERENCE* preference);
+int sqloLdapFindNextPrefs_api(SQLO_LDAP_PREFERENCE* preference);
+void sqloLdapFreeValue_api(char** values);
+
 // This computer's name, as the cluster calls compare it: KVT_COMPUTERNAME
 // when it is set, else the short host name (the system's host name up to
 // its first '.'), at most its first 15 characters, into

@@ -1,8 +1,10 @@
 #include "inifile.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "filetext.h"
+#include "instlayout.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
 
@@ -170,6 +172,32 @@ int32_t updateIni(const std::string& path, const std::function<int32_t(IniFile&)
         content = formatIni(file);
         return 0;
     });
+}
+
+int32_t cliSettingsPath(int32_t level, std::string& path) {
+    constexpr const char* kName = "kvtcli.ini";
+    const auto environment = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    if (level == kCliInstanceLevel) {
+        if (const std::string folder = environment("KVTCLIINIPATH"); !folder.empty()) {
+            path = folder + "/" + kName;
+            return 0;
+        }
+        std::optional<InstanceLayout> layout;
+        if (InstanceLayout::named("", layout) != 0) return kCliNoInstance;
+        path = layout->cliIni();
+        return 0;
+    }
+    if (level != kCliUserLevel) return kCliNoSuchLevel;
+    path = environment("KVT_USER_CLI_INI");
+    if (path.empty()) {
+        const std::string home = environment("HOME");
+        if (home.empty()) return kCliNoHome;
+        path = home + "/." + kName;
+    }
+    return 0;
 }
 
 }  // namespace kvt::inst

@@ -72,4 +72,12 @@ int32_t writeIni(const std::string& path, const IniFile& file);
 // missing file starts empty); the change's code leaves the file untouched.
 int32_t updateIni(const std::string& path, const std::function<int32_t(IniFile&)>& change);
 
+// The CLI settings file of a level: 2 the instance's, cfg/kvtcli.ini of the
+// current instance (or kvtcli.ini in the folder that KVTCLIINIPATH names);
+// 1 the user's, the file KVT_USER_CLI_INI names (else .kvtcli.ini in the
+// home folder). Answers 0, or why there is none.
+enum CliSettingsLevel : int32_t { kCliUserLevel = 1, kCliInstanceLevel = 2 };
+enum CliSettingsMissing : int32_t { kCliNoInstance = 1, kCliNoHome = 2, kCliNoSuchLevel = 3 };
+int32_t cliSettingsPath(int32_t level, std::string& path);
+
 }  // namespace kvt::inst

@@ -187,6 +187,14 @@ extern "C" KVT_EXPORT void kvtSetAmIWin2K(int answer) { g_win2k.store(answer, st
 // No LDAP directory server is ever configured here.
 extern "C" KVT_EXPORT int sqloIsLdapEnabled(void) { return 0; }
 
+extern "C" KVT_EXPORT int sqloLdapSetValues(const char*, const char*, int, char**, char**, int, int, int) {
+    return SQLO_LDAP_NOT_ENABLED;
+}
+extern "C" KVT_EXPORT int sqloLdapGetPreference_api(SQLO_LDAP_PREFERENCE*) { return SQLO_LDAP_NOT_ENABLED; }
+extern "C" KVT_EXPORT int sqloLdapFindFirstPrefs_api(SQLO_LDAP_PREFERENCE*) { return SQLO_LDAP_NOT_ENABLED; }
+extern "C" KVT_EXPORT int sqloLdapFindNextPrefs_api(SQLO_LDAP_PREFERENCE*) { return SQLO_LDAP_NOT_ENABLED; }
+extern "C" KVT_EXPORT void sqloLdapFreeValue_api(char**) {}
+
 extern "C" KVT_EXPORT int sqlo_create_init_app_data(int /*caller*/) {
     static std::once_flag once;
     std::call_once(once, sqlo_force_refresh_env);

@@ -33,6 +33,7 @@ struct FixedName {
 };
 constexpr FixedName kFixedNames[] = {
     {.name = "odbc32.dll", .library = "libodbc.so.2"},
+    {.name = "odbccp32.dll", .library = "libodbcinst.so.2"},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
