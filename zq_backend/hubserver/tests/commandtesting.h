@@ -135,7 +135,7 @@ protected:
     void map(const BusinessView& step, Map::MAPTYPEN kind, int seqNo, const char* expression,
              const std::string& input, const std::string& output);
     // The step's program: an instance of a program definition of the type,
-    // with the parameters (in order) and names of the spec.
+    // with the parameters (in order) and names the ProgramSpec gives.
     void program(const BusinessView& step, int programType, const ProgramSpec& spec = {});
     // A stored alias of the name on the step.
     void alias(BusinessView& step, const ZQSTRING& name);
