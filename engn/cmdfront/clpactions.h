@@ -39,6 +39,7 @@ enum ClpTextNumber : int32_t {
     CLP_TEXT_TABLE_NAME = 610,
     CLP_TEXT_CANONICAL = 700,
     CLP_TEXT_USHORT = 720,
+    CLP_TEXT_LOG_FILE_NAME = 7609,
 };
 
 // The field of cmd_parms at `offset`, `width` bytes wide.
@@ -47,6 +48,8 @@ kvtRecordField clp_parm(uint32_t offset, uint32_t width);
 // nothing and reads 0) into or out of cmdcb.
 void clp_put_number(kvtRecordField field, uint64_t value);
 uint64_t clp_get_number(kvtRecordField field);
+// Zeroes a field of cmdcb (nothing for a field that does not fit).
+void clp_clear_field(kvtRecordField field);
 
 // ---------------------------------------------------------------- rejection
 
@@ -120,6 +123,10 @@ int clp_read_qualified_name(int16_t reject_token, int32_t text_number, kvtRecord
 // `limit` (the length still reported); 3 the lexer failed; 4 nothing came.
 int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit,
                      uint32_t* length_out, kvtRecordField field);
+
+// Blanks the current token, a password, in the statement text, the typed
+// text and the lexer's buffer.
+void clp_blank_password_token();
 
 // ---------------------------------------------------------------- lists
 
