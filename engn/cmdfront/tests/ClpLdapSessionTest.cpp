@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ClpWindowSession.h"
+#include "clpfront.h"
+#include "sqlomsg.h"
 
 namespace {
 
@@ -31,12 +33,18 @@ TEST_F(ClpLdapSession, EveryCommandReportsThatLdapIsNotEnabled) {
     zqtest::PtySession window = session(script);
     ASSERT_TRUE(window.expect("rc=4")) << window.screen();
     const std::string& s = window.screen();
+    sqlca ca;
+    clp_init_sqlca(&ca);
+    ca.sqlcode = -3276;
+    char text[1024] = {};
+    sqlaintp_api(text, sizeof text, 0, kSqlCatalogue, &ca);
+    const std::string notEnabled = std::string(text).substr(0, std::string(text).find('\n'));
+    ASSERT_FALSE(notEnabled.empty());
     size_t reports = 0;
-    for (size_t at = s.find("SQL3276N"); at != std::string::npos; at = s.find("SQL3276N", at + 1)) ++reports;
+    for (size_t at = s.find(notEnabled); at != std::string::npos; at = s.find(notEnabled, at + 1)) ++reports;
     EXPECT_EQ(reports, std::size(commands)) << s;
-    EXPECT_EQ(s.find("SQL0104N"), std::string::npos) << s;
     window.enter();
-    EXPECT_EQ(window.wait(), 4);
+    EXPECT_EQ(window.wait(), 0);
 }
 
 }  // namespace

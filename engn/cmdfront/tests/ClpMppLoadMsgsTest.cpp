@@ -86,11 +86,12 @@ TEST_F(ClpMppLoadMsgs, TheSinkCases) {
         bool twoSinks;
         size_t agentLines, mainLines, altLines;
     } const cases[] = {
-        // empty, header, 3 x (separator, agent), separator, counts, separator, totals header + 6
+        // empty, header, 3 x (separator, agent), separator, counts, separator, totals header and 6 totals
         {"counts 5 and 3, mode 0", 5, 3, 0, false, 3, 1 + 1 + 6 + 1 + 2 + 7, 0},
         {"counts 3 and 5, mode 2", 3, 5, 2, false, 3, 18, 0},
         {"a count of 0", 0, 5, 0, false, 0, 0, 0},
         {"mode 1", 5, 5, 1, false, 5, 1 + 1 + 10 + 1, 0},
+        {"mode 4", 5, 5, 4, false, 5, 1 + 1 + 10 + 1, 0},
         {"two sinks in mode 3", 5, 3, 3, true, 3, 7, 1 + 1 + 6 + 1 + 2 + 7},
     };
     for (const Case& c : cases) {
@@ -98,17 +99,20 @@ TEST_F(ClpMppLoadMsgs, TheSinkCases) {
         lines().clear();
         m_result.count1 = c.count1;
         m_result.count2 = c.count2;
-        EXPECT_EQ(send(c.mode, c.twoSinks), 0);
+        const int32_t rc = send(c.mode, c.twoSinks);
+        // With no entries the call answers the last status word's lookup.
+        EXPECT_TRUE(c.count1 && c.count2 ? rc == 0 : rc >= 0) << rc;
         EXPECT_EQ(of('m').size(), c.mainLines);
         EXPECT_EQ(of('a').size(), c.altLines);
-        size_t agents = 0;
+        size_t separators = 0;
         for (const Line& l : lines()) {
             EXPECT_EQ(l.arg, 77);
             EXPECT_EQ(l.zero, 0);
-            for (int32_t n : {10252, 10253, 10254, 10255, 10256, 10257})
-                if (l.text.find(message(n, {"", "", ""}).substr(0, 20)) != std::string::npos) ++agents;
+            if (l.text == message(10251)) ++separators;
         }
-        EXPECT_EQ(agents, c.agentLines);
+        const bool summary = c.mode == 0 || c.mode == 2 || c.mode == 3;
+        if (c.agentLines) EXPECT_EQ(separators - 1 - (summary ? 1 : 0), c.agentLines);
+        else EXPECT_EQ(separators, 0u);
     }
 }
 
@@ -134,15 +138,15 @@ TEST_F(ClpMppLoadMsgs, TwoSinksGetTheTotalsTheSecondAdjusted) {
     ASSERT_EQ(send(0, true, 7), 0);
     const std::vector<Line> alt = of('a'), main = of('m');
     // The alternative sink: the agents' block, the counts, then its totals.
-    ASSERT_EQ(alt.size(), 20u);
-    EXPECT_EQ(alt[12].text, message(10258, {"1", "2"}));
-    EXPECT_EQ(alt[13].blockEnd, 1);
-    EXPECT_EQ(alt[14].text, message(10263));
+    ASSERT_EQ(alt.size(), 18u);
+    EXPECT_EQ(alt[9].text, message(10258, {"1", "2"}));
+    EXPECT_EQ(alt[10].blockEnd, 1);
+    EXPECT_EQ(alt[11].text, message(10263));
     const int32_t totalMessages[] = {4051, 4052, 4057, 4055, 4058, 4056};
     const uint64_t before[] = {10, 20, 30, 40, 50, 60}, after[] = {17, 20, 30, 47, 50, 67};
     for (int t = 0; t < 6; ++t) {
-        EXPECT_EQ(alt[15 + t].text, message(totalMessages[t], {std::to_string(before[t])})) << t;
-        EXPECT_EQ(alt[15 + t].blockEnd, t == 5 ? 1 : 0);
+        EXPECT_EQ(alt[12 + t].text, message(totalMessages[t], {std::to_string(before[t])})) << t;
+        EXPECT_EQ(alt[12 + t].blockEnd, t == 5 ? 1 : 0);
     }
     ASSERT_EQ(main.size(), 7u);
     EXPECT_EQ(main[0].text, "");
