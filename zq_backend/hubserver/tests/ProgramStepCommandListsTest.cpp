@@ -1,6 +1,7 @@
 // The lists of steps run by a warehouse program: each list's composition
 // under every condition of its constructor against a table written from the
 // lists' definitions, and the parent step that the program command names.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "ZQAlterUDPCommandList.h"
 #include "ZQPromoteUDPCommandList.h"
 #include "ZQReplaceUDPCommandList.h"
 #include "ZQRunUserExitCommand.h"
 #include "ZQUDPCommandList.h"
 #include "commandlisttesting.h"
+#include "commandtesting.h"
 
 namespace {
 
@@ -115,7 +118,16 @@ TEST(ProgramStepCommandLists, ThePromoteListOnlyWhenItCreatesTheTableAndTheAlter
     for (const auto& c : cases) EXPECT_EQ(describeConnects(*c.make()), c.expected) << c.name;
 }
 
-// The program command of a list, by its position.
+TEST(ProgramStepCommandLists, TheAlterListsConstructorTracesItsOwnText) {
+    zqtest::ScratchFolder folder("zqtrace");
+    commandtest::TraceLevelFive five(folder.path());
+    { const ZQAlterUDPCommandList list; }
+    five.stop();
+    EXPECT_THAT(five.traced(), testing::HasSubstr("FN_ZQAlterUDPCommandList::Constructor"));
+    EXPECT_THAT(five.traced(), testing::HasSubstr("ZQAlterUDPCommandList::Destructor"));
+}
+
+// The program command of a list.
 const ZQRunUserExitCommand& programOf(const ZQabsCommandList& list) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (const auto* p = dynamic_cast<const ZQRunUserExitCommand*>(&list.command(i))) return *p;

@@ -99,7 +99,7 @@ TEST_F(TriggeredProgramListBuild, FailedArgumentsAre7041OrTheStoredProceduresOwn
     ZQRunConditionalCascadeCommand run(2, 1, ZQSTRING(idOf(*parent)), 10);
     EXPECT_EQ(run.Build(failing.get(), &runEdition).GetCode(), srvcode::kProgramArgumentsNotMade);
     EXPECT_TRUE(run.GetArgumentString().empty());
-    logged.clear();
+    EXPECT_THAT(errorCodes(), testing::Contains(srvcode::kProgramArgumentsNotMade));
     collect();
     logged.clear();
 
