@@ -145,7 +145,7 @@ int copyText(const ClpBindOption& o, bool nullRule) {
 // A 16-bit number in the slot's 32-bit value.
 int ushortValue(const ClpBindOption& o) {
     clp_put_number(slotValue(o.slot), 0);
-    return clp_token_to_ushort(clp_parm(slotValue(o.slot).offset, 2));
+    return clp_token_to_ushort(clp_parm(slotArea() + 8 * o.slot + 4, 2));
 }
 
 int numberValue(const ClpBindOption& o) {
