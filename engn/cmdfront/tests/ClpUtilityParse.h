@@ -54,7 +54,7 @@ protected:
             EXPECT_EQ(p.ca.sqlcode, -104) << r.statement;
             const std::vector<std::string> tokens = tokensOf(p.ca);
             if (r.text >= 0) {
-                ASSERT_GE(tokens.size(), 3u) << r.statement;
+                ASSERT_GE(tokens.size(), 3u) << r.statement << " [" << tokens.at(0) << "][" << (tokens.size() > 1 ? tokens[1] : "") << "]";
                 EXPECT_EQ(tokens.at(2), firstLine(kClpCatalogue, r.text)) << r.statement;
             }
         }
