@@ -253,6 +253,18 @@ TEST_F(ClpUtilityHandler, AReversedPartitionRangeIsRefusedWithBothNumbers) {
     EXPECT_TRUE(blocksOf(66).empty());
 }
 
+// The log-path list that cannot grow names its command and clause "9";
+// nothing is sent.
+TEST_F(ClpUtilityHandler, AListThatCannotGrowPrints1054) {
+    fresh("reply 66\nsqlcode 0\nlast\nend\n");
+    kvtFaultFailAllocation(2, nullptr, 1000);
+    statement("ROLLFORWARD DB s OVERFLOW LOG PATH (/l0, /l1)");
+    kvtFaultReset();
+    EXPECT_TRUE(shows(clpText(1054, {"ROLLFORWARD", "9"}))) << clptest::screen();
+    EXPECT_TRUE(blocksOf(66).empty());
+    EXPECT_NE(clp_exit_flags & CLP_EXIT_ERROR, 0u);
+}
+
 TEST_F(ClpUtilityHandler, RollforwardAsksAboutLoadRecoveryAndShowsItsLines) {
     fresh("reply 66 when 0x14 4 1 once\nsqlcode 3799\nend\nreply 66\nsqlcode 0\nline rolled forward\nlast\nend\n");
     g_answers = {"r"};
