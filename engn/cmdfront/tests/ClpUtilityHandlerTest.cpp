@@ -235,9 +235,12 @@ TEST_F(ClpUtilityHandler, AReversedPartitionRangeIsRefusedWithBothNumbers) {
         int32_t id;
         uint32_t flag;
     };
+    // Nothing reaches the back end: one serves every row.
+    fresh("");
     for (const Row& row : std::vector<Row>{{CLP_CMD_REORG, 0x2a8}, {CLP_CMD_REDISTRIBUTE, 0x23a},
                                            {CLP_CMD_ARCHIVE_LOG, 0x434}, {CLP_CMD_ROLLFORWARD, 0x568}}) {
-        fresh("");
+        std::memset(cmdcb + CLPF_cmd_parms.offset, 0, CLPF_cmd_parms.width);
+        clp_exit_flags = 0;
         put16(row.flag, 1);
         put16(row.flag + 2, 5);
         put16(row.flag + 4, 2);
@@ -247,7 +250,6 @@ TEST_F(ClpUtilityHandler, AReversedPartitionRangeIsRefusedWithBothNumbers) {
         EXPECT_TRUE(blocksOf(row.id).empty()) << row.id;
     }
     // The parse records a reversed range of ROLLFORWARD's list the same way.
-    fresh("");
     ASSERT_EQ(statement("ROLLFORWARD DB s COMPLETE ON DBPARTITIONNUM (7 TO 3)"), 0);
     EXPECT_TRUE(shows(sql(-263, {"7", "3"}))) << clptest::screen();
     EXPECT_TRUE(blocksOf(66).empty());
