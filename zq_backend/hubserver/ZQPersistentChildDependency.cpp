@@ -22,7 +22,8 @@ ZQRC ZQPersistentChildDependency::UpdateParentEdition(int) { return ZQRC(); }
 ZQRC ZQPersistentChildDependency::isCurrent(const ZQSTRING& runStep, int runEdition) {
     KernelTrace trace("ZQPersistentChildDependency::isCurrent");
     traceCurrencyPath(runStep);
-    const ZQRC rc = ZQBusinessEdition::isCurrent(step.get(), runStep, runEdition);
+    // A node without a step has no data of its own to check.
+    const ZQRC rc = step ? ZQBusinessEdition::isCurrent(step.get(), runStep, runEdition) : ZQRC();
     if (kernelTraceLevel() > 3) kernelTidLine("\tisCurrent RC = " + std::to_string(rc.GetCode()));
     return rc;
 }

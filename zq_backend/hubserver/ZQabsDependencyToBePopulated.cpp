@@ -63,9 +63,15 @@ ZQRC ZQabsDependencyToBePopulated::Populate(const ZQMessageQ& queue) {
         return rc;
     }
     // A step that could not be loaded has nothing to run: no request for it.
+    // The node fails, and its parents with it, as when a run fails, so that
+    // the tree still comes to its end.
     if (stepLoad != 0) {
         rc = stepLoad;
         logQMDError(rc, kMethod, srvcode::kStepNotRead, name, editionNumber(), {name});
+        state = kFailed;
+        returnCode = rc;
+        const std::vector<ZQabsDependencyToBePopulated*> up = parents;
+        for (ZQabsDependencyToBePopulated* parent : up) (void)parent->NfyCompletion(rc, queue, *this);
         return rc;
     }
     if (!isRoot() && (rc = edition_->Create()) != 0) {

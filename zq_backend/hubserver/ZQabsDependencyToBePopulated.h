@@ -70,8 +70,10 @@ public:
     ~ZQabsDependencyToBePopulated() override;
 
     // Sends this node's own request: 7259 when the node has started already,
-    // the step's load failure (7000), 7050 when a child's edition row cannot
-    // be written, 7165, 7052, 7172. A node that fails here stays at 0.
+    // 7050 when a child's edition row cannot be written, 7165, 7052, 7172; a
+    // node that fails so stays at 0. A node whose step could not be loaded
+    // sends nothing and fails (7000, the load's code as secondary code):
+    // state 3, and its parents are told as of a failed run.
     ZQRC Populate(const ZQMessageQ& queue) override;
     // Sends the cancel request when the node is populating; the state stays.
     ZQRC Cancel(const ZQMessageQ& queue) override;
