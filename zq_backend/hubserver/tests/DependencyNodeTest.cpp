@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ZQKernelMessage.h"
 #include "commandcodes.h"
@@ -122,6 +123,73 @@ TEST_F(DependencyNode, CancelSendsACancelWithoutReplyOnlyWhilePopulating) {
     ASSERT_TRUE(runToEnd(node));
     EXPECT_EQ(node.returnCode.GetCode(), srvcode::kEditionCancelled);
     EXPECT_EQ(statusOf(node.editionNumber()), ZQBusinessEdition::kCancelled);
+}
+
+// A Populate that fails before its request went leaves the node at 0 and
+// reports its step's failure once.
+TEST_F(DependencyNode, AFailedStartLeavesTheNodeNotStarted) {
+    const struct {
+        const char* name;
+        int expected;
+        std::function<Node&()> prepare;  // the node to start
+    } cases[] = {
+        {"the child's row refused", srvcode::kNodeEditionNotCreated,
+         [&]() -> Node& {
+             EXPECT_EQ(db.refuseInserts("edition", "businessview", "B1"), 0);
+             auto& a = root<ZQCompositeDependencyToBePopulated>(stored("A1"));
+             return child<ZQCompositeDependencyToBePopulated>(stored("B1"), a);
+         }},
+        {"the edition's rewrite refused", srvcode::kNodeEditionNotStarted,
+         [&]() -> Node& {
+             auto& a = root<ZQCompositeDependencyToBePopulated>(stored("A2"));
+             EXPECT_EQ(db.refuseUpdates("edition", "businessview", "A2"), 0);
+             return a;
+         }},
+        {"a child's edition without its row", srvcode::kParentEditionNotLinked,
+         [&]() -> Node& {
+             auto& a = root<ZQCompositeDependencyToBePopulated>(stored("A3"));
+             child<ZQCompositeDependencyToBePopulated>(stored("B3"), a).state = Node::kCompleted;
+             return a;
+         }},
+        {"no kernel listening", srvcode::kPopulateNotSent,
+         [&]() -> Node& {
+             kernel.reset();
+             return root<ZQCompositeDependencyToBePopulated>(stored("A4"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node& node = c.prepare();
+        (void)reported();
+        EXPECT_EQ(node.Populate(queue).GetCode(), c.expected);
+        const std::vector<int> codes = reported();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), c.expected), 1);
+        EXPECT_EQ(node.state, Node::kNotStarted);
+        (void)db.stopRefusing("edition");
+    }
+    kernel = std::make_unique<RecordingKernel>(logger->folder(), logger->port());
+    EXPECT_TRUE(requested(POPULATE_BE).empty());
+}
+
+// The cancel and the purge request with no kernel listening.
+TEST_F(DependencyNode, ACancelOrPurgeThatCannotBeSentIsReportedAndChangesNoState) {
+    auto& a = root<ZQCompositeDependencyToBePopulated>(stored("A"));
+    auto& b = child<ZQCompositeDependencyToBePopulated>(stored("B"), a);
+    auto& c = child<ZQCompositeDependencyToBePopulated>(stored("C"), a);
+    kernel->answer("C", {{.none = true}});
+    ASSERT_EQ(b.Populate(queue), 0);
+    ASSERT_TRUE(handleNext(b));  // B's success starts C through A
+    ASSERT_TRUE(kernel->waitForCount(2, 10000));
+    ASSERT_EQ(c.state, Node::kPopulating);
+    kernel.reset();
+    (void)reported();
+    EXPECT_EQ(c.Cancel(queue).GetCode(), srvcode::kCancelNotSent);
+    EXPECT_EQ(c.state, Node::kPopulating);
+    EXPECT_EQ(b.CleanUp(queue, &a).GetCode(), srvcode::kPurgeNotSent);
+    EXPECT_EQ(b.state, Node::kCompleted);
+    const std::vector<int> codes = reported();
+    for (int code : {srvcode::kCancelNotSent, srvcode::kPurgeNotSent})
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 1) << code;
 }
 
 // A child of three parents is purged at the release of the third distinct
