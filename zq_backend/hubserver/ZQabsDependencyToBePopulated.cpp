@@ -70,8 +70,7 @@ ZQRC ZQabsDependencyToBePopulated::Populate(const ZQMessageQ& queue) {
         logQMDError(rc, kMethod, srvcode::kStepNotRead, name, editionNumber(), {name});
         state = kFailed;
         returnCode = rc;
-        const std::vector<ZQabsDependencyToBePopulated*> up = parents;
-        for (ZQabsDependencyToBePopulated* parent : up) (void)parent->NfyCompletion(rc, queue, *this);
+        for (ZQabsDependencyToBePopulated* parent : parents) (void)parent->NfyCompletion(rc, queue, *this);
         return rc;
     }
     if (!isRoot() && (rc = edition_->Create()) != 0) {
@@ -190,10 +189,7 @@ ZQRC ZQabsDependencyToBePopulated::NfyCompletion(ZQRC completion, const ZQMessag
         // already started (by an ancestor's look at its children) is left alone.
         rc = Populate(queue);
     }
-    // A copy: a parent's handling never changes this node's links, but the
-    // list must not be walked while anything could.
-    const std::vector<ZQabsDependencyToBePopulated*> up = parents;
-    for (ZQabsDependencyToBePopulated* parent : up) (void)parent->NfyCompletion(completion, queue, *this);
+    for (ZQabsDependencyToBePopulated* parent : parents) (void)parent->NfyCompletion(completion, queue, *this);
     return rc;
 }
 

@@ -96,8 +96,7 @@ ZQRC ZQabsDependencyToBePopulated::handleCompletion(const ZQSTRING& completedSte
 
     ZQRC rc;
     for (std::size_t i = 0; rc == 0 && i < children.size(); ++i) rc = children[i]->CleanUp(queue, this);
-    const std::vector<ZQabsDependencyToBePopulated*> up = parents;
-    for (ZQabsDependencyToBePopulated* parent : up) (void)parent->NfyCompletion(completion, queue, *this);
+    for (ZQabsDependencyToBePopulated* parent : parents) (void)parent->NfyCompletion(completion, queue, *this);
     if (context.read) recordInProcess(context, stepAdded, recorded);
     return rc;
 }

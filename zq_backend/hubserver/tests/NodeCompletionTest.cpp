@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <type_traits>
 
 #include "ZQProcessManager.h"
 #include "ZQabsFactory.h"
