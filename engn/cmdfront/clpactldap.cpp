@@ -12,20 +12,18 @@
 #include "clpactions.h"
 #include "clpfront.h"
 #include "clplexer.h"
-#include "sqloinst.h"
 
 namespace {
 
-void begin(int32_t id, const char* name = nullptr) {
+void begin(int32_t id) {
     clp_set_cmd_id(id);
-    cmd_name = name ? name : clp_command_info(id).name;
+    cmd_name = clp_command_info(id).name;
 }
 
 enum : int32_t {
     kTextArLibrary = 20,
     kTextChgpwdLu = 44,
     kTextRemote = 82,
-    kTextAlias = 100,
     kTextHost = 270,
     kTextInstance = 290,
     kTextIpxAddress = 305,
@@ -248,13 +246,10 @@ int clp_act_ldap_node_name(sqlagp_parser*) {
 }
 
 // UPDATE LDAP NODE node: the registered node's protocol would be read from
-// the directory here; this layer has none (sqloIsLdapEnabled answers 0), so
-// the protocol stays unknown and every item is refused.
-int clp_act_ldap_update_node(sqlagp_parser* parser) {
-    if (int rc = clp_act_ldap_node_name(parser)) return rc;
-    if (!sqloIsLdapEnabled()) clp_put_number(clp_parm(kUpdateProtocol, 1), kUnknown);
-    return 0;
-}
+// the directory here. The layer has no directory server (sqloIsLdapEnabled
+// answers 0), so the protocol stays unknown (85, set by the first action)
+// and every item is refused.
+int clp_act_ldap_update_node(sqlagp_parser* parser) { return clp_act_ldap_node_name(parser); }
 
 int clp_act_ldap_item(sqlagp_parser*) {
     const int16_t keyword = clp_parser.current_token;
