@@ -60,6 +60,24 @@ int cfgica(int32_t code, void* data, char** msgText, char** helpText);
 #define CFGICA_RC_IMPORT_INCOMPLETE 3070  // a warning: %1 steps of a profile import failed (the diagnostic log names them)
 #define CFGICA_RC_ENGINE (-3999)         // the sqlca holds the class library's or the engine's code
 
+#ifdef __cplusplus
+#include "kvtnumbers.h"
+// The failure of a profile file's open (the layer's reason code) as the
+// library answers it; the administration server's profile tasks answer the
+// same.
+inline int32_t cfgicaOpenFailure(int rc) {
+    switch (rc) {
+    case SQLO_NOT_FOUND:  // an open that creates finds no file only when its folder is missing
+    case SQLO_PATH_NOT_FOUND: return CFGICA_RC_PATH_NOT_FOUND;
+    case SQLO_ACCESS_DENIED: return CFGICA_RC_ACCESS_DENIED;
+    case SQLO_NOT_OPENABLE:
+    case SQLO_DEVICE_FULL: return CFGICA_RC_NOT_OPENABLE;  // a full disk is a file system that cannot take the file
+    case SQLO_SHARING_VIOLATION: return CFGICA_RC_SHARING;
+    default: return CFGICA_RC_FILE;
+    }
+}
+#endif
+
 // The modes of the session.
 #define CFGICA_MODE_LOCAL 0   // through the configuration class library on this machine (code 64)
 #define CFGICA_MODE_REMOTE 1  // through another system's administration server (code 76)
