@@ -97,8 +97,3 @@ extern "C" KVT_EXPORT int cfgDiscoverSystem(int kind, const char* node, const ch
         return 0;
     });
 }
-
-KVT_EXPORT int cfgClient(int, void*, const cfgAttachDasInfo* attach, cfgString*, cfgString*, sqlca* ca) {
-    const std::string partner = attach ? std::string(attach->address, strnlen(attach->address, sizeof attach->address)) : "";
-    return sqlFailure(ca, SQLE_RC_COMM_ERROR, {"TCPIP", partner});
-}
