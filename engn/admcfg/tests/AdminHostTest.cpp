@@ -1,0 +1,289 @@
+// Remote administration end to end: a configuration session of this
+// process in remote mode on the instance KVTB, which a kvtadmhost process
+// serves beside the test's own KVTT; the log-on, the frames' bounds, the
+// uploads and the communication failure of cfgClient.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "AdminHostTesting.h"
+#include "cfgremote.h"
+#include "cfgserver.h"
+#include "sqle.h"
+
+namespace {
+
+using namespace admcfgtest;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text of an instance's directory and configuration files.
+std::string instanceFiles(const kvt::inst::InstanceLayout& layout) {
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(layout.folder()))
+        if (entry.is_regular_file() && entry.path().string().find("/log/") == std::string::npos)
+            all += fileText(entry.path().string());
+    return all;
+}
+
+struct Call {
+    int rc;
+    std::string message;
+};
+Call call(int32_t code, void* data = nullptr) {
+    char* message = nullptr;
+    char* help = nullptr;
+    Call result{cfgica(code, data, &message, &help), message ? message : ""};
+    return result;
+}
+
+cfgNode tcpipNode(const char* name, const char* comment = "") {
+    cfgNode node;
+    node.setName(name);
+    node.setComment(comment);
+    node.setTCPIPInfo("db.example", "50000", 0);
+    return node;
+}
+
+class AdminHost : public testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
+#endif
+        kvtcfgtest::odbcKindsFolder();
+        scratch_.write("services", "other 40000/tcp\n");
+        setenv("ZQS_SERVICES", scratch_.file("services").c_str(), 1);
+        cfgica(1, nullptr, nullptr, nullptr);
+        host_ = std::make_unique<AdminHostProcess>(instance_.root());
+    }
+    void TearDown() override {
+        cfgica(1, nullptr, nullptr, nullptr);
+        host_.reset();
+        unsetenv("ZQS_SERVICES");
+    }
+    // A raw connection to the host.
+    int connectRaw() const {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(host_->port()));
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const timeval bound{30, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        return fd;
+    }
+
+    kvtcfgtest::CfgInstance instance_{{}, {ADMCFG_LIBRARY}};
+    zqtest::ScratchFolder scratch_{"adminhost"};
+    std::unique_ptr<AdminHostProcess> host_;
+};
+
+TEST_F(AdminHost, ForwardedCodesChangeTheServedInstanceAndNotTheCallers) {
+    ASSERT_EQ(attachRemote(*host_), 0);
+    const std::string callersBefore = instanceFiles(instance_.layout());
+    ASSERT_EQ(call(60).rc, 0) << "the reload reads every cache through the host";
+
+    cfgNode node = tcpipNode("RNODE");
+    cfgNode changed = tcpipNode("RNODE", "changed");
+    cfgChgNode nodeChange{&node, changed};
+    cfgNode admin = tcpipNode("RADMIN");
+    cfgNodeName adminName;
+    adminName.setName("RADMIN");
+    cfgDB database;
+    database.setName("RDB");
+    database.setDbname("RDB");
+    database.setNodename("RNODE");
+    database.setType("REMOTE");
+    cfgDCS dcs;
+    dcs.setName("RDB");
+    dcs.setTdb("HOSTDB");
+    cfgDcsName dcsName;
+    dcsName.setName("RDB");
+    cfgDBMCFG svcename;
+    svcename.setName("SVCENAME");
+    svcename.setValue("kvtb_svc");
+    cfgRegVarRequest variable{};
+    std::strcpy(variable.name, "KVTCOMM");
+    std::strcpy(variable.value, "TCPIP");
+    variable.scope = 7;
+    char variableName[] = "KVTCOMM";
+    cfgbTCPIP tcpip;
+    tcpip.setServiceName("kvtb_svc");
+    tcpip.setPortNumber("50020");
+    cfgSysInst current;
+    uint8_t flags[5] = {9, 9, 9, 9, 9};
+    char alias[] = "RDB";
+    cfgNodeName nodeName;
+    nodeName.setName("RNODE");
+    struct Step {
+        const char* what;
+        int code;
+        void* data;
+    };
+    const Step steps[] = {
+        {"add a node", 9, &node},          {"read the nodes", 74, nullptr},
+        {"change the node", 63, &nodeChange}, {"add an administration node", 80, &admin},
+        {"read them", 82, nullptr},         {"delete it", 33, &adminName},
+        {"add a database", 8, &database},  {"read the databases", 73, nullptr},
+        {"add a DCS entry", 88, &dcs},     {"read the DCS entries", 86, nullptr},
+        {"delete it", 89, &dcsName},       {"change a parameter", 93, &svcename},
+        {"read the parameters", 91, nullptr}, {"set a variable", 69, &variable},
+        {"read the variables", 197, nullptr}, {"delete it", 128, variableName},
+        {"the instance", 32, &current},    {"the protocol flags", 134, flags},
+        {"read TCP/IP", 137, nullptr},     {"verify a services entry", 212, &tcpip},
+        {"add it", 138, &tcpip},           {"its port", 140, &tcpip},
+        {"delete it", 139, &tcpip},        {"delete the database", 10, alias},
+        {"read the instances", 78, nullptr},
+    };
+    for (const Step& step : steps) {
+        const Call done = call(step.code, step.data);
+        EXPECT_EQ(done.rc, 0) << step.what << " (" << step.code << "): " << done.message;
+    }
+    EXPECT_STREQ(current.instanceName, "KVTB");
+    for (uint8_t flag : flags) EXPECT_LE(flag, 1);
+    const std::string served = instanceFiles(host_->served());
+    EXPECT_NE(served.find("RNODE"), std::string::npos);
+    EXPECT_NE(served.find("changed"), std::string::npos);
+    EXPECT_NE(served.find("kvtb_svc"), std::string::npos);
+    EXPECT_EQ(instanceFiles(instance_.layout()), callersBefore) << "the caller's instance is left alone";
+    // The node goes last, through the cache the reads filled.
+    EXPECT_EQ(call(11, &nodeName).rc, 0);
+    EXPECT_EQ(instanceFiles(host_->served()).find("RNODE"), std::string::npos);
+}
+
+TEST_F(AdminHost, AProfileIsExportedAndImportedThroughTheWorkFolder) {
+    ASSERT_EQ(attachRemote(*host_), 0);
+    ASSERT_EQ(call(60).rc, 0);
+    cfgNode node = tcpipNode("PNODE");
+    ASSERT_EQ(call(9, &node).rc, 0);
+    const std::string local = scratch_.file("exported.prf");
+    cfgExportRequest request{};
+    request.profileName = const_cast<char*>(local.c_str());
+    const Call exported = call(47, &request);
+    ASSERT_EQ(exported.rc, 0) << exported.message;
+    EXPECT_NE(fileText(local).find("PNODE"), std::string::npos) << "the export was fetched";
+    EXPECT_TRUE(std::filesystem::exists(host_->served().tmpFolder() + "/exported.prf"));
+    // The node goes, and comes back from the uploaded profile.
+    cfgNodeName name;
+    name.setName("PNODE");
+    ASSERT_EQ(call(11, &name).rc, 0);
+    cfgProfile profile;
+    profile.setName(local.c_str());
+    const Call read = call(4, &profile);
+    ASSERT_EQ(read.rc, 0) << read.message;
+    EXPECT_EQ(fileText(host_->served().tmpFolder() + "/import.spf"), fileText(local));
+    const Call imported = call(48);
+    EXPECT_TRUE(imported.rc == 0 || imported.rc == CFGICA_RC_IMPORT_INCOMPLETE) << imported.message;
+    EXPECT_NE(instanceFiles(host_->served()).find("PNODE"), std::string::npos);
+}
+
+TEST_F(AdminHost, AWrongPasswordIsRefusedAndNothingRuns) {
+    ASSERT_EQ(attachRemote(*host_, "wrong"), 0);
+    const std::string before = instanceFiles(host_->served());
+    const Call refused = call(74);
+    EXPECT_EQ(refused.rc, SQLE_RC_LOGON_REFUSED);
+    EXPECT_NE(refused.message.find("log-on"), std::string::npos) << "the server's text: " << refused.message;
+    EXPECT_EQ(instanceFiles(host_->served()), before);
+    EXPECT_EQ(host_->log().find("wrong"), std::string::npos) << "the password is not logged";
+}
+
+TEST_F(AdminHost, MalformedFramesAndUploadsOutsideTheWorkFolderAreRefused) {
+    auto receivesNothing = [](int fd) {
+        char byte;
+        // Closed with unread bytes, the connection may also end in a reset.
+        const ssize_t n = recv(fd, &byte, 1, 0);
+        close(fd);
+        return n == 0 || (n < 0 && errno == ECONNRESET);
+    };
+    // A frame cut short: the length says more than comes.
+    int fd = connectRaw();
+    const unsigned char cut[] = {40, 0, 0, 0, 4, 0, 0, 0, 9, 0};
+    ASSERT_EQ(send(fd, cut, sizeof cut, 0), static_cast<ssize_t>(sizeof cut));
+    shutdown(fd, SHUT_WR);
+    EXPECT_TRUE(receivesNothing(fd)) << "a truncated frame closes the connection";
+    // A frame larger than the cap, and a field larger than its own.
+    fd = connectRaw();
+    const uint32_t huge = CFG_FRAME_CAP + 1;
+    ASSERT_EQ(send(fd, &huge, sizeof huge, 0), 4);
+    EXPECT_TRUE(receivesNothing(fd)) << "an oversized frame closes the connection";
+    fd = connectRaw();
+    cfgFrame frame;
+    frame.fields[0] = cfgFrameNumber(32);
+    frame.fields[2] = std::string(31, 'u');  // the user field holds at most 30
+    ASSERT_EQ(cfgSendFrame(fd, frame, CFG_REQUEST_FIELDS), CFG_FRAME_OK);
+    EXPECT_TRUE(receivesNothing(fd)) << "an oversized field closes the connection";
+    EXPECT_TRUE(host_->running()) << "the host goes on serving";
+
+    // An upload named outside the work folder.
+    fd = connectRaw();
+    cfgFrame upload;
+    upload.fields[0] = cfgFrameNumber(4);
+    upload.fields[1] = host_->served().folder() + "/cfg/profile.env";
+    upload.fields[2] = host_->user();
+    upload.fields[3] = kPassword;
+    upload.fields[4] = "KVTB";
+    upload.fields[5] = "[REGISTRY_LOCAL]\r\nKVTPATH=/evil\r\n";
+    ASSERT_EQ(cfgSendFrame(fd, upload, CFG_REQUEST_FIELDS), CFG_FRAME_OK);
+    static constexpr uint32_t kCaps[CFG_REPLY_FIELDS] = {4, CFG_FRAME_CAP, 65536, 65536, CFG_PROFILE_CAP};
+    cfgFrame reply;
+    ASSERT_EQ(cfgReceiveFrame(fd, reply, CFG_REPLY_FIELDS, kCaps), CFG_FRAME_OK);
+    close(fd);
+    EXPECT_EQ(cfgFrameNumberOf(reply.fields[0]), ADMCFG_RC_FILE);
+    EXPECT_EQ(fileText(host_->served().folder() + "/cfg/profile.env").find("evil"), std::string::npos);
+}
+
+using CfgClient = AdminHost;
+
+TEST_F(CfgClient, AHostThatIsNotListeningGivesTheCommunicationError) {
+    // A port that was free a moment ago: nobody listens on it.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    cfgAttachDasInfo attach{};
+    std::snprintf(attach.address, sizeof attach.address, "127.0.0.1:%u", ntohs(address.sin_port));
+    cfgString message, help;
+    sqlca ca{};
+    cfgSysInst instance;
+    EXPECT_EQ(cfgClient(32, &instance, &attach, &message, &help, &ca), SQLE_RC_COMM_ERROR);
+    EXPECT_EQ(ca.sqlcode, SQLE_RC_COMM_ERROR);
+    const std::string tokens(ca.sqlerrmc, ca.sqlerrml);
+    EXPECT_EQ(tokens.rfind("127.0.0.1\xFF", 0), 0u) << tokens;
+    EXPECT_NE(tokens.find("refused"), std::string::npos) << tokens;
+}
+
+TEST_F(CfgClient, AServersFailureKeepsItsTextsWithAnEmptySqlca) {
+    cfgAttachDasInfo attach{};
+    std::snprintf(attach.address, sizeof attach.address, "%s", host_->address().c_str());
+    std::snprintf(attach.user, sizeof attach.user, "%s", host_->user().c_str());
+    std::snprintf(attach.password, sizeof attach.password, "%s", kPassword);
+    std::snprintf(attach.instance, sizeof attach.instance, "KVTB");
+    cfgString message, help;
+    sqlca ca{};
+    cfgNodeName missing;
+    missing.setName("NOSUCH");
+    EXPECT_EQ(cfgClient(11, &missing, &attach, &message, &help, &ca), CFGICA_RC_NOT_FOUND);
+    EXPECT_EQ(ca.sqlcode, 0);
+    EXPECT_NE(std::string(message.text()).find("NOSUCH"), std::string::npos);
+    // The node list of code 62 comes back into the caller's list.
+    cfgList<cfgNode>* nodes = nullptr;
+    EXPECT_EQ(cfgClient(74, &nodes, &attach, &message, &help, &ca), 0);
+    cfgList<cfgNode>::release(nodes);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// A kvtadmhost process of the test's own: it serves a second instance
+// ("KVTB") beside the test's "KVTT", on a free loopback port, and logs its
+// callers on through pam_wrapper with a PAM service of the test's own
+// (user: this process's, password kPassword). The configuration session of
+// the test process works on KVTB in remote mode through it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "CfgTesting.h"
+#include "ScratchFolder.h"
+#include "boundedwait.h"
+#include "cfgica.h"
+#include "childprocess.h"
+#include "instlayout.h"
+
+namespace admcfgtest {
+
+inline constexpr char kPassword[] = "host-pw-7";
+
+class AdminHostProcess {
+public:
+    explicit AdminHostProcess(const std::string& root) {
+        served_ = kvt::inst::InstanceLayout::make(root, "KVTB");
+        if (!served_ || kvt::inst::createInstance(*served_) != 0) throw std::runtime_error("no instance KVTB");
+        const passwd* me = getpwuid(geteuid());
+        user_ = me ? me->pw_name : "";
+        const std::string passdb = scratch_.write("passdb", user_ + ":" + kPassword + ":kvttest\n");
+        scratch_.folder("pam");
+        const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
+        scratch_.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
+        win::ChildOptions options;
+        options.environment = {{"LD_PRELOAD", PAM_WRAPPER_LIBRARY},
+                               {"PAM_WRAPPER", "1"},
+                               {"PAM_WRAPPER_SERVICE_DIR", scratch_.file("pam")},
+                               {"ZQ_PAM_SERVICE", "kvttest"},
+                               {"UID_WRAPPER_DISABLE_DEEPBIND", "1"},
+                               {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        options.output = win::ChildStream::file(scratch_.file("host.log"), O_WRONLY | O_CREAT | O_APPEND);
+        options.error = options.output;
+        int error = 0;
+        pid_ = win::spawnChild({KVT_ADMHOST, "--instance", "KVTB", "--port", "0", "--port-file", scratch_.file("port")},
+                               options, error);
+        if (pid_ < 0) throw std::runtime_error("kvtadmhost did not start: " + std::string(std::strerror(error)));
+        const testing::AssertionResult listening = zqtest::waitUntil(
+            [&] { return std::ifstream(scratch_.file("port")) >> port_ ? true : exited(); }, "kvtadmhost's port");
+        if (!listening || port_ == 0) {
+            stop();
+            throw std::runtime_error("kvtadmhost is not listening: " + log());
+        }
+    }
+    ~AdminHostProcess() { stop(); }
+    AdminHostProcess(const AdminHostProcess&) = delete;
+    AdminHostProcess& operator=(const AdminHostProcess&) = delete;
+
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    const std::string& user() const { return user_; }
+    const kvt::inst::InstanceLayout& served() const { return *served_; }
+    std::string log() const {
+        std::ifstream in(scratch_.file("host.log"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Whether the process is still there.
+    bool running() {
+        if (pid_ < 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+        return pid_ >= 0;
+    }
+
+private:
+    bool exited() { return !running(); }
+    void stop() {
+        if (pid_ < 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        if (!zqtest::waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, "kvtadmhost's end")) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+
+    zqtest::ScratchFolder scratch_{"admhost"};
+    std::optional<kvt::inst::InstanceLayout> served_;
+    std::string user_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The session in remote mode on KVTB through `host`, with `password`.
+inline int attachRemote(const AdminHostProcess& host, const char* password = kPassword) {
+    cfgSysInst descriptor;
+    if (int rc = cfgica(0, &descriptor, nullptr, nullptr)) return rc;
+    if (int rc = cfgica(76, nullptr, nullptr, nullptr)) return rc;
+    cfgSwitchRequest request{};
+    std::snprintf(request.remoteUser, sizeof request.remoteUser, "%s", host.user().c_str());
+    std::snprintf(request.remotePassword, sizeof request.remotePassword, "%s", password);
+    std::snprintf(request.remoteAddress, sizeof request.remoteAddress, "%s", host.address().c_str());
+    request.target.setInstanceName("KVTB");
+    return cfgica(79, &request, nullptr, nullptr);
+}
+
+}  // namespace admcfgtest
