@@ -31,6 +31,7 @@
 #include "cfgsettings.h"
 #include "cfgtests.h"
 #include "cfgrequests.h"
+#include "cfgserverconfig.h"
 #include "cfgtext.h"
 extern "C" {
 #endif

@@ -15,6 +15,7 @@
 
 #include "cfgremote.h"
 #include "cfgrequests.h"
+#include "cfgserverconfig.h"
 #include "cfgtext.h"
 #include "remotetasks.h"
 #include "sqle.h"
@@ -81,7 +82,7 @@ Form formOf(int task) {
     case 55: case 94: case 130: case 131: case 132: case 133: return {Shape::Tests, 0};
     case 4: case 10: case 47: case 150: case 50: case 69: case 70: case 108: case 109: case 123: case 124:
     case 127: case 128: case 129: case 134: case 151: case 207: case 203: case 204: case 205: case 209: case 226:
-    case 228: case 230: case 232:
+    case 228: case 230: case 232: case 19: case 29: case 42: case 43: case 51:
         return {Shape::Special, 0};
     default: return {Shape::Unknown, 0};
     }
@@ -184,6 +185,30 @@ int32_t readUpload(const cfgProfile& profile, std::string& upload, sqlca* ca) {
     return 0;
 }
 
+// Task 51 carries one of three records, told apart by their tags: the
+// tag goes first.
+bool writeTagged(const void* data, std::string& text) {
+    int32_t tag = 0;
+    std::memcpy(&tag, data, sizeof tag);
+    appendField(text, std::to_string(tag));
+    switch (tag) {
+    case CFG_TAG_SPM_REQUEST: {
+        const auto& request = *static_cast<const cfgsUpdSPMParms*>(data);
+        appendField(text, textOf(request.instanceName));
+        appendField(text, std::to_string(request.flag));
+        return true;
+    }
+    case CFG_TAG_SPM_PARMS: return append(*static_cast<const cfgsSPMParms*>(data), text);
+    case CFG_TAG_REG_CHANGE: {
+        const auto& change = *static_cast<const cfgChgRegVar*>(data);
+        if (!append(change.replacement, text)) return false;
+        appendField(text, std::to_string(change.level));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 int32_t writeSpecial(int task, const void* data, RemoteRequest& request, sqlca* ca) {
     std::string& text = request.text;
     switch (task) {
@@ -217,6 +242,10 @@ int32_t writeSpecial(int task, const void* data, RemoteRequest& request, sqlca* 
     case 109: text = textOf(static_cast<const cfgGetCliReq*>(data)->dsn.name); return 0;
     case 123: case 124: return append(static_cast<const cfgGetODBC*>(data)->name, text) ? 0 : notCarried(ca);
     case 134: return 0;
+    case 19: appendField(text, textOf(static_cast<const cfgsGenProfile*>(data)->instance)); return 0;
+    case 29: return append(*static_cast<const cfgServerValues*>(data), text) ? 0 : notCarried(ca);
+    case 42: case 43: return append(*static_cast<const cfgsUpdServerValues*>(data), text) ? 0 : notCarried(ca);
+    case 51: return writeTagged(data, text) ? 0 : notCarried(ca);
     case 151: return append(static_cast<const cfgDbmInfoRequest*>(data)->parameter, text) ? 0 : notCarried(ca);
     case 207: return append(static_cast<const cfgDbcInfoRequest*>(data)->parameter, text) ? 0 : notCarried(ca);
     case 204: case 228: {
@@ -299,6 +328,14 @@ int32_t readSpecial(int task, void* data, const std::string& reply, const std::s
         return 0;
     }
     case 151: return readObject(static_cast<cfgDbmInfoRequest*>(data)->info, reply, ca);
+    case 19: return static_cast<cfgsGenProfile*>(data)->profile.assign(reply.c_str()) ? 0 : sqlFailure(ca, kNoMemory);
+    case 29: return readObject(*static_cast<cfgServerValues*>(data), reply, ca);
+    case 51: {
+        int32_t tag = 0;
+        std::memcpy(&tag, data, sizeof tag);
+        if (tag != CFG_TAG_SPM_REQUEST) return 0;
+        return readObject(static_cast<cfgsUpdSPMParms*>(data)->parms, reply, ca);
+    }
     case 207: return readObject(static_cast<cfgDbcInfoRequest*>(data)->info, reply, ca);
     case 203: case 205: case 209: case 226: case 230: case 232: {
         auto& request = *static_cast<cfgDbcListRequest*>(data);

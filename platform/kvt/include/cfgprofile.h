@@ -105,7 +105,7 @@ private:
 
 // The attach record of a forwarded request: who and where.
 struct cfgAttachDasInfo {
-    char reserved1[9];
+    char profile[9];  // code 19: the instance whose profile is generated
     char user[31];
     char password[19];
     char reserved2[110];
