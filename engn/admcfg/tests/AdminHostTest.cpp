@@ -243,6 +243,61 @@ TEST_F(AdminHost, MalformedFramesAndUploadsOutsideTheWorkFolderAreRefused) {
     EXPECT_EQ(fileText(host_->served().folder() + "/cfg/profile.env").find("evil"), std::string::npos);
 }
 
+TEST_F(AdminHost, TheServerConfigurationTasksWorkOnTheServedInstance) {
+    ASSERT_EQ(attachRemote(*host_), 0);
+    const std::string callersBefore = instanceFiles(instance_.layout());
+    cfgServerValues values;
+    Call done = call(29, &values);
+    ASSERT_EQ(done.rc, 0) << done.message;
+    EXPECT_STREQ(values.instanceName, "KVTB");
+    EXPECT_STRNE(values.hostName, "");
+    cfgsUpdServerValues update;
+    std::strcpy(update.serviceName, "kvtb_admin");
+    std::strcpy(update.portNumber, "50030");
+    std::strcpy(update.protocols, "TCPIP,NPIPE");
+    update.discover = 1;
+    done = call(42, &update);
+    EXPECT_EQ(done.rc, 0) << done.message;
+    cfgsUpdServerValues unknown = update;
+    std::strcpy(unknown.protocols, "TCPIP,CARRIERPIGEON");
+    done = call(42, &unknown);
+    EXPECT_EQ(done.rc, SQLE_RC_PARAMETER_NOT_VALID);
+    EXPECT_NE(done.message.find("CARRIERPIGEON"), std::string::npos) << "the server's text: " << done.message;
+    done = call(43, &update);
+    ASSERT_EQ(done.rc, 0) << done.message;
+    ASSERT_EQ(call(29, &values).rc, 0);
+    EXPECT_STREQ(values.serviceName, "kvtb_admin");
+    EXPECT_STREQ(values.portNumber, "50030");
+    EXPECT_STREQ(values.protocols, "TCPIP,NPIPE");
+    // The SPM parameters, read and written.
+    cfgsUpdSPMParms spm;
+    ASSERT_EQ(call(51, &spm).rc, 0);
+    std::strcpy(spm.parms.name, "SPMB");
+    spm.parms.maxResync = 42;
+    ASSERT_EQ(call(52, &spm).rc, 0);
+    cfgsUpdSPMParms again;
+    ASSERT_EQ(call(51, &again).rc, 0);
+    EXPECT_STREQ(again.parms.name, "SPMB");
+    EXPECT_EQ(again.parms.maxResync, 42);
+    // KVTCOMM from a mask.
+    int32_t mask = 5;
+    ASSERT_EQ(call(35, &mask).rc, 0);
+    ASSERT_EQ(call(29, &values).rc, 0);
+    EXPECT_STREQ(values.protocols, "NETBIOS,APPC");
+    // The generated profile goes to this machine's administration server:
+    // the services file's "kvtadm" port.
+    std::ofstream(scratch_.file("services"), std::ios::app) << "kvtadm " << host_->port() << "/tcp\n";
+    cfgsGenProfile profile;
+    std::strcpy(profile.instance, "KVTB");
+    std::strcpy(profile.fileName, scratch_.file("generated.prf").c_str());
+    done = call(19, &profile);
+    ASSERT_EQ(done.rc, 0) << done.message;
+    const std::string generated = fileText(scratch_.file("generated.prf"));
+    EXPECT_NE(generated.find("[INST>KVTB]"), std::string::npos) << generated;
+    EXPECT_NE(generated.find("KVTCOMM=NETBIOS,APPC"), std::string::npos) << generated;
+    EXPECT_EQ(instanceFiles(instance_.layout()), callersBefore) << "the caller's instance is left alone";
+}
+
 using CfgClient = AdminHost;
 
 TEST_F(CfgClient, AHostThatIsNotListeningGivesTheCommunicationError) {

@@ -1,6 +1,7 @@
 // cfgClient: one task carried to the administration server that the attach
 // record names ("host[:port]", the port of the services file's "kvtadm"
-// entry by default), over one TCP connection per task. A transport failure
+// entry by default; no address: this machine's), over one TCP connection
+// per task. A transport failure
 // answers SQLE_RC_COMM_ERROR with the host and the system's error text; a
 // failure of the server answers its result with the sqlca untouched, its
 // texts in `message` and `help`.
@@ -53,7 +54,8 @@ bool splitAddress(const std::string& address, std::string& host, std::string& po
         port = address.substr(colon + 1);
         return !host.empty() && !port.empty();
     }
-    host = address;
+    // No address (code 19 names none): this machine's administration server.
+    host = address.empty() ? "127.0.0.1" : address;
     unsigned number = 0;
     if (!win::lookupService(CFG_ADMIN_SERVICE, number, "tcp")) return false;
     port = std::to_string(number);
