@@ -15,6 +15,7 @@
 #include "AdminHostTesting.h"
 #include "cfgremote.h"
 #include "cfgserver.h"
+#include "dirstore.h"
 #include "sqle.h"
 
 namespace {
@@ -61,6 +62,7 @@ protected:
         GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
 #endif
         kvtcfgtest::odbcKindsFolder();
+        setenv("KVT_ODBC_DRIVER", kvtcfgtest::testDriver(), 1);
         scratch_.write("services", "other 40000/tcp\n");
         setenv("ZQS_SERVICES", scratch_.file("services").c_str(), 1);
         cfgica(1, nullptr, nullptr, nullptr);
@@ -70,6 +72,7 @@ protected:
         cfgica(1, nullptr, nullptr, nullptr);
         host_.reset();
         unsetenv("ZQS_SERVICES");
+        unsetenv("KVT_ODBC_DRIVER");
     }
     // A raw connection to the host.
     int connectRaw() const {
@@ -296,6 +299,104 @@ TEST_F(AdminHost, TheServerConfigurationTasksWorkOnTheServedInstance) {
     EXPECT_NE(generated.find("[INST>KVTB]"), std::string::npos) << generated;
     EXPECT_NE(generated.find("KVTCOMM=NETBIOS,APPC"), std::string::npos) << generated;
     EXPECT_EQ(instanceFiles(instance_.layout()), callersBefore) << "the caller's instance is left alone";
+}
+
+TEST_F(AdminHost, DatabaseConfigurationDataSourcesAndCliSettingsTravelToo) {
+    // A local database of the served instance, catalogued through the host.
+    const kvt::inst::InstanceLayout& served = host_->served();
+    ASSERT_EQ(kvt::inst::createDatabaseFolder(served, 0, 1), 0);
+    ASSERT_EQ(kvt::inst::addEntry(served.localDatabaseDirectoryFile(0), kvt::inst::DirectoryKind::LocalDatabase,
+                                  {{"alias", "RLOCAL"}, {"database", "RLOCAL"}, {"internalName", "DB00001"}}),
+              0);
+    ASSERT_EQ(attachRemote(*host_), 0);
+    ASSERT_EQ(call(60).rc, 0);
+    const std::string callersBefore = instanceFiles(instance_.layout());
+    cfgDB local;
+    local.setName("RLOCAL");
+    local.setDbname("RLOCAL");
+    local.setType('0');
+    cfgDB renamed = local;
+    renamed.setComment("renamed");
+    cfgChgDB dbChange{&local, renamed};
+    cfgDbcListRequest read;
+    read.connection.setDbName("RLOCAL");
+    cfgDbcParmChange change;
+    change.parameter.setName("LOGBUFSZ");
+    change.parameter.setValue("16");
+    change.connection.setDbName("RLOCAL");
+    cfgDbcInfoRequest describe;
+    describe.parameter.setName("LOGFILSIZ");
+    cfgDbmInfoRequest describeManager;
+    describeManager.parameter.setName("SVCENAME");
+    cfgList<cfgDBMCFG>* defaults = nullptr;
+    cfgList<cfgString>* names = nullptr;
+    cfgLocalDbDirRecord directory{};
+    std::strcpy(directory.path, "");
+    cfgODBC source;
+    source.setName("RSOURCE");
+    cfgODBC moved;
+    moved.setName("RMOVED");
+    cfgChgODBC sourceChange{&source, moved};
+    cfgGetODBC found{};
+    found.name.setName("RMOVED");
+    cfgDsnName movedName;
+    movedName.setName("RMOVED");
+    cfgCliDsn cli;
+    cli.setName("RCLI");
+    cli.addParm("TXNISOLATION", "2");
+    cfgGetCliReq cliFound{};
+    cliFound.dsn.setName("RCLI");
+    cfgDsnName cliName;
+    cliName.setName("RCLI");
+    struct Step {
+        const char* what;
+        int code;
+        void* data;
+    };
+    const Step steps[] = {
+        {"add the database", 8, &local},
+        {"change it", 72, &dbChange},
+        {"its configuration", 209, &read},
+        {"its defaults", 203, &read},
+        {"change a parameter", 204, &change},
+        {"describe one", 207, &describe},
+        {"describe a manager parameter", 151, &describeManager},
+        {"the manager's defaults", 152, &defaults},
+        {"the registry names", 111, &names},
+        {"add a data source", 119, &source},
+        {"read the data sources", 113, nullptr},
+        {"rename it", 125, &sourceChange},
+        {"read it", 123, &found},
+        {"remove it", 121, &movedName},
+        {"add CLI settings", 101, &cli},
+        {"read them", 95, nullptr},
+        {"one source's settings", 108, &cliFound},
+        {"remove them", 103, &cliName},
+    };
+    for (const Step& step : steps) {
+        const Call done = call(step.code, step.data);
+        EXPECT_EQ(done.rc, 0) << step.what << " (" << step.code << "): " << done.message;
+    }
+    EXPECT_NE(read.result, nullptr);
+    EXPECT_NE(defaults, nullptr);
+    EXPECT_NE(found.entry, nullptr);
+    EXPECT_NE(cliFound.result, nullptr);
+    // The served database's configuration holds the change.
+    cfgDbcListRequest again;
+    again.connection.setDbName("RLOCAL");
+    ASSERT_EQ(call(209, &again).rc, 0);
+    ASSERT_EQ(call(206, &again).rc, 0);
+    std::string logbufsz;
+    for (cfgDBCCFG* parm = again.result ? again.result->first() : nullptr; parm; parm = again.result->next())
+        if (std::string(parm->name.text()) == "LOGBUFSZ") logbufsz = parm->value.text();
+    EXPECT_EQ(logbufsz, "16");
+    cfgList<cfgDBCCFG>::release(again.result);
+    EXPECT_EQ(instanceFiles(instance_.layout()), callersBefore) << "the caller's instance is left alone";
+    cfgList<cfgDBCCFG>::release(read.result);
+    cfgList<cfgDBMCFG>::release(defaults);
+    cfgList<cfgString>::release(names);
+    delete found.entry;
+    delete cliFound.result;
 }
 
 using CfgClient = AdminHost;
