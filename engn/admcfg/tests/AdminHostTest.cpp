@@ -12,7 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "AdminHostTesting.h"
+#include "AdminHostProcess.h"
+#include "CfgTesting.h"
 #include "cfgremote.h"
 #include "cfgserver.h"
 #include "dirstore.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using namespace admcfgtest;
+using namespace zqtest;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,11 +1,10 @@
-// A kvtadmhost process of the test's own: it serves a second instance
-// ("KVTB") beside the test's "KVTT", on a free loopback port, and logs its
-// callers on through pam_wrapper with a PAM service of the test's own
-// (user: this process's, password kPassword). The configuration session of
-// the test process works on KVTB in remote mode through it.
+// A kvtadmhost process of a test's or benchmark's own: it serves an
+// instance under the test's instance root (by default a second one,
+// "KVTB", made for it, beside the test's "KVTT") on a free loopback port,
+// and logs its callers on through pam_wrapper with a PAM service of its
+// own (user: this process's, password kPassword). The including program
+// defines KVT_ADMHOST, PAM_WRAPPER_LIBRARY and PAM_WRAPPER_MODULE_DIR.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,27 +12,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-#include "CfgTesting.h"
 #include "ScratchFolder.h"
-#include "boundedwait.h"
 #include "cfgica.h"
 #include "childprocess.h"
 #include "instlayout.h"
 
-namespace admcfgtest {
+namespace zqtest {
 
 inline constexpr char kPassword[] = "host-pw-7";
 
 class AdminHostProcess {
 public:
-    explicit AdminHostProcess(const std::string& root) {
-        served_ = kvt::inst::InstanceLayout::make(root, "KVTB");
-        if (!served_ || kvt::inst::createInstance(*served_) != 0) throw std::runtime_error("no instance KVTB");
+    explicit AdminHostProcess(const std::string& root, const std::string& instance = "KVTB", bool create = true)
+        : instance_(instance) {
+        served_ = kvt::inst::InstanceLayout::make(root, instance);
+        if (!served_ || (create && kvt::inst::createInstance(*served_) != 0))
+            throw std::runtime_error("no instance " + instance);
         const passwd* me = getpwuid(geteuid());
         user_ = me ? me->pw_name : "";
         const std::string passdb = scratch_.write("passdb", user_ + ":" + kPassword + ":kvttest\n");
@@ -50,11 +52,10 @@ public:
         options.output = win::ChildStream::file(scratch_.file("host.log"), O_WRONLY | O_CREAT | O_APPEND);
         options.error = options.output;
         int error = 0;
-        pid_ = win::spawnChild({KVT_ADMHOST, "--instance", "KVTB", "--port", "0", "--port-file", scratch_.file("port")},
+        pid_ = win::spawnChild({KVT_ADMHOST, "--instance", instance_, "--port", "0", "--port-file", scratch_.file("port")},
                                options, error);
         if (pid_ < 0) throw std::runtime_error("kvtadmhost did not start: " + std::string(std::strerror(error)));
-        const testing::AssertionResult listening = zqtest::waitUntil(
-            [&] { return std::ifstream(scratch_.file("port")) >> port_ ? true : exited(); }, "kvtadmhost's port");
+        const bool listening = within([&] { return std::ifstream(scratch_.file("port")) >> port_ ? true : exited(); });
         if (!listening || port_ == 0) {
             stop();
             throw std::runtime_error("kvtadmhost is not listening: " + log());
@@ -81,18 +82,29 @@ public:
     }
 
 private:
+    // Polls `done` for at most a minute (the host's start and end).
+    template <class Done>
+    static bool within(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     bool exited() { return !running(); }
     void stop() {
         if (pid_ < 0) return;
         kill(pid_, SIGTERM);
         int status = 0;
-        if (!zqtest::waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, "kvtadmhost's end")) {
+        if (!within([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
         }
         pid_ = -1;
     }
 
+    std::string instance_;
     zqtest::ScratchFolder scratch_{"admhost"};
     std::optional<kvt::inst::InstanceLayout> served_;
     std::string user_;
@@ -109,8 +121,8 @@ inline int attachRemote(const AdminHostProcess& host, const char* password = kPa
     std::snprintf(request.remoteUser, sizeof request.remoteUser, "%s", host.user().c_str());
     std::snprintf(request.remotePassword, sizeof request.remotePassword, "%s", password);
     std::snprintf(request.remoteAddress, sizeof request.remoteAddress, "%s", host.address().c_str());
-    request.target.setInstanceName("KVTB");
+    request.target.setInstanceName(host.served().name().c_str());
     return cfgica(79, &request, nullptr, nullptr);
 }
 
-}  // namespace admcfgtest
+}  // namespace zqtest
