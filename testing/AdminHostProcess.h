@@ -21,7 +21,6 @@
 #include <string>
 
 #include "ScratchFolder.h"
-#include "cfgica.h"
 #include "childprocess.h"
 #include "instlayout.h"
 
@@ -111,18 +110,5 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
-
-// The session in remote mode on KVTB through `host`, with `password`.
-inline int attachRemote(const AdminHostProcess& host, const char* password = kPassword) {
-    cfgSysInst descriptor;
-    if (int rc = cfgica(0, &descriptor, nullptr, nullptr)) return rc;
-    if (int rc = cfgica(76, nullptr, nullptr, nullptr)) return rc;
-    cfgSwitchRequest request{};
-    std::snprintf(request.remoteUser, sizeof request.remoteUser, "%s", host.user().c_str());
-    std::snprintf(request.remotePassword, sizeof request.remotePassword, "%s", password);
-    std::snprintf(request.remoteAddress, sizeof request.remoteAddress, "%s", host.address().c_str());
-    request.target.setInstanceName(host.served().name().c_str());
-    return cfgica(79, &request, nullptr, nullptr);
-}
 
 }  // namespace zqtest

@@ -14,6 +14,7 @@
 
 #include "AdminHostProcess.h"
 #include "CfgTesting.h"
+#include "cfgica.h"
 #include "cfgremote.h"
 #include "cfgserver.h"
 #include "dirstore.h"
@@ -22,6 +23,19 @@
 namespace {
 
 using namespace zqtest;
+
+// The session in remote mode on the host's instance, with `password`.
+inline int attachRemote(const AdminHostProcess& host, const char* password = kPassword) {
+    cfgSysInst descriptor;
+    if (int rc = cfgica(0, &descriptor, nullptr, nullptr)) return rc;
+    if (int rc = cfgica(76, nullptr, nullptr, nullptr)) return rc;
+    cfgSwitchRequest request{};
+    std::snprintf(request.remoteUser, sizeof request.remoteUser, "%s", host.user().c_str());
+    std::snprintf(request.remotePassword, sizeof request.remotePassword, "%s", password);
+    std::snprintf(request.remoteAddress, sizeof request.remoteAddress, "%s", host.address().c_str());
+    request.target.setInstanceName(host.served().name().c_str());
+    return cfgica(79, &request, nullptr, nullptr);
+}
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
