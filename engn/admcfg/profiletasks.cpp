@@ -1,7 +1,10 @@
 // The profile tasks: the export into the work folder with its report
-// (47, 150), the imports of "import.spf" and of a named file (48, 56, 143)
+// (47, 150), the imports of "import.spf" and of a named file of the work
+// folder (48, 56, 143)
 // and the note of a profile's name (4). The work folder is the instance's
 // folder followed by "tmp"; paths are built within 255 characters.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -157,7 +160,18 @@ int runImportFile(TaskContext& context) {
     return importPath(context, path);
 }
 
-int runImportNamed(TaskContext& context) { return importPath(context, context.request()); }
+// Task 56 imports only a regular file directly in the work folder, never
+// through a link: the request names a path of the server's machine.
+int runImportNamed(TaskContext& context) {
+    char folder[SQLO_PATH_SIZE] = {};
+    if (int rc = sqloInstancePath(SQLO_THIS_INSTANCE, folder)) return rc;
+    const std::string work = workFolder(folder), path = context.request();
+    if (path.compare(0, work.size(), work) != 0 || !plainFileName(path.substr(work.size())))
+        return ADMCFG_RC_BAD_REQUEST;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ADMCFG_RC_BAD_REQUEST;
+    return importPath(context, path);
+}
 
 int runServerImport(TaskContext& context) {
     std::string path;

@@ -142,9 +142,12 @@ private:
         return reply;
     }
 
-    // The upload, written without following a link, 0600.
+    // The upload: a new private file of the work folder (0600), synced and
+    // renamed over the import file, so that neither a link nor another
+    // name of a file in its place is ever written through.
     static bool storeUpload(const std::string& path, const std::string& bytes) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        std::string temporary = path + ".XXXXXX";
+        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) return false;
         bool written = fchmod(fd, 0600) == 0;
         for (size_t done = 0; written && done < bytes.size();) {
@@ -155,6 +158,8 @@ private:
         }
         written = fsync(fd) == 0 && written;
         close(fd);
+        written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+        if (!written) unlink(temporary.c_str());
         return written;
     }
 

@@ -259,6 +259,22 @@ TEST_F(AdminHost, MalformedFramesAndUploadsOutsideTheWorkFolderAreRefused) {
     close(fd);
     EXPECT_EQ(cfgFrameNumberOf(reply.fields[0]), ADMCFG_RC_FILE);
     EXPECT_EQ(fileText(host_->served().folder() + "/cfg/profile.env").find("evil"), std::string::npos);
+
+    // An import file planted as a link is replaced, never written through.
+    const std::string importFile = host_->served().tmpFolder() + "/import.spf";
+    const std::string victim = scratch_.write("victim", "keep");
+    std::filesystem::create_symlink(victim, importFile);
+    fd = connectRaw();
+    upload.fields[1] = importFile;
+    ASSERT_EQ(cfgSendFrame(fd, upload, CFG_REQUEST_FIELDS), CFG_FRAME_OK);
+    ASSERT_EQ(cfgReceiveFrame(fd, reply, CFG_REPLY_FIELDS, kCaps), CFG_FRAME_OK);
+    close(fd);
+    EXPECT_EQ(cfgFrameNumberOf(reply.fields[0]), 0);
+    EXPECT_EQ(fileText(victim), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(importFile));
+    EXPECT_EQ(fileText(importFile), upload.fields[5]);
+    EXPECT_EQ(std::filesystem::status(importFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AdminHost, TheServerConfigurationTasksWorkOnTheServedInstance) {

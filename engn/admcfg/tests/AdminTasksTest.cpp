@@ -104,15 +104,28 @@ TEST_F(AdminTasks, TheImportsReadTheWorkFoldersFileOrANamedOne) {
     EXPECT_NE(missing.result, 0);
     ASSERT_EQ(serve(9, nodeText("NODEA")).result, 0);
     ASSERT_EQ(serve(47, exportRequest("import.spf")).result, 0);
-    std::filesystem::copy_file(workFolder() + "import.spf", scratch_.file("named.spf"));
+    std::filesystem::copy_file(workFolder() + "import.spf", workFolder() + "named.spf");
     for (int task : {48, 56}) {
         SCOPED_TRACE(task);
         ASSERT_EQ(serve(11, nodeText("NODEA")).result, 0);
         ASSERT_FALSE(nodeListed("NODEA"));
-        const Served imported = serve(task, task == 56 ? scratch_.file("named.spf") : "");
+        const Served imported = serve(task, task == 56 ? workFolder() + "named.spf" : "");
         EXPECT_TRUE(imported.result == 0 || imported.result == CFGICA_RC_IMPORT_INCOMPLETE) << imported.message;
         EXPECT_TRUE(nodeListed("NODEA"));
     }
+    // Task 56 takes only a regular file directly in the work folder, not through a link.
+    ASSERT_EQ(serve(11, nodeText("NODEA")).result, 0);
+    std::filesystem::copy_file(workFolder() + "import.spf", scratch_.file("outside.spf"));
+    std::filesystem::create_symlink(scratch_.file("outside.spf"), workFolder() + "link.spf");
+    std::filesystem::create_directory(workFolder() + "sub");
+    std::filesystem::copy_file(workFolder() + "import.spf", workFolder() + "sub/deeper.spf");
+    for (const std::string& path : {scratch_.file("outside.spf"), workFolder() + "link.spf",
+                                    workFolder() + "sub/deeper.spf", workFolder() + "../tmp/named.spf",
+                                    workFolder() + "sub"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(serve(56, path).result, ADMCFG_RC_BAD_REQUEST);
+    }
+    EXPECT_FALSE(nodeListed("NODEA"));
 }
 
 TEST_F(AdminTasks, RowsWithHandlingOfTheirOwn) {
