@@ -126,6 +126,11 @@ TEST_F(AdminHost, ForwardedCodesChangeTheServedInstanceAndNotTheCallers) {
     cfgDCS dcs;
     dcs.setName("RDB");
     dcs.setTdb("HOSTDB");
+    cfgDCS renamedDcs = dcs;
+    renamedDcs.setComment("moved");
+    cfgChgDCS dcsChange{&dcs, renamedDcs};
+    cfgbTCPIP lookup;
+    lookup.setHostName("localhost");
     cfgDcsName dcsName;
     dcsName.setName("RDB");
     cfgDBMCFG svcename;
@@ -155,14 +160,16 @@ TEST_F(AdminHost, ForwardedCodesChangeTheServedInstanceAndNotTheCallers) {
         {"read them", 82, nullptr},         {"delete it", 33, &adminName},
         {"add a database", 8, &database},  {"read the databases", 73, nullptr},
         {"add a DCS entry", 88, &dcs},     {"read the DCS entries", 86, nullptr},
-        {"delete it", 89, &dcsName},       {"change a parameter", 93, &svcename},
+        {"change it", 45, &dcsChange},     {"delete it", 89, &dcsName},       {"change a parameter", 93, &svcename},
         {"read the parameters", 91, nullptr}, {"set a variable", 69, &variable},
         {"read the variables", 197, nullptr}, {"delete it", 128, variableName},
         {"the instance", 32, &current},    {"the protocol flags", 134, flags},
         {"read TCP/IP", 137, nullptr},     {"verify a services entry", 212, &tcpip},
         {"add it", 138, &tcpip},           {"its port", 140, &tcpip},
         {"delete it", 139, &tcpip},        {"delete the database", 10, alias},
-        {"read the instances", 78, nullptr},
+        {"read the instances", 78, nullptr}, {"an IP address", 136, &lookup},
+        {"unset the instance's variables", 144, nullptr}, {"reset the DCS directory", 87, nullptr},
+        {"reset the administration nodes", 84, nullptr},
     };
     for (const Step& step : steps) {
         const Call done = call(step.code, step.data);
