@@ -42,12 +42,16 @@ std::string fileText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The text of an instance's directory and configuration files.
+// The text of an instance's directory and configuration files (not its
+// logs and work files).
 std::string instanceFiles(const kvt::inst::InstanceLayout& layout) {
     std::string all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(layout.folder()))
-        if (entry.is_regular_file() && entry.path().string().find("/log/") == std::string::npos)
-            all += fileText(entry.path().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(layout.folder())) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && path.rfind(layout.logFolder() + "/", 0) != 0 &&
+            path.rfind(layout.tmpFolder() + "/", 0) != 0)
+            all += fileText(path);
+    }
     return all;
 }
 
@@ -192,6 +196,11 @@ TEST_F(AdminHost, AProfileIsExportedAndImportedThroughTheWorkFolder) {
     ASSERT_EQ(call(60).rc, 0);
     cfgNode node = tcpipNode("PNODE");
     ASSERT_EQ(call(9, &node).rc, 0);
+    cfgRegVarRequest variable{};
+    std::strcpy(variable.name, "KVTCOMM");
+    std::strcpy(variable.value, "TCPIP");
+    variable.scope = 7;
+    ASSERT_EQ(call(69, &variable).rc, 0);
     const std::string local = scratch_.file("exported.prf");
     cfgExportRequest request{};
     request.profileName = const_cast<char*>(local.c_str());
@@ -211,6 +220,27 @@ TEST_F(AdminHost, AProfileIsExportedAndImportedThroughTheWorkFolder) {
     const Call imported = call(48);
     EXPECT_TRUE(imported.rc == 0 || imported.rc == CFGICA_RC_IMPORT_INCOMPLETE) << imported.message;
     EXPECT_NE(instanceFiles(host_->served()).find("PNODE"), std::string::npos);
+
+    // A selected export (150): the node sections alone.
+    const std::string selected = scratch_.file("nodes.prf");
+    cfgExportRequest nodes{};
+    nodes.profileName = const_cast<char*>(selected.c_str());
+    nodes.exportKind = 1;
+    nodes.nodes = 1;
+    const Call chosen = call(150, &nodes);
+    ASSERT_EQ(chosen.rc, 0) << chosen.message;
+    EXPECT_NE(fileText(selected).find("[NODE>PNODE]"), std::string::npos) << fileText(selected);
+    // The server import (143) of the uploaded file, its instance's registry
+    // variables selected.
+    char variableName[] = "KVTCOMM";
+    ASSERT_EQ(call(128, variableName).rc, 0);
+    ASSERT_EQ(instanceFiles(host_->served()).find("KVTCOMM"), std::string::npos);
+    ASSERT_EQ(call(4, &profile).rc, 0);
+    cfgProfiled selection;
+    selection.flags[CFG_SECTION_REGISTRY_LOCAL] = 1;
+    const Call serverImport = call(143, &selection);
+    EXPECT_TRUE(serverImport.rc == 0 || serverImport.rc == CFGICA_RC_IMPORT_INCOMPLETE) << serverImport.message;
+    EXPECT_NE(instanceFiles(host_->served()).find("KVTCOMM"), std::string::npos);
 }
 
 TEST_F(AdminHost, AWrongPasswordIsRefusedAndNothingRuns) {
