@@ -469,7 +469,8 @@ TEST_F(AdminHost, DatabaseConfigurationDataSourcesAndCliSettingsTravelToo) {
 
 using CfgClient = AdminHost;
 
-TEST_F(CfgClient, AHostThatIsNotListeningGivesTheCommunicationError) {
+// Needs no host: it runs under every sanitizer.
+TEST(CfgClientTransport, AHostThatIsNotListeningGivesTheCommunicationError) {
     // A port that was free a moment ago: nobody listens on it.
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
