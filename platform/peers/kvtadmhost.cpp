@@ -77,7 +77,8 @@ struct TaskText {
 
 class Host {
 public:
-    Host(CfgServerEntry server, std::string workFolder) : m_server(server), m_work(std::move(workFolder)) {}
+    Host(CfgServerEntry server, std::string instance, std::string workFolder)
+        : m_instanceName(std::move(instance)), m_server(server), m_work(std::move(workFolder)) {}
 
     void serve(int connection) {
         static constexpr uint32_t kCaps[CFG_REQUEST_FIELDS] = {4, CFG_FRAME_CAP, 30, 18, 8, CFG_PROFILE_CAP};
@@ -181,10 +182,7 @@ private:
         return good && n == 0 && bytes.size() <= CFG_PROFILE_CAP;
     }
 
-public:
     std::string m_instanceName;
-
-private:
     CfgServerEntry m_server;
     std::string m_work;
 };
@@ -249,8 +247,7 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return kFailure;
     }
-    Host host(server, std::string(folder) + "/tmp/");
-    host.m_instanceName = options.instance;
+    Host host(server, options.instance, std::string(folder) + "/tmp/");
     for (;;) {
         const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) {
