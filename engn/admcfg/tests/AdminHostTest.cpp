@@ -460,6 +460,14 @@ TEST_F(AdminHost, DatabaseConfigurationDataSourcesAndCliSettingsTravelToo) {
     EXPECT_EQ(logbufsz, "16");
     cfgList<cfgDBCCFG>::release(again.result);
     EXPECT_EQ(instanceFiles(instance_.layout()), callersBefore) << "the caller's instance is left alone";
+    // A connection test that fails comes back with its entry's texts.
+    cfgList<cfgCLItest>* tests = cfgList<cfgCLItest>::create();
+    tests->append()->setdbAlias("NOSUCHDB");
+    EXPECT_NE(call(94, &tests).rc, 0);
+    ASSERT_NE(tests, nullptr);
+    ASSERT_NE(tests->first(), nullptr);
+    EXPECT_STRNE(tests->first()->msgString.text(), "") << "the server's text of the failed connection";
+    cfgList<cfgCLItest>::release(tests);
     cfgList<cfgDBCCFG>::release(read.result);
     cfgList<cfgDBMCFG>::release(defaults);
     cfgList<cfgString>::release(names);

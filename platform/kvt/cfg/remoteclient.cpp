@@ -141,7 +141,10 @@ KVT_EXPORT int cfgClient(int task, void* data, const cfgAttachDasInfo* attach, c
         const int32_t result = cfgFrameNumberOf(reply.fields[0]);
         if (message) message->assign(reply.fields[2].c_str());
         if (help) help->assign(reply.fields[3].c_str());
-        if (result != 0) return result;
-        return readRemoteReply(task, data, reply.fields[1], reply.fields[4], ca);
+        if (result == 0) return readRemoteReply(task, data, reply.fields[1], reply.fields[4], ca);
+        // The tests' outcomes come back with a failure too; the sqlca stays the server's (empty).
+        sqlca scratch{};
+        if (remoteReplyAlwaysStands(task)) (void)readRemoteReply(task, data, reply.fields[1], reply.fields[4], &scratch);
+        return result;
     });
 }

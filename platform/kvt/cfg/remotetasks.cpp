@@ -382,6 +382,8 @@ int32_t writeRemoteRequest(int task, const void* data, RemoteRequest& request, s
     }
 }
 
+bool remoteReplyAlwaysStands(int task) { return formOf(task).shape == Shape::Tests; }
+
 int32_t readRemoteReply(int task, void* data, const std::string& reply, const std::string& file, sqlca* ca) {
     const Form form = formOf(task);
     switch (form.shape) {

@@ -17,6 +17,9 @@ struct RemoteRequest {
 
 // 0, or a code with the sqlca for data that cannot travel.
 int32_t writeRemoteRequest(int task, const void* data, RemoteRequest& request, sqlca* ca);
+// Whether the server's reply stands also when its result is not 0 (the
+// connection tests: each entry holds its own outcome).
+bool remoteReplyAlwaysStands(int task);
 // 0, or a code with the sqlca for a reply that is not the task's.
 int32_t readRemoteReply(int task, void* data, const std::string& reply, const std::string& file, sqlca* ca);
 
