@@ -4,6 +4,7 @@
 // handling is their own.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -180,6 +181,38 @@ TEST_F(AdminTasks, RegistryVariablesAreSetAndChangedAtTheGivenLevel) {
     renamed.setValue("TCPIP,NPIPE");
     ASSERT_EQ(serve(70, textOf(variable) + textOf(renamed) + "7" + kSep).result, 0);
     EXPECT_NE(serve(197, "").reply.find("TCPIP,NPIPE"), std::string::npos);
+}
+
+TEST_F(AdminTasks, AnExportThatCannotBeOpenedAgainAnswersByTheLayersCode) {
+    // The report's open is the last open of the task: found by failing the
+    // opens one after the other until the export is there and the report
+    // failed (a failed open of the reload may be tolerated, so every number
+    // is tried up to the bound).
+    const std::string path = workFolder() + "open.prf";
+    unsigned reportOpen = 0;
+    for (unsigned n = 1; n < 400 && !reportOpen; ++n) {
+        std::filesystem::remove(path);
+        kvtFaultFailOpen(n, EIO);
+        const Served tried = serve(47, exportRequest("open.prf"));
+        kvtFaultReset();
+        if (tried.result == CFGICA_RC_NOT_OPENABLE && std::filesystem::exists(path) && tried.replyUntouched)
+            reportOpen = n;
+    }
+    ASSERT_NE(reportOpen, 0u) << "no open of the report was failed";
+    EXPECT_NE(diagnosticLog().find("Open file failed: rc = "), std::string::npos);
+    const struct {
+        int error;
+        int32_t result;
+    } cases[] = {{EIO, CFGICA_RC_NOT_OPENABLE}, {EACCES, CFGICA_RC_ACCESS_DENIED}, {EBUSY, CFGICA_RC_SHARING},
+                 {ENOTDIR, CFGICA_RC_PATH_NOT_FOUND}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        kvtFaultFailOpen(reportOpen, c.error);
+        const Served failed = serve(47, exportRequest("open.prf"));
+        kvtFaultReset();
+        EXPECT_EQ(failed.result, c.result);
+        EXPECT_TRUE(failed.replyUntouched);
+    }
 }
 
 }  // namespace
