@@ -13,17 +13,25 @@
 #include <vector>
 
 #include "ZQCompositeCommandList.h"
+#include "ZQFTPCommandList.h"
+#include "ZQFlatFileCommandList.h"
 #include "ZQLogStatistics.h"
+#include "ZQMessageQ.h"
 #include "ZQODBCCommandList.h"
+#include "ZQPromoteJRCommandList.h"
 #include "ZQPurgeBVCommandList.h"
+#include "ZQPurgeJRCommandList.h"
 #include "ZQReplaceCommandList.h"
 #include "ZQReplaceCompositeCommandList.h"
+#include "ZQReplaceFTPCommandList.h"
+#include "ZQReplaceFlatFileCommandList.h"
 #include "ZQRunJRSubscriptionCommandList.h"
 #include "commandlisttesting.h"
 #include "commandtesting.h"
 #include "kerneltrace.h"
 #include "loggermessage.h"
 #include "loggerstandin.h"
+#include "servertesting.h"
 
 namespace {
 
@@ -77,7 +85,63 @@ TEST(PopulationCommandLists, EveryListsCompositionUnderEachConditionIsItsDefinit
         {"purge", [] { return std::make_unique<ZQPurgeBVCommandList>(); },
          {"16 PrgBusView", "4 (0,1)", "11 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"subscription run", [] { return std::make_unique<ZQRunJRSubscriptionCommandList>(); },
-         {"40 RunJRSub", "4 (0,1)", "42 (0,1)", "2 (0,1)", "24 (1,1)", "43 (0,1)", "14 (2,0)"}},
+         {"40 RunJRSub", "4 jr (0,1)", "42 (0,1)", "2 (0,1)", "24 (1,1)", "43 (0,1)", "14 (2,0)"}},
+        {"flat file, delete first (no commit row count)",
+         [&] { return std::make_unique<ZQFlatFileCommandList>(twoOld, 50, 0, 2); },
+         {"3 PopLocFFCmdList", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #3 (0,1)", "9 #4 (0,1)", "28 (0,1)",
+          "15 [50,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (2,0)"}},
+        {"flat file, delete first (step type 1)",
+         [&] { return std::make_unique<ZQFlatFileCommandList>(twoOld, 0, 500, 1); },
+         {"3 PopLocFFCmdList", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #3 (0,1)", "9 #4 (0,1)", "28 (0,1)",
+          "15 [0,500] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (2,0)"}},
+        {"flat file, insert first", [&] { return std::make_unique<ZQFlatFileCommandList>(twoOld, 7, 500, 2); },
+         {"3 PopLocFFCmdList", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "28 (0,1)", "15 [7,500] (0,1) data",
+          "9 #3 (0,1)", "9 #4 (0,1)", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (2,0)"}},
+        {"FTP, delete first (no commit row count)",
+         [&] { return std::make_unique<ZQFTPCommandList>(twoOld, 50, 0, 2); },
+         {"4 PopFTPFFCmdLst", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #3 (0,1)", "9 #4 (0,1)", "28 (0,1)",
+          "15 [50,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "10 (2,0)"}},
+        {"FTP, delete first (step type 1)", [&] { return std::make_unique<ZQFTPCommandList>(twoOld, 0, 500, 1); },
+         {"4 PopFTPFFCmdLst", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #3 (0,1)", "9 #4 (0,1)", "28 (0,1)",
+          "15 [0,500] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "10 (2,0)"}},
+        {"FTP, insert first", [&] { return std::make_unique<ZQFTPCommandList>(twoOld, 7, 500, 2); },
+         {"4 PopFTPFFCmdLst", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1)", "28 (0,1)", "15 [7,500] (0,1) data",
+          "9 #3 (0,1)", "9 #4 (0,1)", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "10 (2,0)"}},
+        {"replace flat file, nothing else to delete",
+         [&] { return std::make_unique<ZQReplaceFlatFileCommandList>(none); },
+         {"8 RepLocFFCmdLst", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #0 (0,1)", "28 (0,1)",
+          "15 [0,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (2,0)"}},
+        {"replace flat file", [&] { return std::make_unique<ZQReplaceFlatFileCommandList>(twoOld); },
+         {"8 RepLocFFCmdLst", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #0 (0,1)", "9 #3 (0,1)", "9 #4 (0,1)",
+          "28 (0,1)", "15 [0,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (2,0)"}},
+        {"replace FTP, nothing else to delete", [&] { return std::make_unique<ZQReplaceFTPCommandList>(none); },
+         {"9 RepFTPFFCmdList", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #0 (0,1)", "28 (0,1)",
+          "15 [0,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "10 (2,0)"}},
+        {"replace FTP", [&] { return std::make_unique<ZQReplaceFTPCommandList>(twoOld); },
+         {"9 RepFTPFFCmdList", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1)", "9 #0 (0,1)", "9 #3 (0,1)", "9 #4 (0,1)",
+          "28 (0,1)", "15 [0,0] (0,1) data", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "10 (2,0)"}},
+        {"replication purge, the target table not the warehouse's",
+         [] { return std::make_unique<ZQPurgeJRCommandList>(1, 0); },
+         {"39 PrgReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)", "13 (2,0)"}},
+        {"replication purge, the target table dropped", [] { return std::make_unique<ZQPurgeJRCommandList>(0, 1); },
+         {"39 PrgReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)", "13 (2,0)",
+          "4 (0,1)", "11 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+        {"replication promote, the table created with its index",
+         [] { return std::make_unique<ZQPromoteJRCommandList>(0, 1, u"CREATE INDEX I ON T (A)", 0); },
+         {"38 PromReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "40 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)",
+          "13 (2,0)", "4 (0,1)", "7 (0,1)", "37 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+        {"replication promote, no index statement",
+         [] { return std::make_unique<ZQPromoteJRCommandList>(0, 0, u"", 0); },
+         {"38 PromReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "40 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)",
+          "13 (2,0)", "4 (0,1)", "7 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+        {"replication promote, the target table not the warehouse's",
+         [] { return std::make_unique<ZQPromoteJRCommandList>(1, 0, u"CREATE INDEX I ON T (A)", 0); },
+         {"38 PromReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "40 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)",
+          "13 (2,0)", "4 (0,1)", "14 (2,0)"}},
+        {"replication promote, a target with a sub-type",
+         [] { return std::make_unique<ZQPromoteJRCommandList>(0, 0, u"CREATE INDEX I ON T (A)", 3); },
+         {"38 PromReplBusView", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "40 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)",
+          "13 (2,0)", "4 (0,1)", "14 (2,0)"}},
     };
     for (const CompositionCase& c : cases) EXPECT_EQ(describe(*c.make()), c.expected) << c.name;
 }
@@ -105,6 +169,45 @@ TEST(PopulationCommandLists, TheODBCListShowsEachDeletionOnlyWhenItInsertsFirst)
             EXPECT_NE(shown[1].find("deleted = 4"), std::string::npos) << shown[1];
         }
         resetKernelTraceSettingsForTests();
+    }
+}
+
+// A failure in a file population list, with commands answering as
+// scripted in the list's own composition: no data command runs after it,
+// the work is rolled back, the connections are closed and the file's
+// cleanup (the local copy's deletion, the post-access command) still runs.
+class PopulationCommandListsScripted : public servertest::ServerState {};
+
+TEST_F(PopulationCommandListsScripted, AFailureSkipsTheDataPartAndStillRollsBackDisconnectsAndCleansUp) {
+    using commandlisttest::Answer;
+    const EditionList twoOld = editions({3, 4});
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<ZQabsCommandList>()> make;
+        std::size_t failing;
+        std::vector<int> ran;
+    } cases[] = {
+        {"flat file, the select fails", [&] { return std::make_unique<ZQFlatFileCommandList>(twoOld, 0, 0, 2); }, 6,
+         {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12}},
+        {"flat file inserting first, the insert fails",
+         [&] { return std::make_unique<ZQFlatFileCommandList>(twoOld, 0, 500, 2); }, 5,
+         {0, 1, 2, 3, 4, 5, 9, 10, 11, 12}},
+        {"FTP, the copy fails", [&] { return std::make_unique<ZQFTPCommandList>(twoOld, 0, 0, 2); }, 0,
+         {0, 9, 10, 11, 12}},
+        {"replace flat file, the describe fails",
+         [&] { return std::make_unique<ZQReplaceFlatFileCommandList>(twoOld); }, 1, {0, 1, 10, 11, 12, 13}},
+        {"replace FTP, the deletion of the current edition fails",
+         [&] { return std::make_unique<ZQReplaceFTPCommandList>(twoOld); }, 4, {0, 1, 2, 3, 4, 10, 11, 12, 13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandlisttest::Journal journal;
+        commandlisttest::TestBVList list(journal,
+                                         commandlisttest::specsOf(*c.make(), {{c.failing, Answer{.code = 15001}}}));
+        ZQMessageQ queue;
+        commandtest::AddressAgent agent(1);
+        EXPECT_EQ(list.Execute(&queue, &agent).GetCode(), 15001);
+        EXPECT_EQ(journal.ran, c.ran);
     }
 }
 

@@ -10,8 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "ZQDeleteJRSubscriptionCommandList.h"
 #include "ZQExecDDLCommandList.h"
 #include "ZQGetDatabaseReleaseCommandList.h"
+#include "ZQImportCaptureSchemasCommandList.h"
+#include "ZQImportColumnDataCommandList.h"
+#include "ZQImportColumnInfoCommandList.h"
+#include "ZQImportForeignKeyCommandList.h"
+#include "ZQImportJRTableNamesCommandList.h"
+#include "ZQImportPrimaryKeyCommandList.h"
+#include "ZQImportSAPBODetailsCommandList.h"
+#include "ZQImportSAPBONamesCommandList.h"
+#include "ZQImportYXNDataCommandList.h"
+#include "ZQInstallTransformerCommandList.h"
+#include "ZQViewFileFlatFileCommandList.h"
+#include "ZQViewFileFlatFileFTPCommandList.h"
 #include "commandlisttesting.h"
 #include "commandtesting.h"
 
@@ -32,6 +45,36 @@ TEST(ResourceCommandLists, EveryListsCompositionUnderEachConditionIsItsDefinitio
          {"34 ExecDDL", "4 (0,1)", "37 (0,1)", "24 (2,1)", "14 (2,0)"}},
         {"database release", [] { return std::make_unique<ZQGetDatabaseReleaseCommandList>(); },
          {"33 GetDbInf", "3 (0,1) data", "13 (2,0)"}},
+        {"capture schemas", [] { return std::make_unique<ZQImportCaptureSchemasCommandList>(); },
+         {"46 ImpCapSchemasCmdLst", "3 (0,1)", "49 (0,1) data", "13 (2,0)"}},
+        {"web-traffic data", [] { return std::make_unique<ZQImportYXNDataCommandList>(); },
+         {"45 ImpYXNDataCmdLst", "47 (0,1) data"}},
+        {"SAP details", [] { return std::make_unique<ZQImportSAPBODetailsCommandList>(RWTValSlist<ZQBOName>()); },
+         {"44 ImpSAPBoNodesCmdLst", "46 (0,1) data"}},
+        {"SAP names", [] { return std::make_unique<ZQImportSAPBONamesCommandList>(); },
+         {"43 ImpSAPBoNmsCmdLst", "45 (0,1) data"}},
+        {"transformers", [] { return std::make_unique<ZQInstallTransformerCommandList>(2); },
+         {"42 InstTransfmr", "4 (0,1)", "44 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+        {"view a file fetched by FTP",
+         [] { return std::make_unique<ZQViewFileFlatFileFTPCommandList>(10, u"0000000009", nullptr, u"F.TXT", 1); },
+         {"36 ViewFilFFFTPCmdLst", "5 (0,1)", "38 (0,1) data", "10 (2,0)"}},
+        {"view a file", [] { return std::make_unique<ZQViewFileFlatFileCommandList>(10, u"F.TXT", 1); },
+         {"35 ViewFilFFCmdLst", "25 pre (0,1)", "38 (0,1) data", "25 post (2,0)"}},
+        {"replication table names",
+         [] { return std::make_unique<ZQImportJRTableNamesCommandList>(RWTValSlist<ZQJRTableNameData>(), 1); },
+         {"37 ImpJRTblNmsCmdLst", "3 (0,1)", "39 (0,1) data", "13 (2,0)"}},
+        {"primary keys", [] { return std::make_unique<ZQImportPrimaryKeyCommandList>(RWTValSlist<ZQPrimaryKeyData>()); },
+         {"29 ImpPrimKyCmdLst", "3 (0,1)", "33 (0,1) data", "13 (2,0)"}},
+        {"foreign keys", [] { return std::make_unique<ZQImportForeignKeyCommandList>(RWTValSlist<ZQForeignKeyData>()); },
+         {"28 ImpColDatCmdLst", "3 (0,1)", "34 (0,1) data", "13 (2,0)"}},
+        {"column information",
+         [] { return std::make_unique<ZQImportColumnInfoCommandList>(RWTValSlist<ZQTableNameData>(), 1); },
+         {"21 ImpColDatCmdLst", "3 (0,1)", "48 (0,1) data", "13 (2,0)"}},
+        {"column data", [] { return std::make_unique<ZQImportColumnDataCommandList>(RWTValSlist<ZQTableNameData>()); },
+         {"21 ImpColDatCmdLst", "3 (0,1)", "17 (0,1) data", "13 (2,0)"}},
+        {"subscription deletion", [] { return std::make_unique<ZQDeleteJRSubscriptionCommandList>(); },
+         {"47 DeleteJRSubscriptionCmdList", "4 jr (0,1)", "3 (0,1)", "41 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)",
+          "13 (2,0)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(describe(*c.make()), c.expected) << c.name;
 }
