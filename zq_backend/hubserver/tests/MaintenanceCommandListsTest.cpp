@@ -100,11 +100,6 @@ protected:
         ASSERT_EQ(load->setAgentSite(site.get()), 0);
         load = reload("LOAD");
     }
-    std::vector<std::string> receivedCodes() {
-        std::vector<std::string> codes;
-        for (const auto& line : server->journal("received")) codes.push_back(line.at("code"));
-        return codes;
-    }
     void purge(const struct PurgeCase& c);
     std::unique_ptr<AgentSite> site;
 };

@@ -248,11 +248,6 @@ protected:
         if (built != 0) return built;
         return list.Execute(&server->queue, agent);
     }
-    std::vector<std::string> receivedCodes() {
-        std::vector<std::string> codes;
-        for (const auto& line : server->journal("received")) codes.push_back(line.at("code"));
-        return codes;
-    }
     // The list's and its commands' rows of hublogger's table, in order, each
     // as "<kind> <command>" for the step and edition.
     std::vector<std::string> loggedRecords() {
