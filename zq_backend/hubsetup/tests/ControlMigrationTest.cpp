@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -18,12 +19,16 @@
 
 #include "AgentSite.h"
 #include "InformationResource.h"
+#include "OlderLevelLayout.h"
 #include "ZQConfiguration.h"
 #include "ZQUser.h"
 #include "ProgFunc.h"
 #include "columnupgrade.h"
+#include "configurationrows.h"
 #include "controlmigration.h"
 #include "controlmigrationtesting.h"
+#include "defaultobjects.h"
+#include "enumTable.h"
 #include "objectids.h"
 #include "programrefresh.h"
 #include "programrun.h"
@@ -197,17 +202,36 @@ const Connected kConnected[] = {
     {"C3", "BRACED", "PWD={Mc3;x}}y};DSN=B;", "B", "", "Mc3;x}y", "", 0},
 };
 
+using Counts = std::map<std::string, long long>;
+
 }  // namespace levelrun
 
+// Whole control databases at every level: the layout of the level
+// (qmdtest::olderLevelLayout) over the contents of its release.
 class MigrateControlDatabase : public cmtest::MigrationFixture, public testing::WithParamInterface<const char*> {
 protected:
-    // An older control database at the level ("" for none): the current
-    // catalogue's default objects, users with passwords in every reversible
-    // form, sources and agent sites with theirs (the release-3 forms where
-    // the release-3 migration still runs, else the enciphered binary form),
-    // sources with connect strings, user programs in built-in groups.
+    // A control database at the level ("" for none). Every level: users with
+    // passwords in every reversible form, sources and agent sites with
+    // theirs (the release-3 forms where the release-3 migration still runs,
+    // else the enciphered binary form), sources with connect strings (but at
+    // the current level, which keeps none). No level: the contents of the
+    // oldest layout (oldestContents). The later levels: the current
+    // catalogue's default objects, user programs in built-in groups, and
+    // release 7's texts, maps, correlations, statistics and steps of every
+    // population type.
     void olderDatabase(const std::string& level) {
-        defaultObjects();
+        layout = qmdtest::olderLevelLayout(level);
+        if (level.empty()) {
+            measureDefaultObjects();
+            oldestContents();
+        } else {
+            defaultObjects();
+            if (level != "MIGRATELEVEL80") {
+                userPrograms();
+                textsLinksLengthsAndStatistics();
+                populationTypes();
+            }
+        }
         const bool releaseThree = level.empty();
         const Form kept = releaseThree ? Form::Clear : Form::Binary;
         const Form older = releaseThree ? Form::Older : Form::Binary;
@@ -217,6 +241,7 @@ protected:
             {"zquser", "U2", "user binary", password(Form::Binary, "Mu2#bin")},
             {"inforesource", "IR0", "source one", password(kept, "Ms0#one")},
             {"inforesource", "IR1", "source two", password(older, "Ms1#two")},
+            {"inforesource", "IR2", "source three", password(Form::Binary, "Ms2#bin")},
             {"agentsite", "A0", "site one", password(kept, "Ma0#one")},
             {"agentsite", "A1", "site two", password(older, "Ma1#two")},
         };
@@ -226,17 +251,80 @@ protected:
             if (table == "inforesource") sourceWithPassword(s.id, s.name, s.password);
             if (table == "agentsite") siteWithPassword(s.id, s.name, s.password);
         }
-        // A database at the current level keeps no items in its connect strings.
         connectStrings = level != "MIGRATELEVEL80";
         for (const levelrun::Connected& c : levelrun::kConnected)
             if (connectStrings) plainSource(c.id, c.name,
                         {{"ODBCConnectString", q(c.connect)}, {"useODBCConnectStr", "1"}, {"dbName", "''"},
                          {"userid", "''"}, {"encrypted", "0"}});
-        userPrograms();
-        if (level.empty())
-            exec("DELETE FROM " + t("configuration") + " WHERE component = 'QMD' AND name = 'MIGRATELEVEL'");
-        else
-            storeText("MIGRATELEVEL", level);
+        fixture = rowCounts();
+        fixtureLinks = relationCounts();
+        const ZQRC rc = qmdtest::layOut(db, this->older, layout);
+        ASSERT_EQ(rc, 0) << progtest::everything(rc);
+        configurationBefore = count("configuration");
+        identityMissing = 2 - count("configuration", "WHERE component = 'QMD' AND name IN ('DBTYPE', 'DBVERSION')");
+        ASSERT_EQ(count("configuration", "WHERE name = 'CONTROLDATABASEID'"), 0);
+    }
+
+    // The rows that the upgrade's default objects add to a database of no
+    // level: what they write into an empty one, measured on this database
+    // before its contents are written, and deleted again.
+    void measureDefaultObjects() {
+        const auto empty = rowCounts();
+        ZQRC rc = createNewObjectsR3("not read", db.prefix());
+        ASSERT_EQ(rc, 0) << progtest::everything(rc);
+        ASSERT_EQ(db.connection().commit(), 0);
+        defaultLinks = relationCounts();
+        for (const auto& [table, n] : rowCounts()) {
+            defaultRows[table] = n - empty.at(table);
+            exec("DELETE FROM " + t(table.c_str()));
+        }
+    }
+
+    // The oldest layout's contents (its tables only): a step that reads a
+    // table of a source and writes one of a target, with a schedule and a
+    // column map that it owns; a map that no step owns; a column that no
+    // relation holds; the old program table, whose programs steps run,
+    // trigger and are triggered from; the built-in user functions; the
+    // configuration's password in clear.
+    void oldestContents() {
+        plainSource("IRS", "old source");
+        plainSource("IRT", "old target");
+        table("DS", "old source", "SOURCE TABLE");
+        table("DT", "old target", "TARGET TABLE");
+        link("IR_TO_DR_Rel", "IRS", "DS");
+        link("IR_TO_DR_Rel", "IRT", "DT");
+        add("attribute", "AS1", "SOURCE COLUMN", {{"ODBCDataType", "'INTEGER'"}, {"precDigits", "0"}});
+        add("attribute", "AT1", "TARGET COLUMN", {{"ODBCDataType", "'INTEGER'"}, {"precDigits", "0"}});
+        add("attribute", "AX", "NO TABLE'S COLUMN", {{"ODBCDataType", "'CHAR'"}, {"precDigits", "0"}});
+        link("DR_TO_Attr_Rel", "DS", "AS1");
+        link("DR_TO_Attr_Rel", "DT", "AT1");
+        stepRow("SLOAD", "load step");
+        link("BV_TO_Input_DR", "SLOAD", "DS");
+        link("BV_TO_Output_DR", "SLOAD", "DT");
+        link("BV_TO_SourceIR", "SLOAD", "IRS");
+        link("BV_TO_TargetIR", "SLOAD", "IRT");
+        schedule("SCHL", "SLOAD", 3, 4, 5);
+        add("map", "MOWN", "owned map", {{"typeOfMap", "'Attribute'"}});
+        link("BV_TO_Map", "MOWN", "SLOAD");
+        link("Attr_TO_MapIn_Rel", "MOWN", "AS1");
+        add("map", "MSTRAY", "stray map", {{"typeOfMap", "'Attribute'"}});
+        link("Attr_TO_MapIn_Rel", "MSTRAY", "AS1");
+        oldProgramTable();
+        oldProgram("O1", "loader", "loads", "a b", "PROG_EXE");
+        oldProgram("O2", "notifier", "notifies", "", "PROG_CMD");
+        stepRow("SRUN", "run step");
+        link("BV_TO_AggregFunc", "SRUN", "O1");
+        stepRow("STRG", "triggering step");
+        link("BV_TO_TrigFunc", "STRG", "O2");
+        stepRow("SAFT", "triggered step");
+        link("BV_TO_TriggeredFrom", "SAFT", "O2");
+        // An older release drew its ids at random.
+        stepRow("0000990001", "random id step");
+        add("securitygroup", "SG", "security");
+        add("userfunction", "UFA", "UFAdministration");
+        add("userfunction", "UFO", "UFOperations");
+        exec("INSERT INTO " + t("configuration") + " (component, name, type, value_char, value_int, short_name)"
+             " VALUES ('QMD', 'password', 'C', " + q(kConfiguredPassword) + ", 0, '')");
     }
 
     void checkSecrets() {
@@ -271,28 +359,241 @@ protected:
             EXPECT_EQ(text(ir.getODBCConnectStringOld()), c.rest);
             EXPECT_EQ(ir.getUseODBCConnectString(), c.flag);
         }
-        std::vector<std::string> clear{"Mc1#pw", "Mc3;x}y", "Mc3;x}}y"};
+        std::vector<std::string> clear{"Mc1#pw", "Mc3;x}y", "Mc3;x}}y", kConfiguredPassword};
         for (const auto& s : secrets) clear.push_back(s.password.clear);
         for (const std::string& c : clear) EXPECT_EQ(foundIn(c), std::vector<std::string>{}) << c;
     }
 
+    // The layout's columns and rows are back: every column of the upgrade
+    // list, every configuration row with its default, no older text; the
+    // configuration holds the rows it held and those.
+    void checkLayoutUndone() {
+        for (const ColumnAddition& a : controlColumnUpgrades())
+            EXPECT_TRUE(hasColumn(a.table, a.column)) << a.table << "." << a.column;
+        const ConfigurationDefaults defaults = ConfigurationDefaults::local(enumTable::NLSLoadResString);
+        for (const auto& [component, name] : layout.missingRows) {
+            const ConfigurationRow* row = defaultConfigurationRow(component, name);
+            ASSERT_NE(row, nullptr) << name;
+            const std::string where = " WHERE component = " + q(text(ComponentEnumToString(component))) +
+                                      " AND name = " + q(name);
+            if (name == "SQLWARNINGPREF")  // an older database keeps its warnings at 1
+                EXPECT_EQ(value("SELECT value_int FROM " + t("configuration") + where), "1");
+            else if (row->holdsText())
+                EXPECT_EQ(value("SELECT value_char FROM " + t("configuration") + where),
+                          trimmed(text(defaultText(*row, defaults)))) << name;
+            else
+                EXPECT_EQ(value("SELECT value_int FROM " + t("configuration") + where), std::to_string(row->number))
+                    << name;
+        }
+        for (const auto& [name, older] : layout.olderTexts) {
+            const ConfigurationRow* row = defaultConfigurationRow(COMP_QMD, name);
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_EQ(storedText(name.c_str()), trimmed(text(defaultText(*row, defaults)))) << name;
+        }
+    }
+
+    // What the migration makes of the contents' values.
+    void checkValues(const std::string& level) {
+        if (level == "MIGRATELEVEL80") return;
+        if (level.empty()) return checkOldestValues();
+        checkUserPrograms();
+        EXPECT_EQ(rows("SELECT name FROM " + t("rztstrings") + " WHERE rztid IN ('t1', 't2')"), (Rows{{"kept"}}));
+        EXPECT_EQ(count("correlation"), 0);
+        if (level == "MIGRATELEVEL71") {
+            // The release-7.2 migration's population types and column lengths.
+            checkPopulationTypes();
+            EXPECT_EQ(rows("SELECT COLLENGTH FROM " + t("attribute") + " ORDER BY name"), (Rows{{"7"}, {"5"}}));
+            return;
+        }
+        // S20 to S22: a step takes its program's group type (the OLAP
+        // program is none of the four that keep theirs), type 11 is kind 3.
+        EXPECT_EQ(rows("SELECT name, populationType, bvType FROM " + t("businessview") + " WHERE name IN ('FILES',"
+                       " 'USERFILES', 'USERS', 'NOTES', 'OLAP', 'UNGROUPED', 'CROSSED', 'NONE') ORDER BY name"),
+                  (Rows{{"CROSSED", "8", "2"},
+                        {"FILES", "7", "2"},
+                        {"NONE", "8", "2"},
+                        {"NOTES", "8", "2"},
+                        {"OLAP", "7", "2"},
+                        {"UNGROUPED", "8", "2"},
+                        {"USERFILES", "11", "3"},
+                        {"USERS", "11", "3"}}));
+    }
+
+    // The oldest contents: the step keeps its links, its schedule sets its
+    // flag, it is in the process of its target's subject with its tables;
+    // the old programs are definitions, SRUN runs an instance of O1's and
+    // STRG starts the step made from its trigger, which starts SAFT; the
+    // old rows are marked; the columns have their precision; the
+    // configuration's password is gone.
+    void checkOldestValues() {
+        EXPECT_EQ(r72test::sorted([this] {
+                      Names out;
+                      for (const auto& r : rows("SELECT relation_name, TRIM(source_rztid), TRIM(target_rztid) FROM " +
+                                                t("relationship") + " WHERE source_rztid IN ('SLOAD', 'MOWN', 'IRT', 'IRS', 'DS', 'DT')"))
+                          out.push_back(r[0] + " " + r[1] + ">" + r[2]);
+                      return out;
+                  }()),
+                  (Names{"Attr_TO_MapIn_Rel MOWN>AS1", "BV_TO_Input_DR SLOAD>DS", "BV_TO_Map MOWN>SLOAD",
+                         "BV_TO_Output_DR SLOAD>DT", "BV_TO_Schedule SLOAD>SCHL", "BV_TO_SourceIR SLOAD>IRS",
+                         "BV_TO_TargetIR SLOAD>IRT", "COLL_TO_Process IRT>IRT", "DR_TO_Attr_Rel DS>AS1",
+                         "DR_TO_Attr_Rel DT>AT1", "IR_TO_DR_Rel IRS>DS", "IR_TO_DR_Rel IRT>DT", "Process_TO_BV IRT>SLOAD",
+                         "Process_TO_DR IRT>DS", "Process_TO_DR IRT>DT"}));
+        EXPECT_EQ(rows("SELECT name FROM " + t("subject")), (Rows{{"old target"}}));
+        EXPECT_EQ(rows("SELECT schedulesFlag FROM " + t("businessview") + " WHERE rztid = 'SLOAD'"), (Rows{{"1"}}));
+        const std::string o1 = "User Defined Program 1  (ZQ Migrated)", o2 = "User Defined Program 2  (ZQ Migrated)";
+        // SRUN's program is O1's definition; its instance is of that definition.
+        EXPECT_EQ(rows("SELECT d.name, d.programName FROM " + t("businessview") + " b, " + t("progfunc2") +
+                       " d WHERE b.rztid = 'SRUN' AND d.rztid = b.ProgFuncid"),
+                  (Rows{{o1, "loader"}}));
+        EXPECT_EQ(rows("SELECT d.name FROM " + t("relationship") + " a, " + t("relationship") + " u, " + t("progfunc2") +
+                       " d WHERE a.relation_name = 'BV_TO_AggregFunc' AND a.source_rztid = 'SRUN' AND"
+                       " u.relation_name = 'UDP_TO_AggreFuncs' AND u.source_rztid = a.target_rztid AND d.rztid = u.target_rztid"),
+                  (Rows{{o1}}));
+        // STRG starts its trigger's step, which starts SAFT and runs O2's program.
+        EXPECT_EQ(rows("SELECT b.name, d.name FROM " + t("relationship") + " c, " + t("businessview") + " b, " +
+                       t("progfunc2") + " d WHERE c.relation_name = 'BV_POSTCASCADE_TO_BV' AND c.source_rztid = 'STRG'"
+                       " AND b.rztid = c.target_rztid AND d.rztid = b.ProgFuncid"),
+                  (Rows{{"triggering step - " + o2, o2}}));
+        EXPECT_EQ(rows("SELECT TRIM(c.target_rztid) FROM " + t("relationship") + " c, " + t("businessview") +
+                       " b WHERE c.relation_name = 'BV_POSTCASCADE_TO_BV' AND b.rztid = c.source_rztid AND b.name LIKE"
+                       " 'triggering step - %'"),
+                  (Rows{{"SAFT"}}));
+        EXPECT_EQ(rows("SELECT TRIM(rztid), short_description FROM " + t("progfunc") + " ORDER BY rztid"),
+                  (Rows{{"O1", "loads ZQ MIGRATED"}, {"O2", "notifies ZQ MIGRATED"}}));
+        EXPECT_EQ(rows("SELECT TRIM(rztid), precDigits, largeName FROM " + t("attribute") + " ORDER BY rztid"),
+                  (Rows{{"AS1", "4", "SOURCE COLUMN"}, {"AT1", "4", "TARGET COLUMN"}}));
+        EXPECT_EQ(rows("SELECT TRIM(rztid), largeTableName FROM " + t("dataresource") + " ORDER BY rztid"),
+                  (Rows{{"DS", "SOURCE TABLE"}, {"DT", "TARGET TABLE"}}));
+        EXPECT_EQ(value("SELECT value_char FROM " + t("configuration") + " WHERE name = 'password'"), "");
+    }
+
+    // A new object's id is above every id that the database stores.
+    void checkNewIdAboveStored() {
+        unsigned long long highest = 0;
+        for (const auto& [table, n] : rowCounts()) {
+            if (table == "relationship" || table == "rztstrings") continue;
+            for (const auto& row : rows("SELECT TRIM(rztid) FROM " + t(table.c_str()))) {
+                const std::string& id = row[0];
+                if (!id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); }))
+                    highest = std::max(highest, std::stoull(id));
+            }
+        }
+        DIRId id;
+        ASSERT_EQ(nextObjectId(db.connection(), db.prefix(), id), 0);
+        EXPECT_GT(std::stoull(text(id.toString())), highest);
+        if (layout.level.empty()) EXPECT_GT(highest, 990000u) << "the random id is stored";
+    }
+
+    // The rows of every table and relation: the fixture's, and those that
+    // the migration adds and deletes at the level.
+    void checkCounts(const std::string& level) {
+        levelrun::Counts tables = fixture, links = fixtureLinks;
+        if (level.empty()) {
+            // The upgrade's default objects, into the tables that it creates.
+            for (auto& [table, n] : tables) n = std::max(n, 0LL) + defaultRows[table];
+            for (const auto& [relation, n] : defaultLinks) links[relation] += n;
+            tables["attribute"] -= 1;      // the index step: AX, which no relation holds
+            tables["map"] -= 1;            // S14: MSTRAY, which no step owns,
+            links["Attr_TO_MapIn_Rel"] -= 1;  // and S17 its column link
+            // The release-3 steps: a definition of each old program (O1 of
+            // kind EXE with 11 parameters, O2 of kind CMD with 10), linked to
+            // the default site, the first program group and its kind's type;
+            // SRUN runs an instance of O1's in place of its old row; STRG's
+            // trigger is an instance of O2's.
+            tables["progfunc2"] += 2 + 1 + 1;
+            tables["progparm"] += 11 + 10 + 11 + 10;
+            links["ProgParm_TO_ProgFunc"] += 11 + 10;
+            links["UDP_TO_AgentSite"] += 2;
+            links["UDP_TO_Grouping"] += 2;
+            links["UDP_TO_ProgType"] += 2;
+            links["UDP_TO_AggreFuncs"] += 2;
+            links["ProgParm_TOAggreFunc"] += 11 + 10;
+            links["BV_TO_AggregFunc"] += 1;
+            tables["rztstrings"] += 2;     // the built-in user functions' long texts
+            // The release-6 migration: STRG's trigger becomes a step with its
+            // own instance (the trigger's goes), which STRG starts and which
+            // starts SAFT; every trigger link goes. SLOAD, which has a target,
+            // goes into the process of its target's subject with its tables.
+            tables["businessview"] += 1;
+            tables["progfunc2"] += 1 - 1;
+            tables["progparm"] += 10 - 10;
+            links["BV_POSTCASCADE_TO_BV"] += 2;
+            links.erase("BV_TO_TrigFunc");
+            links.erase("BV_TO_TriggeredFrom");
+            tables["subject"] += 1;
+            tables["process"] += 1;
+            links["COLL_TO_Process"] += 1;
+            links["Process_TO_BV"] += 1;
+            links["Process_TO_DR"] += 2;
+            // The release-7.2 migration: the definitions, user programs of a
+            // built-in group, move to its companion group.
+            tables["udpgroup"] += 1;
+        } else if (level != "MIGRATELEVEL80") {
+            // S10: the correlations co1 and co2 of a table that is no input of
+            // the step that correlates them; S11, S12 and S16 their links
+            // (at 71 the release-7.2 migration has linked each map to both).
+            tables["correlation"] -= 2;
+            links["BV_TO_Correlation"] -= 2;
+            links["DR_TO_Correlation"] -= 2;
+            links.erase("MAP_TO_Correlation");
+            // The empty long text: the release-7.2 migration at 71, the
+            // release-8 step after it.
+            tables["rztstrings"] -= 1;
+            // The companion groups "Built-in 1(2)", "Built-in 2(2)" and "Files(2)".
+            tables["udpgroup"] += 3;
+        }
+        for (auto it = links.begin(); it != links.end();) it = it->second == 0 ? links.erase(it) : std::next(it);
+        tables["relationship"] = 0;
+        for (const auto& [relation, n] : links) tables["relationship"] += n;
+        EXPECT_EQ(relationCounts(), links);
+        EXPECT_EQ(rowCounts(), tables);
+        // The configuration: the rows that the level lacked; the level's row
+        // (no level: none before); in the full upgrade the engine's identity
+        // where it is missing, and the control database's id, which the
+        // rebuild of the tables that its absence asks for stores.
+        long long configuration = configurationBefore + static_cast<long long>(layout.missingRows.size());
+        if (level.empty()) configuration += 1;
+        if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) configuration += identityMissing + 1;
+        EXPECT_EQ(count("configuration"), configuration);
+    }
+
+    bool hasColumn(const std::string& table, const std::string& column) {
+        for (const auto& col : this->older.columns(lower(table).c_str()))
+            if (lower(col.name) == lower(column)) return true;
+        return false;
+    }
+    // A text as the dump reads it back: without the blanks at its end.
+    static std::string trimmed(std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+    static std::string lower(std::string s) {
+        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return s;
+    }
+
+    static constexpr const char* kConfiguredPassword = "Mf#9secret";
+    qmdtest::OlderLevelLayout layout;
+    levelrun::Counts fixture;       // every table's rows as the contents wrote them
+    levelrun::Counts fixtureLinks;  // and its relationship rows, by relation
+    levelrun::Counts defaultRows;   // no level: the default objects' rows
+    levelrun::Counts defaultLinks;  // and their relationship rows
+    long long configurationBefore = 0;
+    long long identityMissing = 0;  // of the rows DBTYPE and DBVERSION
     std::vector<levelrun::Secret> secrets;
     bool connectStrings = true;
 };
 
 TEST_P(MigrateControlDatabase, EveryLevelEndsAtTheCurrentOne) {
     olderDatabase(GetParam());
-    const auto before = rowCounts();
     const ZQRC rc = runMigration();
     ASSERT_EQ(rc, 0) << progtest::everything(rc);
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     checkSecrets();
-    checkUserPrograms();
-    // The rows that the migration adds and deletes: the companion groups of
-    // the two built-in groups' user programs.
-    auto want = before;
-    want["udpgroup"] += 2;
-    EXPECT_EQ(rowCounts(), want);
+    checkLayoutUndone();
+    checkValues(GetParam());
+    checkCounts(GetParam());
+    checkNewIdAboveStored();
 }
 
 // A second run at the current level is the refresh: it rebuilds three
@@ -344,86 +645,16 @@ TEST_P(MigrateControlDatabase, FunctionCode8OfTheProgramMigrates) {
     EXPECT_TRUE(std::filesystem::exists(run.path() / "RZT2RG8.LOG")) << end.out << end.err;
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     checkSecrets();
-    checkUserPrograms();
+    checkLayoutUndone();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
-                         testing::Values("", "MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75"),
+                         testing::Values("", "MIGRATELEVEL71", "MIGRATELEVEL72", "MIGRATELEVEL74", "MIGRATELEVEL75",
+                                         "MIGRATELEVEL80"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              const std::string level = info.param;
                              return level.empty() ? std::string("NoLevel") : level;
                          });
-
-// No level, and the layout of an older release: the tables that hold no
-// secret and no program lack the columns of the upgrade list (and the
-// indexes on them). The full upgrade adds every column with its fill, the
-// values there stay, and the migration ends as on the current layout.
-class MigrateControlDatabaseOlderLayout : public MigrateControlDatabase {
-protected:
-    static std::string lower(std::string s) {
-        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return s;
-    }
-    bool hasColumn(const std::string& table, const std::string& column) {
-        for (const auto& col : older.columns(table.c_str()))
-            if (lower(col.name) == lower(column)) return true;
-        return false;
-    }
-    // The listed columns out of every table but those that keep secrets and programs.
-    void olderLayout() {
-        for (const char* index : {"ATTRIBUTE3", "DATARESOURCE3"}) {
-            ZQSTRING sql;
-            ASSERT_EQ(db.connection().dialect().dropIndex(db.prefix(), index, sql), 0);
-            ASSERT_EQ(db.connection().executeDrop(sql), 0) << index;
-        }
-        ASSERT_EQ(db.connection().commit(), 0);
-        std::map<std::string, std::vector<std::string>> listed;
-        for (const ColumnAddition& a : controlColumnUpgrades()) {
-            const std::string table = lower(a.table);
-            if (kept.count(table) || !hasColumn(table, a.column)) continue;
-            auto& columns = listed[table];
-            if (std::find(columns.begin(), columns.end(), lower(a.column)) == columns.end())
-                columns.push_back(lower(a.column));
-        }
-        for (const auto& [table, columns] : listed) {
-            const ZQRC rc = older.dropColumns(table.c_str(), columns);
-            ASSERT_EQ(rc, 0) << table << progtest::everything(rc);
-            dropped += columns.size();
-        }
-    }
-    const std::set<std::string> kept = {"zquser", "inforesource", "agentsite", "udpgroup", "progfunc2", "progparm",
-                                        "progtype", "configuration", "key"};
-    std::size_t dropped = 0;
-};
-
-TEST_F(MigrateControlDatabaseOlderLayout, EveryColumnComesBackAndTheRunEndsAtTheLevel) {
-    olderDatabase("");
-    // An older release drew its ids at random and had no allocator.
-    stepRow("0000990001", "OLD STEP");
-    table("OLDTAB", "SRC", "OLDTABLE");
-    ASSERT_EQ(dropObjectIdAllocator(db.connection(), db.prefix()), 0);
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_NO_FATAL_FAILURE(olderLayout());
-    ASSERT_GT(dropped, 50u);
-    const auto counts = rowCounts();
-    const ZQRC rc = runMigration();
-    ASSERT_EQ(rc, 0) << progtest::everything(rc);
-    EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
-    for (const ColumnAddition& a : controlColumnUpgrades())
-        EXPECT_TRUE(hasColumn(lower(a.table), a.column)) << a.table << "." << a.column;
-    EXPECT_EQ(rows("SELECT name FROM " + t("businessview") + " WHERE rztid = '0000990001'"), (Rows{{"OLD STEP"}}));
-    DIRId id;
-    ASSERT_EQ(nextObjectId(db.connection(), db.prefix(), id), 0);
-    EXPECT_GT(std::stoull(text(id.toString())), 990001u);
-    // A column of the list comes back with its fill, the others keep their values.
-    EXPECT_EQ(rows("SELECT name, largeTableName FROM " + t("dataresource") + " WHERE rztid = 'OLDTAB'"),
-              (Rows{{"OLDTABLE", ""}}));
-    checkSecrets();
-    checkUserPrograms();
-    auto want = counts;
-    want["udpgroup"] += 2;  // the companion groups
-    EXPECT_EQ(rowCounts(), want);
-}
 
 // A failure in the middle of each sequence: the result is the failure, and
 // the database is exactly as it was before the run (the configuration rows
@@ -454,7 +685,7 @@ protected:
 };
 
 TEST_F(MigrateControlDatabaseFailure, InTheFullUpgradeAtItsTenthStatement) {
-    olderDatabase("");
+    olderDatabase("MIGRATELEVEL71");
     // The same engine and a stored id: no rebuild, the refusing trigger stays.
     recordEngine();
     storeText("CONTROLDATABASEID", "20261219120000");
