@@ -29,6 +29,7 @@
 #include "controlmigrationtesting.h"
 #include "defaultobjects.h"
 #include "enumTable.h"
+#include "exitstatus.h"
 #include "objectids.h"
 #include "programrefresh.h"
 #include "programrun.h"
@@ -211,8 +212,8 @@ using Counts = std::map<std::string, long long>;
 class MigrateControlDatabase : public cmtest::MigrationFixture, public testing::WithParamInterface<const char*> {
 protected:
     // A control database at the level ("" for none). Every level: users with
-    // passwords in every reversible form, sources and agent sites with
-    // theirs (the release-3 forms where the release-3 migration still runs,
+    // passwords in every reversible form, sources, a target and agent sites
+    // with theirs (the release-3 forms where the release-3 migration still runs,
     // else the enciphered binary form), sources with connect strings (but at
     // the current level, which keeps none). No level: the contents of the
     // oldest layout (oldestContents). The later levels: the current
@@ -242,6 +243,7 @@ protected:
             {"inforesource", "IR0", "source one", password(kept, "Ms0#one")},
             {"inforesource", "IR1", "source two", password(older, "Ms1#two")},
             {"inforesource", "IR2", "source three", password(Form::Binary, "Ms2#bin")},
+            {"inforesource", "IRW", "target one", password(older, "Mt0#tgt")},
             {"agentsite", "A0", "site one", password(kept, "Ma0#one")},
             {"agentsite", "A1", "site two", password(older, "Ma1#two")},
         };
@@ -251,6 +253,7 @@ protected:
             if (table == "inforesource") sourceWithPassword(s.id, s.name, s.password);
             if (table == "agentsite") siteWithPassword(s.id, s.name, s.password);
         }
+        exec("UPDATE " + t("inforesource") + " SET isWarehouse = 1 WHERE rztid = 'IRW'");
         connectStrings = level != "MIGRATELEVEL80";
         for (const levelrun::Connected& c : levelrun::kConnected)
             if (connectStrings) plainSource(c.id, c.name,
@@ -343,6 +346,7 @@ protected:
                 ASSERT_EQ(source.retrieve(s.name), 0);
                 EXPECT_EQ(text(source.getPassword()), s.password.clear);
             } else {
+                EXPECT_EQ(form(s.table, s.id), "2");
                 AgentSite site;
                 ASSERT_EQ(site.retrieve(s.name), 0);
                 EXPECT_EQ(text(site.getSitePassword()), s.password.clear);
@@ -562,6 +566,26 @@ protected:
             if (lower(col.name) == lower(column)) return true;
         return false;
     }
+    // `hubsetup 8` on this database as a process, the password taken from
+    // its environment: its end and its report.
+    struct ProgramResult {
+        zqtest::ProgramEnd end;
+        std::string report;
+    };
+    ProgramResult runProgram() {
+        (void)db.connection().commit();
+        (void)db.connection().disconnect();
+        const zqtest::ScratchFolder run{"zqmigrationrun"};
+        const zqtest::ControlDatabase& d = db.database();
+        ProgramResult result;
+        result.end = zqtest::ProgramRun(run, "hubsetup").run(
+            {ZQ_HUBSETUP, "8", text(d.dataSource()), text(d.prefix()), text(d.userId()), "", "UPGRADE"},
+            {{"ZQS_LOGGING", run.path().string()}, {"ZQ_PASSWORD", text(d.password())}});
+        result.report = run.read("RZT2RG8.LOG");
+        reopen();
+        return result;
+    }
+
     // A text as the dump reads it back: without the blanks at its end.
     static std::string trimmed(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -596,16 +620,16 @@ TEST_P(MigrateControlDatabase, EveryLevelEndsAtTheCurrentOne) {
     checkNewIdAboveStored();
 }
 
-// A second run at the current level is the refresh: it rebuilds three
-// tables, makes their indexes and refreshes the built-in groups, and leaves
-// every user-defined value as it was.
+// A second run at the current level, the program's, is the refresh: it
+// rebuilds three tables, makes their indexes and refreshes the built-in
+// groups, and leaves every user-defined value as it was.
 TEST_P(MigrateControlDatabase, ASecondRunRefreshesAndKeepsEveryValue) {
     olderDatabase(GetParam());
     ASSERT_EQ(runMigration(), 0);
     const auto counts = rowCounts();
     const cmtest::Dump once = dump();
-    const ZQRC rc = runMigration();
-    ASSERT_EQ(rc, 0) << progtest::everything(rc);
+    const ProgramResult second = runProgram();
+    ASSERT_EQ(second.end.status, 0) << second.end.err << second.report;
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     EXPECT_EQ(rowCounts(), counts);
     // The creators store their built-in programs again: only those rows' times change.
@@ -627,25 +651,20 @@ TEST_P(MigrateControlDatabase, ASecondRunRefreshesAndKeepsEveryValue) {
     checkSecrets();
 }
 
-// The set-up program's function code 8 as a process, the password taken
-// from its environment: exit code 0, the report of success, the database
-// at the current level. (The mode "INSTALL" would connect without user id
-// and password, which a server that asks for a password refuses.)
+// The set-up program's function code 8 as a process: exit code 0, the
+// report of success, the database at the current level. (The mode
+// "INSTALL" would connect without user id and password, which a server
+// that asks for a password refuses.)
 TEST_P(MigrateControlDatabase, FunctionCode8OfTheProgramMigrates) {
     olderDatabase(GetParam());
-    ASSERT_EQ(db.connection().commit(), 0);
-    (void)db.connection().disconnect();
-    const zqtest::ScratchFolder run{"zqmigrationrun"};
-    const zqtest::ControlDatabase& d = db.database();
-    const zqtest::ProgramEnd end = zqtest::ProgramRun(run, "hubsetup").run(
-        {ZQ_HUBSETUP, "8", text(d.dataSource()), text(d.prefix()), text(d.userId()), "", "UPGRADE"},
-        {{"ZQS_LOGGING", run.path().string()}, {"ZQ_PASSWORD", text(d.password())}});
-    reopen();
-    EXPECT_EQ(end.status, 0) << end.err << run.read("RZT2RG8.LOG");
-    EXPECT_TRUE(std::filesystem::exists(run.path() / "RZT2RG8.LOG")) << end.out << end.err;
+    const ProgramResult result = runProgram();
+    EXPECT_EQ(result.end.status, 0) << result.end.err << result.report;
+    EXPECT_NE(result.report.find(migtest::shipped(45603)), std::string::npos) << result.report;
     EXPECT_EQ(storedText("MIGRATELEVEL"), "MIGRATELEVEL80");
     checkSecrets();
     checkLayoutUndone();
+    checkValues(GetParam());
+    checkCounts(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
@@ -661,10 +680,17 @@ INSTANTIATE_TEST_SUITE_P(Levels, MigrateControlDatabase,
 // of the upgrade included); with the refusal gone the same run completes.
 class MigrateControlDatabaseFailure : public MigrateControlDatabase {
 protected:
+    // The program's run fails: its exit status, the code on its last line
+    // of standard error and in its report; the database is as it was.
     void failsThenCompletes(const char* refusedTable) {
         const cmtest::Dump before = dump();
-        const ZQRC failed = runMigration();
-        EXPECT_NE(failed.GetCode(), 0);
+        const ProgramResult failed = runProgram();
+        EXPECT_EQ(failed.end.status, kExitFailure) << failed.end.err;
+        int code = 0;
+        ASSERT_TRUE(lastExitCode(failed.end.err, code)) << failed.end.err;
+        EXPECT_NE(code, 0);
+        EXPECT_NE(failed.report.find(migtest::shipped(45601)), std::string::npos) << failed.report;
+        EXPECT_NE(failed.report.find("RC1     : " + std::to_string(code) + "\n"), std::string::npos) << failed.report;
         const cmtest::Dump after = dump();
         for (const auto& [table, rows] : before) EXPECT_EQ(after.at(table), rows) << table;
         ASSERT_EQ(db.stopRefusing(refusedTable), 0);
