@@ -71,7 +71,8 @@ std::size_t OlderLevelLayout::columnCount() const {
 }
 
 OlderLevelLayout olderLevelLayout(const std::string& level) {
-    OlderLevelLayout layout{.level = level};
+    OlderLevelLayout layout;
+    layout.level = level;
     if (level.empty()) {
         layout.missingTables.assign(std::begin(kLaterTables), std::end(kLaterTables));
         layout.allocatorMissing = true;
@@ -136,7 +137,8 @@ ZQRC layOut(QmdDatabase& db, OlderControlDatabase& older, const OlderLevelLayout
     }
     if (layout.level.empty()) {
         if (rc == 0)
-            rc = db.exec("DELETE FROM " + db.table("configuration") + " WHERE component = 'QMD' AND name = 'MIGRATELEVEL'");
+            rc = db.exec("DELETE FROM " + db.table("configuration") +
+                         " WHERE component = 'QMD' AND name = 'MIGRATELEVEL'");
     } else {
         db.setText("MIGRATELEVEL", ZQSTRING(layout.level.c_str()));
         if (rc == 0) rc = config->writeVariable(COMP_QMD, "MIGRATELEVEL");

@@ -212,13 +212,12 @@ void LevelRunDatabase::checkValues(const std::string& level) {
 }
 
 void LevelRunDatabase::checkOldestValues() {
-    EXPECT_EQ(r72test::sorted([this] {
-                  Names out;
-                  for (const auto& r : rows("SELECT relation_name, TRIM(source_rztid), TRIM(target_rztid) FROM " +
-                                            t("relationship") + " WHERE source_rztid IN ('SLOAD', 'MOWN', 'IRT', 'IRS', 'DS', 'DT')"))
-                      out.push_back(r[0] + " " + r[1] + ">" + r[2]);
-                  return out;
-              }()),
+    // Every link of the step, its map, its tables and its sources.
+    Names links;
+    for (const auto& r : rows("SELECT relation_name, TRIM(source_rztid), TRIM(target_rztid) FROM " +
+                              t("relationship") + " WHERE source_rztid IN ('SLOAD', 'MOWN', 'IRT', 'IRS', 'DS', 'DT')"))
+        links.push_back(r[0] + " " + r[1] + ">" + r[2]);
+    EXPECT_EQ(r72test::sorted(links),
               (Names{"Attr_TO_MapIn_Rel MOWN>AS1", "BV_TO_Input_DR SLOAD>DS", "BV_TO_Map MOWN>SLOAD",
                      "BV_TO_Output_DR SLOAD>DT", "BV_TO_Schedule SLOAD>SCHL", "BV_TO_SourceIR SLOAD>IRS",
                      "BV_TO_TargetIR SLOAD>IRT", "COLL_TO_Process IRT>IRT", "DR_TO_Attr_Rel DS>AS1",
@@ -233,7 +232,8 @@ void LevelRunDatabase::checkOldestValues() {
               (Rows{{o1, "loader"}}));
     EXPECT_EQ(rows("SELECT d.name FROM " + t("relationship") + " a, " + t("relationship") + " u, " + t("progfunc2") +
                    " d WHERE a.relation_name = 'BV_TO_AggregFunc' AND a.source_rztid = 'SRUN' AND"
-                   " u.relation_name = 'UDP_TO_AggreFuncs' AND u.source_rztid = a.target_rztid AND d.rztid = u.target_rztid"),
+                   " u.relation_name = 'UDP_TO_AggreFuncs' AND u.source_rztid = a.target_rztid"
+                   " AND d.rztid = u.target_rztid"),
               (Rows{{o1}}));
     // STRG starts its trigger's step, which starts SAFT and runs O2's program.
     EXPECT_EQ(rows("SELECT b.name, d.name FROM " + t("relationship") + " c, " + t("businessview") + " b, " +
@@ -266,7 +266,9 @@ void LevelRunDatabase::checkNewIdAboveStored() {
     DIRId id;
     ASSERT_EQ(nextObjectId(db.connection(), db.prefix(), id), 0);
     EXPECT_GT(std::stoull(text(id.toString())), highest);
-    if (layout.level.empty()) EXPECT_GT(highest, 990000u) << "the random id is stored";
+    if (layout.level.empty()) {
+        EXPECT_GT(highest, 990000u) << "the random id is stored";
+    }
 }
 
 void LevelRunDatabase::checkCounts(const std::string& level) {
