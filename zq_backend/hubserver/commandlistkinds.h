@@ -35,6 +35,12 @@ inline constexpr CommandListKind kCommandListKinds[] = {
     {.kind = 41, .shortName = "AltTgtTbl", .className = "ZQAlterTableCommandList"},
     {.kind = 10, .shortName = "PrgCmdLst", .className = "ZQPurgeCommandList"},
     {.kind = 26, .shortName = "AltLocFFBusView", .className = "ZQAlterFlatFileCommandList"},
+    // Promotion of a step to test.
+    {.kind = 11, .shortName = "PromBusView", .className = "ZQPromoteCommandList"},
+    {.kind = 12, .shortName = "PromSamIRCmdLst", .className = "ZQPromoteCompositeCommandList"},
+    {.kind = 13, .shortName = "PromUDPBusView", .className = "ZQPromoteUDPCommandList"},
+    {.kind = 14, .shortName = "PromLocFFBusView", .className = "ZQPromoteFlatFileCommandList"},
+    {.kind = 15, .shortName = "PromFTPFFBusView", .className = "ZQPromoteFTPCommandList"},
 };
 
 // The entry of a class; a class missing from the table does not compile.
