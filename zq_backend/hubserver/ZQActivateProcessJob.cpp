@@ -11,9 +11,6 @@ namespace {
 constexpr int kKind = 31;
 constexpr int kDeactivateKind = 32;
 constexpr const char* kSchedule = "ZQActivateProcessJob::ScheduleBusinessEditions";
-// A process edition's step type and group type.
-constexpr std::int32_t kProcessBVType = 6;
-constexpr std::int32_t kProcessGroupType = 17;
 
 const bool registered = registerJobClass<ZQActivateProcessJob, ACTIVATE_PROCESS_SCHEDULES>();
 
@@ -51,8 +48,8 @@ ZQRC ZQActivateProcessJob::ScheduleBusinessEditions() {
         const TimeStamp next = schedule.sync_calcNextSchedule(now, rc);
         if (rc == 0 && now < next) {
             ZQBusinessEdition edition;
-            edition.setBVType(kProcessBVType);
-            edition.setStepGroupType(kProcessGroupType);
+            edition.setBVType(ZQBusinessEdition::kProcessBVType);
+            edition.setStepGroupType(ZQBusinessEdition::kProcessStepGroupType);
             edition.setProcessName(processName);
             edition.setSourceIRType(0);
             edition.setTargetIRType(0);
