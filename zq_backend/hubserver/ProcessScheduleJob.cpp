@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ControlWork.h"
 #include "ZQJobTable.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
@@ -27,8 +28,12 @@ void ProcessScheduleJob::assignFrom(const ProcessScheduleJob& other) {
 
 ZQRC ProcessScheduleJob::readProcess(const char* method) {
     process = std::make_unique<Process>();
-    // Process::retrieve has no locked form: the lock is held around it.
-    ZQRC rc = DIRBase::syncQuiet([&] { return process->retrieve(processName); });
+    // Process::retrieve has no locked form: the unit holds the lock around
+    // it, and reads on a transaction of its own (jobstepstate.h).
+    ControlWork work;
+    ZQRC rc = work.start();
+    if (rc == 0) rc = process->retrieve(processName);
+    if (rc == 0) rc = work.commit();
     if (rc != 0) {
         if (kernelTraceLevel() > 3)
             kernelTraceLine(std::string(className) + "::" + method + ": the process cannot be read: ",

@@ -47,7 +47,7 @@ ZQPromoteBVJob& ZQPromoteBVJob::operator=(const ZQPromoteBVJob& other) {
 ZQRC ZQPromoteBVJob::Validate() {
     static constexpr const char* kMethod = "ZQPromoteBVJob::Validate";
     KernelTrace trace(kMethod);
-    ZQRC rc = step.sync_retrieve(name);
+    ZQRC rc = readFreshly(step, name);
     if (rc != 0) {
         logQMDError(rc, kMethod, srvcode::kStepNotRead, name, 0, {GetShortName()});
         return rc;

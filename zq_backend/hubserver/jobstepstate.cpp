@@ -9,9 +9,17 @@
 #include "qmdfailure.h"
 #include "servercodes.h"
 
+ZQRC readFreshly(BusinessView& step, const ZQSTRING& name) {
+    ControlWork work;
+    ZQRC rc = work.start();
+    if (rc == 0) rc = step.sync_retrieve(name);
+    if (rc == 0) rc = work.commit();
+    return rc;
+}
+
 ZQRC validateStepStatus(ZQabsJob& job, BusinessView& step, BusinessView::statusEnum required, int refusal,
                         const char* method) {
-    ZQRC rc = step.sync_retrieve(job.getName());
+    ZQRC rc = readFreshly(step, job.getName());
     if (rc != 0) {
         logQMDError(rc, method, srvcode::kStepNotRead, job.getName(), job.getEditionNumber(), {job.GetShortName()});
         return rc;

@@ -11,7 +11,13 @@
 
 class ZQabsJob;
 
-// Reads the job's step into step: 7000 when it cannot be read. In the
+// Reads the step of the name on a transaction of its own: a read left open
+// on the shared connection (a snapshot of the control database on SQLite)
+// would hide what other processes committed since, such as a schedule
+// removed by a client.
+ZQRC readFreshly(BusinessView& step, const ZQSTRING& name);
+
+// Reads the job's step into step (readFreshly): 7000 when it cannot be read. In the
 // status required the job table's conflicts decide; in any other status
 // the refusal (token 1 the status, token 2 the short name).
 ZQRC validateStepStatus(ZQabsJob& job, BusinessView& step, BusinessView::statusEnum required, int refusal,
