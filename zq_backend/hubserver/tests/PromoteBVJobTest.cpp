@@ -227,6 +227,27 @@ TEST_F(PromoteBVJob, TheAgentCreatesTheTargetTableAndTheStepIsInTestWithItsStati
     EXPECT_THAT(errorCodes(), testing::IsEmpty());
 }
 
+TEST_F(PromoteBVJob, AWebSourceCountsAsItsRealDatabaseTypeAndMeetsItsTargetInOneDatabase) {
+    auto web = resource({.name = "WEB", .dbName = scratch.dataSource(), .kind = IR_DBTYPE_WEB,
+                         .subType = IR_SDBTYPE_WEB, .realSubType = IR_SDBTYPE_KYLAR});
+    auto page = table(*web, "P", {{.name = "A"}});
+    exec("DELETE FROM " + ServerDatabase::table("relationship") + " WHERE relation_name = 'BV_TO_Input_DR' AND source_rztid = '" +
+         idOf(*tstep) + "'");
+    reads(*tstep, *page);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ZQPromoteBVJob job(ZQAddress(), u"TSTEP", nullptr);
+    ASSERT_EQ(job.Validate(), 0);
+    ASSERT_EQ(job.GatherIRData(), 0);
+    EXPECT_EQ(job.getSides().sourceSubType, IR_SDBTYPE_KYLAR);
+    EXPECT_EQ(job.getSides().sourceName, scratch.dataSource());
+    EXPECT_EQ(job.getSides().targetSubType, IR_SDBTYPE_KYLAR);
+    ZQRC rc;
+    const auto list = job.GetCommandListType(rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetShortName().toAscii(), "PromSamIRCmdLst");
+}
+
 TEST_F(PromoteBVJob, AFailedListLeavesTheStepInDevelopmentWithoutStatistics) {
     // The agent refuses the connect to the target.
     server->script("4 error 15001\n");
