@@ -15,7 +15,7 @@
 
 namespace {
 constexpr CommandListKind kKind = commandListKind("ZQPromoteCommandList");
-}
+}  // namespace
 
 ZQPromoteCommandList::ZQPromoteCommandList(int noCreate, int tableCreated) {
     KernelTrace trace("ZQPromoteCommandList::Constructor");

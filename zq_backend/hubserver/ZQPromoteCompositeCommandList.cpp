@@ -12,7 +12,7 @@
 
 namespace {
 constexpr CommandListKind kKind = commandListKind("ZQPromoteCompositeCommandList");
-}
+}  // namespace
 
 ZQPromoteCompositeCommandList::ZQPromoteCompositeCommandList(int noCreate, int tableCreated) {
     KernelTrace trace("ZQPromoteCompositeCommandList::Constructor");
@@ -27,7 +27,9 @@ ZQPromoteCompositeCommandList::ZQPromoteCompositeCommandList(int noCreate, int t
     append(std::make_unique<ZQDisconnectFromTargetCommand>(2, 0));
 }
 
-ZQPromoteCompositeCommandList::~ZQPromoteCompositeCommandList() { KernelTrace trace("ZQPromoteCompositeCommandList::Destructor"); }
+ZQPromoteCompositeCommandList::~ZQPromoteCompositeCommandList() {
+    KernelTrace trace("ZQPromoteCompositeCommandList::Destructor");
+}
 
 int ZQPromoteCompositeCommandList::GetCommandListType() const { return kKind.kind; }
 

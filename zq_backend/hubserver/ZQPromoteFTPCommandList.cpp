@@ -18,7 +18,7 @@
 
 namespace {
 constexpr CommandListKind kKind = commandListKind("ZQPromoteFTPCommandList");
-}
+}  // namespace
 
 ZQPromoteFTPCommandList::ZQPromoteFTPCommandList(int noCreate, int tableCreated) {
     KernelTrace trace("ZQPromoteFTPCommandList::Constructor");
@@ -36,7 +36,8 @@ ZQPromoteFTPCommandList::ZQPromoteFTPCommandList(int noCreate, int tableCreated)
     append(std::make_unique<ZQRollbackWorkCommand>(1, 1));
     append(std::make_unique<ZQDisconnectFromSourceCommand>(2, 0));
     append(std::make_unique<ZQDisconnectFromTargetCommand>(2, 0));
-    append(std::make_unique<ZQDeleteFileCommand>(2, 0));  // the copy goes whatever happened
+    // The agent's copy of the source's data goes however the run went.
+    append(std::make_unique<ZQDeleteFileCommand>(2, 0));
 }
 
 ZQPromoteFTPCommandList::~ZQPromoteFTPCommandList() { KernelTrace trace("ZQPromoteFTPCommandList::Destructor"); }

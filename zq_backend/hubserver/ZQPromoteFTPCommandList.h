@@ -1,17 +1,16 @@
-// ZQPromoteFTPCommandList: the promotion of a step that reads a flat file copied by
-// FTP: the copy made and described, connect to the target and the copy, the
-// target table with its grants, insert and select prepared; commit, or roll
-// back after a failure; always disconnect, then always delete the copy.
-// The target table is created (with its grants) only when the step creates
-// it and it has not been created yet: both constructor flags 0.
+// ZQPromoteFTPCommandList: the promotion of a step that reads a flat file
+// copied by FTP: copy the file to the agent, describe its columns, connect
+// to the target and to the copy, create the target table with its grants
+// (only when the step creates it and it does not exist yet), prepare the
+// insert and the select, commit, roll back after a failure, disconnect
+// both, and delete the agent's copy last, whatever happened, so that no
+// copy of the source's data stays on the agent's host.
 #pragma once
 
 #include "ZQabsBVCommandList.h"
 
 class ZQPromoteFTPCommandList : public ZQabsBVCommandList {
 public:
-    // noCreate: 1 when the step does not create its target table;
-    // tableCreated: the table's created flag.
     ZQPromoteFTPCommandList(int noCreate, int tableCreated);
     ~ZQPromoteFTPCommandList() override;
 

@@ -16,7 +16,7 @@
 
 namespace {
 constexpr CommandListKind kKind = commandListKind("ZQPromoteFlatFileCommandList");
-}
+}  // namespace
 
 ZQPromoteFlatFileCommandList::ZQPromoteFlatFileCommandList(int noCreate, int tableCreated) {
     KernelTrace trace("ZQPromoteFlatFileCommandList::Constructor");
@@ -35,7 +35,9 @@ ZQPromoteFlatFileCommandList::ZQPromoteFlatFileCommandList(int noCreate, int tab
     append(std::make_unique<ZQDisconnectFromTargetCommand>(2, 0));
 }
 
-ZQPromoteFlatFileCommandList::~ZQPromoteFlatFileCommandList() { KernelTrace trace("ZQPromoteFlatFileCommandList::Destructor"); }
+ZQPromoteFlatFileCommandList::~ZQPromoteFlatFileCommandList() {
+    KernelTrace trace("ZQPromoteFlatFileCommandList::Destructor");
+}
 
 int ZQPromoteFlatFileCommandList::GetCommandListType() const { return kKind.kind; }
 

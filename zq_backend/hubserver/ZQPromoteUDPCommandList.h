@@ -1,16 +1,14 @@
-// ZQPromoteUDPCommandList: the promotion of a step whose work is a warehouse
-// program: connect to the target, create the target table with its grants,
-// for a stored procedure prepare it; commit, or roll back after a failure;
-// always disconnect. Empty when the step does not create its target table
-// or the table has been created already.
+// ZQPromoteUDPCommandList: the promotion of a step run by a warehouse
+// program: when the step creates its target table and the table does not
+// exist yet, connect to the target, create the table and grant its
+// privileges, have a stored procedure prepared (program type 4), commit,
+// roll back after a failure, disconnect; otherwise the list is empty.
 #pragma once
 
 #include "ZQabsBVCommandList.h"
 
 class ZQPromoteUDPCommandList : public ZQabsBVCommandList {
 public:
-    // programType: the type of the step's program; noCreate: 1 when the step
-    // does not create its target table; tableCreated: the table's created flag.
     ZQPromoteUDPCommandList(int programType, int noCreate, int tableCreated);
     ~ZQPromoteUDPCommandList() override;
 
