@@ -19,8 +19,8 @@ constexpr const char* kNotGiven = "NULL";
 constexpr const char* kDefaultCodeSet = "IBM-437";  // the code set of code page 437
 constexpr const char* kDefaultTerritory = "En_US";
 constexpr const char* kCatalogComment = "ZQ Control Database Cataloged";
-constexpr uint16_t kApplicationHeapToken = 51;
-constexpr int16_t kApplicationHeapPages = 4096;
+constexpr uint16_t kApplicationHeapToken = 51;  // the engine keeps it unsigned
+constexpr uint16_t kApplicationHeapPages = 4096;
 
 bool given(const ZQSTRING& word) { return word != ZQSTRING(kNotGiven); }
 
@@ -83,7 +83,7 @@ ZQRC nodeOfAlias(const std::string& alias, std::string& node) {
 
 // Application heap of the database at 4096 pages at least.
 ZQRC raiseApplicationHeap(const std::string& database) {
-    int16_t heap = 0;
+    uint16_t heap = 0;
     sqlfupd item{.token = kApplicationHeapToken, .ptrvalue = reinterpret_cast<char*>(&heap)};
     sqlca ca{};
     if (sqlfxdb(database.c_str(), 1, &item, &ca) != 0 || ca.sqlcode != 0)
