@@ -40,7 +40,10 @@ void setHeap(const std::string& alias, uint16_t heap) {
 
 class ControlDbCreate : public ControlDbStore {
 protected:
-    void TearDown() override { ZQConfiguration::resetForTests(); }
+    void TearDown() override {
+        (void)freeEnvironment();  // a failed operation leaves its connection open
+        ZQConfiguration::resetForTests();
+    }
 };
 
 // The path and territory that reach the engine for each combination of
@@ -136,7 +139,10 @@ TEST_F(ControlDbCreate, CatalogueAddsAnAliasWithItsDataSourceOnceAndRefusesASeco
 
 class PrepareControlDb : public ControlDbStore {
 protected:
-    void TearDown() override { ZQConfiguration::resetForTests(); }
+    void TearDown() override {
+        (void)freeEnvironment();  // a failed operation leaves its connection open
+        ZQConfiguration::resetForTests();
+    }
     ZQRC prepare(const char* database) {
         const cdbtest::Credentials c = credentials();
         return PrepareControlDatabase(database, "RZT", c.user.c_str(), c.password.c_str(), 0);
