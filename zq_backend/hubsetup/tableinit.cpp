@@ -72,13 +72,20 @@ ZQRC InitQMDTables(const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTR
     ZQOdbcConnect& c = controlConnection();
     ZQSTRING schema;
     if (rc = c.dialect().identifier(prefix, schema); rc != 0) return rc;
-    if (rc = committed(c, [&] { return dropTables(c, prefix); }); rc != 0) return rc;
-    if (rc = checkEngineIdentity(c, prefix, IdentityChange::Forget); rc != 0) return rc;
-    if (rc = committed(c, [&] { return createTables(c, prefix); }); rc != 0) return rc;
-    if (rc = createIndx(c, prefix); rc != 0) return rc;
-    if (rc = createObjects(userId, password, installDirectory, prefix); rc != 0) return rc;
-    if (rc = qmd::recordLevel("MIGRATELEVEL80"); rc != 0) return rc;
-    if (rc = c.commit(); rc != 0) return rc;
+    // Manual commit, so that the metadata writes that set savepoints run
+    // inside a transaction (which PostgreSQL requires); each step still
+    // commits, and a failed one rolls back only its own work.
+    if (rc = c.connectOptionManual(); rc != 0) return rc;
+    rc = committed(c, [&] { return dropTables(c, prefix); });
+    if (rc == 0) rc = committed(c, [&] { return checkEngineIdentity(c, prefix, IdentityChange::Forget); });
+    if (rc == 0) rc = committed(c, [&] { return createTables(c, prefix); });
+    if (rc == 0) rc = committed(c, [&] { return createIndx(c, prefix); });
+    if (rc == 0) rc = committed(c, [&] { return createObjects(userId, password, installDirectory, prefix); });
+    if (rc == 0) rc = committed(c, [] { return qmd::recordLevel("MIGRATELEVEL80"); });
+    if (rc != 0) {
+        (void)c.rollback();  // the failure is the one reported
+        return rc;
+    }
     (void)c.disconnect();
     return freeEnvironment();
 }
@@ -109,12 +116,17 @@ ZQRC CreateDefaultResource(const ZQSTRING& database, const ZQSTRING& prefix, con
                            const ZQSTRING& password, const ZQSTRING& sourceDatabase,
                            const ZQSTRING& sourceUserId, const ZQSTRING& sourcePassword,
                            const ZQSTRING& sourceHostName) {
-    ZQRC rc = ZQConfiguration::init(database, prefix, userId, password, 0);
+    // Manual commit: the target and its links are one unit of work, and
+    // their savepoints need a transaction.
+    ZQRC rc = ZQConfiguration::init(database, prefix, userId, password, 1);
     if (rc != 0) return rc;
     ZQOdbcConnect& c = controlConnection();
     rc = createDefaultIR(&c, prefix, sourceDatabase, sourceUserId, sourcePassword, sourceHostName);
     if (rc == 0) rc = c.commit();
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        (void)c.rollback();
+        return rc;
+    }
     (void)c.disconnect();
     return freeEnvironment();
 }
