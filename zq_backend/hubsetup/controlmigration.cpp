@@ -7,6 +7,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "columnupgrade.h"
+#include "controldbcreation.h"
 #include "currentversion.h"
 #include "defaultconfiguration.h"
 #include "failure.h"
@@ -259,6 +260,6 @@ ZQRC migrateControlDatabase(const ZQSTRING& database, const ZQSTRING& prefix, co
     (void)c.connectOptionAuto();
     (void)foldMigratedControlFile(c, prefix);
     (void)c.disconnect();
-    if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) ZQOdbc::free();
+    if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) return freeEnvironment();
     return ZQRC();
 }

@@ -12,6 +12,7 @@
 #include "controldbtesting.h"
 #include "exitstatus.h"
 #include "sqlf.h"
+#include "strayhandle.h"
 
 namespace {
 
@@ -190,6 +191,21 @@ TEST_F(PrepareControlDb, APrefixThatIsNoIdentifierIsRefusedAfterTheConnect) {
     const cdbtest::Credentials c = credentials();
     const ZQRC rc = PrepareControlDatabase("CTLDB", "RZT;DROP", c.user.c_str(), c.password.c_str(), 0);
     EXPECT_EQ(rc.GetCode(), 2012);
+}
+
+// An environment that cannot be freed (a handle of someone else's still
+// on it) is the operation's failure, 2004, not an exception.
+TEST_F(PrepareControlDb, AnEnvironmentThatCannotBeFreedIsTheResult) {
+    ASSERT_EQ(CreateControlDatabase("CTLDB", "CTLDB", "NULL", "NULL", "NULL"), 0);
+    SQLHENV env = SQL_NULL_HENV;
+    ASSERT_EQ(ZQOdbc::getEnv()->environment(env), 0);
+    const SQLHDBC stray = cdbtest::strayConnection(env);
+    ASSERT_TRUE(stray != nullptr);
+    const cdbtest::Credentials c = credentials();
+    ZQRC rc;
+    EXPECT_NO_THROW(rc = TestConnection("CTLDB", c.user.c_str(), c.password.c_str()));
+    EXPECT_EQ(rc.GetCode(), 2004);
+    cdbtest::freeStray(stray, env);
 }
 
 // The four functions as the program runs them on an empty instance.
