@@ -198,6 +198,19 @@ TEST_F(SetupNewDatabase, FunctionCode12FillsANewDatabaseAndMigratesItTheSecondTi
     if (!credentials().password.empty()) EXPECT_EQ(report.find(credentials().password), std::string::npos);
 }
 
+// Mode REMOTE: the user id and password of the service parameters replace
+// the words; the default user of the new database is the registry's.
+TEST_F(SetupNewDatabase, RemoteModeTakesTheServiceParametersCredentials) {
+    const cdbtest::Credentials c = credentials();
+    const std::string user = postgres() ? c.user : "zqregistry";
+    zqtest::ProgramEnd end = hubsetup({"9", kDb, "RZT", user, "", "NULL"}, {{"ZQ_PASSWORD", c.password}});
+    ASSERT_EQ(end.status, 0) << end.err << report;
+    end = hubsetup({"12", kDb, "RZT", "nobody", "wrong", "NULL", "REMOTE"});
+    ASSERT_EQ(end.status, 0) << end.err << report;
+    EXPECT_EQ(number(kDb, "SELECT count(*) FROM RZT.zquser WHERE userid = '" + user + "'"), 1);
+    EXPECT_EQ(row("QMD", "MIGRATELEVEL"), "MIGRATELEVEL80");
+}
+
 // The default warehouse target is added once.
 class DefaultWarehouseResource : public SetupNewDatabase {};
 
