@@ -1,0 +1,41 @@
+#include "editionjoblists.h"
+
+#include "ZQCompositeCommandList.h"
+#include "ZQODBCCommandList.h"
+#include "ZQReplaceCommandList.h"
+#include "ZQReplaceCompositeCommandList.h"
+#include "ZQRunJRSubscriptionCommandList.h"
+
+std::string_view populateListClass(const EditionListFacts& facts) {
+    if (facts.programType)
+        return *facts.programType == kReplicationProgramType ? "ZQRunJRSubscriptionCommandList" : "ZQUDPCommandList";
+    if (facts.sourceType == kSourceFlatFileLocal) return "ZQFlatFileCommandList";
+    if (facts.sourceType == kSourceFlatFileRemote) return "ZQFTPCommandList";
+    return facts.atomic ? "ZQODBCCommandList" : "ZQCompositeCommandList";
+}
+
+std::string_view replaceListClass(const EditionListFacts& facts) {
+    if (facts.programType) return "ZQReplaceUDPCommandList";
+    if (facts.sourceType == kSourceFlatFileLocal) return "ZQReplaceFlatFileCommandList";
+    if (facts.sourceType == kSourceFlatFileRemote) return "ZQReplaceFTPCommandList";
+    if (facts.sameSourceAndTarget && facts.sourceType == facts.targetType) return "ZQReplaceCompositeCommandList";
+    return "ZQReplaceCommandList";
+}
+
+bool populateListIgnoresRowLimit(const EditionListFacts& facts) {
+    const std::string_view chosen = populateListClass(facts);
+    return chosen == "ZQRunJRSubscriptionCommandList" || chosen == "ZQUDPCommandList" ||
+           chosen == "ZQCompositeCommandList";
+}
+
+std::unique_ptr<ZQabsBVCommandList> makeEditionList(std::string_view className, const EditionListValues& v) {
+    // The lists of the flat-file, FTP and program steps join here as they are built.
+    if (className == "ZQODBCCommandList")
+        return std::make_unique<ZQODBCCommandList>(v.editions, v.rowLimit, v.commitRowCount, v.runType);
+    if (className == "ZQCompositeCommandList") return std::make_unique<ZQCompositeCommandList>(v.editions);
+    if (className == "ZQRunJRSubscriptionCommandList") return std::make_unique<ZQRunJRSubscriptionCommandList>();
+    if (className == "ZQReplaceCommandList") return std::make_unique<ZQReplaceCommandList>(v.editions);
+    if (className == "ZQReplaceCompositeCommandList")
+        return std::make_unique<ZQReplaceCompositeCommandList>(v.editions);
+    return nullptr;
+}
