@@ -31,7 +31,7 @@
 // What the choice depends on: the step's program (none, or its type), the
 // edition row's source and target, the step's atomic flag.
 struct EditionListFacts {
-    std::optional<int> programType;
+    std::optional<int> programType = std::nullopt;
     int sourceType = 11;
     int targetType = 11;
     bool sameSourceAndTarget = false;  // the same name
@@ -56,7 +56,7 @@ struct EditionListValues {
     std::int32_t commitRowCount = 0;
     int runType = 0;
     int programType = 0;
-    ZQSTRING parentId;
+    ZQSTRING parentId = {};
     int parentEdition = 0;
 };
 

@@ -19,7 +19,7 @@
 struct EditionConflictRule {
     int ownKind;
     // The tree job that runs the same edition through this job (none for a purge).
-    std::optional<int> exemptKind;
+    std::optional<int> exemptKind = std::nullopt;
 };
 
 // Success, or the conflict, reported under method (logKernelError).
