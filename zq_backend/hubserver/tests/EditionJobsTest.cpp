@@ -253,7 +253,7 @@ TEST_F(PopulateBEJob, AnotherWriterOfTheTableWithAnEditionRunningRefusesTheJob) 
         int loadType, otherType, code;
     };
     // Type 2 with only type-2 companions is not compared; any other is.
-    for (const Case c : {Case{2, 2, 0}, Case{2, 0, 7903}, Case{0, 2, 7903}}) {
+    for (const Case c : {Case{2, 2, 0}, Case{2, 1, 7903}, Case{1, 2, 7903}}) {
         load->setBVType(static_cast<std::uint32_t>(c.loadType));
         ASSERT_EQ(load->update(), 0);
         other->setBVType(static_cast<std::uint32_t>(c.otherType));
@@ -288,7 +288,8 @@ TEST_F(PopulateBEJob, TheListFollowsTheStepAndRunTypeOneGetsOneDefaultEdition) {
     };
     for (const Case& c : cases) {
         load->setBVType(static_cast<std::uint32_t>(c.bvType));
-        if (!c.atomic) load->makeComposite();
+        // One database and no commit row count make the step composite.
+        ASSERT_EQ(load->setCommitRowCount(c.atomic ? 100 : 0), 0);
         ASSERT_EQ(load->update(), 0);
         ASSERT_EQ(db.connection().commit(), 0);
         const int e = newEdition(E::kPopulating);
@@ -325,8 +326,13 @@ protected:
     // A population of a new edition whose insert moves one row every 10 ms,
     // without a commit row count, started and seen at its insert.
     int startSlowPopulation() {
+        // The source named on another host: not the target's database, so
+        // the step stays atomic without a commit row count.
+        EXPECT_EQ(sourceIR->setHostName(u"127.0.0.1"), 0);
+        EXPECT_EQ(sourceIR->update(), 0);
         shapeStep(0, 3, 0);
-        server->script("15 rowdelay 10\n");
+        EXPECT_TRUE(load->isAtomic());
+        server->script("15 rowdelay 10\n15 cancelok\n");
         const int e = newEdition(E::kPopulating);
         EXPECT_EQ(start(request(POPULATE_BE, e)), 0);
         EXPECT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
@@ -379,7 +385,17 @@ TEST_F(PopulateBEJobWhileRunning, QueryRowCountJobRefusesAnEditionWithoutARunnin
 
 // --- replacing an edition ----------------------------------------------------------------------
 
-class ReplaceBEJob : public PopulateBEJob {};
+// Source and target are in one scratch database: the step is composite (no
+// commit row count), as is the replace list that the edition's names choose.
+class ReplaceBEJob : public PopulateBEJob {
+protected:
+    void SetUp() override {
+        PopulateBEJob::SetUp();
+        if (HasFatalFailure()) return;
+        load->makeComposite();
+        shapeStep(2, 3, 0);
+    }
+};
 
 TEST_F(ReplaceBEJob, ADevelopmentStepIsReplacedAndItsEditionHoldsTheRowsOnce) {
     ASSERT_EQ(load->setStatus(BusinessView::Development), 0);
@@ -390,17 +406,17 @@ TEST_F(ReplaceBEJob, ADevelopmentStepIsReplacedAndItsEditionHoldsTheRowsOnce) {
     EXPECT_EQ(run(REPLACE_BE, e), 0);
     EXPECT_EQ(run(REPLACE_BE, e), 0);
     EXPECT_EQ(rowsOf(e), 1000) << "the replace deletes the edition's rows first";
-    EXPECT_THAT(errorCodes(), IsEmpty());
+    EXPECT_THAT(errorCodes(), ElementsAre(7301));
 }
 
 TEST_F(ReplaceBEJob, AFailedReplaceGivesEveryMarkedEditionItsStatusBack) {
     // Run types 2, 4 and 5 (a step of type 2 keeping no maximum): the
     // editions the step no longer keeps are marked, then given back.
     for (const int bvType : {2, 4, 5}) {
-        shapeStep(bvType, 0);
+        shapeStep(bvType, 0, 0);
         const int first = newEdition(E::kSuccessful);
         const int second = newEdition(E::kWarning);
-        server->script("28 error 15001\n");
+        server->script("27 error 15001\n");
         const int e = newEdition(E::kPopulating);
         EXPECT_EQ(run(REPLACE_BE, e), 15001) << "type " << bvType;
         EXPECT_EQ(statusOf(first), E::kSuccessful) << "type " << bvType;

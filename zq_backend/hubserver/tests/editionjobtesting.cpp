@@ -41,6 +41,7 @@ void EditionJobDatabase::shapeStep(int bvType, int maxEditions, long commitRowCo
     DataResource* target = load->getTargetResource(rc);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(target->setMaxEditions(maxEditions), 0);
+    target->makePersistent();
     ASSERT_EQ(target->update(0), 0);
     ASSERT_EQ(db.connection().commit(), 0);
     load = reload("LOAD");
@@ -54,6 +55,11 @@ int EditionJobDatabase::newEdition(int status) {
     static long later = 0;
     const ZQBusinessEdition e = servertest::storeEdition(load.get(), {.status = status, .scheduledIn = ++later}, target);
     EXPECT_EQ(db.connection().commit(), 0);
+    // As the edition record names them: source and target by database name,
+    // here one scratch database.
+    const std::string dbName = scratch.dataSource().toAscii();
+    exec("UPDATE " + ServerDatabase::table("edition") + " SET sourceirname = '" + dbName + "', targetirname = '" +
+         dbName + "' WHERE editionNumber = " + std::to_string(e.getEditionNumber()));
     return e.getEditionNumber();
 }
 
