@@ -347,6 +347,13 @@ protected:
 
 TEST_F(PopulateBEJobWhileRunning, QueryRowCountJobTellsTheCountsAndCancelRollsTheListBack) {
     const int e = startSlowPopulation();
+    // While it runs: a second populate of the edition, and a replace or a
+    // purge of it, are refused; the tree job's populate would wait.
+    EXPECT_EQ(start(request(POPULATE_BE, e)).GetCode(), 7312);
+    EXPECT_EQ(start(request(REPLACE_BE, e)).GetCode(), 7313);
+    setStatus(e, E::kSuccessful);
+    EXPECT_EQ(start(request(PURGE_BE, e)).GetCode(), 7313);
+    setStatus(e, E::kPopulating);
     // The row count: a job of its own, answered to the same requester.
     ASSERT_EQ(start(request(QUERY_ROW_COUNT, e)), 0);
     const auto counted = answer();
