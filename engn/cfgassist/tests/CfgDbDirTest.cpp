@@ -13,6 +13,7 @@
 namespace {
 
 using cfgatest::call;
+using cfgatest::forwardedTasks;
 using cfgatest::kModes;
 using cfgatest::lastStatusIs;
 using cfgatest::namesOf;
@@ -40,16 +41,6 @@ protected:
         kvt::inst::DirEntry entry;
         kvt::inst::findEntry(instance_.layout().databaseDirectory(), DirectoryKind::Database, alias, entry);
         return entry.get("comment");
-    }
-    void restart(int modeCode) {
-        call(1);
-        RecordingClient::instance().reset();
-        startSession(modeCode);
-    }
-    std::vector<int> forwardedTasks() const {
-        std::vector<int> tasks;
-        for (const auto& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
-        return tasks;
     }
 };
 

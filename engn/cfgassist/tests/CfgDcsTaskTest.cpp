@@ -11,6 +11,7 @@
 namespace {
 
 using cfgatest::call;
+using cfgatest::forwardedTasks;
 using cfgatest::kModes;
 using cfgatest::lastStatusIs;
 using cfgatest::namesOf;
@@ -32,16 +33,6 @@ protected:
         kvt::inst::DirEntry entry;
         if (kvt::inst::findEntry(instance_.layout().dcsDirectory(), DirectoryKind::Dcs, name, entry) != 0) return {};
         return entry.get("targetDatabase");
-    }
-    void restart(int modeCode) {
-        call(1);
-        RecordingClient::instance().reset();
-        startSession(modeCode);
-    }
-    std::vector<int> forwardedTasks() const {
-        std::vector<int> tasks;
-        for (const auto& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
-        return tasks;
     }
 };
 

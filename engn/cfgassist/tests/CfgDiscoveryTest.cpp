@@ -31,11 +31,6 @@ const std::string kServerProfile =
 
 class CfgDiscovery : public cfgatest::CfgaTest {
 protected:
-    void restart(int modeCode) {
-        call(1);
-        RecordingClient::instance().reset();
-        startSession(modeCode);
-    }
     void writeSystems(const std::string& text) {
         std::ofstream(instance_.layout().cfgFolder() + "/systems.ini", std::ios::binary) << text;
     }

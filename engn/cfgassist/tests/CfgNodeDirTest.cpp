@@ -17,6 +17,7 @@
 namespace {
 
 using cfgatest::call;
+using cfgatest::forwardedTasks;
 using cfgatest::kModes;
 using cfgatest::lastStatusIs;
 using cfgatest::namesOf;
@@ -39,17 +40,6 @@ protected:
         kvt::inst::DirEntry entry;
         kvt::inst::findEntry(instance_.layout().nodeDirectory(), DirectoryKind::Node, name, entry);
         return entry.get("host");
-    }
-    // A session of its own in the mode, the recording client's calls forgotten.
-    void restart(int modeCode) {
-        call(1);
-        RecordingClient::instance().reset();
-        startSession(modeCode);
-    }
-    std::vector<int> forwardedTasks() const {
-        std::vector<int> tasks;
-        for (const auto& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
-        return tasks;
     }
 };
 

@@ -12,6 +12,7 @@
 namespace {
 
 using cfgatest::call;
+using cfgatest::forwardedTasks;
 using cfgatest::lastStatusIs;
 using cfgatest::namesOf;
 using cfgatest::RecordingClient;
@@ -61,11 +62,6 @@ protected:
     }
     static bool holds(const std::string& listing, const char* name) {
         return listing.find("[" + std::string(name) + "]") != std::string::npos;
-    }
-    std::vector<int> forwardedTasks() const {
-        std::vector<int> tasks;
-        for (const auto& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
-        return tasks;
     }
 
     zqtest::ScratchFolder scratch_{"cfgaodbc"};

@@ -17,12 +17,6 @@ using cfgatest::session;
 // The tasks of the sixteen loads, in their order.
 const std::vector<int> kLoads = {78, 73, 86, 74, 82, 197, 198, 91, 95, 96, 113, 114, 137, 158, 162, 164};
 
-std::vector<int> forwardedTasks() {
-    std::vector<int> tasks;
-    for (const cfgatest::ForwardedCall& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
-    return tasks;
-}
-
 class CfgReload : public cfgatest::CfgaTest {
 protected:
     void SetUp() override {
@@ -44,7 +38,7 @@ protected:
 TEST_F(CfgReload, TheSixteenLoadsRunInTheirOrder) {
     startSession(76);
     ASSERT_EQ(call(60).rc, 0);
-    EXPECT_EQ(forwardedTasks(), kLoads);
+    EXPECT_EQ(cfgatest::forwardedTasks(), kLoads);
     // Every cache that a load keeps is there, empty when the server sent none.
     cfgSession& s = session();
     for (const cfgListHeader* list :
@@ -84,7 +78,7 @@ TEST_F(CfgReload, AMissingOrEmptyDirectoryDoesNotStopIt) {
         session().systemCliList->append()->setName("BEFORE");
         script(c.failures);
         EXPECT_EQ(call(60).rc, c.rc);
-        EXPECT_EQ(forwardedTasks(), std::vector<int>(kLoads.begin(), kLoads.begin() + c.loads));
+        EXPECT_EQ(cfgatest::forwardedTasks(), std::vector<int>(kLoads.begin(), kLoads.begin() + c.loads));
         EXPECT_EQ(cfgatest::namesOf(session().systemCliList),
                   c.loads < 9 ? std::vector<std::string>{"BEFORE"} : std::vector<std::string>{});
     }

@@ -87,6 +87,13 @@ inline constexpr ModeCase kModes[] = {
 
 // A test with the instance "KVTT" and no session: the test starts one
 // (startSession) and the fixture ends it.
+// The tasks that reached the recording client, in order.
+inline std::vector<int> forwardedTasks() {
+    std::vector<int> tasks;
+    for (const ForwardedCall& forwarded : RecordingClient::instance().calls()) tasks.push_back(forwarded.task);
+    return tasks;
+}
+
 class CfgaTest : public testing::Test {
 protected:
     // The install links `programs` and `libraries` (a test that starts the
@@ -110,6 +117,12 @@ protected:
     void startSession(int modeCode = 64) {
         ASSERT_EQ(call(0, &descriptor_).rc, 0);
         ASSERT_EQ(call(modeCode).rc, 0);
+    }
+    // A session of its own in the mode, the recording client's calls forgotten.
+    void restart(int modeCode) {
+        call(1);
+        RecordingClient::instance().reset();
+        startSession(modeCode);
     }
 
     // What the diagnostic log of the test's instance holds.

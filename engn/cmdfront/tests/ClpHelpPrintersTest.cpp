@@ -203,9 +203,11 @@ TEST(ClpHelpCatalogues, ThePrintersAndExplanationsHaveTheirTexts) {
     // And every message of the command line's own: 1000 to 1999 and from
     // 10000 (the other numbers are the texts of displays).
     const std::set<int> clpHelp = numbersOf("kvtclph.msg");
-    for (int n : clp)
-        if ((n >= 1000 && n < 2000 && !printed.contains(n)) || n >= 10000)
+    for (int n : clp) {
+        if ((n >= 1000 && n < 2000 && !printed.contains(n)) || n >= 10000) {
             EXPECT_TRUE(clpHelp.contains(n)) << "kvtclph.msg lacks " << n;
+        }
+    }
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST_F(TagCheckpointRestart, AFileWithTheWritersHeaderThatEndsBeforeItsTrailerWa
         EXPECT_EQ(run.events.back(), c.end == tagcode::kTagFileCut && c.lines.back() != ":INSTANCE.NAME(c)"
                                          ? "set 1 ACTION OBJINST(MERGE) | INSTANCE NAME(d)"
                                          : "set 1 ACTION OBJINST(MERGE) | INSTANCE NAME(c)");
-        if (c.end == tagcode::kTagFileCut) EXPECT_EQ(run.end.token(0).toAscii(), "20");
+        if (c.end == tagcode::kTagFileCut) {
+            EXPECT_EQ(run.end.token(0).toAscii(), "20");
+        }
     }
 }
 
