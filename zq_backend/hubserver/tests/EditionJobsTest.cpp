@@ -192,6 +192,8 @@ struct RetentionCase {
     int runs;  // the first edition's rows go with the last run, not before
 };
 
+void PrintTo(const RetentionCase& c, std::ostream* out) { *out << c.what; }
+
 class PopulateBEJobRetention : public PopulateBEJob, public testing::WithParamInterface<RetentionCase> {};
 
 INSTANTIATE_TEST_SUITE_P(, PopulateBEJobRetention,
