@@ -310,15 +310,35 @@ TEST_F(PopulateBEJob, TheListFollowsTheStepAndRunTypeOneGetsOneDefaultEdition) {
     }
 }
 
-TEST_F(PopulateBEJob, WithoutAnAgentNoCommandRunsAndTheMarkedEditionsGetTheirStatusBack) {
-    shapeStep(0, 1);
-    const int old = newEdition(E::kWarning);
+TEST_F(PopulateBEJob, WithoutAnAgentNoCommandRunsAndNoEditionIsLeftBeingPurged) {
     ASSERT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_RTK, "AGENTMODULE", u"/nonexistent/agent", ""), 0);
+    // Run type 0 (keeping one) marks the old edition and gives its status
+    // back; run type 2 (no maximum) collects it without marking it.
+    for (const int maxEditions : {1, 0}) {
+        shapeStep(2, maxEditions);
+        const int old = newEdition(E::kWarning);
+        const int e = newEdition(E::kPopulating);
+        EXPECT_NE(run(POPULATE_BE, e), 0) << maxEditions;
+        EXPECT_EQ(statusOf(old), E::kWarning) << maxEditions;
+        EXPECT_EQ(rowsOf(e), 0) << maxEditions;
+        EXPECT_THAT(errorCodes(), Contains(7350));
+        EXPECT_EQ(received(AGENT_CONNECT_TO_TARGET), 0u) << "no command ran";
+        setStatus(old, E::kFailed);
+    }
+}
+
+TEST_F(PopulateBEJob, AnEditionThatCannotBeMarkedEndsTheRunAndThoseMarkedGetTheirStatusBack) {
+    shapeStep(2, 1);
+    const int older = newEdition(E::kSuccessful);
+    const int newer = newEdition(E::kWarning);
+    // The newest is marked first; the older one's row refuses the change.
+    ASSERT_EQ(db.refuseUpdates("edition", "editionNumber", std::to_string(older).c_str()), 0);
+    server->script("");
     const int e = newEdition(E::kPopulating);
-    EXPECT_NE(run(POPULATE_BE, e), 0);
-    EXPECT_EQ(statusOf(old), E::kWarning);
-    EXPECT_EQ(rowsOf(e), 0);
-    EXPECT_THAT(errorCodes(), Contains(7350));
+    EXPECT_EQ(run(POPULATE_BE, e), 7055);
+    EXPECT_EQ(statusOf(newer), E::kWarning) << "given back";
+    EXPECT_EQ(statusOf(older), E::kSuccessful);
+    EXPECT_EQ(server->journal("start").size(), 0u) << "no agent was started";
 }
 
 // --- cancel and the row count of a running population ----------------------------------------------
@@ -476,12 +496,17 @@ TEST_F(PurgeBEJob, APurgeRemovesExactlyItsRowsAndItsRow) {
     EXPECT_EQ(statusOf(first), E::kSuccessful);
 }
 
-TEST_F(PurgeBEJob, AFailedDeleteGivesTheEditionItsStatusBackAndKeepsItsRows) {
-    const int e = populated(E::kWarning);
+TEST_F(PurgeBEJob, AFailedDeleteOrNoAgentGivesTheEditionItsStatusBackAndKeepsItsRows) {
+    const int failed = populated(E::kWarning);
     server->script("9 error 15003\n");
-    EXPECT_NE(run(PURGE_BE, e), 0);
-    EXPECT_EQ(statusOf(e), E::kWarning);
-    EXPECT_EQ(rowsOf(e), 1000);
+    EXPECT_EQ(run(PURGE_BE, failed), 15003) << "the agent's delete failed";
+    const int unserved = populated(E::kInterrupted);
+    ASSERT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_RTK, "AGENTMODULE", u"/nonexistent/agent", ""), 0);
+    EXPECT_NE(run(PURGE_BE, unserved), 0) << "no agent";
+    for (const auto& [e, status] : {std::pair{failed, E::kWarning}, std::pair{unserved, E::kInterrupted}}) {
+        EXPECT_EQ(statusOf(e), status) << e;
+        EXPECT_EQ(rowsOf(e), 1000) << e;
+    }
 }
 
 TEST_F(PurgeBEJob, ARowThatCannotBeDeletedAfterTheAgentsWorkIsAFailure) {
