@@ -24,6 +24,9 @@
 class ServerHarness {
 public:
     ServerHarness();
+    // On the test's own control database (LoggerHarness's form), which
+    // outlives the harness: the server and the logger share it with the test.
+    explicit ServerHarness(const zqtest::ControlDatabase& database);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
     ServerHarness& operator=(const ServerHarness&) = delete;
@@ -77,6 +80,10 @@ public:
     unsigned daemonPort = 0;
 
 private:
+    // The services entries of the kernel, the agent daemon and the port
+    // range, after the logger's; the client.
+    void addServices();
+
     std::string servicesPath_;
     std::unique_ptr<KernelClient> client_;
     pid_t consolePid_ = -1;

@@ -34,6 +34,9 @@ void EditionJobDatabase::TearDown() {
 }
 
 void EditionJobDatabase::shapeStep(int bvType, int maxEditions, long commitRowCount) {
+    // On a transaction of its own: one that read before another process
+    // wrote could not write on SQLite.
+    ASSERT_EQ(db.connection().commit(), 0);
     load->setBVType(static_cast<std::uint32_t>(bvType));
     ASSERT_EQ(load->setCommitRowCount(commitRowCount), 0);
     ASSERT_EQ(load->update(), 0);

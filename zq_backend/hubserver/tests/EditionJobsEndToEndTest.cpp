@@ -1,0 +1,155 @@
+// The edition jobs end to end: hubserver and hublogger as real processes on
+// the test's control database (ServerHarness), our test agent started by the
+// hub, LOAD's 1,000 rows moved between scratch databases of the back end
+// under test; a client sends POPULATE_BE, PURGE_BE, QUERY_ROW_COUNT and
+// CANCEL_BE and reads the answers, the target, the statistics and the log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComponentEnum.h"
+#include "ServerHarness.h"
+#include "ZQConfiguration.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+#include "editionjobtesting.h"
+
+namespace {
+
+using E = ZQBusinessEdition;
+
+class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
+protected:
+    void SetUp() override {
+        EditionJobDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        // The hub takes the kernel's port: the fixture's queue there goes.
+        kernel.reset();
+        // The rows that the fixture set in this process's memory go to the
+        // table, where the server reads them.
+        ZQConfiguration* configuration = ZQConfiguration::getInstance();
+        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
+        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
+        hub = std::make_unique<ServerHarness>(db.database());
+        ASSERT_TRUE(hub->prepare());
+        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+        ASSERT_EQ(db.connection().commit(), 0);
+        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
+        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    }
+    void TearDown() override {
+        if (hub) {
+            (void)hub->client().send(SHUTDOWN_KERNEL, false);
+            int code = 0;
+            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
+            int status = 0;
+            (void)hub->logger.stopService(status);
+        }
+        hub.reset();
+        EditionJobDatabase::TearDown();
+    }
+    // Sends the command for LOAD's edition; the answer's code (-1 for none).
+    int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        EXPECT_EQ(hub->client().send(command, true,
+                                        [&](ZQKernelMessage& m) {
+                                            m.SetBVName("LOAD");
+                                            m.SetBENumber(static_cast<std::uint32_t>(edition));
+                                        }),
+                  0);
+        const auto reply = hub->client().answer(60000);
+        if (answer) *answer = reply;
+        return reply ? KernelClient::codeOf(*reply) : -1;
+    }
+    long long fresh(const std::string& sql) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        const long long n = db.number(sql);
+        EXPECT_EQ(db.connection().commit(), 0);
+        return n;
+    }
+    // The MsgType of the log table's rows of the edition, in order.
+    std::vector<std::string> logged(int edition) {
+        std::vector<std::string> kinds;
+        for (const auto& row : hub->logger.rows("MsgType, MsgBENumber"))
+            if (row[1] == std::to_string(edition)) kinds.push_back(row[0]);
+        return kinds;
+    }
+
+    std::string dump() {
+        std::string t;
+        for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+        t += "\nAGENTMODULE rows: " + std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
+        for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
+        return t;
+    }
+    std::unique_ptr<ServerHarness> hub;  // "server" is the agent side
+};
+
+TEST_F(EditionJobsEndToEnd, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeBEJobRemovesAnEdition) {
+    shapeStep(2, 2);
+    std::vector<int> editions;
+    for (int run = 0; run < 3; ++run) {
+        const int e = newEdition(E::kPopulating);
+        std::optional<ZQKernelMessage> reply;
+        ASSERT_EQ(ask(POPULATE_BE, e, &reply), 0) << hub->output() << dump();
+        EXPECT_EQ(reply->GetBENumber(), static_cast<std::uint32_t>(e));
+        EXPECT_EQ(rowsOf(e), 1000);
+        setStatus(e, E::kSuccessful);
+        editions.push_back(e);
+        if (run == 0) {
+            EXPECT_EQ(fresh("SELECT TotalGoodPulls FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"), 1);
+            EXPECT_EQ(fresh("SELECT TotalRowCountB FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"),
+                      1000);
+            std::vector<std::string> expected{"RuntimeJobBegin", "RuntimeCmdListBegin"};
+            for (int command = 0; command < 7; ++command) {
+                expected.push_back("RuntimeCmdListStepBegin");
+                expected.push_back("RuntimeCmdListStepEnd");
+            }
+            expected.push_back("RuntimeCmdListEnd");
+            expected.push_back("RuntimeJobEnd");
+            ASSERT_TRUE(zqtest::waitUntil([&] { return logged(e).size() >= expected.size(); }, "the run's records"));
+            EXPECT_EQ(logged(e), expected);
+        }
+    }
+    // Keeping two: the third run deleted the first edition's rows and row.
+    EXPECT_EQ(rowsOf(editions[0]), 0);
+    EXPECT_EQ(statusOf(editions[0]), -1);
+    EXPECT_EQ(ask(PURGE_BE, editions[1]), 0);
+    EXPECT_EQ(rowsOf(editions[1]), 0);
+    EXPECT_EQ(rowsOf(editions[2]), 1000);
+    EXPECT_EQ(statusOf(editions[1]), -1);
+}
+
+TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEndsIt) {
+    EXPECT_EQ(sourceIR->setHostName(u"127.0.0.1"), 0);
+    EXPECT_EQ(sourceIR->update(), 0);
+    shapeStep(2, 3, 0);
+    ASSERT_TRUE(load->isAtomic());
+    server->script("15 rowdelay 10\n15 cancelok\n");
+    const int e = newEdition(E::kPopulating);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
+                                    [&](ZQKernelMessage& m) {
+                                        m.SetBVName("LOAD");
+                                        m.SetBENumber(static_cast<std::uint32_t>(e));
+                                    }),
+              0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    std::optional<ZQKernelMessage> counted;
+    EXPECT_EQ(ask(QUERY_ROW_COUNT, e, &counted), 0);
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_GE(counted->RowCount, 0);
+    EXPECT_LE(counted->RowCount, 1000);
+    EXPECT_EQ(ask(CANCEL_BE, e), 0);
+    const auto ended = hub->client().answer(60000);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(KernelClient::codeOf(*ended), 7500);
+    EXPECT_EQ(ask(CANCEL_BE, e), 7501) << "the job has ended";
+    EXPECT_EQ(statusOf(e), E::kCancelRequested);
+    EXPECT_EQ(rowsOf(e), 0);
+}
+
+}  // namespace
