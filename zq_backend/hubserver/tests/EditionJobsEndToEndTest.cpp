@@ -23,10 +23,10 @@ using E = ZQBusinessEdition;
 
 class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
 protected:
-    void SetUp() override {
-        EditionJobDatabase::SetUp();
-        if (HasFatalFailure()) return;
-        // The hub takes the kernel's port: the fixture's queue there goes.
+    // Starts hublogger and hubserver once the test has shaped the step: on
+    // SQLite the test's metadata writes come first.
+    void startServer() {
+        // The server takes the kernel's port: the fixture's queue there goes.
         kernel.reset();
         // The rows that the fixture set in this process's memory go to the
         // table, where the server reads them.
@@ -85,41 +85,69 @@ protected:
         for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
         return t;
     }
-    std::unique_ptr<ServerHarness> hub;  // "server" is the agent side
+    std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
 };
 
-TEST_F(EditionJobsEndToEnd, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeBEJobRemovesAnEdition) {
-    shapeStep(2, 2);
+struct RunCase {
+    const char* what;
+    int bvType;
+    int maxEditions;
+    int runs;  // the first edition's rows and row go with the last run
+    int commands;  // of the first run's list
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
+
+class EditionJobsEndToEndRuns : public EditionJobsEndToEnd, public testing::WithParamInterface<RunCase> {};
+
+// A step of type 2 keeping two editions runs as type 0; one of type 1 keeps one.
+INSTANTIATE_TEST_SUITE_P(, EditionJobsEndToEndRuns,
+                         testing::Values(RunCase{"type 0 keeping two", 2, 2, 3, 7},
+                                         // its list deletes the edition it populates first
+                                         RunCase{"type 1 keeping one", 1, 3, 2, 8}),
+                         [](const auto& info) { return "type" + std::to_string(info.param.bvType == 1 ? 1 : 0); });
+
+TEST_P(EditionJobsEndToEndRuns, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeBEJobRemovesAnEdition) {
+    const RunCase c = GetParam();
+    shapeStep(c.bvType, c.maxEditions);
+    ASSERT_NO_FATAL_FAILURE(startServer());
     std::vector<int> editions;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < c.runs; ++run) {
         const int e = newEdition(E::kPopulating);
         std::optional<ZQKernelMessage> reply;
-        ASSERT_EQ(ask(POPULATE_BE, e, &reply), 0) << hub->output() << dump();
+        ASSERT_EQ(ask(POPULATE_BE, e, &reply), 0) << hub->output();
         EXPECT_EQ(reply->GetBENumber(), static_cast<std::uint32_t>(e));
         EXPECT_EQ(rowsOf(e), 1000);
         setStatus(e, E::kSuccessful);
         editions.push_back(e);
-        if (run == 0) {
-            EXPECT_EQ(fresh("SELECT TotalGoodPulls FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"), 1);
-            EXPECT_EQ(fresh("SELECT TotalRowCountB FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"),
-                      1000);
-            std::vector<std::string> expected{"RuntimeJobBegin", "RuntimeCmdListBegin"};
-            for (int command = 0; command < 7; ++command) {
-                expected.push_back("RuntimeCmdListStepBegin");
-                expected.push_back("RuntimeCmdListStepEnd");
-            }
-            expected.push_back("RuntimeCmdListEnd");
-            expected.push_back("RuntimeJobEnd");
-            ASSERT_TRUE(zqtest::waitUntil([&] { return logged(e).size() >= expected.size(); }, "the run's records"));
-            EXPECT_EQ(logged(e), expected);
+        if (run + 1 < c.runs) EXPECT_EQ(rowsOf(editions[0]), 1000) << "kept before the last run";
+        if (run != 0) continue;
+        EXPECT_EQ(fresh("SELECT TotalGoodPulls FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"), 1);
+        EXPECT_EQ(fresh("SELECT TotalRowCountB FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"),
+                  1000);
+        std::vector<std::string> expected{"RuntimeJobBegin", "RuntimeCmdListBegin"};
+        for (int command = 0; command < c.commands; ++command) {
+            expected.push_back("RuntimeCmdListStepBegin");
+            expected.push_back("RuntimeCmdListStepEnd");
         }
+        expected.push_back("RuntimeCmdListEnd");
+        expected.push_back("RuntimeJobEnd");
+        ASSERT_TRUE(zqtest::waitUntil([&] { return logged(e).size() >= expected.size(); }, "the run's records"));
+        EXPECT_EQ(logged(e), expected);
     }
-    // Keeping two: the third run deleted the first edition's rows and row.
-    EXPECT_EQ(rowsOf(editions[0]), 0);
-    EXPECT_EQ(statusOf(editions[0]), -1);
+    EXPECT_EQ(rowsOf(editions[0]), 0) << c.what;
+    EXPECT_EQ(statusOf(editions[0]), -1) << c.what;
+    // A purge whose delete the agent fails: the edition keeps its rows and
+    // gets its status back.
+    server->script("9 error 15003\n");
+    EXPECT_EQ(ask(PURGE_BE, editions[1]), 15003);
+    EXPECT_EQ(statusOf(editions[1]), E::kSuccessful);
+    EXPECT_EQ(rowsOf(editions[1]), 1000);
+    server->script("");
+    const long long before = targetRows("1 = 1");
     EXPECT_EQ(ask(PURGE_BE, editions[1]), 0);
     EXPECT_EQ(rowsOf(editions[1]), 0);
-    EXPECT_EQ(rowsOf(editions[2]), 1000);
+    EXPECT_EQ(targetRows("1 = 1"), before - 1000) << "exactly its rows";
     EXPECT_EQ(statusOf(editions[1]), -1);
 }
 
@@ -128,6 +156,7 @@ TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEnd
     EXPECT_EQ(sourceIR->update(), 0);
     shapeStep(2, 3, 0);
     ASSERT_TRUE(load->isAtomic());
+    ASSERT_NO_FATAL_FAILURE(startServer());
     server->script("15 rowdelay 10\n15 cancelok\n");
     const int e = newEdition(E::kPopulating);
     ASSERT_EQ(db.connection().commit(), 0);
