@@ -4,7 +4,9 @@
 #include "ZQODBCCommandList.h"
 #include "ZQReplaceCommandList.h"
 #include "ZQReplaceCompositeCommandList.h"
+#include "ZQReplaceUDPCommandList.h"
 #include "ZQRunJRSubscriptionCommandList.h"
+#include "ZQUDPCommandList.h"
 
 std::string_view populateListClass(const EditionListFacts& facts) {
     if (facts.programType)
@@ -29,11 +31,15 @@ bool populateListIgnoresRowLimit(const EditionListFacts& facts) {
 }
 
 std::unique_ptr<ZQabsBVCommandList> makeEditionList(std::string_view className, const EditionListValues& v) {
-    // The lists of the flat-file, FTP and program steps join here as they are built.
+    // The lists of the flat-file and FTP steps join here as they are built.
     if (className == "ZQODBCCommandList")
         return std::make_unique<ZQODBCCommandList>(v.editions, v.rowLimit, v.commitRowCount, v.runType);
     if (className == "ZQCompositeCommandList") return std::make_unique<ZQCompositeCommandList>(v.editions);
     if (className == "ZQRunJRSubscriptionCommandList") return std::make_unique<ZQRunJRSubscriptionCommandList>();
+    if (className == "ZQUDPCommandList")
+        return std::make_unique<ZQUDPCommandList>(v.editions, v.runType, v.programType, v.parentId, v.parentEdition);
+    if (className == "ZQReplaceUDPCommandList")
+        return std::make_unique<ZQReplaceUDPCommandList>(v.editions, v.runType, v.programType);
     if (className == "ZQReplaceCommandList") return std::make_unique<ZQReplaceCommandList>(v.editions);
     if (className == "ZQReplaceCompositeCommandList")
         return std::make_unique<ZQReplaceCompositeCommandList>(v.editions);

@@ -310,6 +310,45 @@ TEST_F(PopulateBEJob, TheListFollowsTheStepAndRunTypeOneGetsOneDefaultEdition) {
     }
 }
 
+struct ProgramCase {
+    int programType;
+    const char* populate;
+    const char* replace;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << "program type " << c.programType; }
+
+class PopulateBEJobProgramStep : public PopulateBEJob, public testing::WithParamInterface<ProgramCase> {};
+
+// A replication program runs the subscription; any program replaces with
+// the program's list, type 7 included.
+INSTANTIATE_TEST_SUITE_P(, PopulateBEJobProgramStep,
+                         testing::Values(ProgramCase{7, "RunJRSub", "RepUDPCmdLst"},
+                                         ProgramCase{2, "PopUDPCmdLst", "RepUDPCmdLst"}),
+                         [](const auto& info) { return "type" + std::to_string(info.param.programType); });
+
+TEST_P(PopulateBEJobProgramStep, TheProgramChoosesTheListAndARowLimitIsOnlyAWarning) {
+    const ProgramCase c = GetParam();
+    program(*load, c.programType);
+    ASSERT_EQ(db.connection().commit(), 0);
+    const int e = newEdition(E::kPopulating);
+    ZQPopulateBEJob populate(ZQAddress(0, "localhost", ""), u"LOAD", e, 50, ZQSTRING(), 0, 0, nullptr);
+    ASSERT_EQ(populate.Validate(), 0);
+    collect();
+    logged.clear();
+    ZQRC rc;
+    const auto populateList = populate.GetCommandListType({}, rc);
+    ASSERT_NE(populateList, nullptr) << rc.GetCode();
+    EXPECT_EQ(populateList->GetShortName().toAscii(), c.populate);
+    EXPECT_THAT(warningCodes(), ElementsAre(7263));
+    EXPECT_EQ(rc.GetCode(), 0) << "the warning changes no result";
+    ZQReplaceBEJob replace(ZQAddress(0, "localhost", ""), u"LOAD", e, nullptr);
+    ASSERT_EQ(replace.Validate(), 0);
+    const auto replaceList = replace.GetCommandListType({}, rc);
+    ASSERT_NE(replaceList, nullptr) << rc.GetCode();
+    EXPECT_EQ(replaceList->GetShortName().toAscii(), c.replace);
+}
+
 TEST_F(PopulateBEJob, WithoutAnAgentNoCommandRunsAndNoEditionIsLeftBeingPurged) {
     ASSERT_EQ(ZQConfiguration::getInstance()->setValueString(COMP_RTK, "AGENTMODULE", u"/nonexistent/agent", ""), 0);
     // Run type 0 (keeping one) marks the old edition and gives its status
