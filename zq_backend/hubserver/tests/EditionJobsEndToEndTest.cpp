@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ protected:
         ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
         hub = std::make_unique<ServerHarness>(db.database());
         ASSERT_TRUE(hub->prepare());
+        // The server's own host, so that its start writes no corrected host
+        // row while the logger writes (on SQLite such a write can fail).
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
         ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
         ASSERT_EQ(db.connection().commit(), 0);
         ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
