@@ -127,7 +127,9 @@ TEST_P(EditionJobsEndToEndRuns, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeB
         EXPECT_EQ(rowsOf(e), 1000);
         setStatus(e, E::kSuccessful);
         editions.push_back(e);
-        if (run + 1 < c.runs) EXPECT_EQ(rowsOf(editions[0]), 1000) << "kept before the last run";
+        if (run + 1 < c.runs) {
+            EXPECT_EQ(rowsOf(editions[0]), 1000) << "kept before the last run";
+        }
         if (run != 0) continue;
         EXPECT_EQ(fresh("SELECT TotalGoodPulls FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"), 1);
         EXPECT_EQ(fresh("SELECT TotalRowCountB FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"),
