@@ -1,9 +1,13 @@
 #include "editionjoblists.h"
 
 #include "ZQCompositeCommandList.h"
+#include "ZQFTPCommandList.h"
+#include "ZQFlatFileCommandList.h"
 #include "ZQODBCCommandList.h"
 #include "ZQReplaceCommandList.h"
 #include "ZQReplaceCompositeCommandList.h"
+#include "ZQReplaceFTPCommandList.h"
+#include "ZQReplaceFlatFileCommandList.h"
 #include "ZQReplaceUDPCommandList.h"
 #include "ZQRunJRSubscriptionCommandList.h"
 #include "ZQUDPCommandList.h"
@@ -31,9 +35,15 @@ bool populateListIgnoresRowLimit(const EditionListFacts& facts) {
 }
 
 std::unique_ptr<ZQabsBVCommandList> makeEditionList(std::string_view className, const EditionListValues& v) {
-    // The lists of the flat-file and FTP steps join here as they are built.
     if (className == "ZQODBCCommandList")
         return std::make_unique<ZQODBCCommandList>(v.editions, v.rowLimit, v.commitRowCount, v.runType);
+    if (className == "ZQFlatFileCommandList")
+        return std::make_unique<ZQFlatFileCommandList>(v.editions, v.rowLimit, v.commitRowCount, v.runType);
+    if (className == "ZQFTPCommandList")
+        return std::make_unique<ZQFTPCommandList>(v.editions, v.rowLimit, v.commitRowCount, v.runType);
+    if (className == "ZQReplaceFlatFileCommandList")
+        return std::make_unique<ZQReplaceFlatFileCommandList>(v.editions);
+    if (className == "ZQReplaceFTPCommandList") return std::make_unique<ZQReplaceFTPCommandList>(v.editions);
     if (className == "ZQCompositeCommandList") return std::make_unique<ZQCompositeCommandList>(v.editions);
     if (className == "ZQRunJRSubscriptionCommandList") return std::make_unique<ZQRunJRSubscriptionCommandList>();
     if (className == "ZQUDPCommandList")

@@ -60,5 +60,6 @@ struct EditionListValues {
     int parentEdition = 0;
 };
 
-// The list of the class; null for a class without a list in this build.
+// The list of the class; null for a class that is no edition job's list (the job
+// then reports 7253 naming the class).
 std::unique_ptr<ZQabsBVCommandList> makeEditionList(std::string_view className, const EditionListValues& values);

@@ -72,6 +72,14 @@ TEST(ReplaceBEJobListChoice, TheFirstRowThatAppliesChoosesTheList) {
     for (const ChoiceCase& c : kChoices) EXPECT_EQ(replaceListClass(c.facts), c.replace) << c.what;
 }
 
+// Every list that a choice can name is made.
+TEST(PopulateBEJobListChoice, EveryChosenListIsMade) {
+    for (const ChoiceCase& c : kChoices) {
+        EXPECT_NE(makeEditionList(c.populate, {}), nullptr) << c.what << ": " << c.populate;
+        EXPECT_NE(makeEditionList(c.replace, {}), nullptr) << c.what << ": " << c.replace;
+    }
+}
+
 // --- conflicts -------------------------------------------------------------------------------
 
 struct ConflictCase {
