@@ -24,8 +24,8 @@
 class ServerHarness {
 public:
     ServerHarness();
-    // On the test's own control database (LoggerHarness's form), which
-    // outlives the harness: the server and the logger share it with the test.
+    // On the test's own control database (LoggerHarness's form of it),
+    // which the test fills with what the server is to work on.
     explicit ServerHarness(const zqtest::ControlDatabase& database);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
@@ -80,8 +80,7 @@ public:
     unsigned daemonPort = 0;
 
 private:
-    // The services entries of the kernel, the agent daemon and the port
-    // range, after the logger's; the client.
+    // The services entries and the client, for either form.
     void addServices();
 
     std::string servicesPath_;

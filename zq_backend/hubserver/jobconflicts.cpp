@@ -18,7 +18,7 @@ ZQRC checkEditionConflict(ZQabsJob& job, const ZQabsJob& running, const EditionC
     const bool sameEdition = running.getEditionNumber() == job.getEditionNumber();
     ZQRC rc;
     if (kind == rule.ownKind && sameStep && sameEdition) {
-        logKernelError(rc, method, srvcode::kSameJobRuns, job.getName(), job.getEditionNumber(), {job.GetShortName()});
+        logKernelError(rc, method, srvcode::kSameJobRunning, job.getName(), job.getEditionNumber(), {job.GetShortName()});
     } else if ((sameEdition && kind != rule.exemptKind) || (kind == kPurgeStepKind && sameStep)) {
         logKernelError(rc, method, srvcode::kWaitsOutConflict, job.getName(), job.getEditionNumber(),
                        {job.GetShortName(), running.getName(), ZQSTRING(std::to_string(running.getEditionNumber())),
