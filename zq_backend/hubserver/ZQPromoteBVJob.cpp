@@ -160,7 +160,7 @@ ZQRC ZQPromoteBVJob::buildAndRun(ZQabsBVCommandList& list, ZQBusinessEdition& re
     static constexpr const char* kMethod = "ZQPromoteBVJob::Run";
     ZQRC rc = list.Build(&step, &record);
     if (rc != 0) {
-        logKernelContext(rc, kMethod, srvcode::kJobListNotBuilt, name, editionNumber, {GetShortName()});
+        logKernelContext(rc, kMethod, srvcode::kListNotBuilt, name, editionNumber, {GetShortName()});
         return rc;
     }
     rc = GetAgentForJob(list.GetAgentSite());
@@ -177,7 +177,7 @@ ZQRC ZQPromoteBVJob::buildAndRun(ZQabsBVCommandList& list, ZQBusinessEdition& re
         }
         (void)ReleaseAgentForJob();
     }
-    if (rc != 0) logKernelContext(rc, kMethod, srvcode::kJobListFailed, name, editionNumber, {GetShortName()});
+    if (rc != 0) logKernelContext(rc, kMethod, srvcode::kListFailed, name, editionNumber, {GetShortName()});
     return rc;
 }
 
