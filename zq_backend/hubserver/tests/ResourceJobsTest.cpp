@@ -35,6 +35,7 @@
 #include "ZQViewFileJob.h"
 #include "ScratchAgentDatabases.h"
 #include "jobtesting.h"
+#include "messagefit.h"
 #include "servercodes.h"
 
 namespace {
@@ -86,6 +87,36 @@ TEST(SampleDataJob, OnlyTheFirstFileNamePlaceholderNamesTheCopy) {
         {u"SELECT 1", "SELECT 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(ZQSampleDataJob::withCopyName(c.statement, 12).toAscii(), c.expected);
+}
+
+// The cut of a reply: whole rows, as many as fit, their count with them.
+TEST(SampleDataJob, AReplyCutToFitKeepsWholeRowsAndTheirCount) {
+    ZQKernelMessage reply;
+    for (int i = 0; i < 200; ++i) {
+        ZQResultSetData row;
+        row.StringList.append(ZQSTRING(std::string(100, static_cast<char>('a' + i % 26))));
+        reply.GetResultSet().append(row);
+    }
+    reply.SetDataRowsReceived(200);
+    const auto count = [&](std::size_t kept) { reply.SetDataRowsReceived(static_cast<int>(kept)); };
+    const unsigned long whole = reply.PackedSize();
+    EXPECT_FALSE(messagefit::cutToFit(reply, reply.GetResultSet(), count, whole)) << "what fits stays";
+    EXPECT_EQ(reply.GetResultSet().entries(), 200u);
+
+    const unsigned long limit = whole / 2;
+    EXPECT_TRUE(messagefit::cutToFit(reply, reply.GetResultSet(), count, limit));
+    const std::size_t kept = reply.GetResultSet().entries();
+    EXPECT_GT(kept, 80u);
+    EXPECT_LT(kept, 120u);
+    EXPECT_EQ(reply.GetDataRowsReceived(), static_cast<int>(kept));
+    EXPECT_LE(reply.PackedSize(), limit);
+    EXPECT_EQ(reply.GetResultSet()[kept - 1].StringList[0].size(), 100u) << "the last row is whole";
+    // One more row would not have fitted.
+    ZQResultSetData next;
+    next.StringList.append(ZQSTRING(std::string(100, 'z')));
+    reply.GetResultSet().append(next);
+    reply.SetDataRowsReceived(static_cast<int>(kept + 1));
+    EXPECT_GT(reply.PackedSize(), limit);
 }
 
 class ResourceJobs : public jobtest::JobServer {
