@@ -64,7 +64,7 @@ ZQRC ZQabsResourceJob::drawCopyEdition(const char* method, const ZQSTRING& token
     if (rc != 0) {
         // Without a number of its own every such job would share one copy's name.
         copyEdition.reset();
-        logQMDError(rc, method, srvcode::kNodeEditionNotCreated, ZQSTRING(), 0, {token, GetShortName()});
+        logQMDError(rc, method, srvcode::kJobEditionNotStored, ZQSTRING(), 0, {GetShortName(), token});
         return rc;
     }
     editionNumber = copyEdition->getEditionNumber();
