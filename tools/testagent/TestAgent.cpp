@@ -203,6 +203,9 @@ void TestAgent::runPending(Pending& pending) {
     if (s && s->delayMs) pause(s->delayMs);
     ZQAgentMessage answer(pending.request);
     ZQRC rc = result(pending, answer, s);
+    // An agent that stops a cancelled command as a normal end: the server
+    // then ends the command with its own cancel code.
+    if (s && s->cancelOk && rc.GetCode() == agentcode::kCancelled) rc = ZQRC();
     if (s && s->warning) rc.SetWarning(1);
     if (s && s->never) {
         journal_.write("unanswered", {{"code", ZQSTRING::number(code)}});

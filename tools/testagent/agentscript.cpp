@@ -91,6 +91,7 @@ bool AgentScript::parseCode(CodeScript& code, const std::vector<std::string>& wo
     if (action == "never") return code.never = true;
     if (action == "exit") return code.exitFirst = true;
     if (action == "asrequest") return code.asRequest = true;
+    if (action == "cancelok") return code.cancelOk = true;
     return false;
 }
 

@@ -11,6 +11,7 @@
 //   <code> exit                    end the process before answering
 //   <code> first N                 first answer with sub command N
 //   <code> asrequest               answer marked as a request
+//   <code> cancelok                once cancelled, answer success with the counts so far
 //   notice error N | cancel | none | delay MS     the start notice
 //   spawn error N | asrequest | never | delay MS  the daemon's spawn reply
 //
@@ -37,6 +38,7 @@ struct CodeScript {
     bool exitFirst = false;
     int firstOther = -1;
     bool asRequest = false;
+    bool cancelOk = false;
 };
 
 // The start notice: a failure code, command 3 instead of 23, none at all,

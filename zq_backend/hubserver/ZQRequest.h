@@ -46,6 +46,11 @@ public:
     // request named none, so that the reply names the edition that ran.
     std::uint32_t GetBENumber() const { return message.GetBENumber(); }
     void SetBENumber(std::uint32_t edition) { message.SetBENumber(edition); }
+    // The row and byte counts of a running population (the row-count query's answer).
+    void SetRowAndByteCount(std::uint32_t rows, std::uint32_t bytes) {
+        message.RowCount = static_cast<std::int32_t>(rows);
+        message.ByteCount = static_cast<std::int32_t>(bytes);
+    }
     const ZQSTRING& getSender() const { return sender; }
 
 private:

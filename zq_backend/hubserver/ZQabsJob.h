@@ -36,6 +36,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "BusinessView.h"
@@ -175,6 +177,12 @@ public:
     // The job type written in the job records and given as token 1.
     virtual ZQSTRING GetShortName() const;
 
+    // The address of the agent the job holds, for another thread (the row
+    // count's query, under the job table's mutex); none while it holds
+    // none. It is set once the agent is taken and cleared before the agent
+    // is given back, so a reader never touches an agent being released.
+    std::optional<ZQAddress> GetAgentAddress() const;
+
     const ZQSTRING& getName() const { return name; }
     int getEditionNumber() const { return editionNumber; }
     // Set by the job's thread when it starts; read by others meanwhile.
@@ -255,4 +263,7 @@ private:
 
     // Whether Create succeeded: only an opened queue is closed.
     bool queueOpened = false;
+    // The copy of the agent's address that GetAgentAddress gives.
+    mutable std::mutex agentAddressMutex;
+    std::optional<ZQAddress> agentAddressCopy;
 };

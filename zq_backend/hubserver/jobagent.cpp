@@ -44,8 +44,18 @@ ZQRC ZQabsJob::GetAgentForJob(AgentSite* site) {
     const AgentStartValues values = startValuesOf(step);
     agent = ZQDispatcher::Instance()->GetAgent(queue, *site, values.kernelStepType, rc, values.dataNotPresent,
                                                values.sqlWarning, values.traceLevel);
-    if (rc != 0) logKernelContext(rc, kMethod, srvcode::kAgentNotObtained, name, editionNumber, {GetShortName()});
+    if (rc != 0) {
+        logKernelContext(rc, kMethod, srvcode::kAgentNotObtained, name, editionNumber, {GetShortName()});
+    } else if (agent) {
+        std::lock_guard lock(agentAddressMutex);
+        agentAddressCopy = agent->GetAgentAddress();
+    }
     return rc;
+}
+
+std::optional<ZQAddress> ZQabsJob::GetAgentAddress() const {
+    std::lock_guard lock(agentAddressMutex);
+    return agentAddressCopy;
 }
 
 ZQRC ZQabsJob::ReleaseAgentForJob() {
@@ -53,6 +63,10 @@ ZQRC ZQabsJob::ReleaseAgentForJob() {
     KernelTrace trace(kMethod);
     // A job that never got an agent has none to give back.
     if (!agent) return ZQRC();
+    {
+        std::lock_guard lock(agentAddressMutex);
+        agentAddressCopy.reset();
+    }
     const ZQRC rc = ZQDispatcher::Instance()->ReleaseAgent(queue, agent);
     agent = nullptr;
     if (rc != 0) logKernelContext(rc, kMethod, srvcode::kAgentNotReleased, ZQSTRING(), 0);

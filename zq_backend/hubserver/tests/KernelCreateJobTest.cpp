@@ -243,6 +243,8 @@ TEST_F(KernelCreateJob, SqlPipeBuildsTwoJobsByItsSelectFlag) {
 }
 
 TEST_F(KernelCreateJob, CommandsWithoutARowHaveNoJob) {
+    // POPULATE_BE without the row its job class adds when it is linked.
+    ScopedJobMaker none({.command = POPULATE_BE}, JobMaker());
     for (const int command : {int{CANCEL_BE}, int{SHUTDOWN_KERNEL}, int{POPULATE_BE}, 99, -1}) {
         EXPECT_EQ(create(request(command, 1)), nullptr) << command;
     }

@@ -16,6 +16,7 @@
 #include "ZQKernel.h"
 #include "commandcodes.h"
 #include "failingmutex.h"
+#include "kerneltesting.h"
 #include "kerneltests.h"
 #include "servercodes.h"
 #include "trace.h"
@@ -95,8 +96,10 @@ TEST_F(KernelLoop, RefusedCodesAndRegistrationsGetNoAnswer) {
 
 TEST_F(KernelLoop, AJobCommandWithoutAJobIsAnswered7250) {
     ASSERT_TRUE(kernel->start());
-    // No job class has a row in this test's maker table. (No edition: a
-    // report of an edition that the table lacks is only traced.)
+    // PURGE_BE has no row in this test's maker table, whether its job class
+    // is linked or not. (No edition: a report of an edition that the table
+    // lacks is only traced.)
+    servertest::ScopedJobMaker none({.command = PURGE_BE}, JobMaker());
     ASSERT_EQ(kernel->client().send(PURGE_BE, true, [](ZQKernelMessage& m) { m.SetBVName("StepA"); }), 0);
     EXPECT_EQ(answerCode(), srvcode::kJobNotCreated);
     bool reported = false;

@@ -1,0 +1,193 @@
+// The edition jobs end to end: hubserver and hublogger as real processes on
+// the test's control database (ServerHarness), our test agent started by the
+// hub, LOAD's 1,000 rows moved between scratch databases of the back end
+// under test; a client sends POPULATE_BE, PURGE_BE, QUERY_ROW_COUNT and
+// CANCEL_BE and reads the answers, the target, the statistics and the log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComponentEnum.h"
+#include "ServerHarness.h"
+#include "ZQConfiguration.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+#include "editionjobtesting.h"
+
+namespace {
+
+using E = ZQBusinessEdition;
+
+class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
+protected:
+    // Starts hublogger and hubserver once the test has shaped the step: on
+    // SQLite the test's metadata writes come first.
+    void startServer() {
+        // The server takes the kernel's port: the fixture's queue there goes.
+        kernel.reset();
+        // The rows that the fixture set in this process's memory go to the
+        // table, where the server reads them.
+        ZQConfiguration* configuration = ZQConfiguration::getInstance();
+        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
+        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
+        hub = std::make_unique<ServerHarness>(db.database());
+        ASSERT_TRUE(hub->prepare());
+        // The server's own host, so that its start writes no corrected host
+        // row while the logger writes (on SQLite such a write can fail).
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+        ASSERT_EQ(db.connection().commit(), 0);
+        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
+        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    }
+    void TearDown() override {
+        if (hub) {
+            (void)hub->client().send(SHUTDOWN_KERNEL, false);
+            int code = 0;
+            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
+            int status = 0;
+            (void)hub->logger.stopService(status);
+        }
+        hub.reset();
+        EditionJobDatabase::TearDown();
+    }
+    // Sends the command for LOAD's edition; the answer's code (-1 for none).
+    int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        EXPECT_EQ(hub->client().send(command, true,
+                                        [&](ZQKernelMessage& m) {
+                                            m.SetBVName("LOAD");
+                                            m.SetBENumber(static_cast<std::uint32_t>(edition));
+                                        }),
+                  0);
+        const auto reply = hub->client().answer(60000);
+        if (answer) *answer = reply;
+        return reply ? KernelClient::codeOf(*reply) : -1;
+    }
+    long long fresh(const std::string& sql) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        const long long n = db.number(sql);
+        EXPECT_EQ(db.connection().commit(), 0);
+        return n;
+    }
+    // The MsgType of the log table's rows of the edition, in order.
+    std::vector<std::string> logged(int edition) {
+        std::vector<std::string> kinds;
+        for (const auto& row : hub->logger.rows("MsgType, MsgBENumber"))
+            if (row[1] == std::to_string(edition)) kinds.push_back(row[0]);
+        return kinds;
+    }
+
+    std::string dump() {
+        std::string t;
+        for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+        t += "\nAGENTMODULE rows: " + std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
+        for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
+        return t;
+    }
+    std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
+};
+
+struct RunCase {
+    const char* what;
+    int bvType;
+    int maxEditions;
+    int runs;  // the first edition's rows and row go with the last run
+    int commands;  // of the first run's list
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.what; }
+
+class EditionJobsEndToEndRuns : public EditionJobsEndToEnd, public testing::WithParamInterface<RunCase> {};
+
+// A step of type 2 keeping two editions runs as type 0; one of type 1 keeps one.
+INSTANTIATE_TEST_SUITE_P(, EditionJobsEndToEndRuns,
+                         testing::Values(RunCase{"type 0 keeping two", 2, 2, 3, 7},
+                                         // its list deletes the edition it populates first
+                                         RunCase{"type 1 keeping one", 1, 3, 2, 8}),
+                         [](const auto& info) { return "type" + std::to_string(info.param.bvType == 1 ? 1 : 0); });
+
+TEST_P(EditionJobsEndToEndRuns, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeBEJobRemovesAnEdition) {
+    const RunCase c = GetParam();
+    shapeStep(c.bvType, c.maxEditions);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    std::vector<int> editions;
+    for (int run = 0; run < c.runs; ++run) {
+        const int e = newEdition(E::kPopulating);
+        std::optional<ZQKernelMessage> reply;
+        ASSERT_EQ(ask(POPULATE_BE, e, &reply), 0) << hub->output();
+        EXPECT_EQ(reply->GetBENumber(), static_cast<std::uint32_t>(e));
+        EXPECT_EQ(rowsOf(e), 1000);
+        setStatus(e, E::kSuccessful);
+        editions.push_back(e);
+        if (run + 1 < c.runs) {
+            EXPECT_EQ(rowsOf(editions[0]), 1000) << "kept before the last run";
+        }
+        if (run != 0) continue;
+        EXPECT_EQ(fresh("SELECT TotalGoodPulls FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"), 1);
+        EXPECT_EQ(fresh("SELECT TotalRowCountB FROM " + db.table("statistics").toAscii() + " WHERE BVName = 'LOAD'"),
+                  1000);
+        std::vector<std::string> expected{"RuntimeJobBegin", "RuntimeCmdListBegin"};
+        for (int command = 0; command < c.commands; ++command) {
+            expected.push_back("RuntimeCmdListStepBegin");
+            expected.push_back("RuntimeCmdListStepEnd");
+        }
+        expected.push_back("RuntimeCmdListEnd");
+        expected.push_back("RuntimeJobEnd");
+        ASSERT_TRUE(zqtest::waitUntil([&] { return logged(e).size() >= expected.size(); }, "the run's records"));
+        EXPECT_EQ(logged(e), expected);
+    }
+    EXPECT_EQ(rowsOf(editions[0]), 0) << c.what;
+    EXPECT_EQ(statusOf(editions[0]), -1) << c.what;
+    // A purge whose delete the agent fails: the edition keeps its rows and
+    // gets its status back.
+    server->script("9 error 15003\n");
+    EXPECT_EQ(ask(PURGE_BE, editions[1]), 15003);
+    EXPECT_EQ(statusOf(editions[1]), E::kSuccessful);
+    EXPECT_EQ(rowsOf(editions[1]), 1000);
+    server->script("");
+    const long long before = targetRows("1 = 1");
+    EXPECT_EQ(ask(PURGE_BE, editions[1]), 0);
+    EXPECT_EQ(rowsOf(editions[1]), 0);
+    EXPECT_EQ(targetRows("1 = 1"), before - 1000) << "exactly its rows";
+    EXPECT_EQ(statusOf(editions[1]), -1);
+}
+
+TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEndsIt) {
+    EXPECT_EQ(sourceIR->setHostName(u"127.0.0.1"), 0);
+    EXPECT_EQ(sourceIR->update(), 0);
+    shapeStep(2, 3, 0);
+    ASSERT_TRUE(load->isAtomic());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n15 cancelok\n");
+    const int e = newEdition(E::kPopulating);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
+                                    [&](ZQKernelMessage& m) {
+                                        m.SetBVName("LOAD");
+                                        m.SetBENumber(static_cast<std::uint32_t>(e));
+                                    }),
+              0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    std::optional<ZQKernelMessage> counted;
+    EXPECT_EQ(ask(QUERY_ROW_COUNT, e, &counted), 0);
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_GE(counted->RowCount, 0);
+    EXPECT_LE(counted->RowCount, 1000);
+    EXPECT_EQ(ask(CANCEL_BE, e), 0);
+    const auto ended = hub->client().answer(60000);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(KernelClient::codeOf(*ended), 7500);
+    EXPECT_EQ(ask(CANCEL_BE, e), 7501) << "the job has ended";
+    EXPECT_EQ(statusOf(e), E::kCancelRequested);
+    EXPECT_EQ(rowsOf(e), 0);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Test support of the edition jobs' tests: the step LOAD of
+// EditionStepDatabase (1,000 rows from a scratch source to a scratch target,
+// our test agent as AGENTMODULE) in test status, atomic, on an agent site of
+// its own, with its statistics row, and the jobs started as the kernel
+// starts them (ZQKernel::StartJob: validation on the test's thread, the run
+// on a thread of its own), each with a request whose reply comes back to a
+// queue of the test. The logger is the stand-in of the fixture.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "AgentSite.h"
+#include "KernelClient.h"
+#include "ZQBusinessEdition.h"
+#include "ZQKernelMessage.h"
+#include "commandtesting.h"
+
+namespace jobtest {
+
+class EditionJobDatabase : public commandtest::EditionStepDatabase {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sets the step's type, its target's maximum of editions, and its commit
+    // row count; committed.
+    void shapeStep(int bvType, int maxEditions, long commitRowCount = 100);
+    // A new edition row of LOAD in the status; its number.
+    int newEdition(int status);
+    // The edition's status now; -1 without a row.
+    long long statusOf(int edition);
+    void setStatus(int edition, int status);
+    long long rowsOf(int edition) { return targetRows("EDNO = " + std::to_string(edition)); }
+
+    // The request of the command for the step and edition, answered to the
+    // test's queue; fill sets further fields.
+    ZQKernelMessage request(int command, int edition, const char* stepName = "LOAD",
+                            const std::function<void(ZQKernelMessage&)>& fill = {});
+    // Makes the request's job and starts it as the kernel does: the
+    // validation's result (the job then runs on its own thread when it is 0).
+    ZQRC start(const ZQKernelMessage& message);
+    // The next answer within the bound; none when none came.
+    std::optional<ZQKernelMessage> answer(unsigned millis = 60000);
+    // Starts the job and waits for its answer and its end: the answer's code,
+    // the validation's when it was refused, -1 when no answer came.
+    int run(int command, int edition, const char* stepName = "LOAD");
+    // Whether every job has ended (destroyed) within the bound.
+    static bool jobsEnded();
+    // The codes of the warnings (kind 17) and errors (kind 14) since the last collect.
+    std::vector<int> warningCodes();
+
+    std::unique_ptr<AgentSite> loadSite;
+    std::unique_ptr<KernelClient> requester;
+};
+
+}  // namespace jobtest
