@@ -27,6 +27,8 @@ public:
     virtual void block(const sqlca& ca) = 0;
     virtual void line(const std::string& text) = 0;
     virtual void last() = 0;
+    // The block that slot `slot` of the request brought ("" for none).
+    virtual std::string attached(int) { return {}; }
 };
 
 class BpSql {
@@ -67,6 +69,10 @@ private:
     void close(BpOutput& out);
     void positioned(BpOutput& out);
     void ping(BpOutput& out);
+    // IMPORT and EXPORT of files through the administration interface
+    // (bpdatamove.cpp).
+    void importData(BpOutput& out);
+    void exportData(BpOutput& out);
 
     Connection* current();
     Cursor* cursor(BpOutput& out, bool mustBeOpen);
