@@ -129,9 +129,7 @@ sqlca freshSqlca() {
 }  // namespace
 
 void BpSql::importData(BpOutput& out) {
-    Connection* c = current();
-    if (!c) return out.block(noConnection());
-    kvtcliSetConnection(c->dbc);
+    if (!useCurrent()) return out.block(noConnection());
     const std::string file = inFolder(out, kImport);
     sqlca ca = freshSqlca();
     if (file.empty()) return out.block(ca);
@@ -156,9 +154,7 @@ void BpSql::importData(BpOutput& out) {
 }
 
 void BpSql::exportData(BpOutput& out) {
-    Connection* c = current();
-    if (!c) return out.block(noConnection());
-    kvtcliSetConnection(c->dbc);
+    if (!useCurrent()) return out.block(noConnection());
     const std::string file = inFolder(out, kExport);
     sqlca ca = freshSqlca();
     if (file.empty()) return out.block(ca);

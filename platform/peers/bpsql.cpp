@@ -287,6 +287,11 @@ BpSql::Connection* BpSql::current() {
     return found == m_connections.end() ? nullptr : found->second.get();
 }
 
+bool BpSql::useCurrent() {
+    Connection* c = current();
+    return c && SQL_SUCCEEDED(kvtcliSetConnection(c->dbc));
+}
+
 sqlca BpSql::noConnection() const { return makeSqlca(kNoConnection); }
 
 sqlca BpSql::result(SQLHSTMT stmt, SQLHDBC dbc) {

@@ -75,6 +75,9 @@ private:
     void exportData(BpOutput& out);
 
     Connection* current();
+    // Makes the current connection the CLI's current one, for the calls
+    // that work on it: false when there is none.
+    bool useCurrent();
     Cursor* cursor(BpOutput& out, bool mustBeOpen);
     void showConnection(BpOutput& out, const Connection& c, sqlca& ca);
     // Sends the rows of `stmt` (at most `limit`, 0: all) as lines: answers
