@@ -1,0 +1,190 @@
+// The handlers of IMPORT, LOAD and LOAD QUERY beside a real back-end peer
+// that answers from its script: the questions and the reply codes sent
+// back, the summaries in their order, the local message file, the table
+// state and the folder refusal.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ClpUtilityRig.h"
+
+namespace {
+
+using clptest::g_answers;
+using clptest::g_questions;
+
+class ClpImportHandler : public clptest::ClpUtilityRig {};
+class ClpLoadHandler : public clptest::ClpUtilityRig {};
+class ClpQueryLoadHandler : public clptest::ClpUtilityRig {};
+
+// The position of each text on the screen, in order; npos when one is
+// missing or comes before the one before it.
+bool inOrder(const std::string& screen, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& t : texts) {
+        const size_t found = screen.find(t, at);
+        if (found == std::string::npos) return false;
+        at = found + t.size();
+    }
+    return true;
+}
+
+constexpr char kImportCounters[] = "set 0x1bd2c 8 10\nset 0x1bd34 8 1\nset 0x1bd3c 8 8\nset 0x1bd44 8 0\n"
+                                   "set 0x1bd4c 8 1\nset 0x1bd54 8 9\n";
+
+TEST_F(ClpImportHandler, AQuestionWithOptionOOnIsAskedAndAnswered) {
+    fresh(std::string("reply 32 when 0x1bd5e 2 1 once\nsqlcode 3180\nend\n"
+                      "reply 32 when 0x1bd5e 2 0\nsqlcode 3107\n") +
+          kImportCounters + "end\n");
+    clp_options.opt_o = 1;
+    g_answers = {"y"};
+    ASSERT_EQ(statement("IMPORT FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_EQ(g_questions, 1);
+    const std::vector<std::string> sent = blocksOf(32);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(captured16(sent[0], 0x1bd5e), 1);
+    EXPECT_EQ(captured16(sent[1], 0x1bd5e), 0);
+    EXPECT_EQ(captured16(sent[1], 0x1bd5c), 1);
+    EXPECT_EQ(capturedText(sent[0], 0x1bd63), std::filesystem::current_path().string());
+    EXPECT_TRUE(inOrder(clptest::screen(), {sql(3180), clpText(4051, {"10"}), clpText(4052, {"1"}),
+                                            clpText(4053, {"8"}), clpText(4054, {"0"}), clpText(4055, {"1"}),
+                                            clpText(4056, {"9"}), sql(3107)}))
+        << clptest::screen();
+}
+
+TEST_F(ClpImportHandler, WithOptionOOffTheAnswerIsNoWithoutAQuestion) {
+    for (int32_t asked : {3220, 3195}) {
+        fresh("reply 32 when 0x1bd5e 2 1 once\nsqlcode " + std::to_string(asked) +
+              "\nend\nreply 32 when 0x1bd5e 2 0\nsqlcode 0\nend\n");
+        clp_options.opt_o = 0;
+        ASSERT_EQ(statement("IMPORT FROM f.del OF DEL INSERT INTO t"), 0);
+        EXPECT_EQ(g_questions, 0);
+        const std::vector<std::string> sent = blocksOf(32);
+        ASSERT_EQ(sent.size(), 2u) << asked;
+        EXPECT_EQ(captured16(sent[1], 0x1bd5c), 2) << asked;
+        EXPECT_FALSE(shows(clpText(4051, {"0"}))) << "no summary after a no: " << clptest::screen();
+    }
+}
+
+TEST_F(ClpImportHandler, AFolderTheBackEndRefusesIsReportedWithoutASummary) {
+    fresh("reply 32\nset 0x1be68 2 1\nsqlcode 0\nend\n");
+    ASSERT_EQ(statement("IMPORT FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_TRUE(shows(clpText(1019, {std::filesystem::current_path().string()}))) << clptest::screen();
+    EXPECT_NE(clp_exit_flags & CLP_EXIT_SYSTEM, 0u);
+    EXPECT_FALSE(shows(clpText(4051, {"0"})));
+}
+
+constexpr char kLoadCounters[] = "set 0x1ad78 8 7\nset 0x1ad80 8 0\nset 0x1ad88 8 6\nset 0x1ad90 8 1\n"
+                                 "set 0x1ad98 8 0\nset 0x1ada0 8 7\n";
+
+TEST_F(ClpLoadHandler, TheSummaryFollowsADoneLoadButNotACancelledOne) {
+    fresh(std::string("reply 44\nsqlcode 3107\n") + kLoadCounters + "end\n");
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_TRUE(inOrder(clptest::screen(), {clpText(4051, {"7"}), clpText(4052, {"0"}), clpText(4057, {"6"}),
+                                            clpText(4055, {"1"}), clpText(4058, {"0"}), clpText(4056, {"7"})}))
+        << clptest::screen();
+    std::vector<std::string> sent = blocksOf(44);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(captured16(sent[0], 0x1ad3e), 0);
+    EXPECT_EQ(captured16(sent[0], 0x1bfa2), 1);
+
+    // A question answered "c" (choice 4) sends reply code 2: no summary.
+    fresh(std::string("reply 44 when 0x1bfa2 2 1 once\nsqlcode 3108\nend\nreply 44 when 0x1bfa2 2 0\nsqlcode 0\n") +
+          kLoadCounters + "end\n");
+    clp_options.opt_o = 1;
+    g_answers = {"c"};
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_EQ(g_questions, 1);
+    sent = blocksOf(44);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(captured16(sent[1], 0x1ad3e), 2);
+    EXPECT_FALSE(shows(clpText(4057, {"6"}))) << clptest::screen();
+}
+
+TEST_F(ClpLoadHandler, WithoutPromptingTheFirstReplyCodeIs3) {
+    fresh("reply 44\nsqlcode 0\nend\n");
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t WITHOUT PROMPTING"), 0);
+    const std::vector<std::string> sent = blocksOf(44);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(captured16(sent[0], 0x1ad3e), 3);
+}
+
+TEST_F(ClpLoadHandler, AnAnswerOfTheFrontEndsCatalogueIsRecordedAs504Or901) {
+    for (const auto& [answer, recorded] : std::vector<std::pair<int32_t, int32_t>>{{1028, -504}, {1019, -901}}) {
+        fresh("reply 44\nsqlcode " + std::to_string(answer) + "\nset 0x1c1b8 4 1\n" + kLoadCounters + "end\n");
+        ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
+        EXPECT_EQ(clp_cmdcb_sqlca().sqlcode, recorded);
+        EXPECT_FALSE(shows(clpText(4057, {"6"}))) << clptest::screen();
+    }
+}
+
+TEST_F(ClpLoadHandler, AnExistingLocalMessageFileReceivesTheSummaryAtItsEnd) {
+    const std::string file = std::filesystem::current_path().string() + "/load.msg";
+    {
+        std::ofstream out(file);
+        out << "earlier line\n";
+    }
+    fresh(std::string("reply 44\nsqlcode 0\n") + kLoadCounters + "end\n");
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL MESSAGES " + file + " INSERT INTO t"), 0);
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str().rfind("earlier line\n", 0), 0u) << content.str();
+    EXPECT_NE(content.str().find(clpText(4057, {"6"})), std::string::npos) << content.str();
+    std::filesystem::remove(file);
+}
+
+// LOAD's partition message files beside the temporary one go with it; a
+// link and a file of another name stay.
+TEST_F(ClpLoadHandler, PartitionMessageFilesAreRemovedButNotThroughLinks) {
+    fresh("reply 44\nsqlcode 0\nend\n");
+    ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);  // names the temporary file without running LOAD
+    const std::string temporary = text(0x4);
+    std::string native = temporary;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    const std::string other = std::filesystem::path(native).parent_path().string() + "/other.msg";
+    const std::string target = std::filesystem::current_path().string() + "/target.txt";
+    for (const std::string& f : {native + ".000", native + ".001", other, target}) std::ofstream(f) << "x";
+    std::filesystem::create_symlink(target, native + ".link");
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_FALSE(std::filesystem::exists(native + ".000"));
+    EXPECT_FALSE(std::filesystem::exists(native + ".001"));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::is_symlink(native + ".link"));
+    EXPECT_TRUE(std::filesystem::exists(target));
+    for (const std::string& f : {native + ".link", other, target}) std::filesystem::remove(f);
+}
+
+TEST_F(ClpQueryLoadHandler, TheTableStateIsShownByItsBits) {
+    struct Row {
+        uint32_t state;
+        std::vector<int32_t> shown, hidden;
+    };
+    for (const Row& r : std::vector<Row>{{0x401, {4060, 4062, 4072}, {4061}},
+                                          {0x0, {4060, 4061}, {4062, 4065}},
+                                          {0x800, {4060, 4065}, {4061}}}) {
+        fresh("reply 45\nsqlcode 0\nset 0x530 4 " + std::to_string(r.state) + "\nend\n");
+        ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
+        std::vector<std::string> texts;
+        for (int32_t m : r.shown) texts.push_back(clpText(m));
+        EXPECT_TRUE(inOrder(clptest::screen(), texts)) << r.state << clptest::screen();
+        for (int32_t m : r.hidden) EXPECT_FALSE(shows(clpText(m))) << r.state << clptest::screen();
+    }
+}
+
+TEST_F(ClpQueryLoadHandler, TheSevenCountersWhenAnyIsSet) {
+    fresh("reply 45\nsqlcode 0\nset 0x500 4 5\nset 0x52c 4 2\nend\n");
+    ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
+    EXPECT_TRUE(inOrder(clptest::screen(), {clpText(4051, {"5"}), clpText(4052, {"0"}), clpText(4057, {"0"}),
+                                            clpText(4055, {"0"}), clpText(4058, {"0"}), clpText(4056, {"0"}),
+                                            clpText(4059, {"2"}), clpText(4060)}))
+        << clptest::screen();
+
+    fresh("reply 45\nsqlcode 0\nset 0x530 4 1\nend\n");
+    ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
+    EXPECT_FALSE(shows(clpText(4051, {"0"}))) << "the state alone is no counter: " << clptest::screen();
+}
+
+}  // namespace
