@@ -8,6 +8,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "clp_grammar.h"
 #include "clpactions.h"
 #include "clpfront.h"
 #include "clplexer.h"

@@ -11,14 +11,16 @@
 
 #include "clpfront.h"
 #include "clphandlers.h"
+#include "clpparser.h"
 #include "clputility.h"
+#include "kvtnumbers.h"
+#include "sqlo.h"
 #include "sqlofile.h"
 #include "sqlofolder.h"
 
 namespace {
 
 enum : int32_t {
-    kMsgContinue = 4028,
     kMsgRowsRead = 4051,
     kMsgRowsSkipped = 4052,
     kMsgRowsInserted = 4053,
@@ -29,7 +31,6 @@ enum : int32_t {
     kMsgRowsDeleted = 4058,
     kMsgRowsPartitioned = 4059,
     kMsgTableState = 4060,
-    kMsgChoice = 5110,
 };
 constexpr int32_t kRowsRejectedWarning = 3107, kLoadDone = 3106;
 constexpr int32_t kSqlFrontEndMessage = -504, kSqlSystemError = -901, kFrontEndInUse = 1028;
@@ -145,7 +146,7 @@ int importResult() {
     }
     while (clp_options.opt_o && importAsks(code())) {
         clp_utility_print_question();
-        put(kImportReply, 2, clp_utility_ask_yes_no(kMsgContinue));
+        put(kImportReply, 2, clp_utility_ask_yes_no());
         put(kImportFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
         if (clp_utility_refused()) {
@@ -243,7 +244,7 @@ int loadResult() {
     if (refused) clp_utility_refusal_report(clp_utility_folder());
     while (!fromCatalogue && !refused && clp_options.opt_o && loadAsks(code())) {
         clp_utility_print_question();
-        put(kLoadReply, 2, clp_utility_ask_choice(kMsgChoice, 1, 9, 2));
+        put(kLoadReply, 2, clp_utility_ask_choice(1, 9, 2));
         put(kLoadFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
     }
