@@ -50,7 +50,7 @@ constexpr uint32_t kLoadCascade = 0x1ad72, kLoadPhase = 0x1ad74, kLoadStatistics
 constexpr uint32_t kLoadUsingPaths = 0x1ada8, kLoadCopyKind = 0x1adb4, kLoadNullCount = 0x1afc8;
 constexpr uint32_t kLoadNulls = 0x1afcc, kLoadList = 0x1bf9c, kLoadDistribution = 0x1bf9e, kLoadPrompting = 0x1bfa0;
 constexpr uint32_t kLoadPartitioned = 0x1c0c4, kLoadPartitionedEnd = 0x1c10a, kLoadPartitionList = 0x1c10a;
-constexpr uint32_t kLoadCleared = 0x1c154, kLoadClearedWidth = 36, kLoadStatementCopy = 0x1c1bc;
+constexpr uint32_t kLoadCleared = 0x1c154, kLoadClearedWidth = 36;
 constexpr int kLoadTablespaceSlot = 12;
 constexpr uint32_t kTablespaceBlock = 19;
 constexpr size_t kTablespaceMax = 18;
@@ -237,7 +237,6 @@ int clp_act_load_start(sqlagp_parser*) {
     put(kLoadPartitionList, 2, 0xffff);
     clear(kLoadCleared, kLoadCleared + kLoadClearedWidth);
     put(kLoadMessageFlag, 4, 0);
-    put(kLoadStatementCopy, 4, 0);
     return defaultMessages(kLoadMessages);
 }
 
@@ -490,7 +489,7 @@ int clp_act_read_access_use(sqlagp_parser*) {
 // ---------------------------------------------------------------- captured texts
 
 int clp_act_export_query(sqlagp_parser*) {
-    return captureRest(kExportQueryLength, kExportQuery, kImportType - kExportQuery);
+    return captureRest(kExportQueryLength, kExportQuery, kExportType - kExportQuery);
 }
 
 int clp_act_import_action(sqlagp_parser*) {

@@ -315,13 +315,13 @@ int clp_read_raw_table_name(std::string* out, int32_t text_number) {
         const bool endsWithPeriod = length() > 0 && clp_scanner.token_text[length() - 1] == '.' &&
                                     code() != SQLAG_TOKEN_DSTRING;
         const Place after = here();
-        if (int rc = next()) return rc;
+        if (int rc = endsWithPeriod ? next() : nextNonBlank()) return rc;
         if (endsWithPeriod) continue;
         if (code() != SQLAG_TOKEN_PERIOD) {
             stepBack(after);
             return 0;
         }
         *out += '.';
-        if (int rc = next()) return rc;
+        if (int rc = nextNonBlank()) return rc;
     }
 }

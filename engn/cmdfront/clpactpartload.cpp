@@ -15,7 +15,10 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kMask = 0x1c0c4, kOutputCount = 0x1c0cc, kPartitioningCount = 0x1c0d4, kPortLow = 0x1c0d8;
-constexpr uint32_t kPortHigh = 0x1c0da, kSelector = 0x1c10a, kStatementCopy = 0x1c1bc;
+constexpr uint32_t kPortHigh = 0x1c0da, kSelector = 0x1c10a;
+// The statement copy's address word would lie at +0x1c1bc, the first byte
+// after cmd_parms: the copy is found by its block slot alone.
+constexpr int kStatementSlot = 14;
 constexpr uint32_t kAnyOption = 0x1;
 constexpr int32_t kOptionRepeated = -27959;
 
@@ -100,9 +103,8 @@ int storeText(const Option& o) {
     if (rc) return rc;
     if (int copied = clp_copy_token_into(block, o.block, o.limit, o.textNumber, CLP_COPY_PLAIN)) return copied;
     if (o.keyword != clp_kw_REDIRECT_PART_OUTPUT) return 0;
-    constexpr int kStatementSlot = 14;
     const size_t length = std::strlen(clp_cmd_text);
-    rc = clp_attach_block(kStatementSlot, static_cast<uint32_t>(length + 1), clp_parm(kStatementCopy, 4), &block);
+    rc = clp_attach_block(kStatementSlot, static_cast<uint32_t>(length + 1), clp_parm(CLPF_cmd_parms.width, 4), &block);
     if (rc == 16) clp_msg_1054(cmd_name, "11");
     if (rc) return rc;
     std::memcpy(block, clp_cmd_text, length);

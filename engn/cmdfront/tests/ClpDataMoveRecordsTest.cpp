@@ -65,7 +65,7 @@ TEST_F(ClpDataMoveClauses, ColumnMethodsFillEachCommandsTables) {
         {"LOAD FROM f OF DEL INSERT INTO t CHECK PENDING CASCADE DEFERRED", kLoad, "LOAD", {num(0x1ad72, 2, 0)}},
     });
     expectRefusals({
-        {"IMPORT FROM f OF ASC METHOD L (1 x) INSERT INTO t", 540},
+        {"IMPORT FROM f OF ASC METHOD L (1 5z) INSERT INTO t", 540},
         {"LOAD FROM f OF DEL METHOD P (32768) INSERT INTO t", 540},
         {"IMPORT FROM f OF DEL METHOD N (" + std::string(31, 'c') + ") INSERT INTO t", 70},
         {"EXPORT TO f OF DEL METHOD P (1) SELECT 1 FROM t", -1},
@@ -130,6 +130,7 @@ TEST_F(ClpExport, RecordsAndClauses) {
          {txt(0x19c68, "m.txt"), txt(0x9b52, "WITH x AS (SELECT 1 FROM t) SELECT * FROM x")}},
         {"export to f of del values 1", kExport, "EXPORT", {txt(0x19b54, "del"), txt(0x9b52, "values 1")}},
     });
+    ASSERT_EQ(parse("EXPORT TO f OF IXF LOBS TO p1, " + path215 + " LOBFILE a, b SELECT c FROM t").ca.sqlcode, 0);
     EXPECT_EQ(entryText(0, 220, 1, 4), path215);
     EXPECT_EQ(entryText(1, 260, 1, 4), "b");
     EXPECT_EQ(clp_msgfile_is_temp, 1);
@@ -213,7 +214,7 @@ TEST_F(ClpLoad, RecordsAndClauses) {
     });
     expectRefusals({
         {"LOAD FROM f OF WSF INSERT INTO t", -1},
-        {"LOAD FROM f OF DEL RESTARTCOUNT x INSERT INTO t", 700},
+        {"LOAD FROM f OF DEL RESTARTCOUNT 1x INSERT INTO t", 700},
         {"LOAD FROM f OF DEL INSERT INTO t CPU_PARALLELISM 65536", 720},
         {"LOAD FROM f OF DEL INSERT INTO t STATISTICS YES WITH DISTRIBUTION DETAILED INDEXES ALL", -1},
         {"LOAD FROM f OF DEL INSERT INTO t STATISTICS YES FOR INDEX i1", -1},
@@ -228,8 +229,8 @@ TEST_F(ClpLoad, ActionTextIsAssembledTokenByToken) {
     const std::vector<Row> rows = {
         {"LOAD FROM f OF DEL INSERT INTO t", "INSERT INTO t"},
         {"LOAD FROM f OF DEL replace into S.T", "replace into S.T"},
-        {"LOAD FROM f OF DEL INSERT INTO \"My\".\"Tab le\" (a, \"B c\")", "INSERT INTO My.Tab le ( a, B c) "},
-        {"LOAD FROM f OF DEL INSERT INTO s . t FOR EXCEPTION e.x", "INSERT INTO s.t  FOR EXCEPTION e.x"},
+        {"LOAD FROM f OF DEL INSERT INTO \"My\".\"Tab le\" (a, \"B c\")", "INSERT INTO My.Tab le( a, B c) "},
+        {"LOAD FROM f OF DEL INSERT INTO s . t FOR EXCEPTION e.x", "INSERT INTO s.t FOR EXCEPTION e.x"},
         {"LOAD FROM f OF DEL INSERT INTO t DATALINK SPECIFICATION (DL_LINKTYPE URL DL_URL_SUFFIX \".x\")",
          "INSERT INTO t DATALINK SPECIFICATION ( DL_LINKTYPE URL DL_URL_SUFFIX \".x\" ) "},
         {"LOAD FROM f OF DEL TERMINATE INTO t", "TERMINATE INTO t"},
@@ -265,7 +266,7 @@ TEST_F(ClpLoad, PartitionedOptions) {
         {"LOAD FROM f OF DEL INSERT INTO t HOSTNAME h1 FILE_TRANSFER_CMD cp DISTFILE d", kLoad, "LOAD",
          {num(0x1c0c4, 4, 0x231), num(0x1c0dc, 4, CLP_ADDRESS_SLOT | 9)}},
         {"LOAD FROM f OF DEL INSERT INTO t REDIRECT_PART_OUTPUT " + file260, kLoad, "LOAD",
-         {num(0x1c0c4, 4, 0x80000), num(0x1c0f4, 4, CLP_ADDRESS_SLOT | 14), num(0x1c1bc, 4, CLP_ADDRESS_SLOT | 15)}},
+         {num(0x1c0c4, 4, 0x80000), num(0x1c0f4, 4, CLP_ADDRESS_SLOT | 14)}},
     });
     EXPECT_EQ(entryText(13, 261, 0, 0), file260);
     EXPECT_EQ(entryText(14, 1, 0, 0), "LOAD FROM f OF DEL INSERT INTO t REDIRECT_PART_OUTPUT " + file260);
