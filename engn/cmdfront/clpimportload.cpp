@@ -190,9 +190,10 @@ const std::vector<Counter> kLoadSummary = {
 
 // The partition message files beside the temporary one: the regular files
 // of its own folder whose names begin with its name, never through a link,
-// 2,002 at most.
+// 2,002 at most. A message file that the command named is the user's: it
+// and the files beside it stay.
 void removePartitionFiles() {
-    if (!clp_msgfile_name) return;
+    if (!clp_msgfile_name || !clp_msgfile_is_temp) return;
     const std::string name = clp_msgfile_name;
     const size_t slash = name.find_last_of("\\/");
     if (name.size() >= kPathMax || slash == std::string::npos || slash == 0) return;

@@ -14,12 +14,27 @@ namespace {
 using clptest::g_answers;
 using clptest::g_questions;
 
-class ClpImportHandler : public clptest::ClpUtilityRig {};
-class ClpLoadHandler : public clptest::ClpUtilityRig {};
-class ClpQueryLoadHandler : public clptest::ClpUtilityRig {};
+class DataMoveRig : public clptest::ClpUtilityRig {
+protected:
+    // A message's text as a report line shows it: without the line end.
+    static std::string clpLine(int32_t number, std::initializer_list<std::string> tokens = {}) {
+        clp_format_inserts(number, std::vector<std::string>(tokens));
+        return clp_message_text();
+    }
+    // The back end's question as the screen shows it (wrapped), without its
+    // line end.
+    static std::string sqlLine(int32_t number) {
+        std::string text = message(kSqlCatalogue, number);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+};
 
-// The position of each text on the screen, in order; npos when one is
-// missing or comes before the one before it.
+class ClpImportHandler : public DataMoveRig {};
+class ClpLoadHandler : public DataMoveRig {};
+class ClpQueryLoadHandler : public DataMoveRig {};
+
+// Whether the texts appear on the screen in this order.
 bool inOrder(const std::string& screen, const std::vector<std::string>& texts) {
     size_t at = 0;
     for (const std::string& t : texts) {
@@ -47,9 +62,9 @@ TEST_F(ClpImportHandler, AQuestionWithOptionOOnIsAskedAndAnswered) {
     EXPECT_EQ(captured16(sent[1], 0x1bd5e), 0);
     EXPECT_EQ(captured16(sent[1], 0x1bd5c), 1);
     EXPECT_EQ(capturedText(sent[0], 0x1bd63), std::filesystem::current_path().string());
-    EXPECT_TRUE(inOrder(clptest::screen(), {sql(3180), clpText(4051, {"10"}), clpText(4052, {"1"}),
-                                            clpText(4053, {"8"}), clpText(4054, {"0"}), clpText(4055, {"1"}),
-                                            clpText(4056, {"9"}), sql(3107)}))
+    EXPECT_TRUE(inOrder(clptest::screen(), {sqlLine(3180), clpLine(4051, {"10"}), clpLine(4052, {"1"}),
+                                            clpLine(4053, {"8"}), clpLine(4054, {"0"}), clpLine(4055, {"1"}),
+                                            clpLine(4056, {"9"}), sqlLine(3107)}))
         << clptest::screen();
 }
 
@@ -63,7 +78,7 @@ TEST_F(ClpImportHandler, WithOptionOOffTheAnswerIsNoWithoutAQuestion) {
         const std::vector<std::string> sent = blocksOf(32);
         ASSERT_EQ(sent.size(), 2u) << asked;
         EXPECT_EQ(captured16(sent[1], 0x1bd5c), 2) << asked;
-        EXPECT_FALSE(shows(clpText(4051, {"0"}))) << "no summary after a no: " << clptest::screen();
+        EXPECT_FALSE(shows(clpLine(4051, {"0"}))) << "no summary after a no: " << clptest::screen();
     }
 }
 
@@ -72,7 +87,7 @@ TEST_F(ClpImportHandler, AFolderTheBackEndRefusesIsReportedWithoutASummary) {
     ASSERT_EQ(statement("IMPORT FROM f.del OF DEL INSERT INTO t"), 0);
     EXPECT_TRUE(shows(clpText(1019, {std::filesystem::current_path().string()}))) << clptest::screen();
     EXPECT_NE(clp_exit_flags & CLP_EXIT_SYSTEM, 0u);
-    EXPECT_FALSE(shows(clpText(4051, {"0"})));
+    EXPECT_FALSE(shows(clpLine(4051, {"0"})));
 }
 
 constexpr char kLoadCounters[] = "set 0x1ad78 8 7\nset 0x1ad80 8 0\nset 0x1ad88 8 6\nset 0x1ad90 8 1\n"
@@ -81,8 +96,8 @@ constexpr char kLoadCounters[] = "set 0x1ad78 8 7\nset 0x1ad80 8 0\nset 0x1ad88 
 TEST_F(ClpLoadHandler, TheSummaryFollowsADoneLoadButNotACancelledOne) {
     fresh(std::string("reply 44\nsqlcode 3107\n") + kLoadCounters + "end\n");
     ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
-    EXPECT_TRUE(inOrder(clptest::screen(), {clpText(4051, {"7"}), clpText(4052, {"0"}), clpText(4057, {"6"}),
-                                            clpText(4055, {"1"}), clpText(4058, {"0"}), clpText(4056, {"7"})}))
+    EXPECT_TRUE(inOrder(clptest::screen(), {clpLine(4051, {"7"}), clpLine(4052, {"0"}), clpLine(4057, {"6"}),
+                                            clpLine(4055, {"1"}), clpLine(4058, {"0"}), clpLine(4056, {"7"})}))
         << clptest::screen();
     std::vector<std::string> sent = blocksOf(44);
     ASSERT_EQ(sent.size(), 1u);
@@ -99,7 +114,7 @@ TEST_F(ClpLoadHandler, TheSummaryFollowsADoneLoadButNotACancelledOne) {
     sent = blocksOf(44);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(captured16(sent[1], 0x1ad3e), 2);
-    EXPECT_FALSE(shows(clpText(4057, {"6"}))) << clptest::screen();
+    EXPECT_FALSE(shows(clpLine(4057, {"6"}))) << clptest::screen();
 }
 
 TEST_F(ClpLoadHandler, WithoutPromptingTheFirstReplyCodeIs3) {
@@ -115,7 +130,7 @@ TEST_F(ClpLoadHandler, AnAnswerOfTheFrontEndsCatalogueIsRecordedAs504Or901) {
         fresh("reply 44\nsqlcode " + std::to_string(answer) + "\nset 0x1c1b8 4 1\n" + kLoadCounters + "end\n");
         ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
         EXPECT_EQ(clp_cmdcb_sqlca().sqlcode, recorded);
-        EXPECT_FALSE(shows(clpText(4057, {"6"}))) << clptest::screen();
+        EXPECT_FALSE(shows(clpLine(4057, {"6"}))) << clptest::screen();
     }
 }
 
@@ -130,8 +145,8 @@ TEST_F(ClpLoadHandler, AnExistingLocalMessageFileReceivesTheSummaryAtItsEnd) {
     std::ifstream in(file);
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str().rfind("earlier line\n", 0), 0u) << content.str();
-    EXPECT_NE(content.str().find(clpText(4057, {"6"})), std::string::npos) << content.str();
+    EXPECT_EQ(content.str().rfind("earlier line\n", 0), 0u) << "[" << content.str() << "]" << clptest::screen();
+    EXPECT_NE(content.str().find(clpLine(4057, {"6"})), std::string::npos) << content.str();
     std::filesystem::remove(file);
 }
 
@@ -168,23 +183,23 @@ TEST_F(ClpQueryLoadHandler, TheTableStateIsShownByItsBits) {
         fresh("reply 45\nsqlcode 0\nset 0x530 4 " + std::to_string(r.state) + "\nend\n");
         ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
         std::vector<std::string> texts;
-        for (int32_t m : r.shown) texts.push_back(clpText(m));
+        for (int32_t m : r.shown) texts.push_back(clpLine(m));
         EXPECT_TRUE(inOrder(clptest::screen(), texts)) << r.state << clptest::screen();
-        for (int32_t m : r.hidden) EXPECT_FALSE(shows(clpText(m))) << r.state << clptest::screen();
+        for (int32_t m : r.hidden) EXPECT_FALSE(shows(clpLine(m))) << r.state << clptest::screen();
     }
 }
 
 TEST_F(ClpQueryLoadHandler, TheSevenCountersWhenAnyIsSet) {
     fresh("reply 45\nsqlcode 0\nset 0x500 4 5\nset 0x52c 4 2\nend\n");
     ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
-    EXPECT_TRUE(inOrder(clptest::screen(), {clpText(4051, {"5"}), clpText(4052, {"0"}), clpText(4057, {"0"}),
-                                            clpText(4055, {"0"}), clpText(4058, {"0"}), clpText(4056, {"0"}),
-                                            clpText(4059, {"2"}), clpText(4060)}))
+    EXPECT_TRUE(inOrder(clptest::screen(), {clpLine(4051, {"5"}), clpLine(4052, {"0"}), clpLine(4057, {"0"}),
+                                            clpLine(4055, {"0"}), clpLine(4058, {"0"}), clpLine(4056, {"0"}),
+                                            clpLine(4059, {"2"}), clpLine(4060)}))
         << clptest::screen();
 
     fresh("reply 45\nsqlcode 0\nset 0x530 4 1\nend\n");
     ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
-    EXPECT_FALSE(shows(clpText(4051, {"0"}))) << "the state alone is no counter: " << clptest::screen();
+    EXPECT_FALSE(shows(clpLine(4051, {"0"}))) << "the state alone is no counter: " << clptest::screen();
 }
 
 }  // namespace
