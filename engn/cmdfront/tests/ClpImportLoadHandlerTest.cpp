@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ClpUtilityRig.h"
+#include "clpindoubt.h"
 
 namespace {
 
@@ -200,6 +201,122 @@ TEST_F(ClpQueryLoadHandler, TheSevenCountersWhenAnyIsSet) {
     fresh("reply 45\nsqlcode 0\nset 0x530 4 1\nend\n");
     ASSERT_EQ(statement("LOAD QUERY TABLE t"), 0);
     EXPECT_FALSE(shows(clpLine(4051, {"0"}))) << "the state alone is no counter: " << clptest::screen();
+}
+
+}  // namespace
+
+namespace {
+
+class ClpIndoubt : public DataMoveRig {
+protected:
+    // The script lines that make entry n (from 1) of LIST INDOUBT a good
+    // one: local, state `state`, role RM, an identifier of g + b bytes.
+    static std::string entry(uint32_t n, char state, uint32_t g = 4, uint32_t b = 0) {
+        const uint32_t at = 0x4 + (n - 1) * 232;
+        auto set = [](uint32_t offset, int width, uint64_t value) {
+            return "set " + std::to_string(offset) + " " + std::to_string(width) + " " + std::to_string(value) + "\n";
+        };
+        return set(at + 0x8, 4, g) + set(at + 0xc, 4, b) + set(at + 0x10, 1, 0xab) + set(at + 0xdc, 1, state);
+    }
+    static std::string list(const std::string& entries, uint32_t count) {
+        return "reply 40 when 0xe804 4 0\nsqlcode 0\nset 0 4 " + std::to_string(count) + "\n" + entries + "end\n";
+    }
+    // The identifier line of an entry whose data begins with 0xAB.
+    static std::string firstIdLine(size_t bytes) {
+        std::vector<uint8_t> id(bytes, 0);
+        id[4] = 4;  // G = 4 at +4 of the identifier
+        id[12] = 0xab;
+        return clp_indoubt_hex_lines(id.data(), id.size()).at(0);
+    }
+};
+
+TEST_F(ClpIndoubt, HexadecimalLinesGroupEightBytesAndHoldThirtyTwo) {
+    std::vector<uint8_t> id(40);
+    for (size_t i = 0; i < id.size(); ++i) id[i] = static_cast<uint8_t>(i);
+    const std::vector<std::string> sixteen = clp_indoubt_hex_lines(id.data(), 16);
+    ASSERT_EQ(sixteen.size(), 1u);
+    EXPECT_EQ(sixteen[0], "0001020304050607 08090A0B0C0D0E0F ");
+    const std::vector<std::string> forty = clp_indoubt_hex_lines(id.data(), 40);
+    ASSERT_EQ(forty.size(), 2u);
+    EXPECT_EQ(forty[0].size(), 4u * 17);
+    EXPECT_EQ(forty[1], "2021222324252627 ");
+}
+
+// G = 4 and B = 0: 16 bytes; lengths that claim more than the entry holds
+// show its 148 bytes and no more.
+TEST_F(ClpIndoubt, TheIdentifierIsShownWithinItsField) {
+    fresh(list(entry(1, 'P') + entry(2, 'P', 0x7fffffff, 0x7fffffff), 2));
+    clp_options.opt_o = 1;
+    ASSERT_EQ(statement("LIST INDOUBT TRANSACTIONS"), 0);
+    EXPECT_TRUE(shows(clpLine(5304, {firstIdLine(16)}))) << clptest::screen();
+    EXPECT_EQ(count(clpLine(5305, {"00000000 "})), 0u) << "entry 1 has one line: " << clptest::screen();
+    // 148 bytes: a first line and four more, the last of 20 bytes.
+    std::vector<uint8_t> bounded(148, 0);
+    for (size_t i : {4u, 5u, 6u, 8u, 9u, 10u}) bounded[i] = 0xff;
+    bounded[7] = bounded[11] = 0x7f;
+    bounded[12] = 0xab;
+    const std::vector<std::string> lines = clp_indoubt_hex_lines(bounded.data(), bounded.size());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(shows(clpLine(5304, {lines[0]}))) << clptest::screen();
+    EXPECT_EQ(count(clpLine(5305, {lines[1]})), 3u) << clptest::screen();
+    const std::string last = clpLine(5305, {lines[4]});
+    EXPECT_TRUE(shows(last + "\n") || shows(last + "\r\n")) << "the 20 bytes end the identifier: " << clptest::screen();
+}
+
+TEST_F(ClpIndoubt, MoreThan256EntriesShowTheFirst256After1041) {
+    std::string entries;
+    for (uint32_t n = 1; n <= 256; ++n) entries += entry(n, 'P');
+    fresh(list(entries, 300));
+    clp_options.opt_o = 1;
+    ASSERT_EQ(statement("LIST INDOUBT TRANSACTIONS"), 0);
+    EXPECT_TRUE(shows(clpLine(1041, {"44"}))) << clptest::screen().substr(0, 400);
+    const std::string local = clpLine(5335);
+    EXPECT_TRUE(shows(clpLine(5300, {"256", local})));
+    EXPECT_FALSE(shows(clpLine(5300, {"257", local})));
+}
+
+TEST_F(ClpIndoubt, WithOptionOOffOnlyTheResultIsReported) {
+    fresh(list(entry(1, 'P'), 1));
+    clp_options.opt_o = 0;
+    g_answers = {"c 1", "y", "q"};
+    ASSERT_EQ(statement("LIST INDOUBT TRANSACTIONS WITH PROMPTING"), 0);
+    EXPECT_FALSE(shows(clpLine(5300, {"1", clpLine(5335)}))) << clptest::screen();
+    EXPECT_EQ(g_questions, 0);
+    EXPECT_EQ(blocksOf(40).size(), 1u);
+}
+
+// The dialogue: c alone asks for a number, c 2 commits entry 2 after its
+// question, x 2 is no command, f 1 on a prepared entry is refused without a
+// question, Q ends it.
+TEST_F(ClpIndoubt, TheDialogueCommitsAndRefuses) {
+    fresh(list(entry(1, 'P') + entry(2, 'P'), 2) + "reply 40 when 0xe804 4 1\nsqlcode 0\nend\n");
+    clp_options.opt_o = 1;
+    g_answers = {"c", "c 2", "y", "x 2", "f 1", "", "Q", "c 1"};
+    ASSERT_EQ(statement("LIST INDOUBT TRANSACTIONS WITH PROMPTING"), 0);
+    EXPECT_TRUE(inOrder(clptest::screen(), {clpLine(5330).substr(0, 20), clpLine(1042), clpLine(5300, {"2", clpLine(5335)}),
+                                            clpLine(1000, {"COMMIT INDOUBT TRANSACTION"}), clpLine(1043, {"x"}),
+                                            clpLine(1046, {"1"})}))
+        << clptest::screen();
+    const std::vector<std::string> sent = blocksOf(40);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(captured32(sent[1], 0xe804), 1u);
+    EXPECT_EQ(captured32(sent[1], 0xe808), 2u);
+    EXPECT_EQ(g_questions, 7) << "one question for the commit, none for the refused forget; c 1 is never read";
+    EXPECT_STREQ(cmd_name, "LIST INDOUBT TRANSACTIONS");
+}
+
+TEST_F(ClpIndoubt, InTheDrdaDialogueForgetIsNoCommand) {
+    auto drdaEntry = [](uint32_t n) {
+        const uint32_t at = 0x10 + (n - 1) * 248;
+        return "set " + std::to_string(at + 0xf5) + " 1 82\nset " + std::to_string(at + 0xf6) + " 1 73\nset " +
+               std::to_string(at + 0xf7) + " 1 67\n";
+    };
+    fresh("reply 38\nsqlcode 0\nset 0 4 1\n" + drdaEntry(1) + "end\n");
+    clp_options.opt_o = 1;
+    g_answers = {"f 1", "f", "q"};
+    ASSERT_EQ(statement("LIST DRDA INDOUBT TRANSACTIONS WITH PROMPTING"), 0);
+    EXPECT_TRUE(shows(clpLine(9201, {"1", std::string(8, '\0'), std::string(8, '\0'), "AR"}).substr(0, 3)));
+    EXPECT_EQ(count(clpLine(1043, {"f"})), 2u) << clptest::screen();
 }
 
 }  // namespace
