@@ -75,6 +75,27 @@ TEST_F(ClpDataMoveClauses, ColumnMethodsFillEachCommandsTables) {
     });
 }
 
+// REORG's access codes and index clean-up, through the tests' clause
+// grammar (REORG's own rules are the table maintenance commands').
+TEST_F(ClpDataMoveClauses, ReorgTakesItsAccessCodesAndCleanupModes) {
+    struct Row {
+        std::string clauses;
+        uint32_t offset;
+        uint16_t value;
+    };
+    for (const Row& r : std::vector<Row>{{"ALLOW NO ACCESS", 0x27e, 3},
+                                         {"ALLOW READ ACCESS", 0x27e, 5},
+                                         {"ALLOW WRITE ACCESS", 0x27e, 4},
+                                         {"CLEANUP ONLY", 0x29c, 21},
+                                         {"CLEANUP ONLY ALL", 0x29c, 21},
+                                         {"CLEANUP ONLY PAGES", 0x29c, 22}}) {
+        const Parsed p = clause("COMMAND 57 " + r.clauses);
+        ASSERT_EQ(p.ca.sqlcode, 0) << r.clauses;
+        EXPECT_EQ(p.number(r.offset, 2), r.value) << r.clauses;
+    }
+    EXPECT_EQ(clause("COMMAND 3 CLEANUP ONLY").ca.sqlcode, -104) << "BACKUP has no clean-up";
+}
+
 // The tables hold 1,012 entries: the next one is refused with the clause's
 // text and nothing lands past them.
 TEST_F(ClpDataMoveClauses, TheThousandAndThirteenthEntryIsRefused) {

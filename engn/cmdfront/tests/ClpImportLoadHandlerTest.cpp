@@ -320,3 +320,104 @@ TEST_F(ClpIndoubt, InTheDrdaDialogueForgetIsNoCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClpDataMoveClausesCapture : public DataMoveRig {};
+
+// The records and their blocks as the back end receives them.
+TEST_F(ClpDataMoveClausesCapture, TheRecordsAndBlocksReachTheBackEndAsParsed) {
+    struct Expect {
+        uint32_t offset;
+        uint32_t width;  // 0: a text
+        uint64_t number = 0;
+        std::string text = {};
+    };
+    struct Block {
+        int slot;
+        uint32_t entrySize, textAt;
+        std::vector<std::string> entries;
+    };
+    struct Row {
+        std::string statement;
+        int32_t id;
+        std::vector<Expect> fields;
+        std::vector<Block> blocks = {};
+    };
+    const std::string path216(216, 'p'), path215(215, 'p'), file260(260, 'r');
+    const std::vector<Row> rows = {
+        {"IMPORT FROM f OF ASC METHOD L (1 5, 7 10) COMMITCOUNT AUTOMATIC INSERT INTO t", 32,
+         {{0x0, 2, 'L'}, {0x2, 2, 2}, {0x9b44, 2, 1}, {0x9b46, 2, 5}, {0x9b48, 2, 7}, {0x9b4a, 2, 10},
+          {0x1fa4, 0, 0, "f"}, {0x1ab18, 0, 0, "ASC"}, {0xab16, 0, 0, "INSERT INTO t"}},
+         {{1, 4, 0, {"\xff\xff\xff\xff"}}}},
+        {"IMPORT FROM f OF DEL MODIFIED BY coldel; METHOD N (a, b) ROWCOUNT 005 INSERT INTO t", 32,
+         {{0x0, 2, 'N'}, {0x2, 2, 2}, {0x20a9, 0, 0, "a"}, {0x20a9 + 31, 0, 0, "b"}, {0x1ab28, 2, 7},
+          {0x1ab2a, 0, 0, "coldel;"}, {0x1bc00, 8, 5}, {0xab14, 2, 13}}},
+        {"LOAD FROM f, g OF DEL METHOD P (3, 1) INSERT INTO t ALLOW READ ACCESS", 44,
+         {{0x0, 1, 'S'}, {0x18, 2, 'P'}, {0x1a, 2, 2}, {0x1c, 2, 3}, {0x24, 2, 1}, {0x1ad6e, 2, 1}, {0x4, 4, 2},
+          {0x1fbe, 0, 0, "INSERT INTO t"}},
+         {{0, 260, 4, {"f", "g"}}}},
+        {"LOAD CLIENT FROM a.del OF DEL LOBS FROM /l RESTARTCOUNT b INSERT INTO t "
+         "STATISTICS YES WITH DISTRIBUTION AND DETAILED INDEXES ALL COPY YES USE KWF OPEN 3 SESSIONS",
+         44,
+         {{0x0, 1, 'C'}, {0x1ad74, 1, 'B'}, {0x1ad48, 8, 0}, {0x1ad75, 1, 'A'}, {0x1adb4, 1, 'A'}, {0x1adb8, 4, 3}},
+         {{0, 260, 4, {"a.del"}}, {1, 220, 4, {"/l"}}}},
+        {"LOAD FROM c1 OF CURSOR RESTARTCOUNT 100 INSERT INTO t STATISTICS YES FOR DETAILED INDEXES ALL "
+         "COPY YES LOAD mylib",
+         44,
+         {{0x0, 1, 'Q'}, {0x1aa1c, 0, 0, "CURSOR"}, {0x1ad74, 1, 'L'}, {0x1ad48, 8, 100}, {0x1ad75, 1, 'X'},
+          {0x1adb4, 1, 'O'}, {0x1adb8, 4, 1}, {0x1adc4, 0, 0, "mylib"}},
+         {{0, 260, 4, {"c1"}}}},
+        {"LOAD FROM f OF DEL INSERT INTO t STATISTICS YES MODE PARTITION_ONLY MAX_NUM_PART_AGENTS 65535 "
+         "PORT_RANGE (6000, 6063) OUTPUT_DBPARTNUMS (1 TO 3)",
+         44,
+         {{0x1ad75, 1, 'T'}, {0x1c0f8, 2, 1}, {0x1c0fa, 2, 65535}, {0x1c0d8, 2, 6000}, {0x1c0da, 2, 6063},
+          {0x1c0c4, 4, 0xc0b}, {0x1c0cc, 2, 3}, {0x1c10a, 2, 578}},
+         {{0, 260, 4, {"f"}}, {10, 2, 0, {"\x01", "\x02", "\x03"}}}},
+        {"LOAD FROM f OF DEL INSERT INTO t MAP_FILE_OUTPUT /m", 44, {{0x1c0c4, 4, 0x100}},
+         {{0, 260, 4, {"f"}}, {6, 261, 0, {"/m"}}}},
+        {"LOAD FROM f OF DEL INSERT INTO t REDIRECT_PART_OUTPUT " + file260, 44, {{0x1c0c4, 4, 0x80000}},
+         {{0, 260, 4, {"f"}},
+          {13, 261, 0, {file260}},
+          {14, 1, 0, {"LOAD FROM f OF DEL INSERT INTO t REDIRECT_PART_OUTPUT " + file260}}}},
+        {"EXPORT TO f OF DEL LOBS TO /p1, " + path215 + " LOBFILE a, b MODIFIED BY lobsinfile SELECT * FROM t", 19,
+         {{0x20b0, 4, 2}, {0x20bc, 4, 2}, {0x19b66, 0, 0, "lobsinfile"}, {0x9b52, 0, 0, "SELECT * FROM t"},
+          {0x9b50, 2, 15}, {0x19b54, 0, 0, "DEL"}},
+         {{0, 220, 4, {"/p1", path215}}, {1, 260, 4, {"a", "b"}}}},
+        {"LOAD QUERY TABLE t SUMMARYONLY SHOWDELTA", 45, {{0x4fc, 4, 1}, {0x53c, 4, 2}, {0x318, 0, 0, "T"}}},
+    };
+    for (const Row& row : rows) {
+        fresh("reply " + std::to_string(row.id) + "\nsqlcode 0\nend\n");
+        ASSERT_EQ(statement(row.statement), 0) << row.statement;
+        const std::vector<std::string> sent = blocksOf(row.id);
+        ASSERT_EQ(sent.size(), 1u) << row.statement << "\n" << clptest::screen();
+        for (const Expect& f : row.fields) {
+            if (f.width == 0) {
+                EXPECT_EQ(capturedText(sent[0], f.offset), f.text) << row.statement << " +" << std::hex << f.offset;
+                continue;
+            }
+            uint64_t v = 0;
+            for (uint32_t i = 0; i < f.width; ++i)
+                v |= static_cast<uint64_t>(static_cast<uint8_t>(sent[0][CLPF_cmd_parms.offset + f.offset + i])) << (8 * i);
+            EXPECT_EQ(v, f.number) << row.statement << " +" << std::hex << f.offset;
+        }
+        // The blocks follow their control block in slot order; each holds
+        // its length word, then its entries.
+        std::vector<std::string> names;
+        for (const std::string& name : captured())
+            if (name.find("-block-") != std::string::npos) names.push_back(name);
+        ASSERT_EQ(names.size(), row.blocks.size()) << row.statement;
+        for (size_t b = 0; b < row.blocks.size(); ++b) {
+            const Block& block = row.blocks[b];
+            EXPECT_NE(names[b].find("-block-" + std::to_string(block.slot) + ".bin"), std::string::npos) << names[b];
+            const std::string bytes = read(names[b]);
+            for (size_t e = 0; e < block.entries.size(); ++e) {
+                const size_t at = 4 + e * block.entrySize + block.textAt;
+                ASSERT_LE(at + block.entries[e].size(), bytes.size()) << row.statement;
+                EXPECT_EQ(bytes.substr(at, block.entries[e].size()), block.entries[e]) << row.statement << " block " << block.slot;
+            }
+        }
+    }
+}
+
+}  // namespace
