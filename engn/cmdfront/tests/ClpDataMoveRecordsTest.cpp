@@ -263,6 +263,17 @@ TEST_F(ClpLoad, ActionTextIsAssembledTokenByToken) {
         EXPECT_EQ(p.number(0x1fbc, 2), r.action.size()) << r.statement;
     }
     expectRefusals({{"LOAD FROM f OF DEL INSERT INTO 'x'", 610}, {"LOAD FROM f OF DEL INSERT INTO t (a,", -1}});
+    // Each "c," typed adds three bytes: the text outgrows its 65,535 bytes
+    // before the statement ends, and the token that does not fit refuses.
+    const Parsed full = parse("LOAD FROM f OF DEL INSERT INTO t (" + many(21000, "c", ",") + ")");
+    ASSERT_EQ(full.ca.sqlcode, 0);
+    EXPECT_EQ(full.number(0x1fbc, 2), 15u + 21000 + 20999 * 2 + 2) << "\"INSERT INTO t( \", the columns, \") \"";
+    const Parsed over = parse("LOAD FROM f OF DEL INSERT INTO t (" + many(22000, "c", ",") + ")");
+    ASSERT_EQ(over.ca.sqlcode, -104);
+    const std::string refused = clptest::tokensOf(over.ca).at(2);
+    EXPECT_TRUE(refused == clptest::firstLine(kClpCatalogue, 342) || refused == clptest::firstLine(kClpCatalogue, 70))
+        << refused;
+    EXPECT_LE(over.number(0x1fbc, 2), 65535u);
 }
 
 TEST_F(ClpLoad, PartitionedOptions) {
