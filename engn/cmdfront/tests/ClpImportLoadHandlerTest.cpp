@@ -118,6 +118,16 @@ TEST_F(ClpLoadHandler, TheSummaryFollowsADoneLoadButNotACancelledOne) {
     EXPECT_FALSE(shows(clpLine(4057, {"6"}))) << clptest::screen();
 }
 
+// A back end that sends the report as message lines itself: they are
+// shown, and no summary of the front end's follows.
+TEST_F(ClpLoadHandler, TheBackEndsOwnReportLinesReplaceTheSummary) {
+    fresh(std::string("reply 44\nsqlcode 0\nset 0x1c174 4 1\n") + kLoadCounters +
+          "line partition 0: 6 rows loaded\nlast\nend\n");
+    ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
+    EXPECT_TRUE(shows("partition 0: 6 rows loaded")) << clptest::screen();
+    EXPECT_FALSE(shows(clpLine(4057, {"6"}))) << clptest::screen();
+}
+
 TEST_F(ClpLoadHandler, WithoutPromptingTheFirstReplyCodeIs3) {
     fresh("reply 44\nsqlcode 0\nend\n");
     ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t WITHOUT PROMPTING"), 0);
