@@ -47,6 +47,20 @@ int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecord
     return 0;
 }
 
+int clp_attach_block(int slot, uint32_t size, kvtRecordField address_field, uint8_t** data) {
+    if (slot < 0 || slot >= CLP_BLOCK_SLOTS) return 1;
+    void* block = clp_block_attach(slot, size);
+    if (!block) {
+        clp_put_number(address_field, 0);
+        clp_free_lists();
+        return 16;
+    }
+    clp_put_number(address_field, CLP_ADDRESS_SLOT | static_cast<uint32_t>(slot + 1));
+    kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 1);
+    *data = static_cast<uint8_t*>(block);
+    return 0;
+}
+
 uint8_t* clp_list_element(int slot, uint32_t element_size, uint32_t index) {
     uint8_t* data = static_cast<uint8_t*>(clp_block_data(slot));
     const uint64_t end = (static_cast<uint64_t>(index) + 1) * element_size;

@@ -296,3 +296,32 @@ int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_
     clp_scanner.token_code = SQLAG_NO_TOKEN;
     return 0;
 }
+
+namespace {
+
+bool tablePart(int32_t c) { return isWord(c) || c == SQLAG_TOKEN_DSTRING; }
+
+}  // namespace
+
+int clp_read_raw_table_name(std::string* out, int32_t text_number) {
+    NameMode mode;
+    takeBackPending();
+    if (int rc = nextNonBlank()) return rc;
+    const char* start = token_start;
+    for (;;) {
+        if (!tablePart(code())) return refuse(clp_parser.last_token, text_number, start);
+        // A word's text is as typed; a delimited part's is its content.
+        out->append(clp_scanner.token_text, length());
+        const bool endsWithPeriod = length() > 0 && clp_scanner.token_text[length() - 1] == '.' &&
+                                    code() != SQLAG_TOKEN_DSTRING;
+        const Place after = here();
+        if (int rc = endsWithPeriod ? next() : nextNonBlank()) return rc;
+        if (endsWithPeriod) continue;
+        if (code() != SQLAG_TOKEN_PERIOD) {
+            stepBack(after);
+            return 0;
+        }
+        *out += '.';
+        if (int rc = nextNonBlank()) return rc;
+    }
+}

@@ -78,6 +78,11 @@ extern const ClpHandlerEntry clp_tape_handlers[];
 extern const size_t clp_tape_handler_count;
 extern const ClpHandlerEntry clp_utility_handlers[];
 extern const size_t clp_utility_handler_count;
+// IMPORT, LOAD and LOAD QUERY with their reports; the in-doubt lists.
+extern const ClpHandlerEntry clp_data_movement_handlers[];
+extern const size_t clp_data_movement_handler_count;
+extern const ClpHandlerEntry clp_indoubt_handlers[];
+extern const size_t clp_indoubt_handler_count;
 // The message (0 for success) that a tape call's result reports under a
 // tape command.
 int32_t clp_tape_message(int32_t command_id, int code);

@@ -46,8 +46,10 @@ enum : int32_t {
     kDescribe = 13,
     kDescribeTable = 14,
     kDisconnect = 16,
+    kExport = 19,
     kFetch = 20,
     kConnectionState = 25,
+    kImport = 32,
     kOpen = 47,
     kPing = 48,
     kRelease = 56,
@@ -221,6 +223,7 @@ bool BpSql::serves(int32_t id) {
     case kChangeIsolation: case kClose: case kCommit: case kConnect: case kPositioned: case kDeclare:
     case kDescribe: case kDescribeTable: case kDisconnect: case kFetch: case kConnectionState: case kOpen: case kRelease:
     case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement: case kPing:
+    case kImport: case kExport:
         return true;
     default:
         return false;
@@ -273,6 +276,8 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kClose: return close(out);
     case kPositioned: return positioned(out);
     case kPing: return ping(out);
+    case kImport: return importData(out);
+    case kExport: return exportData(out);
     default: return statement(out, id);
     }
 }
@@ -280,6 +285,11 @@ void BpSql::run(int32_t id, BpOutput& out) {
 BpSql::Connection* BpSql::current() {
     const auto found = m_connections.find(m_current);
     return found == m_connections.end() ? nullptr : found->second.get();
+}
+
+bool BpSql::useCurrent() {
+    Connection* c = current();
+    return c && SQL_SUCCEEDED(kvtcliSetConnection(c->dbc));
 }
 
 sqlca BpSql::noConnection() const { return makeSqlca(kNoConnection); }
