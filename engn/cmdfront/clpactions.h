@@ -131,6 +131,10 @@ int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tok
 // every block is freed and the address and count are 0.
 int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecordField count_field, uint32_t step,
                   int slot);
+// The bytes of a list block with room for `entries` elements: under CREATE
+// DATABASE a table-space descriptor's 36-byte header and 268-byte
+// containers, otherwise the elements alone.
+uint64_t clp_list_area(uint32_t element_size, uint64_t entries);
 // Element `index` of the list in `slot`, or null when it lies outside the block.
 uint8_t* clp_list_element(int slot, uint32_t element_size, uint32_t index);
 // Frees every attached block, clears the slots and cmdcb_has_blocks.

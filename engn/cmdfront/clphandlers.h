@@ -54,6 +54,9 @@ extern const ClpHandlerEntry clp_cli_config_handlers[];
 extern const size_t clp_cli_config_handler_count;
 extern const ClpHandlerEntry clp_odbc_handlers[];
 extern const size_t clp_odbc_handler_count;
+// The REORGCHK report.
+extern const ClpHandlerEntry clp_reorgchk_handlers[];
+extern const size_t clp_reorgchk_handler_count;
 
 // CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
 extern const ClpHandlerEntry clp_connection_handlers[];
