@@ -129,7 +129,7 @@ int reorgchk() {
             [] {
                 lineEnd();
                 message(kMsgTableReport, "\r\n", 0);
-                for (int32_t m : {kMsgF1, kMsgF2, kMsgF3}) message(m, nullptr, 0);
+                for (int32_t m : {kMsgF1, kMsgF2, kMsgF3}) message(m, "\r\n", 0);
                 lineEnd();
                 line(tableTitle().c_str());
             },
@@ -142,7 +142,7 @@ int reorgchk() {
             [] {
                 lineEnd();
                 message(kMsgIndexReport, "\r\n", 0);
-                message(kMsgF4, nullptr, 0);
+                message(kMsgF4, "\r\n", 0);
                 for (const char* f : kIndexFormulas) line((std::string(f) + "\r\n").c_str());
                 lineEnd();
                 line(indexTitle().c_str());
