@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "clprecords.h"
 #include "sqlag.h"
@@ -103,6 +104,8 @@ int clp_token_short_value(int16_t* value);
 // refused: prev_token becomes `reject_token`, expected_msg `text_number`, and
 // the refused text is what the report shows; the field keeps what it held.
 int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit);
+// clp_read_name's reading, the name given back in *name instead.
+int clp_read_name_text(int16_t reject_token, int32_t text_number, size_t limit, std::string* name);
 // clp_read_name with limit 128, text number 70 and rejection token 127.
 int clp_read_long_name(kvtRecordField field);
 // Reads schema.name, or one part (kept in `schema`, moved to `name` under
