@@ -99,6 +99,7 @@ class ClpAutoconfigureRecords : public ClpMaintenanceParse {};
 class ClpReorgRecords : public ClpMaintenanceParse {};
 class ClpQuiesceRecords : public ClpMaintenanceParse {};
 class ClpListingRecords : public ClpMaintenanceParse {};
+class ClpInspectRecords : public ClpMaintenanceParse {};
 
 constexpr uint32_t kSlot = 0x80000000u;
 
@@ -351,6 +352,94 @@ TEST_F(ClpReorgRecords, ReconcileTakesItsTablesAndReport) {
     expectRefusals({{"RECONCILE t DLREPORT " + std::string(256, 'r'), 210},
                     {"RECONCILE t DLREPORT r FOR EXCEPTION s." + std::string(129, 'e'), 375},
                     {"RECONCILE FOR DLREPORT r", -1}});
+}
+
+TEST_F(ClpReorgRecords, ReorgTakesItsKindTableAndClauses) {
+    expectCases({
+        {"REORG TABLE s.t",
+         57,
+         "REORG",
+         {num(0x0, 2, 1), txt(0x2, "S.T"), txt(0x144, "S"), txt(0x163, "T"), num(0x2a0, 2, 1), num(0x29a, 2, 0),
+          num(0x27e, 2, 0), num(0x2a8, 2, 0), txt(0x1e4, "")}},
+        {"REORG TABLE t ALLOW READ ACCESS LONGLOBDATA", 57, "REORG",
+         {txt(0x2, "T"), num(0x27e, 2, 5), num(0x296, 2, 1)}},
+        {"REORG TABLE t ALLOW NO ACCESS", 57, "REORG", {num(0x27e, 2, 3)}},
+        {"REORG TABLE t LONGLOBDATA", 57, "REORG", {num(0x296, 2, 1)}},
+        {"REORG TABLE t INPLACE ALLOW WRITE ACCESS NOTRUNCATE TABLE START", 57, "REORG",
+         {num(0x29a, 2, 9), num(0x27e, 2, 4), num(0x298, 2, 1)}},
+        {"REORG TABLE t INPLACE RESUME", 57, "REORG", {num(0x29a, 2, 12)}},
+        {"REORG TABLE t INPLACE STOP", 57, "REORG", {num(0x29a, 2, 10)}},
+        {"reorg table t inplace pause", 57, "REORG", {num(0x29a, 2, 11)}},
+        {"REORG INDEXES ALL FOR TABLE s.t ALLOW WRITE ACCESS", 57, "REORG",
+         {num(0x0, 2, 2), txt(0x2, "S.T"), num(0x27e, 2, 4), num(0x2a0, 2, 1)}},
+        {"REORG INDEXES ALL FOR TABLE t CLEANUP ONLY PAGES", 57, "REORG", {num(0x29c, 2, 22)}},
+        {"REORG INDEXES ALL FOR TABLE t CLEANUP ONLY ALL", 57, "REORG", {num(0x29c, 2, 21)}},
+        {"REORG INDEXES ALL FOR TABLE t ALLOW NO ACCESS CLEANUP ONLY", 57, "REORG", {num(0x29c, 2, 21), num(0x27e, 2, 3)}},
+        {"REORG INDEXES ALL FOR TABLE t TYPE1", 57, "REORG", {num(0x29e, 2, 28), num(0x29c, 2, 0)}},
+    });
+    expectRefusals({{"REORG TABLE s." + std::string(129, 't'), 610},
+                    {"REORG TABLE t NOTRUNCATE TABLE", -1},
+                    {"REORG INDEXES ALL FOR TABLE t INPLACE", -1},
+                    {"REORG TABLE", 610}});
+}
+
+// ---------------------------------------------------------------- INSPECT
+
+TEST_F(ClpInspectRecords, EachFormLeavesItsFields) {
+    std::vector<Field> defaults = {num(0x2c4, 4, 3), num(0x2e4, 2, 1), num(0x2f8, 4, 0), num(0x2e0, 4, 0),
+                                   num(0x2f4, 2, 0xffff), txt(0xb5, "f"), num(0x300, 2, 0), num(0x2d8, 4, 0)};
+    for (uint32_t at = 0x2e8; at < 0x2f4; at += 2) defaults.push_back(num(at, 2, 0));
+    expectCases({
+        {"INSPECT CHECK DATABASE RESULTS f", 94, "INSPECT", defaults},
+        {"INSPECT CHECK DATABASE BEGIN TBSPACEID 2 OBJECTID 5 RESULTS f", 94, "INSPECT",
+         {num(0x2e0, 4, 3), num(0x2c8, 4, 2), num(0x2cc, 4, 5)}},
+        {"INSPECT CHECK DB BEGIN TBSPACEID 2 CATALOG TO TABLESPACE CONSISTENCY FOR ERROR STATE ALL "
+         "LIMIT ERROR TO ALL RESULTS KEEP out.txt",
+         94,
+         "INSPECT",
+         {num(0x2c4, 4, 3), num(0x2e0, 4, 1), num(0x2fc, 2, 1), num(0x2fe, 2, 1), num(0x2f8, 4, 0xffffffff),
+          num(0x300, 2, 1), txt(0xb5, "out.txt")}},
+        {"INSPECT CHECK TABLESPACE NAME ts1 BEGIN OBJECTID 7 LIMIT ERROR TO 25 RESULTS r", 94, "INSPECT",
+         {num(0x2c4, 4, 4), txt(0x0, "TS1"), num(0x2e0, 4, 2), num(0x2cc, 4, 7), num(0x2f8, 4, 25)}},
+        {"INSPECT CHECK TABLESPACE TBSPACEID 4 LIMIT ERROR TO DEFAULT RESULTS r", 94, "INSPECT",
+         {num(0x2c4, 4, 4), num(0x2c8, 4, 4), num(0x2f8, 4, 0)}},
+        {"INSPECT CHECK TABLE NAME t SCHEMA s INDEX HIGH LOB NONE RESULTS KEEP f",
+         94,
+         "INSPECT",
+         {num(0x2c4, 4, 5), txt(0x13, "T"), txt(0x94, "S"), num(0x2ee, 2, 49152), num(0x2f2, 2, 1), num(0x300, 2, 1),
+          num(0x2f4, 2, 5), num(0x2e8, 2, 0)}},
+        {"INSPECT CHECK TABLE NAME t EXTENTMAP LOW DATA NONE BLOCKMAP NORMAL LONG HIGH RESULTS f",
+         94,
+         "INSPECT",
+         {num(0x2e8, 2, 16384), num(0x2ea, 2, 1), num(0x2ec, 2, 0), num(0x2ee, 2, 0), num(0x2f0, 2, 49152)}},
+        {"INSPECT CHECK TABLE NAME null RESULTS f", 94, "INSPECT", {txt(0x13, "")}},
+        {"INSPECT CHECK TABLE TBSPACEID 3 OBJECTID 9 RESULTS f", 94, "INSPECT",
+         {num(0x2c8, 4, 3), num(0x2cc, 4, 9), num(0x2e0, 4, 0)}},
+        {"INSPECT CHECK RESTART RESULTS f", 94, "INSPECT", {num(0x2c4, 4, 2)}},
+        {"INSPECT FORMAT PAGE TBSPACEID 1 PAGES FIRST 10 RESULTS f", 94, "INSPECT",
+         {num(0x2c4, 4, 65537), num(0x2d0, 4, 10), num(0x2c8, 4, 1)}},
+        {"INSPECT FORMAT EMP NAME t RESULTS f", 94, "INSPECT", {num(0x2c4, 4, 65538), txt(0x13, "T")}},
+        {"INSPECT FORMAT DATA IN DEL DELFILE d.del NAME t PHYSICAL PAGES FIRST 2 NUMBER 3 RESULTS f",
+         94,
+         "INSPECT",
+         {num(0x2c4, 4, 65539), num(0x2d8, 4, 4), txt(0x1ba, "d.del"), num(0x2dc, 4, 1), num(0x2d0, 4, 2),
+          num(0x2d4, 4, 3)}},
+        {"INSPECT FORMAT INDEX IN BRIEF TBSPACEID 1 OBJECTID 2 LOGICAL PAGES FIRST 1 RESULTS f", 94, "INSPECT",
+         {num(0x2c4, 4, 65540), num(0x2d8, 4, 2), num(0x2dc, 4, 0)}},
+        {"INSPECT FORMAT BLOCKMAP IN HEX NAME t PAGES FIRST 4294967295 RESULTS f", 94, "INSPECT",
+         {num(0x2c4, 4, 65541), num(0x2d8, 4, 1), num(0x2d0, 4, 4294967295u)}},
+        {"INSPECT FORMAT DATA IN DETAIL NAME t PAGES FIRST 1 RESULTS f", 94, "INSPECT", {num(0x2d8, 4, 3)}},
+    });
+    expectRefusals({
+        {"INSPECT CHECK DATABASE BEGIN TBSPACEID abc RESULTS f", 360},
+        {"INSPECT FORMAT PAGE TBSPACEID 1 PAGES FIRST -1 RESULTS f", 700},
+        {"INSPECT CHECK TABLESPACE NAME " + std::string(19, 'n') + " RESULTS f", 600},
+        {"INSPECT CHECK TABLE NAME " + std::string(129, 'n') + " RESULTS f", 610},
+        {"INSPECT CHECK TABLE NAME t SCHEMA " + std::string(31, 's') + " RESULTS f", 485},
+        {"INSPECT CHECK DATABASE RESULTS " + std::string(261, 'f'), 210},
+        {"INSPECT CHECK DATABASE", -1},
+        {"INSPECT CHECK DATABASE LOB HIGH INDEX HIGH RESULTS f", -1},
+    });
 }
 
 // ---------------------------------------------------------------- QUIESCE, PUT ROUTINE, containers
