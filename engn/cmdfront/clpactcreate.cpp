@@ -18,7 +18,7 @@ enum : int32_t {
 };
 
 // CREATE DATABASE's record.
-constexpr uint32_t kEyeCatcher = 0x514, kNumsegs = 0x648, kDefaultExtent = 0x64c, kTerritory = 0x66e;
+constexpr uint32_t kNumsegs = 0x648, kDefaultExtent = 0x64c, kTerritory = 0x66e;
 constexpr uint32_t kDescriptors = 0x650, kKind = 0x79e, kAutoconfigureAsked = 0x7a2;
 constexpr size_t kTerritoryMax = 33;
 
@@ -96,7 +96,7 @@ uint8_t* lastContainer(uint8_t* d) {
 int clp_act_create_database(sqlagp_parser*) {
     clp_set_cmd_id(CLP_CMD_CREATE_DATABASE);
     cmd_name = clp_command_info(CLP_CMD_CREATE_DATABASE).name;
-    const kvtRecordField eye = clp_parm(kEyeCatcher, 8);
+    const kvtRecordField eye = clp_parm(CLPP_create_eyecatcher.offset, CLPP_create_eyecatcher.width);
     if (kvtFieldFits(sizeof cmdcb, eye.offset, eye.width)) std::memcpy(cmdcb + eye.offset, "SQLDBD02", 8);
     put(kNumsegs, 2, 0xffff);
     put(kDefaultExtent, 4, 0xffffffffu);

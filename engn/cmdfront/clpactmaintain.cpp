@@ -75,7 +75,7 @@ constexpr size_t kContainerNameMax = 256;
 constexpr int kContainerSlot = 0;
 
 // The listings of id 41.
-constexpr uint32_t kBase = 0x0, kQuery = 0x4, kListSchema = 0x10;
+const uint32_t kBase = CLPP_list_base.offset, kQuery = CLPP_list_query.offset, kListSchema = CLPP_list_schema.offset;
 
 }  // namespace
 

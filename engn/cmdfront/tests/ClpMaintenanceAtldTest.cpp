@@ -144,8 +144,11 @@ TEST_F(ClpCreateDbRecords, AUserTableSpaceOfTwoContainersAndAutoconfigure) {
     EXPECT_EQ(p.number(0x7ab, 1), 1u);
     EXPECT_EQ(p.number(0x7d0, 4), 100u);
     EXPECT_EQ(p.number(0x7d8, 4), 1u);
-    for (uint32_t given = 0x7a3; given <= 0x7ac; ++given)
-        if (given != 0x7ab) EXPECT_EQ(p.number(given, 1), 0u) << std::hex << given;
+    for (uint32_t given = 0x7a3; given <= 0x7ac; ++given) {
+        if (given != 0x7ab) {
+            EXPECT_EQ(p.number(given, 1), 0u) << std::hex << given;
+        }
+    }
     EXPECT_EQ(clp_blocks_held(), 1);
     const uint8_t* d = block(1);
     ASSERT_NE(d, nullptr);

@@ -216,8 +216,12 @@ TEST_F(ClpRunstatsRecords, Refusals) {
     for (const Row& row : rows) {
         const Parsed p = parse(row.statement);
         EXPECT_EQ(p.ca.sqlcode, -104) << row.statement;
-        if (row.text >= 0) EXPECT_EQ(tokensOf(p.ca).at(2), firstLine(kClpCatalogue, row.text)) << row.statement;
-        if (row.expected >= 0) EXPECT_EQ(clp_parser.expected_token, row.expected) << row.statement;
+        if (row.text >= 0) {
+            EXPECT_EQ(tokensOf(p.ca).at(2), firstLine(kClpCatalogue, row.text)) << row.statement;
+        }
+        if (row.expected >= 0) {
+            EXPECT_EQ(clp_parser.expected_token, row.expected) << row.statement;
+        }
     }
 }
 
