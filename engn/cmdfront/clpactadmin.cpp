@@ -100,20 +100,41 @@ int clp_act_drop_pending(sqlagp_parser*) {
     return 0;
 }
 
-// A table space of DROP PENDING: one name of at most 18 characters, upper
-// case unless delimited, at byte 4 of a new 24-byte entry of block 0.
+namespace {
+
+// The table-space lists: RESTART's DROP PENDING and the lists of BACKUP,
+// RESTORE and ROLLFORWARD, each in its block slot.
+struct TablespaceList {
+    int32_t id;
+    kvtRecordField count, address;
+    int slot;
+};
+
+const TablespaceList kTablespaceLists[] = {
+    {CLP_CMD_RESTART_DATABASE, CLPP_restart_tablespace_count, CLPP_restart_tablespace_list, kTablespaceSlot},
+    {CLP_CMD_BACKUP, {0x464, 4}, {0x468, 4}, 0},
+    {CLP_CMD_RESTORE, {0x758, 4}, {0x75c, 4}, 1},
+    {CLP_CMD_ROLLFORWARD, {0x554, 4}, {0x558, 4}, 0},
+};
+
+}  // namespace
+
+// A table space of a list: one name of at most 18 characters, upper case
+// unless delimited, at byte 4 of a new 24-byte entry of the command's block.
 int clp_act_pending_tablespace(sqlagp_parser*) {
-    if (!is(CLP_CMD_RESTART_DATABASE)) return clp_not_served();
+    const TablespaceList* list = nullptr;
+    for (const TablespaceList& l : kTablespaceLists)
+        if (is(l.id)) list = &l;
+    if (!list) return clp_not_served();
     const size_t length = clp_scanner.token_length;
     const int16_t code = clp_parser.current_token;
     if (length < 1 || length > kTablespaceMax || code == SQLAG_TOKEN_SSTRING) return clp_reject(kTextTablespace);
     std::string name(clp_scanner.token_text, length);
     if (code != SQLAG_TOKEN_DSTRING) sqlnlstoup(name.size(), clp_codepage, name.data());
-    if (int rc = clp_list_grow(kTablespaceEntry, parm(CLPP_restart_tablespace_list), parm(CLPP_restart_tablespace_count),
-                               kListStep, kTablespaceSlot))
+    if (int rc = clp_list_grow(kTablespaceEntry, parm(list->address), parm(list->count), kListStep, list->slot))
         return rc;
-    const uint32_t last = static_cast<uint32_t>(clp_get_number(parm(CLPP_restart_tablespace_count)) - 1);
-    uint8_t* entry = clp_list_element(kTablespaceSlot, kTablespaceEntry, last);
+    const uint32_t last = static_cast<uint32_t>(clp_get_number(parm(list->count)) - 1);
+    uint8_t* entry = clp_list_element(list->slot, kTablespaceEntry, last);
     if (!entry) return clp_not_served();
     std::memcpy(entry + kTablespaceName, name.data(), name.size());
     return 0;

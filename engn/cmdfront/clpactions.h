@@ -73,6 +73,10 @@ int clp_copy_token_or_null(kvtRecordField field, size_t limit, int32_t text_numb
 // NULL rule. A null area refuses.
 enum ClpCopyRule : int { CLP_COPY_PLAIN, CLP_COPY_ANY_LENGTH, CLP_COPY_OR_NULL };
 int clp_copy_token_into(uint8_t* area, size_t width, size_t limit, int32_t text_number, int rule);
+// The current token into a field exactly `field.width` bytes wide: 1 to
+// `limit` (at most the width) bytes, a value of the full width stored
+// without its terminator; nothing is written past the field.
+int clp_copy_token_in_width(kvtRecordField field, size_t limit, int32_t text_number);
 // The current token is the word NULL (any case, not quoted).
 bool clp_token_is_null();
 
@@ -123,6 +127,15 @@ int clp_read_qualified_name(int16_t reject_token, int32_t text_number, kvtRecord
 // `limit` (the length still reported); 3 the lexer failed; 4 nothing came.
 int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit,
                      uint32_t* length_out, kvtRecordField field);
+// The capture of clp_capture_text into `out` (also when it is refused, as
+// far as it was read), for the actions that rework the text before storing.
+int clp_capture_raw(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit, std::string* out);
+// Reads a package name (REBIND): an optional PACKAGE, then a part of 1 to
+// `part_limit` characters, optionally a period and a second part (a quoted
+// one may use what is left of `total_limit`); words are upper-cased, quoted
+// parts kept as written. A refusal names `text_number` with PACKAGE, or
+// REBIND when the statement had no PACKAGE, as the token before.
+int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_limit, int32_t text_number);
 
 // ---------------------------------------------------------------- lists
 

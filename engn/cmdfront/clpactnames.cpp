@@ -8,6 +8,7 @@
 #include "clpactions.h"
 #include "clpfront.h"
 #include "clplexer.h"
+#include "sqlnls.h"
 
 namespace {
 
@@ -223,10 +224,8 @@ bool stops(int32_t c, int16_t stop_token, int stop_count, const int16_t* stop_to
 
 }  // namespace
 
-int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit,
-                     uint32_t* length_out, kvtRecordField field) {
-    put(field, "");
-    *length_out = 0;
+int clp_capture_raw(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit, std::string* out) {
+    out->clear();
     takeBackPending();
     const char* start = text_pos;
     for (;;) {
@@ -240,11 +239,69 @@ int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tok
     while (start < end && isBlank(*start)) ++start;
     while (end > start && isBlank(end[-1])) --end;
     const size_t captured = static_cast<size_t>(end - start);
-    *length_out = static_cast<uint32_t>(captured);
+    out->assign(start, captured);
     if (captured > limit) return 2;
     if (captured == 0) return 4;
     if (code() == SQLAG_TOKEN_END && stop_token != SQLAG_NO_TOKEN) return 1;
-    if (captured >= field.width) return 2;
-    kvtPutText(cmdcb, sizeof cmdcb, field, start, captured);
+    return 0;
+}
+
+int clp_capture_text(int16_t stop_token, int stop_count, const int16_t* stop_tokens, size_t limit,
+                     uint32_t* length_out, kvtRecordField field) {
+    put(field, "");
+    std::string text;
+    const int rc = clp_capture_raw(stop_token, stop_count, stop_tokens, limit, &text);
+    *length_out = static_cast<uint32_t>(text.size());
+    if (rc != 0) return rc;
+    if (text.size() >= field.width) return 2;
+    put(field, text);
+    return 0;
+}
+
+namespace {
+
+bool quotedToken(int32_t c) { return c == SQLAG_TOKEN_DSTRING || c == SQLAG_TOKEN_SSTRING; }
+
+// One part of a package name, 1 to `room` characters: a word upper-cased, a
+// quoted part as written.
+bool packagePart(size_t room, std::string& out) {
+    if (!isWord(code()) && !quotedToken(code())) return false;
+    if (length() < 1 || length() > room) return false;
+    std::string text(clp_scanner.token_text, length());
+    if (!quotedToken(code())) sqlnlstoup(static_cast<uint32_t>(text.size()), clp_codepage, text.data());
+    out += text;
+    return true;
+}
+
+}  // namespace
+
+int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_limit, int32_t text_number) {
+    NameMode mode;
+    takeBackPending();
+    if (int rc = nextNonBlank()) return rc;
+    int16_t reject = clp_kw_REBIND;
+    if (code() == clp_kw_PACKAGE) {
+        reject = clp_kw_PACKAGE;
+        if (int rc = nextNonBlank()) return rc;
+    }
+    const char* start = token_start;
+    std::string name;
+    if (!packagePart(part_limit, name)) return refuse(reject, text_number, start);
+    const Place afterFirst = here();
+    if (int rc = next()) return rc;
+    if (code() == SQLAG_TOKEN_PERIOD) {
+        if (int rc = next()) return rc;
+        // A quoted second part may take what is left of the whole name's room.
+        const size_t left = total_limit > name.size() + 1 ? total_limit - name.size() - 1 : 0;
+        name += '.';
+        if (!packagePart(quotedToken(code()) ? left : std::min(part_limit, left), name))
+            return refuse(reject, text_number, start);
+    } else {
+        stepBack(afterFirst);
+    }
+    if (name.size() >= field.width) return refuse(reject, text_number, start);
+    put(field, name);
+    // The walk reads the token after the name itself.
+    clp_scanner.token_code = SQLAG_NO_TOKEN;
     return 0;
 }

@@ -98,6 +98,18 @@ const Target kFileNames[] = {
     {.ids = {CLP_CMD_QUERY_LOAD}, .offset = 0x109, .textNumber = CLP_TEXT_FILE_NAME},
 };
 
+// The MESSAGES file of the commands that name one: the field, and a flag
+// (LOAD's) or a word (QUERY LOAD's first) that the clause sets to 1.
+const Target kMessageFiles[] = {
+    {.ids = {CLP_CMD_BIND, CLP_CMD_PRECOMPILE}, .offset = 0x105, .textNumber = CLP_TEXT_FILE_NAME},
+    {.ids = {CLP_CMD_EXPORT}, .offset = 0x19c68, .textNumber = CLP_TEXT_FILE_NAME},
+    {.ids = {CLP_CMD_IMPORT}, .offset = 0x1bc24, .textNumber = CLP_TEXT_FILE_NAME},
+    {.ids = {CLP_CMD_LOAD}, .offset = 0x1ab34, .textNumber = CLP_TEXT_FILE_NAME, .setOffset = 0x1ab30, .setWidth = 4,
+     .setValue = 1},
+    {.ids = {CLP_CMD_QUERY_LOAD}, .offset = 0x4, .textNumber = CLP_TEXT_FILE_NAME, .setOffset = 0x0, .setWidth = 4,
+     .setValue = 1},
+};
+
 // QUERY LOAD: TABLE and a table name, or the message file's name.
 int queryLoadChoice() {
     constexpr uint32_t kFile = 0x109, kIsFile = 0x534, kFileAddress = 0x538;
@@ -203,5 +215,13 @@ int clp_act_dcs_detail(sqlagp_parser*) {
     const int16_t matched = clp_parser.current_token;
     if (matched != clp_kw_DETAIL && matched != clp_kw_EXTENDED) return clp_not_served();
     clp_put_number(clp_parm(0x34, 2), matched == clp_kw_DETAIL ? 1 : 2);
+    return 0;
+}
+
+int clp_act_messages_file(sqlagp_parser*) {
+    const Target* t = targetOf(kMessageFiles);
+    if (!t) return clp_not_served();
+    if (int rc = store(*t, kFileNameMax, kFileNameMax + 1)) return rc;
+    clp_msgfile_is_temp = 0;
     return 0;
 }

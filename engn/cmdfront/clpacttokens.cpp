@@ -131,6 +131,15 @@ int clp_copy_token(kvtRecordField field, size_t limit, int32_t text_number) {
     return clp_copy_token_into(fieldBytes(field), field.width, limit, text_number, CLP_COPY_PLAIN);
 }
 
+int clp_copy_token_in_width(kvtRecordField field, size_t limit, int32_t text_number) {
+    const size_t length = tokenLength();
+    uint8_t* area = fieldBytes(field);
+    if (length < 1 || length > limit || length > field.width || area == nullptr) return clp_reject(text_number);
+    std::memcpy(area, tokenText(), length);
+    std::memset(area + length, 0, field.width - length);
+    return 0;
+}
+
 int clp_copy_token_or_null(kvtRecordField field, size_t limit, int32_t text_number) {
     return clp_copy_token_into(fieldBytes(field), field.width, limit, text_number, CLP_COPY_OR_NULL);
 }

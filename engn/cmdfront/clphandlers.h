@@ -72,6 +72,22 @@ extern const size_t clp_cursor_handler_count;
 // Answers 0 or the link's failure code.
 int clp_cursor_statement();
 
+// The tape commands, and the utilities' handlers with the front end's
+// current folder and their questions.
+extern const ClpHandlerEntry clp_tape_handlers[];
+extern const size_t clp_tape_handler_count;
+extern const ClpHandlerEntry clp_utility_handlers[];
+extern const size_t clp_utility_handler_count;
+// The message (0 for success) that a tape call's result reports under a
+// tape command.
+int32_t clp_tape_message(int32_t command_id, int code);
+
+// A reversed partition range that the parse recorded (a 16-bit flag at
+// `flag_offset`, the two numbers after it): SQL error -263 with both numbers
+// printed and folded into the exit status (bit 4), nothing sent; false when
+// the range is in order.
+bool clp_report_reversed_range(uint32_t flag_offset);
+
 // The start of cmd_parms, and a field at an offset from it.
 uint8_t* clp_parms();
 kvtRecordField clp_parm_field(uint32_t offset, uint32_t width);

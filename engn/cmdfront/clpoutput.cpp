@@ -22,7 +22,7 @@ constexpr int32_t kNoMonitorData = 1611;
 constexpr int32_t kPartitionNoData = 1629;
 constexpr uint32_t kPasswordOffset = 0x414;
 constexpr uint32_t kPasswordWidth = 19;
-constexpr uint32_t kInspectReversed = 0x302, kInspectFirst = 0x304, kInspectLast = 0x306;
+constexpr uint32_t kInspectReversed = 0x302;
 constexpr uint32_t kInstanceName = 8;
 constexpr uint32_t kHelpLineWidth = 1024;
 
@@ -161,21 +161,7 @@ int sqlStatement() {
 
 // A reversed partition range is refused here: SQL error -263, which the
 // exit status shows as well (bit 4).
-int inspect() {
-    uint16_t reversed = 0;
-    kvtGet16(cmdcb, sizeof cmdcb, clp_parm_field(kInspectReversed, 2), &reversed);
-    if (reversed == 0) return clp_bp_execute(1);
-    const std::string first = std::to_string(selector(kInspectFirst)), last = std::to_string(selector(kInspectLast));
-    sqlca ca;
-    clp_init_sqlca(&ca);
-    const char* texts[] = {first.c_str(), last.c_str()};
-    const uint16_t lengths[] = {static_cast<uint16_t>(first.size()), static_cast<uint16_t>(last.size())};
-    clp_set_sqlca(&ca, CLP_SQL_RANGE_REVERSED, nullptr, 2, texts, lengths);
-    clp_put_cmdcb_sqlca(ca);
-    clp_print(CLP_NORMAL, nullptr, kSqlCatalogue, &ca, 1);
-    clp_exit_flags_from_sqlcode(clp_exit_flags, ca.sqlcode);
-    return 0;
-}
+int inspect() { return clp_report_reversed_range(kInspectReversed) ? 0 : clp_bp_execute(1); }
 
 int migrate() {
     const int rc = clp_bp_execute(1);
@@ -214,6 +200,20 @@ int help() {
 }
 
 }  // namespace
+
+bool clp_report_reversed_range(uint32_t flag_offset) {
+    if (selector(flag_offset) == 0) return false;
+    const std::string first = std::to_string(selector(flag_offset + 2)), last = std::to_string(selector(flag_offset + 4));
+    sqlca ca;
+    clp_init_sqlca(&ca);
+    const char* texts[] = {first.c_str(), last.c_str()};
+    const uint16_t lengths[] = {static_cast<uint16_t>(first.size()), static_cast<uint16_t>(last.size())};
+    clp_set_sqlca(&ca, CLP_SQL_RANGE_REVERSED, nullptr, 2, texts, lengths);
+    clp_put_cmdcb_sqlca(ca);
+    clp_print(CLP_NORMAL, nullptr, kSqlCatalogue, &ca, 1);
+    clp_exit_flags_from_sqlcode(clp_exit_flags, ca.sqlcode);
+    return true;
+}
 
 const ClpHandlerEntry clp_output_handlers[] = {
     {CLP_CMD_COMMIT, forward1},

@@ -40,14 +40,26 @@ KernelPort::~KernelPort() {
 
 std::optional<KernelPort::Request> KernelPort::next(unsigned millis) {
     ZQKernelMessage m;
-    if (queue_.Receive(m, millis) != 0) return std::nullopt;
+    std::string sender;
+    if (!receive(m, sender, millis)) return std::nullopt;
+    return describe(m);
+}
+
+bool KernelPort::receive(ZQKernelMessage& message, std::string& sender, unsigned millis) {
+    if (queue_.Receive(message, millis) != 0) return false;
+    sender = queue_.LastSender();
+    return true;
+}
+
+KernelPort::Request KernelPort::describe(const ZQKernelMessage& m) {
     return Request{.command = m.GetCommand(),
                    .name = m.GetBVName().toAscii(),
                    .edition = static_cast<int>(m.GetBENumber()),
                    .replyNeeded = m.GetReplyNeeded(),
                    .parentId = m.ParentID.toAscii(),
                    .parentEdition = m.ParentBVEdition,
-                   .processStepEdition = m.ProcessStepEdition};
+                   .processStepEdition = m.ProcessStepEdition,
+                   .rowLimit = m.RowLimit};
 }
 
 void KernelPort::close() {

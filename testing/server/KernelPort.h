@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ScratchFolder.h"
+#include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 
 class KernelPort {
@@ -23,6 +24,7 @@ public:
         std::string parentId = {};
         int parentEdition = 0;
         int processStepEdition = 0;
+        int rowLimit = 0;
     };
 
     // Listens and points the kernel at the queue, with the services file in
@@ -35,6 +37,11 @@ public:
     unsigned port() const { return queue_.GetPort(); }
     // The next request within `millis` real milliseconds; none when none came.
     std::optional<Request> next(unsigned millis);
+    // The next message whole, with the dotted address of its sender; false
+    // when none came within `millis`.
+    bool receive(ZQKernelMessage& message, std::string& sender, unsigned millis);
+    // What a request names.
+    static Request describe(const ZQKernelMessage& message);
     // Stops listening: sends to the port then fail.
     void close();
 

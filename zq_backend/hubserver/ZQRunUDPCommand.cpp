@@ -1,8 +1,5 @@
 #include "ZQRunUDPCommand.h"
 
-#include "TimeStamp.h"
-#include "UDPInstance.h"
-#include "ZQBusinessEdition.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -40,17 +37,5 @@ ZQRC ZQRunUDPCommand::BuildArgumentString(BusinessView* step, ZQBusinessEdition*
         if (rc != 0) report(logQMDError, rc, kMethod, srvcode::kProcedureArgumentsNotMade);
         return rc;
     }
-    if (!step || !edition || !instance) {
-        report(logKernelError, rc, kMethod, srvcode::kProgramArgumentsNotMade);
-        return rc;
-    }
-    const DIRId parent = ParentIdForRun(true);
-    TimeStamp at = edition->getScheduleTS();
-    argumentString = instance->sync_getTokenizedParms(step, at, static_cast<long>(edition->getEditionNumber()), parent,
-                                                      parentEditionNumber, rc);
-    if (rc != 0) {
-        wipe(argumentString);  // whatever was substituted before the failure
-        report(logQMDError, rc, kMethod, srvcode::kProgramArgumentsNotMade);
-    }
-    return rc;
+    return substituteArguments(step, edition, instance, kMethod);
 }

@@ -100,19 +100,43 @@ ZQRC ZQRunUserExitCommand::takeProgram(BusinessView* step, ZQBusinessEdition* ed
         report(logQMDError, rc, method, srvcode::kProgramNotRead);
         return rc;
     }
-    programName = DIRBase::sync(locked(method), rc, [&] { return program->getProgramName(); });
-    functionName = DIRBase::sync(locked(method), rc, [&] { return program->getFuncName(); });
+    rc = readProgram(*program, method, srvcode::kProgramNotRead);
+    if (rc == 0) instance = program;
+    return rc;
+}
+
+ZQRC ZQRunUserExitCommand::readProgram(UDPInstance& program, const char* method, int notRead) {
+    ZQRC rc;
+    programName = DIRBase::sync(locked(method), rc, [&] { return program.getProgramName(); });
+    functionName = DIRBase::sync(locked(method), rc, [&] { return program.getFuncName(); });
     if (rc != 0) {
-        report(logQMDError, rc, method, srvcode::kProgramNotRead);
+        report(logQMDError, rc, method, notRead);
         return rc;
     }
-    const ProgramType type = program->sync_getProgType(rc);
+    const ProgramType type = program.sync_getProgType(rc);
     if (rc != 0) {
         report(logQMDError, rc, method, srvcode::kProgramTypeNotRead, ZQSTRING::number(static_cast<long>(type)));
         return rc;
     }
     programType = static_cast<std::int32_t>(type);
-    instance = program;
+    return rc;
+}
+
+ZQRC ZQRunUserExitCommand::substituteArguments(BusinessView* step, ZQBusinessEdition* edition, UDPInstance* instance,
+                                               const char* method) {
+    ZQRC rc;
+    if (!step || !edition || !instance) {
+        report(logKernelError, rc, method, srvcode::kProgramArgumentsNotMade);
+        return rc;
+    }
+    const DIRId parent = ParentIdForRun(true);
+    TimeStamp at = edition->getScheduleTS();
+    argumentString = instance->sync_getTokenizedParms(step, at, static_cast<long>(edition->getEditionNumber()), parent,
+                                                      parentEditionNumber, rc);
+    if (rc != 0) {
+        wipe(argumentString);  // whatever was substituted before the failure
+        report(logQMDError, rc, method, srvcode::kProgramArgumentsNotMade);
+    }
     return rc;
 }
 

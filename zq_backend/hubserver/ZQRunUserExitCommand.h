@@ -95,6 +95,13 @@ protected:
     // program name, function name and type (7040). The instance stays the
     // step's.
     ZQRC takeProgram(BusinessView* step, ZQBusinessEdition* edition, const char* method, UDPInstance*& instance);
+    // The program's name, function name and type from the instance, reported
+    // under method: notRead when the names cannot be read, 7040 the type.
+    ZQRC readProgram(UDPInstance& program, const char* method, int notRead);
+    // The argument string of a program that is not a stored procedure: the
+    // instance's parameter text with every token replaced for the run, the
+    // parent step by ParentIdForRun(true); 7041 under method on a failure.
+    ZQRC substituteArguments(BusinessView* step, ZQBusinessEdition* edition, UDPInstance* instance, const char* method);
     // The base's header, then the program's fields and the code.
     ZQRC formatProgram(ZQDBAgent& agent, ZQMessageQ& queue, int code);
 

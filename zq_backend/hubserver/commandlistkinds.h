@@ -35,6 +35,22 @@ inline constexpr CommandListKind kCommandListKinds[] = {
     {.kind = 41, .shortName = "AltTgtTbl", .className = "ZQAlterTableCommandList"},
     {.kind = 10, .shortName = "PrgCmdLst", .className = "ZQPurgeCommandList"},
     {.kind = 26, .shortName = "AltLocFFBusView", .className = "ZQAlterFlatFileCommandList"},
+    // Program steps.
+    {.kind = 2, .shortName = "PopUDPCmdLst", .className = "ZQUDPCommandList"},
+    {.kind = 7, .shortName = "RepUDPCmdLst", .className = "ZQReplaceUDPCommandList"},
+    {.kind = 13, .shortName = "PromUDPBusView", .className = "ZQPromoteUDPCommandList"},
+    {.kind = 25, .shortName = "AltUDPBusView", .className = "ZQAlterUDPCommandList"},
+    // Promotion and alteration by kind of source.
+    {.kind = 11, .shortName = "PromBusView", .className = "ZQPromoteCommandList"},
+    {.kind = 12, .shortName = "PromSamIRCmdLst", .className = "ZQPromoteCompositeCommandList"},
+    {.kind = 14, .shortName = "PromLocFFBusView", .className = "ZQPromoteFlatFileCommandList"},
+    {.kind = 15, .shortName = "PromFTPFFBusView", .className = "ZQPromoteFTPCommandList"},
+    {.kind = 23, .shortName = "AltBusView", .className = "ZQAlterCommandList"},
+    {.kind = 24, .shortName = "AltSamIRCmdLst", .className = "ZQAlterCompositeCommandList"},
+    {.kind = 27, .shortName = "AltFTPFFBusView", .className = "ZQAlterFTPCommandList"},
+    // The table-name import and a step's triggered program.
+    {.kind = 20, .shortName = "ImpTblNamCmdLst", .className = "ZQImportTableNameCommandList"},
+    {.kind = 22, .shortName = "RunCondCascCmdList", .className = "ZQConditionalCascadeCommandList"},
 };
 
 // The entry of a class; a class missing from the table does not compile.

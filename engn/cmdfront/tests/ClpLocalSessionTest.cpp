@@ -1,43 +1,18 @@
 // The local commands as a person runs them: kvt in a kvtcmd window under a
 // terminal of its own, the front end loaded from the install's lib/, the
 // shipped catalogues.
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "KvtTestInstall.h"
-#include "PtySession.h"
-#include "ScratchFolder.h"
+#include "ClpWindowSession.h"
 
 namespace {
 
-class ClpLocalSession : public ::testing::Test {
+class ClpLocalSession : public clptest::WindowSessionTest {
 protected:
-    void SetUp() override { unsetenv("KVT_COMMAND_WINDOW_PID"); }
-    void TearDown() override {
-        std::ifstream in(m_scratch.file("capture/pid"));
-        int32_t pid = 0;
-        if (in >> pid && pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
-    }
-
-    // The window runs kvt over `statements` (option f), then waits for Enter.
-    zqtest::PtySession session(const std::string& statements) {
-        const std::string script = m_scratch.write("statements.clp", statements);
-        return zqtest::PtySession(
-            {m_install.program("kvtcmd"), "/bin/sh", "-c", "kvt -f " + script + "; echo rc=$?; read x"},
-            {{"KVTBP_SCRIPT", m_scratch.write("bp", "")},
-             {"KVTBP_CAPTURE", m_scratch.folder("capture")},
-             {"KVTBP_IDLE_LIMIT", "300"},
-             {"KVT_TIME_SCALE", "50"},
-             {"PATH", m_install.install() + "/bin:/usr/bin:/bin"}});
-    }
-
-    const zqtest::KvtTestInstall m_install{1, {KVTBP_PROGRAM, KVT_PROGRAM, KVTCMD_PROGRAM}, {CMDFRONT_LIBRARY}};
-    const zqtest::ScratchFolder m_scratch{"clplocalsession"};
+    ClpLocalSession() : WindowSessionTest("clplocalsession") {}
 };
 
 TEST_F(ClpLocalSession, EchoEscapeStateHelpAndQuit) {

@@ -1,5 +1,7 @@
 #include "commandlisttesting.h"
 
+#include "ZQConnectToFFSourceCommand.h"
+#include "ZQConnectToSPDatabaseCommand.h"
 #include "ZQDeleteEditionCommand.h"
 
 namespace commandlisttest {
@@ -50,6 +52,16 @@ std::vector<std::string> describe(const ZQabsCommandList& list) {
         row += " (" + std::to_string(c.GetExecutionType()) + "," + std::to_string(c.GetFailureFlag()) + ")";
         if (list.GetDataCommand() == &c) row += " data";
         rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> describeConnects(const ZQabsCommandList& list) {
+    std::vector<std::string> rows = describe(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ZQabsCommand* c = &list.command(i);
+        if (dynamic_cast<const ZQConnectToSPDatabaseCommand*>(c)) rows[i + 1] += " sp";
+        if (dynamic_cast<const ZQConnectToFFSourceCommand*>(c)) rows[i + 1] += " file";
     }
     return rows;
 }

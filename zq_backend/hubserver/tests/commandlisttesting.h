@@ -103,4 +103,8 @@ public:
 // as "<kind> <short name>".
 std::vector<std::string> describe(const ZQabsCommandList& list);
 
+// The same, with the connects that describe cannot tell from others named:
+// " sp" for the stored procedure's database, " file" for a flat file.
+std::vector<std::string> describeConnects(const ZQabsCommandList& list);
+
 }  // namespace commandlisttest

@@ -12,6 +12,7 @@
 #include "ComponentEnum.h"
 #include "ProgFunc.h"
 #include "ProgType.h"
+#include "TrigFunc.h"
 #include "ZQCommitWorkCommand.h"
 #include "ZQConnectToTargetCommand.h"
 #include "ZQDisconnectFromTargetCommand.h"
@@ -202,11 +203,13 @@ void CommandDatabase::program(const BusinessView& s, int programType, const Prog
     if (!parms.empty()) {
         EXPECT_EQ(definition.setProgParmList(&list), 0);
     }
-    AggreFunc instance;
+    AggreFunc stepProgram;
+    TrigFunc triggered;
+    UDPInstance& instance = spec.triggered ? static_cast<UDPInstance&>(triggered) : stepProgram;
     EXPECT_EQ(instance.setName(("runs " + s.getName().toAscii()).c_str()), 0);
     DIRId owner = s.getDIRId();
     EXPECT_EQ(instance.create(&definition, owner, 1), 0);
-    relate("BV_TO_AggregFunc", idOf(s), idOf(instance));
+    relate(spec.triggered ? "BV_TO_TrigFunc" : "BV_TO_AggregFunc", idOf(s), idOf(instance));
 }
 
 void CommandDatabase::alias(BusinessView& s, const ZQSTRING& name) {
@@ -259,6 +262,12 @@ std::size_t CommandDatabase::received(int code) {
     for (const auto& line : server->journal("received"))
         if (line.at("code") == std::to_string(code)) ++n;
     return n;
+}
+
+std::vector<std::string> CommandDatabase::receivedCodes() {
+    std::vector<std::string> codes;
+    for (const auto& line : server->journal("received")) codes.push_back(line.at("code"));
+    return codes;
 }
 
 ::testing::AssertionResult CommandDatabase::awaitReceived(int code, std::size_t count) {

@@ -87,6 +87,7 @@ struct ProgramSpec {
     const char* functionName = "";
     const char* delimiter = " ";
     const char* userId = "";
+    bool triggered = false;  // the step's triggered program instead of its own
 };
 
 // A text holds the secret as UTF-8 or as UTF-16 (low byte first).
@@ -134,8 +135,9 @@ protected:
     // (ids; empty for none).
     void map(const BusinessView& step, Map::MAPTYPEN kind, int seqNo, const char* expression,
              const std::string& input, const std::string& output);
-    // The step's program: an instance of a program definition of the type,
-    // with the parameters (in order) and names the ProgramSpec gives.
+    // The step's program (or its triggered program): an instance of a
+    // program definition of the type, with the parameters (in order) and
+    // names the ProgramSpec gives.
     void program(const BusinessView& step, int programType, const ProgramSpec& spec = {});
     // A stored alias of the name on the step.
     void alias(BusinessView& step, const ZQSTRING& name);
@@ -155,6 +157,8 @@ protected:
     ZQRC run(ZQabsCommand& command, int listFailed = 0, int fetchFailed = 0);
     // The agent's journal lines of received requests of the code.
     std::size_t received(int code);
+    // The codes of every request the agent received, in order.
+    std::vector<std::string> receivedCodes();
     // Waits until the agent has received count requests of the code.
     ::testing::AssertionResult awaitReceived(int code, std::size_t count = 1);
     // Sends a kernel message with the command to the job queue.
