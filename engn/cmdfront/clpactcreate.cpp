@@ -119,7 +119,7 @@ int clp_act_dft_extent_size(sqlagp_parser*) {
 // CATALOG, USER or TEMPORARY: a fresh descriptor in the kind's slot with
 // room for five containers. A kind given again replaces its descriptor; the
 // earlier block is freed, so the statement sends one block per kind.
-int clp_act_tablespace_kind(sqlagp_parser*) {
+int clp_act_create_tablespace_kind(sqlagp_parser*) {
     if (!creating()) return clp_not_served();
     put(kKind, 2, static_cast<uint16_t>(clp_parser.current_token));
     const int slot = currentSlot();

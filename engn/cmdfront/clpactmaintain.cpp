@@ -111,7 +111,7 @@ int clp_act_reorgchk_schema(sqlagp_parser*) {
 int clp_act_redistribute(sqlagp_parser*) {
     begin(CLP_CMD_REDISTRIBUTE);
     put(kMethod, 1, 'U');
-    put(kListSelector, 2, 8);
+    put(kListSelector, 2, static_cast<uint16_t>(clp_kw_ADD));  // 8: the partitions after ADD
     return 0;
 }
 
@@ -130,6 +130,13 @@ int clp_act_redistribute_file(sqlagp_parser*) {
         put(kMethod, 1, 'T');
         put(kTargetMap, 2, 1);
     }
+    return 0;
+}
+
+// The partition list that the numbers after DROP go to.
+int clp_act_redistribute_drop(sqlagp_parser*) {
+    if (!served({CLP_CMD_REDISTRIBUTE})) return clp_not_served();
+    put(kListSelector, 2, static_cast<uint16_t>(clp_kw_DROP));
     return 0;
 }
 
@@ -152,7 +159,7 @@ int clp_act_reconcile(sqlagp_parser*) {
     return tableAt(0x0, kReconcileException, CLP_TEXT_TABLE_NAME);
 }
 
-int clp_act_dlreport(sqlagp_parser*) {
+int clp_act_reconcile_dlreport(sqlagp_parser*) {
     if (!served({CLP_CMD_RECONCILE})) return clp_not_served();
     return clp_copy_token(clp_parm(kReconcileReport, kReportMax + 1), kReportMax, CLP_TEXT_FILE_NAME);
 }

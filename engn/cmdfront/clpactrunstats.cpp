@@ -187,7 +187,7 @@ int clp_act_all_partitions(sqlagp_parser*) {
     return 0;
 }
 
-int clp_act_parallelism(sqlagp_parser*) {
+int clp_act_runstats_parallelism(sqlagp_parser*) {
     if (!running()) return clp_not_served();
     if (clp_parser.current_token == clp_kw_DEFAULT) {
         put(kParallelism, 2, 0);

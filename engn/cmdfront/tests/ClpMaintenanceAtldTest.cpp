@@ -340,7 +340,20 @@ TEST_F(ClpReorgRecords, RedistributeTakesItsMethod) {
         {"REDISTRIBUTE NODEGROUP g CONTINUE", 54, "REDISTRIBUTE NODEGROUP", {num(0x236, 1, 'C')}},
         {"REDISTRIBUTE NODEGROUP g ROLLBACK", 54, "REDISTRIBUTE NODEGROUP", {num(0x236, 1, 'R')}},
     });
+    // ADD and DROP fill the two partition lists of blocks 0 and 1.
+    const Parsed p = parse("REDISTRIBUTE NODEGROUP g UNIFORM ADD DBPARTITIONNUMS (1, 3 TO 4) DROP NODE (2)");
+    ASSERT_EQ(p.ca.sqlcode, 0) << tokensOf(p.ca).at(0);
+    EXPECT_EQ(p.number(0x22c, 2), 3u);
+    EXPECT_EQ(p.number(0x234, 2), 1u);
+    EXPECT_EQ(little(block(0), 2), 1u);
+    EXPECT_EQ(little(block(0) + 4, 2), 4u);
+    EXPECT_EQ(little(block(1), 2), 2u);
+    const Parsed d = parse("REDISTRIBUTE NODEGROUP g USING DISTFILE f DROP DBPARTITIONNUM (7)");
+    ASSERT_EQ(d.ca.sqlcode, 0) << tokensOf(d.ca).at(0);
+    EXPECT_EQ(d.number(0x234, 2), 1u);
+    EXPECT_EQ(d.number(0x22c, 2), 0u);
     expectRefusals({{"REDISTRIBUTE NODEGROUP g USING TARGETMAP " + std::string(256, 'f'), 210},
+                    {"REDISTRIBUTE NODEGROUP g USING TARGETMAP f ADD NODE (1)", -1},
                     {"REDISTRIBUTE NODEGROUP g", -1}});
 }
 
@@ -379,6 +392,11 @@ TEST_F(ClpReorgRecords, ReorgTakesItsKindTableAndClauses) {
         {"REORG INDEXES ALL FOR TABLE t CLEANUP ONLY ALL", 57, "REORG", {num(0x29c, 2, 21)}},
         {"REORG INDEXES ALL FOR TABLE t ALLOW NO ACCESS CLEANUP ONLY", 57, "REORG", {num(0x29c, 2, 21), num(0x27e, 2, 3)}},
         {"REORG INDEXES ALL FOR TABLE t TYPE1", 57, "REORG", {num(0x29e, 2, 28), num(0x29c, 2, 0)}},
+        {"REORG TABLE t INPLACE STOP ON DBPARTITIONNUMS (1 TO 3)", 57, "REORG",
+         {num(0x2a0, 2, 0), num(0x2a2, 2, 3), num(0x2a4, 4, 0x80000001u)}},
+        {"REORG INDEXES ALL FOR TABLE t ON ALL DBPARTITIONNUMS EXCEPT DBPARTITIONNUM (2)", 57, "REORG",
+         {num(0x2a0, 2, 2), num(0x2a2, 2, 1)}},
+        {"REORG TABLE t ON DBPARTITIONNUMS (5 TO 2)", 57, "REORG", {num(0x2a8, 2, 1), num(0x2aa, 2, 5), num(0x2ac, 2, 2)}},
     });
     expectRefusals({{"REORG TABLE s." + std::string(129, 't'), 610},
                     {"REORG TABLE t NOTRUNCATE TABLE", -1},
@@ -432,6 +450,9 @@ TEST_F(ClpInspectRecords, EachFormLeavesItsFields) {
         {"INSPECT FORMAT BLOCKMAP IN HEX NAME t PAGES FIRST 4294967295 RESULTS f", 94, "INSPECT",
          {num(0x2c4, 4, 65541), num(0x2d8, 4, 1), num(0x2d0, 4, 4294967295u)}},
         {"INSPECT FORMAT DATA IN DETAIL NAME t PAGES FIRST 1 RESULTS f", 94, "INSPECT", {num(0x2d8, 4, 3)}},
+        {"INSPECT CHECK DATABASE RESULTS f ON ALL DBPARTITIONNUMS", 94, "INSPECT", {num(0x2e4, 2, 1), num(0x2e6, 2, 0)}},
+        {"INSPECT CHECK DATABASE RESULTS f ON DBPARTITIONNUM (4, 6)", 94, "INSPECT",
+         {num(0x2e4, 2, 0), num(0x2e6, 2, 2), num(0x2c0, 4, 0x80000001u)}},
     });
     expectRefusals({
         {"INSPECT CHECK DATABASE BEGIN TBSPACEID abc RESULTS f", 360},
