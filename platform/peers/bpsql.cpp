@@ -756,12 +756,12 @@ void BpSql::listTables(BpOutput& out) {
     out.block(ca);
     out.line("");
     char line[512];
-    std::snprintf(line, sizeof line, "%-30s %-30s %-16s", "Table/View", "Schema", "Type");
+    std::snprintf(line, sizeof line, "%-30s %-30s %s", "Table/View", "Schema", "Type");
     out.line(line);
     out.line(std::string(30, '-') + " " + std::string(30, '-') + " " + std::string(16, '-'));
     for (const Table& t : tables) {
         const auto shown = [](const std::string& name) { return lower(name) == name ? upper(name) : name; };
-        std::snprintf(line, sizeof line, "%-30s %-30s %-16s", shown(t.name).c_str(),
+        std::snprintf(line, sizeof line, "%-30s %-30s %s", shown(t.name).c_str(),
                       t.schema == "-" ? "" : shown(t.schema).c_str(), upper(t.type).c_str());
         out.line(line);
     }
