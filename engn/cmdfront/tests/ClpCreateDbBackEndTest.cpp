@@ -10,8 +10,10 @@
 
 #include <cstring>
 
+#include <memory>
+
 #include "ClpBackEndRig.h"
-#include "TestDataSources.h"
+#include "ClpStoreLeg.h"
 #include "clpparser.h"
 #include "sqle.h"
 
@@ -28,37 +30,14 @@ class ClpCreateDbBackEnd : public clptest::ClpBackEndTest {
 protected:
     void SetUp() override {
         ClpBackEndTest::SetUp();
-        zqtest::odbcFolder();
-        useTheLegsStore();
+        m_store = std::make_unique<clptest::StoreLeg>(m_scratch.file("pgpass"));
     }
     void TearDown() override {
         clp_bp_close(1, 0);
         sqlca ca;
         sqledrpd_api(m_database.c_str(), "", &ca);
-        for (const char* name : {"KVT_DEFAULT_STORE", "KVT_PG_HOST", "KVT_PG_PORT", "KVT_PG_USER",
-                                 "KVT_PG_MAINTENANCE_DB", "KVT_PG_PASSFILE"})
-            unsetenv(name);
-        sqlo_force_refresh_env();
+        m_store.reset();
         ClpBackEndTest::TearDown();
-    }
-    // New databases go to the leg's store: the server of scripts/pg, reached
-    // as its test role through a pass file, or SQLite files.
-    void useTheLegsStore() {
-        if (zqtest::testBackend() == zqtest::Backend::PostgreSQL) {
-            const zqtest::PostgresServer server = zqtest::postgresServer();
-            const std::string passFile = m_scratch.file("pgpass");
-            std::ofstream(passFile) << server.password << "\n";
-            chmod(passFile.c_str(), 0600);
-            setenv("KVT_DEFAULT_STORE", "pg", 1);
-            setenv("KVT_PG_HOST", server.host.c_str(), 1);
-            setenv("KVT_PG_PORT", server.port.c_str(), 1);
-            setenv("KVT_PG_USER", server.user.c_str(), 1);
-            setenv("KVT_PG_MAINTENANCE_DB", server.database.c_str(), 1);
-            setenv("KVT_PG_PASSFILE", passFile.c_str(), 1);
-        } else {
-            setenv("KVT_DEFAULT_STORE", "sqlite", 1);
-        }
-        sqlo_force_refresh_env();
     }
     // Parses a statement and runs its handler, as the statement loop does;
     // answers the SQL code that cmdcb_sqlca then holds.
@@ -75,6 +54,7 @@ protected:
     // A database name of this process, so that legs running at once never
     // share a store database.
     const std::string m_database = "M" + std::to_string(getpid() % 10000000);
+    std::unique_ptr<clptest::StoreLeg> m_store;
 };
 
 TEST_F(ClpCreateDbBackEnd, TheRecordAndTheDescriptorReachTheBackEnd) {
