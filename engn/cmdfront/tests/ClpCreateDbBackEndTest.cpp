@@ -110,7 +110,10 @@ TEST_F(ClpCreateDbBackEnd, TheRecordAndTheDescriptorReachTheBackEnd) {
     EXPECT_EQ(clp_blocks_held(), 0);
 }
 
-TEST_F(ClpCreateDbBackEnd, ADatabaseCreatedHereHoldsATableThatListTablesShows) {
+// LIST TABLES' rows come from the store of the leg.
+class ClpListingBackEnd : public ClpCreateDbBackEnd {};
+
+TEST_F(ClpListingBackEnd, ADatabaseCreatedHereHoldsATableThatListTablesShows) {
     fresh("");
     ASSERT_EQ(statement("CREATE DATABASE " + m_database), 0) << clptest::screen();
     ASSERT_EQ(statement("CONNECT TO " + m_database), 0) << clptest::screen();
