@@ -147,7 +147,7 @@ protected:
 TEST_F(BackEndStub, EchoesTheOptionRecordAndAnswersWhatItsScriptDoesNotKnowWithMinus1297) {
     start();
     EXPECT_EQ(introduce(), static_cast<uint32_t>(m_pid));
-    send(9);
+    send(58);  // REORGCHK: not carried out here
     EXPECT_EQ(answer().sqlcode, -1297);
     send(87);  // the server-level query: the back end's level
     EXPECT_EQ(answer().sqlcode, 0);
@@ -241,7 +241,7 @@ TEST_F(BackEndStub, TheInterruptCutsTheWorkShortWithMinus952) {
     ASSERT_EQ(sqlossig(SQLO_SIGNAL_INTERRUPT, m_pid), 0);
     EXPECT_EQ(line(), "<last>");
     // The next command is answered as usual.
-    send(9);
+    send(58);  // REORGCHK: not carried out here
     EXPECT_EQ(answer().sqlcode, -1297);
 }
 
