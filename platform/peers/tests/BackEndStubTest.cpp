@@ -159,7 +159,7 @@ TEST_F(BackEndStub, EchoesTheOptionRecordAndAnswersWhatItsScriptDoesNotKnowWithM
         ASSERT_EQ(stat(m_scratch.file("capture/" + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
-    EXPECT_EQ(captured(), (std::vector<std::string>{"000001-option.bin", "000002-cmdcb-9.bin", "000003-cmdcb-87.bin",
+    EXPECT_EQ(captured(), (std::vector<std::string>{"000001-option.bin", "000002-cmdcb-58.bin", "000003-cmdcb-87.bin",
                                                      "pid"}));
 }
 
