@@ -246,7 +246,8 @@ TEST_F(ClpCreateDbRecords, RefusalsNameTheirTexts) {
 }
 
 TEST_F(ClpCreateDbRecords, OtherCreateStatementsGoOnAsSql) {
-    for (const char* statement : {"CREATE TABLE t (c INT)", "CREATE INDEX i ON t (c)", "CREATE VIEW v AS SELECT 1"}) {
+    for (const char* statement : {"CREATE TABLE t (c INT)", "CREATE INDEX i ON t (c)", "CREATE VIEW v AS SELECT 1",
+                                  "CREATE DATABASE PARTITION GROUP g ON ALL DBPARTITIONNUMS"}) {
         const Parsed p = parse(statement);
         EXPECT_EQ(p.ca.sqlcode, 0) << statement;
         EXPECT_EQ(clp_cmd_id(), CLP_CMD_SQL) << statement;
