@@ -136,6 +136,20 @@ TEST_F(ClpReorgchkReport, AnswersBeforeAndBetweenTheReports) {
     }
 }
 
+// A row is outside input: one that fills the whole message line is printed
+// up to the line's end, never past it.
+TEST_F(ClpReorgchkReport, ARowLongerThanTheMessageLineStopsAtItsEnd) {
+    fresh(script(false, {std::string(70000, '~')}));
+    ASSERT_EQ(reorgchk(0), 0) << clptest::screen().substr(0, 400);
+    const std::string& shown = clptest::screen();
+    const size_t first = shown.find('~'), last = shown.rfind('~');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(shown.find_first_not_of('~', first), last + 1);
+    EXPECT_LT(last + 1 - first, static_cast<size_t>(CLPF_msgline_text.width));
+    EXPECT_GT(last + 1 - first, 60000u);
+    EXPECT_EQ(shown.substr(last + 1, kTableDashes.size()), kTableDashes);
+}
+
 TEST_F(ClpReorgchkReport, ABackEndKilledDuringTheTableRowsEndsTheReport) {
     fresh("reply 58\nsqlcode 0\nsend\npart " + escaped(kRow1) + "\ndie\nend\n");
     EXPECT_NE(reorgchk(0), 0);
