@@ -19,11 +19,11 @@
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
-#include "cfgica.h"
-#include "dirstore.h"
+#include "cfgdirectories.h"
 
 namespace {
 
+using cfgbench::run;
 using kvt::inst::DirectoryKind;
 using kvt::inst::DirEntry;
 
@@ -31,58 +31,6 @@ constexpr int kNodes = 4000;
 constexpr int kDatabases = 4000;
 constexpr int kDcsEntries = 2000;
 constexpr int kEntries = kNodes + kDatabases + kDcsEntries;
-
-int must(int rc, const char* what) {
-    if (rc < 0) {
-        std::fprintf(stderr, "%s answered %d\n", what, rc);
-        std::abort();
-    }
-    return rc;
-}
-
-int run(int code, void* data = nullptr) { return must(cfgica(code, data, nullptr, nullptr), "cfgica"); }
-
-// The entry the class library wrote for one record, as the store holds it.
-DirEntry storedTemplate(const std::string& path, DirectoryKind kind) {
-    std::vector<DirEntry> entries;
-    must(kvt::inst::scanDirectory(path, kind, entries), "scanDirectory");
-    if (entries.size() != 1) std::abort();
-    return entries.front();
-}
-
-// Writes `count` copies of the file's one entry, each under a name of its own.
-void fill(const std::string& path, DirectoryKind kind, const char* prefix, int count) {
-    const DirEntry model = storedTemplate(path, kind);
-    std::vector<DirEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        DirEntry entry = model;
-        entry.set(kvt::inst::keyField(kind), prefix + std::to_string(i));
-        entries.push_back(entry);
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << kvt::inst::formatDirectory(entries);
-}
-
-// The three directories, made from one entry catalogued through cfgica each.
-void makeDirectories(const kvt::inst::InstanceLayout& layout) {
-    run(60);
-    cfgNode node;
-    node.setName("N0");
-    node.setTCPIPInfo("db.example", "50000", 0);
-    run(9, &node);
-    cfgDB database;
-    database.setName("A0");
-    database.setDbname("DB0");
-    database.setType('1');
-    database.setNodename("N0");
-    run(8, &database);
-    cfgDCS dcs;
-    dcs.setName("DB0");
-    dcs.setTdb("HOSTDB");
-    run(88, &dcs);
-    fill(layout.nodeDirectory(), DirectoryKind::Node, "N", kNodes);
-    fill(layout.databaseDirectory(), DirectoryKind::Database, "A", kDatabases);
-    fill(layout.dcsDirectory(), DirectoryKind::Dcs, "D", kDcsEntries);
-}
 
 void BM_ReloadThroughCode60(benchmark::State& state) {
     zqtest::KvtTestInstall install(1, {}, {});
@@ -95,7 +43,7 @@ void BM_ReloadThroughCode60(benchmark::State& state) {
     run(0, &descriptor);
     run(64);
     const kvt::inst::InstanceLayout& layout = install.layout();
-    makeDirectories(layout);
+    cfgbench::makeDirectories(layout, kNodes, kDatabases, kDcsEntries);
     size_t scanned = 0;
     zqtest::alternateRounds(
         state, kEntries, [&] { run(60); },

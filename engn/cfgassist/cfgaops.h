@@ -34,6 +34,14 @@ int32_t platformFamily(int platform);
 // system (cfgClient), with the attach record of the session; the server's
 // texts go into the session's buffers when it failed without an sqlcode.
 int forwardRequest(cfgSession& session, int32_t code, void* data, sqlca& ca);
+// The attach record of the session's remote system (its address only when
+// `withAddress`), wiped when it goes: it holds the remote password.
+struct SessionAttach : cfgAttachDasInfo {
+    explicit SessionAttach(const cfgSession& session, bool withAddress = true);
+    ~SessionAttach();
+    SessionAttach(const SessionAttach&) = delete;
+    SessionAttach& operator=(const SessionAttach&) = delete;
+};
 void storeRemoteMessages(cfgSession& session, const char* message, const char* help);
 
 // The separator a folder is written with: '\\' when it holds one and no
@@ -65,6 +73,20 @@ int bindPackages(cfgSession& session, void* data, int, sqlca& ca);
 int disconnectTest(cfgSession& session, void* data, int, sqlca& ca);
 int changePassword(cfgSession& session, void* data, int, sqlca& ca);
 int testCliList(cfgSession& session, void* data, int, sqlca& ca);
+// The server configuration tasks (servertasks.cpp).
+int serverSpmParms(cfgSession&, void* data, int, sqlca&);
+int serverUpdateSpmParms(cfgSession&, void* data, int, sqlca&);
+int serverValues(cfgSession&, void* data, int, sqlca&);
+int serverVerifyValues(cfgSession&, void* data, int, sqlca&);
+int serverApplyValues(cfgSession&, void* data, int, sqlca&);
+int serverGenerateProfile(cfgSession&, void* data, int, sqlca&);
+int serverUpdateKvtcomm(cfgSession&, void* data, int, sqlca&);
+int serverTestConnect(cfgSession&, void* data, int, sqlca&);
+void clearServerValues(void* data);
+void clearSpmRequest(void* data);
+// The KVTCOMM value of a protocol mask: 2 TCPIP, 1 NETBIOS, 4 APPC,
+// 8 IPXSPX, 16 NPIPE, in that order, comma-separated.
+std::string protocolList(int32_t mask);
 int testClpList(cfgSession& session, void* data, int, sqlca& ca);
 int testOdbcList(cfgSession& session, void* data, int, sqlca& ca);
 int testAdoList(cfgSession& session, void* data, int, sqlca& ca);

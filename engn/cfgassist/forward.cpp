@@ -21,28 +21,25 @@ void putField(char (&field)[N], const char (&text)[M], size_t most = N - 1) {
     std::memcpy(field, text, strnlen(text, std::min(M, most)));
 }
 
-// The attach record, wiped when it goes: it holds the remote password.
-struct AttachRecord : cfgAttachDasInfo {
-    AttachRecord() : cfgAttachDasInfo{} {}
-    ~AttachRecord() { explicit_bzero(static_cast<cfgAttachDasInfo*>(this), sizeof(cfgAttachDasInfo)); }
-    AttachRecord(const AttachRecord&) = delete;
-    AttachRecord& operator=(const AttachRecord&) = delete;
-};
-
 // The address of the remote system reaches the server cut to 57 characters.
 constexpr size_t kAddressWidth = 57;
 
 }  // namespace
 
+SessionAttach::SessionAttach(const cfgSession& session, bool withAddress) : cfgAttachDasInfo{} {
+    putField(instance, session.instanceName);
+    if (withAddress) putField(address, session.remoteAddress, kAddressWidth);
+    putField(user, session.remoteUser);
+    putField(password, session.remotePassword);
+}
+
+SessionAttach::~SessionAttach() { explicit_bzero(static_cast<cfgAttachDasInfo*>(this), sizeof(cfgAttachDasInfo)); }
+
 int forwardRequest(cfgSession& session, int32_t code, void* data, sqlca& ca) {
     Trace trace(kTraceForward);
     trace.data(1, sizeof code, &code);
     cfgString message, help;
-    AttachRecord attach;
-    putField(attach.instance, session.instanceName);
-    putField(attach.address, session.remoteAddress, kAddressWidth);
-    putField(attach.user, session.remoteUser);
-    putField(attach.password, session.remotePassword);
+    SessionAttach attach(session);
     const int rc = cfgClient(code, data, &attach, &message, &help, &ca);
     if (rc != 0 && ca.sqlcode == 0) storeRemoteMessages(session, message.text(), help.text());
     return trace.result(rc);

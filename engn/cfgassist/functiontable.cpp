@@ -202,8 +202,15 @@ constexpr void directoriesAndProfiles(std::array<FunctionEntry, kFunctionCodes>&
 // The services of the library that the other tasks reach: the server
 // tasks, the DCS directory and the ODBC data sources.
 constexpr void services(std::array<FunctionEntry, kFunctionCodes>& t) {
-    assign(t, {19, 29, 35, 42, 43, 51, 52}, {});
-    assign(t, 55, {.tag = "cfgtconn", .gate = Test});
+    // The server configuration tasks go to the administration server in every mode.
+    assign(t, 19, {.needsData = true, .run = serverGenerateProfile});
+    assign(t, 29, {.needsData = true, .run = serverValues, .beforeGate = clearServerValues});
+    assign(t, 35, {.needsData = true, .run = serverUpdateKvtcomm});
+    assign(t, 42, {.needsData = true, .run = serverVerifyValues});
+    assign(t, 43, {.needsData = true, .run = serverApplyValues});
+    assign(t, 51, {.needsData = true, .run = serverSpmParms, .beforeGate = clearSpmRequest});
+    assign(t, 52, {.needsData = true, .run = serverUpdateSpmParms});
+    assign(t, 55, {.tag = "cfgtconn", .gate = Test, .needsData = true, .run = serverTestConnect});
     assign(t, 45, {.needsData = true, .run = changeDcsEntry});
     assign(t, 86, {.noData = true, .run = readDcsDirectory});
     assign(t, 87, {.noData = true, .run = resetDcsDirectory});

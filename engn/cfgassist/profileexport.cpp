@@ -84,19 +84,6 @@ Switches switchesOf(const cfgExportRequest& r) {
     }
 }
 
-// The open's failure as the export answers it.
-int32_t openFailure(int rc) {
-    switch (rc) {
-    case SQLO_NOT_FOUND:  // an open that creates finds no file only when its folder is missing
-    case SQLO_PATH_NOT_FOUND: return CFGICA_RC_PATH_NOT_FOUND;
-    case SQLO_ACCESS_DENIED: return CFGICA_RC_ACCESS_DENIED;
-    case SQLO_NOT_OPENABLE:
-    case SQLO_DEVICE_FULL: return CFGICA_RC_NOT_OPENABLE;  // a full disk is a file system that cannot take the file
-    case SQLO_SHARING_VIOLATION: return CFGICA_RC_SHARING;
-    default: return CFGICA_RC_FILE;
-    }
-}
-
 // The value of the first cached variable of that name.
 const char* registryValue(cfgList<cfgReg>* list, const char* name) {
     const cfgReg* variable = findNamed(list, name);
@@ -223,7 +210,7 @@ int Export::openFile() {
     m_file = -1;
     logFailure(kTraceExport, 4, "Open file failed: rc = ", static_cast<uint32_t>(rc));
     logFile(kTraceExport, 4, m_request.profileName);
-    return report(m_ca, openFailure(rc), kExportTag);
+    return report(m_ca, cfgicaOpenFailure(rc), kExportTag);
 }
 
 int Export::finish(int rc) {

@@ -164,6 +164,26 @@ std::vector<std::vector<std::string>> LoggerHarness::rows(const std::string& col
                              "SELECT " + ZQSTRING(columns) + " FROM " + db.prefix() + ".logmsgs ORDER BY MsgRecNum");
 }
 
+bool LoggerHarness::settledRows(const std::string& columns, std::vector<std::vector<std::string>>& settled) {
+    const std::string marker = "(marker " + std::to_string(++markers_) + ")";
+    ZQLogMessage message = zqtest::jobMessage(marker);
+    if (send(message) != 0) return false;
+    std::vector<std::vector<std::string>> all;
+    const bool arrived = zqtest::eventually([&] {
+        all = rows("MsgBVName, " + columns);
+        for (const auto& row : all)
+            if (row[0].find(marker) != std::string::npos) return true;
+        return false;
+    });
+    settled.clear();
+    for (auto& row : all) {
+        if (row[0].find("(marker ") != std::string::npos) continue;
+        row.erase(row.begin());
+        settled.push_back(std::move(row));
+    }
+    return arrived;
+}
+
 std::string LoggerHarness::logFile(const std::string& name) const { return scratch_.read("log/" + name); }
 
 std::string LoggerHarness::serviceFile(const std::string& name) const { return scratch_.file("services/" + name); }

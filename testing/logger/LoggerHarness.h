@@ -71,6 +71,10 @@ public:
     bool unlockLogTable();
     // The rows of the log table, ordered by number.
     std::vector<std::vector<std::string>> rows(const std::string& columns);
+    // The same once every message sent so far has arrived: a marker message
+    // is sent and waited for, and the markers are left out. False when the
+    // marker did not reach the table within the bound.
+    bool settledRows(const std::string& columns, std::vector<std::vector<std::string>>& settled);
     // A file of the log folder.
     std::string logFile(const std::string& name) const;
     std::string serviceFile(const std::string& name) const;
@@ -87,6 +91,7 @@ private:
     zqtest::ScratchFolder scratch_{"zqlogger"};
     pid_t servicePid_ = -1;
     std::size_t readySeen_ = 0;
+    int markers_ = 0;
 };
 
 namespace zqtest {

@@ -36,7 +36,11 @@ bool waitFor(const std::function<bool()>& done) {
 
 }  // namespace
 
-ServerHarness::ServerHarness() {
+ServerHarness::ServerHarness() { addServices(); }
+
+ServerHarness::ServerHarness(const zqtest::ControlDatabase& database) : logger(database) { addServices(); }
+
+void ServerHarness::addServices() {
     kernelPort = zqtest::freePort();
     daemonPort = zqtest::freePort();
     servicesPath_ = std::getenv("ZQS_SERVICES");

@@ -24,6 +24,9 @@
 class ServerHarness {
 public:
     ServerHarness();
+    // On the test's own control database (LoggerHarness's form of it),
+    // which the test fills with what the server is to work on.
+    explicit ServerHarness(const zqtest::ControlDatabase& database);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
     ServerHarness& operator=(const ServerHarness&) = delete;
@@ -77,6 +80,9 @@ public:
     unsigned daemonPort = 0;
 
 private:
+    // The services entries and the client, for either form.
+    void addServices();
+
     std::string servicesPath_;
     std::unique_ptr<KernelClient> client_;
     pid_t consolePid_ = -1;

@@ -6,11 +6,14 @@
 // own result kept) when a command cannot be built.
 #pragma once
 
+#include <cstdint>
+
 #include "ZQBusinessEdition.h"
 #include "ZQLIST.h"
 #include "ZQabsCommandList.h"
 
 class BusinessView;
+class ZQFetchAndInsertCommand;
 
 class ZQabsBVCommandList : public ZQabsCommandList {
 public:
@@ -29,4 +32,27 @@ protected:
     void appendDeletions(const EditionList& editions, bool showEach = false);
     // The deletion of the rows of the edition being populated.
     void appendDeleteCurrent();
+
+    // The opening of the lists that read a file on the network: the
+    // source's pre-access command, the file's describe, the target's and
+    // the file's connections.
+    void appendFlatFileOpening();
+    // The opening of the lists that read a file fetched by FTP: the copy,
+    // the describe of the local copy, the target's and the file's
+    // connections.
+    void appendFTPOpening();
+    // The data part of a population: with a commit row count and a step
+    // type other than 1 the insert first (the agent commits as it inserts,
+    // so the old editions go only once the new rows are in) and the
+    // deletions after it (each shown with showEach); otherwise the
+    // deletions first, all in one unit of work. Returns the insert.
+    ZQFetchAndInsertCommand* appendPopulationData(const EditionList& editions, std::uint32_t rowLimit,
+                                                  std::int32_t commitRowCount, int stepType, bool showEach);
+    // The data part of a replacement: the current edition's rows and the
+    // editions' deleted, then the select and the insert without a row limit
+    // or commit row count. Returns the insert.
+    ZQFetchAndInsertCommand* appendReplacementData(const EditionList& editions);
+    // Commit, roll back after a failure, then always disconnect the source
+    // and the target.
+    void appendSourceTargetClosing();
 };

@@ -74,7 +74,7 @@ ZQRC ZQabsDependencyToBePopulated::Populate(const ZQMessageQ& queue) {
         return rc;
     }
     if (!isRoot() && (rc = edition_->Create()) != 0) {
-        logQMDError(rc, kMethod, srvcode::kNodeEditionNotCreated, name, editionNumber(), {name});
+        logQMDError(rc, kMethod, srvcode::kJobEditionNotStored, name, editionNumber(), {name});
         return rc;
     }
     if ((rc = UpdateChildEditionNumbers()) != 0) return rc;

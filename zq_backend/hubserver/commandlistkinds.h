@@ -13,8 +13,24 @@ struct CommandListKind {
 
 inline constexpr CommandListKind kCommandListKinds[] = {
     // Resources.
+    {.kind = 46, .shortName = "ImpCapSchemasCmdLst", .className = "ZQImportCaptureSchemasCommandList"},
+    {.kind = 45, .shortName = "ImpYXNDataCmdLst", .className = "ZQImportYXNDataCommandList"},
+    {.kind = 44, .shortName = "ImpSAPBoNodesCmdLst", .className = "ZQImportSAPBODetailsCommandList"},
+    {.kind = 43, .shortName = "ImpSAPBoNmsCmdLst", .className = "ZQImportSAPBONamesCommandList"},
+    {.kind = 42, .shortName = "InstTransfmr", .className = "ZQInstallTransformerCommandList"},
+    {.kind = 36, .shortName = "ViewFilFFFTPCmdLst", .className = "ZQViewFileFlatFileFTPCommandList"},
+    {.kind = 35, .shortName = "ViewFilFFCmdLst", .className = "ZQViewFileFlatFileCommandList"},
     {.kind = 34, .shortName = "ExecDDL", .className = "ZQExecDDLCommandList"},
     {.kind = 33, .shortName = "GetDbInf", .className = "ZQGetDatabaseReleaseCommandList"},
+    {.kind = 31, .shortName = "SampDatFFFTPCmdLst", .className = "ZQSampleDataFlatFileFTPCommandList"},
+    {.kind = 31, .shortName = "SampDatFFCmdLst", .className = "ZQSampleDataFlatFileCommandList"},
+    {.kind = 30, .shortName = "SampDatODBCCmdLst", .className = "ZQSampleDataODBCCommandList"},
+    {.kind = 37, .shortName = "ImpJRTblNmsCmdLst", .className = "ZQImportJRTableNamesCommandList"},
+    {.kind = 29, .shortName = "ImpPrimKyCmdLst", .className = "ZQImportPrimaryKeyCommandList"},
+    {.kind = 28, .shortName = "ImpColDatCmdLst", .className = "ZQImportForeignKeyCommandList"},
+    {.kind = 21, .shortName = "ImpColDatCmdLst", .className = "ZQImportColumnInfoCommandList"},
+    {.kind = 21, .shortName = "ImpColDatCmdLst", .className = "ZQImportColumnDataCommandList"},
+    {.kind = 47, .shortName = "DeleteJRSubscriptionCmdList", .className = "ZQDeleteJRSubscriptionCommandList"},
     // Population, replication and purge.
     {.kind = 0, .shortName = "PopCmdLst", .className = "ZQODBCCommandList"},
     {.kind = 1, .shortName = "PopSamIRCmdLst", .className = "ZQCompositeCommandList"},

@@ -37,7 +37,7 @@ protected:
     // The server's answer to the profile request.
     static void answerWith(const std::string& profile, int rc = 0, int32_t sqlcode = 0) {
         RecordingClient::instance().script(
-            {.rc = rc, .sqlcode = sqlcode, .fill = [profile](void* data) { static_cast<cfgString*>(data)->assign(profile.c_str()); }});
+            {.rc = rc, .sqlcode = sqlcode, .fill = [profile](void* data) { static_cast<cfgsGenProfile*>(data)->profile.assign(profile.c_str()); }});
     }
     // The address the profile request went to.
     static std::string askedAt() {
@@ -153,7 +153,7 @@ TEST_F(CfgDiscovery, FailuresOfTheDiscovery) {
     // A profile that cannot be read answers the read's failure (the file
     // is written by the class library, read back through the layer).
     RecordingClient::instance().script({.fill = [](void* data) {
-        static_cast<cfgString*>(data)->assign(kServerProfile.c_str());
+        static_cast<cfgsGenProfile*>(data)->profile.assign(kServerProfile.c_str());
         kvtFaultSet("open:1:eio");
     }});
     request = systemRequest("FAR", "far.example");

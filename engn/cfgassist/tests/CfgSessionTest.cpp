@@ -307,7 +307,7 @@ TEST_F(CfgSessionRemote, TheAttachRecordCarriesTheSessionsCredentialsWithTheAddr
     EXPECT_STREQ(attach.user, "admin");
     EXPECT_STREQ(attach.password, "secret");
     EXPECT_STREQ(attach.instance, "FARINST");
-    for (char c : attach.reserved1) EXPECT_EQ(c, 0);
+    for (char c : attach.profile) EXPECT_EQ(c, 0);
     for (char c : attach.reserved2) EXPECT_EQ(c, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cfgcalls.h"
 #include "cfgprofile.h"
+#include "cfgserverconfig.h"
 #include "inigroups.h"
 #include "instancedirectories.h"
 #include "kvtexport.h"
@@ -89,16 +90,13 @@ extern "C" KVT_EXPORT int cfgDiscoverSystem(int kind, const char* node, const ch
         cfgAttachDasInfo attach{};
         cfgSetText(attach.address, sizeof attach.address, node && *node ? node : host);
         cfgSetText(attach.instance, sizeof attach.instance, layout->name().c_str());
-        cfgString profile, message, help;
-        if (int32_t rc = cfgClient(kGenerateProfileTask, &profile, &attach, &message, &help, ca)) return rc;
+        cfgsGenProfile request;
+        cfgSetText(request.instance, sizeof request.instance, layout->name().c_str());
+        cfgString message, help;
+        if (int32_t rc = cfgClient(kGenerateProfileTask, &request, &attach, &message, &help, ca)) return rc;
         std::string path;
-        if (int32_t rc = writeProfileFile(*layout, profile.text(), path)) return reasonFailure(ca, rc);
+        if (int32_t rc = writeProfileFile(*layout, request.profile.text(), path)) return reasonFailure(ca, rc);
         cfgSetText(result, kResultSize, path.c_str());
         return 0;
     });
-}
-
-KVT_EXPORT int cfgClient(int, void*, const cfgAttachDasInfo* attach, cfgString*, cfgString*, sqlca* ca) {
-    const std::string partner = attach ? std::string(attach->address, strnlen(attach->address, sizeof attach->address)) : "";
-    return sqlFailure(ca, SQLE_RC_COMM_ERROR, {"TCPIP", partner});
 }

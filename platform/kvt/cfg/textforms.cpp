@@ -36,6 +36,9 @@ CFG_DEFINE_TEXT_FORM(cfgCLPtest)
 CFG_DEFINE_TEXT_FORM(cfgbODBC)
 CFG_DEFINE_TEXT_FORM(cfgbADO)
 CFG_DEFINE_TEXT_FORM(cfgbOLEDB)
+CFG_DEFINE_TEXT_FORM(cfgsSPMParms)
+CFG_DEFINE_TEXT_FORM(cfgServerValues)
+CFG_DEFINE_TEXT_FORM(cfgsUpdServerValues)
 
 namespace kvt::cfg {
 
@@ -88,6 +91,7 @@ bool onListTask(int task, Work work) {
     case 67:
     case 68: return work(static_cast<cfgReg*>(nullptr), 0), true;
     case 90: return work(static_cast<cfgDCS*>(nullptr), 0), true;
+    case 55:
     case 94: return work(static_cast<cfgCLItest*>(nullptr), 0), true;
     case 115:
     case 116: return work(static_cast<cfgODBC*>(nullptr), 0), true;

@@ -5,6 +5,7 @@
 #include "cfgprofile.h"
 #include "cfgprotocols.h"
 #include "cfgrecords.h"
+#include "cfgserverconfig.h"
 #include "cfgsettings.h"
 #include "cfgtests.h"
 #include "textform.h"
@@ -235,6 +236,44 @@ struct Form<cfgDcsName> : CopyCommit {
     template <class Io, class R>
     static void fields(Io& io, R& r) {
         io.text(r.name);
+    }
+};
+
+template <>
+struct Form<cfgsSPMParms> : CopyCommit {
+    template <class Io, class R>
+    static void fields(Io& io, R& r) {
+        io.text(r.name);
+        io.number(r.logFileSize);
+        io.number(r.maxResync);
+        io.text(r.logPath);
+    }
+};
+
+template <>
+struct Form<cfgServerValues> : CopyCommit {
+    template <class Io, class R>
+    static void fields(Io& io, R& r) {
+        io.text(r.instanceName);
+        io.text(r.hostName);
+        io.text(r.serviceName);
+        io.text(r.portNumber);
+        io.text(r.protocols);
+        io.number(r.discover);
+        io.text(r.discoverComm);
+    }
+};
+
+template <>
+struct Form<cfgsUpdServerValues> : CopyCommit {
+    template <class Io, class R>
+    static void fields(Io& io, R& r) {
+        io.text(r.instanceName);
+        io.text(r.serviceName);
+        io.text(r.portNumber);
+        io.text(r.protocols);
+        io.number(r.discover);
+        io.text(r.discoverComm);
     }
 };
 

@@ -105,7 +105,7 @@ private:
 
 // The attach record of a forwarded request: who and where.
 struct cfgAttachDasInfo {
-    char reserved1[9];
+    char profile[9];  // code 19: the instance whose profile is generated
     char user[31];
     char password[19];
     char reserved2[110];
@@ -129,9 +129,10 @@ int cfgDiscoverSystem(int kind, const char* node, const char* host, char* result
 }  // extern "C"
 
 // Carries a task and its data to the administration server that the
-// attach record names, with the server's message and help texts. There is
-// no transport yet: it answers SQLE_RC_COMM_ERROR with the address as the
-// partner.
+// attach record names (cfgremote.h), with the server's message and help
+// texts: the server's result with the sqlca untouched, or
+// SQLE_RC_COMM_ERROR (the host and the system's error text) when the
+// server cannot be reached or its reply is malformed.
 int cfgClient(int task, void* data, const cfgAttachDasInfo* attach, cfgString* message, cfgString* help,
               struct sqlca* ca);
 

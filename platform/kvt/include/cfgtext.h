@@ -34,7 +34,7 @@ struct cfgLocalDbDirRecord {
 
 // The list tasks and their element classes:
 //   2, 50 cfgDB; 3 cfgInst; 14, 152, 153 cfgDBMCFG; 25, 62 cfgNode;
-//   41, 46, 111 cfgString; 67, 68 cfgReg; 90 cfgDCS; 94 cfgCLItest;
+//   41, 46, 111 cfgString; 67, 68 cfgReg; 90 cfgDCS; 55, 94 cfgCLItest;
 //   115, 116 cfgODBC; 130 cfgCLPtest; 131 cfgbODBC; 132 cfgbADO;
 //   133 cfgbOLEDB; 203, 205, 206, 209 cfgDBCCFG; 217, 218 cfgCliDsn.
 // `arg` is the address of the list pointer (for task 50 a

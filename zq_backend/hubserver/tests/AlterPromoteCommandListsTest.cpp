@@ -43,13 +43,13 @@ TEST(AlterPromoteCommandLists, TheAlterListsCompositions) {
         Rows expected;
     } cases[] = {
         {"another database", [] { return std::make_unique<ZQAlterCommandList>(); },
-         join({{"23 AltBusView", "4 (0,1)", "3 (0,1)", "32 (0,1)"}, prepared})},
+         join({{"23 AltBusView", "4 (0,1)", "3 (0,1)", "32 bv (0,1)"}, prepared})},
         {"the target's database: one connection, the insert only",
          [] { return std::make_unique<ZQAlterCompositeCommandList>(); },
-         {"24 AltSamIRCmdLst", "4 (0,1)", "32 (0,1)", "21 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+         {"24 AltSamIRCmdLst", "4 (0,1)", "32 bv (0,1)", "21 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"a file by FTP: its copy deleted last, whatever happened",
          [] { return std::make_unique<ZQAlterFTPCommandList>(); },
-         join({{"27 AltFTPFFBusView", "5 (0,1)", "12 (0,1)", "4 (0,1)", "3 (0,1) file", "32 (0,1)"}, prepared,
+         join({{"27 AltFTPFFBusView", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1) file", "32 bv (0,1)"}, prepared,
                {"10 (2,0)"}})},
     };
     for (const auto& c : cases) EXPECT_EQ(describeConnects(*c.make()), c.expected) << c.name;
@@ -68,9 +68,9 @@ TEST(AlterPromoteCommandLists, ThePromoteListsCreateAndGrantOnlyWhenBothFlagsAre
          [](int n, int c) { return std::make_unique<ZQPromoteCompositeCommandList>(n, c); },
          {"12 PromSamIRCmdLst", "4 (0,1)"}, {"21 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"a file on the LAN", [](int n, int c) { return std::make_unique<ZQPromoteFlatFileCommandList>(n, c); },
-         {"14 PromLocFFBusView", "12 (0,1)", "4 (0,1)", "3 (0,1) file"}, prepared},
+         {"14 PromLocFFBusView", "12 (0,1)", "4 (0,1)", "3 ff (0,1) file"}, prepared},
         {"a file by FTP", [](int n, int c) { return std::make_unique<ZQPromoteFTPCommandList>(n, c); },
-         {"15 PromFTPFFBusView", "5 (0,1)", "12 (0,1)", "4 (0,1)", "3 (0,1) file"}, join({prepared, {"10 (2,0)"}})},
+         {"15 PromFTPFFBusView", "5 (0,1)", "12 ftp (0,1)", "4 (0,1)", "3 ff (0,1) file"}, join({prepared, {"10 (2,0)"}})},
     };
     const struct {
         int noCreate, tableCreated;

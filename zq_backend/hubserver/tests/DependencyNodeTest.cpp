@@ -133,7 +133,7 @@ TEST_F(DependencyNode, AFailedStartLeavesTheNodeNotStarted) {
         int expected;
         std::function<Node&()> prepare;  // the node to start
     } cases[] = {
-        {"the child's row refused", srvcode::kNodeEditionNotCreated,
+        {"the child's row refused", srvcode::kJobEditionNotStored,
          [&]() -> Node& {
              EXPECT_EQ(db.refuseInserts("edition", "businessview", "B1"), 0);
              auto& a = root<ZQCompositeDependencyToBePopulated>(stored("A1"));

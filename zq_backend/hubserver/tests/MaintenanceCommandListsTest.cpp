@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ZQAddAliasCommandList.h"
+#include "ZQAlterFlatFileCommandList.h"
 #include "ZQAlterTableCommandList.h"
 #include "ZQGrantCommandList.h"
+#include "ZQMessageQ.h"
 #include "ZQPurgeCommandList.h"
 #include "ZQRemoveAliasCommandList.h"
 #include "commandlisttesting.h"
 #include "commandtesting.h"
+#include "kerneltrace.h"
+#include "servertesting.h"
 
 namespace {
 
@@ -38,8 +43,53 @@ TEST(MaintenanceCommandLists, EveryListsCompositionIsItsDefinitions) {
          {"41 AltTgtTbl", "4 (0,1)", "32 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"purge an edition", [] { return std::make_unique<ZQPurgeCommandList>(); },
          {"10 PrgCmdLst", "4 (0,1)", "9 #0 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+        {"alter a flat-file step", [] { return std::make_unique<ZQAlterFlatFileCommandList>(); },
+         {"26 AltLocFFBusView", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "32 bv (0,1)", "21 (0,1)",
+          "22 (0,1)", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (0,1)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(describe(*c.make()), c.expected) << c.name;
+}
+
+// The alteration of a flat-file step with commands answering as scripted in
+// the list's own composition: its closing post-access command runs only
+// when nothing failed, after both disconnects.
+class MaintenanceCommandListsScripted : public servertest::ServerState {};
+
+TEST_F(MaintenanceCommandListsScripted, TheAlterFlatFileListRunsItsPostAccessCommandOnlyWhenNothingFailed) {
+    using commandlisttest::Answer;
+    const struct {
+        const char* name;
+        std::map<std::size_t, Answer> answers;
+        int code;
+        std::vector<int> ran;
+    } cases[] = {
+        {"every command succeeds", {}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}},
+        {"the alteration fails", {{4, Answer{.code = 15001}}}, 15001, {0, 1, 2, 3, 4, 8, 9, 10}},
+        {"a disconnect fails", {{9, Answer{.code = 15002}}}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZQAlterFlatFileCommandList alter;
+        commandlisttest::Journal journal;
+        commandlisttest::TestBVList list(journal, commandlisttest::specsOf(alter, c.answers));
+        ZQMessageQ queue;
+        commandtest::AddressAgent agent(1);
+        EXPECT_EQ(list.Execute(&queue, &agent).GetCode(), c.code);
+        EXPECT_EQ(journal.ran, c.ran);
+    }
+}
+
+TEST_F(MaintenanceCommandListsScripted, TheAlterFlatFileListTracesUnderItsPromotionName) {
+    setKernelTraceSettings(4, "hostA", "HUBSERVER");
+    std::string traced;
+    {
+        CapturedTrace trace;
+        { ZQAlterFlatFileCommandList list; }
+        for (const std::string& line : trace.lines()) traced += line + "\n";
+    }
+    EXPECT_NE(traced.find("enter method ZQPromoteFlatFileCommandList::Constructor"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("ZQPromoteFlatFileCommandList::Destructor"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("ZQAlterFlatFileCommandList"), std::string::npos) << traced;
 }
 
 class MaintenanceCommandListsOnAgent : public commandtest::EditionStepDatabase {
@@ -49,11 +99,6 @@ protected:
         site = AgentPoolDatabase::site("maintenance", "");
         ASSERT_EQ(load->setAgentSite(site.get()), 0);
         load = reload("LOAD");
-    }
-    std::vector<std::string> receivedCodes() {
-        std::vector<std::string> codes;
-        for (const auto& line : server->journal("received")) codes.push_back(line.at("code"));
-        return codes;
     }
     void purge(const struct PurgeCase& c);
     std::unique_ptr<AgentSite> site;

@@ -113,7 +113,7 @@ TEST(ProgramStepCommandLists, ThePromoteListOnlyWhenItCreatesTheTableAndTheAlter
         {"the table exists", promote(3, 0, 1), join({})},
         {"both", promote(4, 1, 1), join({})},
         {"alter", [] { return std::make_unique<ZQAlterUDPCommandList>(); },
-         {"25 AltUDPBusView", "4 (0,1)", "32 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+         {"25 AltUDPBusView", "4 (0,1)", "32 bv (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(describeConnects(*c.make()), c.expected) << c.name;
 }

@@ -3,6 +3,7 @@
 // them and counts its LogStatistics calls.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     ZQRC statisticsResult;
 };
 
+// A list's commands as scripted commands of the test: their codes, modes,
+// essential flags and commit row counts, each answering as answers gives
+// for its position (success otherwise). A TestBVList of them runs as the
+// list would against an agent that answers so.
+std::vector<Spec> specsOf(const ZQabsCommandList& list, const std::map<std::size_t, Answer>& answers = {});
+
 // A resource list of the test holding resource commands (code 2) that fail to build where asked.
 class TestIRList : public ZQabsIRCommandList {
 public:
@@ -97,7 +104,11 @@ public:
     ZQSTRING GetShortName() const override { return u"TestIRCmdLst"; }
 };
 
-// A list as its rows: "<code> (<mode>,<essential>)", a deletion with
+// A list as its rows: "<code> (<mode>,<essential>)", the commands that
+// share their code with another class marked after it (" ff" the flat-file
+// connect, " jr" the replication control connect, " ftp" the describe of an
+// FTP copy, " pre" and " post" the access commands, " bv" the step's
+// alteration), a deletion with
 // " #<edition to delete>", a fetch-and-insert with " [<row limit>,<commit row
 // count>]", the data command with " data"; its kind and short name first,
 // as "<kind> <short name>".

@@ -118,24 +118,9 @@ bool JobServer::jobsEnded() {
 }
 
 std::vector<std::vector<std::string>> JobServer::logRows(const std::string& columns) {
-    const std::string marker = "(marker " + std::to_string(++markers_) + ")";
-    ZQLogMessage message = zqtest::jobMessage(marker);
-    EXPECT_EQ(logger->send(message), 0);
     std::vector<std::vector<std::string>> rows;
-    const bool arrived = zqtest::eventually([&] {
-        rows = logger->rows("MsgBVName, " + columns);
-        for (const auto& row : rows)
-            if (row[0].find(marker) != std::string::npos) return true;
-        return false;
-    });
-    EXPECT_TRUE(arrived) << "the marker message did not reach the log table";
-    std::vector<std::vector<std::string>> settled;
-    for (auto& row : rows) {
-        if (row[0].find("(marker ") != std::string::npos) continue;
-        row.erase(row.begin());
-        settled.push_back(std::move(row));
-    }
-    return settled;
+    EXPECT_TRUE(logger->settledRows(columns, rows)) << "the marker message did not reach the log table";
+    return rows;
 }
 
 std::vector<int> JobServer::loggedErrors() {

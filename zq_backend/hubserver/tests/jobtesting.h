@@ -115,7 +115,6 @@ protected:
 
 private:
     std::unique_ptr<servertest::ScopedJobMaker> maker_;
-    int markers_ = 0;
 };
 
 }  // namespace jobtest

@@ -1,0 +1,450 @@
+// The promote job: the list it chooses for a step, the promote lists' create
+// and grant commands by their two flags, its refusals before it starts, and
+// through our agent on a scratch database of the back end under test the
+// target table created, the table recorded as created, the step in test and
+// its statistics row; a list that fails, a program that cannot be read and
+// a step that cannot be stored leave the step in development, and the
+// edition row of an FTP source goes with the job.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZQPromoteBVJob.h"
+#include "ZQPromoteCommandList.h"
+#include "ZQPromoteCompositeCommandList.h"
+#include "ZQPromoteFTPCommandList.h"
+#include "ZQPromoteFlatFileCommandList.h"
+#include "ZQPromoteUDPCommandList.h"
+#include "ServerHarness.h"
+#include "ZQConfiguration.h"
+#include "ZQJobTable.h"
+#include "wipqueue.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+#include "commandtesting.h"
+#include "queries.h"
+#include "servercodes.h"
+#include "stepjobtesting.h"
+
+namespace {
+
+using Choice = ZQPromoteBVJob::ListChoice;
+using Kind = ScratchAgentDatabases::Kind;
+using stepjobtest::RunningJob;
+
+StepSides sidesOf(const char* source, int sourceSubType, const char* target, int targetSubType) {
+    StepSides sides;
+    sides.sourceName = source;
+    sides.sourceSubType = sourceSubType;
+    sides.targetName = target;
+    sides.targetSubType = targetSubType;
+    return sides;
+}
+
+TEST(PromoteBVJobListChoice, TheListFitsTheStepsProgramAndItsSources) {
+    constexpr int none = ZQPromoteBVJob::kNoProgram;
+    struct Case {
+        const char* label;
+        int program;
+        StepSides sides;
+        Choice choice;
+    };
+    const std::vector<Case> cases = {
+        {"replication program, whatever the source", 7, sidesOf("S", 71, "", 0), Choice::Replication},
+        {"a program", 2, sidesOf("S", 70, "", 0), Choice::Program},
+        {"a stored procedure", 4, sidesOf("D", 3, "D", 3),
+         Choice::Program},
+        {"flat files on the network", none, sidesOf("F", 70, "T", 11), Choice::LocalFile},
+        {"flat files by FTP", none, sidesOf("F", 71, "F", 71),
+         Choice::FtpFile},
+        {"the same database", none, sidesOf("D", 3, "D", 3),
+         Choice::SameDatabase},
+        {"neither source nor target", none, sidesOf("", 0, "", 0), Choice::SameDatabase},
+        {"same name, other sub-type", none, sidesOf("D", 3, "D", 11),
+         Choice::Other},
+        {"another database", none, sidesOf("D", 3, "E", 3),
+         Choice::Other},
+        {"names differ in case", none, sidesOf("d", 3, "D", 3),
+         Choice::Other},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZQPromoteBVJob::ChooseList(c.program, c.sides), c.choice) << c.label;
+}
+
+// The commands' codes of a list.
+std::vector<int> codesOf(const ZQabsCommandList& list) {
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < list.size(); ++i) codes.push_back(list.command(i).GetCommandType());
+    return codes;
+}
+
+TEST(PromoteBVJobListChoice, OnlyAStepThatCreatesATableNotYetCreatedGetsTheCreateAndGrant) {
+    using testing::Contains;
+    using testing::Not;
+    struct Case {
+        int noCreate, tableCreated;
+        bool creates;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}, Case{1, 1, false}}) {
+        std::vector<std::unique_ptr<ZQabsCommandList>> lists;
+        lists.push_back(std::make_unique<ZQPromoteCommandList>(c.noCreate, c.tableCreated));
+        lists.push_back(std::make_unique<ZQPromoteCompositeCommandList>(c.noCreate, c.tableCreated));
+        lists.push_back(std::make_unique<ZQPromoteFlatFileCommandList>(c.noCreate, c.tableCreated));
+        lists.push_back(std::make_unique<ZQPromoteFTPCommandList>(c.noCreate, c.tableCreated));
+        lists.push_back(std::make_unique<ZQPromoteUDPCommandList>(4, c.noCreate, c.tableCreated));
+        for (const auto& list : lists) {
+            const std::vector<int> codes = codesOf(*list);
+            const std::string label = list->GetShortName().toAscii() + " with " + std::to_string(c.noCreate) + ", " +
+                                      std::to_string(c.tableCreated);
+            if (c.creates) {
+                EXPECT_THAT(codes, Contains(AGENT_CREATE_BUSINESS_VIEW)) << label;
+                EXPECT_THAT(codes, Contains(AGENT_GRANT_BV_PRIVILEGE)) << label;
+            } else {
+                EXPECT_THAT(codes, Not(Contains(AGENT_CREATE_BUSINESS_VIEW))) << label;
+                EXPECT_THAT(codes, Not(Contains(AGENT_GRANT_BV_PRIVILEGE))) << label;
+            }
+        }
+        EXPECT_EQ(lists.back()->size(), c.creates ? 7u : 0u) << "the program step's list is empty without a create";
+    }
+}
+
+// On a control database: what the job refuses before it starts.
+class PromoteBVJobValidation : public stepjobtest::StepJobDatabase {};
+
+TEST_F(PromoteBVJobValidation, AStepOutOfDevelopmentAnUnknownStepAndASecondPromotionAreRefused) {
+    struct Case {
+        const char* status;  // nullptr: no such step
+        bool targetTable;
+        int runningKind;  // -1: none
+        int code;
+        const char* token;
+    };
+    const std::vector<Case> cases = {
+        {"Test", true, -1, srvcode::kPromoteNotInDevelopment, "2"},
+        {"Production", true, -1, srvcode::kPromoteNotInDevelopment, "3"},
+        {nullptr, false, -1, srvcode::kStepNotRead, "CrBusViewTbl"},
+        {"Development", true, 5, srvcode::kSameJobRunning, "CrBusViewTbl"},
+        {"Development", true, 6, 0, nullptr},   // a job of another kind on the step
+        {"Development", false, 5, 0, nullptr},  // no target table: no conflict check
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        const std::string name = "PROMOTE" + std::to_string(++made);
+        if (c.status) (void)stepIn(name.c_str(), c.status, nullptr, c.targetTable);
+        RunningJob running(c.runningKind, name.c_str());
+        if (c.runningKind >= 0) runAlongside(running);
+        (void)reports();
+        ZQPromoteBVJob job(ZQAddress(), ZQSTRING(name), nullptr);
+        const ZQRC rc = job.Validate();
+        EXPECT_EQ(rc.GetCode(), c.code) << name;
+        if (c.token) {
+            const std::vector<ZQLogMessage> sent = reports();
+            ASSERT_FALSE(sent.empty()) << name;
+            EXPECT_EQ(sent.back().GetRC().token(0).toAscii(), c.token) << name;
+            if (c.code == srvcode::kPromoteNotInDevelopment) {
+                EXPECT_EQ(sent.back().GetRC().token(1).toAscii(), "CrBusViewTbl");
+            }
+        }
+        endRunning();
+    }
+}
+
+// Through our agent: TSTEP writes T of the scratch target TGT and reads S
+// of a source in the same database with the same sub-type, so that its list
+// is the composite one; it runs on the local site.
+class PromoteBVJob : public commandtest::TargetStepDatabase {
+protected:
+    void SetUp() override {
+        TargetStepDatabase::SetUp();
+        sourceIR = resource({.name = "SRC", .dbName = scratch.dataSource(), .subType = IR_SDBTYPE_KYLAR,
+                             .userId = scratch.userId(), .password = scratch.password()});
+        auto input = table(*sourceIR, "S", {{.name = "A"}, {.name = "B", .type = "CHAR", .precision = 10}});
+        auto s = reload("TSTEP");
+        reads(*s, *input);
+        map(*s, Map::AttributeMap, 1, "", ids["S.A"], ids["T.A"]);
+        map(*s, Map::AttributeMap, 2, "", ids["S.B"], ids["T.B"]);
+        // The scratch back ends know no GRANT: the step has no grants to give.
+        ASSERT_EQ(targetTable->setGrantToPublic(0), 0);
+        ASSERT_EQ(targetTable->update(0), 0);
+        site = localSite();
+        ASSERT_EQ(s->setAgentSite(site.get()), 0);
+        ASSERT_EQ(db.connection().commit(), 0);
+        collect();
+        logged.clear();
+    }
+    // Validate and Execute on this thread, as the kernel runs a job.
+    ZQRC promote(ZQPromoteBVJob& job) {
+        ZQRC rc = job.Validate();
+        if (rc == 0) rc = ZQJobTable::Instance()->AddJob(&job);
+        return rc != 0 ? rc : zqtest::within("the promotion", [&] { return job.Execute(); });
+    }
+    ZQRC promote() {
+        ZQPromoteBVJob job(ZQAddress(), u"TSTEP", nullptr);
+        return promote(job);
+    }
+    int status() { return reload("TSTEP")->getStatus(); }
+    int tableCreated() {
+        DataResource t;
+        DIRId id(ZQSTRING(idOf(*targetTable)));
+        EXPECT_EQ(t.retrieveId(id), 0);
+        return t.getTableCreated();
+    }
+    long long statisticsRows(const std::string& where = "1 = 1") {
+        return zqtest::queryNumber(db.connection(), ZQSTRING("SELECT COUNT(*) FROM " + ServerDatabase::table("statistics") +
+                                                              " WHERE BVName = 'TSTEP' AND " + where));
+    }
+    // The short names that the job's and the list's records carry.
+    std::vector<std::string> recordNames() {
+        collect();
+        std::vector<std::string> names;
+        for (const ZQLogMessage& m : logged) {
+            if (!m.GetCLCommand().empty()) names.push_back(m.GetCLCommand().toAscii());  // a job's record
+            if (!m.GetCLType().empty()) names.push_back(m.GetCLType().toAscii());        // a list's
+        }
+        return names;
+    }
+
+    std::unique_ptr<InformationResource> sourceIR;
+    std::unique_ptr<AgentSite> site;
+};
+
+TEST_F(PromoteBVJob, TheAgentCreatesTheTargetTableAndTheStepIsInTestWithItsStatisticsRow) {
+    ASSERT_EQ(promote(), 0) << "codes reported: " << testing::PrintToString(errorCodes());
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Index, "IXT"));
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_EQ(tableCreated(), 1);
+    EXPECT_EQ(statisticsRows("TotalGoodPulls = 0 AND TotalFailedPulls = 0 AND TotalExecTime = 0"), 1);
+    EXPECT_EQ(requests(AGENT_CREATE_BUSINESS_VIEW).size(), 1u);
+    EXPECT_EQ(requests(AGENT_CONNECT_TO_SOURCE).size(), 0u) << "the composite list connects once, to the target";
+    const std::vector<std::string> names = recordNames();
+    EXPECT_THAT(names, testing::Contains("CrBusViewTbl"));
+    EXPECT_THAT(names, testing::Contains("PromSamIRCmdLst"));
+    EXPECT_THAT(errorCodes(), testing::IsEmpty());
+}
+
+TEST_F(PromoteBVJob, AWebSourceCountsAsItsRealDatabaseTypeAndMeetsItsTargetInOneDatabase) {
+    auto web = resource({.name = "WEB", .dbName = scratch.dataSource(), .kind = IR_DBTYPE_WEB,
+                         .subType = IR_SDBTYPE_WEB, .realSubType = IR_SDBTYPE_KYLAR});
+    auto page = table(*web, "P", {{.name = "A"}});
+    exec("DELETE FROM " + ServerDatabase::table("relationship") + " WHERE relation_name = 'BV_TO_Input_DR' AND source_rztid = '" +
+         idOf(*tstep) + "'");
+    reads(*tstep, *page);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ZQPromoteBVJob job(ZQAddress(), u"TSTEP", nullptr);
+    ASSERT_EQ(job.Validate(), 0);
+    ASSERT_EQ(job.GatherIRData(), 0);
+    EXPECT_EQ(job.getSides().sourceSubType, IR_SDBTYPE_KYLAR);
+    EXPECT_EQ(job.getSides().sourceName, scratch.dataSource());
+    EXPECT_EQ(job.getSides().targetSubType, IR_SDBTYPE_KYLAR);
+    ZQRC rc;
+    const auto list = job.GetCommandListType(rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetShortName().toAscii(), "PromSamIRCmdLst");
+}
+
+TEST_F(PromoteBVJob, AFailedListLeavesTheStepInDevelopmentWithoutStatistics) {
+    // The agent refuses the connect to the target.
+    server->script("4 error 15001\n");
+    const ZQRC rc = promote();
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_EQ(tableCreated(), 0);
+    EXPECT_EQ(statisticsRows(), 0);
+    EXPECT_FALSE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_THAT(errorCodes(), testing::Contains(srvcode::kJobRunFailed));
+}
+
+TEST_F(PromoteBVJob, AStepThatCannotBeStoredKeepsItsCreatedTableAndStaysInDevelopment) {
+    ASSERT_EQ(db.refuseUpdates("businessview", "TSTEP"), 0);
+    const ZQRC rc = promote();
+    ASSERT_EQ(db.stopRefusing("businessview"), 0);
+    EXPECT_EQ(rc.GetCode(), srvcode::kStepNotStored);
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_EQ(tableCreated(), 1) << "so that a second promotion does not create it again";
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_EQ(statisticsRows(), 0);
+
+    // The second promotion: the table exists, the list creates nothing.
+    ASSERT_EQ(promote(), 0);
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_EQ(requests(AGENT_CREATE_BUSINESS_VIEW).size(), 1u);
+}
+
+TEST_F(PromoteBVJob, AProgramThatCannotBeReadLeavesTheStepInDevelopment) {
+    relate("BV_TO_AggregFunc", idOf(*tstep), "0000099999");
+    ASSERT_EQ(db.connection().commit(), 0);
+    const ZQRC rc = promote();
+    EXPECT_EQ(rc.GetCode(), srvcode::kProgramNotRead);
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_FALSE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_EQ(statisticsRows(), 0);
+}
+
+TEST_F(PromoteBVJob, TheEditionRowOfAnFtpSourceGoesWithTheJobAndOneThatCannotBeStoredFailsIt) {
+    // TSTEP reads a file of a source of flat files copied by FTP instead.
+    auto files = resource({.name = "FILES", .dbName = "FILES", .kind = IR_DBTYPE_FLATFILE, .subType = IR_SDBTYPE_FFREMOTE});
+    auto file = table(*files, "F", {{.name = "A"}});
+    exec("DELETE FROM " + ServerDatabase::table("relationship") + " WHERE relation_name = 'BV_TO_Input_DR' AND source_rztid = '" +
+         idOf(*tstep) + "'");
+    reads(*tstep, *file);
+    ASSERT_EQ(db.connection().commit(), 0);
+    const long long before = zqtest::queryNumber(db.connection(), ZQSTRING("SELECT COUNT(*) FROM " + ServerDatabase::table("edition")));
+    {
+        ZQPromoteBVJob job(ZQAddress(), u"TSTEP", nullptr);
+        (void)promote(job);  // the file cannot be reached: the list's result does not matter here
+        EXPECT_GT(job.getEditionNumber(), 0) << "the copy's name came from a row of its own";
+    }
+    EXPECT_EQ(zqtest::queryNumber(db.connection(), ZQSTRING("SELECT COUNT(*) FROM " + ServerDatabase::table("edition"))),
+              before)
+        << "and the row went with the job";
+
+    // The copy's row is the only one without a step name.
+    ASSERT_EQ(db.refuseInserts("edition", "businessview", ""), 0);
+    const ZQRC rc = promote();
+    ASSERT_EQ(db.stopRefusing("edition"), 0);
+    EXPECT_EQ(rc.GetCode(), srvcode::kJobEditionNotStored);
+    EXPECT_EQ(status(), BusinessView::Development);
+}
+
+// hubserver and hublogger as real processes on the test's control database,
+// hubserver's agent pool starting our agent: a client promotes TSTEP,
+// activates its schedules and suspends them again, and a work-in-progress
+// client of the test hears its edition scheduled and deleted.
+class PromoteBVJobEndToEnd : public PromoteBVJob {
+protected:
+    void SetUp() override {
+        PromoteBVJob::SetUp();
+        // One run, a day from now: nothing falls due during the test.
+        (void)scheduleFrom(1, nullptr);
+        hub = std::make_unique<ServerHarness>(db.database());
+        ASSERT_TRUE(hub->prepare());
+        // The rows that this process holds in memory only: the control
+        // tables' prefix, which the connects to the target send, and the
+        // agent pool's.
+        ZQConfiguration* configuration = ZQConfiguration::getInstance();
+        ASSERT_EQ(configuration->writeVariable(COMP_QMD, "prefix"), 0);
+        for (const char* row : {"AGENTMODULE", "AGENTSTARTSTOPTO", "DAEMONSERVICENAME"}) {
+            ASSERT_EQ(configuration->writeVariable(COMP_RTK, row), 0) << row;
+        }
+        ASSERT_EQ(db.connection().commit(), 0);
+        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
+        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+        ASSERT_EQ(hub->client().send(REGISTER_CLIENT, false,
+                                     [&](ZQKernelMessage& m) { m.SetOriginQueuePort(wip.port()); }),
+                  0);
+    }
+    void TearDown() override {
+        if (hub && hub->client().send(SHUTDOWN_KERNEL, true) == 0) {
+            (void)hub->client().answer(30000);
+            int code = 0;
+            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
+        }
+        hub.reset();
+        PromoteBVJob::TearDown();
+    }
+    // A schedule of TSTEP that starts `days` from now at this hour: one run,
+    // or runs every day up to the end date when it has one ("YYYY-MM-DD").
+    std::unique_ptr<BVSchedule> scheduleFrom(int days, const char* endDate) {
+        // A write of this process runs on a transaction begun after the server's.
+        EXPECT_EQ(db.connection().commit(), 0);
+        const std::time_t start = std::time(nullptr) + days * 86400L;
+        std::tm t{};
+        EXPECT_NE(localtime_r(&start, &t), nullptr);
+        auto s = std::make_unique<BVSchedule>();
+        EXPECT_EQ(s->setSchedType(endDate ? BVSchedule::daily : BVSchedule::selectDates), 0);
+        (void)s->setFrequencyType(1);  // refused by the types without one
+        EXPECT_EQ(s->setYear(t.tm_year + 1900), 0);
+        EXPECT_EQ(s->setMonthOfYear(t.tm_mon + 1), 0);
+        EXPECT_EQ(s->setDayOfMonth(t.tm_mday), 0);
+        EXPECT_EQ(s->setHour(t.tm_hour), 0);
+        if (endDate) {
+            int year = 0, month = 0, day = 0;
+            EXPECT_EQ(std::sscanf(endDate, "%d-%d-%d", &year, &month, &day), 3);
+            EXPECT_EQ(s->setEndDateYear(year), 0);
+            EXPECT_EQ(s->setEndDateMonth(month), 0);
+            EXPECT_EQ(s->setEndDateDay(day), 0);
+        }
+        EXPECT_EQ(s->setName("from day " + std::to_string(days)), 0);
+        EXPECT_EQ(s->create(1), 0);
+        relate("BV_TO_Schedule", idOf(*tstep), idOf(*s));
+        EXPECT_EQ(db.connection().commit(), 0);
+        return s;
+    }
+    // The code the server answers the request for TSTEP with; -1 for none.
+    int ask(int command) {
+        if (hub->client().send(command, true, [](ZQKernelMessage& m) { m.SetBVName(u"TSTEP"); }) != 0) return -1;
+        const auto answer = hub->client().answer(120000);
+        // What the server wrote is read on a transaction of this process's own.
+        EXPECT_EQ(db.connection().commit(), 0);
+        return answer ? KernelClient::codeOf(*answer) : -1;
+    }
+    std::vector<std::vector<std::string>> scheduledRows() {
+        return zqtest::queryRows(db.connection(), ZQSTRING("SELECT editionnumber, status FROM " +
+                                                           ServerDatabase::table("edition") +
+                                                           " WHERE businessview = 'TSTEP' AND status = 1"));
+    }
+    // Whether the log table came to hold the text in the column.
+    bool logged(const std::string& column, const std::string& text) {
+        return zqtest::eventually([&] {
+            for (const auto& row : hub->logger.rows(column))
+                if (row[0] == text) return true;
+            return false;
+        });
+    }
+    std::vector<int> heard() {
+        std::vector<int> statuses;
+        for (const ZQWipMessage& m : wip.drain()) statuses.push_back(m.BEStatus);
+        return statuses;
+    }
+
+    WipQueue wip;
+    std::unique_ptr<ServerHarness> hub;
+};
+
+TEST_F(PromoteBVJobEndToEnd, APromotedStepIsActivatedAndSuspendedThroughTheServer) {
+    ASSERT_EQ(ask(CREATE_BV_TABLE), 0) << hub->output();
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_EQ(tableCreated(), 1);
+    EXPECT_EQ(statisticsRows("TotalGoodPulls = 0 AND TotalFailedPulls = 0 AND TotalExecTime = 0"), 1);
+    EXPECT_TRUE(logged("JobCommand", "CrBusViewTbl")) << "the job's records";
+    EXPECT_TRUE(logged("CLType", "PromSamIRCmdLst")) << "the list's records";
+
+    // A second schedule, after the first in the step's order, ended before
+    // it began: it gives no next run, and the activation leaves nothing.
+    auto ended = scheduleFrom(2, "2001-01-01");
+    EXPECT_EQ(ask(ACTIVATE_BV_SCHEDULES), srvcode::kStepEditionsNotScheduled);
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_THAT(scheduledRows(), testing::IsEmpty());
+    EXPECT_THAT(heard(), testing::ElementsAre(ZQBusinessEdition::kScheduled, ZQBusinessEdition::kDeleted))
+        << "the first schedule's edition was scheduled and given up again";
+    EXPECT_TRUE(logged("ErrorRC1", std::to_string(srvcode::kNextRunNotCalculated)));
+    EXPECT_TRUE(logged("ErrorRC1", std::to_string(srvcode::kStepEditionsNotScheduled)));
+    // A write of this process runs on a transaction begun after the server's.
+    ASSERT_EQ(db.connection().commit(), 0);
+    exec("DELETE FROM " + ServerDatabase::table("relationship") + " WHERE target_rztid = '" + idOf(*ended) + "'");
+    ASSERT_EQ(db.connection().commit(), 0);
+
+    ASSERT_EQ(ask(ACTIVATE_BV_SCHEDULES), 0) << hub->output();
+    EXPECT_EQ(status(), BusinessView::Production);
+    const auto scheduled = scheduledRows();
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_THAT(heard(), testing::ElementsAre(ZQBusinessEdition::kScheduled)) << "the scheduler took it";
+
+    ASSERT_EQ(ask(SUSPEND_BV_SCHEDULES), 0) << hub->output();
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_THAT(scheduledRows(), testing::IsEmpty());
+    EXPECT_EQ(zqtest::queryNumber(db.connection(), ZQSTRING("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
+                                                            " WHERE editionnumber = " + scheduled[0][0])),
+              0);
+    EXPECT_THAT(heard(), testing::ElementsAre(ZQBusinessEdition::kDeleted)) << "and gave it up";
+}
+
+}  // namespace
