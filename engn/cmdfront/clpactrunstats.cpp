@@ -180,7 +180,7 @@ int clp_act_on_columns(sqlagp_parser*) {
     return 0;
 }
 
-int clp_act_all_partitions(sqlagp_parser*) {
+int clp_act_on_all_partitions(sqlagp_parser*) {
     if (!running()) return clp_not_served();
     put(kAllPartitions, 2, 1);
     setBits(kAllPartitionsBit);
