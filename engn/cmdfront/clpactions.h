@@ -119,6 +119,8 @@ std::string clp_keyword_text(int16_t keyword);
 // refused: prev_token becomes `reject_token`, expected_msg `text_number`, and
 // the refused text is what the report shows; the field keeps what it held.
 int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit);
+// clp_read_name's reading, the name given back in *name instead.
+int clp_read_name_text(int16_t reject_token, int32_t text_number, size_t limit, std::string* name);
 // clp_read_name with limit 128, text number 70 and rejection token 127.
 int clp_read_long_name(kvtRecordField field);
 // Reads schema.name, or one part (kept in `schema`, moved to `name` under
@@ -171,6 +173,10 @@ int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecord
 // `address_field` at it: 0 and *data; 16 no memory (every block is freed,
 // the address is 0); 1 a slot outside the table.
 int clp_attach_block(int slot, uint32_t size, kvtRecordField address_field, uint8_t** data);
+// The bytes of a list block with room for `entries` elements: under CREATE
+// DATABASE a table-space descriptor's 36-byte header and 268-byte
+// containers, otherwise the elements alone.
+uint64_t clp_list_area(uint32_t element_size, uint64_t entries);
 // Element `index` of the list in `slot`, or null when it lies outside the block.
 uint8_t* clp_list_element(int slot, uint32_t element_size, uint32_t index);
 // Frees every attached block, clears the slots and cmdcb_has_blocks.

@@ -113,16 +113,25 @@ int noPeriodAfter(int16_t reject_token, int32_t text_number, const char* start) 
 
 }  // namespace
 
-int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit) {
+int clp_read_name_text(int16_t reject_token, int32_t text_number, size_t limit, std::string* name) {
     NameMode mode;
     takeBackPending();
     if (int rc = nextNonBlank()) return rc;
     const char* start = token_start;
     if (cannotStartName(code()) || !(isWord(code()) || code() == SQLAG_TOKEN_DSTRING) || length() < 1 ||
-        length() > limit || length() >= field.width)
+        length() > limit)
         return refuse(reject_token, text_number, start);
-    const std::string name = part();
+    const std::string read = part();
     if (int rc = noPeriodAfter(reject_token, text_number, start)) return rc;
+    *name = read;
+    return 0;
+}
+
+int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit) {
+    // The field's room (its terminator included) bounds the name too.
+    const size_t room = field.width == 0 ? 0 : field.width - 1;
+    std::string name;
+    if (int rc = clp_read_name_text(reject_token, text_number, std::min(limit, room), &name)) return rc;
     put(field, name);
     return 0;
 }

@@ -57,6 +57,9 @@ extern const size_t clp_odbc_handler_count;
 // The LDAP directory commands' handlers.
 extern const ClpHandlerEntry clp_ldap_handlers[];
 extern const size_t clp_ldap_handler_count;
+// The REORGCHK report.
+extern const ClpHandlerEntry clp_reorgchk_handlers[];
+extern const size_t clp_reorgchk_handler_count;
 
 // CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
 extern const ClpHandlerEntry clp_connection_handlers[];

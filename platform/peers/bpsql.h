@@ -63,6 +63,7 @@ private:
     void statement(BpOutput& out, int32_t id);
     void describe(BpOutput& out);
     void describeTable(BpOutput& out);
+    void listTables(BpOutput& out);
     void declare(BpOutput& out);
     void open(BpOutput& out);
     void fetch(BpOutput& out);
