@@ -435,17 +435,17 @@ int exportResult() {
     if (!forwardWithDirectory(&rc)) return rc;
     while (clp_options.opt_o && exportAsks(code())) {
         printQuestion();
-        put(kAnswer, 4, askYesNo());
+        put(kAnswer, 2, askYesNo());
         put(kFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
     }
     if (!clp_options.opt_o && exportAsks(code())) {
         // Nobody sees a question: the answer is no, once.
-        put(kAnswer, 4, kNo);
+        put(kAnswer, 2, kNo);
         put(kFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
     }
-    if ((code() == 0 || code() == 3107) && get(kAnswer, 4) != kNo) {
+    if ((code() == 0 || code() == 3107) && get(kAnswer, 2) != kNo) {
         clp_print(CLP_NORMAL, "\r\n", nullptr, nullptr, 0);
         printMessage(kMsgRowsExported, {std::to_string(get(kRows, 4))});
     }

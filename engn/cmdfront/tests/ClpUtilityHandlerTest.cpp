@@ -169,6 +169,17 @@ TEST_F(ClpUtilityHandler, ExportWithOptionOOffAnswersNoOnceAndPrintsNoRowCount) 
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(captured32(sent[1], 0x19d7c) & 0xffff, 1u);
     EXPECT_TRUE(shows(clpText(4050, {"12"}))) << clptest::screen();
+
+    // The answer is a 16-bit field: the drive beside it (+19d7e), which this
+    // platform leaves empty and the back end fills here, goes back unharmed.
+    fresh("reply 19 when 0x19d7a 2 1 once\nsqlcode 3180\nset 0x19d7e 3 D:\nend\n"
+          "reply 19 when 0x19d7a 2 0\nsqlcode 0\nend\n");
+    g_answers = {"y"};
+    ASSERT_EQ(run(CLP_CMD_EXPORT), 0);
+    sent = blocksOf(19);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(captured16(sent[1], 0x19d7c), 1u);
+    EXPECT_EQ(capturedText(sent[1], 0x19d7e), "D:") << "the answer overwrote the drive";
 }
 
 TEST_F(ClpUtilityHandler, AReversedPartitionRangeIsRefusedWithBothNumbers) {
