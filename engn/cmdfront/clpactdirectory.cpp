@@ -137,6 +137,7 @@ const Field kPaths[] = {
     {.ids = {CLP_CMD_CATALOG_DATABASE}, .offset = kDbPath, .width = 261, .textNumber = kTextPath},
     {.ids = {CLP_CMD_CHANGE_DATABASE_COMMENT}, .offset = kChangePath, .width = 261, .textNumber = kTextPath},
     {.ids = {CLP_CMD_LIST_DATABASE_DIRECTORY}, .offset = 0x0, .width = 261, .textNumber = kTextPath},
+    {.ids = {CLP_CMD_CREATE_DATABASE}, .offset = 0x40e, .width = 261, .textNumber = kTextPath},
 };
 const Field kDcsTargets[] = {{.ids = {CLP_CMD_CATALOG_DCS_DATABASE}, .offset = kDcsTarget, .width = 19, .textNumber = kTextTarget}};
 const Field kDcsLibraries[] = {{.ids = {CLP_CMD_CATALOG_DCS_DATABASE}, .offset = kDcsAr, .width = 9, .textNumber = kTextArLibrary}};

@@ -101,6 +101,14 @@ int clp_token_to_uint32(kvtRecordField field);
 // The signed 16-bit value of the current token (the rule of
 // clp_token_to_short): 1 and *value, or 0.
 int clp_token_short_value(int16_t* value);
+// The signed 32-bit value of the current token (the rule of
+// clp_token_to_int): 1 and *value, or 0.
+int clp_token_int_value(int32_t* value);
+// The bytes of the field of cmd_parms at `offset`, `width` bytes wide; null
+// when it does not lie within cmd_parms.
+uint8_t* clp_parm_bytes(uint32_t offset, uint32_t width);
+// The text of keyword number `keyword` ("" for none).
+std::string clp_keyword_text(int16_t keyword);
 
 // ---------------------------------------------------------------- names and text
 
@@ -111,6 +119,8 @@ int clp_token_short_value(int16_t* value);
 // refused: prev_token becomes `reject_token`, expected_msg `text_number`, and
 // the refused text is what the report shows; the field keeps what it held.
 int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit);
+// clp_read_name's reading, the name given back in *name instead.
+int clp_read_name_text(int16_t reject_token, int32_t text_number, size_t limit, std::string* name);
 // clp_read_name with limit 128, text number 70 and rejection token 127.
 int clp_read_long_name(kvtRecordField field);
 // Reads schema.name, or one part (kept in `schema`, moved to `name` under
@@ -141,6 +151,13 @@ int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_
 // Blanks the current token, a password, in the statement text, the typed
 // text and the lexer's buffer.
 void clp_blank_password_token();
+// Reads the next token and the ones after it as a table name that may be
+// qualified, appended to *out as typed but for a delimited part, which
+// loses its quotes; a part that ends with a period, or is followed by a lone
+// period, goes on with the next part. The token after the name is given
+// back to the parser. A token that cannot be a name refuses with
+// `text_number`.
+int clp_read_raw_table_name(std::string* out, int32_t text_number);
 
 // ---------------------------------------------------------------- lists
 
@@ -152,6 +169,14 @@ void clp_blank_password_token();
 // every block is freed and the address and count are 0.
 int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecordField count_field, uint32_t step,
                   int slot);
+// Attaches a fresh block of `size` bytes (zeroed) in `slot` and points
+// `address_field` at it: 0 and *data; 16 no memory (every block is freed,
+// the address is 0); 1 a slot outside the table.
+int clp_attach_block(int slot, uint32_t size, kvtRecordField address_field, uint8_t** data);
+// The bytes of a list block with room for `entries` elements: under CREATE
+// DATABASE a table-space descriptor's 36-byte header and 268-byte
+// containers, otherwise the elements alone.
+uint64_t clp_list_area(uint32_t element_size, uint64_t entries);
 // Element `index` of the list in `slot`, or null when it lies outside the block.
 uint8_t* clp_list_element(int slot, uint32_t element_size, uint32_t index);
 // Frees every attached block, clears the slots and cmdcb_has_blocks.

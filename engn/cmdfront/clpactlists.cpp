@@ -23,6 +23,10 @@ void clearList(kvtRecordField address_field, kvtRecordField count_field) {
 
 }  // namespace
 
+uint64_t clp_list_area(uint32_t element_size, uint64_t entries) {
+    return clp_cmd_id() == CLP_CMD_CREATE_DATABASE ? kCreateHeader + kCreateEntry * entries : element_size * entries;
+}
+
 int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecordField count_field, uint32_t step,
                   int slot) {
     const uint64_t count = clp_get_number(count_field);
@@ -32,8 +36,7 @@ int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecord
         return 1;
     }
     const uint64_t entries = step + count;
-    const uint64_t area = clp_cmd_id() == CLP_CMD_CREATE_DATABASE ? kCreateHeader + kCreateEntry * entries
-                                                                  : element_size * entries;
+    const uint64_t area = clp_list_area(element_size, entries);
     if (!hasBlock || (count > 0 && count % step == 0)) {
         if (area > CLPF_cmd_parms.width || clp_block_resize(slot, static_cast<uint32_t>(area)) == nullptr) {
             clearList(address_field, count_field);
@@ -44,6 +47,20 @@ int clp_list_grow(uint32_t element_size, kvtRecordField address_field, kvtRecord
     }
     kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 1);
     clp_put_number(count_field, count + 1);
+    return 0;
+}
+
+int clp_attach_block(int slot, uint32_t size, kvtRecordField address_field, uint8_t** data) {
+    if (slot < 0 || slot >= CLP_BLOCK_SLOTS) return 1;
+    void* block = clp_block_attach(slot, size);
+    if (!block) {
+        clp_put_number(address_field, 0);
+        clp_free_lists();
+        return 16;
+    }
+    clp_put_number(address_field, CLP_ADDRESS_SLOT | static_cast<uint32_t>(slot + 1));
+    kvtPut32(cmdcb, sizeof cmdcb, CLPF_cmdcb_has_blocks, 1);
+    *data = static_cast<uint8_t*>(block);
     return 0;
 }
 

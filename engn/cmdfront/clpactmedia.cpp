@@ -18,6 +18,7 @@ struct Media {
     int32_t id;
     uint32_t media, count, list;          // media byte, target or session count, list or library address
     uint32_t library = kNone;             // 256 bytes: the LOAD library's name
+    uint32_t libraryEntry = kNone;        // where the list address points, when not at the name
     uint32_t options = kNone;             // 261 bytes: the vendor options
     int slot;                             // the target list's block
     uint32_t buffer = kNone;              // BUFFER n
@@ -31,7 +32,8 @@ const Media kMedia[] = {
      .buffer = 0x420, .comprlib = 0x790, .compropts = 0x88f, .comproptsLength = 0xc90},
     {.id = CLP_CMD_RESTORE, .media = 0x760, .count = 0x764, .list = 0x768, .library = 0x76c, .options = 0x974, .slot = 0,
      .buffer = 0x428, .comprlib = 0xa80, .compropts = 0xb7f, .comproptsLength = 0xc84},
-    {.id = CLP_CMD_LOAD, .media = 0x1adb4, .count = 0x1adb8, .list = 0x1adbc, .slot = 3, .growthClause = "5"},
+    {.id = CLP_CMD_LOAD, .media = 0x1adb4, .count = 0x1adb8, .list = 0x1adbc, .library = 0x1adc4,
+     .libraryEntry = 0x1adc0, .slot = 3, .growthClause = "5"},
 };
 
 enum : int32_t { kTextVendorOptions = 210, kTextLibrary = 340, kTextTarget = 590, kTextCompropts = 40 };
@@ -72,7 +74,7 @@ int clp_act_media_library(sqlagp_parser*) {
     if (!m || m->library == kNone) return clp_not_served();
     setMedia(*m, 'O');
     clp_put_number(clp_parm(m->count, 4), 1);
-    clp_put_number(clp_parm(m->list, 4), CLP_ADDRESS_OFFSET | m->library);
+    clp_put_number(clp_parm(m->list, 4), CLP_ADDRESS_OFFSET | (m->libraryEntry != kNone ? m->libraryEntry : m->library));
     return clp_copy_token(clp_parm(m->library, kLibraryMax + 1), kLibraryMax, kTextLibrary);
 }
 

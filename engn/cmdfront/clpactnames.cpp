@@ -113,16 +113,25 @@ int noPeriodAfter(int16_t reject_token, int32_t text_number, const char* start) 
 
 }  // namespace
 
-int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit) {
+int clp_read_name_text(int16_t reject_token, int32_t text_number, size_t limit, std::string* name) {
     NameMode mode;
     takeBackPending();
     if (int rc = nextNonBlank()) return rc;
     const char* start = token_start;
     if (cannotStartName(code()) || !(isWord(code()) || code() == SQLAG_TOKEN_DSTRING) || length() < 1 ||
-        length() > limit || length() >= field.width)
+        length() > limit)
         return refuse(reject_token, text_number, start);
-    const std::string name = part();
+    const std::string read = part();
     if (int rc = noPeriodAfter(reject_token, text_number, start)) return rc;
+    *name = read;
+    return 0;
+}
+
+int clp_read_name(int16_t reject_token, int32_t text_number, kvtRecordField field, size_t limit) {
+    // The field's room (its terminator included) bounds the name too.
+    const size_t room = field.width == 0 ? 0 : field.width - 1;
+    std::string name;
+    if (int rc = clp_read_name_text(reject_token, text_number, std::min(limit, room), &name)) return rc;
     put(field, name);
     return 0;
 }
@@ -295,4 +304,33 @@ int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_
     // The walk reads the token after the name itself.
     clp_scanner.token_code = SQLAG_NO_TOKEN;
     return 0;
+}
+
+namespace {
+
+bool tablePart(int32_t c) { return isWord(c) || c == SQLAG_TOKEN_DSTRING; }
+
+}  // namespace
+
+int clp_read_raw_table_name(std::string* out, int32_t text_number) {
+    NameMode mode;
+    takeBackPending();
+    if (int rc = nextNonBlank()) return rc;
+    const char* start = token_start;
+    for (;;) {
+        if (!tablePart(code())) return refuse(clp_parser.last_token, text_number, start);
+        // A word's text is as typed; a delimited part's is its content.
+        out->append(clp_scanner.token_text, length());
+        const bool endsWithPeriod = length() > 0 && clp_scanner.token_text[length() - 1] == '.' &&
+                                    code() != SQLAG_TOKEN_DSTRING;
+        const Place after = here();
+        if (int rc = endsWithPeriod ? next() : nextNonBlank()) return rc;
+        if (endsWithPeriod) continue;
+        if (code() != SQLAG_TOKEN_PERIOD) {
+            stepBack(after);
+            return 0;
+        }
+        *out += '.';
+        if (int rc = nextNonBlank()) return rc;
+    }
 }

@@ -93,10 +93,7 @@ int single(uint32_t flag, uint32_t number) {
 // LOAD's reversed range: -2032 naming the list's keyword, which ends the parse.
 int loadReversed() {
     const bool output = clp_get_number(clp_parm(kLoadList, 2)) == clp_kw_OUTPUT_NODES;
-    const sqlags_symbol* keyword = nullptr;
-    sqlags_find_symbol(&clp_symbol_table, 0, nullptr, 0, output ? clp_kw_OUTPUT_NODES : clp_kw_PARTITIONING_NODES,
-                       &keyword, 1);
-    const std::string text = keyword ? std::string(keyword->text, static_cast<size_t>(keyword->length)) : "";
+    const std::string text = clp_keyword_text(output ? clp_kw_OUTPUT_NODES : clp_kw_PARTITIONING_NODES);
     sqlca ca;
     clp_init_sqlca(&ca);
     const char* texts[] = {text.c_str()};

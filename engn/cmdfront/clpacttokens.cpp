@@ -8,6 +8,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "clp_grammar.h"
 #include "clpactions.h"
 #include "clpfront.h"
 #include "clplexer.h"
@@ -155,6 +156,13 @@ int clp_token_short_value(int16_t* value) {
     return 1;
 }
 
+int clp_token_int_value(int32_t* value) {
+    long long v = 0;
+    if (!wholeInteger(INT32_MIN, INT32_MAX, &v)) return 0;
+    *value = static_cast<int32_t>(v);
+    return 1;
+}
+
 int clp_token_to_short(kvtRecordField field) { return storeInteger(field, SHRT_MIN, SHRT_MAX, CLP_TEXT_SHORT); }
 
 int clp_token_to_short_in_int(kvtRecordField field) {
@@ -212,4 +220,12 @@ int clp_token_to_uint32(kvtRecordField field) {
     if (!clp_parse_ulong(tokenText(), &value)) return clp_reject(CLP_TEXT_CANONICAL);
     clp_put_number(field, value);
     return 0;
+}
+
+uint8_t* clp_parm_bytes(uint32_t offset, uint32_t width) { return fieldBytes(clp_parm(offset, width)); }
+
+std::string clp_keyword_text(int16_t keyword) {
+    const sqlags_symbol* found = nullptr;
+    sqlags_find_symbol(&clp_symbol_table, 0, nullptr, 0, keyword, &found, 1);
+    return found ? std::string(found->text, static_cast<size_t>(found->length)) : std::string();
 }

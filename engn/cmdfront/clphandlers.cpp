@@ -62,8 +62,11 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     install(table, clp_cli_config_handlers, clp_cli_config_handler_count);
     install(table, clp_odbc_handlers, clp_odbc_handler_count);
     install(table, clp_ldap_handlers, clp_ldap_handler_count);
+    install(table, clp_reorgchk_handlers, clp_reorgchk_handler_count);
     install(table, clp_tape_handlers, clp_tape_handler_count);
     install(table, clp_utility_handlers, clp_utility_handler_count);
+    install(table, clp_data_movement_handlers, clp_data_movement_handler_count);
+    install(table, clp_indoubt_handlers, clp_indoubt_handler_count);
     table[CLP_CMD_NOT_SUPPORTED] = refused;
     return table;
 }

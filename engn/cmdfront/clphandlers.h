@@ -57,6 +57,9 @@ extern const size_t clp_odbc_handler_count;
 // The LDAP directory commands' handlers.
 extern const ClpHandlerEntry clp_ldap_handlers[];
 extern const size_t clp_ldap_handler_count;
+// The REORGCHK report.
+extern const ClpHandlerEntry clp_reorgchk_handlers[];
+extern const size_t clp_reorgchk_handler_count;
 
 // CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
 extern const ClpHandlerEntry clp_connection_handlers[];
@@ -78,6 +81,11 @@ extern const ClpHandlerEntry clp_tape_handlers[];
 extern const size_t clp_tape_handler_count;
 extern const ClpHandlerEntry clp_utility_handlers[];
 extern const size_t clp_utility_handler_count;
+// IMPORT, LOAD and LOAD QUERY with their reports; the in-doubt lists.
+extern const ClpHandlerEntry clp_data_movement_handlers[];
+extern const size_t clp_data_movement_handler_count;
+extern const ClpHandlerEntry clp_indoubt_handlers[];
+extern const size_t clp_indoubt_handler_count;
 // The message (0 for success) that a tape call's result reports under a
 // tape command.
 int32_t clp_tape_message(int32_t command_id, int code);

@@ -10,6 +10,7 @@
 #include "clpfront.h"
 #include "clpbindoptions.h"
 #include "clphandlers.h"
+#include "clputility.h"
 #include "clpparser.h"
 #include "sqlofile.h"
 
@@ -21,6 +22,7 @@ struct DirectoryBlock {
     int32_t id;
     uint32_t offset;
     bool refusalFlag = true;
+    uint32_t refusalAt = 0x108;  // from the drive
 };
 
 const DirectoryBlock kDirectoryBlocks[] = {
@@ -35,8 +37,11 @@ const DirectoryBlock kDirectoryBlocks[] = {
     {.id = CLP_CMD_CREATE_DATABASE, .offset = 0x694},
     {.id = CLP_CMD_UPDATE_DBM_CFG, .offset = 0x12},
     {.id = CLP_CMD_PUT_ROUTINE, .offset = 0x18c, .refusalFlag = false},
+    {.id = CLP_CMD_IMPORT, .offset = 0x1bd60},
+    {.id = CLP_CMD_LOAD, .offset = 0x1bfb7, .refusalAt = 0x109},
+    {.id = CLP_CMD_QUERY_LOAD, .offset = 0x20e},
 };
-constexpr uint32_t kDrive = 0, kDriveWidth = 3, kFolder = 3, kFolderWidth = 261, kRefused = 0x108;
+constexpr uint32_t kDrive = 0, kDriveWidth = 3, kFolder = 3, kFolderWidth = 261;
 
 enum : int32_t {
     kMsgFolderRefused = 1019,
@@ -100,13 +105,13 @@ bool captureDirectory() {
     kvtPutText(cmdcb, sizeof cmdcb, clp_parm_field(b->offset + kDrive, kDriveWidth), drive, strnlen(drive, kDriveWidth - 1));
     kvtPutText(cmdcb, sizeof cmdcb, clp_parm_field(b->offset + kFolder, kFolderWidth), folder,
                strnlen(folder, kFolderWidth - 1));
-    if (b->refusalFlag) put(b->offset + kRefused, 2, 0);
+    if (b->refusalFlag) put(b->offset + b->refusalAt, 2, 0);
     return true;
 }
 
 bool refused() {
     const DirectoryBlock* b = blockOf();
-    return b && b->refusalFlag && get(b->offset + kRefused, 2) == 1;
+    return b && b->refusalFlag && get(b->offset + b->refusalAt, 2) == 1;
 }
 
 std::string blockFolder() {
@@ -290,7 +295,7 @@ int redistribute() {
     const DirectoryBlock* b = blockOf();
     bool failed = false;
     if (get(kWithDirectory, 2) == 1 && !captureDirectory()) {
-        put(b->offset + kRefused, 2, 1);
+        put(b->offset + b->refusalAt, 2, 1);
         failed = true;
     }
     int rc = 0;
@@ -430,17 +435,17 @@ int exportResult() {
     if (!forwardWithDirectory(&rc)) return rc;
     while (clp_options.opt_o && exportAsks(code())) {
         printQuestion();
-        put(kAnswer, 4, askYesNo());
+        put(kAnswer, 2, askYesNo());
         put(kFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
     }
     if (!clp_options.opt_o && exportAsks(code())) {
         // Nobody sees a question: the answer is no, once.
-        put(kAnswer, 4, kNo);
+        put(kAnswer, 2, kNo);
         put(kFirst, 2, 0);
         if ((rc = clp_bp_execute(0)) != 0) return rc;
     }
-    if ((code() == 0 || code() == 3107) && get(kAnswer, 4) != kNo) {
+    if ((code() == 0 || code() == 3107) && get(kAnswer, 2) != kNo) {
         clp_print(CLP_NORMAL, "\r\n", nullptr, nullptr, 0);
         printMessage(kMsgRowsExported, {std::to_string(get(kRows, 4))});
     }
@@ -474,3 +479,14 @@ const ClpHandlerEntry clp_utility_handlers[] = {
     {CLP_CMD_EXPORT, exportData},
 };
 const size_t clp_utility_handler_count = sizeof clp_utility_handlers / sizeof clp_utility_handlers[0];
+
+// The shared steps for the handlers of other files (clputility.h).
+bool clp_utility_capture_directory() { return captureDirectory(); }
+bool clp_utility_refused() { return refused(); }
+std::string clp_utility_folder() { return blockFolder(); }
+void clp_utility_refusal_report(const std::string& folder) { refusalReport(folder); }
+void clp_utility_print_question() { printQuestion(); }
+uint32_t clp_utility_ask_yes_no() { return askYesNo(); }
+uint32_t clp_utility_ask_choice(uint32_t two, uint32_t three, uint32_t four) { return askChoice(two, three, four); }
+void clp_utility_message_file_report(int announce) { messageFileReport(announce); }
+void clp_utility_remove_temporary_message_file() { removeTemporaryMessageFile(); }

@@ -19,7 +19,7 @@ namespace kvtpeers {
 
 namespace {
 
-constexpr int32_t kAttach = 2, kDetach = 15, kDropDatabase = 17, kForce = 21, kGetInstance = 28,
+constexpr int32_t kAttach = 2, kCreateDatabase = 9, kDetach = 15, kDropDatabase = 17, kForce = 21, kGetInstance = 28,
                   kQueryClient = 51, kSetClient = 69;
 constexpr int32_t kNotSupported = -1297;
 constexpr uint32_t kHandlesMax = 5000;
@@ -175,6 +175,23 @@ void dropDatabase(Record& r, BpAdminAnswer& answer) {
     fromSqlca(ca, answer);
 }
 
+// CREATE DATABASE through the interface: the record's name, alias, path
+// and comment; the interface chooses the store. The table-space
+// descriptors and the rest of the record are the product's own business.
+void createDatabase(Record& r, BpAdminAnswer& answer) {
+    const std::string name = r.parmText(CLPP_create_name), alias = r.parmText(CLPP_create_alias),
+                      path = r.parmText(CLPP_create_path), comment = r.parmText(CLPP_create_comment);
+    sqledbdesc descriptor{};
+    std::memcpy(descriptor.sqldbdid, SQLE_DBDESC_EYECATCHER, sizeof descriptor.sqldbdid);
+    std::snprintf(descriptor.sqldbcmt, sizeof descriptor.sqldbcmt, "%s", comment.c_str());
+    descriptor.sqldbnsg = -1;
+    descriptor.sqltsext = -1;
+    sqlca ca{};
+    sqlecrea_api(name.c_str(), alias.empty() ? nullptr : alias.c_str(), path.empty() ? nullptr : path.c_str(),
+                 &descriptor, nullptr, 0, nullptr, &ca);
+    fromSqlca(ca, answer);
+}
+
 // FORCE APPLICATION: ALL as -1; of a list, 5,000 handles at most whatever
 // the count says.
 void force(Record& r, BpAdminAnswer& answer) {
@@ -214,6 +231,7 @@ bool runAdminCommand(int32_t id, uint8_t* cmdcb, BpAdminAnswer& answer) {
     case kAttach: attach(r, answer); return true;
     case kDetach: detach(r, answer); return true;
     case kGetInstance: getInstance(r, answer); return true;
+    case kCreateDatabase: createDatabase(r, answer); return true;
     case kDropDatabase: dropDatabase(r, answer); return true;
     case kForce: force(r, answer); return true;
     case kSetClient: setClient(r, answer); return true;

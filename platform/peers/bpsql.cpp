@@ -46,8 +46,11 @@ enum : int32_t {
     kDescribe = 13,
     kDescribeTable = 14,
     kDisconnect = 16,
+    kExport = 19,
     kFetch = 20,
     kConnectionState = 25,
+    kImport = 32,
+    kListTables = 41,
     kOpen = 47,
     kPing = 48,
     kRelease = 56,
@@ -220,7 +223,8 @@ bool BpSql::serves(int32_t id) {
     switch (id) {
     case kChangeIsolation: case kClose: case kCommit: case kConnect: case kPositioned: case kDeclare:
     case kDescribe: case kDescribeTable: case kDisconnect: case kFetch: case kConnectionState: case kOpen: case kRelease:
-    case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement: case kPing:
+    case kRollback: case kQuery: case kSetConnection: case kSql: case kCallStatement: case kPing: case kListTables:
+    case kImport: case kExport:
         return true;
     default:
         return false;
@@ -273,6 +277,9 @@ void BpSql::run(int32_t id, BpOutput& out) {
     case kClose: return close(out);
     case kPositioned: return positioned(out);
     case kPing: return ping(out);
+    case kImport: return importData(out);
+    case kExport: return exportData(out);
+    case kListTables: return listTables(out);
     default: return statement(out, id);
     }
 }
@@ -280,6 +287,11 @@ void BpSql::run(int32_t id, BpOutput& out) {
 BpSql::Connection* BpSql::current() {
     const auto found = m_connections.find(m_current);
     return found == m_connections.end() ? nullptr : found->second.get();
+}
+
+bool BpSql::useCurrent() {
+    Connection* c = current();
+    return c && SQL_SUCCEEDED(kvtcliSetConnection(c->dbc));
 }
 
 sqlca BpSql::noConnection() const { return makeSqlca(kNoConnection); }
@@ -703,6 +715,68 @@ void BpSql::describeTable(BpOutput& out) {
     }
     out.line("");
     out.line("  " + std::to_string(columns.size()) + " record(s) selected.");
+    out.line("");
+    out.last();
+    out.block(makeSqlca(0));
+}
+
+// ---------------------------------------------------------------- LIST TABLES
+
+// LIST TABLES FOR ALL, SYSTEM, USER (the default) or SCHEMA through the
+// driver's table catalog: a header, one line per table, the count. Names
+// that a store folded to lower case are shown in upper case, as they were
+// named. The other listings of id 41 (packages, partitions) are not served.
+void BpSql::listTables(BpOutput& out) {
+    Connection* c = current();
+    if (!c) return out.block(noConnection());
+    const uint64_t query = number(out, CLPP_list_query);
+    if (query > 3) return out.block(makeSqlca(kNotSupported));
+    putNumber(out, CLPP_list_notice, 0);
+    const char* types = query == 1 ? "SYSTEM TABLE" : query == 2 ? "TABLE,VIEW" : nullptr;
+    const std::string schema = query == 3 ? text(out, CLPP_list_schema) : "";
+    struct Table {
+        std::string name, schema, type;
+    };
+    std::vector<Table> tables;
+    sqlca ca = makeSqlca(0);
+    for (const std::string& s : {schema, lower(schema)}) {
+        SQLHSTMT stmt = newStatement(*c);
+        std::string pattern = s;
+        const SQLRETURN rc =
+            SQLTables(stmt, nullptr, 0, pattern.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(pattern.data()),
+                      pattern.empty() ? 0 : SQL_NTS, nullptr, 0,
+                      types ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(types)) : nullptr, types ? SQL_NTS : 0);
+        if (!SQL_SUCCEEDED(rc)) {
+            ca = result(stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            break;
+        }
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            Table t;
+            cell(stmt, 2, t.schema);
+            cell(stmt, 3, t.name);
+            cell(stmt, 4, t.type);
+            tables.push_back(t);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!tables.empty() || schema.empty() || lower(schema) == schema) break;
+    }
+    if (ca.sqlcode < 0) return out.block(ca);
+    out.block(ca);
+    out.block(ca);
+    out.line("");
+    char line[512];
+    std::snprintf(line, sizeof line, "%-30s %-30s %s", "Table/View", "Schema", "Type");
+    out.line(line);
+    out.line(std::string(30, '-') + " " + std::string(30, '-') + " " + std::string(16, '-'));
+    for (const Table& t : tables) {
+        const auto shown = [](const std::string& name) { return lower(name) == name ? upper(name) : name; };
+        std::snprintf(line, sizeof line, "%-30s %-30s %s", shown(t.name).c_str(),
+                      t.schema == "-" ? "" : shown(t.schema).c_str(), upper(t.type).c_str());
+        out.line(line);
+    }
+    out.line("");
+    out.line("  " + std::to_string(tables.size()) + " record(s) selected.");
     out.line("");
     out.last();
     out.block(makeSqlca(0));

@@ -27,6 +27,8 @@ public:
     virtual void block(const sqlca& ca) = 0;
     virtual void line(const std::string& text) = 0;
     virtual void last() = 0;
+    // The block that slot `slot` of the request brought ("" for none).
+    virtual std::string attached(int) { return {}; }
 };
 
 class BpSql {
@@ -61,14 +63,22 @@ private:
     void statement(BpOutput& out, int32_t id);
     void describe(BpOutput& out);
     void describeTable(BpOutput& out);
+    void listTables(BpOutput& out);
     void declare(BpOutput& out);
     void open(BpOutput& out);
     void fetch(BpOutput& out);
     void close(BpOutput& out);
     void positioned(BpOutput& out);
     void ping(BpOutput& out);
+    // IMPORT and EXPORT of files through the administration interface
+    // (bpdatamove.cpp).
+    void importData(BpOutput& out);
+    void exportData(BpOutput& out);
 
     Connection* current();
+    // Makes the current connection the CLI's current one, for the calls
+    // that work on it: false when there is none.
+    bool useCurrent();
     Cursor* cursor(BpOutput& out, bool mustBeOpen);
     void showConnection(BpOutput& out, const Connection& c, sqlca& ca);
     // Sends the rows of `stmt` (at most `limit`, 0: all) as lines: answers

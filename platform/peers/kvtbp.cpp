@@ -83,6 +83,8 @@ void onStop(int) { g_stop = 1; }
 
 uint8_t g_cmdcb[CLP_CMDCB_SIZE];
 uint8_t g_block[CLP_CMDCB_SIZE];
+// The data of the blocks that came with the current control block, by slot.
+std::string g_attached[CLP_BLOCK_SLOTS];
 uint8_t g_msgline[CLP_MSGLINE_SIZE];
 uint8_t g_option[CLP_OPTREC_SIZE];
 
@@ -239,6 +241,7 @@ public:
     }
     void line(const std::string& text) override { line(text, true); }
     void last() override { lastLine(false); }
+    std::string attached(int slot) override { return slot >= 0 && slot < CLP_BLOCK_SLOTS ? g_attached[slot] : ""; }
 
 private:
     // An administration command's answer: the block, then its lines.
@@ -461,6 +464,7 @@ private:
     void readBlocks() {
         uint32_t has = 0;
         kvtGet32(g_cmdcb, sizeof g_cmdcb, CLPF_cmdcb_has_blocks, &has);
+        for (std::string& data : g_attached) data.clear();
         if (has != 1) return;
         for (int slot = 0; slot < CLP_BLOCK_SLOTS; ++slot) {
             uint32_t size = 0;
@@ -469,6 +473,7 @@ private:
             kvtPut32(g_block, sizeof g_block, kvtRecordField{0, 4}, size);
             if (sqlorque2(&m_q.input, g_block, SQLO_QUE_READ_CLIENT, 5) != 0) return;
             m_capture.block(slot, g_block, size);
+            g_attached[slot].assign(reinterpret_cast<const char*>(g_block) + 4, size - 4);
         }
     }
     bool ended() {

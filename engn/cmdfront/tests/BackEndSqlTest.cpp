@@ -356,3 +356,39 @@ TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
 }
 
 }  // namespace
+
+// IMPORT and EXPORT of DEL files through the back end's administration
+// interface, on the data source's own database.
+class ClpImportExportSql : public BackEndSqlTest {};
+
+TEST_F(ClpImportExportSql, ADelFileGoesInAndTheGoodRowsComeBackByteForByte) {
+    const std::string good = "1,\"Smith, John\",12.50,2024-01-31\n"
+                             "2,\"He said \"\"hi\"\"\",-3.25,\n"
+                             "4,,0.00,2000-02-29\n"
+                             "5,\"\",100.00,2001-01-01\n";
+    const std::string bad = "1,\"the key again\",3.00,2024-01-03\n";
+    std::ofstream(m_scratch.folder("work") + "/in.del") << good.substr(0, good.find("4,")) << bad
+                                                        << good.substr(good.find("4,"));
+    int status = -1;
+    const std::string screen = runScript(
+        {"CONNECT TO sample",
+         "CREATE TABLE " + m_table + " (ID INT NOT NULL PRIMARY KEY, NAME VARCHAR(40), AMOUNT DECIMAL(9,2), BORN DATE)",
+         "COMMIT", "IMPORT FROM in.del OF DEL COMMITCOUNT 10 INSERT INTO " + m_table,
+         "EXPORT TO out.del OF DEL SELECT ID, NAME, AMOUNT, BORN FROM " + m_table + " ORDER BY ID", "CONNECT RESET"},
+        &status);
+    // The summary with the interface's counters: 5 read, 4 inserted, 1
+    // rejected, 5 committed (the rejected row too); then the rows-rejected
+    // warning.
+    for (const auto& [number, value] : std::vector<std::pair<int32_t, std::string>>{
+             {4051, "5"}, {4052, "0"}, {4053, "4"}, {4054, "0"}, {4055, "1"}, {4056, "5"}}) {
+        clp_format_inserts(number, {value});
+        EXPECT_NE(screen.find(clp_message_text()), std::string::npos) << number << "\n" << screen;
+    }
+    EXPECT_NE(screen.find(message(kSqlCatalogue, 3107)), std::string::npos) << screen;
+    EXPECT_NE(screen.find(message(kClpCatalogue, 4050, {"4"})), std::string::npos) << screen;
+    std::ifstream in(m_scratch.folder("work") + "/out.del");
+    std::stringstream exported;
+    exported << in.rdbuf();
+    EXPECT_EQ(exported.str(), good) << screen;
+    EXPECT_EQ(status & 4, 0) << screen;
+}

@@ -10,7 +10,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "ClpBackEndRig.h"
+#include "ClpUtilityRig.h"
 #include "cfgfile.h"
 #include "clpbindoptions.h"
 #include "clphandlers.h"
@@ -19,70 +19,11 @@
 
 namespace {
 
-std::deque<std::string> g_answers;
-int g_questions = 0;
-
-// The caller's line reader: each question takes the next scripted answer.
-int answer(const char*, char* buffer, int size) {
-    ++g_questions;
-    if (g_answers.empty()) return 0;
-    std::snprintf(buffer, static_cast<size_t>(size) + 1, "%s", g_answers.front().c_str());
-    g_answers.pop_front();
-    return 1;
-}
+using clptest::g_answers;
+using clptest::g_questions;
+using clptest::ClpUtilityRig;
 
 std::string currentFolder() { return std::filesystem::current_path().string(); }
-
-class ClpUtilityRig : public clptest::ClpBackEndTest {
-protected:
-    void SetUp() override {
-        clptest::ClpBackEndTest::SetUp();
-        clpSetGrammarForTests(nullptr);
-        g_answers.clear();
-        g_questions = 0;
-        clp_set_getstr_callback(answer);
-    }
-    void TearDown() override {
-        clp_set_getstr_callback(nullptr);
-        closeLink();
-        clptest::ClpBackEndTest::TearDown();
-    }
-    // One statement parsed and run as the statement loop does.
-    int statement(const std::string& text) {
-        std::snprintf(clp_cmd_text, sizeof clp_cmd_text, "%s", text.c_str());
-        clptest::screen().clear();
-        const int rc = zqtest::within(text, [] { return clp_dispatch(); });
-        noteBackEnd();
-        return rc;
-    }
-    // The captured control blocks of command `id`, in arrival order.
-    std::vector<std::string> blocksOf(int32_t id) const {
-        std::vector<std::string> out;
-        const std::string suffix = "-cmdcb-" + std::to_string(id) + ".bin";
-        for (const std::string& name : captured())
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                out.push_back(read(name));
-        return out;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(capture() + "/" + name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    static uint32_t captured32(const std::string& block, uint32_t offset) {
-        uint32_t v = 0;
-        kvtGet32(reinterpret_cast<const uint8_t*>(block.data()), block.size(),
-                 kvtRecordField{CLPF_cmd_parms.offset + offset, 4}, &v);
-        return v;
-    }
-    static std::string sql(int32_t code, std::initializer_list<std::string> tokens = {}) {
-        return message(kSqlCatalogue, code, tokens);
-    }
-    static std::string clpText(int32_t number, std::initializer_list<std::string> tokens = {}) {
-        return message(kClpCatalogue, number, tokens);
-    }
-};
 
 class ClpUtilityHandler : public ClpUtilityRig {};
 class ClpTapeHandlers : public ClpUtilityRig {};
@@ -228,6 +169,17 @@ TEST_F(ClpUtilityHandler, ExportWithOptionOOffAnswersNoOnceAndPrintsNoRowCount) 
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(captured32(sent[1], 0x19d7c) & 0xffff, 1u);
     EXPECT_TRUE(shows(clpText(4050, {"12"}))) << clptest::screen();
+
+    // The answer is a 16-bit field: the drive beside it (+19d7e), which this
+    // platform leaves empty and the back end fills here, goes back unharmed.
+    fresh("reply 19 when 0x19d7a 2 1 once\nsqlcode 3180\nset 0x19d7e 3 D:\nend\n"
+          "reply 19 when 0x19d7a 2 0\nsqlcode 0\nend\n");
+    g_answers = {"y"};
+    ASSERT_EQ(run(CLP_CMD_EXPORT), 0);
+    sent = blocksOf(19);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(captured16(sent[1], 0x19d7c), 1u);
+    EXPECT_EQ(capturedText(sent[1], 0x19d7e), "D:") << "the answer overwrote the drive";
 }
 
 TEST_F(ClpUtilityHandler, AReversedPartitionRangeIsRefusedWithBothNumbers) {

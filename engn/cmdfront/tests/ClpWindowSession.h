@@ -28,12 +28,13 @@ protected:
         if (in >> pid && pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
     }
 
-    // The window runs kvt over `statements` (option f), then waits for Enter.
-    zqtest::PtySession session(const std::string& statements) {
+    // The window runs kvt over `statements` (option f), then waits for Enter;
+    // the back end answers from `backEnd` (a kvtbp script).
+    zqtest::PtySession session(const std::string& statements, const std::string& backEnd = "") {
         const std::string script = m_scratch.write("statements.clp", statements);
         return zqtest::PtySession(
             {m_install.program("kvtcmd"), "/bin/sh", "-c", "kvt -f " + script + "; echo rc=$?; read x"},
-            {{"KVTBP_SCRIPT", m_scratch.write("bp", "")},
+            {{"KVTBP_SCRIPT", m_scratch.write("bp", backEnd)},
              {"KVTBP_CAPTURE", m_scratch.folder("capture")},
              {"KVTBP_IDLE_LIMIT", "300"},
              {"KVT_TIME_SCALE", "50"},

@@ -147,7 +147,7 @@ protected:
 TEST_F(BackEndStub, EchoesTheOptionRecordAndAnswersWhatItsScriptDoesNotKnowWithMinus1297) {
     start();
     EXPECT_EQ(introduce(), static_cast<uint32_t>(m_pid));
-    send(9);
+    send(58);  // REORGCHK: not carried out here
     EXPECT_EQ(answer().sqlcode, -1297);
     send(87);  // the server-level query: the back end's level
     EXPECT_EQ(answer().sqlcode, 0);
@@ -159,7 +159,7 @@ TEST_F(BackEndStub, EchoesTheOptionRecordAndAnswersWhatItsScriptDoesNotKnowWithM
         ASSERT_EQ(stat(m_scratch.file("capture/" + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
-    EXPECT_EQ(captured(), (std::vector<std::string>{"000001-option.bin", "000002-cmdcb-9.bin", "000003-cmdcb-87.bin",
+    EXPECT_EQ(captured(), (std::vector<std::string>{"000001-option.bin", "000002-cmdcb-58.bin", "000003-cmdcb-87.bin",
                                                      "pid"}));
 }
 
@@ -241,7 +241,7 @@ TEST_F(BackEndStub, TheInterruptCutsTheWorkShortWithMinus952) {
     ASSERT_EQ(sqlossig(SQLO_SIGNAL_INTERRUPT, m_pid), 0);
     EXPECT_EQ(line(), "<last>");
     // The next command is answered as usual.
-    send(9);
+    send(58);  // REORGCHK: not carried out here
     EXPECT_EQ(answer().sqlcode, -1297);
 }
 
