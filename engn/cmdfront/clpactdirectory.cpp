@@ -178,6 +178,10 @@ constexpr Authentication kAuthentications[] = {
     {clp_kw_KERBEROS, 7},
 };
 constexpr uint8_t kAuthenticationDce = 3, kAuthenticationKerberos = 7;
+// REGISTER LDAP's operating-system type; CATALOG LDAP DATABASE's
+// authentication type and principal.
+constexpr uint32_t kLdapOsType = 0x13a, kLdapDbAuthentication = 0x242, kLdapDbPrincipal = 0x243;
+uint32_t authenticationOffset() { return is({CLP_CMD_CATALOG_LDAP_DATABASE}) ? kLdapDbAuthentication : kDbAuthentication; }
 
 // The comment fields by command.
 const Field kComments[] = {
@@ -399,12 +403,13 @@ int clp_act_dir_socks(sqlagp_parser*) {
 }
 
 int clp_act_ostype(sqlagp_parser*) {
-    if (!is({CLP_CMD_CATALOG_APPC_NODE, CLP_CMD_CATALOG_LOCAL_NODE, CLP_CMD_CATALOG_NETBIOS_NODE,
-             CLP_CMD_CATALOG_NPIPE_NODE, CLP_CMD_CATALOG_TCPIP_NODE}))
+    const bool ldap = is({CLP_CMD_REGISTER_LDAP});
+    if (!ldap && !is({CLP_CMD_CATALOG_APPC_NODE, CLP_CMD_CATALOG_LOCAL_NODE, CLP_CMD_CATALOG_NETBIOS_NODE,
+                      CLP_CMD_CATALOG_NPIPE_NODE, CLP_CMD_CATALOG_TCPIP_NODE}))
         return clp_not_served();
     for (const OsType& t : kOsTypes)
         if (t.keyword == clp_parser.current_token) {
-            clp_put_number(clp_parm(kOsType, 2), t.code);
+            clp_put_number(clp_parm(ldap ? kLdapOsType : kOsType, 2), t.code);
             return 0;
         }
     return clp_not_served();
@@ -456,20 +461,22 @@ int clp_act_using_directory(sqlagp_parser*) {
     return 0;
 }
 
+// CATALOG LDAP DATABASE keeps the type and the principal at its own offsets.
 int clp_act_authentication(sqlagp_parser*) {
-    if (!is({CLP_CMD_CATALOG_DATABASE})) return clp_not_served();
+    if (!is({CLP_CMD_CATALOG_DATABASE, CLP_CMD_CATALOG_LDAP_DATABASE})) return clp_not_served();
     for (const Authentication& a : kAuthentications)
         if (a.keyword == clp_parser.current_token) {
-            clp_put_number(clp_parm(kDbAuthentication, 1), a.code);
+            clp_put_number(clp_parm(authenticationOffset(), 1), a.code);
             return 0;
         }
     return clp_not_served();
 }
 
 int clp_act_principal(sqlagp_parser*) {
-    if (!is({CLP_CMD_CATALOG_DATABASE})) return clp_not_served();
-    if (int rc = clp_copy_token(clp_parm(kDbPrincipal, 1025), 1024, kTextPrincipal)) return rc;
-    const kvtRecordField authentication = clp_parm(kDbAuthentication, 1);
+    if (!is({CLP_CMD_CATALOG_DATABASE, CLP_CMD_CATALOG_LDAP_DATABASE})) return clp_not_served();
+    const uint32_t principal = is({CLP_CMD_CATALOG_LDAP_DATABASE}) ? kLdapDbPrincipal : kDbPrincipal;
+    if (int rc = clp_copy_token(clp_parm(principal, 1025), 1024, kTextPrincipal)) return rc;
+    const kvtRecordField authentication = clp_parm(authenticationOffset(), 1);
     if (clp_get_number(authentication) != kAuthenticationKerberos) clp_put_number(authentication, kAuthenticationDce);
     return 0;
 }

@@ -40,6 +40,7 @@ enum ClpTextNumber : int32_t {
     CLP_TEXT_TABLE_NAME = 610,
     CLP_TEXT_CANONICAL = 700,
     CLP_TEXT_USHORT = 720,
+    CLP_TEXT_LOG_FILE_NAME = 7609,
 };
 
 // The field of cmd_parms at `offset`, `width` bytes wide.
@@ -48,6 +49,8 @@ kvtRecordField clp_parm(uint32_t offset, uint32_t width);
 // nothing and reads 0) into or out of cmdcb.
 void clp_put_number(kvtRecordField field, uint64_t value);
 uint64_t clp_get_number(kvtRecordField field);
+// Zeroes a field of cmdcb (nothing for a field that does not fit).
+void clp_clear_field(kvtRecordField field);
 
 // ---------------------------------------------------------------- rejection
 
@@ -134,6 +137,10 @@ int clp_capture_raw(int16_t stop_token, int stop_count, const int16_t* stop_toke
 // parts kept as written. A refusal names `text_number` with PACKAGE, or
 // REBIND when the statement had no PACKAGE, as the token before.
 int clp_read_package_name(kvtRecordField field, size_t part_limit, size_t total_limit, int32_t text_number);
+
+// Blanks the current token, a password, in the statement text, the typed
+// text and the lexer's buffer.
+void clp_blank_password_token();
 
 // ---------------------------------------------------------------- lists
 

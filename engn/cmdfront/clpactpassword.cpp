@@ -235,6 +235,8 @@ int prompt(Family family) {
 
 }  // namespace
 
+void clp_blank_password_token() { blankToken(); }
+
 int clp_act_user(sqlagp_parser*) { return user(Family::MAIN); }
 
 int clp_act_admin_user(sqlagp_parser*) { return user(Family::ADMIN); }

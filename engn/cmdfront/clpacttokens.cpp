@@ -82,6 +82,10 @@ void clp_put_number(kvtRecordField field, uint64_t value) {
     if (numberWidth(field.width)) kvtPutUint(cmdcb, sizeof cmdcb, field, field.width, value);
 }
 
+void clp_clear_field(kvtRecordField field) {
+    if (kvtFieldFits(sizeof cmdcb, field.offset, field.width)) std::memset(cmdcb + field.offset, 0, field.width);
+}
+
 uint64_t clp_get_number(kvtRecordField field) {
     uint64_t value = 0;
     if (numberWidth(field.width)) kvtGetUint(cmdcb, sizeof cmdcb, field, field.width, &value);

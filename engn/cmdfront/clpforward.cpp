@@ -4,6 +4,7 @@
 // second report).
 #include <cstring>
 
+#include "clpactions.h"
 #include "clpfront.h"
 #include "clphandlers.h"
 #include "clptrace.h"
@@ -171,6 +172,17 @@ void clp_blank_command_passwords() {
     const int32_t id = clp_cmd_id();
     for (const kvtPasswordField& f : kvtClpPasswordFields)
         if (f.command == id) clp_blank_password(f.offset, f.width);
+    // The passwords inside the entries of the command's attached lists.
+    for (const kvtListPasswordField& f : kvtClpListPasswordFields) {
+        if (f.command != id) continue;
+        for (uint32_t index = 0; uint8_t* entry = clp_list_element(f.slot, f.entry, index); ++index) {
+            uint32_t kind = 0;
+            std::memcpy(&kind, entry, sizeof kind);  // the entries' words are the host's
+            if (kind != f.kind || f.offset + f.width > f.entry) continue;
+            uint8_t* text = entry + f.offset;
+            for (uint32_t i = 0; i + 1 < f.width && text[i] != 0; ++i) text[i] = ' ';
+        }
+    }
 }
 
 int clp_bp_execute(int report) {

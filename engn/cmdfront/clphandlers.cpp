@@ -61,6 +61,7 @@ std::array<ClpHandler, kClpCommandCount> handlerTable() {
     install(table, clp_history_handlers, clp_history_handler_count);
     install(table, clp_cli_config_handlers, clp_cli_config_handler_count);
     install(table, clp_odbc_handlers, clp_odbc_handler_count);
+    install(table, clp_ldap_handlers, clp_ldap_handler_count);
     install(table, clp_tape_handlers, clp_tape_handler_count);
     install(table, clp_utility_handlers, clp_utility_handler_count);
     table[CLP_CMD_NOT_SUPPORTED] = refused;

@@ -54,6 +54,9 @@ extern const ClpHandlerEntry clp_cli_config_handlers[];
 extern const size_t clp_cli_config_handler_count;
 extern const ClpHandlerEntry clp_odbc_handlers[];
 extern const size_t clp_odbc_handler_count;
+// The LDAP directory commands' handlers.
+extern const ClpHandlerEntry clp_ldap_handlers[];
+extern const size_t clp_ldap_handler_count;
 
 // CONNECT, SET CONNECTION, GET CONNECTION STATE and CHANGE ISOLATION.
 extern const ClpHandlerEntry clp_connection_handlers[];

@@ -265,8 +265,8 @@ TEST_F(ClpAdminRecords, CommandsGiveTheirIdsNameTextsAndDefaults) {
 }
 
 TEST_F(ClpAdminRecords, SharedFirstWordsOfOtherStatementsStillGoOnAsSql) {
-    for (const char* statement : {"LIST TABLES", "GET HEALTH SNAPSHOT FOR DBM", "QUERY LOAD", "ADD CONTACT X",
-                                  "START HADR ON DB S", "STOP HADR ON DB S", "REGISTER LDAP AS X", "DROP TABLE T",
+    for (const char* statement : {"LIST TABLES", "GET X Y", "QUERY LOAD", "ADD X",
+                                  "START HADR ON DB S", "STOP HADR ON DB S", "REGISTER X", "DROP TABLE T",
                                   "SET SCHEMA S", "UPDATE T SET C = 1", "UPDATE COMMAND SET C = 1",
                                   "UPDATE DB SET C = 1", "UPDATE DATABASE MANAGER SET C = 1", "UPDATE ADMIN SET C = 1",
                                   "UPDATE CLI SET C = 1", "UPDATE MONITOR SET C = 1"}) {

@@ -109,8 +109,8 @@ TEST_F(ClpDispatch, ARuleTakingANameAcceptsKeywordsAndWords) {
         run({"COMMAND", "159", "NAME", name});
         EXPECT_FALSE(shows(message(kSqlCatalogue, -104))) << name;
         EXPECT_STREQ(reinterpret_cast<const char*>(cmdcb + CLPF_cmd_parms.offset), name);
-        // Its handler has not landed: it is reported as not supported.
-        EXPECT_EQ(m_result.sqlcode, -1297) << name;
+        // Its handler ran: UNCATALOG LDAP DATABASE's, with no directory server.
+        EXPECT_EQ(m_result.sqlcode, -3276) << name;
     }
 }
 

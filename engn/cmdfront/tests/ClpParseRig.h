@@ -59,6 +59,9 @@ struct Parsed {
 
 class ClpParseTest : public ClpTest {
 protected:
+    // `libraries` are linked into the install's lib/ (the health registry,
+    // say, which a parse loads).
+    explicit ClpParseTest(const std::vector<std::string>& libraries = {}) : m_install{1, {}, libraries} {}
     void TearDown() override {
         kvtFaultReset();
         ClpTest::TearDown();
@@ -76,7 +79,7 @@ protected:
     }
     Parsed clause(const std::string& statement) { return parse(statement, true); }
 
-    const zqtest::KvtTestInstall m_install{1, {}, {}};
+    const zqtest::KvtTestInstall m_install;
 };
 
 }  // namespace clptest

@@ -467,14 +467,83 @@ int sqleGetLevelInfo(int32_t version, struct sqle_level_info* level);
 
 // The LDAP calls (version SQLE_LDAP_API_VERSION): there is no directory
 // server, so each answers SQLE_RC_LDAP_NOT_ENABLED without reading its
-// request.
-struct kvtLdapRegisterData;
-struct kvtLdapDeregisterData;
-struct kvtLdapUpdateData;
-struct kvtLdapCatalogDatabaseData;
-struct kvtLdapCatalogNodeData;
-struct kvtLdapUncatalogDatabaseData;
-struct kvtLdapUncatalogNodeData;
+// request. The requests' texts are null when not given.
+struct kvtLdapRegisterData {
+    const char* node_name;
+    const char* computer;
+    const char* instance;
+    uint16_t node_type;  // 1 server, 4 MPP, 6 DCS, 7 the administration server
+    uint16_t os_type;
+    uint8_t protocol;
+    const char* host_name;  // TCP/IP
+    const char* service_name;
+    const char* netbios_name;  // NETBIOS
+    const char* network_id;    // APPN
+    const char* partner_lu;
+    const char* tp_name;
+    const char* mode;
+    uint16_t security;
+    const char* lan_address;
+    const char* change_password_lu;
+    int32_t reserved;
+    const char* comment;
+    const char* user;
+    const char* password;
+};
+struct kvtLdapNodeNameData {
+    const char* name;
+    const char* user;
+    const char* password;
+};
+struct kvtLdapDeregisterData {
+    struct kvtLdapNodeNameData node;
+};
+struct kvtLdapUncatalogNodeData {
+    struct kvtLdapNodeNameData node;
+};
+struct kvtLdapUpdateData {
+    const char* node_name;
+    const char* comment;
+    uint16_t node_type;  // 85: not changed
+    uint8_t protocol;    // 85: not changed
+    const char* host_name;
+    const char* service_name;
+    const char* netbios_name;
+    const char* network_id;
+    const char* partner_lu;
+    const char* tp_name;
+    const char* mode;
+    uint16_t security;  // 85: not given
+    const char* lan_address;
+    const char* change_password_lu;
+    const char* ipx_address;
+    const char* user;
+    const char* password;
+};
+struct kvtLdapCatalogDatabaseData {
+    const char* alias;
+    const char* name;
+    const char* comment;
+    const char* node_name;
+    const char* gateway_node;
+    const char* parameters;
+    const char* ar_library;
+    uint16_t authentication;
+    const char* principal;
+    const char* user;
+    const char* password;
+};
+struct kvtLdapCatalogNodeData {
+    const char* alias;
+    const char* node_name;
+    const char* user;
+    const char* password;
+};
+struct kvtLdapUncatalogDatabaseData {
+    const char* alias;
+    const char* user;
+    const char* password;
+};
 int kvtLdapRegister(int32_t version, struct kvtLdapRegisterData* request, struct sqlca* ca);
 int kvtLdapDeregister(int32_t version, struct kvtLdapDeregisterData* request, struct sqlca* ca);
 int kvtLdapUpdate(int32_t version, struct kvtLdapUpdateData* request, struct sqlca* ca);
