@@ -77,8 +77,10 @@ void BM_Latch(benchmark::State& state) {
     benchmark::DoNotOptimize(shared);
 }
 
-BENCHMARK(BM_SyncSetSleep)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyncSetSpin)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A fixed number of rounds: left to itself, a slow first round under load
+// made the whole measurement one round, its min, median and max alike.
+BENCHMARK(BM_SyncSetSleep)->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncSetSpin)->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Latch)->Arg(1)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -89,8 +91,8 @@ int main(int argc, char** argv) {
     };
     return zqtest::runWithRatios(
         argc, argv,
-        {both("synchronisation set, sleeping, 8 threads, against std::barrier", "BM_SyncSetSleep/real_time", 0.8),
-         both("synchronisation set, spinning, 8 threads, against std::barrier", "BM_SyncSetSpin/real_time", 0.8),
+        {both("synchronisation set, sleeping, 8 threads, against std::barrier", "BM_SyncSetSleep/iterations:15/real_time", 0.8),
+         both("synchronisation set, spinning, 8 threads, against std::barrier", "BM_SyncSetSpin/iterations:15/real_time", 0.8),
          both("latch, uncontended, against std::mutex", "BM_Latch/threads:1/real_time", 0.9),
          both("latch, 4 threads, against std::mutex", "BM_Latch/threads:4/real_time", 0.9),
          both("latch, 8 threads, against std::mutex", "BM_Latch/threads:8/real_time", 0.9)});

@@ -129,36 +129,58 @@ void wakeAfter(SQLO_LATCH* latch, uint32_t sleeps) {
 // only an exclusive one is woken.
 uint32_t keptWhenFreed(uint32_t low) { return (low & kExclusiveSleeps) ? (low & kSharedSleeps) : 0; }
 
-int takeExclusive(SQLO_LATCH* latch, bool conditional) {
+// The taking of a latch found held, or by a thread that has not taken one
+// before or holds many: kept out of line, so that the free path below needs
+// no stack frame.
+[[gnu::noinline]] int takeExclusiveContended(SQLO_LATCH* latch, bool conditional, uint64_t current) {
     std::atomic_ref<uint64_t> state(latch->state);
     const uint64_t mine = kExclusive | (static_cast<uint64_t>(myThread()) << 32);
-    uint64_t current = 0;
-    if (!state.compare_exchange_strong(current, mine, std::memory_order_acquire)) {
-        bool slept = false;
-        for (;;) {
-            const uint32_t low = static_cast<uint32_t>(current);
-            if ((low & (kExclusive | kSharedCount)) == 0) {
-                // Free: take it, keep the sleepers' bits, and after a sleep mark
-                // one's own again, so that the release wakes the next one.
-                const uint64_t taken = mine | (low & kSleeps) | (slept ? kExclusiveSleeps : 0);
-                if (state.compare_exchange_weak(current, taken, std::memory_order_acquire)) break;
-                continue;
-            }
-            if (conditional) return SQLO_LATCH_CONFLICT;
-            if ((low & kExclusive) && (current >> 32) == myThread()) {
-                misuse(1, "A thread takes a latch that it holds exclusively:", latch);
-                return SQLO_CALL_FAILED;
-            }
-            if (!(low & kExclusiveSleeps) &&
-                !state.compare_exchange_weak(current, current | kExclusiveSleeps, std::memory_order_relaxed))
-                continue;
-            sleepOn(latch, low | kExclusiveSleeps, kExclusiveSleeper);
-            slept = true;
-            current = state.load(std::memory_order_relaxed);
+    if (current == 0 && state.compare_exchange_strong(current, mine, std::memory_order_acquire)) {
+        addHeld(latch);
+        return 0;
+    }
+    bool slept = false;
+    for (;;) {
+        const uint32_t low = static_cast<uint32_t>(current);
+        if ((low & (kExclusive | kSharedCount)) == 0) {
+            // Free: take it, keep the sleepers' bits, and after a sleep mark
+            // one's own again, so that the release wakes the next one.
+            const uint64_t taken = mine | (low & kSleeps) | (slept ? kExclusiveSleeps : 0);
+            if (state.compare_exchange_weak(current, taken, std::memory_order_acquire)) break;
+            continue;
         }
+        if (conditional) return SQLO_LATCH_CONFLICT;
+        if ((low & kExclusive) && (current >> 32) == myThread()) {
+            misuse(1, "A thread takes a latch that it holds exclusively:", latch);
+            return SQLO_CALL_FAILED;
+        }
+        if (!(low & kExclusiveSleeps) &&
+            !state.compare_exchange_weak(current, current | kExclusiveSleeps, std::memory_order_relaxed))
+            continue;
+        sleepOn(latch, low | kExclusiveSleeps, kExclusiveSleeper);
+        slept = true;
+        current = state.load(std::memory_order_relaxed);
     }
     addHeld(latch);
     return 0;
+}
+
+// A free latch taken by a thread that knows its id and has room to note the
+// hold: one locked instruction.
+inline int takeExclusive(SQLO_LATCH* latch, bool conditional) {
+    const uint32_t tid = t_tid;
+    const int count = t_count;
+    uint64_t current = 0;
+    if (tid != 0 && count < kMaxHeld &&
+        std::atomic_ref<uint64_t>(latch->state)
+            .compare_exchange_strong(current, kExclusive | (static_cast<uint64_t>(tid) << 32),
+                                     std::memory_order_acquire)) {
+        t_latches[count] = latch;
+        t_count = count + 1;
+        return 0;
+    }
+    if (tid == 0 || count >= kMaxHeld) current = std::atomic_ref<uint64_t>(latch->state).load(std::memory_order_relaxed);
+    return takeExclusiveContended(latch, conditional, current);
 }
 
 int takeShared(SQLO_LATCH* latch, bool conditional) {
@@ -183,7 +205,9 @@ int takeShared(SQLO_LATCH* latch, bool conditional) {
     return 0;
 }
 
-int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
+// The release of an exclusive hold with sleepers, or of one that is not the
+// thread's latest: out of line, like the contended take.
+[[gnu::noinline]] int releaseExclusiveSlow(SQLO_LATCH* latch, uint64_t current) {
     if ((current >> 32) != myThread() || !removeHeld(latch)) {
         misuse(2, "A latch is released by a thread that does not hold it:", latch);
         return SQLO_LATCH_NOT_HELD;
@@ -197,6 +221,19 @@ int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
             return 0;
         }
     }
+}
+
+// The thread's latest hold, with no one asleep on it: one locked instruction.
+// A sleeper that marks the latch meanwhile makes the swap fail, and the slow
+// path wakes it.
+inline int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
+    const int top = t_count - 1;
+    if (top >= 0 && t_latches[top] == latch && current == (kExclusive | (static_cast<uint64_t>(t_tid) << 32)) &&
+        std::atomic_ref<uint64_t>(latch->state).compare_exchange_strong(current, 0, std::memory_order_release)) {
+        t_count = top;
+        return 0;
+    }
+    return releaseExclusiveSlow(latch, current);
 }
 
 int releaseShared(SQLO_LATCH* latch, uint64_t current) {

@@ -85,9 +85,14 @@ ZQRC attach(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& sch
     return rc;
 }
 
+// Also keeps the connection's temporary files in memory: a savepoint's
+// journal (the copies of the pages it changes, for its rollback) is then not
+// written to a file of its own, which made a bulk insert under a savepoint
+// write every page twice. The control database makes no temporary tables.
 ZQRC attachInWalMode(ZQOdbcConnect& connection, const ZQSTRING& file, const ZQSTRING& schema) {
     ZQRC rc = attach(connection, file, schema);
     if (rc == 0) rc = connection.executeStmt("PRAGMA " + schema + ".journal_mode = WAL", 0);
+    if (rc == 0) rc = connection.executeStmt("PRAGMA temp_store = MEMORY", 0);
     return rc;
 }
 

@@ -83,6 +83,27 @@ constexpr std::uint64_t permute(std::uint64_t in, const std::uint8_t* table, int
     return out;
 }
 
+// A 64-bit permutation as the OR of one table entry per input nibble: each
+// output bit copies one input bit, so the parts of the input permute apart.
+// Sixteen look-ups in place of a loop over the 64 bits, on every block.
+using NibbleTables = std::array<std::array<std::uint64_t, 16>, 16>;
+
+constexpr NibbleTables makeNibbleTables(const std::uint8_t* table) {
+    NibbleTables tables{};
+    for (int n = 0; n < 16; ++n)
+        for (std::uint64_t v = 0; v < 16; ++v) tables[n][v] = permute(v << (60 - 4 * n), table, 64, 64);
+    return tables;
+}
+
+constexpr NibbleTables kIPTables = makeNibbleTables(kIP);
+constexpr NibbleTables kFPTables = makeNibbleTables(kFP);
+
+std::uint64_t permute64(std::uint64_t in, const NibbleTables& tables) {
+    std::uint64_t out = 0;
+    for (int n = 0; n < 16; ++n) out |= tables[n][(in >> (60 - 4 * n)) & 15];
+    return out;
+}
+
 constexpr SbTable makeSbtab() {
     SbTable table{};
     for (int t = 0; t < 8; ++t) {
@@ -151,7 +172,7 @@ std::uint32_t feistel(std::uint32_t r, const std::uint32_t* key) {
 
 // DES on one block with 32 schedule words (enciphering or deciphering).
 std::uint64_t desBlock(std::uint64_t block, const std::uint32_t* schedule) {
-    const std::uint64_t in = permute(block, kIP, 64, 64);
+    const std::uint64_t in = permute64(block, kIPTables);
     std::uint32_t l = rotr(static_cast<std::uint32_t>(in >> 32), 1);
     std::uint32_t r = rotr(static_cast<std::uint32_t>(in), 1);
     for (int round = 0; round < 16; ++round) {
@@ -160,7 +181,7 @@ std::uint64_t desBlock(std::uint64_t block, const std::uint32_t* schedule) {
     }
     // The last round does not swap: the output is R16 then L16.
     const std::uint64_t out = (std::uint64_t{rotl(r, 1)} << 32) | rotl(l, 1);
-    return permute(out, kFP, 64, 64);
+    return permute64(out, kFPTables);
 }
 
 // XORs the first n bytes of the key-stream block into bytes.

@@ -271,6 +271,8 @@ TEST_F(SqlDialectOnDatabase, OpenSchemaOncePerPrefix) {
         ZQRC rc;
         ASSERT_EQ(cursor.fetch(rc), 1);
         EXPECT_STREQ(mode, "wal");
+        // Its savepoints' journals are kept in memory (2: MEMORY).
+        EXPECT_EQ(zqtest::queryNumber(c, "PRAGMA temp_store"), 2);
         const ZQRC other = c.openSchema("OTHER");
         EXPECT_NE(other, 0);
         EXPECT_TRUE(other.GetSystemMessage().contains(u"another prefix"));

@@ -109,6 +109,27 @@ TEST(KvtLatchTest, SharedHoldersHoldTheLatchTogether) {
     EXPECT_EQ(latch.state, 0u);
 }
 
+// One thread holds several latches and lets them go in the order it took
+// them or the reverse, beyond the holds it notes one by one (64) too: each
+// release frees its latch, and the thread ends holding none (its end check
+// aborts a test build otherwise).
+TEST(KvtLatchTest, HoldsReleasedInAnyOrderAllComeFree) {
+    for (int count : {3, 70})
+        for (bool reverse : {false, true}) {
+            std::vector<SQLO_LATCH> latches(count);
+            BoundedThread holder([&] {
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(i % 2 ? sqloxltcEx(&latches[i]) : sqloltchInternal(&latches[i], SQLO_LATCH_EXCLUSIVE), 0);
+                for (int n = 0; n < count; ++n) {
+                    SQLO_LATCH& latch = latches[reverse ? count - 1 - n : n];
+                    EXPECT_EQ(n % 2 ? sqloxultEx(&latch) : sqloulatInternal(&latch), 0) << count << " " << n;
+                    EXPECT_EQ(latch.state, 0u) << count << (reverse ? " reverse " : " in order ") << n;
+                }
+            });
+            holder.join("the end of the holder");
+        }
+}
+
 // What a conditional take answers at once, by what is held.
 TEST(KvtLatchTest, AConditionalTakeAnswersAtOnce) {
     struct Case {
