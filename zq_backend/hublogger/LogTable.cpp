@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "ControlTables.h"
 #include "failure.h"
 #include "loggercodes.h"
 #include "textbinding.h"
@@ -17,7 +18,8 @@
 namespace {
 
 // Where a column's value lives in the row; a text's width is its column's
-// in bytes, 0 for a LONG VARCHAR column, which is never cut.
+// in the table's definition (ControlTables.h), 0 for a LONG VARCHAR column,
+// which is never cut.
 using Field = std::variant<std::uint32_t LogRow::*, std::int32_t LogRow::*,
                            TIMESTAMP_STRUCT LogRow::*, ZQSTRING LogRow::*>;
 struct LogColumn {
@@ -28,48 +30,48 @@ struct LogColumn {
 
 // In the order of the insert statement and its parameters.
 const LogColumn kLogColumns[LogTable::kColumns] = {
-    {.name = "MsgRecnum", .field = &LogRow::MsgRecnum, .width = 0},
-    {.name = "MsgType", .field = &LogRow::MsgType, .width = 32},
-    {.name = "MsgTimeStamp", .field = &LogRow::MsgTimeStamp, .width = 0},
-    {.name = "MsgBVName", .field = &LogRow::MsgBVName, .width = 80},
-    {.name = "MsgBENumber", .field = &LogRow::MsgBENumber, .width = 0},
-    {.name = "MsgHostName", .field = &LogRow::MsgHostName, .width = 32},
-    {.name = "ErrorHostName", .field = &LogRow::ErrorHostName, .width = 32},
-    {.name = "ErrorProcessName", .field = &LogRow::ErrorProcessName, .width = 128},
-    {.name = "ErrorMethodName", .field = &LogRow::ErrorMethodName, .width = 128},
-    {.name = "ErrorDomain", .field = &LogRow::ErrorDomain, .width = 32},
+    {.name = "MsgRecnum", .field = &LogRow::MsgRecnum, .width = logMsgsWidth("MsgRecnum")},
+    {.name = "MsgType", .field = &LogRow::MsgType, .width = logMsgsWidth("MsgType")},
+    {.name = "MsgTimeStamp", .field = &LogRow::MsgTimeStamp, .width = logMsgsWidth("MsgTimeStamp")},
+    {.name = "MsgBVName", .field = &LogRow::MsgBVName, .width = logMsgsWidth("MsgBVName")},
+    {.name = "MsgBENumber", .field = &LogRow::MsgBENumber, .width = logMsgsWidth("MsgBENumber")},
+    {.name = "MsgHostName", .field = &LogRow::MsgHostName, .width = logMsgsWidth("MsgHostName")},
+    {.name = "ErrorHostName", .field = &LogRow::ErrorHostName, .width = logMsgsWidth("ErrorHostName")},
+    {.name = "ErrorProcessName", .field = &LogRow::ErrorProcessName, .width = logMsgsWidth("ErrorProcessName")},
+    {.name = "ErrorMethodName", .field = &LogRow::ErrorMethodName, .width = logMsgsWidth("ErrorMethodName")},
+    {.name = "ErrorDomain", .field = &LogRow::ErrorDomain, .width = logMsgsWidth("ErrorDomain")},
     {.name = "ErrorRC1", .field = &LogRow::ErrorRC1, .width = 0},
     {.name = "ErrorRC2", .field = &LogRow::ErrorRC2, .width = 0},
-    {.name = "ErrorSQLState", .field = &LogRow::ErrorSQLState, .width = 5},
-    {.name = "ErrorSystemMsg", .field = &LogRow::ErrorSystemMsg, .width = 0},
-    {.name = "ErrorZQMsg", .field = &LogRow::ErrorZQMsg, .width = 0},
-    {.name = "ErrorComment", .field = &LogRow::ErrorComment, .width = 0},
-    {.name = "EventID", .field = &LogRow::EventID, .width = 0},
-    {.name = "EventMsg", .field = &LogRow::EventMsg, .width = 0},
-    {.name = "BuildUser", .field = &LogRow::BuildUser, .width = 32},
-    {.name = "BuildAction", .field = &LogRow::BuildAction, .width = 32},
-    {.name = "BuildSubAction", .field = &LogRow::BuildSubAction, .width = 32},
-    {.name = "BuildObjectName", .field = &LogRow::BuildObjectName, .width = 32},
-    {.name = "BuildObjectType", .field = &LogRow::BuildObjectType, .width = 32},
-    {.name = "BuildMsg", .field = &LogRow::BuildMsg, .width = 0},
-    {.name = "JobSource", .field = &LogRow::JobSource, .width = 32},
-    {.name = "JobCommand", .field = &LogRow::JobCommand, .width = 32},
-    {.name = "TreeLeafCount", .field = &LogRow::TreeLeafCount, .width = 0},
-    {.name = "TreeLevelCount", .field = &LogRow::TreeLevelCount, .width = 0},
-    {.name = "TreeRetryCount", .field = &LogRow::TreeRetryCount, .width = 0},
-    {.name = "TreeRetryDelay", .field = &LogRow::TreeRetryDelay, .width = 0},
-    {.name = "CLType", .field = &LogRow::CLType, .width = 32},
-    {.name = "CLSourceType", .field = &LogRow::CLSourceType, .width = 32},
-    {.name = "CLSourceDBName", .field = &LogRow::CLSourceDBName, .width = 32},
-    {.name = "CLTargetType", .field = &LogRow::CLTargetType, .width = 32},
-    {.name = "CLTargetDBName", .field = &LogRow::CLTargetDBName, .width = 32},
-    {.name = "CLCurrentCmd", .field = &LogRow::CLCurrentCmd, .width = 32},
-    {.name = "CLRowCount", .field = &LogRow::CLRowCount, .width = 0},
-    {.name = "CLByteCount", .field = &LogRow::CLByteCount, .width = 0},
-    {.name = "ClStepTime", .field = &LogRow::CLStepTime, .width = 0},
-    {.name = "CLTotalTime", .field = &LogRow::CLTotalTime, .width = 0},
-    {.name = "StepGroupType", .field = &LogRow::StepGroupType, .width = 0},
-    {.name = "ProcessName", .field = &LogRow::ProcessName, .width = 80},
+    {.name = "ErrorSQLState", .field = &LogRow::ErrorSQLState, .width = logMsgsWidth("ErrorSQLState")},
+    {.name = "ErrorSystemMsg", .field = &LogRow::ErrorSystemMsg, .width = logMsgsWidth("ErrorSystemMsg")},
+    {.name = "ErrorZQMsg", .field = &LogRow::ErrorZQMsg, .width = logMsgsWidth("ErrorZQMsg")},
+    {.name = "ErrorComment", .field = &LogRow::ErrorComment, .width = logMsgsWidth("ErrorComment")},
+    {.name = "EventID", .field = &LogRow::EventID, .width = logMsgsWidth("EventID")},
+    {.name = "EventMsg", .field = &LogRow::EventMsg, .width = logMsgsWidth("EventMsg")},
+    {.name = "BuildUser", .field = &LogRow::BuildUser, .width = logMsgsWidth("BuildUser")},
+    {.name = "BuildAction", .field = &LogRow::BuildAction, .width = logMsgsWidth("BuildAction")},
+    {.name = "BuildSubAction", .field = &LogRow::BuildSubAction, .width = logMsgsWidth("BuildSubAction")},
+    {.name = "BuildObjectName", .field = &LogRow::BuildObjectName, .width = logMsgsWidth("BuildObjectName")},
+    {.name = "BuildObjectType", .field = &LogRow::BuildObjectType, .width = logMsgsWidth("BuildObjectType")},
+    {.name = "BuildMsg", .field = &LogRow::BuildMsg, .width = logMsgsWidth("BuildMsg")},
+    {.name = "JobSource", .field = &LogRow::JobSource, .width = logMsgsWidth("JobSource")},
+    {.name = "JobCommand", .field = &LogRow::JobCommand, .width = logMsgsWidth("JobCommand")},
+    {.name = "TreeLeafCount", .field = &LogRow::TreeLeafCount, .width = logMsgsWidth("TreeLeafCount")},
+    {.name = "TreeLevelCount", .field = &LogRow::TreeLevelCount, .width = logMsgsWidth("TreeLevelCount")},
+    {.name = "TreeRetryCount", .field = &LogRow::TreeRetryCount, .width = logMsgsWidth("TreeRetryCount")},
+    {.name = "TreeRetryDelay", .field = &LogRow::TreeRetryDelay, .width = logMsgsWidth("TreeRetryDelay")},
+    {.name = "CLType", .field = &LogRow::CLType, .width = logMsgsWidth("CLType")},
+    {.name = "CLSourceType", .field = &LogRow::CLSourceType, .width = logMsgsWidth("CLSourceType")},
+    {.name = "CLSourceDBName", .field = &LogRow::CLSourceDBName, .width = logMsgsWidth("CLSourceDBName")},
+    {.name = "CLTargetType", .field = &LogRow::CLTargetType, .width = logMsgsWidth("CLTargetType")},
+    {.name = "CLTargetDBName", .field = &LogRow::CLTargetDBName, .width = logMsgsWidth("CLTargetDBName")},
+    {.name = "CLCurrentCmd", .field = &LogRow::CLCurrentCmd, .width = logMsgsWidth("CLCurrentCmd")},
+    {.name = "CLRowCount", .field = &LogRow::CLRowCount, .width = logMsgsWidth("CLRowCount")},
+    {.name = "CLByteCount", .field = &LogRow::CLByteCount, .width = logMsgsWidth("CLByteCount")},
+    {.name = "ClStepTime", .field = &LogRow::CLStepTime, .width = logMsgsWidth("ClStepTime")},
+    {.name = "CLTotalTime", .field = &LogRow::CLTotalTime, .width = logMsgsWidth("CLTotalTime")},
+    {.name = "StepGroupType", .field = &LogRow::StepGroupType, .width = logMsgsWidth("StepGroupType")},
+    {.name = "ProcessName", .field = &LogRow::ProcessName, .width = logMsgsWidth("ProcessName")},
 };
 
 ZQRC table(const SqlDialect& dialect, const ZQSTRING& qualifier, ZQSTRING& name) {

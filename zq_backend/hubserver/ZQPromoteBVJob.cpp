@@ -10,6 +10,7 @@
 #include "ZQPromoteCompositeCommandList.h"
 #include "ZQPromoteFTPCommandList.h"
 #include "ZQPromoteFlatFileCommandList.h"
+#include "ZQPromoteJRCommandList.h"
 #include "ZQPromoteUDPCommandList.h"
 #include "jobmakers.h"
 #include "kernelreport.h"
@@ -95,8 +96,17 @@ std::unique_ptr<ZQabsBVCommandList> ZQPromoteBVJob::GetCommandListType(ZQRC& rc)
     rc = ZQRC();
     if (AggreFunc* program = step.sync_getAggreFunc(rc); rc == 0 && program)
         programType = static_cast<int>(program->sync_getProgType(rc));
-    // A replication step's list needs its target table: its failure counts as well.
-    if (rc == 0 && step.getBVType() == kReplicationStep) (void)step.sync_getTargetResource(rc);
+    // A replication step: whether its source is the replication control
+    // database, and the index that its kind of target table takes. The
+    // target table's lookup counts as the program's does.
+    int controlDatabase = 0;
+    ZQSTRING indexStatement;
+    if (rc == 0 && step.getBVType() == kReplicationStep) {
+        controlDatabase = sides.sourceName == step.sync_getJRControlDbName() ? 1 : 0;
+        const auto kind = static_cast<replTargetTableType>(step.sync_getJRxTargetTableType());
+        if (DataResource* table = step.sync_getTargetResource(rc); rc == 0 && table)
+            indexStatement = table->sync_getCreateJRIndexStatement(kind);
+    }
     if (rc != 0) {
         // Without the program the step's list cannot be known: choosing none
         // would promote the step without its target table.
@@ -105,9 +115,9 @@ std::unique_ptr<ZQabsBVCommandList> ZQPromoteBVJob::GetCommandListType(ZQRC& rc)
     }
     switch (ChooseList(programType, sides)) {
     case ListChoice::Replication:
-        // The replication promote list is not part of this server yet.
-        logKernelError(rc, kMethod, srvcode::kListNotBuilt, name, editionNumber, {GetShortName()});
-        return nullptr;
+        // The last argument is the created flag, as for every promote list:
+        // a table already there is not created again.
+        return std::make_unique<ZQPromoteJRCommandList>(noCreate, controlDatabase, indexStatement, tableCreated);
     case ListChoice::Program: return std::make_unique<ZQPromoteUDPCommandList>(programType, noCreate, tableCreated);
     case ListChoice::LocalFile: return std::make_unique<ZQPromoteFlatFileCommandList>(noCreate, tableCreated);
     case ListChoice::FtpFile: return std::make_unique<ZQPromoteFTPCommandList>(noCreate, tableCreated);

@@ -1,7 +1,8 @@
 // ZQPromoteBVJob: promotes a step from development to test (CREATE_BV_TABLE,
 // and the promote-to-test request of an outside trigger). The command list
-// that fits the step's kind of source has the agent create the step's
-// target table; the control database then records the table as created,
+// that fits the step's program or kind of source has the agent create the
+// step's target table (a replication program's list also makes its
+// subscription anew); the control database then records the table as created,
 // the step in test and the step's first statistics row.
 //
 // Validate reads the step (7000) and takes only a step in development
@@ -47,7 +48,7 @@ public:
     ZQRC GatherIRData();
     // The promote list of the step, owned by the caller. When the program
     // (or, for a replication step, its target table) cannot be read: 7025
-    // in rc and no list; a replication step's list is not available: 7253.
+    // in rc and no list.
     std::unique_ptr<ZQabsBVCommandList> GetCommandListType(ZQRC& rc);
 
     const StepSides& getSides() const { return sides; }

@@ -1,6 +1,6 @@
 // The control database and service parameters that the server needs, for
-// an installation that the set-up program has not prepared (scripts/run,
-// the tests' ServerHarness): the metadata schema with its indexes, the
+// an installation that the set-up program has not prepared (the tests'
+// ServerHarness): the metadata schema with its indexes, the
 // server's configuration rows with their defaults, and the registry's
 // service parameters of its service form. Rows, tables and indexes that
 // exist already are kept as they are. The common control tables and the

@@ -1,5 +1,7 @@
 #include "ControlTables.h"
 
+#include <algorithm>
+#include <cctype>
 #include <span>
 
 #include "configurationtable.h"
@@ -199,4 +201,16 @@ ZQRC createCommonIndx(ZQOdbcConnect& connection, const ZQSTRING& prefix) {
     if (rc == 0)
         rc = createIndex(connection, prefix, "LOGMSGSI2", "LOGMSGS", {"msgbenumber"}, false);
     return rc;
+}
+
+int logMsgsWidth(std::string_view column) {
+    const auto same = [&](const char* name) {
+        const std::string_view n(name);
+        return n.size() == column.size() && std::equal(n.begin(), n.end(), column.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const SqlColumn& c : kLogMsgs)
+        if (same(c.name)) return c.type == SqlType::Char || c.type == SqlType::Varchar ? c.length : 0;
+    return -1;
 }

@@ -6,6 +6,8 @@
 // the caller commits after each.
 #pragma once
 
+#include <string_view>
+
 #include "ZQOdbcConnect.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
@@ -21,3 +23,9 @@ ZQRC createCommonTables(ZQOdbcConnect& connection, const ZQSTRING& prefix);
 // Creates the indexes: unique CONFIGURATIONI1 (component, name), unique
 // LOGMSGSI1 (msgrecnum), LOGMSGSI2 (msgbenumber). Stops at the first failure.
 ZQRC createCommonIndx(ZQOdbcConnect& connection, const ZQSTRING& prefix);
+
+// The width of a column of the log table logmsgs as its definition gives it,
+// by the column's name in any case: the length of a CHAR or VARCHAR column,
+// 0 for a long text or a number; -1 for a name the table does not have. The
+// logger's writer cuts its texts to these widths.
+int logMsgsWidth(std::string_view column);

@@ -7,6 +7,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "columnupgrade.h"
+#include "controldbcreation.h"
 #include "currentversion.h"
 #include "defaultconfiguration.h"
 #include "failure.h"
@@ -116,6 +117,20 @@ ZQRC writeText(const char* name, const ZQSTRING& value) {
     return config->writeVariable(COMP_QMD, name);
 }
 
+// Deletes the identity rows of the configuration table (none is no failure).
+ZQRC forgetIdentity(ZQOdbcConnect& c, const ZQSTRING& prefix) {
+    ZQSTRING table;
+    if (ZQRC rc = c.dialect().qualify(prefix, "configuration", table); rc != 0) return rc;
+    ZQRC rc;
+    ZQOdbcCursor* cursor = c.getCursor(1, rc);
+    if (rc != 0) return rc;
+    rc = cursor->prepare(" DELETE FROM " + table + " where name = ? ");
+    if (rc == 0) rc = cursor->bindCharsCopy(1, "CONTROLDATABASEID", 64);
+    if (rc == 0) rc = cursor->executeIgnoreNDF();
+    (void)c.dropCursor(1);
+    return rc;
+}
+
 ZQRC refresh(ZQOdbcConnect& c, const ZQSTRING& prefix, AgentSite& site) {
     const std::string prefix8 = prefix.toAscii().c_str();
     Sequence s(c, prefix);
@@ -134,7 +149,7 @@ ZQRC fullUpgrade(ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRING& datab
                  const ZQSTRING& password) {
     ZQSTRING installPath;
     Sequence s(c, prefix);
-    s.then("checkEngineIdentity", [&] { return checkEngineIdentity(c); })
+    s.then("checkEngineIdentity", [&] { return checkEngineIdentity(c, prefix); })
         .then("ReadRegValueCurrentVersion", [&] { return ReadRegValueCurrentVersion("Install Path", installPath); })
         .then("upgradeControlTables",
               [&] { return upgradeControlTables(c, prefix, installPath, database, userId, password); })
@@ -199,7 +214,7 @@ MigrationSequence migrationSequenceOf(const ZQSTRING& level) {
     return MigrationSequence::InvalidLevel;
 }
 
-ZQRC checkEngineIdentity(ZQOdbcConnect& connection) {
+ZQRC checkEngineIdentity(ZQOdbcConnect& connection, const ZQSTRING& prefix, IdentityChange change) {
     ZQSTRING recordedType, recordedVersion;
     bool typeMissing = false, versionMissing = false;
     if (ZQRC rc = readText("DBTYPE", recordedType, typeMissing); rc != 0) return rc;
@@ -211,10 +226,14 @@ ZQRC checkEngineIdentity(ZQOdbcConnect& connection) {
     if (rc = readText("DBVERSION", recordedVersion, versionMissing); rc != 0) return rc;
     const bool newMajor = recordedType == engine && majorVersion(recordedVersion) != majorVersion(version);
     if (!typeMissing && !versionMissing && !newMajor) return ZQRC();
-    ZQSTRING id;
-    bool idMissing = false;
-    if (rc = readText("CONTROLDATABASEID", id, idMissing); rc != 0) return rc;
-    if (!idMissing) rc = writeText("CONTROLDATABASEID", "MIGRATE");
+    if (change == IdentityChange::Forget) {
+        rc = forgetIdentity(connection, prefix);
+    } else {
+        ZQSTRING id;
+        bool idMissing = false;
+        if (rc = readText("CONTROLDATABASEID", id, idMissing); rc != 0) return rc;
+        if (!idMissing) rc = writeText("CONTROLDATABASEID", "MIGRATE");
+    }
     if (rc == 0) rc = writeText("DBTYPE", engine);
     if (rc == 0) rc = writeText("DBVERSION", version);
     return rc;
@@ -241,6 +260,6 @@ ZQRC migrateControlDatabase(const ZQSTRING& database, const ZQSTRING& prefix, co
     (void)c.connectOptionAuto();
     (void)foldMigratedControlFile(c, prefix);
     (void)c.disconnect();
-    if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) ZQOdbc::free();
+    if (migrationSequenceOf(level) == MigrationSequence::FullUpgrade) return freeEnvironment();
     return ZQRC();
 }

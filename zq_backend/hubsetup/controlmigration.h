@@ -38,15 +38,20 @@ MigrationSequence migrationSequenceOf(const ZQSTRING& level);
 ZQRC migrateControlDatabase(const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTRING& userId,
                             const ZQSTRING& password, const ZQSTRING& mode);
 
-// The engine identity check of the full upgrade: the engine's name and
-// version as the connection reports them against the rows QMD/DBTYPE and
-// QMD/DBVERSION. Where a row is missing, or the engine is the one recorded
-// with another major version (the leading digits of the version text),
-// QMD/CONTROLDATABASEID (when there is one) becomes "MIGRATE", so that the
-// column upgrade rebuilds the older tables, and both rows get the engine's
-// values: a missing row is inserted, one that is there updated. The rows
-// are written into the caller's unit of work.
-ZQRC checkEngineIdentity(ZQOdbcConnect& connection);
+// The engine identity check: the engine's name and version as the
+// connection reports them against the rows QMD/DBTYPE and QMD/DBVERSION.
+// Where a row is missing, or the engine is the one recorded with another
+// major version (the leading digits of the version text), the rows get the
+// engine's values, each inserted when missing and updated when there (so a
+// database holding only one of them is mended, never refused), and the
+// control database's identity QMD/CONTROLDATABASEID changes as asked: the
+// migration's full upgrade marks it "MIGRATE" (when there is one), so that
+// the column upgrade rebuilds the older tables; a new database's
+// initialisation deletes its rows before the metadata tables write it anew.
+// The rows are written into the caller's unit of work.
+enum class IdentityChange { MarkForRebuild, Forget };
+ZQRC checkEngineIdentity(ZQOdbcConnect& connection, const ZQSTRING& prefix,
+                         IdentityChange change = IdentityChange::MarkForRebuild);
 
 // Told the name and the time of every step of a migration (a statement
 // "S1", a column "K3", a routine by its name) once the step has run; none

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "commandline.h"
+#include "ZQIniFile.h"
+#include "controldbcreation.h"
 #include "controlmigration.h"
 #include "exitstatus.h"
 #include "failure.h"
@@ -12,6 +14,7 @@
 #include "setupcodes.h"
 #include "setupregistry.h"
 #include "setupreport.h"
+#include "tableinit.h"
 #include "warehouseservices.h"
 
 namespace {
@@ -19,6 +22,12 @@ namespace {
 // A numeric word, read as the code is.
 long number(const ZQSTRING& word) { return functionCodeOf(word.toAscii().c_str()); }
 
+// The password of word n (counted from 1), an empty one from the environment.
+ZQRC passwordOf(const SetupWords& w, std::size_t n, ZQSTRING& password) {
+    password = w[n - 1];
+    if (password.empty()) return passwordFromEnvironment(password);
+    return ZQRC();
+}
 // The operations of the table with their words converted.
 ZQRC uninstall(const SetupWords&) { return Uninstall(); }
 ZQRC addSystemPath(const SetupWords& w) { return AddSystemPath(w[0]); }
@@ -31,10 +40,46 @@ ZQRC addTcpService(const SetupWords& w) { return AddTCPService(static_cast<int>(
 ZQRC writeDbParmsToReg(const SetupWords& w) { return WriteDBParmsToReg(w[0], w[1], w[2], w[3], w[4]); }
 // An empty password word: the password from the environment, kept off the command line.
 ZQRC updatePathVars(const SetupWords& w) {
-    ZQSTRING password = w[3];
-    if (password.empty())
-        if (ZQRC rc = passwordFromEnvironment(password); rc != 0) return rc;
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
     return migrateControlDatabase(w[0], w[1], w[2], password, w[4]);
+}
+ZQRC initCommonTables(const SetupWords& w) {
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
+    return InitCommonTables(w[0], w[1], w[2], password, w[4], 0);
+}
+ZQRC initQmdTables(const SetupWords& w) {
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
+    return InitQMDTables(w[0], w[1], w[2], password, w[4], 0);
+}
+ZQRC createControlDatabase(const SetupWords& w) { return CreateControlDatabase(w[0], w[1], w[2], w[3], w[4]); }
+ZQRC catalogControlDatabase(const SetupWords& w) { return CatalogControlDatabase(w[0], w[1], w[2], w[3]); }
+// Code 12: the preparation, then the tables (the words as the entry
+// finally holds them, REMOTE's registry credentials included).
+ZQRC initAllTablesCheck(const SetupWords& w) {
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
+    const int install = w[5] == ZQSTRING("INSTALL") ? 1 : 0;
+    if (ZQRC rc = PrepareControlDatabase(w[0], w[1], w[2], password, install); rc != 0) return rc;
+    return initAllTables(w[0], w[1], w[2], password, w[4], w[5]);
+}
+ZQRC testConnection(const SetupWords& w) {
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 3, password); rc != 0) return rc;
+    return TestConnection(w[0], w[1], password);
+}
+ZQRC createDefaultResource(const SetupWords& w) {
+    ZQSTRING password, sourcePassword;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
+    if (ZQRC rc = passwordOf(w, 7, sourcePassword); rc != 0) return rc;
+    return CreateDefaultResource(w[0], w[1], w[2], password, w[4], w[5], sourcePassword, w[7]);
+}
+ZQRC prepareControlDatabase(const SetupWords& w) {
+    ZQSTRING password;
+    if (ZQRC rc = passwordOf(w, 4, password); rc != 0) return rc;
+    return PrepareControlDatabase(w[0], w[1], w[2], password, 0);
 }
 ZQRC stopServices(const SetupWords&) { return StopServices(); }
 ZQRC installMissingServices(const SetupWords& w) {
@@ -58,27 +103,29 @@ const SetupFunction kFunctions[] = {
     {.code = 5, .name = "AddTCPService", .words = 1, .countMessage = "Invalid argument count for AddTCPService",
      .takesServiceNumber = true, .run = addTcpService},
     {.code = 6, .name = "InitCommonTables", .words = 5, .countMessage = "Invalid argument count for InitCommonTables",
-     .layout = kDatabaseLayout},
+     .layout = kDatabaseLayout, .run = initCommonTables},
     {.code = 7, .name = "InitQMDTables", .words = 5, .countMessage = "Invalid argument count for InitQMDTables",
-     .layout = kDatabaseLayout},
+     .layout = kDatabaseLayout, .run = initQmdTables},
     {.code = 8, .name = "UpdatePathVars", .words = 5, .countMessage = "Invalid argument count for UpdatePathVars",
      .layout = kDatabaseLayout, .run = updatePathVars},
     {.code = 9, .name = "WriteDBParmsToReg", .words = 5,
      .countMessage = "Invalid argument count for WriteDBParmsToReg", .layout = kDatabaseLayout,
      .run = writeDbParmsToReg},
     {.code = 10, .name = "CreateControlDatabase", .words = 5,
-     .countMessage = "Invalid argument count for InitCommonTables"},
+     .countMessage = "Invalid argument count for InitCommonTables", .run = createControlDatabase},
     {.code = 11, .name = "CatalogControlDatabase", .words = 4,
-     .countMessage = "Invalid argument count for InitCommonTables"},
+     .countMessage = "Invalid argument count for InitCommonTables", .run = catalogControlDatabase},
     {.code = 12, .name = "InitAllTablesCheck", .words = 6,
-     .countMessage = "Invalid argument count for InitAllTablesCheck", .layout = {1, 2, 3, -4, 5, 6}},
+     .countMessage = "Invalid argument count for InitAllTablesCheck", .layout = {1, 2, 3, -4, 5, 6},
+     .run = initAllTablesCheck},
     {.code = 13, .name = "TestConnection", .words = 3, .countMessage = "Invalid argument count for TestConnection",
-     .layout = {1, 2, -3}},
+     .layout = {1, 2, -3}, .run = testConnection},
     {.code = 14, .name = "CreateDefaultResource", .words = 8,
      .countMessage = "Invalid argument count for Create default ZQ Warehouse Resource",
-     .layout = {1, 2, 3, -4, 5, 6, -7, 8}},
+     .layout = {1, 2, 3, -4, 5, 6, -7, 8}, .run = createDefaultResource},
     {.code = 15, .name = "PrepareControlDatabase", .words = 4,
-     .countMessage = "Invalid argument count for UpdatePathVars", .layout = {1, 2, 3, -4}},
+     .countMessage = "Invalid argument count for UpdatePathVars", .layout = {1, 2, 3, -4},
+     .run = prepareControlDatabase},
     {.code = 16, .name = "StopServices", .words = 0, .countMessage = "Invalid argument count for Stop Services",
      .run = stopServices},
     {.code = 17, .name = "InstallMissingServices", .words = 4,
@@ -154,11 +201,21 @@ void setupMain(int argc, char** argv) {
         endRun(argumentFailure(setupcode::kSetupFunction, "Invalid service_enum"), "Invalid service_enum", reportCode,
                commandLine);
 
+    SetupWords used = words;
+    ZQSTRING usedLine = commandLine;
+    if (code == 12 && words[5] == ZQSTRING("REMOTE")) {
+        // The service parameters' credentials replace the third and fourth words.
+        ZQIniFile parameters;
+        if (ZQRC rc = parameters.Read(); rc != 0) endRun(rc, ZQSTRING(), reportCode, commandLine);
+        used[2] = parameters.Userid;
+        used[3] = parameters.Password;
+        usedLine = rebuiltCommandLine(function, used);
+    }
     ZQRC result = function.run
-                      ? function.run(words)
+                      ? function.run(used)
                       : makeFailure({.code = zqcode::kUsage, .method = "hubsetup", .origin = kProcessOrigin});
     if (!function.run) (void)result.SetComment("function code " + ZQSTRING::number(function.code) + " (" +
                                                function.name + ") is not part of this program yet");
     if (code >= 18) exitWithCode(result.GetCode());
-    endRun(result, ZQSTRING(), reportCode, commandLine);
+    endRun(result, ZQSTRING(), reportCode, usedLine);
 }

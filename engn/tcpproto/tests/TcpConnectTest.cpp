@@ -401,16 +401,20 @@ TEST_F(TcpSideRequest, SideRequestsReachThePortPlusOneAndTheSamePort) {
     std::string atSide, atMain;
     const std::string request(3000, 'r');
     std::unique_ptr<LoopbackPeer> main, side;
-    for (int attempt = 0; attempt < 50 && !(main && side && side->bound()); ++attempt) {
+    // A pair drawn from the blocks of free ports: an ephemeral port's next one
+    // is often the next connection's of some other test.
+    for (int attempt = 0; attempt < 50 && !(main && main->bound() && side && side->bound()); ++attempt) {
+        const unsigned firstPort = zqtest::freePortRange(2);
+        if (firstPort == 0) continue;
         main = std::make_unique<LoopbackPeer>([&](int s) {
             // The main connection drains; the direct side request is answered.
             char first;
             if (::recv(s, &first, 1, MSG_PEEK) == 1 && first == 'r') answer(s, request.size(), &atMain);
             else tcptest::drain(s);
-        });
-        side = std::make_unique<LoopbackPeer>([&](int s) { answer(s, request.size(), &atSide); }, main->port() + 1);
+        }, firstPort);
+        side = std::make_unique<LoopbackPeer>([&](int s) { answer(s, request.size(), &atSide); }, firstPort + 1);
     }
-    ASSERT_TRUE(side && side->bound()) << "no two consecutive free ports";
+    ASSERT_TRUE(main && main->bound() && side && side->bound()) << "no two consecutive free ports";
     kvt::comm::Connection connection(protocol_);
     ASSERT_EQ(connection.open("127.0.0.1", std::to_string(main->port()), false), SQLCC_RC_OK);
     ASSERT_EQ(connection.send("m", 1), SQLCC_RC_OK);

@@ -1,13 +1,16 @@
 // The promote job: the list it chooses for a step, the promote lists' create
-// and grant commands by their two flags, its refusals before it starts, and
+// and grant commands by their two flags, a replication program's list with
+// the index of its kind of target table, its refusals before it starts, and
 // through our agent on a scratch database of the back end under test the
 // target table created, the table recorded as created, the step in test and
-// its statistics row; a list that fails, a program that cannot be read and
-// a step that cannot be stored leave the step in development, and the
-// edition row of an FTP source goes with the job.
+// its statistics row, for a replication step too; a list that fails, a
+// program that cannot be read and a step that cannot be stored leave the
+// step in development, and the edition row of an FTP source goes with the
+// job.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "ZQPromoteCommandList.h"
 #include "ZQPromoteCompositeCommandList.h"
 #include "ZQPromoteFTPCommandList.h"
+#include "ZQExecDDLCommand.h"
 #include "ZQPromoteFlatFileCommandList.h"
 #include "ZQPromoteUDPCommandList.h"
 #include "ServerHarness.h"
@@ -27,6 +31,7 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "commandtesting.h"
+#include "enumTable.h"
 #include "queries.h"
 #include "servercodes.h"
 #include "stepjobtesting.h"
@@ -208,6 +213,21 @@ protected:
         return names;
     }
 
+    // Makes the step a replication step (its type) whose replication
+    // program (type 7, of the program name) keeps its control database in
+    // the scratch data source, logged on as the agent.
+    void replicates(const BusinessView& s, const char* programName, bool replicationStepType = true) {
+        const std::string subType = enumTable::enumToString(zqenum::sdbType, IR_SDBTYPE_KYLAR, 0).toAscii();
+        program(s, 7,
+                {.parms = {{scratch.dataSource().toAscii()}, {subType}, {scratch.userId().toAscii()},
+                           {scratch.password().toAscii(), PASSWORD}},
+                 .programName = programName});
+        if (replicationStepType)
+            exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvType = 131072 WHERE name = '" +
+                 s.getName().toAscii() + "'");
+        ASSERT_EQ(db.connection().commit(), 0);
+    }
+
     std::unique_ptr<InformationResource> sourceIR;
     std::unique_ptr<AgentSite> site;
 };
@@ -284,6 +304,90 @@ TEST_F(PromoteBVJob, AProgramThatCannotBeReadLeavesTheStepInDevelopment) {
     EXPECT_EQ(status(), BusinessView::Development);
     EXPECT_FALSE(scratch.hasUnqualified(Kind::Table, "T"));
     EXPECT_EQ(statisticsRows(), 0);
+}
+
+TEST_F(PromoteBVJob, AReplicationProgramGetsTheReplicationListWithTheIndexOfItsKindOfTargetTable) {
+    // Agent codes: control connect, source connect, delete and create the
+    // subscription, commit, rollback, both disconnects, then on the target.
+    const std::vector<int> subscription = {4, 3, 41, 40, 2, 24, 14, 13, 4};
+    struct Case {
+        const char* label;
+        const char* programName;
+        bool replicationStepType;
+        bool tableCreated;
+        const char* indexed;  // the index's column, nullptr for no index command
+        bool creates;
+    };
+    const std::vector<Case> cases = {
+        {"staging table", "RZT.STAGING_TABLE", true, false, " (JQZSNAP_COMMITSEQ)", true},
+        {"change aggregate", "RZT.CHANGE_AGGREGATE", true, false, " (JQZSNAP_LLOGMARKER DESC)", true},
+        {"point in time: no index", "RZT.POINT_IN_TIME", true, false, nullptr, true},
+        {"a step of another type: no index", "RZT.STAGING_TABLE", false, false, nullptr, true},
+        {"a table created already", "RZT.STAGING_TABLE", true, true, nullptr, false},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        const std::string n = std::to_string(++made);
+        const std::string stepName = "REPL" + n, tableName = "R" + n;
+        auto target = table(*targetIR, tableName, {{.name = "A"}});
+        if (c.tableCreated) {
+            ASSERT_EQ(target->setTableCreated(1), 0);
+            ASSERT_EQ(target->update(0), 0);
+        }
+        auto s = step(stepName.c_str());
+        writes(*s, *target);
+        reads(*s, *table(*sourceIR, "S" + n, {{.name = "A"}}));
+        replicates(*s, c.programName, c.replicationStepType);
+
+        ZQPromoteBVJob job(ZQAddress(), ZQSTRING(stepName), nullptr);
+        ASSERT_EQ(job.Validate(), 0) << c.label;
+        ASSERT_EQ(job.GatherIRData(), 0) << c.label;
+        ZQRC rc;
+        const auto list = job.GetCommandListType(rc);
+        ASSERT_EQ(rc, 0) << c.label;
+        ASSERT_NE(list, nullptr) << c.label;
+        EXPECT_EQ(list->GetShortName().toAscii(), "PromReplBusView") << c.label;
+        std::vector<int> expected = subscription;
+        if (c.creates) expected.push_back(AGENT_CREATE_BUSINESS_VIEW);
+        if (c.indexed) expected.push_back(AGENT_EXEC_DDL);
+        if (c.creates) expected.insert(expected.end(), {2, 24});
+        expected.push_back(14);
+        EXPECT_EQ(codesOf(*list), expected) << c.label;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const auto* ddl = dynamic_cast<const ZQExecDDLCommand*>(&list->command(i));
+            if (!ddl || !c.indexed) continue;
+            const std::string text = ddl->GetDDLText().toAscii();
+            EXPECT_THAT(text, testing::StartsWith("CREATE INDEX IX")) << c.label;
+            EXPECT_THAT(text, testing::EndsWith(" ON " + tableName + c.indexed)) << c.label;
+        }
+    }
+}
+
+// Our agent answers the subscription's two commands, which need a
+// replication control server; everything else runs on the scratch databases.
+TEST_F(PromoteBVJob, AReplicationStepIsPromotedWithItsTargetTableAndItsIndex) {
+    // An aggregate: its control columns are time stamps, which the scratch
+    // databases take as they stand.
+    replicates(*tstep, "RZT.CHANGE_AGGREGATE");
+    ASSERT_EQ(targetTable->createJRAttributes(-1, REPL_TARGET_CHANGE_AGGREGATE, 0), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    server->script("40 reply\n41 reply\n");
+    ASSERT_EQ(promote(), 0) << "codes reported: " << testing::PrintToString(errorCodes());
+    // The list's commands, then whatever the pool sends the agent it got back.
+    std::vector<std::string> codes = receivedCodes();
+    codes.resize(std::min<std::size_t>(codes.size(), 12));
+    EXPECT_THAT(codes, testing::ElementsAre("4", "3", "41", "40", "2", "14", "13", "4", "7", "37", "2", "14"));
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+    const auto ddl = requests(AGENT_EXEC_DDL);
+    ASSERT_EQ(ddl.size(), 1u);
+    const std::string statement = ddl[0].at("stmt1");
+    const std::string index = statement.substr(13, statement.find(' ', 13) - 13);  // after "CREATE INDEX "
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Index, index)) << statement;
+    EXPECT_EQ(status(), BusinessView::Test);
+    EXPECT_EQ(tableCreated(), 1);
+    EXPECT_EQ(statisticsRows("TotalGoodPulls = 0 AND TotalFailedPulls = 0"), 1);
+    EXPECT_THAT(recordNames(), testing::Contains("PromReplBusView"));
+    EXPECT_THAT(errorCodes(), testing::IsEmpty());
 }
 
 TEST_F(PromoteBVJob, TheEditionRowOfAnFtpSourceGoesWithTheJobAndOneThatCannotBeStoredFailsIt) {

@@ -298,7 +298,7 @@ protected:
         storeText("CONTROLDATABASEID", "20261219120000");
     }
     ZQRC check() {
-        const ZQRC rc = checkEngineIdentity(db.connection());
+        const ZQRC rc = checkEngineIdentity(db.connection(), db.prefix());
         EXPECT_EQ(db.connection().commit(), 0);
         return rc;
     }

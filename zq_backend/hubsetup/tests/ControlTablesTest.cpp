@@ -141,4 +141,59 @@ TEST_F(ControlTables, PrefixThatIsNoNameIsRefusedBeforeAnySql) {
     }
 }
 
+// The widths that the logger's writer cuts its texts to come from the log
+// table's definition: every column it writes, by the name it spells.
+TEST(ControlTablesLogWidths, EveryColumnTheLoggerWritesHasItsDefinedWidth) {
+    const struct {
+        const char* column;
+        int width;
+    } kWidths[] = {
+        {"MsgRecnum", 0},
+        {"MsgType", 32},
+        {"MsgTimeStamp", 0},
+        {"MsgBVName", 80},
+        {"MsgBENumber", 0},
+        {"MsgHostName", 32},
+        {"ErrorHostName", 32},
+        {"ErrorProcessName", 128},
+        {"ErrorMethodName", 128},
+        {"ErrorDomain", 32},
+        {"ErrorRC1", 0},
+        {"ErrorRC2", 0},
+        {"ErrorSQLState", 5},
+        {"ErrorSystemMsg", 0},
+        {"ErrorZQMsg", 0},
+        {"ErrorComment", 0},
+        {"EventID", 0},
+        {"EventMsg", 0},
+        {"BuildUser", 32},
+        {"BuildAction", 32},
+        {"BuildSubAction", 32},
+        {"BuildObjectName", 32},
+        {"BuildObjectType", 32},
+        {"BuildMsg", 0},
+        {"JobSource", 32},
+        {"JobCommand", 32},
+        {"TreeLeafCount", 0},
+        {"TreeLevelCount", 0},
+        {"TreeRetryCount", 0},
+        {"TreeRetryDelay", 0},
+        {"CLType", 32},
+        {"CLSourceType", 32},
+        {"CLSourceDBName", 32},
+        {"CLTargetType", 32},
+        {"CLTargetDBName", 32},
+        {"CLCurrentCmd", 32},
+        {"CLRowCount", 0},
+        {"CLByteCount", 0},
+        {"ClStepTime", 0},
+        {"CLTotalTime", 0},
+        {"StepGroupType", 0},
+        {"ProcessName", 80},
+    };
+    for (const auto& c : kWidths) EXPECT_EQ(logMsgsWidth(c.column), c.width) << c.column;
+    EXPECT_EQ(logMsgsWidth("msgtype"), 32);
+    EXPECT_EQ(logMsgsWidth("NoSuchColumn"), -1);
+}
+
 }  // namespace
