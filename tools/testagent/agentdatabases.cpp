@@ -8,6 +8,7 @@
 #include "agentconnection.h"
 #include "agentsecrets.h"
 #include "commandcodes.h"
+#include "messagefit.h"
 #include "testagentcodes.h"
 #include "textbinding.h"
 
@@ -239,13 +240,19 @@ ZQRC AgentDatabases::sample(const ZQAgentMessage& request, ZQAgentMessage& reply
         column.Number2 = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
         reply.GetColAttrList().append(column);
     }
+    // The reply is one message: rows are read until their texts alone would
+    // fill it, and the last ones that do not fit are dropped again, so the
+    // count says how many rows were sent.
     int rows = 0;
-    while (rc == 0 && rows < limit && SQL_SUCCEEDED(SQLFetch(cursor.hstmt))) {
+    unsigned long textBytes = 0;
+    while (rc == 0 && rows < limit && textBytes <= ZQBaseMessage::kMaxMessageBytes &&
+           SQL_SUCCEEDED(SQLFetch(cursor.hstmt))) {
         ZQResultSetData row;
         for (SQLUSMALLINT i = 1; rc == 0 && i <= count; ++i) {
             ZQSTRING value;
             bool isNull = false;
             rc = readWideData(cursor, i, value, isNull);
+            textBytes += 2 * value.size();
             row.StringList.append(value);
         }
         reply.GetResultSet().append(row);
@@ -253,7 +260,12 @@ ZQRC AgentDatabases::sample(const ZQAgentMessage& request, ZQAgentMessage& reply
     }
     (void)cursor.free();
     reply.SetDataRowsReceived(rows);
-    return rc == 0 ? rc : failure(agentcode::kStatementFailed, rc, {commandName(code)});
+    const bool cut = messagefit::cutToFit(
+        reply, reply.GetResultSet(), [&](std::size_t kept) { reply.SetDataRowsReceived(static_cast<int>(kept)); });
+    if (rc != 0) return failure(agentcode::kStatementFailed, rc, {commandName(code)});
+    // The rows sent are fewer than the statement had: a warning, not a failure.
+    rc.SetWarning(cut ? 1 : 0);
+    return rc;
 }
 
 ZQRC AgentDatabases::catalogue(const ZQAgentMessage& request, ZQAgentMessage& reply) {

@@ -38,6 +38,8 @@ public:
     // the send's failure as secondary code. Everything else of the message
     // (command, step, edition, lists, the routing fields) stays.
     virtual ZQRC NfyDone(ZQRC& result);
+    // The stored message, for the job that fills in its answer before NfyDone.
+    ZQKernelMessage& editMessage() { return message; }
 
     const ZQKernelMessage& getMessage() const { return message; }
     // The edition number that the request names; a job sets it when the

@@ -53,6 +53,10 @@ TEST_F(DependencyNode, PopulateSendsOneRequestThatCarriesTheRunAndStartsTheStart
         EXPECT_EQ(node.state, Node::kPopulating);
         EXPECT_EQ(statusOf(node.editionNumber()), ZQBusinessEdition::kPopulating);
         ASSERT_TRUE(handleNext(node));
+        // The success cascade is sent after the reply: let it arrive before
+        // the next case counts the requests.
+        ASSERT_TRUE(kernel->waitFor([](const auto& r) { return !r.empty() && r.back().name == "OK"; }, 10000))
+            << "the success cascade did not arrive";
     }
 }
 

@@ -115,8 +115,22 @@ TEST_F(KernelStartup, ALoggerThatNeverAnswersEndsTheStartWith7100) {
     setenv("ZQS_LOGGER_TRIES", "3", 1);
     setenv("ZQS_LOGGER_TRY_MS", "10", 1);
     kernel->configureStart();
-    // The logger's entry names a port nobody listens on.
+    // The logger's entry names a port nobody listens on, for this test only:
+    // the process's configuration keeps it, and the tests after this one
+    // report to the logger's stand-in through it.
     ZQConfiguration* configuration = ZQConfiguration::getInstance();
+    ZQRC read;
+    ZQSTRING loggerService = ZQConfiguration::getValueString(COMP_LOG, "LOGSERVICENAME", read);
+    if (read != 0) loggerService = "zqlogger";  // no row: the name the server takes then
+    struct Restore {
+        ZQConfiguration* configuration;
+        ZQSTRING service;
+        ~Restore() {
+            configuration->setValueString(COMP_LOG, "LOGSERVICENAME", service, "");
+            unsetenv("ZQS_LOGGER_TRIES");
+            unsetenv("ZQS_LOGGER_TRY_MS");
+        }
+    } restore{configuration, loggerService};
     ASSERT_EQ(configuration->setValueString(COMP_LOG, "LOGSERVICENAME", "zqnologger", ""), 0);
     const std::string services = std::string(std::getenv("ZQS_SERVICES"));
     {

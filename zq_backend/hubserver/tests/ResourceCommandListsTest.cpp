@@ -23,6 +23,9 @@
 #include "ZQImportSAPBONamesCommandList.h"
 #include "ZQImportYXNDataCommandList.h"
 #include "ZQInstallTransformerCommandList.h"
+#include "ZQSampleDataFlatFileCommandList.h"
+#include "ZQSampleDataFlatFileFTPCommandList.h"
+#include "ZQSampleDataODBCCommandList.h"
 #include "ZQViewFileFlatFileCommandList.h"
 #include "ZQViewFileFlatFileFTPCommandList.h"
 #include "commandlisttesting.h"
@@ -60,6 +63,17 @@ TEST(ResourceCommandLists, EveryListsCompositionUnderEachConditionIsItsDefinitio
          {"36 ViewFilFFFTPCmdLst", "5 (0,1)", "38 (0,1) data", "10 (2,0)"}},
         {"view a file", [] { return std::make_unique<ZQViewFileFlatFileCommandList>(10, u"F.TXT", 1); },
          {"35 ViewFilFFCmdLst", "25 pre (0,1)", "38 (0,1) data", "25 post (2,0)"}},
+        {"sample a table",
+         [] { return std::make_unique<ZQSampleDataODBCCommandList>(10, u"SELECT * FROM T", u"0000000004", 3); },
+         {"30 SampDatODBCCmdLst", "3 (0,1)", "36 (0,1) data", "24 (2,1)", "13 (2,0)"}},
+        {"sample a file",
+         [] { return std::make_unique<ZQSampleDataFlatFileCommandList>(10, u"SELECT * FROM F", u"0000000009", 1); },
+         {"31 SampDatFFCmdLst", "25 pre (0,1)", "12 (0,1)", "3 (0,1)", "36 (0,1) data", "24 (2,1)", "13 (2,0)",
+          "25 post (2,0)"}},
+        {"sample a file fetched by FTP",
+         [] { return std::make_unique<ZQSampleDataFlatFileFTPCommandList>(10, u"SELECT * FROM F", u"0000000009", nullptr); },
+         {"31 SampDatFFFTPCmdLst", "5 (0,1)", "12 ftp (0,1)", "3 (0,1)", "36 (0,1) data", "24 (2,1)", "13 (2,0)",
+          "10 (2,0)"}},
         {"replication table names",
          [] { return std::make_unique<ZQImportJRTableNamesCommandList>(RWTValSlist<ZQJRTableNameData>(), 1); },
          {"37 ImpJRTblNmsCmdLst", "3 (0,1)", "39 (0,1) data", "13 (2,0)"}},
@@ -109,6 +123,16 @@ TEST(ResourceCommandLists, TheAccessorsOfAListThatNeverRanAreEmpty) {
     EXPECT_TRUE(ftpView.GetViewFileData().isEmpty());
     EXPECT_TRUE(ftpView.GetViewFileColsAttrList().isEmpty());
     EXPECT_EQ(ftpView.GetViewFileRowsReceived(), 0);
+    ZQSampleDataODBCCommandList sample(10, u"SELECT 1", u"0000000004", 3);
+    ZQSampleDataFlatFileCommandList fileSample(10, u"SELECT 1", u"0000000009", 1);
+    ZQSampleDataFlatFileFTPCommandList ftpSample(10, u"SELECT 1", u"0000000009", nullptr);
+    EXPECT_TRUE(sample.GetSampleDataData().isEmpty());
+    EXPECT_TRUE(sample.GetSampleDataColsAttrList().isEmpty());
+    EXPECT_EQ(sample.GetSampleDataRowsReceived(), 0);
+    EXPECT_TRUE(fileSample.GetSampleDataData().isEmpty());
+    EXPECT_EQ(fileSample.GetSampleDataRowsReceived(), 0);
+    EXPECT_TRUE(ftpSample.GetSampleDataColsAttrList().isEmpty());
+    EXPECT_EQ(ftpSample.GetSampleDataRowsReceived(), 0);
 }
 
 class ResourceCommandListsOnAgent : public commandtest::EditionStepDatabase {
