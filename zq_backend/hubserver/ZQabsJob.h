@@ -185,6 +185,8 @@ public:
 
     const ZQSTRING& getName() const { return name; }
     int getEditionNumber() const { return editionNumber; }
+    // A copy of the job's edition record, for another job's conflict check.
+    ZQBusinessEdition editionCopy() const { return edition; }
     // Set by the job's thread when it starts; read by others meanwhile.
     unsigned getThreadId() const { return threadId.load(); }
     void setThreadId(unsigned id) { threadId.store(id); }

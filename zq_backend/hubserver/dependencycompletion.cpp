@@ -12,6 +12,7 @@
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
+#include "stepcontext.h"
 
 // The process run that the tree belongs to, read from the process step's
 // edition: its name and completion event (none when it has no entry).
@@ -39,14 +40,6 @@ ZQSTRING processOfStep(const ZQSTRING& stepName) {
         if (rc == 0 && process) name = process->getName();
     });
     return name;
-}
-
-// The name of the step of that id; empty when it cannot be read.
-ZQSTRING stepOfId(const ZQSTRING& id) {
-    if (id.empty()) return {};
-    BusinessView step;
-    DIRId dirId(id);
-    return step.sync_retrieveId(dirId) == 0 ? step.getName() : ZQSTRING();
 }
 
 }  // namespace
@@ -126,7 +119,7 @@ void ZQabsDependencyToBePopulated::startCascades(const ZQRC& completion, const P
 
 void ZQabsDependencyToBePopulated::recordInProcess(const ProcessContext& context, bool stepAdded,
                                                    const ZQRC& recorded) const {
-    const ZQSTRING source = stepOfId(parentId);
+    const ZQSTRING source = stepNameOfId(parentId);
     // A failed step whose failure cascade goes on inside the process counts
     // as ended well: the process waits for the cascaded step instead.
     const int status = returnCode == 0 || stepAdded ? kStepSucceeded : kStepFailed;

@@ -22,6 +22,11 @@ struct EditionConflictRule {
     std::optional<int> exemptKind = std::nullopt;
 };
 
+// The two conflict reports (logKernelError under method) with the tokens
+// above; each returns the reported code.
+ZQRC reportSameJobRunning(ZQabsJob& job, const char* method);
+ZQRC reportExcludingJob(ZQabsJob& job, const ZQabsJob& running, const char* method);
+
 // Success, or the conflict, reported under method (logKernelError).
 ZQRC checkEditionConflict(ZQabsJob& job, const ZQabsJob& running, const EditionConflictRule& rule,
                           const char* method);

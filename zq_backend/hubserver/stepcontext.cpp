@@ -42,3 +42,10 @@ StepContext findStepContext(const ZQSTRING& stepName) {
     });
     return context;
 }
+
+ZQSTRING stepNameOfId(const ZQSTRING& id) {
+    if (id.empty()) return {};
+    BusinessView step;
+    DIRId dirId(id);
+    return step.sync_retrieveId(dirId) == 0 ? step.getName() : ZQSTRING();
+}

@@ -15,3 +15,7 @@ struct StepContext {
 // At kernel trace level 4 or more, the line "Step name for retrieve: " and
 // the name comes first.
 StepContext findStepContext(const ZQSTRING& stepName);
+
+// The name of the step whose object id is id; empty when id is empty or the
+// step cannot be read (nothing is reported).
+ZQSTRING stepNameOfId(const ZQSTRING& id);
