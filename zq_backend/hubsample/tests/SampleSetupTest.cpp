@@ -98,6 +98,7 @@ struct FailureCase {
     int code;                 // the full exit code
     bool sourceKept, controlKept;
     const char* logged;
+    bool controlExists = false;  // "TBC_MD" made before the run
 };
 
 TEST_F(SampleSetup, FailuresUndoWhatTheRunMade) {
@@ -106,10 +107,15 @@ TEST_F(SampleSetup, FailuresUndoWhatTheRunMade) {
          "Database TKLTBC will be rolled back.  Database will be dropped.\n"},
         {"the import fails", {{"IMPORT_CODE", "7"}}, nullptr, 7, false, false,
          "Cannot import sample data into database TBC_MD.  tagimport rc = 7\n"},
+        {"TBC_MD exists and the import fails", {{"IMPORT_CODE", "7"}}, nullptr, 7, false, true,
+         "Database TKLTBC  has been dropped.\n", true},
     };
     for (const FailureCase& c : cases) {
         const std::string samples = m_store.install().install() + "/samples/kvtsampl/";
         if (c.missingFile) std::filesystem::rename(samples + c.missingFile, samples + c.missingFile + ".away");
+        if (c.controlExists)
+            ASSERT_EQ(sqlcodeOf([](sqlca* ca) { return sqlecrea("TBC_MD", nullptr, nullptr, nullptr, nullptr, 0, nullptr, ca); }),
+                      0);
         const zqtest::ProgramEnd end = hubsample(c.variables);
         if (c.missingFile) std::filesystem::rename(samples + c.missingFile + ".away", samples + c.missingFile);
         const std::string log = logText();
@@ -122,7 +128,20 @@ TEST_F(SampleSetup, FailuresUndoWhatTheRunMade) {
         const std::vector<std::string> aliases = StoreInstance::aliases();
         EXPECT_EQ(std::count(aliases.begin(), aliases.end(), "TKLTBC") == 1, c.sourceKept) << c.what;
         EXPECT_EQ(std::count(aliases.begin(), aliases.end(), "TBC_MD") == 1, c.controlKept) << c.what;
+        if (c.controlKept) EXPECT_THAT(log, testing::Not(HasSubstr("Database TBC_MD has been dropped."))) << c.what;
+        sqlcodeOf([](sqlca* ca) { return sqledrpd_api("TBC_MD", "", ca); });
     }
+}
+
+TEST_F(SampleSetup, ARowTheImportRejectsIsLeftOutAndTheRunGoesOn) {
+    const std::string sales = m_store.install().install() + "/samples/kvtsampl/tkl/sales.txt";
+    std::ofstream(sales, std::ios::app) << "x,1,1,1,1.00,\"not a city\"\n";
+    const zqtest::ProgramEnd end = hubsample();
+    const std::string log = logText();
+    ASSERT_EQ(end.status, 0) << end.out << end.err << log;
+    EXPECT_THAT(log, HasSubstr("Import to table SAMPLTBC.SALES was successful\n"));
+    EXPECT_THAT(log, HasSubstr("sales.txt completed, rc = 3107\n"));
+    EXPECT_EQ(rows("TKLTBC", "SELECT COUNT(*) FROM SAMPLTBC.SALES"), "5\n");
 }
 
 }  // namespace
