@@ -30,7 +30,10 @@ inline std::string instanceName() { return "T" + std::to_string(getpid() % 10000
 
 class StoreInstance {
 public:
-    StoreInstance() : m_install(1, {}, {}, instanceName()) {
+    // programs and libraries: what the install links (the instance's node
+    // program, say, for tests that start the database manager).
+    explicit StoreInstance(const std::vector<std::string>& programs = {}, const std::vector<std::string>& libraries = {})
+        : m_install(1, programs, libraries, instanceName()) {
         zqtest::odbcFolder();
         if (m_backend == zqtest::Backend::PostgreSQL) {
             const zqtest::PostgresServer server = zqtest::postgresServer();
@@ -61,6 +64,7 @@ public:
 
     zqtest::Backend backend() const { return m_backend; }
     const kvt::inst::InstanceLayout& layout() const { return m_install.layout(); }
+    const zqtest::KvtTestInstall& install() const { return m_install; }
     const zqtest::ScratchFolder& scratch() const { return m_scratch; }
 
     // The store database of `name` on the server: its PostgreSQL name.
