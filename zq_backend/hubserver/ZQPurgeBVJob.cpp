@@ -105,9 +105,15 @@ ZQRC ZQPurgeBVJob::dropTable(bool createsTable, bool replication) {
         rc = findOtherWriter(*table, used);
         if (rc != 0 || used) return rc;
     }
+    // A table recorded as not created was dropped by an earlier demotion
+    // that failed after the drop: it is not dropped again, or the step could
+    // never leave test.
+    const bool dropped = table && DIRBase::syncQuiet([&] { return table->getTableCreated(); }) == 0;
     std::unique_ptr<ZQabsBVCommandList> list;
     if (replication)
-        list = std::make_unique<ZQPurgeJRCommandList>(createsTable ? 0 : 1, 0);
+        list = std::make_unique<ZQPurgeJRCommandList>(createsTable && !dropped ? 0 : 1, 0);
+    else if (dropped)
+        return rc;
     else
         list = std::make_unique<ZQPurgeBVCommandList>();
     const ListRun run = runList(*list, kRun);

@@ -12,7 +12,8 @@
 // demotion is checked, with or without a target table: its Run deletes the
 // editions and the statistics row that a running job of the step uses.
 //
-// Run: a failed listing of the table's writers (anything but its end) ends
+// Run: a table recorded as not created is not dropped again (an earlier
+// demotion dropped it and failed later). A failed listing of the table's writers (anything but its end) ends
 // the job with that failure before anything is dropped or demoted, so that a
 // table another step may still fill is never dropped. A failed list or
 // agent, or a table that cannot be recorded as not created, is 7255 and the
