@@ -25,6 +25,7 @@
 #include "ZQPurgeBVJob.h"
 #include "ZQRemoveAliasJob.h"
 #include "commandcodes.h"
+#include "loggerstandin.h"
 #include "promotedstep.h"
 #include "queries.h"
 #include "servercodes.h"
@@ -338,6 +339,48 @@ TEST_F(PurgeBVJob, AStepThatDoesNotCreateItsTableUsesNoAgent) {
     EXPECT_EQ(receivedCodes().size(), before);
 }
 
+TEST_F(PurgeBVJob, AStatisticsRowThatCannotBeDeletedIsOnlyALineInTheLogAndTheDemotionGoesOn) {
+    promoted();
+    ASSERT_EQ(db.refuseDeletes("statistics", "BVName", "TSTEP"), 0);
+    std::vector<std::string> lines;
+    ZQRC rc;
+    {
+        CapturedTrace trace;
+        rc = run<ZQPurgeBVJob>();
+        lines = trace.lines();
+    }
+    ASSERT_EQ(db.stopRefusing("statistics"), 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_EQ(editions(), 0);
+    EXPECT_EQ(statisticsRows(), 1);
+    EXPECT_THAT(lines, testing::Contains(testing::AllOf(
+                           testing::StartsWith("ZQTrace: ts=<ts>: tid=<tid>/"),
+                           testing::EndsWith(": In Demote: no stats deleted for bv named ; Value : TSTEP"))));
+}
+
+TEST_F(PurgeBVJob, AReplicationStepThatDoesNotCreateItsTableLosesItsSubscriptionAndKeepsTheTable) {
+    promoted();
+    replicates(*tstep, "RZT.STAGING_TABLE");
+    DataResource t;
+    DIRId id(ZQSTRING(idOf(*targetTable)));
+    ASSERT_EQ(t.retrieveId(id), 0);
+    ASSERT_EQ(t.setCreateTarTab(0), 0);
+    ASSERT_EQ(t.update(0), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    // Our agent has no replication control server: it answers the deletion.
+    server->script("41 reply\n");
+    const std::size_t before = receivedCodes().size();
+    ASSERT_EQ(run<ZQPurgeBVJob>(), 0) << testing::PrintToString(errorCodes());
+    std::vector<std::string> codes = receivedCodes();
+    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(before));
+    codes.resize(std::min<std::size_t>(codes.size(), 6));
+    EXPECT_THAT(codes, testing::ElementsAre("4", "3", "41", "2", "14", "13"));
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_THAT(recordNames(), testing::Contains("PrgReplBusView"));
+}
+
 class AliasJobs : public TargetTableJobs {};
 
 TEST_F(AliasJobs, AnAliasIsAViewOfTheTargetTableUntilItIsRemoved) {
@@ -516,6 +559,61 @@ TEST_F(DeleteJRSubscriptionJob, AReplicationStepsSubscriptionIsDeletedOnTheAgent
     codes.resize(std::min<std::size_t>(codes.size(), 6));
     EXPECT_THAT(codes, testing::ElementsAre("4", "3", "41", "2", "14", "13"));
     EXPECT_EQ(status(), BusinessView::Development);
+}
+
+}  // namespace
+
+namespace {
+
+// hubserver and hublogger as processes, our agent started by the server's
+// pool: the jobs reached through their command codes, in the order of a
+// step's life that needs no population.
+class StepLifeEndToEnd : public stepjobtest::PromotableStepThroughServer {
+protected:
+    long long editionsOfStep() {
+        return zqtest::queryNumber(db.connection(), ZQSTRING("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
+                                                              " WHERE businessview = 'TSTEP'"));
+    }
+    static void named(ZQKernelMessage& m) { m.AliasName = u"V1"; }
+};
+
+TEST_F(StepLifeEndToEnd, APromotedStepTakesAnAliasIsActivatedSuspendedAndDemotedThroughTheServer) {
+    EXPECT_EQ(ask(ALTER_BV_TABLE), srvcode::kAlterNotInTest) << "in development";
+    EXPECT_EQ(ask(CREATE_BV_ALIAS, named), srvcode::kAliasNotAddedInDevelopment);
+    ASSERT_EQ(ask(CREATE_BV_TABLE), 0) << hub->output();
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::Table, "T"));
+
+    // The alias's row first, written on a transaction of this process's own.
+    ASSERT_EQ(db.connection().commit(), 0);
+    alias(*tstep, u"V1");
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(ask(CREATE_BV_ALIAS, named), 0) << hub->output();
+    EXPECT_TRUE(scratch.hasUnqualified(Kind::View, "V1"));
+    EXPECT_EQ(ask(DELETE_JR_SUBSCRIPTION), srvcode::kPromoteNotInDevelopment) << "in test";
+
+    ASSERT_EQ(ask(ACTIVATE_BV_SCHEDULES), 0) << hub->output();
+    EXPECT_EQ(status(), BusinessView::Production);
+    EXPECT_EQ(ask(DROP_BV_TABLE), srvcode::kDemoteNotInTest) << "in production";
+    EXPECT_EQ(ask(REISSUE_BV_GRANTS), srvcode::kGrantNotInTest) << "in production";
+    ASSERT_EQ(ask(DROP_BV_ALIAS, named), 0) << hub->output();
+    EXPECT_FALSE(scratch.hasUnqualified(Kind::View, "V1"));
+    ASSERT_EQ(ask(SUSPEND_BV_SCHEDULES), 0) << hub->output();
+    (void)heard();
+
+    // A completed edition of the step, which the demotion takes with it.
+    ASSERT_EQ(db.connection().commit(), 0);
+    edition(21, "TSTEP", 4, "P1");
+    exec("UPDATE " + ServerDatabase::table("edition") + " SET businessViewId = '" + idOf(*tstep) +
+         "' WHERE businessview = 'TSTEP'");
+    ASSERT_EQ(ask(DROP_BV_TABLE), 0) << hub->output();
+    EXPECT_FALSE(scratch.hasUnqualified(Kind::Table, "T"));
+    EXPECT_EQ(status(), BusinessView::Development);
+    EXPECT_EQ(tableCreated(), 0);
+    EXPECT_EQ(editionsOfStep(), 0);
+    EXPECT_EQ(statisticsRows(), 0);
+    EXPECT_THAT(heard(), testing::Contains(ZQBusinessEdition::kDeleted)) << "the clients hear the editions go";
+    EXPECT_TRUE(logged("JobCommand", "DrpBusViewTbl"));
+    EXPECT_TRUE(logged("CLType", "PrgBusView"));
 }
 
 }  // namespace
