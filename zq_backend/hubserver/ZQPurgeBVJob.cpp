@@ -135,8 +135,6 @@ ZQRC ZQPurgeBVJob::demote() {
     ControlWork work;
     ZQRC rc = work.start();
     if (rc != 0) return rc;
-    if (ZQLogStatistics().DeleteBVInfo(name) != 0)
-        traceDetail("ZQTrace: ts=", "In Demote: no stats deleted for bv named ", name.toAscii());
     rc = ZQBusinessEdition::DeleteAllForBV(step, deleted);
     if (rc != 0) {
         logQMDError(rc, kRun, srvcode::kStepEditionsNotDeleted, name, 0, {GetShortName()});
@@ -150,5 +148,8 @@ ZQRC ZQPurgeBVJob::demote() {
         return rc;
     }
     ZQBusinessEdition::AnnounceDeleted(deleted);
+    // Last and on its own: its failure changes nothing of the demotion.
+    if (ZQLogStatistics().DeleteBVInfo(name) != 0)
+        traceDetail("ZQTrace: ts=", "In Demote: no stats deleted for bv named ", name.toAscii());
     return rc;
 }

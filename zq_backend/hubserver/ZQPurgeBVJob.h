@@ -3,8 +3,8 @@
 // other step in test or production writes that table, an agent drops the
 // table (a replication step's list deletes its subscription first, and drops
 // the table only when the step creates it) and the table is recorded as not
-// created. Then the step loses its statistics row and every edition and is
-// stored in development, all in one unit of the control database.
+// created. Then the step loses every edition and its statistics row and is
+// stored in development.
 //
 // Validate: the step (7000), in test only (7305, token 1 the status), its
 // target table readable (its code), then the running jobs: a second
@@ -17,10 +17,11 @@
 // the job with that failure before anything is dropped or demoted, so that a
 // table another step may still fill is never dropped. A failed list or
 // agent, or a table that cannot be recorded as not created, is 7255 and the
-// step stays in test with its editions. A statistics row that cannot be
-// deleted only writes a line to the server's log; editions that cannot be
-// deleted are 7058; the status and the step 7003 and 7001. The deleted
-// editions are announced (status 8) once the unit has committed.
+// step stays in test with its editions. The editions (7058) and the
+// step's status (7003, 7001) change in one unit: a failure leaves both, and
+// the statistics row, as they were. The deleted editions are announced
+// (status 8) once the unit has committed; then the statistics row goes, and
+// one that cannot be deleted only writes a line to the server's log.
 #pragma once
 
 #include "StepListJob.h"
@@ -50,6 +51,6 @@ private:
     // The drop (or the subscription's deletion) and the table recorded as
     // not created: success, or the failure that keeps the step in test.
     ZQRC dropTable(bool createsTable, bool replication);
-    // The statistics row, the editions and the step's status in one unit.
+    // The editions and the step's status in one unit, then the statistics row.
     ZQRC demote();
 };
