@@ -30,7 +30,7 @@ class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
 protected:
     // Starts hublogger and hubserver once the test has shaped the step: on
     // SQLite the test's metadata writes come first.
-    void startServer() {
+    void startServer(const char* scheduleMode = "MANUAL") {
         // The server takes the kernel's port: the fixture's queue there goes.
         kernel.reset();
         // The rows that the fixture set in this process's memory go to the
@@ -45,6 +45,7 @@ protected:
         char host[256] = {};
         ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
         ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+        ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
         ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
         ASSERT_EQ(db.connection().commit(), 0);
         ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
@@ -239,6 +240,26 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
         "7066 and 7069 in the log table"))
         << dump();
     EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
+}
+
+TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {
+    shapeStep(2, 3);
+    const int cancelled = newEdition(E::kCancelRequested);
+    const int purging = newEdition(E::kPurging);
+    ASSERT_NO_FATAL_FAILURE(startServer("AUTOMATIC"));
+    const auto freshStatus = [&](int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(purging) == -1; }, "the purge's end")) << freshStatus(purging);
+    EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<int> numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+        },
+        "7069 in the log table"))
+        << dump();
 }
 
 }  // namespace
