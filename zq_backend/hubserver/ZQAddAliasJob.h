@@ -1,5 +1,6 @@
-// ZQAddAliasJob (CREATE_BV_ALIAS): an agent creates a view of the step's target table under the alias name on the
-// step's target (ZQAddAliasCommandList); nothing is written to the control
+// ZQAddAliasJob (CREATE_BV_ALIAS): an agent creates a view of the step's
+// target table under the alias name on the step's target
+// (ZQAddAliasCommandList); nothing is written to the control
 // database. Any step but one in development (7320, token 1 the status) may
 // have its aliases changed, and no running job keeps it out: two alias jobs
 // of one step run side by side. A failed list is 7255; a failed build 7253.

@@ -113,7 +113,7 @@ ZQRC ZQPurgeBVJob::dropTable(bool createsTable, bool replication) {
     if (replication)
         list = std::make_unique<ZQPurgeJRCommandList>(createsTable && !dropped ? 0 : 1, 0);
     else if (dropped)
-        return rc;
+        return ZQRC();
     else
         list = std::make_unique<ZQPurgeBVCommandList>();
     const ListRun run = runList(*list, kRun);
