@@ -2,7 +2,8 @@
 // name on the step's target (ZQRemoveAliasCommandList); nothing is written
 // to the control database. Any step but one in development (7321, token 1
 // the status) may have its aliases changed, and no running job keeps it
-// out: two alias jobs of one step run side by side. A failed list is 7255; a failed build 7253.
+// out: two alias jobs of one step run side by side. A failed list is
+// 7255; a failed build 7253.
 #pragma once
 
 #include "StepListJob.h"
