@@ -1,8 +1,9 @@
 // hubsample as a process on a test instance: with the database manager
 // stopped it starts it, builds and loads "TKLTBC", has the real set-up
-// program set up "TBC_MD", starts the import's stand-in, creates the history
-// tables and stops the manager again; a manager that runs already is used
-// and left running; and the run's failures undo what it made.
+// program set up "TBC_MD" and the real import load the sample tag file,
+// creates the history tables and stops the manager again; a manager that
+// runs already is used and left running; and the run's failures undo what
+// it made.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -37,10 +38,11 @@ protected:
         const fs::path samples = fs::path(m_store.install().install()) / "samples" / "kvtsampl";
         fs::create_directories(samples);
         fs::copy(kSamples, samples, fs::copy_options::recursive);
-        // The programs the run starts, found on PATH: the real set-up program
-        // and a stand-in of the import that records its arguments. With
-        // SETUP_LOSES_CONTROL_FILE set, the set-up program's data source of
-        // "TBC_MD" names a control file in a folder that does not exist.
+        // The programs the run starts, found on PATH: the real set-up and
+        // import programs. With SETUP_LOSES_CONTROL_FILE set, the set-up
+        // program's data source of "TBC_MD" names a control file in a folder
+        // that does not exist; the import's arguments are recorded, and with
+        // IMPORT_CODE set it ends with that code instead.
         const std::string bin = m_scratch.folder("bin");
         const std::string lost = m_scratch.file("setup-odbc.ini");
         writeProgram("bin/hubsetup", "if [ -n \"$SETUP_LOSES_CONTROL_FILE\" ]; then\n"
@@ -49,7 +51,9 @@ protected:
                                          "'\n  ODBCINI='" + lost + "'; export ODBCINI\nfi\nexec '" + ZQ_HUBSETUP +
                                          "' \"$@\"\n");
         m_importArgs = m_scratch.file("import.args");
-        writeProgram("bin/tagimport", "printf '%s\\n' \"$@\" > '" + m_importArgs + "'\nexit ${IMPORT_CODE:-0}\n");
+        writeProgram("bin/tagimport", "printf '%s\\n' \"$@\" > '" + m_importArgs +
+                                          "'\n[ -n \"$IMPORT_CODE\" ] && exit \"$IMPORT_CODE\"\nexec '" + ZQ_TAGIMPORT +
+                                          "' \"$@\"\n");
         m_path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
         m_log = m_scratch.folder("log");
         m_temp = m_scratch.folder("tmp");
@@ -140,7 +144,7 @@ TEST_F(SampleSetup, ARunBuildsBothDatabasesAndStopsTheManagerItStarted) {
     EXPECT_THAT(log, HasSubstr("Database Manager was stopped\n"));
     EXPECT_THAT(log, HasSubstr("All done... rc = 0"));
     EXPECT_FALSE(managerRuns());
-    // The import's stand-in: the Part's words with an empty password word.
+    // The import's words, with an empty password word.
     const std::string tag = m_store.install().install() + "/samples/kvtsampl/tbcmd/tklsample.tag";
     EXPECT_EQ(fileText(m_importArgs), tag + "\n" + m_log + "/\nTBC_MD\n" + user() + "\n\n");
     // No file of the run holds the password: the logs, the instance, the
@@ -154,6 +158,10 @@ TEST_F(SampleSetup, ARunBuildsBothDatabasesAndStopsTheManagerItStarted) {
               "Actual\nBudget\nForecast, revised\n");
     EXPECT_NE(rows("TBC_MD", "SELECT COUNT(*) FROM RZT.configuration"), "0\n");
     EXPECT_EQ(rows("TBC_MD", "SELECT COUNT(*) FROM SAMPLTBC.SALES_HISTORY"), "0\n");
+    // The sample definitions of the tag file, imported.
+    EXPECT_EQ(rows("TBC_MD", "SELECT name FROM RZT.inforesource WHERE name LIKE 'Sample %' ORDER BY name"),
+              "Sample source\nSample warehouse\n");
+    EXPECT_EQ(rows("TBC_MD", "SELECT name FROM RZT.businessview"), "Sales history\n");
 }
 
 // A failing run: the full code on its last line, what it logged, which of
