@@ -88,10 +88,11 @@ protected:
             sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias.c_str(), "", ca); });
     }
 
-    zqtest::ProgramEnd hubsample(Variables variables = {}, const std::string& password = "") {
+    // hubsample <user> <password word>, by default the run's password.
+    zqtest::ProgramEnd hubsample(Variables variables = {}, std::optional<std::string> password = std::nullopt) {
         variables.insert(variables.end(), {{"PATH", m_path}, {"ZQS_LOGGING", m_log}, {"TMPDIR", m_temp}});
         return zqtest::ProgramRun(m_scratch, "hubsample")
-            .run({ZQ_HUBSAMPLE, user(), password.empty() ? this->password() : password}, variables);
+            .run({ZQ_HUBSAMPLE, user(), password.value_or(this->password())}, variables);
     }
     // The run's log-on: on PostgreSQL the role of the test's own, an
     // account of the test's own for the database manager's log-on check.
@@ -220,7 +221,7 @@ TEST_F(SampleSetup, FailuresUndoWhatTheRunMade) {
             ASSERT_EQ(createDatabase("TBC_MD"), 0);
         }
         Variables variables = c.variables;
-        std::string password;
+        std::optional<std::string> password;
         // A wrong password on PostgreSQL; on SQLite, which takes any, a
         // control file that cannot be opened.
         if (c.setupCannotConnect && postgres()) password = "Wrong#Word2";
@@ -265,6 +266,24 @@ TEST_F(SampleSetup, ARowTheImportRejectsIsLeftOutAndTheRunGoesOn) {
     EXPECT_THAT(log, HasSubstr("Import to table SAMPLTBC.SALES was successful\n"));
     EXPECT_THAT(log, HasSubstr("sales.txt completed, rc = 3107\n"));
     EXPECT_EQ(rows("TKLTBC", "SELECT COUNT(*) FROM SAMPLTBC.SALES"), "5\n");
+}
+
+// A password from the run's password file has no field of 19 characters:
+// it is taken whole (on PostgreSQL the set-up program logs on with it).
+TEST_F(SampleSetup, APasswordFromThePasswordFileIsTakenWhole) {
+    const std::string longer = "Sample#Word1, longer than its field";
+    if (postgres()) {
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        zqtest::runStatements(StoreInstance::kServerSource, server.user, server.password,
+                              {"ALTER ROLE " + user() + " PASSWORD '" + longer + "'"});
+    }
+    const std::string file = m_scratch.write("run.pw", longer + "\n");
+    chmod(file.c_str(), 0600);
+    const zqtest::ProgramEnd end = hubsample({{"ZQ_PASSWORD_FILE", file}}, "");
+    const std::string log = logText();
+    ASSERT_EQ(end.status, 0) << end.out << end.err << log;
+    EXPECT_THAT(log, HasSubstr("TBC_MD initialization done, rc = 0\n"));
+    EXPECT_THAT(filesHolding(m_log, "longer than"), testing::IsEmpty());
 }
 
 // A database manager that runs before the run: its node checks the run's
