@@ -41,11 +41,13 @@ protected:
         // The programs the run starts, found on PATH: the real set-up and
         // import programs. With SETUP_LOSES_CONTROL_FILE set, the set-up
         // program's data source of "TBC_MD" names a control file in a folder
-        // that does not exist; the import's arguments are recorded, and with
-        // IMPORT_CODE set it ends with that code instead.
+        // that does not exist; the import ends with IMPORT_CODE when it is
+        // set. The arguments of both are recorded.
         const std::string bin = m_scratch.folder("bin");
         const std::string lost = m_scratch.file("setup-odbc.ini");
-        writeProgram("bin/hubsetup", "if [ -n \"$SETUP_LOSES_CONTROL_FILE\" ]; then\n"
+        m_setupArgs = m_scratch.file("setup.args");
+        writeProgram("bin/hubsetup", "printf '%s\\n' \"$@\" > '" + m_setupArgs + "'\n"
+                                     "if [ -n \"$SETUP_LOSES_CONTROL_FILE\" ]; then\n"
                                      "  sed '/^\\[TBC_MD\\]/,/^\\[/s|^Database *=.*|Database=" +
                                          m_scratch.file("missing") + "/main.db|' \"$ODBCINI\" > '" + lost +
                                          "'\n  ODBCINI='" + lost + "'; export ODBCINI\nfi\nexec '" + ZQ_HUBSETUP +
@@ -128,7 +130,7 @@ protected:
 
     StoreInstance m_store;
     zqtest::ScratchFolder m_scratch{"hubsample"};
-    std::string m_importArgs, m_path, m_log, m_temp;
+    std::string m_setupArgs, m_importArgs, m_path, m_log, m_temp;
 };
 
 TEST_F(SampleSetup, ARunBuildsBothDatabasesAndStopsTheManagerItStarted) {
@@ -145,7 +147,8 @@ TEST_F(SampleSetup, ARunBuildsBothDatabasesAndStopsTheManagerItStarted) {
     EXPECT_THAT(log, HasSubstr("Database Manager was stopped\n"));
     EXPECT_THAT(log, HasSubstr("All done... rc = 0"));
     EXPECT_FALSE(managerRuns());
-    // The import's words, with an empty password word.
+    // The children's words, with an empty password word.
+    EXPECT_EQ(fileText(m_setupArgs), "12\nTBC_MD\nRZT\n" + user() + "\n\nNULL\nNULL\n");
     const std::string tag = m_store.install().install() + "/samples/kvtsampl/tbcmd/tklsample.tag";
     EXPECT_EQ(fileText(m_importArgs), tag + "\n" + m_log + "/\nTBC_MD\n" + user() + "\n\n");
     // No file of the run holds the password: the logs, the instance, the
