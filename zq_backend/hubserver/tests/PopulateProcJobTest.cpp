@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ struct Outcome {
     Names processes;
     Names notifications;
 };
+
+void PrintTo(const Outcome& o, std::ostream* os) { *os << o.name; }
 
 class PopulateProcJobOutcome : public PopulateProcJob, public testing::WithParamInterface<Outcome> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct Ending {
     Names processes;
     Names notifications;
 };
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 class ProcCompletionByResult : public ProcCompletion, public testing::WithParamInterface<Ending> {};
 
