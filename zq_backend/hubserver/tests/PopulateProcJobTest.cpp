@@ -220,6 +220,20 @@ TEST_F(PopulateProcJob, AProcessWithoutARootStepInProductionCompletesAtOnce) {
     EXPECT_EQ(namesOf(requestsOf(POPULATE_BV, 0)), Names{});
 }
 
+TEST_F(PopulateProcJob, RootStepsThatCannotBeListedAre7083AndEndTheRunAsFailed) {
+    shapeP();
+    // The root-step query reads the sources' table; nothing else of the run does.
+    exec("DROP TABLE " + table("inforesource"));
+    ASSERT_EQ(start("P"), 0);
+    EXPECT_EQ(answerCode(), srvcode::kRootStepsNotListed);
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(editionColumn(newestEdition("P"), "status"), ZQBusinessEdition::kFailed);
+    EXPECT_EQ(namesOf(requestsOf(POPULATE_PROCESS, 1)), Names{"R"});
+    EXPECT_EQ(namesOf(requestsOf(POPULATE_BV, 2)), (Names{"N2", "N3"})) << "no root step";
+    const std::vector<int> codes = reported();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), srvcode::kRootStepsNotListed), codes.end());
+}
+
 TEST_F(PopulateProcJob, RootRequestsThatCannotBeSentEndTheRunAtOnceAsFailed) {
     shapeP();
     kernel.reset();  // nobody listens at the kernel's port now

@@ -64,6 +64,19 @@ TEST_F(ProcCompletion, TheCascadeListHoldsTheSuccessEntriesThenTheFailureEntries
     EXPECT_EQ(entries, (Names{"1:BOTH", "1:Q", "3:BOTH", "3:R"}));
 }
 
+TEST_F(ProcCompletion, CascadesThatCannotBeListedAreReportedAndTheRunGoesOn) {
+    auto j = job("P");
+    ASSERT_EQ(j->Validate(), 0);
+    (void)reported();
+    exec("DROP TABLE " + table("process"));
+    const ZQRC rc = j->ExploreCascadeTree();
+    EXPECT_EQ(rc, srvcode::kFailureCascadesNotListed) << "the last failure";
+    EXPECT_TRUE(j->getCascades().isEmpty());
+    const std::vector<int> codes = reported();
+    for (const int code : {int{srvcode::kSuccessCascadesNotListed}, int{srvcode::kFailureCascadesNotListed}})
+        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+}
+
 struct Ending {
     const char* name;
     int result;
