@@ -16,7 +16,11 @@
 
 #include "RecordingKernel.h"
 #include "RuntimeClock.h"
+#include "TrigFunc.h"
 #include "ZQJobTable.h"
+#include "ZQKernel.h"
+#include "ZQabsFactory.h"
+#include "ZQabsThread.h"
 #include "ZQPopulateTreeJob.h"
 #include "ZQabsTreeJob.h"
 #include "boundedwait.h"
@@ -122,12 +126,27 @@ protected:
         return ofKind(kLogTreeRetry).size();
     }
 
+    void setStatus(const char* stepName, const char* status) {
+        exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = '" + status + "' WHERE name = '" +
+             stepName + "'");
+        ASSERT_EQ(db.connection().commit(), 0);
+    }
+    // The populate requests that a cascade sent (no reply wanted): "step parentId".
+    std::vector<std::string> cascaded(int command = POPULATE_BV) const {
+        std::vector<std::string> started;
+        for (const auto& r : recording->requests())
+            if (r.command == command) started.push_back(r.name + " " + r.parentId);
+        return started;
+    }
+
     std::unique_ptr<RecordingKernel> recording;
     std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 class TreeJobRun : public TreeRunDatabase {};
 class TreeExplosion : public TreeRunDatabase {};
+class ConditionalCascade : public TreeRunDatabase {};
+class ReplaceTreeJobWait : public TreeRunDatabase {};
 
 bool contains(const std::vector<int>& codes, int code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -367,6 +386,256 @@ TEST_F(TreeExplosion, ACycleOfTwoStepsIsRefusedWith7012) {
     const int number = edition();
     EXPECT_EQ(run(POPULATE_BV, number), 7012);
     EXPECT_TRUE(recording->requests().empty());
+}
+
+// --- what may be retried ------------------------------------------------------------------------
+
+class EditionHolder : public ZQPopulateTreeJob {
+public:
+    EditionHolder(int limit, int retries)
+        : ZQPopulateTreeJob(ZQAddress(0, "localhost", ""), u"LOAD", 1, 0, ZQSTRING(), 0, 0, nullptr) {
+        edition.setNumberOfRetries(limit);
+        edition.setRetries(static_cast<std::int16_t>(retries));
+    }
+    using ZQabsTreeJob::Retry;
+    ZQRC load(int number) { return edition.Retrieve(number); }
+};
+
+TEST(TreeJobRunRetryable, TransientCodesWithRetriesLeft) {
+    struct Case {
+        int code;
+        bool retryable;
+    };
+    const Case kCodes[] = {{7169, true},  {7174, true},  {7180, true},  {7190, true},  {7229, true},
+                           {7313, true},  {7902, true},  {7907, true},  {7901, false}, {7908, false},
+                           {7500, false}, {7012, false}, {0, false}};
+    const EditionHolder open(2, 1), usedUp(2, 2), none(0, 0), negative(-1, 0);
+    for (const Case c : kCodes) {
+        const ZQRC code(c.code);
+        EXPECT_EQ(open.isRetryable(code), c.retryable) << c.code;
+        EXPECT_FALSE(usedUp.isRetryable(code)) << c.code << ": no retries left";
+        EXPECT_FALSE(none.isRetryable(code)) << c.code << ": a limit of 0";
+        EXPECT_FALSE(negative.isRetryable(code)) << c.code << ": a limit below 0";
+    }
+    // The count is 16-bit unsigned: a stored -1 counts as 65535.
+    EXPECT_FALSE(EditionHolder(65535, -1).isRetryable(ZQRC(7180)));
+    EXPECT_TRUE(EditionHolder(65536, -1).isRetryable(ZQRC(7180)));
+}
+
+// A shutdown during the wait (the thread asked to stop) ends it with 7500
+// and leaves the edition waiting to retry; the restart runs it once.
+TEST_F(TreeJobRun, AShutdownDuringTheWaitLeavesTheEditionForTheRestart) {
+    const int number = edition(2, 1);
+    EditionHolder job(0, 0);
+    ASSERT_EQ(job.load(number), 0);
+    struct Run {
+        EditionHolder* job;
+        ZQRC result;
+    } run{&job, ZQRC(-1)};
+    std::unique_ptr<ZQabsThread> thread(ZQabsFactory::Instance()->CreateThread(
+        [](void* argument) -> std::uint32_t {
+            auto* r = static_cast<Run*>(argument);
+            r->result = r->job->Retry();
+            return 0;
+        },
+        &run));
+    ASSERT_EQ(thread->StartThread(), 0);
+    ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    ASSERT_EQ(thread->TerminateThread(), 0) << "the sleep ends at the stop";
+    EXPECT_EQ(run.result, 7500);
+    EXPECT_EQ(statusOf(number), E::kRetryPending);
+    ASSERT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    ASSERT_TRUE(statusBecomes(number, E::kSuccessful));
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(requested(POPULATE_BE), std::vector<std::string>{"LOAD"}) << "run again once";
+}
+
+// --- the explosion, further -----------------------------------------------------------------------
+
+// A persistent child is only checked: no edition, no request, its own
+// children not listed.
+TEST_F(TreeExplosion, APersistentChildIsALeafThatIsNotRun) {
+    auto b = childOf("B", *load);
+    auto below = childOf("BELOW", *b);
+    DataResource& bTable = *tables.front();
+    bTable.makePersistent();
+    ASSERT_EQ(bTable.update(0), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    const int number = edition();
+    ASSERT_EQ(run(POPULATE_BV, number), 0);
+    EXPECT_EQ(requested(POPULATE_BE), std::vector<std::string>{"LOAD"});
+    EXPECT_TRUE(requested(PURGE_BE).empty());
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+}
+
+// Only the requested step is replaced; the steps below it are populated.
+TEST_F(TreeExplosion, AReplaceTreeReplacesTheRootAndPopulatesTheChildren) {
+    auto b = childOf("B", *load);
+    const int number = newEdition(E::kSuccessful);
+    ASSERT_EQ(run(REPLACE_BV, number), 0);
+    EXPECT_EQ(requested(REPLACE_BE), std::vector<std::string>{"LOAD"});
+    EXPECT_EQ(requested(POPULATE_BE), std::vector<std::string>{"B"});
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+}
+
+// A production step starts its pre-cascades (first attempt only) and, by
+// the outcome, its post-cascades (persistent production steps only).
+TEST_F(TreeExplosion, TheRootsCascadesByMomentStatusAndAttempt) {
+    setStatus("LOAD", "Production");
+    struct Cascaded {
+        const char* name;
+        const char* relation;
+        const char* status;
+    };
+    const Cascaded kSteps[] = {{"PRE", "BV_PRECASCADE_TO_BV", "Production"},
+                               {"PRETEST", "BV_PRECASCADE_TO_BV", "Test"},
+                               {"POST", "BV_POSTCASCADE_TO_BV", "Production"},
+                               {"POSTTEST", "BV_POSTCASCADE_TO_BV", "Test"},
+                               {"FAIL", "BV_POSTCAS_TO_BVFAIL", "Production"}};
+    std::vector<std::unique_ptr<BusinessView>> made;
+    for (const Cascaded& c : kSteps) {
+        made.push_back(step(c.name));
+        relate(c.relation, idOf(*load), idOf(*made.back()));
+        setStatus(c.name, c.status);
+    }
+    ASSERT_EQ(db.connection().commit(), 0);
+    auto onlyNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& r : recording->requests())
+            if (r.command == POPULATE_BV) names.push_back(r.name);
+        return names;
+    };
+    const std::string loadId = idOf(*load);
+    // A success after one retry: the pre-cascade once, the post-cascade.
+    recording->answer("LOAD", {{.code = 7180}});
+    const int number = edition(1, 1);
+    ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
+    ASSERT_TRUE(answer());
+    ASSERT_TRUE(answerAfterDelays());
+    ASSERT_TRUE(jobsEnded());
+    ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 5; }, 10000));
+    EXPECT_EQ(onlyNames(), (std::vector<std::string>{"PRE", "FAIL", "POST"}))
+        << "PRE on the first attempt, FAIL after it failed, POST after the retry succeeded";
+    for (const auto& r : recording->requests()) {
+        if (r.command == POPULATE_BV) {
+            EXPECT_EQ(r.parentId, loadId) << r.name;
+        }
+    }
+}
+
+TEST_F(TreeExplosion, AStepInTestHasNoCascades) {
+    auto post = step("POST");
+    relate("BV_POSTCASCADE_TO_BV", idOf(*load), idOf(*post));
+    setStatus("POST", "Production");
+    ASSERT_EQ(run(POPULATE_BV, edition()), 0);
+    EXPECT_TRUE(cascaded().empty());
+}
+
+// --- the conditional cascade ----------------------------------------------------------------------
+
+// LOAD in production with a triggered program (type 3, run alone on the
+// agent); the steps it triggers on success and on failure.
+class ConditionalCascadeSteps : public ConditionalCascade {
+protected:
+    void SetUp() override {
+        ConditionalCascade::SetUp();
+        if (HasFatalFailure()) return;
+        setStatus("LOAD", "Production");
+        program(*load, 3, {.programName = "decide", .triggered = true});
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");
+        ZQRC rc;
+        TrigFunc* trig = load->getTrigFunc(rc);
+        ASSERT_NE(trig, nullptr);
+        const std::string trigId = idOf(*trig);
+        const struct {
+            const char* name;
+            const char* relation;
+            const char* status;
+            int bvType;
+        } kTriggered[] = {{"OK", "BV_TO_TriggeredFrom", "Production", 2},
+                          {"OKPROC", "BV_TO_TriggeredFrom", "Production", 6},
+                          {"OKTEST", "BV_TO_TriggeredFrom", "Test", 2},
+                          {"BAD", "BV_TO_TrigFromFail", "Production", 2}};
+        for (const auto& t : kTriggered) {
+            made.push_back(step(t.name));
+            relate(t.relation, idOf(*made.back()), trigId);
+            setStatus(t.name, t.status);
+            exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvtype = " + std::to_string(t.bvType) +
+                 " WHERE name = '" + t.name + "'");
+        }
+        ASSERT_EQ(db.connection().commit(), 0);
+    }
+    std::vector<std::unique_ptr<BusinessView>> made;
+};
+
+TEST_F(ConditionalCascadeSteps, AFailedProgramStartsTheFailureSideAndTheTreeSucceeds) {
+    server->script("26 error 15100\n");
+    const int number = edition();
+    (void)reportedSince();
+    ASSERT_EQ(run(POPULATE_BV, number), 0);
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+    ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 2; }, 10000));
+    EXPECT_EQ(cascaded(), std::vector<std::string>{"BAD " + idOf(*load)}) << "the step's object id as parent";
+    EXPECT_TRUE(cascaded(POPULATE_PROCESS).empty());
+    EXPECT_TRUE(contains(reportedSince(), 7255));
+    EXPECT_EQ(received(26), 1u) << "the program ran once";
+}
+
+TEST_F(ConditionalCascadeSteps, ASucceededProgramStartsTheSuccessSideAProcessAsAProcessRun) {
+    server->script("26 reply\n");
+    const int number = edition();
+    ASSERT_EQ(run(POPULATE_BV, number), 0);
+    ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 3; }, 10000));
+    EXPECT_EQ(cascaded(), std::vector<std::string>{"OK " + idOf(*load)}) << "OKTEST is in test";
+    EXPECT_EQ(cascaded(POPULATE_PROCESS), std::vector<std::string>{"OKPROC " + idOf(*load)});
+    for (const auto& r : recording->requests()) {
+        if (r.command == POPULATE_BV || r.command == POPULATE_PROCESS) {
+            EXPECT_EQ(r.edition, 0);
+        }
+    }
+}
+
+TEST_F(ConditionalCascadeSteps, AStepInTestRunsNoProgram) {
+    setStatus("LOAD", "Test");
+    ASSERT_EQ(run(POPULATE_BV, edition()), 0);
+    EXPECT_EQ(received(26), 0u);
+    EXPECT_TRUE(cascaded().empty());
+}
+
+// --- the replace tree job's conflict wait (then one run) -------------------------------------------
+
+TEST_F(ReplaceTreeJobWait, AConflictIsWaitedOutThenTheTreeRunsOnceAndTheEditionKeepsItsStatus) {
+    Populating other(99999);
+    ASSERT_EQ(ZQJobTable::Instance()->AddJob(&other), 0);
+    const int number = newEdition(E::kSuccessful);
+    exec("UPDATE " + ServerDatabase::table("edition") + " SET numberofretries = 2, retrydelay = 1 WHERE editionNumber = " +
+         std::to_string(number));
+    ASSERT_EQ(start(request(REPLACE_BV, number)), 0) << "started to wait";
+    ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    EXPECT_TRUE(recording->requests().empty()) << "nothing runs beside the conflicting job";
+    ASSERT_TRUE(answer()) << "the early answer";
+    (void)ZQJobTable::Instance()->RemoveJob(&other);
+    recording->answer("LOAD", {{.code = 7180}});
+    const auto last = answerAfterDelays();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(KernelClient::codeOf(*last), 7180) << "no retries of the tree";
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(requested(REPLACE_BE), std::vector<std::string>{"LOAD"});
+    EXPECT_EQ(statusOf(number), E::kSuccessful) << "a failed replace leaves the completed edition as it was";
+}
+
+TEST_F(ReplaceTreeJobWait, AFailedWaitLeavesTheCompletedEditionAlone) {
+    Populating other(99999);
+    ASSERT_EQ(ZQJobTable::Instance()->AddJob(&other), 0);
+    const int number = newEdition(E::kSuccessful);
+    ASSERT_EQ(start(request(REPLACE_BV, number)), 0);
+    const auto last = answer();
+    (void)ZQJobTable::Instance()->RemoveJob(&other);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(KernelClient::codeOf(*last), 7313);
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
 }
 
 }  // namespace
