@@ -233,8 +233,9 @@ TEST_F(ClpBind, TheListsStopAtTheCommandsOptionKeywords) {
                 continue;
             }
             ASSERT_EQ(p.ca.sqlcode, 0) << statement;
-            if (o.form != ClpBindForm::SCHEMA_LIST)
+            if (o.form != ClpBindForm::SCHEMA_LIST) {
                 EXPECT_EQ(p.text(command == kClpBindBind ? 0x452 : 0x55a), "A") << statement;
+            }
             EXPECT_EQ(p.number(slotType(kClpBindSlotArea, o.slot), 4), o.type) << statement;
             if (command == kClpBindPrep && o.stops == ClpBindStops::BOTH) ++groupStops;
         }

@@ -15,6 +15,7 @@ constexpr StateCode kByState[] = {
     {"23505", kSqlDuplicateKey},          // unique violation
     {"42P07", kSqlObjectExists},          // relation exists
     {"42P06", kSqlObjectExists},          // schema exists
+    {"42P04", kSqlObjectExists},          // database exists
     {"42710", kSqlObjectExists},          // other object exists
     {"42701", kSqlColumnExists},          // column exists
     {"42S01", kSqlObjectExists},          // ODBC: table exists

@@ -175,7 +175,9 @@ TEST_F(PrepareControlDb, ALowerCaseNameFindsItsEntryAndAnEntryAtANodeIsAttached)
     // The PostgreSQL driver reads a data source by its exact name, so only
     // the directory's part is case-blind there.
     const ZQRC lower = prepare("ctldb");
-    if (!postgres()) EXPECT_EQ(lower, 0);
+    if (!postgres()) {
+        EXPECT_EQ(lower, 0);
+    }
     EXPECT_EQ(heapOf("CTLDB"), 4096);
 
     ASSERT_EQ(kvtapptest::catalogTcpip("FARNODE", "127.0.0.1", "1"), 0);
@@ -239,8 +241,9 @@ TEST_F(PrepareControlDb, FunctionCodes10_11_15And13MakeAReachableControlDatabase
         EXPECT_NE(report.find("2009"), std::string::npos) << report;
     }
     // No password in any data-source entry.
-    if (!c.password.empty())
+    if (!c.password.empty()) {
         EXPECT_EQ(kvtstoretest::fileText(getenv("ODBCINI")).find(c.password), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cfgfile.h"
 #include "kvtnumbers.h"
 #include "passfile.h"
+#include "sqlerrors.h"
 
 namespace {
 
@@ -358,6 +359,36 @@ TEST_F(KvtCreateDrop, PassFileOpenToOthersIsNeverUsed) {
     EXPECT_LT(create("OTHER"), 0);
     ASSERT_EQ(chmod(passFile, 0600), 0);
     EXPECT_EQ(drop("SAMPLE"), 0);
+}
+
+// The server keeps what an earlier program of the same process id (and so
+// the same instance name) left: the next instance starts without it, and a
+// database the server already holds is refused as existing, not as an
+// unknown failure, and is not dropped by the refused create.
+TEST(KvtCreateDropLeftovers, AnEarlierProgramsStoreIsDroppedWhenTheNextInstanceStarts) {
+    if (zqtest::testBackend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "PostgreSQL store only";
+    const zqtest::PostgresServer server = zqtest::postgresServer();
+    const auto count = [&](const std::string& name) {
+        CliConnection admin;
+        EXPECT_TRUE(SQL_SUCCEEDED(admin.connect(StoreInstance::kServerSource, server.user, server.password)));
+        return admin.rows("SELECT count(*) FROM pg_database WHERE datname = '" + name + "'");
+    };
+    std::string left;
+    {
+        StoreInstance earlier;
+        left = earlier.postgresName("LEFT");
+        CliConnection admin;
+        ASSERT_TRUE(SQL_SUCCEEDED(admin.connect(StoreInstance::kServerSource, server.user, server.password)));
+        SQLSetConnectAttr(admin.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        ASSERT_TRUE(SQL_SUCCEEDED(admin.exec("CREATE DATABASE " + left))) << admin.lastState();
+        EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlecrea("LEFT", nullptr, nullptr, nullptr, nullptr, 0, nullptr, ca); }),
+                  kSqlObjectExists);
+        EXPECT_EQ(count(left), "1\n");
+    }
+    StoreInstance next;
+    EXPECT_EQ(count(left), "0\n");
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlecrea("LEFT", nullptr, nullptr, nullptr, nullptr, 0, nullptr, ca); }), 0);
+    EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqledrpd_api("LEFT", "", ca); }), 0);
 }
 
 TEST(KvtCreateDropPassFile, OnlyTheOwnersClosedFileIsRead) {

@@ -47,6 +47,7 @@ public:
             setenv("KVT_PG_PASSFILE", passFile.c_str(), 1);
             zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
             zqtest::addDataSource(kServerSource, entries);
+            dropLeftovers(server);
         } else {
             setenv("KVT_DEFAULT_STORE", "sqlite", 1);
         }
@@ -92,6 +93,8 @@ public:
     static constexpr const char* kServerSource = "KVTSTORESERVER";
 
 private:
+    void dropLeftovers(const zqtest::PostgresServer& server) const;
+
     zqtest::Backend m_backend = zqtest::testBackend();
     zqtest::KvtTestInstall m_install;
     zqtest::ScratchFolder m_scratch{"kvtstore"};
@@ -188,6 +191,22 @@ private:
     bool m_connected = false;
     std::string m_lastState;
 };
+
+// The instance is named after the process, and process ids come round
+// again while the suite runs: a program that ended before its clean-up
+// (killed, or a failed test that never dropped its database) leaves store
+// databases that a later program of the same id would find as its own,
+// and its creations would fail. No live process has this id, so whatever
+// the server holds under the instance's prefix is stale.
+inline void StoreInstance::dropLeftovers(const zqtest::PostgresServer& server) const {
+    CliConnection admin;
+    ASSERT_TRUE(SQL_SUCCEEDED(admin.connect(kServerSource, server.user, server.password))) << admin.connectState();
+    SQLSetConnectAttr(admin.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    const std::string prefix = postgresName("");
+    std::istringstream names(admin.rows("SELECT datname FROM pg_database WHERE starts_with(datname, '" + prefix + "')"));
+    for (std::string name; std::getline(names, name);)
+        EXPECT_TRUE(SQL_SUCCEEDED(admin.exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"))) << admin.lastState();
+}
 
 // The text of a file ("" when it is missing).
 inline std::string fileText(const std::string& path) {
