@@ -19,6 +19,7 @@
 #include "TrigFunc.h"
 #include "ZQJobTable.h"
 #include "ZQKernel.h"
+#include "ZQProcessManager.h"
 #include "ZQabsFactory.h"
 #include "ZQabsThread.h"
 #include "ZQPopulateTreeJob.h"
@@ -26,6 +27,7 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
+#include "editiontesting.h"
 #include "loggermessage.h"
 #include "servercodes.h"
 #include "testjobs.h"
@@ -636,6 +638,79 @@ TEST_F(ReplaceTreeJobWait, AFailedWaitLeavesTheCompletedEditionAlone) {
     EXPECT_EQ(KernelClient::codeOf(*last), 7313);
     ASSERT_TRUE(jobsEnded());
     EXPECT_EQ(statusOf(number), E::kSuccessful);
+}
+
+// --- inside a process run -----------------------------------------------------------------------
+
+// LOAD as a step of the process run of PROC, started from SOURCE.
+class TreeJobRunInProcess : public TreeRunDatabase {
+protected:
+    void SetUp() override {
+        TreeRunDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        process_ = ServerDatabase::process("PROC");
+        processEdition =
+            servertest::storeEdition(nullptr, {.status = E::kPopulating}, nullptr, process_.get()).getEditionNumber();
+        source_ = CommandDatabase::step("SOURCE");
+        ASSERT_EQ(db.connection().commit(), 0);
+        event.reset(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event.get());
+        ASSERT_EQ(event->ResetSignal(), 0);
+    }
+    void TearDown() override {
+        ZQProcessManager::getInstance()->deleteProcessSteps(u"PROC");
+        TreeRunDatabase::TearDown();
+    }
+    ZQKernelMessage fromTheProcess(int number) {
+        const std::string parent = source_->getDIRId().toString().toAscii();
+        return request(POPULATE_BV, number, "LOAD", [&](ZQKernelMessage& m) {
+            m.ProcessStepEdition = processEdition;
+            m.ParentID = ZQSTRING(parent);
+        });
+    }
+    // 0 while the step's entry is open, 1 once it ended without success.
+    int processStatus() { return ZQProcessManager::getInstance()->getProcessStatus(u"PROC"); }
+
+    std::unique_ptr<Process> process_;
+    std::unique_ptr<BusinessView> source_;
+    int processEdition = 0;
+    std::unique_ptr<ZQabsEventSemaphore> event;
+};
+
+TEST_F(TreeJobRunInProcess, AConflictWithoutRetriesReleasesTheProcessStep) {
+    Populating other(99999);
+    ASSERT_EQ(ZQJobTable::Instance()->AddJob(&other), 0);
+    const int number = edition(0, 1);
+    ASSERT_EQ(start(fromTheProcess(number)), 0);
+    const auto last = answer();
+    (void)ZQJobTable::Instance()->RemoveJob(&other);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(KernelClient::codeOf(*last), 7313);
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(statusOf(number), E::kFailed);
+    EXPECT_EQ(event->Wait(0), 0) << "the process job is woken";
+    EXPECT_NE(processStatus(), 0) << "the step's entry ended";
+}
+
+TEST_F(TreeJobRunInProcess, ACancelDuringTheWaitReleasesTheProcessStep) {
+    recording->answer("LOAD", {{.code = 7180}});
+    const int number = edition(2, 1);
+    exec("UPDATE " + ServerDatabase::table("edition") + " SET editionprocess = " + std::to_string(processEdition) +
+         " WHERE editionNumber = " + std::to_string(number));
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(start(fromTheProcess(number)), 0);
+    ASSERT_TRUE(answer());
+    ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    // (The root node reported the failed attempt already.)
+    ASSERT_EQ(event->ResetSignal(), 0);
+    ZQRC cancelled(-1);
+    ASSERT_TRUE(onJob(number, [&](ZQabsJob& job) { cancelled = job.Cancel(); }));
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(event->Wait(0), 0) << "the process job is woken";
+    const auto last = answerAfterDelays();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(KernelClient::codeOf(*last), 7500);
+    ASSERT_TRUE(jobsEnded());
 }
 
 }  // namespace
