@@ -122,17 +122,22 @@ ZQRC ZQabsTreeJob::waitOutConflict() {
 
 ZQRC ZQabsTreeJob::Retry() {
     KernelTrace trace(kRetry);
+    RuntimeClock::TimePoint until;
     {
         const std::lock_guard lock(retryMutex);
         if (ZQRC rc = edition.Retry(); rc != 0) return rc;
         waitingToRetry = true;
+        // The wait begins now; 64 bits, as a delay above 71582 minutes
+        // overflows 32.
+        const std::int64_t millis = std::int64_t{edition.getRetryDelay()} * retryMinuteMillis.load();
+        until = RuntimeClock::now() + std::chrono::milliseconds(millis);
     }
     if (request) {
         ZQRC early;
         (void)request->NfyDone(early);
     }
     ZQKernelLogger::TreeRetry(name, editionNumber, edition.getRetries(), edition.getRetryDelay());
-    const bool slept = sleepRetryDelay();
+    const bool slept = sleepUntil(until);
     const std::lock_guard lock(retryMutex);
     waitingToRetry = false;
     if (edition.getStatus() == ZQBusinessEdition::kCancelled || !slept) {
@@ -145,14 +150,11 @@ ZQRC ZQabsTreeJob::Retry() {
     return ZQRC();
 }
 
-bool ZQabsTreeJob::sleepRetryDelay() const {
-    // 64 bits: a delay of more than 71582 minutes overflows 32.
-    const std::int64_t millis = std::int64_t{edition.getRetryDelay()} * retryMinuteMillis.load();
+bool ZQabsTreeJob::sleepUntil(std::chrono::system_clock::time_point until) {
     std::mutex mutex;
     std::condition_variable_any never;
     std::unique_lock lock(mutex);
     const std::stop_token stop = ZQabsThread::StopToken();
-    const RuntimeClock::TimePoint until = RuntimeClock::now() + std::chrono::milliseconds(millis);
     (void)RuntimeClock::waitUntil(lock, never, until, [] { return false; }, stop);
     return !stop.stop_requested();
 }

@@ -39,6 +39,7 @@
 // whose event is posted. Nothing on that path is reported.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -130,8 +131,9 @@ private:
                                           std::unique_ptr<ZQBusinessEdition> childEdition);
     // The root's cascade entries (production steps only).
     ZQRC gatherCascades();
-    // Sleeps the retry delay of the edition; false when woken by a stop.
-    bool sleepRetryDelay() const;
+    // Sleeps until the runtime clock reaches until; false when woken by a
+    // stop of the thread.
+    static bool sleepUntil(std::chrono::system_clock::time_point until);
 
     // Guards the edition and waitingToRetry between Retry and Cancel.
     mutable std::mutex retryMutex;

@@ -424,6 +424,22 @@ TEST(TreeJobRunRetryable, TransientCodesWithRetriesLeft) {
     EXPECT_TRUE(EditionHolder(65536, -1).isRetryable(ZQRC(7180)));
 }
 
+// A delay of more than 71582 minutes does not overflow into a short sleep.
+TEST_F(TreeJobRun, ALongDelayIsSleptInFull) {
+    recording->answer("LOAD", {{.code = 7180}});
+    const int number = edition(1, 71583);
+    ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
+    ASSERT_TRUE(answer()) << "the early answer";
+    ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    RuntimeClock::step(std::chrono::minutes(71582));
+    EXPECT_FALSE(answer(300)) << "the job woke before its delay";
+    EXPECT_EQ(statusOf(number), E::kRetryPending);
+    RuntimeClock::step(std::chrono::minutes(2));
+    const auto last = answer(20000);
+    ASSERT_TRUE(last) << statusOf(number) << " " << recording->requests().size();
+    EXPECT_EQ(KernelClient::codeOf(*last), 0);
+}
+
 // A shutdown during the wait (the thread asked to stop) ends it with 7500
 // and leaves the edition waiting to retry; the restart runs it once.
 TEST_F(TreeJobRun, AShutdownDuringTheWaitLeavesTheEditionForTheRestart) {
