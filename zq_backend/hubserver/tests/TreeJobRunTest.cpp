@@ -458,7 +458,9 @@ TEST_F(TreeJobRun, AShutdownDuringTheWaitLeavesTheEditionForTheRestart) {
         },
         &run));
     ASSERT_EQ(thread->StartThread(), 0);
-    ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    // The record goes once the wait has begun; the control database is
+    // left to the job's thread meanwhile.
+    ASSERT_TRUE(zqtest::waitUntil([&] { return treeRetries() == 1; }, "the tree-retry record"));
     ASSERT_EQ(thread->TerminateThread(), 0) << "the sleep ends at the stop";
     EXPECT_EQ(run.result, 7500);
     EXPECT_EQ(statusOf(number), E::kRetryPending);
