@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TrigFunc.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
@@ -145,6 +146,50 @@ TEST_F(TreeJobRunEndToEnd, AFailedPopulationOfDFailsTheTreeAndStartsNothingAbove
     const std::vector<std::string> r = jobRecords();
     EXPECT_EQ(count(r, "begin PopBusEd B") + count(r, "begin PopBusEd C") + count(r, "begin PopBusEd A"), 0)
         << joined(r);
+}
+
+// A production step whose triggered program fails on our agent: the steps
+// it triggers on failure are started through the server's own kernel, the
+// tree succeeds all the same.
+class ConditionalCascadeEndToEnd : public jobtest::EndToEndDatabase {
+protected:
+    void SetUp() override {
+        EndToEndDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        shapeStep(2, 2);
+        program(*load, 3, {.programName = "decide", .triggered = true});
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");
+        ZQRC rc;
+        TrigFunc* trig = load->getTrigFunc(rc);
+        ASSERT_NE(trig, nullptr);
+        ok = step("OK");
+        bad = step("BAD");
+        relate("BV_TO_TriggeredFrom", idOf(*ok), idOf(*trig));
+        relate("BV_TO_TrigFromFail", idOf(*bad), idOf(*trig));
+        exec("UPDATE " + ServerDatabase::table("businessview") +
+             " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD')");
+        ASSERT_EQ(db.connection().commit(), 0);
+    }
+    // Whether the log table holds a row naming the step.
+    bool logNames(const char* stepName) {
+        for (const auto& row : hub->logger.rows("MsgBVName"))
+            if (row[0] == stepName) return true;
+        return false;
+    }
+    std::unique_ptr<BusinessView> ok, bad;
+};
+
+TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeSucceeds) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("26 error 15100\n");
+    const int number = newEdition(E::kScheduled);
+    ASSERT_EQ(ask(POPULATE_BV, number), 0) << dump();
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return logNames("BAD"); }, "a run of BAD")) << dump();
+    EXPECT_FALSE(logNames("OK")) << "the success side stays";
+    const std::vector<int> numbers = hub->loggedNumbers();
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), 7255), numbers.end()) << dump();
 }
 
 }  // namespace
