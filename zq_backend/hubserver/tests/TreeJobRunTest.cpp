@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlWork.h"
 #include "RecordingKernel.h"
 #include "RuntimeClock.h"
 #include "TrigFunc.h"
@@ -88,6 +89,8 @@ protected:
         return number;
     }
     long long column(const char* name, int number) {
+        ControlWork lock(ControlWork::LockOnly);
+        EXPECT_EQ(lock.start(), 0);
         return db.number(std::string("SELECT ") + name + " FROM " + ServerDatabase::table("edition") +
                          " WHERE editionNumber = " + std::to_string(number));
     }
@@ -98,9 +101,15 @@ protected:
             if (r.command == command) names.push_back(r.name);
         return names;
     }
+    // Polled while a job's thread uses the control connection: under the
+    // metadata lock, as every server operation on it.
     ::testing::AssertionResult statusBecomes(int number, int status) {
-        return zqtest::waitUntil([&] { return statusOf(number) == status; },
-                                 "edition " + std::to_string(number) + " in status " + std::to_string(status));
+        return zqtest::waitUntil(
+            [&] {
+                ControlWork lock(ControlWork::LockOnly);
+                return lock.start() == 0 && statusOf(number) == status;
+            },
+            "edition " + std::to_string(number) + " in status " + std::to_string(status));
     }
     // Runs the action on the running tree job of LOAD's edition, as the
     // kernel's cancel does; false when there is none in the job table.
