@@ -145,11 +145,18 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
                                     }),
               0);
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    // The server and its agent, as a stop of their process group would.
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
     ASSERT_EQ(kill(serverPid, SIGKILL), 0);
+    for (const pid_t agent : agents) ASSERT_EQ(kill(agent, SIGKILL), 0);
     int code = 0;
     EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
+    ASSERT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the killed agent's end"));
     EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
     const std::size_t received = server->journal("received").size();
+    // A run whose time passes while the server is down.
+    const int overdue = newEdition(E::kScheduled, -60);
 
     ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
     ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
@@ -161,13 +168,16 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(e) == E::kInterrupted; }, "the populating edition closed"))
         << freshStatus(e);
     EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(overdue) == E::kFailed; }, "the overdue run failed"))
+        << freshStatus(overdue);
     ASSERT_TRUE(zqtest::waitUntil(
         [&] {
             const std::vector<int> numbers = hub->loggedNumbers();
             return std::count(numbers.begin(), numbers.end(), srvcode::kPopulationClosed) > 0 &&
-                   std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+                   std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0 &&
+                   std::count(numbers.begin(), numbers.end(), srvcode::kEditionOverdue) > 0;
         },
-        "7066 and 7069 in the log table"))
+        "7066, 7069 and 7068 in the log table"))
         << dump();
     EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
 }

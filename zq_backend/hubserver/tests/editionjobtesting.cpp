@@ -1,6 +1,10 @@
 #include "editionjobtesting.h"
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "ComponentEnum.h"
 #include "ZQConfiguration.h"
@@ -56,13 +60,13 @@ void EditionJobDatabase::shapeStep(int bvType, int maxEditions, long commitRowCo
     load = reload("LOAD");
 }
 
-int EditionJobDatabase::newEdition(int status) {
+int EditionJobDatabase::newEdition(int status, std::optional<long> scheduledIn) {
     ZQRC rc;
     const DataResource* target = load->getTargetResource(rc);
     EXPECT_NE(target, nullptr);
     // Later editions are scheduled later: the retention keeps the newest.
     static long later = 0;
-    const ZQBusinessEdition e = servertest::storeEdition(load.get(), {.status = status, .scheduledIn = ++later}, target);
+    const ZQBusinessEdition e = servertest::storeEdition(load.get(), {.status = status, .scheduledIn = scheduledIn ? *scheduledIn : ++later}, target);
     EXPECT_EQ(db.connection().commit(), 0);
     // As the edition record names them: source and target by database name,
     // here one scratch database.
@@ -141,14 +145,16 @@ void EndToEndDatabase::startServer(const char* scheduleMode) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-    if (scheduleMode) ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
+    if (scheduleMode) {
+        ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
+    }
     ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
     ASSERT_EQ(db.connection().commit(), 0);
     ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
     ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
 }
 
-void EndToEndDatabase::TearDown() {
+void EndToEndDatabase::stopServer() {
     if (hub) {
         (void)hub->client().send(SHUTDOWN_KERNEL, false);
         int code = 0;
@@ -157,6 +163,10 @@ void EndToEndDatabase::TearDown() {
         (void)hub->logger.stopService(status);
     }
     hub.reset();
+}
+
+void EndToEndDatabase::TearDown() {
+    stopServer();
     EditionJobDatabase::TearDown();
 }
 
@@ -192,6 +202,26 @@ std::string EndToEndDatabase::dump() {
     for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
     for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
     return t;
+}
+
+std::vector<pid_t> EndToEndDatabase::agentPids() const {
+    // The agent's environment names the journal of this test's agent side.
+    const std::string mine = std::string("ZQ_TESTAGENT_JOURNAL=") + server->folder().path().string();
+    std::vector<pid_t> pids;
+    DIR* proc = opendir("/proc");
+    if (!proc) return pids;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
+        std::string program;
+        if (!std::getline(cmdline, program, '\0') || program.find("zqtestagent") == std::string::npos) continue;
+        std::ifstream environ("/proc/" + pid + "/environ", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if (all.find(mine) != std::string::npos) pids.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    closedir(proc);
+    return pids;
 }
 
 }  // namespace jobtest

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ protected:
     // Sets the step's type, its target's maximum of editions, and its commit
     // row count; committed.
     void shapeStep(int bvType, int maxEditions, long commitRowCount = 100);
-    // A new edition row of LOAD in the status; its number.
-    int newEdition(int status);
+    // A new edition row of LOAD in the status; its number. Scheduled the
+    // given seconds from now, else later than every earlier one.
+    int newEdition(int status, std::optional<long> scheduledIn = {});
     // The edition's status now; -1 without a row.
     long long statusOf(int edition);
     void setStatus(int edition, int status);
@@ -66,6 +68,8 @@ class EndToEndDatabase : public EditionJobDatabase {
 protected:
     // scheduleMode: the server's INITSCHEDULEMODE, when given.
     void startServer(const char* scheduleMode = nullptr);
+    // Shuts the server down and stops the logger; nothing when not started.
+    void stopServer();
     void TearDown() override;
     // Sends the command for the step's edition; the answer's code (-1 for none).
     int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr, const char* stepName = "LOAD");
@@ -75,6 +79,8 @@ protected:
     std::vector<std::string> logged(int edition);
     // The numbers the hub reported and the log table's rows, for a failure's message.
     std::string dump();
+    // The process ids of our test agents that run with this test's journal.
+    std::vector<pid_t> agentPids() const;
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
     pid_t serverPid = 0;
