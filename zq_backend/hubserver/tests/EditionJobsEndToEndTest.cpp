@@ -182,6 +182,55 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
 }
 
+// A population that a killed server left running is closed with 4 at the
+// restart in the automatic mode, and its replace job populates it again.
+// The edition names its source and target apart, as two databases would:
+// one database would make the replacement an INSERT ... SELECT of the
+// step's own statement, which LOAD does not define.
+TEST_F(ServerRestart, InTheAutomaticModeAPopulationLeftRunningIsPopulatedAgainExactlyOnce) {
+    shapeStep(2, 3);
+    ASSERT_NO_FATAL_FAILURE(startServer("AUTOMATIC"));
+    server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
+    const long long before = targetRows("1 = 1");
+    const int e = newEdition(E::kPopulating);
+    exec("UPDATE " + ServerDatabase::table("edition") + " SET sourceirname = 'SOURCE' WHERE editionNumber = " +
+         std::to_string(e));
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
+                                    [&](ZQKernelMessage& m) {
+                                        m.SetBVName("LOAD");
+                                        m.SetBENumber(static_cast<std::uint32_t>(e));
+                                    }),
+              0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    // Some of its rows committed before the kill.
+    ASSERT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) > 0; }, "a first commit of the population"));
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
+    ASSERT_EQ(kill(serverPid, SIGKILL), 0);
+    for (const pid_t agent : agents) ASSERT_EQ(kill(agent, SIGKILL), 0);
+    int code = 0;
+    EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
+    ASSERT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the killed agent's end"));
+    EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
+    server->script("");
+
+    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
+    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, 2)) << "the population ran again " << dump();
+    // The replace job's end: its records are the edition's last.
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            EXPECT_EQ(db.connection().commit(), 0);
+            const std::vector<std::string> records = logged(e);
+            return statusOf(e) == E::kSuccessful && !records.empty() && records.back() == "RuntimeJobEnd";
+        },
+        "the edition populated again"))
+        << statusOf(e) << " " << rowsOf(e) << dump();
+    EXPECT_EQ(rowsOf(e), 1000) << "its rows exactly once";
+    EXPECT_EQ(targetRows("1 = 1"), before + 1000);
+}
+
 TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {
     shapeStep(2, 3);
     const int cancelled = newEdition(E::kCancelRequested);
