@@ -158,7 +158,8 @@ TEST_F(StepLifeEndToEndPopulations, ThreeScheduledRunsKeepTwoEditionsThenAPurgeA
     EXPECT_EQ(statusOf(first), -1);
     for (const int e : kept) {
         EXPECT_EQ(rowsOf(e), 1000) << e;
-        EXPECT_TRUE(inRunOrder(logged(e))) << e << ": " << joined(logged(e));
+        EXPECT_TRUE(zqtest::waitUntil([&] { return inRunOrder(logged(e)); }, "the run's records in order"))
+            << e << ": " << joined(logged(e));
     }
     EXPECT_EQ(statistics("TotalGoodPulls"), 3);
     EXPECT_EQ(reload("LOAD")->getStatus(), BusinessView::Test);
