@@ -55,6 +55,13 @@ void check(const ZQRC& rc, const char* what) {
              rc.GetComment().toAscii() + " " + rc.GetSystemMessage().toAscii());
 }
 
+// "W12": the letter and the number.
+std::string named(char letter, int number) {
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
 // The control file with the two trees, the recording kernel and the
 // requester's queue, made once.
 struct Setup {
@@ -90,10 +97,10 @@ struct Setup {
         check(warehouse.setisWarehouse(1), "warehouse flag");
         check(warehouse.create(1), "warehouse");
         BusinessView& wide = step("WIDE", true);
-        for (int i = 1; i <= kWide; ++i) reads(wide, step(("W" + std::to_string(i)).c_str(), false));
+        for (int i = 1; i <= kWide; ++i) reads(wide, step(named('W', i).c_str(), false));
         BusinessView* above = &step("C0", true);
         for (int i = 1; i < kChain; ++i) {
-            BusinessView& below = step(("C" + std::to_string(i)).c_str(), false);
+            BusinessView& below = step(named('C', i).c_str(), false);
             reads(*above, below);
             above = &below;
         }
@@ -218,7 +225,8 @@ BENCHMARK(BM_DeepChain)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTi
 int main(int argc, char** argv) {
     // The job's maker registers itself in its file of the static library:
     // the reference brings that file in.
-    (void)typeid(ZQPopulateTreeJob).name();
+    static const std::type_info* volatile kept = &typeid(ZQPopulateTreeJob);
+    (void)kept;
     return zqtest::runWithRatios(
         argc, argv,
         {{"populate tree job, a step with 200 children, nodes per second beside as many plain queue exchanges",
