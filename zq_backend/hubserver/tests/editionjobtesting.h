@@ -7,6 +7,8 @@
 // queue of the test. The logger is the stand-in of the fixture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,7 +66,8 @@ protected:
 // is started by the hub.
 class EndToEndDatabase : public EditionJobDatabase {
 protected:
-    void startServer();
+    // scheduleMode: the kernel's INITSCHEDULEMODE at its start.
+    void startServer(const char* scheduleMode = "MANUAL");
     void TearDown() override;
     // Sends the command for the step's edition; the answer's code (-1 for none).
     int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr, const char* stepName = "LOAD");
@@ -76,6 +79,7 @@ protected:
     std::string dump();
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
+    pid_t serverPid = 0;
 };
 
 }  // namespace jobtest
