@@ -23,12 +23,7 @@ namespace {
 
 using E = ZQBusinessEdition;
 
-// The edition jobs' server starts in manual schedule mode unless a test
-// asks for another.
-class EditionJobsEndToEnd : public jobtest::EndToEndDatabase {
-protected:
-    void startServer(const char* scheduleMode = "MANUAL") { EndToEndDatabase::startServer(scheduleMode); }
-};
+class EditionJobsEndToEnd : public jobtest::EndToEndDatabase {};
 
 struct RunCase {
     const char* what;

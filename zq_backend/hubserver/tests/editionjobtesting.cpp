@@ -145,9 +145,7 @@ void EndToEndDatabase::startServer(const char* scheduleMode) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-    if (scheduleMode) {
-        ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
-    }
+    ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
     ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
     ASSERT_EQ(db.connection().commit(), 0);
     ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);

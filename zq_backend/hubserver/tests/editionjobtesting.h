@@ -7,6 +7,8 @@
 // queue of the test. The logger is the stand-in of the fixture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,8 +68,8 @@ protected:
 // is started by the hub.
 class EndToEndDatabase : public EditionJobDatabase {
 protected:
-    // scheduleMode: the server's INITSCHEDULEMODE, when given.
-    void startServer(const char* scheduleMode = nullptr);
+    // scheduleMode: the kernel's INITSCHEDULEMODE at its start.
+    void startServer(const char* scheduleMode = "MANUAL");
     // Shuts the server down and stops the logger; nothing when not started.
     void stopServer();
     void TearDown() override;
