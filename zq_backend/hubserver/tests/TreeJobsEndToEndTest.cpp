@@ -18,6 +18,7 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
+#include "masking.h"
 
 namespace {
 
@@ -164,12 +165,34 @@ protected:
         TrigFunc* trig = load->getTrigFunc(rc);
         ASSERT_NE(trig, nullptr);
         ok = step("OK");
-        bad = step("BAD");
+        bad = runsItsParentsName("BAD");
         relate("BV_TO_TriggeredFrom", idOf(*ok), idOf(*trig));
         relate("BV_TO_TrigFromFail", idOf(*bad), idOf(*trig));
         exec("UPDATE " + ServerDatabase::table("businessview") +
              " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD')");
         ASSERT_EQ(db.connection().commit(), 0);
+    }
+    // A step whose own program (run on LOAD's site, writing a table of
+    // its own) takes its parent's name as its one argument: the
+    // argument can only be made from the ParentID of the step's request. A
+    // step started on its own keeps editions.
+    std::unique_ptr<BusinessView> runsItsParentsName(const char* name) {
+        const std::string to = scratch.target(std::string(name) + "_T");
+        EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, EDNO INTEGER)"}), "");
+        auto output = table(*targetIR, to, {{.name = "ID"}, {.name = "EDNO", .isEditionCol = 1}});
+        output->makePersistent();
+        EXPECT_EQ(output->setMaxEditions(2), 0);
+        EXPECT_EQ(output->update(0), 0);
+        auto made = step(name);
+        writes(*made, *output);
+        program(*made, 3, {.parms = {{"&PARENT.STEPNAME"}}, .programName = "after"});
+        auto stored = reload(name);
+        EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
+        stored->makeAtomic();
+        EXPECT_EQ(stored->update(), 0);
+        EXPECT_EQ(db.connection().commit(), 0);
+        tables.push_back(std::move(output));
+        return reload(name);
     }
     // Whether the log table holds a row naming the step.
     bool logNames(const char* stepName) {
@@ -178,6 +201,7 @@ protected:
         return false;
     }
     std::unique_ptr<BusinessView> ok, bad;
+    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeSucceeds) {
@@ -190,6 +214,22 @@ TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeS
     EXPECT_FALSE(logNames("OK")) << "the success side stays";
     const std::vector<int> numbers = hub->loggedNumbers();
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), 7255), numbers.end()) << dump();
+    // BAD's request went through the server's kernel and BAD's own job to
+    // our agent: its program's argument is its parent's name, which only the
+    // request's ParentID (LOAD's object id) gives. The journal masks the
+    // argument string at its length.
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            for (const auto& r : requests(AGENT_RUN_UDP))
+                if (r.at("step") == "BAD") return true;
+            return false;
+        },
+        "BAD's program run on our agent"))
+        << dump();
+    for (const auto& r : requests(AGENT_RUN_UDP))
+        if (r.at("step") == "BAD") {
+            EXPECT_EQ(r.at("programargs"), maskText(u"LOAD").toAscii()) << "LOAD's name";
+        }
 }
 
 }  // namespace
