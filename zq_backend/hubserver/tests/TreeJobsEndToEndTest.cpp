@@ -166,10 +166,19 @@ protected:
         ASSERT_NE(trig, nullptr);
         ok = step("OK");
         bad = runsItsParentsName("BAD");
+        // A step of BV type 6 on the success side stands for the process of
+        // its name; the process has no step in production, so its run
+        // completes at once.
+        okProcess = step("OKPROC");
+        runs = process("OKPROC");
+        ASSERT_EQ(runs->setScheduleActivated(1), 0);
+        ASSERT_EQ(runs->update(), 0);
         relate("BV_TO_TriggeredFrom", idOf(*ok), idOf(*trig));
+        relate("BV_TO_TriggeredFrom", idOf(*okProcess), idOf(*trig));
         relate("BV_TO_TrigFromFail", idOf(*bad), idOf(*trig));
         exec("UPDATE " + ServerDatabase::table("businessview") +
-             " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD')");
+             " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD', 'OKPROC')");
+        exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvtype = 6 WHERE name = 'OKPROC'");
         ASSERT_EQ(db.connection().commit(), 0);
     }
     // A step whose own program (run on LOAD's site, writing a table of
@@ -200,7 +209,14 @@ protected:
             if (row[0] == stepName) return true;
         return false;
     }
-    std::unique_ptr<BusinessView> ok, bad;
+    // The runs of the process OKPROC that the server recorded, in the status.
+    long long processRuns(int status) {
+        return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
+                     " WHERE processname = 'OKPROC' AND bvtype = 6 AND stepgrouptype = 17 AND status = " +
+                     std::to_string(status));
+    }
+    std::unique_ptr<BusinessView> ok, bad, okProcess;
+    std::unique_ptr<Process> runs;
     std::vector<std::unique_ptr<DataResource>> tables;
 };
 
@@ -212,6 +228,7 @@ TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeS
     EXPECT_EQ(statusOf(number), E::kSuccessful);
     ASSERT_TRUE(zqtest::waitUntil([&] { return logNames("BAD"); }, "a run of BAD")) << dump();
     EXPECT_FALSE(logNames("OK")) << "the success side stays";
+    EXPECT_EQ(processRuns(E::kSuccessful), 0) << "the success side's process stays";
     const std::vector<int> numbers = hub->loggedNumbers();
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), 7255), numbers.end()) << dump();
     // BAD's request went through the server's kernel and BAD's own job to
@@ -230,6 +247,18 @@ TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeS
         if (r.at("step") == "BAD") {
             EXPECT_EQ(r.at("programargs"), maskText(u"LOAD").toAscii()) << "LOAD's name";
         }
+}
+
+TEST_F(ConditionalCascadeEndToEnd, ASucceededProgramStartsTheSuccessSideAndAProcessAsAProcessRun) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("26 reply\n");
+    const int number = newEdition(E::kScheduled);
+    ASSERT_EQ(ask(POPULATE_BV, number), 0) << dump();
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return logNames("OK"); }, "a run of OK")) << dump();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return processRuns(E::kSuccessful) == 1; }, "a completed run of OKPROC"))
+        << dump();
+    EXPECT_FALSE(logNames("BAD")) << "the failure side stays";
 }
 
 }  // namespace
