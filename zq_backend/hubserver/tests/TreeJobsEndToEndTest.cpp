@@ -1,10 +1,8 @@
 // A tree of steps end to end: hubserver and hublogger as real processes on
 // the test's control database, our test agent started by the hub's agent
 // pool, rows moved between scratch databases of the back end under test.
-// The diamond in production: D (LOAD of the fixture) fills ITEMS from the
-// source, B and C fill their tables from ITEMS, A fills its own from B's
-// table and reads C's as well. B, C and D keep no editions (their data is
-// consumed by the steps above and purged); A keeps its own.
+// The diamond of steps (jobtest::DiamondDatabase) and a step whose
+// triggered program decides what runs next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,63 +22,8 @@ namespace {
 
 using E = ZQBusinessEdition;
 
-class TreeJobRunEndToEnd : public jobtest::EndToEndDatabase {
+class TreeJobRunEndToEnd : public jobtest::DiamondDatabase {
 protected:
-    void SetUp() override {
-        EndToEndDatabase::SetUp();
-        if (HasFatalFailure()) return;
-        shapeStep(2, 2);
-        ZQRC rc;
-        DataResource* items = load->getTargetResource(rc);
-        ASSERT_NE(items, nullptr);
-        items->makeTransient();
-        ASSERT_EQ(items->update(0), 0);
-        ASSERT_EQ(db.connection().commit(), 0);
-        const std::string itemsTable = scratch.target("ITEMS"), itemsId = idOf(*items);
-        std::unique_ptr<BusinessView> b = chained("B", itemsTable, itemsId, false);
-        std::unique_ptr<BusinessView> c = chained("C", itemsTable, itemsId, false);
-        std::unique_ptr<BusinessView> a = chained("A", scratch.target("B_T"), outputs["B"], true);
-        relate("BV_TO_Input_DR", idOf(*a), outputs["C"]);  // A reads C's table too
-        exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = 'Production' WHERE name IN ('A', 'B', 'C', 'LOAD')");
-        ASSERT_EQ(db.connection().commit(), 0);
-    }
-
-    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
-    // the target, on LOAD's site.
-    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
-                                          bool keepsEditions) {
-        const std::string to = scratch.target(std::string(name) + "_T");
-        EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)"}), "");
-        auto output = table(*targetIR, to,
-                            {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
-                             {.name = "EDNO", .isEditionCol = 1}});
-        if (keepsEditions) {
-            output->makePersistent();
-            EXPECT_EQ(output->setMaxEditions(2), 0);
-        } else {
-            output->makeTransient();
-        }
-        EXPECT_EQ(output->update(0), 0);
-        outputs[name] = idOf(*output);
-        auto made = step(name);
-        relate("BV_TO_Input_DR", idOf(*made), fromId);
-        writes(*made, *output);
-        map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
-        map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
-        auto stored = reload(name);
-        EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
-        EXPECT_EQ(stored->setCommitRowCount(100), 0);
-        stored->makeAtomic();
-        stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
-        ZQRC rc;
-        const ZQSTRING select = stored->genAutoSelectStmt(rc);
-        EXPECT_EQ(rc, 0) << rc.GetComment().toAscii();
-        stored->setSelectStmt(select);
-        EXPECT_EQ(stored->update(), 0);
-        EXPECT_EQ(db.connection().commit(), 0);
-        tables.push_back(std::move(output));
-        return reload(name);
-    }
     // The log table's job records: "<begin|end> <job type> <step>", in order.
     std::vector<std::string> jobRecords() {
         std::vector<std::string> records;
@@ -96,12 +39,6 @@ protected:
     static long count(const std::vector<std::string>& records, const std::string& record) {
         return std::count(records.begin(), records.end(), record);
     }
-    long long rowsIn(const char* table, const std::string& where = "1 = 1") {
-        return scratch.number("SELECT COUNT(*) FROM " + scratch.target(table) + " WHERE " + where);
-    }
-
-    std::map<std::string, std::string> outputs;
-    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 std::string joined(const std::vector<std::string>& lines) {
