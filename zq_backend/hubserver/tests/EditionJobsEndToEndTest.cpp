@@ -6,15 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ComponentEnum.h"
-#include "ServerHarness.h"
-#include "ZQConfiguration.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
@@ -23,77 +18,7 @@ namespace {
 
 using E = ZQBusinessEdition;
 
-class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
-protected:
-    // Starts hublogger and hubserver once the test has shaped the step: on
-    // SQLite the test's metadata writes come first.
-    void startServer() {
-        // The server takes the kernel's port: the fixture's queue there goes.
-        kernel.reset();
-        // The rows that the fixture set in this process's memory go to the
-        // table, where the server reads them.
-        ZQConfiguration* configuration = ZQConfiguration::getInstance();
-        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
-        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
-        hub = std::make_unique<ServerHarness>(db.database());
-        ASSERT_TRUE(hub->prepare());
-        // The server's own host, so that its start writes no corrected host
-        // row while the logger writes (on SQLite such a write can fail).
-        char host[256] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-        ASSERT_EQ(db.connection().commit(), 0);
-        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
-        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
-    }
-    void TearDown() override {
-        if (hub) {
-            (void)hub->client().send(SHUTDOWN_KERNEL, false);
-            int code = 0;
-            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
-            int status = 0;
-            (void)hub->logger.stopService(status);
-        }
-        hub.reset();
-        EditionJobDatabase::TearDown();
-    }
-    // Sends the command for LOAD's edition; the answer's code (-1 for none).
-    int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr) {
-        EXPECT_EQ(db.connection().commit(), 0);
-        EXPECT_EQ(hub->client().send(command, true,
-                                        [&](ZQKernelMessage& m) {
-                                            m.SetBVName("LOAD");
-                                            m.SetBENumber(static_cast<std::uint32_t>(edition));
-                                        }),
-                  0);
-        const auto reply = hub->client().answer(60000);
-        if (answer) *answer = reply;
-        return reply ? KernelClient::codeOf(*reply) : -1;
-    }
-    long long fresh(const std::string& sql) {
-        EXPECT_EQ(db.connection().commit(), 0);
-        const long long n = db.number(sql);
-        EXPECT_EQ(db.connection().commit(), 0);
-        return n;
-    }
-    // The MsgType of the log table's rows of the edition, in order.
-    std::vector<std::string> logged(int edition) {
-        std::vector<std::string> kinds;
-        for (const auto& row : hub->logger.rows("MsgType, MsgBENumber"))
-            if (row[1] == std::to_string(edition)) kinds.push_back(row[0]);
-        return kinds;
-    }
-
-    std::string dump() {
-        std::string t;
-        for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
-        t += "\nAGENTMODULE rows: " + std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
-        for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
-        return t;
-    }
-    std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
-};
+class EditionJobsEndToEnd : public jobtest::EndToEndDatabase {};
 
 struct RunCase {
     const char* what;
