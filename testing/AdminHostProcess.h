@@ -1,9 +1,9 @@
 // A kvtadmhost process of a test's or benchmark's own: it serves an
 // instance under the test's instance root (by default a second one,
 // "KVTB", made for it, beside the test's "KVTT") on a free loopback port,
-// and logs its callers on through pam_wrapper with a PAM service of its
-// own (user: this process's, password kPassword). The including program
-// defines KVT_ADMHOST, PAM_WRAPPER_LIBRARY and PAM_WRAPPER_MODULE_DIR.
+// and logs its callers on through a PAM service of its own (PamTestService;
+// user: this process's, password kPassword). The including program defines
+// KVT_ADMHOST, PAM_WRAPPER_LIBRARY and PAM_WRAPPER_MODULE_DIR.
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "PamTestService.h"
 #include "ScratchFolder.h"
 #include "childprocess.h"
 #include "instlayout.h"
@@ -37,17 +38,9 @@ public:
             throw std::runtime_error("no instance " + instance);
         const passwd* me = getpwuid(geteuid());
         user_ = me ? me->pw_name : "";
-        const std::string passdb = scratch_.write("passdb", user_ + ":" + kPassword + ":kvttest\n");
-        scratch_.folder("pam");
-        const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
-        scratch_.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
+        pam_.emplace(std::vector<PamTestAccount>{{.user = user_, .password = kPassword}});
         win::ChildOptions options;
-        options.environment = {{"LD_PRELOAD", PAM_WRAPPER_LIBRARY},
-                               {"PAM_WRAPPER", "1"},
-                               {"PAM_WRAPPER_SERVICE_DIR", scratch_.file("pam")},
-                               {"ZQ_PAM_SERVICE", "kvttest"},
-                               {"UID_WRAPPER_DISABLE_DEEPBIND", "1"},
-                               {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        options.environment = pam_->environment();
         options.output = win::ChildStream::file(scratch_.file("host.log"), O_WRONLY | O_CREAT | O_APPEND);
         options.error = options.output;
         int error = 0;
@@ -106,6 +99,7 @@ private:
     std::string instance_;
     zqtest::ScratchFolder scratch_{"admhost"};
     std::optional<kvt::inst::InstanceLayout> served_;
+    std::optional<PamTestService> pam_;
     std::string user_;
     pid_t pid_ = -1;
     int port_ = 0;

@@ -22,6 +22,11 @@ constexpr int32_t kInstanceVersion = 8010000;
 
 SQLCHAR* chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
 
+// A failure's code: the diagnostics' native error, else the ODBC result.
+// A driver manager's own records carry native error 0, which the run
+// would take for success.
+int failureCode(int native, SQLRETURN r) { return native != 0 ? native : r; }
+
 }  // namespace
 
 SampleSession::~SampleSession() {
@@ -49,11 +54,6 @@ void SampleSession::log(const char* format, ...) {
     va_start(args, format);
     std::vfprintf(m_log, format, args);
     va_end(args);
-}
-
-void SampleSession::setCredentials(std::string user, std::string password) {
-    m_user = std::move(user);
-    m_password = std::move(password);
 }
 
 int SampleSession::report(int code, const std::string& t1, const std::string& t2, const std::string& t3) {
@@ -137,7 +137,7 @@ int SampleSession::connectDb(const std::string& database) {
         log("Cannot allocate environment handle for database %s, rc = %d\n", name, r);
         const int e = reportSqlError(1, SQL_NULL_HANDLE);
         report(samplecode::kHandleFailed, database, std::to_string(r));
-        return e;
+        return failureCode(e, r);
     }
     log("Environment handle for database %s allocated successfully, rc = %d\n", name, r);
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -146,17 +146,18 @@ int SampleSession::connectDb(const std::string& database) {
         log("Cannot allocate connect handle for database %s, rc = %d\n", name, r);
         const int e = reportSqlError(1, m_env);
         report(samplecode::kHandleFailed, database, std::to_string(r));
-        return e;
+        return failureCode(e, r);
     }
     log("Connect handle for database %s allocated successfully, rc = %d\n", name, r);
-    // Success with information is success: the connection is there.
-    r = SQLConnect(m_dbc, chars(database), SQL_NTS, m_user.empty() ? nullptr : chars(m_user), SQL_NTS,
-                   m_password.empty() ? nullptr : chars(m_password), SQL_NTS);
+    // No user id and password: the data source logs on as the process's
+    // own store identity (on PostgreSQL the instance's store user with its
+    // pass file). Success with information is success.
+    r = SQLConnect(m_dbc, chars(database), SQL_NTS, nullptr, 0, nullptr, 0);
     if (!SQL_SUCCEEDED(r)) {
         log("Cannot connect to %s ...\n", name);
         const int e = reportSqlError(2, m_dbc);
         report(samplecode::kConnectFailed, database, std::to_string(r));
-        return e;
+        return failureCode(e, r);
     }
     m_database = database;
     log("Connect to database %s was successful\n", name);
@@ -165,7 +166,7 @@ int SampleSession::connectDb(const std::string& database) {
         log("Cannot set connect attribute on %s, rc = %d\n", name, r);
         const int e = reportSqlError(2, m_dbc);
         report(samplecode::kHandleFailed, database, std::to_string(r));
-        return e;
+        return failureCode(e, r);
     }
     return 0;
 }
@@ -197,7 +198,7 @@ int SampleSession::crtTable(const std::string& path, bool qualify) {
         log("Cannot allocate statement handle, rc = %d\n", r);
         const int e = reportSqlError(2, m_dbc);
         report(samplecode::kHandleFailed, database, std::to_string(r));
-        return e;
+        return failureCode(e, r);
     }
     const DescriptionFile file = readTableDescriptions(in);
     int result = 0;
@@ -223,20 +224,20 @@ int SampleSession::crtTable(const std::string& path, bool qualify) {
             // statement; the tables committed before it stand.
             SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
             // The first failure is the result; the other tables are still tried.
-            if (result == 0) result = native != 0 ? native : r;
+            if (result == 0) result = failureCode(native, r);
         } else {
             log("Table create of %s was successful\n", table.name.c_str());
             // Each table is committed, so that a later refused one cannot
             // take it along; the run's undo drops the whole database.
             SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
         }
-        if (SQLFreeStmt(stmt, SQL_CLOSE) != SQL_SUCCESS) {
-            result = reportSqlError(3, stmt);
+        if (const SQLRETURN closed = SQLFreeStmt(stmt, SQL_CLOSE); closed != SQL_SUCCESS) {
+            result = failureCode(reportSqlError(3, stmt), closed);
             break;
         }
     }
     r = SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (result == 0 && r != SQL_SUCCESS) result = reportSqlError(3, stmt);
+    if (result == 0 && r != SQL_SUCCESS) result = failureCode(reportSqlError(3, stmt), r);
     return result;
 }
 

@@ -27,9 +27,9 @@ public:
     // Writes a printf-style line to the log when it is open.
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Connects to the data source of the database, with the run's user id
-    // and password when it has them (a store that wants a log-on), automatic
-    // commit off. 0, or the result of the report of the failure.
+    // Connects to the data source of the database as the process's own
+    // store identity, automatic commit off. 0, or the failure's code (the
+    // last diagnostic record's native error, else the ODBC result).
     int connectDb(const std::string& database);
     // Creates the tables of a description file, qualified with the sample
     // schema or as written; every table is tried. 0, or the first failure.
@@ -51,7 +51,6 @@ public:
     void endConnection(bool commit);
     bool connected() const { return m_dbc != SQL_NULL_HDBC; }
 
-    void setCredentials(std::string user, std::string password);
     void setLogFolder(std::string folder) { m_logFolder = std::move(folder); }
     sqlca& area() { return m_ca; }
 
@@ -60,7 +59,7 @@ private:
     sqlca m_ca{};
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
-    std::string m_user, m_password, m_logFolder;
+    std::string m_logFolder;
     std::string m_database;  // of the current connection
 };
 

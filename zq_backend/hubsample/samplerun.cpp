@@ -127,9 +127,12 @@ private:
     bool m_startedHere = false, m_createdHere = false, m_existed = false;
 };
 
+// Stops the database manager when this run started it. A failure stays the
+// run's code: a stop that succeeds must not turn it into success.
 int Run::stopWhenStartedHere(int code) {
     if (!m_startedHere) return code;
-    return m_s.stopInstance();
+    const int stop = m_s.stopInstance();
+    return code != 0 ? code : stop;
 }
 
 int Run::run() {
@@ -138,7 +141,6 @@ int Run::run() {
     const std::string controlFolder = install + "/samples/kvtsampl/tbcmd/";
     const std::string logFolder = setupLogDir().toAscii().data();
     m_s.setLogFolder(logFolder);
-    m_s.setCredentials(m_args.userId, m_args.password);
     if (m_s.openLog(logFolder + "hubsample.log")) {
         m_s.log("Starting HUBSAMPLE %s X  %s ......\n\n", m_args.userId.c_str(), m_args.third.c_str());
         m_s.log("  filepath for tkltbc = %s, filepath for tbc_md = %s\n", sourceFolder.c_str(), controlFolder.c_str());
@@ -197,7 +199,7 @@ int Run::run() {
         if (m_startedHere) {
             m_s.log("Database manager is being stopped\n");
             m_s.log("Program is terminated\n");
-            r = m_s.stopInstance();
+            r = stopWhenStartedHere(r);
         }
         m_s.report(samplecode::kCreateFailed, kSourceDatabase, std::to_string(r));
         return r;
@@ -241,7 +243,7 @@ int Run::run() {
         if (m_startedHere) {
             m_s.log("Database manager is being stopped\n");
             m_s.log("Program is terminated\n");
-            r = m_s.stopInstance();
+            r = stopWhenStartedHere(r);
         }
         m_s.report(samplecode::kCreateFailed, kControlDatabase, std::to_string(r));
         return r;
@@ -310,11 +312,8 @@ int Run::undoB(int code) {
     }
     m_s.dropDb(kSourceDatabase);
     m_s.log("Database TKLTBC  has been dropped.\n");
-    // The failure stays the run's code: a stop that succeeds must not turn
-    // it into success.
     if (m_startedHere) {
-        const int stop = m_s.stopInstance();
-        if (code == 0) code = stop;
+        code = stopWhenStartedHere(code);
         m_s.log("Database Manager was stopped.\n");
     }
     return code;

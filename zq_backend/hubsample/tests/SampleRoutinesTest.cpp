@@ -118,6 +118,10 @@ TEST_F(SampleRoutines, ConnectToAnUnknownDatabaseFailsAndDropRemovesTheDatabase)
     m_session.endConnection(false);
     EXPECT_NE(m_session.connectDb("NOSUCHDB"), 0);
     m_session.endConnection(false);
+    // The driver manager's own failure carries native error 0: still a failure.
+    zqtest::addDataSource("NODRIVER", {{"Driver", m_store.scratch().file("nosuchdriver.so")}});
+    EXPECT_NE(m_session.connectDb("NODRIVER"), 0);
+    m_session.endConnection(false);
     EXPECT_THAT(StoreInstance::aliases(), testing::Contains("TKLTBC"));
     EXPECT_EQ(m_session.dropDb("TKLTBC"), 0);
     EXPECT_THAT(StoreInstance::aliases(), testing::Not(testing::Contains("TKLTBC")));

@@ -1,0 +1,570 @@
+:DISKCNTL.SEQUENCE( 1,-)
+:COMMENT.SYSTEM(V8.1.0)
+:COMMENT.------------------------------
+:COMMENT. The sample warehouse: its source TKLTBC, its warehouse TBC_MD,
+:COMMENT. and a step that keeps the sales in their history table.
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(Sample source)
+    DBNAME(TKLTBC)
+    DBTYPE(-99999)
+    SHRTDESC(the sample sales data)
+    ISWH(N)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin DATABASE Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(DATABASE)
+:INSTANCE.
+    NAME(Sample warehouse)
+    DBNAME(TBC_MD)
+    DBTYPE(-99999)
+    SHRTDESC(the sample warehouse)
+    ISWH(Y)
+:COMMENT.
+:COMMENT.  End DATABASE Instance
+:COMMENT.------------------------------
+:COMMIT.CHKPID(10)
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    SHRTDESC(the sales)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample source) DBNAME(TKLTBC) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(CITY_ID)
+    NAME(CITY_ID)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(1)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(CITY_ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(PRODUCT_KEY)
+    NAME(PRODUCT_KEY)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(2)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(PRODUCT_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(TIME_KEY)
+    NAME(TIME_KEY)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(3)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(TIME_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(SCENARIO_KEY)
+    NAME(SCENARIO_KEY)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(4)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(SCENARIO_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(SALES)
+    NAME(SALES)
+    DATATYPE(DECIMAL)
+    NATIVEDT(DECIMAL)
+    LENGTH(11)
+    POSNO(5)
+    NULLS(Y)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(SALES) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample source)
+    OWNER(SAMPLTBC)
+    TABLES(SALES)
+    COLUMNS(NOTE)
+    NAME(NOTE)
+    DATATYPE(VARCHAR)
+    NATIVEDT(VARCHAR)
+    LENGTH(60)
+    POSNO(6)
+    NULLS(Y)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(NOTE) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin TABLES Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(TABLES)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    SHRTDESC(the sales of every edition)
+:COMMENT.
+:COMMENT.  End TABLES Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: DATABASE to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(DATABASE) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample warehouse) DBNAME(TBC_MD) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    COLUMNS(EDITION)
+    NAME(EDITION)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(1)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(EDITION) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    COLUMNS(CITY_ID)
+    NAME(CITY_ID)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(2)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(CITY_ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    COLUMNS(PRODUCT_KEY)
+    NAME(PRODUCT_KEY)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(3)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(PRODUCT_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    COLUMNS(TIME_KEY)
+    NAME(TIME_KEY)
+    DATATYPE(INTEGER)
+    NATIVEDT(INTEGER)
+    LENGTH(10)
+    POSNO(4)
+    NULLS(N)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(TIME_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin COLUMN Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(COLUMN)
+:INSTANCE.
+    DBNAME(Sample warehouse)
+    OWNER(SAMPLTBC)
+    TABLES(SALES_HISTORY)
+    COLUMNS(SALES)
+    NAME(SALES)
+    DATATYPE(DECIMAL)
+    NATIVEDT(DECIMAL)
+    LENGTH(11)
+    POSNO(5)
+    NULLS(Y)
+:COMMENT.
+:COMMENT.  End COLUMN Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: TABLES to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(TABLES) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(SALES) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(20)
+:COMMENT.------------------------------
+:COMMENT.  Begin INFOGRPS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(INFOGRPS)
+:INSTANCE.
+    NAME(Sample sales)
+    SHRTDESC(the sample warehouse's sales)
+:COMMENT.
+:COMMENT.  End INFOGRPS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin PROCESS Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(PROCESS)
+:INSTANCE.
+    NAME(Sample sales history)
+    SHRTDESC(keeps the sales of each edition)
+    SCHACTVD(N)
+    PRCTYPE(1)
+:COMMENT.
+:COMMENT.  End PROCESS Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: INFOGRPS to PROCESS
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(INFOGRPS) TARGETYPE(PROCESS)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample sales) )
+    TARGETKEY(NAME(Sample sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample sales history) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample sales history) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(30)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSAVU Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSAVU)
+:INSTANCE.
+    NAME(Sales history)
+    SHRTDESC(copies the sales into their history)
+    RZTCMPOS(N)
+    RZTRQSCH(N)
+    UGUSTFLG(N)
+    DEPDFLAG(N)
+    RZTSELGN(N)
+    RZTSELST(SELECT CITY_ID, PRODUCT_KEY, TIME_KEY, SALES FROM SAMPLTBC.SALES)
+    RZTEXPOP(N)
+    RZTBVTYP(2)
+    RZTSQLW(1)
+    RZTDIST(N)
+    RZTGROUP(N)
+    RZTAVING(N)
+    RZTRQDAT(0)
+    RZTCOMIT(N)
+    RZTCROWS(0)
+    MULTDRFL(N)
+    RZTSQLFR(FROM SAMPLTBC.SALES)
+:COMMENT.
+:COMMENT.  End RZTSAVU Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSAVU
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(PROCESS) TARGETYPE(RZTSAVU)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample sales history) )
+    TARGETKEY(NAME(Sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVSRCIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVSRCIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVSRCIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVSRCIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sample source) DBNAME(TKLTBC) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVTARIR
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVTARIR)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVTARIR to DATABASE
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVTARIR) TARGETYPE(DATABASE)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sample warehouse) DBNAME(TBC_MD) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVINPTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVINPTBL)
+:INSTANCE.
+    NAME(Sales history)
+:COMMENT.
+:COMMENT.  End BVINPTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVINPTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVINPTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVINPTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVINPTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin BVOUTTBL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(BVOUTTBL)
+:INSTANCE.
+    NAME(Sales history)
+:COMMENT.
+:COMMENT.  End BVOUTTBL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to BVOUTTBL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(BVOUTTBL)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(Sales history) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: BVOUTTBL to TABLES
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(BVOUTTBL) TARGETYPE(TABLES)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(40)
