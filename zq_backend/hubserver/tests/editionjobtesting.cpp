@@ -193,4 +193,39 @@ std::string EndToEndDatabase::dump() {
     return t;
 }
 
+std::unique_ptr<BusinessView> EndToEndDatabase::chained(const char* name, const std::string& from,
+                                                        const std::string& fromId, bool keepsEditions) {
+    const std::string to = scratch.target(std::string(name) + "_T");
+    EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)"}), "");
+    auto output = table(*targetIR, to,
+                        {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
+                         {.name = "EDNO", .isEditionCol = 1}});
+    if (keepsEditions) {
+        output->makePersistent();
+        EXPECT_EQ(output->setMaxEditions(2), 0);
+    } else {
+        output->makeTransient();
+    }
+    EXPECT_EQ(output->update(0), 0);
+    outputs[name] = idOf(*output);
+    auto made = step(name);
+    relate("BV_TO_Input_DR", idOf(*made), fromId);
+    writes(*made, *output);
+    map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+    map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+    auto stored = reload(name);
+    EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
+    EXPECT_EQ(stored->setCommitRowCount(100), 0);
+    stored->makeAtomic();
+    stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+    ZQRC rc;
+    const ZQSTRING select = stored->genAutoSelectStmt(rc);
+    EXPECT_EQ(rc, 0) << rc.GetComment().toAscii();
+    stored->setSelectStmt(select);
+    EXPECT_EQ(stored->update(), 0);
+    EXPECT_EQ(db.connection().commit(), 0);
+    tables.push_back(std::move(output));
+    return reload(name);
+}
+
 }  // namespace jobtest

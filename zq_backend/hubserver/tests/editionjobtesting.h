@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,8 +75,14 @@ protected:
     std::vector<std::string> logged(int edition);
     // The numbers the hub reported and the log table's rows, for a failure's message.
     std::string dump();
+    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
+    // the target, on LOAD's site; its output table's id in outputs[name].
+    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
+                                          bool keepsEditions);
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
+    std::map<std::string, std::string> outputs;
+    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 }  // namespace jobtest
