@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
+#include "servercodes.h"
 
 namespace {
 
@@ -113,6 +118,73 @@ TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEnd
     EXPECT_EQ(ask(CANCEL_BE, e), 7501) << "the job has ended";
     EXPECT_EQ(statusOf(e), E::kCancelRequested);
     EXPECT_EQ(rowsOf(e), 0);
+}
+
+// A server that is killed while an edition populates, started again in the
+// manual mode (the configuration's default): what it left running is closed
+// and nothing runs again.
+class ServerRestart : public EditionJobsEndToEnd {};
+
+TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInManualMode) {
+    shapeStep(2, 3);
+    // A cancel that an earlier run left.
+    const int cancelled = newEdition(E::kCancelRequested);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
+    const int e = newEdition(E::kPopulating);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
+                                    [&](ZQKernelMessage& m) {
+                                        m.SetBVName("LOAD");
+                                        m.SetBENumber(static_cast<std::uint32_t>(e));
+                                    }),
+              0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    ASSERT_EQ(kill(serverPid, SIGKILL), 0);
+    int code = 0;
+    EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
+    EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
+    const std::size_t received = server->journal("received").size();
+
+    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
+    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    // Each look on a transaction of this process's own.
+    const auto freshStatus = [&](int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(e) == E::kInterrupted; }, "the populating edition closed"))
+        << freshStatus(e);
+    EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<int> numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kPopulationClosed) > 0 &&
+                   std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+        },
+        "7066 and 7069 in the log table"))
+        << dump();
+    EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
+}
+
+TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {
+    shapeStep(2, 3);
+    const int cancelled = newEdition(E::kCancelRequested);
+    const int purging = newEdition(E::kPurging);
+    ASSERT_NO_FATAL_FAILURE(startServer("AUTOMATIC"));
+    const auto freshStatus = [&](int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(purging) == -1; }, "the purge's end")) << freshStatus(purging);
+    EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<int> numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+        },
+        "7069 in the log table"))
+        << dump();
 }
 
 }  // namespace

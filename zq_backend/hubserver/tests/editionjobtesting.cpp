@@ -126,7 +126,7 @@ std::vector<int> EditionJobDatabase::warningCodes() {
     return codes;
 }
 
-void EndToEndDatabase::startServer() {
+void EndToEndDatabase::startServer(const char* scheduleMode) {
     // The server takes the kernel's port: the fixture's queue there goes.
     kernel.reset();
     // The rows that the fixture set in this process's memory go to the
@@ -141,9 +141,10 @@ void EndToEndDatabase::startServer() {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+    ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
     ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
     ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
+    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
     ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
 }
 
@@ -189,6 +190,8 @@ std::vector<std::string> EndToEndDatabase::logged(int edition) {
 std::string EndToEndDatabase::dump() {
     std::string t;
     for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+    t += "\nAGENTMODULE rows: " +
+         std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
     for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
     return t;
 }

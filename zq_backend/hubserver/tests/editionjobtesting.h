@@ -7,6 +7,8 @@
 // queue of the test. The logger is the stand-in of the fixture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +67,8 @@ protected:
 // is started by the hub.
 class EndToEndDatabase : public EditionJobDatabase {
 protected:
-    void startServer();
+    // The server's schedule mode at its start (INITSCHEDULEMODE).
+    void startServer(const char* scheduleMode = "MANUAL");
     void TearDown() override;
     // Sends the command for the step's edition; the answer's code (-1 for none).
     int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr, const char* stepName = "LOAD");
@@ -81,6 +84,7 @@ protected:
                                           bool keepsEditions);
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
+    pid_t serverPid = 0;
     std::map<std::string, std::string> outputs;
     std::vector<std::unique_ptr<DataResource>> tables;
 };
