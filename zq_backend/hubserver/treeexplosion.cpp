@@ -132,7 +132,7 @@ ZQRC ZQabsTreeJob::gatherCascades() {
     constexpr Side kSides[] = {
         {&BusinessView::sync_listFirstByPostCascade, ZQabsDependency::kCascadeOnSuccess, srvcode::kPostCascadesNotListed},
         {&BusinessView::sync_listFirstByPostCascadeFail, ZQabsDependency::kCascadeOnFailure,
-         srvcode::kFailureCascadesNotListed},
+         srvcode::kFailurePostCascadesNotListed},
     };
     for (const Side& side : kSides) {
         BusinessView listed;

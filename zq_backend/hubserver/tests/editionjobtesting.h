@@ -67,7 +67,7 @@ protected:
 // is started by the hub.
 class EndToEndDatabase : public EditionJobDatabase {
 protected:
-    // The server's schedule mode at its start (INITSCHEDULEMODE).
+    // scheduleMode: the kernel's INITSCHEDULEMODE at its start.
     void startServer(const char* scheduleMode = "MANUAL");
     void TearDown() override;
     // Sends the command for the step's edition; the answer's code (-1 for none).
