@@ -190,6 +190,8 @@ std::vector<std::string> EndToEndDatabase::logged(int edition) {
 std::string EndToEndDatabase::dump() {
     std::string t;
     for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+    t += "\nAGENTMODULE rows: " +
+         std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
     for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
     return t;
 }
@@ -214,8 +216,8 @@ void DiamondDatabase::SetUp() {
     ASSERT_EQ(db.connection().commit(), 0);
 }
 
-std::unique_ptr<BusinessView> DiamondDatabase::chained(const char* name, const std::string& from,
-                                                       const std::string& fromId, bool keepsEditions) {
+std::unique_ptr<BusinessView> EndToEndDatabase::chained(const char* name, const std::string& from,
+                                                        const std::string& fromId, bool keepsEditions) {
     const std::string to = scratch.target(std::string(name) + "_T");
     EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)"}), "");
     auto output = table(*targetIR, to,

@@ -80,9 +80,15 @@ protected:
     std::vector<std::string> logged(int edition);
     // The numbers the hub reported and the log table's rows, for a failure's message.
     std::string dump();
+    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
+    // the target, on LOAD's site; its output table's id in outputs[name].
+    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
+                                          bool keepsEditions);
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
     pid_t serverPid = 0;
+    std::map<std::string, std::string> outputs;
+    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 // The diamond in production: D (LOAD) fills ITEMS from the source, B and C
@@ -92,15 +98,8 @@ protected:
 class DiamondDatabase : public EndToEndDatabase {
 protected:
     void SetUp() override;
-    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
-    // the target, on LOAD's site.
-    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
-                                          bool keepsEditions);
     // The rows of the target's table that match.
     long long rowsIn(const char* table, const std::string& where = "1 = 1");
-
-    std::map<std::string, std::string> outputs;  // the steps' target tables' ids by step
-    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 }  // namespace jobtest
