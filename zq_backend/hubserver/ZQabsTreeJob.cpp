@@ -166,7 +166,6 @@ ZQRC ZQabsTreeJob::ProcessTree() {
         if (kernelTraceLevel() > 3) kernelTraceLine("Calling isCurrent for: ", root->stepName().toAscii());
         if ((rc = root->isCurrent(name, editionNumber)) != 0) {
             logKernelContext(rc, kProcessTree, srvcode::kTreeNotCurrent, name, editionNumber, {GetShortName()});
-            if (processStepEdition != 0 && !isRetryable(rc)) RemoveFromProcessWait();
         } else if ((rc = root->Populate(queue)) != 0) {
             logKernelContext(rc, kProcessTree, srvcode::kTreeNotStarted, name, editionNumber, {GetShortName()});
         } else if ((rc = WaitForCompletion()) == 0 && step.getStatus() == BusinessView::Production) {
@@ -175,6 +174,11 @@ ZQRC ZQabsTreeJob::ProcessTree() {
             if (rc == 0 && program) (void)RunConditionalCascade(program);
         }
     }
+    // A root that ended has told the process run; any other failure that is
+    // not retried (the tree not built, not current, not started) tells it
+    // here, or the process run would wait for a step that never ends.
+    if (rc != 0 && processStepEdition != 0 && !isRetryable(rc) && !(root && root->isCompleted()))
+        RemoveFromProcessWait();
     root = nullptr;
     tree.reset();
     return rc;

@@ -20,7 +20,9 @@
 // (7258), the kernel's replies pumped into the root until it is completed
 // and clean (WaitForCompletion: 7182, 7261, 7262, 7186), then for a
 // production step its triggered program run and the steps it triggers
-// started (RunConditionalCascade). The tree goes after every attempt.
+// started (RunConditionalCascade). The tree goes after every attempt. An
+// attempt that fails for good before its root ended releases a waiting
+// process step (an ended root has told the process run itself).
 //
 // Cancel (on the kernel's thread) cancels only a job that sleeps between
 // attempts: the edition takes 6, the job leaves the job table at once, and

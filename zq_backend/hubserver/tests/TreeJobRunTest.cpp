@@ -719,6 +719,25 @@ TEST_F(TreeJobRunInProcess, AConflictWithoutRetriesReleasesTheProcessStep) {
     EXPECT_NE(processStatus(), 0) << "the step's entry ended";
 }
 
+// A tree that cannot be built fails for good before its root ends: no node
+// tells the process run, so the job does, or the process run would wait for
+// the step until shutdown.
+TEST_F(TreeJobRunInProcess, ATreeThatCannotBeBuiltReleasesTheProcessStep) {
+    auto b = childOf("B", *load);
+    auto c = childOf("C", *b);
+    reads(*c, *tables.front());  // a cycle: B and C depend on each other
+    ASSERT_EQ(db.connection().commit(), 0);
+    const int number = edition();
+    ASSERT_EQ(start(fromTheProcess(number)), 0);
+    const auto last = answer();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(KernelClient::codeOf(*last), 7012);
+    ASSERT_TRUE(jobsEnded());
+    EXPECT_EQ(statusOf(number), E::kFailed);
+    EXPECT_EQ(event->Wait(0), 0) << "the process job is woken";
+    EXPECT_EQ(processStatus(), 4) << "the step's entry ended as failed";
+}
+
 TEST_F(TreeJobRunInProcess, ACancelDuringTheWaitReleasesTheProcessStep) {
     recording->answer("LOAD", {{.code = 7180}});
     const int number = edition(2, 1);

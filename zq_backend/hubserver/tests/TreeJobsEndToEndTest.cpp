@@ -1,10 +1,8 @@
 // A tree of steps end to end: hubserver and hublogger as real processes on
 // the test's control database, our test agent started by the hub's agent
 // pool, rows moved between scratch databases of the back end under test.
-// The diamond in production: D (LOAD of the fixture) fills ITEMS from the
-// source, B and C fill their tables from ITEMS, A fills its own from B's
-// table and reads C's as well. B, C and D keep no editions (their data is
-// consumed by the steps above and purged); A keeps its own.
+// The diamond of steps (jobtest::DiamondDatabase) and a step whose
+// triggered program decides what runs next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,68 +16,14 @@
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
+#include "masking.h"
 
 namespace {
 
 using E = ZQBusinessEdition;
 
-class TreeJobRunEndToEnd : public jobtest::EndToEndDatabase {
+class TreeJobRunEndToEnd : public jobtest::DiamondDatabase {
 protected:
-    void SetUp() override {
-        EndToEndDatabase::SetUp();
-        if (HasFatalFailure()) return;
-        shapeStep(2, 2);
-        ZQRC rc;
-        DataResource* items = load->getTargetResource(rc);
-        ASSERT_NE(items, nullptr);
-        items->makeTransient();
-        ASSERT_EQ(items->update(0), 0);
-        ASSERT_EQ(db.connection().commit(), 0);
-        const std::string itemsTable = scratch.target("ITEMS"), itemsId = idOf(*items);
-        std::unique_ptr<BusinessView> b = chained("B", itemsTable, itemsId, false);
-        std::unique_ptr<BusinessView> c = chained("C", itemsTable, itemsId, false);
-        std::unique_ptr<BusinessView> a = chained("A", scratch.target("B_T"), outputs["B"], true);
-        relate("BV_TO_Input_DR", idOf(*a), outputs["C"]);  // A reads C's table too
-        exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = 'Production' WHERE name IN ('A', 'B', 'C', 'LOAD')");
-        ASSERT_EQ(db.connection().commit(), 0);
-    }
-
-    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
-    // the target, on LOAD's site.
-    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
-                                          bool keepsEditions) {
-        const std::string to = scratch.target(std::string(name) + "_T");
-        EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)"}), "");
-        auto output = table(*targetIR, to,
-                            {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
-                             {.name = "EDNO", .isEditionCol = 1}});
-        if (keepsEditions) {
-            output->makePersistent();
-            EXPECT_EQ(output->setMaxEditions(2), 0);
-        } else {
-            output->makeTransient();
-        }
-        EXPECT_EQ(output->update(0), 0);
-        outputs[name] = idOf(*output);
-        auto made = step(name);
-        relate("BV_TO_Input_DR", idOf(*made), fromId);
-        writes(*made, *output);
-        map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
-        map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
-        auto stored = reload(name);
-        EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
-        EXPECT_EQ(stored->setCommitRowCount(100), 0);
-        stored->makeAtomic();
-        stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
-        ZQRC rc;
-        const ZQSTRING select = stored->genAutoSelectStmt(rc);
-        EXPECT_EQ(rc, 0) << rc.GetComment().toAscii();
-        stored->setSelectStmt(select);
-        EXPECT_EQ(stored->update(), 0);
-        EXPECT_EQ(db.connection().commit(), 0);
-        tables.push_back(std::move(output));
-        return reload(name);
-    }
     // The log table's job records: "<begin|end> <job type> <step>", in order.
     std::vector<std::string> jobRecords() {
         std::vector<std::string> records;
@@ -95,12 +39,6 @@ protected:
     static long count(const std::vector<std::string>& records, const std::string& record) {
         return std::count(records.begin(), records.end(), record);
     }
-    long long rowsIn(const char* table, const std::string& where = "1 = 1") {
-        return scratch.number("SELECT COUNT(*) FROM " + scratch.target(table) + " WHERE " + where);
-    }
-
-    std::map<std::string, std::string> outputs;
-    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -123,12 +61,22 @@ TEST_F(TreeJobRunEndToEnd, TheDiamondRunsChildrenFirstAndFillsTheRootsTarget) {
     ASSERT_TRUE(zqtest::waitUntil([&] { return count(jobRecords(), "end PrgBusEd LOAD") == 1; }, "D's purge"));
     const std::vector<std::string> r = jobRecords();
     const std::string all = joined(r);
-    EXPECT_LT(at(r, "end PopBusEd LOAD"), at(r, "begin PopBusEd B")) << all;
-    EXPECT_LT(at(r, "end PopBusEd LOAD"), at(r, "begin PopBusEd C")) << all;
-    EXPECT_LT(at(r, "end PopBusEd B"), at(r, "begin PopBusEd A")) << all;
-    EXPECT_LT(at(r, "end PopBusEd C"), at(r, "begin PopBusEd A")) << all;
-    EXPECT_GT(at(r, "begin PrgBusEd LOAD"), std::max(at(r, "end PopBusEd B"), at(r, "end PopBusEd C"))) << all;
+    // A job's end record is written after its reply has gone, so the job
+    // that the reply lets start may log its begin first: the order of begin
+    // records is the order of the starts. That each population ended before
+    // the next read its data, the rows of A's target show.
+    const auto before = [&](const char* first, const char* then) {
+        EXPECT_LT(at(r, std::string("begin ") + first), at(r, std::string("begin ") + then))
+            << first << " before " << then << "\n" << all;
+    };
+    before("PopBusEd LOAD", "PopBusEd B");
+    before("PopBusEd LOAD", "PopBusEd C");
+    before("PopBusEd B", "PopBusEd A");
+    before("PopBusEd C", "PopBusEd A");
+    before("PopBusEd B", "PrgBusEd LOAD");
+    before("PopBusEd C", "PrgBusEd LOAD");
     EXPECT_EQ(count(r, "begin PrgBusEd LOAD"), 1) << all;
+    EXPECT_EQ(count(r, "end PopBusEd B") + count(r, "end PopBusEd C") + count(r, "end PopBusEd A"), 3) << all;
     EXPECT_EQ(rowsIn("ITEMS"), itemsBefore) << "D's edition was purged";
 }
 
@@ -164,12 +112,43 @@ protected:
         TrigFunc* trig = load->getTrigFunc(rc);
         ASSERT_NE(trig, nullptr);
         ok = step("OK");
-        bad = step("BAD");
+        bad = runsItsParentsName("BAD");
+        // A step of BV type 6 on the success side stands for the process of
+        // its name; the process has no step in production, so its run
+        // completes at once.
+        okProcess = step("OKPROC");
+        runs = process("OKPROC");
+        ASSERT_EQ(runs->setScheduleActivated(1), 0);
+        ASSERT_EQ(runs->update(), 0);
         relate("BV_TO_TriggeredFrom", idOf(*ok), idOf(*trig));
+        relate("BV_TO_TriggeredFrom", idOf(*okProcess), idOf(*trig));
         relate("BV_TO_TrigFromFail", idOf(*bad), idOf(*trig));
         exec("UPDATE " + ServerDatabase::table("businessview") +
-             " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD')");
+             " SET status = 'Production' WHERE name IN ('LOAD', 'OK', 'BAD', 'OKPROC')");
+        exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvtype = 6 WHERE name = 'OKPROC'");
         ASSERT_EQ(db.connection().commit(), 0);
+    }
+    // A step whose own program (run on LOAD's site, writing a table of
+    // its own) takes its parent's name as its one argument: the
+    // argument can only be made from the ParentID of the step's request. A
+    // step started on its own keeps editions.
+    std::unique_ptr<BusinessView> runsItsParentsName(const char* name) {
+        const std::string to = scratch.target(std::string(name) + "_T");
+        EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, EDNO INTEGER)"}), "");
+        auto output = table(*targetIR, to, {{.name = "ID"}, {.name = "EDNO", .isEditionCol = 1}});
+        output->makePersistent();
+        EXPECT_EQ(output->setMaxEditions(2), 0);
+        EXPECT_EQ(output->update(0), 0);
+        auto made = step(name);
+        writes(*made, *output);
+        program(*made, 3, {.parms = {{"&PARENT.STEPNAME"}}, .programName = "after"});
+        auto stored = reload(name);
+        EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
+        stored->makeAtomic();
+        EXPECT_EQ(stored->update(), 0);
+        EXPECT_EQ(db.connection().commit(), 0);
+        tables.push_back(std::move(output));
+        return reload(name);
     }
     // Whether the log table holds a row naming the step.
     bool logNames(const char* stepName) {
@@ -177,7 +156,15 @@ protected:
             if (row[0] == stepName) return true;
         return false;
     }
-    std::unique_ptr<BusinessView> ok, bad;
+    // The runs of the process OKPROC that the server recorded, in the status.
+    long long processRuns(int status) {
+        return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") +
+                     " WHERE processname = 'OKPROC' AND bvtype = 6 AND stepgrouptype = 17 AND status = " +
+                     std::to_string(status));
+    }
+    std::unique_ptr<BusinessView> ok, bad, okProcess;
+    std::unique_ptr<Process> runs;
+    std::vector<std::unique_ptr<DataResource>> tables;
 };
 
 TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeSucceeds) {
@@ -188,8 +175,37 @@ TEST_F(ConditionalCascadeEndToEnd, AFailedProgramStartsTheFailureSideAndTheTreeS
     EXPECT_EQ(statusOf(number), E::kSuccessful);
     ASSERT_TRUE(zqtest::waitUntil([&] { return logNames("BAD"); }, "a run of BAD")) << dump();
     EXPECT_FALSE(logNames("OK")) << "the success side stays";
+    EXPECT_EQ(processRuns(E::kSuccessful), 0) << "the success side's process stays";
     const std::vector<int> numbers = hub->loggedNumbers();
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), 7255), numbers.end()) << dump();
+    // BAD's request went through the server's kernel and BAD's own job to
+    // our agent: its program's argument is its parent's name, which only the
+    // request's ParentID (LOAD's object id) gives. The journal masks the
+    // argument string at its length.
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            for (const auto& r : requests(AGENT_RUN_UDP))
+                if (r.at("step") == "BAD") return true;
+            return false;
+        },
+        "BAD's program run on our agent"))
+        << dump();
+    for (const auto& r : requests(AGENT_RUN_UDP))
+        if (r.at("step") == "BAD") {
+            EXPECT_EQ(r.at("programargs"), maskText(u"LOAD").toAscii()) << "LOAD's name";
+        }
+}
+
+TEST_F(ConditionalCascadeEndToEnd, ASucceededProgramStartsTheSuccessSideAndAProcessAsAProcessRun) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("26 reply\n");
+    const int number = newEdition(E::kScheduled);
+    ASSERT_EQ(ask(POPULATE_BV, number), 0) << dump();
+    EXPECT_EQ(statusOf(number), E::kSuccessful);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return logNames("OK"); }, "a run of OK")) << dump();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return processRuns(E::kSuccessful) == 1; }, "a completed run of OKPROC"))
+        << dump();
+    EXPECT_FALSE(logNames("BAD")) << "the failure side stays";
 }
 
 }  // namespace

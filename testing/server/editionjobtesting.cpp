@@ -198,6 +198,8 @@ std::vector<std::string> EndToEndDatabase::logged(int edition) {
 std::string EndToEndDatabase::dump() {
     std::string t;
     for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+    t += "\nAGENTMODULE rows: " +
+         std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
     for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
     return t;
 }
@@ -220,6 +222,65 @@ std::vector<pid_t> EndToEndDatabase::agentPids() const {
     }
     closedir(proc);
     return pids;
+}
+
+void DiamondDatabase::SetUp() {
+    EndToEndDatabase::SetUp();
+    if (HasFatalFailure()) return;
+    shapeStep(2, 2);
+    ZQRC rc;
+    DataResource* items = load->getTargetResource(rc);
+    ASSERT_NE(items, nullptr);
+    items->makeTransient();
+    ASSERT_EQ(items->update(0), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    const std::string itemsTable = scratch.target("ITEMS"), itemsId = idOf(*items);
+    std::unique_ptr<BusinessView> b = chained("B", itemsTable, itemsId, false);
+    std::unique_ptr<BusinessView> c = chained("C", itemsTable, itemsId, false);
+    std::unique_ptr<BusinessView> a = chained("A", scratch.target("B_T"), outputs["B"], true);
+    relate("BV_TO_Input_DR", idOf(*a), outputs["C"]);  // A reads C's table too
+    exec("UPDATE " + ServerDatabase::table("businessview") +
+         " SET status = 'Production' WHERE name IN ('A', 'B', 'C', 'LOAD')");
+    ASSERT_EQ(db.connection().commit(), 0);
+}
+
+std::unique_ptr<BusinessView> EndToEndDatabase::chained(const char* name, const std::string& from,
+                                                        const std::string& fromId, bool keepsEditions) {
+    const std::string to = scratch.target(std::string(name) + "_T");
+    EXPECT_EQ(scratch.run({"CREATE TABLE " + to + " (ID INTEGER, NAME VARCHAR(40), EDNO INTEGER)"}), "");
+    auto output = table(*targetIR, to,
+                        {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40},
+                         {.name = "EDNO", .isEditionCol = 1}});
+    if (keepsEditions) {
+        output->makePersistent();
+        EXPECT_EQ(output->setMaxEditions(2), 0);
+    } else {
+        output->makeTransient();
+    }
+    EXPECT_EQ(output->update(0), 0);
+    outputs[name] = idOf(*output);
+    auto made = step(name);
+    relate("BV_TO_Input_DR", idOf(*made), fromId);
+    writes(*made, *output);
+    map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+    map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+    auto stored = reload(name);
+    EXPECT_EQ(stored->setAgentSite(loadSite.get()), 0);
+    EXPECT_EQ(stored->setCommitRowCount(100), 0);
+    stored->makeAtomic();
+    stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+    ZQRC rc;
+    const ZQSTRING select = stored->genAutoSelectStmt(rc);
+    EXPECT_EQ(rc, 0) << rc.GetComment().toAscii();
+    stored->setSelectStmt(select);
+    EXPECT_EQ(stored->update(), 0);
+    EXPECT_EQ(db.connection().commit(), 0);
+    tables.push_back(std::move(output));
+    return reload(name);
+}
+
+long long DiamondDatabase::rowsIn(const char* table, const std::string& where) {
+    return scratch.number("SELECT COUNT(*) FROM " + scratch.target(table) + " WHERE " + where);
 }
 
 }  // namespace jobtest

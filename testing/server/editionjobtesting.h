@@ -10,13 +10,15 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
 #include "AgentSite.h"
+#include "BusinessView.h"
+#include "DataResource.h"
 #include "KernelClient.h"
 #include "ServerHarness.h"
 #include "ZQBusinessEdition.h"
@@ -83,9 +85,26 @@ protected:
     std::string dump();
     // The process ids of our test agents that run with this test's journal.
     std::vector<pid_t> agentPids() const;
+    // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
+    // the target, on LOAD's site; its output table's id in outputs[name].
+    std::unique_ptr<BusinessView> chained(const char* name, const std::string& from, const std::string& fromId,
+                                          bool keepsEditions);
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
     pid_t serverPid = 0;
+    std::map<std::string, std::string> outputs;
+    std::vector<std::unique_ptr<DataResource>> tables;
+};
+
+// The diamond in production: D (LOAD) fills ITEMS from the source, B and C
+// fill B_T and C_T from ITEMS, A fills A_T from B_T and reads C_T as well.
+// B, C and D keep no editions (their data is consumed by the steps above and
+// purged); A keeps two. The server is not started yet.
+class DiamondDatabase : public EndToEndDatabase {
+protected:
+    void SetUp() override;
+    // The rows of the target's table that match.
+    long long rowsIn(const char* table, const std::string& where = "1 = 1");
 };
 
 }  // namespace jobtest
