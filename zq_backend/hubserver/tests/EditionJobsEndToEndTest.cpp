@@ -72,7 +72,7 @@ TEST_P(EditionJobsEndToEndRuns, PopulateBEJobMovesTheRowsAndLogsTheRunThenPurgeB
         expected.push_back("RuntimeCmdListEnd");
         expected.push_back("RuntimeJobEnd");
         ASSERT_TRUE(zqtest::waitUntil([&] { return logged(e).size() >= expected.size(); }, "the run's records"));
-        EXPECT_EQ(logged(e), expected);
+        EXPECT_EQ(logged(e), expected) << dump();
     }
     EXPECT_EQ(rowsOf(editions[0]), 0) << c.what;
     EXPECT_EQ(statusOf(editions[0]), -1) << c.what;
