@@ -105,7 +105,10 @@ int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostre
         const KernelClient::Arrival arrival = client.next(kQuietMillis / 10);
         if (arrival.progress && arrival.progress->GetBVName() == ZQSTRING(args.step)) {
             const ZQWipMessage& wip = *arrival.progress;
-            edition = static_cast<int>(wip.GetBENumber());
+            // The first edition announced is the run's; the step's other
+            // editions (the retention's deletions) are passed over.
+            if (edition == 0) edition = static_cast<int>(wip.GetBENumber());
+            if (static_cast<int>(wip.GetBENumber()) != edition) continue;
             if (wip.BEStatus != lastStatus || wip.RowCountSoFar != lastRows) {
                 lastStatus = wip.BEStatus;
                 lastRows = wip.RowCountSoFar;
@@ -117,7 +120,7 @@ int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostre
         } else if (arrival.answer) {
             answered = true;
             code = KernelClient::codeOf(*arrival.answer);
-            if (edition == 0) edition = static_cast<int>(arrival.answer->GetBENumber());
+            if (arrival.answer->GetBENumber() != 0) edition = static_cast<int>(arrival.answer->GetBENumber());
         } else if (Clock::now() - lastNews >= std::chrono::milliseconds(kQuietMillis)) {
             out << "  " << seconds(start) << ": still running\n" << std::flush;
             lastNews = Clock::now();

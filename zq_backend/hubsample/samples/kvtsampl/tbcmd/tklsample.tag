@@ -235,6 +235,7 @@
     TABLES(SALES_HISTORY)
     SHRTDESC(the sales of every edition)
     RZTDRATN(Y)
+    RZTMAXED(10)
     RZTCRTAR(N)
 :COMMENT.
 :COMMENT.  End TABLES Instance
@@ -590,14 +591,13 @@
     SOURCEKEY(NAME(Sales history) )
     TARGETKEY(NAME(-99999) )
 :COMMENT.------------------------------
-:COMMIT.CHKPID(40)
 :COMMENT.------------------------------
 :COMMENT.  Begin RZTBVMAP Instance
 :COMMENT.
 :ACTION.OBJINST(MERGE)
 :OBJECT.TYPE(RZTBVMAP)
 :INSTANCE.
-    NAME(Sales history CITY_ID)
+    NAME(CITY_ID)
     MAPBVNAM(Sales history)
     MAPSEQNO(1)
     MAPTYPE(2)
@@ -677,7 +677,7 @@
 :ACTION.OBJINST(MERGE)
 :OBJECT.TYPE(RZTBVMAP)
 :INSTANCE.
-    NAME(Sales history PRODUCT_KEY)
+    NAME(PRODUCT_KEY)
     MAPBVNAM(Sales history)
     MAPSEQNO(2)
     MAPTYPE(2)
@@ -757,7 +757,7 @@
 :ACTION.OBJINST(MERGE)
 :OBJECT.TYPE(RZTBVMAP)
 :INSTANCE.
-    NAME(Sales history TIME_KEY)
+    NAME(TIME_KEY)
     MAPBVNAM(Sales history)
     MAPSEQNO(3)
     MAPTYPE(2)
@@ -837,7 +837,7 @@
 :ACTION.OBJINST(MERGE)
 :OBJECT.TYPE(RZTBVMAP)
 :INSTANCE.
-    NAME(Sales history SALES)
+    NAME(SALES)
     MAPBVNAM(Sales history)
     MAPSEQNO(4)
     MAPTYPE(2)
@@ -911,7 +911,7 @@
     SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
     TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(SALES) )
 :COMMENT.------------------------------
-:COMMIT.CHKPID(50)
+:COMMIT.CHKPID(40)
 :COMMENT.------------------------------
 :COMMENT.  Begin RZTSCGRP Instance
 :COMMENT.
@@ -931,4 +931,4 @@
     SOURCEKEY(NAME(Sample sales history) )
     TARGETKEY(NAME(-99999) )
 :COMMENT.------------------------------
-:COMMIT.CHKPID(60)
+:COMMIT.CHKPID(50)
