@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "ControlWork.h"
 #include "ZQJobTable.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
+#include "processreads.h"
 #include "servercodes.h"
 
 ProcessScheduleJob::ProcessScheduleJob(const ZQAddress& address, const ZQSTRING& process, ZQRequest* request,
@@ -28,12 +28,7 @@ void ProcessScheduleJob::assignFrom(const ProcessScheduleJob& other) {
 
 ZQRC ProcessScheduleJob::readProcess(const char* method) {
     process = std::make_unique<Process>();
-    // Process::retrieve has no locked form: the unit holds the lock around
-    // it, and reads on a transaction of its own (jobstepstate.h).
-    ControlWork work;
-    ZQRC rc = work.start();
-    if (rc == 0) rc = process->retrieve(processName);
-    if (rc == 0) rc = work.commit();
+    ZQRC rc = processreads::retrieve(*process, processName);
     if (rc != 0) {
         if (kernelTraceLevel() > 3)
             kernelTraceLine(std::string(className) + "::" + method + ": the process cannot be read: ",

@@ -129,6 +129,13 @@ ZQabsEventSemaphore* ZQProcessManager::getEventSemaphore(const ZQSTRING& process
     return semaphore;
 }
 
+void ZQProcessManager::wakeAll() {
+    KernelTrace trace("ZQProcessManager::wakeAll");
+    Held held(*mutex);
+    for (const ZQProcessStep& s : steps)
+        if (s.eventSemaphore) (void)s.eventSemaphore->SetSignal();
+}
+
 void ZQProcessManager::printProcessTable() {
     KernelTrace trace("ZQProcessManager::printProcessTable");
     if (kernelTraceLevel() == 0) return;

@@ -68,6 +68,9 @@ public:
     // "\tStep[<i>]: process name=...; source step name=...; target step
     // name=...; run status=<n>".
     void printProcessTable();
+    // Sets the event of every entry, so that each waiting process run looks
+    // at the table again: the server's shutdown, after its run state.
+    void wakeAll();
 
 private:
     ZQProcessManager();

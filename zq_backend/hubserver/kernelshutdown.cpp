@@ -5,6 +5,7 @@
 #include "ZQDispatcher.h"
 #include "ZQKernel.h"
 #include "ZQKernelLogger.h"
+#include "ZQProcessManager.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -26,6 +27,8 @@ ZQRC ZQKernel::Shutdown() {
     ZQRC rc = scheduler.Stop();
     if (rc != 0) logKernelContext(rc, "ZQKernel::Shutdown", srvcode::kSchedulerNotStopped, ZQSTRING(), 0);
     runState = kShuttingDown;
+    // The process runs waiting for their steps end now (as cancelled).
+    ZQProcessManager::getInstance()->wakeAll();
     return rc;
 }
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -162,8 +163,12 @@ inline std::vector<std::string> entries(const std::string& log, int message,
         size_t end = log.find("\n\n", at);
         if (end == std::string::npos) end = log.size();
         const std::string entry = log.substr(at, end - at);
-        bool all = entry.find(mark) != std::string::npos;
-        for (const std::string& insert : inserts) all = all && entry.find(insert) != std::string::npos;
+        // The inserts are sought after the entry's time stamp, whose digits
+        // and dashes ("-20" from eight in the evening on) would match short
+        // inserts such as "-2".
+        const std::string fields = entry.substr(std::min(entry.find(' '), entry.size()));
+        bool all = fields.find(mark) != std::string::npos;
+        for (const std::string& insert : inserts) all = all && fields.find(insert) != std::string::npos;
         if (all) found.push_back(entry);
         at = end + 2;
     }

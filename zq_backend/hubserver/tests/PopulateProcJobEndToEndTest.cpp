@@ -1,0 +1,128 @@
+// The populate-process job in the real server: hubserver and hublogger as
+// processes on the test's control database (ServerHarness); a client asks
+// for processes to run. The runs that end without a step's end (refusals, a
+// process without a root step) are answered; a process with a root step
+// starts that step's run as a step of the process edition.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AgentSite.h"
+#include "ServerHarness.h"
+#include "boundedwait.h"
+#include "commandcodes.h"
+#include "servercodes.h"
+#include "servertesting.h"
+
+namespace {
+
+class PopulateProcJobEndToEnd : public servertest::ServerDatabase {
+protected:
+    void SetUp() override {
+        ServerDatabase::SetUp();
+        ASSERT_TRUE(DIRBase::registerKind<AgentSite>(DIRBase::AgentSiteType));
+        ASSERT_EQ(site.setName("processes"), 0);
+        ASSERT_EQ(site.setSiteHostName(""), 0);
+        ASSERT_EQ(site.setModuleName(""), 0);
+        ASSERT_EQ(site.create(1), 0);
+
+        steps.push_back(memberOf(activated("P"), "S1", "Production"));
+        steps.push_back(memberOf(activated("EMPTY"), "T1", "Test"));
+        processes.push_back(process("IDLE"));
+        activated("BUSY");
+        ASSERT_EQ(db.connection().commit(), 0);
+
+        hub = std::make_unique<ServerHarness>(db.database());
+        ASSERT_TRUE(hub->prepare());
+        // The server's own host, so that its start writes no corrected host row.
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+        ASSERT_EQ(db.connection().commit(), 0);
+        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
+        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    }
+    void TearDown() override {
+        if (hub) {
+            (void)hub->client().send(SHUTDOWN_KERNEL, false);
+            int code = 0;
+            EXPECT_NE(hub->awaitConsoleEnd(code), -1) << hub->output();
+            int status = 0;
+            (void)hub->logger.stopService(status);
+        }
+        hub.reset();
+        ServerDatabase::TearDown();
+    }
+
+    Process& activated(const char* name) {
+        processes.push_back(process(name));
+        EXPECT_EQ(processes.back()->setScheduleActivated(1), 0);
+        EXPECT_EQ(processes.back()->update(), 0) << name;
+        return *processes.back();
+    }
+    std::unique_ptr<BusinessView> memberOf(Process& p, const char* name, const char* status) {
+        auto s = step(name, 0, &p);
+        EXPECT_EQ(s->setAgentSite(&site), 0) << name;
+        EXPECT_EQ(s->update(), 0) << name;
+        exec("UPDATE " + table("businessview") + " SET status = '" + status + "' WHERE name = '" + name + "'");
+        return s;
+    }
+    // The answer's code to a POPULATE_PROCESS for the process; -1 for none.
+    int run(const char* process) {
+        EXPECT_EQ(hub->client().send(POPULATE_PROCESS, true, [&](ZQKernelMessage& m) { m.SetBVName(process); }), 0);
+        const std::optional<ZQKernelMessage> reply = hub->client().answer(60000);
+        return reply ? KernelClient::codeOf(*reply) : -1;
+    }
+    // A number that a query answers, on a transaction of its own (the
+    // server's processes write meanwhile).
+    long long number(const std::string& sql) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        const long long n = db.number(sql);
+        EXPECT_EQ(db.connection().commit(), 0);
+        return n;
+    }
+    long long processEditions(const char* process, const std::string& more = "") {
+        return number("SELECT COUNT(*) FROM " + table("edition") + " WHERE processname = '" + process +
+                      "' AND bvtype = 6 AND stepgrouptype = 17" + more);
+    }
+
+    AgentSite site;
+    std::vector<std::unique_ptr<Process>> processes;
+    std::vector<std::unique_ptr<BusinessView>> steps;
+    std::unique_ptr<ServerHarness> hub;
+};
+
+TEST_F(PopulateProcJobEndToEnd, TheServerRunsRefusesAndStartsProcesses) {
+    EXPECT_EQ(run("EMPTY"), 0) << hub->output();
+    EXPECT_EQ(processEditions("EMPTY", " AND status = 4 AND editionprocess = 0"), 1)
+        << "a process without a root step in production completes at once";
+
+    EXPECT_EQ(run("IDLE"), srvcode::kProcessNotActivated);
+    EXPECT_EQ(processEditions("IDLE"), 0);
+
+    // In progress now (the server's start closed those an earlier run left).
+    exec("INSERT INTO " + table("edition") +
+         " (businessview, editionNumber, status, reschedule, retries, bvtype, processName, StepGroupType)"
+         " VALUES ('', 900, 2, 0, 0, 6, 'BUSY', 17)");
+    ASSERT_EQ(db.connection().commit(), 0);
+    EXPECT_EQ(run("BUSY"), srvcode::kEditionPopulating);
+    EXPECT_EQ(processEditions("BUSY", " AND status = 5"), 1) << "the refused run's own edition ends failed";
+
+    ASSERT_EQ(hub->client().send(POPULATE_PROCESS, false, [](ZQKernelMessage& m) { m.SetBVName("P"); }), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return processEditions("P", " AND status = 2") == 1; },
+                                  "P's edition in progress"));
+    const long long p = number("SELECT editionnumber FROM " + table("edition") + " WHERE processname = 'P'");
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            return number("SELECT COUNT(*) FROM " + table("edition") + " WHERE businessview = 'S1' AND editionprocess = " +
+                          std::to_string(p)) == 1;
+        },
+        "S1's edition as a step of P's edition"));
+}
+
+}  // namespace
