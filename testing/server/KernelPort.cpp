@@ -59,7 +59,8 @@ KernelPort::Request KernelPort::describe(const ZQKernelMessage& m) {
                    .parentId = m.ParentID.toAscii(),
                    .parentEdition = m.ParentBVEdition,
                    .processStepEdition = m.ProcessStepEdition,
-                   .rowLimit = m.RowLimit};
+                   .rowLimit = m.RowLimit,
+                   .originPort = m.GetOriginQueuePort()};
 }
 
 void KernelPort::close() {

@@ -25,6 +25,7 @@ public:
         int parentEdition = 0;
         int processStepEdition = 0;
         int rowLimit = 0;
+        unsigned originPort = 0;  // the queue that waits for the reply
     };
 
     // Listens and points the kernel at the queue, with the services file in

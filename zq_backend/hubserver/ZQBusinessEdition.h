@@ -156,6 +156,13 @@ public:
     static ZQRC DeleteAllScheduledForBV(const BusinessView& step);
     static ZQRC DeleteAllForBV(const BusinessView& step);
     static ZQRC DeleteAllScheduledForProc(const Process& process);
+    // All of the step's editions deleted inside the caller's unit, which
+    // commits them: the deleted editions are appended to `deleted`, to be
+    // announced (AnnounceDeleted) once that unit has committed and given the
+    // lock back.
+    static ZQRC DeleteAllForBV(const BusinessView& step, ZQLIST<ZQBusinessEdition>& deleted);
+    // Each edition takes the status 8 and is announced, in order.
+    static void AnnounceDeleted(ZQLIST<ZQBusinessEdition>& deleted);
     // Deletes the rows in status 0; nothing is announced.
     static ZQRC DeleteInvalidEditions();
     // Links this edition to the edition it was started for; both must exist.

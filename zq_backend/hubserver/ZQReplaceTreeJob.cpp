@@ -74,3 +74,17 @@ ZQRC ZQReplaceTreeJob::CheckConflict(ZQabsJob& running) {
         return reportExcludingJob(*this, running, kCheckConflict);
     return ZQRC();
 }
+
+ZQRC ZQReplaceTreeJob::Run() {
+    KernelTrace trace("ZQReplaceTreeJob::Run");
+    const int completed = edition.getStatus();
+    ZQRC rc;
+    if (registerLater) rc = waitOutConflict();
+    if (rc == srvcode::kEditionCancelled) return rc;
+    if (edition.getStatus() != completed) {
+        edition.ChangeStatus(completed);
+        (void)edition.Update();
+        edition.ChangeStatus();
+    }
+    return rc != 0 ? rc : ProcessTree();
+}

@@ -11,6 +11,8 @@
 //     a replace tree job of the same step and edition                 7312
 //     a purge of the step or of an edition, a populate or replace
 //     tree job of the same step                                        7313
+// A job started on 7313 waits out the conflict in the frame's wait; a wait
+// that fails leaves the edition as it was (it holds completed data).
 #pragma once
 
 #include "ZQabsTreeJob.h"
@@ -25,4 +27,11 @@ public:
     int GetJobKind() const override;
     ZQSTRING GetShortName() const override;
     ZQReplaceTreeJob& AssignmentOperator(const ZQabsJob& other) override;
+
+protected:
+    // Waits out a conflict as the frame does (when started to wait), then
+    // runs the tree once, without retries. The edition keeps the completed
+    // status it had: the wait's retry status (3) is given back before the
+    // tree runs, or when the wait fails.
+    ZQRC Run() override;
 };

@@ -1,12 +1,52 @@
 #include "ZQabsTreeJob.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <string>
 
+#include "DIRId.h"
+#include "DependencyTree.h"
+#include "RuntimeClock.h"
+#include "ZQJobTable.h"
+#include "ZQKernelLogger.h"
+#include "ZQKernelMessage.h"
 #include "ZQProcessManager.h"
+#include "ZQabsDependencyToBePopulated.h"
+#include "ZQabsThread.h"
+#include "commandcodes.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
 #include "stepcontext.h"
+#include "zqcodes.h"
+
+namespace {
+
+constexpr const char* kRun = "ZQabsTreeJob::Run";
+constexpr const char* kRetry = "ZQabsTreeJob::Retry";
+constexpr const char* kProcessTree = "ZQabsTreeJob::ProcessTree";
+constexpr const char* kWait = "ZQabsTreeJob::WaitForCompletion";
+constexpr const char* kCancel = "ZQabsTreeJob::Cancel";
+
+// The codes after which an attempt may be repeated: starting or reaching an
+// agent, the conflict answer, and the currency check's "not yet".
+constexpr int kTransientCodes[] = {7169, 7174, 7180, 7190, 7229, srvcode::kWaitsOutConflict};
+constexpr int kNotYetCurrentFirst = 7902;
+constexpr int kNotYetCurrentLast = 7907;
+
+constexpr std::int64_t kMinuteMillis = 60000;
+std::atomic<std::int64_t> retryMinuteMillis{kMinuteMillis};
+
+ZQRC cancelledResult(const char* method) { return makeFailure({.code = srvcode::kEditionCancelled, .method = method}); }
+
+bool isTransient(int code) {
+    for (const int c : kTransientCodes)
+        if (c == code) return true;
+    return code >= kNotYetCurrentFirst && code <= kNotYetCurrentLast;
+}
+
+}  // namespace
 
 ZQabsTreeJob::ZQabsTreeJob(const ZQAddress& address, const ZQSTRING& stepName, int editionNumber,
                            std::int32_t rowLimit, const ZQSTRING& parentId, std::int32_t parentEdition,
@@ -17,7 +57,14 @@ ZQabsTreeJob::ZQabsTreeJob(const ZQAddress& address, const ZQSTRING& stepName, i
       parentEdition(parentEdition),
       processStepEdition(processStepEdition) {}
 
-ZQabsTreeJob::~ZQabsTreeJob() = default;
+ZQabsTreeJob::~ZQabsTreeJob() {
+    root = nullptr;
+    tree.reset();
+}
+
+void ZQabsTreeJob::setRetryMinuteForTests(std::int64_t milliseconds) {
+    retryMinuteMillis.store(milliseconds > 0 ? milliseconds : kMinuteMillis);
+}
 
 ZQabsTreeJob& ZQabsTreeJob::AssignmentOperator(const ZQabsJob& other) {
     ZQabsJob::AssignmentOperator(other);
@@ -30,14 +77,158 @@ ZQabsTreeJob& ZQabsTreeJob::AssignmentOperator(const ZQabsJob& other) {
     return *this;
 }
 
-ZQRC ZQabsTreeJob::Cancel() { return ZQabsJob::Cancel(); }
+bool ZQabsTreeJob::isRetryable(const ZQRC& code) const {
+    // The 16-bit count against the signed limit: a limit of 0 or below
+    // allows nothing.
+    const int retries = static_cast<std::uint16_t>(edition.getRetries());
+    return retries < edition.getNumberOfRetries() && isTransient(code.GetCode());
+}
 
-ZQRC ZQabsTreeJob::Run() { return ProcessTree(); }
+ZQRC ZQabsTreeJob::Run() {
+    KernelTrace trace(kRun);
+    ZQRC rc;
+    if (registerLater) rc = waitOutConflict();
+    if (rc == 0) {
+        for (;;) {
+            rc = ProcessTree();
+            if (rc == 0 || !isRetryable(rc)) return rc;
+            if (ZQRC retried = Retry(); retried != 0) return retried;
+        }
+    }
+    if (rc == srvcode::kEditionCancelled) return rc;
+    (void)edition.CompletePopulationProcess(ZQBusinessEdition::kFailed);
+    if (processStepEdition != 0) RemoveFromProcessWait();
+    return rc;
+}
+
+ZQRC ZQabsTreeJob::waitOutConflict() {
+    ZQJobTable* table = ZQJobTable::Instance();
+    for (;;) {
+        ZQRC rc = table->CheckConflicts(this);
+        if (rc == 0) return table->AddJob(this);
+        if (!isRetryable(rc)) return rc;
+        if (kernelTraceLevel() > 3)
+            kernelTraceLine("Temporary job entry added to the job table for cancelling edition #: ", long{editionNumber});
+        // Registered for the wait only, so that a cancel request finds it.
+        if ((rc = table->AddJob(this)) != 0) return rc;
+        const ZQRC retried = Retry();
+        if (retried == srvcode::kEditionCancelled) return retried;  // the cancel removed it
+        (void)table->RemoveJob(this);
+        if (kernelTraceLevel() > 3)
+            kernelTraceLine("Temporary job entry removed from the job table for edition #: ", long{editionNumber});
+        if (retried != 0) return retried;
+    }
+}
+
+ZQRC ZQabsTreeJob::Retry() {
+    KernelTrace trace(kRetry);
+    RuntimeClock::TimePoint until;
+    {
+        const std::lock_guard lock(retryMutex);
+        if (ZQRC rc = edition.Retry(); rc != 0) return rc;
+        waitingToRetry = true;
+        // The wait begins now; 64 bits, as a delay above 71582 minutes
+        // overflows 32.
+        const std::int64_t millis = std::int64_t{edition.getRetryDelay()} * retryMinuteMillis.load();
+        until = RuntimeClock::now() + std::chrono::milliseconds(millis);
+    }
+    if (request) {
+        ZQRC early;
+        (void)request->NfyDone(early);
+    }
+    ZQKernelLogger::TreeRetry(name, editionNumber, edition.getRetries(), edition.getRetryDelay());
+    const bool slept = sleepUntil(until);
+    const std::lock_guard lock(retryMutex);
+    waitingToRetry = false;
+    if (edition.getStatus() == ZQBusinessEdition::kCancelled || !slept) {
+        // A stop of the thread (the server shuts down) ends the job as a
+        // cancel does, the edition left waiting to retry for the restart.
+        const ZQRC rc = cancelledResult(kRetry);
+        logKernelContext(rc, kRetry, srvcode::kEditionCancelled, name, editionNumber, {GetShortName()});
+        return rc;
+    }
+    return ZQRC();
+}
+
+bool ZQabsTreeJob::sleepUntil(std::chrono::system_clock::time_point until) {
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    const std::stop_token stop = ZQabsThread::StopToken();
+    (void)RuntimeClock::waitUntil(lock, never, until, [] { return false; }, stop);
+    return !stop.stop_requested();
+}
 
 ZQRC ZQabsTreeJob::ProcessTree() {
-    ZQRC rc;
-    logKernelError(rc, "ZQabsTreeJob::ProcessTree", srvcode::kTreeNotRun, name, editionNumber, {GetShortName()});
+    KernelTrace trace(kProcessTree);
+    ZQRC rc = ExplodeDependencyTree();
+    if (rc == 0) {
+        if (kernelTraceLevel() > 3) kernelTraceLine("Calling isCurrent for: ", root->stepName().toAscii());
+        if ((rc = root->isCurrent(name, editionNumber)) != 0) {
+            logKernelContext(rc, kProcessTree, srvcode::kTreeNotCurrent, name, editionNumber, {GetShortName()});
+            if (processStepEdition != 0 && !isRetryable(rc)) RemoveFromProcessWait();
+        } else if ((rc = root->Populate(queue)) != 0) {
+            logKernelContext(rc, kProcessTree, srvcode::kTreeNotStarted, name, editionNumber, {GetShortName()});
+        } else if ((rc = WaitForCompletion()) == 0 && step.getStatus() == BusinessView::Production) {
+            TrigFunc* program =
+                DIRBase::sync({kProcessTree, DIRBase::SyncName::AcquireOnly}, rc, [&] { return step.getTrigFunc(rc); });
+            if (rc == 0 && program) (void)RunConditionalCascade(program);
+        }
+    }
+    root = nullptr;
+    tree.reset();
     return rc;
+}
+
+ZQRC ZQabsTreeJob::WaitForCompletion() {
+    KernelTrace trace(kWait);
+    for (;;) {
+        ZQKernelMessage message;
+        ZQRC rc = queue.Receive(message, ZQ_INFINITE);
+        if (rc != 0) {
+            const ZQRC failure = rc;
+            logRunTimeError(rc, kWait, srvcode::kTreeReplyNotReceived, name, editionNumber, {GetShortName()});
+            // A queue that can no longer receive (stopped, or its thread
+            // asked to stop by a shutdown) ends the wait.
+            if (failure == zqcode::kQueueNotCreated || ZQabsThread::StopRequested()) return rc;
+        } else if (message.GetIsRequest() == 0 &&
+                   (message.GetCommand() == POPULATE_BE || message.GetCommand() == REPLACE_BE)) {
+            ZQRC completion;
+            (void)message.GetRCFromReply(completion);
+            if ((rc = root->HandleCompletion(message.GetBVName(), completion, queue)) != 0)
+                logRunTimeError(rc, kWait, srvcode::kTreeCompletionNotHandled, name, editionNumber, {GetShortName()});
+        } else if (message.GetIsRequest() == 0 && message.GetCommand() == PURGE_BE) {
+            if ((rc = root->HandlePurgeReply(message.GetBVName())) != 0)
+                logRunTimeError(rc, kWait, srvcode::kTreePurgeNotHandled, name, editionNumber, {GetShortName()});
+        } else {
+            ZQRC unexpected;
+            logKernelError(unexpected, kWait, srvcode::kTreeUnexpectedMessage, name, editionNumber,
+                           {GetShortName(), ZQSTRING::number(long{message.GetCommand()}),
+                            ZQSTRING::number(long{message.GetIsRequest()})});
+        }
+        if (root->isCompleted() && root->isClean()) return root->returnCode;
+    }
+}
+
+void ZQabsTreeJob::RemoveFromProcessWait() { tellProcessRun(kProcessStepFailed, ZQRC()); }
+
+ZQRC ZQabsTreeJob::Cancel() {
+    KernelTrace trace(kCancel);
+    std::unique_lock lock(retryMutex);
+    if (!waitingToRetry || edition.getStatus() != ZQBusinessEdition::kRetryPending) {
+        lock.unlock();
+        if (kernelTraceLevel() > 3)
+            kernelTraceLine("==> Job not in retry mode so cannot cancel.  Job Name: ", name.toAscii());
+        ZQRC rc;
+        logKernelError(rc, kCancel, srvcode::kCancelNotPossible, name, editionNumber, {GetShortName()});
+        return rc;
+    }
+    edition.ChangeStatus(ZQBusinessEdition::kCancelled);
+    (void)edition.Update();
+    edition.ChangeStatus();
+    if (edition.getEditionProcess() != 0) RemoveFromProcessWait();
+    lock.unlock();
+    return ZQJobTable::Instance()->RemoveJob(this);
 }
 
 void ZQabsTreeJob::tellProcessRun(int status, const ZQRC& result) const {
@@ -45,13 +236,12 @@ void ZQabsTreeJob::tellProcessRun(int status, const ZQRC& result) const {
     ZQBusinessEdition processStep;
     if (processStep.Retrieve(processStepEdition, ZQBusinessEdition::quietly) != 0) return;
     const ZQSTRING processName = processStep.getProcessName();
-    ZQProcessManager* table = ZQProcessManager::getInstance();
-    ZQabsEventSemaphore* event = table->getEventSemaphore(processName);
-    if (!event) return;
     if (kernelTraceLevel() >= 4) {
         kernelTraceLine("Removing this edition from processWait table.  Process Name : ", processName.toAscii());
         kernelTraceLine("                                           Process Edition #: ", long{processStepEdition});
     }
+    ZQProcessManager* table = ZQProcessManager::getInstance();
+    ZQabsEventSemaphore* event = table->getEventSemaphore(processName);
     table->setStepStatus(processName, stepNameOfId(parentId), name, status, result);
-    (void)event->SetSignal();
+    if (event) (void)event->SetSignal();
 }

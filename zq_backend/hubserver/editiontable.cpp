@@ -78,19 +78,20 @@ ZQRC writeUnit(EditionSql& sql, bool noRowIsSuccess = false) {
 // The deletions of many editions: the rows that `where` selects (with key
 // as its parameter) are read and deleted in one unit; then each takes the
 // status 8 and is announced, outside the table's lock.
-ZQRC deleteMany(const char* method, const char* where, const ZQSTRING& key) {
+ZQRC deleteRows(const char* method, const char* where, const ZQSTRING& key, ZQLIST<ZQBusinessEdition>& deleted) {
     KernelTrace trace(method);
-    ZQLIST<ZQBusinessEdition> deleted;
     ControlWork work;
     ZQRC rc = work.start();
     if (rc == 0) rc = EditionSql(ZQBusinessEdition::kSelectList, "edition", where).text(key).select(deleted);
     if (rc == 0) rc = EditionSql("DELETE FROM ", "edition", where).text(key).execute(true);
     if (rc == 0) rc = work.commit();
-    if (rc != 0) return rc.AddComment(method);
-    for (ZQBusinessEdition& edition : deleted) {
-        edition.ChangeStatus(ZQBusinessEdition::kDeleted);
-        edition.ChangeStatus();
-    }
+    return rc != 0 ? rc.AddComment(method) : rc;
+}
+
+ZQRC deleteMany(const char* method, const char* where, const ZQSTRING& key) {
+    ZQLIST<ZQBusinessEdition> deleted;
+    ZQRC rc = deleteRows(method, where, key, deleted);
+    if (rc == 0) ZQBusinessEdition::AnnounceDeleted(deleted);
     return rc;
 }
 
@@ -179,6 +180,17 @@ ZQRC ZQBusinessEdition::DeleteAllScheduledForBV(const BusinessView& step) {
 
 ZQRC ZQBusinessEdition::DeleteAllForBV(const BusinessView& step) {
     return deleteMany("ZQBusinessEdition::DeleteAllForBV", kAllOfStep, step.getDIRId().toString());
+}
+
+ZQRC ZQBusinessEdition::DeleteAllForBV(const BusinessView& step, ZQLIST<ZQBusinessEdition>& deleted) {
+    return deleteRows("ZQBusinessEdition::DeleteAllForBV", kAllOfStep, step.getDIRId().toString(), deleted);
+}
+
+void ZQBusinessEdition::AnnounceDeleted(ZQLIST<ZQBusinessEdition>& deleted) {
+    for (ZQBusinessEdition& edition : deleted) {
+        edition.ChangeStatus(kDeleted);
+        edition.ChangeStatus();
+    }
 }
 
 ZQRC ZQBusinessEdition::DeleteAllScheduledForProc(const Process& process) {

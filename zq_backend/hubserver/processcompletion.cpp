@@ -33,8 +33,8 @@ ZQRC ZQPopulateProcessJob::ExploreCascadeTree() {
         int kind;
         int report;
     } lists[] = {
-        {&Process::listFirstByPostCascade, kOnSuccess, srvcode::kSuccessCascadesNotListed},
-        {&Process::listFirstByPostCascadeFail, kOnFailure, srvcode::kFailureCascadesNotListed},
+        {&Process::listFirstByPostCascade, kOnSuccess, srvcode::kProcessSuccessCascadesNotListed},
+        {&Process::listFirstByPostCascadeFail, kOnFailure, srvcode::kProcessFailureCascadesNotListed},
     };
     for (const auto& list : lists) {
         std::vector<ZQSTRING> names;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "datasources.h"
 #include "kvtcli.h"
@@ -98,17 +100,48 @@ public:
         return Outcome();
     }
 
+    // Runs the statement; a drop that meets sessions still ending is run
+    // again for a while (see kInUseRetries).
     Outcome run(const std::string& sql, const std::string& token) {
+        for (int attempt = 1;; ++attempt) {
+            bool inUse = false;
+            Outcome outcome = runOnce(sql, token, inUse);
+            if (!inUse || attempt == kInUseRetries) return outcome;
+            std::this_thread::sleep_for(kInUsePause);
+        }
+    }
+
+private:
+    // The server ends the other sessions of a database that DROP DATABASE
+    // ... WITH (FORCE) drops, but gives them only a few seconds to go and
+    // then refuses with "in use" (55006). A session that a client has just
+    // closed can take longer on a loaded machine; it is waited for up to
+    // half a minute more.
+    static constexpr int kInUseRetries = 60;
+    static constexpr std::chrono::milliseconds kInUsePause{500};
+
+    Outcome runOnce(const std::string& sql, const std::string& token, bool& inUse) {
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
             return failure(SQL_HANDLE_DBC, m_dbc, token);
         const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-        Outcome outcome = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? Outcome() : failure(SQL_HANDLE_STMT, stmt, token);
+        Outcome outcome;
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            inUse = stateOf(SQL_HANDLE_STMT, stmt) == "55006";
+            outcome = failure(SQL_HANDLE_STMT, stmt, token);
+        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return outcome;
     }
 
-private:
+    static std::string stateOf(SQLSMALLINT type, SQLHANDLE handle) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(type, handle, 1, state, &native, nullptr, 0, &length);
+        return reinterpret_cast<const char*>(state);
+    }
+
     // The engine's code of the handle's first diagnostic, with `token`.
     static Outcome failure(SQLSMALLINT type, SQLHANDLE handle, const std::string& token) {
         SQLCHAR state[6] = {};

@@ -6,94 +6,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ComponentEnum.h"
-#include "ServerHarness.h"
-#include "ZQConfiguration.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
+#include "servercodes.h"
 
 namespace {
 
 using E = ZQBusinessEdition;
 
-class EditionJobsEndToEnd : public jobtest::EditionJobDatabase {
-protected:
-    // Starts hublogger and hubserver once the test has shaped the step: on
-    // SQLite the test's metadata writes come first.
-    void startServer() {
-        // The server takes the kernel's port: the fixture's queue there goes.
-        kernel.reset();
-        // The rows that the fixture set in this process's memory go to the
-        // table, where the server reads them.
-        ZQConfiguration* configuration = ZQConfiguration::getInstance();
-        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
-        ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
-        hub = std::make_unique<ServerHarness>(db.database());
-        ASSERT_TRUE(hub->prepare());
-        // The server's own host, so that its start writes no corrected host
-        // row while the logger writes (on SQLite such a write can fail).
-        char host[256] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-        ASSERT_EQ(db.connection().commit(), 0);
-        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
-        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
-    }
-    void TearDown() override {
-        if (hub) {
-            (void)hub->client().send(SHUTDOWN_KERNEL, false);
-            int code = 0;
-            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
-            int status = 0;
-            (void)hub->logger.stopService(status);
-        }
-        hub.reset();
-        EditionJobDatabase::TearDown();
-    }
-    // Sends the command for LOAD's edition; the answer's code (-1 for none).
-    int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr) {
-        EXPECT_EQ(db.connection().commit(), 0);
-        EXPECT_EQ(hub->client().send(command, true,
-                                        [&](ZQKernelMessage& m) {
-                                            m.SetBVName("LOAD");
-                                            m.SetBENumber(static_cast<std::uint32_t>(edition));
-                                        }),
-                  0);
-        const auto reply = hub->client().answer(60000);
-        if (answer) *answer = reply;
-        return reply ? KernelClient::codeOf(*reply) : -1;
-    }
-    long long fresh(const std::string& sql) {
-        EXPECT_EQ(db.connection().commit(), 0);
-        const long long n = db.number(sql);
-        EXPECT_EQ(db.connection().commit(), 0);
-        return n;
-    }
-    // The MsgType of the log table's rows of the edition, in order.
-    std::vector<std::string> logged(int edition) {
-        std::vector<std::string> kinds;
-        for (const auto& row : hub->logger.rows("MsgType, MsgBENumber"))
-            if (row[1] == std::to_string(edition)) kinds.push_back(row[0]);
-        return kinds;
-    }
-
-    std::string dump() {
-        std::string t;
-        for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
-        t += "\nAGENTMODULE rows: " + std::to_string(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("configuration") + " WHERE name = 'AGENTMODULE'"));
-        for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
-        return t;
-    }
-    std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
-};
+class EditionJobsEndToEnd : public jobtest::EndToEndDatabase {};
 
 struct RunCase {
     const char* what;
@@ -188,6 +118,73 @@ TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEnd
     EXPECT_EQ(ask(CANCEL_BE, e), 7501) << "the job has ended";
     EXPECT_EQ(statusOf(e), E::kCancelRequested);
     EXPECT_EQ(rowsOf(e), 0);
+}
+
+// A server that is killed while an edition populates, started again in the
+// manual mode (the configuration's default): what it left running is closed
+// and nothing runs again.
+class ServerRestart : public EditionJobsEndToEnd {};
+
+TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInManualMode) {
+    shapeStep(2, 3);
+    // A cancel that an earlier run left.
+    const int cancelled = newEdition(E::kCancelRequested);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
+    const int e = newEdition(E::kPopulating);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
+                                    [&](ZQKernelMessage& m) {
+                                        m.SetBVName("LOAD");
+                                        m.SetBENumber(static_cast<std::uint32_t>(e));
+                                    }),
+              0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    ASSERT_EQ(kill(serverPid, SIGKILL), 0);
+    int code = 0;
+    EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
+    EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
+    const std::size_t received = server->journal("received").size();
+
+    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
+    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    // Each look on a transaction of this process's own.
+    const auto freshStatus = [&](int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(e) == E::kInterrupted; }, "the populating edition closed"))
+        << freshStatus(e);
+    EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<int> numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kPopulationClosed) > 0 &&
+                   std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+        },
+        "7066 and 7069 in the log table"))
+        << dump();
+    EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
+}
+
+TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {
+    shapeStep(2, 3);
+    const int cancelled = newEdition(E::kCancelRequested);
+    const int purging = newEdition(E::kPurging);
+    ASSERT_NO_FATAL_FAILURE(startServer("AUTOMATIC"));
+    const auto freshStatus = [&](int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return freshStatus(purging) == -1; }, "the purge's end")) << freshStatus(purging);
+    EXPECT_EQ(freshStatus(cancelled), E::kInterrupted);
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<int> numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kCancelClosed) > 0;
+        },
+        "7069 in the log table"))
+        << dump();
 }
 
 }  // namespace

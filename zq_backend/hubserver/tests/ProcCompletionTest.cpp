@@ -70,10 +70,10 @@ TEST_F(ProcCompletion, CascadesThatCannotBeListedAreReportedAndTheRunGoesOn) {
     (void)reported();
     exec("DROP TABLE " + table("process"));
     const ZQRC rc = j->ExploreCascadeTree();
-    EXPECT_EQ(rc, srvcode::kFailureCascadesNotListed) << "the last failure";
+    EXPECT_EQ(rc, srvcode::kProcessFailureCascadesNotListed) << "the last failure";
     EXPECT_TRUE(j->getCascades().isEmpty());
     const std::vector<int> codes = reported();
-    for (const int code : {int{srvcode::kSuccessCascadesNotListed}, int{srvcode::kFailureCascadesNotListed}})
+    for (const int code : {int{srvcode::kProcessSuccessCascadesNotListed}, int{srvcode::kProcessFailureCascadesNotListed}})
         EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
 }
 

@@ -113,19 +113,6 @@ TEST_F(PopulateTreeJob, EditionZeroWritesANewRowFromTheStepWhoseNumberBecomesThe
     EXPECT_EQ(column("numberofretries", number), load->getRetryCount(rc)) << "the row takes the step's data";
 }
 
-// The job base puts the drawn number into the reply of a request that
-// carried 0.
-TEST_F(PopulateTreeJob, TheReplyOfARequestForEditionZeroCarriesTheNewNumber) {
-    const long long before = editionRows();
-    ASSERT_EQ(start(request(POPULATE_BV, 0)), 0);
-    const auto reply = answer();
-    ASSERT_TRUE(reply) << "no reply came";
-    ASSERT_TRUE(jobsEnded());
-    ASSERT_EQ(editionRows(), before + 1);
-    const long long newest = db.number("SELECT MAX(editionNumber) FROM " + ServerDatabase::table("edition"));
-    EXPECT_EQ(static_cast<long long>(reply->GetBENumber()), newest);
-}
-
 struct StatusCase {
     int status;
     int populate;  // Validate's code for a populate tree job

@@ -1,5 +1,11 @@
 #include "editionjobtesting.h"
 
+#include <unistd.h>
+
+#include "ComponentEnum.h"
+#include "ZQConfiguration.h"
+#include "commandcodes.h"
+
 #include "ZQDispatcher.h"
 #include "ZQKernel.h"
 #include "ZQLogStatistics.h"
@@ -118,6 +124,74 @@ std::vector<int> EditionJobDatabase::warningCodes() {
     std::vector<int> codes;
     for (const ZQLogMessage& m : ofKind(kLogWarning)) codes.push_back(m.GetRC().GetCode());
     return codes;
+}
+
+void EndToEndDatabase::startServer(const char* scheduleMode) {
+    // The server takes the kernel's port: the fixture's queue there goes.
+    kernel.reset();
+    // The rows that the fixture set in this process's memory go to the
+    // table, where the server reads them.
+    ZQConfiguration* configuration = ZQConfiguration::getInstance();
+    ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
+    ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
+    hub = std::make_unique<ServerHarness>(db.database());
+    ASSERT_TRUE(hub->prepare());
+    // The server's own host, so that its start writes no corrected host
+    // row while the logger writes (on SQLite such a write can fail).
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+    ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
+    ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
+    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+}
+
+void EndToEndDatabase::TearDown() {
+    if (hub) {
+        (void)hub->client().send(SHUTDOWN_KERNEL, false);
+        int code = 0;
+        EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
+        int status = 0;
+        (void)hub->logger.stopService(status);
+    }
+    hub.reset();
+    EditionJobDatabase::TearDown();
+}
+
+int EndToEndDatabase::ask(int command, int edition, std::optional<ZQKernelMessage>* answer, const char* stepName) {
+    EXPECT_EQ(db.connection().commit(), 0);
+    EXPECT_EQ(hub->client().send(command, true,
+                                 [&](ZQKernelMessage& m) {
+                                     m.SetBVName(stepName);
+                                     m.SetBENumber(static_cast<std::uint32_t>(edition));
+                                 }),
+              0);
+    const auto reply = hub->client().answer(60000);
+    if (answer) *answer = reply;
+    return reply ? KernelClient::codeOf(*reply) : -1;
+}
+
+long long EndToEndDatabase::fresh(const std::string& sql) {
+    EXPECT_EQ(db.connection().commit(), 0);
+    const long long n = db.number(sql);
+    EXPECT_EQ(db.connection().commit(), 0);
+    return n;
+}
+
+std::vector<std::string> EndToEndDatabase::logged(int edition) {
+    std::vector<std::string> kinds;
+    for (const auto& row : hub->logger.rows("MsgType, MsgBENumber"))
+        if (row[1] == std::to_string(edition)) kinds.push_back(row[0]);
+    return kinds;
+}
+
+std::string EndToEndDatabase::dump() {
+    std::string t;
+    for (const int n : hub->loggedNumbers()) t += std::to_string(n) + " ";
+    for (const auto& row : hub->logger.rows("MsgType, ErrorRC1, ErrorZQMsg")) t += "\n" + row[0] + " " + row[1] + " " + row[2];
+    return t;
 }
 
 }  // namespace jobtest

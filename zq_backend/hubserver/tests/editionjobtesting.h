@@ -7,13 +7,17 @@
 // queue of the test. The logger is the stand-in of the fixture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "AgentSite.h"
 #include "KernelClient.h"
+#include "ServerHarness.h"
 #include "ZQBusinessEdition.h"
 #include "ZQKernelMessage.h"
 #include "commandtesting.h"
@@ -54,6 +58,28 @@ protected:
 
     std::unique_ptr<AgentSite> loadSite;
     std::unique_ptr<KernelClient> requester;
+};
+
+// The same with hubserver and hublogger as real processes on the test's
+// control database (ServerHarness), started once the test has shaped its
+// steps (on SQLite the test's metadata writes come first); our test agent
+// is started by the hub.
+class EndToEndDatabase : public EditionJobDatabase {
+protected:
+    // scheduleMode: the kernel's INITSCHEDULEMODE at its start.
+    void startServer(const char* scheduleMode = "MANUAL");
+    void TearDown() override;
+    // Sends the command for the step's edition; the answer's code (-1 for none).
+    int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr, const char* stepName = "LOAD");
+    // A number read on a transaction of its own.
+    long long fresh(const std::string& sql);
+    // The MsgType of the log table's rows of the edition, in order.
+    std::vector<std::string> logged(int edition);
+    // The numbers the hub reported and the log table's rows, for a failure's message.
+    std::string dump();
+
+    std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
+    pid_t serverPid = 0;
 };
 
 }  // namespace jobtest
