@@ -1,7 +1,11 @@
 #include "agentconnection.h"
 
+#include <dirent.h>
 #include <odbcinst.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -56,17 +60,47 @@ ZQSTRING fullConnectString(const ConnectRequest& request) {
     return text;
 }
 
-std::vector<std::pair<ZQSTRING, ZQSTRING>> schemaFiles(const ZQSTRING& dataSource) {
+namespace {
+
+std::string entryOf(const ZQSTRING& dataSource, const char* key) {
     char value[4096] = {};
-    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), kSchemaFilesKey, "", value, sizeof value,
-                               "odbc.ini");
+    SQLGetPrivateProfileString(dataSource.toAscii().c_str(), key, "", value, sizeof value, "odbc.ini");
+    return value;
+}
+
+// The schema a file of an engine store's schema folder holds: "<SCHEMA>.db",
+// the name an upper-case identifier; none for any other file (main.db).
+std::optional<std::string> storeSchemaOf(const std::string& file) {
+    if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".db") != 0) return std::nullopt;
+    const std::string stem = file.substr(0, file.size() - 3);
+    const bool named = std::isupper(static_cast<unsigned char>(stem[0])) &&
+                       std::all_of(stem.begin(), stem.end(), [](unsigned char c) {
+                           return std::isupper(c) || std::isdigit(c) || c == '_';
+                       });
+    return named ? std::optional<std::string>(stem) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::pair<ZQSTRING, ZQSTRING>> schemaFiles(const ZQSTRING& dataSource) {
     std::vector<std::pair<ZQSTRING, ZQSTRING>> files;
-    std::istringstream entries(value);
+    std::istringstream entries(entryOf(dataSource, kSchemaFilesKey));
     for (std::string entry; std::getline(entries, entry, ',');) {
         const std::size_t equals = entry.find('=');
         if (equals == std::string::npos || equals == 0) continue;
         files.emplace_back(ZQSTRING(entry.substr(0, equals)), ZQSTRING(entry.substr(equals + 1)));
     }
+    // An engine store's database keeps each schema in a file of its folder,
+    // as the engine's own connections find them.
+    const std::string folder = entryOf(dataSource, kStoreSchemaFolderKey);
+    std::vector<std::string> schemas;
+    if (DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (const auto schema = storeSchemaOf(entry->d_name)) schemas.push_back(*schema);
+        closedir(dir);
+    }
+    std::sort(schemas.begin(), schemas.end());
+    for (const std::string& schema : schemas) files.emplace_back(ZQSTRING(schema), ZQSTRING(folder + "/" + schema + ".db"));
     return files;
 }
 

@@ -7,7 +7,9 @@
 //
 //   ZQSchemaFiles = src=/data/src.db,tgt=/data/tgt.db
 //
-// are attached under those schema names after each connect
+// and, for a database of the engine's SQL store, the files "<SCHEMA>.db" of
+// the folder that its entry names under "KvtSchemaFolder", are attached
+// under those schema names after each connect
 // (ZQOdbcConnect::attachSchemaFile); on PostgreSQL the schemas are real.
 #pragma once
 
@@ -27,13 +29,15 @@ struct ConnectRequest {
 };
 
 inline constexpr const char* kSchemaFilesKey = "ZQSchemaFiles";
+inline constexpr const char* kStoreSchemaFolderKey = "KvtSchemaFolder";
 
 // The data source that the connect string names (its DSN value), else the
 // database name.
 ZQSTRING dataSourceOf(const ConnectRequest& request);
 // The connect string given to the driver.
 ZQSTRING fullConnectString(const ConnectRequest& request);
-// The schema names and files of the data source's ZQSchemaFiles entry.
+// The schema names and files of the data source's ZQSchemaFiles entry, then
+// those of its store's schema folder in name order.
 std::vector<std::pair<ZQSTRING, ZQSTRING>> schemaFiles(const ZQSTRING& dataSource);
 
 // Connects, attaches the schema files and switches to manual commit. A

@@ -79,3 +79,21 @@ void ZQBusinessEdition::SetBusinessView(const BusinessView& step) {
     businessview = step.getName();
     businessViewId = step.getDIRId().toString();
 }
+
+std::string ZQBusinessEdition::statusName(std::int32_t status) {
+    switch (status) {
+    case kNew: return "New";
+    case kScheduled: return "Scheduled";
+    case kPopulating: return "Populating";
+    case kRetryPending: return "Retry pending";
+    case kSuccessful: return "Successful";
+    case kFailed: return "Failed";
+    case kCancelled: return "Cancelled";
+    case kDeleted: return "Deleted";
+    case kCancelRequested: return "Cancel requested";
+    case kPurging: return "Purging";
+    case kInterrupted: return "Interrupted";
+    case kWarning: return "Warning";
+    default: return "Status " + std::to_string(status);
+    }
+}

@@ -39,6 +39,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <string>
 
 #include "TimeStamp.h"
 #include "ZQLIST.h"
@@ -118,6 +119,9 @@ public:
         kInterrupted = 11,
         kWarning = 12,
     };
+    // The status's name for people ("Populating"); "Status <n>" for a
+    // number outside the table.
+    static std::string statusName(std::int32_t status);
 
     // The tag of the read that reports nothing (Retrieve).
     struct Quietly {};

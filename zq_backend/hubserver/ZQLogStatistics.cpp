@@ -331,6 +331,15 @@ void ZQLogStatistics::addRun(int success, std::uint32_t elapsedSeconds, std::uin
     }
 }
 
+int ZQLogStatistics::RetrieveBVInfo(const ZQSTRING& stepName, ZQRC& rc) {
+    BasertTrace trace("ZQLogStatistics::RetrieveBVInfo()");
+    ZQSTRING table;
+    ControlWork work(ControlWork::LockOnly);
+    if ((rc = ControlWork::table("statistics", table)) != 0 || (rc = work.start()) != 0) return 0;
+    ResetStatAttrs();
+    return selectRow(table, stepName, rc);
+}
+
 ZQRC ZQLogStatistics::deleteRow(const ZQSTRING& table, const ZQSTRING& stepName) {
     Statement cursor;
     WideParameter name(stepName);

@@ -69,6 +69,10 @@ public:
     // all four). A step without a row is not counted: diagnostic 8, success.
     ZQRC UpdateBVStats(const ZQSTRING& stepName, int success, std::uint32_t elapsedSeconds, std::uint32_t rows,
                        std::uint32_t bytes);
+    // Reads the step's row into row: 1 when it came, 0 when the step has
+    // none (never promoted); the failure in rc.
+    int RetrieveBVInfo(const ZQSTRING& stepName, ZQRC& rc);
+    const Row& getRow() const { return row; }
 
 private:
     // Clears the counters, and sets every time to now; the texts stay.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "TestDataSources.h"
 #include "agentconnection.h"
 #include "agentoptions.h"
 #include "agentscript.h"
@@ -139,6 +140,25 @@ TEST(TestAgentConnectString, RequestsLogOnIsAddedUnlessTheStringHasOne) {
         EXPECT_EQ(fullConnectString(c.request), ZQSTRING(c.full)) << ZQSTRING(c.full).toAscii();
         EXPECT_EQ(dataSourceOf(c.request), ZQSTRING(c.dataSource));
     }
+}
+
+// The schemas of a data source: its ZQSchemaFiles entry's, then the files
+// of an engine store's schema folder whose names are upper-case schemas.
+TEST(TestAgentConnectString, SchemaFilesComeFromTheEntryAndTheStoresSchemaFolder) {
+    zqtest::ScratchFolder folder("agentschemas");
+    for (const char* file : {"SAMPLTBC.db", "A_1.db", "main.db", "lower.db", "NOTES.txt", "Mixed.db", ".db"})
+        std::ofstream(folder.path() / file).put('\n');
+    zqtest::odbcFolder();
+    zqtest::addDataSource("AGENTSTORE", {{"Driver", zqtest::kSqliteDriver},
+                                         {"ZQSchemaFiles", "src=/data/src.db"},
+                                         {"KvtSchemaFolder", folder.path().string()}});
+    zqtest::addDataSource("AGENTPLAIN", {{"Driver", zqtest::kSqliteDriver}});
+    const std::string dir = folder.path().string();
+    std::vector<std::string> found;
+    for (const auto& [schema, file] : schemaFiles(u"AGENTSTORE")) found.push_back(schema.toAscii() + "=" + file.toAscii());
+    EXPECT_THAT(found, testing::ElementsAre("src=/data/src.db", "A_1=" + dir + "/A_1.db",
+                                            "SAMPLTBC=" + dir + "/SAMPLTBC.db"));
+    EXPECT_TRUE(schemaFiles(u"AGENTPLAIN").empty());
 }
 
 }  // namespace

@@ -85,9 +85,11 @@ protected:
         chmod(m_scratch.write(name, "#!/bin/sh\n" + body).c_str(), 0700);
     }
     // The databases a run or a case made, so that the role owns nothing.
+    // Every database of the instance dropped, so that the next case starts
+    // without them; a drop that fails says so with its code.
     static void dropDatabases() {
         for (const std::string& alias : StoreInstance::aliases())
-            sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias.c_str(), "", ca); });
+            EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias.c_str(), "", ca); }), 0) << alias;
     }
 
     // hubsample <user> <password word>, by default the run's password.

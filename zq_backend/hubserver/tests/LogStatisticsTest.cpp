@@ -126,6 +126,24 @@ TEST_F(LogStatistics, TheFirstSuccessfulRunStampsEveryTimeAndAFailedOneNone) {
     EXPECT_EQ(years(db.connection(), statistics()), std::vector<int>(6, TimeStamp().get_year() + 1900));
 }
 
+// The row read back as the runs left it, whatever an earlier read held;
+// a step without one reads as none, with success.
+TEST_F(LogStatistics, TheRowOfAStepIsReadBackAndAStepWithoutOneHasNone) {
+    ASSERT_EQ(promote("S"), 0);
+    ASSERT_EQ(run("S", 1, 4, 12, 300), 0);
+    ASSERT_EQ(run("S", 1, 2, 5, 100), 0);
+    ZQLogStatistics read;
+    ZQRC rc;
+    ASSERT_EQ(read.RetrieveBVInfo("S", rc), 1);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(read.getRow().LastExecRowsB, 5);
+    EXPECT_EQ(read.getRow().TotalRowCountB, 17);
+    EXPECT_EQ(read.getRow().TotalGoodPulls, 2u);
+    EXPECT_EQ(read.RetrieveBVInfo("NEVER", rc), 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read.getRow().LastExecRowsB, 0) << "nothing of the earlier read is left";
+}
+
 TEST_F(LogStatistics, AStepWithoutARowIsNotCounted) {
     std::vector<std::string> lines;
     {

@@ -2,7 +2,8 @@
 :COMMENT.SYSTEM(V8.1.0)
 :COMMENT.------------------------------
 :COMMENT. The sample warehouse: its source TKLTBC, its warehouse TBC_MD,
-:COMMENT. and a step that keeps the sales in their history table.
+:COMMENT. and a step that keeps the sales in their history table, run on the
+:COMMENT. default agent site by the users of the default security group.
 :COMMENT.------------------------------
 :COMMENT.------------------------------
 :COMMENT.  Begin DATABASE Instance
@@ -233,6 +234,9 @@
     OWNER(SAMPLTBC)
     TABLES(SALES_HISTORY)
     SHRTDESC(the sales of every edition)
+    RZTDRATN(Y)
+    RZTMAXED(10)
+    RZTCRTAR(N)
 :COMMENT.
 :COMMENT.  End TABLES Instance
 :COMMENT.------------------------------
@@ -261,6 +265,7 @@
     LENGTH(10)
     POSNO(1)
     NULLS(N)
+    EDTNCOL(Y)
 :COMMENT.
 :COMMENT.  End COLUMN Instance
 :COMMENT.------------------------------
@@ -567,4 +572,363 @@
     SOURCEKEY(NAME(Sales history) )
     TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) )
 :COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTAGENT Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTAGENT)
+:INSTANCE.
+    NAME(-99999)
+:COMMENT.
+:COMMENT.  End RZTAGENT Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTAGENT
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(RZTSAVU) TARGETYPE(RZTAGENT)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(-99999) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(CITY_ID)
+    MAPBVNAM(Sales history)
+    MAPSEQNO(1)
+    MAPTYPE(2)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPINCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPINCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(1)
+:COMMENT.
+:COMMENT.  End MAPINCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPINCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPINCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPINCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPINCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(CITY_ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(1)
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(1) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(CITY_ID) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(PRODUCT_KEY)
+    MAPBVNAM(Sales history)
+    MAPSEQNO(2)
+    MAPTYPE(2)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPINCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPINCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(2)
+:COMMENT.
+:COMMENT.  End MAPINCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPINCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPINCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPINCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPINCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(PRODUCT_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(2)
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(2) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(PRODUCT_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(TIME_KEY)
+    MAPBVNAM(Sales history)
+    MAPSEQNO(3)
+    MAPTYPE(2)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPINCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPINCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(3)
+:COMMENT.
+:COMMENT.  End MAPINCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPINCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPINCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPINCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPINCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(TIME_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(3)
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(3) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(TIME_KEY) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTBVMAP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVMAP)
+:INSTANCE.
+    NAME(SALES)
+    MAPBVNAM(Sales history)
+    MAPSEQNO(4)
+    MAPTYPE(2)
+:COMMENT.
+:COMMENT.  End RZTBVMAP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVMAP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVMAP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPINCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPINCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(4)
+:COMMENT.
+:COMMENT.  End MAPINCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPINCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPINCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPINCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPINCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+    TARGETKEY(DBNAME(Sample source) OWNER(SAMPLTBC) TABLES(SALES) COLUMNS(SALES) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Begin MAPOTCOL Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(MAPOTCOL)
+:INSTANCE.
+    MAPBVNAM(Sales history)
+    MAPSEQNO(4)
+:COMMENT.
+:COMMENT.  End MAPOTCOL Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTBVMAP to MAPOTCOL
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTBVMAP) TARGETYPE(MAPOTCOL)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+    TARGETKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: MAPOTCOL to COLUMN
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(MAPOTCOL) TARGETYPE(COLUMN)
+:INSTANCE.
+    SOURCEKEY(MAPBVNAM(Sales history) MAPSEQNO(4) )
+    TARGETKEY(DBNAME(Sample warehouse) OWNER(SAMPLTBC) TABLES(SALES_HISTORY) COLUMNS(SALES) )
+:COMMENT.------------------------------
 :COMMIT.CHKPID(40)
+:COMMENT.------------------------------
+:COMMENT.  Begin RZTSCGRP Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTSCGRP)
+:INSTANCE.
+    NAME(-99999)
+:COMMENT.
+:COMMENT.  End RZTSCGRP Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: PROCESS to RZTSCGRP
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(LINK) SOURCETYPE(PROCESS) TARGETYPE(RZTSCGRP)
+:INSTANCE.
+    SOURCEKEY(NAME(Sample sales history) )
+    TARGETKEY(NAME(-99999) )
+:COMMENT.------------------------------
+:COMMIT.CHKPID(50)

@@ -1,5 +1,6 @@
 #include "KernelClient.h"
 
+#include <chrono>
 #include <stdexcept>
 
 KernelClient::KernelClient(unsigned kernelPort) : kernelPort_(kernelPort) {
@@ -21,6 +22,26 @@ std::optional<ZQKernelMessage> KernelClient::answer(unsigned millis) {
     ZQKernelMessage m;
     if (queue_.Receive(m, millis) != 0) return std::nullopt;
     return m;
+}
+
+KernelClient::Arrival KernelClient::next(unsigned millis) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(millis);
+    Arrival arrival;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        EMSGTYPE type{};
+        if (left <= 0 || queue_.ReceiveType(type, static_cast<unsigned>(left)) != 0) return arrival;
+        if (type == ZQWipMsg) {
+            ZQWipMessage m;
+            if (queue_.Receive(m, 0) == 0) arrival.progress = m;
+        } else {
+            // An answer; a message of another kind is read as one and dropped.
+            ZQKernelMessage m;
+            if (queue_.Receive(m, 0) == 0 && type == ZQKernelMsg) arrival.answer = m;
+        }
+        if (arrival.answer || arrival.progress) return arrival;
+    }
 }
 
 int KernelClient::codeOf(const ZQKernelMessage& answer) {

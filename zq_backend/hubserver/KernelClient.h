@@ -1,6 +1,8 @@
-// Test support: a client of the warehouse server's kernel. It listens on a
+// KernelClient: a client of the warehouse server's kernel. It listens on a
 // queue of its own, sends kernel requests to the kernel's port on loopback
-// with that queue as their origin, and takes the answers there.
+// with that queue as their origin, and takes there the answers and, once
+// it has registered as a client, the work-in-progress messages. The kernel
+// command program and the server's tests use it.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 #include "ZQRC.h"
+#include "ZQWipMessage.h"
 
 class KernelClient {
 public:
@@ -23,6 +26,15 @@ public:
     ZQRC send(int command, bool replyNeeded, const std::function<void(ZQKernelMessage&)>& fill = {});
     // The next answer within millis real milliseconds; none when none came.
     std::optional<ZQKernelMessage> answer(unsigned millis);
+    // What arrived next: an answer or a work-in-progress message.
+    struct Arrival {
+        std::optional<ZQKernelMessage> answer;
+        std::optional<ZQWipMessage> progress;
+    };
+    // The next answer or work-in-progress message within millis real
+    // milliseconds (messages of other kinds are dropped); both empty when
+    // neither came.
+    Arrival next(unsigned millis);
     // The code the answer carries.
     static int codeOf(const ZQKernelMessage& answer);
 

@@ -1,0 +1,149 @@
+// scripts/run sample end to end, as a user runs it: the services started on
+// a data folder of the test's own, the sample warehouse built, its
+// definitions imported into the services' control database, the sample step
+// promoted and run through the running server and its local agent, with a
+// progress line, then the edition, its status and the rows moved; a second
+// run adds the next edition. On SQLite, or with ZQ_TEST_DB=postgresql on the
+// scripts/pg server. The services are stopped whatever the outcome.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "StoreTesting.h"
+#include "boundedwait.h"
+#include "loopbackports.h"
+#include "programrun.h"
+
+namespace {
+
+using kvtstoretest::CliConnection;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::chrono::seconds kRunBound{900};  // the set-up, the catalogue, the sample and the step
+
+// An instance name of this run alone: the PostgreSQL store databases are
+// named after it, and a run that was killed leaves its own behind.
+std::string runInstance() {
+    std::mt19937 random(static_cast<unsigned>(getpid()) ^
+                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::string name = "S";
+    for (int i = 0; i < 7; ++i) name += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[random() % 36];
+    return name;
+}
+
+class SampleSetupStepRun : public testing::Test {
+protected:
+    void SetUp() override {
+        const unsigned kernel = zqtest::freePort(), logger = zqtest::freePort(), daemon = zqtest::freePort();
+        ASSERT_TRUE(kernel && logger && daemon && kernel != logger && logger != daemon && kernel != daemon);
+        m_variables = {{"ZQ_DATA", m_data},
+                       {"ZQ_BUILD_DIR", ZQ_BUILD_FOLDER},
+                       {"ZQ_INSTANCE", m_instance},
+                       {"ZQ_KERNEL_PORT", std::to_string(kernel)},
+                       {"ZQ_LOGGER_PORT", std::to_string(logger)},
+                       {"ZQ_DAEMON_PORT", std::to_string(daemon)},
+                       {"ZQ_PASSWORD", ""},
+                       {"ZQ_SAMPLE_WAIT", "300"}};
+        // This process reads the run's databases through its data sources.
+        setenv("ODBCSYSINI", (m_data + "/odbc").c_str(), 1);
+        setenv("ODBCINI", (m_data + "/odbc/odbc.ini").c_str(), 1);
+        setenv("KVT_INSTROOT", (m_data + "/instance").c_str(), 1);
+        setenv("KVTINSTANCE", m_instance.c_str(), 1);
+        if (m_postgres) {
+            // The store's server as the run names it to the engine.
+            const zqtest::PostgresServer server = zqtest::postgresServer();
+            setenv("KVT_DEFAULT_STORE", "pg", 1);
+            setenv("KVT_PG_HOST", server.host.c_str(), 1);
+            setenv("KVT_PG_PORT", server.port.c_str(), 1);
+            setenv("KVT_PG_USER", server.user.c_str(), 1);
+            setenv("KVT_PG_MAINTENANCE_DB", server.database.c_str(), 1);
+            setenv("KVT_PG_PASSFILE", (m_data + "/pgpass").c_str(), 1);
+        }
+        sqlo_force_refresh_env();
+    }
+    void TearDown() override {
+        if (m_started) {
+            const zqtest::ProgramEnd stopped = run("stop", {"stop"});
+            EXPECT_EQ(stopped.status, 0) << stopped.out << stopped.err;
+        }
+        // The store databases of the run, which on PostgreSQL outlive its folder.
+        for (const char* alias : {"TKLTBC", "TBC_MD", "ZQDWDB"})
+            kvtstoretest::sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias, "", ca); });
+        for (const char* name : {"ODBCSYSINI", "ODBCINI", "KVT_INSTROOT", "KVTINSTANCE", "KVT_DEFAULT_STORE", "KVT_PG_HOST",
+                                 "KVT_PG_PORT", "KVT_PG_USER", "KVT_PG_MAINTENANCE_DB", "KVT_PG_PASSFILE"})
+            unsetenv(name);
+        sqlo_force_refresh_env();
+    }
+
+    // scripts/run with the words (after --postgresql on that back end), its
+    // end awaited within the bound.
+    zqtest::ProgramEnd run(const std::string& name, const std::vector<std::string>& words) {
+        std::vector<std::string> args = {"/bin/bash", std::string(ZQ_SOURCE_FOLDER) + "/scripts/run"};
+        if (m_postgres) args.push_back("--postgresql");
+        args.insert(args.end(), words.begin(), words.end());
+        const zqtest::ProgramRun program(m_scratch, name);
+        const pid_t pid = program.start(args, m_variables);
+        zqtest::ProgramEnd end;
+        int status = 0;
+        const bool ended =
+            zqtest::waitUntil([&] { return pid > 0 && waitpid(pid, &status, WNOHANG) == pid; }, "scripts/run " + name,
+                              kRunBound);
+        if (!ended && pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end.out = m_scratch.read(name + ".out");
+        end.err = m_scratch.read(name + ".err");
+        return end;
+    }
+    zqtest::ProgramEnd sample(const std::string& name) {
+        m_started = true;
+        return run(name, {"sample"});
+    }
+    // What a query on a database of the run answers, through the engine's CLI.
+    static std::string rows(const std::string& database, const std::string& sql) {
+        CliConnection cli;
+        EXPECT_TRUE(SQL_SUCCEEDED(cli.connect(database))) << cli.connectState();
+        return cli.rows(sql);
+    }
+
+    const bool m_postgres = zqtest::testBackend() == zqtest::Backend::PostgreSQL;
+    zqtest::ScratchFolder m_scratch{"samplesteprun"};
+    const std::string m_data = m_scratch.path().string() + "/data";
+    const std::string m_instance = runInstance();
+    Variables m_variables;
+    bool m_started = false;
+};
+
+TEST_F(SampleSetupStepRun, ScriptsRunSampleRunsTheSampleStepThroughTheServerAndItsAgent) {
+    const zqtest::ProgramEnd first = sample("first");
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_THAT(first.out, HasSubstr("Promoting Sales history to test\nSales history is in test\n"));
+    EXPECT_THAT(first.out, HasSubstr("Populating Sales history\n"));
+    EXPECT_THAT(first.out, ContainsRegex("\n  [0-9]+ s: edition 1 (Populating|Successful), [0-9]+ rows so far\n"));
+    EXPECT_THAT(first.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
+    EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION"),
+              rows("TKLTBC", "SELECT 1, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES"));
+
+    // The next run keeps what is there and adds the step's next edition.
+    const zqtest::ProgramEnd second = sample("second");
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_THAT(second.out, Not(HasSubstr("Promoting")));
+    EXPECT_THAT(second.out, Not(HasSubstr("hubsample")));
+    EXPECT_THAT(second.out, HasSubstr("\nSales history edition 2: status 4 (Successful), rows moved 5\n"));
+    EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION ORDER BY 1"),
+              "1|5\n2|5\n");
+}
+
+}  // namespace
