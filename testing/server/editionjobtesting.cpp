@@ -168,14 +168,16 @@ void EndToEndDatabase::TearDown() {
     EditionJobDatabase::TearDown();
 }
 
-int EndToEndDatabase::ask(int command, int edition, std::optional<ZQKernelMessage>* answer, const char* stepName) {
+ZQRC EndToEndDatabase::send(int command, int edition, const char* stepName) {
     EXPECT_EQ(db.connection().commit(), 0);
-    EXPECT_EQ(hub->client().send(command, true,
-                                 [&](ZQKernelMessage& m) {
-                                     m.SetBVName(stepName);
-                                     m.SetBENumber(static_cast<std::uint32_t>(edition));
-                                 }),
-              0);
+    return hub->client().send(command, true, [&](ZQKernelMessage& m) {
+        m.SetBVName(stepName);
+        m.SetBENumber(static_cast<std::uint32_t>(edition));
+    });
+}
+
+int EndToEndDatabase::ask(int command, int edition, std::optional<ZQKernelMessage>* answer, const char* stepName) {
+    EXPECT_EQ(send(command, edition, stepName), 0);
     const auto reply = hub->client().answer(60000);
     if (answer) *answer = reply;
     return reply ? KernelClient::codeOf(*reply) : -1;

@@ -75,6 +75,9 @@ protected:
     // Shuts the server down and stops the logger; nothing when not started.
     void stopServer();
     void TearDown() override;
+    // Sends the command for the step's edition, asking for an answer, after
+    // committing the test's writes; the send's result.
+    ZQRC send(int command, int edition, const char* stepName = "LOAD");
     // Sends the command for the step's edition; the answer's code (-1 for none).
     int ask(int command, int edition, std::optional<ZQKernelMessage>* answer = nullptr, const char* stepName = "LOAD");
     // A number read on a transaction of its own.

@@ -98,13 +98,7 @@ TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEnd
     ASSERT_NO_FATAL_FAILURE(startServer());
     server->script("15 rowdelay 10\n15 cancelok\n");
     const int e = newEdition(E::kPopulating);
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
-                                    [&](ZQKernelMessage& m) {
-                                        m.SetBVName("LOAD");
-                                        m.SetBENumber(static_cast<std::uint32_t>(e));
-                                    }),
-              0);
+    ASSERT_EQ(send(POPULATE_BE, e), 0);
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
     std::optional<ZQKernelMessage> counted;
     EXPECT_EQ(ask(QUERY_ROW_COUNT, e, &counted), 0);
@@ -132,13 +126,7 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     ASSERT_NO_FATAL_FAILURE(startServer());
     server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
     const int e = newEdition(E::kPopulating);
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
-                                    [&](ZQKernelMessage& m) {
-                                        m.SetBVName("LOAD");
-                                        m.SetBENumber(static_cast<std::uint32_t>(e));
-                                    }),
-              0);
+    ASSERT_EQ(send(POPULATE_BE, e), 0);
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
     // The server and its agent, as a stop of their process group would.
     const std::vector<pid_t> agents = agentPids();
@@ -190,13 +178,7 @@ TEST_F(ServerRestart, InTheAutomaticModeAPopulationLeftRunningIsPopulatedAgainEx
     const int e = newEdition(E::kPopulating);
     exec("UPDATE " + ServerDatabase::table("edition") + " SET sourceirname = 'SOURCE' WHERE editionNumber = " +
          std::to_string(e));
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_EQ(hub->client().send(POPULATE_BE, true,
-                                    [&](ZQKernelMessage& m) {
-                                        m.SetBVName("LOAD");
-                                        m.SetBENumber(static_cast<std::uint32_t>(e));
-                                    }),
-              0);
+    ASSERT_EQ(send(POPULATE_BE, e), 0);
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
     // Some of its rows committed before the kill.
     ASSERT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) > 0; }, "a first commit of the population"));
