@@ -4,13 +4,23 @@
 // back end under test. A schedule every minute, activated through the
 // server, makes the scheduler start three runs of LOAD; a work-in-progress
 // client of the test hears them; then an edition is purged, the schedules
-// suspended and the step demoted with its target table.
+// suspended and the step demoted with its target table. The same life runs
+// on a site without host (the hub starts its agents itself) and on a site
+// naming 127.0.0.1 (our agent daemon, a process of the test, spawns them).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +34,56 @@ namespace {
 
 using E = ZQBusinessEdition;
 
-class StepLifeEndToEndPopulations : public jobtest::EndToEndDatabase {
+// The agent site LOAD runs on.
+struct LifeSite {
+    const char* name;
+    const char* host;    // none: the hub's local agent
+    const char* module;  // a plain name in the daemon's module folder
+};
+
+void PrintTo(const LifeSite& site, std::ostream* out) { *out << site.name; }
+
+constexpr LifeSite kSites[] = {
+    {.name = "local", .host = "", .module = ""},
+    {.name = "daemon", .host = "127.0.0.1", .module = "zqtestagent"},
+};
+
+// The processes whose parent is the process, ended ones not yet reaped included.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (!proc) return children;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (command) state ppid ...": the command may hold blanks and parentheses.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    closedir(proc);
+    return children;
+}
+
+class StepLifeEndToEndPopulations : public jobtest::EndToEndDatabase,
+                                    public testing::WithParamInterface<LifeSite> {
 protected:
     void SetUp() override {
         EndToEndDatabase::SetUp();
         if (HasFatalFailure()) return;
+        if (throughDaemon()) {
+            lifeSite = site(GetParam().name, GetParam().host, GetParam().module);
+            ASSERT_EQ(load->setAgentSite(lifeSite.get()), 0);
+            ASSERT_EQ(load->update(), 0);
+            ASSERT_EQ(db.connection().commit(), 0);
+            load = reload("LOAD");
+        }
         shapeStep(2, 2);  // type 0, keeping two editions
         // Only the scheduler's editions: none that an earlier run left.
         exec("DELETE FROM " + ServerDatabase::table("edition") + " WHERE businessview = 'LOAD'");
@@ -107,14 +162,37 @@ protected:
         return all;
     }
 
+    // The server, and for a site with a host our daemon, on the "zqd"
+    // entry of the services file that the harness wrote for the server.
+    void startLife() {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        if (!throughDaemon()) return;
+        daemonPort = hub->daemonPort;
+        ASSERT_NO_FATAL_FAILURE(startDaemon());
+    }
+    bool throughDaemon() const { return *GetParam().host != '\0'; }
+    // Our agents with this test's journal; the daemon, which has it too, left out.
+    std::vector<pid_t> agents() const {
+        std::vector<pid_t> pids = agentPids();
+        if (daemon) std::erase(pids, static_cast<pid_t>(daemon->GetProcessId()));
+        return pids;
+    }
+    // The pids of the journal's lines of the event (the daemon's).
+    std::multiset<std::string> pidsOf(const std::string& event) const {
+        std::multiset<std::string> pids;
+        for (const auto& line : journal(event)) pids.insert(line.at("pid"));
+        return pids;
+    }
+
+    std::unique_ptr<AgentSite> lifeSite;
     std::unique_ptr<BVSchedule> schedule;
     WipQueue wip;
     std::vector<std::pair<int, int>> heard;  // edition, status
 };
 
-TEST_F(StepLifeEndToEndPopulations, ThreeScheduledRunsKeepTwoEditionsThenAPurgeAndTheDemotionClearTheStep) {
+TEST_P(StepLifeEndToEndPopulations, ThreeScheduledRunsKeepTwoEditionsThenAPurgeAndTheDemotionClearTheStep) {
     const long long before = targetRows("1 = 1");
-    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(startLife());
     ASSERT_EQ(hub->client().send(REGISTER_CLIENT, false, [&](ZQKernelMessage& m) { m.SetOriginQueuePort(wip.port()); }),
               0);
     ASSERT_EQ(ask(ACTIVATE_BV_SCHEDULES, 0), 0) << dump();
@@ -174,6 +252,37 @@ TEST_F(StepLifeEndToEndPopulations, ThreeScheduledRunsKeepTwoEditionsThenAPurgeA
     EXPECT_EQ(reload("LOAD")->getStatus(), BusinessView::Development);
     EXPECT_EQ(editionsOfStep(), 0);
     EXPECT_EQ(fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("statistics") + " WHERE BVName = 'LOAD'"), 0);
+
+    // After the server's shutdown no agent is left, whoever started it.
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_TRUE(zqtest::waitUntil([&] { return agents().empty(); }, "the end of every agent"))
+        << testing::PrintToString(agents());
+    const std::size_t started = journal("start").size();
+    EXPECT_GE(started, 3u) << "an agent per run at least";
+    if (!throughDaemon()) {
+        EXPECT_THAT(journal("spawned"), testing::IsEmpty()) << "the hub started its agents itself";
+        return;
+    }
+    // Every agent was spawned by the daemon on the server's request and
+    // handed back to it by the server's release; the daemon keeps no child.
+    std::size_t spawnRequests = 0;
+    for (const auto& line : journal("received"))
+        if (line.at("code") == std::to_string(AGENT_DAEMON_SPAWN)) {
+            ++spawnRequests;
+            EXPECT_EQ(line.at("module"), GetParam().module);
+        }
+    EXPECT_EQ(spawnRequests, started);
+    EXPECT_EQ(pidsOf("spawned").size(), started);
+    EXPECT_TRUE(zqtest::waitUntil([&] { return pidsOf("released") == pidsOf("spawned"); }, "every agent released"))
+        << testing::PrintToString(pidsOf("released")) << " of " << testing::PrintToString(pidsOf("spawned"));
+    EXPECT_THAT(journal("terminated"), testing::IsEmpty());
+    const pid_t daemonPid = static_cast<pid_t>(daemon->GetProcessId());
+    ASSERT_THAT(childrenOf(getpid()), testing::Contains(daemonPid)) << "the scan finds the test's own child";
+    EXPECT_TRUE(zqtest::waitUntil([&] { return childrenOf(daemonPid).empty(); }, "the daemon without children"))
+        << testing::PrintToString(childrenOf(daemonPid));
 }
+
+INSTANTIATE_TEST_SUITE_P(AgentSites, StepLifeEndToEndPopulations, testing::ValuesIn(kSites),
+                         [](const testing::TestParamInfo<LifeSite>& info) { return std::string(info.param.name); });
 
 }  // namespace
