@@ -16,7 +16,7 @@
 // to the last of its 20 first requests. Median, 99th percentile and
 // maximum of both sides' latencies, and the ratio.
 //
-//   build/release/bench/bench_processdispatch          (about 2.5 minutes)
+//   build/release/bench/bench_processdispatch          (about 2 minutes)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
