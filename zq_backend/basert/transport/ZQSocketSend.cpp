@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -28,7 +29,11 @@ namespace {
 
 constexpr const char* kSend = "ZQSocket::Send";
 constexpr int kConnectAttempts = 5;
-constexpr auto kAcknowledgePoll = std::chrono::milliseconds(1);
+// The wait for the peer's acknowledgement first gives up the processor a
+// few times, then sleeps, from the first pause doubling up to the last.
+constexpr int kAcknowledgeYields = 8;
+constexpr auto kFirstAcknowledgePause = std::chrono::microseconds(20);
+constexpr auto kLastAcknowledgePause = std::chrono::microseconds(1000);
 
 // Writes all bytes on the non-blocking connection, waiting (without a time
 // limit, as a blocking send would) while its buffer is full.
@@ -68,11 +73,23 @@ bool unacknowledged(int connection) {
 // and what is written goes unacknowledged until the peer's system takes the
 // connection in; a sender that went on at once could have its next
 // connection queued, and that frame read, before this one. Normally the
-// bytes are acknowledged as they arrive, so there is nothing to wait for.
+// bytes are acknowledged as they arrive, so there is nothing to wait for;
+// when the peer's system handles the segment a moment later (its socket
+// busy with a read, its receive work deferred), the acknowledgement follows
+// within microseconds, so the first looks come quickly (a fixed millisecond
+// between looks cost such a send a millisecond where a few microseconds do).
 void awaitAcknowledged(int connection) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + connectTimeout();
-    while (unacknowledged(connection) && Clock::now() < deadline) std::this_thread::sleep_for(kAcknowledgePoll);
+    auto pause = kFirstAcknowledgePause;
+    for (int look = 0; unacknowledged(connection) && Clock::now() < deadline; ++look) {
+        if (look < kAcknowledgeYields) {
+            sched_yield();
+            continue;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, kLastAcknowledgePause);
+    }
 }
 
 void sendTrace(const char* text) {
