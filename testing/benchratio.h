@@ -9,9 +9,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -97,42 +99,99 @@ private:
     std::map<std::pair<std::string, std::string>, double> rates_;
 };
 
-// Runs one round of the system's work and one of the baseline's per
-// iteration, alternating which goes first, so that a change in the
-// machine's load meets both alike. Each round does items units of work; the
-// counters "class_per_s" and "raw_per_s" give the rates of each, and the
-// ratio counters the shares round by round. reset runs untimed after each
-// round (to take away what the round stored).
+// With BENCH_ROUNDS set in the environment, every round's two times go to
+// standard error (before the console line of their benchmark), with the
+// process's preemptions (involuntary context switches) and page faults in
+// each, so that a slow round shows which side it slowed and whether the
+// system took the processor away.
+struct RoundLog {
+    static bool wanted() {
+        static const bool on = std::getenv("BENCH_ROUNDS") != nullptr;
+        return on;
+    }
+    struct Counts {
+        long preempted = 0, faults = 0;
+    };
+    static Counts now() {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return {use.ru_nivcsw, use.ru_minflt + use.ru_majflt};
+    }
+    static void write(std::size_t round, bool systemFirst, double mine, double theirs, Counts mineCounts,
+                      Counts theirCounts) {
+        std::fprintf(stderr,
+                     "round %zu: system %.3f ms, baseline %.3f ms, share %.2f (%s first); preempted %ld / %ld, "
+                     "faults %ld / %ld\n",
+                     round, 1e3 * mine, 1e3 * theirs, mine > 0 ? theirs / mine : 0,
+                     systemFirst ? "system" : "baseline", mineCounts.preempted, theirCounts.preempted,
+                     mineCounts.faults, theirCounts.faults);
+    }
+};
+
+// Runs rounds of the system's work beside the baseline's, one round per
+// iteration, and records their rates and shares. A round is slices turns:
+// in each, one slice of the system's work and one of the baseline's, which
+// goes first alternating from turn to turn and from round to round; a
+// side's time in the round is the sum of its slices. Each slice does items
+// units of work; the counters "class_per_s" and "raw_per_s" give the rates
+// of each, and the ratio counters the shares round by round. reset runs
+// untimed after each slice (to take away what the slice stored).
+//
+// With one slice per round the two alternate round by round, so that a
+// change in the machine's load meets both alike over the run. Where the
+// machine's speed swings for tens or hundreds of milliseconds (a busy
+// neighbour on a shared core or cache), several slices of a millisecond or
+// so let each round meet the swing on both sides, and its share stays put.
 template <class System, class Baseline, class Reset>
-void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
+void slicedRounds(benchmark::State& state, double items, int slices, System system, Baseline baseline,
+                  Reset reset) {
     using Clock = std::chrono::steady_clock;
     double systemSeconds = 0, baselineSeconds = 0;
     std::vector<double> shares;
-    const auto timed = [&reset](auto& work, double& total) {
+    const bool logging = RoundLog::wanted();
+    RoundLog::Counts mineCounts, theirCounts;
+    const auto timed = [&reset, logging](auto& work, double& total, RoundLog::Counts& counts) {
+        const RoundLog::Counts before = logging ? RoundLog::now() : RoundLog::Counts{};
         const Clock::time_point start = Clock::now();
         work();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (logging) {
+            const RoundLog::Counts after = RoundLog::now();
+            counts.preempted += after.preempted - before.preempted;
+            counts.faults += after.faults - before.faults;
+        }
         total += seconds;
         reset();
         return seconds;
     };
-    bool systemFirst = true;
+    bool roundSystemFirst = true;
     for (auto _ : state) {
         double mine = 0, theirs = 0;
-        if (systemFirst) {
-            mine = timed(system, systemSeconds);
-            theirs = timed(baseline, baselineSeconds);
-        } else {
-            theirs = timed(baseline, baselineSeconds);
-            mine = timed(system, systemSeconds);
+        mineCounts = theirCounts = {};
+        bool systemFirst = roundSystemFirst;
+        for (int slice = 0; slice < slices; ++slice, systemFirst = !systemFirst) {
+            if (systemFirst) {
+                mine += timed(system, systemSeconds, mineCounts);
+                theirs += timed(baseline, baselineSeconds, theirCounts);
+            } else {
+                theirs += timed(baseline, baselineSeconds, theirCounts);
+                mine += timed(system, systemSeconds, mineCounts);
+            }
         }
+        if (logging) RoundLog::write(shares.size(), roundSystemFirst, mine, theirs, mineCounts, theirCounts);
         if (mine > 0) shares.push_back(theirs / mine);
-        systemFirst = !systemFirst;
+        roundSystemFirst = !roundSystemFirst;
     }
-    const double done = static_cast<double>(state.iterations()) * items;
+    const double done = static_cast<double>(state.iterations()) * slices * items;
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
     recordRatios(state, std::move(shares));
+}
+
+// Rounds of one slice each (slicedRounds).
+template <class System, class Baseline, class Reset>
+void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
+    slicedRounds(state, items, 1, std::move(system), std::move(baseline), std::move(reset));
 }
 
 template <class System, class Baseline>
