@@ -155,8 +155,9 @@ constexpr int kSlicesPerRound = 50;
 constexpr int kCodecRounds = 15;
 
 // The system's work and the baseline's in sliced rounds, on one processor
-// for the whole run (a move to another leaves the caches behind), after one
-// untimed slice of each.
+// for the whole run (a move to another leaves the caches behind), after a
+// warm-up (zqtest::warmUp): the first rounds of a run came out at up to 1.7
+// times the system's steady time, against 1.3 times the baseline's.
 template <class System, class Baseline>
 void alternate(benchmark::State& state, int count, System&& system, Baseline&& baseline) {
     const zqtest::PinnedScope pinned(0);
@@ -166,8 +167,7 @@ void alternate(benchmark::State& state, int count, System&& system, Baseline&& b
     const auto baselineSlice = [&] {
         for (int i = 0; i < count; ++i) baseline();
     };
-    systemSlice();
-    baselineSlice();
+    zqtest::warmUp(std::chrono::milliseconds(200), systemSlice, baselineSlice);
     zqtest::slicedRounds(state, count, kSlicesPerRound, systemSlice, baselineSlice, [] {});
 }
 

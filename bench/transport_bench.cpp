@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -196,9 +197,9 @@ void batch(zqtest::Crew& crew, unsigned senders, Tally& tally, std::uint64_t& to
 
 // Each round sends batches through the queue and through raw sockets in
 // turns: connections that linger in TIME_WAIT slow later connects, and both
-// sides must meet the same conditions. One batch of each, untimed, goes
-// first: the first connections to a new listening socket, and the first
-// batch of new threads, are slower.
+// sides must meet the same conditions. Batches of each, untimed, go first
+// (zqtest::warmUp): the first connections to a new listening socket, and
+// the first batches of new threads, are slower.
 void BM_QueueVersusRaw(benchmark::State& state) {
     const auto senders = static_cast<unsigned>(state.range(0));
     Tally rawTally;
@@ -225,8 +226,7 @@ void BM_QueueVersusRaw(benchmark::State& state) {
         batch(crew, senders, queueTally, queueTotal, [&] { queueSend(queue.port(), text); });
     };
     const auto rawBatch = [&] { batch(crew, senders, rawTally, rawTotal, [&] { rawSend(raw.port(), frame); }); };
-    queueBatch();
-    rawBatch();
+    zqtest::warmUp(std::chrono::milliseconds(100), queueBatch, rawBatch);
     zqtest::slicedRounds(state, static_cast<double>(senders) * kPerSender, kSlices, queueBatch, rawBatch, [] {});
 }
 

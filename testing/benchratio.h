@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "benchpath.h"
+#include "benchpin.h"
 
 namespace zqtest {
 
@@ -101,9 +104,10 @@ private:
 
 // With BENCH_ROUNDS set in the environment, every round's two times go to
 // standard error (before the console line of their benchmark), with the
-// process's preemptions (involuntary context switches) and page faults in
-// each, so that a slow round shows which side it slowed and whether the
-// system took the processor away.
+// process's preemptions (involuntary context switches) and page faults on
+// each side, and the time the host took from the program's processors in
+// the round (their steal time, in the system's clock ticks), so that a slow
+// round shows which side it slowed and whether the processor was taken.
 struct RoundLog {
     static bool wanted() {
         static const bool on = std::getenv("BENCH_ROUNDS") != nullptr;
@@ -117,14 +121,33 @@ struct RoundLog {
         getrusage(RUSAGE_SELF, &use);
         return {use.ru_nivcsw, use.ru_minflt + use.ru_majflt};
     }
+    // Milliseconds of steal time so far on the processors the program was
+    // started with.
+    static double stolenMs() {
+        std::FILE* stat = std::fopen("/proc/stat", "r");
+        if (!stat) return 0;
+        const std::vector<int>& mine = startProcessors();
+        unsigned long long ticks = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, stat)) {
+            int cpu = -1;
+            unsigned long long v[8] = {};
+            if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3],
+                            &v[4], &v[5], &v[6], &v[7]) == 9 &&
+                std::find(mine.begin(), mine.end(), cpu) != mine.end())
+                ticks += v[7];
+        }
+        std::fclose(stat);
+        return 1e3 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     static void write(std::size_t round, bool systemFirst, double mine, double theirs, Counts mineCounts,
-                      Counts theirCounts) {
+                      Counts theirCounts, double stolen) {
         std::fprintf(stderr,
                      "round %zu: system %.3f ms, baseline %.3f ms, share %.2f (%s first); preempted %ld / %ld, "
-                     "faults %ld / %ld\n",
+                     "faults %ld / %ld, stolen %.0f ms\n",
                      round, 1e3 * mine, 1e3 * theirs, mine > 0 ? theirs / mine : 0,
                      systemFirst ? "system" : "baseline", mineCounts.preempted, theirCounts.preempted,
-                     mineCounts.faults, theirCounts.faults);
+                     mineCounts.faults, theirCounts.faults, stolen);
     }
 };
 
@@ -168,6 +191,7 @@ void slicedRounds(benchmark::State& state, double items, int slices, System syst
     for (auto _ : state) {
         double mine = 0, theirs = 0;
         mineCounts = theirCounts = {};
+        const double stolenBefore = logging ? RoundLog::stolenMs() : 0;
         bool systemFirst = roundSystemFirst;
         for (int slice = 0; slice < slices; ++slice, systemFirst = !systemFirst) {
             if (systemFirst) {
@@ -178,7 +202,9 @@ void slicedRounds(benchmark::State& state, double items, int slices, System syst
                 mine += timed(system, systemSeconds, mineCounts);
             }
         }
-        if (logging) RoundLog::write(shares.size(), roundSystemFirst, mine, theirs, mineCounts, theirCounts);
+        if (logging)
+            RoundLog::write(shares.size(), roundSystemFirst, mine, theirs, mineCounts, theirCounts,
+                            RoundLog::stolenMs() - stolenBefore);
         if (mine > 0) shares.push_back(theirs / mine);
         roundSystemFirst = !roundSystemFirst;
     }
@@ -186,6 +212,21 @@ void slicedRounds(benchmark::State& state, double items, int slices, System syst
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
     recordRatios(state, std::move(shares));
+}
+
+// Runs the system's work and the baseline's in turns, untimed, until at
+// least `at least` has passed (each once at the least): the first tenth of
+// a second or so of a run on a processor that was idle goes slower, for
+// both sides but not alike, and new sockets and threads pay their first
+// use. Call it before the rounds.
+template <class System, class Baseline>
+void warmUp(std::chrono::milliseconds atLeast, System& system, Baseline& baseline) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + atLeast;
+    do {
+        system();
+        baseline();
+    } while (Clock::now() < until);
 }
 
 // Rounds of one slice each (slicedRounds).
