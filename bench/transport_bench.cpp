@@ -37,7 +37,7 @@ namespace {
 // neighbours are busy, and batches of a millisecond or two let both sides
 // of a round meet the swing alike.
 constexpr unsigned kPerSender = 25;
-constexpr int kSlices = 4;
+constexpr int kSlices = 8;
 constexpr int kPayloadBytes = 600;    // a typical message of the system
 
 // Where the threads run, as positions in the processors the program was
