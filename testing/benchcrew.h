@@ -16,7 +16,7 @@ class Crew {
 public:
     // With firstProcessor at 0 or above, thread t of the crew is pinned to
     // the processor at position firstProcessor + t % processors
-    // (pinThisThread): the crew takes turns on processors positions.
+    // (pinThisThread): the crew shares that many positions out in turn.
     explicit Crew(int threads, int firstProcessor = -1, int processors = 1)
         : start_(threads + 1), done_(threads + 1) {
         for (int t = 0; t < threads; ++t)
