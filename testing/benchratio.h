@@ -156,9 +156,11 @@ struct RoundLog {
 // in each, one slice of the system's work and one of the baseline's, which
 // goes first alternating from turn to turn and from round to round; a
 // side's time in the round is the sum of its slices. Each slice does items
-// units of work; the counters "class_per_s" and "raw_per_s" give the rates
-// of each, and the ratio counters the shares round by round. reset runs
-// untimed after each slice (to take away what the slice stored).
+// units of work and returns the seconds it took by its own measure (a slice
+// may read its time from stamps rather than from the span of the call); the
+// counters "class_per_s" and "raw_per_s" give the rates of each, and the
+// ratio counters the shares round by round. reset runs after each slice
+// (to take away what the slice stored).
 //
 // With one slice per round the two alternate round by round, so that a
 // change in the machine's load meets both alike over the run. Where the
@@ -166,18 +168,15 @@ struct RoundLog {
 // neighbour on a shared core or cache), several slices of a millisecond or
 // so let each round meet the swing on both sides, and its share stays put.
 template <class System, class Baseline, class Reset>
-void slicedRounds(benchmark::State& state, double items, int slices, System system, Baseline baseline,
-                  Reset reset) {
-    using Clock = std::chrono::steady_clock;
+void slicedMeasuredRounds(benchmark::State& state, double items, int slices, System system, Baseline baseline,
+                          Reset reset) {
     double systemSeconds = 0, baselineSeconds = 0;
     std::vector<double> shares;
     const bool logging = RoundLog::wanted();
     RoundLog::Counts mineCounts, theirCounts;
-    const auto timed = [&reset, logging](auto& work, double& total, RoundLog::Counts& counts) {
+    const auto measured = [&reset, logging](auto& work, double& total, RoundLog::Counts& counts) {
         const RoundLog::Counts before = logging ? RoundLog::now() : RoundLog::Counts{};
-        const Clock::time_point start = Clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = work();
         if (logging) {
             const RoundLog::Counts after = RoundLog::now();
             counts.preempted += after.preempted - before.preempted;
@@ -195,11 +194,11 @@ void slicedRounds(benchmark::State& state, double items, int slices, System syst
         bool systemFirst = roundSystemFirst;
         for (int slice = 0; slice < slices; ++slice, systemFirst = !systemFirst) {
             if (systemFirst) {
-                mine += timed(system, systemSeconds, mineCounts);
-                theirs += timed(baseline, baselineSeconds, theirCounts);
+                mine += measured(system, systemSeconds, mineCounts);
+                theirs += measured(baseline, baselineSeconds, theirCounts);
             } else {
-                theirs += timed(baseline, baselineSeconds, theirCounts);
-                mine += timed(system, systemSeconds, mineCounts);
+                theirs += measured(baseline, baselineSeconds, theirCounts);
+                mine += measured(system, systemSeconds, mineCounts);
             }
         }
         if (logging)
@@ -212,6 +211,21 @@ void slicedRounds(benchmark::State& state, double items, int slices, System syst
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
     recordRatios(state, std::move(shares));
+}
+
+// The same, each slice timed by the clock over its call; reset runs
+// untimed.
+template <class System, class Baseline, class Reset>
+void slicedRounds(benchmark::State& state, double items, int slices, System system, Baseline baseline,
+                  Reset reset) {
+    const auto timed = [](auto& work) {
+        return [&work] {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    };
+    slicedMeasuredRounds(state, items, slices, timed(system), timed(baseline), std::move(reset));
 }
 
 // Runs the system's work and the baseline's in turns, untimed, until at
@@ -229,7 +243,12 @@ void warmUp(std::chrono::milliseconds atLeast, System& system, Baseline& baselin
     } while (Clock::now() < until);
 }
 
-// Rounds of one slice each (slicedRounds).
+// Rounds of one slice each (slicedMeasuredRounds, slicedRounds).
+template <class System, class Baseline, class Reset>
+void alternateMeasuredRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
+    slicedMeasuredRounds(state, items, 1, std::move(system), std::move(baseline), std::move(reset));
+}
+
 template <class System, class Baseline, class Reset>
 void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
     slicedRounds(state, items, 1, std::move(system), std::move(baseline), std::move(reset));

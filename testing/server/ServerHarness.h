@@ -23,10 +23,15 @@
 
 class ServerHarness {
 public:
+    // The ports of the range by default: each job's queue, agent and
+    // client queue of a run holds one while it lives.
+    static constexpr unsigned kQueuePorts = 20;
+
     ServerHarness();
     // On the test's own control database (LoggerHarness's form of it),
-    // which the test fills with what the server is to work on.
-    explicit ServerHarness(const zqtest::ControlDatabase& database);
+    // which the test fills with what the server is to work on; queuePorts
+    // ports in the range.
+    explicit ServerHarness(const zqtest::ControlDatabase& database, unsigned queuePorts = kQueuePorts);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
     ServerHarness& operator=(const ServerHarness&) = delete;
@@ -81,7 +86,7 @@ public:
 
 private:
     // The services entries and the client, for either form.
-    void addServices();
+    void addServices(unsigned queuePorts);
 
     std::string servicesPath_;
     std::unique_ptr<KernelClient> client_;
