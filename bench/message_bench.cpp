@@ -23,6 +23,7 @@
 #include "ZQAgentMessage.h"
 #include "ZQKernelMessage.h"
 #include "ZQLogMessage.h"
+#include "benchpin.h"
 #include "benchratio.h"
 #include "failureorigin.h"
 #include "filledmessages.h"
@@ -143,18 +144,31 @@ struct HandCodec {
     }
 };
 
-// The system's work and the baseline's, count repetitions each, in
-// alternating rounds (zqtest::alternateRounds).
+// A round of packs or unpacks: slices of kSliceRepetitions, the system's
+// and the baseline's in turns (zqtest::slicedRounds), about 25 to 50 ms of
+// each side's work. This machine's speed swings for tens of milliseconds
+// at a time while its neighbours are busy (by up to half, with no
+// preemption or page fault in the round); in slices of under a
+// millisecond, both sides of a round meet the swing alike.
+constexpr int kSliceRepetitions = 100;
+constexpr int kSlicesPerRound = 50;
+constexpr int kCodecRounds = 15;
+
+// The system's work and the baseline's in sliced rounds, on one processor
+// for the whole run (a move to another leaves the caches behind), after a
+// warm-up (zqtest::warmUp): the first rounds of a run came out at up to 1.7
+// times the system's steady time, against 1.3 times the baseline's.
 template <class System, class Baseline>
 void alternate(benchmark::State& state, int count, System&& system, Baseline&& baseline) {
-    zqtest::alternateRounds(
-        state, count,
-        [&] {
-            for (int i = 0; i < count; ++i) system();
-        },
-        [&] {
-            for (int i = 0; i < count; ++i) baseline();
-        });
+    const zqtest::PinnedScope pinned(0);
+    const auto systemSlice = [&] {
+        for (int i = 0; i < count; ++i) system();
+    };
+    const auto baselineSlice = [&] {
+        for (int i = 0; i < count; ++i) baseline();
+    };
+    zqtest::warmUp(std::chrono::milliseconds(200), systemSlice, baselineSlice);
+    zqtest::slicedRounds(state, count, kSlicesPerRound, systemSlice, baselineSlice, [] {});
 }
 
 template <class Message>
@@ -163,7 +177,7 @@ void packs(benchmark::State& state, Message message) {
     const HandCodec hand = HandCodec::of(message.Packed());
     std::vector<unsigned char> handBuffer;
     alternate(
-        state, 2000,
+        state, kSliceRepetitions,
         [&] {
             const unsigned long size = message.PackedSize();
             const unsigned long part = message.CalculateSize();
@@ -184,7 +198,7 @@ void unpacks(benchmark::State& state, const Message& message) {
     Message received;
     Units fields;
     alternate(
-        state, 2000,
+        state, kSliceRepetitions,
         [&] {
             received.SetUnpackLimit(work.size());
             if (received.UnpackMessage(work.data()) != 0) state.SkipWithError("the message does not unpack");
@@ -215,18 +229,21 @@ void sizesRequests(benchmark::State& state) {
 int main(int argc, char** argv) {
     const ZQKernelMessage kernel = typicalKernel();
     const ZQAgentMessage agent = typicalAgent();
-    benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent)->Unit(benchmark::kMillisecond);
+    for (auto* b : {benchmark::RegisterBenchmark("pack/kernel", packs<ZQKernelMessage>, kernel),
+                    benchmark::RegisterBenchmark("unpack/kernel", unpacks<ZQKernelMessage>, kernel),
+                    benchmark::RegisterBenchmark("pack/agent", packs<ZQAgentMessage>, agent),
+                    benchmark::RegisterBenchmark("unpack/agent", unpacks<ZQAgentMessage>, agent)})
+        b->Unit(benchmark::kMillisecond)->Iterations(kCodecRounds);
     benchmark::RegisterBenchmark("size/request", sizesRequests)->Unit(benchmark::kMillisecond);
     std::vector<zqtest::Comparison> comparisons;
     for (const std::string kind : {"kernel", "agent"})
-        for (const std::string step : {"pack/", "unpack/"})
+        for (const std::string step : {"pack/", "unpack/"}) {
+            const std::string run = step + kind + "/iterations:" + std::to_string(kCodecRounds);
             comparisons.push_back({step + kind + " message against the hand codec of its fields",
-                                   {step + kind, "class_per_s"},
-                                   {step + kind, "raw_per_s"},
+                                   {run, "class_per_s"},
+                                   {run, "raw_per_s"},
                                    0.5});
+        }
     comparisons.push_back({"sizing a request with the address looked up once, against once per request",
                            {"size/request", "class_per_s"},
                            {"size/request", "raw_per_s"}});

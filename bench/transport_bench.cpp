@@ -3,27 +3,57 @@
 // reading thread, beside a raw-socket baseline doing the same exchange
 // (connect, write the frame, close; accept, read the frame, close). Prints
 // the queue's rate as a share of the baseline's for each N.
+//
+// Both sides run their threads on the same processors in every round (see
+// kReceiving): left to the scheduler, a round's rate swung by up to half
+// with where the sender landed beside its receiver. The senders are a crew
+// started once, not threads started in every round.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ZQMessageQ.h"
 #include "ZQSocket.h"
+#include "benchcrew.h"
+#include "benchpin.h"
 #include "benchratio.h"
 
 namespace {
 
-constexpr unsigned kPerSender = 100;  // messages per sender and iteration
+// A round: kSlices turns of the queue's batch and the raw one, each batch
+// kPerSender messages from every sender (zqtest::slicedRounds): the
+// machine's speed swings for tens of milliseconds at a time while its
+// neighbours are busy, and batches of a millisecond or two let both sides
+// of a round meet the swing alike.
+constexpr unsigned kPerSender = 25;
+constexpr int kSlices = 8;
 constexpr int kPayloadBytes = 600;    // a typical message of the system
+
+// Where the threads run, as positions in the processors the program was
+// started with (zqtest::pinThisThread): the receiving thread of each side
+// (the raw receiver, the queue's receive thread) on one; the queue's reader
+// and the benchmark's own thread, which awaits the count, on the next; the
+// senders take turns on the others. With fewer processors the positions
+// wrap round.
+constexpr int kReceiving = 0;
+constexpr int kTaking = 1;
+constexpr int kFirstSending = 2;
+
+int sendingProcessors() {
+    const int all = static_cast<int>(zqtest::startProcessors().size());
+    return all > kFirstSending ? all - kFirstSending : 1;
+}
 
 // Counts received messages and lets the benchmark wait for a number of them.
 class Tally {
@@ -135,6 +165,7 @@ public:
     explicit QueueReader(Tally& tally) {
         if (queue_.Create(0, 1000) != 0) return;
         reader_ = std::thread([this, &tally] {
+            zqtest::pinThisThread(kTaking);
             OpaqueMessage message;
             while (!stop_)
                 if (queue_.Receive(message, 100) == 0) tally.add();
@@ -156,26 +187,30 @@ private:
 // Sends kPerSender messages from each of senders threads and waits until
 // the receiver counted them.
 template <class SendOne>
-void batch(unsigned senders, Tally& tally, std::uint64_t& total, SendOne sendOne) {
-    std::vector<std::thread> threads;
-    for (unsigned s = 0; s < senders; ++s)
-        threads.emplace_back([&] {
-            for (unsigned i = 0; i < kPerSender; ++i) sendOne();
-        });
-    for (auto& t : threads) t.join();
+void batch(zqtest::Crew& crew, unsigned senders, Tally& tally, std::uint64_t& total, SendOne sendOne) {
+    crew.run([&] {
+        for (unsigned i = 0; i < kPerSender; ++i) sendOne();
+    });
     total += senders * kPerSender;
     tally.awaitTotal(total);
 }
 
-// Each iteration sends one batch through the queue and one through raw
-// sockets, in alternating order: connections that linger in TIME_WAIT slow
-// later connects, and both sides must meet the same conditions.
+// Each round sends batches through the queue and through raw sockets in
+// turns: connections that linger in TIME_WAIT slow later connects, and both
+// sides must meet the same conditions. Batches of each, untimed, go first
+// (zqtest::warmUp): the first connections to a new listening socket, and
+// the first batches of new threads, are slower.
 void BM_QueueVersusRaw(benchmark::State& state) {
     const auto senders = static_cast<unsigned>(state.range(0));
     Tally rawTally;
     Tally queueTally;
+    // The receive threads start pinned to their processor.
+    std::optional<zqtest::PinnedScope> receiving(std::in_place, kReceiving);
     RawReceiver raw(rawTally);
     QueueReader queue(queueTally);
+    receiving.reset();
+    const zqtest::PinnedScope taking(kTaking);
+    zqtest::Crew crew(static_cast<int>(senders), kFirstSending, sendingProcessors());
     if (queue.port() == 0) {
         state.SkipWithError("the queue cannot listen");
         return;
@@ -187,10 +222,12 @@ void BM_QueueVersusRaw(benchmark::State& state) {
 
     std::uint64_t rawTotal = 0;
     std::uint64_t queueTotal = 0;
-    zqtest::alternateRounds(
-        state, static_cast<double>(senders) * kPerSender,
-        [&] { batch(senders, queueTally, queueTotal, [&] { queueSend(queue.port(), text); }); },
-        [&] { batch(senders, rawTally, rawTotal, [&] { rawSend(raw.port(), frame); }); });
+    const auto queueBatch = [&] {
+        batch(crew, senders, queueTally, queueTotal, [&] { queueSend(queue.port(), text); });
+    };
+    const auto rawBatch = [&] { batch(crew, senders, rawTally, rawTotal, [&] { rawSend(raw.port(), frame); }); };
+    zqtest::warmUp(std::chrono::milliseconds(100), queueBatch, rawBatch);
+    zqtest::slicedRounds(state, static_cast<double>(senders) * kPerSender, kSlices, queueBatch, rawBatch, [] {});
 }
 
 BENCHMARK(BM_QueueVersusRaw)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -8,13 +8,20 @@
 #include <thread>
 #include <vector>
 
+#include "benchpin.h"
+
 namespace zqtest {
 
 class Crew {
 public:
-    explicit Crew(int threads) : start_(threads + 1), done_(threads + 1) {
+    // With firstProcessor at 0 or above, thread t of the crew is pinned to
+    // the processor at position firstProcessor + t % processors
+    // (pinThisThread): the crew shares that many positions out in turn.
+    explicit Crew(int threads, int firstProcessor = -1, int processors = 1)
+        : start_(threads + 1), done_(threads + 1) {
         for (int t = 0; t < threads; ++t)
-            threads_.emplace_back([this] {
+            threads_.emplace_back([this, pin = firstProcessor < 0 ? -1 : firstProcessor + t % processors] {
+                if (pin >= 0) pinThisThread(pin);
                 for (;;) {
                     start_.arrive_and_wait();
                     if (stop_) return;

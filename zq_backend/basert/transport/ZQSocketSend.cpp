@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -28,7 +29,11 @@ namespace {
 
 constexpr const char* kSend = "ZQSocket::Send";
 constexpr int kConnectAttempts = 5;
-constexpr auto kAcknowledgePoll = std::chrono::milliseconds(1);
+// The wait for the peer's acknowledgement looks again at once for up to
+// the spin, then sleeps, from the first pause doubling up to the last.
+constexpr auto kAcknowledgeSpin = std::chrono::microseconds(200);
+constexpr auto kFirstAcknowledgePause = std::chrono::microseconds(20);
+constexpr auto kLastAcknowledgePause = std::chrono::microseconds(1000);
 
 // Writes all bytes on the non-blocking connection, waiting (without a time
 // limit, as a blocking send would) while its buffer is full.
@@ -68,11 +73,24 @@ bool unacknowledged(int connection) {
 // and what is written goes unacknowledged until the peer's system takes the
 // connection in; a sender that went on at once could have its next
 // connection queued, and that frame read, before this one. Normally the
-// bytes are acknowledged as they arrive, so there is nothing to wait for.
+// bytes are acknowledged within the send call, so there is nothing to wait
+// for; when the peer's system handles the segment a moment later (its
+// socket busy with a read, its receive work deferred), the acknowledgement
+// follows within microseconds (at most 50 seen on loopback). So the wait
+// first looks again at once, without giving up the processor: a sleep, or a
+// yield, lets another thread on it run out its time slice first, which held
+// such sends for 1 to 4 ms where a few microseconds do. Past the spin it
+// sleeps between looks.
 void awaitAcknowledged(int connection) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + connectTimeout();
-    while (unacknowledged(connection) && Clock::now() < deadline) std::this_thread::sleep_for(kAcknowledgePoll);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + connectTimeout();
+    auto pause = kFirstAcknowledgePause;
+    for (Clock::time_point now = start; unacknowledged(connection) && now < deadline; now = Clock::now()) {
+        if (now - start < kAcknowledgeSpin) continue;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, kLastAcknowledgePause);
+    }
 }
 
 void sendTrace(const char* text) {
