@@ -23,7 +23,6 @@ namespace {
 constexpr auto kWait = std::chrono::seconds(60);
 constexpr unsigned kStartMs = 60000;
 constexpr unsigned kStopMs = 60000;
-constexpr unsigned kRangeSize = 20;
 
 bool waitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
@@ -36,18 +35,20 @@ bool waitFor(const std::function<bool()>& done) {
 
 }  // namespace
 
-ServerHarness::ServerHarness() { addServices(); }
+ServerHarness::ServerHarness() { addServices(kRangePorts); }
 
-ServerHarness::ServerHarness(const zqtest::ControlDatabase& database) : logger(database) { addServices(); }
+ServerHarness::ServerHarness(const zqtest::ControlDatabase& database, unsigned rangePorts) : logger(database) {
+    addServices(rangePorts);
+}
 
-void ServerHarness::addServices() {
+void ServerHarness::addServices(unsigned rangePorts) {
     kernelPort = zqtest::freePort();
     daemonPort = zqtest::freePort();
     servicesPath_ = std::getenv("ZQS_SERVICES");
     std::ofstream services(servicesPath_, std::ios::app);
     services << "zqkernel " << kernelPort << "/tcp\nzqd " << daemonPort << "/tcp\n";
-    if (const unsigned low = zqtest::freePortRange(kRangeSize); low != 0)
-        services << "TKL_MIN " << low << "/tcp\nTKL_MAX " << low + kRangeSize - 1 << "/tcp\n";
+    if (const unsigned low = zqtest::freePortRange(rangePorts); low != 0)
+        services << "TKL_MIN " << low << "/tcp\nTKL_MAX " << low + rangePorts - 1 << "/tcp\n";
     services.close();
     client_ = std::make_unique<KernelClient>(kernelPort);
 }

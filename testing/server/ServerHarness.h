@@ -6,7 +6,11 @@
 // with our test agent as AGENTMODULE, the registry's service parameters of
 // the service form, and the services entries "zqkernel" and "zqd" on free
 // loopback ports and a range of ports TKL_MIN to TKL_MAX for the queues that
-// take any port. The harness has a client queue of its own (client()).
+// take any port. While the range is in force every queue of the server and
+// of its agents that takes any port listens on a port of the range and every
+// send binds one for its connection, so a test that runs many jobs at once
+// asks for a range that holds them all. The harness has a client queue of
+// its own (client()).
 // Every wait is bounded and fails with false or -1.
 #pragma once
 
@@ -23,10 +27,14 @@
 
 class ServerHarness {
 public:
+    // The ports of the range unless a test asks for more.
+    static constexpr unsigned kRangePorts = 20;
+
     ServerHarness();
     // On the test's own control database (LoggerHarness's form of it),
-    // which the test fills with what the server is to work on.
-    explicit ServerHarness(const zqtest::ControlDatabase& database);
+    // which the test fills with what the server is to work on; rangePorts
+    // ports in the range.
+    explicit ServerHarness(const zqtest::ControlDatabase& database, unsigned rangePorts = kRangePorts);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
     ServerHarness& operator=(const ServerHarness&) = delete;
@@ -81,7 +89,7 @@ public:
 
 private:
     // The services entries and the client, for either form.
-    void addServices();
+    void addServices(unsigned rangePorts);
 
     std::string servicesPath_;
     std::unique_ptr<KernelClient> client_;
