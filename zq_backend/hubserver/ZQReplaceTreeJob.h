@@ -34,4 +34,5 @@ protected:
     // status it had: the wait's retry status (3) is given back before the
     // tree runs, or when the wait fails.
     ZQRC Run() override;
+    bool repeatsFailedTree() const override { return false; }
 };

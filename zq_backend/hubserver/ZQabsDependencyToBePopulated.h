@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -113,6 +114,10 @@ public:
     ZQSTRING parentId;
     std::int32_t parentBVEdition;
     std::int32_t processStepEdition;
+    // Set on the root by its tree job: whether the job runs the tree again
+    // after this failure. Such an attempt's end is not the step's end, so a
+    // process run keeps waiting for the step.
+    std::function<bool(const ZQRC&)> failureRetried;
     // The nodes this one depends on, in the order they were added.
     std::vector<ZQabsDependency*> children;
 

@@ -92,7 +92,12 @@ ZQRC ZQabsTreeJob::Run() {
         for (;;) {
             rc = ProcessTree();
             if (rc == 0 || !isRetryable(rc)) return rc;
-            if (ZQRC retried = Retry(); retried != 0) return retried;
+            if (ZQRC retried = Retry(); retried != 0) {
+                // An operator's cancel told the process run; a stop of the
+                // wait or a failed store of the edition did not.
+                if (edition.getStatus() != ZQBusinessEdition::kCancelled) RemoveFromProcessWait();
+                return retried;
+            }
         }
     }
     if (rc == srvcode::kEditionCancelled) return rc;
@@ -174,10 +179,11 @@ ZQRC ZQabsTreeJob::ProcessTree() {
             if (rc == 0 && program) (void)RunConditionalCascade(program);
         }
     }
-    // A root that ended has told the process run; any other failure that is
-    // not retried (the tree not built, not current, not started) tells it
-    // here, or the process run would wait for a step that never ends.
-    if (rc != 0 && processStepEdition != 0 && !isRetryable(rc) && !(root && root->isCompleted()))
+    // A root that ended has told the process run, unless the job retries;
+    // any other failure that is not retried (the tree not built, not
+    // current, not started) tells it here, or the process run would wait for
+    // a step that never ends.
+    if (rc != 0 && processStepEdition != 0 && !retriesAfter(rc) && !(root && root->isCompleted()))
         RemoveFromProcessWait();
     root = nullptr;
     tree.reset();

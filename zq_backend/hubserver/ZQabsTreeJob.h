@@ -22,7 +22,9 @@
 // production step its triggered program run and the steps it triggers
 // started (RunConditionalCascade). The tree goes after every attempt. An
 // attempt that fails for good before its root ended releases a waiting
-// process step (an ended root has told the process run itself).
+// process step (an ended root has told the process run itself). An attempt
+// that is retried tells the process run nothing: its step has not ended, and
+// a retry wait that a stop or a failed store ends releases it.
 //
 // Cancel (on the kernel's thread) cancels only a job that sleeps between
 // attempts: the edition takes 6, the job leaves the job table at once, and
@@ -87,6 +89,11 @@ protected:
     ZQRC Run() override;
     // One attempt at the tree; its result.
     virtual ZQRC ProcessTree();
+    // Whether Run tries the tree again after a failure that isRetryable
+    // accepts (a job that runs it once answers no).
+    virtual bool repeatsFailedTree() const { return true; }
+    // Whether this failed attempt is followed by another.
+    bool retriesAfter(const ZQRC& code) const { return repeatsFailedTree() && isRetryable(code); }
 
     // The conflict wait of a job started unregistered; success once the
     // job is registered.

@@ -90,7 +90,8 @@ ZQRC ZQabsDependencyToBePopulated::handleCompletion(const ZQSTRING& completedSte
     ZQRC rc;
     for (std::size_t i = 0; rc == 0 && i < children.size(); ++i) rc = children[i]->CleanUp(queue, this);
     for (ZQabsDependencyToBePopulated* parent : parents) (void)parent->NfyCompletion(completion, queue, *this);
-    if (context.read) recordInProcess(context, stepAdded, recorded);
+    const bool retried = state == kFailed && failureRetried && failureRetried(returnCode);
+    if (context.read && !retried) recordInProcess(context, stepAdded, recorded);
     return rc;
 }
 

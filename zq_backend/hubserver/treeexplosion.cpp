@@ -45,6 +45,7 @@ ZQRC ZQabsTreeJob::ExplodeDependencyTree() {
     KernelTrace trace(kExplode);
     tree = std::make_unique<DependencyTree>();
     root = &addNode(step, true, nullptr);
+    root->failureRetried = [this](const ZQRC& code) { return retriesAfter(code); };
     std::vector<ZQSTRING> path{root->stepName()};
     if (ZQRC rc = explodeChildren(*root, path); rc != 0) return rc;
     return gatherCascades();

@@ -57,8 +57,12 @@ protected:
         for (const Link& l : {Link{"N1", true, false}, Link{"N2", false, true}, Link{"N3", true, true}}) {
             notifications.push_back(chained(l.name, seedsTable, idOf(*seeds), true));
             program(*notifications.back(), 6, {.programName = "notify"});
-            if (l.onSuccess) ASSERT_EQ(p.insertPostCascadeToBV(notifications.back().get()), 0);
-            if (l.onFailure) ASSERT_EQ(p.insertPostCascadeToBVFail(notifications.back().get()), 0);
+            if (l.onSuccess) {
+                ASSERT_EQ(p.insertPostCascadeToBV(notifications.back().get()), 0);
+            }
+            if (l.onFailure) {
+                ASSERT_EQ(p.insertPostCascadeToBVFail(notifications.back().get()), 0);
+            }
         }
         exec("UPDATE " + ServerDatabase::table("businessview") +
              " SET status = 'Production' WHERE name IN ('S1', 'S2', 'S3')");

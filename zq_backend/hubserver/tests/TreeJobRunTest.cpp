@@ -738,6 +738,37 @@ TEST_F(TreeJobRunInProcess, ATreeThatCannotBeBuiltReleasesTheProcessStep) {
     EXPECT_EQ(processStatus(), 4) << "the step's entry ended as failed";
 }
 
+// A failed attempt that the job retries is not the step's end: the process
+// run waits on, and only the attempt that ends the job tells it, once.
+TEST_F(TreeJobRunInProcess, ARetriedAttemptKeepsTheProcessStepOpenUntilTheJobEnds) {
+    struct Case {
+        int failures;
+        int limit;
+        int processStatus;  // 3: the step ended well, 4: it failed
+    };
+    for (const Case c : {Case{1, 1, 3}, Case{2, 1, 4}}) {
+        SCOPED_TRACE("failures " + std::to_string(c.failures) + ", limit " + std::to_string(c.limit));
+        recording->answer("LOAD", std::vector<RecordingKernel::Answer>(c.failures, {.code = 7180}));
+        const int number = edition(c.limit, 1);
+        ASSERT_EQ(start(fromTheProcess(number)), 0);
+        ASSERT_TRUE(answer()) << "the early answer of the wait";
+        ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+        EXPECT_EQ(processStatus(), 0) << "the step's entry stays open while the job waits to retry";
+        EXPECT_NE(event->Wait(0), 0) << "the process job is not woken by the retried attempt";
+        const auto last = answerAfterDelays();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(KernelClient::codeOf(*last), c.failures > c.limit ? 7180 : 0);
+        ASSERT_TRUE(jobsEnded());
+        EXPECT_EQ(event->Wait(0), 0) << "the job's end wakes the process job";
+        EXPECT_EQ(processStatus(), c.processStatus);
+        const std::vector<int> reported = reportedSince();
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), 7600), 0) << "the step's entry was open when told";
+        ZQProcessManager::getInstance()->deleteProcessSteps(u"PROC");
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event.get());
+        ASSERT_EQ(event->ResetSignal(), 0);
+    }
+}
+
 TEST_F(TreeJobRunInProcess, ACancelDuringTheWaitReleasesTheProcessStep) {
     recording->answer("LOAD", {{.code = 7180}});
     const int number = edition(2, 1);
@@ -747,8 +778,7 @@ TEST_F(TreeJobRunInProcess, ACancelDuringTheWaitReleasesTheProcessStep) {
     ASSERT_EQ(start(fromTheProcess(number)), 0);
     ASSERT_TRUE(answer());
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
-    // (The root node reported the failed attempt already.)
-    ASSERT_EQ(event->ResetSignal(), 0);
+    EXPECT_EQ(processStatus(), 0) << "a retried attempt leaves the step's entry open";
     ZQRC cancelled(-1);
     ASSERT_TRUE(onJob(number, [&](ZQabsJob& job) { cancelled = job.Cancel(); }));
     EXPECT_EQ(cancelled, 0);
