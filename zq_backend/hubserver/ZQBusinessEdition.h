@@ -38,6 +38,7 @@
 
 #include <sql.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -332,7 +333,24 @@ private:
     ZQSTRING businessview;    // the step; empty for an edition of a process
     ZQSTRING businessViewId;  // the step's object id
     std::int32_t editionnumber = 0;
-    std::int32_t status = 0;  // stored as SMALLINT
+    // The one field another thread reads while the owner changes it (a
+    // job's conflict check reads a running job's status): a relaxed atomic
+    // that copies by value.
+    class SharedStatus {
+    public:
+        SharedStatus(std::int32_t value = 0) : value_(value) {}
+        SharedStatus(const SharedStatus& other) : value_(other) {}
+        SharedStatus& operator=(const SharedStatus& other) { return *this = static_cast<std::int32_t>(other); }
+        SharedStatus& operator=(std::int32_t value) {
+            value_.store(value, std::memory_order_relaxed);
+            return *this;
+        }
+        operator std::int32_t() const { return value_.load(std::memory_order_relaxed); }
+
+    private:
+        std::atomic<std::int32_t> value_;
+    };
+    SharedStatus status = 0;  // stored as SMALLINT
     TimeStamp schedulets;     // when the run is planned for
     ZQSTRING scheduleid;      // the schedule that planned it, if one did
     std::int32_t reschedule = 0;

@@ -8,11 +8,9 @@
 // reportAliasWalk says (aliasstatements.h).
 #pragma once
 
-#include <vector>
+#include "ZQabsAliasCommand.h"
 
-#include "ZQabsRepeatedCommand.h"
-
-class ZQCreateAliasCommand : public ZQabsRepeatedCommand {
+class ZQCreateAliasCommand : public ZQabsAliasCommand {
 public:
     ZQCreateAliasCommand(int executionType, int isEssential);
     ~ZQCreateAliasCommand() override;
@@ -21,13 +19,4 @@ public:
     int GetCommandType() const override;
     // The base's header, the statement of the repetition and code 6.
     ZQRC FormatMessage(ZQDBAgent& agent, ZQMessageQ& queue) override;
-    int GetNumberToExecute() const override;
-
-    const std::vector<ZQSTRING>& GetStatements() const { return statements; }
-
-protected:
-    // The statements of the step's aliases, or of the one named only.
-    ZQRC collect(BusinessView* step, ZQBusinessEdition* edition, const char* method, const ZQSTRING* onlyName);
-
-    std::vector<ZQSTRING> statements;
 };

@@ -98,7 +98,7 @@ ZQRC ZQPopulateTreeJob::CheckConflict(ZQabsJob& running) {
     if (running.getName() != name) return ZQRC();
     if (kind == kKind) {
         if (running.getEditionNumber() == editionNumber) return reportSameJobRunning(*this, kCheckConflict);
-        if (running.editionCopy().getStatus() == ZQBusinessEdition::kPopulating)
+        if (running.editionStatus() == ZQBusinessEdition::kPopulating)
             return reportExcludingJob(*this, running, kCheckConflict);
         return ZQRC();
     }

@@ -1,7 +1,11 @@
 #include "ZQRunSystemCommandCommand.h"
 
+#include "BusinessView.h"
+#include "InformationResource.h"
 #include "commandcodes.h"
+#include "kernelreport.h"
 #include "kerneltrace.h"
+#include "servercodes.h"
 
 ZQRunSystemCommandCommand::ZQRunSystemCommandCommand(int executionType, int isEssential)
     : ZQabsRepeatedCommand(executionType, isEssential) {
@@ -21,5 +25,25 @@ ZQRC ZQRunSystemCommandCommand::FormatMessage(ZQDBAgent& agent, ZQMessageQ& queu
     const auto at = static_cast<std::size_t>(repetitionCounter);
     agentMessage.SystemCommand = at < commandLines.size() ? commandLines[at] : ZQSTRING();
     agentMessage.SetSubCommand(AGENT_RUN_SYSTEM_COMMAND);
+    return rc;
+}
+
+ZQRC ZQRunSystemCommandCommand::buildFromSource(BusinessView* step, ZQBusinessEdition* edition, AccessCommand command,
+                                                const char* method) {
+    ZQRC rc = ZQabsCommand::Build(step, edition);
+    if (rc != 0) return rc;
+    InformationResource* source = step ? step->sync_getSourceIR(rc) : nullptr;
+    if (rc != 0 || !source) {
+        report(logQMDError, rc, method, srvcode::kSourceNotRead);
+        return rc;
+    }
+    if (ZQSTRING line = (source->*command)(); !line.empty()) commandLines.push_back(line);
+    return rc;
+}
+
+ZQRC ZQRunSystemCommandCommand::buildFromResource(InformationResource* resource, AccessCommand command) {
+    const ZQRC rc = ZQabsIRCommand::Build(resource);
+    if (rc != 0 || !resource) return rc;
+    if (ZQSTRING line = (resource->*command)(); !line.empty()) commandLines.push_back(line);
     return rc;
 }

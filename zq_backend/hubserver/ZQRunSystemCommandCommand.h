@@ -11,6 +11,8 @@
 
 #include "ZQabsRepeatedCommand.h"
 
+class InformationResource;
+
 class ZQRunSystemCommandCommand : public ZQabsRepeatedCommand {
 public:
     ZQRunSystemCommandCommand(int executionType, int isEssential);
@@ -24,5 +26,13 @@ public:
     const std::vector<ZQSTRING>& GetCommandLines() const { return commandLines; }
 
 protected:
+    // The pre- or post-access command of a source, as its getter gives it.
+    using AccessCommand = ZQSTRING (InformationResource::*)() const;
+    // The step's base build, then the access command of its source (7018,
+    // reported under method, when the source cannot be read).
+    ZQRC buildFromSource(BusinessView* step, ZQBusinessEdition* edition, AccessCommand command, const char* method);
+    // The resource's base build, then its access command.
+    ZQRC buildFromResource(InformationResource* resource, AccessCommand command);
+
     std::vector<ZQSTRING> commandLines;
 };

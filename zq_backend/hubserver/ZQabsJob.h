@@ -185,8 +185,9 @@ public:
 
     const ZQSTRING& getName() const { return name; }
     int getEditionNumber() const { return editionNumber; }
-    // A copy of the job's edition record, for another job's conflict check.
-    ZQBusinessEdition editionCopy() const { return edition; }
+    // The status of the job's edition, for another job's conflict check: the
+    // one field of the record that may be read while the job's thread runs.
+    std::int32_t editionStatus() const { return edition.getStatus(); }
     // Set by the job's thread when it starts; read by others meanwhile.
     unsigned getThreadId() const { return threadId.load(); }
     void setThreadId(unsigned id) { threadId.store(id); }

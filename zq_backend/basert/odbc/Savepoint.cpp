@@ -18,7 +18,9 @@ Savepoint::~Savepoint() {
 
 ZQRC Savepoint::start() {
     if (open_) return ZQRC();
-    ZQRC rc = connection_.executeStmt("SAVEPOINT " + name_, 0);
+    const ZQSTRING lead = connection_.dialect().savepointLead();
+    ZQRC rc = lead.empty() ? ZQRC() : connection_.executeStmt(lead, 0);
+    if (rc == 0) rc = connection_.executeStmt("SAVEPOINT " + name_, 0);
     if (rc != 0) return rc.AddComment("Savepoint::start");
     open_ = true;
     return rc;

@@ -147,6 +147,11 @@ public:
     // session may run or wait for a lock, in milliseconds; empty where the
     // back end has no such setting.
     virtual ZQSTRING statementTimeout(unsigned ms) const;
+    // A statement run before each savepoint is set, or empty: where the
+    // driver's undo of one failed statement would reach back past a
+    // savepoint that opened the unit of work (and take it away), an
+    // ordinary statement first keeps the savepoint inside the unit.
+    virtual ZQSTRING savepointLead() const { return ZQSTRING(); }
     // Statements after which the file of the schema (a name through
     // identifier()) zeroes the content of every row that a statement of the
     // session deletes or overwrites, so that a replaced secret does not stay

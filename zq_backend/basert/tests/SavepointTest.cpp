@@ -107,6 +107,33 @@ TEST_F(SavepointScope, AFailedStatementInsideRollsBackTheScopeAndTheCallerGoesOn
     EXPECT_EQ(keys(), (Rows{{"1"}, {"4"}}));
 }
 
+// The savepoint is the unit of work's first statement and the next one
+// fails: the scope's rollback still works, and what the caller does after it
+// is one unit of work with what it did before (none here), kept or undone
+// together.
+TEST_F(SavepointScope, AFailureRightAfterASavepointThatOpensTheUnitOfWorkLeavesTheUnitWhole) {
+    ASSERT_EQ(insert(1), 0);
+    ASSERT_EQ(c.commit(), 0);
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        {
+            Savepoint unit(c);
+            ASSERT_EQ(unit.start(), 0);
+            EXPECT_EQ(insert(1).GetSecondaryCode(), kSqlDuplicateKey);
+            EXPECT_EQ(unit.rollback(), 0);
+        }
+        ASSERT_EQ(insert(2), 0);
+        {
+            Savepoint second(c);
+            ASSERT_EQ(second.start(), 0);
+            ASSERT_EQ(insert(3), 0);
+            ASSERT_EQ(second.release(), 0);
+        }
+        ASSERT_EQ(commit ? c.commit() : c.rollback(), 0);
+        EXPECT_EQ(keys(), commit ? (Rows{{"1"}, {"2"}, {"3"}}) : (Rows{{"1"}}));
+    }
+}
+
 TEST_F(SavepointScope, AnExceptionLeavingTheScopeRollsItBack) {
     ASSERT_EQ(insert(1), 0);
     try {

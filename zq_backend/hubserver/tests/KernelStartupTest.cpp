@@ -126,7 +126,7 @@ TEST_F(KernelStartup, ALoggerThatNeverAnswersEndsTheStartWith7100) {
         ZQConfiguration* configuration;
         ZQSTRING service;
         ~Restore() {
-            configuration->setValueString(COMP_LOG, "LOGSERVICENAME", service, "");
+            (void)configuration->setValueString(COMP_LOG, "LOGSERVICENAME", service, "");
             unsetenv("ZQS_LOGGER_TRIES");
             unsetenv("ZQS_LOGGER_TRY_MS");
         }

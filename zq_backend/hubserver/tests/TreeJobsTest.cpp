@@ -4,8 +4,10 @@
 // waiting process run, and their conflict rules as tables of cases.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZQJobTable.h"
@@ -29,6 +31,11 @@ class RunningJob : public servertest::TestJob {
 public:
     RunningJob(const char* step, int editionNo, int kind, int status) : TestJob(step, editionNo, kind) {
         edition.setStatus(status);
+    }
+    // What the job's own thread does to its edition while it runs.
+    void change(int status, const ZQSTRING& site) {
+        edition.setStatus(status);
+        edition.setAgentSiteName(site);
     }
 };
 
@@ -317,6 +324,28 @@ void checkConflicts(Job& job, int ConflictCase::*expected) {
 TEST_F(PopulateTreeJob, ConflictRules) {
     ZQPopulateTreeJob job(ZQAddress(0, "localhost", ""), u"LOAD", 20, 0, ZQSTRING(), 0, 0, nullptr);
     checkConflicts(job, &ConflictCase::populate);
+}
+
+// The kernel's thread checks a new job against a running one while the
+// running job's thread changes its edition: only the status is read, and
+// it is one of those the running job gave it.
+TEST_F(PopulateTreeJob, TheConflictCheckReadsARunningJobsStatusWhileItsThreadChangesTheEdition) {
+    ZQPopulateTreeJob job(ZQAddress(0, "localhost", ""), u"LOAD", 20, 0, ZQSTRING(), 0, 0, nullptr);
+    RunningJob running("LOAD", 21, 1, E::kPopulating);
+    std::atomic<bool> done{false};
+    std::thread owner([&] {
+        for (int i = 0; !done.load(); ++i)
+            running.change(i % 2 ? E::kPopulating : E::kRetryPending, ZQSTRING(i % 2 ? u"SITE_A" : u"A_LONGER_SITE_NAME"));
+    });
+    int conflicts = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int code = job.CheckConflict(running).GetCode();
+        ASSERT_TRUE(code == 0 || code == 7313) << code;
+        conflicts += code == 7313;
+    }
+    done = true;
+    owner.join();
+    EXPECT_GT(conflicts, 0);
 }
 
 TEST_F(ReplaceTreeJob, ConflictRules) {

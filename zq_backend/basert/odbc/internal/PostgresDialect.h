@@ -27,6 +27,10 @@ public:
     IdAllocator idAllocator(const ZQSTRING& name, unsigned long long maxNumber) const override;
     std::vector<ZQSTRING> sessionStatements() const override;
     ZQSTRING statementTimeout(unsigned ms) const override;
+    // The driver sets its own savepoint before each statement, except the
+    // first of a unit of work; a failure right after a savepoint of ours
+    // that came first would undo the whole unit, ours with it.
+    ZQSTRING savepointLead() const override { return "SELECT 1"; }
 
 protected:
     IndexPrefix indexPrefix() const override { return IndexPrefix::TableOnly; }
