@@ -34,6 +34,7 @@
 #include "ScratchFolder.h"
 #include "ZQKernel.h"
 #include "ZQKernelMessage.h"
+#include "benchlatency.h"
 #include "benchratio.h"
 #include "commandcodes.h"
 #include "commoncontroltables.h"
@@ -159,16 +160,8 @@ void BM_Dispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_Dispatch)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Milliseconds from due time to arrival: median, 99th percentile, maximum.
-struct Latencies {
-    std::vector<double> millis;
-    void print(const char* side) {
-        std::sort(millis.begin(), millis.end());
-        const auto at = [&](double q) { return millis[static_cast<std::size_t>(q * (millis.size() - 1))]; };
-        std::printf("latency %-10s median %8.2f ms   p99 %8.2f ms   max %8.2f ms   (%zu requests)\n", side, at(0.5),
-                    at(0.99), millis.back(), millis.size());
-    }
-};
+// Milliseconds from due time to arrival.
+using zqtest::Latencies;
 
 // Each edition's due instant, spread over the seconds ahead.
 std::map<int, SystemClock::time_point> dueTimes(unsigned long first) {

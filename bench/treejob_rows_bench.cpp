@@ -11,8 +11,6 @@
 //   build/release/bench/bench_treejob_rows
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +18,7 @@
 
 #include "ZQPopulateTreeJob.h"
 #include "benchratio.h"
-#include "boundedwait.h"
+#include "benchfixture.h"
 #include "commandcodes.h"
 #include "editionjobtesting.h"
 
@@ -30,17 +28,12 @@ constexpr long long kSourceRows = 100000;
 // Rows of the baseline carry this edition number, so that they are told apart.
 constexpr int kBaselineEdition = -1;
 
-[[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "bench_treejob_rows: %s\n", why.c_str());
-    std::abort();
-}
-
 // The diamond's fixture, set up once for the whole program.
-class Diamond : public jobtest::DiamondDatabase {
+class Diamond : public zqtest::DrivenFixture<jobtest::DiamondDatabase> {
 public:
+    Diamond() : DrivenFixture("bench_treejob_rows") {}
     void up() {
-        SetUp();
-        if (HasFailure()) fail("the diamond could not be set up");
+        DrivenFixture::up();
         const std::string more = scratch.run(
             {"INSERT INTO " + scratch.source("ITEMS") +
              " (ID, NAME) SELECT i, 'item ' || i FROM (WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 "
@@ -49,9 +42,8 @@ public:
         if (!more.empty()) fail("the source rows: " + more);
         itemsBefore = rowsIn("ITEMS");
         startServer();
-        if (HasFailure()) fail("the server did not start: " + dump());
+        check("the server did not start: " + dump());
     }
-    void down() { TearDown(); }
 
     // One POPULATE_BV of A through the server: the rows in A's new edition.
     long long populate() {
@@ -81,10 +73,8 @@ public:
                                                         std::to_string(kBaselineEdition)});
                 !failed.empty())
                 fail(std::string("the baseline's clean-up: ") + failed);
-        if (!zqtest::waitUntil([&] { return rowsIn("ITEMS") == itemsBefore; }, "D's purge"))
-            fail("D's edition was not purged");
+        await([&] { return rowsIn("ITEMS") == itemsBefore; }, "D's purge");
     }
-    void TestBody() override {}
 
     long long itemsBefore = 0;
 };
@@ -96,7 +86,7 @@ void BM_DiamondRows(benchmark::State& state) {
     // A first run outside the rounds: the agent and the connections warm.
     const long long rows = d.populate();
     if (rows != d.itemsBefore + kSourceRows)
-        fail("A's edition holds " + std::to_string(rows) + " rows, not " +
+        d.fail("A's edition holds " + std::to_string(rows) + " rows, not " +
              std::to_string(d.itemsBefore + kSourceRows));
     d.reset();
     zqtest::alternateRounds(

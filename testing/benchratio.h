@@ -99,19 +99,18 @@ private:
 
 // Runs one round of the system's work and one of the baseline's per
 // iteration, alternating which goes first, so that a change in the
-// machine's load meets both alike. Each round does items units of work; the
-// counters "class_per_s" and "raw_per_s" give the rates of each, and the
-// ratio counters the shares round by round. reset runs untimed after each
-// round (to take away what the round stored).
+// machine's load meets both alike. Each round does items units of work and
+// returns the seconds it took by its own measure (a round may read its
+// time from stamps rather than from the span of the call); the counters
+// "class_per_s" and "raw_per_s" give the rates of each, and the ratio
+// counters the shares round by round. reset runs after each round (to take
+// away what the round stored).
 template <class System, class Baseline, class Reset>
-void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
-    using Clock = std::chrono::steady_clock;
+void alternateMeasuredRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
     double systemSeconds = 0, baselineSeconds = 0;
     std::vector<double> shares;
-    const auto timed = [&reset](auto& work, double& total) {
-        const Clock::time_point start = Clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto measured = [&reset](auto& work, double& total) {
+        const double seconds = work();
         total += seconds;
         reset();
         return seconds;
@@ -120,11 +119,11 @@ void alternateRounds(benchmark::State& state, double items, System system, Basel
     for (auto _ : state) {
         double mine = 0, theirs = 0;
         if (systemFirst) {
-            mine = timed(system, systemSeconds);
-            theirs = timed(baseline, baselineSeconds);
+            mine = measured(system, systemSeconds);
+            theirs = measured(baseline, baselineSeconds);
         } else {
-            theirs = timed(baseline, baselineSeconds);
-            mine = timed(system, systemSeconds);
+            theirs = measured(baseline, baselineSeconds);
+            mine = measured(system, systemSeconds);
         }
         if (mine > 0) shares.push_back(theirs / mine);
         systemFirst = !systemFirst;
@@ -133,6 +132,20 @@ void alternateRounds(benchmark::State& state, double items, System system, Basel
     state.counters["class_per_s"] = done / systemSeconds;
     state.counters["raw_per_s"] = done / baselineSeconds;
     recordRatios(state, std::move(shares));
+}
+
+// The same, each round timed by the clock over its call; reset runs
+// untimed.
+template <class System, class Baseline, class Reset>
+void alternateRounds(benchmark::State& state, double items, System system, Baseline baseline, Reset reset) {
+    const auto timed = [](auto& work) {
+        return [&work] {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    };
+    alternateMeasuredRounds(state, items, timed(system), timed(baseline), std::move(reset));
 }
 
 template <class System, class Baseline>

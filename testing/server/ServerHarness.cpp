@@ -35,20 +35,20 @@ bool waitFor(const std::function<bool()>& done) {
 
 }  // namespace
 
-ServerHarness::ServerHarness() { addServices(kRangePorts); }
+ServerHarness::ServerHarness() { addServices(kQueuePorts); }
 
-ServerHarness::ServerHarness(const zqtest::ControlDatabase& database, unsigned rangePorts) : logger(database) {
-    addServices(rangePorts);
+ServerHarness::ServerHarness(const zqtest::ControlDatabase& database, unsigned queuePorts) : logger(database) {
+    addServices(queuePorts);
 }
 
-void ServerHarness::addServices(unsigned rangePorts) {
+void ServerHarness::addServices(unsigned queuePorts) {
     kernelPort = zqtest::freePort();
     daemonPort = zqtest::freePort();
     servicesPath_ = std::getenv("ZQS_SERVICES");
     std::ofstream services(servicesPath_, std::ios::app);
     services << "zqkernel " << kernelPort << "/tcp\nzqd " << daemonPort << "/tcp\n";
-    if (const unsigned low = zqtest::freePortRange(rangePorts); low != 0)
-        services << "TKL_MIN " << low << "/tcp\nTKL_MAX " << low + rangePorts - 1 << "/tcp\n";
+    if (const unsigned low = zqtest::freePortRange(queuePorts); low != 0)
+        services << "TKL_MIN " << low << "/tcp\nTKL_MAX " << low + queuePorts - 1 << "/tcp\n";
     services.close();
     client_ = std::make_unique<KernelClient>(kernelPort);
 }

@@ -6,11 +6,7 @@
 // with our test agent as AGENTMODULE, the registry's service parameters of
 // the service form, and the services entries "zqkernel" and "zqd" on free
 // loopback ports and a range of ports TKL_MIN to TKL_MAX for the queues that
-// take any port. While the range is in force every queue of the server and
-// of its agents that takes any port listens on a port of the range and every
-// send binds one for its connection, so a test that runs many jobs at once
-// asks for a range that holds them all. The harness has a client queue of
-// its own (client()).
+// take any port. The harness has a client queue of its own (client()).
 // Every wait is bounded and fails with false or -1.
 #pragma once
 
@@ -27,14 +23,15 @@
 
 class ServerHarness {
 public:
-    // The ports of the range unless a test asks for more.
-    static constexpr unsigned kRangePorts = 20;
+    // The ports of the range by default: each job's queue, agent and
+    // client queue of a run holds one while it lives.
+    static constexpr unsigned kQueuePorts = 20;
 
     ServerHarness();
     // On the test's own control database (LoggerHarness's form of it),
-    // which the test fills with what the server is to work on; rangePorts
+    // which the test fills with what the server is to work on; queuePorts
     // ports in the range.
-    explicit ServerHarness(const zqtest::ControlDatabase& database, unsigned rangePorts = kRangePorts);
+    explicit ServerHarness(const zqtest::ControlDatabase& database, unsigned queuePorts = kQueuePorts);
     ~ServerHarness();
     ServerHarness(const ServerHarness&) = delete;
     ServerHarness& operator=(const ServerHarness&) = delete;
@@ -89,7 +86,7 @@ public:
 
 private:
     // The services entries and the client, for either form.
-    void addServices(unsigned rangePorts);
+    void addServices(unsigned queuePorts);
 
     std::string servicesPath_;
     std::unique_ptr<KernelClient> client_;

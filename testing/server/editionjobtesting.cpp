@@ -138,7 +138,7 @@ void EndToEndDatabase::startServer(const char* scheduleMode) {
     ZQConfiguration* configuration = ZQConfiguration::getInstance();
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
-    hub = std::make_unique<ServerHarness>(db.database(), rangePorts);
+    hub = std::make_unique<ServerHarness>(db.database(), queuePorts);
     ASSERT_TRUE(hub->prepare());
     // The server's own host, so that its start writes no corrected host
     // row while the logger writes (on SQLite such a write can fail).

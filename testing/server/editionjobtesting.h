@@ -94,8 +94,7 @@ protected:
                                           bool keepsEditions);
 
     std::unique_ptr<ServerHarness> hub;  // ("server" is the agent's side)
-    // The ports of the server's port range (set before startServer).
-    unsigned rangePorts = ServerHarness::kRangePorts;
+    unsigned queuePorts = ServerHarness::kQueuePorts;  // of the hub's range; set before startServer
     pid_t serverPid = 0;
     std::map<std::string, std::string> outputs;
     std::vector<std::unique_ptr<DataResource>> tables;

@@ -30,7 +30,7 @@ protected:
         // Each step has queues in the range at once (its tree job's, its
         // edition job's, its agent's, a row count's), and every send binds a
         // port of the range while its connection lasts.
-        rangePorts = 10 * kSteps;
+        queuePorts = 10 * kSteps;
         const std::string from = scratch.source("ITEMS");
         const auto read = zqtest::queryRows(
             db.connection(), ZQSTRING("SELECT target_rztid FROM " + ServerDatabase::table("relationship") +
