@@ -40,12 +40,17 @@ void traceReport(const char* marker, const ZQRC& rc, const ZQSTRING& stepName, i
     dumpZQRC(rc, stepName, editionNumber);
 }
 
-// The failure as received, then rewritten into the server's own report.
+// The failure as received, then rewritten into the server's own report. A
+// code of 0 carries no failure (a found job without an agent, a reply of
+// the wrong kind): a record of it would name no message, so only the
+// server's own report goes out.
 void reportTwice(const char* marker, ZQRC::domainType domain, ZQRC& rc, const ZQSTRING& method,
                  int messageNumber, const ZQSTRING& stepName, int editionNumber, const FailureTokens& tokens) {
     const StepContext context = findStepContext(stepName);
-    sendReport(kLogError, rc, stepName, editionNumber, context);
-    traceReport(marker, rc, stepName, editionNumber);
+    if (rc.GetCode() != 0) {
+        sendReport(kLogError, rc, stepName, editionNumber, context);
+        traceReport(marker, rc, stepName, editionNumber);
+    }
     rc.SetSecondaryCode(rc.GetCode());
     rc.SetDomain(domain);
     fillReported(rc, method, messageNumber, tokens);

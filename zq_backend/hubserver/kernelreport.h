@@ -25,6 +25,10 @@
 //   logRunTimeError   as logAgentError: any other failure (socket, queue,
 //                     thread, configuration), marker "*** RUN-TIME ERROR ***"
 //
+// The last three send the code as received only when it is not 0: a caller
+// that found the failure itself (its code still 0) gets the rewritten
+// report alone, with secondary code 0.
+//
 // Each message names the step, the edition, the step's group type and its
 // process (stepcontext.h). logKernelError reads an edition it is given: an
 // edition of a process names the process instead of a step, and an edition

@@ -452,11 +452,17 @@ TEST_F(PopulateBEJobWhileRunning, QueryRowCountJobRefusesAnEditionWithoutARunnin
     // A population that has no agent yet: the metadata domain.
     servertest::TestJob populating(u"LOAD", 30, 0);
     ASSERT_EQ(ZQJobTable::Instance()->AddJob(&populating), 0);
+    collect();
+    logged.clear();
     ZQQueryRowCountJob early(ZQAddress(0, "localhost", ""), u"LOAD", 30, nullptr);
     const ZQRC noAgent = early.Validate();
     ASSERT_EQ(ZQJobTable::Instance()->RemoveJob(&populating), 0);
     EXPECT_EQ(noAgent.GetCode(), 7315);
     EXPECT_EQ(noAgent.GetDomain(), ZQRC::WhsQMD);
+    // One record: the found job had no failure to report, only a missing agent.
+    const auto errors = ofKind(kLogError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GetRC().GetCode(), 7315);
 }
 
 // --- replacing an edition ----------------------------------------------------------------------

@@ -157,6 +157,29 @@ TEST_F(KernelReporter, RunTimeAndAgentErrorsLeaveTheServerDomain) {
         }
 }
 
+// A caller that found the failure itself passes a code of 0: no record of
+// code 0 (it would name no message), only the server's report.
+TEST_F(KernelReporter, AZeroCodeGivesTheServersReportAlone) {
+    const struct {
+        Reporter report;
+        ZQRC::domainType domain;
+    } cases[] = {{logQMDError, ZQRC::WhsQMD}, {logAgentError, ZQRC::WhsSrv}, {logRunTimeError, ZQRC::WhsSrv}};
+    for (const auto& c : cases) {
+        ZQRC rc;
+        c.report(rc, "ZQQueryRowCountJob::Validate", 7315, "", 0, {"QryRowCnt"});
+        const auto sent = logger->drain();
+        ASSERT_EQ(sent.size(), 1u) << c.domain;
+        EXPECT_EQ(sent[0].LogMessageType, 14);
+        for (const ZQRC& r : {rc, sent[0].GetRC()}) {
+            EXPECT_EQ(r.GetCode(), 7315);
+            EXPECT_EQ(r.GetSecondaryCode(), 0);
+            EXPECT_EQ(r.GetDomain(), c.domain);
+            EXPECT_EQ(r.GetMethodName(), ZQSTRING("ZQQueryRowCountJob::Validate"));
+            EXPECT_EQ(r.token(0), ZQSTRING("QryRowCnt"));
+        }
+    }
+}
+
 TEST_F(KernelReporter, AContextLeavesTheCallersCodeAlone) {
     ZQRC cause(9124, 5, ZQRC::WhsSrv);
     cause.SetComment("agent gone");
