@@ -59,7 +59,10 @@ void BM_Latch(benchmark::State& state) {
         std::mutex mutex;
         long shared = 0;
     } theirs;
-    zqtest::Crew crew(threads);
+    // The threads keep their processors, shared out in turn, round after
+    // round: left to the scheduler, the medians of runs spread over
+    // 0.87-1.10; pinned, 0.94-0.99.
+    zqtest::Crew crew(threads, 0, static_cast<int>(zqtest::startProcessors().size()));
     zqtest::alternateRounds(
         state, static_cast<double>(kTakes) * threads,
         [&] {
