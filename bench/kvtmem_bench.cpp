@@ -3,6 +3,7 @@
 // threads sharing one pool, in alternating rounds; the ratios.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "benchcrew.h"
@@ -13,13 +14,18 @@
 namespace {
 
 constexpr int kBatch = 32;
-constexpr int kPairsPerThread = 256 * 1024;
+// A round is kSlices turns of both sides (zqtest::slicedRounds), each
+// slice kPairsPerSlice blocks a thread, about a millisecond for 64 B. In
+// rounds of one piece (5 to 6 ms a side) the machine's swings in speed
+// met one side alone, and rounds fell to 0.6-0.7 with either side slow.
+constexpr int kSlices = 8;
+constexpr int kPairsPerSlice = 32 * 1024;
 
-// kPairsPerThread blocks of `size` bytes taken and given back in batches.
+// kPairsPerSlice blocks of `size` bytes taken and given back in batches.
 template <class Take, class Give>
 void batches(size_t size, Take take, Give give) {
     void* blocks[kBatch];
-    for (int done = 0; done < kPairsPerThread; done += kBatch) {
+    for (int done = 0; done < kPairsPerSlice; done += kBatch) {
         for (int i = 0; i < kBatch; ++i) {
             blocks[i] = take(size);
             static_cast<char*>(blocks[i])[0] = static_cast<char>(i);
@@ -37,7 +43,10 @@ void BM_PoolBlocks(benchmark::State& state) {
         state.SkipWithError("no pool");
         return;
     }
-    zqtest::Crew crew(threads);
+    // One processor a thread, the same for both sides round after round;
+    // left to the scheduler, two of the four threads sometimes shared one
+    // for a whole round, which took twice as long.
+    zqtest::Crew crew(threads, 0, threads);
     const auto product = [&] {
         batches(
             size,
@@ -49,8 +58,14 @@ void BM_PoolBlocks(benchmark::State& state) {
             [](void* block) { sqlofmblkEx(block); });
     };
     const auto raw = [&] { batches(size, [](size_t n) { return std::malloc(n); }, [](void* block) { std::free(block); }); };
-    zqtest::alternateRounds(state, static_cast<double>(kPairsPerThread) * threads, [&] { crew.run(product); },
-                            [&] { crew.run(raw); });
+    const auto productSlice = [&] { crew.run(product); };
+    const auto rawSlice = [&] { crew.run(raw); };
+    // Untimed first: the first rounds on idle processors, with the pool's
+    // caches and malloc's arenas still empty, run slower for both sides,
+    // but not alike.
+    zqtest::warmUp(std::chrono::milliseconds(100), productSlice, rawSlice);
+    zqtest::slicedRounds(state, static_cast<double>(kPairsPerSlice) * threads, kSlices, productSlice, rawSlice,
+                         [] {});
     sqlofpol(pool);
 }
 

@@ -48,33 +48,45 @@ void BM_SyncSetSpin(benchmark::State& state) { barrierRounds(state, SQLO_SYNC_SP
 void BM_Latch(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     const int kTakes = threads == 1 ? 1000000 : 200000;
-    SQLO_LATCH latch{};
-    std::mutex mutex;
-    long shared = 0;
-    zqtest::Crew crew(threads);
+    // Each side's lock and the count it guards share a cache line of their
+    // own, laid out alike: on the stack side by side, where the line
+    // boundaries fell changed from run to run, and with them the share.
+    struct alignas(64) {
+        SQLO_LATCH latch{};
+        long shared = 0;
+    } mine;
+    struct alignas(64) {
+        std::mutex mutex;
+        long shared = 0;
+    } theirs;
+    // The threads keep their processors, shared out in turn, round after
+    // round: left to the scheduler, the medians of runs spread over
+    // 0.87-1.10; pinned, 0.94-0.99.
+    zqtest::Crew crew(threads, 0, static_cast<int>(zqtest::startProcessors().size()));
     zqtest::alternateRounds(
         state, static_cast<double>(kTakes) * threads,
         [&] {
             crew.run([&] {
                 for (int i = 0; i < kTakes; ++i) {
-                    sqloxltcEx(&latch);
-                    ++shared;
+                    sqloxltcEx(&mine.latch);
+                    ++mine.shared;
                     benchmark::ClobberMemory();
-                    sqloxultEx(&latch);
+                    sqloxultEx(&mine.latch);
                 }
             });
         },
         [&] {
             crew.run([&] {
                 for (int i = 0; i < kTakes; ++i) {
-                    mutex.lock();
-                    ++shared;
+                    theirs.mutex.lock();
+                    ++theirs.shared;
                     benchmark::ClobberMemory();
-                    mutex.unlock();
+                    theirs.mutex.unlock();
                 }
             });
         });
-    benchmark::DoNotOptimize(shared);
+    benchmark::DoNotOptimize(mine.shared);
+    benchmark::DoNotOptimize(theirs.shared);
 }
 
 // A fixed number of rounds: left to itself, a slow first round under load

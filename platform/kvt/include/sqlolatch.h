@@ -4,6 +4,9 @@
 // how many hold it shared, whether anyone waits. Waits sleep in the kernel,
 // are not ended by signals and have no time limit; a conditional take does
 // not wait at all. The modes are those of tables/syncoptions.def.
+// A latch serves the threads of one process: the layer maps no memory that
+// processes share, and a latch placed in such memory by a caller would not
+// wake the other process's waiters.
 //
 // A latch released by a thread that does not hold it, or still held by a
 // thread that ends, is a fault of the caller: a diagnostic-log entry, and

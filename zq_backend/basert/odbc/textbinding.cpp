@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "ZQOdbcConnect.h"
 #include "ZQOdbcCursor.h"
@@ -65,6 +66,10 @@ ZQSTRING wideColumnValue(const SQLWCHAR* buffer, std::size_t units, SQLLEN indic
 
 WideParameter::WideParameter(const ZQSTRING& text)
     : text_(text), length_(static_cast<SQLLEN>(text_.size() * sizeof(char16_t))) {}
+
+WideParameter::WideParameter(ZQSTRING&& text)
+    : text_(std::move(static_cast<std::u16string&>(text))),
+      length_(static_cast<SQLLEN>(text_.size() * sizeof(char16_t))) {}
 
 ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType, SQLULEN columnSize) {
     return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType,

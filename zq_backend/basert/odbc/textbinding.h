@@ -28,6 +28,8 @@ class ZQOdbcCursor;
 class WideParameter {
 public:
     explicit WideParameter(const ZQSTRING& text = ZQSTRING());
+    // Takes the text over (a getter's copy, say) instead of copying it again.
+    explicit WideParameter(ZQSTRING&& text);
 
     // Binds the text as parameter `number` of SQL type sqlType (SQL_CHAR,
     // SQL_VARCHAR, ...) with the column size given (at least 1), or with its

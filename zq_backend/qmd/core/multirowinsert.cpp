@@ -29,10 +29,19 @@ ZQRC insertRows(ZQOdbcConnect& connection, const ZQSTRING& head, unsigned column
                 std::size_t rows, const BindRow& bind, std::size_t maxRows) {
     const std::size_t perStatement =
         std::min(rowsPerInsert(connection, columns), std::max<std::size_t>(1, maxRows));
+    // The full statements are one, prepared once and run again with each
+    // group's rows bound; only the rest, when the rows do not divide, needs
+    // a statement of its own.
+    Statement full(connection), rest(connection);
+    bool fullPrepared = false;
     for (std::size_t first = 0; first < rows; first += perStatement) {
         const std::size_t count = std::min(perStatement, rows - first);
-        Statement statement(connection);
-        ZQRC rc = statement.prepare(head + markerGroups(columns, count));
+        Statement& statement = count == perStatement ? full : rest;
+        ZQRC rc;
+        if (&statement == &rest || !fullPrepared) {
+            rc = statement.prepare(head + markerGroups(columns, count));
+            fullPrepared = fullPrepared || &statement == &full;
+        }
         // The last row first: the driver then grows its table of parameters
         // to the highest number at once. Grown by one at every bind, its
         // copies grow with the square of the markers wherever a reallocation

@@ -60,6 +60,7 @@ class Subject;
 struct DRKVT2Cols_t;
 struct DRListRow;
 struct MultiAttr_t;
+struct MultiAttrShared_t;
 
 // The kind of a replication target, from the name of the step's program.
 enum replTargetTableType : std::int32_t {
@@ -601,9 +602,8 @@ private:
     // Columns added to a target that exists and that a step in test or
     // production writes raise lastColSeqNmAlter, and the row is stored.
     ZQRC incrementLastColSeqNmAlter(std::uint32_t numAttr);
-    ZQRC BindAttrParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Attribute& inputAttr,
-                           const char* newid, unsigned bindNum, MultiAttr_t& MultiAttp,
-                           SQL_TIMESTAMP_STRUCT& updateTsStruct);
+    ZQRC BindAttrParameter(ZQOdbcCursor& cursor, MultiAttrShared_t& shared, Attribute& inputAttr,
+                           const char* newid, unsigned bindNum, MultiAttr_t& MultiAttp);
 
     // drkeys.cpp
     ZQRC storedKeyOwner(const char* method) const;

@@ -61,16 +61,23 @@ ZQRC runWithId(ZQOdbcConnect& c, const ZQSTRING& sql, const DIRId& id) {
 // moved, until its statement has run.
 struct MultiAttr_t {
     char newId[DIRId::kLength + 1] = {};
-    WideParameter updatedBy, name, shortDescription, irName, drName, nativeDataType, odbcDataType,
-        elmntName, transName, schemaName, tableName, largeName, colType;
+    WideParameter name, shortDescription, drName, nativeDataType, odbcDataType, elmntName, transName, largeName,
+        colType;
     SQLINTEGER scale = 0, precDigits = 0, isText = 0, isNull = 0, offset = 0, segLevel = 0, uomType = 0,
                uomValue = 0, seqNo = 0, ordinalNo = 0, isEditionCol = 0, colLength = 0;
 };
 
+// The values every row of one bulk insert holds alike, converted once and
+// bound from one place for all of them.
+struct MultiAttrShared_t {
+    WideParameter updatedBy, irName, schemaName, tableName;
+    SQL_TIMESTAMP_STRUCT updateTs{};
+};
+
 namespace {
 
-// The row's parameter positions (1 to 27) of its texts and integers, the
-// update time (3) and id (1, 2) apart. A failure of a position marked
+// The row's parameter positions (1 to 27) of its own texts and integers;
+// the id (1), the shared texts and the update time (3) apart. A failure of a position marked
 // quiet is returned without a comment.
 struct TextParameter {
     unsigned position;
@@ -82,12 +89,20 @@ struct IntegerParameter {
     SQLINTEGER MultiAttr_t::*field;
 };
 constexpr TextParameter kTexts[] = {
-    {4, &MultiAttr_t::name, true},         {5, &MultiAttr_t::shortDescription, true},
-    {6, &MultiAttr_t::irName, false},      {7, &MultiAttr_t::drName, false},
-    {8, &MultiAttr_t::nativeDataType, false}, {9, &MultiAttr_t::odbcDataType, false},
-    {16, &MultiAttr_t::elmntName, false},  {20, &MultiAttr_t::transName, true},
-    {21, &MultiAttr_t::schemaName, false}, {22, &MultiAttr_t::tableName, false},
-    {23, &MultiAttr_t::largeName, false},  {25, &MultiAttr_t::colType, true},
+    {4, &MultiAttr_t::name, true},          {5, &MultiAttr_t::shortDescription, true},
+    {7, &MultiAttr_t::drName, false},       {8, &MultiAttr_t::nativeDataType, false},
+    {9, &MultiAttr_t::odbcDataType, false}, {16, &MultiAttr_t::elmntName, false},
+    {20, &MultiAttr_t::transName, true},    {23, &MultiAttr_t::largeName, false},
+    {25, &MultiAttr_t::colType, true},
+};
+struct SharedTextParameter {
+    unsigned position;
+    WideParameter MultiAttrShared_t::*field;
+};
+constexpr SharedTextParameter kSharedTexts[] = {
+    {6, &MultiAttrShared_t::irName},
+    {21, &MultiAttrShared_t::schemaName},
+    {22, &MultiAttrShared_t::tableName},
 };
 constexpr IntegerParameter kIntegers[] = {
     {10, &MultiAttr_t::scale},    {11, &MultiAttr_t::precDigits}, {12, &MultiAttr_t::isText},
@@ -126,19 +141,14 @@ ZQRC DataResource::createAttribute(Attribute* new_Attr, int byPassODBC) {
     return incrementLastColSeqNmAlter(1);
 }
 
-ZQRC DataResource::BindAttrParameter(ZQOdbcCursor& cursor, const ZQSTRING& updateId, Attribute& inputAttr,
-                                     const char* newid, unsigned bindNum, MultiAttr_t& m,
-                                     SQL_TIMESTAMP_STRUCT& updateTsStruct) {
+ZQRC DataResource::BindAttrParameter(ZQOdbcCursor& cursor, MultiAttrShared_t& shared, Attribute& inputAttr,
+                                     const char* newid, unsigned bindNum, MultiAttr_t& m) {
     std::snprintf(m.newId, sizeof m.newId, "%s", newid);
-    m.updatedBy = WideParameter(updateId);
     m.shortDescription = WideParameter(inputAttr.getShortDescription());
-    m.irName = WideParameter(row.irName);
     m.nativeDataType = WideParameter(inputAttr.getNativeDataType());
     m.odbcDataType = WideParameter(inputAttr.getODBCDataType());
     m.elmntName = WideParameter(inputAttr.getElmntName());
     m.transName = WideParameter(inputAttr.getTransName());
-    m.schemaName = WideParameter(row.schemaName);
-    m.tableName = WideParameter(row.tableName);
     m.largeName = WideParameter(inputAttr.getName());
     m.colType = WideParameter(inputAttr.getColType());
     m.scale = inputAttr.getScale();
@@ -155,11 +165,15 @@ ZQRC DataResource::BindAttrParameter(ZQOdbcCursor& cursor, const ZQSTRING& updat
     m.colLength = inputAttr.getColLength();
 
     ZQRC rc = qmd::bindChars(cursor, bindNum + 1, m.newId, DIRId::kLength);
-    if (rc == 0) rc = m.updatedBy.bind(cursor, bindNum + 2, SQL_CHAR, kUpdatedByLength);
+    if (rc == 0) rc = shared.updatedBy.bind(cursor, bindNum + 2, SQL_CHAR, kUpdatedByLength);
     if (rc == 0)
         rc = cursor.bindParameter(bindNum + 3, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                  &updateTsStruct, 0, nullptr);
+                                  &shared.updateTs, 0, nullptr);
     if (rc != 0) return rc;
+    for (const SharedTextParameter& t : kSharedTexts) {
+        rc = (shared.*t.field).bind(cursor, bindNum + t.position, SQL_VARCHAR);
+        if (rc != 0) return rc.AddComment("Attribute::create");
+    }
     for (const TextParameter& t : kTexts) {
         rc = (m.*t.field).bind(cursor, bindNum + t.position, SQL_VARCHAR);
         if (rc != 0) return t.quiet ? rc : rc.AddComment("Attribute::create");
@@ -199,8 +213,9 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
     if (rc == 0) rc = qmd::controlTable(c, "relationship", relationship);
     if (rc != 0) return rc.AddComment(kMethod);
     loggedOnUserId(updateId);  // empty while nobody is logged on
-    SQL_TIMESTAMP_STRUCT updateTsStruct{};
-    TimeStamp().toOdbc(updateTsStruct);  // one update time for every row
+    MultiAttrShared_t shared{WideParameter(updateId), WideParameter(row.irName), WideParameter(row.schemaName),
+                             WideParameter(row.tableName)};
+    TimeStamp().toOdbc(shared.updateTs);  // one update time for every row
 
     // All rows and their relation rows, or none: the ids come as one block
     // of the control database's allocator, which no other writer draws.
@@ -222,8 +237,7 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
         rc = qmd::insertRows(
             c, head, kColumnMarkers, count,
             [&](ZQOdbcCursor& s, unsigned first, std::size_t i) {
-                return BindAttrParameter(s, updateId, *(*attList)[i], ids[i].getValue(), first, rows[i],
-                                         updateTsStruct);
+                return BindAttrParameter(s, shared, *(*attList)[i], ids[i].getValue(), first, rows[i]);
             },
             kRowsPerInsert);
     // Every column row of the table without its relation row gets one,
