@@ -14,7 +14,6 @@
 #include "commandcodes.h"
 #include "editionjobtesting.h"
 #include "queries.h"
-#include "testagentcodes.h"
 #include "wipqueue.h"
 
 namespace {
@@ -121,6 +120,7 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
         ++asked;
     }
     constexpr int kCancelled = 3;
+    constexpr int kAgentCancelled = 15007;  // our test agent's answer to a command it stopped
     sendFor(CANCEL_BE, kCancelled, editions[kCancelled]);
     ++asked;
 
@@ -142,7 +142,7 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
         // A cancel that meets a command the agent stops (a connect, say)
         // gets the agent's own cancel code as that command's failure; only
         // a command that still reports success becomes 7500.
-        if (i != kCancelled || (populated[0] != 7500 && populated[0] != agentcode::kCancelled)) {
+        if (i != kCancelled || (populated[0] != 7500 && populated[0] != kAgentCancelled)) {
             EXPECT_EQ(populated[0], 0) << "L" << i << dump();
         }
         // A count that came before the agent's start or after the run finds no agent.
@@ -156,7 +156,7 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
         const long long status = statusOf(editions[i]);
         if (i == kCancelled && status != E::kSuccessful) {
             const bool failedByTheAgentsCancel =
-                codes(POPULATE_BV, i)[0] == agentcode::kCancelled && status == E::kFailed;
+                codes(POPULATE_BV, i)[0] == kAgentCancelled && status == E::kFailed;
             EXPECT_TRUE(status == E::kCancelRequested || status == E::kCancelled || failedByTheAgentsCancel) << status;
             continue;
         }
