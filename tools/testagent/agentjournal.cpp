@@ -42,7 +42,6 @@ void AgentJournal::write(std::string_view event, const Fields& fields) {
     std::string line(event);
     line += "\tmono=" + std::to_string(microseconds(std::chrono::steady_clock::now()));
     line += "\twall=" + std::to_string(microseconds(std::chrono::system_clock::now()));
-    line += "\tpid=" + std::to_string(getpid());
     for (const auto& [key, value] : fields) {
         line += '\t' + key + '=';
         appendEscaped(line, value.toAscii());
