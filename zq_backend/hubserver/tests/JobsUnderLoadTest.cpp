@@ -120,6 +120,7 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
         ++asked;
     }
     constexpr int kCancelled = 3;
+    constexpr int kAgentCancelled = 15007;  // our test agent's answer to a command it stopped
     sendFor(CANCEL_BE, kCancelled, editions[kCancelled]);
     ++asked;
 
@@ -138,7 +139,10 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
         ASSERT_EQ(populated.size(), 1u) << "L" << i;
         ASSERT_EQ(counted.size(), 1u) << "L" << i;
         // The cancelled population ends cancelled unless it was done first.
-        if (i != kCancelled || populated[0] != 7500) {
+        // A cancel that meets a command the agent stops (a connect, say)
+        // gets the agent's own cancel code as that command's failure; only
+        // a command that still reports success becomes 7500.
+        if (i != kCancelled || (populated[0] != 7500 && populated[0] != kAgentCancelled)) {
             EXPECT_EQ(populated[0], 0) << "L" << i << dump();
         }
         // A count that came before the agent's start or after the run finds no agent.
@@ -151,7 +155,9 @@ TEST_F(JobsUnderLoad, TenStepsPopulateAtOnceWhileCountsACancelAndRegistrationsRa
     for (int i = 0; i < kSteps; ++i) {
         const long long status = statusOf(editions[i]);
         if (i == kCancelled && status != E::kSuccessful) {
-            EXPECT_TRUE(status == E::kCancelRequested || status == E::kCancelled) << status;
+            const bool failedByTheAgentsCancel =
+                codes(POPULATE_BV, i)[0] == kAgentCancelled && status == E::kFailed;
+            EXPECT_TRUE(status == E::kCancelRequested || status == E::kCancelled || failedByTheAgentsCancel) << status;
             continue;
         }
         EXPECT_EQ(status, E::kSuccessful) << "L" << i;
