@@ -4,9 +4,10 @@
 // statements on one connection to an SQLite control file (unless ZQ_TEST_DB
 // says otherwise). Both sides commit every 1000 objects.
 //
-// The two sides run in alternating rounds (DIRBase first in odd rounds, raw
-// ODBC first in even ones) so that neither gains from the other's warm-up or
-// from the machine's drift. On SQLite the connection runs with
+// Each round runs every operation on both sides in slices of one commit
+// that alternate the sides (DIRBase first in every other slice), after one
+// untimed round, on one processor, so that neither gains from the other's
+// warm-up or from the machine's drift. On SQLite the connection runs with
 // synchronous = OFF, read back before the first round, so that neither
 // side waits for the disk. At the end: each operation's time on both sides,
 // DIRBase's rate as a share of raw ODBC's (the target is 0.67 or better),
@@ -36,6 +37,7 @@
 #include "TestObjects.h"
 #include "ZQOdbcCursor.h"
 #include "benchpath.h"
+#include "benchpin.h"
 
 // Allocations through operator new on this thread, counted for the report.
 // Every form of new (arrays, nothrow) comes here; aligned forms are not
@@ -97,17 +99,15 @@ void settle() {
     check(c.commit());
 }
 
-void commitEvery(int i) {
-    if ((i + 1) % kCommitEvery == 0) check(database().connection().commit());
-}
-
 void emptyTable() {
     check(database().exec("DELETE FROM " + database().table("BusinessView")));
     check(database().connection().commit());
 }
 
-std::string objectName(int round, int i) {
-    return "object " + std::to_string(round) + "." + std::to_string(i);
+// Names unique to a side, alike in length, as both sides' rows share the
+// table in a round.
+std::string objectName(char side, int round, int i) {
+    return std::string("object ") + side + std::to_string(round) + "." + std::to_string(i);
 }
 
 // What the process has executed and prepared so far, on any connection,
@@ -131,7 +131,7 @@ struct Statements {
 };
 
 // One side's times of the three operations (wall clock and the thread's
-// processor time), and the statements of each.
+// processor time), round by round, and the statements of each.
 struct Totals {
     double seconds[kOperations] = {};
     std::vector<double> roundSeconds[kOperations];
@@ -145,43 +145,42 @@ double threadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Runs one operation over every object, timed, its statements counted.
-template <class Body>
-void measure(Totals& totals, Operation operation, Body body) {
-    const Statements before = Statements::now();
-    const double cpuStart = threadCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kObjects; ++i) {
-        body(i);
-        commitEvery(i);
+// The persistence base's side: objects created, then retrieved by their
+// ids into objects of their own, then updated through those.
+class DirBaseSide {
+public:
+    void begin(int round) {
+        round_ = round;
+        ids_.assign(kObjects, DIRId());
+        steps_.clear();
+        steps_.resize(kObjects);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    totals.seconds[operation] += seconds;
-    totals.roundSeconds[operation].push_back(seconds);
-    totals.cpuSeconds[operation] += threadCpuSeconds() - cpuStart;
-    totals.statements[operation] += Statements::now() - before;
-}
+    void run(Operation operation, int i) {
+        switch (operation) {
+        case Create: {
+            TestStep s;
+            check(s.setName(objectName('d', round_, i)));
+            s.persistentFlag = 1;
+            s.contact = "a contact of some twenty characters";
+            check(s.create());
+            ids_[i] = s.getDIRId();
+            break;
+        }
+        case Retrieve:
+            steps_[i] = std::make_unique<TestStep>();
+            check(steps_[i]->retrieveId(ids_[i]));
+            break;
+        default:
+            steps_[i]->contact = "changed";
+            check(steps_[i]->update());
+        }
+    }
 
-void dirBaseRound(int round, Totals& totals) {
-    std::vector<DIRId> ids(kObjects);
-    measure(totals, Create, [&](int i) {
-        TestStep s;
-        check(s.setName(objectName(round, i)));
-        s.persistentFlag = 1;
-        s.contact = "a contact of some twenty characters";
-        check(s.create());
-        ids[i] = s.getDIRId();
-    });
-    std::vector<std::unique_ptr<TestStep>> steps(kObjects);
-    measure(totals, Retrieve, [&](int i) {
-        steps[i] = std::make_unique<TestStep>();
-        check(steps[i]->retrieveId(ids[i]));
-    });
-    measure(totals, Update, [&](int i) {
-        steps[i]->contact = "changed";
-        check(steps[i]->update());
-    });
-}
+private:
+    int round_ = 0;
+    std::vector<DIRId> ids_;
+    std::vector<std::unique_ptr<TestStep>> steps_;
+};
 
 // One raw statement handle, prepared once.
 class RawStatement {
@@ -243,60 +242,112 @@ struct RawRead {
     SQL_TIMESTAMP_STRUCT stamp;
 };
 
-void rawRound(int round, Totals& totals) {
-    const ZQSTRING table = database().table("BusinessView");
-    RawStatement insert("INSERT INTO " + table +
-                        " (rztid, updated_by, update_ts, name, short_description, persistentFlag,"
-                        " contact) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    RawStatement select("SELECT rztid, updated_by, update_ts, name, short_description,"
-                        " persistentFlag, contact FROM " + table + " WHERE rztid = ?");
-    RawStatement update("UPDATE " + table +
-                        " SET updated_by = ?, update_ts = ?, name = ?, short_description = ?,"
-                        " persistentFlag = ?, contact = ? WHERE rztid = ? AND update_ts = ?");
-    RawRow row;
-    row.bindText(insert.h(), 1, row.id, 10);
-    row.bindWritten(insert.h(), 2);
-    row.bindText(select.h(), 1, row.id, 10);
-    SQLLEN ind[7];
-    SQLBindCol(select.h(), 1, SQL_C_CHAR, row.id, sizeof row.id, &ind[0]);
-    SQLBindCol(select.h(), 2, SQL_C_CHAR, row.updatedBy, sizeof row.updatedBy, &ind[1]);
-    SQLBindCol(select.h(), 3, SQL_C_TYPE_TIMESTAMP, &row.oldStamp, 0, &ind[2]);
-    SQLBindCol(select.h(), 4, SQL_C_CHAR, row.name, sizeof row.name, &ind[3]);
-    SQLBindCol(select.h(), 5, SQL_C_CHAR, row.shortDescription, sizeof row.shortDescription,
-               &ind[4]);
-    SQLBindCol(select.h(), 6, SQL_C_SSHORT, &row.flag, 0, &ind[5]);
-    SQLBindCol(select.h(), 7, SQL_C_CHAR, row.contact, sizeof row.contact, &ind[6]);
-    row.bindWritten(update.h(), 1);
-    row.bindText(update.h(), 7, row.id, 10);
-    row.bindStamp(update.h(), 8, &row.oldStamp);
+// The raw side: the same rows written, read and updated by statements
+// prepared once and bound once.
+class RawSide {
+public:
+    RawSide()
+        : table_(database().table("BusinessView")),
+          insert_("INSERT INTO " + table_ +
+                  " (rztid, updated_by, update_ts, name, short_description, persistentFlag,"
+                  " contact) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+          select_("SELECT rztid, updated_by, update_ts, name, short_description,"
+                  " persistentFlag, contact FROM " + table_ + " WHERE rztid = ?"),
+          update_("UPDATE " + table_ +
+                  " SET updated_by = ?, update_ts = ?, name = ?, short_description = ?,"
+                  " persistentFlag = ?, contact = ? WHERE rztid = ? AND update_ts = ?") {
+        row_.bindText(insert_.h(), 1, row_.id, 10);
+        row_.bindWritten(insert_.h(), 2);
+        row_.bindText(select_.h(), 1, row_.id, 10);
+        SQLBindCol(select_.h(), 1, SQL_C_CHAR, row_.id, sizeof row_.id, &ind_[0]);
+        SQLBindCol(select_.h(), 2, SQL_C_CHAR, row_.updatedBy, sizeof row_.updatedBy, &ind_[1]);
+        SQLBindCol(select_.h(), 3, SQL_C_TYPE_TIMESTAMP, &row_.oldStamp, 0, &ind_[2]);
+        SQLBindCol(select_.h(), 4, SQL_C_CHAR, row_.name, sizeof row_.name, &ind_[3]);
+        SQLBindCol(select_.h(), 5, SQL_C_CHAR, row_.shortDescription, sizeof row_.shortDescription,
+                   &ind_[4]);
+        SQLBindCol(select_.h(), 6, SQL_C_SSHORT, &row_.flag, 0, &ind_[5]);
+        SQLBindCol(select_.h(), 7, SQL_C_CHAR, row_.contact, sizeof row_.contact, &ind_[6]);
+        row_.bindWritten(update_.h(), 1);
+        row_.bindText(update_.h(), 7, row_.id, 10);
+        row_.bindStamp(update_.h(), 8, &row_.oldStamp);
+    }
+    void begin(int round) {
+        round_ = round;
+        read_.assign(kObjects, RawRead{});
+    }
+    void run(Operation operation, int i) {
+        // Ids far above those the persistence base hands out.
+        std::snprintf(row_.id, sizeof row_.id, "%010u", 3000000000u + static_cast<unsigned>(i));
+        switch (operation) {
+        case Create:
+            std::snprintf(row_.name, sizeof row_.name, "%s", objectName('r', round_, i).c_str());
+            std::strcpy(row_.contact, "a contact of some twenty characters");
+            TimeStamp().toOdbc(row_.stamp);
+            insert_.run();
+            break;
+        case Retrieve:
+            select_.run();
+            if (SQLFetch(select_.h()) != SQL_SUCCESS) std::abort();
+            SQLFreeStmt(select_.h(), SQL_CLOSE);
+            std::memcpy(read_[i].name, row_.name, sizeof row_.name);
+            read_[i].stamp = row_.oldStamp;
+            break;
+        default:
+            std::memcpy(row_.name, read_[i].name, sizeof row_.name);
+            row_.oldStamp = read_[i].stamp;
+            std::strcpy(row_.contact, "changed");
+            TimeStamp().toOdbc(row_.stamp);
+            update_.run();  // where the stamp is the one just read
+        }
+    }
 
-    auto setId = [&](int i) {
-        std::snprintf(row.id, sizeof row.id, "%010u", 1000000u + static_cast<unsigned>(i) % kObjects);
-    };
-    measure(totals, Create, [&](int i) {
-        setId(i);
-        std::snprintf(row.name, sizeof row.name, "%s", objectName(round, i).c_str());
-        std::strcpy(row.contact, "a contact of some twenty characters");
-        TimeStamp().toOdbc(row.stamp);
-        insert.run();
-    });
-    std::vector<RawRead> read(kObjects);
-    measure(totals, Retrieve, [&](int i) {
-        setId(i);
-        select.run();
-        if (SQLFetch(select.h()) != SQL_SUCCESS) std::abort();
-        SQLFreeStmt(select.h(), SQL_CLOSE);
-        std::memcpy(read[i].name, row.name, sizeof row.name);
-        read[i].stamp = row.oldStamp;
-    });
-    measure(totals, Update, [&](int i) {
-        setId(i);
-        std::memcpy(row.name, read[i].name, sizeof row.name);
-        row.oldStamp = read[i].stamp;
-        std::strcpy(row.contact, "changed");
-        TimeStamp().toOdbc(row.stamp);
-        update.run();  // where the stamp is the one just read
-    });
+private:
+    ZQSTRING table_;
+    RawStatement insert_, select_, update_;
+    RawRow row_;
+    SQLLEN ind_[7] = {};
+    int round_ = 0;
+    std::vector<RawRead> read_;
+};
+
+// Runs one operation over one commit's slice of the objects, timed, its
+// statements counted; returns its seconds.
+template <class Side>
+double measureSlice(Side& side, Totals& totals, Operation operation, int from) {
+    const Statements before = Statements::now();
+    const double cpuStart = threadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = from; i < from + kCommitEvery; ++i) side.run(operation, i);
+    check(database().connection().commit());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.seconds[operation] += seconds;
+    totals.cpuSeconds[operation] += threadCpuSeconds() - cpuStart;
+    totals.statements[operation] += Statements::now() - before;
+    return seconds;
+}
+
+// One round: each operation over every object on both sides, in slices of
+// one commit that alternate the sides (which goes first alternating from
+// slice to slice and round to round), so that a swing in the machine's
+// speed meets both alike; a side's time of an operation in the round is
+// the sum of its slices. Both sides' rows share the table until the round
+// ends.
+void runRound(int number, DirBaseSide& dirBaseSide, RawSide& rawSide, Totals& dirBase, Totals& raw) {
+    dirBaseSide.begin(number);
+    rawSide.begin(number);
+    for (int op = 0; op < kOperations; ++op) {
+        const auto operation = static_cast<Operation>(op);
+        double mine = 0, theirs = 0;
+        for (int from = 0; from < kObjects; from += kCommitEvery) {
+            const bool dirBaseFirst = (from / kCommitEvery + number) % 2 == 0;
+            if (dirBaseFirst) mine += measureSlice(dirBaseSide, dirBase, operation, from);
+            theirs += measureSlice(rawSide, raw, operation, from);
+            if (!dirBaseFirst) mine += measureSlice(dirBaseSide, dirBase, operation, from);
+        }
+        dirBase.roundSeconds[op].push_back(mine);
+        raw.roundSeconds[op].push_back(theirs);
+    }
+    emptyTable();
 }
 
 void report(const Totals& dirBase, const Totals& raw, int rounds) {
@@ -337,17 +388,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_dirbase [rounds]\n");
         return 1;
     }
+    // One processor for the whole run, and a round untimed first: the
+    // statement caches, the driver's pages and the processor's clock settle.
+    zqtest::pinThisThread(0);
     settle();
+    DirBaseSide dirBaseSide;
+    RawSide rawSide;
+    {
+        Totals untimed[2];
+        runRound(0, dirBaseSide, rawSide, untimed[0], untimed[1]);
+    }
     Totals dirBase, raw;
-    for (int round = 1; round <= rounds; ++round) {
-        for (bool dirBaseTurn : {round % 2 == 1, round % 2 == 0}) {
-            if (dirBaseTurn)
-                dirBaseRound(round, dirBase);
-            else
-                rawRound(round, raw);
-            emptyTable();
-        }
-        std::printf("round %d of %d done\n", round, rounds);
+    for (int number = 1; number <= rounds; ++number) {
+        runRound(number, dirBaseSide, rawSide, dirBase, raw);
+        std::printf("round %d of %d done\n", number, rounds);
     }
     report(dirBase, raw, rounds);
     return 0;
