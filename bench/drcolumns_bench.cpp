@@ -3,8 +3,8 @@
 // block, four rows to an INSERT, the relation rows after them) and the same
 // rows written by a raw prepared four-row INSERT of 27 markers a row and
 // their relation rows by one INSERT ... SELECT, on one SQLite control file
-// (unless ZQ_TEST_DB says otherwise). Each iteration runs both, in alternating order, each side's rows deleted again before
-// the next (not timed); the ratio of the two rates is printed at the end.
+// (unless ZQ_TEST_DB says otherwise). Each iteration runs both, in alternating order, each side's rows deleted again
+// before the next (not timed); the ratio of the two rates is printed at the end.
 //
 //   build/release/bench/bench_drcolumns
 #include <benchmark/benchmark.h>
@@ -162,14 +162,21 @@ void byRaw(int round) {
     check(c.commit());
 }
 
+// On one processor, after both sides ran once untimed: the first run of
+// each pays its page faults (thousands) and its statement's first parse.
 void BM_StoreColumns(benchmark::State& state) {
     (void)fixture();
+    const zqtest::PinnedScope pinned(0);
     int round = 0;
-    zqtest::alternateRounds(
-        state, kColumns, [] { byClass(); }, [&] { byRaw(++round); }, [] { emptyColumns(); });
+    const auto raw = [&] { byRaw(++round); };
+    byClass();
+    emptyColumns();
+    raw();
+    emptyColumns();
+    zqtest::alternateRounds(state, kColumns, [] { byClass(); }, raw, [] { emptyColumns(); });
 }
 
-BENCHMARK(BM_StoreColumns)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_StoreColumns)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
@@ -177,7 +184,7 @@ int main(int argc, char** argv) {
     return zqtest::runWithRatios(
         argc, argv,
         {{"DataResource::createAttributes against raw prepared four-row inserts, 10,000 columns of one table",
-          {"BM_StoreColumns/iterations:6/real_time", "class_per_s"},
-          {"BM_StoreColumns/iterations:6/real_time", "raw_per_s"},
+          {"BM_StoreColumns/iterations:10/real_time", "class_per_s"},
+          {"BM_StoreColumns/iterations:10/real_time", "raw_per_s"},
           0.67}});
 }
