@@ -3,16 +3,20 @@
 // control file (unless ZQ_TEST_DB says otherwise), loaded one by one by
 // name and walked as one list, through InformationResource and through raw
 // prepared SELECTs of the same columns into the same buffers. Each
-// iteration runs both, in alternating order, so that both meet the same
-// caches; the ratio of the two rates is printed at the end.
+// iteration runs both, in alternating order (the loads in alternating
+// slices), so that both meet the same caches; the ratio of the two rates
+// is printed at the end.
 //
 //   build/release/bench/bench_inforesource
 #include <benchmark/benchmark.h>
 
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InformationResource.h"
@@ -85,12 +89,34 @@ public:
         SQLFreeStmt(h_, SQL_CLOSE);
         return rows;
     }
+    // Fetches the next `count` rows, running the statement first when it is
+    // not open; with `last`, the rest up to the end too, and closes it.
+    // Returns the rows fetched.
+    int fetchSome(int count, bool last) {
+        if (!open_ && !SQL_SUCCEEDED(SQLExecute(h_))) std::abort();
+        open_ = true;
+        int rows = 0;
+        while ((last || rows < count) && SQLFetch(h_) == SQL_SUCCESS) ++rows;
+        if (last) {
+            SQLFreeStmt(h_, SQL_CLOSE);
+            open_ = false;
+        }
+        return rows;
+    }
 
 private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
+    bool open_ = false;
     qmdtest::RawCommonColumns common_;
     IRKVT2Cols_t cols_;
 };
+
+// A round is ten turns of both sides: of loads by name, a tenth of the
+// names each; of a walk, a tenth of one list from its first row to its
+// end. Both on one processor, after both sides ran untimed for a tenth of
+// a second.
+constexpr int kSlices = 10;
+constexpr int kNamesPerSlice = kDefinitions / kSlices;
 
 void BM_LoadByName(benchmark::State& state) {
     database();
@@ -102,40 +128,76 @@ void BM_LoadByName(benchmark::State& state) {
     wanted.reserve(81);
     SQLBindParameter(raw.h(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 81, 0, wanted.data(), 0,
                      &wantedLength);
-    zqtest::alternateRounds(
-        state, kDefinitions,
-        [&] {
-            InformationResource ir;
-            for (const ZQSTRING& n : names) check(ir.retrieve(n));
-        },
-        [&] {
-            for (const ZQSTRING& n : names) {
-                wanted.assign(n);  // within the reserved room: the bound buffer stays
-                wantedLength = static_cast<SQLLEN>(wanted.size() * sizeof(char16_t));
-                if (raw.fetchAll() != 1) std::abort();
-            }
-        });
+    const zqtest::PinnedScope pinned(0);
+    int systemSlice = 0, baselineSlice = 0;  // the slice each side loads next
+    auto system = [&] {
+        InformationResource ir;
+        const int first = kNamesPerSlice * (systemSlice++ % kSlices);
+        for (int i = first; i < first + kNamesPerSlice; ++i) check(ir.retrieve(names[i]));
+    };
+    auto baseline = [&] {
+        const int first = kNamesPerSlice * (baselineSlice++ % kSlices);
+        for (int i = first; i < first + kNamesPerSlice; ++i) {
+            wanted.assign(names[i]);  // within the reserved room: the bound buffer stays
+            wantedLength = static_cast<SQLLEN>(wanted.size() * sizeof(char16_t));
+            if (raw.fetchAll() != 1) std::abort();
+        }
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    zqtest::slicedRounds(state, kNamesPerSlice, kSlices, system, baseline, [] {});
 }
+
+// One list walked by the class in slices: each call reads the next rows of
+// the walk, the first one starting it with a resource of its own, the last
+// one reading to the list's end.
+class ClassWalk {
+public:
+    void operator()() {
+        const bool last = slice_ == kSlices - 1;
+        if (slice_ == 0) {
+            ir_.emplace();
+            rc_ = ir_->listFirst();
+        }
+        for (int n = 0; rc_ == 0 && (last || n < kNamesPerSlice); ++n, ++rows_) rc_ = ir_->listNext();
+        if (!last) {
+            if (rc_ != 0) std::abort();
+            ++slice_;
+            return;
+        }
+        if (!DIRBase::isNotFound(rc_) || rows_ != kDefinitions) std::abort();
+        ir_.reset();
+        slice_ = 0;
+        rows_ = 0;
+    }
+
+private:
+    std::optional<InformationResource> ir_;
+    ZQRC rc_;
+    int slice_ = 0, rows_ = 0;
+};
 
 void BM_WalkList(benchmark::State& state) {
     database();
     RawSelect raw(" ORDER BY name ");
-    zqtest::alternateRounds(
-        state, kDefinitions,
-        [&] {
-            InformationResource ir;
-            int rows = 0;
-            ZQRC rc = ir.listFirst();
-            for (; rc == 0; rc = ir.listNext()) ++rows;
-            if (!DIRBase::isNotFound(rc) || rows != kDefinitions) std::abort();
-        },
-        [&] {
-            if (raw.fetchAll() != kDefinitions) std::abort();
-        });
+    const zqtest::PinnedScope pinned(0);
+    ClassWalk system;
+    int rawSlice = 0, rawRows = 0;
+    auto baseline = [&] {
+        const bool last = rawSlice == kSlices - 1;
+        rawRows += raw.fetchSome(kNamesPerSlice, last);
+        rawSlice = last ? 0 : rawSlice + 1;
+        if (last && std::exchange(rawRows, 0) != kDefinitions) std::abort();
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    while (rawSlice != 0) {  // both walks to their ends
+        system();
+        baseline();
+    }
+    zqtest::slicedRounds(state, kNamesPerSlice, kSlices, [&system] { system(); }, baseline, [] {});
 }
 
 BENCHMARK(BM_LoadByName)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
-BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_WalkList)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
@@ -147,7 +209,7 @@ int main(int argc, char** argv) {
           {"BM_LoadByName/iterations:4/real_time", "raw_per_s"},
           0.67},
          {"InformationResource::listFirst/listNext against a raw prepared select, rows of one list",
-          {"BM_WalkList/iterations:6/real_time", "class_per_s"},
-          {"BM_WalkList/iterations:6/real_time", "raw_per_s"},
+          {"BM_WalkList/iterations:10/real_time", "class_per_s"},
+          {"BM_WalkList/iterations:10/real_time", "raw_per_s"},
           0.67}});
 }

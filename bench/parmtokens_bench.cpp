@@ -7,7 +7,7 @@
 // type and parameters, its resources and tables, its statement, the run
 // history and the parent step with its log) run as raw prepared statements
 // on the same SQLite control file (unless ZQ_TEST_DB says otherwise). The
-// two sides run in alternating order in each iteration; the ratio of their
+// two sides run in alternating slices in each iteration; the ratio of their
 // rates is printed at the end.
 //
 //   build/release/bench/bench_parmtokens
@@ -15,6 +15,7 @@
 
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,7 +34,8 @@
 
 namespace {
 
-constexpr int kRuns = 200;
+constexpr int kRunsPerSlice = 25;
+constexpr int kSlices = 8;
 
 void check(const ZQRC& rc) {
     if (rc != 0) {
@@ -120,7 +122,7 @@ struct World {
         for (const char* value : {"&TDB", "&TUID", "&TPWD", "&STBNS", "&STMT", "&NSBE", "&SCHEDULETS",
                                   "&PARENT.STEPNAME", "&PARENT.RC", "&cur_edtn"}) {
             auto& p = *parms.emplace_back(std::make_unique<ProgParm>());
-            check(p.setName(ZQSTRING("p" + std::to_string(orderNo))));
+            check(p.setName(ZQSTRING(u"p") + ZQSTRING::number(orderNo)));
             check(p.setOrderNo(orderNo++));
             check(p.setParmData(value));
             list.append(&p);
@@ -230,24 +232,27 @@ std::vector<std::unique_ptr<RawSelect>> rawReads() {
     return reads;
 }
 
+// On one processor; a round is eight turns of both sides, after both ran
+// untimed for a tenth of a second.
 void BM_Substitution(benchmark::State& state) {
     World& w = world();
     auto reads = rawReads();
     TimeStamp runTs;
     const DIRId parentId = w.parent->getDIRId();
-    zqtest::alternateRounds(
-        state, kRuns,
-        [&] {
-            for (int i = 0; i < kRuns; ++i) {
-                ZQRC rc;
-                benchmark::DoNotOptimize(w.program->sync_getTokenizedParms(w.child.get(), runTs, 17, parentId, 9, rc));
-                check(rc);
-            }
-        },
-        [&] {
-            for (int i = 0; i < kRuns; ++i)
-                for (auto& read : reads) read->run();
-        });
+    const zqtest::PinnedScope pinned(0);
+    auto system = [&] {
+        for (int i = 0; i < kRunsPerSlice; ++i) {
+            ZQRC rc;
+            benchmark::DoNotOptimize(w.program->sync_getTokenizedParms(w.child.get(), runTs, 17, parentId, 9, rc));
+            check(rc);
+        }
+    };
+    auto baseline = [&] {
+        for (int i = 0; i < kRunsPerSlice; ++i)
+            for (auto& read : reads) read->run();
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    zqtest::slicedRounds(state, kRunsPerSlice, kSlices, system, baseline, [] {});
 }
 
 BENCHMARK(BM_Substitution)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
