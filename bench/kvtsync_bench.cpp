@@ -1,10 +1,11 @@
 // The layer's synchronisation beside the standard library's: barrier rounds
 // of eight threads through a synchronisation set (both kinds) beside
 // std::barrier, and latch takes and releases by 1, 4 and 8 threads beside
-// std::mutex (a pthread mutex), in alternating rounds.
+// std::mutex (a pthread mutex), in rounds of slices that alternate the two.
 #include <benchmark/benchmark.h>
 
 #include <barrier>
+#include <chrono>
 #include <mutex>
 
 #include "benchcrew.h"
@@ -19,24 +20,30 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 1000;
 
 // Eight threads of one crew meet `kRounds` times through a set of the kind,
-// beside the same through std::barrier.
+// beside the same through std::barrier, in slices of kRounds / kSlices
+// meetings that alternate the two. The crew's threads keep their
+// processors (two to a processor on four): a meeting takes a few
+// microseconds, and where the scheduler put the threads for a round swung
+// its time by a factor of two or more on either side.
+constexpr int kSlices = 10;
+
 void barrierRounds(benchmark::State& state, uint32_t kind) {
-    zqtest::Crew crew(kThreads);
+    zqtest::Crew crew(kThreads, 0, static_cast<int>(zqtest::startProcessors().size()));
     SQLO_SYNC_OBJ set;
     sqloInitSyncObj(&set, kThreads, kind);
     std::barrier<> barrier(kThreads);
-    zqtest::alternateRounds(
-        state, kRounds,
-        [&] {
-            crew.run([&] {
-                for (int r = 0; r < kRounds; ++r) sqloSyncUp(&set);
-            });
-        },
-        [&] {
-            crew.run([&] {
-                for (int r = 0; r < kRounds; ++r) barrier.arrive_and_wait();
-            });
+    auto system = [&] {
+        crew.run([&] {
+            for (int r = 0; r < kRounds / kSlices; ++r) sqloSyncUp(&set);
         });
+    };
+    auto baseline = [&] {
+        crew.run([&] {
+            for (int r = 0; r < kRounds / kSlices; ++r) barrier.arrive_and_wait();
+        });
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    zqtest::slicedRounds(state, kRounds / kSlices, kSlices, system, baseline, [] {});
     sqloTermSyncObj(&set);
 }
 
@@ -63,28 +70,31 @@ void BM_Latch(benchmark::State& state) {
     // round: left to the scheduler, the medians of runs spread over
     // 0.87-1.10; pinned, 0.94-0.99.
     zqtest::Crew crew(threads, 0, static_cast<int>(zqtest::startProcessors().size()));
-    zqtest::alternateRounds(
-        state, static_cast<double>(kTakes) * threads,
-        [&] {
-            crew.run([&] {
-                for (int i = 0; i < kTakes; ++i) {
-                    sqloxltcEx(&mine.latch);
-                    ++mine.shared;
-                    benchmark::ClobberMemory();
-                    sqloxultEx(&mine.latch);
-                }
-            });
-        },
-        [&] {
-            crew.run([&] {
-                for (int i = 0; i < kTakes; ++i) {
-                    theirs.mutex.lock();
-                    ++theirs.shared;
-                    benchmark::ClobberMemory();
-                    theirs.mutex.unlock();
-                }
-            });
+    // A round is four turns of both sides, a quarter of the takes each.
+    constexpr int kLatchSlices = 4;
+    const int takes = kTakes / kLatchSlices;
+    auto system = [&] {
+        crew.run([&] {
+            for (int i = 0; i < takes; ++i) {
+                sqloxltcEx(&mine.latch);
+                ++mine.shared;
+                benchmark::ClobberMemory();
+                sqloxultEx(&mine.latch);
+            }
         });
+    };
+    auto baseline = [&] {
+        crew.run([&] {
+            for (int i = 0; i < takes; ++i) {
+                theirs.mutex.lock();
+                ++theirs.shared;
+                benchmark::ClobberMemory();
+                theirs.mutex.unlock();
+            }
+        });
+    };
+    zqtest::warmUp(std::chrono::milliseconds(100), system, baseline);
+    zqtest::slicedRounds(state, static_cast<double>(takes) * threads, kLatchSlices, system, baseline, [] {});
     benchmark::DoNotOptimize(mine.shared);
     benchmark::DoNotOptimize(theirs.shared);
 }
