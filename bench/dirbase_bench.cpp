@@ -75,28 +75,12 @@ void check(const ZQRC& rc) {
     }
 }
 
-// SQLite takes synchronous only outside a unit of work (inside one it is
-// ignored without a word): set with autocommit on, then read back.
+// Commits that do not wait for the disk, where the back end allows it.
 void settle() {
-    qmdtest::QmdDatabase& db = database();
-    if (db.database().backend() != zqtest::Backend::SQLite) {
-        std::printf("back end: PostgreSQL, server settings as they are\n");
-        return;
-    }
-    ZQOdbcConnect& c = db.connection();
-    check(c.commit());
-    check(c.connectOptionAuto());
-    check(db.exec("PRAGMA " + db.prefix() + ".synchronous = OFF"));
-    check(c.connectOptionManual());
-    const long long synchronous = db.number("PRAGMA " + db.prefix() + ".synchronous");
-    const auto mode = zqtest::queryRows(c, "PRAGMA " + db.prefix() + ".journal_mode");
-    std::printf("back end: SQLite, synchronous = %lld (0 is OFF), journal_mode = %s\n", synchronous,
-                mode.empty() ? "?" : mode[0][0].c_str());
-    if (synchronous != 0) {
-        std::fprintf(stderr, "synchronous = OFF did not take effect\n");
-        std::abort();
-    }
-    check(c.commit());
+    std::string settings;
+    const bool settled = database().withoutDiskWaits(settings);
+    std::printf("%s\n", settings.c_str());
+    if (!settled) std::abort();
 }
 
 void emptyTable() {

@@ -3,8 +3,10 @@
 // block, four rows to an INSERT, the relation rows after them) and the same
 // rows written by a raw prepared four-row INSERT of 27 markers a row and
 // their relation rows by one INSERT ... SELECT, on one SQLite control file
-// (unless ZQ_TEST_DB says otherwise). Each iteration runs both, in alternating order, each side's rows deleted again
-// before the next (not timed); the ratio of the two rates is printed at the end.
+// (unless ZQ_TEST_DB says otherwise) whose commits do not wait for the disk.
+// Each iteration runs both, in alternating order, each side's rows deleted
+// again before the next (not timed); the ratio of the two rates is printed
+// at the end.
 //
 //   build/release/bench/bench_drcolumns
 #include <benchmark/benchmark.h>
@@ -50,6 +52,11 @@ Fixture& fixture() {
         check(made->table.setName("SALES.WIDE"));
         check(made->source.createDataResource(&made->table));
         check(made->db.connection().commit());
+        std::string settings;
+        if (!made->db.withoutDiskWaits(settings)) {
+            std::fprintf(stderr, "%s\n", settings.c_str());
+            std::abort();
+        }
         return made;
     }();
     return *f;
@@ -63,6 +70,7 @@ void emptyColumns() {
     check(f.db.exec("DELETE FROM " + f.db.table("attribute")));
     check(f.db.exec("DELETE FROM " + f.db.table("relationship") + " WHERE relation_name = 'DR_TO_Attr_Rel'"));
     check(f.db.connection().commit());
+    check(f.db.exec("PRAGMA " + f.db.prefix() + ".wal_checkpoint(TRUNCATE)"));
 }
 
 void byClass() {
@@ -164,6 +172,10 @@ void byRaw(int round) {
 
 // On one processor, after both sides ran once untimed: the first run of
 // each pays its page faults (thousands) and its statement's first parse.
+// A round is three turns of both sides, each the whole table: on this
+// machine one run in ten or so of either side takes a third longer for no
+// cause of its own (no preemption, no fault, no steal), and alone in its
+// round it made the round's share a third lower.
 void BM_StoreColumns(benchmark::State& state) {
     (void)fixture();
     const zqtest::PinnedScope pinned(0);
@@ -173,7 +185,7 @@ void BM_StoreColumns(benchmark::State& state) {
     emptyColumns();
     raw();
     emptyColumns();
-    zqtest::alternateRounds(state, kColumns, [] { byClass(); }, raw, [] { emptyColumns(); });
+    zqtest::slicedRounds(state, kColumns, 3, [] { byClass(); }, raw, [] { emptyColumns(); });
 }
 
 BENCHMARK(BM_StoreColumns)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

@@ -51,6 +51,29 @@ ZQOdbcConnect& QmdDatabase::connection() { return ZQOdbc::getEnv()->connections[
 
 ZQRC QmdDatabase::exec(const ZQSTRING& sql) { return connection().executeStmt(sql, 1); }
 
+// SQLite takes synchronous only outside a unit of work (inside one it is
+// ignored without a word): set with autocommit on, then read back.
+bool QmdDatabase::withoutDiskWaits(std::string& settings) {
+    if (database().backend() != zqtest::Backend::SQLite) {
+        settings = "back end: PostgreSQL, server settings as they are";
+        return true;
+    }
+    ZQOdbcConnect& c = connection();
+    ZQRC rc = c.commit();
+    if (rc == 0) rc = c.connectOptionAuto();
+    if (rc == 0) rc = exec("PRAGMA " + prefix() + ".synchronous = OFF");
+    if (rc == 0) rc = c.connectOptionManual();
+    if (rc != 0) {
+        settings = "synchronous = OFF failed: " + rc.GetSystemMessage().toAscii();
+        return false;
+    }
+    const long long synchronous = number("PRAGMA " + prefix() + ".synchronous");
+    const auto mode = zqtest::queryRows(c, "PRAGMA " + prefix() + ".journal_mode");
+    settings = "back end: SQLite, synchronous = " + std::to_string(synchronous) +
+               " (0 is OFF), journal_mode = " + (mode.empty() ? std::string("?") : mode[0][0]);
+    return synchronous == 0 && c.commit() == 0;
+}
+
 ZQRC QmdDatabase::moveToEnd(const char* name, const ZQSTRING& id) {
     const ZQSTRING row = " WHERE rztid = '" + id + "'";
     ZQRC rc = exec("CREATE TEMPORARY TABLE zq_moved AS SELECT * FROM " + table(name) + row);

@@ -45,6 +45,12 @@ public:
     ZQRC exec(const ZQSTRING& sql);
     // The number that a one-column query answers (-1 when it fails).
     long long number(const ZQSTRING& sql) { return zqtest::queryNumber(connection(), sql); }
+    // For benchmarks, which measure the code and not the disk: on SQLite,
+    // commits that do not wait for the disk (synchronous = OFF, read back);
+    // other back ends keep their server's settings. Commits what the
+    // connection holds. settings says what the back end runs with, or what
+    // failed; false when the setting did not take effect.
+    bool withoutDiskWaits(std::string& settings);
     // Deletes the row of the id from the object table and inserts it again,
     // so that a scan of the table meets it after every other row: data that
     // a query without an ORDER BY would not give back in id order.

@@ -71,10 +71,15 @@ WideParameter::WideParameter(ZQSTRING&& text)
     : text_(std::move(static_cast<std::u16string&>(text))),
       length_(static_cast<SQLLEN>(text_.size() * sizeof(char16_t))) {}
 
+void WideParameter::assign(const ZQSTRING& text) {
+    text_.assign(text);
+    length_ = static_cast<SQLLEN>(text_.size() * sizeof(char16_t));
+}
+
 ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType, SQLULEN columnSize) {
     return cursor.bindParameter(number, SQL_PARAM_INPUT, SQL_C_WCHAR, sqlType,
-                                std::max<SQLULEN>(columnSize, 1), 0, text_.data(), length_,
-                                &length_);
+                                std::max<SQLULEN>(columnSize, 1), 0, text_.data(),
+                                static_cast<SQLLEN>(text_.capacity() * sizeof(char16_t)), &length_);
 }
 
 ZQRC WideParameter::bind(ZQOdbcCursor& cursor, unsigned number, int sqlType) {

@@ -31,9 +31,15 @@ public:
     // Takes the text over (a getter's copy, say) instead of copying it again.
     explicit WideParameter(ZQSTRING&& text);
 
+    // Takes another text in place: the buffer stays where it is while the
+    // text fits its room, so that a statement's binding of it holds (a
+    // parameter bound again with nothing changed costs no call).
+    void assign(const ZQSTRING& text);
+
     // Binds the text as parameter `number` of SQL type sqlType (SQL_CHAR,
     // SQL_VARCHAR, ...) with the column size given (at least 1), or with its
-    // own length in units.
+    // own length in units. The buffer length bound is the room of the
+    // buffer; the driver reads the text's length from the length word.
     ZQRC bind(ZQOdbcCursor& cursor, unsigned number, int sqlType, SQLULEN columnSize);
     ZQRC bind(ZQOdbcCursor& cursor, unsigned number, int sqlType);
 

@@ -73,19 +73,13 @@ Attribute::~Attribute() {
 // map-output relation takes any number of maps; a listing's next row has
 // it single-target.
 void Attribute::buildCollections(bool afterListing) {
-    mapInputList = std::make_unique<RelationCollection<Map>>(this, "Attr_TO_MapIn_Rel", 1, MapType, 0);
-    dataResourceRel = std::make_unique<RelationCollection<DataResource>>(this, "DR_TO_Attr_Rel", 1,
-                                                                         DataResourceType, 1);
-    mapOutputList = std::make_unique<RelationCollection<Map>>(this, "Attr_TO_MapOut_Rel", 1, MapType,
-                                                              afterListing ? 1 : 0);
-    attributeLink1Rel = std::make_unique<RelationCollection<AttributeLink>>(
-        this, "AttLink1_TO_Attr_Rel", 1, AttributeLinkType, 1);
-    attributeLink2Rel = std::make_unique<RelationCollection<AttributeLink>>(
-        this, "AttLink2_TO_Attr_Rel", 1, AttributeLinkType, 1);
-    primaryKeyMapRel = std::make_unique<RelationCollection<KeyMap>>(this, "Attr_TO_PKeyMap_Rel", 1,
-                                                                    KeyMapType, 1);
-    foreignKeyMapRel = std::make_unique<RelationCollection<KeyMap>>(this, "Attr_TO_FKeyMap_Rel", 1,
-                                                                    KeyMapType, 1);
+    mapInputList.emplace(this, "Attr_TO_MapIn_Rel", 1, MapType, 0);
+    dataResourceRel.emplace(this, "DR_TO_Attr_Rel", 1, DataResourceType, 1);
+    mapOutputList.emplace(this, "Attr_TO_MapOut_Rel", 1, MapType, afterListing ? 1 : 0);
+    attributeLink1Rel.emplace(this, "AttLink1_TO_Attr_Rel", 1, AttributeLinkType, 1);
+    attributeLink2Rel.emplace(this, "AttLink2_TO_Attr_Rel", 1, AttributeLinkType, 1);
+    primaryKeyMapRel.emplace(this, "Attr_TO_PKeyMap_Rel", 1, KeyMapType, 1);
+    foreignKeyMapRel.emplace(this, "Attr_TO_FKeyMap_Rel", 1, KeyMapType, 1);
 }
 
 // Each collection takes the objects it fetched with it and leaves the
@@ -244,30 +238,30 @@ ZQSTRING Attribute::getDRName() const {
 
 RelationCollection<Map>* Attribute::getMapInputList(ZQRC& rc) {
     QmdTrace trace("Attribute::getMapInputList(ZQRC &rc)");
-    return ifStored(stored, mapInputList.get(), "Attribute::getMapInputList", rc);
+    return ifStored(stored, &*mapInputList, "Attribute::getMapInputList", rc);
 }
 
 RelationCollection<Map>* Attribute::getMapOutputList(ZQRC& rc) {
     QmdTrace trace("Attribute::getMapOutputList(ZQRC &rc)");
-    return ifStored(stored, mapOutputList.get(), "Attribute::getMapOutputList", rc);
+    return ifStored(stored, &*mapOutputList, "Attribute::getMapOutputList", rc);
 }
 
 DataResource* Attribute::getDataResource(ZQRC& rc) {
     QmdTrace trace("Attribute::getDataResource(ZQRC & rc)");
-    return firstOf(ifStored(stored, dataResourceRel.get(), "Attribute::getDataResource", rc), rc);
+    return firstOf(ifStored(stored, &*dataResourceRel, "Attribute::getDataResource", rc), rc);
 }
 
 Map* Attribute::getMapOutput(ZQRC& rc) {
     QmdTrace trace("Attribute::getMapOutput(ZQRC & rc)");
-    return firstOf(ifStored(stored, mapOutputList.get(), "Attribute::getMapOutput", rc), rc);
+    return firstOf(ifStored(stored, &*mapOutputList, "Attribute::getMapOutput", rc), rc);
 }
 
 AttributeLink* Attribute::getAttributeLink1(ZQRC& rc) {
-    return firstOf(ifStored(stored, attributeLink1Rel.get(), "Attribute::getAttributeLink1", rc), rc);
+    return firstOf(ifStored(stored, &*attributeLink1Rel, "Attribute::getAttributeLink1", rc), rc);
 }
 
 AttributeLink* Attribute::getAttributeLink2(ZQRC& rc) {
-    return firstOf(ifStored(stored, attributeLink2Rel.get(), "Attribute::getAttributeLink2", rc), rc);
+    return firstOf(ifStored(stored, &*attributeLink2Rel, "Attribute::getAttributeLink2", rc), rc);
 }
 
 InformationResource* Attribute::owningResource(ZQRC& rc) {

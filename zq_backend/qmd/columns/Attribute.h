@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -142,7 +143,7 @@ public:
     RelationCollection<Map>* getMapInputList(ZQRC& rc);
     RelationCollection<Map>* getMapOutputList(ZQRC& rc);
     // The key pairs that take the column as their primary-key column.
-    RelationCollection<KeyMap>* getPrimaryKeyMapList() { return primaryKeyMapRel.get(); }
+    RelationCollection<KeyMap>* getPrimaryKeyMapList() { return &*primaryKeyMapRel; }
     // The first related object, read afresh; null with success when none.
     DataResource* getDataResource(ZQRC& rc);
     Map* getMapOutput(ZQRC& rc);
@@ -429,13 +430,15 @@ private:
     qmd::ListCursor typeInfo;
     convrIterator nativeTypePosition;
 
-    std::unique_ptr<RelationCollection<Map>> mapInputList;
-    std::unique_ptr<RelationCollection<DataResource>> dataResourceRel;
-    std::unique_ptr<RelationCollection<Map>> mapOutputList;
-    std::unique_ptr<RelationCollection<AttributeLink>> attributeLink1Rel;
-    std::unique_ptr<RelationCollection<AttributeLink>> attributeLink2Rel;
-    std::unique_ptr<RelationCollection<KeyMap>> primaryKeyMapRel;
-    std::unique_ptr<RelationCollection<KeyMap>> foreignKeyMapRel;
+    // In place, no heap block each: a table's columns are made by the
+    // thousand. Always present outside buildCollections.
+    std::optional<RelationCollection<Map>> mapInputList;
+    std::optional<RelationCollection<DataResource>> dataResourceRel;
+    std::optional<RelationCollection<Map>> mapOutputList;
+    std::optional<RelationCollection<AttributeLink>> attributeLink1Rel;
+    std::optional<RelationCollection<AttributeLink>> attributeLink2Rel;
+    std::optional<RelationCollection<KeyMap>> primaryKeyMapRel;
+    std::optional<RelationCollection<KeyMap>> foreignKeyMapRel;
 
     // The steps that isInUseTargetList found, by relation and by name.
     std::vector<ZQSTRING> stepsByRelation;

@@ -5,6 +5,7 @@
 // production.
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -57,8 +58,11 @@ ZQRC runWithId(ZQOdbcConnect& c, const ZQSTRING& sql, const DIRId& id) {
 
 }  // namespace
 
-// The bound values of one column row of the bulk insert; alive, and never
-// moved, until its statement has run.
+// The bound values of one column row of the bulk insert, in one of the
+// statement's row places; alive, and never moved, until the statement has
+// run. Each row of a later group takes the same place again, its texts in
+// the same buffers while they fit, so that the statement's bindings hold
+// and only the values change.
 struct MultiAttr_t {
     char newId[DIRId::kLength + 1] = {};
     WideParameter name, shortDescription, drName, nativeDataType, odbcDataType, elmntName, transName, largeName,
@@ -78,22 +82,24 @@ namespace {
 
 // The row's parameter positions (1 to 27) of its own texts and integers;
 // the id (1), the shared texts and the update time (3) apart. A failure of a position marked
-// quiet is returned without a comment.
+// quiet is returned without a comment. A text is bound with its column's
+// width in characters, or its own length where that is longer.
 struct TextParameter {
     unsigned position;
     WideParameter MultiAttr_t::*field;
     bool quiet;
+    SQLULEN width;
 };
 struct IntegerParameter {
     unsigned position;
     SQLINTEGER MultiAttr_t::*field;
 };
 constexpr TextParameter kTexts[] = {
-    {4, &MultiAttr_t::name, true},          {5, &MultiAttr_t::shortDescription, true},
-    {7, &MultiAttr_t::drName, false},       {8, &MultiAttr_t::nativeDataType, false},
-    {9, &MultiAttr_t::odbcDataType, false}, {16, &MultiAttr_t::elmntName, false},
-    {20, &MultiAttr_t::transName, true},    {23, &MultiAttr_t::largeName, false},
-    {25, &MultiAttr_t::colType, true},
+    {4, &MultiAttr_t::name, true, 80},          {5, &MultiAttr_t::shortDescription, true, 254},
+    {7, &MultiAttr_t::drName, false, 80},       {8, &MultiAttr_t::nativeDataType, false, 40},
+    {9, &MultiAttr_t::odbcDataType, false, 40}, {16, &MultiAttr_t::elmntName, false, 8},
+    {20, &MultiAttr_t::transName, true, 80},    {23, &MultiAttr_t::largeName, false, 128},
+    {25, &MultiAttr_t::colType, true, 1},
 };
 struct SharedTextParameter {
     unsigned position;
@@ -144,13 +150,13 @@ ZQRC DataResource::createAttribute(Attribute* new_Attr, int byPassODBC) {
 ZQRC DataResource::BindAttrParameter(ZQOdbcCursor& cursor, MultiAttrShared_t& shared, Attribute& inputAttr,
                                      const char* newid, unsigned bindNum, MultiAttr_t& m) {
     std::snprintf(m.newId, sizeof m.newId, "%s", newid);
-    m.shortDescription = WideParameter(inputAttr.getShortDescription());
-    m.nativeDataType = WideParameter(inputAttr.getNativeDataType());
-    m.odbcDataType = WideParameter(inputAttr.getODBCDataType());
-    m.elmntName = WideParameter(inputAttr.getElmntName());
-    m.transName = WideParameter(inputAttr.getTransName());
-    m.largeName = WideParameter(inputAttr.getName());
-    m.colType = WideParameter(inputAttr.getColType());
+    m.shortDescription.assign(inputAttr.getShortDescription());
+    m.nativeDataType.assign(inputAttr.getNativeDataType());
+    m.odbcDataType.assign(inputAttr.getODBCDataType());
+    m.elmntName.assign(inputAttr.getElmntName());
+    m.transName.assign(inputAttr.getTransName());
+    m.largeName.assign(inputAttr.getName());
+    m.colType.assign(inputAttr.getColType());
     m.scale = inputAttr.getScale();
     m.precDigits = inputAttr.getPrecDigits();
     m.isText = inputAttr.getIsText();
@@ -175,7 +181,9 @@ ZQRC DataResource::BindAttrParameter(ZQOdbcCursor& cursor, MultiAttrShared_t& sh
         if (rc != 0) return rc.AddComment("Attribute::create");
     }
     for (const TextParameter& t : kTexts) {
-        rc = (m.*t.field).bind(cursor, bindNum + t.position, SQL_VARCHAR);
+        WideParameter& text = m.*t.field;
+        rc = text.bind(cursor, bindNum + t.position, SQL_VARCHAR,
+                       std::max<SQLULEN>(t.width, static_cast<SQLULEN>(text.length()) / sizeof(char16_t)));
         if (rc != 0) return t.quiet ? rc : rc.AddComment("Attribute::create");
     }
     for (const IntegerParameter& n : kIntegers) {
@@ -221,7 +229,8 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
     // of the control database's allocator, which no other writer draws.
     Savepoint unit(c);
     std::vector<DIRId> ids;
-    std::vector<MultiAttr_t> rows(count);  // bound in place: never resized
+    // One place for each row of a statement, bound in place: never resized.
+    std::vector<MultiAttr_t> rows(std::min(count, kRowsPerInsert));
     rc = unit.start();
     if (rc == 0 && count != 0) rc = allocateObjectIds(c, ZQConfiguration::getPrefix(), count, ids);
     const SqlDialect& sql = c.dialect();
@@ -237,7 +246,8 @@ ZQRC DataResource::createAttributes(ZQLIST<Attribute*>* attList) {
         rc = qmd::insertRows(
             c, head, kColumnMarkers, count,
             [&](ZQOdbcCursor& s, unsigned first, std::size_t i) {
-                return BindAttrParameter(s, shared, *(*attList)[i], ids[i].getValue(), first, rows[i]);
+                return BindAttrParameter(s, shared, *(*attList)[i], ids[i].getValue(), first,
+                                         rows[first / kColumnMarkers]);
             },
             kRowsPerInsert);
     // Every column row of the table without its relation row gets one,
