@@ -69,8 +69,10 @@ bool QmdDatabase::withoutDiskWaits(std::string& settings) {
     }
     const long long synchronous = number("PRAGMA " + prefix() + ".synchronous");
     const auto mode = zqtest::queryRows(c, "PRAGMA " + prefix() + ".journal_mode");
-    settings = "back end: SQLite, synchronous = " + std::to_string(synchronous) +
-               " (0 is OFF), journal_mode = " + (mode.empty() ? std::string("?") : mode[0][0]);
+    settings = "back end: SQLite, synchronous = ";
+    settings += std::to_string(synchronous);
+    settings += " (0 is OFF), journal_mode = ";
+    settings += mode.empty() ? "?" : mode[0][0];
     return synchronous == 0 && c.commit() == 0;
 }
 
