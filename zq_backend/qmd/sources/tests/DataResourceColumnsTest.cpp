@@ -70,13 +70,16 @@ TEST_F(DataResourceColumns, AnUnstoredTableStoresNoColumn) {
 }
 
 // Nine columns: three statements of four, four and one rows, ids of one
-// block in list order, every column stored and linked.
+// block in list order, every column stored and linked. The rows of later
+// statements take the first ones' places again: names short and long in
+// turn, so that a place's text outgrows its buffer and shrinks again.
 TEST_F(DataResourceColumns, ABulkInsertStoresAndLinksEveryColumnUnderFreshIds) {
     auto source = owner("SRC", IR_DBTYPE_KVT_FAMILY, 0, IR_SDBTYPE_KVTFAMILY);
     DataResource dr;
     makeTable(*source, dr, "S.T");
     std::vector<std::unique_ptr<Attribute>> columns;
-    for (int i = 1; i <= 9; ++i) columns.push_back(newColumn("C" + std::to_string(i), i));
+    const auto nameOf = [](int i) { return (i % 3 ? "C" : "A_MUCH_LONGER_NAME_") + std::to_string(i); };
+    for (int i = 1; i <= 9; ++i) columns.push_back(newColumn(nameOf(i), i));
     EXPECT_EQ(columns[2]->setOffset(7), 0);  // a column whose name is reserved on PostgreSQL
     ZQLIST<Attribute*> list = listOf(columns);
     ASSERT_EQ(dr.createAttributes(&list), 0);
@@ -91,11 +94,16 @@ TEST_F(DataResourceColumns, ABulkInsertStoresAndLinksEveryColumnUnderFreshIds) {
     for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
     EXPECT_EQ(links(dr), 9);
     EXPECT_EQ(dr.getAttributeCount(), 9);
+    const auto all = zqtest::queryRows(db.connection(), "SELECT largeName, seqNo FROM " + db.table("attribute") +
+                                                            " WHERE largeDRTableName = 'T' ORDER BY seqNo");
+    ASSERT_EQ(all.size(), 9u);
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(all[i - 1], (std::vector<std::string>{nameOf(i), std::to_string(i)})) << i;
     const auto stored = zqtest::queryRows(
         db.connection(), "SELECT largeName, seqNo, ODBCDataType, irname, largeDRSchemaName, largeDRTableName FROM " +
                              db.table("attribute") + " WHERE rztid = '" + columns[2]->getDIRId().toString() + "'");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0], (std::vector<std::string>{"C3", "3", "CHAR", "SRC", "S", "T"}));
+    EXPECT_EQ(stored[0], (std::vector<std::string>{nameOf(3), "3", "CHAR", "SRC", "S", "T"}));
     EXPECT_EQ(db.number("SELECT " + db.connection().dialect().column("offset") + " FROM " + db.table("attribute") +
                         " WHERE rztid = '" + columns[2]->getDIRId().toString() + "'"),
               7);
