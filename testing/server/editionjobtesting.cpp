@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -208,8 +209,10 @@ std::string EndToEndDatabase::dump() {
 }
 
 std::vector<pid_t> EndToEndDatabase::agentPids() const {
-    // The agent's environment names the journal of this test's agent side.
+    // The agent's environment names the journal of this test's agent side;
+    // our daemon's names it too, so the program is told by its file name.
     const std::string mine = std::string("ZQ_TESTAGENT_JOURNAL=") + server->folder().path().string();
+    const std::filesystem::path agent = std::filesystem::path(AgentServerSide::agentProgram()).filename();
     std::vector<pid_t> pids;
     DIR* proc = opendir("/proc");
     if (!proc) return pids;
@@ -218,7 +221,7 @@ std::vector<pid_t> EndToEndDatabase::agentPids() const {
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
         std::string program;
-        if (!std::getline(cmdline, program, '\0') || program.find("zqtestagent") == std::string::npos) continue;
+        if (!std::getline(cmdline, program, '\0') || std::filesystem::path(program).filename() != agent) continue;
         std::ifstream environ("/proc/" + pid + "/environ", std::ios::binary);
         const std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
         if (all.find(mine) != std::string::npos) pids.push_back(static_cast<pid_t>(std::stol(pid)));
