@@ -1,7 +1,6 @@
 #include "editionjobtesting.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +8,6 @@
 
 #include "ComponentEnum.h"
 #include "ZQConfiguration.h"
-#include "commandcodes.h"
 
 #include "ZQDispatcher.h"
 #include "ZQKernel.h"
@@ -17,6 +15,7 @@
 #include "ZQRequest.h"
 #include "boundedwait.h"
 #include "editiontesting.h"
+#include "hubconsole.h"
 #include "jobmakers.h"
 #include "loggermessage.h"
 
@@ -140,30 +139,11 @@ void EndToEndDatabase::startServer(const char* scheduleMode) {
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "DAEMONSERVICENAME"), 0);
-    hub = std::make_unique<ServerHarness>(db.database(), queuePorts);
-    ASSERT_TRUE(hub->prepare());
-    // The server's own host, so that its start writes no corrected host
-    // row while the logger writes (on SQLite such a write can fail).
-    char host[256] = {};
-    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-    ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
-    ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
-    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    servertest::startHubConsole(hub, db, {.queuePorts = queuePorts, .rows = {{"INITSCHEDULEMODE", scheduleMode}}},
+                                &serverPid);
 }
 
-void EndToEndDatabase::stopServer() {
-    if (hub) {
-        (void)hub->client().send(SHUTDOWN_KERNEL, false);
-        int code = 0;
-        EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
-        int status = 0;
-        (void)hub->logger.stopService(status);
-    }
-    hub.reset();
-}
+void EndToEndDatabase::stopServer() { servertest::stopHubConsole(hub); }
 
 void EndToEndDatabase::TearDown() {
     stopServer();
