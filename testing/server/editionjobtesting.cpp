@@ -1,14 +1,13 @@
 #include "editionjobtesting.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "ComponentEnum.h"
 #include "ZQConfiguration.h"
-#include "commandcodes.h"
 
 #include "ZQDispatcher.h"
 #include "ZQKernel.h"
@@ -16,6 +15,7 @@
 #include "ZQRequest.h"
 #include "boundedwait.h"
 #include "editiontesting.h"
+#include "hubconsole.h"
 #include "jobmakers.h"
 #include "loggermessage.h"
 
@@ -139,30 +139,11 @@ void EndToEndDatabase::startServer(const char* scheduleMode) {
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTMODULE"), 0);
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "AGENTSTARTSTOPTO"), 0);
     ASSERT_EQ(configuration->storeNewVariable(COMP_RTK, "DAEMONSERVICENAME"), 0);
-    hub = std::make_unique<ServerHarness>(db.database(), queuePorts);
-    ASSERT_TRUE(hub->prepare());
-    // The server's own host, so that its start writes no corrected host
-    // row while the logger writes (on SQLite such a write can fail).
-    char host[256] = {};
-    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-    ASSERT_EQ(hub->setText("RTK", "INITSCHEDULEMODE", scheduleMode), 0);
-    ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-    ASSERT_EQ(db.connection().commit(), 0);
-    ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);
-    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    servertest::startHubConsole(hub, db, {.queuePorts = queuePorts, .rows = {{"INITSCHEDULEMODE", scheduleMode}}},
+                                &serverPid);
 }
 
-void EndToEndDatabase::stopServer() {
-    if (hub) {
-        (void)hub->client().send(SHUTDOWN_KERNEL, false);
-        int code = 0;
-        EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
-        int status = 0;
-        (void)hub->logger.stopService(status);
-    }
-    hub.reset();
-}
+void EndToEndDatabase::stopServer() { servertest::stopHubConsole(hub); }
 
 void EndToEndDatabase::TearDown() {
     stopServer();
@@ -208,8 +189,10 @@ std::string EndToEndDatabase::dump() {
 }
 
 std::vector<pid_t> EndToEndDatabase::agentPids() const {
-    // The agent's environment names the journal of this test's agent side.
+    // The agent's environment names the journal of this test's agent side;
+    // our daemon's names it too, so the program is told by its file name.
     const std::string mine = std::string("ZQ_TESTAGENT_JOURNAL=") + server->folder().path().string();
+    const std::filesystem::path agent = std::filesystem::path(AgentServerSide::agentProgram()).filename();
     std::vector<pid_t> pids;
     DIR* proc = opendir("/proc");
     if (!proc) return pids;
@@ -218,7 +201,7 @@ std::vector<pid_t> EndToEndDatabase::agentPids() const {
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
         std::string program;
-        if (!std::getline(cmdline, program, '\0') || program.find("zqtestagent") == std::string::npos) continue;
+        if (!std::getline(cmdline, program, '\0') || std::filesystem::path(program).filename() != agent) continue;
         std::ifstream environ("/proc/" + pid + "/environ", std::ios::binary);
         const std::string all((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
         if (all.find(mine) != std::string::npos) pids.push_back(static_cast<pid_t>(std::stol(pid)));

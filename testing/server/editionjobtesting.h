@@ -86,7 +86,8 @@ protected:
     std::vector<std::string> logged(int edition);
     // The numbers the hub reported and the log table's rows, for a failure's message.
     std::string dump();
-    // The process ids of our test agents that run with this test's journal.
+    // The process ids of our test agents (not the daemon) that run with
+    // this test's journal.
     std::vector<pid_t> agentPids() const;
     // A step that fills <name>_T (ID, NAME, EDNO) from the table `from` of
     // the target, on LOAD's site; its output table's id in outputs[name].

@@ -1,5 +1,7 @@
 #include "TestAgent.h"
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +24,14 @@ constexpr unsigned kQueueBacklog = 64;
 bool isAgentCommand(int code) { return code >= AGENT_NONE && code <= AGENT_IMPORT_CAPTURE_SCHEMAS; }
 
 void pause(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Ends the process as a crash does, by a signal, without a core file.
+[[noreturn]] void crash() {
+    (void)prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const rlimit noCore{0, 0};
+    (void)setrlimit(RLIMIT_CORE, &noCore);
+    std::abort();
+}
 
 }  // namespace
 
@@ -56,6 +66,10 @@ ZQRC TestAgent::run() {
 ZQRC TestAgent::sendStartNotice() {
     const NoticeScript& s = script_.notice();
     if (s.none) return ZQRC();
+    if (s.crash) {
+        journal_.write("crash", {});
+        crash();
+    }
     pause(s.delayMs);
     ZQKernelMessage notice;
     ZQRC rc = notice.SetRouting(ZQCharUnicode, 0, queue_.GetPort(), ZQSTRING(options_.kernelHost),

@@ -102,6 +102,7 @@ bool AgentScript::parseNotice(const std::vector<std::string>& words) {
     if (words.size() != 2) return false;
     if (action == "cancel") return notice_.cancel = true;
     if (action == "none") return notice_.none = true;
+    if (action == "crash") return notice_.crash = true;
     return false;
 }
 

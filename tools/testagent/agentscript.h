@@ -12,7 +12,7 @@
 //   <code> first N                 first answer with sub command N
 //   <code> asrequest               answer marked as a request
 //   <code> cancelok                once cancelled, answer success with the counts so far
-//   notice error N | cancel | none | delay MS     the start notice
+//   notice error N | cancel | none | crash | delay MS   the start notice
 //   spawn error N | asrequest | never | delay MS  the daemon's spawn reply
 //
 // <code> is an agent command code (0 to 49). Several lines for one code add up.
@@ -42,11 +42,12 @@ struct CodeScript {
 };
 
 // The start notice: a failure code, command 3 instead of 23, none at all,
-// or sent late.
+// none because the agent crashes first, or sent late.
 struct NoticeScript {
     int error = 0;
     bool cancel = false;
     bool none = false;
+    bool crash = false;
     unsigned delayMs = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "ZQDBAgent.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "ZQAgentMessage.h"
@@ -16,6 +18,18 @@
 namespace {
 
 constexpr int kTraceEveryRow = 99;
+
+// A wait for the start notice looks this often whether the agent has ended.
+constexpr unsigned kEndLookMs = 200;
+// What an agent sent just before its end may still be on its way into the
+// queue (read by the queue's receive thread): it is awaited this long.
+constexpr unsigned kEndedAgentGraceMs = 1000;
+
+unsigned millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left > 0 ? static_cast<unsigned>(left) : 0;
+}
 
 // The value of one agent configuration row in the start arguments.
 ZQSTRING optionValue(const ZQConfigurationElement& row, int traceLevel) {
@@ -55,7 +69,7 @@ ZQRC ZQDBAgent::ReceiveStartMessageReply(ZQKernelMessage& message, ZQMessageQ& q
     AgentWait wait;
     ZQRC rc = wait.begin(kMethod, AgentWait::Reporter::Kernel);
     while (rc == 0) {
-        rc = queue.Receive(message, wait.left());
+        rc = receiveWhileRunning(message, queue, wait.left());
         if (rc != 0) {
             logRunTimeError(rc, kMethod, srvcode::kStartNoticeMissing, ZQSTRING(), 0);
             return rc;
@@ -73,6 +87,20 @@ ZQRC ZQDBAgent::ReceiveStartMessageReply(ZQKernelMessage& message, ZQMessageQ& q
         wait.step();
     }
     return rc;
+}
+
+ZQRC ZQDBAgent::receiveWhileRunning(ZQBaseMessage& message, ZQMessageQ& queue, unsigned timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        // Looked at before the slice: a message sent before the end is
+        // queued before the end is seen, or within the grace.
+        const bool ended = agentEnded();
+        const unsigned left = millisecondsUntil(deadline);
+        const unsigned slice = std::min(left, ended ? kEndedAgentGraceMs : kEndLookMs);
+        ZQRC rc = queue.Receive(message, slice);
+        // The last slice's time-out is the wait's own.
+        if (rc != zqcode::kQueueTimeout || ended || slice == left) return rc;
+    }
 }
 
 ZQRC ZQDBAgent::AgentModule(const ZQSTRING& moduleName, ZQSTRING& module, const char* method) {

@@ -27,6 +27,7 @@
 #include "ZQSTRING.h"
 
 class ZQAgentMessage;
+class ZQBaseMessage;
 class ZQKernelMessage;
 class ZQMessageQ;
 
@@ -60,7 +61,9 @@ public:
     // Waits for the start notice (command 23) into message: 7101 or 7102
     // for the time-out, 7180 when none comes, 7500 for a notice of command 3
     // (the agent gave up). A notice with another command is reported (7196)
-    // and the wait goes on.
+    // and the wait goes on. An agent that has ended (agentEnded) sends
+    // nothing more: once what it sent before its end is taken, the wait
+    // fails as at the time-out, without waiting for it.
     ZQRC ReceiveStartMessageReply(ZQKernelMessage& message, ZQMessageQ& queue);
     // Waits for the agent's answer to the shutdown request: kernel
     // messages met on the way are dropped, a message of another kind fails
@@ -68,6 +71,9 @@ public:
     ZQRC ReceiveShutdownMessageReply(ZQAgentMessage& message, ZQMessageQ& queue);
 
 protected:
+    // Whether the agent is known to have ended; an agent whose process is
+    // not this host's is never known to.
+    virtual bool agentEnded() { return false; }
     // The program to start: moduleName, else the configuration row
     // AGENTMODULE (component RTK); 7101, reported under method, when that
     // cannot be read.
@@ -82,4 +88,10 @@ protected:
     ZQSTRING sitePassword;
     ZQSTRING startArguments;
     std::string agentSender;
+
+private:
+    // queue.Receive within timeout milliseconds, in slices between which
+    // agentEnded is looked at: once the agent has ended, the grace for what
+    // it sent before is the last slice.
+    ZQRC receiveWhileRunning(ZQBaseMessage& message, ZQMessageQ& queue, unsigned timeout);
 };

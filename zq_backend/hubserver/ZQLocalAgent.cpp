@@ -67,6 +67,8 @@ ZQRC ZQLocalAgent::startProcess(const ZQSTRING& program) {
     return process->StartProcess();
 }
 
+bool ZQLocalAgent::agentEnded() { return process && process->WaitForEnd(0); }
+
 ZQRC ZQLocalAgent::Shutdown(ZQMessageQ& queue, int waitForReply) {
     KernelTrace trace("ZQLocalAgent::Shutdown");
     ZQRC rc = ZQDBAgent::Shutdown(queue, waitForReply);

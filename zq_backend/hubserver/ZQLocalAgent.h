@@ -24,7 +24,9 @@ public:
     // Starts the program and waits for its start notice: 7101 (no module),
     // 7220 (not started; 7229 before it when the memory probe failed), a
     // failure of the wait (the process is then terminated), 7221 (the
-    // notice carries a failure; the process is left to end by itself).
+    // notice carries a failure; the process is left to end by itself). A
+    // process that ends without its notice fails the wait (7180) soon after
+    // its end, not at the time-out.
     ZQRC Initialize(ZQMessageQ& queue, const ZQSTRING& moduleName) override;
     // The base shutdown, then the wait for the process to end.
     ZQRC Shutdown(ZQMessageQ& queue, int waitForReply) override;
@@ -35,6 +37,10 @@ public:
     // The process id of the agent; 0 when it has none (not started, or
     // terminated).
     int GetProcessId() const;
+
+protected:
+    // The process has ended (crashed, or exited before its notice).
+    bool agentEnded() override;
 
 private:
     ZQRC startProcess(const ZQSTRING& program);

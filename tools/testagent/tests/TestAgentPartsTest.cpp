@@ -75,7 +75,7 @@ TEST_F(TestAgentScriptTest, LinesForOneCodeAddUp) {
                      "9 error 15003 one two\n"
                      "25 reply rows=3 bytes=12 status=done\n"
                      "28 delay 100\n28 first 14\n28 asrequest\n13 never\n14 exit\n"
-                     "notice delay 50\nspawn asrequest\nspawn delay 10\n",
+                     "notice delay 50\nnotice crash\nspawn asrequest\nspawn delay 10\n",
                      script, error))
         << error;
     const CodeScript* fetch = script.forCode(15);
@@ -96,6 +96,7 @@ TEST_F(TestAgentScriptTest, LinesForOneCodeAddUp) {
     EXPECT_TRUE(script.forCode(14)->exitFirst);
     EXPECT_EQ(script.forCode(2), nullptr);
     EXPECT_EQ(script.notice().delayMs, 50u);
+    EXPECT_TRUE(script.notice().crash);
     EXPECT_TRUE(script.spawn().asRequest);
     EXPECT_EQ(script.spawn().delayMs, 10u);
 }

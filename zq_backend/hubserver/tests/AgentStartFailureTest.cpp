@@ -1,11 +1,13 @@
 // The ways an agent's start fails, local and remote, through the scripts of
 // the test agent and its daemon: what GetAgent returns, what is reported,
 // and that a failed start leaves no agent behind (a remote one is ended
-// through the daemon's terminate request).
+// through the daemon's terminate request). A local agent that ends before
+// its notice fails the start at once, whatever the time-out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +38,13 @@ struct StartFailureCase {
     // The daemon's spawn reply was not taken, so the agent's process id is
     // not known: the agent ends once the job's queue is gone.
     bool endsWithTheJob = false;
+    // The agent's process ends before its notice: the start fails soon
+    // after, not at the time-out, and the next start succeeds.
+    bool agentEnds = false;
 };
+
+// Far below the time-out of the cases whose agent ends.
+constexpr auto kSoonAfterTheEnd = std::chrono::seconds(10);
 
 void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.title; }
 
@@ -51,6 +59,11 @@ const StartFailureCase kCases[] = {
      .reported = srvcode::kAgentTimeoutTooShort},
     {.title = "LocalNoNotice", .where = Where::Local, .script = "notice none\n", .timeoutMs = 1500,
      .code = srvcode::kStartNoticeMissing, .reported = srvcode::kStartNoticeMissing},
+    // The agent refuses a script it cannot read and exits with a failure at once.
+    {.title = "LocalAgentExitsAtOnce", .where = Where::Local, .script = "not a script line\n",
+     .code = srvcode::kStartNoticeMissing, .reported = srvcode::kStartNoticeMissing, .agentEnds = true},
+    {.title = "LocalAgentCrashes", .where = Where::Local, .script = "notice crash\n",
+     .code = srvcode::kStartNoticeMissing, .reported = srvcode::kStartNoticeMissing, .agentEnds = true},
     {.title = "RemoteNoticeCarriesAFailure", .where = Where::Remote, .script = "notice error 7777\n",
      .code = srvcode::kAgentStartFailed, .reported = srvcode::kAgentStartFailed, .terminateRequest = true},
     {.title = "RemoteNoticeOfCommandThree", .where = Where::Remote, .script = "notice cancel\n",
@@ -100,7 +113,12 @@ TEST_P(AgentPoolStartFailure, IsReportedAndLeavesNoAgent) {
     (void)reported();
 
     ZQRC rc;
+    const auto began = std::chrono::steady_clock::now();
     ZQDBAgent* agent = getAgent(*s, rc);
+    if (c.agentEnds) {
+        EXPECT_LT(std::chrono::steady_clock::now() - began, kSoonAfterTheEnd)
+            << "the start waited for the notice of an agent that had ended";
+    }
     EXPECT_EQ(rc.GetCode(), c.code);
     EXPECT_THAT(reported(), Contains(c.reported));
     if (c.code == 0) {
@@ -126,6 +144,14 @@ TEST_P(AgentPoolStartFailure, IsReportedAndLeavesNoAgent) {
         EXPECT_TRUE(zqtest::waitUntil(terminateReceived, "the daemon's terminate request"));
     } else {
         EXPECT_FALSE(terminateReceived());
+    }
+    if (c.agentEnds) {
+        server->script("");
+        ZQDBAgent* next = getAgent(*s, rc);
+        ASSERT_NE(next, nullptr) << "no agent after the one that ended: " << rc.GetCode();
+        EXPECT_TRUE(answersCommit(*next));
+        EXPECT_EQ(pool.ReleaseAgent(server->queue, next), 0);
+        EXPECT_EQ(pool.AgentCount(), 0u);
     }
     // Without a time-out to wait with, no agent is spawned at all.
     if (c.where == Where::Remote && c.code == srvcode::kAgentTimeoutTooShort) {

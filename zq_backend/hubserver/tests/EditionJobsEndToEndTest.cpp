@@ -117,7 +117,21 @@ TEST_F(EditionJobsEndToEnd, QueryRowCountJobCountsARunningPopulationAndCancelEnd
 // A server that is killed while an edition populates, started again in the
 // manual mode (the configuration's default): what it left running is closed
 // and nothing runs again.
-class ServerRestart : public EditionJobsEndToEnd {};
+class ServerRestart : public EditionJobsEndToEnd {
+protected:
+    // Kills the server and its one agent, as a stop of their process group
+    // would, while the edition populates: it is left running.
+    void killServerAndAgent(int edition) {
+        const std::vector<pid_t> agents = agentPids();
+        ASSERT_EQ(agents.size(), 1u);
+        ASSERT_EQ(kill(serverPid, SIGKILL), 0);
+        for (const pid_t agent : agents) ASSERT_EQ(kill(agent, SIGKILL), 0);
+        int code = 0;
+        EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
+        ASSERT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the killed agent's end"));
+        EXPECT_EQ(statusOf(edition), E::kPopulating) << "left running";
+    }
+};
 
 TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInManualMode) {
     shapeStep(2, 3);
@@ -128,15 +142,7 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     const int e = newEdition(E::kPopulating);
     ASSERT_EQ(send(POPULATE_BE, e), 0);
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
-    // The server and its agent, as a stop of their process group would.
-    const std::vector<pid_t> agents = agentPids();
-    ASSERT_EQ(agents.size(), 1u);
-    ASSERT_EQ(kill(serverPid, SIGKILL), 0);
-    for (const pid_t agent : agents) ASSERT_EQ(kill(agent, SIGKILL), 0);
-    int code = 0;
-    EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
-    ASSERT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the killed agent's end"));
-    EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
+    ASSERT_NO_FATAL_FAILURE(killServerAndAgent(e));
     const std::size_t received = server->journal("received").size();
     // A run whose time passes while the server is down.
     const int overdue = newEdition(E::kScheduled, -60);
@@ -182,14 +188,7 @@ TEST_F(ServerRestart, InTheAutomaticModeAPopulationLeftRunningIsPopulatedAgainEx
     ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
     // Some of its rows committed before the kill.
     ASSERT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) > 0; }, "a first commit of the population"));
-    const std::vector<pid_t> agents = agentPids();
-    ASSERT_EQ(agents.size(), 1u);
-    ASSERT_EQ(kill(serverPid, SIGKILL), 0);
-    for (const pid_t agent : agents) ASSERT_EQ(kill(agent, SIGKILL), 0);
-    int code = 0;
-    EXPECT_NE(hub->awaitConsoleEnd(code), 0) << "killed, not ended";
-    ASSERT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the killed agent's end"));
-    EXPECT_EQ(statusOf(e), E::kPopulating) << "left running";
+    ASSERT_NO_FATAL_FAILURE(killServerAndAgent(e));
     server->script("");
 
     ASSERT_GT(serverPid = hub->startConsole(hub->consoleArguments()), 0);

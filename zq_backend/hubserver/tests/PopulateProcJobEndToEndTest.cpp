@@ -5,8 +5,6 @@
 // starts that step's run as a step of the process edition.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 #include "ServerHarness.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
+#include "hubconsole.h"
 #include "servercodes.h"
 #include "servertesting.h"
 
@@ -35,27 +34,12 @@ protected:
         processes.push_back(process("IDLE"));
         activated("BUSY");
         ASSERT_EQ(db.connection().commit(), 0);
-
-        hub = std::make_unique<ServerHarness>(db.database());
-        ASSERT_TRUE(hub->prepare());
-        // The server's own host, so that its start writes no corrected host row.
-        char host[256] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-        ASSERT_EQ(db.connection().commit(), 0);
-        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
-        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+        ASSERT_NO_FATAL_FAILURE(servertest::startHubConsole(hub, db));
     }
     void TearDown() override {
-        if (hub) {
-            (void)hub->client().send(SHUTDOWN_KERNEL, false);
-            int code = 0;
-            EXPECT_NE(hub->awaitConsoleEnd(code), -1) << hub->output();
-            int status = 0;
-            (void)hub->logger.stopService(status);
-        }
-        hub.reset();
+        // The console's end is checked, not its status: the shutdown can
+        // meet P's step still running.
+        servertest::stopHubConsole(hub, std::nullopt);
         ServerDatabase::TearDown();
     }
 

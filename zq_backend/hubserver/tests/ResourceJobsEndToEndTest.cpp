@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +16,7 @@
 #include "ScratchAgentDatabases.h"
 #include "ServerHarness.h"
 #include "commandcodes.h"
+#include "hubconsole.h"
 #include "servertesting.h"
 
 namespace {
@@ -56,27 +55,10 @@ protected:
         ASSERT_EQ(read.addAgentSite(&site), 0);
         sourceId = read.getDIRId().toString();
         ASSERT_EQ(db.connection().commit(), 0);
-
-        hub = std::make_unique<ServerHarness>(db.database());
-        ASSERT_TRUE(hub->prepare());
-        // The server's own host, so that its start writes no corrected host row.
-        char host[256] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
-        ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
-        ASSERT_EQ(db.connection().commit(), 0);
-        ASSERT_GT(hub->startConsole(hub->consoleArguments()), 0);
-        ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+        ASSERT_NO_FATAL_FAILURE(servertest::startHubConsole(hub, db));
     }
     void TearDown() override {
-        if (hub) {
-            (void)hub->client().send(SHUTDOWN_KERNEL, false);
-            int code = 0;
-            EXPECT_EQ(hub->awaitConsoleEnd(code), 0) << hub->output();
-            int status = 0;
-            (void)hub->logger.stopService(status);
-        }
-        hub.reset();
+        servertest::stopHubConsole(hub);
         ServerDatabase::TearDown();
     }
     ZQKernelMessage ask(int command, const std::function<void(ZQKernelMessage&)>& fill) {

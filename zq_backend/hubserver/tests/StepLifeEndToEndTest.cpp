@@ -171,12 +171,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startDaemon());
     }
     bool throughDaemon() const { return *GetParam().host != '\0'; }
-    // Our agents with this test's journal; the daemon, which has it too, left out.
-    std::vector<pid_t> agents() const {
-        std::vector<pid_t> pids = agentPids();
-        if (daemon) std::erase(pids, static_cast<pid_t>(daemon->GetProcessId()));
-        return pids;
-    }
     // The pids of the journal's lines of the event (the daemon's).
     std::multiset<std::string> pidsOf(const std::string& event) const {
         std::multiset<std::string> pids;
@@ -255,8 +249,8 @@ TEST_P(StepLifeEndToEndPopulations, ThreeScheduledRunsKeepTwoEditionsThenAPurgeA
 
     // After the server's shutdown no agent is left, whoever started it.
     ASSERT_NO_FATAL_FAILURE(stopServer());
-    EXPECT_TRUE(zqtest::waitUntil([&] { return agents().empty(); }, "the end of every agent"))
-        << testing::PrintToString(agents());
+    EXPECT_TRUE(zqtest::waitUntil([&] { return agentPids().empty(); }, "the end of every agent"))
+        << testing::PrintToString(agentPids());
     const std::size_t started = journal("start").size();
     EXPECT_GE(started, 3u) << "an agent per run at least";
     if (!throughDaemon()) {

@@ -1,0 +1,44 @@
+#include "hubconsole.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "commandcodes.h"
+
+namespace servertest {
+
+void startHubConsole(std::unique_ptr<ServerHarness>& hub, qmdtest::QmdDatabase& db, const HubStart& start,
+                     pid_t* consolePid) {
+    hub = std::make_unique<ServerHarness>(db.database(), start.queuePorts);
+    ASSERT_TRUE(hub->prepare());
+    // The server's own host, so that its start writes no corrected host
+    // row while the logger writes (on SQLite such a write can fail).
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
+    for (const auto& [name, value] : start.rows) ASSERT_EQ(hub->setText("RTK", name, value), 0) << name;
+    ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
+    ASSERT_EQ(db.connection().commit(), 0);
+    const pid_t pid = hub->startConsole(hub->consoleArguments());
+    ASSERT_GT(pid, 0);
+    if (consolePid) *consolePid = pid;
+    ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+}
+
+void stopHubConsole(std::unique_ptr<ServerHarness>& hub, std::optional<int> exitStatus) {
+    if (hub) {
+        (void)hub->client().send(SHUTDOWN_KERNEL, false);
+        int code = 0;
+        const int status = hub->awaitConsoleEnd(code);
+        if (exitStatus) {
+            EXPECT_EQ(status, *exitStatus) << hub->output();
+        } else {
+            EXPECT_NE(status, -1) << "the console did not end\n" << hub->output();
+        }
+        int loggerStatus = 0;
+        (void)hub->logger.stopService(loggerStatus);
+    }
+    hub.reset();
+}
+
+}  // namespace servertest
