@@ -100,6 +100,16 @@ void ControlWork::leave() {
     (void)DIRBase::semaphore->Release();  // a lock this scope took
 }
 
+ZQRC ControlWork::endOpenReads() {
+    if (t_openUnits > 0 || connection().dialect().kind() != SqlDialect::SQLite) return ZQRC();
+    ControlWork lock(LockOnly);
+    ZQRC rc = lock.start();
+    if (rc == 0) rc = connection().commit();
+    (void)lock.commit();  // gives the lock back
+    if (rc != 0) return rc.AddComment("ControlWork::endOpenReads");
+    return rc;
+}
+
 ZQOdbcConnect& ControlWork::connection() { return ZQOdbc::getEnv()->connections[0]; }
 
 ZQRC ControlWork::table(const char* name, ZQSTRING& qualified) {

@@ -60,6 +60,14 @@ public:
     // unit's work is rolled back as if it had not been committed.
     ZQRC commit();
 
+    // Ends the reads left open on the shared connection, as an outermost
+    // unit's start does, so that the reads that follow see what other
+    // processes (clients, the logger) committed up to now: on SQLite a
+    // transaction keeps the snapshot of its first read. Holds the lock for
+    // the commit only. Nothing inside a unit of this thread, and nothing on
+    // a back end whose every statement sees the latest commits (PostgreSQL).
+    static ZQRC endOpenReads();
+
     // The server's control-database connection.
     static ZQOdbcConnect& connection();
     // "prefix.table" with the schema prefix of the configuration (row

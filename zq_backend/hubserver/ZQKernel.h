@@ -84,8 +84,10 @@ public:
     ZQRC ProcessMessages(bool logStream);
     // Handles one request from sender (the dotted address it came from)
     // under the kernel mutex, and answers it at sender when it wants a
-    // reply; see kernelloop.cpp for the command table. A mutex that cannot
-    // be taken is reported (7400) and, when a reply is wanted, answered.
+    // reply; see kernelloop.cpp for the command table. The reads left open
+    // on the control connection are ended first, so that the request reads
+    // what was committed up to now. A mutex that cannot be taken is reported
+    // (7400) and, when a reply is wanted, answered.
     ZQRC HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender);
 
     // --- the end (kernelshutdown.cpp) ------------------------------------------------

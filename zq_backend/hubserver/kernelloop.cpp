@@ -18,12 +18,16 @@
 //
 // A request that changes what the server does comes only from an allowed
 // peer (AcceptPeer, 7208). Answers go to the address the request came from.
+// Every request begins by ending the reads left open on the shared control
+// connection (ControlWork::endOpenReads), so that it and the job it starts
+// read what was committed up to its arrival.
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ControlWork.h"
 #include "ZQClient.h"
 #include "ZQJobTable.h"
 #include "ZQKernel.h"
@@ -103,6 +107,11 @@ ZQRC ZQKernel::HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     }
+    // Each request reads the control database as it stands now: what an
+    // earlier request or job read and left open would hide what clients and
+    // the logger committed since (SQLite's snapshot).
+    if (ZQRC fresh = ControlWork::endOpenReads(); fresh != 0 && kernelTraceLevel() > 3)
+        kernelTraceLine("ZQKernel::HandleMessage: the open reads could not be ended, rc = ", long{fresh.GetCode()});
     rc = Dispatch(request, sender);
     if (ZQRC released = kernelMutex->Release(); released != 0)
         logRunTimeError(released, kHandle, srvcode::kMutexNotGivenBack, ZQSTRING(), 0, {ZQSTRING()});
