@@ -193,7 +193,11 @@ void BM_WalkList(benchmark::State& state) {
         system();
         baseline();
     }
-    zqtest::slicedRounds(state, kNamesPerSlice, kSlices, [&system] { system(); }, baseline, [] {});
+    // Two walks a round: the class's walk allocates every row it reads,
+    // and in some walks (the second of a run, the sixth) the allocator
+    // gives its memory back and takes it again, some 4,000 page faults and
+    // a tenth more time, which alone in its round would make it an outlier.
+    zqtest::slicedRounds(state, kNamesPerSlice, 2 * kSlices, [&system] { system(); }, baseline, [] {});
 }
 
 BENCHMARK(BM_LoadByName)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();

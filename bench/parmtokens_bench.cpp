@@ -122,7 +122,7 @@ struct World {
         for (const char* value : {"&TDB", "&TUID", "&TPWD", "&STBNS", "&STMT", "&NSBE", "&SCHEDULETS",
                                   "&PARENT.STEPNAME", "&PARENT.RC", "&cur_edtn"}) {
             auto& p = *parms.emplace_back(std::make_unique<ProgParm>());
-            check(p.setName(ZQSTRING(u"p") + ZQSTRING::number(orderNo)));
+            check(p.setName(ZQSTRING(std::string("p").append(std::to_string(orderNo)))));
             check(p.setOrderNo(orderNo++));
             check(p.setParmData(value));
             list.append(&p);
