@@ -3,9 +3,9 @@
 // control file (unless ZQ_TEST_DB says otherwise), loaded one by one by
 // name and walked as one list, through InformationResource and through raw
 // prepared SELECTs of the same columns into the same buffers. Each
-// iteration runs both, in alternating order (the loads in alternating
-// slices), so that both meet the same caches; the ratio of the two rates
-// is printed at the end.
+// iteration runs both in alternating slices, so that both meet the same
+// caches and the same swings of the machine's speed; the ratio of the two
+// rates is printed at the end.
 //
 //   build/release/bench/bench_inforesource
 #include <benchmark/benchmark.h>
@@ -111,10 +111,10 @@ private:
     IRKVT2Cols_t cols_;
 };
 
-// A round is ten turns of both sides: of loads by name, a tenth of the
-// names each; of a walk, a tenth of one list from its first row to its
-// end. Both on one processor, after both sides ran untimed for a tenth of
-// a second.
+// A slice of loads by name is a tenth of the names, ten to a round; a
+// slice of a walk is a tenth of one list from its first row to its end,
+// two walks to a round (BM_WalkList says why). Both on one processor,
+// after both sides ran untimed for a tenth of a second.
 constexpr int kSlices = 10;
 constexpr int kNamesPerSlice = kDefinitions / kSlices;
 

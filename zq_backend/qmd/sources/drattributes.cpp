@@ -81,9 +81,10 @@ struct MultiAttrShared_t {
 namespace {
 
 // The row's parameter positions (1 to 27) of its own texts and integers;
-// the id (1), the shared texts and the update time (3) apart. A failure of a position marked
-// quiet is returned without a comment. A text is bound with its column's
-// width in characters, or its own length where that is longer.
+// the id (1), the shared texts and the update time (3) apart. A failure of
+// a position marked quiet is returned without a comment. A text is bound
+// with its column's width in characters, or its own length where that is
+// longer.
 struct TextParameter {
     unsigned position;
     WideParameter MultiAttr_t::*field;
