@@ -87,6 +87,7 @@ TEST_F(ListenAddress, TextsThatNameNoAddressAreRefused) {
         EXPECT_EQ(rc.token(0), ZQSTRING(text));
         EXPECT_EQ(listenAddressText(), "127.0.0.2") << "unchanged after " << text;
     }
+    EXPECT_NE(setListenAddress(ZQSTRING(std::u16string(u"127.0.0.1\0junk", 14))), 0) << "a zero unit inside";
 }
 
 // The machine's own name resolves to 127.0.0.1 here ($JZHOSTNAME); its

@@ -25,19 +25,26 @@ std::string dotted(in_addr_t address) {
 
 }  // namespace
 
-ZQRC setListenAddress(const ZQSTRING& address) {
-    const std::string text = address.toAscii();
+ZQRC parseListenAddress(const ZQSTRING& text, in_addr_t& address) {
+    const std::string dottedText = text.toAscii();
     in_addr parsed{};
-    if (text == "*") {
+    if (dottedText == "*") {
         parsed.s_addr = htonl(INADDR_ANY);
-    } else if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+    } else if (dottedText.find('\0') != std::string::npos || inet_pton(AF_INET, dottedText.c_str(), &parsed) != 1) {
         // inet_pton takes only the four dotted decimals: no names, no short forms.
         ZQRC rc;
-        ZQSocket::FormatZQRC(rc, "setListenAddress", wsa::kInvalid, zqcode::kSocketBind, address);
+        ZQSocket::FormatZQRC(rc, "parseListenAddress", wsa::kInvalid, zqcode::kSocketBind, text);
         return rc;
     }
-    current().store(parsed.s_addr);
+    address = parsed.s_addr;
     return ZQRC();
+}
+
+ZQRC setListenAddress(const ZQSTRING& address) {
+    in_addr_t parsed = 0;
+    ZQRC rc = parseListenAddress(address, parsed);
+    if (rc == 0) current().store(parsed);
+    return rc;
 }
 
 in_addr_t listenAddressValue() { return current().load(); }

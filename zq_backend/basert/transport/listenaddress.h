@@ -19,9 +19,12 @@
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
-// Sets the listen address for the listeners opened from now on. 6103 with
-// the Windows Sockets number 10022 (token 1 the text) for a text that is
-// neither a dotted IPv4 address nor "*"; the address stays as it was.
+// The address a text names, in network byte order. 6103 with the Windows
+// Sockets number 10022 (token 1 the text) for a text that is neither a
+// dotted IPv4 address nor "*"; address unchanged then.
+ZQRC parseListenAddress(const ZQSTRING& text, in_addr_t& address);
+// Sets the listen address for the listeners opened from now on; a text that
+// names none fails as parseListenAddress does, and the address stays.
 ZQRC setListenAddress(const ZQSTRING& address);
 // The listen address, in network byte order.
 in_addr_t listenAddressValue();
