@@ -11,7 +11,8 @@ extern "C" {
 // A new heap buffer of 2n + 2 bytes, zero-filled, holding the n UTF-16 units
 // of the string followed by one zero unit; *isCopy becomes 1 when isCopy is
 // given. A null string gives one zero unit (nothing is read through it).
-// Null when the buffer cannot be had. Freed with MyReleaseStringChars.
+// Null, *isCopy untouched, when the buffer cannot be had. Freed with
+// MyReleaseStringChars.
 JNIEXPORT const jchar* MyGetStringChars(JNIEnv* env, jstring string, jboolean* isCopy);
 // Frees a buffer of MyGetStringChars; the string is not used.
 JNIEXPORT void MyReleaseStringChars(JNIEnv* env, jstring string, const jchar* chars);

@@ -198,13 +198,14 @@ void JvmControlDbTest::TearDown() {
     JvmTest::TearDown();
 }
 
-HostChildEnd runHostChild(const std::string& name) {
+HostChildEnd runHostChild(const std::string& name,
+                          const std::vector<std::pair<std::string, std::string>>& variables) {
     const zqtest::ScratchFolder folder("qmdjnichild");
     const zqtest::ProgramRun run(folder, "child");
     const zqtest::ProgramEnd end =
         run.run({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
                  "--gtest_filter=" + name},
-                {});
+                variables);
     return {end.status, end.out + end.err};
 }
 

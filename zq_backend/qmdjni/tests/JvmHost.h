@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "QmdDatabase.h"
 
@@ -81,7 +83,9 @@ struct HostChildEnd {
     std::string output;  // its standard output and error
 };
 // Runs the disabled test `name` ("Suite.DISABLED_Name") of this program in a
-// child process and awaits its end (bounded).
-HostChildEnd runHostChild(const std::string& name);
+// child process, with the variables added to its environment, and awaits
+// its end (bounded).
+HostChildEnd runHostChild(const std::string& name,
+                          const std::vector<std::pair<std::string, std::string>>& variables = {});
 
 }  // namespace qmdjnitest

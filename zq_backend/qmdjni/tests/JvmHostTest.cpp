@@ -2,9 +2,13 @@
 // process, every bound class loading libqmdjni.so, a JNI fault failing the
 // test that made it, the string routines, the resource-string trace, and
 // the control database beside the machine.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "PeerFields.h"
 #include "QmdjniProbe.h"
 #include "qmdjni.h"
+#include "asanoptions.h"
 #include "qmdtrace.h"
 #include "queries.h"
 
@@ -124,6 +129,44 @@ TEST_F(QmdjniJvmHost, MyGetStringCharsCopiesEveryUnitAndOneZeroUnitAfterThem) {
     EXPECT_EQ(none[0], 0);
     EXPECT_EQ(isCopy, JNI_TRUE);
     MyReleaseStringChars(jenv, nullptr, none);
+}
+
+// Without memory for its buffer MyGetStringChars gives null: in a child,
+// whose address space is held just above what it uses for the one call
+// (the address sanitizer's allocator is told to return null then, too).
+TEST_F(QmdjniJvmHost, MyGetStringCharsGivesNullWhenItsBufferCannotBeHad) {
+    std::vector<std::pair<std::string, std::string>> variables;
+#if defined(__SANITIZE_ADDRESS__)
+    variables.emplace_back("ASAN_OPTIONS", zqtest::asanOptionsWith("allocator_may_return_null=1"));
+#endif
+    const qmdjnitest::HostChildEnd end =
+        qmdjnitest::runHostChild("QmdjniJvmHost.DISABLED_MyGetStringCharsWithoutMemory", variables);
+    EXPECT_EQ(end.status, 0) << end.output;
+    EXPECT_NE(end.output.find("[  PASSED  ] 1 test"), std::string::npos) << end.output;
+}
+
+// The bytes of address space that the process has mapped.
+rlim_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(QmdjniJvmHost, DISABLED_MyGetStringCharsWithoutMemory) {
+    jstring string = javaString(std::u16string(8 << 20, u'a'));  // a buffer of 16 MB
+    ASSERT_NE(string, nullptr);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = addressSpaceInUse() + (4 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    jboolean isCopy = 0;
+    const jchar* chars = MyGetStringChars(jenv, string, &isCopy);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_EQ(chars, nullptr);
+    EXPECT_EQ(isCopy, 0);
+    MyReleaseStringChars(jenv, string, chars);
 }
 
 TEST_F(QmdjniJvmHost, MyNewStringTakesExactlyItsLengthOfUnits) {
