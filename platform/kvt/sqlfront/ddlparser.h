@@ -53,7 +53,7 @@ private:
     void expectWords(std::initializer_list<std::string_view> keywords);
     void expectSymbol(std::string_view symbol);
     [[noreturn]] void fail(std::string_view expected, int32_t sqlCode = 0) const;
-    void once(bool seen, std::string_view clause) const;
+    void once(bool seen, std::string_view clause, size_t start);
 
     // ---------------------------------------------- names and constants
     bool isName(size_t ahead = 0) const;
@@ -61,8 +61,7 @@ private:
     ObjectName objectName();
     std::vector<std::string> nameList();  // ( name, ... )
     std::vector<std::string> dottedName(size_t maxParts);
-    int64_t integer(int64_t max);   // unsigned
-    int64_t signedInteger(int64_t min, int64_t max);
+    int64_t integer(int64_t max, int64_t min = 0);
     std::string integerText();      // signed, no leading zeros
     double positiveNumber();
     std::string stringConstant();

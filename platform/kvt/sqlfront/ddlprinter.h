@@ -65,7 +65,7 @@ public:
 private:
     void column(const ColumnDefinition& c);
     void columnOptions(const ColumnOptions& o);
-    void defaultValue(const DefaultValue& d);
+    void defaultValue(const DefaultValue& d, std::string_view words = " WITH DEFAULT");
     void generation(const Generation& g);
     void datalink(const DatalinkOptions& d);
     void constraint(const Constraint& c, bool ofColumn);

@@ -190,4 +190,14 @@ private:
 
 std::vector<Token> readTokens(std::string_view text) { return Reader(text).run(); }
 
+std::string unquoted(std::string_view quoted) {
+    std::string out;
+    out.reserve(quoted.size() - 2);
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        out += quoted[i];
+        if (quoted[i] == quoted[0]) ++i;
+    }
+    return out;
+}
+
 }  // namespace kvt::sqlfront

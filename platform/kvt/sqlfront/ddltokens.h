@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Token {
 // Every token of the text up to and including the first Bad one, then End
 // at the end of the text.
 std::vector<Token> readTokens(std::string_view text);
+
+// The characters of a quoted token ('...' or "..."): the quotes off, each
+// doubled quote single.
+std::string unquoted(std::string_view quoted);
 
 // A token's text within its statement.
 inline std::string_view tokenText(std::string_view text, const Token& token) {

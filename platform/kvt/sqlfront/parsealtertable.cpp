@@ -62,7 +62,7 @@ TableAlteration Parser::dropAlteration(SourcePos pos) {
     return d;
 }
 
-// ALTER [COLUMN] name SET DATA TYPE type | SET DEFAULT value | DROP DEFAULT
+// ALTER [COLUMN] name SET DATA TYPE type | SET [WITH] DEFAULT [value] | DROP DEFAULT
 // | SET EXPRESSION AS (expression) | ADD SCOPE name
 TableAlteration Parser::alterColumn(SourcePos pos) {
     AlterColumn a;
@@ -72,7 +72,7 @@ TableAlteration Parser::alterColumn(SourcePos pos) {
     if (acceptWords({"SET", "DATA", "TYPE"})) {
         a.change = ColumnChange::SetDataType;
         a.type = dataType();
-    } else if (isWords({"SET", "DEFAULT"})) {
+    } else if (isWords({"SET", "DEFAULT"}) || isWords({"SET", "WITH", "DEFAULT"})) {
         ++m_at;
         a.change = ColumnChange::SetDefault;
         a.defaultValue = defaultValue();

@@ -6,7 +6,6 @@
 #include "ddlparser.h"
 #include "ddlwords.h"
 #include "kvtnumbers.h"
-#include "sqlidentifier.h"
 
 namespace kvt::sqlfront {
 
@@ -187,22 +186,19 @@ Parser::Node Parser::primary() {
             return namedPrimary();
         case TokenKind::Word:
             break;
-        default:
+        default: {
             if (!acceptSymbol("(")) fail("an expression");
-            {
-                Node inner = orExpression();
-                expectSymbol(")");
-                return inner;
-            }
+            Node inner = orExpression();
+            expectSymbol(")");
+            return inner;
+        }
     }
     if (accept("NULL")) return combine(ExprKind::Null, ExprOp::None, {t.offset}, {});
     if (isWord("CASE")) return caseExpression();
     if (isWord("CAST") && isSymbol("(", 1)) return castExpression();
     Node n;
     if (specialRegister(n)) return n;
-    const std::string_view word = textOf(t);
-    if (std::any_of(std::begin(kExpressionWords), std::end(kExpressionWords),
-                    [&](std::string_view w) { return kvt::values::identifierName(word) == w; }))
+    if (std::any_of(std::begin(kExpressionWords), std::end(kExpressionWords), [&](std::string_view w) { return isWord(w); }))
         fail("an expression");
     return namedPrimary();
 }
@@ -221,18 +217,10 @@ Parser::Node Parser::literal() {
         case TokenKind::HexString: n.expr.literal = LiteralKind::Hex; break;
         default: n.expr.literal = LiteralKind::Graphic; break;
     }
-    if (t.kind == TokenKind::String || t.kind == TokenKind::GraphicString || t.kind == TokenKind::HexString) {
-        --m_at;
-        const size_t prefix = t.kind == TokenKind::String ? 0 : 1;
-        // The constant's characters, read as the String token they end with.
-        const Token inner{TokenKind::String, t.offset + static_cast<uint32_t>(prefix),
-                          t.length - static_cast<uint32_t>(prefix), 0};
-        m_tokens[m_at] = inner;
-        n.expr.text = stringConstant();
-        m_tokens[m_at - 1] = t;
-    } else {
+    if (t.kind == TokenKind::String || t.kind == TokenKind::GraphicString || t.kind == TokenKind::HexString)
+        n.expr.text = unquoted(text.substr(t.kind == TokenKind::String ? 0 : 1));  // past X, G or N
+    else
         n.expr.text = std::string(text);
-    }
     if (t.kind == TokenKind::Float || t.kind == TokenKind::HexString)
         std::transform(n.expr.text.begin(), n.expr.text.end(), n.expr.text.begin(),
                        [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });

@@ -20,20 +20,21 @@ Statement Parser::createIndex(SourcePos pos, bool unique) {
     } while (acceptSymbol(","));
     expectSymbol(")");
     for (;;) {
+        const size_t clause = m_at;
         if (accept("INCLUDE")) {
-            once(!x.include.empty(), "INCLUDE");
+            once(!x.include.empty(), "INCLUDE", clause);
             x.include = nameList();
         } else if (accept("CLUSTER")) {
-            once(x.cluster, "CLUSTER");
+            once(x.cluster, "CLUSTER", clause);
             x.cluster = true;
         } else if (accept("PCTFREE")) {
-            once(x.percentFree.has_value(), "PCTFREE");
+            once(x.percentFree.has_value(), "PCTFREE", clause);
             x.percentFree = static_cast<int32_t>(integer(99));
         } else if (accept("MINPCTUSED")) {
-            once(x.minPercentUsed.has_value(), "MINPCTUSED");
+            once(x.minPercentUsed.has_value(), "MINPCTUSED", clause);
             x.minPercentUsed = static_cast<int32_t>(integer(99));
         } else if (isWords({"ALLOW", "REVERSE", "SCANS"}) || isWords({"DISALLOW", "REVERSE", "SCANS"})) {
-            once(x.allowReverseScans.has_value(), "REVERSE SCANS");
+            once(x.allowReverseScans.has_value(), "REVERSE SCANS", clause);
             x.allowReverseScans = isWord("ALLOW");
             m_at += 3;
         } else {
@@ -284,11 +285,12 @@ Statement Parser::setIntegrity(SourcePos pos) {
     if (acceptWords({"IMMEDIATE", "CHECKED"})) {
         s.mode = IntegrityMode::ImmediateChecked;
         for (;;) {
+            const size_t clause = m_at;
             if (acceptWords({"FORCE", "GENERATED"})) {
-                once(s.forceGenerated, "FORCE GENERATED");
+                once(s.forceGenerated, "FORCE GENERATED", clause);
                 s.forceGenerated = true;
             } else if (acceptWords({"FOR", "EXCEPTION"})) {
-                once(!s.exceptions.empty(), "FOR EXCEPTION");
+                once(!s.exceptions.empty(), "FOR EXCEPTION", clause);
                 do {
                     ExceptionTable e;
                     expect("IN");

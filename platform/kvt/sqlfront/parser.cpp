@@ -29,17 +29,6 @@ std::string shown(std::string_view text) {
     return std::string(text.substr(0, n));
 }
 
-// A quoted constant's characters: the quotes off, doubled quotes single.
-std::string unquoted(std::string_view quoted) {
-    std::string out;
-    out.reserve(quoted.size() - 2);
-    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-        out += quoted[i];
-        if (quoted[i] == quoted[0]) ++i;
-    }
-    return out;
-}
-
 }  // namespace
 
 Parser::Parser(std::string_view text) : m_text(text), m_tokens(readTokens(text)) {}
@@ -122,9 +111,12 @@ void Parser::fail(std::string_view expected, int32_t sqlCode) const {
     throw failed;
 }
 
-// A clause that may stand once: its second appearance is refused there.
-void Parser::once(bool seen, std::string_view clause) const {
-    if (seen) fail("not " + std::string(clause) + " twice");
+// A clause that may stand once: its second appearance, which began at the
+// token `start`, is refused at its first word.
+void Parser::once(bool seen, std::string_view clause, size_t start) {
+    if (!seen) return;
+    m_at = start;
+    fail("no second " + std::string(clause));
 }
 
 // ----------------------------------------------------- names and constants
@@ -169,22 +161,17 @@ std::vector<std::string> Parser::dottedName(size_t maxParts) {
     return parts;
 }
 
-int64_t Parser::integer(int64_t max) {
-    const std::string expected = "an integer from 0 to " + std::to_string(max);
+int64_t Parser::integer(int64_t max, int64_t min) {
+    const std::string expected = "an integer from " + std::to_string(min) + " to " + std::to_string(max);
     if (peek().kind != TokenKind::Integer) fail(expected);
     int64_t value = 0;
     for (char c : textOf(peek())) {
         value = value * 10 + (c - '0');
         if (value > max) fail(expected);
     }
+    if (value < min) fail(expected);
     ++m_at;
     return value;
-}
-
-int64_t Parser::signedInteger(int64_t min, int64_t max) {
-    if (acceptSymbol("-")) return -integer(-min);
-    acceptSymbol("+");
-    return integer(max);
 }
 
 std::string Parser::integerText() {
@@ -222,8 +209,17 @@ std::string Parser::textToEnd() {
             fail("a token");
         }
     }
-    if (end > m_at && m_tokens[end - 1].kind == TokenKind::Symbol && textOf(m_tokens[end - 1]) == ";") --end;
+    const auto isTerminator = [&](size_t i) {
+        return m_tokens[i].kind == TokenKind::Symbol && textOf(m_tokens[i]) == ";";
+    };
+    if (end > m_at && isTerminator(end - 1)) --end;
     if (end == m_at) fail("the text of the body");
+    // One terminator ends the statement; a second would leave the first in
+    // the body, where a reprint would read it as the end.
+    if (isTerminator(end - 1)) {
+        m_at = end - 1;
+        fail("one ';' at the end");
+    }
     const Token& a = m_tokens[m_at];
     const Token& b = m_tokens[end - 1];
     m_at = end;

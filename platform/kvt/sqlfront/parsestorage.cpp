@@ -18,15 +18,16 @@ Statement Parser::createTableSpace(SourcePos pos, TableSpaceKind kind) {
     t.name = name();
     bool managed = false;
     for (;;) {
+        const size_t clause = m_at;
         if (accept("IN")) {
-            once(!t.nodeGroup.empty(), "IN NODEGROUP");
+            once(!t.nodeGroup.empty(), "IN NODEGROUP", clause);
             if (!accept("NODEGROUP")) acceptWords({"DATABASE", "PARTITION", "GROUP"});
             t.nodeGroup = name();
         } else if (accept("PAGESIZE")) {
-            once(t.pageSize != 0, "PAGESIZE");
+            once(t.pageSize != 0, "PAGESIZE", clause);
             t.pageSize = pageSize();
         } else if (acceptWords({"MANAGED", "BY"})) {
-            once(managed, "MANAGED BY");
+            once(managed, "MANAGED BY", clause);
             managed = true;
             t.managedByDatabase = accept("DATABASE");
             if (!t.managedByDatabase) expect("SYSTEM");
@@ -34,22 +35,22 @@ Statement Parser::createTableSpace(SourcePos pos, TableSpaceKind kind) {
                 t.groups.push_back(containerGroup(t.managedByDatabase, false));
             } while (isWord("USING"));
         } else if (accept("EXTENTSIZE")) {
-            once(t.extentSize.has_value(), "EXTENTSIZE");
+            once(t.extentSize.has_value(), "EXTENTSIZE", clause);
             t.extentSize = storageSize();
         } else if (accept("PREFETCHSIZE")) {
-            once(t.prefetchSize.has_value(), "PREFETCHSIZE");
+            once(t.prefetchSize.has_value(), "PREFETCHSIZE", clause);
             t.prefetchSize = storageSize();
         } else if (accept("BUFFERPOOL")) {
-            once(!t.bufferPool.empty(), "BUFFERPOOL");
+            once(!t.bufferPool.empty(), "BUFFERPOOL", clause);
             t.bufferPool = name();
         } else if (accept("OVERHEAD")) {
-            once(t.overhead.has_value(), "OVERHEAD");
+            once(t.overhead.has_value(), "OVERHEAD", clause);
             t.overhead = positiveNumber();
         } else if (accept("TRANSFERRATE")) {
-            once(t.transferRate.has_value(), "TRANSFERRATE");
+            once(t.transferRate.has_value(), "TRANSFERRATE", clause);
             t.transferRate = positiveNumber();
         } else if (isWords({"DROPPED", "TABLE"}) || isWords({"DROP", "TABLE"})) {
-            once(t.droppedTableRecovery.has_value(), "DROPPED TABLE RECOVERY");
+            once(t.droppedTableRecovery.has_value(), "DROPPED TABLE RECOVERY", clause);
             t.droppedTableRecovery = droppedTableRecovery();
         } else {
             break;
@@ -192,23 +193,24 @@ Statement Parser::createBufferPool(SourcePos pos) {
     b.name = name();
     bool sized = false, all = false;
     for (;;) {
+        const size_t clause = m_at;
         if (isWord("IMMEDIATE") || isWord("DEFERRED")) {
-            once(b.immediate.has_value(), "IMMEDIATE or DEFERRED");
+            once(b.immediate.has_value(), "IMMEDIATE or DEFERRED", clause);
             b.immediate = immediateOrDeferred();
         } else if (acceptWords({"ALL", "DBPARTITIONNUMS"}) || acceptWords({"ALL", "NODES"})) {
-            once(all || !b.nodeGroups.empty(), "a partition clause");
+            once(all || !b.nodeGroups.empty(), "a partition clause", clause);
             all = true;
         } else if (accept("NODEGROUP") || acceptWords({"DATABASE", "PARTITION", "GROUP"})) {
-            once(all || !b.nodeGroups.empty(), "a partition clause");
+            once(all || !b.nodeGroups.empty(), "a partition clause", clause);
             do {
                 b.nodeGroups.push_back(name());
             } while (acceptSymbol(","));
         } else if (accept("SIZE")) {
-            once(sized, "SIZE");
+            once(sized, "SIZE", clause);
             sized = true;
             b.size = integer(kMaxCount);
         } else if (accept("EXCEPT")) {
-            once(!b.exceptOn.empty(), "EXCEPT ON");
+            once(!b.exceptOn.empty(), "EXCEPT ON", clause);
             expect("ON");
             if (!accept("DBPARTITIONNUMS") && !accept("DBPARTITIONNUM") && !accept("NODES")) expect("NODE");
             expectSymbol("(");
@@ -221,14 +223,14 @@ Statement Parser::createBufferPool(SourcePos pos) {
             } while (acceptSymbol(","));
             expectSymbol(")");
         } else if (accept("NUMBLOCKPAGES")) {
-            once(b.numBlockPages.has_value(), "NUMBLOCKPAGES");
+            once(b.numBlockPages.has_value(), "NUMBLOCKPAGES", clause);
             b.numBlockPages = integer(kMaxCount);
             if (accept("BLOCKSIZE")) b.blockSize = integer(kMaxCount);
         } else if (accept("PAGESIZE")) {
-            once(b.pageSize != 0, "PAGESIZE");
+            once(b.pageSize != 0, "PAGESIZE", clause);
             b.pageSize = pageSize();
         } else if (isWords({"EXTENDED", "STORAGE"}) || isWords({"NOT", "EXTENDED", "STORAGE"})) {
-            once(b.extendedStorage.has_value(), "EXTENDED STORAGE");
+            once(b.extendedStorage.has_value(), "EXTENDED STORAGE", clause);
             b.extendedStorage = !accept("NOT");
             m_at += 2;
         } else {

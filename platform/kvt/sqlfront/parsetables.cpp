@@ -46,8 +46,9 @@ void Parser::typedTableBody(CreateTable& table) {
     }
     if (!acceptSymbol("(")) return;
     do {
+        const size_t clause = m_at;
         if (isWords({"REF", "IS"})) {
-            once(!table.refIsColumn.empty(), "REF IS");
+            once(!table.refIsColumn.empty(), "REF IS", clause);
             m_at += 2;
             table.refIsColumn = name();
             expectWords({"USER", "GENERATED"});
@@ -78,25 +79,26 @@ ColumnDefinition Parser::columnDefinition() {
 // The options after a column's type, in any order, each at most once.
 void Parser::columnOptions(ColumnOptions& o, const std::string& column) {
     for (;;) {
+        const size_t clause = m_at;
         if (acceptWords({"NOT", "NULL"})) {
-            once(o.notNull, "NOT NULL");
+            once(o.notNull, "NOT NULL", clause);
             o.notNull = true;
         } else if (isWords({"WITH", "DEFAULT"}) || isWord("DEFAULT")) {
-            once(o.defaultValue.has_value(), "DEFAULT");
+            once(o.defaultValue.has_value(), "DEFAULT", clause);
             o.defaultValue = defaultValue();
         } else if (isWord("GENERATED")) {
-            once(o.generated.has_value(), "GENERATED");
+            once(o.generated.has_value(), "GENERATED", clause);
             o.generated = generation();
         } else if (isWord("LOGGED") || isWords({"NOT", "LOGGED"})) {
-            once(o.logged.has_value(), "LOGGED");
+            once(o.logged.has_value(), "LOGGED", clause);
             o.logged = !accept("NOT");
             expect("LOGGED");
         } else if (isWord("COMPACT") || isWords({"NOT", "COMPACT"})) {
-            once(o.compact.has_value(), "COMPACT");
+            once(o.compact.has_value(), "COMPACT", clause);
             o.compact = !accept("NOT");
             expect("COMPACT");
         } else if (isWord("LINKTYPE")) {
-            once(o.datalink.has_value(), "LINKTYPE");
+            once(o.datalink.has_value(), "LINKTYPE", clause);
             o.datalink = datalinkOptions();
         } else if (!columnConstraint(column, o.constraints)) {
             return;
@@ -166,14 +168,15 @@ IdentityOptions Parser::identityOptions() {
     IdentityOptions o;
     expectSymbol("(");
     do {
+        const size_t clause = m_at;
         if (acceptWords({"START", "WITH"})) {
-            once(o.startWith.has_value(), "START WITH");
+            once(o.startWith.has_value(), "START WITH", clause);
             o.startWith = integerText();
         } else if (acceptWords({"INCREMENT", "BY"})) {
-            once(o.incrementBy.has_value(), "INCREMENT BY");
+            once(o.incrementBy.has_value(), "INCREMENT BY", clause);
             o.incrementBy = integerText();
         } else if (isWord("CACHE") || isWords({"NO", "CACHE"})) {
-            once(o.cache.has_value() || o.noCache, "CACHE");
+            once(o.cache.has_value() || o.noCache, "CACHE", clause);
             if (acceptWords({"NO", "CACHE"})) {
                 o.noCache = true;
             } else {
@@ -254,8 +257,9 @@ void Parser::referencesClause(Constraint& c) {
     if (isSymbol("(")) c.referencedColumns = nameList();
     bool onDelete = false, onUpdate = false;
     for (;;) {
+        const size_t clause = m_at;
         if (acceptWords({"ON", "DELETE"})) {
-            once(onDelete, "ON DELETE");
+            once(onDelete, "ON DELETE", clause);
             onDelete = true;
             if (acceptWords({"NO", "ACTION"})) c.onDelete = ReferentialAction::NoAction;
             else if (accept("RESTRICT")) c.onDelete = ReferentialAction::Restrict;
@@ -263,7 +267,7 @@ void Parser::referencesClause(Constraint& c) {
             else if (acceptWords({"SET", "NULL"})) c.onDelete = ReferentialAction::SetNull;
             else fail("NO ACTION, RESTRICT, CASCADE or SET NULL");
         } else if (acceptWords({"ON", "UPDATE"})) {
-            once(onUpdate, "ON UPDATE");
+            once(onUpdate, "ON UPDATE", clause);
             onUpdate = true;
             if (acceptWords({"NO", "ACTION"})) c.onUpdate = ReferentialAction::NoAction;
             else if (accept("RESTRICT")) c.onUpdate = ReferentialAction::Restrict;
@@ -279,14 +283,15 @@ void Parser::referencesClause(Constraint& c) {
 CopyOptions Parser::copyOptions() {
     CopyOptions o;
     while (isWord("INCLUDING") || isWord("EXCLUDING")) {
+        const size_t clause = m_at;
         const bool including = isWord("INCLUDING");
         ++m_at;
         if (accept("IDENTITY")) {
-            once(o.includingIdentity.has_value(), "IDENTITY");
+            once(o.includingIdentity.has_value(), "IDENTITY", clause);
             o.includingIdentity = including;
             acceptWords({"COLUMN", "ATTRIBUTES"});
         } else {
-            once(o.includingColumnDefaults.has_value(), "COLUMN DEFAULTS");
+            once(o.includingColumnDefaults.has_value(), "COLUMN DEFAULTS", clause);
             accept("COLUMN");
             expect("DEFAULTS");
             o.includingColumnDefaults = including;
@@ -298,24 +303,25 @@ CopyOptions Parser::copyOptions() {
 TableOptions Parser::tableOptions() {
     TableOptions o;
     for (;;) {
+        const size_t clause = m_at;
         if (isWords({"DATA", "CAPTURE"})) {
-            once(o.dataCapture != DataCapture::Unspecified, "DATA CAPTURE");
+            once(o.dataCapture != DataCapture::Unspecified, "DATA CAPTURE", clause);
             o.dataCapture = dataCaptureClause();
         } else if (accept("IN")) {
-            once(!o.tableSpace.empty(), "IN");
+            once(!o.tableSpace.empty(), "IN", clause);
             o.tableSpace = name();
         } else if (acceptWords({"INDEX", "IN"})) {
-            once(!o.indexTableSpace.empty(), "INDEX IN");
+            once(!o.indexTableSpace.empty(), "INDEX IN", clause);
             o.indexTableSpace = name();
         } else if (acceptWords({"LONG", "IN"})) {
-            once(!o.longTableSpace.empty(), "LONG IN");
+            once(!o.longTableSpace.empty(), "LONG IN", clause);
             o.longTableSpace = name();
         } else if (acceptWords({"PARTITIONING", "KEY"})) {
-            once(!o.partitioningKey.empty(), "PARTITIONING KEY");
+            once(!o.partitioningKey.empty(), "PARTITIONING KEY", clause);
             o.partitioningKey = nameList();
             o.usingHashing = acceptWords({"USING", "HASHING"});
         } else if (acceptWords({"ORGANIZE", "BY"})) {
-            once(!o.dimensions.empty(), "ORGANIZE BY");
+            once(!o.dimensions.empty(), "ORGANIZE BY", clause);
             accept("DIMENSIONS");
             expectSymbol("(");
             do {
@@ -323,10 +329,10 @@ TableOptions Parser::tableOptions() {
             } while (acceptSymbol(","));
             expectSymbol(")");
         } else if (acceptWords({"VALUE", "COMPRESSION"})) {
-            once(o.valueCompression, "VALUE COMPRESSION");
+            once(o.valueCompression, "VALUE COMPRESSION", clause);
             o.valueCompression = true;
         } else if (acceptWords({"NOT", "LOGGED", "INITIALLY"})) {
-            once(o.notLoggedInitially, "NOT LOGGED INITIALLY");
+            once(o.notLoggedInitially, "NOT LOGGED INITIALLY", clause);
             o.notLoggedInitially = true;
         } else {
             return o;

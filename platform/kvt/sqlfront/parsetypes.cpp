@@ -52,13 +52,13 @@ DataType Parser::dataType() {
         case LengthForm::Required:
             if (found->form == LengthForm::Required || isSymbol("(")) {
                 expectSymbol("(");
-                type.length = integer(kMaxLength);
+                type.length = integer(kMaxLength, 1);
                 expectSymbol(")");
             }
             break;
         case LengthForm::Precision:
             if (acceptSymbol("(")) {
-                type.length = integer(kMaxPrecision);
+                type.length = integer(kMaxPrecision, 1);
                 type.scale = acceptSymbol(",") ? static_cast<int32_t>(integer(type.length)) : 0;
                 expectSymbol(")");
             }
@@ -74,7 +74,7 @@ DataType Parser::dataType() {
 // (n[K|M|G]): bytes, or double-byte characters for DBCLOB.
 int64_t Parser::lobLength() {
     expectSymbol("(");
-    int64_t length = integer(kMaxLength);
+    int64_t length = integer(kMaxLength, 1);
     static constexpr struct {
         std::string_view unit;
         int shift;

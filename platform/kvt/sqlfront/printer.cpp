@@ -35,8 +35,8 @@ void Printer::columnOptions(const ColumnOptions& o) {
     }
 }
 
-void Printer::defaultValue(const DefaultValue& d) {
-    m_out += " WITH DEFAULT";
+void Printer::defaultValue(const DefaultValue& d, std::string_view words) {
+    m_out += words;
     if (d.value) {
         m_out += ' ';
         expression(*d.value);
@@ -285,8 +285,7 @@ void Printer::operator()(const AlterColumn& a) {
             dataType(a.type);
             break;
         case ColumnChange::SetDefault:
-            m_out += " SET";
-            defaultValue(a.defaultValue);
+            defaultValue(a.defaultValue, " SET DEFAULT");
             break;
         case ColumnChange::DropDefault:
             m_out += " DROP DEFAULT";

@@ -5,6 +5,7 @@
 // prints the same again.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "kvtnumbers.h"
@@ -194,6 +195,8 @@ const Golden kColumns[] = {
      R"(ALTER TABLE "ADM"."T1" ADD COLUMN "C3" INTEGER NOT NULL WITH DEFAULT 0)"},
     {"ALTER TABLE ADM.T1 ALTER COLUMN C2 SET DATA TYPE VARCHAR (80)",
      R"(ALTER TABLE "ADM"."T1" ALTER COLUMN "C2" SET DATA TYPE VARCHAR(80))"},
+    {"ALTER TABLE T1 ALTER COLUMN C2 SET DEFAULT 'x' ALTER C3 SET WITH DEFAULT ALTER C4 DROP DEFAULT",
+     R"(ALTER TABLE "T1" ALTER COLUMN "C2" SET DEFAULT 'x' ALTER COLUMN "C3" SET DEFAULT ALTER COLUMN "C4" DROP DEFAULT)"},
     {"ALTER TABLE ADM.T1 ALTER COLUMN C4 SET EXPRESSION AS (C1 * 2)",
      R"(ALTER TABLE "ADM"."T1" ALTER COLUMN "C4" SET EXPRESSION AS ("C1" * 2))"},
     {"ALTER TABLE ADM.T1 ALTER COLUMN C5 ADD SCOPE ADM.T2", R"(ALTER TABLE "ADM"."T1" ALTER COLUMN "C5" ADD SCOPE "ADM"."T2")"},
@@ -334,32 +337,21 @@ void checkGolden(const Golden& g) {
     EXPECT_EQ(toCanonicalText(*again.statement), canonical);
 }
 
-TEST(SqlFrontParseGolden, TableSpaces) {
-    for (const Golden& g : kTableSpaces) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, PromotedTableSpaces) {
-    for (const Golden& g : kPromotedTableSpaces) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, Tables) {
-    for (const Golden& g : kTables) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, Columns) {
-    for (const Golden& g : kColumns) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, Constraints) {
-    for (const Golden& g : kConstraints) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, PromotedTables) {
-    for (const Golden& g : kPromotedTables) checkGolden(g);
-}
-
-TEST(SqlFrontParseGolden, OtherObjects) {
-    for (const Golden& g : kOtherObjects) checkGolden(g);
+// One table of every golden statement, in the groups above.
+TEST(SqlFrontParseGolden, EveryStatementOfTheBuilders) {
+    const struct {
+        const char* group;
+        std::span<const Golden> statements;
+    } groups[] = {
+        {"table spaces", kTableSpaces},     {"promoted table spaces", kPromotedTableSpaces},
+        {"tables", kTables},                {"columns", kColumns},
+        {"constraints", kConstraints},      {"promoted tables", kPromotedTables},
+        {"other objects", kOtherObjects},
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.group);
+        for (const Golden& statement : g.statements) checkGolden(statement);
+    }
 }
 
 }  // namespace
