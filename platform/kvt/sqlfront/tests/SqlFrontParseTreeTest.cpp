@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ddltypes.h"
 #include "kvtnumbers.h"
 #include "sqlfront.h"
 
@@ -51,6 +52,29 @@ TEST(SqlFrontParseTree, ColumnTypes) {
     // The longest length a LOB can be written with survives the units.
     EXPECT_EQ(parsed<CreateTable>("CREATE TABLE T (A BLOB(2147483647 G))").columns[0].type.length,
               int64_t{INT32_MAX} << 30);
+}
+
+// Every spelling of valuetypes.def, with a length where its form takes one,
+// reads as its value type and prints with the type's own name.
+TEST(SqlFrontParseTree, EverySpellingOfEveryType) {
+    for (const TypeSpelling& s : typeSpellings()) {
+        const std::string length = s.form == LengthForm::Precision ? "(9,2)"
+                                   : s.form == LengthForm::Lob    ? "(3K)"
+                                   : s.form == LengthForm::None   ? ""
+                                                                  : "(7)";
+        const std::string text = "CREATE TABLE T (A " + std::string(s.spelling) + length + ")";
+        const CreateTable t = parsed<CreateTable>(text);
+        ASSERT_EQ(t.columns.size(), 1u) << text;
+        const DataType& type = t.columns[0].type;
+        EXPECT_EQ(type.valueType, s.valueType) << text;
+        const TypeWriting w = typeWriting(s.valueType);
+        EXPECT_EQ(w.form, s.form) << text << ": every spelling of a type has its form";
+        const std::string printed = toCanonicalText(type);
+        EXPECT_TRUE(printed.starts_with(w.name)) << printed;
+        EXPECT_EQ(type.length, s.form == LengthForm::Precision ? 9 : s.form == LengthForm::Lob ? 3072
+                               : s.form == LengthForm::None   ? s.defaultLength : 7)
+            << text;
+    }
 }
 
 TEST(SqlFrontParseTree, DefaultsAreParsedPieces) {
