@@ -10,9 +10,11 @@
 // in, so that an executor never has to know it; where the clause was simply
 // left out (no table space, no buffer pool), the field stays empty.
 //
-// Every piece carries the offset in the text it was read from. Positions
-// take no part in comparisons: two statements are equal when they say the
-// same thing, whatever text they were read from.
+// A statement and its pieces (names, types, columns, constraints, clauses,
+// expression nodes) carry the offset in the text they were read from, for
+// an executor's messages. Positions take no part in comparisons: two
+// statements are equal when they say the same thing, whatever text they
+// were read from.
 #pragma once
 
 #include <cstdint>
@@ -247,7 +249,7 @@ struct CopyOptions {
     bool operator==(const CopyOptions&) const = default;
 };
 
-// colum WITH OPTIONS ... of a typed table.
+// column WITH OPTIONS ... of a typed table.
 struct ColumnWithOptions {
     std::string name;
     ColumnOptions options;

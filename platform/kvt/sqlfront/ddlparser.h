@@ -63,7 +63,7 @@ private:
     std::vector<std::string> dottedName(size_t maxParts);
     int64_t integer(int64_t max, int64_t min = 0);
     std::string integerText();      // signed, no leading zeros
-    double positiveNumber();
+    double unsignedNumber();
     std::string stringConstant();
     std::string textToEnd();        // the rest of the statement, as written
     std::string parenthesisedText();  // ( text ), the text between as written

@@ -183,7 +183,7 @@ std::string Parser::integerText() {
     return (negative && digits != "0" ? "-" : "") + std::string(digits);
 }
 
-double Parser::positiveNumber() {
+double Parser::unsignedNumber() {
     const TokenKind k = peek().kind;
     if (k != TokenKind::Integer && k != TokenKind::Decimal && k != TokenKind::Float) fail("a number");
     const std::string_view t = textOf(peek());

@@ -45,10 +45,10 @@ Statement Parser::createTableSpace(SourcePos pos, TableSpaceKind kind) {
             t.bufferPool = name();
         } else if (accept("OVERHEAD")) {
             once(t.overhead.has_value(), "OVERHEAD", clause);
-            t.overhead = positiveNumber();
+            t.overhead = unsignedNumber();
         } else if (accept("TRANSFERRATE")) {
             once(t.transferRate.has_value(), "TRANSFERRATE", clause);
-            t.transferRate = positiveNumber();
+            t.transferRate = unsignedNumber();
         } else if (isWords({"DROPPED", "TABLE"}) || isWords({"DROP", "TABLE"})) {
             once(t.droppedTableRecovery.has_value(), "DROPPED TABLE RECOVERY", clause);
             t.droppedTableRecovery = droppedTableRecovery();
@@ -159,10 +159,10 @@ TableSpaceAlteration Parser::tableSpaceAlteration() {
         o.size = storageSize();
     } else if (accept("OVERHEAD")) {
         o.setting = TableSpaceSetting::Overhead;
-        o.number = positiveNumber();
+        o.number = unsignedNumber();
     } else if (accept("TRANSFERRATE")) {
         o.setting = TableSpaceSetting::TransferRate;
-        o.number = positiveNumber();
+        o.number = unsignedNumber();
     } else if (accept("BUFFERPOOL")) {
         o.setting = TableSpaceSetting::BufferPool;
         o.bufferPool = name();
