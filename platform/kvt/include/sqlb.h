@@ -226,6 +226,10 @@ int kvtStorageClose(SQLB_GLOBALS* globals);
 // containers and objects.
 int kvtStorageCreatePool(SQLB_GLOBALS* globals, const SQLB_POOL_DEF* pool, uint16_t* poolId);
 int kvtStorageDropPool(SQLB_GLOBALS* globals, uint16_t poolId);
+// Adds a buffer pool of `pages` frames (-1: BUFFPAGE) of `pageSize` to
+// bufpool.bpf and the database; `id` gets its id.
+int kvtStorageCreateBufferPool(SQLB_GLOBALS* globals, const char* name, uint32_t pageSize, int32_t pages,
+                               uint16_t* id);
 // Sets the database's write-ahead hook (null: none, every write goes ahead).
 void kvtStorageSetBeforeWrite(SQLB_GLOBALS* globals, KVT_STORAGE_BEFORE_WRITE hook, void* context);
 // The oldest recovery LSN of the dirty pages of the cache (all ones when

@@ -5,7 +5,6 @@
 
 #include "crc32c.h"
 #include "kvtnumbers.h"
-#include "pageformat.h"
 #include "records.h"
 
 namespace kvt::storage {

@@ -142,7 +142,7 @@ extern "C" KVT_EXPORT void kvtStorageSetBeforeWrite(SQLB_GLOBALS* db, KVT_STORAG
 extern "C" KVT_EXPORT int kvtStorageOldestDirtyLSN(SQLB_GLOBALS* db, SQLP_LSN* lsn) {
     if (!db || !lsn) return SQLB_REQUEST_NOT_VALID;
     uint64_t oldest = UINT64_MAX;
-    for (const auto& cache : db->caches) oldest = std::min(oldest, cache->oldestDirtyLsn());
+    for (PageCache* cache : cachesOf(db)) oldest = std::min(oldest, cache->oldestDirtyLsn());
     *lsn = lsnOf(std::min(oldest, kMaxLsn));
     return 0;
 }

@@ -38,6 +38,15 @@ uint32_t buffPage(const std::string& folder) {
     return pages > 0 ? static_cast<uint32_t>(pages) : 1;
 }
 
+// The cache of a buffer pool: its frames, -1 of them BUFFPAGE of db.cfg.
+int addCache(SQLB_GLOBALS* db, const BufferPoolDef& bp) {
+    const uint32_t frames = std::min(bp.pages == -1 ? buffPage(db->folder) : static_cast<uint32_t>(bp.pages), kMaxFrames);
+    auto cache = std::make_unique<PageCache>(bp.pageSize, frames, *db);
+    if (int rc = cache->init()) return rc;
+    db->caches.push_back(std::move(cache));
+    return 0;
+}
+
 int readBufferPools(SQLB_GLOBALS* db) {
     std::string content, why;
     const std::string path = fileOf(db, kvt::inst::kBufferPoolFile);
@@ -48,19 +57,24 @@ int readBufferPools(SQLB_GLOBALS* db) {
         why = "it cannot be read";
     if (rc) logFailure(kLogOpen, 1, "the buffer pool file " + path + " is refused: " + why, rc);
     if (rc) return rc;
-    const uint32_t defaultFrames = buffPage(db->folder);
-    for (const BufferPoolDef& bp : db->bufferPools) {
-        const uint32_t frames = std::min(bp.pages == -1 ? defaultFrames : static_cast<uint32_t>(bp.pages), kMaxFrames);
-        db->caches.push_back(std::make_unique<PageCache>(bp.pageSize, frames, *db));
-        if (int rc = db->caches.back()->init()) return rc;
-    }
+    for (const BufferPoolDef& bp : db->bufferPools)
+        if (int rc = addCache(db, bp)) return rc;
     return 0;
 }
 
 PageCache* cacheFor(SQLB_GLOBALS* db, uint16_t bufferPool, uint32_t pageSize) {
+    std::lock_guard<std::mutex> lock(db->bufferPoolsMutex);
     for (size_t i = 0; i < db->bufferPools.size(); ++i)
         if (db->bufferPools[i].id == bufferPool && db->bufferPools[i].pageSize == pageSize) return db->caches[i].get();
     return nullptr;
+}
+
+// The id of the first buffer pool of the page size (0: none).
+uint16_t bufferPoolOf(SQLB_GLOBALS* db, uint32_t pageSize) {
+    std::lock_guard<std::mutex> lock(db->bufferPoolsMutex);
+    for (const BufferPoolDef& bp : db->bufferPools)
+        if (bp.pageSize == pageSize) return bp.id;
+    return 0;
 }
 
 int readPoolTable(SQLB_GLOBALS* db, std::vector<std::optional<PoolDef>>& defs) {
@@ -125,20 +139,21 @@ int definitionOf(SQLB_GLOBALS* db, const SQLB_POOL_DEF& given, PoolDef& def) {
     def.prefetchSize = given.prefetchSize ? given.prefetchSize : def.extentSize;
     def.lifeLsn = given.lifeLSN;
     def.recoveryLsn = given.lifeLSN;
-    def.bufferPool = given.bufferPoolId;
-    for (const BufferPoolDef& bp : db->bufferPools)
-        if (def.bufferPool == 0 && bp.pageSize == def.pageSize) def.bufferPool = bp.id;
+    def.bufferPool = given.bufferPoolId ? given.bufferPoolId : bufferPoolOf(db, def.pageSize);
     if (given.containerCount > SQLB_MAX_CONTAINERS) return SQLB_REQUEST_NOT_VALID;
     for (uint32_t i = 0; i < given.containerCount; ++i) {
         const SQLB_CONTAINER_DEF& c = given.containers[i];
         def.containers.push_back({def.kind == SQLB_POOL_DMS ? 1u : 0u, c.pages, std::string(c.path, strnlen(c.path, sizeof c.path))});
     }
+    // The definition first, then whether a buffer pool caches it.
+    PoolDef checked = def;
+    checked.bufferPool = std::max<uint16_t>(def.bufferPool, 1);
     std::string why;
-    if (int rc = checkPoolDef(def, why)) {
+    if (int rc = checkPoolDef(checked, why)) {
         logFailure(kLogPool, 1, "pool " + def.name + " is not made: its " + why + " is not valid", rc);
         return rc;
     }
-    return cacheFor(db, def.bufferPool, def.pageSize) ? 0 : SQLB_NO_BUFFER_POOL;
+    return def.bufferPool && cacheFor(db, def.bufferPool, def.pageSize) ? 0 : SQLB_NO_BUFFER_POOL;
 }
 
 int placeOf(SQLB_GLOBALS* db, const PoolDef& def, uint16_t& id) {
@@ -161,6 +176,13 @@ std::shared_ptr<Pool> poolOf(SQLB_GLOBALS* db, uint16_t id) {
     if (!db) return nullptr;
     std::shared_lock<std::shared_mutex> lock(db->poolsMutex);
     return id < db->pools.size() ? db->pools[id] : nullptr;
+}
+
+std::vector<PageCache*> cachesOf(SQLB_GLOBALS* db) {
+    std::lock_guard<std::mutex> lock(db->bufferPoolsMutex);
+    std::vector<PageCache*> caches;
+    for (const auto& c : db->caches) caches.push_back(c.get());
+    return caches;
 }
 
 std::vector<std::shared_ptr<Pool>> poolsOf(SQLB_GLOBALS* db) {
@@ -417,6 +439,29 @@ extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtStorageCreateBufferPool(SQLB_GLOBALS* db, const char* name, uint32_t pageSize,
+                                                     int32_t pages, uint16_t* id) {
+    if (!db || !name) return SQLB_REQUEST_NOT_VALID;
+    std::lock_guard<std::mutex> lock(db->bufferPoolsMutex);
+    BufferPoolDef bp{name, 1, pageSize, pages};
+    for (const BufferPoolDef& other : db->bufferPools) bp.id = std::max<uint16_t>(bp.id, other.id + 1);
+    std::vector<BufferPoolDef> next = db->bufferPools;
+    next.push_back(bp);
+    // What the reader would refuse is not written.
+    const std::vector<uint8_t> bytes = encodeBufferPools(next);
+    std::vector<BufferPoolDef> check;
+    std::string why;
+    if (decodeBufferPools(bytes.data(), bytes.size(), check, why) != 0) return SQLB_REQUEST_NOT_VALID;
+    if (int rc = addCache(db, bp)) return rc;
+    if (int rc = kvtSafeWrite(fileOf(db, kvt::inst::kBufferPoolFile).c_str(), bytes.data(), bytes.size(), 0640)) {
+        db->caches.pop_back();
+        return rc;
+    }
+    db->bufferPools = std::move(next);
+    if (id) *id = bp.id;
+    return 0;
+}
+
 extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
     std::unique_lock<std::shared_mutex> places(db->poolsMutex);
@@ -449,7 +494,7 @@ extern "C" KVT_EXPORT int kvtStorageGetStats(SQLB_GLOBALS* db, SQLB_STORAGE_STAT
     stats->directWrites = db->directWrites.load();
     stats->bufferedWrites = db->bufferedWrites.load();
     stats->syncs = db->syncs.load();
-    for (const auto& cache : db->caches) {
+    for (PageCache* cache : cachesOf(db)) {
         stats->pageReads += cache->reads.load();
         stats->pageWrites += cache->writes.load();
         stats->evictions += cache->evictions.load();

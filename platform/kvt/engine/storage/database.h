@@ -53,6 +53,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::shared_mutex poolsMutex;  // the pools' places: exclusive to create or drop one
     std::vector<std::shared_ptr<kvt::storage::Pool>> pools;  // by id
 
+    std::mutex bufferPoolsMutex;  // the buffer pools' list: a new one may come while pages move
     std::vector<kvt::storage::BufferPoolDef> bufferPools;
     std::vector<std::unique_ptr<kvt::storage::PageCache>> caches;  // one per buffer pool
 
@@ -99,6 +100,9 @@ PageSelection objectSelection(const Pool& pool, const SQLB_OBJECT_DESC& object);
 PageSelection poolSelection(const Pool& pool);
 std::vector<PageSelection> poolRangeSelections(Pool& pool, const SQLB_OBJECT_DESC& object, uint32_t first,
                                                uint32_t last);
+
+// The caches of the database's buffer pools, at this moment.
+std::vector<PageCache*> cachesOf(SQLB_GLOBALS* db);
 
 // Drops the buffered writes of a database that closes (its close syncs them).
 void forgetBufferedWrites(SQLB_GLOBALS* db);

@@ -355,10 +355,12 @@ void DmsStore::objectMap(uint8_t* map) {
 }
 
 uint32_t DmsStore::highWater() {
+    // The end of the highest extent that an object or the object table
+    // uses (the tags of later containers do not count).
     LatchHold hold(latch_, false);
-    uint32_t last = 0;
-    for (uint32_t x = 0; x < totalExtents_; ++x)
-        if (bitOf(table_.extentMap, x)) last = x;
+    uint32_t last = kTableExtent;
+    for (const ObjectEntry& e : table_.entries)
+        for (uint32_t x : e.extents) last = std::max(last, x);
     return (last + 1) * extentSize_;
 }
 

@@ -67,8 +67,8 @@ int PageCache::init() {
 
 void PageCache::lruRemove(Frame& f) {
     if (!f.inLru) return;
-    (f.newer ? f.newer->older : lruOldest_) = f.older;
-    (f.older ? f.older->newer : lruNewest_) = f.newer;
+    (f.newer ? f.newer->older : lruNewest_) = f.older;
+    (f.older ? f.older->newer : lruOldest_) = f.newer;
     f.newer = f.older = nullptr;
     f.inLru = false;
 }

@@ -22,8 +22,6 @@ uint32_t get32(const uint8_t* page, kvtRecordField field) {
 
 }  // namespace
 
-bool validPageSize(uint32_t size) { return size >= 2048 && size <= 32768 && (size & (size - 1)) == 0; }
-
 uint32_t pageChecksum(const uint8_t* page, uint32_t size) {
     // The bytes before the flag byte, the flag byte without its unsummed
     // bit and the byte after it, the checksum word as zero, then the rest.

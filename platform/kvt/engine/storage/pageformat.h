@@ -8,9 +8,6 @@
 
 namespace kvt::storage {
 
-// Whether `size` is a page size of the store (2048 to 32768, a power of two).
-bool validPageSize(uint32_t size);
-
 // The page's checksum as its checksum word must hold it.
 uint32_t pageChecksum(const uint8_t* page, uint32_t size);
 // A page of zero bytes only: never written.

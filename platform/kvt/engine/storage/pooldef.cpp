@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "crc32c.h"
-#include "pageformat.h"
 #include "records.h"
 
 namespace kvt::storage {

@@ -36,6 +36,9 @@ inline const uint8_t* place(const uint8_t* record, kvtRecordField field) { retur
 // zero at all: a text that fills its field has lost its end.
 std::string textOf(const uint8_t* record, kvtRecordField field, bool* terminated = nullptr);
 
+// Whether `size` is a page size of the store (2048 to 32768, a power of two).
+inline bool validPageSize(uint32_t size) { return size >= 2048 && size <= 32768 && (size & (size - 1)) == 0; }
+
 // LSNs: the 48-bit number and its bytes.
 inline uint64_t lsnValue(const SQLP_LSN& lsn) {
     uint64_t v = 0;
