@@ -24,6 +24,7 @@ struct PageCache::Frame {
     bool valid = false;
     int loadResult = 0;
     bool dirty = false;
+    bool writing = false;         // a write-back is under way: the next waits, so the disk gets the newest last
     uint64_t generation = 0;      // counts the changes, so a write-back knows what it wrote
     uint64_t recoveryLsn = 0;     // the page's LSN when it became dirty
     uint64_t pageLsn = 0;
@@ -226,6 +227,13 @@ void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
 
 int PageCache::writeBack(Frame& f) {
     // The frame is pinned: it stays this page while the latch is awaited.
+    // One write-back of a frame at a time: two at once could reach the disk
+    // in the other order than they copied the page, the older last.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&f] { return !f.writing; });
+        f.writing = true;
+    }
     sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
     uint64_t generation = 0;
     PageKey key;
@@ -239,13 +247,16 @@ int PageCache::writeBack(Frame& f) {
     uint8_t* copy = stagingPage();
     if (dirty) std::memcpy(copy, f.data, pageSize_);
     sqloulatInternal(&f.latch);
-    if (!dirty) return 0;
-    const int rc = io_.writePage(key, copy);
-    if (rc == 0) {
-        writes.fetch_add(1, std::memory_order_relaxed);
+    const int rc = dirty ? io_.writePage(key, copy) : 0;
+    {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (f.generation == generation) f.dirty = false;  // no change came after the copy
+        f.writing = false;
+        if (dirty && rc == 0) {
+            writes.fetch_add(1, std::memory_order_relaxed);
+            if (f.generation == generation) f.dirty = false;  // no change came after the copy
+        }
     }
+    changed_.notify_all();
     return rc;
 }
 

@@ -305,6 +305,7 @@ TEST_F(KvtDirectIOTest, AFlushedDirectWriteIsThereAfterACrashAndACutOneOldOrNew)
     ASSERT_EQ(crashAt("storage.sync", 0x30), KVT_KILLPOINT_STATUS);
     ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
     object_ = object(db_, pool_, 14);
+    r = request(pages.data(), 0, 2);
     ASSERT_EQ(sqlbDirectRead(&r), 0);
     EXPECT_EQ(pages.data(1)[SQLB_PAGE_HEADER_SIZE], 0x31) << "synced before the crash";
 }

@@ -36,7 +36,7 @@ TEST(KvtPageChecksum, TheInstructionAndTheTableGiveOneResult) {
     EXPECT_EQ(crc32c(0, "123456789", 9), 0xE3069283u);
     EXPECT_EQ(crc32cTable(0, "123456789", 9), 0xE3069283u);
     std::mt19937 random(7);
-    std::vector<uint8_t> data(40000);
+    std::vector<uint8_t> data(40008);
     for (uint8_t& b : data) b = static_cast<uint8_t>(random());
     for (size_t length : {0, 1, 7, 8, 9, 63, 4096, 32768, 39999}) {
         for (size_t start : {0, 1, 3}) {

@@ -327,6 +327,7 @@ TEST_F(KvtPoolTest, LsnsAndTrackingBitsLastAndThe0x40BitComesWithAPageWrite) {
     SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 1, 0, 0, SQLB_UNIT_PAGES, page.data(), db_, SQLB_IO_WRITE_THROUGH, 0};
     ASSERT_EQ(sqlbDirectWrite(&w), 0);
     ASSERT_EQ(reopen(), 0);
+    w.globals = db_;
     ASSERT_EQ(sqlbGetPoolRecoveryLSN(db_, p, &l), 0);
     EXPECT_EQ(std::memcmp(l.bytes, recovery.bytes, 6), 0);
     ASSERT_EQ(kvtStorageSetTracking(db_, p, SQLB_TRACK_BACKUP_1, 0, &flags), 0);
