@@ -314,17 +314,33 @@ int PageCache::purge(const PageSelection& selection, bool discard) {
     }
 }
 
+std::vector<PageCache::Frame*> PageCache::cachedOf(const PageSelection& selection) {
+    std::vector<Frame*> found;
+    const uint64_t pages = uint64_t(selection.last) - selection.first + 1;
+    if (!selection.anyObject && pages <= frameCount_) {
+        // A few pages: each looked up by its key.
+        for (uint64_t p = selection.first; p <= selection.last; ++p)
+            if (auto it = map_.find({selection.pool, selection.object, selection.kind, static_cast<uint32_t>(p)});
+                it != map_.end())
+                found.push_back(it->second);
+        return found;
+    }
+    for (Frame& f : frames_)
+        if (f.mapped && selection.covers(f.key)) found.push_back(&f);
+    return found;
+}
+
 int PageCache::beginDirectWrite(const PageSelection& selection, PageKey& dirty, uint64_t& ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Frame& f : frames_)
-        if (f.mapped && selection.covers(f.key) && (f.dirty || f.exclusiveFixes > 0)) {
-            dirty = f.key;
+    const std::vector<Frame*> cached = cachedOf(selection);
+    for (Frame* f : cached)
+        if (f->dirty || f->exclusiveFixes > 0) {
+            dirty = f->key;
             return SQLB_DIRTY_PAGE_CACHED;
         }
     // Clean copies go; one fixed shared stays its reader's until the
     // release, out of the map, so that the next fix reads the disk.
-    for (Frame& f : frames_)
-        if (f.mapped && selection.covers(f.key)) drop(f);
+    for (Frame* f : cached) drop(*f);
     ticket = nextTicket_++;
     directWrites_.emplace_back(ticket, selection);
     return 0;

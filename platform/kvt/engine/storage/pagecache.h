@@ -105,6 +105,8 @@ private:
     void drop(Frame& f);
     Frame* victim();
     bool announced(const PageKey& key) const;
+    // The mapped frames of the selection.
+    std::vector<Frame*> cachedOf(const PageSelection& selection);
     int writeBack(Frame& f);
     int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
                  std::unique_lock<std::mutex>& lock);
