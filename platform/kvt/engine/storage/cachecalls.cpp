@@ -50,10 +50,9 @@ extern "C" KVT_EXPORT int sqlbfix(SQLB_FIX_REQUEST* request) {
 
 extern "C" KVT_EXPORT int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t) {
     TraceCall trace(SQLB_TRACE_UNFIX);
-    SQLB_GLOBALS* db = request ? globalsOf(request->globals) : nullptr;
-    std::shared_ptr<Pool> pool = db ? poolOf(db, request->poolId) : nullptr;
-    if (!pool || !request->frame) return trace.end(SQLB_REQUEST_NOT_VALID);
-    pool->cache->unfix(request->frame, (request->mode & 0xFF) == SQLB_FIX_EXCLUSIVE, dirty != 0 || request->modified);
+    if (!request || !request->frame) return trace.end(SQLB_REQUEST_NOT_VALID);
+    PageCache::ownerOf(request->frame)
+        ->unfix(request->frame, (request->mode & 0xFF) == SQLB_FIX_EXCLUSIVE, dirty != 0 || request->modified);
     request->frame = nullptr;
     request->page = nullptr;
     return trace.end(0);

@@ -323,14 +323,6 @@ bool DmsStore::ownerOf(uint32_t poolPage, ObjectKey& key, uint32_t& objectPage) 
     return true;
 }
 
-int DmsStore::record(ObjectKey key, ObjectEntry& entry) {
-    LatchHold hold(latch_, false);
-    const ObjectEntry* found = table_.find(key.object, key.kind);
-    if (!found) return SQLO_NOT_FOUND;
-    entry = *found;
-    return 0;
-}
-
 int DmsStore::setRecord(ObjectKey key, const ObjectEntry& entry) {
     LatchHold hold(latch_, true);
     ObjectTable next = table_;

@@ -26,7 +26,6 @@ public:
     int poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage) override;
     int mapPoolPages(uint32_t first, uint32_t count, bool forWrite, std::vector<Run>& runs) override;
     bool ownerOf(uint32_t poolPage, ObjectKey& key, uint32_t& objectPage) override;
-    int record(ObjectKey key, ObjectEntry& entry) override;
     int setRecord(ObjectKey key, const ObjectEntry& entry) override;
     bool holdsObject(uint16_t object) override;
     void objectMap(uint8_t* map) override;
@@ -74,7 +73,6 @@ private:
     std::vector<Container> containers_;
     uint32_t totalExtents_ = 0;
     // Under the latch: the table, which copy holds it, the owners.
-    ObjectTable table_;
     int activeCopy_ = 0;
     std::vector<Owner> owners_;
 };

@@ -42,6 +42,19 @@ int truncate(const Target& t, const SQLB_OBJECT_DESC& object, uint32_t pages, bo
     return rc;
 }
 
+// The target of an object table call: its own code for a pool that the
+// database does not define.
+int recordTargetOf(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, const void* record, Target& t) {
+    const int rc = targetOf(globals, object, t);
+    if (rc == SQLB_POOL_NOT_FOUND) return SQLB_POOL_NOT_DEFINED;
+    return rc ? rc : record ? 0 : SQLB_REQUEST_NOT_VALID;
+}
+
+// What a record's absence means: no object of the table at all, or none of its kind.
+int missingRecord(const Target& t, const SQLB_OBJECT_DESC& object) {
+    return t.pool->store->holdsObject(object.objectId) ? SQLD_RECORD_NOT_FOUND : SQLD_TABLE_NOT_FOUND;
+}
+
 bool samePair(const SQLB_OBJECT_DESC& a, const SQLB_OBJECT_DESC& b) {
     return a.poolId == b.poolId && a.objectId == b.objectId && (a.kind & SQLB_OBJ_KIND_MASK) == (b.kind & SQLB_OBJ_KIND_MASK);
 }
@@ -187,13 +200,9 @@ extern "C" KVT_EXPORT int sqlbSwitchVersion(SQLB_GLOBALS* globals, SQLB_VERSION_
 extern "C" KVT_EXPORT int sqldoftc(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, SQLD_OTR* record, uint32_t,
                                    uint32_t) {
     Target t;
-    int rc = targetOf(globals, object, t);
-    if (rc == SQLB_POOL_NOT_FOUND) return SQLB_POOL_NOT_DEFINED;
-    if (rc) return rc;
-    if (!record) return SQLB_REQUEST_NOT_VALID;
+    if (int rc = recordTargetOf(globals, object, record, t)) return rc;
     ObjectEntry entry;
-    if (t.pool->store->record(keyOf(*object), entry) != 0)
-        return t.pool->store->holdsObject(object->objectId) ? SQLD_RECORD_NOT_FOUND : SQLD_TABLE_NOT_FOUND;
+    if (t.pool->store->record(keyOf(*object), entry) != 0) return missingRecord(t, *object);
     *record = {entry.wordA, entry.wordB, entry.lsn, entry.state};
     return 0;
 }
@@ -201,19 +210,14 @@ extern "C" KVT_EXPORT int sqldoftc(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC
 extern "C" KVT_EXPORT int sqldoupd(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, const SQLD_OTR* record,
                                    uint32_t) {
     Target t;
-    int rc = targetOf(globals, object, t);
-    if (rc == SQLB_POOL_NOT_FOUND) return SQLB_POOL_NOT_DEFINED;
-    if (rc) return rc;
-    if (!record) return SQLB_REQUEST_NOT_VALID;
+    if (int rc = recordTargetOf(globals, object, record, t)) return rc;
     ObjectEntry entry;
     entry.wordA = record->wordA;
     entry.wordB = record->wordB;
     entry.lsn = record->objectLSN;
     entry.state = record->state;
-    rc = t.pool->store->setRecord(keyOf(*object), entry);
-    if (rc == SQLO_NOT_FOUND)
-        return t.pool->store->holdsObject(object->objectId) ? SQLD_RECORD_NOT_FOUND : SQLD_TABLE_NOT_FOUND;
-    return rc;
+    const int rc = t.pool->store->setRecord(keyOf(*object), entry);
+    return rc == SQLO_NOT_FOUND ? missingRecord(t, *object) : rc;
 }
 
 extern "C" KVT_EXPORT int kvtStorageUsesDirectIO(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, int* direct) {

@@ -13,6 +13,7 @@
 namespace kvt::storage {
 
 struct PageCache::Frame {
+    PageCache* owner = nullptr;
     uint8_t* data = nullptr;
     PageKey key;
     SQLO_LATCH latch{};
@@ -60,11 +61,25 @@ int PageCache::init() {
     if (int rc = sqlogmblk(nullptr, size_t(frameCount_) * pageSize_ + 4096, SQLO_MEM_CLEAR, &memory_)) return rc;
     auto base = (reinterpret_cast<uintptr_t>(memory_) + 4095) & ~uintptr_t(4095);
     for (uint32_t i = 0; i < frameCount_; ++i) {
+        frames_[i].owner = this;
         frames_[i].data = reinterpret_cast<uint8_t*>(base) + size_t(i) * pageSize_;
         free_.push_back(&frames_[i]);
     }
     return 0;
 }
+
+void PageCache::await(std::unique_lock<std::mutex>& lock) {
+    ++waiters_;
+    changed_.wait(lock);
+    --waiters_;
+}
+
+void PageCache::wakeWaiters() {
+    // Most releases find nobody waiting: they cost no wake-up then.
+    if (waiters_.load(std::memory_order_acquire) > 0) changed_.notify_all();
+}
+
+PageCache* PageCache::ownerOf(void* frame) { return static_cast<Frame*>(frame)->owner; }
 
 void PageCache::lruRemove(Frame& f) {
     if (!f.inLru) return;
@@ -134,14 +149,14 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (!directWrites_.empty() && announced(key)) {
-            changed_.wait(lock);  // a direct write of the page: its end is what the fix reads
+            await(lock);  // a direct write of the page: its end is what the fix reads
             continue;
         }
         Frame* f = nullptr;
         if (auto it = map_.find(key); it != map_.end()) {
             f = it->second;
             pin(*f);
-            changed_.wait(lock, [f] { return !f->loading; });
+            while (f->loading) await(lock);
             if (!f->valid) {
                 const int rc = f->loadResult;
                 unpin(*f);
@@ -194,7 +209,7 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     f.valid = rc == 0;
     f.loadResult = rc;
     f.pageLsn = lsn;
-    changed_.notify_all();
+    wakeWaiters();
     if (rc == 0) {
         reads.fetch_add(1, std::memory_order_relaxed);
         return 0;
@@ -222,7 +237,7 @@ void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
         unpin(f);
     }
     sqloulatInternal(&f.latch);
-    changed_.notify_all();
+    wakeWaiters();
 }
 
 int PageCache::writeBack(Frame& f) {
@@ -231,7 +246,7 @@ int PageCache::writeBack(Frame& f) {
     // in the other order than they copied the page, the older last.
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&f] { return !f.writing; });
+        while (f.writing) await(lock);
         f.writing = true;
     }
     sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
@@ -256,7 +271,7 @@ int PageCache::writeBack(Frame& f) {
             if (f.generation == generation) f.dirty = false;  // no change came after the copy
         }
     }
-    changed_.notify_all();
+    wakeWaiters();
     return rc;
 }
 
@@ -281,7 +296,7 @@ int PageCache::flush(const PageSelection& selection) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Frame* f : work) unpin(*f);
     }
-    changed_.notify_all();
+    wakeWaiters();
     return first;
 }
 
@@ -301,7 +316,7 @@ int PageCache::purge(const PageSelection& selection, bool discard) {
         }
         if (!busy) return 0;
         if (busy->fixes > 0) {
-            changed_.wait(lock);  // its holder's release
+            await(lock);  // its holder's release
             continue;
         }
         // Changed again since the flush: written once more.
@@ -351,7 +366,7 @@ void PageCache::endDirectWrite(uint64_t ticket) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::erase_if(directWrites_, [ticket](const auto& w) { return w.first == ticket; });
     }
-    changed_.notify_all();
+    wakeWaiters();
 }
 
 uint64_t PageCache::oldestDirtyLsn() {

@@ -81,6 +81,8 @@ public:
     // Fixes a page; `frame` names the fix for the release.
     int fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data, void*& frame);
     void unfix(void* frame, bool exclusive, bool dirty);
+    // The cache a fix's frame belongs to.
+    static PageCache* ownerOf(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.
     int flush(const PageSelection& selection);
     // Drops the selected pages, dirty ones written first unless `discard`;
@@ -99,6 +101,10 @@ public:
 private:
     struct Frame;
 
+    // Waits for a change under the mutex; counts the waiters, so that a
+    // change wakes them only when there are any.
+    void await(std::unique_lock<std::mutex>& lock);
+    void wakeWaiters();
     void pin(Frame& f);
     void unpin(Frame& f, bool oldest = false);
     void unmap(Frame& f);
@@ -121,6 +127,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;  // a load ended, a fix was released, a direct write ended
+    std::atomic<int> waiters_{0};      // changed under the mutex
     std::unordered_map<PageKey, Frame*, PageKeyHash> map_;
     Frame* lruNewest_ = nullptr;
     Frame* lruOldest_ = nullptr;

@@ -165,6 +165,17 @@ void encodePoolBlock(const PoolDef& pool, uint8_t* block) {
 
 namespace {
 
+// The entries of a list of the block: as many as its count, at most the
+// room for them; a count above the room gives one entry more than the room,
+// which the check refuses.
+template <class Read>
+auto listOf(uint16_t count, uint32_t room, Read read) {
+    std::vector<decltype(read(0))> list;
+    for (uint32_t i = 0; i < count && i < room; ++i) list.push_back(read(i));
+    if (count > room) list.resize(room + 1);
+    return list;
+}
+
 PoolDef fieldsOf(const uint8_t* block) {
     PoolDef pool;
     pool.id = get16(block, SQLBF_pool_id);
@@ -180,26 +191,20 @@ PoolDef fieldsOf(const uint8_t* block) {
     pool.highWater = get32(block, SQLBF_pool_high_water);
     pool.nextObject = get16(block, SQLBF_pool_next_object);
     pool.bufferPool = get16(block, SQLBF_pool_buffer_pool);
-    const uint16_t quiescers = std::min<uint16_t>(get16(block, SQLBF_pool_quiescer_count), SQLB_MAX_QUIESCERS + 1);
-    for (uint32_t i = 0; i < quiescers && i < SQLB_MAX_QUIESCERS; ++i) {
+    pool.quiescers = listOf(get16(block, SQLBF_pool_quiescer_count), SQLB_MAX_QUIESCERS, [&](uint32_t i) {
         const uint32_t at = SQLBF_pool_quiescers.offset + i * kQuiescerSize;
-        pool.quiescers.push_back({get16(block, kvt::storage::at(SQLBF_quiescer_pool, at)),
-                                  get16(block, kvt::storage::at(SQLBF_quiescer_table, at)),
-                                  get32(block, kvt::storage::at(SQLBF_quiescer_state, at))});
-    }
-    if (quiescers > SQLB_MAX_QUIESCERS) pool.quiescers.resize(SQLB_MAX_QUIESCERS + 1);  // refused by the check
-    const uint16_t tokens = std::min<uint16_t>(get16(block, SQLBF_pool_token_count), SQLB_MAX_TOKENS + 1);
-    for (uint32_t i = 0; i < tokens && i < SQLB_MAX_TOKENS; ++i)
-        pool.tokens.push_back(get16(block, {SQLBF_pool_tokens.offset + i * 2, 2}));
-    if (tokens > SQLB_MAX_TOKENS) pool.tokens.resize(SQLB_MAX_TOKENS + 1);
-    const uint16_t containers = std::min<uint16_t>(get16(block, SQLBF_pool_container_count), SQLB_MAX_CONTAINERS + 1);
-    for (uint32_t i = 0; i < containers && i < SQLB_MAX_CONTAINERS; ++i) {
+        return SQLB_QUIESCER{get16(block, kvt::storage::at(SQLBF_quiescer_pool, at)),
+                             get16(block, kvt::storage::at(SQLBF_quiescer_table, at)),
+                             get32(block, kvt::storage::at(SQLBF_quiescer_state, at))};
+    });
+    pool.tokens = listOf(get16(block, SQLBF_pool_token_count), SQLB_MAX_TOKENS,
+                         [&](uint32_t i) { return get16(block, {SQLBF_pool_tokens.offset + i * 2, 2}); });
+    pool.containers = listOf(get16(block, SQLBF_pool_container_count), SQLB_MAX_CONTAINERS, [&](uint32_t i) {
         const uint32_t at = SQLBF_pool_containers.offset + i * kContainerSize;
-        pool.containers.push_back({get32(block, kvt::storage::at(SQLBF_container_kind, at)),
-                                   get32(block, kvt::storage::at(SQLBF_container_pages, at)),
-                                   textOf(block, kvt::storage::at(SQLBF_container_path, at))});
-    }
-    if (containers > SQLB_MAX_CONTAINERS) pool.containers.resize(SQLB_MAX_CONTAINERS + 1);
+        return ContainerDef{get32(block, kvt::storage::at(SQLBF_container_kind, at)),
+                            get32(block, kvt::storage::at(SQLBF_container_pages, at)),
+                            textOf(block, kvt::storage::at(SQLBF_container_path, at))};
+    });
     pool.imagePages = get32(block, SQLBF_pool_image_pages);
     pool.lastFullBackup = get32(block, SQLBF_pool_last_full_backup);
     pool.lastBackup = get32(block, SQLBF_pool_last_backup);

@@ -4,6 +4,7 @@
 
 #include "dmsstore.h"
 #include "kvtnumbers.h"
+#include "latchhold.h"
 #include "smsstore.h"
 
 namespace kvt::storage {
@@ -33,5 +34,13 @@ int PoolStore::mapPoolPages(uint32_t, uint32_t, bool, std::vector<Run>& runs) {
 }
 
 bool PoolStore::ownerOf(uint32_t, ObjectKey&, uint32_t&) { return false; }
+
+int PoolStore::record(ObjectKey key, ObjectEntry& entry) {
+    LatchHold hold(latch_, false);
+    const ObjectEntry* found = table_.find(key.object, key.kind);
+    if (!found) return SQLO_NOT_FOUND;
+    entry = *found;
+    return 0;
+}
 
 }  // namespace kvt::storage

@@ -62,7 +62,8 @@ public:
     virtual int mapPoolPages(uint32_t first, uint32_t count, bool forWrite, std::vector<Run>& runs);
     virtual bool ownerOf(uint32_t poolPage, ObjectKey& key, uint32_t& objectPage);
 
-    virtual int record(ObjectKey key, ObjectEntry& entry) = 0;
+    // The object's record (SQLO_NOT_FOUND when it has none).
+    int record(ObjectKey key, ObjectEntry& entry);
     virtual int setRecord(ObjectKey key, const ObjectEntry& entry) = 0;
     virtual bool holdsObject(uint16_t object) = 0;
     virtual void objectMap(uint8_t* map) = 0;
@@ -79,6 +80,7 @@ public:
 
 protected:
     SQLO_LATCH latch_{};
+    ObjectTable table_;  // under the latch
 };
 
 // The object's SMS file name: O<object, 5 digits><the kind's suffix>.

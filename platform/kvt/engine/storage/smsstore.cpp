@@ -292,14 +292,6 @@ int SmsStore::poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage)
     return paths_.count(slot(key)) ? 0 : SQLO_NOT_FOUND;
 }
 
-int SmsStore::record(ObjectKey key, ObjectEntry& entry) {
-    LatchHold hold(latch_, false);
-    const ObjectEntry* found = table_.find(key.object, key.kind);
-    if (!found) return SQLO_NOT_FOUND;
-    entry = *found;
-    return 0;
-}
-
 int SmsStore::setRecord(ObjectKey key, const ObjectEntry& entry) {
     LatchHold hold(latch_, true);
     ObjectTable table = table_;

@@ -24,7 +24,6 @@ public:
     int objectPages(ObjectKey key, uint32_t& pages) override;
     int mapPages(ObjectKey key, uint32_t first, uint32_t count, bool allocate, std::vector<Run>& runs) override;
     int poolPageOf(ObjectKey key, uint32_t objectPage, uint32_t& poolPage) override;
-    int record(ObjectKey key, ObjectEntry& entry) override;
     int setRecord(ObjectKey key, const ObjectEntry& entry) override;
     bool holdsObject(uint16_t object) override;
     void objectMap(uint8_t* map) override;
@@ -54,7 +53,6 @@ private:
     std::map<uint32_t, std::string> paths_;
     std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<DataFile>> files_;
-    ObjectTable table_;
 };
 
 }  // namespace kvt::storage

@@ -49,18 +49,6 @@ protected:
         const std::string file = readFile(dbFile("DIRECT.c0/O00014.DAT"));
         return file.size() >= (page + 1) * kPage ? uint8_t(file[page * kPage + SQLB_PAGE_HEADER_SIZE]) : -1;
     }
-    SQLB_FIX_REQUEST fixRequest(uint32_t page, uint32_t mode) {
-        SQLB_FIX_REQUEST r{};
-        r.mode = mode;
-        r.option = SQLB_FIX_READ | SQLB_FIX_VERIFY | SQLB_FIX_NEW_OK;
-        r.objectPage = page;
-        r.poolPage = SQLB_NO_PAGE;
-        r.poolId = object_.poolId;
-        r.objectId = object_.objectId;
-        r.kind = object_.kind;
-        r.globals = db_;
-        return r;
-    }
 
     uint16_t pool_ = 0;
     SQLB_OBJECT_DESC object_{};
@@ -111,7 +99,7 @@ TEST_F(KvtDirectIOTest, APoolRelativeTransferInADmsPoolAddressesItsExtents) {
     w = request(pages.data(), 0, 1, SQLB_UNIT_PAGES, SQLB_ADDR_POOL);
     EXPECT_EQ(sqlbDirectWrite(&w), SQLB_REQUEST_NOT_VALID);
     // A pool-relative write of an extent the cache holds is seen by the cache.
-    SQLB_FIX_REQUEST f = fixRequest(5, SQLB_FIX_SHARED);
+    SQLB_FIX_REQUEST f = fixRequest(db_, object_, 5, SQLB_FIX_SHARED);
     ASSERT_EQ(sqlbfix(&f), 0);
     ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
     std::memset(pages.data(0) + SQLB_PAGE_HEADER_SIZE, 0x99, kPage - SQLB_PAGE_HEADER_SIZE);
@@ -146,7 +134,7 @@ TEST_F(KvtDirectIOTest, TheEndOfAnObjectAndAMissingOneAnswerTheirCodes) {
 TEST_F(KvtDirectIOTest, AWriteOverAChangedCachedPageIsRefusedAndTheDiskKeepsTheOldPage) {
     makeObject();
     ASSERT_EQ(writePages(0, 2, 0x10), 0);
-    SQLB_FIX_REQUEST f = fixRequest(1, SQLB_FIX_EXCLUSIVE);
+    SQLB_FIX_REQUEST f = fixRequest(db_, object_, 1, SQLB_FIX_EXCLUSIVE);
     ASSERT_EQ(sqlbfix(&f), 0);
     bytes(f.page)[SQLB_PAGE_HEADER_SIZE] = 0xCC;
     ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE), 0);

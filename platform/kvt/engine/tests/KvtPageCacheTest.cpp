@@ -35,17 +35,7 @@ protected:
     }
     SQLB_FIX_REQUEST request(uint32_t page, uint32_t mode = SQLB_FIX_EXCLUSIVE,
                              uint32_t option = SQLB_FIX_READ | SQLB_FIX_VERIFY | SQLB_FIX_NEW_OK) {
-        SQLB_FIX_REQUEST r{};
-        r.mode = mode;
-        r.option = option;
-        r.objectPage = page;
-        r.poolPage = SQLB_NO_PAGE;
-        r.poolId = object_.poolId;
-        r.objectId = object_.objectId;
-        r.kind = object_.kind;
-        r.object = object_;
-        r.globals = db_;
-        return r;
+        return fixRequest(db_, object_, page, mode, option);
     }
     // Fixes the page, writes `fill` over its body and LSN `pageLsn`, releases it changed.
     int change(uint32_t page, uint8_t fill, uint64_t pageLsn) {

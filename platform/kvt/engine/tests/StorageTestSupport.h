@@ -53,6 +53,22 @@ inline SQLB_OBJECT_DESC object(SQLB_GLOBALS* db, uint16_t pool, uint16_t id, uin
     return d;
 }
 
+// A fix of the object's page.
+inline SQLB_FIX_REQUEST fixRequest(SQLB_GLOBALS* db, const SQLB_OBJECT_DESC& o, uint32_t page, uint32_t mode,
+                                   uint32_t option = SQLB_FIX_READ | SQLB_FIX_VERIFY | SQLB_FIX_NEW_OK) {
+    SQLB_FIX_REQUEST r{};
+    r.mode = mode;
+    r.option = option;
+    r.objectPage = page;
+    r.poolPage = SQLB_NO_PAGE;
+    r.poolId = o.poolId;
+    r.objectId = o.objectId;
+    r.kind = o.kind;
+    r.object = o;
+    r.globals = db;
+    return r;
+}
+
 inline SQLP_LSN lsn(uint64_t value) {
     SQLP_LSN l{};
     for (int i = 5; i >= 0; --i, value >>= 8) l.bytes[i] = static_cast<uint8_t>(value);
