@@ -156,7 +156,10 @@ int definitionOf(SQLB_GLOBALS* db, const SQLB_POOL_DEF& given, PoolDef& def) {
     return def.bufferPool && cacheFor(db, def.bufferPool, def.pageSize) ? 0 : SQLB_NO_BUFFER_POOL;
 }
 
+// The id a new pool takes (its own, or the lowest free one); its name is
+// not another's. The caller holds the pools' places.
 int placeOf(SQLB_GLOBALS* db, const PoolDef& def, uint16_t& id) {
+    std::lock_guard<std::mutex> lock(db->tableMutex);  // the other pools' names
     for (const auto& p : db->pools)
         if (p && p->def.name == def.name) return SQLO_ALREADY_EXISTS;
     if (def.id != SQLB_NO_POOL_ID) {
@@ -166,6 +169,20 @@ int placeOf(SQLB_GLOBALS* db, const PoolDef& def, uint16_t& id) {
     id = 0;
     while (id < db->pools.size() && db->pools[id]) ++id;
     return id < SQLB_NO_POOL_ID ? 0 : SQLB_TABLESPACE_FULL;
+}
+
+// The high-water mark kept in the pool's block follows its object table,
+// written when it moved.
+int keepHighWater(SQLB_GLOBALS* db, Pool& pool) {
+    const uint32_t highWater = pool.store->highWater();
+    {
+        std::lock_guard<std::mutex> lock(db->tableMutex);
+        if (pool.def.highWater == highWater) return 0;
+    }
+    return changePool(db, pool, [highWater](PoolDef& d) {
+        d.highWater = highWater;
+        return 0;
+    });
 }
 
 }  // namespace
@@ -389,19 +406,9 @@ extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
     int first = 0;
     for (const auto& pool : poolsOf(db)) {
-        PageSelection all;
-        all.pool = pool->id;
-        int rc = pool->cache->flush(all);
+        int rc = pool->cache->flush(poolSelection(*pool));
         if (rc == 0) rc = pool->store->sync({}, true);
-        // The high-water mark kept in the table follows the object table.
-        const uint32_t highWater = pool->store->highWater();
-        if (rc == 0)
-            rc = changePool(db, *pool, [&](PoolDef& d) {
-                if (d.highWater == highWater) return 1;  // unchanged: nothing to write
-                d.highWater = highWater;
-                return 0;
-            });
-        if (rc == 1) rc = 0;
+        if (rc == 0) rc = keepHighWater(db, *pool);
         if (rc && !first) first = rc;
     }
     forgetBufferedWrites(db);
@@ -415,23 +422,33 @@ extern "C" KVT_EXPORT int kvtStorageCreatePool(SQLB_GLOBALS* db, const SQLB_POOL
     if (!db || !given) return SQLB_REQUEST_NOT_VALID;
     PoolDef def;
     if (int rc = definitionOf(db, *given, def)) return rc;
-    std::unique_lock<std::shared_mutex> places(db->poolsMutex);
-    uint16_t id = 0;
-    if (int rc = placeOf(db, def, id)) return rc;
-    def.id = id;
+    {
+        std::shared_lock<std::shared_mutex> places(db->poolsMutex);
+        uint16_t id = 0;
+        if (int rc = placeOf(db, def, id)) return rc;
+        def.id = id;
+    }
     auto pool = std::make_shared<Pool>(def);
     pool->cache = cacheFor(db, def.bufferPool, def.pageSize);
     pool->store = PoolStore::make(def, db->folder);
-    // The containers are made and synced before the table names them.
+    // The containers are made and synced before the table names them, and
+    // without holding the pools' places: the other pools' pages move on.
     if (int rc = pool->store->create()) {
         logFailure(kLogPool, 2, "the containers of pool " + def.name + " cannot be made", rc);
         return rc;
     }
-    std::lock_guard<std::mutex> lock(db->tableMutex);
-    if (db->pools.size() <= id) db->pools.resize(id + 1);
-    db->pools[id] = pool;
-    if (int rc = savePoolTable(db)) {
-        db->pools[id] = nullptr;
+    std::unique_lock<std::shared_mutex> places(db->poolsMutex);
+    uint16_t id = 0;
+    int rc = placeOf(db, def, id);  // still free: no other make took the name or id meanwhile
+    if (rc == 0 && id != def.id) rc = SQLO_ALREADY_EXISTS;
+    if (rc == 0) {
+        std::lock_guard<std::mutex> lock(db->tableMutex);
+        if (db->pools.size() <= id) db->pools.resize(id + 1);
+        db->pools[id] = pool;
+        rc = savePoolTable(db);
+        if (rc) db->pools[id] = nullptr;
+    }
+    if (rc) {
         pool->store->destroy();
         return rc;
     }
@@ -464,13 +481,12 @@ extern "C" KVT_EXPORT int kvtStorageCreateBufferPool(SQLB_GLOBALS* db, const cha
 
 extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
-    std::unique_lock<std::shared_mutex> places(db->poolsMutex);
-    std::shared_ptr<Pool> pool = poolId < db->pools.size() ? db->pools[poolId] : nullptr;
+    std::shared_ptr<Pool> pool = poolOf(db, poolId);
     if (!pool) return SQLB_POOL_NOT_FOUND;
-    PageSelection all;
-    all.pool = poolId;
-    pool->cache->purge(all, true);  // the pool goes: its pages need not
+    pool->cache->purge(poolSelection(*pool), true);  // the pool goes: its pages need not
     {
+        std::unique_lock<std::shared_mutex> places(db->poolsMutex);
+        if (poolId >= db->pools.size() || db->pools[poolId] != pool) return SQLB_POOL_NOT_FOUND;
         std::lock_guard<std::mutex> lock(db->tableMutex);
         db->pools[poolId] = nullptr;
         if (int rc = savePoolTable(db)) {

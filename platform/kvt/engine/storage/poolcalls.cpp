@@ -177,18 +177,27 @@ extern "C" KVT_EXPORT int sqlbGetPoolName(uint16_t poolId, char* name, SQLB_GLOB
 
 extern "C" KVT_EXPORT int sqlbGetPoolLifeLSN(SQLB_GLOBALS* db, uint16_t poolId, SQLP_LSN* lsn) {
     if (!lsn) return SQLB_REQUEST_NOT_VALID;
-    return readDef(db, poolId, [lsn](const PoolDef& d) { return *lsn = d.lifeLsn, 0; });
+    return readDef(db, poolId, [lsn](const PoolDef& d) {
+        *lsn = d.lifeLsn;
+        return 0;
+    });
 }
 
 extern "C" KVT_EXPORT int sqlbGetPoolRecoveryLSN(SQLB_GLOBALS* db, uint16_t poolId, SQLP_LSN* lsn) {
     if (!lsn) return SQLB_REQUEST_NOT_VALID;
-    return readDef(db, poolId, [lsn](const PoolDef& d) { return *lsn = d.recoveryLsn, 0; });
+    return readDef(db, poolId, [lsn](const PoolDef& d) {
+        *lsn = d.recoveryLsn;
+        return 0;
+    });
 }
 
 extern "C" KVT_EXPORT int sqlbSetPoolRecoveryLSN(SQLB_GLOBALS* db, uint16_t poolId, const SQLP_LSN* lsn) {
     std::shared_ptr<Pool> pool = poolOf(db, poolId);
     if (!pool || !lsn) return db && lsn ? SQLB_POOL_NOT_FOUND : SQLB_REQUEST_NOT_VALID;
-    return changePool(db, *pool, [lsn](PoolDef& d) { return d.recoveryLsn = *lsn, 0; });
+    return changePool(db, *pool, [lsn](PoolDef& d) {
+        d.recoveryLsn = *lsn;
+        return 0;
+    });
 }
 
 extern "C" KVT_EXPORT int sqlbGetDatapoolState(SQLB_GLOBALS* db, const uint16_t* poolIds, uint32_t count,
