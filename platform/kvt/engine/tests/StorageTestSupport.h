@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -108,6 +110,7 @@ private:
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        umask_ = umask(022);  // the modes the store asks for, whoever runs the test
         kvtFaultReset();
         sqltSetDiagPath(scratch_.path().c_str());
         dbFolder_ = scratch_.folder("db");
@@ -121,6 +124,7 @@ protected:
         }
         db_ = nullptr;
         sqltSetDiagPath(nullptr);
+        umask(umask_);
     }
     int reopen() {
         int rc = db_ ? kvtStorageClose(db_) : 0;
@@ -156,6 +160,7 @@ protected:
     }
     std::string diagLog() const { return readFile(scratch_.file("kvtdiag.log")); }
 
+    mode_t umask_ = 022;
     zqtest::ScratchFolder scratch_{"kvtstorage"};
     std::string dbFolder_;
     SQLB_GLOBALS* db_ = nullptr;
