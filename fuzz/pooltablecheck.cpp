@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "bufferpoolfile.h"
 #include "crc32c.h"
 #include "kvtnumbers.h"
 #include "objecttable.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr size_t kBlock = SQLB_POOL_BLOCK_SIZE;
 constexpr size_t kChecked = SQLB_POOL_BLOCK_CHECKED;
 constexpr uint32_t kPage = 4096, kExtent = 4, kContainerPages = 16;
+constexpr uint16_t kSmsObject = 7;
 
 // A folder of the process's own, for the database of every input.
 const std::string& folder() {
@@ -52,6 +54,47 @@ void sealBlock(uint8_t* block) {
     put32(block + 4, kvt::storage::crc32c(0, block, kChecked));
 }
 
+// A file whose marker, and checksum word at +8 over `covered` bytes, are
+// written over it.
+void sealFile(std::vector<uint8_t>& file, const char* marker, size_t markerLength, size_t covered) {
+    if (file.size() < 12 || covered > file.size()) return;
+    std::memcpy(file.data(), marker, markerLength);
+    put32(file.data() + 8, 0);
+    put32(file.data() + 8, kvt::storage::crc32c(0, file.data(), covered));
+}
+
+// What the buffer pool file's reader takes, its writer writes the same.
+std::string bufferPoolProperties(const std::vector<uint8_t>& file) {
+    std::vector<kvt::storage::BufferPoolDef> pools;
+    std::string why;
+    if (kvt::storage::decodeBufferPools(file.data(), file.size(), pools, why) != 0) return "";
+    if (kvt::storage::encodeBufferPools(pools) != file) return "the buffer pool file's writer writes other bytes than were read";
+    return "";
+}
+
+// bufpool.bpf of the input: sealed, cut to whole entries and counted.
+std::vector<uint8_t> bufferPoolsOf(const uint8_t* data, size_t size, bool seal) {
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (!seal) return file;
+    if (file.size() < 16) file.resize(16);
+    file.resize(16 + (file.size() - 16) / 32 * 32);
+    put32(file.data() + 4, static_cast<uint32_t>((file.size() - 16) / 32));
+    sealFile(file, "KVTB", 4, file.size());
+    return file;
+}
+
+// objects.tbl of the input: sealed over the length it names.
+std::vector<uint8_t> objectTableOf(const uint8_t* data, size_t size, bool seal) {
+    std::vector<uint8_t> file(data + 1, data + size);
+    uint32_t length = 0;
+    if (seal && file.size() >= 16) {
+        std::memcpy(&length, file.data() + 12, 4);
+        std::memcpy(file.data(), "KVTOBJTB", 8);
+        if (length >= 32 && length <= file.size()) sealFile(file, "KVTOBJTB", 8, length);
+    }
+    return file;
+}
+
 // The pool table of the input's blocks.
 std::vector<uint8_t> poolTableOf(const uint8_t* data, size_t size, bool seal) {
     if (data[0] & 4) return {data + 1, data + size};
@@ -68,7 +111,7 @@ std::vector<uint8_t> poolTableOf(const uint8_t* data, size_t size, bool seal) {
 // A DMS pool of one container, as kvtStorageCreatePool makes it: the
 // database's files, made once and kept as bytes.
 struct DmsTemplate {
-    std::string poolTable, bufferPools, container;
+    std::string poolTable, bufferPools, container, smsTable;
 };
 
 const DmsTemplate& dmsTemplate() {
@@ -87,12 +130,22 @@ const DmsTemplate& dmsTemplate() {
         d.containerCount = 1;
         std::strcpy(d.containers[0].path, "fuzz.dms");
         d.containers[0].pages = kContainerPages;
-        uint16_t id = 0;
-        SQLB_OBJECT_DESC o{};
+        SQLB_POOL_DEF s = d;
+        std::strcpy(s.name, "FUZZS");
+        s.kind = SQLB_POOL_SMS;
+        std::strcpy(s.containers[0].path, "fuzz.sms");
+        s.containers[0].pages = 0;
+        uint16_t id = 0, smsId = 0;
+        SQLB_OBJECT_DESC o{}, so{};
         o.objectId = 5;
-        if (kvtStorageCreatePool(db, &d, &id) != 0 || sqlbCreateObject(&o, 4, db) != 0 || kvtStorageClose(db) != 0)
+        so.objectId = kSmsObject;
+        if (kvtStorageCreatePool(db, &d, &id) != 0 || kvtStorageCreatePool(db, &s, &smsId) != 0 ||
+            sqlbCreateObject(&o, 4, db) != 0)
             std::abort();
-        return DmsTemplate{readWhole(base + "/pools.tbl"), readWhole(base + "/bufpool.bpf"), readWhole(base + "/fuzz.dms")};
+        so.poolId = smsId;
+        if (sqlbCreateObject(&so, 0, db) != 0 || kvtStorageClose(db) != 0) std::abort();
+        return DmsTemplate{readWhole(base + "/pools.tbl"), readWhole(base + "/bufpool.bpf"), readWhole(base + "/fuzz.dms"),
+                           readWhole(base + "/fuzz.sms/objects.tbl")};
     }();
     return made;
 }
@@ -161,21 +214,32 @@ std::string codecProperties(const std::vector<uint8_t>& table) {
 PoolTableCheck checkPoolTableInput(const std::uint8_t* data, std::size_t size) {
     PoolTableCheck result;
     if (size == 0) return result;
-    const bool seal = (data[0] & 2) != 0, container = (data[0] & 1) != 0;
+    const bool seal = (data[0] & 2) != 0, head = (data[0] & 1) != 0;
+    const int file = (data[0] >> 3) & 3;
     const std::string base = folder() + "/db";
     std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
-    std::vector<uint8_t> table;
-    if (container) {
-        const DmsTemplate& t = dmsTemplate();
-        table.assign(t.poolTable.begin(), t.poolTable.end());
-        writeWhole(base + "/bufpool.bpf", {t.bufferPools.begin(), t.bufferPools.end()});
-        writeWhole(base + "/fuzz.dms", containerOf(data, size, seal));
+    std::filesystem::create_directories(base + "/fuzz.sms");
+    // The template's database, one of its files replaced by the input.
+    const DmsTemplate& t = dmsTemplate();
+    std::vector<uint8_t> table(t.poolTable.begin(), t.poolTable.end());
+    std::vector<uint8_t> container(t.container.begin(), t.container.end()), bufferPools(t.bufferPools.begin(), t.bufferPools.end()),
+        smsTable(t.smsTable.begin(), t.smsTable.end());
+    if (file == 1) {
+        // Its reader and writer alone: the frames it names may be more
+        // memory than a test may take.
+        result.failure = bufferPoolProperties(bufferPoolsOf(data, size, seal));
+        return result;
+    } else if (file == 2) {
+        smsTable = objectTableOf(data, size, seal);
+    } else if (head) {
+        container = containerOf(data, size, seal);
     } else {
         table = poolTableOf(data, size, seal);
-        const DmsTemplate& t = dmsTemplate();
-        writeWhole(base + "/bufpool.bpf", {t.bufferPools.begin(), t.bufferPools.end()});
     }
+    writeWhole(base + "/bufpool.bpf", bufferPools);
+    writeWhole(base + "/fuzz.dms", container);
+    writeWhole(base + "/fuzz.sms/objects.tbl", smsTable);
+    writeWhole(base + "/fuzz.sms/O00007.DAT", {});
     writeWhole(base + "/pools.tbl", table);
     result.failure = codecProperties(table);
     if (!result.failure.empty()) return result;

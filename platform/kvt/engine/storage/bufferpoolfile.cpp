@@ -27,7 +27,7 @@ std::string checkPools(const std::vector<BufferPoolDef>& pools) {
         if (p.id == 0 || !ids.insert(p.id).second) return "buffer pool id";
         if (p.name.empty() || p.name.size() > kMaxNameLength || !names.insert(p.name).second) return "buffer pool name";
         if (!validPageSize(p.pageSize)) return "page size";
-        if (p.pages != -1 && p.pages < 1) return "frames";
+        if (p.pages != -1 && (p.pages < 1 || p.pages > kMaxBufferPoolFrames)) return "frames";
     }
     return pools.empty() || pools.size() > kMaxPools ? "buffer pool count" : "";
 }

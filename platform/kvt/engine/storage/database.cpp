@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kLockFile = "storage.lck";
 constexpr size_t kPoolTableLimit = size_t(1024) * SQLB_POOL_BLOCK_SIZE;
 constexpr size_t kBufferPoolFileLimit = 65536;
-constexpr uint32_t kMaxFrames = 1u << 22;
 
 thread_local SQLB_GLOBALS* t_globals = nullptr;
 
@@ -40,7 +39,7 @@ uint32_t buffPage(const std::string& folder) {
 
 // The cache of a buffer pool: its frames, -1 of them BUFFPAGE of db.cfg.
 int addCache(SQLB_GLOBALS* db, const BufferPoolDef& bp) {
-    const uint32_t frames = std::min(bp.pages == -1 ? buffPage(db->folder) : static_cast<uint32_t>(bp.pages), kMaxFrames);
+    const uint32_t frames = std::min(bp.pages == -1 ? buffPage(db->folder) : static_cast<uint32_t>(bp.pages), uint32_t(kMaxBufferPoolFrames));
     auto cache = std::make_unique<PageCache>(bp.pageSize, frames, *db);
     if (int rc = cache->init()) return rc;
     db->caches.push_back(std::move(cache));
