@@ -356,7 +356,9 @@ int sqlb_verify_page(const SQLB_PAGE* page, const SQLB_OBJECT_DESC* object, uint
 // changed; it is written back before its frame is reused.
 int sqlbfix(SQLB_FIX_REQUEST* request);
 int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t release);
-// Writes the object's dirty pages and syncs its file.
+// Writes the object's dirty pages and syncs its file. The flushes and
+// purges latch the pages they write: a thread releases its own fixes of
+// them first.
 int sqlbFlushObject(const SQLB_OBJECT_DESC* object, uint32_t option, SQLB_GLOBALS* globals);
 // Drops the object's pages from the cache, writing dirty ones first
 // unless the option has SQLB_PURGE_DISCARD; waits for fixed ones.
