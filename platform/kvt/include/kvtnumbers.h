@@ -71,6 +71,7 @@
 #include "openoptions.def"
 #include "ossoptions.def"
 #include "parameters.def"
+#include "parsecodes.def"
 #include "poolstates.def"
 #include "processes.def"
 #include "queueoptions.def"
