@@ -3,12 +3,13 @@
 
 #include "fuzzcorpus.h"
 #include "pooltablecheck.h"
+#include "targetpaths.h"
 
 namespace {
 
 TEST(KvtPoolFuzzCorpus, EveryInputKeepsTheOpenPathsProperties) {
     int accepted = 0, refused = 0;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/pooltable")) {
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "pooltable")) {
         const PoolTableCheck result = checkPoolTableInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         ++(result.accepted ? accepted : refused);

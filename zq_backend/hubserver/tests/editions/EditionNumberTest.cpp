@@ -14,6 +14,7 @@
 #include "failingmutex.h"
 #include "pipedchild.h"
 #include "servercodes.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "kerneltesting.h"
+#include "targetpaths.h"
 
 #include <cstdlib>
 #include <filesystem>
