@@ -256,9 +256,18 @@ int noRoutineFor(const SQLRXNLS*, const sqlz_value*, const sqlz_value*) {
     return noRoutine(Code);
 }
 
+using RoutineTable = std::array<Routine, SQLV_COMPARE_CODES>;
+
+// A routine at its code and, with the null rule in front, at its nullable code.
+template <Routine Partner>
+constexpr void setPair(RoutineTable& r, int32_t code, int32_t nullableCode) {
+    r[static_cast<size_t>(code)] = Partner;
+    r[static_cast<size_t>(nullableCode)] = nullable<Partner>;
+}
+
 // The routine of each code; codes 30 to 34 have none, and theirs says so.
-constexpr std::array<Routine, SQLV_COMPARE_CODES> kRoutines = [] {
-    std::array<Routine, SQLV_COMPARE_CODES> r{};
+constexpr RoutineTable kRoutines = [] {
+    RoutineTable r{};
     static_assert(SQLV_COMPARE_UNUSED_LAST - SQLV_COMPARE_UNUSED_FIRST == 4);
     r[SQLV_COMPARE_UNUSED_FIRST] = noRoutineFor<SQLV_COMPARE_UNUSED_FIRST>;
     r[SQLV_COMPARE_UNUSED_FIRST + 1] = noRoutineFor<SQLV_COMPARE_UNUSED_FIRST + 1>;
@@ -266,41 +275,26 @@ constexpr std::array<Routine, SQLV_COMPARE_CODES> kRoutines = [] {
     r[SQLV_COMPARE_UNUSED_FIRST + 3] = noRoutineFor<SQLV_COMPARE_UNUSED_FIRST + 3>;
     r[SQLV_COMPARE_UNUSED_LAST] = noRoutineFor<SQLV_COMPARE_UNUSED_LAST>;
     r[SQLV_COMPARE_UINT32] = compareNative<uint32_t>;
-    r[SQLV_COMPARE_INT16] = compareNative<int16_t>;
-    r[SQLV_COMPARE_INT16_NULLABLE] = nullable<compareNative<int16_t>>;
-    r[SQLV_COMPARE_INT32] = compareNative<int32_t>;
-    r[SQLV_COMPARE_INT32_NULLABLE] = nullable<compareNative<int32_t>>;
-    r[SQLV_COMPARE_DECIMAL] = compareDecimal;
-    r[SQLV_COMPARE_DECIMAL_NULLABLE] = nullable<compareDecimal>;
-    r[SQLV_COMPARE_DOUBLE] = compareFloat<double>;
-    r[SQLV_COMPARE_DOUBLE_NULLABLE] = nullable<compareFloat<double>>;
-    r[SQLV_COMPARE_FLOAT] = compareFloat<float>;
-    r[SQLV_COMPARE_FLOAT_NULLABLE] = nullable<compareFloat<float>>;
-    r[SQLV_COMPARE_INT64] = compareNative<int64_t>;
-    r[SQLV_COMPARE_INT64_NULLABLE] = nullable<compareNative<int64_t>>;
-    r[SQLV_COMPARE_BYTES] = compareBytes;
-    r[SQLV_COMPARE_BYTES_NULLABLE] = nullable<compareBytes>;
+    setPair<compareNative<int16_t>>(r, SQLV_COMPARE_INT16, SQLV_COMPARE_INT16_NULLABLE);
+    setPair<compareNative<int32_t>>(r, SQLV_COMPARE_INT32, SQLV_COMPARE_INT32_NULLABLE);
+    setPair<compareDecimal>(r, SQLV_COMPARE_DECIMAL, SQLV_COMPARE_DECIMAL_NULLABLE);
+    setPair<compareFloat<double>>(r, SQLV_COMPARE_DOUBLE, SQLV_COMPARE_DOUBLE_NULLABLE);
+    setPair<compareFloat<float>>(r, SQLV_COMPARE_FLOAT, SQLV_COMPARE_FLOAT_NULLABLE);
+    setPair<compareNative<int64_t>>(r, SQLV_COMPARE_INT64, SQLV_COMPARE_INT64_NULLABLE);
+    setPair<compareBytes>(r, SQLV_COMPARE_BYTES, SQLV_COMPARE_BYTES_NULLABLE);
     // Codes 15 and 17 (and 21 and 23) are one order: weights, then the
     // first differing byte, so that the sort and the duplicate check agree.
-    r[SQLV_COMPARE_COLLATED] = compareCollatedFixed;
-    r[SQLV_COMPARE_COLLATED_NULLABLE] = nullable<compareCollatedFixed>;
-    r[SQLV_COMPARE_COLLATED_TIEBREAK] = compareCollatedFixed;
-    r[SQLV_COMPARE_COLLATED_TIEBREAK_NULLABLE] = nullable<compareCollatedFixed>;
-    r[SQLV_COMPARE_PADDED] = comparePadded;
-    r[SQLV_COMPARE_PADDED_NULLABLE] = nullable<comparePadded>;
-    r[SQLV_COMPARE_COLLATED_PADDED] = compareCollatedPadded;
-    r[SQLV_COMPARE_COLLATED_PADDED_NULLABLE] = nullable<compareCollatedPadded>;
-    r[SQLV_COMPARE_COLLATED_TIEBREAK_PADDED] = compareCollatedPadded;
-    r[SQLV_COMPARE_COLLATED_TIEBREAK_PADDED_NULLABLE] = nullable<compareCollatedPadded>;
-    r[SQLV_COMPARE_DBCS] = compareDbcs;
-    r[SQLV_COMPARE_DBCS_NULLABLE] = nullable<compareDbcs>;
+    setPair<compareCollatedFixed>(r, SQLV_COMPARE_COLLATED, SQLV_COMPARE_COLLATED_NULLABLE);
+    setPair<compareCollatedFixed>(r, SQLV_COMPARE_COLLATED_TIEBREAK, SQLV_COMPARE_COLLATED_TIEBREAK_NULLABLE);
+    setPair<comparePadded>(r, SQLV_COMPARE_PADDED, SQLV_COMPARE_PADDED_NULLABLE);
+    setPair<compareCollatedPadded>(r, SQLV_COMPARE_COLLATED_PADDED, SQLV_COMPARE_COLLATED_PADDED_NULLABLE);
+    setPair<compareCollatedPadded>(r, SQLV_COMPARE_COLLATED_TIEBREAK_PADDED,
+                                   SQLV_COMPARE_COLLATED_TIEBREAK_PADDED_NULLABLE);
+    setPair<compareDbcs>(r, SQLV_COMPARE_DBCS, SQLV_COMPARE_DBCS_NULLABLE);
     r[SQLV_COMPARE_THAI_NULLABLE] = nullable<compareThai>;
-    r[SQLV_COMPARE_UTF8] = compareUtf8;
-    r[SQLV_COMPARE_UTF8_NULLABLE] = nullable<compareUtf8>;
-    r[SQLV_COMPARE_UCA_UTF16] = compareUcaUtf16;
-    r[SQLV_COMPARE_UCA_UTF16_NULLABLE] = nullable<compareUcaUtf16>;
-    r[SQLV_COMPARE_UCA_UTF8] = compareUcaUtf8;
-    r[SQLV_COMPARE_UCA_UTF8_NULLABLE] = nullable<compareUcaUtf8>;
+    setPair<compareUtf8>(r, SQLV_COMPARE_UTF8, SQLV_COMPARE_UTF8_NULLABLE);
+    setPair<compareUcaUtf16>(r, SQLV_COMPARE_UCA_UTF16, SQLV_COMPARE_UCA_UTF16_NULLABLE);
+    setPair<compareUcaUtf8>(r, SQLV_COMPARE_UCA_UTF8, SQLV_COMPARE_UCA_UTF8_NULLABLE);
     return r;
 }();
 

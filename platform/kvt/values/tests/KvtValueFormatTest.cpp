@@ -229,12 +229,27 @@ TEST(KvtValueFormatNumber, NullMakesTheTargetNullAndWritesNothing) {
     EXPECT_EQ(text->codepage, 1208);
 }
 
+// A text, the code its reader answers and the bytes it writes (none on a
+// refusal: the area stays as it was).
+struct ReadCase {
+    std::string text;
+    int rc;
+    std::vector<uint8_t> bytes;
+};
+
+template <size_t N>
+void expectReads(int (*reader)(const char*, uint32_t, uint8_t*), size_t size, const ReadCase (&cases)[N]) {
+    for (const ReadCase& c : cases) {
+        std::vector<uint8_t> out(size + 1, kGuard);
+        EXPECT_EQ(reader(c.text.data(), static_cast<uint32_t>(c.text.size()), out.data()), c.rc) << c.text;
+        EXPECT_EQ(out.back(), kGuard) << c.text << ": wrote past the value";
+        out.pop_back();
+        EXPECT_EQ(out, c.rc == 0 ? c.bytes : std::vector<uint8_t>(size, kGuard)) << c.text;
+    }
+}
+
 TEST(KvtValueFormatDatetime, TimesFromText) {
-    const struct {
-        std::string text;
-        int rc;
-        std::vector<uint8_t> bytes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"09.05.07", 0, {0x09, 0x05, 0x07}},
         {"9.05.07", 0, {0x09, 0x05, 0x07}},
         {" 23:59:59 ", 0, {0x23, 0x59, 0x59}},
@@ -252,20 +267,11 @@ TEST(KvtValueFormatDatetime, TimesFromText) {
         {"", SQLR_EMPTY_FIELD, {}},
         {"   ", SQLR_EMPTY_FIELD, {}},
     };
-    for (const auto& c : cases) {
-        std::vector<uint8_t> out(SQLV_TIME_SIZE + 1, kGuard);
-        EXPECT_EQ(sqlvtime(c.text.data(), static_cast<uint32_t>(c.text.size()), out.data()), c.rc) << c.text;
-        out.pop_back();
-        EXPECT_EQ(out, c.rc == 0 ? c.bytes : std::vector<uint8_t>(SQLV_TIME_SIZE, kGuard)) << c.text;
-    }
+    expectReads(sqlvtime, SQLV_TIME_SIZE, cases);
 }
 
 TEST(KvtValueFormatDatetime, TimestampsFromText) {
-    const struct {
-        std::string text;
-        int rc;
-        std::vector<uint8_t> bytes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"2024-02-29-23.59.59.999999", 0, {0x20, 0x24, 0x02, 0x29, 0x23, 0x59, 0x59, 0x99, 0x99, 0x99}},
         {"2024-02-29 23:59:59.5", 0, {0x20, 0x24, 0x02, 0x29, 0x23, 0x59, 0x59, 0x50, 0x00, 0x00}},
         {"0001-01-01-00.00.00", 0, {0x00, 0x01, 0x01, 0x01, 0, 0, 0, 0, 0, 0}},
@@ -282,12 +288,7 @@ TEST(KvtValueFormatDatetime, TimestampsFromText) {
         {"01/02/2024-10.00.00", SQLV_TIMESTAMP_NOT_VALID, {}},
         {"", SQLR_EMPTY_FIELD, {}},
     };
-    for (const auto& c : cases) {
-        std::vector<uint8_t> out(SQLV_TIMESTAMP_SIZE + 1, kGuard);
-        EXPECT_EQ(sqlvstmp(c.text.data(), static_cast<uint32_t>(c.text.size()), out.data()), c.rc) << c.text;
-        out.pop_back();
-        EXPECT_EQ(out, c.rc == 0 ? c.bytes : std::vector<uint8_t>(SQLV_TIMESTAMP_SIZE, kGuard)) << c.text;
-    }
+    expectReads(sqlvstmp, SQLV_TIMESTAMP_SIZE, cases);
 }
 
 TEST(KvtValueFormatDatetime, StoredBytesToTextInBothForms) {
