@@ -5,8 +5,10 @@
 // by code-page conversion and the target's length rules).
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "datefields.h"
 #include "kvtnumbers.h"
 #include "numbervalue.h"
 #include "packeddecimal.h"
@@ -32,10 +34,6 @@ Family familyOf(uint16_t type) {
     case SQLV_TYPE_TIMESTAMP: return Family::Datetime;
     default: return Family::Other;
     }
-}
-
-int datetimeSize(uint16_t type) {
-    return type == SQLV_TYPE_DATE ? SQLV_DATE_SIZE : type == SQLV_TYPE_TIME ? SQLV_TIME_SIZE : SQLV_TIMESTAMP_SIZE;
 }
 
 // Bytes of character or graphic data in a code page (0: taken as they are).
@@ -214,29 +212,37 @@ int textOfValue(const sqlz_value& value, char* text, size_t& length) {
     return rc;
 }
 
-// DATE into TIMESTAMP (midnight), TIMESTAMP into DATE or TIME; one type
-// into itself is a copy.
+// DATE into TIMESTAMP (midnight), TIMESTAMP into DATE or TIME, one type into
+// itself; bytes that are no date or time are refused, as every reader of
+// stored values refuses them.
 int datetimeOfDatetime(const sqlz_value& value, sqlz_value& target) {
     const auto* from = static_cast<const uint8_t*>(value.data);
     auto* to = static_cast<uint8_t*>(target.data);
-    if (value.type == target.type) {
-        std::memmove(to, from, static_cast<size_t>(datetimeSize(value.type)));
+    switch (value.type) {
+    case SQLV_TYPE_DATE: {
+        if (target.type == SQLV_TYPE_TIME) return SQLR_NOT_CONVERTIBLE;
+        const std::optional<DateFields> d = unpackDate(from);
+        if (!d) return SQLV_DATE_NOT_VALID;
+        if (target.type == SQLV_TYPE_DATE) packDate(*d, to);
+        else packTimestamp({*d, {0, 0, 0}, 0}, to);
         return 0;
     }
-    if (value.type == SQLV_TYPE_DATE && target.type == SQLV_TYPE_TIMESTAMP) {
-        std::memmove(to, from, SQLV_DATE_SIZE);
-        std::memset(to + SQLV_DATE_SIZE, 0, SQLV_TIMESTAMP_SIZE - SQLV_DATE_SIZE);
+    case SQLV_TYPE_TIME: {
+        if (target.type != SQLV_TYPE_TIME) return SQLR_NOT_CONVERTIBLE;  // no date to put it on
+        const std::optional<TimeFields> t = unpackTime(from);
+        if (!t) return SQLV_TIME_NOT_VALID;
+        packTime(*t, to);
         return 0;
     }
-    if (value.type == SQLV_TYPE_TIMESTAMP && target.type == SQLV_TYPE_DATE) {
-        std::memmove(to, from, SQLV_DATE_SIZE);
+    default: {
+        const std::optional<TimestampFields> s = unpackTimestamp(from);
+        if (!s) return SQLV_TIMESTAMP_NOT_VALID;
+        if (target.type == SQLV_TYPE_DATE) packDate(s->date, to);
+        else if (target.type == SQLV_TYPE_TIME) packTime(s->time, to);
+        else packTimestamp(*s, to);
         return 0;
     }
-    if (value.type == SQLV_TYPE_TIMESTAMP && target.type == SQLV_TYPE_TIME) {
-        std::memmove(to, from + SQLV_DATE_SIZE, SQLV_TIME_SIZE);
-        return 0;
     }
-    return SQLR_NOT_CONVERTIBLE;
 }
 
 // Room for the ASCII form of a number, date or time that another code page
