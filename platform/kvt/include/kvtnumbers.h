@@ -68,6 +68,7 @@
 #include "openoptions.def"
 #include "ossoptions.def"
 #include "parameters.def"
+#include "parsecodes.def"
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
