@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ClpUtilityRig.h"
+#include "ScratchFolder.h"
 #include "clpindoubt.h"
 
 namespace {
@@ -145,8 +146,11 @@ TEST_F(ClpLoadHandler, AnAnswerOfTheFrontEndsCatalogueIsRecordedAs504Or901) {
     }
 }
 
+// The local files of these tests are in a folder of their own, not in the
+// working folder, which another run of the same program may share.
 TEST_F(ClpLoadHandler, AnExistingLocalMessageFileReceivesTheSummaryAtItsEnd) {
-    const std::string file = std::filesystem::current_path().string() + "/load.msg";
+    const zqtest::ScratchFolder local("clpload");
+    const std::string file = local.file("load.msg");
     {
         std::ofstream out(file);
         out << "earlier line\n";
@@ -171,7 +175,8 @@ TEST_F(ClpLoadHandler, PartitionMessageFilesAreRemovedButNotThroughLinks) {
     for (char& c : native)
         if (c == '\\') c = '/';
     const std::string other = std::filesystem::path(native).parent_path().string() + "/other.msg";
-    const std::string target = std::filesystem::current_path().string() + "/target.txt";
+    const zqtest::ScratchFolder local("clpload");
+    const std::string target = local.file("target.txt");
     for (const std::string& f : {native + ".000", native + ".001", other, target}) std::ofstream(f) << "x";
     std::filesystem::create_symlink(target, native + ".link");
     ASSERT_EQ(statement("LOAD FROM f.del OF DEL INSERT INTO t"), 0);
