@@ -12,7 +12,9 @@ option(ZQ_CCACHE "Compile through ccache when it is installed" ON)
 find_program(ZQ_CCACHE_PROGRAM ccache)
 if(ZQ_CCACHE AND ZQ_CCACHE_PROGRAM AND
    (NOT CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCHER MATCHES "(^|/)ccache$"))
-  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${ZQ_CCACHE_PROGRAM})
+  # The sloppiness lets the cache take compiles that use a precompiled header.
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ZQ_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()

@@ -1,3 +1,19 @@
+# The test programs' precompiled header: GoogleTest, GoogleMock and the
+# standard headers that most tests include, parsed once for every program of
+# zq_add_gtest. Its host compiles as the programs do (-fPIE), as gcc takes a
+# precompiled header only into a compile with the same code model.
+# (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without any.)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zq_test_pch.cpp
+     CONTENT "// The host of the test programs' precompiled header.\n")
+add_library(zq_test_pch OBJECT ${CMAKE_BINARY_DIR}/zq_test_pch.cpp)
+set_target_properties(zq_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(zq_test_pch PRIVATE -fPIE)
+target_link_libraries(zq_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(zq_test_pch PRIVATE
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <utility> <vector>)
+
 # zq_add_gtest(<name> SOURCES <files...> LIBS <libs...> [ENVIRONMENT <VAR=value...>]
 #              [LABELS <labels...>])
 #
@@ -10,6 +26,7 @@ function(zq_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM zq_test_pch)
   # `env` as the tests' launcher sets every variable (a list in the
   # discovered tests' ENVIRONMENT property keeps only its first one). Tests
   # get a registry in the build tree unless they name their own, so that no

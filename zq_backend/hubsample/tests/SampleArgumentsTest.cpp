@@ -56,7 +56,9 @@ TEST(SampleSetupArguments, ValuesLongerThanTheirFieldsAreRefusedNotCut) {
     for (const auto& c : cases) {
         const sample::ArgumentsRead read = readSampleArguments(c.args);
         EXPECT_EQ(read.ok, c.ok) << c.said;
-        if (!c.ok) EXPECT_THAT(read.message, testing::HasSubstr(c.said));
+        if (!c.ok) {
+            EXPECT_THAT(read.message, testing::HasSubstr(c.said));
+        }
     }
 }
 

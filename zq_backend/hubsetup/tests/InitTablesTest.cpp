@@ -195,7 +195,9 @@ TEST_F(SetupNewDatabase, FunctionCode12FillsANewDatabaseAndMigratesItTheSecondTi
         EXPECT_EQ(end.status, exitStatusFor(2009)) << end.err << report;
         EXPECT_EQ(counts(), before);
     }
-    if (!credentials().password.empty()) EXPECT_EQ(report.find(credentials().password), std::string::npos);
+    if (!credentials().password.empty()) {
+        EXPECT_EQ(report.find(credentials().password), std::string::npos);
+    }
 }
 
 // Mode REMOTE: the user id and password of the service parameters replace

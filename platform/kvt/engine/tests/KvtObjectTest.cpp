@@ -233,7 +233,9 @@ TEST_F(KvtObjectTest, ACrashAfterAnObjectFileIsMadeLeavesItThereOrNotAndTheTable
     const int rc = sqlbGetObjSize(db_, &o, 4096, &size);
     EXPECT_TRUE(rc == 0 || rc == SQLO_NOT_FOUND) << rc;
     SQLD_OTR r{};
-    if (rc == 0) EXPECT_EQ(sqldoftc(db_, &o, &r, SQLD_OTR_OBJECT, SQLD_OTR_CURRENT), 0) << "the file got its record";
+    if (rc == 0) {
+        EXPECT_EQ(sqldoftc(db_, &o, &r, SQLD_OTR_OBJECT, SQLD_OTR_CURRENT), 0) << "the file got its record";
+    }
     EXPECT_NE(sqlbCreateObject(&o, 0, db_), SQLB_OBJECT_TABLE_NOT_VALID);
 }
 
