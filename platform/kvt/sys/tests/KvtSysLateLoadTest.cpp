@@ -7,6 +7,7 @@
 
 #include "ScratchFolder.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 
