@@ -2,16 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "fuzzcorpus.h"
 #include "kvtnumbers.h"
 #include "kvtvaluescheck.h"
+#include "targetpaths.h"
 
 namespace {
 
 TEST(KvtValueFormatFuzzCorpus, EveryInputKeepsTheValueServicesProperties) {
     std::set<int> calls, answers;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/kvtvalues")) {
+    for (const auto& input : zqtest::corpusInputs(std::string(ZQ_FUZZ_CORPUS) + "/kvtvalues")) {
         const KvtValuesCheck result = checkKvtValuesInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         if (!input.data.empty()) calls.insert(input.data[0] % 4);
