@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<int> liveTargets{0};
+std::atomic<long> memberCalls{0};
 
 // The code of a record that a member returns or throws: the library's "not found".
 constexpr int kProbeFailure = 3142;
@@ -25,14 +26,21 @@ ProbeTarget::~ProbeTarget() {
 
 int ProbeTarget::live() { return liveTargets; }
 
-ZQRC ProbeTarget::setText(const ZQSTRING& value) {
+long ProbeTarget::allCalls() { return memberCalls; }
+
+void ProbeTarget::count() {
     ++calls;
+    ++memberCalls;
+}
+
+ZQRC ProbeTarget::setText(const ZQSTRING& value) {
+    count();
     text = value;
     return ZQRC();
 }
 
 ZQRC ProbeTarget::setNumber(int value) {
-    ++calls;
+    count();
     number = value;
     return ZQRC();
 }
@@ -40,13 +48,13 @@ ZQRC ProbeTarget::setNumber(int value) {
 ZQRC ProbeTarget::setFlag(int value) { return setNumber(value); }
 
 ZQRC ProbeTarget::setLong(long value) {
-    ++calls;
+    count();
     number = value;
     return ZQRC();
 }
 
 ZQRC ProbeTarget::setUnsigned(unsigned long value) {
-    ++calls;
+    count();
     unsignedNumber = value;
     return ZQRC();
 }
@@ -54,18 +62,18 @@ ZQRC ProbeTarget::setUnsigned(unsigned long value) {
 ZQRC ProbeTarget::link(ProbeTarget* other) { return linkOrNull(other); }
 
 ZQRC ProbeTarget::linkOrNull(ProbeTarget* other) {
-    ++calls;
+    count();
     linked = other;
     return ZQRC();
 }
 
 int ProbeTarget::sameText(const ProbeTarget& other) {
-    ++calls;
+    count();
     return text == other.text;
 }
 
 ZQRC ProbeTarget::takeAll(ZQLIST<ProbeTarget*>* probes) {
-    ++calls;
+    count();
     taken.clear();
     if (!probes) return ZQRC(kProbeFailure, 0, ZQRC::WhsQMD);  // no list: told apart from an empty one
     for (std::size_t i = 0; i < probes->entries(); ++i) taken.push_back(probes->at(i));
@@ -73,37 +81,37 @@ ZQRC ProbeTarget::takeAll(ZQLIST<ProbeTarget*>* probes) {
 }
 
 ZQRC ProbeTarget::takeTexts(const ZQLIST<ZQSTRING>& values) {
-    ++calls;
+    count();
     takenTexts = values;
     return ZQRC();
 }
 
 ZQRC ProbeTarget::setBytes(qmdjni::ByteSpan value) {
-    ++calls;
+    count();
     bytes = std::make_unique<std::vector<unsigned char>>(value.begin(), value.end());
     return ZQRC();
 }
 
 ZQRC ProbeTarget::setDate(int year, int month, int day, int hours, int minutes, int seconds) {
-    ++calls;
+    count();
     stamp = TimeStamp(0);
     if (const int rc = stamp.set_date(month, day, year - 1900)) return ZQRC(rc);
     return ZQRC(stamp.set_time(hours, minutes, seconds));
 }
 
-ZQRC ProbeTarget::makeItems(int count, int failAt) {
-    ++calls;
-    items_ = count < 0 ? nullptr : std::make_unique<ProbeCollection>(count, failAt);
+ZQRC ProbeTarget::makeItems(int entries, int failAt) {
+    count();
+    items_ = entries < 0 ? nullptr : std::make_unique<ProbeCollection>(entries, failAt);
     return ZQRC();
 }
 
 ZQRC ProbeTarget::outcome(int code) {
-    ++calls;
+    count();
     return ZQRC(code, 0, ZQRC::WhsQMD);
 }
 
 ZQRC ProbeTarget::throwing(int what) {
-    ++calls;
+    count();
     switch (what) {
         case ThrowRecord: throw ZQRC(kProbeFailure, 7, ZQRC::WhsQMD);
         case ThrowBadAlloc: throw std::bad_alloc();
@@ -122,7 +130,7 @@ int ProbeTarget::throwingValue(int what, ZQRC& rc) {
 
 void ProbeTarget::report(ZQRC& rc) {
     rc = ZQRC(static_cast<int>(number), calls, ZQRC::WhsQMD);
-    ++calls;
+    count();
 }
 
 ZQRC ProbeTarget::outInt(int code, int& out) {
@@ -146,51 +154,53 @@ ZQRC ProbeTarget::outText(int code, ZQSTRING& out) {
 }
 
 ZQSTRING ProbeTarget::getText() {
-    ++calls;
+    count();
     return text;
 }
 
 long ProbeTarget::getSigned() {
-    ++calls;
+    count();
     return number;
 }
 
 unsigned long ProbeTarget::getUnsigned() {
-    ++calls;
+    count();
     return unsignedNumber;
 }
 
 int ProbeTarget::isFlagSet() { return getNumber(); }
 
 int ProbeTarget::getNumber() {
-    ++calls;
+    count();
     return static_cast<int>(number);
 }
 
 ProbeTarget* ProbeTarget::getLinked() {
-    ++calls;
+    count();
     return linked;
 }
 
 TimeStamp ProbeTarget::getStamp() {
-    ++calls;
+    count();
     return stamp;
 }
 
 ProbeCollection* ProbeTarget::getItems() {
-    ++calls;
+    count();
     return items_.get();
 }
 
 ZQLIST<ZQSTRING> ProbeTarget::getTexts() {
-    ++calls;
+    count();
     return takenTexts;
 }
 
 qmdjni::ByteView ProbeTarget::getBytes() {
-    ++calls;
+    count();
     if (!bytes) return {};
-    return {bytes->data(), static_cast<long>(bytes->size())};
+    // Held but empty: bytes, none of them (an empty vector may have no data).
+    static const unsigned char empty = 0;
+    return {bytes->empty() ? &empty : bytes->data(), static_cast<long>(bytes->size())};
 }
 
 ProbeTarget* ProbeTarget::getInstance() {

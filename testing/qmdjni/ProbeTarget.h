@@ -29,10 +29,11 @@ public:
     // lifetime observer.
     ~ProbeTarget();
 
-    // The number of objects alive.
+    // The number of objects alive, and of member calls on any of them.
     static int live();
+    static long allCalls();
 
-    // How often a member ran (a field: reading it counts nothing).
+    // How often a member of this object ran (a field: reading it counts nothing).
     int calls = 0;
 
     // Arguments in (kind R), each kept as it arrived.
@@ -48,7 +49,7 @@ public:
     ZQRC takeTexts(const ZQLIST<ZQSTRING>& values);
     ZQRC setBytes(qmdjni::ByteSpan value);
     ZQRC setDate(int year, int month, int day, int hours, int minutes, int seconds);
-    ZQRC makeItems(int count, int failAt);
+    ZQRC makeItems(int entries, int failAt);
 
     // Outcomes: code as the result; a throw of each kind that a member may throw.
     enum Throw { ThrowRecord = 0, ThrowBadAlloc = 1, ThrowOther = 2, ThrowSuccess = 3, ThrowInt = 4 };
@@ -94,6 +95,8 @@ public:
     TimeStamp stamp{0};
 
 private:
+    void count();
+
     std::unique_ptr<ProbeCollection> items_;
 };
 

@@ -48,7 +48,7 @@ struct Operation {
 };
 
 Operation operationOf(const std::source_location& where, const char* javaClass) {
-    return {ZQSTRING(std::string(simpleName(javaClass))), methodOfNative(where, javaClass)};
+    return {ZQSTRING(std::string(simpleName(javaClass))), methodOfNative(where.function_name(), javaClass)};
 }
 
 ZQRC nullObject(const Operation& op, const std::string& comment) {
@@ -59,8 +59,7 @@ ZQRC nullObject(const Operation& op, const std::string& comment) {
 
 }  // namespace
 
-ZQSTRING methodOfNative(const std::source_location& where, const char* javaClass) {
-    const std::string_view function = where.function_name();
+ZQSTRING methodOfNative(std::string_view function, const char* javaClass) {
     const std::string prefix = "Java_" + mangled(javaClass) + "_";
     const std::size_t at = function.find(prefix);
     if (at == std::string_view::npos) return {};

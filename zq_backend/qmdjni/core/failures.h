@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <source_location>
+#include <string_view>
 
 #include "ZQRC.h"
 
@@ -17,10 +18,11 @@ namespace qmdjni {
 inline constexpr const char* kInvalidHandleComment = "invalid native handle";
 inline constexpr const char* kUnexpectedComment = "unexpected exception: ";
 
-// The method of the native at `where` (a function named by the JNI rules)
+// The method whose native is the function (its name or signature, as
+// std::source_location gives it: "jobject Java_kvt_1zq_1qmd_QMDBusinessView_setName(JNIEnv*, ...)")
 // of the Java class javaClass ("kvt_zq_qmd/QMDBusinessView"): "setName".
-// Empty when the function's name is not the JNI name of one of its methods.
-ZQSTRING methodOfNative(const std::source_location& where, const char* javaClass);
+// Empty when the function is no native of a method of that class.
+ZQSTRING methodOfNative(std::string_view function, const char* javaClass);
 
 // A receiver, an argument or an rc whose handle finds no object.
 ZQRC invalidHandle(const std::source_location& where, const char* javaClass);
