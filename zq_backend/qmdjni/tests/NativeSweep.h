@@ -2,8 +2,8 @@
 // (java/NativeSweep.java): every native called on a fresh receiver with
 // neutral arguments, none of which may throw or return a wrapper that breaks
 // the ownership rules. The -Xcheck:jni log of the calls is the host's to
-// check, as for every test. Each issue that binds classes adds a Sweep test
-// of them to one of its suites:
+// check, as for every test. The tests of each bound class add a Sweep test
+// of it to one of their suites:
 //
 //   TEST_F(QmdjniDirBase, Sweep) {
 //       EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDDIRBase"}, {.copies = {"getDIRId"}}),
