@@ -41,7 +41,8 @@ ParseResult parseStatement(std::string_view text);
 
 // The statement in one spelling: keywords upper-case, every name delimited,
 // one blank between words, no terminator. Parsing the text gives the same
-// statement back.
+// statement back (while the text stays within kMaxStatementBytes: quotes
+// and spelled-out words make it longer than a terse original).
 std::string toCanonicalText(const Statement& statement);
 std::string toCanonicalText(const Expr& expression);
 std::string toCanonicalText(const DataType& type);
