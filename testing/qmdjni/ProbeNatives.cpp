@@ -61,6 +61,9 @@ JNIEXPORT jobject JNICALL Java_QmdjniProbe_takeAll(JNIEnv* env, jobject self, jo
 JNIEXPORT jobject JNICALL Java_QmdjniProbe_takeTexts(JNIEnv* env, jobject self, jobject texts) {
     return qmdjni::zqrc<P, &P::takeTexts>(probe(env), self, texts);
 }
+JNIEXPORT jobject JNICALL Java_QmdjniProbe_takeStamps(JNIEnv* env, jobject self, jobject stamps) {
+    return qmdjni::zqrc<P, &P::takeStamps>(probe(env), self, stamps);
+}
 JNIEXPORT jobject JNICALL Java_QmdjniProbe_setBytes(JNIEnv* env, jobject self, jbyteArray bytes, jint length) {
     return qmdjni::zqrc<P, &P::setBytes>(probe(env), self, qmdjni::bytes(bytes, length));
 }
@@ -190,6 +193,7 @@ bool registerProbeNatives(JNIEnv* env) {
         method("sameText", "(LQmdjniProbe;)Z", address(&Java_QmdjniProbe_sameText)),
         method("takeAll", "(Ljava/util/Vector;)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_takeAll)),
         method("takeTexts", "(Ljava/util/Vector;)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_takeTexts)),
+        method("takeStamps", "(Ljava/util/Vector;)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_takeStamps)),
         method("setBytes", "([BI)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_setBytes)),
         method("setDate", "(IIIIII)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_setDate)),
         method("makeItems", "(II)Lkvt_zq_com/ZQRC;", address(&Java_QmdjniProbe_makeItems)),

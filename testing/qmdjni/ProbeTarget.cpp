@@ -86,6 +86,14 @@ ZQRC ProbeTarget::takeTexts(const ZQLIST<ZQSTRING>& values) {
     return ZQRC();
 }
 
+ZQRC ProbeTarget::takeStamps(ZQLIST<TimeStamp>* stamps) {
+    count();
+    takenStamps.clear();
+    if (!stamps) return ZQRC(kProbeFailure, 0, ZQRC::WhsQMD);
+    for (std::size_t i = 0; i < stamps->entries(); ++i) takenStamps.push_back(stamps->at(i).get_Stamp());
+    return ZQRC();
+}
+
 ZQRC ProbeTarget::setBytes(qmdjni::ByteSpan value) {
     count();
     bytes = std::make_unique<std::vector<unsigned char>>(value.begin(), value.end());

@@ -47,6 +47,7 @@ public:
     int sameText(const ProbeTarget& other);
     ZQRC takeAll(ZQLIST<ProbeTarget*>* probes);
     ZQRC takeTexts(const ZQLIST<ZQSTRING>& values);
+    ZQRC takeStamps(ZQLIST<TimeStamp>* stamps);
     ZQRC setBytes(qmdjni::ByteSpan value);
     ZQRC setDate(int year, int month, int day, int hours, int minutes, int seconds);
     ZQRC makeItems(int entries, int failAt);
@@ -91,6 +92,7 @@ public:
     ProbeTarget* linked = nullptr;
     std::vector<ProbeTarget*> taken;
     ZQLIST<ZQSTRING> takenTexts;
+    std::vector<unsigned long> takenStamps;
     std::unique_ptr<std::vector<unsigned char>> bytes;  // null: none set
     TimeStamp stamp{0};
 

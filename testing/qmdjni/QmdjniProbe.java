@@ -40,6 +40,8 @@ public class QmdjniProbe {
 
     native ZQRC takeTexts(Vector<String> texts);
 
+    native ZQRC takeStamps(Vector<QMDTimeStamp> stamps);
+
     native ZQRC setBytes(byte[] bytes, int length);
 
     native ZQRC setDate(int year, int month, int day, int hours, int minutes, int seconds);

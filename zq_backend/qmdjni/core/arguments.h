@@ -41,10 +41,12 @@
 
 namespace qmdjni {
 
-// One native's call: its receiver, whether an argument refused it, and the
-// record of its rc argument, where a failure that the member throws is written.
+// One native's call: its receiver and the Java class it belongs to, whether
+// an argument refused it, and the record of its rc argument, where a
+// failure that the member throws is written.
 struct Call {
     Native& native;
+    const char* javaClass;
     jobject self = nullptr;
     bool refused = false;
     ZQRC* rc = nullptr;

@@ -81,9 +81,9 @@ struct Zqrc {
     }
     static Java refused(Call& call, const ZQRC& record) { return failed(call, record); }
     template <class F, class O>
-    static Java make(Call& call, const char* javaClass, F& member, O& outs) {
+    static Java make(Call& call, F& member, O& outs) {
         std::optional<ZQRC> failure;
-        std::unique_ptr<ZQRC> rc(callIntoHeap<ZQRC>(call, javaClass, member, failure));
+        std::unique_ptr<ZQRC> rc(callIntoHeap<ZQRC>(call, member, failure));
         if (failure) rc.reset(new (std::nothrow) ZQRC(*failure));
         outs();
         return owningWrapper(call.native, std::move(rc));
@@ -109,8 +109,8 @@ template <class R>
 struct Value : Neutral<JavaValue<std::remove_cvref_t<R>>, zero<JavaValue<std::remove_cvref_t<R>>>> {
     using Java = JavaValue<std::remove_cvref_t<R>>;
     template <class F, class O>
-    static Java make(Call& call, const char* javaClass, F& member, O& outs) {
-        auto returned = callMember(call, javaClass, member);
+    static Java make(Call& call, F& member, O& outs) {
+        auto returned = callMember(call, member);
         outs();
         return returned ? Java{returned.get()} : Java{};
     }
@@ -123,8 +123,8 @@ struct Nothing {
     static void failed(Call&, const ZQRC&) {}
     static void refused(Call&, const ZQRC&) {}
     template <class F, class O>
-    static void make(Call& call, const char* javaClass, F& member, O& outs) {
-        (void)callMember(call, javaClass, member);
+    static void make(Call& call, F& member, O& outs) {
+        (void)callMember(call, member);
         outs();
     }
 };
@@ -134,8 +134,8 @@ struct TextOf {
     template <class R>
     struct Kind : Neutral<jstring, emptyText> {
         template <class F, class O>
-        static jstring make(Call& call, const char* javaClass, F& member, O& outs) {
-            auto returned = callMember(call, javaClass, member);
+        static jstring make(Call& call, F& member, O& outs) {
+            auto returned = callMember(call, member);
             outs();
             return returned ? javaText(call.env(), returned.get(), cut) : emptyText(call);
         }
@@ -154,8 +154,8 @@ struct BorrowedAs {
         static_assert(std::is_pointer_v<std::remove_cvref_t<R>>, "an object result takes a member that returns a pointer");
         using T = ResultClass<Named, Pointee>;
         template <class F, class O>
-        static jobject make(Call& call, const char* javaClass, F& member, O& outs) {
-            auto returned = callMember(call, javaClass, member);
+        static jobject make(Call& call, F& member, O& outs) {
+            auto returned = callMember(call, member);
             outs();
             if (!returned) return nullptr;
             return borrowedWrapper<T>(call.native, asClass<T>(const_cast<Pointee*>(returned.get())));
@@ -169,22 +169,12 @@ struct CopyAs {
     struct Kind : Neutral<jobject, zero<jobject>> {
         using T = ResultClass<Named, std::remove_cvref_t<R>>;
         template <class F, class O>
-        static jobject make(Call& call, const char* javaClass, F& member, O& outs) {
+        static jobject make(Call& call, F& member, O& outs) {
             std::optional<ZQRC> failure;
-            std::unique_ptr<T> copy(callIntoHeap<T>(call, javaClass, member, failure));
+            std::unique_ptr<T> copy(callIntoHeap<T>(call, member, failure));
             outs();
             // No memory for the copy or for its handle: no result.
-            const jint handle = copy ? call.native.table.put(copy.get()) : 0;
-            if (!handle) return nullptr;
-            jobject wrapper;
-            try {
-                wrapper = newWrapper(call.env(), idsOf<T>(call.env()), handle, 1);
-            } catch (...) {
-                call.native.table.retire(copy.get());
-                throw;
-            }
-            copy.release();
-            return wrapper;
+            return owningWrapper(call.native, std::move(copy), WhenNone::Null);
         }
     };
 };
@@ -197,8 +187,8 @@ struct RelationsAs {
         using Entry = std::remove_pointer_t<decltype(firstEntry(std::declval<C&>(), std::declval<ZQRC&>()))>;
         using T = ResultClass<Named, Entry>;
         template <class F, class O>
-        static jobject make(Call& call, const char* javaClass, F& member, O& outs) {
-            auto returned = callMember(call, javaClass, member);
+        static jobject make(Call& call, F& member, O& outs) {
+            auto returned = callMember(call, member);
             outs();
             if (!returned) return nullptr;
             if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>)
@@ -212,8 +202,8 @@ struct RelationsAs {
 template <class R>
 struct Texts : Neutral<jobject, emptyTexts> {
     template <class F, class O>
-    static jobject make(Call& call, const char* javaClass, F& member, O& outs) {
-        auto returned = callMember(call, javaClass, member);
+    static jobject make(Call& call, F& member, O& outs) {
+        auto returned = callMember(call, member);
         outs();
         if (!returned) return emptyTexts(call);
         if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>) return textVector(call.env(), returned.get());
@@ -225,8 +215,8 @@ template <class R>
 struct Bytes : Neutral<jbyteArray, zero<jbyteArray>> {
     static_assert(std::is_same_v<std::remove_cvref_t<R>, ByteView>, "a byte-array result takes a member that returns a ByteView");
     template <class F, class O>
-    static jbyteArray make(Call& call, const char* javaClass, F& member, O& outs) {
-        auto returned = callMember(call, javaClass, member);
+    static jbyteArray make(Call& call, F& member, O& outs) {
+        auto returned = callMember(call, member);
         outs();
         return returned ? javaBytes(call.env(), returned.get()) : nullptr;
     }
@@ -235,8 +225,8 @@ struct Bytes : Neutral<jbyteArray, zero<jbyteArray>> {
 template <class R>
 struct Calendar : Neutral<jobject, zero<jobject>> {
     template <class F, class O>
-    static jobject make(Call& call, const char* javaClass, F& member, O& outs) {
-        auto returned = callMember(call, javaClass, member);
+    static jobject make(Call& call, F& member, O& outs) {
+        auto returned = callMember(call, member);
         outs();
         return returned ? javaCalendar(call.env(), returned.get()) : nullptr;
     }
@@ -256,9 +246,9 @@ struct Initialize {
     static void failed(Call& call, const ZQRC&) { set(call, 0); }
     static void refused(Call& call, const ZQRC&) { set(call, 0); }
     template <class F, class O>
-    static void make(Call& call, const char* javaClass, F& member, O& outs) {
+    static void make(Call& call, F& member, O& outs) {
         std::optional<ZQRC> failure;
-        std::unique_ptr<T> object(callIntoHeap<T>(call, javaClass, member, failure));
+        std::unique_ptr<T> object(callIntoHeap<T>(call, member, failure));
         outs();
         const jint handle = object ? call.native.table.put(object.get()) : 0;
         if (handle) object.release();

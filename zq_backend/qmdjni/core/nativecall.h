@@ -34,10 +34,10 @@
 
 namespace qmdjni {
 
-// The failure record of the exception being handled, kept in the rc
-// argument (and in failure) when there is one.
-inline ZQRC noteFailure(Call& call, const char* javaClass) {
-    ZQRC record = recordOfCurrentException(call.native.where, javaClass);
+// The failure record of the exception being handled, also written into the
+// rc argument when the native has one.
+inline ZQRC noteFailure(Call& call) {
+    ZQRC record = recordOfCurrentException(call.native.where, call.javaClass);
     if (call.rc) *call.rc = record;
     return record;
 }
@@ -74,14 +74,14 @@ struct Returned<void> {
 
 // Step 3: the member's result, or nothing when it threw (the failure noted).
 template <class F>
-auto callMember(Call& call, const char* javaClass, F&& member) {
+auto callMember(Call& call, F&& member) {
     Returned<decltype(member())> returned;
     try {
         returned.take(member);
     } catch (const JavaPending&) {
         throw;
     } catch (...) {
-        (void)noteFailure(call, javaClass);
+        (void)noteFailure(call);
     }
     return returned;
 }
@@ -90,27 +90,27 @@ auto callMember(Call& call, const char* javaClass, F&& member) {
 // member's result built in it. Null when the allocation failed or the member
 // threw; failure is then the record of what it threw.
 template <class V, class F>
-V* callIntoHeap(Call& call, const char* javaClass, F&& member, std::optional<ZQRC>& failure) {
+V* callIntoHeap(Call& call, F&& member, std::optional<ZQRC>& failure) {
     try {
         return new (std::nothrow) V(member());
     } catch (const JavaPending&) {
         throw;
     } catch (...) {
-        failure = noteFailure(call, javaClass);
+        failure = noteFailure(call);
         return nullptr;
     }
 }
 
 // The barrier: body's result, or the kind's result for a failure.
 template <class Kind, class Body>
-typename Kind::Java guarded(Call& call, const char* javaClass, Body&& body) noexcept {
+typename Kind::Java guarded(Call& call, Body&& body) noexcept {
     try {
         return body();
     } catch (const JavaPending&) {
         return Kind::pending();
     } catch (...) {
         try {
-            return Kind::failed(call, noteFailure(call, javaClass));
+            return Kind::failed(call, noteFailure(call));
         } catch (...) {
             // Not even the failure's own result could be made (no memory, or
             // a Java exception now pending).
@@ -143,9 +143,8 @@ template <template <class> class KindOf, class Receiver, auto Member, class... J
 auto run(Native native, jobject self, J... java) {
     using Sig = Signature<Receiver, Member>;
     using Kind = KindOf<typename Sig::Result>;
-    const char* javaClass = JavaClassOf<Receiver>::name;
-    Call call{native, self};
-    return guarded<Kind>(call, javaClass, [&]() -> typename Kind::Java {
+    Call call{native, JavaClassOf<Receiver>::name, self};
+    return guarded<Kind>(call, [&]() -> typename Kind::Java {
         Receiver* receiver = nullptr;
         if constexpr (Sig::takesReceiver) {
             receiver = objectOf<Receiver>(native, self);
@@ -157,12 +156,12 @@ auto run(Native native, jobject self, J... java) {
                 auto outs = [&] { (detail::finish(call, args), ...); };
                 if (call.refused) {
                     outs();
-                    ZQRC record = invalidHandle(native.where, javaClass);
+                    ZQRC record = invalidHandle(native.where, call.javaClass);
                     if (call.rc) *call.rc = record;
                     return Kind::refused(call, record);
                 }
                 auto member = [&]() -> decltype(auto) { return invokeMember<Receiver, Member>(receiver, args.get()...); };
-                return Kind::make(call, javaClass, member, outs);
+                return Kind::make(call, member, outs);
             },
             java...);
     });

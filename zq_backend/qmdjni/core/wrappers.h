@@ -47,13 +47,17 @@ jobject borrowedWrapper(Native& n, T* object) {
     return handle ? newWrapper(n.env, idsOf<T>(n.env), handle, 0) : nullptr;
 }
 
-// A new owning wrapper ("flags" 1) that takes object over: its handle, or
-// "peer" 0 when there is no object or the table refuses one (the object is
-// then freed). An object whose wrapper cannot be made is freed too.
+// What a new owning wrapper is when there is no object to own (none came,
+// or the table refused its handle): one with "peer" 0, or none at all.
+enum class WhenNone { PeerZero, Null };
+
+// A new owning wrapper ("flags" 1) that takes object over; its object is
+// freed when there is no handle for it or no wrapper can be made.
 template <class T>
-jobject owningWrapper(Native& n, std::unique_ptr<T> object) {
+jobject owningWrapper(Native& n, std::unique_ptr<T> object, WhenNone none = WhenNone::PeerZero) {
     const WrapperIds& ids = idsOf<T>(n.env);
     const jint handle = object ? n.table.put(object.get()) : 0;
+    if (!handle && none == WhenNone::Null) return nullptr;
     if (!handle) object.reset();
     jobject wrapper;
     try {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ProbeTest.h"
 #include "QmdjniProbe.h"
@@ -136,6 +137,25 @@ TEST_F(QmdjniConventionsVectors, AVectorOfTextsIsAListOfTextsCutAtTheirZeroUnits
     EXPECT_EQ(codeOf(callObject(probe, "takeTexts", "(Ljava/util/Vector;)Lkvt_zq_com/ZQRC;", nullptr)),
               qmd::kNullObject);
     EXPECT_EQ(targetOf(probe)->takenTexts.entries(), 4u);
+}
+
+TEST_F(QmdjniConventionsVectors, AVectorOfValueWrappersBecomesAListOfCopies) {
+    jobject probe = newProbe();
+    ProbeTarget* target = targetOf(probe);
+    target->stamp = TimeStamp(1000);
+    jobject first = callObject(probe, "getStamp", "()Lkvt_zq_qmd/QMDTimeStamp;");
+    target->stamp = TimeStamp(2000);
+    jobject second = callObject(probe, "getStamp", "()Lkvt_zq_qmd/QMDTimeStamp;");
+    const char* takeStamps = "(Ljava/util/Vector;)Lkvt_zq_com/ZQRC;";
+    EXPECT_EQ(codeOf(callObject(probe, "takeStamps", takeStamps, vectorOf({first, second, first}))), 0);
+    EXPECT_EQ(target->takenStamps, (std::vector<unsigned long>{1000, 2000, 1000}));
+    // A freed stamp's old handle, and a wrapper of another class, refuse the call.
+    jobject freed = allocWrapper("kvt_zq_qmd/QMDTimeStamp");
+    setPeer(freed, peerOf(second));
+    callStatic("finalizeStamp", "(Lkvt_zq_qmd/QMDTimeStamp;)V", second);
+    for (jobject bad : {freed, newProbe()})
+        EXPECT_EQ(codeOf(callObject(probe, "takeStamps", takeStamps, vectorOf({first, bad}))), qmd::kNullObject);
+    EXPECT_EQ(target->takenStamps.size(), 3u);
 }
 
 TEST_F(QmdjniConventionsVectors, ATextListIsAVectorOfStringsEmptyNeverNull) {
