@@ -12,7 +12,7 @@
 //                  (the rc, which the member writes)
 //   jobject        a java/util/Vector: ZQLIST<T*> of wrappers, ZQLIST<T> of
 //                  copies, ZQLIST<ZQSTRING> of texts; by pointer a null Vector
-//                  passes no list, by reference it must not be null
+//                  passes no list, by reference or value it must not be null
 //   jintArray, jlongArray, jbooleanArray, jobjectArray (String[])
 //                  an out-parameter T&: element 0 gets its value after the
 //                  call, whatever the outcome (boolean: true only for 1); an
@@ -246,6 +246,10 @@ template <class E>
 struct ListParam<const ZQLIST<E>&> : std::true_type {
     using Element = E;
 };
+template <class E>
+struct ListParam<ZQLIST<E>> : std::true_type {
+    using Element = E;
+};
 
 // A list made for the call from a Vector (kind L), freed with the converter,
 // after the native has made its result: the list only, never the objects.
@@ -263,7 +267,8 @@ struct Arg<jobject, P> {
     }
     P get() {
         if constexpr (std::is_pointer_v<P>) return list.get();
-        else return *list;
+        else if constexpr (std::is_reference_v<P>) return *list;
+        else return std::move(*list);
     }
 };
 

@@ -67,6 +67,11 @@ TEST_F(QmdjniConventionsClassIds, ALambdaAdaptsAMemberThatNoKindTakesAsItIs) {
     const jint sum = qmdjni::value<ProbeTarget, [](int a, int b) { return a + b; }>(
         qmdjni::Native(jenv, probePeers()), nullptr, jint{2}, jint{3});
     EXPECT_EQ(sum, 5);
+    // A list by value is made for the call as a list by reference is.
+    const jint texts = qmdjni::value<ProbeTarget, [](ProbeTarget&, ZQLIST<ZQSTRING> list) {
+        return static_cast<int>(list.entries());
+    }>(qmdjni::Native(jenv, probePeers()), probe, vectorOf({javaString(u"a"), javaString(u"b")}));
+    EXPECT_EQ(texts, 2);
 }
 
 }  // namespace
