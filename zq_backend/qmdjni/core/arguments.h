@@ -22,17 +22,16 @@
 // A wrapper whose handle finds no object, a bad length, and a null where
 // none is allowed refuse the call: the member is not run, and the native
 // gives its neutral result. Nothing that a refused call converted is kept.
+// The Vector arguments are in listarguments.h, the arrays in
+// arrayarguments.h.
 #pragma once
 
 #include <jni.h>
 
 #include <concepts>
-#include <memory>
 #include <span>
 #include <type_traits>
-#include <vector>
 
-#include "ZQLIST.h"
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 #include "javaclasses.h"
@@ -181,153 +180,6 @@ struct Arg<jobject, T> {
     T* object;
     Arg(Call& call, jobject wrapper) : object(argumentObject<T>(call, wrapper)) {}
     T get() { return *object; }
-};
-
-// An element of a Vector argument as the list takes it; false refuses the call.
-template <class E>
-struct VectorElement;
-
-template <class T>
-    requires Bound<T>
-struct VectorElement<T*> {
-    static bool read(Call& call, jobject element, ZQLIST<T*>& list) {
-        T* object = elementObjectOf<T>(call.native, element);
-        if (object) list.append(object);
-        return object != nullptr;
-    }
-};
-
-template <class T>
-    requires Bound<T> && std::copy_constructible<T>
-struct VectorElement<T> {
-    static bool read(Call& call, jobject element, ZQLIST<T>& list) {
-        T* object = elementObjectOf<T>(call.native, element);
-        if (object) list.append(*object);
-        return object != nullptr;
-    }
-};
-
-template <>
-struct VectorElement<ZQSTRING> {
-    static bool read(Call& call, jobject element, ZQLIST<ZQSTRING>& list);
-};
-
-// The number of elements of a java/util/Vector (its "size"); -1 for an
-// object that is no Vector.
-jint vectorSize(JNIEnv* env, jobject vector);
-// Element i ("elementAt"), a local reference.
-jobject vectorElement(JNIEnv* env, jobject vector, jint i);
-
-// The list of the Vector's elements, in its order; null when the call is
-// refused (an element that is no live wrapper of the class, or no String).
-template <class E>
-std::unique_ptr<ZQLIST<E>> listOf(Call& call, jobject vector) {
-    const jint size = vectorSize(call.env(), vector);
-    if (size < 0) return nullptr;
-    auto list = std::make_unique<ZQLIST<E>>();
-    for (jint i = 0; i < size; ++i) {
-        LocalRef<> element(call.env(), vectorElement(call.env(), vector, i));
-        if (!VectorElement<E>::read(call, element.get(), *list)) return nullptr;
-    }
-    return list;
-}
-
-template <class P>
-struct ListParam : std::false_type {};
-template <class E>
-struct ListParam<ZQLIST<E>*> : std::true_type {
-    using Element = E;
-};
-template <class E>
-struct ListParam<ZQLIST<E>&> : std::true_type {
-    using Element = E;
-};
-template <class E>
-struct ListParam<const ZQLIST<E>&> : std::true_type {
-    using Element = E;
-};
-template <class E>
-struct ListParam<ZQLIST<E>> : std::true_type {
-    using Element = E;
-};
-
-// A list made for the call from a Vector (kind L), freed with the converter,
-// after the native has made its result: the list only, never the objects.
-template <class P>
-    requires ListParam<P>::value
-struct Arg<jobject, P> {
-    using Element = typename ListParam<P>::Element;
-    std::unique_ptr<ZQLIST<Element>> list;
-    Arg(Call& call, jobject vector) {
-        if (call.refused) return;
-        // A null Vector passes no list where the member takes a pointer.
-        if (!vector && std::is_pointer_v<P>) return;
-        list = vector ? listOf<Element>(call, vector) : nullptr;
-        if (!list) call.refused = true;
-    }
-    P get() {
-        if constexpr (std::is_pointer_v<P>) return list.get();
-        else if constexpr (std::is_reference_v<P>) return *list;
-        else return std::move(*list);
-    }
-};
-
-// Element 0 of an out array: written after the call unless the array has none.
-bool hasElement(JNIEnv* env, jarray array);
-void writeFirst(JNIEnv* env, jintArray array, jint value);
-void writeFirst(JNIEnv* env, jlongArray array, jlong value);
-void writeFirst(JNIEnv* env, jbooleanArray array, jboolean value);
-void writeFirst(JNIEnv* env, jobjectArray array, const ZQSTRING& value);
-
-template <class A, class P>
-    requires std::is_lvalue_reference_v<P> && (!std::is_const_v<std::remove_reference_t<P>>)
-struct OutArg {
-    std::remove_cvref_t<P> value{};
-    A array;
-    OutArg(Call&, A a) : array(a) {}
-    P get() { return value; }
-    template <class Java>
-    void write(Call& call, Java java) {
-        if (hasElement(call.env(), array)) writeFirst(call.env(), array, java);
-    }
-};
-
-template <class P>
-    requires Number<P>
-struct Arg<jintArray, P> : OutArg<jintArray, P> {
-    using OutArg<jintArray, P>::OutArg;
-    void finish(Call& call) { this->write(call, static_cast<jint>(this->value)); }
-};
-
-template <class P>
-    requires Number<P>
-struct Arg<jlongArray, P> : OutArg<jlongArray, P> {
-    using OutArg<jlongArray, P>::OutArg;
-    void finish(Call& call) { this->write(call, static_cast<jlong>(this->value)); }
-};
-
-// The boolean answer in an array: true only for the flag 1.
-template <class P>
-    requires Number<P>
-struct Arg<jbooleanArray, P> : OutArg<jbooleanArray, P> {
-    using OutArg<jbooleanArray, P>::OutArg;
-    void finish(Call& call) { this->write(call, static_cast<jboolean>(this->value == 1)); }
-};
-
-template <class P>
-    requires Text<P>
-struct Arg<jobjectArray, P> : OutArg<jobjectArray, P> {
-    using OutArg<jobjectArray, P>::OutArg;
-    void finish(Call& call) { this->write(call, this->value); }
-};
-
-// Checked before anything is allocated: a length outside 0 to the array's
-// own refuses the call; the buffer holds exactly the bytes copied.
-template <>
-struct Arg<Bytes, ByteSpan> {
-    std::vector<unsigned char> data;
-    Arg(Call& call, Bytes b);
-    ByteSpan get() { return data; }
 };
 
 }  // namespace qmdjni

@@ -47,6 +47,8 @@
 #include "TimeStamp.h"
 #include "ZQRC.h"
 #include "arguments.h"
+#include "arrayarguments.h"
+#include "listarguments.h"
 #include "nativecall.h"
 #include "results.h"
 #include "wrappers.h"

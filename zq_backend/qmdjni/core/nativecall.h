@@ -27,6 +27,8 @@
 #include <type_traits>
 
 #include "arguments.h"
+#include "arrayarguments.h"
+#include "listarguments.h"
 #include "failures.h"
 #include "native.h"
 #include "signature.h"
