@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "JavaVm.h"
 #include "ProbeNatives.h"
 #include "benchratio.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -47,8 +49,9 @@ void check(const char* what) {
 // probe with a collection of kItems entries.
 void startMachine() {
     JavaVM* vm = nullptr;
-    env = qmdjnitest::startJavaVm(&vm, {"-Djava.class.path=" QMDJNI_BENCH_CLASSPATH,
-                                        "-Djava.library.path=" QMDJNI_FOLDER, "-XX:-UsePerfData", "-Xmx512m"});
+    env = qmdjnitest::startJavaVm(&vm, {std::string("-Djava.class.path=") + QMDJNI_BENCH_CLASSPATH,
+                                        std::string("-Djava.library.path=") + QMDJNI_FOLDER, "-XX:-UsePerfData",
+                                        "-Xmx512m"});
     if (!env || !registerProbeNatives(env)) {
         std::fprintf(stderr, "the virtual machine or the probe could not be started\n");
         std::exit(2);

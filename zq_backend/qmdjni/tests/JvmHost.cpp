@@ -15,6 +15,7 @@
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace qmdjnitest {
 
@@ -92,8 +93,8 @@ public:
         // Its variables are set before the machine's threads can read the environment.
         zqtest::odbcFolder();
         theEnv = startJavaVm(&theVm,
-                             {"-Djava.class.path=" ZQ_QMDJNI_CLASSPATH, "-Djava.library.path=" ZQ_QMDJNI_FOLDER,
-                              "-Xcheck:jni",
+                             {std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH,
+                              std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER, "-Xcheck:jni",
                               // Small, as many test programs run at once; no performance file in /tmp.
                               "-Xmx256m", "-XX:+UseSerialGC", "-XX:-UsePerfData"},
                              {{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&onVmPrint)},

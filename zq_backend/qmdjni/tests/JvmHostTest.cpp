@@ -19,6 +19,7 @@
 #include "asanoptions.h"
 #include "qmdtrace.h"
 #include "queries.h"
+#include "targetpaths.h"
 
 namespace {
 
