@@ -1,0 +1,158 @@
+// Test support of the data manager's tests: table descriptors built by hand
+// (the catalog builds them in the engine), values of a row with what the
+// reader must give back, and bytes as hex.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kvtnumbers.h"
+#include "sqld.h"
+
+namespace dmtest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline std::string hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+struct ColumnSpec {
+    uint16_t type;
+    int16_t length;
+    uint16_t flags;
+};
+
+// A table descriptor of the columns, laid out by sqldLayoutColumns.
+struct RowTable {
+    explicit RowTable(std::initializer_list<ColumnSpec> specs, uint32_t maxRecord = 4000) {
+        for (const ColumnSpec& s : specs) columns.push_back({s.type, s.length, s.flags, 0});
+        EXPECT_EQ(sqldLayoutColumns(columns.data(), uint32_t(columns.size()), &tcb.fixedLength), 0);
+        tcb.columnCount = uint16_t(columns.size());
+        tcb.columns = columns.data();
+        tcb.maxRecordLength = maxRecord;
+    }
+    RowTable(const RowTable& other) : columns(other.columns), tcb(other.tcb) { tcb.columns = columns.data(); }
+    RowTable& operator=(const RowTable&) = delete;
+
+    std::vector<SQLD_COLUMN> columns;
+    SQLD_TCB tcb{};
+
+    template <class V>
+    int format(V& values, bool compressed, uint8_t* record, uint32_t room, uint32_t* length) {
+        std::vector<SQLD_VALUE*> p = values.pointers();
+        return compressed ? sqldFastFormatValCompress(&tcb, p.data(), uint32_t(p.size()), record, room, length)
+                          : sqldFastFormatFixedVar(&tcb, p.data(), uint32_t(p.size()), record, room, length);
+    }
+    template <class V>
+    Bytes build(V& values, bool compressed) {
+        Bytes record(8192);
+        uint32_t length = 0;
+        EXPECT_EQ(format(values, compressed, record.data(), uint32_t(record.size()), &length), 0);
+        record.resize(length);
+        return record;
+    }
+};
+
+// The values of a row and what reading the row must give for each column.
+class Values {
+public:
+    Values& integer(uint16_t column, int32_t v) {
+        Bytes b(4);
+        std::memcpy(b.data(), &v, 4);
+        return add(column, SQLV_TYPE_INTEGER, 4, b, b);
+    }
+    Values& varchar(uint16_t column, const std::string& s) {
+        const Bytes b(s.begin(), s.end());
+        return add(column, SQLV_TYPE_VARCHAR, int16_t(s.size()), b, b);
+    }
+    // A CHAR value; it reads back padded to the column's length.
+    Values& chars(uint16_t column, const std::string& s) {
+        const Bytes b(s.begin(), s.end());
+        add(column, SQLV_TYPE_CHAR, int16_t(s.size()), b, b);
+        expected_[column].padded = true;
+        return *this;
+    }
+    Values& bytes(uint16_t column, uint16_t type, int16_t length, const Bytes& b) {
+        return add(column, type, length, b, b);
+    }
+    Values& null(uint16_t column, uint16_t type, uint16_t flags = SQLZ_VALUE_NULL) {
+        add(column, type, 0, {}, {});
+        values_.back().value.flags = flags | SQLZ_VALUE_NULL;
+        expected_[column] = {true, uint16_t(flags | SQLZ_VALUE_NULL), {}, false};
+        return *this;
+    }
+
+    std::vector<SQLD_VALUE*> pointers() {
+        std::vector<SQLD_VALUE*> p;
+        for (SQLD_VALUE& v : values_) p.push_back(&v);
+        return p;
+    }
+
+    // The column as the reader gave it: the last value given, or the
+    // table's missing value of a column without one.
+    void expectRead(const RowTable& table, uint32_t c, const sqlz_value& read) const {
+        SCOPED_TRACE("column " + std::to_string(c));
+        auto it = expected_.find(c);
+        if (it == expected_.end()) {
+            sqlz_value missing{};
+            ASSERT_EQ(sqldGetMissingZValue(&table.tcb, nullptr, &table.columns[c], &missing, c), 0);
+            ASSERT_EQ(read.flags & SQLZ_VALUE_NULL, missing.flags & SQLZ_VALUE_NULL);
+            if (!(missing.flags & SQLZ_VALUE_NULL)) {
+                EXPECT_EQ(std::memcmp(read.data, missing.data, size_t(missing.length)), 0);
+            }
+            return;
+        }
+        const Expected& e = it->second;
+        if (e.null) {
+            ASSERT_TRUE(read.flags & SQLZ_VALUE_NULL);
+            EXPECT_EQ(read.flags & SQLD_NULL_INDICATOR_BITS, e.flags & SQLD_NULL_INDICATOR_BITS);
+            return;
+        }
+        ASSERT_FALSE(read.flags & SQLZ_VALUE_NULL);
+        Bytes want = e.bytes;
+        if (e.padded) want.resize(size_t(table.columns[c].length), ' ');
+        if (table.columns[c].type == SQLV_TYPE_VARCHAR) {
+            EXPECT_EQ(read.length, int16_t(want.size()));
+        }
+        const auto* got = static_cast<const uint8_t*>(read.data);
+        EXPECT_EQ(hex(Bytes(got, got + want.size())), hex(want));
+    }
+
+private:
+    struct Expected {
+        bool null = false;
+        uint16_t flags = 0;
+        Bytes bytes;
+        bool padded = false;
+    };
+
+    Values& add(uint16_t column, uint16_t type, int16_t length, const Bytes& b, const Bytes& expect) {
+        buffers_.push_back(b);
+        SQLD_VALUE v{};
+        v.column = column;
+        v.value = {type, length, 0, 0, buffers_.back().empty() ? nullptr : buffers_.back().data()};
+        values_.push_back(v);
+        expected_[column] = {false, 0, expect, false};
+        return *this;
+    }
+
+    std::deque<Bytes> buffers_;
+    std::deque<SQLD_VALUE> values_;
+    std::map<uint32_t, Expected> expected_;
+};
+
+}  // namespace dmtest
