@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "StorageTestSupport.h"
 #include "kvtnumbers.h"
 #include "sqld.h"
 
@@ -153,6 +155,125 @@ private:
     std::deque<Bytes> buffers_;
     std::deque<SQLD_VALUE> values_;
     std::map<uint32_t, Expected> expected_;
+};
+
+// An agent of the tests: any address serves as its identity.
+inline sqle_agent_privatecb* agent(int n) {
+    static char agents[16];
+    return reinterpret_cast<sqle_agent_privatecb*>(&agents[n]);
+}
+
+// The table most tests use: ID INTEGER NOT NULL, NAME VARCHAR(40),
+// AMOUNT DECIMAL(12,2), DAY DATE.
+inline RowTable peopleTable() {
+    return RowTable({{SQLV_TYPE_INTEGER, 4, SQLD_COLUMN_NOT_NULL},
+                     {SQLV_TYPE_VARCHAR, 40, SQLD_COLUMN_NULLABLE},
+                     {SQLV_TYPE_DECIMAL, 12 | 2 << 8, SQLD_COLUMN_NULLABLE},
+                     {SQLV_TYPE_DATE, 4, SQLD_COLUMN_NULLABLE}});
+}
+
+// A row of the people table as the tests read it back.
+struct Person {
+    int32_t id = 0;
+    std::string name;
+    bool operator==(const Person&) const = default;
+};
+
+// A database with the data manager over it, a pool for the tables and a
+// bound agent; tables made with makeTable are closed before the database.
+class DmTest : public kvtstoragetest::StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        pool_ = createPool(poolDef());
+        openDm();
+    }
+    void TearDown() override {
+        closeDm();
+        StorageTest::TearDown();
+    }
+    // The pool of the tables: SMS, 4 KB pages.
+    virtual SQLB_POOL_DEF poolDef() { return kvtstoragetest::smsPool("USERS"); }
+
+    void openDm() {
+        ASSERT_EQ(sqldOpenDatabase(dbFolder_.c_str(), db_, &dm_), 0);
+        ASSERT_EQ(sqldInitAgent(agent(0), dm_), 0);
+    }
+    void closeDm() {
+        for (RowTable& t : tables_)
+            if (t.tcb.state) sqldTableClose(&t.tcb);
+        if (dm_) {
+            EXPECT_EQ(sqldCloseDatabase(dm_), 0);
+        }
+        dm_ = nullptr;
+    }
+    // Closes and opens the data manager and the page store, then the tables: a restart.
+    void restart() {
+        closeDm();
+        ASSERT_EQ(reopen(), 0);
+        openDm();
+        for (RowTable& t : tables_) ASSERT_EQ(sqldTableOpen(dm_, &t.tcb), 0);
+    }
+    // A table of the fixture's, made in the pool; it lives as long as the test.
+    RowTable& makeTable(const RowTable& spec, int16_t id = 4) {
+        RowTable& t = tables_.emplace_back(spec);
+        t.tcb.poolId = int16_t(pool_);
+        t.tcb.tableId = id;
+        EXPECT_EQ(sqldTableInit(dm_, &t.tcb), 0);
+        return t;
+    }
+
+    uint32_t insertPerson(RowTable& t, int32_t id, const std::string& name) {
+        Values v;
+        v.integer(0, id).varchar(1, name);
+        std::vector<SQLD_VALUE*> p = v.pointers();
+        uint32_t rid = 0;
+        EXPECT_EQ(sqldRowInsert(agent(0), &t.tcb, p.data(), uint32_t(p.size()), &rid), 0) << "row " << id;
+        return rid;
+    }
+    static Person personOf(RowTable& t, const uint8_t* record, uint32_t length) {
+        // Its first column the id, its second (a VARCHAR or CHAR) the name.
+        sqlz_value v[2];
+        const uint32_t n = std::min<uint32_t>(2, t.tcb.columnCount);
+        Person p;
+        EXPECT_EQ(sqldRowToValues(&t.tcb, record, length, v, n), 0);
+        std::memcpy(&p.id, v[0].data, 4);
+        if (n > 1 && !(v[1].flags & SQLZ_VALUE_NULL))
+            p.name.assign(static_cast<const char*>(v[1].data), size_t(v[1].length));
+        return p;
+    }
+    // The row of `rid`, or the fetch's code in `rc`.
+    Person fetchPerson(RowTable& t, uint32_t rid, int* rc = nullptr) {
+        uint8_t record[4096];
+        uint32_t length = 0;
+        const int got = sqldFetchDirect(agent(0), &t.tcb, rid, record, sizeof record, &length);
+        if (rc) *rc = got;
+        if (got) return {};
+        return personOf(t, record, length);
+    }
+    int updateName(RowTable& t, uint32_t rid, const std::string& name) {
+        Values v;
+        v.varchar(1, name);
+        std::vector<SQLD_VALUE*> p = v.pointers();
+        return sqldRowUpdate(agent(0), &t.tcb, rid, p.data(), uint32_t(p.size()));
+    }
+    // Every row of a scan, with its row id.
+    std::vector<std::pair<uint32_t, Person>> scanAll(RowTable& t, uint32_t start = uint32_t(SQLD_NO_RID)) {
+        std::vector<std::pair<uint32_t, Person>> rows;
+        SQLD_SCAN* scan = nullptr;
+        EXPECT_EQ(sqldScanOpen(agent(0), &t.tcb, SQLD_SCAN_NO_LOCK, start, &scan), 0);
+        if (!scan) return rows;
+        SQLD_ROW row;
+        int rc = 0;
+        while ((rc = sqldRowFetch(scan, &row)) == 0) rows.emplace_back(row.rid, personOf(t, row.record, row.length));
+        EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);
+        sqldmclo(scan);
+        return rows;
+    }
+
+    uint16_t pool_ = 0;
+    SQLD_DATABASE* dm_ = nullptr;
+    std::deque<RowTable> tables_;
 };
 
 }  // namespace dmtest
