@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "StorageTestSupport.h"
+#include "forkedchildren.h"
 #include "kvtnumbers.h"
 #include "sqld.h"
 
@@ -185,7 +187,11 @@ class DmTest : public kvtstoragetest::StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
-        pool_ = createPool(poolDef());
+        SQLB_POOL_DEF def = poolDef();
+        if (const int frames = bufferPoolFrames()) {
+            ASSERT_EQ(kvtStorageCreateBufferPool(db_, "SMALLBP", def.pageSize, frames, &def.bufferPoolId), 0);
+        }
+        pool_ = createPool(def);
         openDm();
     }
     void TearDown() override {
@@ -194,6 +200,8 @@ protected:
     }
     // The pool of the tables: SMS, 4 KB pages.
     virtual SQLB_POOL_DEF poolDef() { return kvtstoragetest::smsPool("USERS"); }
+    // The frames of a buffer pool of the pool's own; 0: the database's first.
+    virtual int bufferPoolFrames() { return 0; }
 
     void openDm() {
         ASSERT_EQ(sqldOpenDatabase(dbFolder_.c_str(), db_, &dm_), 0);
@@ -211,8 +219,31 @@ protected:
     void restart() {
         closeDm();
         ASSERT_EQ(reopen(), 0);
+        openAgain();
+    }
+    // Opens the data manager and the tables again over an open page store.
+    void openAgain() {
         openDm();
         for (RowTable& t : tables_) ASSERT_EQ(sqldTableOpen(dm_, &t.tcb), 0);
+    }
+    // Runs `body` in a child process over the database, which the test
+    // closes first and opens again afterwards; answers the child's status.
+    int inChildProcess(const std::function<int(SQLD_DATABASE*)>& body) {
+        closeDm();
+        closeDatabase();
+        const int status = zqtest::inChild([&] {
+            SQLB_GLOBALS* g = nullptr;
+            SQLD_DATABASE* d = nullptr;
+            if (kvtStorageOpen(dbFolder_.c_str(), &g) || sqldOpenDatabase(dbFolder_.c_str(), g, &d) ||
+                sqldInitAgent(agent(0), d))
+                return 101;
+            for (RowTable& t : tables_)
+                if (sqldTableOpen(d, &t.tcb)) return 102;
+            return body(d);
+        });
+        EXPECT_EQ(reopen(), 0);
+        openAgain();
+        return status;
     }
     // A table of the fixture's, made in the pool; it lives as long as the test.
     RowTable& makeTable(const RowTable& spec, int16_t id = 4) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,112 @@ TEST_F(KvtDataPage, AHostilePageOnDiskMarksTheTableInErrorAndIsNeverFollowed) {
     fetchPerson(t, rid | 1, &rc);
     EXPECT_EQ(rc, SQLD_OBJECT_IN_ERROR) << "the table is in error from then on";
     EXPECT_NE(diagLog().find("data page 1"), std::string::npos);
+}
+
+// Crashes by kill point in a child process, then the restart: with a
+// buffer pool of eight frames the child's pages reach the disk in whatever
+// order evictions take them, so the disk holds a mix of old and new pages.
+class KvtDataPageCrash : public KvtDataPage {
+protected:
+    int bufferPoolFrames() override { return 8; }
+
+    // Every row a scan finds is one of those given, once, and fetches back
+    // by its row id as the scan gave it; `must` are all there.
+    std::map<int32_t, Person> checkRows(RowTable& t, int32_t below, const std::set<int32_t>& must) {
+        std::map<int32_t, Person> found;
+        for (const auto& [rid, p] : scanAll(t)) {
+            EXPECT_TRUE(p.id >= 0 && p.id < below) << "row " << p.id;
+            EXPECT_TRUE(found.emplace(p.id, p).second) << "row " << p.id << " twice";
+            EXPECT_EQ(fetchPerson(t, rid), p) << "rid " << rid;
+        }
+        for (int32_t id : must) EXPECT_TRUE(found.count(id)) << "row " << id << " lost";
+        return found;
+    }
+};
+
+TEST_F(KvtDataPageCrash, ACrashWhilePagesAreAddedLeavesTheTableReadableEachRowOnce) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    std::set<int32_t> durable;
+    for (int32_t i = 0; i < 300; ++i) {
+        insertPerson(t, i, "durable" + std::to_string(i));
+        durable.insert(i);
+    }
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    const int status = inChildProcess([&](SQLD_DATABASE*) {
+        kvtKillPointSet("dm.newpage", 6);
+        for (int32_t i = 300; i < 5000; ++i) {
+            dmtest::Values v;
+            v.integer(0, i).varchar(1, std::string(size_t(i % 37), 'n'));
+            std::vector<SQLD_VALUE*> p = v.pointers();
+            uint32_t rid = 0;
+            if (sqldRowInsert(dmtest::agent(0), &t.tcb, p.data(), 2, &rid)) return 1;
+        }
+        return 2;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    checkRows(t, 5000, durable);
+    // The table takes rows again, and keeps them.
+    std::map<uint32_t, Person> more;
+    for (int32_t i = 6000; i < 6100; ++i) more[insertPerson(t, i, "after")] = {i, "after"};
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    restart();
+    for (const auto& [rid, p] : more) ASSERT_EQ(fetchPerson(t, rid), p);
+    for (int32_t i = 6000; i < 6100; ++i) durable.insert(i);
+    checkRows(t, 6100, durable);
+}
+
+TEST_F(KvtDataPageCrash, ACrashBetweenAMovedRowsNewRecordAndItsPointerLosesNoRow) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    std::map<uint32_t, int32_t> rids;
+    std::set<int32_t> all;
+    for (int32_t i = 0; i < 400; ++i) {
+        rids[insertPerson(t, i, "s")] = i;
+        all.insert(i);
+    }
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    const int status = inChildProcess([&](SQLD_DATABASE*) {
+        kvtKillPointSet("dm.update.moved", 60);
+        for (const auto& [rid, id] : rids) {
+            dmtest::Values v;
+            v.varchar(1, std::string(40, 'L'));
+            std::vector<SQLD_VALUE*> p = v.pointers();
+            if (sqldRowUpdate(dmtest::agent(0), &t.tcb, rid, p.data(), 1)) return 1;
+        }
+        return 2;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    const std::map<int32_t, Person> found = checkRows(t, 400, all);
+    for (const auto& [id, p] : found) EXPECT_TRUE(p.name == "s" || p.name == std::string(40, 'L')) << "row " << id;
+    // Every row id still leads to its row, and every row still moves.
+    for (const auto& [rid, id] : rids) {
+        ASSERT_EQ(fetchPerson(t, rid).id, id);
+        ASSERT_EQ(updateName(t, rid, std::string(39, 'M')), 0) << "row " << id;
+        ASSERT_EQ(fetchPerson(t, rid), (Person{id, std::string(39, 'M')}));
+    }
+}
+
+TEST_F(KvtDataPageCrash, ACrashInsideAFlushLeavesEveryRowOnce) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    std::set<int32_t> durable;
+    for (int32_t i = 0; i < 200; ++i) {
+        insertPerson(t, i, "d");
+        durable.insert(i);
+    }
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    const int status = inChildProcess([&](SQLD_DATABASE*) {
+        for (int32_t i = 200; i < 1500; ++i) {
+            dmtest::Values v;
+            v.integer(0, i).varchar(1, "x");
+            std::vector<SQLD_VALUE*> p = v.pointers();
+            uint32_t rid = 0;
+            if (sqldRowInsert(dmtest::agent(0), &t.tcb, p.data(), 2, &rid)) return 1;
+        }
+        kvtKillPointSet("storage.write", 3);
+        sqldFlushTable(&t.tcb);
+        return 2;
+    });
+    ASSERT_EQ(status, KVT_KILLPOINT_STATUS);
+    checkRows(t, 1500, durable);
 }
 
 }  // namespace
