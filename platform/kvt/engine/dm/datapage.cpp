@@ -67,6 +67,7 @@ bool DataPage::check(std::string* why) const {
 }
 
 int DataPage::freeSlot() const {
+    if (emptyHint() == 0) return -1;
     for (uint32_t s = 0; s < slots(); ++s)
         if (slotOffset(s) == 0) return int(s);
     return -1;
@@ -127,6 +128,7 @@ int DataPage::insert(const RecordParts& parts, uint32_t minimum) {
     setSlot(slot, at);
     setFreeEnd(at - 1);
     setFree(freeBytes() - spaceOf(length, minimum) - (reuse >= 0 ? 0 : 2));
+    if (reuse >= 0) setEmptyHint(emptyHint() - 1);
     if (length > longest()) put16(p_ + kBody + 8, length);
     return int(slot);
 }
@@ -169,10 +171,12 @@ void DataPage::remove(uint32_t slot, uint32_t minimum) {
     if (record(slot, &old) != Slot::Record) return;
     setSlot(slot, 0);
     setFree(freeBytes() + spaceOf(old.length, minimum));
+    setEmptyHint(emptyHint() + 1);
     uint32_t n = slots();
     while (n > 0 && slotOffset(n - 1) == 0) {
         --n;
         setFree(freeBytes() + 2);
+        if (emptyHint() > 0) setEmptyHint(emptyHint() - 1);
     }
     setSlots(n);
     if (n == 0) format();  // an empty page's records leave no holes

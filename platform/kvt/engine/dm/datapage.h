@@ -112,6 +112,10 @@ private:
     void setFree(uint32_t v) { put16(p_ + kBody + 2, v); }
     void setFreeEnd(uint32_t v) { put16(p_ + kBody + 10, v); }
     void setSlots(uint32_t v) { put16(p_ + kBody, v); }
+    // The hint of empty slots below the count, which spares an insert the
+    // walk of a directory without one.
+    uint32_t emptyHint() const { return get16(p_ + kBody + 4); }
+    void setEmptyHint(uint32_t v) { put16(p_ + kBody + 4, v); }
     int freeSlot() const;
     // The contiguous bytes between the directory (grown to `slots`) and the
     // free-block pointer.

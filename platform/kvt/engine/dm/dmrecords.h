@@ -18,7 +18,7 @@ inline constexpr uint32_t kFscrLength = SQLD_RECORD_HEADER_SIZE + 2 * SQLD_FSCR_
 inline constexpr uint32_t kTdrLength = SQLD_RECORD_HEADER_SIZE + SQLD_TDR_SIZE;
 inline constexpr uint32_t kPointerLength = SQLD_RECORD_HEADER_SIZE + 4;
 
-static_assert(SQLDF_dph_slots.offset == 0 && SQLDF_dph_free.offset == 2 && SQLDF_dph_longest.offset == 8 &&
+static_assert(SQLDF_dph_slots.offset == 0 && SQLDF_dph_free.offset == 2 && SQLDF_dph_empty.offset == 4 && SQLDF_dph_longest.offset == 8 &&
                   SQLDF_dph_free_end.offset == 10 && SQLDF_dph_slot0.offset == SQLD_DATA_HEADER_SIZE,
               "the data page's words where the table puts them");
 static_assert(SQLDF_tir_format.offset + SQLDF_tir_format.width <= kTirLength &&

@@ -31,7 +31,7 @@ PageFix::PageFix(SQLD_TCB& table, uint32_t page, bool exclusive)
 
 int PageFix::changed() {
     SQLP_LSN lsn;
-    if (int rc = kvtStorageNextLsn(table_.state->globals, &lsn)) return rc;
+    if (int rc = table_.state->db->lsn.next(&lsn)) return rc;
     std::memcpy(bytes() + 10, lsn.bytes, sizeof lsn.bytes);
     request_.modified = 1;
     return 0;

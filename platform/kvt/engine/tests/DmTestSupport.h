@@ -34,6 +34,13 @@ inline std::string hex(const Bytes& bytes) {
     return out;
 }
 
+// An INTEGER value's number: its bytes point into a record, unaligned.
+inline int32_t integerOf(const sqlz_value& v) {
+    int32_t n = 0;
+    std::memcpy(&n, v.data, sizeof n);
+    return n;
+}
+
 struct ColumnSpec {
     uint16_t type;
     int16_t length;
@@ -268,7 +275,7 @@ protected:
         const uint32_t n = std::min<uint32_t>(2, t.tcb.columnCount);
         Person p;
         EXPECT_EQ(sqldRowToValues(&t.tcb, record, length, v, n), 0);
-        std::memcpy(&p.id, v[0].data, 4);
+        p.id = integerOf(v[0]);
         if (n > 1 && !(v[1].flags & SQLZ_VALUE_NULL))
             p.name.assign(static_cast<const char*>(v[1].data), size_t(v[1].length));
         return p;

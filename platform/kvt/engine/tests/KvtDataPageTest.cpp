@@ -374,6 +374,48 @@ TEST_F(KvtDataPage, AHostilePageOnDiskMarksTheTableInErrorAndIsNeverFollowed) {
     EXPECT_NE(diagLog().find("data page 1"), std::string::npos);
 }
 
+TEST_F(KvtDataPage, ARefusalOfTheTablesStateNamesTheTableAndTheLifeLsnIsDurable) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    const char schema[] = "SALES", name[] = "ORDERS";
+    EXPECT_EQ(sqldSetupSQLCA(SQLD_TABLE_STATE_REFUSED, t.tcb.poolId, t.tcb.tableId, 0, schema, 5, name, 6, "sqldmupd", 21),
+              SQLD_TABLE_STATE_REFUSED);
+    sqlca ca{};
+    sqlzelsc(nullptr, &ca, SQLD_TABLE_STATE_REFUSED);
+    EXPECT_EQ(ca.sqlcode, -668);
+    EXPECT_EQ(std::string(ca.sqlerrmc, ca.sqlerrml), "SALES.ORDERS");
+    EXPECT_NE(diagLog().find("sqldmupd, probe 21"), std::string::npos);
+    // A new life LSN of the data object, in its descriptor and its record.
+    const SQLP_LSN lsn = kvtstoragetest::lsn(0x123456);
+    ASSERT_EQ(sqldChangeLifeLSN(dmtest::agent(0), &t.tcb, SQLB_OBJ_DATA, &lsn, 4), 0);
+    EXPECT_EQ(std::memcmp(t.tcb.dataObject.lifeLSN.bytes, lsn.bytes, 6), 0);
+    restart();
+    SQLD_OTR record{};
+    ASSERT_EQ(sqldoftc(db_, &t.tcb.dataObject, &record, SQLD_OTR_OBJECT, SQLD_OTR_CURRENT), 0);
+    EXPECT_EQ(std::memcmp(record.objectLSN.bytes, lsn.bytes, 6), 0);
+    EXPECT_EQ(sqldChangeLifeLSN(dmtest::agent(0), &t.tcb, SQLB_OBJ_INDEX, &lsn, 4), SQLB_REQUEST_NOT_VALID)
+        << "the table has no index object";
+    // An object marked in error refuses the row calls.
+    ASSERT_EQ(sqldMarkObjInErr(dmtest::agent(0), &t.tcb, SQLB_OBJ_DATA, 2048, 21, 662, 0), 0);
+    int rc = 0;
+    fetchPerson(t, 1u << 8, &rc);
+    EXPECT_EQ(rc, SQLD_OBJECT_IN_ERROR);
+}
+
+TEST_F(KvtDataPage, PageChangesCarryRisingLsnsAcrossARestart) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    const uint32_t rid = insertPerson(t, 1, "a");
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    auto pageLsn = [&] {
+        Bytes page = readPage(t, kvt::dm::pageOf(rid));
+        return hex(Bytes(page.begin() + 10, page.begin() + 16));
+    };
+    const std::string first = pageLsn();
+    restart();
+    ASSERT_EQ(updateName(t, rid, "b"), 0);
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    EXPECT_GT(pageLsn(), first) << "big-endian: a later LSN is a greater hex text";
+}
+
 // Crashes by kill point in a child process, then the restart: with a
 // buffer pool of eight frames the child's pages reach the disk in whatever
 // order evictions take them, so the disk holds a mix of old and new pages.

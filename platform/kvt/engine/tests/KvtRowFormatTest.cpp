@@ -199,7 +199,7 @@ TEST(KvtRowFormatMissing, AColumnAnOlderRowLacksIsItsMissingValue) {
         const Bytes row = older.build(values, compressed);
         std::vector<sqlz_value> read(5);
         ASSERT_EQ(sqldRowToValues(&table.tcb, row.data(), uint32_t(row.size()), read.data(), 5), 0);
-        EXPECT_EQ(*static_cast<int32_t*>(read[0].data), 9);
+        EXPECT_EQ(dmtest::integerOf(read[0]), 9);
         EXPECT_EQ(std::string(static_cast<char*>(read[4].data), size_t(read[4].length)), "old  ");
         // Without a missing value a NOT NULL column reads as its system default.
         table.tcb.missingValues = nullptr;

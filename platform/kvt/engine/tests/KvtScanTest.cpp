@@ -97,7 +97,7 @@ TEST_F(KvtScan, WritersOnFourThreadsAndAScannerBesideThemSeeEachRowOnce) {
             while ((rc = sqldRowFetch(scan, &row)) == 0) {
                 sqlz_value v[1];
                 if (sqldRowToValues(&t.tcb, row.record, row.length, v, 1) != 0 ||
-                    !seen.insert(*static_cast<int32_t*>(v[0].data)).second)
+                    !seen.insert(dmtest::integerOf(v[0])).second)
                     ++scanFaults;
             }
             if (rc != SQLD_NO_MORE_ROWS) ++scanFaults;
