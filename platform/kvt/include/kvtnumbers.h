@@ -34,9 +34,33 @@
     static_assert(((value) >> 31) == KVT_REASON_##error && (((value) >> 24) & 0x7F) == (class_) && \
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
+// A value type's columns: its compare codes are codes of comparetypes.def
+// (or none), and only a FIXED type states a width.
+#define KVT_VALUE_STORAGE_FIXED 1
+#define KVT_VALUE_STORAGE_DECLARED 0
+#define KVT_VALUE_STORAGE_PACKED 0
+#define KVT_VALUE_STORAGE_VARYING 0
+#define KVT_VALUE_STORAGE_LONG 0
+#define KVT_VALUE_STORAGE_LOB 0
+#define KVT_VALUE_STORAGE_OTHER 0
+#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning)  \
+    KVT_CONSTANT(name, code)                                                                         \
+    static_assert((int)(compare) >= -1 && (int)(compare) < (int)SQLV_COMPARE_CODES &&                \
+                      (int)(nullableCompare) >= -1 && (int)(nullableCompare) < (int)SQLV_COMPARE_CODES && \
+                      (KVT_VALUE_STORAGE_##storage == 1) == ((bytes) > 0) && sizeof(text) > 0,       \
+                  #name ": compare codes in range, and a width only for a fixed type");
+// A type name's length form is one of the forms valuetypes.def describes.
+#define KVT_TYPENAME_FORM_NONE 1
+#define KVT_TYPENAME_FORM_OPTIONAL 1
+#define KVT_TYPENAME_FORM_REQUIRED 1
+#define KVT_TYPENAME_FORM_PRECISION 1
+#define KVT_TYPENAME_FORM_LOB 1
+#define KVT_TYPENAME(text, type, form, length, scale, meaning) \
+    static_assert(KVT_TYPENAME_FORM_##form == 1 && (type) >= 0 && sizeof(text) > 1, text ": a length form");
 #include "ccsid.def"
 #include "channelkinds.def"
 #include "commresults.def"
+#include "comparetypes.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "memoryflags.def"
@@ -49,6 +73,7 @@
 #include "reasoncodes.def"
 #include "syncoptions.def"
 #include "territories.def"
+#include "valuetypes.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
 #undef KVT_CCSID
@@ -57,4 +82,18 @@
 #undef KVT_REASON
 #undef KVT_REASON_ERROR
 #undef KVT_REASON_SUCCESS
+#undef KVT_VALUETYPE
+#undef KVT_VALUE_STORAGE_FIXED
+#undef KVT_VALUE_STORAGE_DECLARED
+#undef KVT_VALUE_STORAGE_PACKED
+#undef KVT_VALUE_STORAGE_VARYING
+#undef KVT_VALUE_STORAGE_LONG
+#undef KVT_VALUE_STORAGE_LOB
+#undef KVT_VALUE_STORAGE_OTHER
+#undef KVT_TYPENAME
+#undef KVT_TYPENAME_FORM_NONE
+#undef KVT_TYPENAME_FORM_OPTIONAL
+#undef KVT_TYPENAME_FORM_REQUIRED
+#undef KVT_TYPENAME_FORM_PRECISION
+#undef KVT_TYPENAME_FORM_LOB
 #undef KVT_CONSTANT
