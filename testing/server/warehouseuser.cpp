@@ -2,10 +2,10 @@
 
 #include <sys/random.h>
 
+#include "ControlWork.h"
 #include "DIRBase.h"
 #include "SecurityGroup.h"
 #include "UserFunction.h"
-#include "ZQOdbc.h"
 #include "ZQUser.h"
 
 namespace servertest {
@@ -36,8 +36,13 @@ std::string randomPassword() {
 }
 
 ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const char*> functions) {
+    // One unit: on SQLite it writes from its start, so that a logger's
+    // commits meanwhile do not fail the writes that follow its reads.
+    ControlWork work;
+    ZQRC rc = work.start();
+    if (rc != 0) return rc;
     ZQUser person;
-    ZQRC rc = person.setName(ZQSTRING("user ") + ZQSTRING(user.userid));
+    rc = person.setName(ZQSTRING("user ") + ZQSTRING(user.userid));
     if (rc == 0) rc = person.setUserid(ZQSTRING(user.userid));
     if (rc == 0) rc = person.setPassword(ZQSTRING(user.password));
     if (rc == 0) rc = person.create(1);
@@ -50,8 +55,7 @@ ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const cha
         if (rc == 0) rc = keptFunction(name, function);
         if (rc == 0) rc = group.addUserFunction(&function);
     }
-    if (rc == 0) rc = ZQOdbc::getEnv()->connections[0].commit();
-    return rc;
+    return rc == 0 ? work.commit() : rc;
 }
 
 }  // namespace servertest

@@ -212,6 +212,8 @@ public:
 private:
     ZQKernel();
 
+    // The proof of a warehouse user and the user's right (kernelproof.cpp).
+    ZQRC ProveUser(ZQKernelMessage& request, const ZQSTRING& sender, ProvenSender& who);
     // The handling of one command under the kernel mutex (kernelloop.cpp).
     ZQRC Dispatch(ZQKernelMessage& request, const ZQSTRING& sender);
     ZQRC HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "ControlWork.h"
 #include "ZQKernel.h"
 #include "ZQUser.h"
 #include "commandcodes.h"
@@ -140,12 +141,22 @@ ZQRC ZQKernel::AcceptRequest(ZQKernelMessage& request, const ZQSTRING& sender, P
         who.server = true;
         return rc;
     }
+    rc = ProveUser(request, sender, who);
+    // The proof's reads end here: a command that writes without a unit of
+    // its own (a configuration update) must not write on their snapshot,
+    // which on SQLite fails once the logger has committed in between.
+    (void)ControlWork::endOpenReads();
+    return rc;
+}
+
+ZQRC ZQKernel::ProveUser(ZQKernelMessage& request, const ZQSTRING& sender, ProvenSender& who) {
     ZQUser person;
     const LogonCheck::Outcome outcome = LogonCheck::instance().check(request.GetUserid(), request.GetPassword(), person);
     wipePassword(request);
     if (outcome != LogonCheck::Accepted) return refuseProof(kAccept, request, sender, outcome);
     who.userid = request.GetUserid();
-    const char* right = requiredRight(command, request.ExternalTriggerFlag != 0);
+    ZQRC rc;
+    const char* right = requiredRight(request.GetCommand(), request.ExternalTriggerFlag != 0);
     if (right && person.sync_canUserAccessFunction(right, rc) != 1)
         logRunTimeError(rc, kAccept, srvcode::kNotAuthorised, ZQSTRING(), 0);
     return rc;

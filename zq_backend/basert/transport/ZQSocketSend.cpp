@@ -94,6 +94,14 @@ void awaitAcknowledged(int connection) {
     }
 }
 
+// Binds the connection to its local end when that names an address, then
+// connects it: 0 or the errno.
+int connectFrom(int connection, const sockaddr_in& destination, const sockaddr_in& local) {
+    if (boundLocally(local) && bind(connection, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return errno;
+    return connectWithin(connection, destination, local);
+}
+
 void sendTrace(const char* text) {
     if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, text);
 }
@@ -101,6 +109,7 @@ void sendTrace(const char* text) {
 }  // namespace
 
 int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, int& error) {
+    sockaddr_in local = localEndFor(*destination);
     unsigned candidate = lastFirewallPort.load() + 1;
     for (int tries = 1; tries <= firewallPortCount; ++tries, ++candidate) {
         candidate = wrapRangePort(candidate);
@@ -117,13 +126,10 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         // 10049 and moves on); a port on which a queue listens stays taken.
         const int on = 1;
         setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(candidate));
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
         const int failure =
             bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0
-                ? connectWithin(socketHandle, *destination, candidate)
+                ? connectWithin(socketHandle, *destination, local)
                 : errno;
         if (failure == 0) {
             lastFirewallPort.store(candidate);
@@ -136,6 +142,18 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
     }
     LogOutOfSocket();
     return -1;
+}
+
+// A send to this process's own listen address leaves from it too: on a
+// loopback address other than 127.0.0.1 the system would send from
+// 127.0.0.1, where nothing of the process listens for the reply.
+sockaddr_in ZQSocket::localEndFor(const sockaddr_in& destination) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!listensEverywhere() && destination.sin_addr.s_addr == listenAddressValue())
+        local.sin_addr.s_addr = listenAddressValue();
+    return local;
 }
 
 void ZQSocket::towardOwnListeners(in_addr& address) {
@@ -168,7 +186,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     int failure = 0;
     if (firewallMode.load(std::memory_order_acquire) == 1) {
         bindAndConnect(connection, &destination, failure);
-    } else if (const int err = connectWithin(connection, destination, 0); err != 0) {
+    } else if (const int err = connectFrom(connection, destination, localEndFor(destination)); err != 0) {
         failure = winsockError(err);
     }
     basertDetail(3, "\tConnect result error", static_cast<long>(failure));
