@@ -6,11 +6,11 @@
 #include <iostream>
 #include <string>
 
-#include "ZQIniFile.h"
 #include "ZQSTRING.h"
 #include "exitstatus.h"
 #include "kernelcmdargs.h"
 #include "kernelcommands.h"
+#include "listenaddress.h"
 #include "passwordsource.h"
 
 int main(int argc, char** argv) {

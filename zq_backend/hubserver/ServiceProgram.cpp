@@ -13,6 +13,7 @@
 #include "ZQMessageQ.h"
 #include "ZQOdbc.h"
 #include "ZQResolveMessage.h"
+#include "listenaddress.h"
 #include "localerule.h"
 #include "passwordsource.h"
 #include "processwide.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "RegistryKey.h"
-#include "listenaddress.h"
 #include "logdir.h"
 #include "passwordcipher.h"
 #include "systemfailure.h"
@@ -115,12 +114,4 @@ ZQRC ZQIniFile::Write() {
             .SetComment(reason);
     }
     return WriteRegBinValue("Password", stored);
-}
-
-ZQRC useListenAddressParameter() {
-    ZQIniFile parameters;
-    ZQSTRING address;
-    // A value that cannot be read is none: the programs listen on loopback.
-    if (parameters.ReadRegValue(ZQIniFile::kListenAddress, address) != 0 || address.empty()) return ZQRC();
-    return setListenAddress(address);
 }

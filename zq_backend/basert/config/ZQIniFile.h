@@ -50,9 +50,3 @@ public:
     ZQSTRING LogDirectory;
     ZQSTRING InstanceName;
 };
-
-// Sets the process's listen address (listenaddress.h) from the service
-// parameter ListenAddress: a value that is missing or empty leaves the
-// loopback address; one that names no address fails as setListenAddress
-// does (6103), and nothing changes.
-ZQRC useListenAddressParameter();
