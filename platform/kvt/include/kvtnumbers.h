@@ -26,6 +26,8 @@
                       (KVT_CCSID_##shift == 1) == ((class_) == 7) && sizeof(substitution) > 1,                \
                   #name ": class, kind, shift and substitution agree");
 #define KVT_ENV(name, number, variable, type, levels, default_, meaning) KVT_CONSTANT(name, number)
+#define KVT_OBJECT_KIND(name, kind, suffix, loadType, backupKind, meaning) KVT_CONSTANT(name, kind)
+#define KVT_POOL_STATE(name, bit, conflicts, access, meaning) KVT_CONSTANT(name, bit)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -65,17 +67,23 @@
 #include "kvtenv.def"
 #include "memoryflags.def"
 #include "messageresults.def"
+#include "objectkinds.def"
 #include "openoptions.def"
 #include "ossoptions.def"
 #include "parameters.def"
+#include "parsecodes.def"
+#include "poolstates.def"
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "storageoptions.def"
 #include "syncoptions.def"
 #include "territories.def"
 #include "valuetypes.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
+#undef KVT_OBJECT_KIND
+#undef KVT_POOL_STATE
 #undef KVT_CCSID
 #undef KVT_CCSID_SHIFT
 #undef KVT_CCSID_NOSHIFT

@@ -399,6 +399,7 @@ TEST(KvtCreateDropLeftovers, AnEarlierProgramsStoreIsDroppedWhenTheNextInstanceS
 // and drops the database all the same.
 TEST(KvtCreateDropLeftovers, ALeftoverThatAnotherRoleStillHoldsOpenIsDroppedToo) {
     if (zqtest::testBackend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "PostgreSQL store only";
+    zqtest::odbcFolder();  // before the first ODBC call: the connection below comes before any instance
     const zqtest::PostgresServer server = zqtest::postgresServer();
     const std::string role = "kvt_holder_" + std::to_string(getpid());
     const std::string rolePassword = "Holder-" + std::to_string(getpid());
