@@ -2,9 +2,11 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "ControlWork.h"
 #include "ZQKernel.h"
@@ -34,12 +36,15 @@ Credential& credential() {
     return c;
 }
 
-// 32 random bytes from the system, as 64 hexadecimal digits.
+// 32 random bytes from the system, as 64 hexadecimal digits. Without the
+// system's random source the server cannot prove its own requests: it
+// stops rather than use a guessable credential.
 ZQSTRING drawCredential() {
     unsigned char bytes[32];
     for (std::size_t got = 0; got < sizeof bytes;) {
         const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
         if (n > 0) got += static_cast<std::size_t>(n);
+        else if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "getrandom");
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::u16string text;
@@ -138,7 +143,6 @@ ZQRC ZQKernel::AcceptRequest(ZQKernelMessage& request, const ZQSTRING& sender, P
     }
     if (carriesServerCredential(request, sender)) {
         wipePassword(request);
-        who.server = true;
         return rc;
     }
     rc = ProveUser(request, sender, who);

@@ -30,10 +30,10 @@
 #include "ZQSTRING.h"
 #include "logoncheck.h"
 
-// Whom a request's proof names.
+// Whom a request's proof names: the warehouse user, or nobody (empty) for
+// the server itself and the requests that need no proof.
 struct ProvenSender {
-    bool server = false;  // the server itself
-    ZQSTRING userid;      // else the warehouse user
+    ZQSTRING userid;
 };
 
 // The user functions of the rights table.

@@ -101,7 +101,8 @@ protected:
 TEST_F(KernelConfigRefusals, EveryRowThatNamesAPlaceIsRefusedAndNothingStored) {
     const auto before = table();
     const Row traceLevel{"RTK", "TRACELVL"};
-    for (const Row& row : refusedRows()) {
+    const std::vector<Row> refused = refusedRows();
+    for (const Row& row : refused) {
         SCOPED_TRACE(row.component + " " + row.name);
         // As text and as a number; the row after it is not reached.
         for (const char* type : {"C", "N"}) {
@@ -114,8 +115,7 @@ TEST_F(KernelConfigRefusals, EveryRowThatNamesAPlaceIsRefusedAndNothingStored) {
     }
     EXPECT_EQ(table(), before) << "no row changed";
     for (const char* named : {"AGENTMODULE", "ALERTONERRORCL", "LOGDIRECTORY", "KERNELSERVICENAME"}) {
-        EXPECT_TRUE(std::any_of(refusedRows().begin(), refusedRows().end(),
-                                [&](const Row& r) { return r.name == named; }))
+        EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const Row& r) { return r.name == named; }))
             << named << " is among the refused rows";
     }
 }
