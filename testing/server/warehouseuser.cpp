@@ -2,6 +2,8 @@
 
 #include <sys/random.h>
 
+#include <optional>
+
 #include "ControlWork.h"
 #include "DIRBase.h"
 #include "SecurityGroup.h"
@@ -36,10 +38,12 @@ std::string randomPassword() {
 }
 
 ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const char*> functions) {
-    // One unit: on SQLite it writes from its start, so that a logger's
-    // commits meanwhile do not fail the writes that follow its reads.
-    ControlWork work;
-    ZQRC rc = work.start();
+    // In manual commit one unit: on SQLite it writes from its start, so that
+    // a logger's commits meanwhile do not fail the writes that follow its
+    // reads. In automatic commit each statement is a transaction of its own.
+    std::optional<ControlWork> work;
+    if (ControlWork::connection().isManualCommit()) work.emplace();
+    ZQRC rc = work ? work->start() : ZQRC();
     if (rc != 0) return rc;
     ZQUser person;
     rc = person.setName(ZQSTRING("user ") + ZQSTRING(user.userid));
@@ -55,7 +59,7 @@ ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const cha
         if (rc == 0) rc = keptFunction(name, function);
         if (rc == 0) rc = group.addUserFunction(&function);
     }
-    return rc == 0 ? work.commit() : rc;
+    return rc == 0 && work ? work->commit() : rc;
 }
 
 }  // namespace servertest
