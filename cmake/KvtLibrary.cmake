@@ -95,6 +95,11 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
   if(cxx_names)
     string(APPEND script "    extern \"C++\" {\n")
     foreach(n IN LISTS cxx_names)
+      # mold reads a quoted name as a glob: its glob characters ("[abi:cxx11]",
+      # pointers) go in brackets, so that the pattern matches that name only.
+      if(ZQ_LINKER STREQUAL "mold")
+        string(REGEX REPLACE "([[*?])" "[\\1]" n "${n}")
+      endif()
       string(APPEND script "      \"${n}\";\n")
     endforeach()
     string(APPEND script "    };\n")

@@ -1,4 +1,5 @@
 #include "LoggerHarness.h"
+#include "targetpaths.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

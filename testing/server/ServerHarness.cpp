@@ -1,4 +1,5 @@
 #include "ServerHarness.h"
+#include "targetpaths.h"
 
 #include <fcntl.h>
 #include <signal.h>

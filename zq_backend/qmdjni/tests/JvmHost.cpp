@@ -13,6 +13,7 @@
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace qmdjnitest {
 
@@ -87,8 +88,8 @@ public:
         if (theVm) return;  // a repeated run keeps the one machine a process can have
         // Its variables are set before the machine's threads can read the environment.
         zqtest::odbcFolder();
-        std::string classPath = "-Djava.class.path=" ZQ_QMDJNI_CLASSPATH;
-        std::string libraryPath = "-Djava.library.path=" ZQ_QMDJNI_FOLDER;
+        std::string classPath = std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH;
+        std::string libraryPath = std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER;
         std::vector<JavaVMOption> options = {
             {classPath.data(), nullptr},
             {libraryPath.data(), nullptr},

@@ -20,6 +20,7 @@
 #include "asanoptions.h"
 #include "qmdtrace.h"
 #include "queries.h"
+#include "targetpaths.h"
 
 // The probe's natives: JNI calls that the checks must report.
 extern "C" JNIEXPORT void JNICALL Java_QmdjniProbe_useDeletedLocalRef(JNIEnv* env, jclass) {
