@@ -97,8 +97,8 @@ void awaitAcknowledged(int connection) {
 // Binds the connection to its local end when that names an address, then
 // connects it: 0 or the errno.
 int connectFrom(int connection, const sockaddr_in& destination, const sockaddr_in& local) {
-    if (boundLocally(local) && bind(connection, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-        return errno;
+    if (boundLocally(local))
+        if (const int failed = bindLocalEnd(connection, local); failed != 0) return failed;
     return connectWithin(connection, destination, local);
 }
 
@@ -124,13 +124,9 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         // A range port whose last connection lingers in TIME_WAIT may serve
         // again (a connection to that same peer is refused by connect with
         // 10049 and moves on); a port on which a queue listens stays taken.
-        const int on = 1;
-        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         local.sin_port = htons(static_cast<std::uint16_t>(candidate));
-        const int failure =
-            bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0
-                ? connectWithin(socketHandle, *destination, local)
-                : errno;
+        int failure = bindLocalEnd(socketHandle, local);
+        if (failure == 0) failure = connectWithin(socketHandle, *destination, local);
         if (failure == 0) {
             lastFirewallPort.store(candidate);
             return 0;

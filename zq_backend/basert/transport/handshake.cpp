@@ -1,6 +1,7 @@
 #include "handshake.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,13 +54,22 @@ int beginAgain(int socketHandle, const sockaddr_in& destination, const sockaddr_
     const int error = moved < 0 ? errno : 0;
     close(fresh);
     if (error != 0) return error;
-    if (boundLocally(local)) {
-        const int on = 1;
-        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return errno;
-    }
+    if (boundLocally(local))
+        if (const int failed = bindLocalEnd(socketHandle, local); failed != 0) return failed;
     return connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0 ? 0
                                                                                                            : errno;
+}
+
+// A connect to a port of this machine on which nothing listens can meet
+// itself: when the local end has that very port, the handshake is answered
+// by the socket's own and it ends connected to itself. Nothing listens
+// there, so that is a refusal.
+bool connectedToItself(int socketHandle) {
+    sockaddr_in own{}, peer{};
+    socklen_t ownSize = sizeof own, peerSize = sizeof peer;
+    return getsockname(socketHandle, reinterpret_cast<sockaddr*>(&own), &ownSize) == 0 &&
+           getpeername(socketHandle, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+           own.sin_port == peer.sin_port && own.sin_addr.s_addr == peer.sin_addr.s_addr;
 }
 
 // Waits for the handshake under way on socketHandle until the deadline,
@@ -103,6 +113,18 @@ int awaitHandshake(int socketHandle, const sockaddr_in& destination, const socka
 
 bool boundLocally(const sockaddr_in& local) { return local.sin_port != 0 || local.sin_addr.s_addr != htonl(INADDR_ANY); }
 
+int bindLocalEnd(int socketHandle, const sockaddr_in& local) {
+    const int on = 1;
+    // An address alone leaves the port to the connect, which picks it for
+    // the destination (a bind would take one from the ports binds hand out,
+    // the ones a test or a peer may just have closed).
+    if (local.sin_port == 0)
+        setsockopt(socketHandle, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    else
+        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 ? 0 : errno;
+}
+
 int connectWithin(int socketHandle, const sockaddr_in& destination, const sockaddr_in& local) {
     const Clock::time_point start = Clock::now();
     int error = 0;
@@ -113,5 +135,6 @@ int connectWithin(int socketHandle, const sockaddr_in& destination, const sockad
     } else {
         noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - start));
     }
+    if (error == 0 && connectedToItself(socketHandle)) error = ECONNREFUSED;
     return error;
 }
