@@ -68,6 +68,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
 
     int readPage(const kvt::storage::PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) override;
     int writePage(const kvt::storage::PageKey& key, uint8_t* data) override;
+    void readPages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) override;
 };
 
 namespace kvt::storage {

@@ -36,6 +36,10 @@ struct PageCache::Frame {
 
 namespace {
 
+// A frame's load result when a prefetch did not bring its page: its fix
+// reads the page itself (and reports what it finds).
+constexpr int kNotPrefetched = 1;
+
 // The copy a write-back writes from: the page as it was under the latch,
 // which the write's checksum and numbers may change while others read the frame.
 uint8_t* stagingPage() {
@@ -160,6 +164,7 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
             if (!f->valid) {
                 const int rc = f->loadResult;
                 unpin(*f);
+                if (rc == kNotPrefetched) continue;
                 return rc;
             }
             if (exclusive) ++f->exclusiveFixes;
@@ -218,6 +223,72 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     f.exclusiveFixes = 0;
     unpin(f);
     return rc;
+}
+
+void PageIO::readPages(const PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) {
+    for (uint32_t i = 0; i < count; ++i) {
+        PageKey key = first;
+        key.page += i;
+        sound[i] = data[i] && readPage(key, SQLB_FIX_READ | SQLB_FIX_VERIFY, SQLB_NO_PAGE, data[i]) == 0;
+    }
+}
+
+void PageCache::prefetch(const PageKey& first, uint32_t count) {
+    count = std::min(count, frameCount_ / 4);
+    std::vector<Frame*> claimed(count, nullptr);
+    bool any = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t i = 0; i < count; ++i) {
+            PageKey key = first;
+            key.page += i;
+            if (map_.count(key) || (!directWrites_.empty() && announced(key))) continue;
+            Frame* f = victim();
+            if (!f) break;
+            if (f->dirty) break;  // lruOldest_: it stays where it is
+            lruRemove(*f);
+            if (f->mapped) {
+                unmap(*f);
+                evictions.fetch_add(1, std::memory_order_relaxed);
+            }
+            // Pinned and loading, as a fix's load: a fix of the page waits for it.
+            f->key = key;
+            f->valid = false;
+            f->loading = true;
+            f->fixes = 1;
+            f->exclusiveFixes = 0;
+            map_[key] = f;
+            f->mapped = true;
+            claimed[i] = f;
+            any = true;
+        }
+    }
+    if (!any) return;
+    std::vector<uint8_t*> data(count, nullptr);
+    std::unique_ptr<bool[]> sound(new bool[count]());
+    for (uint32_t i = 0; i < count; ++i)
+        if (claimed[i]) data[i] = claimed[i]->data;
+    io_.readPages(first, count, data.data(), sound.get());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t i = 0; i < count; ++i) {
+            Frame* f = claimed[i];
+            if (!f) continue;
+            f->loading = false;
+            // A purge or direct write may have dropped it meanwhile: then its
+            // bytes may be older than the disk's.
+            f->valid = sound[i] && f->mapped;
+            f->loadResult = f->valid ? 0 : kNotPrefetched;
+            if (f->valid) {
+                f->pageLsn = lsnValue(pageLsn(f->data));
+                reads.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                unmap(*f);
+            }
+            unpin(*f);
+        }
+    }
+    wakeWaiters();
 }
 
 void PageCache::unfix(void* frame, bool exclusive, bool dirty) {

@@ -66,6 +66,11 @@ public:
     virtual int readPage(const PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) = 0;
     // Writes the page back from `data` (the cache's copy, which the call may change).
     virtual int writePage(const PageKey& key, uint8_t* data) = 0;
+    // Reads the pages from `first` on into data[i] (null: not wanted);
+    // sound[i] says whether page i came whole and passed its checks. Quiet:
+    // a page that did not is read again by its fix, which reports it. The
+    // default reads each page alone.
+    virtual void readPages(const PageKey& first, uint32_t count, uint8_t* const* data, bool* sound);
 };
 
 class PageCache {
@@ -81,6 +86,12 @@ public:
     // Fixes a page; `frame` names the fix for the release.
     int fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data, void*& frame);
     void unfix(void* frame, bool exclusive, bool dirty);
+    // Reads the pages first to first + count - 1 that the cache lacks, in
+    // as few reads as the store allows, into frames no fix holds and no
+    // change waits in (it never writes a page back; it stops when the next
+    // frame to reuse is changed), at most a quarter of the frames. A page
+    // that does not come sound is left for its fix to read.
+    void prefetch(const PageKey& first, uint32_t count);
     // The cache a fix's frame belongs to.
     static PageCache* ownerOf(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.

@@ -1,7 +1,7 @@
 // The page cache: fixes and releases, pages written back through the
 // write-ahead hook, least-recently-used replacement that never takes a
 // fixed page, a full cache, flushes that last through a reopen, pages that
-// fail their checks, purges, crashes at the write and the sync, and eight
+// fail their checks, purges, read-ahead, crashes at the write and the sync, and eight
 // threads fixing, changing and evicting at once.
 #include <gtest/gtest.h>
 
@@ -57,6 +57,40 @@ protected:
         return fill;
     }
     std::string objectFile() const { return dbFile("CACHED.c0/O00010.DAT"); }
+
+    // A read ahead brings the pages the cache lacks, leaves a changed cached
+    // page as it is and a hostile one (SMS: its file is easy to reach) for its
+    // fix to refuse and report once.
+    void readAheadCase(uint32_t kind) {
+        makeObject(128, kind);
+        for (uint32_t p = 0; p < 20; ++p) ASSERT_EQ(change(p, uint8_t(p + 1), p + 1), 0);
+        ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+        const bool hostile = kind == SQLB_POOL_SMS;
+        if (hostile) {
+            std::string file = readFile(objectFile());
+            file[7 * 4096 + 3000] ^= 0x08;
+            writeFile(objectFile(), file);
+        }
+        ASSERT_EQ(change(4, 0xEE, 100), 0);  // changed in the cache, not on disk
+        SQLB_STORAGE_STATS before{}, after{}, fixed{};
+        ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+        const int entries = diagEntries();
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, 0, 30), 0) << "pages past the end are not there to read";
+        ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+        EXPECT_EQ(after.pageReads - before.pageReads, hostile ? 18u : 19u);
+        EXPECT_EQ(diagEntries(), entries) << "a read ahead reports nothing";
+        for (uint32_t p = 0; p < 20; ++p)
+            if (p != 7 || !hostile) EXPECT_EQ(fillOf(p), p == 4 ? 0xEE : int(p + 1)) << "page " << p;
+        ASSERT_EQ(kvtStorageGetStats(db_, &fixed), 0);
+        EXPECT_EQ(fixed.pageReads, after.pageReads) << "every page was there for its fix";
+        if (hostile) {
+            int rc = 0;
+            EXPECT_EQ(fillOf(7, &rc), -1);
+            EXPECT_EQ(rc, SQLB_BAD_CHECKSUM);
+            EXPECT_EQ(diagEntries(), entries + 1);
+        }
+        EXPECT_EQ(kvtStoragePrefetch(db_, nullptr, 0, 4), SQLB_REQUEST_NOT_VALID);
+    }
 
     uint16_t pool_ = 0;
     SQLB_OBJECT_DESC object_{};
@@ -277,6 +311,12 @@ TEST_F(KvtPageCacheTest, ACrashAtTheWriteOrTheSyncLeavesThePageOldOrNewAndTheTab
         closeDatabase();
     }
 }
+
+TEST_F(KvtPageCacheTest, AReadAheadBringsTheRangeAndLeavesChangedAndHostilePagesToTheirFixes) {
+    readAheadCase(SQLB_POOL_SMS);
+}
+
+TEST_F(KvtPageCacheTest, AReadAheadInADmsPoolFollowsTheObjectsExtents) { readAheadCase(SQLB_POOL_DMS); }
 
 TEST_F(KvtPageCacheTest, EightThreadsFixChangeAndEvictAtOnce) {
     makeObject(16, SQLB_POOL_DMS);
