@@ -374,9 +374,11 @@ void SQLB_GLOBALS::readPages(const PageKey& first, uint32_t count, uint8_t* cons
     }
 }
 
-int SQLB_GLOBALS::writePage(const PageKey& key, uint8_t* data) {
-    std::shared_ptr<Pool> pool = poolOf(this, key.pool);
+int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) {
+    written = 0;
+    std::shared_ptr<Pool> pool = poolOf(this, first.pool);
     if (!pool) return SQLB_POOL_NOT_FOUND;
+    const uint32_t size = pool->pageSize;
     KVT_STORAGE_BEFORE_WRITE before = nullptr;
     void* context = nullptr;
     {
@@ -384,23 +386,36 @@ int SQLB_GLOBALS::writePage(const PageKey& key, uint8_t* data) {
         before = hook;
         context = hookContext;
     }
-    if (before)
-        if (int rc = before(context, key.pool, key.object, key.kind, key.page, reinterpret_cast<SQLB_PAGE*>(data),
-                            pool->pageSize))
-            return rc;
-    const ObjectKey object{key.object, key.kind};
+    // The hook agrees to each page before any goes; its first refusal ends
+    // the pages that go.
+    uint32_t agreed = 0;
+    int refused = 0;
+    for (; agreed < count; ++agreed) {
+        uint8_t* page = data + size_t(agreed) * size;
+        if (before && (refused = before(context, first.pool, first.object, first.kind, first.page + agreed,
+                                        reinterpret_cast<SQLB_PAGE*>(page), size)))
+            break;
+    }
+    if (agreed == 0) return refused;
+    const ObjectKey object{first.object, first.kind};
     std::vector<Run> runs;
-    if (int rc = pool->store->mapPages(object, key.page, 1, true, runs)) return rc;
-    uint32_t actual = key.page;
-    pool->store->poolPageOf(object, key.page, actual);
-    // The store's numbers, then the checksum over them.
-    kvtPut32(data, pool->pageSize, SQLBF_page_object_page, key.page);
-    kvtPut32(data, pool->pageSize, SQLBF_page_pool_page, actual);
-    stampChecksum(data, pool->pageSize);
-    const uint64_t at = uint64_t(key.page) * pool->pageSize;
+    if (int rc = pool->store->mapPages(object, first.page, agreed, true, runs)) return rc;
+    for (uint32_t i = 0; i < agreed; ++i) {
+        uint8_t* page = data + size_t(i) * size;
+        uint32_t actual = first.page + i;
+        pool->store->poolPageOf(object, first.page + i, actual);
+        // The store's numbers, then the checksum over them.
+        kvtPut32(page, size, SQLBF_page_object_page, first.page + i);
+        kvtPut32(page, size, SQLBF_page_pool_page, actual);
+        stampChecksum(page, size);
+    }
+    const uint64_t at = uint64_t(first.page) * size;
     uint64_t moved = 0;
-    if (int rc = transferRuns(this, runs, pool->pageSize, at, at, pool->pageSize, data, true, true, moved)) return rc;
-    return notePageWrite(this, *pool);
+    const int rc = transferRuns(this, runs, size, at, at, uint64_t(agreed) * size, data, true, true, moved);
+    written = uint32_t(moved / size);
+    if (rc) return rc;
+    if (int noted = notePageWrite(this, *pool)) return noted;
+    return refused;
 }
 
 extern "C" KVT_EXPORT int kvtStorageCreate(const char* folder) {

@@ -67,7 +67,7 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, syncs{0};
 
     int readPage(const kvt::storage::PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) override;
-    int writePage(const kvt::storage::PageKey& key, uint8_t* data) override;
+    int writePages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) override;
     void readPages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) override;
 };
 

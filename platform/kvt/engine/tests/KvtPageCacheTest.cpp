@@ -184,9 +184,16 @@ TEST_F(KvtPageCacheTest, TheLeastRecentlyUsedUnfixedPageGoesAndADirtyOneIsWritte
     for (uint32_t page = 0; page < 4; ++page) ASSERT_EQ(change(page, uint8_t(0x30 + page), 10 + page), 0);
     EXPECT_EQ(fillOf(0), 0x30);  // page 0 is now the most recently used
     ASSERT_EQ(change(4, 0x34, 14), 0);
-    EXPECT_EQ(hook.calls, 1);
-    EXPECT_EQ(hook.pages, std::set<uint32_t>{1}) << "page 1 was the least recently used";
+    // Page 1 was the least recently used; the changed pages behind it went
+    // with it in one write.
+    EXPECT_EQ(hook.calls, 3);
+    EXPECT_EQ(hook.pages, (std::set<uint32_t>{1, 2, 3}));
     EXPECT_EQ(uint8_t(readFile(objectFile())[4096 + 100]), 0x31) << "written back before its frame was reused";
+    EXPECT_EQ(uint8_t(readFile(objectFile())[3 * 4096 + 100]), 0x33);
+    SQLB_STORAGE_STATS written{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &written), 0);
+    EXPECT_EQ(written.pageWrites, 3u);
+    EXPECT_EQ(written.directWrites + written.bufferedWrites, 1u);
     // A fixed page is never taken: with three fixed, the fourth frame turns over.
     std::vector<SQLB_FIX_REQUEST> held;
     for (uint32_t page : {0u, 2u, 3u}) {
