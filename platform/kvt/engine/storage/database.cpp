@@ -347,24 +347,14 @@ void SQLB_GLOBALS::readPages(const PageKey& first, uint32_t count, uint8_t* cons
     const ObjectKey object{first.object, first.kind};
     std::vector<Run> runs;
     if (pool->store->mapPages(object, first.page, count, false, runs) != 0) return;
-    // One buffer for the whole range, aligned for direct reads, kept by the
-    // thread for its next prefetch.
-    struct Aligned {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
-    };
-    thread_local std::unique_ptr<uint8_t, Aligned> buffer;
-    thread_local size_t bufferSize = 0;
     const size_t bytes = size_t(count) * pool->pageSize;
-    if (bytes > bufferSize) {
-        buffer.reset(static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(4096))));
-        bufferSize = bytes;
-    }
+    uint8_t* buffer = threadScratch(Scratch::ReadAhead, bytes);
     const uint64_t start = uint64_t(first.page) * pool->pageSize;
     uint64_t moved = 0;
-    if (transferRuns(this, runs, pool->pageSize, start, start, bytes, buffer.get(), false, false, moved) != 0) return;
+    if (transferRuns(this, runs, pool->pageSize, start, start, bytes, buffer, false, false, moved) != 0) return;
     for (uint32_t i = 0; i < count && uint64_t(i + 1) * pool->pageSize <= moved; ++i) {
         if (!data[i]) continue;
-        const uint8_t* page = buffer.get() + size_t(i) * pool->pageSize;
+        const uint8_t* page = buffer + size_t(i) * pool->pageSize;
         uint32_t actual = 0;
         if (blankPage(page, pool->pageSize) || pool->store->poolPageOf(object, first.page + i, actual) != 0 ||
             !soundReadPage(page, pool->pageSize, first.page + i, actual))

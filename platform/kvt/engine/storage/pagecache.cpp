@@ -40,26 +40,27 @@ namespace {
 // reads the page itself (and reports what it finds).
 constexpr int kNotPrefetched = 1;
 
-// What a write-back writes from: the pages as they were under their
-// latches, which the write's checksums and numbers may change while others
-// read the frames. Aligned for direct writes; kept by the thread.
-uint8_t* stagingArea(size_t bytes) {
-    struct Aligned {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
-    };
-    thread_local std::unique_ptr<uint8_t, Aligned> area;
-    thread_local size_t size = 0;
-    if (bytes > size) {
-        area.reset(static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(4096))));
-        size = bytes;
-    }
-    return area.get();
-}
-
 // The bytes one write-back writes at most.
 constexpr uint32_t kRunBytes = 256 * 1024;
 
 }  // namespace
+
+uint8_t* threadScratch(Scratch which, size_t bytes) {
+    struct Aligned {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    struct Buffer {
+        std::unique_ptr<uint8_t, Aligned> bytes;
+        size_t size = 0;
+    };
+    thread_local Buffer buffers[2];
+    Buffer& b = buffers[which == Scratch::WriteBack ? 0 : 1];
+    if (bytes > b.size) {
+        b.bytes.reset(static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(4096))));
+        b.size = bytes;
+    }
+    return b.bytes.get();
+}
 
 PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
     : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)), io_(io),
@@ -321,7 +322,9 @@ int PageCache::writeBack(Frame& f, const PageSelection* selection) {
         while (f.writing) await(lock);
         f.writing = true;
     }
-    uint8_t* staging = stagingArea(size_t(runPages_) * pageSize_);
+    // The pages as they were under their latches: the write's checksums
+    // and numbers change the copies while others read the frames.
+    uint8_t* staging = threadScratch(Scratch::WriteBack, size_t(runPages_) * pageSize_);
     std::vector<Frame*> run{&f};
     std::vector<uint64_t> generations(1);
     PageKey key;

@@ -59,6 +59,12 @@ struct PageSelection {
     }
 };
 
+// A buffer of the calling thread, aligned for direct I/O and at least
+// `bytes` long, kept for its next use; each user has its own, so that a
+// write-back and a read-ahead never share one.
+enum class Scratch { WriteBack, ReadAhead };
+uint8_t* threadScratch(Scratch which, size_t bytes);
+
 // How the cache reads and writes a page: the database's part.
 class PageIO {
 public:
