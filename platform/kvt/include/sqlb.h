@@ -361,8 +361,11 @@ int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t release);
 // their files allow, into frames that hold no fixed or changed page (at
 // most a quarter of the buffer pool; nothing is written back for them). A
 // page that does not come sound is left to its fix, which reads and
-// reports it. 0, or SQLB_REQUEST_NOT_VALID, SQLB_POOL_NOT_FOUND.
-int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first, uint32_t count);
+// reports it. The option (SQLB_PREFETCH_*) reads them before the answer or
+// on the database's read-ahead thread. 0, or SQLB_REQUEST_NOT_VALID,
+// SQLB_POOL_NOT_FOUND.
+int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first, uint32_t count,
+                       uint32_t option);
 // Writes the object's dirty pages and syncs its file. The flushes and
 // purges latch the pages they write: a thread releases its own fixes of
 // them first.

@@ -2,8 +2,9 @@
 // releases it at once, so it holds no fix between fetches (its agent may
 // change the rows it scans); a row that moved comes at its home, read
 // through its pointer, and overflow records themselves are passed over.
-// It reads ahead by the pool's prefetch size, so that the pages come from
-// disk in a few large reads rather than one by one.
+// It reads ahead by the pool's prefetch size, the next chunk on the
+// database's read-ahead thread while it works through the one it is in, so
+// that the pages come from disk in large reads and while rows are read.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -47,11 +48,20 @@ int lockForScan(struct sqle_agent_privatecb* agent, SQLD_TCB& t, uint32_t intent
 // Copies the scan's page; false when it lies past the table's end.
 int load(SQLD_SCAN& s) {
     SQLD_TCB& t = *s.table;
-    if (s.page >= s.prefetchedTo && s.prefetchSize > 1) {
-        // Only a speed-up: a page it could not read is read by the fix.
-        const uint32_t n = std::min(s.prefetchSize, t.state->pages - s.page);
-        kvtStoragePrefetch(t.state->globals, &t.dataObject, s.page, n);
-        s.prefetchedTo = s.page + n;
+    if (s.prefetchSize > 1) {
+        // Only a speed-up: a page it could not read is read by the fix. The
+        // chunk the scan is in is read before it, the next one behind its back.
+        const uint32_t pages = t.state->pages;
+        if (s.page >= s.prefetchedTo) {
+            const uint32_t n = std::min(s.prefetchSize, pages - s.page);
+            kvtStoragePrefetch(t.state->globals, &t.dataObject, s.page, n, SQLB_PREFETCH_WAIT);
+            s.prefetchedTo = s.page + n;
+        }
+        if (s.page + s.prefetchSize >= s.prefetchedTo && s.prefetchedTo < pages) {
+            const uint32_t n = std::min(s.prefetchSize, pages - s.prefetchedTo);
+            kvtStoragePrefetch(t.state->globals, &t.dataObject, s.prefetchedTo, n, SQLB_PREFETCH_BACKGROUND);
+            s.prefetchedTo += n;
+        }
     }
     PageFix f(t, s.page, false);
     if (f.rc()) return f.rc();

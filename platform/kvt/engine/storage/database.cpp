@@ -312,6 +312,43 @@ int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSi
 
 using namespace kvt::storage;
 
+namespace kvt::storage {
+
+void ReadAheadThread::request(PageCache& cache, const PageKey& first, uint32_t count) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        requests_.push_back({&cache, first, count});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    changed_.notify_one();
+}
+
+void ReadAheadThread::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        requests_.clear();
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ReadAheadThread::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+        if (stopping_) return;
+        const Request r = requests_.front();
+        requests_.pop_front();
+        lock.unlock();
+        r.cache->prefetch(r.first, r.count);
+        lock.lock();
+    }
+}
+
+}  // namespace kvt::storage
+
 int SQLB_GLOBALS::readPage(const PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) {
     std::shared_ptr<Pool> pool = poolOf(this, key.pool);
     if (!pool) return SQLB_POOL_NOT_FOUND;
@@ -442,6 +479,7 @@ extern "C" KVT_EXPORT int kvtStorageOpen(const char* folder, SQLB_GLOBALS** glob
 
 extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
+    db->readAhead.stop();  // before the caches its reads fill go
     int first = 0;
     for (const auto& pool : poolsOf(db)) {
         int rc = pool->cache->flush(poolSelection(*pool));

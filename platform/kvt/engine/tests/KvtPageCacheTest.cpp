@@ -75,7 +75,7 @@ protected:
         SQLB_STORAGE_STATS before{}, after{}, fixed{};
         ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
         const int entries = diagEntries();
-        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, 0, 30), 0) << "pages past the end are not there to read";
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, 0, 30, SQLB_PREFETCH_WAIT), 0) << "pages past the end are not there to read";
         ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
         EXPECT_EQ(after.pageReads - before.pageReads, hostile ? 18u : 19u);
         EXPECT_EQ(diagEntries(), entries) << "a read ahead reports nothing";
@@ -89,7 +89,8 @@ protected:
             EXPECT_EQ(rc, SQLB_BAD_CHECKSUM);
             EXPECT_EQ(diagEntries(), entries + 1);
         }
-        EXPECT_EQ(kvtStoragePrefetch(db_, nullptr, 0, 4), SQLB_REQUEST_NOT_VALID);
+        EXPECT_EQ(kvtStoragePrefetch(db_, nullptr, 0, 4, SQLB_PREFETCH_WAIT), SQLB_REQUEST_NOT_VALID);
+        EXPECT_EQ(kvtStoragePrefetch(db_, &object_, 0, 4, 7), SQLB_REQUEST_NOT_VALID);
     }
 
     uint16_t pool_ = 0;
@@ -324,6 +325,34 @@ TEST_F(KvtPageCacheTest, AReadAheadBringsTheRangeAndLeavesChangedAndHostilePages
 }
 
 TEST_F(KvtPageCacheTest, AReadAheadInADmsPoolFollowsTheObjectsExtents) { readAheadCase(SQLB_POOL_DMS); }
+
+// Reads ahead on the database's thread while fixes and changes of the same
+// pages go on: every fix finds its page's newest bytes, and a close with
+// requests still queued ends them.
+TEST_F(KvtPageCacheTest, BackgroundReadAheadsBesideFixesAndChangesOfTheirPages) {
+    makeObject(64);
+    std::vector<uint8_t> fills(96);
+    uint64_t nextLsn = 1;
+    auto changeAll = [&](uint8_t base) {
+        for (uint32_t p = 0; p < 96; ++p) {
+            fills[p] = uint8_t(base + p);
+            ASSERT_EQ(change(p, fills[p], nextLsn++), 0);
+        }
+    };
+    changeAll(0);
+    ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+    for (uint8_t round = 1; round <= 3; ++round) {
+        for (uint32_t first = 0; first < 96; first += 16)
+            ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+        for (uint32_t p = 0; p < 96; ++p) ASSERT_EQ(fillOf(p), fills[p]) << "page " << p;
+        changeAll(uint8_t(round * 100));
+    }
+    for (uint32_t first = 0; first < 96; first += 16)
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+    ASSERT_EQ(reopen(), 0);
+    object_ = object(db_, pool_, 10);
+    EXPECT_EQ(fillOf(95), fills[95]);
+}
 
 TEST_F(KvtPageCacheTest, EightThreadsFixChangeAndEvictAtOnce) {
     makeObject(16, SQLB_POOL_DMS);
