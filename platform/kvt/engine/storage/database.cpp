@@ -318,7 +318,7 @@ void ReadAheadThread::request(PageCache& cache, const PageKey& first, uint32_t c
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
-        requests_.push_back({&cache, first, count});
+        requests_.push_back({&cache, first, count, cache.purges()});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     changed_.notify_one();
@@ -342,7 +342,7 @@ void ReadAheadThread::run() {
         const Request r = requests_.front();
         requests_.pop_front();
         lock.unlock();
-        r.cache->prefetch(r.first, r.count);
+        r.cache->prefetch(r.first, r.count, r.purges);
         lock.lock();
     }
 }

@@ -59,6 +59,7 @@ private:
         PageCache* cache;
         PageKey first;
         uint32_t count;
+        uint64_t purges;  // the cache's when asked
     };
     void run();
 

@@ -235,12 +235,18 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     return rc;
 }
 
-void PageCache::prefetch(const PageKey& first, uint32_t count) {
+uint64_t PageCache::purges() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return purges_;
+}
+
+void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
     count = std::min(count, frameCount_ / 4);
     std::vector<Frame*> claimed(count, nullptr);
     bool any = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return;
         for (uint32_t i = 0; i < count; ++i) {
             PageKey key = first;
             key.page += i;
@@ -423,6 +429,12 @@ int PageCache::flush(const PageSelection& selection) {
 }
 
 int PageCache::purge(const PageSelection& selection, bool discard) {
+    {
+        // Read-aheads asked for until now read nothing; those under way
+        // hold their frames fixed, which the purge waits for.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++purges_;
+    }
     if (!discard)
         if (int rc = flush(selection)) return rc;
     std::unique_lock<std::mutex> lock(mutex_);

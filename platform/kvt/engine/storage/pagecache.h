@@ -100,8 +100,14 @@ public:
     // as few reads as the store allows, into frames no fix holds and no
     // change waits in (it never writes a page back; it stops when the next
     // frame to reuse is changed), at most a quarter of the frames. A page
-    // that does not come sound is left for its fix to read.
-    void prefetch(const PageKey& first, uint32_t count);
+    // that does not come sound is left for its fix to read. A read-ahead
+    // asked for before a purge (`purgesBefore`: purges() when it was asked)
+    // reads nothing: the purge may have been the object's deletion or cut,
+    // whose file still holds the pages a moment longer.
+    static constexpr uint64_t kAnyPurges = UINT64_MAX;
+    void prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
+    // How many purges have begun.
+    uint64_t purges();
     // The cache a fix's frame belongs to.
     static PageCache* ownerOf(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.
@@ -161,6 +167,7 @@ private:
     std::vector<Frame*> free_;
     std::vector<std::pair<uint64_t, PageSelection>> directWrites_;
     uint64_t nextTicket_ = 1;
+    uint64_t purges_ = 0;
 };
 
 }  // namespace kvt::storage

@@ -327,8 +327,8 @@ TEST_F(KvtPageCacheTest, AReadAheadBringsTheRangeAndLeavesChangedAndHostilePages
 TEST_F(KvtPageCacheTest, AReadAheadInADmsPoolFollowsTheObjectsExtents) { readAheadCase(SQLB_POOL_DMS); }
 
 // Reads ahead on the database's thread while fixes and changes of the same
-// pages go on: every fix finds its page's newest bytes, and a close with
-// requests still queued ends them.
+// pages go on, and while their object is deleted and made again: every fix
+// finds its page's newest bytes, and a close with requests queued ends them.
 TEST_F(KvtPageCacheTest, BackgroundReadAheadsBesideFixesAndChangesOfTheirPages) {
     makeObject(64);
     std::vector<uint8_t> fills(96);
@@ -347,6 +347,14 @@ TEST_F(KvtPageCacheTest, BackgroundReadAheadsBesideFixesAndChangesOfTheirPages) 
         for (uint32_t p = 0; p < 96; ++p) ASSERT_EQ(fillOf(p), fills[p]) << "page " << p;
         changeAll(uint8_t(round * 100));
     }
+    // An object deleted while its read-aheads wait, and made again: its new
+    // pages are what fixes find, never the old file's.
+    for (uint32_t first = 0; first < 96; first += 16)
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+    ASSERT_EQ(sqlbDMSDeleteObject(&object_, db_), 0);
+    ASSERT_EQ(sqlbCreateObject(&object_, 0, db_), 0);
+    for (uint32_t p = 0; p < 96; ++p) EXPECT_EQ(fillOf(p), -1) << "page " << p << " of the new object";
+    changeAll(7);
     for (uint32_t first = 0; first < 96; first += 16)
         ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
     ASSERT_EQ(reopen(), 0);
