@@ -75,10 +75,15 @@ ZQRC ZQabsCommandList::Execute(ZQMessageQ* queue, ZQDBAgent* agent) {
     if (warningSeen) result.SetWarning(1);
     const TimeStamp end;
     const auto elapsed = static_cast<unsigned long>(end - start);
-    if (!commands.empty())
+    if (!commands.empty()) {
+        // The rows of the list are those its data command moved (none without one).
+        const ZQabsCommand* data = GetDataCommand();
+        const int rows = data ? data->GetAgentMessage().BERowCountSoFar : 0;
+        const int bytes = data ? data->GetAgentMessage().BEByteCountSoFar : 0;
         ZQKernelLogger::CommandListEnd(shortName, c.stepName, c.editionNumber, c.processName, c.stepGroupType,
                                        c.sourceName, c.sourceSubType, c.targetName, c.targetSubType,
-                                       static_cast<int>(elapsed), result);
+                                       static_cast<int>(elapsed), result, rows, bytes);
+    }
     LogStatistics(elapsed, result);
     return result;
 }

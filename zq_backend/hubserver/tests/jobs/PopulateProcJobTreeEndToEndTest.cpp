@@ -238,3 +238,31 @@ TEST_F(TreeChildFailure, AFailedFirstStepEndsTheProcessRunAndTheNextRunStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a run reports: each command list's end record carries the rows its
+// data command moved; the process edition names no resource types.
+class CmdListRowCount : public PopulateProcJobThroughTreeRuns {};
+
+TEST_F(CmdListRowCount, AListEndRecordCountsTheRowsOfTheListAndAProcessEditionHasNoResourceTypes) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(ask(POPULATE_PROCESS, 0, nullptr, "P1"), 0) << dump();
+    const long long edition = newestProcessEdition("P1");
+    EXPECT_EQ(fresh("SELECT sourceirtype FROM " + editions() + " WHERE editionnumber = " + std::to_string(edition)), 0);
+    EXPECT_EQ(fresh("SELECT targetirtype FROM " + editions() + " WHERE editionnumber = " + std::to_string(edition)), 0);
+    const long long s1 = fresh("SELECT editionnumber FROM " + editions() + " WHERE businessview = 'S1'");
+    std::vector<std::string> counts;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            counts.clear();
+            for (const auto& row : hub->logger.rows("MsgType, MsgBENumber, CLRowCount"))
+                if (row[0] == "RuntimeCmdListEnd" && row[1] == std::to_string(s1)) counts.push_back(row[2]);
+            return !counts.empty();
+        },
+        "S1's list end record"))
+        << dump();
+    EXPECT_EQ(counts, std::vector<std::string>{"3"}) << "the three seeds moved";
+}
+
+}  // namespace
