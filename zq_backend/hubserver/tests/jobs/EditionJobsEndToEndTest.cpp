@@ -269,3 +269,82 @@ TEST_F(PurgeDeletesRows, APurgeOfAKilledRunDeletesTheRowsItCommitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two writers of LOAD's table: LOAD (1,000 rows, slowed to about four
+// seconds) runs while LOAD2 (50 rows of a source table of its own) starts;
+// LOAD2 is of type 2 and scans for conflicts only when a writer of the
+// table is of another type.
+class ConflictScan : public jobtest::EndToEndDatabase {
+protected:
+    void SetUp() override {
+        EndToEndDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string from = scratch.source("ITEMS2"), to = scratch.target("ITEMS");
+        ASSERT_EQ(scratch.run({"CREATE TABLE " + from + " (ID INTEGER, NAME VARCHAR(40))",
+                               "INSERT INTO " + from + " SELECT ID, NAME FROM " + scratch.source("ITEMS") +
+                                   " WHERE ID <= 50"}),
+                  "");
+        auto input = table(*sourceIR, from, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+        ZQRC rc;
+        DataResource* output = load->getTargetResource(rc);
+        ASSERT_NE(output, nullptr);
+        auto made = step("LOAD2");
+        reads(*made, *input);
+        writes(*made, *output);
+        map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+        map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+        auto stored = reload("LOAD2");
+        ASSERT_EQ(stored->setAgentSite(loadSite.get()), 0);
+        ASSERT_EQ(stored->setCommitRowCount(100), 0);
+        ASSERT_EQ(stored->setStatus(BusinessView::Test), 0);
+        stored->makeAtomic();
+        stored->setBVType(2);
+        stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+        const ZQSTRING select = stored->genAutoSelectStmt(rc);
+        ASSERT_EQ(rc, 0);
+        stored->setSelectStmt(select);
+        ASSERT_EQ(stored->update(), 0);
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");  // its table's row changed with the new relation
+        ASSERT_NO_FATAL_FAILURE(shapeStep(2, 1));
+    }
+    // The answers' codes by step name, once both came.
+    std::map<std::string, int> answers() {
+        std::map<std::string, int> codes;
+        for (int i = 0; i < 2; ++i) {
+            const auto reply = hub->client().answer(60000);
+            if (!reply) break;
+            codes[reply->GetBVName().toAscii()] = KernelClient::codeOf(*reply);
+        }
+        return codes;
+    }
+};
+
+TEST_F(ConflictScan, AWriterOfTypeTwoMeetsARunningWriterOnlyWhenOneIsOfAnotherType) {
+    struct Case {
+        int runningType;  // LOAD's
+        int loadTwo;      // LOAD2's answer
+    };
+    for (const Case c : {Case{2, 0}, Case{1, srvcode::kEditionPopulating}}) {
+        // The row as the server reads it; the server may still be writing
+        // the step's row after an earlier answer.
+        exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvType = " + std::to_string(c.runningType) +
+             " WHERE name = 'LOAD'");
+        ASSERT_EQ(db.connection().commit(), 0);
+        (void)newEdition(E::kSuccessful);  // an edition that a type-1 run marks for deletion first
+        if (!hub) ASSERT_NO_FATAL_FAILURE(startServer());
+        server->script("15 rowdelay 4\n");  // LOAD's fetch takes about four seconds
+        const std::size_t fetches = received(AGENT_FETCH_AND_INSERT);
+        ASSERT_EQ(send(POPULATE_BV, 0), 0);
+        ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, fetches + 1));
+        server->script("");
+        ASSERT_EQ(send(POPULATE_BV, 0, "LOAD2"), 0);
+        const std::map<std::string, int> codes = answers();
+        EXPECT_EQ(codes, (std::map<std::string, int>{{"LOAD", 0}, {"LOAD2", c.loadTwo}}))
+            << "LOAD of type " << c.runningType << dump();
+    }
+}
+
+}  // namespace
