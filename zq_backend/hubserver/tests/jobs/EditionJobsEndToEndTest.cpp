@@ -348,3 +348,45 @@ TEST_F(ConflictScan, AWriterOfTypeTwoMeetsARunningWriterOnlyWhenOneIsOfAnotherTy
 }
 
 }  // namespace
+
+namespace {
+
+// LOAD in production with two retries and no delay, whose every start fails
+// (its agent site's daemon cannot be reached), with N as its failure cascade: one failed run of LOAD
+// (three attempts) starts N once.
+class NotifyOncePerRun : public jobtest::EndToEndDatabase {};
+
+TEST_F(NotifyOncePerRun, AFailureCascadeRunsOnceForARunWhoseAttemptsAllFailed) {
+    ASSERT_NO_FATAL_FAILURE(shapeStep(2, 3));
+    const std::string seeds = scratch.source("SEEDS");
+    ASSERT_EQ(scratch.run({"CREATE TABLE " + seeds + " (ID INTEGER, NAME VARCHAR(40))"}), "");
+    auto input = table(*sourceIR, seeds, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+    ASSERT_EQ(db.connection().commit(), 0);
+    auto n = chained("N", seeds, idOf(*input), true);
+    relate("BV_POSTCAS_TO_BVFAIL", idOf(*load), idOf(*n));
+    ASSERT_EQ(load->setRetryCount(2), 0);
+    ASSERT_EQ(load->setRetryInterval(0), 0);
+    ASSERT_EQ(load->update(), 0);
+    exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = 'Production' WHERE name IN ('LOAD', 'N')");
+    ASSERT_EQ(db.connection().commit(), 0);
+    // The site's agent daemon is on a host where none listens: each start
+    // of an agent fails to send its spawn request (7174, retried).
+    ASSERT_EQ(loadSite->setSiteHostName(u"127.0.0.2"), 0);
+    ASSERT_EQ(loadSite->update(), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    const auto editionsOf = [&](const char* step, const std::string& also) {
+        return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") + " WHERE businessview = '" + step +
+                     "' AND " + also);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("LOAD", "status = 5 AND retries = 2") == 1; },
+                                  "LOAD's run failed after two retries"))
+        << dump();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("N", "1 = 1") >= 1; }, "N's run")) << dump();
+    // N's own run ends (it cannot start either); no later start of N follows.
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("N", "status = 5") == 1; }, "N's run ended")) << dump();
+    EXPECT_EQ(editionsOf("N", "1 = 1"), 1) << "once per failed run of LOAD" << dump();
+}
+
+}  // namespace
