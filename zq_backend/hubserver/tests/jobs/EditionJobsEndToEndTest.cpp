@@ -446,3 +446,56 @@ TEST_F(NotifyOncePerRun, AFailureCascadeRunsOnceForARunWhoseAttemptsAllFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The retention of a step of type 2: with a maximum of editions it runs as
+// type 0 and keeps that many; without one it keeps one, and without a
+// commit row count the older edition's rows go before the new rows come
+// (one unit of work).
+class RetentionTypeTwo : public jobtest::EndToEndDatabase {};
+
+TEST_F(RetentionTypeTwo, AStepOfTypeTwoKeepsItsMaximumOrOneEdition) {
+    struct Case {
+        int maxEditions;
+        int kept;  // editions with rows after three runs
+    };
+    bool started = false;
+    for (const Case c : {Case{0, 1}, Case{2, 2}}) {
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");
+        ASSERT_NO_FATAL_FAILURE(shapeStep(2, c.maxEditions, 0));
+        if (!started) ASSERT_NO_FATAL_FAILURE(startServer());
+        started = true;
+        std::vector<int> editions;
+        for (int run = 0; run < 3; ++run) {
+            const int e = newEdition(E::kPopulating);
+            ASSERT_EQ(ask(POPULATE_BE, e), 0) << dump();
+            setStatus(e, E::kSuccessful);
+            editions.push_back(e);
+        }
+        int withRows = 0;
+        for (const int e : editions) withRows += rowsOf(e) == 1000 ? 1 : 0;
+        EXPECT_EQ(withRows, c.kept) << "maximum " << c.maxEditions;
+        EXPECT_EQ(rowsOf(editions.back()), 1000);
+        for (std::size_t i = 0; i + c.kept < editions.size(); ++i) {
+            EXPECT_EQ(rowsOf(editions[i]), 0) << "maximum " << c.maxEditions << ", run " << i;
+            EXPECT_EQ(statusOf(editions[i]), -1) << "maximum " << c.maxEditions << ", run " << i;
+        }
+        if (c.maxEditions == 0) {
+            // The last run's delete of the edition it replaced came before
+            // its data moved (one database: an INSERT ... SELECT).
+            const std::vector<std::string> codes = receivedCodes();
+            const auto select = std::find_if(codes.rbegin(), codes.rend(), [](const std::string& code) {
+                return code == std::to_string(AGENT_SELECT_EDITION) ||
+                       code == std::to_string(AGENT_SELECT_AND_INSERT_EDITION);
+            });
+            ASSERT_NE(select, codes.rend());
+            EXPECT_NE(std::find(select, codes.rend(), std::to_string(AGENT_DELETE_EDITION)), codes.rend());
+            EXPECT_EQ(std::find(codes.rbegin(), select, std::to_string(AGENT_DELETE_EDITION)), select)
+                << "no delete after the select";
+        }
+    }
+}
+
+}  // namespace
