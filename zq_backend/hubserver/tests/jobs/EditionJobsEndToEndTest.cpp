@@ -499,3 +499,36 @@ TEST_F(RetentionTypeTwo, AStepOfTypeTwoKeepsItsMaximumOrOneEdition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure goes into the log table once: a second run of LOAD while one
+// runs, with no retry left, is refused with one 7313 record.
+class OneRecordPerFailure : public jobtest::EndToEndDatabase {};
+
+TEST_F(OneRecordPerFailure, AConflictWithoutRetriesIsOneRecord) {
+    ASSERT_NO_FATAL_FAILURE(shapeStep(2, 3));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 3\n");  // the first run's fetch takes about three seconds
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    std::vector<int> codes;
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = hub->client().answer(60000);
+        ASSERT_TRUE(reply) << "answer " << i << dump();
+        codes.push_back(KernelClient::codeOf(*reply));
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{0, srvcode::kWaitsOutConflict})) << dump();
+    std::vector<int> numbers;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kWaitsOutConflict) > 0;
+        },
+        "the conflict's record"));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kWaitsOutConflict), 1) << dump();
+}
+
+}  // namespace
