@@ -506,6 +506,31 @@ namespace {
 // runs, with no retry left, is refused with one 7313 record.
 class OneRecordPerFailure : public jobtest::EndToEndDatabase {};
 
+TEST_F(OneRecordPerFailure, AKilledAgentIsReportedOnceNotOncePerCommandAfterIt) {
+    shapeStep(2, 3, 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");
+    ASSERT_EQ(send(POPULATE_BE, newEdition(E::kPopulating)), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
+    ASSERT_EQ(kill(agents[0], SIGKILL), 0);
+    const auto ended = hub->client().answer(120000);
+    ASSERT_TRUE(ended.has_value()) << dump();
+    EXPECT_EQ(KernelClient::codeOf(*ended), srvcode::kReplyWaitFailed) << dump();
+    // The job's failure is its last record.
+    std::vector<int> numbers;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kJobRunFailed) > 0;
+        },
+        "the job's failure record"));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kCommandNotSent), 0)
+        << "no command is sent to the killed agent" << dump();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kReplyWaitFailed), 1) << dump();
+}
+
 TEST_F(OneRecordPerFailure, AConflictWithoutRetriesIsOneRecord) {
     ASSERT_NO_FATAL_FAILURE(shapeStep(2, 3));
     ASSERT_NO_FATAL_FAILURE(startServer());
