@@ -53,6 +53,10 @@ ZQRC ZQabsCommandList::Execute(ZQMessageQ* queue, ZQDBAgent* agent) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
         ZQabsCommand& command = *commands[i];
         ZQRC rc = command.Execute(*agent, *queue, listFailed, commitCountFetchFailed);
+        // An agent that took no request or gave no reply is gone: the
+        // commands after it (the rollback, the disconnects) would only fail
+        // and report again; its connections went with it.
+        const bool agentGone = rc == srvcode::kCommandNotSent || rc == srvcode::kReplyWaitFailed;
         const bool essential = command.GetFailureFlag() != 0;
         if (rc.GetWarning() != 0) {
             warningSeen = true;
@@ -71,14 +75,20 @@ ZQRC ZQabsCommandList::Execute(ZQMessageQ* queue, ZQDBAgent* agent) {
             listFailed = 1;
             result = ZQRC(srvcode::kEditionCancelled, 0, ZQRC::WhsSrv);
         }
+        if (agentGone) break;  // the list's result stays as the commands left it
     }
     if (warningSeen) result.SetWarning(1);
     const TimeStamp end;
     const auto elapsed = static_cast<unsigned long>(end - start);
-    if (!commands.empty())
+    if (!commands.empty()) {
+        // The rows of the list are those its data command moved (none without one).
+        const ZQabsCommand* data = GetDataCommand();
+        const int rows = data ? data->GetAgentMessage().BERowCountSoFar : 0;
+        const int bytes = data ? data->GetAgentMessage().BEByteCountSoFar : 0;
         ZQKernelLogger::CommandListEnd(shortName, c.stepName, c.editionNumber, c.processName, c.stepGroupType,
                                        c.sourceName, c.sourceSubType, c.targetName, c.targetSubType,
-                                       static_cast<int>(elapsed), result);
+                                       static_cast<int>(elapsed), result, rows, bytes);
+    }
     LogStatistics(elapsed, result);
     return result;
 }

@@ -315,6 +315,17 @@ public:
     void setTargetTableID(const ZQSTRING& id) { targetTableID = id; }
     std::int32_t getEditionProcess() const { return editionprocess; }
     void setEditionProcess(std::int32_t number) { editionprocess = number; }
+    // The fields of a new process edition of the process: bvType 6, step
+    // group type 17, the name, no process run of its own and no resource
+    // types (0, as a process reads and writes no resource itself).
+    void makeProcessEdition(const ZQSTRING& process) {
+        bvType = kProcessBVType;
+        stepgrouptype = kProcessStepGroupType;
+        processname = process;
+        editionprocess = 0;
+        sourceirtype = 0;
+        targetirtype = 0;
+    }
 
 private:
     // A new number once the counter has risen to the table's highest number

@@ -30,9 +30,11 @@ constexpr const char* kBlockingWork =
 constexpr const char* kCompletions =
     " WHERE targetTableID = ? AND businessview != ? AND status in (4,6,5,12)"
     " ORDER BY case when completedts is null then 1 else 0 end, completedts DESC";
-constexpr const char* kStepConflict = " WHERE businessViewId = ? AND (status = 2 OR status = 10)";
+// A populating edition (7903) comes before a purging one (7905), so that
+// both back ends give one answer when a run has marked older editions.
+constexpr const char* kStepConflict = " WHERE businessViewId = ? AND (status = 2 OR status = 10) ORDER BY status";
 constexpr const char* kProcessConflict =
-    " WHERE PROCESSNAME = ? AND BVTYPE = 6 AND STEPGROUPTYPE = 17 AND (status = 2 OR status = 10)";
+    " WHERE PROCESSNAME = ? AND BVTYPE = 6 AND STEPGROUPTYPE = 17 AND (status = 2 OR status = 10) ORDER BY status";
 constexpr const char* kInProgress = " WHERE status = 2 OR status = 10 OR status = 3 OR status = 9";
 
 // The first edition that the query finds, read under the table's lock.

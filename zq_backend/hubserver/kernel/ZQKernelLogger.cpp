@@ -107,8 +107,11 @@ ListRecord listRecord(const ZQSTRING& listType, const ZQSTRING& stepName, int ed
 }
 
 // The end record adds the elapsed time.
-void sendListRecord(ServerLogKind kind, const ListRecord& list, int elapsedSeconds) {
+void sendListRecord(ServerLogKind kind, const ListRecord& list, int elapsedSeconds, int rowCount = 0,
+                    int byteCount = 0) {
     ZQLogMessage message = loggerMessage(kind);
+    message.BERowCountSoFar = rowCount;
+    message.BEByteCountSoFar = byteCount;
     message.CLType = list.listType;
     message.SourceDBType = list.sourceType;
     message.SourceDBName = list.sourceName;
@@ -214,11 +217,11 @@ void ZQKernelLogger::CommandListStart(const ZQSTRING& listType, const ZQSTRING& 
 void ZQKernelLogger::CommandListEnd(const ZQSTRING& listType, const ZQSTRING& stepName, int editionNumber,
                                     const ZQSTRING& processName, int stepGroupType, const ZQSTRING& sourceName,
                                     int sourceSubType, const ZQSTRING& targetName, int targetSubType,
-                                    int elapsedSeconds, const ZQRC& listResult) {
+                                    int elapsedSeconds, const ZQRC& listResult, int rowCount, int byteCount) {
     KernelTrace trace("ZQKernelLogger::CommandListEnd");
     const ListRecord list = listRecord(listType, stepName, editionNumber, processName, stepGroupType, sourceName,
                                        sourceSubType, targetName, targetSubType);
-    sendListRecord(kLogCommandListEnd, list, elapsedSeconds);
+    sendListRecord(kLogCommandListEnd, list, elapsedSeconds, rowCount, byteCount);
     if (!summariesAt(2)) return;
     traceListHead("*** COMMAND LIST END ***", list);
     kernelTraceLine("Elapsed Time:      ", elapsedSeconds);

@@ -40,7 +40,7 @@ public:
     static void CommandListEnd(const ZQSTRING& listType, const ZQSTRING& stepName, int editionNumber,
                                const ZQSTRING& processName, int stepGroupType, const ZQSTRING& sourceName,
                                int sourceSubType, const ZQSTRING& targetName, int targetSubType, int elapsedSeconds,
-                               const ZQRC& listResult);
+                               const ZQRC& listResult, int rowCount = 0, int byteCount = 0);
     static void JobStart(const ZQSTRING& jobType, const ZQSTRING& stepName, int editionNumber,
                          const ZQSTRING& processName, int stepGroupType);
     static void JobEnd(const ZQSTRING& jobType, const ZQSTRING& stepName, int editionNumber,

@@ -107,6 +107,10 @@ ZQRC ZQabsTreeJob::Run() {
 }
 
 ZQRC ZQabsTreeJob::waitOutConflict() {
+    // The validation met the conflict and reported it; without a retry left
+    // the job ends with it at once, and the conflict is not reported twice.
+    const ZQRC conflict = makeFailure({.code = srvcode::kWaitsOutConflict, .method = kRun});
+    if (!isRetryable(conflict)) return conflict;
     ZQJobTable* table = ZQJobTable::Instance();
     for (;;) {
         ZQRC rc = table->CheckConflicts(this);

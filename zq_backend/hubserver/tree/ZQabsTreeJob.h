@@ -11,7 +11,8 @@
 // cancel finds it), waits one retry delay (Retry) and looks again; then it
 // registers for good. Then the tree: one attempt per ProcessTree, repeated
 // after a retry delay while the attempt fails with a transient code and
-// retries are left. A failed conflict wait completes the edition with 5 and
+// retries are left. A failed attempt that is retried starts no failure
+// cascade: the step's run has not ended. A failed conflict wait completes the edition with 5 and
 // releases a waiting process step; a cancelled one (7500) ends the job.
 //
 // ProcessTree: the tree is built (ExplodeDependencyTree: a node per step,

@@ -66,8 +66,11 @@ ZQRC ZQabsDependencyToBePopulated::handleCompletion(const ZQSTRING& completedSte
     // graph (or a stray one after the end) changes nothing.
     if (state != kNotStarted && state != kPopulating) return ZQRC();
 
+    // A root's failure that its tree job retries is no end of the step's
+    // run: its failure cascades wait for the attempt that ends the run.
+    const bool retriedRun = completion != 0 && isRoot() && failureRetried && failureRetried(completion);
     bool stepAdded = false;
-    if (completion != srvcode::kEditionCancelled) startCascades(completion, context, stepAdded);
+    if (completion != srvcode::kEditionCancelled && !retriedRun) startCascades(completion, context, stepAdded);
 
     int status = ZQBusinessEdition::kSuccessful;
     if (completion != 0) {

@@ -27,4 +27,4 @@ int ZQPurgeCommandList::GetCommandListType() const { return kKind.kind; }
 
 ZQSTRING ZQPurgeCommandList::GetShortName() const { return ZQSTRING(kKind.shortName); }
 
-int ZQPurgeCommandList::GetRowsDeleted() const { return deleteCommand->GetAgentMessage().BERowCountSoFar; }
+const ZQabsCommand* ZQPurgeCommandList::GetDataCommand() const { return deleteCommand; }

@@ -1,7 +1,7 @@
 // ZQPurgeCommandList: deletes the rows of the edition given to Build from
 // the step's target: connect, delete, commit; roll back after a failure;
-// always disconnect. After a run, the rows that the agent said its delete
-// removed.
+// always disconnect. Its data command is the delete: its reply carries the
+// rows the agent removed.
 #pragma once
 
 #include "ZQabsBVCommandList.h"
@@ -15,8 +15,7 @@ public:
 
     int GetCommandListType() const override;
     ZQSTRING GetShortName() const override;
-    // The rows the delete removed, as the agent counted them (0 before it ran).
-    int GetRowsDeleted() const;
+    const ZQabsCommand* GetDataCommand() const override;
 
 private:
     ZQDeleteEditionCommand* deleteCommand;

@@ -15,7 +15,11 @@ constexpr int kRunTypeDefaultEdition = 1;
 
 [[maybe_unused]] const bool registered = registerJobClass<ZQPopulateBEJob, POPULATE_BE>();
 
-bool keepsNoEditionInList(int runType) { return runType >= 2 && runType <= 5; }
+// The run types whose list deletes no replaced edition's rows. Run type 2
+// keeps one edition: its list deletes the rows of the one it replaces (first,
+// in the same unit of work, without a commit row count), or they would stay
+// in the table after the edition's row is gone.
+bool keepsNoEditionInList(int runType) { return runType > kStepTypeReplacing && runType <= 5; }
 
 }  // namespace
 

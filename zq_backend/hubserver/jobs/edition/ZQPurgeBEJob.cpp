@@ -105,7 +105,8 @@ ZQRC ZQPurgeBEJob::deleteRows(int saved) {
         if ((rc = list.Execute(&queue, agent)) != 0)
             logKernelContext(rc, kRun, srvcode::kListFailed, name, editionNumber, {GetShortName()});
         else if (request)
-            request->SetRowAndByteCount(static_cast<std::uint32_t>(std::max(0, list.GetRowsDeleted())), 0);
+            request->SetRowAndByteCount(
+                static_cast<std::uint32_t>(std::max(0, list.GetDataCommand()->GetAgentMessage().BERowCountSoFar)), 0);
         (void)ReleaseAgentForJob();
     }
     if (rc != 0) {

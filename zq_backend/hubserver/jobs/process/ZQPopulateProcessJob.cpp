@@ -67,10 +67,7 @@ ZQRC ZQPopulateProcessJob::Validate() {
         return rc;
     }
     if (editionNumber == 0) {
-        edition.setBVType(ZQBusinessEdition::kProcessBVType);
-        edition.setStepGroupType(ZQBusinessEdition::kProcessStepGroupType);
-        edition.setProcessName(processKey);
-        edition.setEditionProcess(0);
+        edition.makeProcessEdition(processKey);
         if ((rc = edition.Create()) != 0) {
             logQMDError(rc, kValidate, srvcode::kJobEditionNotStored, name, 0, {GetShortName()});
             return rc;

@@ -48,11 +48,7 @@ ZQRC ZQActivateProcessJob::ScheduleBusinessEditions() {
         const TimeStamp next = schedule.sync_calcNextSchedule(now, rc);
         if (rc == 0 && now < next) {
             ZQBusinessEdition edition;
-            edition.setBVType(ZQBusinessEdition::kProcessBVType);
-            edition.setStepGroupType(ZQBusinessEdition::kProcessStepGroupType);
-            edition.setProcessName(processName);
-            edition.setSourceIRType(0);
-            edition.setTargetIRType(0);
+            edition.makeProcessEdition(processName);
             rc = edition.Create();
             if (rc == 0) rc = edition.Schedule(next, schedule);
             if (rc != 0)

@@ -42,7 +42,7 @@ TEST(MaintenanceCommandLists, EveryListsCompositionIsItsDefinitions) {
         {"alter table", [] { return std::make_unique<ZQAlterTableCommandList>(u"0000000009"); },
          {"41 AltTgtTbl", "4 (0,1)", "32 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"purge an edition", [] { return std::make_unique<ZQPurgeCommandList>(); },
-         {"10 PrgCmdLst", "4 (0,1)", "9 #0 (0,1)", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
+         {"10 PrgCmdLst", "4 (0,1)", "9 #0 (0,1) data", "2 (0,1)", "24 (1,1)", "14 (2,0)"}},
         {"alter a flat-file step", [] { return std::make_unique<ZQAlterFlatFileCommandList>(); },
          {"26 AltLocFFBusView", "25 pre (0,1)", "12 (0,1)", "4 (0,1)", "3 ff (0,1)", "32 bv (0,1)", "21 (0,1)",
           "22 (0,1)", "2 (0,1)", "24 (1,1)", "13 (2,0)", "14 (2,0)", "25 post (0,1)"}},

@@ -325,3 +325,235 @@ TEST_F(PurgeDeletesRows, APurgeOfAKilledRunDeletesTheRowsItCommitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two writers of LOAD's table: LOAD (1,000 rows, slowed to about four
+// seconds) runs while LOAD2 (50 rows of a source table of its own) starts;
+// LOAD2 is of type 2 and scans for conflicts only when a writer of the
+// table is of another type.
+class ConflictScan : public jobtest::EndToEndDatabase {
+protected:
+    void SetUp() override {
+        EndToEndDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string from = scratch.source("ITEMS2"), to = scratch.target("ITEMS");
+        ASSERT_EQ(scratch.run({"CREATE TABLE " + from + " (ID INTEGER, NAME VARCHAR(40))",
+                               "INSERT INTO " + from + " SELECT ID, NAME FROM " + scratch.source("ITEMS") +
+                                   " WHERE ID <= 50"}),
+                  "");
+        auto input = table(*sourceIR, from, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+        ZQRC rc;
+        DataResource* output = load->getTargetResource(rc);
+        ASSERT_NE(output, nullptr);
+        auto made = step("LOAD2");
+        reads(*made, *input);
+        writes(*made, *output);
+        map(*made, Map::AttributeMap, 1, "", ids[from + ".ID"], ids[to + ".ID"]);
+        map(*made, Map::AttributeMap, 2, "", ids[from + ".NAME"], ids[to + ".NAME"]);
+        auto stored = reload("LOAD2");
+        ASSERT_EQ(stored->setAgentSite(loadSite.get()), 0);
+        ASSERT_EQ(stored->setCommitRowCount(100), 0);
+        ASSERT_EQ(stored->setStatus(BusinessView::Test), 0);
+        stored->makeAtomic();
+        stored->setBVType(2);
+        stored->setFromPartOfSelect(ZQSTRING(" FROM " + from));
+        const ZQSTRING select = stored->genAutoSelectStmt(rc);
+        ASSERT_EQ(rc, 0);
+        stored->setSelectStmt(select);
+        ASSERT_EQ(stored->update(), 0);
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");  // its table's row changed with the new relation
+        ASSERT_NO_FATAL_FAILURE(shapeStep(2, 1));
+    }
+    // The answers' codes by step name, once both came.
+    std::map<std::string, int> answers() {
+        std::map<std::string, int> codes;
+        for (int i = 0; i < 2; ++i) {
+            const auto reply = hub->client().answer(60000);
+            if (!reply) break;
+            codes[reply->GetBVName().toAscii()] = KernelClient::codeOf(*reply);
+        }
+        return codes;
+    }
+};
+
+TEST_F(ConflictScan, AWriterOfTypeTwoMeetsARunningWriterOnlyWhenOneIsOfAnotherType) {
+    struct Case {
+        int runningType;  // LOAD's
+        int loadTwo;      // LOAD2's answer
+    };
+    for (const Case c : {Case{2, 0}, Case{1, srvcode::kEditionPopulating}}) {
+        // The row as the server reads it; the server may still be writing
+        // the step's row after an earlier answer.
+        exec("UPDATE " + ServerDatabase::table("businessview") + " SET bvType = " + std::to_string(c.runningType) +
+             " WHERE name = 'LOAD'");
+        ASSERT_EQ(db.connection().commit(), 0);
+        (void)newEdition(E::kSuccessful);  // an edition that a type-1 run marks for deletion first
+        if (!hub) ASSERT_NO_FATAL_FAILURE(startServer());
+        server->script("15 rowdelay 4\n");  // LOAD's fetch takes about four seconds
+        const std::size_t fetches = received(AGENT_FETCH_AND_INSERT);
+        ASSERT_EQ(send(POPULATE_BV, 0), 0);
+        ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, fetches + 1));
+        server->script("");
+        ASSERT_EQ(send(POPULATE_BV, 0, "LOAD2"), 0);
+        const std::map<std::string, int> codes = answers();
+        EXPECT_EQ(codes, (std::map<std::string, int>{{"LOAD", 0}, {"LOAD2", c.loadTwo}}))
+            << "LOAD of type " << c.runningType << dump();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// LOAD in production with two retries and no delay, whose every start fails
+// (its agent site's daemon cannot be reached), with N as its failure cascade: one failed run of LOAD
+// (three attempts) starts N once.
+class NotifyOncePerRun : public jobtest::EndToEndDatabase {};
+
+TEST_F(NotifyOncePerRun, AFailureCascadeRunsOnceForARunWhoseAttemptsAllFailed) {
+    ASSERT_NO_FATAL_FAILURE(shapeStep(2, 3));
+    const std::string seeds = scratch.source("SEEDS");
+    ASSERT_EQ(scratch.run({"CREATE TABLE " + seeds + " (ID INTEGER, NAME VARCHAR(40))"}), "");
+    auto input = table(*sourceIR, seeds, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+    ASSERT_EQ(db.connection().commit(), 0);
+    auto n = chained("N", seeds, idOf(*input), true);
+    relate("BV_POSTCAS_TO_BVFAIL", idOf(*load), idOf(*n));
+    ASSERT_EQ(load->setRetryCount(2), 0);
+    ASSERT_EQ(load->setRetryInterval(0), 0);
+    ASSERT_EQ(load->update(), 0);
+    exec("UPDATE " + ServerDatabase::table("businessview") + " SET status = 'Production' WHERE name IN ('LOAD', 'N')");
+    ASSERT_EQ(db.connection().commit(), 0);
+    // The site's agent daemon is on a host where none listens: each start
+    // of an agent fails to send its spawn request (7174, retried).
+    ASSERT_EQ(loadSite->setSiteHostName(u"127.0.0.2"), 0);
+    ASSERT_EQ(loadSite->update(), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    const auto editionsOf = [&](const char* step, const std::string& also) {
+        return fresh("SELECT COUNT(*) FROM " + ServerDatabase::table("edition") + " WHERE businessview = '" + step +
+                     "' AND " + also);
+    };
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("LOAD", "status = 5 AND retries = 2") == 1; },
+                                  "LOAD's run failed after two retries"))
+        << dump();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("N", "1 = 1") >= 1; }, "N's run")) << dump();
+    // N's own run ends (it cannot start either); no later start of N follows.
+    ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("N", "status = 5") == 1; }, "N's run ended")) << dump();
+    EXPECT_EQ(editionsOf("N", "1 = 1"), 1) << "once per failed run of LOAD" << dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The retention of a step of type 2: with a maximum of editions it runs as
+// type 0 and keeps that many; without one it keeps one, and without a
+// commit row count the older edition's rows go before the new rows come
+// (one unit of work).
+class RetentionTypeTwo : public jobtest::EndToEndDatabase {};
+
+TEST_F(RetentionTypeTwo, AStepOfTypeTwoKeepsItsMaximumOrOneEdition) {
+    struct Case {
+        int maxEditions;
+        int kept;  // editions with rows after three runs
+    };
+    bool started = false;
+    for (const Case c : {Case{0, 1}, Case{2, 2}}) {
+        ASSERT_EQ(db.connection().commit(), 0);
+        load = reload("LOAD");
+        ASSERT_NO_FATAL_FAILURE(shapeStep(2, c.maxEditions, 0));
+        if (!started) ASSERT_NO_FATAL_FAILURE(startServer());
+        started = true;
+        std::vector<int> editions;
+        for (int run = 0; run < 3; ++run) {
+            const int e = newEdition(E::kPopulating);
+            ASSERT_EQ(ask(POPULATE_BE, e), 0) << dump();
+            setStatus(e, E::kSuccessful);
+            editions.push_back(e);
+        }
+        int withRows = 0;
+        for (const int e : editions) withRows += rowsOf(e) == 1000 ? 1 : 0;
+        EXPECT_EQ(withRows, c.kept) << "maximum " << c.maxEditions;
+        EXPECT_EQ(rowsOf(editions.back()), 1000);
+        for (std::size_t i = 0; i + c.kept < editions.size(); ++i) {
+            EXPECT_EQ(rowsOf(editions[i]), 0) << "maximum " << c.maxEditions << ", run " << i;
+            EXPECT_EQ(statusOf(editions[i]), -1) << "maximum " << c.maxEditions << ", run " << i;
+        }
+        if (c.maxEditions == 0) {
+            // The last run's delete of the edition it replaced came before
+            // its data moved (one database: an INSERT ... SELECT).
+            const std::vector<std::string> codes = receivedCodes();
+            const auto select = std::find_if(codes.rbegin(), codes.rend(), [](const std::string& code) {
+                return code == std::to_string(AGENT_SELECT_EDITION) ||
+                       code == std::to_string(AGENT_SELECT_AND_INSERT_EDITION);
+            });
+            ASSERT_NE(select, codes.rend());
+            EXPECT_NE(std::find(select, codes.rend(), std::to_string(AGENT_DELETE_EDITION)), codes.rend());
+            EXPECT_EQ(std::find(codes.rbegin(), select, std::to_string(AGENT_DELETE_EDITION)), select)
+                << "no delete after the select";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A failure goes into the log table once: a second run of LOAD while one
+// runs, with no retry left, is refused with one 7313 record.
+class OneRecordPerFailure : public jobtest::EndToEndDatabase {};
+
+TEST_F(OneRecordPerFailure, AKilledAgentIsReportedOnceNotOncePerCommandAfterIt) {
+    shapeStep(2, 3, 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");
+    ASSERT_EQ(send(POPULATE_BE, newEdition(E::kPopulating)), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
+    ASSERT_EQ(kill(agents[0], SIGKILL), 0);
+    const auto ended = hub->client().answer(120000);
+    ASSERT_TRUE(ended.has_value()) << dump();
+    EXPECT_EQ(KernelClient::codeOf(*ended), srvcode::kReplyWaitFailed) << dump();
+    // The job's failure is its last record.
+    std::vector<int> numbers;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kJobRunFailed) > 0;
+        },
+        "the job's failure record"));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kCommandNotSent), 0)
+        << "no command is sent to the killed agent" << dump();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kReplyWaitFailed), 1) << dump();
+}
+
+TEST_F(OneRecordPerFailure, AConflictWithoutRetriesIsOneRecord) {
+    ASSERT_NO_FATAL_FAILURE(shapeStep(2, 3));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 3\n");  // the first run's fetch takes about three seconds
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    std::vector<int> codes;
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = hub->client().answer(60000);
+        ASSERT_TRUE(reply) << "answer " << i << dump();
+        codes.push_back(KernelClient::codeOf(*reply));
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{0, srvcode::kWaitsOutConflict})) << dump();
+    std::vector<int> numbers;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            numbers = hub->loggedNumbers();
+            return std::count(numbers.begin(), numbers.end(), srvcode::kWaitsOutConflict) > 0;
+        },
+        "the conflict's record"));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), srvcode::kWaitsOutConflict), 1) << dump();
+}
+
+}  // namespace

@@ -238,3 +238,67 @@ TEST_F(TreeChildFailure, AFailedFirstStepEndsTheProcessRunAndTheNextRunStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a run reports: each command list's end record carries the rows its
+// data command moved; the process edition names no resource types.
+class CmdListRowCount : public PopulateProcJobThroughTreeRuns {};
+
+TEST_F(CmdListRowCount, AListEndRecordCountsTheRowsOfTheListAndAProcessEditionHasNoResourceTypes) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_EQ(ask(POPULATE_PROCESS, 0, nullptr, "P1"), 0) << dump();
+    const long long edition = newestProcessEdition("P1");
+    EXPECT_EQ(fresh("SELECT sourceirtype FROM " + editions() + " WHERE editionnumber = " + std::to_string(edition)), 0);
+    EXPECT_EQ(fresh("SELECT targetirtype FROM " + editions() + " WHERE editionnumber = " + std::to_string(edition)), 0);
+    const long long s1 = fresh("SELECT editionnumber FROM " + editions() + " WHERE businessview = 'S1'");
+    std::vector<std::string> counts;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            counts.clear();
+            for (const auto& row : hub->logger.rows("MsgType, MsgBENumber, CLRowCount"))
+                if (row[0] == "RuntimeCmdListEnd" && row[1] == std::to_string(s1)) counts.push_back(row[2]);
+            return !counts.empty();
+        },
+        "S1's list end record"))
+        << dump();
+    EXPECT_EQ(counts, std::vector<std::string>{"3"}) << "the three seeds moved";
+}
+
+}  // namespace
+
+namespace {
+
+// A cancel of a process step while the agent runs its fetch: the step's run
+// ends cancelled, and the process run ends failed and answers its requester.
+class CancelDuringCommand : public PopulateProcJobThroughTreeRuns {};
+
+TEST_F(CancelDuringCommand, ACancelledStepEndsItsProcessRunFailedWithAnAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("26 reply\n15 rowdelay 1000\n");  // each step's three rows take about three seconds
+    ASSERT_EQ(db.connection().commit(), 0);
+    ASSERT_EQ(hub->client().send(POPULATE_PROCESS, true, [](ZQKernelMessage& m) { m.SetBVName("P1"); }), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    long long s1 = 0;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            return (s1 = fresh("SELECT COALESCE(MAX(editionnumber), 0) FROM " + editions() +
+                               " WHERE businessview = 'S1' AND status = 2")) != 0;
+        },
+        "S1's edition populating"));
+    ASSERT_EQ(send(CANCEL_BE, static_cast<int>(s1), "S1"), 0);
+    std::optional<ZQKernelMessage> process, cancel;
+    for (int i = 0; i < 2; ++i) {
+        std::optional<ZQKernelMessage> reply = hub->client().answer(60000);
+        ASSERT_TRUE(reply.has_value()) << "answer " << i << dump();
+        (reply->GetCommand() == CANCEL_BE ? cancel : process) = reply;
+    }
+    ASSERT_TRUE(cancel && process) << dump();
+    EXPECT_EQ(KernelClient::codeOf(*cancel), 0) << "the cancel was taken";
+    EXPECT_EQ(KernelClient::codeOf(*process), 7070) << dump();
+    EXPECT_EQ(statusOf(static_cast<int>(s1)), E::kCancelled) << dump();
+    EXPECT_EQ(statusOf(static_cast<int>(newestProcessEdition("P1"))), E::kFailed) << dump();
+    EXPECT_EQ(processEditions("P1", "status = 2"), 0);
+}
+
+}  // namespace

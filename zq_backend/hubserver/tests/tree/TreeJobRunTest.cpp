@@ -508,7 +508,8 @@ TEST_F(TreeExplosion, AReplaceTreeReplacesTheRootAndPopulatesTheChildren) {
 }
 
 // A production step starts its pre-cascades (first attempt only) and, by
-// the outcome, its post-cascades (persistent production steps only).
+// the outcome of the run, its post-cascades (persistent production steps
+// only; an attempt that is retried starts no failure cascade).
 TEST_F(TreeExplosion, TheRootsCascadesByMomentStatusAndAttempt) {
     setStatus("LOAD", "Production");
     struct Cascaded {
@@ -542,9 +543,9 @@ TEST_F(TreeExplosion, TheRootsCascadesByMomentStatusAndAttempt) {
     ASSERT_TRUE(answer());
     ASSERT_TRUE(answerAfterDelays());
     ASSERT_TRUE(jobsEnded());
-    ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 5; }, 10000));
-    EXPECT_EQ(onlyNames(), (std::vector<std::string>{"PRE", "FAIL", "POST"}))
-        << "PRE on the first attempt, FAIL after it failed, POST after the retry succeeded";
+    ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 4; }, 10000));
+    EXPECT_EQ(onlyNames(), (std::vector<std::string>{"PRE", "POST"}))
+        << "PRE on the first attempt, no FAIL for the attempt that was retried, POST after the retry succeeded";
     for (const auto& r : recording->requests()) {
         if (r.command == POPULATE_BV) {
             EXPECT_EQ(r.parentId, loadId) << r.name;
