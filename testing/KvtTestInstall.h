@@ -8,9 +8,10 @@
 //   build's programs and libraries given;
 // - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
 // Every node service of the instance is stopped (forced) when it goes, and
-// the variables are taken back. Later engine and command-line tests add to it:
-// writeCommandWindowFile writes the command window's records, which a
-// command line front end reads from the instance's run folder.
+// the variables and a diagnostic folder inside it are taken back. Later
+// engine and command-line tests add to it: writeCommandWindowFile writes the
+// command window's records, which a command line front end reads from the
+// instance's run folder.
 #pragma once
 
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScratchFolder.h"
@@ -29,6 +31,7 @@
 #include "instlayout.h"
 #include "nodefile.h"
 #include "sqloenv.h"
+#include "sqlt.h"
 
 namespace zqtest {
 
@@ -55,6 +58,11 @@ public:
         for (const char* name : {"KVT_INSTROOT", "KVTINSTANCE", "KVT_INSTALL_PATH", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT"})
             unsetenv(name);
         sqlo_force_refresh_env();
+        // The layer keeps the diagnostic folder it found: one in this
+        // instance goes back to the environment's before the folder goes,
+        // so that later entries are not lost in a folder that is gone.
+        char diag[SQLT_DIAG_PATH_SIZE];
+        if (sqltGetDiagPath(diag, 1) == 0 && std::string_view(diag).starts_with(root())) sqltSetDiagPath(nullptr);
     }
     KvtTestInstall(const KvtTestInstall&) = delete;
     KvtTestInstall& operator=(const KvtTestInstall&) = delete;
