@@ -1,5 +1,6 @@
-# The build rule of the engine platform's shared libraries and of the second
-# family's libraries: each exports exactly the names of its export list.
+# The build rule of the engine platform's shared libraries, of the second
+# family's libraries and of the first family's libraries that a foreign host
+# loads: each exports exactly the names of its export list.
 #
 # kvt_add_engn_library(<name> SOURCES <files...> EXPORTS <list> [LIBS <libs...>] [NO_MARKER])
 #   engn/<name> as lib<name>.so: hidden symbols, a version script generated
@@ -12,6 +13,10 @@
 #   The same for a shared library of platform/kvt, without the marker. With
 #   DECLARED_IN the test also fails on a listed name that no header of those
 #   folders (the library's public headers) declares.
+# zq_add_exporting_library(<name> SOURCES <files...> EXPORTS <list> TEST <test name>
+#                          [LIBS <libs...>] [DECLARED_IN <folders...>])
+#   The same for a shared library of the first family that a foreign host
+#   loads (the Java binding), with its test named TEST.
 #
 # An export list holds one name a line, '#' starts a comment: a C name as it
 # is, a C++ name as "c++ <demangled signature>". The test fails on a listed
@@ -49,13 +54,23 @@ function(kvt_add_platform_library name)
   set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
 endfunction()
 
+function(zq_add_exporting_library name)
+  cmake_parse_arguments(K "" "EXPORTS;TEST" "SOURCES;LIBS;DECLARED_IN" ${ARGN})
+  _kvt_shared_library(${name} ${K_EXPORTS} "${K_SOURCES}" "${K_LIBS}" "" "${K_DECLARED_IN}" ${K_TEST})
+endfunction()
+
 # Registers a static library or header target of platform/kvt as one that an
 # engn library may link.
 function(kvt_platform_library name)
   set_property(GLOBAL APPEND PROPERTY KVT_PLATFORM_LIBRARIES ${name})
 endfunction()
 
+# An argument after header_folders names the test (ExportList.<name> without one).
 function(_kvt_shared_library name exports sources libs extra header_folders)
+  set(test ExportList.${name})
+  if(ARGC GREATER 6)
+    set(test ${ARGV6})
+  endif()
   get_filename_component(exports ${exports} ABSOLUTE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports})
   file(STRINGS ${exports} lines)
@@ -100,8 +115,8 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
   target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
   target_link_libraries(${name} PRIVATE ${libs})
 
-  add_test(NAME ExportList.${name}
+  add_test(NAME ${test}
            COMMAND ${Python3_EXECUTABLE} ${KVT_EXPORT_CHECK} ${CMAKE_NM} $<TARGET_FILE:${name}> ${expected} ${KVT_LIBC}
                    ${header_folders})
-  set_tests_properties(ExportList.${name} PROPERTIES LABELS whole)
+  set_tests_properties(${test} PROPERTIES LABELS whole)
 endfunction()

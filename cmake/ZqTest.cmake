@@ -16,12 +16,17 @@ function(zq_add_gtest name)
   # test writes the user's own registry folder.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry;${T_ENVIRONMENT}")
-  set(properties)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   if(T_LABELS)
-    string(REPLACE ";" "\;" labels "${T_LABELS}")
-    set(properties PROPERTIES LABELS "${labels}")
+    # The labels go on the discovered tests once discovery has listed them
+    # (in ${name}_TESTS): a list passed through the discovery's PROPERTIES
+    # loses its separators, and a test would keep only the first label.
+    set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(CONFIGURE OUTPUT ${labels} CONTENT
+         "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"@T_LABELS@\")\nendif()\n"
+         @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   zq_add_shuffled_run(${name} ${name} LABELS ${T_LABELS})
 endfunction()
 

@@ -4,11 +4,13 @@ alternative at the top level of each filter matches at least one test that
 CTest knows in the build folder, so that a renamed suite cannot leave an
 example that runs nothing.
 
-    readmeexamples.py <ctest> <build folder> <README>...
+    readmeexamples.py <ctest> <build folder> <README or folder>...
 
+A folder stands for its manuals, as scripts/checklinks --list finds them.
 Prints one line per alternative that selects nothing and ends with 1 when
 there is one. Placeholders in angle brackets (<program>) are skipped.
 """
+import os
 import re
 import subprocess
 import sys
@@ -30,7 +32,20 @@ def alternatives(regex):
     return parts + [current]
 
 
-def main(ctest, build, *readmes):
+def manuals(paths):
+    """The files named, and the manuals of the folders named."""
+    checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts', 'checklinks')
+    for path in paths:
+        if os.path.isdir(path):
+            listed = subprocess.run([sys.executable, checker, '--list', path],
+                                    capture_output=True, text=True, check=True).stdout
+            yield from (os.path.join(path, name) for name in listed.split('\n') if name)
+        else:
+            yield path
+
+
+def main(ctest, build, *paths):
+    readmes = list(manuals(paths))
     listed = subprocess.run([ctest, '-N'], cwd=build, capture_output=True, text=True, check=True).stdout
     tests = LISTED.findall(listed)
     faults = []

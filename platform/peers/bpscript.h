@@ -2,7 +2,8 @@
 // command id, optionally only when fields of cmd_parms hold given values,
 // the answer: the sqlca, writes into cmd_parms, message lines, further
 // answered blocks, lines of the command's temporary message file, a delay,
-// the back end's death. Its format is in the README ("The back-end peer").
+// the back end's death. Its format is in platform/peers/README.md (the
+// script, KVTBP_SCRIPT).
 #pragma once
 
 #include <cstdint>

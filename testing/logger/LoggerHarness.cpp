@@ -188,11 +188,6 @@ std::string LoggerHarness::logFile(const std::string& name) const { return scrat
 
 std::string LoggerHarness::serviceFile(const std::string& name) const { return scratch_.file("services/" + name); }
 
-std::string zqtest::asanOptionsWith(const char* option) {
-    const char* own = std::getenv("ASAN_OPTIONS");
-    return (own && *own ? std::string(own) + ":" : std::string()) + option;
-}
-
 std::size_t zqtest::occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -109,9 +109,6 @@ bool eventually(Done done) {
 
 // How often part stands in text.
 std::size_t occurrences(const std::string& text, const std::string& part);
-// This process's address-sanitizer options with one more, for a logger
-// started under the sanitizer.
-std::string asanOptionsWith(const char* option);
 // Connects to the loopback port, writes the bytes as they are, then closes:
 // a peer that speaks no message.
 void sendRaw(unsigned port, const std::string& bytes);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "listenaddress.h"
+
 namespace {
 
 constexpr unsigned kWaitMs = 10000;
@@ -10,7 +12,13 @@ const ZQSTRING kMarker("<drain marker>");
 }  // namespace
 
 WipQueue::WipQueue() {
-    if (queue_.Create(0, 100) != 0) throw std::runtime_error("the client's queue cannot listen");
+    // On every interface: the tests tell clients of one queue apart by the
+    // loopback address (127.0.0.x) that a message is sent to.
+    const ZQSTRING before(listenAddressText());
+    (void)setListenAddress("*");
+    const ZQRC created = queue_.Create(0, 100);
+    (void)setListenAddress(before);
+    if (created != 0) throw std::runtime_error("the client's queue cannot listen");
 }
 
 WipQueue::~WipQueue() { close(); }

@@ -1,5 +1,5 @@
 // Test support: a work-in-progress client of the test, a queue on a free
-// loopback port that receives what the server announces.
+// port of every interface that receives what the server announces.
 #pragma once
 
 #include <vector>

@@ -18,6 +18,9 @@ constexpr Row number(ComponentEnum c, const char* name, int value, const char* s
 constexpr Row text(ComponentEnum c, const char* name, const char* value) {
     return {.component = c, .name = name, .kind = Row::Text, .text = value};
 }
+constexpr Row plainText(ComponentEnum c, const char* name, const char* value) {
+    return {.component = c, .name = name, .kind = Row::Text, .text = value, .plain = true};
+}
 constexpr Row message(ComponentEnum c, const char* name, long id, const char* after = "") {
     return {.component = c, .name = name, .kind = Row::Message, .message = id, .text = after};
 }
@@ -45,7 +48,7 @@ constexpr Row kRows[] = {
     text(COMP_RTK, "AGENTMODULE", "RZT2AGNT"),
     number(COMP_RTK, "AGENTSTARTSTOPTO", 30000),
     hostName(COMP_RTK, "KERNELHOSTNAME"),
-    text(COMP_RTK, "INITSCHEDULEMODE", "MANUAL"),
+    plainText(COMP_RTK, "INITSCHEDULEMODE", "MANUAL"),
     text(COMP_LOG, "LOGSERVICENAME", "zqlogger"),
     hostName(COMP_LOG, "LOGHOSTNAME"),
     number(COMP_LOG, "LOGPURGELIMIT", 1000),
@@ -63,7 +66,7 @@ constexpr Row kRows[] = {
     message(COMP_QMD, "NTFCSUBJECT", 45382),  // 30
     message(COMP_QMD, "NTFCMESSAGE", 45383),
     text(COMP_QMD, "EMAILSERVER", ""),
-    text(COMP_QMD, "MIGRATELEVEL", ""),
+    plainText(COMP_QMD, "MIGRATELEVEL", ""),
     message(COMP_QMD, "GENERIC_SQL", 45371),
     message(COMP_QMD, "KVTJWV_UDPGROUP", 45327),
     message(COMP_QMD, "KVTKWB_UDPGROUP", 45328),
@@ -162,6 +165,11 @@ const ConfigurationRow* defaultConfigurationRow(ComponentEnum component, std::st
     for (const Row& row : kRows)
         if (row.component == component && name == row.name) return &row;
     return nullptr;
+}
+
+bool clientMayChange(ComponentEnum component, std::string_view name, bool heldAsText) {
+    const ConfigurationRow* row = defaultConfigurationRow(component, name);
+    return row ? row->clientMayChange() : !heldAsText;
 }
 
 ConfigurationDefaults ConfigurationDefaults::local(ZQSTRING (*messageText)(long)) {

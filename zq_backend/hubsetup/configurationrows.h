@@ -9,6 +9,14 @@
 // a message number (with a fixed text after it for some), the host name, or
 // the log folder. Only the Agent component's TRACELVL row has a short name
 // ("D").
+//
+// The vocabulary also says which rows a client may change through the
+// server (its configuration update): not those whose value names something
+// that the programs run, load, open or reach (a program, a command line, a
+// library, a folder, a file, a host, a service or a data source). Those
+// change only through the set-up program on the machine. A text row names
+// such a thing unless it is marked plain, so a new row is refused until
+// someone decides otherwise.
 #pragma once
 
 #include <span>
@@ -28,15 +36,26 @@ struct ConfigurationRow {
     long message = 0;          // Message: its number
     const char* text = "";     // Text: the value; Message: appended to the message's text
     const char* shortName = "";
+    // Text: the value names nothing outside the configuration (a mode, a level).
+    bool plain = false;
 
     // Whether the row holds a text ("C") rather than a number ("N").
     bool holdsText() const { return kind != Number; }
+    // Whether a client may change the row: numbers, national-language
+    // texts and plain texts.
+    bool clientMayChange() const { return kind == Number || kind == Message || (kind == Text && plain); }
 };
 
 // The 120 rows, in their order.
 std::span<const ConfigurationRow> defaultConfigurationRows();
 // The row of that component and name (exact), or null.
 const ConfigurationRow* defaultConfigurationRow(ComponentEnum component, std::string_view name);
+
+// Whether a client may change the row of that component and name, which
+// the configuration holds as text or not: a row of the vocabulary as it
+// says; any other row only as a number (its text may name anything: the
+// connection rows, the peers' list).
+bool clientMayChange(ComponentEnum component, std::string_view name, bool heldAsText);
 
 // What the defaults that depend on the machine and the catalogue are.
 struct ConfigurationDefaults {

@@ -6,6 +6,7 @@
 #include "RegistryKey.h"
 #include "ZQIniFile.h"
 #include "failure.h"
+#include "listenaddress.h"
 #include "passwordcipher.h"
 #include "passwordsource.h"
 #include "setupcodes.h"
@@ -107,6 +108,21 @@ ZQRC RegisterOLE() { return ZQRC(); }
 
 ZQRC RegisterOLECheck() { return ZQRC(); }
 
+namespace {
+
+// The service parameter ListenAddress, from $ZQ_LISTEN_ADDRESS: where the
+// services listen (listenaddress.h); empty, on the loopback address. A text
+// that names no address is refused and the stored one kept.
+ZQRC writeListenAddress(ZQIniFile& parameters) {
+    const ZQSTRING address(environmentValue("ZQ_LISTEN_ADDRESS"));
+    in_addr_t parsed = 0;
+    if (!address.empty())
+        if (ZQRC rc = parseListenAddress(address, parsed); rc != 0) return rc;
+    return parameters.WriteRegValue(ZQIniFile::kListenAddress, address);
+}
+
+}  // namespace
+
 ZQRC WriteDBParmsToReg(const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTRING& userId,
                        const ZQSTRING& password, const ZQSTRING& logDirectory) {
     ZQIniFile parameters;
@@ -121,5 +137,6 @@ ZQRC WriteDBParmsToReg(const ZQSTRING& database, const ZQSTRING& prefix, const Z
     }
     parameters.LogDirectory = logDirectory == ZQSTRING("NULL") ? ZQSTRING(environmentValue("ZQS_LOGGING")) : logDirectory;
     parameters.InstanceName = environmentValue("KVTINSTANCE");
-    return parameters.Write();
+    if (ZQRC rc = parameters.Write(); rc != 0) return rc;
+    return writeListenAddress(parameters);
 }

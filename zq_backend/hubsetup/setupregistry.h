@@ -47,6 +47,7 @@ ZQRC RegisterOLECheck();
 // Code 9: stores the service parameters (ZQIniFile), the password
 // enciphered. An empty password is taken from $ZQ_PASSWORD_FILE or
 // $ZQ_PASSWORD; the log folder "NULL" stands for $ZQS_LOGGING; the instance
-// is $KVTINSTANCE.
+// is $KVTINSTANCE; the services' listen address (ListenAddress) is
+// $ZQ_LISTEN_ADDRESS, empty (the loopback address) when it is not set.
 ZQRC WriteDBParmsToReg(const ZQSTRING& database, const ZQSTRING& prefix, const ZQSTRING& userId,
                        const ZQSTRING& password, const ZQSTRING& logDirectory);

@@ -26,6 +26,8 @@
                       (KVT_CCSID_##shift == 1) == ((class_) == 7) && sizeof(substitution) > 1,                \
                   #name ": class, kind, shift and substitution agree");
 #define KVT_ENV(name, number, variable, type, levels, default_, meaning) KVT_CONSTANT(name, number)
+#define KVT_OBJECT_KIND(name, kind, suffix, loadType, backupKind, meaning) KVT_CONSTANT(name, kind)
+#define KVT_POOL_STATE(name, bit, conflicts, access, meaning) KVT_CONSTANT(name, bit)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -34,27 +36,72 @@
     static_assert(((value) >> 31) == KVT_REASON_##error && (((value) >> 24) & 0x7F) == (class_) && \
                       (((value) >> 16) & 0xFF) == (component),                      \
                   #name ": the error bit, class and component columns match the value");
+// A value type's columns: its compare codes are codes of comparetypes.def
+// (or none), and only a FIXED type states a width.
+#define KVT_VALUE_STORAGE_FIXED 1
+#define KVT_VALUE_STORAGE_DECLARED 0
+#define KVT_VALUE_STORAGE_PACKED 0
+#define KVT_VALUE_STORAGE_VARYING 0
+#define KVT_VALUE_STORAGE_LONG 0
+#define KVT_VALUE_STORAGE_LOB 0
+#define KVT_VALUE_STORAGE_OTHER 0
+#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning)  \
+    KVT_CONSTANT(name, code)                                                                         \
+    static_assert((int)(compare) >= -1 && (int)(compare) < (int)SQLV_COMPARE_CODES &&                \
+                      (int)(nullableCompare) >= -1 && (int)(nullableCompare) < (int)SQLV_COMPARE_CODES && \
+                      (KVT_VALUE_STORAGE_##storage == 1) == ((bytes) > 0) && sizeof(text) > 0,       \
+                  #name ": compare codes in range, and a width only for a fixed type");
+// A type name's length form is one of the forms valuetypes.def describes.
+#define KVT_TYPENAME_FORM_NONE 1
+#define KVT_TYPENAME_FORM_OPTIONAL 1
+#define KVT_TYPENAME_FORM_REQUIRED 1
+#define KVT_TYPENAME_FORM_PRECISION 1
+#define KVT_TYPENAME_FORM_LOB 1
+#define KVT_TYPENAME(text, type, form, length, scale, meaning) \
+    static_assert(KVT_TYPENAME_FORM_##form == 1 && (type) >= 0 && sizeof(text) > 1, text ": a length form");
 #include "ccsid.def"
 #include "channelkinds.def"
 #include "commresults.def"
+#include "comparetypes.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "memoryflags.def"
 #include "messageresults.def"
+#include "objectkinds.def"
 #include "openoptions.def"
 #include "ossoptions.def"
 #include "parameters.def"
+#include "parsecodes.def"
+#include "poolstates.def"
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "storageoptions.def"
 #include "syncoptions.def"
 #include "territories.def"
+#include "valuetypes.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
+#undef KVT_OBJECT_KIND
+#undef KVT_POOL_STATE
 #undef KVT_CCSID
 #undef KVT_CCSID_SHIFT
 #undef KVT_CCSID_NOSHIFT
 #undef KVT_REASON
 #undef KVT_REASON_ERROR
 #undef KVT_REASON_SUCCESS
+#undef KVT_VALUETYPE
+#undef KVT_VALUE_STORAGE_FIXED
+#undef KVT_VALUE_STORAGE_DECLARED
+#undef KVT_VALUE_STORAGE_PACKED
+#undef KVT_VALUE_STORAGE_VARYING
+#undef KVT_VALUE_STORAGE_LONG
+#undef KVT_VALUE_STORAGE_LOB
+#undef KVT_VALUE_STORAGE_OTHER
+#undef KVT_TYPENAME
+#undef KVT_TYPENAME_FORM_NONE
+#undef KVT_TYPENAME_FORM_OPTIONAL
+#undef KVT_TYPENAME_FORM_REQUIRED
+#undef KVT_TYPENAME_FORM_PRECISION
+#undef KVT_TYPENAME_FORM_LOB
 #undef KVT_CONSTANT

@@ -32,6 +32,20 @@ int sqlowrite(SQLO_FHANDLE handle, const void* buffer, size_t length, size_t* co
 // the new position.
 int sqlochgfileptr(SQLO_FHANDLE handle, uint32_t offsetLow, int32_t offsetHigh, int origin, int64_t* position);
 int sqloclose(SQLO_FHANDLE handle);
+// Reads and writes at `offset`, as sqloread and sqlowrite do, without
+// moving the file position: threads may share one handle. A handle opened
+// with SQLO_OPEN_DIRECT takes buffers, lengths and offsets aligned to 4096.
+int kvtReadAt(SQLO_FHANDLE handle, void* buffer, size_t length, uint64_t offset, size_t* count);
+int kvtWriteAt(SQLO_FHANDLE handle, const void* buffer, size_t length, uint64_t offset, size_t* count);
+// Makes what was written to the file durable: its data and its size reach
+// the disk before the call returns (fdatasync). Counts for the sync fault
+// hook; a failed sync answers the layer's code (SQLO_NOT_OPENABLE for an
+// I/O error), and what was written since the last sync that succeeded may
+// be lost.
+int sqlofsync(SQLO_FHANDLE handle);
+// Makes the entries of the folder `path` durable: files made, renamed or
+// removed in it stay so through a crash. Counts for the sync fault hook.
+int sqlofsyncFolder(const char* path);
 // Sets the file's size (low and high words); 0, 0 empties it.
 int sqlonewsize(SQLO_FHANDLE handle, uint32_t sizeLow, uint32_t sizeHigh);
 // The file's size in two halves, its modification time (seconds) and its

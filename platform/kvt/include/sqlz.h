@@ -8,8 +8,14 @@
 // with its reason value as token, so that no failure becomes a success on
 // its way into an sqlca; a code without the error bit and without a row maps
 // to 0.
+//
+// Also the engine's value descriptor sqlz_value, the value of a row
+// (SQLD_VALUE) and the column descriptor of a table (SQLD_COLUMN); their
+// type codes and flags are those of tables/valuetypes.def.
 #pragma once
 
+#include <assert.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "sqlca.h"
@@ -80,6 +86,52 @@ void sqlzelsc(struct sqle_agent_privatecb* agent, struct sqlca* ca, int32_t code
 // engine, the administration API and the front ends share it.
 void sqlegsca(int32_t sqlcode, int count, const uint16_t* lengths, const char* const* tokens,
               struct sqlca* ca);
+
+// The engine's value descriptor: a value's type (SQLV_TYPE_*), its length in
+// bytes (type SQLV_TYPE_DECIMAL: the precision in the low byte, the scale in
+// the high byte; VARCHAR and VARGRAPHIC: the stored length, which never lives
+// in the bytes), its flags (SQLZ_VALUE_NULL, SQLZ_VALUE_STORE_LONG, the
+// indicator bits SQLZ_VALUE_INDICATOR_BITS), the code page of its bytes (0:
+// bytes taken as they are) and the address of its bytes. Some callers read
+// the flags and the code page as one 32-bit flags word, whose bits 16 to 31
+// (the code page) a conversion passes on to its target.
+typedef struct sqlz_value {
+    uint16_t type;
+    int16_t length;
+    uint16_t flags;
+    uint16_t codepage;
+    void* data;
+} sqlz_value;
+static_assert(offsetof(sqlz_value, type) == 0 && offsetof(sqlz_value, length) == 2 &&
+                  offsetof(sqlz_value, flags) == 4 && offsetof(sqlz_value, codepage) == 6 &&
+                  offsetof(sqlz_value, data) == 8,
+              "sqlz_value: type, length, flags, code page, then the data address");
+
+// A value of a row: the number of its column in the table (0-based), 14 bytes
+// that the engine keeps for itself, and the value.
+typedef struct SQLD_VALUE {
+    uint16_t column;
+    unsigned char engine[14];
+    sqlz_value value;
+} SQLD_VALUE;
+static_assert(offsetof(SQLD_VALUE, engine) == 2 && offsetof(SQLD_VALUE, value) == 16,
+              "SQLD_VALUE: the column number, 14 bytes, then the value");
+
+// A column of a table (8 bytes): its type, its declared length (DECIMAL:
+// precision and scale as in sqlz_value), its flags (SQLD_COLUMN_NULLABLE,
+// SQLD_COLUMN_NOT_NULL, SQLD_COLUMN_COMPRESS_DEFAULT) and the offset of its
+// slot in the fixed part of a standard record.
+typedef struct SQLD_COLUMN {
+    uint16_t type;
+    int16_t length;
+    uint16_t flags;
+    uint16_t offset;
+} SQLD_COLUMN;
+static_assert(sizeof(SQLD_COLUMN) == 8 && offsetof(SQLD_COLUMN, flags) == 4 && offsetof(SQLD_COLUMN, offset) == 6,
+              "SQLD_COLUMN: type, length, flags, offset in 8 bytes");
+
+// The packed length of a decimal of `precision` digits: (precision + 2) / 2.
+static inline int sqlzPackedLength(int precision) { return (precision + 2) / 2; }
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -21,6 +21,11 @@
 
 namespace kvt::inst {
 
+// The files of a database's folder that the page store reads by name.
+inline constexpr const char* kDbCfgFile = "db.cfg";
+inline constexpr const char* kPoolsTableFile = "pools.tbl";
+inline constexpr const char* kBufferPoolFile = "bufpool.bpf";
+
 // The highest node and database numbers the folder names can carry.
 inline constexpr int kMaxNode = 999;
 inline constexpr int kMaxDatabase = 99999;
@@ -70,9 +75,11 @@ public:
 
     // "NODE0000/DB00001" (database 1 to kMaxDatabase) and what it holds.
     std::string databaseFolder(int node, int database) const;
-    std::string dbCfg(int node, int database) const { return databaseFolder(node, database) + "/db.cfg"; }
-    std::string poolsTable(int node, int database) const { return databaseFolder(node, database) + "/pools.tbl"; }
-    std::string bufferPoolFile(int node, int database) const { return databaseFolder(node, database) + "/bufpool.bpf"; }
+    std::string dbCfg(int node, int database) const { return databaseFolder(node, database) + "/" + kDbCfgFile; }
+    std::string poolsTable(int node, int database) const { return databaseFolder(node, database) + "/" + kPoolsTableFile; }
+    std::string bufferPoolFile(int node, int database) const {
+        return databaseFolder(node, database) + "/" + kBufferPoolFile;
+    }
     std::string pathCfg(int node, int database) const { return databaseFolder(node, database) + "/kvtpath.cfg"; }
     std::string tableSpaceHistory(int node, int database) const { return databaseFolder(node, database) + "/KVTTSCHG.HIS"; }
     std::string recoveryHistory(int node, int database) const { return databaseFolder(node, database) + "/kvtrhist.asc"; }

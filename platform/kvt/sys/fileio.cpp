@@ -13,25 +13,30 @@ namespace kvt {
 
 namespace {
 
-// One system write, or what the write fault hook makes of it.
-ssize_t writeOnce(int fd, const char* data, size_t length) {
+// One system write, at the file position (offset < 0) or at an offset, or
+// what the write fault hook makes of it.
+ssize_t writeOnce(int fd, const char* data, size_t length, off_t offset) {
     switch (kvtFaultWrite()) {
     case KVT_FAULT_WRITE_SHORT:
-        if (length > 1) return ::write(fd, data, length / 2);
+        if (length > 1) length /= 2;
         break;
     case KVT_FAULT_WRITE_EIO: errno = EIO; return -1;
     case KVT_FAULT_WRITE_ENOSPC: errno = ENOSPC; return -1;
     }
-    return ::write(fd, data, length);
+    return offset < 0 ? ::write(fd, data, length) : ::pwrite(fd, data, length, offset);
 }
 
-}  // namespace
+ssize_t readOnce(int fd, char* data, size_t length, off_t offset) {
+    return offset < 0 ? ::read(fd, data, length) : ::pread(fd, data, length, offset);
+}
 
-int32_t writeAll(int fd, const void* buffer, size_t length, size_t& written) {
+// The loop of whole writes, at the file position (offset < 0) or on from
+// an offset.
+int32_t writeLoop(int fd, const void* buffer, size_t length, off_t offset, size_t& written) {
     const char* data = static_cast<const char*>(buffer);
     written = 0;
     while (written < length) {
-        ssize_t n = writeOnce(fd, data + written, length - written);
+        ssize_t n = writeOnce(fd, data + written, length - written, offset < 0 ? -1 : offset + written);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return reasonOfError(errno);
         if (n == 0) return SQLO_DEVICE_FULL;  // a write that makes no progress
@@ -40,11 +45,11 @@ int32_t writeAll(int fd, const void* buffer, size_t length, size_t& written) {
     return 0;
 }
 
-int32_t readAll(int fd, void* buffer, size_t length, size_t& count) {
+int32_t readLoop(int fd, void* buffer, size_t length, off_t offset, size_t& count) {
     char* data = static_cast<char*>(buffer);
     count = 0;
     while (count < length) {
-        ssize_t n = ::read(fd, data + count, length - count);
+        ssize_t n = readOnce(fd, data + count, length - count, offset < 0 ? -1 : offset + count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return reasonOfError(errno);
         if (n == 0) break;
@@ -53,9 +58,43 @@ int32_t readAll(int fd, void* buffer, size_t length, size_t& count) {
     return 0;
 }
 
+}  // namespace
+
+int32_t writeAll(int fd, const void* buffer, size_t length, size_t& written) {
+    return writeLoop(fd, buffer, length, -1, written);
+}
+
+int32_t readAll(int fd, void* buffer, size_t length, size_t& count) { return readLoop(fd, buffer, length, -1, count); }
+
+int32_t writeAllAt(int fd, const void* buffer, size_t length, off_t offset, size_t& written) {
+    written = 0;
+    return offset < 0 ? SQLO_CALL_FAILED : writeLoop(fd, buffer, length, offset, written);
+}
+
+int32_t readAllAt(int fd, void* buffer, size_t length, off_t offset, size_t& count) {
+    count = 0;
+    return offset < 0 ? SQLO_CALL_FAILED : readLoop(fd, buffer, length, offset, count);
+}
+
 int32_t syncDescriptor(int fd) {
     if (kvtFaultSync()) return SQLO_NOT_OPENABLE;  // as an I/O error would
     return fsync(fd) == 0 ? 0 : reasonOfError(errno);
+}
+
+int32_t dataSyncDescriptor(int fd) {
+    if (kvtFaultSync()) return SQLO_NOT_OPENABLE;
+    int rc;
+    do rc = fdatasync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : reasonOfError(errno);
+}
+
+int32_t syncFolder(const std::string& folder) {
+    int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return reasonOfError(errno, folder.c_str());
+    int32_t rc = syncDescriptor(fd);
+    close(fd);
+    return rc;
 }
 
 int openRetrying(const char* path, int flags, mode_t mode) {

@@ -14,8 +14,14 @@ namespace kvt {
 int32_t writeAll(int fd, const void* buffer, size_t length, size_t& written);
 // Reads until `length` bytes or the end of the file; answers 0 or the code.
 int32_t readAll(int fd, void* buffer, size_t length, size_t& count);
-// Syncs a file or folder descriptor through the sync fault hook.
+// The same at an offset, leaving the file position alone, so that threads
+// may share the descriptor; a negative offset is SQLO_CALL_FAILED.
+int32_t writeAllAt(int fd, const void* buffer, size_t length, off_t offset, size_t& written);
+int32_t readAllAt(int fd, void* buffer, size_t length, off_t offset, size_t& count);
+// Syncs a file or folder descriptor through the sync fault hook: fsync, or
+// fdatasync for a file's data and its size (not its other attributes).
 int32_t syncDescriptor(int fd);
+int32_t dataSyncDescriptor(int fd);
 // Opens with EINTR retried; -1 with errno set on failure.
 int openRetrying(const char* path, int flags, mode_t mode);
 
@@ -25,6 +31,10 @@ int openRetrying(const char* path, int flags, mode_t mode);
 #include <string>
 
 namespace kvt {
+
+// Syncs the folder (its host path): the entries made, renamed or removed in
+// it last through a crash. Through the sync fault hook.
+int32_t syncFolder(const std::string& folder);
 
 // Replaces `target` whole: `fill` writes a new temporary file in the same
 // folder (created new, never through a link, with `mode`), which is synced

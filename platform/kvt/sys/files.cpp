@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,38 @@ extern "C" KVT_EXPORT int sqlowrite(SQLO_FHANDLE handle, const void* buffer, siz
     int rc = (buffer || length == 0) ? kvt::writeAll(handle, buffer, length, written) : SQLO_CALL_FAILED;
     if (count) *count = written;
     return rc;
+}
+
+namespace {
+
+// A positional transfer's offset as the system takes it; -1 when too large.
+off_t offsetOf(uint64_t offset) { return offset > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<off_t>(offset); }
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtReadAt(SQLO_FHANDLE handle, void* buffer, size_t length, uint64_t offset, size_t* count) {
+    size_t got = 0;
+    int rc = (buffer || length == 0) ? kvt::readAllAt(handle, buffer, length, offsetOf(offset), got) : SQLO_CALL_FAILED;
+    if (count) *count = got;
+    if (rc == 0 && got == 0 && length > 0) return SQLO_END_OF_FILE;
+    return rc;
+}
+
+extern "C" KVT_EXPORT int kvtWriteAt(SQLO_FHANDLE handle, const void* buffer, size_t length, uint64_t offset,
+                                     size_t* count) {
+    size_t written = 0;
+    int rc = (buffer || length == 0) ? kvt::writeAllAt(handle, buffer, length, offsetOf(offset), written)
+                                     : SQLO_CALL_FAILED;
+    if (count) *count = written;
+    return rc;
+}
+
+extern "C" KVT_EXPORT int sqlofsync(SQLO_FHANDLE handle) { return kvt::dataSyncDescriptor(handle); }
+
+extern "C" KVT_EXPORT int sqlofsyncFolder(const char* name) {
+    std::optional<std::string> path = name ? kvt::hostPath(name) : std::nullopt;
+    if (!path) return SQLO_PATH_NOT_VALID;
+    return kvt::syncFolder(*path);
 }
 
 extern "C" KVT_EXPORT int sqlochgfileptr(SQLO_FHANDLE handle, uint32_t offsetLow, int32_t offsetHigh, int origin,

@@ -36,14 +36,6 @@ std::string temporaryName(const std::string& target) {
            std::to_string(random() % 1000000);
 }
 
-int32_t syncFolder(const std::string& path) {
-    int fd = openRetrying(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return reasonOfError(errno);
-    int32_t rc = syncDescriptor(fd);
-    close(fd);
-    return rc;
-}
-
 // Replaces the target by the bytes given; the caller holds its lock.
 int32_t writeWhole(const std::string& target, mode_t mode, const void* data, size_t length) {
     return replaceFile(target, mode, [&](int fd) {
@@ -68,7 +60,7 @@ int32_t replaceFile(const std::string& target, mode_t mode, const std::function<
         unlink(temporary.c_str());
         return rc;
     }
-    return syncFolder(target);
+    return syncFolder(folderOf(target));
 }
 
 int32_t readSmallFile(const std::string& path, size_t limit, std::string& content) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The include check keeps each library to its layer, in a small tree:
 
-    includecheck_test.py <scripts/checkincludes> engn | angle | peers
+    includecheck_test.py <scripts/checkincludes> engn | angle | peers | qmd | jni
 
 engn: an engn source that includes a basert header and an engn library that
 links basert are refused, while its includes of platform/kvt pass.
@@ -16,6 +16,8 @@ tests too) and the public headers of the families the check lists for it;
 another family's internal header is refused to families, tests and programs
 alike, a benchmark reads only those the check names, and a family folder
 the check does not know is reported.
+jni: the JNI libraries' shared folder includes no basert and basert none of
+it, while the Java binding uses it beside qmd and basert.
 """
 import subprocess
 import sys
@@ -97,6 +99,18 @@ CASES = {
         'zq_backend/tagimport/import.cpp:2: zq_backend/tagimport may not include zq_backend/qmd/columns'
         ' (attrmodule.h): an internal header of zq_backend/qmd/columns',
         'checkincludes: 6 include(s) against the layers',
+    ]),
+    'jni': ({
+        'platform/jni/HandleTable.h': '#pragma once\n#include <jni.h>\n',
+        'platform/jni/bad.cpp': '#include "HandleTable.h"\n#include "ZQRC.h"\n',
+        'zq_backend/qmd/core/DIRBase.h': '#pragma once\n',
+        'zq_backend/qmdjni/good.cpp': '#include "HandleTable.h"\n#include "DIRBase.h"\n#include "ZQRC.h"\n',
+        'zq_backend/basert/core/bad.cpp': '#include "HandleTable.h"\n',
+    }, [
+        'platform/jni/bad.cpp:2: platform/jni may not include zq_backend/basert/core (ZQRC.h): not below it',
+        'zq_backend/basert/core/bad.cpp:1: zq_backend/basert/core may not include platform/jni (HandleTable.h):'
+        ' not below it',
+        'checkincludes: 2 include(s) against the layers',
     ]),
 }
 

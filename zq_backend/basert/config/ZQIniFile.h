@@ -29,6 +29,10 @@ public:
 
     ZQSTRING GetLogDirectory() const { return LogDirectory; }
 
+    // The text value that names the address the services listen on
+    // (listenaddress.h); empty or missing, the loopback address.
+    static constexpr const char16_t* kListenAddress = u"ListenAddress";
+
     // One text value (REG_SZ) of the key.
     ZQRC ReadRegValue(const ZQSTRING& name, ZQSTRING& value);
     ZQRC WriteRegValue(const ZQSTRING& name, const ZQSTRING& value);

@@ -1,7 +1,7 @@
 // ZQOdbcConnectionTable: the connections of the ODBC environment (ZQOdbc).
 // The first, index 0, is the control connection: the configuration store
-// connects it, and every thread of a program shares it (see "Control
-// connection" in the README for what a thread's unit of work holds on it).
+// connects it, and every thread of a program shares it (see "The control
+// connection" in zq_backend/qmd/README.md for what a thread's unit of work holds on it).
 // A program that needs a connection for work of its own (a store with its
 // own units of work, a test's checker) opens one with open and gives it back
 // with release, instead of taking the control connection's place. A

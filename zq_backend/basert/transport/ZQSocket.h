@@ -14,6 +14,9 @@
 // listening socket opened on port 0 and every sending socket of the process
 // binds a port of that range, walking through it one port after the other.
 //
+// Listeners bind the process's listen address, the loopback address unless
+// the program names another (listenaddress.h).
+//
 // Failures are ZQRC values with codes 6001-6005 and 6100-6116; their secondary
 // code is the Windows Sockets number of the error (socketerror.h), and their
 // domain follows it: 0 server, below 10000 Windows, else sockets.
@@ -153,6 +156,10 @@ private:
     ZQRC readBoundPort();
     ZQRC startReceiver();
     int connectAttempt(const ZQSTRING& host, unsigned port, int attempt, int& error, ZQRC& rc);
+    // A destination at this machine's own address goes where this process's
+    // listeners listen (listenaddress.h): the programs of one machine find
+    // each other on the loopback address whatever the host name resolves to.
+    void towardOwnListeners(in_addr& address);
 
     ZQRC setupRC;
     int receivePort = -1;

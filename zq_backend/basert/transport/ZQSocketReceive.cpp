@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "FrameReceiver.h"
+#include "listenaddress.h"
 #include "ZQSocket.h"
 #include "socketerror.h"
 #include "trace.h"
@@ -90,7 +91,7 @@ ZQRC ZQSocket::openListener(unsigned port, unsigned backlog) {
     }
     listenAddress = {};
     listenAddress.sin_family = AF_INET;
-    listenAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+    listenAddress.sin_addr.s_addr = listenAddressValue();
 
     const bool rangeSearch = port == 0 && firewallMode.load(std::memory_order_acquire) == 1;
     const int attempts = rangeSearch ? firewallPortCount : 1;

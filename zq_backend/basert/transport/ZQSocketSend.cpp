@@ -18,6 +18,7 @@
 
 #include "ZQSocket.h"
 #include "handshake.h"
+#include "listenaddress.h"
 #include "processwide.h"
 #include "socketerror.h"
 #include "socketio.h"
@@ -137,6 +138,14 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
     return -1;
 }
 
+void ZQSocket::towardOwnListeners(in_addr& address) {
+    if (listensEverywhere()) return;  // the machine's own address reaches them as it is
+    ZQSTRING own;
+    in_addr ownAddress{};
+    if (GetInetAddr(own) != 0 || inet_aton(own.toAscii().c_str(), &ownAddress) == 0) return;
+    if (address.s_addr == ownAddress.s_addr) address.s_addr = listenAddressValue();
+}
+
 // One connect attempt: a new socket, the host resolved, connected directly
 // or through the range. Returns the connected socket, or -1 with rc set and
 // error the connect failure (0 when the attempt must not be repeated).
@@ -155,6 +164,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
         FormatZQRC(rc, kSend, err, zqcode::kHostNotResolved, host);
         return -1;
     }
+    towardOwnListeners(destination.sin_addr);
     int failure = 0;
     if (firewallMode.load(std::memory_order_acquire) == 1) {
         bindAndConnect(connection, &destination, failure);

@@ -22,6 +22,7 @@
 
 #include "ControlFileWatch.h"
 #include "LoggerHarness.h"
+#include "asanoptions.h"
 #include "filledmessages.h"
 #include "queries.h"
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "LoggerHarness.h"
+#include "asanoptions.h"
 #include "exitstatus.h"
 #include "filledmessages.h"
 #include "servicemanager.h"

@@ -176,6 +176,48 @@ TEST_F(DefaultConfigRows, TheVocabularyHoldsEachNameOnceInItsOrder) {
     EXPECT_EQ(defaultConfigurationRow(COMP_QMD, "ALERTONERROR"), nullptr);  // a row of Log
 }
 
+// The rows that a client may change through the server: none that names a
+// program, a command line, a library, a folder, a file, a host, a service or
+// a data source.
+TEST(ConfigRowsClientChanges, OnlyRowsThatNameNothingOutside) {
+    struct Case {
+        ComponentEnum component;
+        const char* name;
+        bool heldAsText;
+        bool mayChange;
+    };
+    const Case cases[] = {
+        {COMP_RTK, "AGENTMODULE", true, false},       {COMP_LOG, "ALERTONERRORCL", true, false},
+        {COMP_LOG, "LOGDIRECTORY", true, false},      {COMP_RTK, "KERNELHOSTNAME", true, false},
+        {COMP_LOG, "LOGHOSTNAME", true, false},       {COMP_RTK, "KERNELSERVICENAME", true, false},
+        {COMP_RTK, "DAEMONSERVICENAME", true, false}, {COMP_LOG, "LOGSERVICENAME", true, false},
+        {COMP_QMD, "FFLANDSN", true, false},          {COMP_QMD, "EMAILSERVER", true, false},
+        {COMP_RTK, "TRACELVL", false, true},          {COMP_LOG, "ALERTONERROR", false, true},
+        {COMP_RTK, "INITSCHEDULEMODE", true, true},   {COMP_QMD, "NAME_STEP", true, true},
+        // Outside the vocabulary: numbers only.
+        {COMP_QMD, "password", true, false},          {COMP_QMD, "prefix", true, false},
+        {COMP_QMD, "CONTROLDATABASEID", true, false}, {COMP_RTK, "PEERALLOWLIST", true, false},
+        {COMP_RTK, "MAXWIPCLIENTS", false, true},     {COMP_RTK, "NOT_A_ROW", false, true},
+        // The vocabulary decides whatever the row holds now.
+        {COMP_RTK, "AGENTMODULE", false, false},      {COMP_RTK, "TRACELVL", true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clientMayChange(c.component, c.name, c.heldAsText), c.mayChange)
+            << ComponentEnumToString(c.component).toAscii() << " " << c.name;
+}
+
+TEST(ConfigRowsClientChanges, ANewTextRowIsRefusedUntilMarkedPlain) {
+    for (const ConfigurationRow& row : defaultConfigurationRows()) {
+        if (row.kind == ConfigurationRow::Text) {
+            EXPECT_EQ(row.clientMayChange(), row.plain) << row.name;
+        } else if (row.kind == ConfigurationRow::HostName || row.kind == ConfigurationRow::LogFolder) {
+            EXPECT_FALSE(row.clientMayChange()) << row.name;
+        }
+    }
+    constexpr ConfigurationRow added{.component = COMP_RTK, .name = "NEWPROGRAM", .kind = ConfigurationRow::Text};
+    EXPECT_FALSE(added.clientMayChange());
+}
+
 TEST_F(DefaultConfigRows, NoConnectionWritesNothing) {
     const auto& d = f.db.database();
     ConfigurationRowsDatabase::newProcess();

@@ -163,6 +163,22 @@ TEST_F(SetupEntryServiceParameters, TheParametersAreStoredWithThePasswordEnciphe
     EXPECT_EQ(parameters.Password, ZQSTRING("pw"));
 }
 
+TEST_F(SetupEntryServiceParameters, TheListenAddressComesFromTheEnvironment) {
+    const std::vector<std::string> words = {"9", "RZTCTL", "rzt", "dbuser", "pw", "NULL"};
+    ASSERT_EQ(run(words).status, 0);
+    EXPECT_EQ(stored("ListenAddress"), ZQSTRING()) << "none named: the loopback address";
+    for (const char* address : {"10.1.2.3", "*"}) {
+        ASSERT_EQ(run(words, {{"ZQ_LISTEN_ADDRESS", address}}).status, 0) << address;
+        EXPECT_EQ(stored("ListenAddress"), ZQSTRING(address));
+    }
+    // A text that names no address is refused, and the stored one stays.
+    const zqtest::ProgramEnd refused = run(words, {{"ZQ_LISTEN_ADDRESS", "somehost"}});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_EQ(stored("ListenAddress"), ZQSTRING("*"));
+    ASSERT_EQ(run(words).status, 0);
+    EXPECT_EQ(stored("ListenAddress"), ZQSTRING());
+}
+
 class ServicesEntryAppend : public SystemPath {
 protected:
     std::string services() const { return scratch_.read("services.txt"); }

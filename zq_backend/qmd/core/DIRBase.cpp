@@ -10,6 +10,7 @@
 #include "ZQabsFactory.h"
 #include "controlsql.h"
 #include "loggedonuser.h"
+#include "objectlifetime.h"
 #include "objectids.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
@@ -154,7 +155,8 @@ DIRBase& DIRBase::operator=(const DIRBase& other) {
     return *this;
 }
 
-DIRBase::~DIRBase() = default;
+// The binding that handed the object out forgets it (objectlifetime.h).
+DIRBase::~DIRBase() { objectEnds(this); }
 
 int DIRBase::isNotFound(const ZQRC& rc) {
     return rc.GetCode() == qmd::kNotFound && rc.GetDomain() == ZQRC::WhsQMD;

@@ -2,12 +2,16 @@
 
 #include "DIRBase.h"
 #include "RelationCollectionBase.h"
+#include "objectlifetime.h"
 #include "qmdtrace.h"
 
 RelationElement::RelationElement(DIRBase* target, RelationCollectionBase* parent)
     : id_(target->getDIRId()), target_(target), parent_(parent) {}
 
-RelationElement::~RelationElement() { releaseTarget(); }
+RelationElement::~RelationElement() {
+    objectEnds(this);
+    releaseTarget();
+}
 
 void RelationElement::releaseTarget() {
     // A linked object of somebody else's outlives this element: it must not

@@ -3,6 +3,9 @@
 // made as the engine makes them), catalogue and uncatalogue of more
 // aliases, drop, and the refusals, each leaving nothing behind.
 #include <filesystem>
+#include <optional>
+
+#include <unistd.h>
 
 #include "StoreTesting.h"
 #include "loopbackports.h"
@@ -389,6 +392,40 @@ TEST(KvtCreateDropLeftovers, AnEarlierProgramsStoreIsDroppedWhenTheNextInstanceS
     EXPECT_EQ(count(left), "0\n");
     EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqlecrea("LEFT", nullptr, nullptr, nullptr, nullptr, 0, nullptr, ca); }), 0);
     EXPECT_EQ(sqlcodeOf([](sqlca* ca) { return sqledrpd_api("LEFT", "", ca); }), 0);
+}
+
+// A program of an earlier test may still be connected to what it left, as
+// a role of its own: the next instance's forced drop ends that connection
+// and drops the database all the same.
+TEST(KvtCreateDropLeftovers, ALeftoverThatAnotherRoleStillHoldsOpenIsDroppedToo) {
+    if (zqtest::testBackend() != zqtest::Backend::PostgreSQL) GTEST_SKIP() << "PostgreSQL store only";
+    zqtest::odbcFolder();  // before the first ODBC call: the connection below comes before any instance
+    const zqtest::PostgresServer server = zqtest::postgresServer();
+    const std::string role = "kvt_holder_" + std::to_string(getpid());
+    const std::string rolePassword = "Holder-" + std::to_string(getpid());
+    CliConnection admin;
+    std::string left;
+    std::optional<CliConnection> holder;
+    {
+        StoreInstance earlier;
+        left = earlier.postgresName("HELD");
+        ASSERT_TRUE(SQL_SUCCEEDED(admin.connect(StoreInstance::kServerSource, server.user, server.password)));
+        SQLSetConnectAttr(admin.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        admin.exec("DROP ROLE IF EXISTS " + role);
+        ASSERT_TRUE(SQL_SUCCEEDED(admin.exec("CREATE ROLE " + role + " LOGIN PASSWORD '" + rolePassword + "'")))
+            << admin.lastState();
+        ASSERT_TRUE(SQL_SUCCEEDED(admin.exec("CREATE DATABASE " + left))) << admin.lastState();
+        zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
+        for (auto& [key, value] : entries)
+            if (key == "Database") value = left;
+        zqtest::addDataSource("KVTHELDLEFTOVER", entries);
+        holder.emplace();
+        ASSERT_TRUE(SQL_SUCCEEDED(holder->connect("KVTHELDLEFTOVER", role, rolePassword))) << holder->connectState();
+    }
+    StoreInstance next;
+    EXPECT_EQ(admin.rows("SELECT count(*) FROM pg_database WHERE datname = '" + left + "'"), "0\n");
+    holder.reset();
+    EXPECT_TRUE(SQL_SUCCEEDED(admin.exec("DROP ROLE " + role))) << admin.lastState();
 }
 
 TEST(KvtCreateDropPassFile, OnlyTheOwnersClosedFileIsRead) {

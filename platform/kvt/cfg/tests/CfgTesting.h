@@ -22,6 +22,7 @@
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
 #include "boundedwait.h"
+#include "forkedchildren.h"
 #include "cfgcalls.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -82,40 +83,9 @@ Answer answerOf(Call call) {
     return answer;
 }
 
-// Runs each body in a child process of its own, all at once, and answers
-// their exit statuses in order (a body's result, KVT_KILLPOINT_STATUS when a
-// kill point ended it, -1 for a child that could not start or was
-// signalled). A child that has not ended within the bound fails the test
-// and is killed.
-inline std::vector<int> inChildren(const std::vector<std::function<int()>>& bodies) {
-    std::vector<pid_t> pids;
-    for (const auto& body : bodies) {
-        const pid_t pid = fork();
-        if (pid == 0) _exit(body() & 0xFF);
-        pids.push_back(pid);
-    }
-    std::vector<int> statuses;
-    for (pid_t pid : pids) {
-        int status = 0;
-        if (pid < 0) {
-            statuses.push_back(-1);
-            continue;
-        }
-        const testing::AssertionResult ended = zqtest::waitUntil(
-            [&] { return waitpid(pid, &status, WNOHANG) == pid; }, "the end of child process " + std::to_string(pid));
-        if (!ended) {
-            ADD_FAILURE() << ended.message() << "; it is killed";
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            statuses.push_back(-1);
-            continue;
-        }
-        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
-    return statuses;
-}
-
-inline int inChild(const std::function<int()>& body) { return inChildren({body}).front(); }
+// Bodies run in forked children (testing/forkedchildren.h).
+using zqtest::inChild;
+using zqtest::inChildren;
 
 // The process's ODBC folder with the user's data sources apart from the
 // system's: $ODBCSYSINI/odbc.ini the system's, $ODBCSYSINI/user.odbc.ini

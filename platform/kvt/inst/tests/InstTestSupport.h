@@ -3,14 +3,12 @@
 // that runs a function and ends with its result.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "ScratchFolder.h"
+#include "forkedchildren.h"
 #include "kvtfault.h"
 #include "sqloenv.h"
 
@@ -38,14 +36,6 @@ private:
 
 // Runs `body` in a child process; answers its exit status (its result
 // when it returns, KVT_KILLPOINT_STATUS when a kill point ended it), or -1.
-inline int inChild(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body() & 0xFF);
-    if (pid < 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using zqtest::inChild;
 
 }  // namespace kvtinsttest

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kvtchildrun.h"
 #include "kvtfault.h"
@@ -227,6 +230,56 @@ TEST_F(KvtSysFileTest, AFailedWriteAnswersItsCodeAndTheBytesThatWentOut) {
         EXPECT_EQ(n, 0u);
         EXPECT_EQ(sqloclose(h), 0);
     }
+}
+
+TEST_F(KvtSysFileTest, PositionalTransfersLeaveTheFilePositionAndShareOneHandle) {
+    SQLO_FHANDLE h = -1;
+    ASSERT_EQ(sqloopenp(path("f").c_str(), 14, 0, &h), 0);
+    constexpr int kThreads = 4, kBlocks = 64, kBlock = 512;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([h, t] {
+            std::string block(kBlock, static_cast<char>('a' + t));
+            for (int b = t; b < kBlocks; b += kThreads) {
+                size_t n = 0;
+                if (b % 7 == 0) kvtFaultFailWrite(1, KVT_FAULT_WRITE_SHORT);  // the loop completes it at its offset
+                EXPECT_EQ(kvtWriteAt(h, block.data(), block.size(), uint64_t(b) * kBlock, &n), 0);
+                EXPECT_EQ(n, block.size());
+            }
+        });
+    for (std::thread& w : writers) w.join();
+    int64_t at = -1;
+    ASSERT_EQ(sqlochgfileptr(h, 0, 0, 1, &at), 0);
+    EXPECT_EQ(at, 0);  // nothing moved the position
+    std::string back(kBlock, '\0');
+    for (int b = 0; b < kBlocks; ++b) {
+        size_t n = 0;
+        ASSERT_EQ(kvtReadAt(h, back.data(), back.size(), uint64_t(b) * kBlock, &n), 0);
+        ASSERT_EQ(back, std::string(kBlock, static_cast<char>('a' + b % kThreads))) << "block " << b;
+    }
+    size_t n = 99;
+    EXPECT_EQ(kvtReadAt(h, back.data(), back.size(), uint64_t(kBlocks) * kBlock, &n), SQLO_END_OF_FILE);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(kvtWriteAt(h, "x", 1, UINT64_MAX, &n), SQLO_CALL_FAILED);
+    EXPECT_EQ(sqloclose(h), 0);
+}
+
+TEST_F(KvtSysFileTest, FileAndFolderSyncsCountForTheSyncHook) {
+    SQLO_FHANDLE h = -1;
+    ASSERT_EQ(sqloopenp(path("f").c_str(), 14, 0, &h), 0);
+    size_t n = 0;
+    ASSERT_EQ(sqlowrite(h, "abc", 3, &n), 0);
+    EXPECT_EQ(sqlofsync(h), 0);
+    EXPECT_EQ(sqlofsyncFolder(folder_.path().c_str()), 0);
+    kvtFaultFailSync(2);  // the folder's sync is the second
+    EXPECT_EQ(sqlofsync(h), 0);
+    EXPECT_EQ(sqlofsyncFolder(folder_.path().c_str()), SQLO_NOT_OPENABLE);
+    kvtFaultFailSync(1);
+    EXPECT_EQ(sqlofsync(h), SQLO_NOT_OPENABLE);
+    EXPECT_EQ(sqloclose(h), 0);
+    EXPECT_EQ(sqlofsync(h), SQLO_BAD_HANDLE);
+    EXPECT_EQ(sqlofsyncFolder(path("missing").c_str()), SQLO_NOT_FOUND);
+    EXPECT_EQ(sqlofsyncFolder(nullptr), SQLO_PATH_NOT_VALID);
 }
 
 TEST_F(KvtSysFileTest, CopyMoveAttributesAndAccessMode) {

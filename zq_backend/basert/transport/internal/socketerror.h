@@ -5,6 +5,7 @@
 
 namespace wsa {
 inline constexpr int kInterrupted = 10004;     // WSAEINTR
+inline constexpr int kInvalid = 10022;         // WSAEINVAL
 inline constexpr int kTooManySockets = 10024;  // WSAEMFILE
 inline constexpr int kNotSocket = 10038;       // WSAENOTSOCK
 inline constexpr int kAddressInUse = 10048;    // WSAEADDRINUSE

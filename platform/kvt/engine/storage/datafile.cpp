@@ -1,0 +1,103 @@
+#include "datafile.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "kvtnumbers.h"
+
+namespace kvt::storage {
+
+namespace {
+
+constexpr uint32_t kOpenExisting = SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_NO_LINK;
+
+}  // namespace
+
+void DataFile::openDirect(const std::string& path, SQLO_FHANDLE& direct) {
+    // A file system without direct I/O (tmpfs) refuses the open: the file
+    // is then used through the cache alone.
+    if (sqloopenp(path.c_str(), kOpenExisting | SQLO_OPEN_DIRECT, 0, &direct) != 0) direct = -1;
+}
+
+int DataFile::open(const std::string& path, std::shared_ptr<DataFile>& file) {
+    SQLO_FHANDLE cached = -1, direct = -1;
+    if (int rc = sqloopenp(path.c_str(), kOpenExisting, 0, &cached)) return rc;
+    openDirect(path, direct);
+    file.reset(new DataFile(path, cached, direct));
+    return 0;
+}
+
+int DataFile::create(const std::string& path, std::shared_ptr<DataFile>& file) {
+    SQLO_FHANDLE cached = -1, direct = -1;
+    int rc = sqloopenp(path.c_str(), kOpenExisting | SQLO_OPEN_CREATE, 0640, &cached);
+    if (rc == SQLO_FILE_EXISTED) sqloclose(cached);
+    if (rc) return rc;
+    openDirect(path, direct);
+    file.reset(new DataFile(path, cached, direct));
+    return 0;
+}
+
+DataFile::~DataFile() {
+    if (direct_ >= 0) sqloclose(direct_);
+    sqloclose(cached_);
+}
+
+int DataFile::read(void* buffer, size_t length, uint64_t offset, size_t& count) const {
+    count = 0;
+    const SQLO_FHANDLE fd = direct_ >= 0 && alignedTransfer(buffer, length, offset) ? direct_ : cached_;
+    int rc = kvtReadAt(fd, buffer, length, offset, &count);
+    return rc == SQLO_END_OF_FILE ? 0 : rc;
+}
+
+int DataFile::write(const void* buffer, size_t length, uint64_t offset, bool allowDirect, bool& direct) {
+    direct = allowDirect && direct_ >= 0 && alignedTransfer(buffer, length, offset);
+    size_t written = 0;
+    int rc = kvtWriteAt(direct ? direct_ : cached_, buffer, length, offset, &written);
+    // A direct write cut short (a transfer that stopped misaligned) is
+    // completed through the cache; a failure that moved nothing stands.
+    if (rc != 0 && direct && (written > 0 || rc == SQLO_CALL_FAILED)) {
+        size_t rest = 0;
+        rc = kvtWriteAt(cached_, static_cast<const char*>(buffer) + written, length - written, offset + written, &rest);
+    }
+    // Marked after the write: a sync that clears the mark before it either
+    // started after the write or leaves the mark for the next one.
+    unsynced_.store(true, std::memory_order_release);
+    return rc;
+}
+
+int DataFile::sync() {
+    if (int failed = syncFailure_.load(std::memory_order_acquire)) return failed;
+    if (!unsynced_.exchange(false, std::memory_order_acq_rel)) return 0;
+    int rc = sqlofsync(cached_);
+    if (rc != 0) syncFailure_.store(rc, std::memory_order_release);
+    return rc;
+}
+
+void DataFile::startWriteBack() { sync_file_range(cached_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+int DataFile::size(uint64_t& bytes) const {
+    uint32_t high = 0, low = 0;
+    int rc = sqloFileStats(cached_, &high, &low, nullptr, nullptr);
+    bytes = (uint64_t(high) << 32) | low;
+    return rc;
+}
+
+int DataFile::resize(uint64_t bytes) {
+    if (int rc = sqlonewsize(cached_, static_cast<uint32_t>(bytes), static_cast<uint32_t>(bytes >> 32))) return rc;
+    unsynced_.store(true, std::memory_order_release);
+    return sync();
+}
+
+int DataFile::allocate(uint64_t bytes) {
+    // The blocks are taken now, so that a full disk shows here and not at a
+    // later page write; where the file system cannot, the size alone is set.
+    int error = posix_fallocate(cached_, 0, static_cast<off_t>(bytes));
+    if (error == EOPNOTSUPP || error == EINVAL) return resize(bytes);
+    if (error == ENOSPC || error == EDQUOT) return SQLO_DEVICE_FULL;
+    if (error != 0) return SQLO_NOT_OPENABLE;
+    unsynced_.store(true, std::memory_order_release);
+    return sync();
+}
+
+}  // namespace kvt::storage

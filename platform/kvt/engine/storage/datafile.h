@@ -1,0 +1,67 @@
+// A file of the page store (an SMS object's file, a DMS container): one
+// descriptor through the system's cache and, where the file system has
+// direct I/O, one past it, used for transfers whose buffer, offset and
+// length are aligned to 4096 bytes. Transfers are positional, so threads
+// share the file. A failed sync is remembered: every later sync answers it,
+// as what was written before it may be lost.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sqlofile.h"
+
+namespace kvt::storage {
+
+inline constexpr uint32_t kDirectAlignment = 4096;
+
+class DataFile {
+public:
+    // Opens an existing file (SQLO_NOT_FOUND when missing).
+    static int open(const std::string& path, std::shared_ptr<DataFile>& file);
+    // Makes a new file, 0640, never through a link: SQLO_FILE_EXISTED (the
+    // file left as it is) when there is one.
+    static int create(const std::string& path, std::shared_ptr<DataFile>& file);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Reads up to `length` bytes at `offset` (`count` the bytes read: fewer
+    // at the end of the file).
+    int read(void* buffer, size_t length, uint64_t offset, size_t& count) const;
+    // Writes `length` bytes at `offset`: past the system's cache when
+    // `allowDirect` and the transfer is aligned (`direct` says which).
+    int write(const void* buffer, size_t length, uint64_t offset, bool allowDirect, bool& direct);
+    // Syncs what was written since the last sync (nothing to do: 0).
+    int sync();
+    // Starts the write-back of what was written, without waiting.
+    void startWriteBack();
+    int size(uint64_t& bytes) const;
+    // Sets the size: cut, or made (allocated) up to `bytes`; synced.
+    int resize(uint64_t bytes);
+    int allocate(uint64_t bytes);
+
+    bool hasDirect() const { return direct_ >= 0; }
+    const std::string& path() const { return path_; }
+    void rename(const std::string& path) { path_ = path; }
+
+private:
+    DataFile(std::string path, SQLO_FHANDLE cached, SQLO_FHANDLE direct)
+        : path_(std::move(path)), cached_(cached), direct_(direct) {}
+    static void openDirect(const std::string& path, SQLO_FHANDLE& direct);
+
+    std::string path_;
+    SQLO_FHANDLE cached_;
+    SQLO_FHANDLE direct_;
+    std::atomic<bool> unsynced_{false};
+    std::atomic<int> syncFailure_{0};
+};
+
+// Whether a transfer may go past the system's cache.
+inline bool alignedTransfer(const void* buffer, size_t length, uint64_t offset) {
+    return (reinterpret_cast<uintptr_t>(buffer) | length | offset) % kDirectAlignment == 0;
+}
+
+}  // namespace kvt::storage

@@ -1,0 +1,380 @@
+#include "pagecache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <tuple>
+
+#include "kvtnumbers.h"
+#include "pageformat.h"
+#include "records.h"
+#include "sqlomem.h"
+
+namespace kvt::storage {
+
+struct PageCache::Frame {
+    PageCache* owner = nullptr;
+    uint8_t* data = nullptr;
+    PageKey key;
+    SQLO_LATCH latch{};
+    // Under the cache's mutex:
+    uint32_t fixes = 0;           // fixes and pins (a write-back, a flush)
+    uint32_t exclusiveFixes = 0;
+    bool mapped = false;          // the map names this frame for its key
+    bool loading = false;
+    bool valid = false;
+    int loadResult = 0;
+    bool dirty = false;
+    bool writing = false;         // a write-back is under way: the next waits, so the disk gets the newest last
+    uint64_t generation = 0;      // counts the changes, so a write-back knows what it wrote
+    uint64_t recoveryLsn = 0;     // the page's LSN when it became dirty
+    uint64_t pageLsn = 0;
+    bool inLru = false;
+    Frame* newer = nullptr;
+    Frame* older = nullptr;
+};
+
+namespace {
+
+// The copy a write-back writes from: the page as it was under the latch,
+// which the write's checksum and numbers may change while others read the frame.
+uint8_t* stagingPage() {
+    struct Aligned {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    thread_local std::unique_ptr<uint8_t, Aligned> page(
+        static_cast<uint8_t*>(::operator new[](32768, std::align_val_t(4096))));
+    return page.get();
+}
+
+}  // namespace
+
+PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
+    : pageSize_(pageSize), frameCount_(frames), io_(io), frames_(frames) {}
+
+PageCache::~PageCache() {
+    if (memory_) sqlofmblkEx(memory_);
+}
+
+int PageCache::init() {
+    // One block for all frames, aligned for direct I/O.
+    if (int rc = sqlogmblk(nullptr, size_t(frameCount_) * pageSize_ + 4096, SQLO_MEM_CLEAR, &memory_)) return rc;
+    auto base = (reinterpret_cast<uintptr_t>(memory_) + 4095) & ~uintptr_t(4095);
+    for (uint32_t i = 0; i < frameCount_; ++i) {
+        frames_[i].owner = this;
+        frames_[i].data = reinterpret_cast<uint8_t*>(base) + size_t(i) * pageSize_;
+        free_.push_back(&frames_[i]);
+    }
+    return 0;
+}
+
+void PageCache::await(std::unique_lock<std::mutex>& lock) {
+    ++waiters_;
+    changed_.wait(lock);
+    --waiters_;
+}
+
+void PageCache::wakeWaiters() {
+    // Most releases find nobody waiting: they cost no wake-up then.
+    if (waiters_.load(std::memory_order_acquire) > 0) changed_.notify_all();
+}
+
+PageCache* PageCache::ownerOf(void* frame) { return static_cast<Frame*>(frame)->owner; }
+
+void PageCache::lruRemove(Frame& f) {
+    if (!f.inLru) return;
+    (f.newer ? f.newer->older : lruNewest_) = f.older;
+    (f.older ? f.older->newer : lruOldest_) = f.newer;
+    f.newer = f.older = nullptr;
+    f.inLru = false;
+}
+
+void PageCache::lruPush(Frame& f, bool oldest) {
+    if (oldest) {
+        f.older = nullptr;
+        f.newer = lruOldest_;
+        (lruOldest_ ? lruOldest_->older : lruNewest_) = &f;
+        lruOldest_ = &f;
+    } else {
+        f.newer = nullptr;
+        f.older = lruNewest_;
+        (lruNewest_ ? lruNewest_->newer : lruOldest_) = &f;
+        lruNewest_ = &f;
+    }
+    f.inLru = true;
+}
+
+void PageCache::pin(Frame& f) {
+    if (f.fixes++ == 0) lruRemove(f);
+}
+
+void PageCache::unpin(Frame& f, bool oldest) {
+    if (--f.fixes > 0) return;
+    if (f.mapped && f.valid)
+        lruPush(f, oldest);
+    else
+        free_.push_back(&f);  // a failed load, or a page a direct write or purge left behind
+}
+
+void PageCache::unmap(Frame& f) {
+    if (!f.mapped) return;
+    auto it = map_.find(f.key);
+    if (it != map_.end() && it->second == &f) map_.erase(it);
+    f.mapped = false;
+}
+
+void PageCache::drop(Frame& f) {
+    lruRemove(f);
+    unmap(f);
+    f.valid = false;
+    f.dirty = false;
+    if (f.fixes == 0) free_.push_back(&f);
+}
+
+PageCache::Frame* PageCache::victim() {
+    if (!free_.empty()) {
+        Frame* f = free_.back();
+        free_.pop_back();
+        return f;
+    }
+    return lruOldest_;  // unfixed, least recently used; may be dirty
+}
+
+bool PageCache::announced(const PageKey& key) const {
+    return std::any_of(directWrites_.begin(), directWrites_.end(), [&](const auto& w) { return w.second.covers(key); });
+}
+
+int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data,
+                   void*& frame) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!directWrites_.empty() && announced(key)) {
+            await(lock);  // a direct write of the page: its end is what the fix reads
+            continue;
+        }
+        Frame* f = nullptr;
+        if (auto it = map_.find(key); it != map_.end()) {
+            f = it->second;
+            pin(*f);
+            while (f->loading) await(lock);
+            if (!f->valid) {
+                const int rc = f->loadResult;
+                unpin(*f);
+                return rc;
+            }
+            if (exclusive) ++f->exclusiveFixes;
+        } else {
+            f = victim();
+            if (!f) return SQLB_POOL_FULL;
+            if (f->dirty) {
+                // The oldest page is changed: it goes to disk first, then
+                // the search starts again (its frame may be wanted meanwhile).
+                pin(*f);
+                lock.unlock();
+                const int rc = writeBack(*f);
+                lock.lock();
+                unpin(*f, true);
+                if (rc) return rc;
+                continue;
+            }
+            if (int rc = loadInto(*f, key, exclusive, option, poolPage, lock)) return rc;
+        }
+        lock.unlock();
+        sqloltchInternal(&f->latch, exclusive ? SQLO_LATCH_EXCLUSIVE : SQLO_LATCH_SHARED);
+        data = f->data;
+        frame = f;
+        return 0;
+    }
+}
+
+int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
+                        std::unique_lock<std::mutex>& lock) {
+    lruRemove(f);
+    if (f.mapped) {
+        unmap(f);
+        evictions.fetch_add(1, std::memory_order_relaxed);
+    }
+    f.key = key;
+    f.valid = false;
+    f.loading = true;
+    f.fixes = 1;
+    f.exclusiveFixes = exclusive ? 1 : 0;
+    map_[key] = &f;
+    f.mapped = true;
+    lock.unlock();
+    const int rc = io_.readPage(key, option, poolPage, f.data);
+    const uint64_t lsn = rc == 0 ? lsnValue(pageLsn(f.data)) : 0;
+    lock.lock();
+    f.loading = false;
+    f.valid = rc == 0;
+    f.loadResult = rc;
+    f.pageLsn = lsn;
+    wakeWaiters();
+    if (rc == 0) {
+        reads.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    unmap(f);  // never cached: the waiters see the failure and let go
+    f.exclusiveFixes = 0;
+    unpin(f);
+    return rc;
+}
+
+void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
+    Frame& f = *static_cast<Frame*>(frame);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (dirty) {
+            // Marked while the latch is held: a write-back waiting for the
+            // latch sees the change counted before it copies the page.
+            const uint64_t lsn = lsnValue(pageLsn(f.data));
+            if (!f.dirty) f.recoveryLsn = lsn;
+            f.dirty = true;
+            f.pageLsn = lsn;
+            ++f.generation;
+        }
+        if (exclusive && f.exclusiveFixes > 0) --f.exclusiveFixes;
+        unpin(f);
+    }
+    sqloulatInternal(&f.latch);
+    wakeWaiters();
+}
+
+int PageCache::writeBack(Frame& f) {
+    // The frame is pinned: it stays this page while the latch is awaited.
+    // One write-back of a frame at a time: two at once could reach the disk
+    // in the other order than they copied the page, the older last.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (f.writing) await(lock);
+        f.writing = true;
+    }
+    sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
+    uint64_t generation = 0;
+    PageKey key;
+    bool dirty = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation = f.generation;
+        key = f.key;
+        dirty = f.dirty && f.valid;
+    }
+    uint8_t* copy = stagingPage();
+    if (dirty) std::memcpy(copy, f.data, pageSize_);
+    sqloulatInternal(&f.latch);
+    const int rc = dirty ? io_.writePage(key, copy) : 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        f.writing = false;
+        if (dirty && rc == 0) {
+            writes.fetch_add(1, std::memory_order_relaxed);
+            if (f.generation == generation) f.dirty = false;  // no change came after the copy
+        }
+    }
+    wakeWaiters();
+    return rc;
+}
+
+int PageCache::flush(const PageSelection& selection) {
+    std::vector<Frame*> work;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Frame& f : frames_)
+            if (f.mapped && f.valid && f.dirty && selection.covers(f.key) && f.pageLsn <= selection.maxLsn) {
+                pin(f);
+                work.push_back(&f);
+            }
+    }
+    // In file order, so that the writes run forwards through each file.
+    std::sort(work.begin(), work.end(), [](const Frame* a, const Frame* b) {
+        return std::tie(a->key.object, a->key.kind, a->key.page) < std::tie(b->key.object, b->key.kind, b->key.page);
+    });
+    int first = 0;
+    for (Frame* f : work)
+        if (int rc = writeBack(*f); rc && !first) first = rc;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Frame* f : work) unpin(*f);
+    }
+    wakeWaiters();
+    return first;
+}
+
+int PageCache::purge(const PageSelection& selection, bool discard) {
+    if (!discard)
+        if (int rc = flush(selection)) return rc;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        Frame* busy = nullptr;
+        for (Frame& f : frames_) {
+            if (!f.mapped || !selection.covers(f.key)) continue;
+            if (f.fixes > 0 || (f.dirty && !discard)) {
+                busy = &f;
+                break;
+            }
+            drop(f);
+        }
+        if (!busy) return 0;
+        if (busy->fixes > 0) {
+            await(lock);  // its holder's release
+            continue;
+        }
+        // Changed again since the flush: written once more.
+        pin(*busy);
+        lock.unlock();
+        const int rc = writeBack(*busy);
+        lock.lock();
+        unpin(*busy);
+        if (rc) return rc;
+    }
+}
+
+std::vector<PageCache::Frame*> PageCache::cachedOf(const PageSelection& selection) {
+    std::vector<Frame*> found;
+    const uint64_t pages = uint64_t(selection.last) - selection.first + 1;
+    if (!selection.anyObject && pages <= frameCount_) {
+        // A few pages: each looked up by its key.
+        for (uint64_t p = selection.first; p <= selection.last; ++p)
+            if (auto it = map_.find({selection.pool, selection.object, selection.kind, static_cast<uint32_t>(p)});
+                it != map_.end())
+                found.push_back(it->second);
+        return found;
+    }
+    for (Frame& f : frames_)
+        if (f.mapped && selection.covers(f.key)) found.push_back(&f);
+    return found;
+}
+
+int PageCache::beginDirectWrite(const PageSelection& selection, PageKey& dirty, uint64_t& ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<Frame*> cached = cachedOf(selection);
+    for (Frame* f : cached)
+        if (f->dirty || f->exclusiveFixes > 0) {
+            dirty = f->key;
+            return SQLB_DIRTY_PAGE_CACHED;
+        }
+    // Clean copies go; one fixed shared stays its reader's until the
+    // release, out of the map, so that the next fix reads the disk.
+    for (Frame* f : cached) drop(*f);
+    ticket = nextTicket_++;
+    directWrites_.emplace_back(ticket, selection);
+    return 0;
+}
+
+void PageCache::endDirectWrite(uint64_t ticket) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(directWrites_, [ticket](const auto& w) { return w.first == ticket; });
+    }
+    wakeWaiters();
+}
+
+uint64_t PageCache::oldestDirtyLsn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t oldest = UINT64_MAX;
+    for (const Frame& f : frames_)
+        if (f.mapped && f.dirty) oldest = std::min(oldest, f.recoveryLsn);
+    return oldest;
+}
+
+}  // namespace kvt::storage

@@ -1,0 +1,139 @@
+// A buffer pool: page-size frames that hold pages of the pools whose page
+// size it has. A fixed page stays in its frame, latched shared or
+// exclusively (the layer's latch) until its release; an unfixed page waits
+// in least-recently-used order and its frame is the next to be reused, a
+// changed (dirty) page written back first. The cache's mutex is never held
+// while a page latch is awaited or a page read or written, so a slow disk
+// holds up only the pages it moves. Direct writes announce the pages they
+// write: a changed page is refused, a clean one dropped, and a fix of one
+// of them waits until the write is done.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "sqlb.h"
+#include "sqlolatch.h"
+
+namespace kvt::storage {
+
+struct PageKey {
+    uint16_t pool = 0;
+    uint16_t object = 0;
+    uint8_t kind = 0;
+    uint32_t page = 0;  // object-relative
+
+    bool operator==(const PageKey&) const = default;
+};
+
+struct PageKeyHash {
+    size_t operator()(const PageKey& k) const noexcept {
+        uint64_t v = (uint64_t(k.pool) << 48) ^ (uint64_t(k.object) << 32) ^ (uint64_t(k.kind) << 24) ^ k.page;
+        v ^= v >> 29;
+        v *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(v ^ (v >> 32));
+    }
+};
+
+// Pages of the cache: a pool, and within it an object (or any) and a range
+// of its pages, up to an LSN.
+struct PageSelection {
+    uint16_t pool = 0;
+    bool anyObject = true;
+    uint16_t object = 0;
+    uint8_t kind = 0;
+    uint32_t first = 0;
+    uint32_t last = UINT32_MAX;
+    uint64_t maxLsn = UINT64_MAX;
+
+    bool covers(const PageKey& key) const {
+        return key.pool == pool && (anyObject || (key.object == object && key.kind == kind)) && key.page >= first &&
+               key.page <= last;
+    }
+};
+
+// How the cache reads and writes a page: the database's part.
+class PageIO {
+public:
+    virtual ~PageIO() = default;
+    // Fills `data` with the page (read, or formatted new as the option
+    // allows): 0, or the code that refuses it.
+    virtual int readPage(const PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) = 0;
+    // Writes the page back from `data` (the cache's copy, which the call may change).
+    virtual int writePage(const PageKey& key, uint8_t* data) = 0;
+};
+
+class PageCache {
+public:
+    PageCache(uint32_t pageSize, uint32_t frames, PageIO& io);
+    ~PageCache();
+    PageCache(const PageCache&) = delete;
+    PageCache& operator=(const PageCache&) = delete;
+    // Takes the frames' memory: 0 or SQLO_NO_MEMORY.
+    int init();
+    uint32_t pageSize() const { return pageSize_; }
+
+    // Fixes a page; `frame` names the fix for the release.
+    int fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data, void*& frame);
+    void unfix(void* frame, bool exclusive, bool dirty);
+    // The cache a fix's frame belongs to.
+    static PageCache* ownerOf(void* frame);
+    // Writes the selected dirty pages back: the first failure, after trying all.
+    int flush(const PageSelection& selection);
+    // Drops the selected pages, dirty ones written first unless `discard`;
+    // waits for fixed ones to be released.
+    int purge(const PageSelection& selection, bool discard);
+    // Announces a direct write of the selected pages: SQLB_DIRTY_PAGE_CACHED
+    // (and the first such page in `dirty`) when one is changed or fixed
+    // exclusively; else the clean copies go, and `ticket` ends the write.
+    int beginDirectWrite(const PageSelection& selection, PageKey& dirty, uint64_t& ticket);
+    void endDirectWrite(uint64_t ticket);
+    // The oldest recovery LSN of the dirty pages (UINT64_MAX: none).
+    uint64_t oldestDirtyLsn();
+
+    std::atomic<uint64_t> reads{0}, writes{0}, evictions{0};
+
+private:
+    struct Frame;
+
+    // Waits for a change under the mutex; counts the waiters, so that a
+    // change wakes them only when there are any.
+    void await(std::unique_lock<std::mutex>& lock);
+    void wakeWaiters();
+    void pin(Frame& f);
+    void unpin(Frame& f, bool oldest = false);
+    void unmap(Frame& f);
+    void drop(Frame& f);
+    Frame* victim();
+    bool announced(const PageKey& key) const;
+    // The mapped frames of the selection.
+    std::vector<Frame*> cachedOf(const PageSelection& selection);
+    int writeBack(Frame& f);
+    int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
+                 std::unique_lock<std::mutex>& lock);
+    void lruRemove(Frame& f);
+    void lruPush(Frame& f, bool oldest);
+
+    uint32_t pageSize_;
+    uint32_t frameCount_;
+    PageIO& io_;
+    void* memory_ = nullptr;
+    std::vector<Frame> frames_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;  // a load ended, a fix was released, a direct write ended
+    std::atomic<int> waiters_{0};      // changed under the mutex
+    std::unordered_map<PageKey, Frame*, PageKeyHash> map_;
+    Frame* lruNewest_ = nullptr;
+    Frame* lruOldest_ = nullptr;
+    std::vector<Frame*> free_;
+    std::vector<std::pair<uint64_t, PageSelection>> directWrites_;
+    uint64_t nextTicket_ = 1;
+};
+
+}  // namespace kvt::storage

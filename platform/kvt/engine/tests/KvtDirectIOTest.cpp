@@ -1,0 +1,301 @@
+// Direct reads and writes: units of pages, sectors and 1 KB blocks, object-
+// and pool-relative; the end of an object and a missing one; the refusal of
+// a write over a changed cached page (the disk keeps the old page) and the
+// drop of a clean one; past the system's cache where the file system has
+// direct I/O, through it on tmpfs; buffered writes and their completion; a
+// full disk; crashes at the write.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "StorageTestSupport.h"
+#include "forkedchildren.h"
+
+namespace {
+
+using namespace kvtstoragetest;
+
+constexpr uint32_t kPage = 4096;
+
+class KvtDirectIOTest : public StorageTest {
+protected:
+    void makeObject(uint32_t kind = SQLB_POOL_SMS) {
+        pool_ = createPool(kind == SQLB_POOL_SMS ? smsPool("DIRECT") : dmsPool("DIRECT", 64));
+        object_ = object(db_, pool_, 14);
+        ASSERT_EQ(sqlbCreateObject(&object_, 0, db_), 0);
+    }
+    SQLB_DIRECT_IO_CB request(void* buffer, uint32_t first, uint32_t count, uint32_t unit = SQLB_UNIT_PAGES,
+                              uint32_t addressing = SQLB_ADDR_OBJECT, uint32_t mode = SQLB_IO_WRITE_THROUGH) {
+        return {&object_, addressing, count, first, first, unit, buffer, db_, mode, 0};
+    }
+    // Writes pages [first, first + count) filled with `fill` + i.
+    int writePages(uint32_t first, uint32_t count, uint8_t fill, uint32_t mode = SQLB_IO_WRITE_THROUGH) {
+        Pages pages(count, kPage);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t poolPage = 0;
+            if (int rc = sqlbLoadGetExtent(db_, &object_, first + i, &poolPage, nullptr)) return rc;
+            buildPage(pages.page(i), object_, first + i, poolPage, uint8_t(fill + i), 1000 + i);
+        }
+        SQLB_DIRECT_IO_CB w = request(pages.data(), first, count, SQLB_UNIT_PAGES, SQLB_ADDR_OBJECT, mode);
+        return sqlbDirectWrite(&w);
+    }
+    int diskFill(uint32_t page) {
+        const std::string file = readFile(dbFile("DIRECT.c0/O00014.DAT"));
+        return file.size() >= (page + 1) * kPage ? uint8_t(file[page * kPage + SQLB_PAGE_HEADER_SIZE]) : -1;
+    }
+
+    uint16_t pool_ = 0;
+    SQLB_OBJECT_DESC object_{};
+};
+
+TEST_F(KvtDirectIOTest, WholeUnitsGoToTheirPlaceAndReadBack) {
+    makeObject();
+    ASSERT_EQ(writePages(0, 4, 0x20), 0);
+    // Sectors and blocks land inside pages: sector 17 is bytes 8704-9215.
+    std::string sectors(1024, 'S'), blocks(2048, 'B');
+    SQLB_DIRECT_IO_CB w = request(sectors.data(), 17, 2, SQLB_UNIT_SECTORS);
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    EXPECT_EQ(w.done, 2u);
+    w = request(blocks.data(), 13, 2, SQLB_UNIT_BLOCKS);
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(sqlbFlushObject(&object_, SQLB_FLUSH_WRITE, db_), 0);
+    const std::string file = readFile(dbFile("DIRECT.c0/O00014.DAT"));
+    EXPECT_EQ(file.substr(17 * 512, 1024), sectors);
+    EXPECT_EQ(file.substr(13 * 1024, 2048), blocks);
+    EXPECT_EQ(uint8_t(file[kPage + 100]), 0x21);
+    std::string back(1024, '\0');
+    SQLB_DIRECT_IO_CB r = request(back.data(), 17, 2, SQLB_UNIT_SECTORS);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(back, sectors);
+    Pages pages(2, kPage);
+    r = request(pages.data(), 0, 2);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(sqlbcres(pages.page(0), &object_, 0, db_), 0);
+    EXPECT_EQ(sqlbcres(pages.page(1), &object_, 0, db_), 0);
+}
+
+TEST_F(KvtDirectIOTest, APoolRelativeTransferInADmsPoolAddressesItsExtents) {
+    makeObject(SQLB_POOL_DMS);
+    ASSERT_EQ(writePages(0, 6, 0x50), 0);  // two extents of four: pool pages 8-11 and 12-15
+    uint32_t poolPage = 0;
+    ASSERT_EQ(sqlbDMSMapObj2Pool(db_, &object_, 5, &poolPage), 0);
+    EXPECT_EQ(poolPage, 13u);
+    Pages pages(3, kPage);
+    SQLB_DIRECT_IO_CB r = request(pages.data(), 11, 3, SQLB_UNIT_PAGES, SQLB_ADDR_POOL);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(pages.data(0)[SQLB_PAGE_HEADER_SIZE], 0x53) << "pool page 11 is object page 3";
+    EXPECT_EQ(pages.data(2)[SQLB_PAGE_HEADER_SIZE], 0x55);
+    uint32_t own = 0;
+    EXPECT_EQ(sqlb_verify_page(pages.page(1), &object_, 12, SQLB_VERIFY_PAGE, db_, &own), 0);
+    // The tags and the object table are the store's: no direct write there.
+    SQLB_DIRECT_IO_CB w = request(pages.data(), 4, 1, SQLB_UNIT_PAGES, SQLB_ADDR_POOL);
+    EXPECT_EQ(sqlbDirectWrite(&w), SQLB_REQUEST_NOT_VALID);
+    w = request(pages.data(), 0, 1, SQLB_UNIT_PAGES, SQLB_ADDR_POOL);
+    EXPECT_EQ(sqlbDirectWrite(&w), SQLB_REQUEST_NOT_VALID);
+    // A pool-relative write of an extent the cache holds is seen by the cache.
+    SQLB_FIX_REQUEST f = fixRequest(db_, object_, 5, SQLB_FIX_SHARED);
+    ASSERT_EQ(sqlbfix(&f), 0);
+    ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
+    std::memset(pages.data(0) + SQLB_PAGE_HEADER_SIZE, 0x99, kPage - SQLB_PAGE_HEADER_SIZE);
+    sqlbSetChkSum(pages.page(0), kPage);
+    std::memcpy(pages.data(0) + 16, "\x05\0\0\0", 4);
+    std::memcpy(pages.data(0) + 4, "\x0D\0\0\0", 4);
+    sqlbSetChkSum(pages.page(0), kPage);
+    w = request(pages.data(), 13, 1, SQLB_UNIT_PAGES, SQLB_ADDR_POOL);
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(sqlbfix(&f), 0);
+    EXPECT_EQ(bytes(f.page)[SQLB_PAGE_HEADER_SIZE], 0x99) << "the clean copy went; the fix read the disk";
+    ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
+}
+
+TEST_F(KvtDirectIOTest, TheEndOfAnObjectAndAMissingOneAnswerTheirCodes) {
+    makeObject();
+    ASSERT_EQ(writePages(0, 3, 0x01), 0);
+    Pages pages(5, kPage);
+    SQLB_DIRECT_IO_CB r = request(pages.data(), 1, 5);
+    EXPECT_EQ(sqlbDirectRead(&r), SQLO_END_OF_FILE);
+    EXPECT_EQ(r.done, 2u) << "what lay before the end is read";
+    EXPECT_EQ(pages.data(0)[SQLB_PAGE_HEADER_SIZE], 0x02);
+    EXPECT_EQ(pages.data(1)[SQLB_PAGE_HEADER_SIZE], 0x03);
+    SQLB_OBJECT_DESC missing = object(db_, pool_, 15);
+    r.object = &missing;
+    EXPECT_EQ(sqlbDirectRead(&r), SQLO_NOT_FOUND);
+    EXPECT_EQ(sqlbDirectWrite(&r), SQLO_NOT_FOUND);
+    SQLB_DIRECT_IO_CB bad = request(pages.data(), 0, 1, 7);
+    EXPECT_EQ(sqlbDirectRead(&bad), SQLB_REQUEST_NOT_VALID);
+}
+
+TEST_F(KvtDirectIOTest, AWriteOverAChangedCachedPageIsRefusedAndTheDiskKeepsTheOldPage) {
+    makeObject();
+    ASSERT_EQ(writePages(0, 2, 0x10), 0);
+    SQLB_FIX_REQUEST f = fixRequest(db_, object_, 1, SQLB_FIX_EXCLUSIVE);
+    ASSERT_EQ(sqlbfix(&f), 0);
+    bytes(f.page)[SQLB_PAGE_HEADER_SIZE] = 0xCC;
+    ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE), 0);
+    const int entries = diagEntries();
+    EXPECT_EQ(writePages(0, 2, 0x70), SQLB_DIRTY_PAGE_CACHED);
+    EXPECT_EQ(diagEntries(), entries + 1);
+    EXPECT_NE(diagLog().find("pool " + std::to_string(pool_) + " object 14 page 1"), std::string::npos);
+    ASSERT_EQ(sqlbFlushObject(&object_, SQLB_FLUSH_WRITE, db_), 0);
+    EXPECT_EQ(diskFill(0), 0x10) << "nothing of the refused write went, page 0 neither";
+    EXPECT_EQ(diskFill(1), 0xCC) << "the cache's change";
+    // A page latched exclusively may change any moment: refused as well.
+    ASSERT_EQ(sqlbfix(&f), 0);
+    EXPECT_EQ(writePages(1, 1, 0x71), SQLB_DIRTY_PAGE_CACHED);
+    ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
+    // Clean, it goes from the cache and the write is what the next fix reads.
+    ASSERT_EQ(writePages(1, 1, 0x72), 0);
+    f.mode = SQLB_FIX_SHARED;
+    ASSERT_EQ(sqlbfix(&f), 0);
+    EXPECT_EQ(bytes(f.page)[SQLB_PAGE_HEADER_SIZE], 0x72);
+    ASSERT_EQ(sqlbufix(&f, SQLB_UNFIX_CLEAN, SQLB_UNFIX_RELEASE), 0);
+}
+
+// Whether the file system of `folder` takes O_DIRECT.
+bool takesDirectIO(const std::string& folder) {
+    const std::string probe = folder + "/direct.probe";
+    const int fd = open(probe.c_str(), O_RDWR | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+    unlink(probe.c_str());
+    return fd >= 0;
+}
+
+TEST_F(KvtDirectIOTest, AlignedWritesGoPastTheSystemsCacheWhereTheFileSystemHasDirectIO) {
+    makeObject();
+    const bool direct = takesDirectIO(dbFolder_);
+    if (!direct) std::printf("the test folder's file system has no O_DIRECT (tmpfs): the buffered path is checked\n");
+    int uses = -1;
+    ASSERT_EQ(kvtStorageUsesDirectIO(db_, &object_, &uses), 0);
+    EXPECT_EQ(uses, direct ? 1 : 0);
+    SQLB_STORAGE_STATS before{}, after{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+    ASSERT_EQ(writePages(0, 4, 0x33), 0);
+    std::string unaligned(512, 'u');
+    SQLB_DIRECT_IO_CB w = request(unaligned.data(), 3, 1, SQLB_UNIT_SECTORS);
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+    EXPECT_EQ(after.directWrites - before.directWrites, direct ? 1u : 0u);
+    EXPECT_EQ(after.bufferedWrites - before.bufferedWrites, direct ? 1u : 2u) << "the sector through the cache";
+    ASSERT_EQ(reopen(), 0);
+    object_ = object(db_, pool_, 14);
+    EXPECT_EQ(diskFill(3), 0x36);
+}
+
+TEST(KvtDirectIOTmpfs, OnTmpfsThePagesGoWhereverItsKernelLetsThemAndReadBackTheSame) {
+    const std::string shm = "/dev/shm";
+    if (!std::filesystem::is_directory(shm) || access(shm.c_str(), W_OK) != 0) GTEST_SKIP() << "no writable /dev/shm";
+    struct statfs fs {};
+    if (statfs(shm.c_str(), &fs) != 0 || fs.f_type != 0x01021994) GTEST_SKIP() << "/dev/shm is not tmpfs here";
+    std::string pattern = shm + "/kvtstorage.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    // tmpfs took no O_DIRECT before Linux 6.6; newer kernels take it.
+    const bool direct = takesDirectIO(pattern);
+    std::printf("tmpfs %s O_DIRECT here: the %s path is checked\n", direct ? "takes" : "has no",
+                direct ? "direct" : "buffered");
+    ASSERT_EQ(kvtStorageCreate(pattern.c_str()), 0);
+    SQLB_GLOBALS* db = nullptr;
+    ASSERT_EQ(kvtStorageOpen(pattern.c_str(), &db), 0);
+    uint16_t pool = 0;
+    const SQLB_POOL_DEF def = dmsPool("SHM", 32);
+    ASSERT_EQ(kvtStorageCreatePool(db, &def, &pool), 0);
+    SQLB_OBJECT_DESC o = object(db, pool, 3);
+    ASSERT_EQ(sqlbCreateObject(&o, 4, db), 0);
+    int uses = -1;
+    ASSERT_EQ(kvtStorageUsesDirectIO(db, &o, &uses), 0);
+    EXPECT_EQ(uses, direct ? 1 : 0);
+    Pages pages(4, kPage);
+    for (uint32_t i = 0; i < 4; ++i) {
+        uint32_t poolPage = 0;
+        sqlbDMSMapObj2Pool(db, &o, i, &poolPage);
+        buildPage(pages.page(i), o, i, poolPage, uint8_t(0x40 + i), 7);
+    }
+    SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 4, 0, 0, SQLB_UNIT_PAGES, pages.data(), db, SQLB_IO_WRITE_THROUGH, 0};
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(sqlbFlushObject(&o, SQLB_FLUSH_WRITE, db), 0);
+    SQLB_STORAGE_STATS stats{};
+    ASSERT_EQ(kvtStorageGetStats(db, &stats), 0);
+    EXPECT_EQ(stats.directWrites, direct ? 1u : 0u);
+    EXPECT_EQ(stats.bufferedWrites, direct ? 0u : 1u);
+    ASSERT_EQ(kvtStorageClose(db), 0);
+    ASSERT_EQ(kvtStorageOpen(pattern.c_str(), &db), 0);
+    Pages back(4, kPage);
+    SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, 4, 0, 0, SQLB_UNIT_PAGES, back.data(), db, 0, 0};
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(std::memcmp(back.data(), pages.data(), 4 * kPage), 0);
+    ASSERT_EQ(kvtStorageClose(db), 0);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST_F(KvtDirectIOTest, BufferedWritesAreSyncedWhenTheirAgentCompletesThem) {
+    makeObject();
+    object_.flags |= SQLB_DESC_BUFFERED_IO;
+    ASSERT_EQ(writePages(0, 3, 0x44, SQLB_IO_BUFFERED), 0);
+    // Two agents, known to the store by their addresses alone.
+    int agents[2] = {};
+    auto* agent = reinterpret_cast<sqle_agent_privatecb*>(&agents[0]);
+    auto* other = reinterpret_cast<sqle_agent_privatecb*>(&agents[1]);
+    ASSERT_EQ(sqlbDoingBufferedWriteObj(agent, &object_), 0);
+    EXPECT_EQ(sqldCompleteAsyncWrite(other, nullptr, 1), 0) << "nothing was handed to another agent";
+    // The completion syncs the object's file: a failing sync shows it.
+    kvtFaultFailSync(1);
+    EXPECT_EQ(sqldCompleteAsyncWrite(agent, nullptr, 1), SQLO_NOT_OPENABLE);
+    EXPECT_EQ(sqldCompleteAsyncWrite(agent, nullptr, 1), 0) << "handed once, completed once";
+    EXPECT_EQ(diskFill(2), 0x46);
+    SQLB_STORAGE_STATS stats{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &stats), 0);
+    EXPECT_EQ(stats.directWrites, 0u) << "buffered writes go through the system's cache";
+    EXPECT_EQ(kvtStorageClose(db_), SQLO_NOT_OPENABLE) << "the failed sync is not forgotten";
+    db_ = nullptr;
+}
+
+TEST_F(KvtDirectIOTest, AFullDiskRefusesTheWrite) {
+    makeObject();
+    ASSERT_EQ(kvtFaultSet("write:1:enospc"), 0);
+    EXPECT_EQ(writePages(0, 2, 0x01), SQLO_DEVICE_FULL);
+    ASSERT_EQ(writePages(0, 2, 0x02), 0);
+    ASSERT_EQ(kvtFaultSet("write:1:short"), 0);
+    ASSERT_EQ(writePages(2, 2, 0x03), 0) << "a short transfer is completed";
+    ASSERT_EQ(sqlbFlushObject(&object_, SQLB_FLUSH_WRITE, db_), 0);
+    EXPECT_EQ(diskFill(3), 0x04);
+}
+
+TEST_F(KvtDirectIOTest, AFlushedDirectWriteIsThereAfterACrashAndACutOneOldOrNew) {
+    makeObject(SQLB_POOL_DMS);
+    ASSERT_EQ(writePages(0, 2, 0x10), 0);
+    closeDatabase();
+    const auto crashAt = [&](const char* point, uint8_t fill) {
+        return zqtest::inChild([&] {
+            SQLB_GLOBALS* db = nullptr;
+            if (kvtStorageOpen(dbFolder_.c_str(), &db) != 0) return 1;
+            db_ = db;
+            object_ = object(db, pool_, 14);
+            kvtKillPointSet(point, 1);
+            if (writePages(0, 2, fill) != 0) return 3;
+            sqlbFlushObject(&object_, SQLB_FLUSH_WRITE, db);
+            return 2;
+        });
+    };
+    ASSERT_EQ(crashAt("storage.write", 0x20), KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+    object_ = object(db_, pool_, 14);
+    Pages pages(2, kPage);
+    SQLB_DIRECT_IO_CB r = request(pages.data(), 0, 2);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_TRUE(pages.data(0)[SQLB_PAGE_HEADER_SIZE] == 0x10 || pages.data(0)[SQLB_PAGE_HEADER_SIZE] == 0x20);
+    EXPECT_EQ(sqlbcres(pages.page(0), &object_, 0, db_), 0);
+    closeDatabase();
+    ASSERT_EQ(crashAt("storage.sync", 0x30), KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(kvtStorageOpen(dbFolder_.c_str(), &db_), 0);
+    object_ = object(db_, pool_, 14);
+    r = request(pages.data(), 0, 2);
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    EXPECT_EQ(pages.data(1)[SQLB_PAGE_HEADER_SIZE], 0x31) << "synced before the crash";
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+package kvt_zq_qmd;
+
+/**
+ * Stands for a native FindObject: "peer" is its handle in the binding's handle table (0: none),
+ * bit 0 of "flags" says that this object owns it.
+ */
+public class QMDFindObject {
+    int peer;
+    int flags;
+
+    static {
+        System.loadLibrary("qmdjni");
+    }
+}

@@ -1,0 +1,14 @@
+package kvt_zq_qmd;
+
+/**
+ * Stands for a native ForeignKey: "peer" is its handle in the binding's handle table (0: none),
+ * bit 0 of "flags" says that this object owns it.
+ */
+public class QMDForeignKey {
+    int peer;
+    int flags;
+
+    static {
+        System.loadLibrary("qmdjni");
+    }
+}
