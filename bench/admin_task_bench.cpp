@@ -24,6 +24,7 @@
 #include "benchratio.h"
 #include "cfgdirectories.h"
 #include "cfgremote.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "clpfront.h"
 #include "kvtnumbers.h"
 #include "sqloenv.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "KvtTestInstall.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "TestDataSources.h"
 #include "benchratio.h"
 #include "clpbplink.h"

@@ -13,6 +13,7 @@
 #include "resourcemonitor.h"
 #include "resourcetable.h"
 #include "sqloenv.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "Protocol.h"
 #include "benchratio.h"
 #include "loopbackports.h"
+#include "targetpaths.h"
 #include "tcpproto.h"
 
 namespace {

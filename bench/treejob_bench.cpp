@@ -116,7 +116,7 @@ struct Setup {
         check(s->create(1), name);
         check(s->setAgentSite(site.get()), "step site");
         auto t = std::make_unique<DataResource>();
-        check(t->setName(std::string("IWH.") + name), "table name");
+        check(t->setName(std::string("DWH.") + name), "table name");
         if (keeps)
             t->makePersistent();
         else

@@ -24,15 +24,24 @@ constexpr size_t kChecked = SQLB_POOL_BLOCK_CHECKED;
 constexpr uint32_t kPage = 4096, kExtent = 4, kContainerPages = 16;
 constexpr uint16_t kSmsObject = 7;
 
-// A folder of the process's own, for the database of every input.
+// A folder of the process's own, for the database of every input, removed
+// when the process ends.
+struct Scratch {
+    Scratch() {
+        path = (std::filesystem::temp_directory_path() / "kvtfuzzpools.XXXXXX").string();
+        if (!mkdtemp(path.data())) std::abort();
+        sqltSetDiagPath(path.c_str());
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 const std::string& folder() {
-    static const std::string made = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvtfuzzpools.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        sqltSetDiagPath(pattern.c_str());
-        return pattern;
-    }();
-    return made;
+    static const Scratch made;
+    return made.path;
 }
 
 std::string readWhole(const std::string& path) {

@@ -24,6 +24,7 @@
 #include "ScratchFolder.h"
 #include "childprocess.h"
 #include "instlayout.h"
+#include "targetpaths.h"
 
 namespace zqtest {
 

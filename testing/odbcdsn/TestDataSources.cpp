@@ -1,3 +1,4 @@
+#include "targetpaths.h"
 #include "TestDataSources.h"
 
 #include <sql.h>

@@ -29,7 +29,7 @@ void EditionJobDatabase::SetUp() {
     ASSERT_EQ(load->setStatus(BusinessView::Test), 0);
     load->makeAtomic();
     ASSERT_EQ(load->update(), 0);
-    ASSERT_EQ(ZQLogStatistics().AddBVInfo(u"LOAD", u"KVT UDB", u"SOURCE", u"KVT UDB", u"TARGET", 5, u"P1"), 0);
+    ASSERT_EQ(ZQLogStatistics().AddBVInfo(u"LOAD", u"KVT Family", u"SOURCE", u"KVT Family", u"TARGET", 5, u"P1"), 0);
     ASSERT_EQ(db.connection().commit(), 0);
     load = reload("LOAD");
     requester = std::make_unique<KernelClient>(kernel->port());

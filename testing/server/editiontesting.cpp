@@ -44,7 +44,7 @@ std::unique_ptr<DataResource> makeTargetTable(qmdtest::QmdDatabase& db, Business
     EXPECT_EQ(ir->setisWarehouse(1), 0);
     EXPECT_EQ(ir->create(1), 0) << name;
     auto table = std::make_unique<DataResource>();
-    EXPECT_EQ(table->setName("IWH." + step.getName().toAscii()), 0);
+    EXPECT_EQ(table->setName("DWH." + step.getName().toAscii()), 0);
     if (adjust) adjust(*table);
     EXPECT_EQ(ir->createDataResource(table.get()), 0);
     EXPECT_EQ(step.setTargetResource(table.get()), 0);

@@ -1,4 +1,5 @@
 #include "AgentServerSide.h"
+#include "targetpaths.h"
 
 #include <fcntl.h>
 #include <unistd.h>

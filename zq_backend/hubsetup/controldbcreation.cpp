@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kNotGiven = "NULL";
-constexpr const char* kDefaultCodeSet = "IBM-437";  // the code set of code page 437
+constexpr const char* kDefaultCodeSet = "CP437";  // the code set of code page 437
 constexpr const char* kDefaultTerritory = "En_US";
 constexpr const char* kCatalogComment = "ZQ Control Database Cataloged";
 constexpr uint16_t kApplicationHeapToken = 51;  // the engine keeps it unsigned

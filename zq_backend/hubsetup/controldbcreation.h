@@ -24,7 +24,7 @@
 //   code set and territory only             no path, the territory
 //   any other                               the path word as it stands (also
 //                                           "NULL"), the territory with
-//                                           "IBM-437" and "En_US" for the
+//                                           "CP437" and "En_US" for the
 //                                           members not given
 // A code set over 9 or a territory over 5 bytes (their fields, each with its
 // end) is refused with 9206 before the engine is asked.

@@ -19,6 +19,7 @@
 #include "cfgserver.h"
 #include "dirstore.h"
 #include "sqle.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "cfgcalls.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "CfgProfileTesting.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 
 namespace {
 

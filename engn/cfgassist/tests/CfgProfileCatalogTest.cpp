@@ -157,7 +157,7 @@ TEST_F(CfgProfileCatalog, AnEqualNodeIsUsedAndAnotherGetsANewName) {
         const char* prefix;  // of the generated name
     };
     cfgNode sameInOtherCase = cfgatest::tcpipNode("NODE1", "DB1.EXAMPLE");
-    cfgNode otherHost = cfgatest::tcpipNode("NODE1", "db2.example");
+    cfgNode otherHost = cfgatest::tcpipNode("NODE1", "other.example");
     cfgNode otherProtocol;
     otherProtocol.setName("NODE1");
     otherProtocol.setNPIPEInfo("I", "C");

@@ -9,6 +9,7 @@
 #include "ScratchFolder.h"
 #include "fuzzcorpus.h"
 #include "profilereadcheck.h"
+#include "targetpaths.h"
 
 namespace {
 

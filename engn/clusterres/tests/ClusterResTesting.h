@@ -20,6 +20,7 @@
 #include "resourcemonitor.h"
 #include "resourcetable.h"
 #include "sqloenv.h"
+#include "targetpaths.h"
 
 namespace clusterrestest {
 

@@ -11,6 +11,7 @@
 #include "ScratchFolder.h"
 #include "boundedwait.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <pwd.h>
 
 #include "ClpBackEndRig.h"
+#include "targetpaths.h"
 #include "TestDataSources.h"
 #include "clpparser.h"
 #include "sqle.h"

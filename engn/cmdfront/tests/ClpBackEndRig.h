@@ -30,6 +30,7 @@
 #include "kvtnumbers.h"
 #include "sqlomsg.h"
 #include "sqloproc.h"
+#include "targetpaths.h"
 
 namespace clptest {
 

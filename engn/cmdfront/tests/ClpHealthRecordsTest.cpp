@@ -7,6 +7,7 @@
 #include "ClpRecordRows.h"
 #include "clpactions.h"
 #include "clpcommands.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "clpparser.h"
 #include "sqle.h"
 #include "sqlomsg.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "ClpTestRig.h"
 #include "clpreplycheck.h"
 #include "fuzzcorpus.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using ClpLinkFuzzCorpus = clptest::ClpTest;
 TEST_F(ClpLinkFuzzCorpus, EveryHostileReplyIsReadOrRefusedWithinItsFields) {
     std::set<int> results;
     int inputs = 0;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/clpreply")) {
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "clpreply")) {
         const ClpReplyCheck result = checkClpReplyInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         results.insert(result.result);

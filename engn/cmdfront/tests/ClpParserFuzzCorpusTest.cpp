@@ -6,6 +6,7 @@
 #include "clp_grammar.h"
 #include "clpparsecheck.h"
 #include "fuzzcorpus.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(ClpParserFuzzCorpus, EveryInputKeepsTheParsersProperties) {
     int inputs = 0;
     for (auto install : {clp_install, clpt_install}) {
         std::set<int32_t> sqlcodes;
-        for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/clpparse")) {
+        for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "clpparse")) {
             const ClpParseCheck result = checkClpParseInput(input.data.data(), input.data.size(), install);
             EXPECT_EQ(result.failure, "") << input.name;
             sqlcodes.insert(result.sqlcode);

@@ -9,6 +9,7 @@
 
 #include "ClpTestRig.h"
 #include "PtySession.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "ClpTestRig.h"
 #include "PtySession.h"
 #include "sqlomsg.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -78,8 +78,8 @@ TEST_F(ClpRuntimeClauses, SnapshotSubjectsSetTheirRequestTypes) {
     const Parsed agent = clause(command(31) + "FOR DCS APPLICATION AGENTID 7");
     EXPECT_EQ(agent.number(0x8, 4), 7u);
     EXPECT_EQ(agent.number(0x13e, 2), 1u);
-    const Parsed applid = clause(command(31) + "FOR APPLICATION APPLID *LOCAL.db2.1");
-    EXPECT_EQ(applid.text(0x10), "*LOCAL.db2.1");
+    const Parsed applid = clause(command(31) + "FOR APPLICATION APPLID *LOCAL.kvt.1");
+    EXPECT_EQ(applid.text(0x10), "*LOCAL.kvt.1");
     EXPECT_EQ(clause(command(31) + "FOR APPLICATION APPLID " + std::string(36, 'a')).ca.sqlcode, -104);
     const Parsed allOn = clause(command(31) + "FOR ALL ON sample");
     const uint32_t types[] = {2, 5, 6, 8, 13, 22, 36};

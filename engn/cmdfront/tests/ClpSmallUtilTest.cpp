@@ -8,6 +8,7 @@
 #include "ScratchFolder.h"
 #include "kvtnumbers.h"
 #include "sqlotext.h"
+#include "targetpaths.h"
 
 namespace {
 

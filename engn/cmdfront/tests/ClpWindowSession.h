@@ -15,6 +15,7 @@
 #include "KvtTestInstall.h"
 #include "PtySession.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 
 namespace clptest {
 

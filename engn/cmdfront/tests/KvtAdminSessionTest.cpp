@@ -12,6 +12,7 @@
 #include "KvtTestInstall.h"
 #include "PtySession.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "TestDataSources.h"
 #include "boundedwait.h"
 #include "clpfront.h"

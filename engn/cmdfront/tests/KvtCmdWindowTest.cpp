@@ -16,6 +16,7 @@
 #include "clpfront.h"
 #include "sqlomsg.h"
 #include "sqloproc.h"
+#include "targetpaths.h"
 
 namespace {
 

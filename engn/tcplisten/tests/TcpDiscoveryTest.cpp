@@ -10,6 +10,7 @@
 
 #include "ListenTestSupport.h"
 #include "pipedchild.h"
+#include "targetpaths.h"
 
 namespace {
 

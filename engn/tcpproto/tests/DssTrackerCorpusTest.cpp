@@ -3,12 +3,13 @@
 
 #include "dsstrackercheck.h"
 #include "fuzzcorpus.h"
+#include "targetpaths.h"
 
 namespace {
 
 TEST(DssTrackerCorpus, EveryInputAgreesWithTheReference) {
     int rejected = 0, more = 0, complete = 0;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/dsstracker")) {
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "dsstracker")) {
         const DssTrackerCheck result = checkDssTrackerInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         if (result.rejected) ++rejected;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "targetpaths.h"
 #include "TcpTestSupport.h"
 #include "pipedchild.h"
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "targetpaths.h"
 #include "TcpTestSupport.h"
 #include "pipedchild.h"
 #include "sqlz.h"

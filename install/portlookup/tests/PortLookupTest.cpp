@@ -3,6 +3,7 @@
 
 #include "ScratchFolder.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -108,7 +108,8 @@ void sqlvGetDBCSBlank(unsigned char* blank, uint32_t codepage, uint32_t secondCo
 // SQLV_EQUAL, SQLV_GREATER (the first is greater) or SQLV_LESS; a failed
 // collation call answers SQLNLS_COLLATION_FAILED, which counts as unequal;
 // a code without a routine (30 to 34, or none at all) answers
-// SQLV_NO_COMPARE_ROUTINE, also unequal, and writes a diagnostic entry.
+// SQLV_NO_COMPARE_ROUTINE, also unequal, and writes a diagnostic entry; a
+// DECIMAL whose length word is no valid shape answers SQLO_CALL_FAILED.
 // `nls` may be null for the codes that use no collation.
 int sqlvKeyCompare(const SQLRXNLS* nls, int32_t compareType, const sqlz_value* first, const sqlz_value* second);
 

@@ -30,6 +30,7 @@
 #include "sqloproc.h"
 #include "sqloque.h"
 #include "sqlotime.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "KvtCommandRun.h"
 #include "boundedwait.h"
+#include "targetpaths.h"
 
 namespace {
 

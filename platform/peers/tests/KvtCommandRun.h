@@ -23,6 +23,7 @@
 #include "kvtnumbers.h"
 #include "sqlo.h"
 #include "sqlz.h"
+#include "targetpaths.h"
 
 namespace kvtpeerstest {
 

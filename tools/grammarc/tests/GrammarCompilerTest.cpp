@@ -12,6 +12,7 @@
 #include "grammarreader.h"
 #include "grammartables.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "childprocess.h"
 #include "exitstatus.h"
 #include "servicemanager.h"
+#include "targetpaths.h"
 
 namespace {
 

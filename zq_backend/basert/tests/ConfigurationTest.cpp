@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ControlDatabase.h"
+#include "targetpaths.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "configurationtable.h"

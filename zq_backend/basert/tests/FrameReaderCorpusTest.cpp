@@ -9,6 +9,7 @@
 
 #include "framereadercheck.h"
 #include "loopbackpeers.h"
+#include "targetpaths.h"
 
 namespace {
 

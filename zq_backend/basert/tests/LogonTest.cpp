@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildReport.h"
+#include "targetpaths.h"
 #include "ZQabsFactory.h"
 #include "trace.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "messagecheck.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ChildReport.h"
+#include "targetpaths.h"
 #include "ZQKernelMessage.h"
 #include "ZQLogMessage.h"
 #include "ZQMessageQ.h"

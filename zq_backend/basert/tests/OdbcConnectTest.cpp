@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ControlDatabase.h"
+#include "targetpaths.h"
 #include "ZQOdbc.h"
 #include "failingmutex.h"
 #include "sqlerrors.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payloadlistcheck.h"
+#include "targetpaths.h"
 
 namespace {
 

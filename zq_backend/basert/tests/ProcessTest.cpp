@@ -19,6 +19,7 @@
 
 #include "ChildReport.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "ZQNTProcess.h"
 #include "ZQabsFactory.h"
 #include "childprocess.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ControlDatabase.h"
+#include "targetpaths.h"
 #include "ZQSTRING.h"
 
 // A new data source "<stem><n>" of the memory driver, also a fresh schema

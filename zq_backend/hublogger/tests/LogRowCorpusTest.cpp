@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "ZQConfiguration.h"
 #include "logrowcheck.h"
 

@@ -25,6 +25,7 @@
 #include "asanoptions.h"
 #include "filledmessages.h"
 #include "queries.h"
+#include "targetpaths.h"
 
 namespace {
 

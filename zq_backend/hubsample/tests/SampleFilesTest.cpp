@@ -7,6 +7,7 @@
 #include "StoreTesting.h"
 #include "sqlu.h"
 #include "tabledescription.h"
+#include "targetpaths.h"
 
 namespace {
 

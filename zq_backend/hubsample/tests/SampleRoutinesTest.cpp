@@ -6,6 +6,7 @@
 #include "StoreTesting.h"
 #include "sampleroutines.h"
 #include "sqlu.h"
+#include "targetpaths.h"
 
 namespace {
 

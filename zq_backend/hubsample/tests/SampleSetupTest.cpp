@@ -14,6 +14,7 @@
 #include "exitstatus.h"
 #include "programrun.h"
 #include "sqle.h"
+#include "targetpaths.h"
 
 namespace {
 

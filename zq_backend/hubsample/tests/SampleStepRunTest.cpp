@@ -20,6 +20,7 @@
 #include "boundedwait.h"
 #include "loopbackports.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tabledescriptioncheck.h"
+#include "targetpaths.h"
 
 namespace {
 

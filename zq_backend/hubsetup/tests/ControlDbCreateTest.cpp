@@ -67,7 +67,7 @@ const CreateCase kCreateCases[] = {
      .storedTerritory = "De_DE"},
     {.path = "@", .codeSet = "ISO8859-1", .territory = "NULL", .atRoot = false, .storedCodeSet = "ISO8859-1",
      .storedTerritory = "En_US"},
-    {.path = "@", .codeSet = "NULL", .territory = "Fr_FR", .atRoot = false, .storedCodeSet = "IBM-437",
+    {.path = "@", .codeSet = "NULL", .territory = "Fr_FR", .atRoot = false, .storedCodeSet = "CP437",
      .storedTerritory = "Fr_FR"},
     {.path = "@", .codeSet = "UTF-8", .territory = "En_GB", .atRoot = false, .storedCodeSet = "UTF-8",
      .storedTerritory = "En_GB"},

@@ -12,6 +12,7 @@
 #include "RegistryKey.h"
 #include "ScratchFolder.h"
 #include "ServerHarness.h"
+#include "targetpaths.h"
 #include "ZQIniFile.h"
 #include "programrun.h"
 #include "servicemanager.h"

@@ -14,6 +14,7 @@
 #include "servicemanager.h"
 #include "setupcodes.h"
 #include "setupregistry.h"
+#include "targetpaths.h"
 #include "warehouseservices.h"
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 
 #include "RegistryKey.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "ZQIniFile.h"
 #include "boundedwait.h"
 #include "codecatalogue.h"

@@ -9,6 +9,7 @@
 
 #include "RegistryKey.h"
 #include "ScratchFolder.h"
+#include "targetpaths.h"
 #include "ZQIniFile.h"
 #include "exitstatus.h"
 #include "passwordcipher.h"

@@ -14,6 +14,7 @@
 #include "ScratchFolder.h"
 #include "StoreTesting.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace cdbtest {
 

@@ -1,4 +1,5 @@
 #include "levelruntesting.h"
+#include "targetpaths.h"
 
 #include <algorithm>
 #include <cctype>

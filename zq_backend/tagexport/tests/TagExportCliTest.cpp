@@ -15,6 +15,7 @@
 #include "InformationResource.h"
 #include "boundedwait.h"
 #include "exportruntesting.h"
+#include "targetpaths.h"
 #include "ZQResolveMessage.h"
 #include "programrun.h"
 

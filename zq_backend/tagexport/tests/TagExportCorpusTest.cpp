@@ -5,6 +5,7 @@
 #include "ScratchFolder.h"
 #include "fuzzcorpus.h"
 #include "tagwritercheck.h"
+#include "targetpaths.h"
 
 namespace {
 

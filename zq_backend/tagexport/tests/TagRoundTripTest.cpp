@@ -29,6 +29,7 @@
 #include "InformationResource.h"
 #include "Process.h"
 #include "Tag_ExpList.h"
+#include "targetpaths.h"
 #include "ZQOdbc.h"
 #include "ZQResolveMessage.h"
 #include "boundedwait.h"

@@ -1,4 +1,5 @@
 #include "exportdatatesting.h"
+#include "targetpaths.h"
 
 #include <algorithm>
 #include <fstream>

@@ -11,6 +11,7 @@
 #include "DataResource.h"
 #include "Process.h"
 #include "importtesting.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ImportArgs.h"
 #include "importtesting.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

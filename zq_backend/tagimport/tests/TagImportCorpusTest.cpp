@@ -9,6 +9,7 @@
 
 #include "tagescapecheck.h"
 #include "tagreadercheck.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "kvtnumbers.h"
 #include "nodefile.h"
 #include "sqloinst.h"
+#include "targetpaths.h"
 
 namespace {
 

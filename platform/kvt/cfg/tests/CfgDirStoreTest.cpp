@@ -404,7 +404,7 @@ TEST_F(CfgDirStore, TheLocalDatabaseDirectoryOfAPathIsRead) {
 }
 
 TEST_F(CfgDirStore, AReadThatRunsOutOfMemoryHandsOutNoList) {
-    for (const char* alias : {"DB1", "DB2", "DB3"}) {
+    for (const char* alias : {"DBA", "DBB", "DBC"}) {
         cfgDB database = remoteDatabase(alias);
         ASSERT_EQ(answerOf([&](sqlca* ca) { return database.catalog(ca); }).rc, 0);
     }

@@ -13,6 +13,7 @@
 #include "cfgtextformcheck.h"
 #include "fuzzcorpus.h"
 #include "sqle.h"
+#include "targetpaths.h"
 #include "textforms.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "fuzzcorpus.h"
 #include "instfilecheck.h"
 #include "nodefilecheck.h"
+#include "targetpaths.h"
 
 namespace {
 

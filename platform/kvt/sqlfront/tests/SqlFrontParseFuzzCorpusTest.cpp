@@ -3,12 +3,13 @@
 
 #include "fuzzcorpus.h"
 #include "sqlfrontparsecheck.h"
+#include "targetpaths.h"
 
 namespace {
 
 TEST(SqlFrontParseFuzzCorpus, EveryInputKeepsTheParsersProperties) {
     int parsed = 0, refused = 0;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/sqlfrontparse")) {
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "sqlfrontparse")) {
         const SqlFrontParseCheck result = checkSqlFrontParseInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         ++(result.parsed ? parsed : refused);

@@ -6,12 +6,13 @@
 #include "codepagecheck.h"
 #include "fuzzcorpus.h"
 #include "kvtnumbers.h"
+#include "targetpaths.h"
 
 namespace {
 
 TEST(FuzzCodePageCorpus, EveryInputKeepsTheConvertersProperties) {
     std::set<int> answers;
-    for (const auto& input : zqtest::corpusInputs(ZQ_FUZZ_CORPUS "/codepage")) {
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "codepage")) {
         const CodePageCheck result = checkCodePageInput(input.data.data(), input.data.size());
         EXPECT_EQ(result.failure, "") << input.name;
         answers.insert(result.result);

@@ -11,6 +11,7 @@
 #include "kvtnumbers.h"
 #include "moduletestlib.h"
 #include "sqlomod.h"
+#include "targetpaths.h"
 
 namespace {
 

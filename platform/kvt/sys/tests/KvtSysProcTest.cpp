@@ -25,6 +25,7 @@
 #include "kvtchildrun.h"
 #include "kvtnumbers.h"
 #include "sqloproc.h"
+#include "targetpaths.h"
 
 namespace {
 

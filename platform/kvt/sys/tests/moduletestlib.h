@@ -11,6 +11,7 @@
 #include "ScratchFolder.h"
 #include "sqloenv.h"
 #include "sqlomod.h"
+#include "targetpaths.h"
 
 namespace kvttest {
 

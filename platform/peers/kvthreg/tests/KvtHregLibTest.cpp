@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kvthreg.h"
+#include "targetpaths.h"
 
 namespace {
 

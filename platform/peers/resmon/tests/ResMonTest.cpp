@@ -9,6 +9,7 @@
 
 #include "KvtClusterRig.h"
 #include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 

@@ -225,7 +225,7 @@ protected:
         popSite = AgentPoolDatabase::site("population", "");
         ASSERT_EQ(load->setAgentSite(popSite.get()), 0);
         load = reload("LOAD");
-        ASSERT_EQ(ZQLogStatistics().AddBVInfo(u"LOAD", u"KVT UDB", u"SOURCE", u"KVT UDB", u"TARGET", 5, u"P1"), 0);
+        ASSERT_EQ(ZQLogStatistics().AddBVInfo(u"LOAD", u"KVT Family", u"SOURCE", u"KVT Family", u"TARGET", 5, u"P1"), 0);
         ASSERT_EQ(scratch.run({"INSERT INTO " + scratch.target("ITEMS") + " VALUES (3, 'three', 3), (4, 'four', 4)"}),
                   "");
         edition(1, "LOAD", 2, "P1");

@@ -27,7 +27,7 @@ protected:
     void SetUp() override { ASSERT_EQ(qmdtest::createCommonControlTables(db), 0); }
 
     static ZQRC promote(const ZQSTRING& step) {
-        return ZQLogStatistics().AddBVInfo(step, "KVT UDB", "SOURCE", "KVT UDB", "TARGET", 5, "sales");
+        return ZQLogStatistics().AddBVInfo(step, "KVT Family", "SOURCE", "KVT Family", "TARGET", 5, "sales");
     }
     static ZQRC run(const ZQSTRING& step, int success, std::uint32_t elapsed, std::uint32_t rows,
                     std::uint32_t bytes) {
@@ -194,7 +194,7 @@ TEST_F(LogStatistics, APromotionStartsAfreshAndADemotionRemovesTheRow) {
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(value("TotalGoodPulls"), 0);
     EXPECT_EQ(texts("BVSourceDBType, BVSourceDBName, BVTargetDBName, processName", "S"),
-              (std::vector<std::string>{"KVT UDB", "SOURCE", "TARGET", "sales"}));
+              (std::vector<std::string>{"KVT Family", "SOURCE", "TARGET", "sales"}));
     EXPECT_EQ(ZQLogStatistics().DeleteBVInfo("S"), 0);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(ZQLogStatistics().DeleteBVInfo("S"), 0);

@@ -171,7 +171,7 @@ TEST_F(JobAgentServices, TheEditionRecordTakesTheStepsSourcesTableSiteAndProcess
     InformationResource& source = resource("SRC", IR_SDBTYPE_ORACLE, "SRCDB");
     InformationResource& target = resource("TGT", IR_SDBTYPE_SYBASE, "TGTDB");
     DataResource table;
-    ASSERT_EQ(table.setName("IWH.T"), 0);
+    ASSERT_EQ(table.setName("DWH.T"), 0);
     ASSERT_EQ(target.createDataResource(&table), 0);
     ASSERT_EQ(s->setSourceIR(&source), 0);
     ASSERT_EQ(s->setTargetIR(&target), 0);

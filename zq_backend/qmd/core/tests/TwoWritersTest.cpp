@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QmdDatabase.h"
+#include "targetpaths.h"
 #include "TestObjects.h"
 #include "pipedchild.h"
 

@@ -1,4 +1,5 @@
 #include "golden.h"
+#include "targetpaths.h"
 
 #include <algorithm>
 #include <cctype>

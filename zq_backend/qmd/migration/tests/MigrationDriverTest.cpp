@@ -429,7 +429,7 @@ protected:
         const Values plain{{"ODBCConnectString", "''"}, {"ODBCConnectStrBin", "NULL"}, {"BinaryPassword", "NULL"},
                            {"webPassword", "NULL"}, {"password", "''"}};
         source("IRFF", "flat", "Flat File LAN", plain);
-        source("IRPR", "produced", "KVT UDB", plain);
+        source("IRPR", "produced", "KVT Family", plain);
         table("TFF", "flat", "file1", {{"fileType", "''"}});
         table("TPRD", "produced", "made");
         link("IR_TO_DR_Rel", "IRFF", "TFF");

@@ -80,7 +80,7 @@ protected:
     void SetUp() override {
         // Sources, targets and their tables; flat files.
         source("IRFF", "flat", "Flat File LAN", {{"subdbType", "'Flat File LAN Local Command'"}});
-        source("IRWH", "warehouse", "KVT UDB", {{"isWarehouse", "1"}});
+        source("IRWH", "warehouse", "KVT Family", {{"isWarehouse", "1"}});
         source("IRMART", "mart");
         table("TFF1", "flat", "file1");
         table("TFF2", "flat", "\"file2");

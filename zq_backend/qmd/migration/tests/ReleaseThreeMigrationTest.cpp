@@ -44,7 +44,7 @@ protected:
     void sourcesAndStatistics(const std::vector<std::string>& texts) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const std::string name = "S" + std::to_string(i);
-            source("ir" + std::to_string(i), name, "KVT UDB", {{"subdbType", q(texts[i])}});
+            source("ir" + std::to_string(i), name, "KVT Family", {{"subdbType", q(texts[i])}});
             exec("INSERT INTO " + t("statistics") + " (BVName, BVTargetDBType) VALUES (" + q(name) + ", " +
                  q(texts[i]) + ")");
         }
@@ -64,7 +64,7 @@ std::vector<std::string> oldTexts() {
 }
 
 // A text of a value with no rename, to show it stays.
-constexpr const char* kKept = "KVT UDB";
+constexpr const char* kKept = "KVT Family";
 
 TEST_F(SubtypeMigration, EveryRetiredTextIsRenamedOnceAndASecondRunChangesNothing) {
     std::vector<std::string> texts = oldTexts();

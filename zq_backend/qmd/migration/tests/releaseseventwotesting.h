@@ -73,7 +73,7 @@ protected:
         Values all{{"ODBCConnectString", "''"}, {"ODBCConnectStrBin", "NULL"}, {"BinaryPassword", "NULL"},
                    {"webPassword", "NULL"}, {"password", "''"}};
         all.insert(all.end(), values.begin(), values.end());
-        source(id, name, "KVT UDB", all);
+        source(id, name, "KVT Family", all);
     }
     // The step's links of the relations that the trigger steps complete, as
     // "relation>target", sorted.

@@ -50,6 +50,9 @@ void ReleaseSixDatabase::stepRow(const std::string& id, const std::string& name,
 void ReleaseSixDatabase::source(const std::string& id, const std::string& name, const std::string& dbType,
                                 const Values& values) {
     Values all{{"dbType", q(dbType)}, {"isWarehouse", "0"}, {"transFenced", "0"}, {"transRegistered", "0"}};
+    // A source of the family is of the family's own sub-kind unless the values
+    // say otherwise, so that the class takes it as it stands.
+    if (dbType == "KVT Family") all.push_back({"subdbType", q(dbType)});
     all.insert(all.end(), values.begin(), values.end());
     add("inforesource", id, name, all);
 }

@@ -33,7 +33,7 @@ protected:
     // kind 2, every flag 0; values in place of those.
     void stepRow(const std::string& id, const std::string& name, const Values& values = {});
     // A source or target of the database type; a table of the source.
-    void source(const std::string& id, const std::string& name, const std::string& dbType = "KVT UDB",
+    void source(const std::string& id, const std::string& name, const std::string& dbType = "KVT Family",
                 const Values& values = {});
     void table(const std::string& id, const std::string& source, const std::string& name, const Values& values = {});
     // A schedule of the step; every value but these filled with 0 or a set value.

@@ -96,7 +96,7 @@ void ReleaseThreeDatabase::sourceWithPassword(const std::string& id, const std::
     Values all{{"ODBCConnectString", "''"}, {"ODBCConnectStrBin", "NULL"}, {"webPassword", "NULL"}};
     const Values kept = passwordValues("password", "BinaryPassword", p);
     all.insert(all.end(), kept.begin(), kept.end());
-    source(id, name, "KVT UDB", all);
+    source(id, name, "KVT Family", all);
 }
 
 void ReleaseThreeDatabase::userWithPassword(const std::string& id, const std::string& name, const Password& p,
