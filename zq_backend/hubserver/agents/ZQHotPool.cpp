@@ -133,8 +133,12 @@ ZQRC ZQHotPool::ReleaseAgent(ZQMessageQ& jobQueue, ZQDBAgent* agent) {
 ZQRC ZQHotPool::ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent) {
     static constexpr const char* kMethod = "ZQHotPool::ShutdownAgent";
     KernelTrace trace(kMethod);
+    // Taken off the list before its shutdown: the agent is then this call's
+    // alone, and a Terminate meanwhile neither shuts it down nor keeps it.
     lock();
-    const bool listed = agent && findListed(*agent) != agents.end();
+    const auto found = agent ? findListed(*agent) : agents.end();
+    const bool listed = found != agents.end();
+    if (listed) agents.erase(found);
     unlock();
     if (!listed) {
         ZQRC rc;
@@ -142,9 +146,6 @@ ZQRC ZQHotPool::ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent) {
         return rc;
     }
     const ZQRC rc = agent->Shutdown(queue, 0);
-    lock();
-    if (const auto found = findListed(*agent); found != agents.end()) agents.erase(found);
-    unlock();
     delete agent;
     return rc;
 }

@@ -49,9 +49,9 @@ public:
     // Starts the agent and lists it; null with the failure in result.
     ZQDBAgent* StartAgent(ZQMessageQ& jobQueue, const AgentSite& site, int stepType, ZQRC& result,
                           int dataNotPresent, int sqlWarning, int traceLevel);
-    // Asks a listed agent to stop (a local agent that does not end within
-    // the start/stop time-out is terminated), takes it off the list and
-    // deletes it. 7223 when the agent is not listed (it is left untouched).
+    // Takes a listed agent off the list, asks it to stop (a local agent that
+    // does not end within the start/stop time-out is terminated) and deletes
+    // it. 7223 when the agent is not listed (it is left untouched).
     ZQRC ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent);
 
     // At server end: every listed agent is shut down as ShutdownAgent does
