@@ -18,7 +18,9 @@
 //
 // A request that changes what the server does comes only from an allowed
 // peer (AcceptPeer, 7208). Answers go to the address the request came from.
-// Every request begins by ending the reads left open on the shared control
+// A request that needs the control database is answered 7239 while the
+// server's connection to it is lost (ControlLink), except the stop and the
+// (de)registrations. Every request begins by ending the reads left open on the shared control
 // connection (ControlWork::endOpenReads), so that it and the job it starts
 // read what was committed up to its arrival.
 #include <cstdlib>
@@ -49,6 +51,12 @@ constexpr std::size_t kJobMemoryProbe = 5000000;
 // replace an edition, populate a step, replace a step.
 constexpr int kCancelKinds[] = {jobkind::kPopulateEdition, jobkind::kReplaceEdition, jobkind::kPopulateTree,
                                  jobkind::kReplaceTree};
+
+// The stop and the (de)registration of clients work without the control
+// database: a server whose database is gone can still be stopped.
+bool needsControlDatabase(int command) {
+    return command != SHUTDOWN_KERNEL && command != REGISTER_CLIENT && command != DEREGISTER_CLIENT;
+}
 
 ZQSTRING commandText(int command) { return ZQSTRING::number(static_cast<long>(command)); }
 
@@ -107,12 +115,18 @@ ZQRC ZQKernel::HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     }
-    // Each request reads the control database as it stands now: what an
-    // earlier request or job read and left open would hide what clients and
-    // the logger committed since (SQLite's snapshot).
-    if (ZQRC fresh = ControlWork::endOpenReads(); fresh != 0 && kernelTraceLevel() > 3)
-        kernelTraceLine("ZQKernel::HandleMessage: the open reads could not be ended, rc = ", long{fresh.GetCode()});
-    rc = Dispatch(request, sender);
+    // A request that needs the control database is refused while its
+    // connection is lost; one that is lost just now is made again first.
+    if (needsControlDatabase(request.GetCommand()) && (rc = controlLink.ready()) != 0) {
+        answerRequest(request, sender, rc);
+    } else {
+        // Each request reads the control database as it stands now: what an
+        // earlier request or job read and left open would hide what clients and
+        // the logger committed since (SQLite's snapshot).
+        if (ZQRC fresh = ControlWork::endOpenReads(); fresh != 0 && kernelTraceLevel() > 3)
+            kernelTraceLine("ZQKernel::HandleMessage: the open reads could not be ended, rc = ", long{fresh.GetCode()});
+        rc = Dispatch(request, sender);
+    }
     if (ZQRC released = kernelMutex->Release(); released != 0)
         logRunTimeError(released, kHandle, srvcode::kMutexNotGivenBack, ZQSTRING(), 0, {ZQSTRING()});
     return rc;
