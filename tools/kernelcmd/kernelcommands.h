@@ -14,9 +14,11 @@ int promoteStep(const KernelCmdArgs& args, std::ostream& out);
 int requestPopulation(const KernelCmdArgs& args, std::ostream& out);
 // Registers for work-in-progress messages, requests a new edition of the
 // step and waits for the answer, printing a line for each change of the
-// edition it hears of (and one every ten seconds without news); then
-// prints the edition as showEdition does.
+// edition's status it hears of (and one every ten seconds without news);
+// then prints the edition as showEdition does. It ends early, with 6109,
+// when the server has gone: it does not answer a sign of life (a
+// configuration fetch) within ten seconds, or the edition has ended without
+// an answer (a restarted server closed it).
 int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
-// Prints the edition's status and the rows moved that the step's
-// statistics row holds.
+// Prints the edition's status and the rows it moved (editionrows.h).
 int showEdition(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);

@@ -143,7 +143,8 @@ TEST_F(SampleSetupStepRun, ScriptsRunSampleRunsTheSampleStepThroughTheServerAndI
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_THAT(first.out, HasSubstr("Promoting Sales history to test\nSales history is in test\n"));
     EXPECT_THAT(first.out, HasSubstr("Populating Sales history\n"));
-    EXPECT_THAT(first.out, ContainsRegex("\n  [0-9]+ s: edition 1 (Populating|Successful), [0-9]+ rows so far\n"));
+    EXPECT_THAT(first.out, ContainsRegex("\n  [0-9]+ s: edition 1 (Populating|Successful)\n"));
+    EXPECT_THAT(first.out, Not(HasSubstr("rows so far"))) << "the progress messages carry no count";
     EXPECT_THAT(first.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
     EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION"),
               rows("TKLTBC", "SELECT 1, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES"));
