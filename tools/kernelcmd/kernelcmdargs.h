@@ -4,15 +4,20 @@
 //   zqkernelcmd [options] populate <step>
 //   zqkernelcmd [options] request <step>
 //   zqkernelcmd [options] edition <step> <edition>
+//   zqkernelcmd [options] activate <process>
+//   zqkernelcmd [options] deactivate <process>
 //
 //   -p <port>         the kernel's port (promote, populate, request)
 //   -u <user id>      the warehouse user the requests name, and the
 //                     control database's log-on
-//   -d <data source>  the control database (populate, edition)
+//   -d <data source>  the control database (populate, edition, activate,
+//                     deactivate)
 //   -q <prefix>       its tables' prefix (default RZT)
 //   -t <seconds>      how long to wait for an answer (default 600)
 //
-// "request" asks for a population and waits for nothing. The password of
+// "request" asks for a population and waits for nothing. "activate" and
+// "deactivate" set whether the process's schedule is on, which a population
+// of the process needs. The password of
 // the control database comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never
 // from the command line.
 #pragma once
@@ -21,9 +26,9 @@
 #include <string>
 
 struct KernelCmdArgs {
-    enum Command { Promote, Populate, Request, Edition };
+    enum Command { Promote, Populate, Request, Edition, Activate, Deactivate };
     Command command = Promote;
-    std::string step;
+    std::string step;  // or the process, for activate and deactivate
     int edition = 0;
     unsigned port = 0;
     std::string userId;

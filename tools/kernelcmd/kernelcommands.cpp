@@ -6,9 +6,12 @@
 
 #include "KernelClient.h"
 #include "ZQBusinessEdition.h"
+#include "ControlWork.h"
+#include "Process.h"
 #include "ZQConfiguration.h"
 #include "commandcodes.h"
 #include "editionrows.h"
+#include "qmdfailure.h"
 
 namespace {
 
@@ -191,4 +194,29 @@ int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostre
 int showEdition(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
     const int rc = connect(args, password, out);
     return rc != 0 ? rc : printEdition(args.step, args.edition, out);
+}
+
+int setProcessSchedule(const std::string& name, bool on, std::ostream& out) {
+    ControlWork work;
+    ZQRC rc = work.start();
+    Process process;
+    if (rc == 0) rc = process.retrieve(ZQSTRING(name));
+    if (rc == qmd::kNotFound) {
+        out << "zqkernelcmd: there is no process " << name << "\n";
+        return rc.GetCode();
+    }
+    if (rc == 0) rc = process.setScheduleActivated(on ? 1 : 0);
+    if (rc == 0) rc = process.update();
+    if (rc == 0) rc = work.commit();
+    if (rc != 0) {
+        out << "zqkernelcmd: the schedule of process " << name << " cannot be set: " << rc.GetCode() << "\n";
+        return rc.GetCode();
+    }
+    out << "The schedule of process " << name << " is " << (on ? "activated" : "deactivated") << "\n";
+    return 0;
+}
+
+int activateProcess(const KernelCmdArgs& args, const ZQSTRING& password, bool on, std::ostream& out) {
+    const int rc = connect(args, password, out);
+    return rc != 0 ? rc : setProcessSchedule(args.step, on, out);
 }

@@ -22,3 +22,9 @@ int requestPopulation(const KernelCmdArgs& args, std::ostream& out);
 int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Prints the edition's status and the rows it moved (editionrows.h).
 int showEdition(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
+// Turns the schedule of the process on or off (its scheduleActivated
+// flag), which the server's population of a process needs; one unit of work
+// on the control database.
+int activateProcess(const KernelCmdArgs& args, const ZQSTRING& password, bool on, std::ostream& out);
+// The same on the process's control connection as it stands (connected).
+int setProcessSchedule(const std::string& process, bool on, std::ostream& out);

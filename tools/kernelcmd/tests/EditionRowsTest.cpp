@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "ZQKernelLogger.h"
 #include "ZQLogStatistics.h"
 #include "editionrows.h"
+#include "kernelcommands.h"
+#include "processreads.h"
 #include "kerneltrace.h"
 #include "servertesting.h"
 
@@ -67,6 +70,30 @@ TEST_F(KernelCmdRows, AnEditionShowsTheLastCountOfItsOwnDataCommand) {
     EXPECT_EQ(rowsOf("T", 42), 5);
     EXPECT_EQ(rowsOf("S", 44), std::nullopt) << "an edition whose data command never ran moved nothing";
     EXPECT_EQ(rowsOf("S'; DROP TABLE x; --", 42), std::nullopt) << "the step name is a parameter";
+}
+
+// The schedule of a process turned on and off in the control database, as
+// the server's population of the process reads it.
+class KernelCmdProcessSchedule : public servertest::ServerDatabase {};
+
+TEST_F(KernelCmdProcessSchedule, ActivateAndDeactivateSetTheFlagAPopulationNeeds) {
+    const std::unique_ptr<Process> sales = process("Sample sales history");
+    const auto activated = [] {
+        Process stored;
+        EXPECT_EQ(processreads::retrieve(stored, "Sample sales history"), 0);
+        return stored.getScheduleActivated();
+    };
+    ASSERT_EQ(activated(), 0);
+    std::ostringstream out;
+    EXPECT_EQ(setProcessSchedule("Sample sales history", true, out), 0) << out.str();
+    EXPECT_EQ(activated(), 1);
+    EXPECT_EQ(setProcessSchedule("Sample sales history", false, out), 0) << out.str();
+    EXPECT_EQ(activated(), 0);
+    EXPECT_EQ(out.str(), "The schedule of process Sample sales history is activated\n"
+                         "The schedule of process Sample sales history is deactivated\n");
+    std::ostringstream unknown;
+    EXPECT_EQ(setProcessSchedule("No such process", true, unknown), 3142);
+    EXPECT_EQ(unknown.str(), "zqkernelcmd: there is no process No such process\n");
 }
 
 }  // namespace
