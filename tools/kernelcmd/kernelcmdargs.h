@@ -8,8 +8,8 @@
 //   zqkernelcmd [options] deactivate <process>
 //
 //   -p <port>         the kernel's port (promote, populate, request)
-//   -u <user id>      the warehouse user the requests name, and the
-//                     control database's log-on
+//   -u <user id>      the warehouse user whose password proves the
+//                     requests, and the control database's log-on
 //   -d <data source>  the control database (populate, edition, activate,
 //                     deactivate)
 //   -q <prefix>       its tables' prefix (default RZT)
@@ -17,9 +17,10 @@
 //
 // "request" asks for a population and waits for nothing. "activate" and
 // "deactivate" set whether the process's schedule is on, which a population
-// of the process needs. The password of
-// the control database comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never
-// from the command line.
+// of the process needs. The password, the user's proof and the control
+// database's, comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never from the
+// command line. The kernel is reached on this machine where the services
+// listen (the service parameter ListenAddress).
 #pragma once
 
 #include <optional>

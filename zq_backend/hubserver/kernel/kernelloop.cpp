@@ -16,11 +16,14 @@
 //                                 UpdateConfigParms
 //   any other code                refused (7188), never answered
 //
-// A request that changes what the server does comes only from an allowed
-// peer (AcceptPeer, 7208). Answers go to the address the request came from.
-// A request that needs the control database is answered 7239 while the
-// server's connection to it is lost (ControlLink), except the stop and the
-// (de)registrations. Every request begins by ending the reads left open on the shared control
+// A request that changes what the server does runs only with a proof of
+// its sender and the sender's right (AcceptRequest, kernelproof.h: 7208 for
+// a peer outside the allow-list, 7035 without a valid proof, 7207 without
+// the right); a refused registration is not answered either. Answers go to
+// the address the request came from, never to one that the request names.
+// A request is answered 7239 while the server's connection to the control
+// database is lost (ControlLink), except the stop (a registration is not
+// answered). Every request begins by ending the reads left open on the shared control
 // connection (ControlWork::endOpenReads), so that it and the job it starts
 // read what was committed up to its arrival.
 #include <cstdlib>
@@ -37,6 +40,7 @@
 #include "commandcodes.h"
 #include "envsetting.h"
 #include "jobmakers.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -52,11 +56,10 @@ constexpr std::size_t kJobMemoryProbe = 5000000;
 constexpr int kCancelKinds[] = {jobkind::kPopulateEdition, jobkind::kReplaceEdition, jobkind::kPopulateTree,
                                  jobkind::kReplaceTree};
 
-// The stop and the (de)registration of clients work without the control
-// database: a server whose database is gone can still be stopped.
-bool needsControlDatabase(int command) {
-    return command != SHUTDOWN_KERNEL && command != REGISTER_CLIENT && command != DEREGISTER_CLIENT;
-}
+// The stop works without the control database: a server whose database is
+// gone can still be stopped. Every other request reads it (a registration
+// too: its sender's proof).
+bool needsControlDatabase(int command) { return command != SHUTDOWN_KERNEL; }
 
 ZQSTRING commandText(int command) { return ZQSTRING::number(static_cast<long>(command)); }
 
@@ -135,19 +138,11 @@ ZQRC ZQKernel::HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender) {
 ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
     const int command = request.GetCommand();
     if (kernelTraceLevel() > 3) kernelTidLine("ZQKernel::HandleMessage cmd: " + std::string(kernelCommandName(command)));
-    ZQRC rc;
-    switch (command) {
-    case CANCEL_BE:
-    case SHUTDOWN_KERNEL:
-    case TOGGLE_SCHEDULE_MODE:
-    case UPDATE_CONFIG:
-        if ((rc = AcceptPeer(request, sender)) != 0) {
-            answerRequest(request, sender, rc);
-            return rc;
-        }
-        break;
-    default:
-        break;
+    ProvenSender who;
+    ZQRC rc = AcceptRequest(request, sender, who);
+    if (rc != 0) {
+        if (command != REGISTER_CLIENT && command != DEREGISTER_CLIENT) answerRequest(request, sender, rc);
+        return rc;
     }
     switch (command) {
     case CANCEL_BE:
@@ -155,10 +150,10 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     case REGISTER_CLIENT:
-        ZQClient::Attach(ZQClient(ZQRequest(request, sender)));
+        ZQClient::Attach(ZQClient(ZQRequest(request, sender), who.userid));
         return rc;
     case DEREGISTER_CLIENT:
-        ZQClient::Detach(ZQClient(ZQRequest(request, sender)));
+        ZQClient::Detach(ZQClient(ZQRequest(request, sender), who.userid));
         return rc;
     case SHUTDOWN_KERNEL:
         (void)Shutdown();  // reported there; the kernel ends all the same
@@ -169,7 +164,7 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     case AUTHENTICATE_USER:
-        rc = AuthenticateUser(request);
+        rc = AuthenticateUser(request, sender);
         answerRequest(request, sender, rc);
         return rc;
     case FETCH_CONFIG:
@@ -190,11 +185,7 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
 }
 
 ZQRC ZQKernel::HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender) {
-    ZQRC rc = AcceptPeer(request, sender);
-    if (rc != 0) {
-        answerRequest(request, sender, rc);
-        return rc;
-    }
+    ZQRC rc;
     const ZQSTRING step = request.GetBVName();
     const int edition = static_cast<int>(request.GetBENumber());
     const ZQAddress address(0, kernelAddress.getHostName(), ZQSTRING());
