@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ControlWork.h"
 #include "LoggerHarness.h"
+#include "Process.h"
 #include "ZQKernelLogger.h"
 #include "ZQLogStatistics.h"
 #include "editionrows.h"
 #include "kernelcommands.h"
-#include "processreads.h"
 #include "kerneltrace.h"
 #include "servertesting.h"
 
@@ -80,7 +81,10 @@ TEST_F(KernelCmdProcessSchedule, ActivateAndDeactivateSetTheFlagAPopulationNeeds
     const std::unique_ptr<Process> sales = process("Sample sales history");
     const auto activated = [] {
         Process stored;
-        EXPECT_EQ(processreads::retrieve(stored, "Sample sales history"), 0);
+        ControlWork read(ControlWork::LockOnly);
+        EXPECT_EQ(read.start(), 0);
+        EXPECT_EQ(stored.retrieve("Sample sales history"), 0);
+        EXPECT_EQ(read.commit(), 0);
         return stored.getScheduleActivated();
     };
     ASSERT_EQ(activated(), 0);
