@@ -8,24 +8,8 @@
 
 #include "QmdDatabase.h"
 #include "RelationElement.h"
-#include "TestObjects.h"
-#include "peers.h"
+#include "TestObjectTags.h"
 
-namespace {
-constexpr jni::Tag kTestStepTag{"TestStep", &qmdjni::kDIRBaseTag};
-constexpr jni::Tag kTestSiteTag{"TestSite", &qmdjni::kDIRBaseTag};
-}  // namespace
-
-template <>
-struct jni::TagOf<TestStep> {
-    static constexpr const Tag& tag = kTestStepTag;
-    using Stored = DIRBase;
-};
-template <>
-struct jni::TagOf<TestSite> {
-    static constexpr const Tag& tag = kTestSiteTag;
-    using Stored = DIRBase;
-};
 
 namespace {
 

@@ -118,7 +118,9 @@ TEST_F(QmdjniConventionsArrays, AByteArrayLengthOutsideTheArrayStoresNothing) {
         EXPECT_EQ(codeOf(rc), c.stored ? 0 : qmd::kNullObject) << c.length;
         EXPECT_EQ(target->calls, calls + (c.stored ? 1 : 0)) << c.length;
         ASSERT_EQ(target->bytes != nullptr, c.stored) << c.length;
-        if (c.stored) EXPECT_EQ(*target->bytes, c.arrives) << c.length;
+        if (c.stored) {
+            EXPECT_EQ(*target->bytes, c.arrives) << c.length;
+        }
     }
     // No array at all.
     EXPECT_EQ(codeOf(callObject(probe, "setBytes", "([BI)Lkvt_zq_com/ZQRC;", nullptr, 0)), qmd::kNullObject);

@@ -11,24 +11,9 @@
 #include "JvmHost.h"
 #include "PeerFields.h"
 #include "QmdDatabase.h"
-#include "TestObjects.h"
+#include "TestObjectTags.h"
 #include "kinds.h"
 
-namespace {
-constexpr jni::Tag kTestStepTag{"TestStep", &qmdjni::kDIRBaseTag};
-constexpr jni::Tag kTestSiteTag{"TestSite", &qmdjni::kDIRBaseTag};
-}  // namespace
-
-template <>
-struct jni::TagOf<TestStep> {
-    static constexpr const Tag& tag = kTestStepTag;
-    using Stored = DIRBase;
-};
-template <>
-struct jni::TagOf<TestSite> {
-    static constexpr const Tag& tag = kTestSiteTag;
-    using Stored = DIRBase;
-};
 // Wrapper classes with "peer" and "flags" to stand for them.
 template <>
 struct qmdjni::JavaClassOf<TestStep> {

@@ -1,7 +1,5 @@
 #include "ProbeTest.h"
 
-#include <cstdarg>
-
 #include "PeerFields.h"
 
 namespace qmdjnitest {
@@ -29,62 +27,10 @@ ProbeTarget* ProbeTest::targetOf(jobject probe) { return probePeers().get<ProbeT
 
 ZQRC* ProbeTest::recordOf(jobject rc) { return rc ? probePeers().get<ZQRC>(peerOf(rc)) : nullptr; }
 
-jobject ProbeTest::callObject(jobject probe, const char* name, const char* signature, ...) {
-    va_list args;
-    va_start(args, signature);
-    jobject result = jenv->CallObjectMethodV(probe, method(name, signature), args);
-    va_end(args);
-    jenv->ExceptionCheck();  // asked, as the checks require; a pending exception stays for the test
-    return result;
-}
-
-jint ProbeTest::callInt(jobject probe, const char* name, const char* signature, ...) {
-    va_list args;
-    va_start(args, signature);
-    const jint result = jenv->CallIntMethodV(probe, method(name, signature), args);
-    va_end(args);
-    jenv->ExceptionCheck();  // asked, as the checks require; a pending exception stays for the test
-    return result;
-}
-
-jlong ProbeTest::callLong(jobject probe, const char* name, const char* signature, ...) {
-    va_list args;
-    va_start(args, signature);
-    const jlong result = jenv->CallLongMethodV(probe, method(name, signature), args);
-    va_end(args);
-    jenv->ExceptionCheck();  // asked, as the checks require; a pending exception stays for the test
-    return result;
-}
-
-jboolean ProbeTest::callBoolean(jobject probe, const char* name, const char* signature, ...) {
-    va_list args;
-    va_start(args, signature);
-    const jboolean result = jenv->CallBooleanMethodV(probe, method(name, signature), args);
-    va_end(args);
-    jenv->ExceptionCheck();  // asked, as the checks require; a pending exception stays for the test
-    return result;
-}
-
-void ProbeTest::callVoid(jobject probe, const char* name, const char* signature, ...) {
-    va_list args;
-    va_start(args, signature);
-    jenv->CallVoidMethodV(probe, method(name, signature), args);
-    va_end(args);
-    jenv->ExceptionCheck();
-}
-
-jobject ProbeTest::callStatic(const char* name, const char* signature, ...) {
+jmethodID ProbeTest::staticMethod(const char* name, const char* signature) {
     jmethodID id = jenv->GetStaticMethodID(probeClass, name, signature);
-    if (!id) {
-        ADD_FAILURE() << "no static method " << name << signature << ": " << takeException();
-        return nullptr;
-    }
-    va_list args;
-    va_start(args, signature);
-    jobject result = jenv->CallStaticObjectMethodV(probeClass, id, args);
-    va_end(args);
-    jenv->ExceptionCheck();  // asked, as the checks require; a pending exception stays for the test
-    return result;
+    if (!id) ADD_FAILURE() << "no static method " << name << signature << ": " << takeException();
+    return id;
 }
 
 jobject ProbeTest::vectorOf(std::initializer_list<jobject> elements) {

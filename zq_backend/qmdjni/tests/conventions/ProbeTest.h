@@ -23,13 +23,35 @@ protected:
     ProbeTarget* targetOf(jobject probe);
     // The record of a ZQRC wrapper; null when its handle finds none.
     ZQRC* recordOf(jobject rc);
-    // A probe's native, called through Java (the method found by name and signature).
-    jobject callObject(jobject probe, const char* name, const char* signature, ...);
-    jint callInt(jobject probe, const char* name, const char* signature, ...);
-    jlong callLong(jobject probe, const char* name, const char* signature, ...);
-    jboolean callBoolean(jobject probe, const char* name, const char* signature, ...);
-    void callVoid(jobject probe, const char* name, const char* signature, ...);
-    jobject callStatic(const char* name, const char* signature, ...);
+    // A probe's native, called through Java (the method found by name and
+    // signature). The call is asked whether it threw, as the checks require;
+    // a pending exception stays for the test.
+    template <class... A>
+    jobject callObject(jobject probe, const char* name, const char* signature, A... args) {
+        return asked(jenv->CallObjectMethod(probe, method(name, signature), args...));
+    }
+    template <class... A>
+    jint callInt(jobject probe, const char* name, const char* signature, A... args) {
+        return asked(jenv->CallIntMethod(probe, method(name, signature), args...));
+    }
+    template <class... A>
+    jlong callLong(jobject probe, const char* name, const char* signature, A... args) {
+        return asked(jenv->CallLongMethod(probe, method(name, signature), args...));
+    }
+    template <class... A>
+    jboolean callBoolean(jobject probe, const char* name, const char* signature, A... args) {
+        return asked(jenv->CallBooleanMethod(probe, method(name, signature), args...));
+    }
+    template <class... A>
+    void callVoid(jobject probe, const char* name, const char* signature, A... args) {
+        jenv->CallVoidMethod(probe, method(name, signature), args...);
+        jenv->ExceptionCheck();
+    }
+    template <class... A>
+    jobject callStatic(const char* name, const char* signature, A... args) {
+        jmethodID id = staticMethod(name, signature);
+        return id ? asked(jenv->CallStaticObjectMethod(probeClass, id, args...)) : nullptr;
+    }
     // A new java/util/Vector holding the objects; a Vector whose size throws.
     jobject vectorOf(std::initializer_list<jobject> elements);
     jobject throwingVector();
@@ -49,6 +71,12 @@ protected:
 
 private:
     jmethodID method(const char* name, const char* signature);
+    jmethodID staticMethod(const char* name, const char* signature);
+    template <class R>
+    R asked(R result) {
+        jenv->ExceptionCheck();
+        return result;
+    }
 };
 
 }  // namespace qmdjnitest

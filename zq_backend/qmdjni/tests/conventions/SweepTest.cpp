@@ -19,6 +19,8 @@ JNIEXPORT jobject JNICALL Java_SweepFaults_rcWithoutRecord(JNIEnv* env, jobject)
     return wrapper;
 }
 
+JNIEXPORT jobject JNICALL Java_SweepFaults_nullRc(JNIEnv*, jobject) { return nullptr; }
+
 JNIEXPORT jobject JNICALL Java_SweepFaults_borrowedRc(JNIEnv* env, jobject) {
     static ZQRC record;
     jclass rc = env->FindClass("kvt_zq_com/ZQRC");
@@ -63,6 +65,8 @@ TEST_F(QmdjniConventionsSweep, TheSweepFindsEveryBrokenRule) {
     const JNINativeMethod methods[] = {
         {const_cast<char*>("rcWithoutRecord"), const_cast<char*>("()Lkvt_zq_com/ZQRC;"),
          reinterpret_cast<void*>(&Java_SweepFaults_rcWithoutRecord)},
+        {const_cast<char*>("nullRc"), const_cast<char*>("()Lkvt_zq_com/ZQRC;"),
+         reinterpret_cast<void*>(&Java_SweepFaults_nullRc)},
         {const_cast<char*>("borrowedRc"), const_cast<char*>("()Lkvt_zq_com/ZQRC;"),
          reinterpret_cast<void*>(&Java_SweepFaults_borrowedRc)},
         {const_cast<char*>("owningObject"), const_cast<char*>("()LQmdjniProbe;"),
@@ -73,6 +77,7 @@ TEST_F(QmdjniConventionsSweep, TheSweepFindsEveryBrokenRule) {
     ASSERT_EQ(jenv->RegisterNatives(faults, methods, static_cast<jint>(std::size(methods))), JNI_OK);
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"SweepFaults"}),
                 UnorderedElementsAre(HasSubstr("SweepFaults.rcWithoutRecord: a result that is not an owning wrapper"),
+                                     HasSubstr("SweepFaults.nullRc: a null ZQRC result"),
                                      HasSubstr("SweepFaults.borrowedRc: a result that is not an owning wrapper"),
                                      HasSubstr("SweepFaults.owningObject: a result that is not a borrowed wrapper"),
                                      HasSubstr("SweepFaults.throwsJava: threw java.lang.IllegalStateException")));

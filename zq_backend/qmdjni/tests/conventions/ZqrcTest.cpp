@@ -75,7 +75,9 @@ TEST_F(QmdjniConventionsZqrc, EveryExceptionOfTheMemberArrivesAsItsResult) {
         EXPECT_EQ(record.GetSecondaryCode(), c.secondary) << c.what;
         EXPECT_EQ(record.GetDomain(), c.domain) << c.what;
         EXPECT_EQ(record.GetComment(), ZQSTRING(c.comment)) << c.what;
-        if (c.code != 3142) EXPECT_EQ(record.GetMethodName(), ZQSTRING("QmdjniProbe.throwing")) << c.what;
+        if (c.code != 3142) {
+            EXPECT_EQ(record.GetMethodName(), ZQSTRING("QmdjniProbe.throwing")) << c.what;
+        }
     }
     EXPECT_EQ(targetOf(probe)->calls, 5);
 }

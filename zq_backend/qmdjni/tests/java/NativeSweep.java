@@ -16,7 +16,7 @@ import java.util.Vector;
  * The sweep over the natives of a bound class: each native method is called on a fresh receiver
  * (a new object that its class's no-argument peerInitialize made an owner) with neutral arguments:
  * "" for a String, 0 and false, an empty Vector, a fresh wrapper, one-element arrays. A native
- * must return without an exception, a ZQRC result must be an owning wrapper of a record, an
+ * must return without an exception, a ZQRC result must be an owning wrapper of a record (never null), an
  * object result a borrowed wrapper of an object (an owning one for the natives named as copies),
  * and the elements of a Vector result borrowed. peerInitialize runs on a receiver that has no
  * object yet, peerFinalize twice. Receivers and wrapper arguments are finalized afterwards;
@@ -120,6 +120,8 @@ public final class NativeSweep {
 
     private static void check(Class<?> type, Object result, boolean copy, String where, List<String> faults)
             throws Exception {
+        // A ZQRC result is null only with a Java exception pending, which the sweep reports already.
+        if (result == null && type.getName().equals("kvt_zq_com.ZQRC")) faults.add(where + ": a null ZQRC result");
         if (result == null) return;
         if (result instanceof Vector) {
             for (Object element : (Vector<?>) result)

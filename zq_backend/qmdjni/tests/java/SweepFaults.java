@@ -11,6 +11,9 @@ public class SweepFaults {
     /** A ZQRC result that owns no record. */
     native ZQRC rcWithoutRecord();
 
+    /** No ZQRC result at all. */
+    native ZQRC nullRc();
+
     /** A ZQRC result that does not own its record. */
     native ZQRC borrowedRc();
 
