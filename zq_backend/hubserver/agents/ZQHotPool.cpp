@@ -111,7 +111,10 @@ ZQDBAgent* ZQHotPool::GetAgent(ZQMessageQ& jobQueue, const AgentSite& site, int 
     const ZQAddress address = agent->GetAgentAddress();
     result = jobQueue.PollClient(kPollClientName, address.getHostName(), static_cast<unsigned>(address.getPort()),
                                  pollInterval());
-    if (result == 0) return agent;
+    if (result == 0) {
+        agent->WatchEnd(jobQueue);
+        return agent;
+    }
     // An agent nobody watches could die unnoticed while its job waits
     // without limit: it is shut down again, and the job gets none.
     logRunTimeError(result, kMethod, srvcode::kAgentPollNotStarted, ZQSTRING(), 0);
@@ -122,6 +125,8 @@ ZQDBAgent* ZQHotPool::GetAgent(ZQMessageQ& jobQueue, const AgentSite& site, int 
 ZQRC ZQHotPool::ReleaseAgent(ZQMessageQ& jobQueue, ZQDBAgent* agent) {
     static constexpr const char* kMethod = "ZQHotPool::ReleaseAgent";
     KernelTrace trace(kMethod);
+    // The job lets the agent go: its queue hears of the agent no more.
+    if (agent) agent->StopWatching();
     ZQRC rc = jobQueue.HaltPollClient(kPollClientName);
     if (rc != 0) {
         logRunTimeError(rc, kMethod, srvcode::kAgentPollNotHalted, ZQSTRING(), 0);
