@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 
 #include "datasource.h"
@@ -73,11 +74,13 @@ bool makeSqliteSchema(SQLHDBC dbc, const std::string& name, std::string_view dat
     const std::string folder = dataSourceAttribute(dataSource, "KvtSchemaFolder");
     if (folder.empty() || !values::isOrdinaryIdentifier(name)) return false;
     const std::string schema = values::identifierName(name);
-    // The file is made here, the user's own, before SQLite opens it.
+    // The file is made here, the user's own, before SQLite opens it. One that
+    // exists is not opened: closing a descriptor would drop the POSIX locks
+    // that this process's connections hold on it (their hold on its WAL).
     const std::string file = folder + "/" + schema + ".db";
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kSchemaFileMode);
-    if (fd < 0) return false;
-    close(fd);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSchemaFileMode);
+    if (fd < 0 && errno != EEXIST) return false;
+    if (fd >= 0) close(fd);
     // SQLite attaches only outside a transaction, so a schema is made this
     // way only before the unit of work has changed anything; the file turns
     // to write-ahead logging at the next connection's session.

@@ -171,7 +171,7 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
 }
 
-// A population that a killed server left running is closed with 4 at the
+// A population that a killed server left running is closed with 11 at the
 // restart in the automatic mode, and its replace job populates it again.
 // The edition names its source and target apart, as two databases would:
 // one database would make the replacement an INSERT ... SELECT of the
@@ -207,6 +207,62 @@ TEST_F(ServerRestart, InTheAutomaticModeAPopulationLeftRunningIsPopulatedAgainEx
     EXPECT_EQ(targetRows("1 = 1"), before + 1000);
 }
 
+// An interrupted population whose re-run does not succeed: it never shows
+// as successful without its rows. The restart closes it with 11, and the
+// re-run that fails (the agent's fetch fails) or is cut off by a shutdown
+// leaves it there.
+class EditionRestartFailure : public ServerRestart {
+protected:
+    // Starts a population in the automatic mode, lets it commit some rows,
+    // kills the server and its agent, and starts the server again with the
+    // agent's script for the re-run; the edition's number.
+    int interruptAndRestart(const std::string& rerunScript) {
+        shapeStep(2, 3);
+        startServer("AUTOMATIC");
+        server->script("15 rowdelay 10\n");
+        const int e = newEdition(E::kPopulating);
+        exec("UPDATE " + ServerDatabase::table("edition") + " SET sourceirname = 'SOURCE' WHERE editionNumber = " +
+             std::to_string(e));
+        EXPECT_EQ(send(POPULATE_BE, e), 0);
+        EXPECT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+        EXPECT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) > 0; }, "a first commit of the population"));
+        killServerAndAgent(e);
+        server->script(rerunScript);
+        serverPid = hub->startConsole(hub->consoleArguments());
+        EXPECT_GT(serverPid, 0);
+        EXPECT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+        return e;
+    }
+    long long freshStatus(int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    }
+};
+
+TEST_F(EditionRestartFailure, AReRunThatFailsLeavesTheEditionInterrupted) {
+    const int e = interruptAndRestart("15 error 15003\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, 2)) << "the population ran again " << dump();
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<std::string> records = logged(e);
+            return freshStatus(e) != E::kPopulating && !records.empty() && records.back() == "RuntimeJobEnd";
+        },
+        "the re-run's end"))
+        << freshStatus(e) << dump();
+    EXPECT_EQ(freshStatus(e), E::kInterrupted) << "rows " << rowsOf(e) << dump();
+}
+
+TEST_F(EditionRestartFailure, AReRunCutOffByAShutdownIsNotSuccessful) {
+    const int e = interruptAndRestart("15 rowdelay 10\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, 2)) << "the population ran again " << dump();
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const long long status = freshStatus(e);
+    EXPECT_NE(status, E::kSuccessful) << "with " << rowsOf(e) << " of its 1000 rows";
+    EXPECT_NE(status, E::kWarning);
+}
+
 TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {
     shapeStep(2, 3);
     const int cancelled = newEdition(E::kCancelRequested);
@@ -225,6 +281,47 @@ TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterrup
         },
         "7069 in the log table"))
         << dump();
+}
+
+}  // namespace
+
+namespace {
+
+// An edition whose run was killed after some of its commits: the purge has
+// the agent delete the rows that the run committed, then drops the row.
+class PurgeDeletesRows : public jobtest::EndToEndDatabase {};
+
+TEST_F(PurgeDeletesRows, APurgeOfAKilledRunDeletesTheRowsItCommitted) {
+    shapeStep(2, 3, 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
+    const long long before = targetRows("1 = 1");
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    const int e = static_cast<int>(fresh("SELECT MAX(editionnumber) FROM " + ServerDatabase::table("edition") +
+                                         " WHERE businessview = 'LOAD'"));
+    ASSERT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) >= 200; }, "two commits of the population"));
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
+    ASSERT_EQ(kill(agents[0], SIGKILL), 0);
+    const auto ended = hub->client().answer(120000);
+    ASSERT_TRUE(ended.has_value()) << dump();
+    EXPECT_NE(KernelClient::codeOf(*ended), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return fresh("SELECT status FROM " + ServerDatabase::table("edition") +
+                                                     " WHERE editionnumber = " + std::to_string(e)) == E::kFailed; },
+                                  "the killed run failed"))
+        << dump();
+    const long long committed = rowsOf(e);
+    ASSERT_GE(committed, 200);
+    server->script("");
+
+    std::optional<ZQKernelMessage> reply;
+    EXPECT_EQ(ask(PURGE_BE, e, &reply), 0) << dump();
+    EXPECT_EQ(rowsOf(e), 0) << "no row of the purged edition is left";
+    EXPECT_EQ(targetRows("1 = 1"), before);
+    EXPECT_EQ(statusOf(e), -1);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->RowCount, committed) << "the answer says how many rows went";
 }
 
 }  // namespace
