@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "clpfront.h"
 #include "sqlomsg.h"
@@ -20,6 +23,68 @@ struct LastMessage {
 void noteMessage(const char* catalogue, int32_t number) {
     g_last.sql = std::strcmp(catalogue, kClpCatalogue) != 0;
     g_last.number = number;
+}
+
+constexpr size_t kTokenArea = sizeof(sqlca::sqlerrmc);
+constexpr int kMaxInserts = 12;
+
+// The sqlca's tokens as the formatter splits them: each ends at a 0xFF byte.
+std::vector<std::string> tokensOf(const sqlca& ca) {
+    const size_t used = std::min<size_t>(std::max<int>(ca.sqlerrml, 0), kTokenArea);
+    const std::string_view area(ca.sqlerrmc, used);
+    std::vector<std::string> tokens;
+    for (size_t start = 0; start < area.size();) {
+        const size_t end = std::min(area.find('\xFF', start), area.size());
+        tokens.emplace_back(area.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// The highest insert that a formatted text still leaves in place: "%1" to
+// "%12", as the formatter reads them.
+int highestInsert(std::string_view text) {
+    int highest = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%' || text[i + 1] < '1' || text[i + 1] > '9') continue;
+        int n = text[i + 1] - '0';
+        if (i + 2 < text.size() && text[i + 2] >= '0' && text[i + 2] <= '9' && n * 10 + (text[i + 2] - '0') <= kMaxInserts)
+            n = n * 10 + (text[i + 2] - '0');
+        highest = std::max(highest, n);
+    }
+    return highest;
+}
+
+// The sqlca with an empty token for every insert its message names beyond
+// the tokens it carries (a back end's code with only the driver's text, a
+// parser code with none), so no bare "%n" reaches the screen. When the
+// separators do not fit, the last tokens give up their tails.
+sqlca withEveryInsert(const char* catalogue, const sqlca& ca) {
+    sqlca bare = ca;
+    bare.sqlerrml = 0;
+    char text[4096];
+    if (sqlaintp_api(text, sizeof text, 0, catalogue, &bare) < 0) return ca;
+    std::vector<std::string> tokens = tokensOf(ca);
+    const int wanted = highestInsert(text);
+    if (static_cast<int>(tokens.size()) >= wanted) return ca;
+    tokens.resize(static_cast<size_t>(wanted));
+    // Each token ends at its separator, an empty last one included.
+    size_t total = tokens.size();
+    for (const std::string& t : tokens) total += t.size();
+    for (auto t = tokens.rbegin(); total > kTokenArea && t != tokens.rend(); ++t) {
+        size_t cut = std::min(t->size(), total - kTokenArea);
+        // Never leave half a UTF-8 character.
+        while (cut < t->size() && (static_cast<unsigned char>((*t)[t->size() - cut]) & 0xC0) == 0x80) ++cut;
+        t->resize(t->size() - cut);
+        total -= cut;
+    }
+    sqlca padded = ca;
+    std::string joined;
+    for (const std::string& t : tokens) joined += t + "\xFF";
+    std::memset(padded.sqlerrmc, ' ', kTokenArea);
+    std::memcpy(padded.sqlerrmc, joined.data(), std::min(joined.size(), kTokenArea));
+    padded.sqlerrml = static_cast<int16_t>(std::min(joined.size(), kTokenArea));
+    return padded;
 }
 
 }  // namespace
@@ -59,7 +124,8 @@ sqlca clp_message_sqlca(int32_t number, std::initializer_list<std::string> token
 
 int clp_format(char* buffer, int size, int width, const char* catalogue, const sqlca& ca) {
     noteMessage(catalogue, ca.sqlcode);
-    return sqlaintp_api(buffer, size, width, catalogue, &ca);
+    const sqlca shown = withEveryInsert(catalogue, ca);
+    return sqlaintp_api(buffer, size, width, catalogue, &shown);
 }
 
 int clp_format_inserts(int32_t number, const std::vector<std::string>& inserts) {

@@ -35,7 +35,7 @@ protected:
 
 std::string messageOf(const char* catalogue, const sqlca& ca) {
     char text[4096];
-    sqlaintp_api(text, sizeof text, 79, catalogue, &ca);
+    clp_format(text, sizeof text, 79, catalogue, ca);
     return text;
 }
 
