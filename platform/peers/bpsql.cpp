@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kNoConnection = -1024;
 constexpr int32_t kNotSupported = -1297;
 constexpr int32_t kNoSuchConnection = -843;
+constexpr int32_t kNoRow = 100;
 constexpr int32_t kInterrupted = -952;
 constexpr int32_t kLobFileFailed = -3025;  // the file of the values cannot be written
 constexpr size_t kMaxCursors = 100;
@@ -570,8 +571,10 @@ void BpSql::statement(BpOutput& out, int32_t id) {
     sqlca end = makeSqlca(0);
     if (columns > 0) {
         running(stmt);
-        rows(out, stmt, 0, &end);
+        const uint64_t count = rows(out, stmt, 0, &end);
         running(SQL_NULL_HSTMT);
+        // A query that found no row ends with +100, as FETCH past the end does.
+        if (id == kQuery && count == 0 && end.sqlcode == 0) end = makeSqlca(kNoRow);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     out.last();

@@ -288,6 +288,28 @@ TEST_F(BackEndSql, UpdateCommandOptionsTurnsAutoCommitOfTheOpenConnection) {
     EXPECT_EQ(shellRows("SELECT a FROM " + m_table), (std::vector<std::vector<std::string>>{{"2"}})) << screen;
 }
 
+class ClpOutputLines : public BackEndSqlTest {};
+
+// A query without rows shows its header and count and ends with +100: the
+// exit status has the no-row bit, as FETCH past the end gives it; the
+// screen's lines end in LF.
+TEST_F(ClpOutputLines, ASelectWithoutRowsEndsWith100AndItsExitStatus) {
+    int status = -1;
+    const std::string screen = runScript({"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT)",
+                                          "SELECT a FROM " + m_table, "CONNECT RESET"},
+                                         &status, {}, "-a ");
+    EXPECT_EQ(status, static_cast<int>(CLP_EXIT_NO_ROW)) << screen;
+    EXPECT_NE(screen.find("0 record(s) selected."), std::string::npos) << screen;
+    // Option a shows the sqlca of the query's end: +100.
+    EXPECT_NE(screen.find(" 100 "), std::string::npos) << screen;
+    // With no rows of a constant either; a query with a row ends with 0.
+    const std::string rows = runScript({"CONNECT TO sample", "SELECT 1 FROM " + m_table, "CONNECT RESET"},
+                                       &status);
+    EXPECT_EQ(status, static_cast<int>(CLP_EXIT_NO_ROW)) << rows;
+    const std::string one = runScript({"CONNECT TO sample", "SELECT 7", "CONNECT RESET"}, &status);
+    EXPECT_EQ(status, 0) << one;
+}
+
 class ClpInteractive : public BackEndSqlTest {
 protected:
     // The log-on that the data source takes: any on SQLite; on PostgreSQL a
