@@ -334,11 +334,7 @@ void BpSql::connect(BpOutput& out) {
         return out.block(ca);
     }
     if (request == CLP_CONNECT_RESET) {
-        // The unit of work of the connection that goes is committed.
-        if (Connection* c = current()) {
-            SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
-            m_connections.erase(m_current);
-        }
+        endConnection(m_current);
         m_current.clear();
         kvtPutText(out.cmdcb(), CLP_CMDCB_SIZE, CLPF_cmdcb_db_alias, "", 0);
         return out.block(makeSqlca(0));
@@ -347,7 +343,10 @@ void BpSql::connect(BpOutput& out) {
     // here does not offer.
     if (!text(out, CLPP_connect_new_password).empty()) return out.block(makeSqlca(kNotSupported));
     const std::string alias = upper(text(out, CLPP_connect_alias));
-    if (Connection* c = m_connections.count(alias) ? m_connections[alias].get() : nullptr) {
+    // An open alias without a user becomes the current connection; with a
+    // user it is logged on again (connectTo).
+    Connection* c = m_connections.count(alias) ? m_connections[alias].get() : nullptr;
+    if (c && text(out, CLPP_connect_user).empty()) {
         m_current = alias;
         sqlca ca = makeSqlca(0);
         showConnection(out, *c, ca);
@@ -394,9 +393,23 @@ void BpSql::connectTo(BpOutput& out, const std::string& alias, uint16_t request)
                                                                                    : processUser());
     sqlca ca = makeSqlca(0);
     showConnection(out, *c, ca);
+    // A log-on again replaces the alias's connection only once the new one
+    // stands: a failed one above left the old connection as it was.
+    endConnection(alias);
     m_current = alias;
     m_connections[alias] = std::move(c);
     out.block(ca);
+}
+
+void BpSql::endConnection(const std::string& alias) {
+    const auto found = m_connections.find(alias);
+    if (found == m_connections.end()) return;
+    // Its cursors go first: their statements belong to the connection.
+    for (auto& [name, k] : m_cursors)
+        if (k->connection == alias) k->close();
+    // The unit of work of the connection that goes is committed.
+    SQLEndTran(SQL_HANDLE_DBC, found->second->dbc, SQL_COMMIT);
+    m_connections.erase(found);
 }
 
 void BpSql::disconnect(BpOutput& out, bool release) {

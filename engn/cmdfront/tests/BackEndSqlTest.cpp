@@ -310,6 +310,43 @@ TEST_F(ClpOutputLines, ASelectWithoutRowsEndsWith100AndItsExitStatus) {
     EXPECT_EQ(status, 0) << one;
 }
 
+class ClpReconnect : public BackEndSqlTest {};
+
+// CONNECT TO the open alias with a user logs on again: a failed log-on
+// reports its code and leaves the old connection answering; a good one
+// replaces it, and the display shows the new user.
+TEST_F(ClpReconnect, AnOpenAliasLogsOnAgainOrKeepsTheOldConnection) {
+    std::string user = "clpother", password = "other_pw1";
+    std::vector<std::string> script = {"CONNECT TO sample", "SELECT 11"};
+    if (postgres()) {
+        user += std::to_string(getpid());
+        zqtest::runStatements("SAMPLE", m_server.user, m_server.password,
+                              {"CREATE ROLE " + user + " LOGIN PASSWORD '" + password + "'"});
+        script.insert(script.end(), {"CONNECT TO sample USER " + m_server.user + " USING wrong_pw9", "SELECT 12"});
+    }
+    script.insert(script.end(), {"CONNECT TO sample USER " + user + " USING " + password, "SELECT 13", "CONNECT RESET"});
+    int status = -1;
+    const std::string screen = runScript(script, &status);
+    std::string shown = screen;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    EXPECT_EQ(status, postgres() ? static_cast<int>(CLP_EXIT_ERROR) : 0) << screen;
+    if (postgres()) {
+        EXPECT_NE(shown.find(message(kSqlCatalogue, -30082)), std::string::npos) << screen;
+    }
+    // Every SELECT answered: the old connection after the failed log-on too.
+    const auto rows = listings(screen);
+    ASSERT_EQ(rows.size(), postgres() ? 3u : 2u) << screen;
+    EXPECT_EQ(rows.back(), (std::vector<std::vector<std::string>>{{"13"}})) << screen;
+    std::string upperUser = user;
+    std::transform(upperUser.begin(), upperUser.end(), upperUser.begin(), [](unsigned char c) { return std::toupper(c); });
+    const size_t last = shown.rfind("SQL authorization ID");
+    ASSERT_NE(last, std::string::npos) << screen;
+    EXPECT_EQ(shown.substr(last, shown.find('\n', last) - last), "SQL authorization ID = " + upperUser) << screen;
+    if (postgres()) {
+        zqtest::runStatements("SAMPLE", m_server.user, m_server.password, {"DROP OWNED BY " + user, "DROP ROLE " + user});
+    }
+}
+
 class ClpInteractive : public BackEndSqlTest {
 protected:
     // The log-on that the data source takes: any on SQLite; on PostgreSQL a
