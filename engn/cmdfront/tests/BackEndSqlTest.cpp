@@ -415,6 +415,36 @@ TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
     EXPECT_EQ(pty.wait(), 0) << pty.screen();
 }
 
+class ClpStopSignal : public ClpInteractive {};
+
+// SIGTERM while the back end runs a slow query: the back end is interrupted
+// as by the interrupt key, kvt ends within seconds with the system bit of
+// its status, and the back end, its query cancelled, answers the next kvt.
+TEST_F(ClpStopSignal, TerminationDuringASlowQueryEndsKvtAndCancelsTheQuery) {
+    const std::string slow = postgres() ? "SELECT pg_sleep(60)"
+                                        : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          "WHERE x < 4000000000) SELECT count(*) FROM c";
+    const std::string file = m_scratch.write("slow.clp", "CONNECT TO sample;\n" + slow + ";\n");
+    zqtest::PtySession pty(window("kvt -tvf " + file + " & echo pid=$!; wait $!; echo rc=$?; kvt 'SELECT 5'; "
+                                  "echo next=$?; kvt CONNECT RESET"),
+                           env());
+    ASSERT_TRUE(pty.expect("pid=")) << pty.screen();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return captured("cmdcb-68"); }, "the slow query at the back end"));
+    noteBackEnd();
+    const std::string before = pty.screen();
+    const pid_t kvt = std::atoi(before.c_str() + before.find("pid=") + 4);
+    ASSERT_GT(kvt, 0) << before;
+    ASSERT_EQ(kill(kvt, SIGTERM), 0);
+    ASSERT_TRUE(pty.expect("rc=", std::chrono::seconds(5))) << pty.screen();
+    const std::string after = pty.screen();
+    const int status = std::atoi(after.c_str() + after.rfind("rc=") + 3);
+    EXPECT_EQ(status & CLP_EXIT_SYSTEM, CLP_EXIT_SYSTEM) << after;
+    // The query was cancelled: the back end takes the next statement at once.
+    ASSERT_TRUE(pty.expect("1 record(s) selected.", std::chrono::seconds(20))) << pty.screen();
+    ASSERT_TRUE(pty.expect("next=0")) << pty.screen();
+    EXPECT_EQ(pty.wait(), 0) << pty.screen();
+}
+
 }  // namespace
 
 // IMPORT and EXPORT of DEL files through the back end's administration
