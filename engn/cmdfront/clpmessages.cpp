@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "clpfront.h"
 #include "sqlomsg.h"
@@ -28,17 +27,13 @@ void noteMessage(const char* catalogue, int32_t number) {
 constexpr size_t kTokenArea = sizeof(sqlca::sqlerrmc);
 constexpr int kMaxInserts = 12;
 
-// The sqlca's tokens as the formatter splits them: each ends at a 0xFF byte.
-std::vector<std::string> tokensOf(const sqlca& ca) {
+// How many tokens the formatter reads from an sqlca: each ends at a 0xFF
+// byte, the last one may lack it.
+int tokenCount(const sqlca& ca) {
     const size_t used = std::min<size_t>(std::max<int>(ca.sqlerrml, 0), kTokenArea);
-    const std::string_view area(ca.sqlerrmc, used);
-    std::vector<std::string> tokens;
-    for (size_t start = 0; start < area.size();) {
-        const size_t end = std::min(area.find('\xFF', start), area.size());
-        tokens.emplace_back(area.substr(start, end - start));
-        start = end + 1;
-    }
-    return tokens;
+    if (used == 0) return 0;
+    const int separators = static_cast<int>(std::count(ca.sqlerrmc, ca.sqlerrmc + used, '\xFF'));
+    return separators + (ca.sqlerrmc[used - 1] == '\xFF' ? 0 : 1);
 }
 
 // The highest insert that a formatted text still leaves in place: "%1" to
@@ -58,32 +53,32 @@ int highestInsert(std::string_view text) {
 // The sqlca with an empty token for every insert its message names beyond
 // the tokens it carries (a back end's code with only the driver's text, a
 // parser code with none), so no bare "%n" reaches the screen. When the
-// separators do not fit, the last tokens give up their tails.
+// separators do not fit, the last token gives up its tail.
 sqlca withEveryInsert(const char* catalogue, const sqlca& ca) {
     sqlca bare = ca;
     bare.sqlerrml = 0;
     char text[4096];
     if (sqlaintp_api(text, sizeof text, 0, catalogue, &bare) < 0) return ca;
-    std::vector<std::string> tokens = tokensOf(ca);
-    const int wanted = highestInsert(text);
-    if (static_cast<int>(tokens.size()) >= wanted) return ca;
-    tokens.resize(static_cast<size_t>(wanted));
-    // Each token ends at its separator, an empty last one included.
-    size_t total = tokens.size();
-    for (const std::string& t : tokens) total += t.size();
-    for (auto t = tokens.rbegin(); total > kTokenArea && t != tokens.rend(); ++t) {
-        size_t cut = std::min(t->size(), total - kTokenArea);
-        // Never leave half a UTF-8 character.
-        while (cut < t->size() && (static_cast<unsigned char>((*t)[t->size() - cut]) & 0xC0) == 0x80) ++cut;
-        t->resize(t->size() - cut);
-        total -= cut;
+    const int have = tokenCount(ca), wanted = highestInsert(text);
+    if (have >= wanted) return ca;
+    std::string area(ca.sqlerrmc, std::min<size_t>(std::max<int>(ca.sqlerrml, 0), kTokenArea));
+    if (!area.empty() && area.back() != '\xFF') area += '\xFF';
+    // Each further separator adds one empty token.
+    const std::string empties(static_cast<size_t>(wanted - have), '\xFF');
+    if (area.size() + empties.size() > kTokenArea) {
+        // The last token gives up its tail, never half a UTF-8 character
+        // and never a separator.
+        const size_t lastStart = area.find_last_of('\xFF', area.size() - 2) + 1;  // npos + 1 is 0
+        size_t keep = std::max(lastStart, kTokenArea - empties.size() - 1);
+        while (keep > lastStart && (static_cast<unsigned char>(area[keep]) & 0xC0) == 0x80) --keep;
+        area.erase(keep, area.size() - 1 - keep);
     }
+    area += empties;
     sqlca padded = ca;
-    std::string joined;
-    for (const std::string& t : tokens) joined += t + "\xFF";
     std::memset(padded.sqlerrmc, ' ', kTokenArea);
-    std::memcpy(padded.sqlerrmc, joined.data(), std::min(joined.size(), kTokenArea));
-    padded.sqlerrml = static_cast<int16_t>(std::min(joined.size(), kTokenArea));
+    const size_t length = std::min(area.size(), kTokenArea);
+    std::memcpy(padded.sqlerrmc, area.data(), length);
+    padded.sqlerrml = static_cast<int16_t>(length);
     return padded;
 }
 
