@@ -356,6 +356,16 @@ int sqlb_verify_page(const SQLB_PAGE* page, const SQLB_OBJECT_DESC* object, uint
 // changed; it is written back before its frame is reused.
 int sqlbfix(SQLB_FIX_REQUEST* request);
 int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t release);
+// Reads ahead of a sequential reader: the object's pages first to
+// first + count - 1 that the cache lacks come into it in as few reads as
+// their files allow, into frames that hold no fixed or changed page (at
+// most a quarter of the buffer pool; nothing is written back for them). A
+// page that does not come sound is left to its fix, which reads and
+// reports it. The option (SQLB_PREFETCH_*) reads them before the answer or
+// on the database's read-ahead thread. 0, or SQLB_REQUEST_NOT_VALID,
+// SQLB_POOL_NOT_FOUND.
+int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first, uint32_t count,
+                       uint32_t option);
 // Writes the object's dirty pages and syncs its file. The flushes and
 // purges latch the pages they write: a thread releases its own fixes of
 // them first.

@@ -20,8 +20,7 @@ inline uint32_t get16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
 class Reader {
 public:
     Reader(const SQLD_TCB& table, const uint8_t* record, uint32_t length)
-        : t_(table), rec_(record), length_(length),
-          defaults_(table.systemDefaults ? table.systemDefaults : sqldSystemDefaults()) {}
+        : t_(table), rec_(record), length_(length) {}
 
     int read(sqlz_value* values, uint32_t count) {
         if (count > t_.columnCount || !t_.columns || (count && !values)) return SQLD_INTERNAL_ERROR;
@@ -54,12 +53,13 @@ private:
 
     int missing(uint32_t c, sqlz_value& v) const { return sqldGetMissingZValue(&t_, rec_, &t_.columns[c], &v, c); }
 
-    // A value of the column at `bytes`, `length` long, checked against the column.
-    int value(const SQLD_COLUMN& col, const uint8_t* bytes, uint32_t length, sqlz_value& v) const {
-        const TypeInfo info = typeInfo(col.type);
+    // A value of the column at `bytes`, `length` long, checked against the
+    // column (`info` its type's, `width` a slot-stored value's width).
+    static int value(const SQLD_COLUMN& col, const TypeInfo& info, uint32_t width, const uint8_t* bytes,
+                     uint32_t length, sqlz_value& v) {
         switch (info.storage) {
         case Storage::Slot:
-            if (length != slotDataWidth(col)) return SQLD_BAD_DATA_PAGE;
+            if (length != width) return SQLD_BAD_DATA_PAGE;
             v = {col.type, lengthWord(col, length), 0, 0, const_cast<uint8_t*>(bytes)};
             return 0;
         case Storage::Varying:
@@ -72,6 +72,11 @@ private:
         default:
             return SQLD_INTERNAL_ERROR;
         }
+    }
+
+    static int value(const SQLD_COLUMN& col, const uint8_t* bytes, uint32_t length, sqlz_value& v) {
+        const TypeInfo info = typeInfo(col.type);
+        return value(col, info, info.storage == Storage::Slot ? slotDataWidth(col) : 0, bytes, length, v);
     }
 
     // A slot value's length word: the declared one (CHAR, GRAPHIC, DECIMAL's
@@ -93,16 +98,18 @@ private:
     int standard(uint32_t c, sqlz_value& v) const {
         const SQLD_COLUMN& col = t_.columns[c];
         if (col.offset >= fixed_) return missing(c, v);
-        const uint32_t size = slotSize(col);
+        const TypeInfo info = typeInfo(col.type);
+        const bool inSlot = info.storage == Storage::Slot;
+        const uint32_t width = inSlot ? slotDataWidth(col) : 4;  // a varying column's: offset and length
+        const uint32_t size = width + (nullable(col) ? 1 : 0);
         if (col.offset + size > fixed_) return SQLD_BAD_DATA_PAGE;
         const uint8_t* slot = data(col.offset);
-        const uint32_t width = size - (nullable(col) ? 1 : 0);
         if (nullable(col) && slot[width] != 0) return null(col, slot[width], v);
-        if (typeInfo(col.type).storage == Storage::Slot) return value(col, slot, width, v);
+        if (inSlot) return value(col, info, width, slot, width, v);
         // Offset and length of data in the varying part, behind the fixed part.
         const uint32_t at = get16(slot), length = get16(slot + 2);
         if (at < fixed_ || at > dataLength_ || length > dataLength_ - at) return SQLD_BAD_DATA_PAGE;
-        return value(col, data(at), length, v);
+        return value(col, info, 0, data(at), length, v);
     }
 
     int compressed(uint32_t c, sqlz_value& v) const {
@@ -117,14 +124,14 @@ private:
         if (attribute != SQLD_ATTRIBUTE_DEFAULT) return null(col, attribute, v);
         const uint8_t* bytes = nullptr;
         uint32_t length = 0;
-        if (!systemDefault(defaults_, col, &bytes, &length)) return SQLD_BAD_DATA_PAGE;
+        const uint8_t* defaults = t_.systemDefaults ? t_.systemDefaults : sqldSystemDefaults();
+        if (!systemDefault(defaults, col, &bytes, &length)) return SQLD_BAD_DATA_PAGE;
         return value(col, bytes, length, v);
     }
 
     const SQLD_TCB& t_;
     const uint8_t* rec_;
     const uint32_t length_;
-    const uint8_t* defaults_;
     uint32_t dataLength_ = 0;
     uint32_t fixed_ = 0;
     uint32_t stored_ = 0;

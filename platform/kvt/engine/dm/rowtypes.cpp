@@ -11,22 +11,6 @@ namespace kvt::dm {
 
 namespace {
 
-// The stored width of each FIXED type of valuetypes.def.
-uint32_t fixedWidth(uint16_t type) {
-    switch (type) {
-#define KVT_VALUETYPE(name, code, text, sqltype, storage, bytes, compare, nullableCompare, meaning) \
-    case code:                                                                                     \
-        return bytes;
-#define KVT_TYPENAME(...)
-#define KVT_NUMBER(...)
-#include "valuetypes.def"
-#undef KVT_VALUETYPE
-#undef KVT_TYPENAME
-#undef KVT_NUMBER
-    }
-    return 0;
-}
-
 // The system default area, built once: each type group's default at the
 // offset the row formats compare and read it from.
 struct DefaultArea {
@@ -56,65 +40,6 @@ static_assert(SQLD_DEFAULT_GRAPHIC + 254 == SQLD_DEFAULT_DECIMAL_END - SQLR_MAX_
               "127 double-byte blanks end where the longest decimal zero starts");
 
 }  // namespace
-
-TypeInfo typeInfo(uint16_t type) {
-    switch (type) {
-    case SQLV_TYPE_SMALLINT:
-    case SQLV_TYPE_INTEGER:
-    case SQLV_TYPE_BIGINT:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_INTEGER};
-    case SQLV_TYPE_DOUBLE:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_DOUBLE};
-    case SQLV_TYPE_REAL:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_REAL};
-    case SQLV_TYPE_DECIMAL:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_DECIMAL_END};
-    case SQLV_TYPE_CHAR:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_CHAR};
-    case SQLV_TYPE_GRAPHIC:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_GRAPHIC};
-    case SQLV_TYPE_DATE:
-    case SQLV_TYPE_TIMESTAMP:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_DATE};
-    case SQLV_TYPE_TIME:
-        return {Storage::Slot, false, false, SQLD_DEFAULT_TIME};
-    case SQLV_TYPE_VARCHAR:
-    case SQLV_TYPE_VARGRAPHIC:
-        return {Storage::Varying, false, false, SQLD_DEFAULT_VARYING};
-    case SQLV_TYPE_LONG_VARCHAR:
-    case SQLV_TYPE_LONG_VARGRAPHIC:
-        return {Storage::Descriptor, true, false, SQLD_DEFAULT_LONG};
-    case SQLV_TYPE_BLOB:
-    case SQLV_TYPE_CLOB:
-    case SQLV_TYPE_DBCLOB:
-        return {Storage::Descriptor, true, true, SQLD_DEFAULT_LOB};
-    case SQLV_TYPE_CSTRING:
-    case SQLV_TYPE_LSTRING:
-    case SQLV_TYPE_GSTRING:
-    case SQLV_TYPE_STRUCTURED:
-    case SQLV_TYPE_DATALINK:
-        return {Storage::Descriptor, false, false, -1};
-    default:
-        return {};
-    }
-}
-
-uint32_t slotDataWidth(const SQLD_COLUMN& column) {
-    switch (column.type) {
-    case SQLV_TYPE_DECIMAL:
-        return uint32_t(sqlzPackedLength(column.length & 0xFF));
-    case SQLV_TYPE_CHAR:
-    case SQLV_TYPE_GRAPHIC:
-        return column.length > 0 ? uint32_t(column.length) : 0;
-    default:
-        return fixedWidth(column.type);
-    }
-}
-
-uint32_t slotSize(const SQLD_COLUMN& column) {
-    const uint32_t data = typeInfo(column.type).storage == Storage::Slot ? slotDataWidth(column) : 4;
-    return data + (nullable(column) ? 1 : 0);
-}
 
 bool systemDefault(const uint8_t* area, const SQLD_COLUMN& column, const uint8_t** bytes, uint32_t* length) {
     const TypeInfo info = typeInfo(column.type);

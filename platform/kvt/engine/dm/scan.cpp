@@ -2,6 +2,10 @@
 // releases it at once, so it holds no fix between fetches (its agent may
 // change the rows it scans); a row that moved comes at its home, read
 // through its pointer, and overflow records themselves are passed over.
+// It reads ahead by the pool's prefetch size, the next chunk on the
+// database's read-ahead thread while it works through the one it is in, so
+// that the pages come from disk in large reads and while rows are read.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +22,8 @@ struct SQLD_SCAN {
     uint32_t page = 1;
     uint32_t slot = 0;
     bool loaded = false;
+    uint32_t prefetchSize = 0;  // pages read ahead at a time
+    uint32_t prefetchedTo = 0;  // the first page not yet read ahead
     std::vector<uint8_t> copy;  // the page being scanned
     std::vector<uint8_t> moved; // the row of a pointer followed
 };
@@ -42,6 +48,21 @@ int lockForScan(struct sqle_agent_privatecb* agent, SQLD_TCB& t, uint32_t intent
 // Copies the scan's page; false when it lies past the table's end.
 int load(SQLD_SCAN& s) {
     SQLD_TCB& t = *s.table;
+    if (s.prefetchSize > 1) {
+        // Only a speed-up: a page it could not read is read by the fix. The
+        // chunk the scan is in is read before it, the next one behind its back.
+        const uint32_t pages = t.state->pages;
+        if (s.page >= s.prefetchedTo) {
+            const uint32_t n = std::min(s.prefetchSize, pages - s.page);
+            kvtStoragePrefetch(t.state->globals, &t.dataObject, s.page, n, SQLB_PREFETCH_WAIT);
+            s.prefetchedTo = s.page + n;
+        }
+        if (s.page + s.prefetchSize >= s.prefetchedTo && s.prefetchedTo < pages) {
+            const uint32_t n = std::min(s.prefetchSize, pages - s.prefetchedTo);
+            kvtStoragePrefetch(t.state->globals, &t.dataObject, s.prefetchedTo, n, SQLB_PREFETCH_BACKGROUND);
+            s.prefetchedTo += n;
+        }
+    }
     PageFix f(t, s.page, false);
     if (f.rc()) return f.rc();
     DataPage d(f.bytes(), f.size());
@@ -97,6 +118,9 @@ extern "C" KVT_EXPORT int sqldScanOpen(struct sqle_agent_privatecb* agent, SQLD_
     if (int rc = lockForScan(agent, *table, intent)) return rc;
     auto* s = new SQLD_SCAN;
     s->table = table;
+    SQLB_POOL_INFO pool{};
+    if (sqlbQryPool(table->state->globals, uint16_t(table->dataObject.poolId), &pool) == 0)
+        s->prefetchSize = pool.prefetchSize;
     if (startRid != kNoRid && pageOf(startRid) > 0) {
         s->page = pageOf(startRid);
         s->slot = slotOf(startRid);

@@ -58,6 +58,23 @@ extern "C" KVT_EXPORT int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, ui
     return trace.end(0);
 }
 
+extern "C" KVT_EXPORT int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first,
+                                             uint32_t count, uint32_t option) {
+    SQLB_GLOBALS* db = globalsOf(globals);
+    std::shared_ptr<Pool> pool = db && object ? poolOf(db, object->poolId) : nullptr;
+    if (!pool) return db && object ? SQLB_POOL_NOT_FOUND : SQLB_REQUEST_NOT_VALID;
+    if (option != SQLB_PREFETCH_WAIT && option != SQLB_PREFETCH_BACKGROUND) return SQLB_REQUEST_NOT_VALID;
+    if (count == 0) return 0;
+    if (first > uint32_t(SQLB_MAX_POOL_PAGE) || count > uint32_t(SQLB_MAX_POOL_PAGE) - first + 1)
+        return SQLB_REQUEST_NOT_VALID;
+    const PageKey key{object->poolId, object->objectId, static_cast<uint8_t>(object->kind & SQLB_OBJ_KIND_MASK), first};
+    if (option == SQLB_PREFETCH_BACKGROUND)
+        db->readAhead.request(*pool->cache, key, count);
+    else
+        pool->cache->prefetch(key, count);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlbFlushObject(const SQLB_OBJECT_DESC* object, uint32_t, SQLB_GLOBALS* globals) {
     TraceCall trace(SQLB_TRACE_FLUSH);
     SQLB_GLOBALS* db = globalsOf(globals);

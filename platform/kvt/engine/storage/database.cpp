@@ -312,6 +312,43 @@ int transferRuns(SQLB_GLOBALS* db, const std::vector<Run>& runs, uint32_t pageSi
 
 using namespace kvt::storage;
 
+namespace kvt::storage {
+
+void ReadAheadThread::request(PageCache& cache, const PageKey& first, uint32_t count) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        requests_.push_back({&cache, first, count, cache.purges()});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    changed_.notify_one();
+}
+
+void ReadAheadThread::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        requests_.clear();
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ReadAheadThread::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+        if (stopping_) return;
+        const Request r = requests_.front();
+        requests_.pop_front();
+        lock.unlock();
+        r.cache->prefetch(r.first, r.count, r.purges);
+        lock.lock();
+    }
+}
+
+}  // namespace kvt::storage
+
 int SQLB_GLOBALS::readPage(const PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) {
     std::shared_ptr<Pool> pool = poolOf(this, key.pool);
     if (!pool) return SQLB_POOL_NOT_FOUND;
@@ -340,9 +377,35 @@ int SQLB_GLOBALS::readPage(const PageKey& key, uint32_t option, uint32_t poolPag
     return checkReadPage(data, pool->pageSize, key.pool, key.object, key.page, actual);
 }
 
-int SQLB_GLOBALS::writePage(const PageKey& key, uint8_t* data) {
-    std::shared_ptr<Pool> pool = poolOf(this, key.pool);
+void SQLB_GLOBALS::readPages(const PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) {
+    std::fill(sound, sound + count, false);
+    std::shared_ptr<Pool> pool = poolOf(this, first.pool);
+    if (!pool) return;
+    const ObjectKey object{first.object, first.kind};
+    std::vector<Run> runs;
+    if (pool->store->mapPages(object, first.page, count, false, runs) != 0) return;
+    const size_t bytes = size_t(count) * pool->pageSize;
+    uint8_t* buffer = threadScratch(Scratch::ReadAhead, bytes);
+    const uint64_t start = uint64_t(first.page) * pool->pageSize;
+    uint64_t moved = 0;
+    if (transferRuns(this, runs, pool->pageSize, start, start, bytes, buffer, false, false, moved) != 0) return;
+    for (uint32_t i = 0; i < count && uint64_t(i + 1) * pool->pageSize <= moved; ++i) {
+        if (!data[i]) continue;
+        const uint8_t* page = buffer + size_t(i) * pool->pageSize;
+        uint32_t actual = 0;
+        if (blankPage(page, pool->pageSize) || pool->store->poolPageOf(object, first.page + i, actual) != 0 ||
+            !soundReadPage(page, pool->pageSize, first.page + i, actual))
+            continue;
+        std::memcpy(data[i], page, pool->pageSize);
+        sound[i] = true;
+    }
+}
+
+int SQLB_GLOBALS::writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) {
+    written = 0;
+    std::shared_ptr<Pool> pool = poolOf(this, first.pool);
     if (!pool) return SQLB_POOL_NOT_FOUND;
+    const uint32_t size = pool->pageSize;
     KVT_STORAGE_BEFORE_WRITE before = nullptr;
     void* context = nullptr;
     {
@@ -350,23 +413,36 @@ int SQLB_GLOBALS::writePage(const PageKey& key, uint8_t* data) {
         before = hook;
         context = hookContext;
     }
-    if (before)
-        if (int rc = before(context, key.pool, key.object, key.kind, key.page, reinterpret_cast<SQLB_PAGE*>(data),
-                            pool->pageSize))
-            return rc;
-    const ObjectKey object{key.object, key.kind};
+    // The hook agrees to each page before any goes; its first refusal ends
+    // the pages that go.
+    uint32_t agreed = 0;
+    int refused = 0;
+    for (; agreed < count; ++agreed) {
+        uint8_t* page = data + size_t(agreed) * size;
+        if (before && (refused = before(context, first.pool, first.object, first.kind, first.page + agreed,
+                                        reinterpret_cast<SQLB_PAGE*>(page), size)))
+            break;
+    }
+    if (agreed == 0) return refused;
+    const ObjectKey object{first.object, first.kind};
     std::vector<Run> runs;
-    if (int rc = pool->store->mapPages(object, key.page, 1, true, runs)) return rc;
-    uint32_t actual = key.page;
-    pool->store->poolPageOf(object, key.page, actual);
-    // The store's numbers, then the checksum over them.
-    kvtPut32(data, pool->pageSize, SQLBF_page_object_page, key.page);
-    kvtPut32(data, pool->pageSize, SQLBF_page_pool_page, actual);
-    stampChecksum(data, pool->pageSize);
-    const uint64_t at = uint64_t(key.page) * pool->pageSize;
+    if (int rc = pool->store->mapPages(object, first.page, agreed, true, runs)) return rc;
+    for (uint32_t i = 0; i < agreed; ++i) {
+        uint8_t* page = data + size_t(i) * size;
+        uint32_t actual = first.page + i;
+        pool->store->poolPageOf(object, first.page + i, actual);
+        // The store's numbers, then the checksum over them.
+        kvtPut32(page, size, SQLBF_page_object_page, first.page + i);
+        kvtPut32(page, size, SQLBF_page_pool_page, actual);
+        stampChecksum(page, size);
+    }
+    const uint64_t at = uint64_t(first.page) * size;
     uint64_t moved = 0;
-    if (int rc = transferRuns(this, runs, pool->pageSize, at, at, pool->pageSize, data, true, true, moved)) return rc;
-    return notePageWrite(this, *pool);
+    const int rc = transferRuns(this, runs, size, at, at, uint64_t(agreed) * size, data, true, true, moved);
+    written = uint32_t(moved / size);
+    if (rc) return rc;
+    if (int noted = notePageWrite(this, *pool)) return noted;
+    return refused;
 }
 
 extern "C" KVT_EXPORT int kvtStorageCreate(const char* folder) {
@@ -403,6 +479,7 @@ extern "C" KVT_EXPORT int kvtStorageOpen(const char* folder, SQLB_GLOBALS** glob
 
 extern "C" KVT_EXPORT int kvtStorageClose(SQLB_GLOBALS* db) {
     if (!db) return SQLB_REQUEST_NOT_VALID;
+    db->readAhead.stop();  // before the caches its reads fill go
     int first = 0;
     for (const auto& pool : poolsOf(db)) {
         int rc = pool->cache->flush(poolSelection(*pool));

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bufferpoolfile.h"
@@ -36,6 +39,35 @@ struct Pool {
     PageCache* cache = nullptr;
     SQLO_LATCH latch{};  // the pool's: its file tokens
     std::atomic<bool> pageWritten{false};  // the tracking bit SQLB_TRACK_PAGE_WRITTEN is on
+};
+
+}  // namespace kvt::storage
+
+namespace kvt::storage {
+
+// The read-ahead thread of a database: the background requests of
+// kvtStoragePrefetch, read in their order. Started by the first request,
+// stopped (the requests not begun dropped) by the close.
+class ReadAheadThread {
+public:
+    ~ReadAheadThread() { stop(); }
+    void request(PageCache& cache, const PageKey& first, uint32_t count);
+    void stop();
+
+private:
+    struct Request {
+        PageCache* cache;
+        PageKey first;
+        uint32_t count;
+        uint64_t purges;  // the cache's when asked
+    };
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Request> requests_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 }  // namespace kvt::storage
@@ -66,8 +98,11 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
 
     std::atomic<uint64_t> directWrites{0}, bufferedWrites{0}, syncs{0};
 
+    kvt::storage::ReadAheadThread readAhead;
+
     int readPage(const kvt::storage::PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) override;
-    int writePage(const kvt::storage::PageKey& key, uint8_t* data) override;
+    int writePages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) override;
+    void readPages(const kvt::storage::PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) override;
 };
 
 namespace kvt::storage {

@@ -36,21 +36,35 @@ struct PageCache::Frame {
 
 namespace {
 
-// The copy a write-back writes from: the page as it was under the latch,
-// which the write's checksum and numbers may change while others read the frame.
-uint8_t* stagingPage() {
-    struct Aligned {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
-    };
-    thread_local std::unique_ptr<uint8_t, Aligned> page(
-        static_cast<uint8_t*>(::operator new[](32768, std::align_val_t(4096))));
-    return page.get();
-}
+// A frame's load result when a prefetch did not bring its page: its fix
+// reads the page itself (and reports what it finds).
+constexpr int kNotPrefetched = 1;
+
+// The bytes one write-back writes at most.
+constexpr uint32_t kRunBytes = 256 * 1024;
 
 }  // namespace
 
+uint8_t* threadScratch(Scratch which, size_t bytes) {
+    struct Aligned {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    struct Buffer {
+        std::unique_ptr<uint8_t, Aligned> bytes;
+        size_t size = 0;
+    };
+    thread_local Buffer buffers[2];
+    Buffer& b = buffers[which == Scratch::WriteBack ? 0 : 1];
+    if (bytes > b.size) {
+        b.bytes.reset(static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(4096))));
+        b.size = bytes;
+    }
+    return b.bytes.get();
+}
+
 PageCache::PageCache(uint32_t pageSize, uint32_t frames, PageIO& io)
-    : pageSize_(pageSize), frameCount_(frames), io_(io), frames_(frames) {}
+    : pageSize_(pageSize), frameCount_(frames), runPages_(std::max<uint32_t>(1, kRunBytes / pageSize)), io_(io),
+      frames_(frames) {}
 
 PageCache::~PageCache() {
     if (memory_) sqlofmblkEx(memory_);
@@ -160,6 +174,7 @@ int PageCache::fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t
             if (!f->valid) {
                 const int rc = f->loadResult;
                 unpin(*f);
+                if (rc == kNotPrefetched) continue;
                 return rc;
             }
             if (exclusive) ++f->exclusiveFixes;
@@ -220,6 +235,70 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     return rc;
 }
 
+uint64_t PageCache::purges() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return purges_;
+}
+
+void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore) {
+    count = std::min(count, frameCount_ / 4);
+    std::vector<Frame*> claimed(count, nullptr);
+    bool any = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (purgesBefore != kAnyPurges && purgesBefore != purges_) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            PageKey key = first;
+            key.page += i;
+            if (map_.count(key) || (!directWrites_.empty() && announced(key))) continue;
+            Frame* f = victim();
+            if (!f) break;
+            if (f->dirty) break;  // lruOldest_: it stays where it is
+            lruRemove(*f);
+            if (f->mapped) {
+                unmap(*f);
+                evictions.fetch_add(1, std::memory_order_relaxed);
+            }
+            // Pinned and loading, as a fix's load: a fix of the page waits for it.
+            f->key = key;
+            f->valid = false;
+            f->loading = true;
+            f->fixes = 1;
+            f->exclusiveFixes = 0;
+            map_[key] = f;
+            f->mapped = true;
+            claimed[i] = f;
+            any = true;
+        }
+    }
+    if (!any) return;
+    std::vector<uint8_t*> data(count, nullptr);
+    std::unique_ptr<bool[]> sound(new bool[count]());
+    for (uint32_t i = 0; i < count; ++i)
+        if (claimed[i]) data[i] = claimed[i]->data;
+    io_.readPages(first, count, data.data(), sound.get());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (uint32_t i = 0; i < count; ++i) {
+            Frame* f = claimed[i];
+            if (!f) continue;
+            f->loading = false;
+            // A purge or direct write may have dropped it meanwhile: then its
+            // bytes may be older than the disk's.
+            f->valid = sound[i] && f->mapped;
+            f->loadResult = f->valid ? 0 : kNotPrefetched;
+            if (f->valid) {
+                f->pageLsn = lsnValue(pageLsn(f->data));
+                reads.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                unmap(*f);
+            }
+            unpin(*f);
+        }
+    }
+    wakeWaiters();
+}
+
 void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
     Frame& f = *static_cast<Frame*>(frame);
     {
@@ -240,7 +319,7 @@ void PageCache::unfix(void* frame, bool exclusive, bool dirty) {
     wakeWaiters();
 }
 
-int PageCache::writeBack(Frame& f) {
+int PageCache::writeBack(Frame& f, const PageSelection* selection) {
     // The frame is pinned: it stays this page while the latch is awaited.
     // One write-back of a frame at a time: two at once could reach the disk
     // in the other order than they copied the page, the older last.
@@ -249,30 +328,79 @@ int PageCache::writeBack(Frame& f) {
         while (f.writing) await(lock);
         f.writing = true;
     }
-    sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
-    uint64_t generation = 0;
+    // The pages as they were under their latches: the write's checksums
+    // and numbers change the copies while others read the frames.
+    uint8_t* staging = threadScratch(Scratch::WriteBack, size_t(runPages_) * pageSize_);
+    std::vector<Frame*> run{&f};
+    std::vector<uint64_t> generations(1);
     PageKey key;
     bool dirty = false;
+    sqloltchInternal(&f.latch, SQLO_LATCH_SHARED);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        generation = f.generation;
+        generations[0] = f.generation;
         key = f.key;
         dirty = f.dirty && f.valid;
     }
-    uint8_t* copy = stagingPage();
-    if (dirty) std::memcpy(copy, f.data, pageSize_);
+    if (dirty) std::memcpy(staging, f.data, pageSize_);
     sqloulatInternal(&f.latch);
-    const int rc = dirty ? io_.writePage(key, copy) : 0;
+    // The pages behind it, as long as they are changed and their latches
+    // free at once: nothing is awaited while the run's marks are held.
+    for (uint32_t i = 1; dirty && i < runPages_; ++i) {
+        PageKey next = key;
+        next.page += i;
+        Frame* g = next.page > key.page ? follower(next, selection) : nullptr;
+        if (!g) break;
+        bool still = false;
+        uint64_t generation = 0;
+        if (sqloltchInternal(&g->latch, SQLO_LATCH_SHARED | SQLO_LATCH_CONDITIONAL) == 0) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                generation = g->generation;
+                still = g->dirty && g->valid;
+            }
+            if (still) std::memcpy(staging + size_t(i) * pageSize_, g->data, pageSize_);
+            sqloulatInternal(&g->latch);
+        }
+        if (!still) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            g->writing = false;
+            unpin(*g);
+            break;
+        }
+        run.push_back(g);
+        generations.push_back(generation);
+    }
+    uint32_t written = 0;
+    const int rc = dirty ? io_.writePages(key, uint32_t(run.size()), staging, written) : 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        f.writing = false;
-        if (dirty && rc == 0) {
-            writes.fetch_add(1, std::memory_order_relaxed);
-            if (f.generation == generation) f.dirty = false;  // no change came after the copy
+        for (size_t i = 0; i < run.size(); ++i) {
+            Frame& g = *run[i];
+            g.writing = false;
+            if (i < written) {
+                writes.fetch_add(1, std::memory_order_relaxed);
+                if (g.generation == generations[i]) g.dirty = false;  // no change came after the copy
+            }
+            if (i > 0) unpin(g);
         }
     }
     wakeWaiters();
-    return rc;
+    // A follower that did not go stays changed: its own write-back reports it.
+    return written > 0 ? 0 : rc;
+}
+
+PageCache::Frame* PageCache::follower(const PageKey& key, const PageSelection* selection) {
+    if (selection && !selection->covers(key)) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    Frame* g = it->second;
+    if (!g->valid || !g->dirty || g->writing || g->loading || g->exclusiveFixes > 0) return nullptr;
+    if (selection && g->pageLsn > selection->maxLsn) return nullptr;
+    pin(*g);
+    g->writing = true;
+    return g;
 }
 
 int PageCache::flush(const PageSelection& selection) {
@@ -291,7 +419,7 @@ int PageCache::flush(const PageSelection& selection) {
     });
     int first = 0;
     for (Frame* f : work)
-        if (int rc = writeBack(*f); rc && !first) first = rc;
+        if (int rc = writeBack(*f, &selection); rc && !first) first = rc;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Frame* f : work) unpin(*f);
@@ -301,6 +429,12 @@ int PageCache::flush(const PageSelection& selection) {
 }
 
 int PageCache::purge(const PageSelection& selection, bool discard) {
+    {
+        // Read-aheads asked for until now read nothing; those under way
+        // hold their frames fixed, which the purge waits for.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++purges_;
+    }
     if (!discard)
         if (int rc = flush(selection)) return rc;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -322,7 +456,7 @@ int PageCache::purge(const PageSelection& selection, bool discard) {
         // Changed again since the flush: written once more.
         pin(*busy);
         lock.unlock();
-        const int rc = writeBack(*busy);
+        const int rc = writeBack(*busy, &selection);
         lock.lock();
         unpin(*busy);
         if (rc) return rc;

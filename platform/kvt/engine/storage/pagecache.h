@@ -6,7 +6,9 @@
 // while a page latch is awaited or a page read or written, so a slow disk
 // holds up only the pages it moves. Direct writes announce the pages they
 // write: a changed page is refused, a clean one dropped, and a fix of one
-// of them waits until the write is done.
+// of them waits until the write is done. A write-back takes along the
+// changed pages that follow its page, and a read-ahead brings a range, so
+// that sequential pages move in large transfers.
 #pragma once
 
 #include <atomic>
@@ -57,6 +59,12 @@ struct PageSelection {
     }
 };
 
+// A buffer of the calling thread, aligned for direct I/O and at least
+// `bytes` long, kept for its next use; each user has its own, so that a
+// write-back and a read-ahead never share one.
+enum class Scratch { WriteBack, ReadAhead };
+uint8_t* threadScratch(Scratch which, size_t bytes);
+
 // How the cache reads and writes a page: the database's part.
 class PageIO {
 public:
@@ -64,8 +72,15 @@ public:
     // Fills `data` with the page (read, or formatted new as the option
     // allows): 0, or the code that refuses it.
     virtual int readPage(const PageKey& key, uint32_t option, uint32_t poolPage, uint8_t* data) = 0;
-    // Writes the page back from `data` (the cache's copy, which the call may change).
-    virtual int writePage(const PageKey& key, uint8_t* data) = 0;
+    // Writes `count` pages back from `data` (copies the call may change),
+    // the first of them `first`, in as few writes as the store allows;
+    // `written` counts those that went, from the first on (a refusal of the
+    // write-ahead hook, or a failure, stops there and is the answer).
+    virtual int writePages(const PageKey& first, uint32_t count, uint8_t* data, uint32_t& written) = 0;
+    // Reads the pages from `first` on into data[i] (null: not wanted);
+    // sound[i] says whether page i came whole and passed its checks. Quiet:
+    // a page that did not is read again by its fix, which reports it.
+    virtual void readPages(const PageKey& first, uint32_t count, uint8_t* const* data, bool* sound) = 0;
 };
 
 class PageCache {
@@ -81,6 +96,18 @@ public:
     // Fixes a page; `frame` names the fix for the release.
     int fix(const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage, uint8_t*& data, void*& frame);
     void unfix(void* frame, bool exclusive, bool dirty);
+    // Reads the pages first to first + count - 1 that the cache lacks, in
+    // as few reads as the store allows, into frames no fix holds and no
+    // change waits in (it never writes a page back; it stops when the next
+    // frame to reuse is changed), at most a quarter of the frames. A page
+    // that does not come sound is left for its fix to read. A read-ahead
+    // asked for before a purge (`purgesBefore`: purges() when it was asked)
+    // reads nothing: the purge may have been the object's deletion or cut,
+    // whose file still holds the pages a moment longer.
+    static constexpr uint64_t kAnyPurges = UINT64_MAX;
+    void prefetch(const PageKey& first, uint32_t count, uint64_t purgesBefore = kAnyPurges);
+    // How many purges have begun.
+    uint64_t purges();
     // The cache a fix's frame belongs to.
     static PageCache* ownerOf(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.
@@ -113,7 +140,12 @@ private:
     bool announced(const PageKey& key) const;
     // The mapped frames of the selection.
     std::vector<Frame*> cachedOf(const PageSelection& selection);
-    int writeBack(Frame& f);
+    // Writes the frame (pinned) back, and with it the changed pages that
+    // follow it in its object (within `selection`, when given) and can be
+    // latched at once, in one go.
+    int writeBack(Frame& f, const PageSelection* selection = nullptr);
+    // The next page of a write-back's run: pinned and marked writing, or null.
+    Frame* follower(const PageKey& key, const PageSelection* selection);
     int loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t option, uint32_t poolPage,
                  std::unique_lock<std::mutex>& lock);
     void lruRemove(Frame& f);
@@ -121,6 +153,7 @@ private:
 
     uint32_t pageSize_;
     uint32_t frameCount_;
+    uint32_t runPages_;  // the most pages one write-back writes
     PageIO& io_;
     void* memory_ = nullptr;
     std::vector<Frame> frames_;
@@ -134,6 +167,7 @@ private:
     std::vector<Frame*> free_;
     std::vector<std::pair<uint64_t, PageSelection>> directWrites_;
     uint64_t nextTicket_ = 1;
+    uint64_t purges_ = 0;
 };
 
 }  // namespace kvt::storage

@@ -60,9 +60,14 @@ uint32_t pageObjectNumber(const uint8_t* page) { return get32(page, SQLBF_page_o
 uint32_t pagePoolNumber(const uint8_t* page) { return get32(page, SQLBF_page_pool_page); }
 SQLP_LSN pageLsn(const uint8_t* page) { return readLsn(place(page, SQLBF_page_lsn)); }
 
+bool soundReadPage(const uint8_t* page, uint32_t size, uint32_t objectPage, uint32_t poolPage) {
+    return get32(page, SQLBF_page_checksum) == pageChecksum(page, size) && pageObjectNumber(page) == objectPage &&
+           (poolPage == SQLB_NO_PAGE || pagePoolNumber(page) == poolPage);
+}
+
 int checkReadPage(const uint8_t* page, uint32_t size, uint16_t pool, uint16_t object, uint32_t objectPage,
                   uint32_t poolPage) {
-    if (blankPage(page, size)) return 0;
+    if (soundReadPage(page, size, objectPage, poolPage) || blankPage(page, size)) return 0;
     if (get32(page, SQLBF_page_checksum) != pageChecksum(page, size)) {
         logFailure(kLogPageCheck, 1, "page fails its checksum: " + pageName(pool, object, objectPage), SQLB_BAD_CHECKSUM);
         return SQLB_BAD_CHECKSUM;

@@ -26,6 +26,8 @@ SQLP_LSN pageLsn(const uint8_t* page);
 // the page; a blank page passes.
 int checkReadPage(const uint8_t* page, uint32_t size, uint16_t pool, uint16_t object, uint32_t objectPage,
                   uint32_t poolPage);
+// The same checks, quiet, for a page that was written: true when it passes.
+bool soundReadPage(const uint8_t* page, uint32_t size, uint32_t objectPage, uint32_t poolPage);
 
 inline const uint8_t* bytesOf(const SQLB_PAGE* page) { return reinterpret_cast<const uint8_t*>(page); }
 inline uint8_t* bytesOf(SQLB_PAGE* page) { return reinterpret_cast<uint8_t*>(page); }

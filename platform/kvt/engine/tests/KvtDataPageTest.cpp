@@ -514,7 +514,7 @@ TEST_F(KvtDataPageCrash, ACrashInsideAFlushLeavesEveryRowOnce) {
             uint32_t rid = 0;
             if (sqldRowInsert(dmtest::agent(0), &t.tcb, p.data(), 2, &rid)) return 1;
         }
-        kvtKillPointSet("storage.write", 3);
+        kvtKillPointSet("storage.write", 1);  // the first of its writes (runs of pages)
         sqldFlushTable(&t.tcb);
         return 2;
     });

@@ -1,7 +1,7 @@
 // The page cache: fixes and releases, pages written back through the
 // write-ahead hook, least-recently-used replacement that never takes a
 // fixed page, a full cache, flushes that last through a reopen, pages that
-// fail their checks, purges, crashes at the write and the sync, and eight
+// fail their checks, purges, read-ahead, crashes at the write and the sync, and eight
 // threads fixing, changing and evicting at once.
 #include <gtest/gtest.h>
 
@@ -57,6 +57,41 @@ protected:
         return fill;
     }
     std::string objectFile() const { return dbFile("CACHED.c0/O00010.DAT"); }
+
+    // A read ahead brings the pages the cache lacks, leaves a changed cached
+    // page as it is and a hostile one (SMS: its file is easy to reach) for its
+    // fix to refuse and report once.
+    void readAheadCase(uint32_t kind) {
+        makeObject(128, kind);
+        for (uint32_t p = 0; p < 20; ++p) ASSERT_EQ(change(p, uint8_t(p + 1), p + 1), 0);
+        ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+        const bool hostile = kind == SQLB_POOL_SMS;
+        if (hostile) {
+            std::string file = readFile(objectFile());
+            file[7 * 4096 + 3000] ^= 0x08;
+            writeFile(objectFile(), file);
+        }
+        ASSERT_EQ(change(4, 0xEE, 100), 0);  // changed in the cache, not on disk
+        SQLB_STORAGE_STATS before{}, after{}, fixed{};
+        ASSERT_EQ(kvtStorageGetStats(db_, &before), 0);
+        const int entries = diagEntries();
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, 0, 30, SQLB_PREFETCH_WAIT), 0) << "pages past the end are not there to read";
+        ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
+        EXPECT_EQ(after.pageReads - before.pageReads, hostile ? 18u : 19u);
+        EXPECT_EQ(diagEntries(), entries) << "a read ahead reports nothing";
+        for (uint32_t p = 0; p < 20; ++p)
+            if (p != 7 || !hostile) EXPECT_EQ(fillOf(p), p == 4 ? 0xEE : int(p + 1)) << "page " << p;
+        ASSERT_EQ(kvtStorageGetStats(db_, &fixed), 0);
+        EXPECT_EQ(fixed.pageReads, after.pageReads) << "every page was there for its fix";
+        if (hostile) {
+            int rc = 0;
+            EXPECT_EQ(fillOf(7, &rc), -1);
+            EXPECT_EQ(rc, SQLB_BAD_CHECKSUM);
+            EXPECT_EQ(diagEntries(), entries + 1);
+        }
+        EXPECT_EQ(kvtStoragePrefetch(db_, nullptr, 0, 4, SQLB_PREFETCH_WAIT), SQLB_REQUEST_NOT_VALID);
+        EXPECT_EQ(kvtStoragePrefetch(db_, &object_, 0, 4, 7), SQLB_REQUEST_NOT_VALID);
+    }
 
     uint16_t pool_ = 0;
     SQLB_OBJECT_DESC object_{};
@@ -150,9 +185,16 @@ TEST_F(KvtPageCacheTest, TheLeastRecentlyUsedUnfixedPageGoesAndADirtyOneIsWritte
     for (uint32_t page = 0; page < 4; ++page) ASSERT_EQ(change(page, uint8_t(0x30 + page), 10 + page), 0);
     EXPECT_EQ(fillOf(0), 0x30);  // page 0 is now the most recently used
     ASSERT_EQ(change(4, 0x34, 14), 0);
-    EXPECT_EQ(hook.calls, 1);
-    EXPECT_EQ(hook.pages, std::set<uint32_t>{1}) << "page 1 was the least recently used";
+    // Page 1 was the least recently used; the changed pages behind it went
+    // with it in one write.
+    EXPECT_EQ(hook.calls, 3);
+    EXPECT_EQ(hook.pages, (std::set<uint32_t>{1, 2, 3}));
     EXPECT_EQ(uint8_t(readFile(objectFile())[4096 + 100]), 0x31) << "written back before its frame was reused";
+    EXPECT_EQ(uint8_t(readFile(objectFile())[3 * 4096 + 100]), 0x33);
+    SQLB_STORAGE_STATS written{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &written), 0);
+    EXPECT_EQ(written.pageWrites, 3u);
+    EXPECT_EQ(written.directWrites + written.bufferedWrites, 1u);
     // A fixed page is never taken: with three fixed, the fourth frame turns over.
     std::vector<SQLB_FIX_REQUEST> held;
     for (uint32_t page : {0u, 2u, 3u}) {
@@ -276,6 +318,48 @@ TEST_F(KvtPageCacheTest, ACrashAtTheWriteOrTheSyncLeavesThePageOldOrNewAndTheTab
         EXPECT_TRUE(fill == 0x01 || fill == 0x02) << fill;
         closeDatabase();
     }
+}
+
+TEST_F(KvtPageCacheTest, AReadAheadBringsTheRangeAndLeavesChangedAndHostilePagesToTheirFixes) {
+    readAheadCase(SQLB_POOL_SMS);
+}
+
+TEST_F(KvtPageCacheTest, AReadAheadInADmsPoolFollowsTheObjectsExtents) { readAheadCase(SQLB_POOL_DMS); }
+
+// Reads ahead on the database's thread while fixes and changes of the same
+// pages go on, and while their object is deleted and made again: every fix
+// finds its page's newest bytes, and a close with requests queued ends them.
+TEST_F(KvtPageCacheTest, BackgroundReadAheadsBesideFixesAndChangesOfTheirPages) {
+    makeObject(64);
+    std::vector<uint8_t> fills(96);
+    uint64_t nextLsn = 1;
+    auto changeAll = [&](uint8_t base) {
+        for (uint32_t p = 0; p < 96; ++p) {
+            fills[p] = uint8_t(base + p);
+            ASSERT_EQ(change(p, fills[p], nextLsn++), 0);
+        }
+    };
+    changeAll(0);
+    ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
+    for (uint8_t round = 1; round <= 3; ++round) {
+        for (uint32_t first = 0; first < 96; first += 16)
+            ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+        for (uint32_t p = 0; p < 96; ++p) ASSERT_EQ(fillOf(p), fills[p]) << "page " << p;
+        changeAll(uint8_t(round * 100));
+    }
+    // An object deleted while its read-aheads wait, and made again: its new
+    // pages are what fixes find, never the old file's.
+    for (uint32_t first = 0; first < 96; first += 16)
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+    ASSERT_EQ(sqlbDMSDeleteObject(&object_, db_), 0);
+    ASSERT_EQ(sqlbCreateObject(&object_, 0, db_), 0);
+    for (uint32_t p = 0; p < 96; ++p) EXPECT_EQ(fillOf(p), -1) << "page " << p << " of the new object";
+    changeAll(7);
+    for (uint32_t first = 0; first < 96; first += 16)
+        ASSERT_EQ(kvtStoragePrefetch(db_, &object_, first, 16, SQLB_PREFETCH_BACKGROUND), 0);
+    ASSERT_EQ(reopen(), 0);
+    object_ = object(db_, pool_, 10);
+    EXPECT_EQ(fillOf(95), fills[95]);
 }
 
 TEST_F(KvtPageCacheTest, EightThreadsFixChangeAndEvictAtOnce) {

@@ -1,5 +1,6 @@
 // Scans in row-id order over rows inserted, moved and deleted, from a start
-// row id, after a restart and beside writers on other threads; temporary
+// row id, after a restart, from a cold cache over a page that fails its
+// checksum, and beside writers on other threads; temporary
 // tables and their ends.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,43 @@ TEST_F(KvtScan, EveryRowComesOnceInRowIdOrderAMovedOneAtItsHome) {
     ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
     restart();
     expectScan(t, want);
+}
+
+// From a cold cache the scan reads ahead, chunk after chunk; a page that
+// fails its checksum on disk stops it there with the store's code, reported
+// once although the read-ahead met it first.
+TEST_F(KvtScan, AColdScanReadsAheadAndStopsAtAPageThatFailsItsChecksumReportedOnce) {
+    RowTable& t = makeTable(dmtest::peopleTable());
+    const std::map<uint32_t, Person> want = fill(t, 30000);
+    uint32_t pages = 0;
+    ASSERT_EQ(sqldTablePageCount(&t.tcb, &pages), 0);
+    ASSERT_GT(pages, 100u) << "several chunks of the pool's prefetch size";
+    ASSERT_EQ(sqldFlushTable(&t.tcb), 0);
+    restart();
+    expectScan(t, want);
+    restart();
+    kvtstoragetest::Pages buffer(1, 4096);
+    SQLB_OBJECT_DESC o = t.tcb.dataObject;
+    SQLB_DIRECT_IO_CB r{&o, SQLB_ADDR_OBJECT, 1, 0, 70, SQLB_UNIT_PAGES, buffer.page(), db_, 0, 0};
+    ASSERT_EQ(sqlbDirectRead(&r), 0);
+    buffer.data()[3000] ^= 0x10;
+    SQLB_DIRECT_IO_CB w{&o, SQLB_ADDR_OBJECT, 1, 0, 70, SQLB_UNIT_PAGES, buffer.page(), db_, SQLB_IO_WRITE_THROUGH, 0};
+    ASSERT_EQ(sqlbDirectWrite(&w), 0);
+    ASSERT_EQ(sqlbFlushObject(&o, SQLB_FLUSH_WRITE, db_), 0);
+    const int entries = diagEntries();
+    SQLD_SCAN* scan = nullptr;
+    ASSERT_EQ(sqldScanOpen(dmtest::agent(0), &t.tcb, SQLD_SCAN_NO_LOCK, uint32_t(SQLD_NO_RID), &scan), 0);
+    SQLD_ROW row;
+    int rc = 0;
+    auto it = want.begin();
+    while ((rc = sqldRowFetch(scan, &row)) == 0) {
+        ASSERT_EQ(row.rid, it->first);
+        ++it;
+    }
+    sqldmclo(scan);
+    EXPECT_EQ(rc, SQLB_BAD_CHECKSUM);
+    EXPECT_EQ(it->first >> SQLD_RID_SLOT_BITS, 70u) << "every row before the page came";
+    EXPECT_EQ(diagEntries(), entries + 1);
 }
 
 TEST_F(KvtScan, AnEmptyTableScansNothing) {
