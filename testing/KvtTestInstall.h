@@ -7,10 +7,12 @@
 // - $KVT_INSTALL_PATH is a temporary folder whose bin/ and lib/ link the
 //   build's programs and libraries given;
 // - ZQ_SERVICE_DIR and ZQ_REGISTRY_ROOT are private folders.
-// Every node service of the instance is stopped (forced) when it goes, and
-// the variables are taken back. Later engine and command-line tests add to it:
-// writeCommandWindowFile writes the command window's records, which a
-// command line front end reads from the instance's run folder.
+// The layer's diagnostic folder is the instance's log folder from its start
+// on. Every node service of the instance is stopped (forced) when it goes,
+// and the variables and a diagnostic folder inside it are taken back. Later
+// engine and command-line tests add to it: writeCommandWindowFile writes the
+// command window's records, which a command line front end reads from the
+// instance's run folder.
 #pragma once
 
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 #include <utility>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScratchFolder.h"
@@ -29,6 +32,7 @@
 #include "instlayout.h"
 #include "nodefile.h"
 #include "sqloenv.h"
+#include "sqlt.h"
 
 namespace zqtest {
 
@@ -42,6 +46,7 @@ public:
         setenv("ZQ_SERVICE_DIR", m_scratch.folder("services").c_str(), 1);
         setenv("ZQ_REGISTRY_ROOT", m_scratch.folder("registry").c_str(), 1);
         sqlo_force_refresh_env();
+        sqltSetDiagPath(nullptr);  // the layer keeps the folder it found: this instance's log folder now
         linkAll(programs, "bin");
         linkAll(libraries, "lib");
         m_layout = kvt::inst::InstanceLayout::make(root(), name);
@@ -55,6 +60,11 @@ public:
         for (const char* name : {"KVT_INSTROOT", "KVTINSTANCE", "KVT_INSTALL_PATH", "ZQ_SERVICE_DIR", "ZQ_REGISTRY_ROOT"})
             unsetenv(name);
         sqlo_force_refresh_env();
+        // A diagnostic folder in this instance goes back to the
+        // environment's before the folder goes, so that later entries are
+        // not lost in a folder that is gone.
+        char diag[SQLT_DIAG_PATH_SIZE];
+        if (sqltGetDiagPath(diag, 1) == 0 && std::string_view(diag).starts_with(root())) sqltSetDiagPath(nullptr);
     }
     KvtTestInstall(const KvtTestInstall&) = delete;
     KvtTestInstall& operator=(const KvtTestInstall&) = delete;

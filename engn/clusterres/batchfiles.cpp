@@ -1,7 +1,5 @@
 #include "batchfiles.h"
 
-#include <thread>
-
 #include "crtrace.h"
 #include "instlayout.h"
 #include "kvtnumbers.h"
@@ -51,14 +49,6 @@ bool waitForEnd(SQLO_PROCESS_ID pid, uint32_t ms, WorkerRun* run) {
     }
 }
 
-// Collects a process that runs on past its wait, once it ends.
-void collectLater(SQLO_PROCESS_ID pid) {
-    std::thread([pid] {
-        SQLO_RESULTCODES ignored{};
-        sqlowchd(pid, &ignored);
-    }).detach();
-}
-
 }  // namespace
 
 const char* batchFileName(BatchKind kind) {
@@ -94,7 +84,7 @@ int RunBatchProcess(const std::string& instance, int node, const std::string& pa
         SQLO_RESULTCODES ignored{};
         sqlowchd(pid, &ignored);  // the batch file's own exit code is not read
     } else {
-        collectLater(pid);
+        (void)kvtCollectLater(pid);  // it runs on: the layer collects it once it ends
     }
     return trace.result(waitSeconds == 0 || ended ? 0 : kWaitTimeout);
 }

@@ -54,17 +54,23 @@ void reportCode(int32_t number, int32_t code) {
     clp_fatal_msg(number, &value);
 }
 
-enum class Read { OK, DEAD, FAILED };
+// Once a termination signal asked the process to end (and interrupted the
+// back end), the back end has this many seconds to answer.
+constexpr int32_t kStopGrace = 3;
 
-// One element of `size` bytes from the reply queue into `area`, waiting
-// 1, 3, ... 31 seconds at a time and checking the back end between waits.
-// FAILED has printed 1017 (the layer's code, or a length that is not the
-// record's); DEAD has set the link state back to 1.
+enum class Read { OK, DEAD, FAILED, STOPPED };
+
+// One element of `size` bytes from the reply queue into `area`, checking the
+// back end after 1, 3, ... 31 seconds of waiting. The wait goes in steps of
+// a second so that a termination signal ends it within kStopGrace seconds
+// (STOPPED) when the interrupted back end does not answer. FAILED has
+// printed 1017 (the layer's code, or a length that is not the record's);
+// DEAD has set the link state back to 1.
 Read readReply(uint8_t* area, uint32_t size) {
-    int32_t timeout = 1;
+    int32_t timeout = 1, waited = 0, stopWaited = 0;
     for (;;) {
         kvtPutUint(area, size, kvtRecordField{0, 4}, 4, size);
-        const int rc = sqlorque2(&clp_link.reply, area, SQLO_QUE_READ_CLIENT, timeout);
+        const int rc = sqlorque2(&clp_link.reply, area, SQLO_QUE_READ_CLIENT, 1);
         if (rc == 0) {
             uint32_t length = 0;
             kvtGet32(area, size, kvtRecordField{0, 4}, &length);
@@ -76,6 +82,12 @@ Read readReply(uint8_t* area, uint32_t size) {
             reportCode(CLP_MSG_QUEUE_FAILED, rc);
             return Read::FAILED;
         }
+        if (clp_end_code.load() != 0 && ++stopWaited >= kStopGrace) {
+            clp_trace_text(33, "FPSYSERR: no answer of the bp after termpgm signal");
+            return Read::STOPPED;
+        }
+        if (++waited < timeout) continue;
+        waited = 0;
         if (clp_msgfile_is_temp) clp_bp_show_progress();
         timeout = clp_bp_next_timeout(timeout);
         if (!clp_bp_alive()) {
@@ -112,6 +124,7 @@ int exchangeOptions() {
         clp_fatal_msg(CLP_MSG_SYSTEM_ERROR, nullptr);
         return 1;
     case Read::FAILED: logCode("Error returned from SQLORQUE: ", 0); return 1;
+    case Read::STOPPED: return 1;
     }
     std::memcpy(clp_option_record, echo, sizeof echo);
     uint32_t pid = 0;
@@ -213,7 +226,8 @@ int clp_bp_read_cmdcb() {
         clp_trace_text(31, "FPSYSERR: bp terminated while reading cmdcb");
         clp_fatal_msg(CLP_MSG_SYSTEM_ERROR, nullptr);
         return trace.result(1);
-    case Read::FAILED: return trace.result(1);
+    case Read::FAILED:
+    case Read::STOPPED: return trace.result(1);
     }
     std::memcpy(cmdcb, g_reply, sizeof cmdcb);
     boundTokens();
@@ -233,7 +247,8 @@ int clp_bp_read_msgline() {
         clp_trace_text(32, "FPSYSERR: bp terminated while reading msgline");
         clp_fatal_msg(CLP_MSG_SYSTEM_ERROR, nullptr);
         return trace.result(1);
-    case Read::FAILED: return trace.result(1);
+    case Read::FAILED:
+    case Read::STOPPED: return trace.result(1);
     }
     return trace.result(convertLine());
 }

@@ -99,7 +99,8 @@ void clp_show_cli_section(const std::string& section, int level) {
     if (level == kUserLevel) header += " [u]";
     print(header + "\n");
     const sqlca rule = clp_message_sqlca(kMsgSectionRule);
-    clp_print(CLP_NORMAL, nullptr, kClpCatalogue, &rule, 0);
+    // The rule is a line of its own: the catalogue text carries no line end.
+    clp_print(CLP_NORMAL, "\n", kClpCatalogue, &rule, 0);
 }
 
 int clp_show_cli_config(const char* section, const char* keyword, int level) {

@@ -2,6 +2,7 @@
 // report file (option r) and the end-of-command message.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "clpfront.h"
 #include "clptrace.h"
@@ -9,12 +10,23 @@
 
 namespace {
 
+// The output's lines end in LF on this system: a CR LF that a handler, a
+// message or the back end's lines carry is written as LF.
+std::string withLineFeeds(const char* text) {
+    std::string out;
+    out.reserve(std::strlen(text));
+    for (const char* p = text; *p; ++p)
+        if (p[0] != '\r' || p[1] != '\n') out += *p;
+    return out;
+}
+
 // Writes `text` to an option's file; a failure is reported, which in result
 // mode also ends this invocation's use of the file.
 void writeFile(SQLO_FHANDLE& handle, const char* name, const char* text) {
     if (handle < 0 || !text || !*text) return;
     size_t written = 0;
-    const int rc = sqlowrite(handle, text, std::strlen(text), &written);
+    const std::string lines = withLineFeeds(text);
+    const int rc = sqlowrite(handle, lines.data(), lines.size(), &written);
     if (rc == 0) return;
     sqloclose(handle);
     handle = -1;
@@ -29,11 +41,13 @@ void writeBoth(SQLO_FHANDLE& handle, const char* name, const char* message, cons
 }  // namespace
 
 void clp_screen(const char* text) {
+    if (!text) return;
+    const std::string lines = withLineFeeds(text);
     if (clp_putstr_fn put = clp_putstr_callback.load()) {
-        put(text);
+        put(lines.c_str());
         return;
     }
-    std::fputs(text, stdout);
+    std::fputs(lines.c_str(), stdout);
 }
 
 void clp_print(int where, const char* text, const char* catalogue, const sqlca* ca, int wrap) {

@@ -51,6 +51,9 @@ void clp_on_interrupt(int) {
 
 void clp_on_terminate(int) {
     ignoreBoth();
+    // The back end's running request is interrupted as the interrupt key
+    // does, so that its answer comes at once and the process can end.
+    clp_bp_interrupt();
     if (localRequest()) sqleintr_api();
     g_terminated = 1;
     clp_stop_input = 1;

@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kNoConnection = -1024;
 constexpr int32_t kNotSupported = -1297;
 constexpr int32_t kNoSuchConnection = -843;
+constexpr int32_t kNoRow = 100;
 constexpr int32_t kInterrupted = -952;
 constexpr int32_t kLobFileFailed = -3025;  // the file of the values cannot be written
 constexpr size_t kMaxCursors = 100;
@@ -333,11 +334,7 @@ void BpSql::connect(BpOutput& out) {
         return out.block(ca);
     }
     if (request == CLP_CONNECT_RESET) {
-        // The unit of work of the connection that goes is committed.
-        if (Connection* c = current()) {
-            SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
-            m_connections.erase(m_current);
-        }
+        endConnection(m_current);
         m_current.clear();
         kvtPutText(out.cmdcb(), CLP_CMDCB_SIZE, CLPF_cmdcb_db_alias, "", 0);
         return out.block(makeSqlca(0));
@@ -346,7 +343,10 @@ void BpSql::connect(BpOutput& out) {
     // here does not offer.
     if (!text(out, CLPP_connect_new_password).empty()) return out.block(makeSqlca(kNotSupported));
     const std::string alias = upper(text(out, CLPP_connect_alias));
-    if (Connection* c = m_connections.count(alias) ? m_connections[alias].get() : nullptr) {
+    // An open alias without a user becomes the current connection; with a
+    // user it is logged on again (connectTo).
+    Connection* c = m_connections.count(alias) ? m_connections[alias].get() : nullptr;
+    if (c && text(out, CLPP_connect_user).empty()) {
         m_current = alias;
         sqlca ca = makeSqlca(0);
         showConnection(out, *c, ca);
@@ -393,9 +393,23 @@ void BpSql::connectTo(BpOutput& out, const std::string& alias, uint16_t request)
                                                                                    : processUser());
     sqlca ca = makeSqlca(0);
     showConnection(out, *c, ca);
+    // A log-on again replaces the alias's connection only once the new one
+    // stands: a failed one above left the old connection as it was.
+    endConnection(alias);
     m_current = alias;
     m_connections[alias] = std::move(c);
     out.block(ca);
+}
+
+void BpSql::endConnection(const std::string& alias) {
+    const auto found = m_connections.find(alias);
+    if (found == m_connections.end()) return;
+    // Its cursors go first: their statements belong to the connection.
+    for (auto& [name, k] : m_cursors)
+        if (k->connection == alias) k->close();
+    // The unit of work of the connection that goes is committed.
+    SQLEndTran(SQL_HANDLE_DBC, found->second->dbc, SQL_COMMIT);
+    m_connections.erase(found);
 }
 
 void BpSql::disconnect(BpOutput& out, bool release) {
@@ -570,8 +584,10 @@ void BpSql::statement(BpOutput& out, int32_t id) {
     sqlca end = makeSqlca(0);
     if (columns > 0) {
         running(stmt);
-        rows(out, stmt, 0, &end);
+        const uint64_t count = rows(out, stmt, 0, &end);
         running(SQL_NULL_HSTMT);
+        // A query that found no row ends with +100, as FETCH past the end does.
+        if (id == kQuery && count == 0 && end.sqlcode == 0) end = makeSqlca(kNoRow);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     out.last();

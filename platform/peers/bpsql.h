@@ -55,6 +55,8 @@ private:
 
     void connect(BpOutput& out);
     void connectTo(BpOutput& out, const std::string& alias, uint16_t request);
+    // Closes the alias's cursors, commits its unit of work and disconnects.
+    void endConnection(const std::string& alias);
     void disconnect(BpOutput& out, bool release);
     void setConnection(BpOutput& out);
     void connectionState(BpOutput& out);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "UserFunction.h"
 #include "ZQRC.h"
 
 namespace servertest {
@@ -15,10 +16,9 @@ struct WarehouseUser {
     std::string password;
 };
 
-// The user functions the Parts name: the right to administer and the right
-// to run operations.
-inline constexpr const char* kAdministration = "UFAdministration";
-inline constexpr const char* kOperations = "UFOperations";
+// The right to administer and the right to run operations.
+inline constexpr const char* kAdministration = kAdministrationFunction;
+inline constexpr const char* kOperations = kOperationsFunction;
 
 // A password of 24 random letters and digits.
 std::string randomPassword();

@@ -17,6 +17,8 @@ const std::map<std::string_view, KernelCmdArgs::Command> kCommands = {
     {"populate", KernelCmdArgs::Populate},
     {"request", KernelCmdArgs::Request},
     {"edition", KernelCmdArgs::Edition},
+    {"activate", KernelCmdArgs::Activate},
+    {"deactivate", KernelCmdArgs::Deactivate},
 };
 
 }  // namespace
@@ -26,6 +28,7 @@ const char* kernelCmdUsage() {
            "       zqkernelcmd [options] populate <step>\n"
            "       zqkernelcmd [options] request <step>\n"
            "       zqkernelcmd [options] edition <step> <edition>\n"
+           "       zqkernelcmd [options] activate|deactivate <process>\n"
            "Options: -p <kernel port> -u <user id> -d <data source> -q <prefix> -t <seconds>\n"
            "The password comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD.\n";
 }
@@ -60,8 +63,9 @@ std::optional<KernelCmdArgs> parseKernelCmdArgs(int argc, const char* const* arg
     const int words = argc - i - 1;
     const int wanted = args.command == KernelCmdArgs::Edition ? 2 : 1;
     if (words != wanted || std::string_view(argv[i + 1]).empty()) {
+        const bool onProcess = args.command == KernelCmdArgs::Activate || args.command == KernelCmdArgs::Deactivate;
         error = "the command " + std::string(command->first) + " takes " +
-                (wanted == 2 ? "a step and an edition" : "a step");
+                (wanted == 2 ? "a step and an edition" : onProcess ? "a process" : "a step");
         return std::nullopt;
     }
     args.step = argv[i + 1];
@@ -73,8 +77,9 @@ std::optional<KernelCmdArgs> parseKernelCmdArgs(int argc, const char* const* arg
         }
         args.edition = static_cast<int>(edition);
     }
-    const bool toKernel = args.command != KernelCmdArgs::Edition;
-    const bool toDatabase = args.command == KernelCmdArgs::Populate || args.command == KernelCmdArgs::Edition;
+    const bool toKernel = args.command == KernelCmdArgs::Promote || args.command == KernelCmdArgs::Populate ||
+                          args.command == KernelCmdArgs::Request;
+    const bool toDatabase = args.command != KernelCmdArgs::Promote && args.command != KernelCmdArgs::Request;
     if (toKernel && args.port == 0) error = "the command needs the kernel's port (-p)";
     else if (toDatabase && args.dataSource.empty()) error = "the command needs the control database (-d)";
     else if (toKernel && args.userId.empty()) error = "the command needs the warehouse user (-u)";

@@ -4,28 +4,32 @@
 //   zqkernelcmd [options] populate <step>
 //   zqkernelcmd [options] request <step>
 //   zqkernelcmd [options] edition <step> <edition>
+//   zqkernelcmd [options] activate <process>
+//   zqkernelcmd [options] deactivate <process>
 //
 //   -p <port>         the kernel's port (promote, populate, request)
 //   -u <user id>      the warehouse user whose password proves the
 //                     requests, and the control database's log-on
-//   -d <data source>  the control database (populate, edition)
+//   -d <data source>  the control database (populate, edition, activate,
+//                     deactivate)
 //   -q <prefix>       its tables' prefix (default RZT)
 //   -t <seconds>      how long to wait for an answer (default 600)
 //
-// "request" asks for a population and waits for nothing. The password,
-// the user's proof and the control database's, comes from
-// $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never from the command line. The
-// kernel is reached on this machine where the services listen (the service
-// parameter ListenAddress).
+// "request" asks for a population and waits for nothing. "activate" and
+// "deactivate" set whether the process's schedule is on, which a population
+// of the process needs. The password, the user's proof and the control
+// database's, comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never from the
+// command line. The kernel is reached on this machine where the services
+// listen (the service parameter ListenAddress).
 #pragma once
 
 #include <optional>
 #include <string>
 
 struct KernelCmdArgs {
-    enum Command { Promote, Populate, Request, Edition };
+    enum Command { Promote, Populate, Request, Edition, Activate, Deactivate };
     Command command = Promote;
-    std::string step;
+    std::string step;  // or the process, for activate and deactivate
     int edition = 0;
     unsigned port = 0;
     std::string userId;

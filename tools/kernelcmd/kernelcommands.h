@@ -15,9 +15,17 @@ int promoteStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostrea
 int requestPopulation(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Registers for work-in-progress messages, requests a new edition of the
 // step and waits for the answer, printing a line for each change of the
-// edition it hears of (and one every ten seconds without news); then
-// prints the edition as showEdition does.
+// edition's status it hears of (and one every ten seconds without news);
+// then prints the edition as showEdition does. It ends early, with 6109,
+// when the server has gone: it does not answer a sign of life (a
+// configuration fetch) within ten seconds, or the edition has ended without
+// an answer (a restarted server closed it).
 int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
-// Prints the edition's status and the rows moved that the step's
-// statistics row holds.
+// Prints the edition's status and the rows it moved (editionrows.h).
 int showEdition(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
+// Turns the schedule of the process on or off (its scheduleActivated
+// flag), which the server's population of a process needs; one unit of work
+// on the control database.
+int activateProcess(const KernelCmdArgs& args, const ZQSTRING& password, bool on, std::ostream& out);
+// The same on the process's control connection as it stands (connected).
+int setProcessSchedule(const std::string& process, bool on, std::ostream& out);

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
         case KernelCmdArgs::Request: code = requestPopulation(*args, password, std::cout); break;
         case KernelCmdArgs::Populate: code = populateStep(*args, password, std::cout); break;
         case KernelCmdArgs::Edition: code = showEdition(*args, password, std::cout); break;
+        case KernelCmdArgs::Activate: code = activateProcess(*args, password, true, std::cout); break;
+        case KernelCmdArgs::Deactivate: code = activateProcess(*args, password, false, std::cout); break;
         }
     } catch (const std::exception& e) {
         std::cerr << "zqkernelcmd: " << e.what() << "\n";

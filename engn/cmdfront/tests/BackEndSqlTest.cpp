@@ -288,6 +288,65 @@ TEST_F(BackEndSql, UpdateCommandOptionsTurnsAutoCommitOfTheOpenConnection) {
     EXPECT_EQ(shellRows("SELECT a FROM " + m_table), (std::vector<std::vector<std::string>>{{"2"}})) << screen;
 }
 
+class ClpOutputLines : public BackEndSqlTest {};
+
+// A query without rows shows its header and count and ends with +100: the
+// exit status has the no-row bit, as FETCH past the end gives it; the
+// screen's lines end in LF.
+TEST_F(ClpOutputLines, ASelectWithoutRowsEndsWith100AndItsExitStatus) {
+    int status = -1;
+    const std::string screen = runScript({"CONNECT TO sample", "CREATE TABLE " + m_table + " (a INT)",
+                                          "SELECT a FROM " + m_table, "CONNECT RESET"},
+                                         &status, {}, "-a ");
+    EXPECT_EQ(status, static_cast<int>(CLP_EXIT_NO_ROW)) << screen;
+    EXPECT_NE(screen.find("0 record(s) selected."), std::string::npos) << screen;
+    // Option a shows the sqlca of the query's end: +100.
+    EXPECT_NE(screen.find(" 100 "), std::string::npos) << screen;
+    // With no rows of a constant either; a query with a row ends with 0.
+    const std::string rows = runScript({"CONNECT TO sample", "SELECT 1 FROM " + m_table, "CONNECT RESET"},
+                                       &status);
+    EXPECT_EQ(status, static_cast<int>(CLP_EXIT_NO_ROW)) << rows;
+    const std::string one = runScript({"CONNECT TO sample", "SELECT 7", "CONNECT RESET"}, &status);
+    EXPECT_EQ(status, 0) << one;
+}
+
+class ClpReconnect : public BackEndSqlTest {};
+
+// CONNECT TO the open alias with a user logs on again: a failed log-on
+// reports its code and leaves the old connection answering; a good one
+// replaces it, and the display shows the new user.
+TEST_F(ClpReconnect, AnOpenAliasLogsOnAgainOrKeepsTheOldConnection) {
+    std::string user = "clpother", password = "other_pw1";
+    std::vector<std::string> script = {"CONNECT TO sample", "SELECT 11"};
+    if (postgres()) {
+        user += std::to_string(getpid());
+        zqtest::runStatements("SAMPLE", m_server.user, m_server.password,
+                              {"CREATE ROLE " + user + " LOGIN PASSWORD '" + password + "'"});
+        script.insert(script.end(), {"CONNECT TO sample USER " + m_server.user + " USING wrong_pw9", "SELECT 12"});
+    }
+    script.insert(script.end(), {"CONNECT TO sample USER " + user + " USING " + password, "SELECT 13", "CONNECT RESET"});
+    int status = -1;
+    const std::string screen = runScript(script, &status);
+    std::string shown = screen;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    EXPECT_EQ(status, postgres() ? static_cast<int>(CLP_EXIT_ERROR) : 0) << screen;
+    if (postgres()) {
+        EXPECT_NE(shown.find(message(kSqlCatalogue, -30082)), std::string::npos) << screen;
+    }
+    // Every SELECT answered: the old connection after the failed log-on too.
+    const auto rows = listings(screen);
+    ASSERT_EQ(rows.size(), postgres() ? 3u : 2u) << screen;
+    EXPECT_EQ(rows.back(), (std::vector<std::vector<std::string>>{{"13"}})) << screen;
+    std::string upperUser = user;
+    std::transform(upperUser.begin(), upperUser.end(), upperUser.begin(), [](unsigned char c) { return std::toupper(c); });
+    const size_t last = shown.rfind("SQL authorization ID");
+    ASSERT_NE(last, std::string::npos) << screen;
+    EXPECT_EQ(shown.substr(last, shown.find('\n', last) - last), "SQL authorization ID = " + upperUser) << screen;
+    if (postgres()) {
+        zqtest::runStatements("SAMPLE", m_server.user, m_server.password, {"DROP OWNED BY " + user, "DROP ROLE " + user});
+    }
+}
+
 class ClpInteractive : public BackEndSqlTest {
 protected:
     // The log-on that the data source takes: any on SQLite; on PostgreSQL a
@@ -352,6 +411,36 @@ TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
     ASSERT_TRUE(pty.expect(message(kSqlCatalogue, -952), std::chrono::seconds(60))) << pty.screen();
     ASSERT_TRUE(pty.expect("rc=")) << pty.screen();
     ASSERT_TRUE(pty.expect("1 record(s) selected.")) << pty.screen();
+    ASSERT_TRUE(pty.expect("next=0")) << pty.screen();
+    EXPECT_EQ(pty.wait(), 0) << pty.screen();
+}
+
+class ClpStopSignal : public ClpInteractive {};
+
+// SIGTERM while the back end runs a slow query: the back end is interrupted
+// as by the interrupt key, kvt ends within seconds with the system bit of
+// its status, and the back end, its query cancelled, answers the next kvt.
+TEST_F(ClpStopSignal, TerminationDuringASlowQueryEndsKvtAndCancelsTheQuery) {
+    const std::string slow = postgres() ? "SELECT pg_sleep(60)"
+                                        : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          "WHERE x < 4000000000) SELECT count(*) FROM c";
+    const std::string file = m_scratch.write("slow.clp", "CONNECT TO sample;\n" + slow + ";\n");
+    zqtest::PtySession pty(window("kvt -tvf " + file + " & echo pid=$!; wait $!; echo rc=$?; kvt 'SELECT 5'; "
+                                  "echo next=$?; kvt CONNECT RESET"),
+                           env());
+    ASSERT_TRUE(pty.expect("pid=")) << pty.screen();
+    ASSERT_TRUE(zqtest::waitUntil([&] { return captured("cmdcb-68"); }, "the slow query at the back end"));
+    noteBackEnd();
+    const std::string before = pty.screen();
+    const pid_t kvt = std::atoi(before.c_str() + before.find("pid=") + 4);
+    ASSERT_GT(kvt, 0) << before;
+    ASSERT_EQ(kill(kvt, SIGTERM), 0);
+    ASSERT_TRUE(pty.expect("rc=", std::chrono::seconds(5))) << pty.screen();
+    const std::string after = pty.screen();
+    const int status = std::atoi(after.c_str() + after.rfind("rc=") + 3);
+    EXPECT_EQ(status & CLP_EXIT_SYSTEM, CLP_EXIT_SYSTEM) << after;
+    // The query was cancelled: the back end takes the next statement at once.
+    ASSERT_TRUE(pty.expect("1 record(s) selected.", std::chrono::seconds(20))) << pty.screen();
     ASSERT_TRUE(pty.expect("next=0")) << pty.screen();
     EXPECT_EQ(pty.wait(), 0) << pty.screen();
 }

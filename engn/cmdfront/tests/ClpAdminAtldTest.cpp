@@ -265,8 +265,13 @@ TEST_F(ClpAdminRecords, CommandsGiveTheirIdsNameTextsAndDefaults) {
 }
 
 TEST_F(ClpAdminRecords, SharedFirstWordsOfOtherStatementsStillGoOnAsSql) {
-    for (const char* statement : {"LIST T", "GET X Y", "QUERY LOAD", "ADD X",
-                                  "START HADR ON DB S", "STOP HADR ON DB S", "REGISTER X", "DROP TABLE T",
+    // LIST, QUERY, ADD, START, STOP and REGISTER begin no SQL statement: a
+    // word after them that no command takes is the front end's syntax error.
+    for (const char* statement : {"LIST T", "QUERY LOAD", "ADD X", "START HADR ON DB S", "STOP HADR ON DB S",
+                                  "REGISTER X"}) {
+        EXPECT_EQ(parse(statement).ca.sqlcode, -104) << statement;
+    }
+    for (const char* statement : {"GET X Y", "DROP TABLE T",
                                   "SET SCHEMA S", "UPDATE T SET C = 1", "UPDATE COMMAND SET C = 1",
                                   "UPDATE DB SET C = 1", "UPDATE DATABASE MANAGER SET C = 1", "UPDATE ADMIN SET C = 1",
                                   "UPDATE CLI SET C = 1", "UPDATE MONITOR SET C = 1"}) {

@@ -134,7 +134,7 @@ protected:
     static std::string message(const char* catalogue, int32_t number, std::initializer_list<std::string> tokens = {}) {
         const sqlca ca = clp_message_sqlca(number, tokens);
         char out[4096] = {};
-        sqlaintp_api(out, sizeof out, 79, catalogue, &ca);
+        clp_format(out, sizeof out, 79, catalogue, ca);
         return out;
     }
     static bool shows(const std::string& text) { return screen().find(text) != std::string::npos; }

@@ -115,6 +115,21 @@ TEST_F(ClpCliConfigHandler, AnUpdateWritesItsPairsAndTheShowMarksUserSectionsAnd
     EXPECT_EQ(clp_exit_flags.load(), 0u);
 }
 
+class ClpOutputLines : public ClpCliConfigHandler {};
+
+// GET CLI CONFIGURATION shows each section as whole lines in order: a blank
+// line, the section's title, its rule and its pairs, each ending in LF.
+TEST_F(ClpOutputLines, GetCliConfigurationShowsWholeLinesInOrder) {
+    ASSERT_EQ(run("UPDATE CLI CFG FOR SECTION s USING ka va kb vb\n"), 0);
+    clptest::screen().clear();
+    ASSERT_EQ(run("GET CLI CFG FOR SECTION s\n"), 0);
+    const std::string rule = message(kClpCatalogue, 4251);
+    ASSERT_FALSE(rule.empty());
+    const std::string expected = "\nSection: s\n" + rule + "\n   ka=va\n   kb=vb\n";
+    EXPECT_NE(clptest::screen().find(expected), std::string::npos) << clptest::screen();
+    EXPECT_EQ(clptest::screen().find('\r'), std::string::npos) << clptest::screen();
+}
+
 TEST_F(ClpCliConfigHandler, MissingSectionsAreReportedWithBitFour) {
     struct Row {
         const char* statement;

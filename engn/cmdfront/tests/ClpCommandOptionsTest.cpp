@@ -150,12 +150,12 @@ TEST_F(ClpLocalOptionListing, ShowsEveryOptionWithItsValue) {
     std::strcpy(options_text, "-v %s%n%1");
     EXPECT_EQ(statement("LIST COMMAND OPTIONS"), 0);
     const ClpOptions& o = clp_options;
-    std::string expected = "\r\n" + line(5400) + "\r\n" +
+    std::string expected = "\n" + line(5400) + "\n" +
                            line(5401, {std::to_string(o.bp_start_wait)}) +
                            line(5402, {std::to_string(o.bp_start_tries)}) +
                            line(5403, {std::to_string(o.bp_queue_wait)}) +
                            line(5404, {std::to_string(o.bp_input_wait)}) +
-                           line(5405, {"-v %s%n%1"}) + "\r\n" + line(5406) +
+                           line(5405, {"-v %s%n%1"}) + "\n" + line(5406) +
                            line(5407);
     // E in SQLCODE mode, F, L and R off with an empty second part, Z on with its file.
     const std::vector<std::string> tokens = {
@@ -163,7 +163,7 @@ TEST_F(ClpLocalOptionListing, ShowsEveryOptionWithItsValue) {
         "OFF ", onOff(o.opt_s), onOff(o.opt_t), onOff(o.opt_v), onOff(o.opt_w), onOff(o.opt_x), "ON out.txt"};
     for (size_t i = 0; i < tokens.size(); ++i)
         expected += line(static_cast<int32_t>(5408 + i), {tokens[i]});
-    expected += "\r\n";
+    expected += "\n";
     EXPECT_EQ(screen(), expected);
 }
 

@@ -73,10 +73,10 @@ TEST_F(ClpConfigBackEnd, UpdateGetAndResetOfADatabasesConfiguration) {
     EXPECT_EQ(dbValue("LOGPRIMARY"), "10");
 
     ASSERT_EQ(statement("GET DB CFG FOR A1"), 0);
-    EXPECT_TRUE(shows("LOGFILSIZ = 2000\r\n")) << clptest::screen();
-    EXPECT_TRUE(shows("LOGPRIMARY = 10\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows("LOGFILSIZ = 2000\n")) << clptest::screen();
+    EXPECT_TRUE(shows("LOGPRIMARY = 10\n")) << clptest::screen();
     ASSERT_EQ(statement("GET DB CFG FOR A1 SHOW DETAIL"), 0);
-    EXPECT_TRUE(shows("LOGFILSIZ = 2000  2000\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows("LOGFILSIZ = 2000  2000\n")) << clptest::screen();
 
     ASSERT_EQ(statement("RESET DB CFG FOR A1"), 0);
     EXPECT_EQ(clp_cmdcb_sqlca().sqlcode, 0) << clptest::screen();
@@ -108,7 +108,7 @@ TEST_F(ClpConfigBackEnd, TheDatabaseManagersConfiguration) {
     EXPECT_EQ(dbmValue("DIR_CACHE"), "OFF");
     EXPECT_EQ(dbmValue("SYSADM_GROUP"), "admins");
     ASSERT_EQ(statement("GET DBM CFG SHOW DETAIL"), 0);
-    EXPECT_TRUE(shows("NUMDB = 3  3\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows("NUMDB = 3  3\n")) << clptest::screen();
     ASSERT_EQ(statement("RESET DBM CFG"), 0);
     EXPECT_EQ(dbmValue("NUMDB"), "8");
     EXPECT_EQ(dbmValue("SYSADM_GROUP"), "");

@@ -141,9 +141,9 @@ TEST_F(ClpCursorHandlers, FetchShowsTheRowsAndItsReport) {
     // The check's block, the rows as lines, then the block of the fetch's end.
     const std::string rows = "send\nline A      B\nline ------ ------\nline 1      x\nlast\n";
     runRows({
-        {"rows then +100", CLP_CMD_FETCH, named, reply(20, 0, rows + "sqlcode 100\nsend\n"), {"A      B\r\n------ ------\r\n1      x\r\n"},
+        {"rows then +100", CLP_CMD_FETCH, named, reply(20, 0, rows + "sqlcode 100\nsend\n"), {"A      B\n------ ------\n1      x\n"},
          {}, CLP_EXIT_NO_ROW, 100},
-        {"rows then 0", CLP_CMD_FETCH, named, reply(20, 0, rows + "sqlcode 0\nsend\n"), {"1      x\r\n"}, {}, 0},
+        {"rows then 0", CLP_CMD_FETCH, named, reply(20, 0, rows + "sqlcode 0\nsend\n"), {"1      x\n"}, {}, 0},
         {"a LOB folder that the back end cannot use", CLP_CMD_FETCH, [=] { named(); put32(0x10044, 1); },
          reply(20, 0, "set 0x10260 2 1\n"), {}, {"1      x"}, CLP_EXIT_SYSTEM},
     });

@@ -106,7 +106,7 @@ TEST_F(ClpCreateDbBackEnd, TheRecordAndTheDescriptorReachTheBackEnd) {
     EXPECT_EQ(lastCaptured("block-0.bin"), "");
     EXPECT_EQ(lastCaptured("block-2.bin"), "");
     // The lines that the back end sent after the answer.
-    EXPECT_TRUE(shows("Recommended: MEM_PERCENT 25\r\nApplied to the database and the manager\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows("Recommended: MEM_PERCENT 25\nApplied to the database and the manager\n")) << clptest::screen();
     EXPECT_EQ(clp_blocks_held(), 0);
 }
 
@@ -122,12 +122,12 @@ TEST_F(ClpListingBackEnd, ADatabaseCreatedHereHoldsATableThatListTablesShows) {
     ASSERT_EQ(statement("LIST TABLES"), 0) << clptest::screen();
     const std::string& shown = clptest::screen();
     EXPECT_TRUE(shows("Table/View")) << shown;
-    EXPECT_NE(shown.find("\r\nT "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nT "), std::string::npos) << shown;
     EXPECT_TRUE(shows("1 record(s) selected.")) << shown;
     // FOR SYSTEM lists no user table.
     clptest::screen().clear();
     ASSERT_EQ(statement("LIST TABLES FOR SYSTEM"), 0) << clptest::screen();
-    EXPECT_EQ(clptest::screen().find("\r\nT "), std::string::npos) << clptest::screen();
+    EXPECT_EQ(clptest::screen().find("\nT "), std::string::npos) << clptest::screen();
     // Another listing of id 41 is not served.
     EXPECT_EQ(statement("LIST PACKAGES"), -1297);
     ASSERT_EQ(statement("CONNECT RESET"), 0) << clptest::screen();

@@ -39,7 +39,7 @@ TEST_F(ClpDirectoryListings, AnEmptyNodeDirectoryShowsItsHeaderAndCount) {
                                        [](const DirEntry&) { return true; }),
               0);
     const Lines lines = list("LIST NODE DIRECTORY");
-    EXPECT_EQ(clptest::screen().rfind("\r\nH4560\n\r\n", 0), 0u) << clptest::screen();
+    EXPECT_EQ(clptest::screen().rfind("\nH4560\n\n", 0), 0u) << clptest::screen();
     EXPECT_EQ(lines, (Lines{{4523, "0"}})) << clptest::screen();
     // A missing directory fails the open: nothing but the report.
     std::filesystem::remove(m_install.layout().nodeDirectory());

@@ -116,7 +116,7 @@ TEST_F(ClpDispatch, ARuleTakingANameAcceptsKeywordsAndWords) {
 
 TEST_F(ClpDispatch, OptionVEchoesEveryStatementButEcho) {
     run({"-v", "COMMAND", "1"});
-    EXPECT_EQ(clptest::screen().rfind("COMMAND 1\r\n", 0), 0u) << clptest::screen();
+    EXPECT_EQ(clptest::screen().rfind("COMMAND 1\n", 0), 0u) << clptest::screen();
     clptest::screen().clear();
     run({"-v", "COMMAND", "135"});
     EXPECT_EQ(clptest::screen().find("COMMAND 135"), std::string::npos) << clptest::screen();

@@ -62,15 +62,15 @@ TEST_F(ClpForward, CommandsThatOnlyForwardAndReport) {
         {"GET CONTACTS answered 22003 reads no lines", CLP_CMD_GET_CONTACTS, nullptr,
          "reply 103\nsqlcode 22003\nline L-one\nlast\nend\n", {sql(22003)}, {"L-one"}, CLP_EXIT_WARNING, nullptr},
         {"GET CONTACTS answered 0 shows its lines", CLP_CMD_GET_CONTACTS, nullptr, "reply 103\n" + lines + "end\n",
-         {"L-one\r\nL-two\r\n"}, {done(CLP_CMD_GET_CONTACTS)}, 0, nullptr},
+         {"L-one\nL-two\n"}, {done(CLP_CMD_GET_CONTACTS)}, 0, nullptr},
         {"UPDATE DATABASE CONFIGURATION answered 1363 reports twice", CLP_CMD_UPDATE_DB_CFG, nullptr,
          "reply 79\nsqlcode 1363\nend\n", {done(CLP_CMD_UPDATE_DB_CFG) + sql(1363)}, {}, CLP_EXIT_WARNING, nullptr},
         {"PING shows its lines and no announcement", CLP_CMD_PING, nullptr, "reply 48\n" + lines + "end\n",
-         {"L-one\r\nL-two\r\n"}, {done(CLP_CMD_PING)}, 0, nullptr},
+         {"L-one\nL-two\n"}, {done(CLP_CMD_PING)}, 0, nullptr},
         {"QUERY CLIENT refused reads no lines", CLP_CMD_QUERY_CLIENT, nullptr,
          "reply 51\nsqlcode -1\nline L-one\nlast\nend\n", {}, {"L-one"}, CLP_EXIT_ERROR, nullptr},
         {"AUTOCONFIGURE reads a further block after its lines", CLP_CMD_AUTOCONFIGURE, nullptr,
-         "reply 98\n" + lines + "sqlcode 20\nsend\nend\n", {"L-two\r\n" + sql(20)}, {}, CLP_EXIT_WARNING, nullptr},
+         "reply 98\n" + lines + "sqlcode 20\nsend\nend\n", {"L-two\n" + sql(20)}, {}, CLP_EXIT_WARNING, nullptr},
         {"FORCE APPLICATION ALL says the applications go", CLP_CMD_FORCE_APPLICATION, nullptr, "reply 21\nend\n",
          {done(CLP_CMD_FORCE_APPLICATION) + message(kClpCatalogue, CLP_MSG_APPLICATIONS_FORCED)}, {}, 0, nullptr},
         {"FORCE APPLICATION of a list does not", CLP_CMD_FORCE_APPLICATION, [] { put16(0x4e24, 1); },
@@ -119,14 +119,14 @@ TEST_F(ClpForward, DropDatabaseCarriesAStatementOfUpTo999Characters) {
 
 TEST_F(ClpForward, AttachShowsTheInstanceAttachmentFromTheAnswersTokens) {
     const auto display = [](const std::string& a, const std::string& b, const std::string& c) {
-        return message(kClpCatalogue, 4751, {a}) + "\r\n" + message(kClpCatalogue, 4752, {b}) + "\r\n" +
-               message(kClpCatalogue, 4753, {c}) + "\r\n";
+        return message(kClpCatalogue, 4751, {a}) + "\n" + message(kClpCatalogue, 4752, {b}) + "\n" +
+               message(kClpCatalogue, 4753, {c}) + "\n";
     };
     fresh("reply 2\nerrp SQL08015\ntoken JOE\ntoken KVTT\nend\n");
     EXPECT_EQ(run(CLP_CMD_ATTACH), 0);
     char product[256];
     clp_format_prdid("SQL08015", "", product);
-    EXPECT_TRUE(shows(message(kClpCatalogue, 4750) + "\r\n" + display(product, "JOE", "KVTT"))) << clptest::screen();
+    EXPECT_TRUE(shows(message(kClpCatalogue, 4750) + "\n" + display(product, "JOE", "KVTT"))) << clptest::screen();
     // Five tokens: the third and fourth are shown, the fifth names the server;
     // W and A add three dots.
     fresh("reply 2\nerrp SQL08015\ntoken a\ntoken b\ntoken JANE\ntoken INST2\ntoken QKVT\nwarn 0 W\nwarn 1 A\nend\n");

@@ -161,7 +161,7 @@ TEST_F(ClpHelpPrinters, AMessageIdentifierShowsTheExplanation) {
         clptest::screen().clear();
         ASSERT_EQ(runWords({statement}), 0);
         const std::string& s = clptest::screen();
-        EXPECT_EQ(s.rfind("\r\n" + explanation, 0), 0u) << s;
+        EXPECT_EQ(s.rfind("\n" + explanation, 0), 0u) << s;
         EXPECT_NE(s.find(std::string(statement).substr(2)), std::string::npos) << "the topic ends it: " << s;
     }
     // A message without an explanation prints the lookup's text, no tail.

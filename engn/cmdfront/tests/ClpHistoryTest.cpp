@@ -18,7 +18,7 @@ protected:
         screen().clear();
         EXPECT_EQ(typed(script + history + "\n"), 0);
         std::vector<int> numbers;
-        static const std::regex entry(R"((\d+) +(ECHO s(\d+)|H[^\r\n]*)\r\n)");
+        static const std::regex entry(R"((\d+) +(ECHO s(\d+)|H[^\n]*)\n)");
         for (auto it = std::sregex_iterator(screen().begin(), screen().end(), entry); it != std::sregex_iterator();
              ++it) {
             const int number = std::stoi((*it)[1]);
@@ -58,7 +58,7 @@ TEST_F(ClpHistory, TheEntriesListedAndTheirOrder) {
 
 TEST_F(ClpHistory, ContinuationLinesStandUnderTheFirst) {
     EXPECT_EQ(typed("ECHO a \\\nb\nHISTORY\n"), 0);
-    EXPECT_NE(screen().find("1    ECHO a \\\r\n     b\r\n2    HISTORY\r\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("1    ECHO a \\\n     b\n2    HISTORY\n"), std::string::npos) << screen();
 }
 
 // A parse that blanks the password after USING, as the password clauses do.
@@ -78,7 +78,7 @@ TEST_F(ClpHistory, APasswordIsListedAsBlanks) {
     clpSetDispatcherForTests(nullptr);
     screen().clear();
     EXPECT_EQ(typed("HISTORY\n"), 0);
-    EXPECT_EQ(screen(), "1    CONNECT TO s USER u USING       \r\n2    HISTORY\r\n\r\n");
+    EXPECT_EQ(screen(), "1    CONNECT TO s USER u USING       \n2    HISTORY\n\n");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(ClpLocalCommands, RuncmdRunsAStatementOfTheHistoryAgain) {
     EXPECT_EQ(typed("ECHO one\nECHO two\nR -2\nRUNCMD\nR 9\n"), 0);
     // R -2 is the statement before last (ECHO one), shown before it runs;
     // RUNCMD alone the last one, which R -2 stored again; R 9 is none.
-    EXPECT_EQ(screen(), "one\ntwo\nECHO one\none\nECHO one\none\n" + message(kClpCatalogue, 10220) + "\r\n")
+    EXPECT_EQ(screen(), "one\ntwo\nECHO one\none\nECHO one\none\n" + message(kClpCatalogue, 10220) + "\n")
         << "the blank line of option f follows a statement that is not ECHO";
     EXPECT_EQ(clp_history_count, 5);  // ECHO one, ECHO two and the two re-runs
 }
@@ -109,7 +109,7 @@ TEST_F(ClpLocalCommands, EditRunsTheEditedStatementAfterTheQuestion) {
     screen().clear();
     localAnswers() = {"n"};
     EXPECT_EQ(typed("ECHO first\nEDIT\n"), 0);
-    EXPECT_EQ(screen(), "first\nECHO edited\n\r\n\r\n") << "the statement is shown, not run";
+    EXPECT_EQ(screen(), "first\nECHO edited\n\n\n") << "the statement is shown, not run";
     EXPECT_TRUE(temporaryFolderEmpty());
 }
 
@@ -131,7 +131,7 @@ TEST_F(ClpLocalCommands, EditFailuresRunNothingAndLeaveNoFile) {
         localAnswers() = {"y", "y"};
         EXPECT_EQ(typed("ECHO first\nEDIT\n"), 0) << c.why;
         const std::string expected =
-            "first\n" + (c.message ? message(kClpCatalogue, c.message, {c.editor}) : "") + "\r\n";
+            "first\n" + (c.message ? message(kClpCatalogue, c.message, {c.editor}) : "") + "\n";
         EXPECT_EQ(screen(), expected) << c.why;
         EXPECT_EQ(clp_exit_flags.load(), c.flags) << c.why;
         EXPECT_TRUE(temporaryFolderEmpty()) << c.why;

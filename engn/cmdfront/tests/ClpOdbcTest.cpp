@@ -92,7 +92,7 @@ TEST_F(ClpOdbc, CataloguedSourcesAreListedByBothAndUncatalogueRemovesThem) {
     for (const Row& r : rows) {
         clptest::screen().clear();
         ASSERT_EQ(run(CLP_CMD_LIST_ODBC, r.scope, ""), 0) << clptest::screen();
-        const std::string expected = message(r.header) + "\r\n" + message(4662) + "\n" + message(4663) + "\n" + line(r.name);
+        const std::string expected = message(r.header) + "\n" + message(4662) + "\n" + message(4663) + "\n" + line(r.name);
         // The texts of 4662 and 4663 end their lines.
         EXPECT_EQ(clptest::screen(), expected);
     }
@@ -130,12 +130,12 @@ TEST_F(ClpOdbc, TheStatementsCatalogAndUncatalogAsTyped) {
     EXPECT_TRUE(shows(message(1000, {"CATALOG USER ODBC DATA SOURCE"}))) << clptest::screen();
     clptest::screen().clear();
     ASSERT_EQ(run("LIST SYSTEM ODBC DATA SOURCES\n"), 0);
-    EXPECT_TRUE(shows(message(4661) + "\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows(message(4661) + "\n")) << clptest::screen();
     EXPECT_TRUE(shows(line("s1"))) << clptest::screen();
     EXPECT_FALSE(shows(line("u1"))) << clptest::screen();
     clptest::screen().clear();
     ASSERT_EQ(run("LIST ODBC DATA SOURCES\n"), 0);
-    EXPECT_TRUE(shows(message(4660) + "\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows(message(4660) + "\n")) << clptest::screen();
     EXPECT_TRUE(shows(line("u1"))) << clptest::screen();
     EXPECT_FALSE(shows(line("s1"))) << clptest::screen();
     ASSERT_EQ(run("UNCATALOG SYSTEM ODBC DATA SOURCE s1\nUNCATALOG ODBC DATA SOURCE u1\n"), 0) << clptest::screen();

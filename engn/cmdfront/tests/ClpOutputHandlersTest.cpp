@@ -34,7 +34,7 @@ protected:
             fresh(row.script);
             if (row.fields) row.fields();
             EXPECT_EQ(run(row.id), 0) << clptest::screen();
-            EXPECT_EQ(shows("L-one\r\nL-two\r\n"), row.linesShown) << clptest::screen();
+            EXPECT_EQ(shows("L-one\nL-two\n"), row.linesShown) << clptest::screen();
             for (const std::string& text : row.shown) EXPECT_TRUE(shows(text)) << text << "\n--\n" << clptest::screen();
             for (const std::string& text : row.hidden) EXPECT_FALSE(shows(text)) << text << "\n--\n" << clptest::screen();
             EXPECT_EQ(clp_exit_flags.load(), row.exitBits);
@@ -111,7 +111,7 @@ TEST_F(ClpOutputHandlers, TheGenericSqlStatementReachesTheBackEndWhole) {
     // -7032: the lines that tell why follow the report.
     fresh(reply(73, -7032, kLines));
     EXPECT_EQ(run(CLP_CMD_SQL), 0);
-    EXPECT_TRUE(shows(sql(-7032) + "L-one\r\nL-two\r\n")) << clptest::screen();
+    EXPECT_TRUE(shows(sql(-7032) + "L-one\nL-two\n")) << clptest::screen();
     // A good statement is announced.
     fresh(reply(73, 0));
     EXPECT_EQ(run(CLP_CMD_SQL), 0);

@@ -35,7 +35,7 @@ protected:
 
 std::string messageOf(const char* catalogue, const sqlca& ca) {
     char text[4096];
-    sqlaintp_api(text, sizeof text, 79, catalogue, &ca);
+    clp_format(text, sizeof text, 79, catalogue, ca);
     return text;
 }
 
@@ -111,7 +111,7 @@ TEST_F(ClpPrint, OptionAShowsTheSqlcaInsteadOfTheMessage) {
     EXPECT_EQ(shown.find(messageOf(kSqlCatalogue, ca)), std::string::npos);
     EXPECT_NE(shown.find("-204"), std::string::npos);
     EXPECT_NE(shown.find("42704"), std::string::npos);
-    EXPECT_NE(shown.find("T1\xFFTABLE\r\n"), std::string::npos);
+    EXPECT_NE(shown.find("T1\xFFTABLE\n"), std::string::npos);
     EXPECT_NE(shown.find("17         "), std::string::npos);
     EXPECT_NE(shown.find("SQL08015"), std::string::npos);
     EXPECT_EQ(report(), shown);

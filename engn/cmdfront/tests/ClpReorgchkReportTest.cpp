@@ -8,18 +8,18 @@ namespace {
 
 using clptest::ClpBackEndTest;
 
-const std::string kTableDashes = std::string(88, '-') + "\r\n";
-const std::string kIndexDashes = std::string(97, '-') + "\r\n";
+const std::string kTableDashes = std::string(88, '-') + "\n";
+const std::string kIndexDashes = std::string(97, '-') + "\n";
 const std::string kTableTitle =
-    "SCHEMA    NAME                  CARD    OV    NP    FP ACTBLK    TSIZE  F1  F2  F3 REORG\r\n";
+    "SCHEMA    NAME                  CARD    OV    NP    FP ACTBLK    TSIZE  F1  F2  F3 REORG\n";
 const std::string kIndexTitle =
-    "SCHEMA   NAME                 CARD  LEAF ELEAF  LVLS ISIZE  NDEL   KEYS  F4  F5  F6  F7  F8 REORG  \r\n";
+    "SCHEMA   NAME                 CARD  LEAF ELEAF  LVLS ISIZE  NDEL   KEYS  F4  F5  F6  F7  F8 REORG  \n";
 
 // Rows as the back end formats them: blanks, a tab, a percent sign and a
 // backslash pass unchanged, and no line end is added.
-const std::string kRow1 = "KVTADM    ORDERS                 120     0     1     1      -     4800   0 100   - ---\r\n";
-const std::string kRow2 = "KVTADM    T2 %s\t\\n                 3     0     1     1      -      120   0  99   - --*\r\n";
-const std::string kIndexRow = "KVTADM   ORDERS_PK              120     1     0     1     4     0    120 100 ...\r\n";
+const std::string kRow1 = "KVTADM    ORDERS                 120     0     1     1      -     4800   0 100   - ---\n";
+const std::string kRow2 = "KVTADM    T2 %s\t\\n                 3     0     1     1      -      120   0  99   - --*\n";
+const std::string kIndexRow = "KVTADM   ORDERS_PK              120     1     0     1     4     0    120 100 ...\n";
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -54,7 +54,7 @@ protected:
     static std::string clp(int32_t number) {
         char out[4096] = {};
         clp_format(out, sizeof out, 0, kClpCatalogue, clp_message_sqlca(number));
-        return std::string(out) + "\r\n";
+        return std::string(out) + "\n";
     }
     static std::string sql(int32_t number) { return message(kSqlCatalogue, number); }
 };
@@ -63,26 +63,26 @@ TEST_F(ClpReorgchkReport, TheReportFramesTheRowsOfBothParts) {
     fresh(script(true, {kRow1, kRow2}));
     put32(0x8, 7);
     ASSERT_EQ(reorgchk(1), 0) << clptest::screen();
-    EXPECT_EQ(kTableTitle.size(), 90u);
-    EXPECT_EQ(kIndexTitle.size(), 101u);
-    const std::string expected = "\r\n" + clp(5000) + "\r\n" + clp(5001) + clp(5006) + clp(5007) + clp(5008) + "\r\n" +
-                                 kTableTitle + kTableDashes + kRow1 + kRow2 + kTableDashes + "\r\n" + clp(5002) +
+    EXPECT_EQ(kTableTitle.size(), 89u);
+    EXPECT_EQ(kIndexTitle.size(), 100u);
+    const std::string expected = "\n" + clp(5000) + "\n" + clp(5001) + clp(5006) + clp(5007) + clp(5008) + "\n" +
+                                 kTableTitle + kTableDashes + kRow1 + kRow2 + kTableDashes + "\n" + clp(5002) +
                                  clp(5005) +
                                  "F5: 100 * (KEYS * (ISIZE + 9) + (CARD - KEYS) * 5) / ((NLEAF - NUM EMPTY LEAFS) * "
-                                 "INDEXPAGESIZE) > 50\r\n";
+                                 "INDEXPAGESIZE) > 50\n";
     const std::string& shown = clptest::screen();
     ASSERT_GE(shown.size(), expected.size());
     EXPECT_EQ(shown.substr(0, expected.size()), expected);
     for (const char* f : {"F6: (100 - PCTFREE) * ((INDEXPAGESIZE - 96) / (ISIZE + 12)) ** (NLEVELS - 2) * "
-                          "(INDEXPAGESIZE - 96) / (KEYS * (ISIZE + 9) + (CARD - KEYS) * 5) < 100\r\n",
-                          "F7: 100 * (NUMRIDS DELETED / (NUMRIDS DELETED + CARD)) < 20\r\n",
-                          "F8: 100 * (NUM EMPTY LEAFS / NLEAF) < 20\r\n"})
+                          "(INDEXPAGESIZE - 96) / (KEYS * (ISIZE + 9) + (CARD - KEYS) * 5) < 100\n",
+                          "F7: 100 * (NUMRIDS DELETED / (NUMRIDS DELETED + CARD)) < 20\n",
+                          "F8: 100 * (NUM EMPTY LEAFS / NLEAF) < 20\n"})
         EXPECT_TRUE(shows(f)) << f;
-    const std::string tail = "\r\n" + kIndexTitle + kIndexDashes + kIndexRow + kIndexDashes + "\r\n";
+    const std::string tail = "\n" + kIndexTitle + kIndexDashes + kIndexRow + kIndexDashes + "\n";
     EXPECT_TRUE(shows(tail)) << shown;
     EXPECT_FALSE(shows("not printed"));
-    EXPECT_TRUE(shows(message(kClpCatalogue, 5004) + "\r\n" + message(kClpCatalogue, 5009) + "\r\n")) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+    EXPECT_TRUE(shows(message(kClpCatalogue, 5004) + "\n" + message(kClpCatalogue, 5009) + "\n")) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 1), "\n");
     EXPECT_EQ(clp_cmdcb_sqlca().sqlcode, 0);
     EXPECT_EQ(clp_exit_flags.load(), 0u);
     // The notice flag was cleared before the block went.
@@ -160,7 +160,7 @@ TEST_F(ClpReorgchkReport, ABackEndKilledDuringTheTableRowsEndsTheReport) {
     ASSERT_NE(row, std::string::npos) << shown;
     ASSERT_NE(failure, std::string::npos) << shown;
     EXPECT_LT(row, failure);
-    EXPECT_EQ(shown.substr(shown.size() - kTableDashes.size() - 2), kTableDashes + "\r\n") << shown;
+    EXPECT_EQ(shown.substr(shown.size() - kTableDashes.size() - 1), kTableDashes + "\n") << shown;
     EXPECT_FALSE(shows(clp(5002)));
     EXPECT_FALSE(shows(clp(5004)));
     EXPECT_EQ(clp_request_active.load(), 0);

@@ -1,5 +1,8 @@
 // The error routine through whole parses: every result of a parse as its
-// SQL code, and the syntax-error report with its three tokens.
+// SQL code, the syntax-error report with its three tokens, the mistyped
+// words of the front end's commands, and messages without bare inserts.
+#include <regex>
+
 #include "ClpParseRig.h"
 
 namespace {
@@ -117,6 +120,113 @@ TEST_F(ClpSyntaxError, AKeywordThatCannotBeFoundIsMinus7099WithTheLookupsResult)
     EXPECT_EQ(p.ca.sqlcode, -7099);
     EXPECT_EQ(p.ca.sqlerrd[0], 1);
     EXPECT_EQ(tokensOf(p.ca).at(2), "");
+}
+
+// Mistyped words of the front end's own commands through the parse-only
+// entry: a first word that begins no SQL statement makes the statement a
+// command at once, so a wrong second word is the front end's syntax error
+// naming that word, and never goes to the database as SQL.
+class ClpTypoCommands : public ClpSyntaxError {};
+
+TEST_F(ClpTypoCommands, AWrongWordAfterACommandsFirstWordIsItsSyntaxError) {
+    const struct {
+        const char* statement;
+        const char* word;  // the word the report names
+    } cases[] = {
+        {"list database directori", "directori"},
+        {"LIST NODE DIRECTORI", "DIRECTORI"},
+        {"list tabels", "tabels"},
+        {"catalog tcpip nod n1 remote h1 server 50000", "nod"},
+        {"catalog databse d1", "databse"},
+        {"uncatalog databse d1", "databse"},
+        {"reset databse configuration for d1", "databse"},
+        {"prune histroy 2020", "histroy"},
+        {"register ldpa", "ldpa"},
+        {"deregister ldpa", "ldpa"},
+        {"query clinet", "clinet"},
+        {"start databse manager", "databse"},
+        {"stop databse manager", "databse"},
+        {"add contcat c1", "contcat"},
+        {"initialize tpae", "tpae"},
+        {"rewind tpae", "tpae"},
+        {"archive lgo for database d1", "lgo"},
+        {"change databse d1 comment 'x'", "databse"},
+        {"history extra words", "extra"},
+        {"refresh ldap databse directory", "databse"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.statement);
+        EXPECT_EQ(p.ca.sqlcode, -104) << c.statement;
+        EXPECT_EQ(std::string(p.ca.sqlstate, 5), "42601") << c.statement;
+        const std::vector<std::string> tokens = tokensOf(p.ca);
+        ASSERT_FALSE(tokens.empty()) << c.statement;
+        EXPECT_EQ(tokens[0], c.word) << c.statement;
+        EXPECT_NE(clp_cmd_id(), CLP_CMD_SQL) << c.statement;
+    }
+}
+
+// First words that also begin SQL statements still pass a statement the
+// grammar does not take on to the database.
+TEST_F(ClpTypoCommands, FirstWordsOfSqlStatementsStillPassOnAsSql) {
+    for (const char* sql : {"create table t1 (c1 int)", "drop table t1", "update t1 set c1 = 1",
+                            "delete from t1", "set schema s1", "insert into t1 values (1)",
+                            "refresh table t1", "alter table t1 add column c2 int"}) {
+        const Parsed p = parse(sql);
+        EXPECT_EQ(p.ca.sqlcode, 0) << sql;
+        EXPECT_EQ(clp_cmd_id(), CLP_CMD_SQL) << sql;
+    }
+}
+
+// Every code the parser and the back end's normaliser give, rendered as the
+// user reads it: no message leaves a bare insert ("%" and a digit) on the
+// screen, whatever tokens the code carries.
+const std::regex kBareInsert{"%[0-9]"};
+
+std::string shown(const char* catalogue, const sqlca& ca) {
+    char text[4096];
+    clp_format(text, sizeof text, 79, catalogue, ca);
+    return text;
+}
+
+class ClpMessageInserts : public ClpSyntaxError {};
+
+// The parser's reports: every result of a parse, and real statements.
+TEST_F(ClpMessageInserts, TheParsersReportsNameNoBareInsert) {
+    for (int result : {2, 3, 4, 5, 8, 9, 10, 11, 12, 16, 19, 21, 29, 57}) {
+        const Parsed p = clause("COMMAND 57 END " + std::to_string(result));
+        ASSERT_NE(p.ca.sqlcode, 0) << result;
+        const std::string text = shown(kSqlCatalogue, p.ca);
+        EXPECT_FALSE(std::regex_search(text, kBareInsert)) << result << ": " << text;
+    }
+    for (const char* statement : {"list database directori", "select 'open", "catalog tcpip node", "KVT",
+                                  "list tables for \x01"}) {
+        const Parsed p = parse(statement);
+        if (p.ca.sqlcode == 0) continue;
+        const std::string text = shown(kSqlCatalogue, p.ca);
+        EXPECT_FALSE(std::regex_search(text, kBareInsert)) << statement << ": " << text;
+    }
+}
+
+// The back end answers a normalised code with one token, the driver's text
+// (70 bytes at most): the message's other inserts show empty.
+TEST_F(ClpMessageInserts, ABackEndsCodeWithTheDriversTextNamesNoBareInsert) {
+    const std::string full(70, 'd');
+    for (int32_t code : {100, -803, -601, -612, -204, -206, -302, -407, -530, -104, -911, -913, -968, -30082,
+                         -113, -9999}) {
+        for (const std::string& driver : {std::string("near \"SELEC\": syntax error"), full, std::string()}) {
+            const sqlca ca = clp_message_sqlca(code, {driver});
+            const std::string text = shown(kSqlCatalogue, ca);
+            EXPECT_FALSE(std::regex_search(text, kBareInsert)) << code << ": " << text;
+        }
+    }
+    // The driver's text stays in the message.
+    for (const auto& [code, driver] : {std::pair{-204, "no such table: t1"}, std::pair{-104, "near \"SELEC\""}}) {
+        const std::string text = shown(kSqlCatalogue, clp_message_sqlca(code, {driver}));
+        EXPECT_NE(text.find(driver), std::string::npos) << text;
+    }
+    // A token that holds "%1" itself is shown as it is.
+    const std::string text = shown(kSqlCatalogue, clp_message_sqlca(-204, {"t%1"}));
+    EXPECT_NE(text.find("\"t%1\""), std::string::npos) << text;
 }
 
 }  // namespace

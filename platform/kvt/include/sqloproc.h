@@ -46,6 +46,14 @@ int kvtExecCaptured(const char* program, const char* arguments, int output, int 
 // child of this process (or was waited for already).
 int sqlowchd(SQLO_PROCESS_ID pid, SQLO_RESULTCODES* result);
 
+// Leaves a child that sqloexec2 started to the layer: the caller will not
+// wait for it, and the layer collects it once it has ended (at once when it
+// has; else at the next process call of any thread that finds it ended), so
+// that no thread of the caller need wait for it. sqlowchd no longer knows
+// it; sqloqprc still answers for it. SQLO_PROCESS_NOT_FOUND for an id that
+// sqlowchd would not wait for.
+int kvtCollectLater(SQLO_PROCESS_ID pid);
+
 // 0 while the process runs; SQLO_PROCESS_NOT_FOUND when it is gone, has
 // ended and waits to be collected, or its id now names another process
 // (an id answers "gone" from then on, until sqloexec2 starts a child that

@@ -5,6 +5,12 @@
 // process since is never taken for it: a descriptor names one process for
 // good, where a start time read from proc(5) tells apart only processes
 // started more than a clock tick apart.
+//
+// A child that its starter stops waiting for is released to the layer
+// (kvtCollectLater), which collects it once it has ended, in one place: the
+// process calls take the table through Locked, which first collects the
+// released children that have ended. No thread waits for them, so none can
+// outlive the table while the process exits.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,10 +51,14 @@ struct Known {
     int handle;                              // the process descriptor, -1 once it is gone
     bool child;                              // started here: sqlowchd may wait for it
     std::optional<SQLO_RESULTCODES> ended;   // collected by sqloqprc before sqlowchd asked
+    bool released = false;                   // a child left to the layer to collect
 };
 
-std::mutex g_mutex;
-std::map<pid_t, Known> g_known;  // guarded by g_mutex
+struct Table {
+    std::mutex mutex;
+    std::map<pid_t, Known> known;
+    std::vector<pid_t> released;  // the released children not yet collected
+};
 
 int openProcess(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -88,6 +98,7 @@ void forget(Known& known) {
     if (known.handle >= 0) close(known.handle);
     known.handle = -1;
     known.child = false;
+    known.released = false;
 }
 
 // Collects a child that has ended, without waiting.
@@ -99,6 +110,35 @@ void collectEnded(pid_t pid, Known& known) {
     while (got < 0 && errno == EINTR);
     if (got == pid) known.ended = resultOf(status);
 }
+
+// Collects the released children that have ended; an id whose entry is no
+// longer released (collected by sqloqprc meanwhile) just leaves the list.
+void collectReleased(Table& table) {
+    std::erase_if(table.released, [&](pid_t pid) {
+        Known& known = table.known.at(pid);  // entries are never erased
+        if (!known.released) return true;
+        if (!hasEnded(known.handle)) return false;
+        collectEnded(pid, known);
+        forget(known);
+        return true;
+    });
+}
+
+// The table for one call, under its lock, with the released children that
+// have ended collected first.
+class Locked {
+public:
+    Locked() : m_lock(instance().mutex) { collectReleased(instance()); }
+    Table& operator*() const { return instance(); }
+    Table* operator->() const { return &instance(); }
+
+private:
+    static Table& instance() {
+        static Table* table = new Table;  // never destroyed: a process call may come while the process exits
+        return *table;
+    }
+    std::lock_guard<std::mutex> m_lock;
+};
 
 // The child's standard output and error: the caller's own, or descriptors;
 // and the variables set in its environment over the caller's ("NAME=value").
@@ -175,23 +215,23 @@ int spawn(const std::string& path, std::vector<std::string>& arguments, uint32_t
 // when the process is gone; a process met before that has ended keeps its
 // entry, without its descriptor unless it is a child that sqlowchd has
 // still to collect.
-int runningProcess(pid_t pid, int32_t& rc) {
+int runningProcess(const Locked& table, pid_t pid, int32_t& rc) {
     rc = SQLO_PROCESS_NOT_FOUND;
     if (pid <= 0) return -1;
-    auto it = g_known.find(pid);
-    if (it == g_known.end()) {
+    auto it = table->known.find(pid);
+    if (it == table->known.end()) {
         int handle = openProcess(pid);
         if (handle < 0) {
             if (errno != ESRCH) rc = kvt::reasonOfError(errno);
             return -1;
         }
-        it = g_known.emplace(pid, Known{handle, false, std::nullopt}).first;
+        it = table->known.emplace(pid, Known{handle, false, std::nullopt}).first;
     }
     Known& known = it->second;
     if (known.handle < 0) return -1;
     if (!hasEnded(known.handle)) return known.handle;
     collectEnded(pid, known);
-    if (!known.child) forget(known);
+    if (!known.child || known.released) forget(known);
     return -1;
 }
 
@@ -213,10 +253,10 @@ int startChild(const char* program, const char* arguments, uint32_t flags, const
         waitpid(child, nullptr, 0);  // cannot be held: not left running unseen
         return rc;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_known.find(child);
-    if (it != g_known.end()) forget(it->second);  // an entry of an earlier process with the id
-    g_known[child] = Known{handle, true, std::nullopt};
+    Locked table;
+    auto it = table->known.find(child);
+    if (it != table->known.end()) forget(it->second);  // an entry of an earlier process with the id
+    table->known[child] = Known{handle, true, std::nullopt};
     *pid = child;
     return 0;
 }
@@ -243,40 +283,51 @@ extern "C" KVT_EXPORT int kvtExecCaptured(const char* program, const char* argum
     return startChild(program, arguments, SQLO_EXEC_DETACHED, Streams{output, error, {}}, pid);
 }
 
+// A child that sqlowchd may wait for: started here, not yet collected and not released.
+bool waitable(const Locked& table, pid_t pid) {
+    auto it = table->known.find(pid);
+    return it != table->known.end() && it->second.child && !it->second.released;
+}
+
 extern "C" KVT_EXPORT int sqlowchd(SQLO_PROCESS_ID pid, SQLO_RESULTCODES* result) {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto it = g_known.find(pid);
-        if (it == g_known.end() || !it->second.child) return SQLO_PROCESS_NOT_FOUND;
-    }
+    if (!waitable(Locked(), pid)) return SQLO_PROCESS_NOT_FOUND;
     // Waits outside the lock; a sqloqprc of another thread may collect the
     // child meanwhile, and then the code waits in the table.
     int status = 0;
     pid_t got;
     do got = waitpid(pid, &status, 0);
     while (got < 0 && errno == EINTR);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_known.find(pid);
-    if (it == g_known.end() || !it->second.child) return SQLO_PROCESS_NOT_FOUND;  // another sqlowchd had it
-    std::optional<SQLO_RESULTCODES> ended = got == pid ? resultOf(status) : it->second.ended;
+    Locked table;
+    if (!waitable(table, pid)) return SQLO_PROCESS_NOT_FOUND;  // another sqlowchd had it
+    Known& known = table->known.at(pid);
+    std::optional<SQLO_RESULTCODES> ended = got == pid ? resultOf(status) : known.ended;
     if (!ended) return SQLO_PROCESS_NOT_FOUND;
     if (result) *result = *ended;
-    forget(it->second);
+    forget(known);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtCollectLater(SQLO_PROCESS_ID pid) {
+    Locked table;
+    if (!waitable(table, pid)) return SQLO_PROCESS_NOT_FOUND;
+    table->known.at(pid).released = true;
+    table->released.push_back(pid);
+    collectReleased(*table);  // one that has ended already goes now
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqloqprc(SQLO_PROCESS_ID pid) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    Locked table;
     int32_t rc = 0;
-    return runningProcess(pid, rc) >= 0 ? 0 : rc;
+    return runningProcess(table, pid, rc) >= 0 ? 0 : rc;
 }
 
 extern "C" KVT_EXPORT int kvtProcessSignalHandle(SQLO_PROCESS_ID pid, int* handle) {
     if (!handle) return SQLO_CALL_FAILED;
     *handle = -1;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    Locked table;
     int32_t rc = 0;
-    int held = runningProcess(pid, rc);
+    int held = runningProcess(table, pid, rc);
     if (held < 0) return rc;
     *handle = fcntl(held, F_DUPFD_CLOEXEC, 3);
     return *handle >= 0 ? 0 : kvt::reasonOfError(errno);
@@ -292,9 +343,9 @@ extern "C" KVT_EXPORT int kvtSignalHandle(int handle, int signal) {
 extern "C" KVT_EXPORT int sqlossig(int signal, SQLO_PROCESS_ID pid) {
     int number = kvt::systemSignal(signal);
     if (number == 0) return SQLO_CALL_FAILED;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    Locked table;
     int32_t rc = 0;
-    int handle = runningProcess(pid, rc);
+    int handle = runningProcess(table, pid, rc);
     if (handle < 0) return rc;
     // Through the descriptor the signal reaches this process or none.
     if (syscall(SYS_pidfd_send_signal, handle, number, nullptr, 0) == 0) return 0;

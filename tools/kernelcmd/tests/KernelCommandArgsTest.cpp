@@ -41,6 +41,14 @@ TEST(KernelCommandArgs, EachCommandTakesItsWordsAndOptions) {
     ASSERT_TRUE(a) << error;
     EXPECT_EQ(a->command, KernelCmdArgs::Edition);
     EXPECT_EQ(a->edition, 17);
+
+    for (const auto& [word, command] : {std::pair{"activate", KernelCmdArgs::Activate},
+                                        std::pair{"deactivate", KernelCmdArgs::Deactivate}}) {
+        a = parse({"-d", "CTL", word, "Sample sales history"}, error);
+        ASSERT_TRUE(a) << error;
+        EXPECT_EQ(a->command, command);
+        EXPECT_EQ(a->step, "Sample sales history");
+    }
 }
 
 TEST(KernelCommandArgs, ALineThatIsNotOneOfTheFormsIsRefusedWithWhy) {
@@ -65,6 +73,8 @@ TEST(KernelCommandArgs, ALineThatIsNotOneOfTheFormsIsRefusedWithWhy) {
         {{"-p", "1", "promote", "S"}, "the command needs the warehouse user (-u)"},
         {{"-p", "1", "-u", "op", "populate", "S"}, "the command needs the control database (-d)"},
         {{"edition", "S", "3"}, "the command needs the control database (-d)"},
+        {{"-p", "1", "-u", "op", "activate", "P"}, "the command needs the control database (-d)"},
+        {{"-d", "C", "deactivate"}, "the command deactivate takes a process"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "RegistryKey.h"
 #include "catalogue.h"
@@ -175,7 +176,12 @@ ZQRC ZQResolveMessage::LogNTEvent(const ZQRC& rc, EventType type, const ZQSTRING
     UnloadZqrc(rc, insertText, insertNumber, code, domain, inserts);
     const auto id = static_cast<std::uint32_t>(code);
     if (!eventSource_) return eventFailure(id, "ERROR/WARNING", EBADF);
-    if (int err = eventSource_->report(type, 0, id, inserts.text)) {
+    // A database's failure carries its SQLSTATE and message after the
+    // inserts, as the texts of such codes promise.
+    std::vector<ZQSTRING> strings(std::begin(inserts.text), std::end(inserts.text));
+    if (!rc.GetSQLState().empty() || !rc.GetSystemMessage().empty())
+        strings.push_back("SQLSTATE " + rc.GetSQLState() + ": " + rc.GetSystemMessage());
+    if (int err = eventSource_->report(type, 0, id, strings)) {
         return eventFailure(id, "ERROR/WARNING", err);
     }
     return ZQRC();

@@ -25,6 +25,8 @@ struct ZQNTProcess::Child {
     std::mutex mutex;
     std::condition_variable endedChanged;
     bool ended = false;
+    std::string how;  // once ended: how
+    EndHandler onEnd;  // called under mutex, so that clearing it is final
 };
 
 namespace {
@@ -34,7 +36,14 @@ constexpr const char* kNoPrivilege =
     "Starting a program under another account needs root or the capabilities CAP_SETUID and "
     "CAP_SETGID.";
 
-// Waits for the child on a thread of its own: marks it ended, then reaps it.
+// How a child ended, from what waitid tells.
+std::string endOf(const siginfo_t& info) {
+    if (info.si_code == CLD_EXITED) return "exit status " + std::to_string(info.si_status);
+    return "killed by signal " + std::to_string(info.si_status) + (info.si_code == CLD_DUMPED ? " (core dumped)" : "");
+}
+
+// Waits for the child on a thread of its own: marks it ended and tells the
+// watcher, then reaps it.
 void reapWhenEnded(const std::shared_ptr<ZQNTProcess::Child>& child) {
     try {
         std::thread([child] {
@@ -44,6 +53,8 @@ void reapWhenEnded(const std::shared_ptr<ZQNTProcess::Child>& child) {
             {
                 std::lock_guard<std::mutex> lock(child->mutex);
                 child->ended = true;
+                child->how = endOf(info);
+                if (child->onEnd) child->onEnd(child->how);
             }
             child->endedChanged.notify_all();
             while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -213,6 +224,13 @@ bool ZQNTProcess::WaitForEnd(unsigned int milliseconds) {
     std::unique_lock<std::mutex> lock(handle_->mutex);
     return handle_->endedChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                           [this] { return handle_->ended; });
+}
+
+void ZQNTProcess::WatchEnd(EndHandler handler) {
+    if (!handle_) return;
+    std::lock_guard<std::mutex> lock(handle_->mutex);
+    handle_->onEnd = std::move(handler);
+    if (handle_->ended && handle_->onEnd) handle_->onEnd(handle_->how);
 }
 
 ZQRC ZQNTProcess::TerminateProcess() {

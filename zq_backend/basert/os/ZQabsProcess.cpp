@@ -15,3 +15,4 @@ ZQRC ZQabsProcess::StartProcess() { return ZQRC(); }
 ZQRC ZQabsProcess::TerminateProcess() { return ZQRC(); }
 int ZQabsProcess::GetProcessId() const { return 0; }
 bool ZQabsProcess::WaitForEnd(unsigned int) { return true; }
+void ZQabsProcess::WatchEnd(EndHandler) {}

@@ -4,6 +4,9 @@
 // started without a shell. Deleting the object never ends the child.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "ZQRC.h"
 #include "ZQSTRING.h"
 
@@ -30,6 +33,13 @@ public:
     // once it has exited (it is reaped by a thread of its own) or when no
     // child runs, false when the time ran out.
     virtual bool WaitForEnd(unsigned int milliseconds);
+    // Tells the end of the child started last to handler, once, on the
+    // thread that reaps it (at once when it has ended already), with how it
+    // ended ("exit status 3", "killed by signal 9"). A new handler replaces
+    // the old one; once WatchEnd(nullptr) has returned, none runs any more,
+    // so a handler may use what its caller frees after that.
+    using EndHandler = std::function<void(const std::string& how)>;
+    virtual void WatchEnd(EndHandler handler);
 
     ZQabsProcess(const ZQabsProcess&) = delete;
     ZQabsProcess& operator=(const ZQabsProcess&) = delete;

@@ -88,6 +88,22 @@ TEST_F(EventLog, ErrorEventCarriesTwelveStringsAndTheResolvedText) {
         << "empty tokens stay empty strings: " << r;
 }
 
+// A database's failure (2011) carries the SQLSTATE and the database's
+// message after the twelve inserts; a record without either has none.
+TEST_F(EventLog, ADatabaseFailureCarriesItsSqlStateAndMessage) {
+    ZQResolveMessage resolver("tst.mo");
+    ASSERT_EQ(resolver.OpenNTEventLog("Tarnel").GetCode(), 0);
+    ZQRC lost(2011, -30081, ZQRC::ODBC);
+    lost.SetSQLState("08S01");
+    lost.SetSystemMessage("server closed the connection unexpectedly");
+    ASSERT_EQ(resolver.LogNTEventError(lost, "", 0).GetCode(), 0);
+    const auto lines = records();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"\", \"SQLSTATE 08S01: server closed the connection unexpectedly\"]"),
+              std::string::npos)
+        << lines[0];
+}
+
 TEST_F(EventLog, WarningAndInformationEvents) {
     ZQResolveMessage resolver("tst.mo");
     ASSERT_EQ(resolver.OpenNTEventLog("Tarnel").GetCode(), 0);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -185,6 +186,55 @@ TEST(Process, KnowsTheChildsIdAndWaitsForItsEndBoundedly) {
     own.read();
     EXPECT_TRUE(ending->WaitForEnd(60000)) << "the probe did not end within a minute";
     EXPECT_EQ(ending->GetProcessId(), std::stoi(own.value("pid")));
+}
+
+// The end handler hears once how the child ended, on the reaping thread or
+// at once when the child has ended already; a cleared handler hears nothing.
+TEST(ProcessEndWatch, TellsHowTheChildEndedOnceAndNothingAfterItIsCleared) {
+    struct Heard {
+        std::mutex mutex;
+        std::vector<std::string> ends;
+        std::size_t count() {
+            std::lock_guard lock(mutex);
+            return ends.size();
+        }
+    };
+    const auto listener = [](Heard& heard) {
+        return [&heard](const std::string& how) {
+            std::lock_guard lock(heard.mutex);
+            heard.ends.push_back(how);
+        };
+    };
+    const auto waitFor = [](Heard& heard, std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (heard.count() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return heard.count() >= n;
+    };
+
+    auto killed = makeProbe("--wait");
+    Heard fromKill;
+    killed->WatchEnd(listener(fromKill));  // before a start: nothing to watch
+    ChildReport child;
+    ASSERT_EQ(child.start([&] { return killed->StartProcess(); }), 0);
+    child.read("ready\n");
+    killed->WatchEnd(listener(fromKill));
+    ASSERT_EQ(kill(std::stoi(child.value("pid")), SIGKILL), 0);
+    ASSERT_TRUE(waitFor(fromKill, 1)) << "no end told";
+    EXPECT_EQ(fromKill.ends, std::vector<std::string>{"killed by signal 9"});
+
+    auto exiting = makeProbe("");
+    Heard fromExit, late, cleared;
+    ChildReport own;
+    ASSERT_EQ(own.start([&] { return exiting->StartProcess(); }), 0);
+    exiting->WatchEnd(listener(cleared));
+    exiting->WatchEnd(nullptr);
+    own.read();
+    ASSERT_TRUE(exiting->WaitForEnd(60000));
+    exiting->WatchEnd(listener(late));  // ended already: told at once
+    EXPECT_EQ(late.ends, std::vector<std::string>{"exit status 0"});
+    EXPECT_EQ(cleared.count(), 0u);
+    EXPECT_EQ(fromKill.count(), 1u) << "told once";
 }
 
 TEST(Process, ProgramThatCannotRunFailsAndMayBeTriedAgain) {

@@ -314,7 +314,9 @@ TEST_F(SocketSendRange, SendersWalkThroughTheRange) {
 TEST_F(SocketSendRange, ASendToItsOwnRangePortIsRefusedNotMetByItself) {
     ZQSocket socket;
     ASSERT_EQ(prepare(socket, u"ping"), 0);
-    EXPECT_EQ(socket.Send("127.0.0.1", block_.low() + 1).GetCode(), 6106);
+    const ZQRC rc = socket.Send("127.0.0.1", block_.low() + 1);
+    EXPECT_EQ(rc.GetCode(), 6106);
+    EXPECT_EQ(rc.GetSecondaryCode(), 10061);
 }
 
 // The fresh socket of a handshake begun again is bound to the same port of

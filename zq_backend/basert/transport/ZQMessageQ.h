@@ -112,6 +112,10 @@ public:
     // 9125 when no client is dead.
     ZQRC GetDeadClientName(ZQSTRING& name, unsigned int& left);
     unsigned int GetDeadClientCount();
+    // Puts a dead-client notice on this queue from inside the process (a
+    // watched child ended): the owner's next read returns 9124 with the
+    // text as token 1. No peer can put one there.
+    void PostDeadClientNotice(const std::u16string& text);
 
     // The port the queue listens on; 0 until it is created.
     unsigned int GetPort() const { return nPort; }

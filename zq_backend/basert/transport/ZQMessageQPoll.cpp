@@ -141,14 +141,18 @@ ZQRC ZQMessageQ::PollClientThread(unsigned int index) {
     // may hand it out and reuse it. The notice goes straight onto this
     // queue's own list, which no peer can write.
     client.bDead = 1;
-    const std::u16string notice = std::u16string(kNoticePrefix) + ping;
+    PostDeadClientNotice(ping);
+    ZQRC rc;
+    FormatZQRC(rc, "ZQMessageQ::PollClientThread", zqcode::kPollClientDead);
+    return rc;
+}
+
+void ZQMessageQ::PostDeadClientNotice(const std::u16string& text) {
+    const std::u16string notice = std::u16string(kNoticePrefix) + text;
     auto message = std::make_unique<ZQMessageBuffer>(static_cast<std::uint32_t>(notice.size() * 2));
     std::memcpy(message->data, notice.data(), message->length);
     frameBudget->charge(message->length);
     append(std::move(message));
-    ZQRC rc;
-    FormatZQRC(rc, "ZQMessageQ::PollClientThread", zqcode::kPollClientDead);
-    return rc;
 }
 
 void ZQMessageQ::releasePollRecord(unsigned int index) {

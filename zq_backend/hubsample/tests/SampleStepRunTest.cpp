@@ -7,6 +7,7 @@
 // scripts/pg server. The services are stopped whatever the outcome.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -55,9 +56,11 @@ protected:
                        {"ZQ_DAEMON_PORT", std::to_string(daemon)},
                        {"ZQ_PASSWORD", ""},
                        {"ZQ_SAMPLE_WAIT", "300"}};
-        // This process reads the run's databases through its data sources.
-        setenv("ODBCSYSINI", (m_data + "/odbc").c_str(), 1);
-        setenv("ODBCINI", (m_data + "/odbc/odbc.ini").c_str(), 1);
+        // This process reads the run's databases through its data sources,
+        // which each leg keeps in a folder of its own.
+        const std::string odbc = m_data + (m_postgres ? "/odbc-postgresql" : "/odbc");
+        setenv("ODBCSYSINI", odbc.c_str(), 1);
+        setenv("ODBCINI", (odbc + "/odbc.ini").c_str(), 1);
         setenv("KVT_INSTROOT", (m_data + "/instance").c_str(), 1);
         setenv("KVTINSTANCE", m_instance.c_str(), 1);
         if (m_postgres) {
@@ -89,11 +92,19 @@ protected:
     // scripts/run with the words (after --postgresql on that back end), its
     // end awaited within the bound.
     zqtest::ProgramEnd run(const std::string& name, const std::vector<std::string>& words) {
+        return runOn(m_postgres, name, words);
+    }
+    zqtest::ProgramEnd runOn(bool postgres, const std::string& name, const std::vector<std::string>& words) {
         std::vector<std::string> args = {"/bin/bash", std::string(ZQ_SOURCE_FOLDER) + "/scripts/run"};
-        if (m_postgres) args.push_back("--postgresql");
+        if (postgres) args.push_back("--postgresql");
         args.insert(args.end(), words.begin(), words.end());
         const zqtest::ProgramRun program(m_scratch, name);
-        const pid_t pid = program.start(args, m_variables);
+        // The other leg's instance has a name of its own, as without ZQ_INSTANCE.
+        Variables variables = m_variables;
+        if (postgres != m_postgres)
+            for (auto& [variable, value] : variables)
+                if (variable == "ZQ_INSTANCE") value = "L" + value.substr(1);
+        const pid_t pid = program.start(args, variables);
         zqtest::ProgramEnd end;
         int status = 0;
         const bool ended =
@@ -132,7 +143,8 @@ TEST_F(SampleSetupStepRun, ScriptsRunSampleRunsTheSampleStepThroughTheServerAndI
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_THAT(first.out, HasSubstr("Promoting Sales history to test\nSales history is in test\n"));
     EXPECT_THAT(first.out, HasSubstr("Populating Sales history\n"));
-    EXPECT_THAT(first.out, ContainsRegex("\n  [0-9]+ s: edition 1 (Populating|Successful), [0-9]+ rows so far\n"));
+    EXPECT_THAT(first.out, ContainsRegex("\n  [0-9]+ s: edition 1 (Populating|Successful)\n"));
+    EXPECT_THAT(first.out, Not(HasSubstr("rows so far"))) << "the progress messages carry no count";
     EXPECT_THAT(first.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
     EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION"),
               rows("TKLTBC", "SELECT 1, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES"));
@@ -145,6 +157,74 @@ TEST_F(SampleSetupStepRun, ScriptsRunSampleRunsTheSampleStepThroughTheServerAndI
     EXPECT_THAT(second.out, HasSubstr("\nSales history edition 2: status 4 (Successful), rows moved 5\n"));
     EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION ORDER BY 1"),
               "1|5\n2|5\n");
+}
+
+// scripts/run on services that run already: each service is started once,
+// so a second start leaves both running as they were (the same processes);
+// the status tells the truth with the LSB codes after a kill -9 of the
+// server, and the next start starts only what does not run.
+class RunScriptOnce : public SampleSetupStepRun {
+protected:
+    // The process id that the status shows for the service; 0 for none.
+    static pid_t pidIn(const std::string& status, const std::string& service) {
+        const std::string lead = service + ": running (pid ";
+        const std::size_t at = status.find(lead);
+        return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + lead.size());
+    }
+};
+
+TEST_F(RunScriptOnce, ASecondStartLeavesTheRunningServicesAndTheStatusTellsTheTruth) {
+    const zqtest::ProgramEnd first = sample("first");
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_THAT(first.out, Not(ContainsRegex("(^|\n)0+\n"))) << "no stray set-up codes";
+    const zqtest::ProgramEnd running = run("running", {"status"});
+    EXPECT_EQ(running.status, 0) << running.out << running.err;
+    const pid_t server = pidIn(running.out, "KVTDWServer"), logger = pidIn(running.out, "KVTDWLogger");
+    ASSERT_GT(server, 0) << running.out;
+    ASSERT_GT(logger, 0) << running.out;
+
+    const zqtest::ProgramEnd again = run("again", {});
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    const zqtest::ProgramEnd same = run("same", {"status"});
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(pidIn(same.out, "KVTDWServer"), server) << "the server was not started again: " << same.out;
+    EXPECT_EQ(pidIn(same.out, "KVTDWLogger"), logger) << same.out;
+
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return kill(server, 0) != 0; }, "the server's end"));
+    const zqtest::ProgramEnd killed = run("killed", {"status"});
+    EXPECT_EQ(killed.status, 3) << "LSB: not running\n" << killed.out;
+    EXPECT_THAT(killed.out, HasSubstr("KVTDWServer: ended without stopping"));
+
+    const zqtest::ProgramEnd restart = run("restart", {});
+    ASSERT_EQ(restart.status, 0) << restart.out << restart.err;
+    const zqtest::ProgramEnd back = run("back", {"status"});
+    EXPECT_EQ(back.status, 0) << back.out;
+    EXPECT_NE(pidIn(back.out, "KVTDWServer"), 0) << back.out;
+    EXPECT_EQ(pidIn(back.out, "KVTDWLogger"), logger) << "the logger ran on: " << back.out;
+}
+
+// One data folder serves both legs: a PostgreSQL run, then an SQLite run in
+// the same folder, each ends as on a folder of its own, and the services
+// then run on the SQLite leg's files; the PostgreSQL leg's data sources and
+// password stay its own.
+TEST_F(RunScriptOnce, ThePostgresqlLegAndThenTheSqliteLegShareOneDataFolder) {
+    if (!m_postgres) GTEST_SKIP() << "the PostgreSQL leg comes first: run with ZQ_TEST_DB=postgresql";
+    const zqtest::ProgramEnd onPostgres = sample("postgresql");
+    ASSERT_EQ(onPostgres.status, 0) << onPostgres.out << onPostgres.err;
+    EXPECT_THAT(onPostgres.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
+    const std::string pgSources = m_scratch.read("data/odbc-postgresql/odbc.ini");
+
+    const zqtest::ProgramEnd onSqlite = runOn(false, "sqlite", {"sample"});
+    ASSERT_EQ(onSqlite.status, 0) << onSqlite.out << onSqlite.err;
+    EXPECT_THAT(onSqlite.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
+    const zqtest::ProgramEnd status = runOn(false, "status", {"status"});
+    EXPECT_EQ(status.status, 0) << status.out;
+    EXPECT_EQ(m_scratch.read("data/odbc-postgresql/odbc.ini"), pgSources) << "the PostgreSQL leg's entries stay";
+    EXPECT_THAT(m_scratch.read("data/odbc/odbc.ini"), Not(HasSubstr("Servername")));
+    // The services run on the SQLite leg now; TearDown's stop stops them on either.
+    const zqtest::ProgramEnd stopped = runOn(false, "stop-sqlite", {"stop"});
+    EXPECT_EQ(stopped.status, 0) << stopped.out << stopped.err;
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ public:
     virtual ZQRC Shutdown(ZQMessageQ& queue, int waitForReply);
     // Ends the agent without its cooperation.
     virtual ZQRC Terminate(ZQMessageQ& queue) = 0;
+    // While a job holds the agent: the end of an agent that is this host's
+    // process is put on the job's queue at once, as a dead-client notice
+    // (the wait fails with 9124, how it ended as token 1). A remote agent's
+    // end is left to the queue's poll. After StopWatching no notice comes.
+    virtual void WatchEnd(ZQMessageQ&) {}
+    virtual void StopWatching() {}
 
     // Where the agent listens; the command lists send to it.
     ZQAddress GetAgentAddress() const { return agentAddress; }

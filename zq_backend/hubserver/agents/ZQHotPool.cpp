@@ -111,7 +111,10 @@ ZQDBAgent* ZQHotPool::GetAgent(ZQMessageQ& jobQueue, const AgentSite& site, int 
     const ZQAddress address = agent->GetAgentAddress();
     result = jobQueue.PollClient(kPollClientName, address.getHostName(), static_cast<unsigned>(address.getPort()),
                                  pollInterval());
-    if (result == 0) return agent;
+    if (result == 0) {
+        agent->WatchEnd(jobQueue);
+        return agent;
+    }
     // An agent nobody watches could die unnoticed while its job waits
     // without limit: it is shut down again, and the job gets none.
     logRunTimeError(result, kMethod, srvcode::kAgentPollNotStarted, ZQSTRING(), 0);
@@ -122,6 +125,8 @@ ZQDBAgent* ZQHotPool::GetAgent(ZQMessageQ& jobQueue, const AgentSite& site, int 
 ZQRC ZQHotPool::ReleaseAgent(ZQMessageQ& jobQueue, ZQDBAgent* agent) {
     static constexpr const char* kMethod = "ZQHotPool::ReleaseAgent";
     KernelTrace trace(kMethod);
+    // The job lets the agent go: its queue hears of the agent no more.
+    if (agent) agent->StopWatching();
     ZQRC rc = jobQueue.HaltPollClient(kPollClientName);
     if (rc != 0) {
         logRunTimeError(rc, kMethod, srvcode::kAgentPollNotHalted, ZQSTRING(), 0);
@@ -133,8 +138,12 @@ ZQRC ZQHotPool::ReleaseAgent(ZQMessageQ& jobQueue, ZQDBAgent* agent) {
 ZQRC ZQHotPool::ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent) {
     static constexpr const char* kMethod = "ZQHotPool::ShutdownAgent";
     KernelTrace trace(kMethod);
+    // Taken off the list before its shutdown: the agent is then this call's
+    // alone, and a Terminate meanwhile neither shuts it down nor keeps it.
     lock();
-    const bool listed = agent && findListed(*agent) != agents.end();
+    const auto found = agent ? findListed(*agent) : agents.end();
+    const bool listed = found != agents.end();
+    if (listed) agents.erase(found);
     unlock();
     if (!listed) {
         ZQRC rc;
@@ -142,9 +151,6 @@ ZQRC ZQHotPool::ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent) {
         return rc;
     }
     const ZQRC rc = agent->Shutdown(queue, 0);
-    lock();
-    if (const auto found = findListed(*agent); found != agents.end()) agents.erase(found);
-    unlock();
     delete agent;
     return rc;
 }

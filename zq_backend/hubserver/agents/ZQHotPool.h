@@ -3,8 +3,10 @@
 // process when the agent site's host is empty or names the server's own host
 // (ignoring case), else through the agent daemon of the site's host. While
 // the job holds the agent, the job's queue polls it as client "AGENT", so
-// that an agent that dies ends the job's wait with 9124. ReleaseAgent stops
-// the polling and shuts the agent down; agents are never shared or reused.
+// that an agent that dies ends the job's wait with 9124; a local agent's end
+// is put on the queue at once by the thread that reaps its process, how it
+// ended in the notice. ReleaseAgent stops both and shuts the agent down;
+// agents are never shared or reused.
 //
 // The pool owns the agents it lists, from their start to their shutdown.
 // Listed agents are compared by the port and the exact host name of their
@@ -49,9 +51,9 @@ public:
     // Starts the agent and lists it; null with the failure in result.
     ZQDBAgent* StartAgent(ZQMessageQ& jobQueue, const AgentSite& site, int stepType, ZQRC& result,
                           int dataNotPresent, int sqlWarning, int traceLevel);
-    // Asks a listed agent to stop (a local agent that does not end within
-    // the start/stop time-out is terminated), takes it off the list and
-    // deletes it. 7223 when the agent is not listed (it is left untouched).
+    // Takes a listed agent off the list, asks it to stop (a local agent that
+    // does not end within the start/stop time-out is terminated) and deletes
+    // it. 7223 when the agent is not listed (it is left untouched).
     ZQRC ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent);
 
     // At server end: every listed agent is shut down as ShutdownAgent does

@@ -32,7 +32,24 @@ ZQLocalAgent::ZQLocalAgent(const ZQAddress& address, const ZQSTRING& siteUserId,
     KernelTrace trace("ZQLocalAgent::Constructor");
 }
 
-ZQLocalAgent::~ZQLocalAgent() { KernelTrace trace("ZQLocalAgent::Destructor"); }
+ZQLocalAgent::~ZQLocalAgent() {
+    KernelTrace trace("ZQLocalAgent::Destructor");
+    StopWatching();
+}
+
+void ZQLocalAgent::WatchEnd(ZQMessageQ& queue) {
+    if (!process) return;
+    const ZQSTRING pid = ZQSTRING::number(static_cast<long>(process->GetProcessId()));
+    // The job's queue outlives the watch: the pool stops it before the job
+    // lets the agent go.
+    process->WatchEnd([&queue, pid](const std::string& how) {
+        queue.PostDeadClientNotice(u"AGENT: the agent process " + pid + u" ended (" + ZQSTRING(how) + u")");
+    });
+}
+
+void ZQLocalAgent::StopWatching() {
+    if (process) process->WatchEnd(nullptr);
+}
 
 int ZQLocalAgent::GetProcessId() const { return process ? process->GetProcessId() : 0; }
 
@@ -71,6 +88,7 @@ bool ZQLocalAgent::agentEnded() { return process && process->WaitForEnd(0); }
 
 ZQRC ZQLocalAgent::Shutdown(ZQMessageQ& queue, int waitForReply) {
     KernelTrace trace("ZQLocalAgent::Shutdown");
+    StopWatching();  // its end is expected now
     ZQRC rc = ZQDBAgent::Shutdown(queue, waitForReply);
     if (!process) return rc;  // terminated already
     ZQRC read;
@@ -83,6 +101,7 @@ ZQRC ZQLocalAgent::Terminate(ZQMessageQ&) {
     static constexpr const char* kMethod = "ZQLocalAgent::Terminate";
     KernelTrace trace(kMethod);
     ZQRC rc;
+    StopWatching();
     if (process && !process->WaitForEnd(0)) {
         rc = process->TerminateProcess();
         if (rc != 0) logRunTimeError(rc, kMethod, srvcode::kLocalAgentNotEnded, ZQSTRING(), 0);

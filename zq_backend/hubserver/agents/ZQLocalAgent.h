@@ -33,6 +33,10 @@ public:
     // Ends the process (7226 when it cannot be ended) and forgets it. A
     // process that has ended already, or none, counts as ended.
     ZQRC Terminate(ZQMessageQ& queue) override;
+    // The process's end, told by the thread that reaps it: at once, not at
+    // the next poll.
+    void WatchEnd(ZQMessageQ& queue) override;
+    void StopWatching() override;
 
     // The process id of the agent; 0 when it has none (not started, or
     // terminated).

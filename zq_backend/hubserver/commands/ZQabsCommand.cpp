@@ -13,6 +13,7 @@
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
+#include "zqcodes.h"
 
 namespace {
 
@@ -159,7 +160,9 @@ ZQRC ZQabsCommand::SendToAgent(ZQDBAgent& agent, ZQMessageQ& queue) {
         EMSGTYPE type = ZQBaseMsg;
         rc = queue.ReceiveType(type, kWaitForever);
         if (rc != 0) {
-            report(logRunTimeError, rc, kMethod, srvcode::kReplyWaitFailed);
+            // A dead agent's notice says which agent and how it ended.
+            const ZQSTRING why = rc == zqcode::kPollClientDead ? rc.token(0) : ZQSTRING();
+            report(logRunTimeError, rc, kMethod, srvcode::kReplyWaitFailed, why);
             break;
         }
         Taken taken = Taken::Stray;

@@ -94,7 +94,7 @@ bool HubServer::configured() {
         if (commandLineTraceLevel_ > 0) traceLevel_ = commandLineTraceLevel_;
         traceWrite("Kernel debug level being used = " + std::to_string(traceLevel_));
     }
-    renameServerLog(traceLevel_);
+    renameServerLog();
     if (!console()) {
         (void)openServerLog("HUBSERVER.LOG");  // the pre-log closes as standard output leaves it
         traceWrite("WhsSrv initializing");

@@ -11,7 +11,9 @@
 // and starts the agent pool and the scheduler; the message loop
 // (ProcessMessages, HandleMessage, kernelloop.cpp), which takes one kernel
 // request at a time and dispatches it by its command code under the kernel
-// mutex; and the end (Shutdown, Terminate, kernelshutdown.cpp), after which
+// mutex, each request that needs the control database refused (7239) while
+// its connection is lost and being made again (ControlLink); and the end
+// (Shutdown, Terminate, kernelshutdown.cpp), after which
 // no request is left unanswered that wanted a reply.
 //
 // Its operations beside the message loop: a job command becomes a job
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ControlLink.h"
 #include "ZQAddress.h"
 #include "ZQBusinessEdition.h"
 #include "ZQKernelMessage.h"
@@ -243,6 +246,9 @@ private:
     std::unique_ptr<ZQRequest> shutdownRequest;
     std::unique_ptr<ZQabsMutexSemaphore> kernelMutex;
     ZQScheduler scheduler;
+    // Its connection to the control database, asked before each request
+    // that needs it (a lost one is made again; ControlLink.h).
+    ControlLink controlLink;
     bool automaticScheduling = false;
     bool queueOpen = false;
     int programTraceLevel = 0;

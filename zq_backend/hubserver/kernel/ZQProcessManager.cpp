@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "ZQabsFactory.h"
 #include "kernelreport.h"
@@ -49,10 +50,11 @@ ZQProcessManager* ZQProcessManager::getInstance() {
 void ZQProcessManager::resetForTests() { RegistrySlot<ZQProcessManager>::reset(); }
 
 void ZQProcessManager::addStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName,
-                               const ZQSTRING& targetStepName, ZQabsEventSemaphore* eventSemaphore, ZQRC) {
+                               const ZQSTRING& targetStepName, std::shared_ptr<ZQabsEventSemaphore> eventSemaphore,
+                               ZQRC) {
     KernelTrace trace("ZQProcessManager::addStep");
     Held held(*mutex);
-    steps.emplace_back(processName, sourceStepName, targetStepName, eventSemaphore);
+    steps.emplace_back(processName, sourceStepName, targetStepName, std::move(eventSemaphore));
 }
 
 void ZQProcessManager::deleteStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName,
@@ -114,10 +116,10 @@ int ZQProcessManager::getProcessStatus(const ZQSTRING& processName, ZQRC rc) {
     return status;
 }
 
-ZQabsEventSemaphore* ZQProcessManager::getEventSemaphore(const ZQSTRING& processName, ZQRC rc) {
+std::shared_ptr<ZQabsEventSemaphore> ZQProcessManager::getEventSemaphore(const ZQSTRING& processName, ZQRC rc) {
     static constexpr const char* kMethod = "ZQProcessManager::getEventSemaphore";
     KernelTrace trace(kMethod);
-    ZQabsEventSemaphore* semaphore = nullptr;
+    std::shared_ptr<ZQabsEventSemaphore> semaphore;
     bool found = false;
     {
         Held held(*mutex);

@@ -45,7 +45,7 @@ public:
 
     // Appends an unfinished entry.
     void addStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName, const ZQSTRING& targetStepName,
-                 ZQabsEventSemaphore* eventSemaphore, ZQRC rc = ZQRC());
+                 std::shared_ptr<ZQabsEventSemaphore> eventSemaphore, ZQRC rc = ZQRC());
     // Removes the first entry with these three names, if any.
     void deleteStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName, const ZQSTRING& targetStepName,
                     ZQRC rc = ZQRC());
@@ -62,8 +62,9 @@ public:
     // 7601 reported, 0. At kernel trace level 5 the table is printed after.
     int getProcessStatus(const ZQSTRING& processName, ZQRC rc = ZQRC());
     // The event semaphore of the process's first entry; none: 7601
-    // reported, null.
-    ZQabsEventSemaphore* getEventSemaphore(const ZQSTRING& processName, ZQRC rc = ZQRC());
+    // reported, null. The caller shares it: a step's end may set it while
+    // the process job completes and lets go of its own.
+    std::shared_ptr<ZQabsEventSemaphore> getEventSemaphore(const ZQSTRING& processName, ZQRC rc = ZQRC());
     // Writes one line per entry at kernel trace level 1 or more:
     // "\tStep[<i>]: process name=...; source step name=...; target step
     // name=...; run status=<n>".

@@ -1,13 +1,15 @@
 #include "ZQProcessStep.h"
 
+#include <utility>
+
 #include "kerneltrace.h"
 
 ZQProcessStep::ZQProcessStep(const ZQSTRING& processName, const ZQSTRING& sourceStepName,
-                             const ZQSTRING& targetStepName, ZQabsEventSemaphore* eventSemaphore)
+                             const ZQSTRING& targetStepName, std::shared_ptr<ZQabsEventSemaphore> eventSemaphore)
     : processName(processName),
       sourceStepName(sourceStepName),
       targetStepName(targetStepName),
-      eventSemaphore(eventSemaphore) {
+      eventSemaphore(std::move(eventSemaphore)) {
     KernelTrace trace("ZQProcessStep::Constructor");
 }
 

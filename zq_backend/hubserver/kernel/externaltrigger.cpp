@@ -6,6 +6,7 @@
 
 #include "BusinessView.h"
 #include "ZQKernel.h"
+#include "UserFunction.h"
 #include "ZQUser.h"
 #include "commandcodes.h"
 #include "jobmakers.h"
@@ -67,7 +68,7 @@ std::unique_ptr<ZQabsJob> ZQKernel::CreateTriggeredJob(const ZQAddress& address,
             logQMDError(rc, kMethod, srvcode::kUserNotRead, ZQSTRING(), 0, {user, request.GetOriginQueueHost()});
             return nullptr;
         }
-        if (person.sync_canUserAccessFunction("UFOperations", rc) != 1) {
+        if (person.sync_canUserAccessFunction(kOperationsFunction, rc) != 1) {
             logRunTimeError(rc, kMethod, srvcode::kNotAuthorised, ZQSTRING(), 0);
             return nullptr;
         }

@@ -38,7 +38,8 @@ ZQCfgParm parmOf(const ZQConfigurationElement& row) {
 ZQRC setRow(const ZQCfgParm& parm, ComponentEnum component) {
     ZQSTRING name = parm.getCfgName();
     ZQRC held;
-    const bool text = ZQConfiguration::getIsString(component, name, held);
+    // A row that is not held answers all bits set: not a text row.
+    const bool text = ZQConfiguration::getIsString(component, name, held) == 1;
     if (!clientMayChange(component, name.toAscii(), text)) return ZQRC(srvcode::kNotAuthorised);
     ZQConfiguration* configuration = ZQConfiguration::getInstance();
     if (text) return configuration->setValueString(component, name, parm.getCfgValChar(), ZQSTRING());

@@ -21,7 +21,9 @@
 // a peer outside the allow-list, 7035 without a valid proof, 7207 without
 // the right); a refused registration is not answered either. Answers go to
 // the address the request came from, never to one that the request names.
-// Every request begins by ending the reads left open on the shared control
+// A request is answered 7239 while the server's connection to the control
+// database is lost (ControlLink), except the stop (a registration is not
+// answered). Every request begins by ending the reads left open on the shared control
 // connection (ControlWork::endOpenReads), so that it and the job it starts
 // read what was committed up to its arrival.
 #include <cstdlib>
@@ -53,6 +55,11 @@ constexpr std::size_t kJobMemoryProbe = 5000000;
 // replace an edition, populate a step, replace a step.
 constexpr int kCancelKinds[] = {jobkind::kPopulateEdition, jobkind::kReplaceEdition, jobkind::kPopulateTree,
                                  jobkind::kReplaceTree};
+
+// The stop works without the control database: a server whose database is
+// gone can still be stopped. Every other request reads it (a registration
+// too: its sender's proof).
+bool needsControlDatabase(int command) { return command != SHUTDOWN_KERNEL; }
 
 ZQSTRING commandText(int command) { return ZQSTRING::number(static_cast<long>(command)); }
 
@@ -111,12 +118,18 @@ ZQRC ZQKernel::HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     }
-    // Each request reads the control database as it stands now: what an
-    // earlier request or job read and left open would hide what clients and
-    // the logger committed since (SQLite's snapshot).
-    if (ZQRC fresh = ControlWork::endOpenReads(); fresh != 0 && kernelTraceLevel() > 3)
-        kernelTraceLine("ZQKernel::HandleMessage: the open reads could not be ended, rc = ", long{fresh.GetCode()});
-    rc = Dispatch(request, sender);
+    // A request that needs the control database is refused while its
+    // connection is lost; one that is lost just now is made again first.
+    if (needsControlDatabase(request.GetCommand()) && (rc = controlLink.ready()) != 0) {
+        answerRequest(request, sender, rc);
+    } else {
+        // Each request reads the control database as it stands now: what an
+        // earlier request or job read and left open would hide what clients and
+        // the logger committed since (SQLite's snapshot).
+        if (ZQRC fresh = ControlWork::endOpenReads(); fresh != 0 && kernelTraceLevel() > 3)
+            kernelTraceLine("ZQKernel::HandleMessage: the open reads could not be ended, rc = ", long{fresh.GetCode()});
+        rc = Dispatch(request, sender);
+    }
     if (ZQRC released = kernelMutex->Release(); released != 0)
         logRunTimeError(released, kHandle, srvcode::kMutexNotGivenBack, ZQSTRING(), 0, {ZQSTRING()});
     return rc;

@@ -10,6 +10,7 @@
 
 #include "ControlWork.h"
 #include "ZQKernel.h"
+#include "UserFunction.h"
 #include "ZQUser.h"
 #include "commandcodes.h"
 #include "kernelreport.h"
@@ -81,15 +82,15 @@ const char* requiredRight(int command, bool externalTrigger) {
     switch (command) {
     case SHUTDOWN_KERNEL:
     case UPDATE_CONFIG:
-        return kAdministrationRight;
+        return kAdministrationFunction;
     case REGISTER_CLIENT:
     case DEREGISTER_CLIENT:
         return nullptr;
     case CANCEL_BE:
     case TOGGLE_SCHEDULE_MODE:
-        return kOperationsRight;
+        return kOperationsFunction;
     default:
-        return externalTrigger ? nullptr : kOperationsRight;
+        return externalTrigger ? nullptr : kOperationsFunction;
     }
 }
 

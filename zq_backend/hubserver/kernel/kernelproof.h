@@ -36,10 +36,6 @@ struct ProvenSender {
     ZQSTRING userid;
 };
 
-// The user functions of the rights table.
-inline constexpr const char* kAdministrationRight = "UFAdministration";
-inline constexpr const char* kOperationsRight = "UFOperations";
-
 // Whether requests of the command need a proof.
 bool needsProof(int command);
 // The user function a warehouse user needs for the command; null for none.

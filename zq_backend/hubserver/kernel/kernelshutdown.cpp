@@ -38,6 +38,7 @@ ZQRC ZQKernel::Terminate() {
     // shutdown waits for its answer, and the logger for the stop event.
     ZQRC rc = ZQDispatcher::Instance()->Terminate(mainQueue);
     if (rc != 0) logKernelContext(rc, kTerminate, srvcode::kAgentsNotShutDown, ZQSTRING(), 0);
+    controlLink.stop();  // no reconnect outlives the kernel
     if (queueOpen) {
         RefuseWhileEnding(kQuietMs, kRefuseBoundMs);
         // The port closes first, then what came in meanwhile is answered.

@@ -256,7 +256,7 @@ void ZQabsTreeJob::tellProcessRun(int status, const ZQRC& result) const {
         kernelTraceLine("                                           Process Edition #: ", long{processStepEdition});
     }
     ZQProcessManager* table = ZQProcessManager::getInstance();
-    ZQabsEventSemaphore* event = table->getEventSemaphore(processName);
+    const std::shared_ptr<ZQabsEventSemaphore> event = table->getEventSemaphore(processName);
     table->setStepStatus(processName, stepNameOfId(parentId), name, status, result);
     if (event) (void)event->SetSignal();
 }

@@ -19,7 +19,7 @@
 struct ZQabsDependencyToBePopulated::ProcessContext {
     bool read = false;
     ZQSTRING processName;
-    ZQabsEventSemaphore* event = nullptr;
+    std::shared_ptr<ZQabsEventSemaphore> event;
 };
 
 namespace {

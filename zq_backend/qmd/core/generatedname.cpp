@@ -37,6 +37,12 @@ ZQRC checkGeneratedName(const ZQSTRING& name, const char* method) {
     return failure(kNameRefused, kObjectsModule, method, {name});
 }
 
+ZQRC checkGeneratedObjectName(const ZQSTRING& name, const char* method) {
+    const std::size_t dot = name.find(u'.');
+    if (dot != ZQSTRING::npos && isPlain(name.substr(0, dot)) && isPlain(name.substr(dot + 1))) return ZQRC();
+    return checkGeneratedName(name, method);
+}
+
 ZQRC generatedName(const ZQSTRING& name, const char* method, ZQSTRING& out) {
     if (isPlain(name) || isDelimited(name)) {
         out = name;

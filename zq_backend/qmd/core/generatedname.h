@@ -23,6 +23,10 @@ namespace qmd {
 // Success when name may stand in a generated statement as it is; 3122 with
 // method as the failure's method otherwise.
 ZQRC checkGeneratedName(const ZQSTRING& name, const char* method);
+// The same for the name of an object that may lie in a schema: a name as
+// above, or a schema and a name of two plain parts ("SAMPLTBC.SALESV"),
+// which an embedded store needs for a view of a table in an attached schema.
+ZQRC checkGeneratedObjectName(const ZQSTRING& name, const char* method);
 
 // The form in which name goes into a generated statement of a target's
 // DDL, into out: a plain or delimited name as it is, any other name in

@@ -23,6 +23,11 @@
 
 class SecurityGroup;
 
+// The rights that the server checks: to administer it (its shutdown, its
+// configuration, the security groups' own guard), and to run operations.
+inline constexpr const char* kAdministrationFunction = "UFAdministration";
+inline constexpr const char* kOperationsFunction = "UFOperations";
+
 class UserFunction : public DIRBase {
 public:
     UserFunction();

@@ -159,5 +159,5 @@ ZQRC ZQUser::retrieveByUserID(const ZQSTRING& in_userid) {
     rc = loadFirst(select, cursor, cols, found);
     if (rc != 0 || found) return rc;
     valid = 0;
-    return qmd::failure(qmd::kNotFound, kUserModule, "ZQUser::retrieveByUserID");
+    return qmd::failure(qmd::kNotFound, kUserModule, "ZQUser::retrieveByUserID", {kUserClass, in_userid});
 }

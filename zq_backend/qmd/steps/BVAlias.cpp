@@ -141,14 +141,14 @@ ZQSTRING BVAlias::getCreateStmt(ZQRC& rc) {
         rc = qmd::failure(qmd::kStepWithoutTarget, kModule, kMethod);
         return ZQSTRING();
     }
-    if (rc = qmd::checkGeneratedName(name, kMethod); rc != 0) return ZQSTRING();
+    if (rc = qmd::checkGeneratedObjectName(name, kMethod); rc != 0) return ZQSTRING();
     if (rc = checkQualified(target->getSchemaName(), target->getTableName(), kMethod); rc != 0)
         return ZQSTRING();
     return "CREATE VIEW " + name + " AS SELECT * FROM " + target->getName();
 }
 
 ZQSTRING BVAlias::getDropStmt(ZQRC& rc) {
-    if (ZQRC refused = qmd::checkGeneratedName(name, "BVAlias::getDropStmt"); refused != 0) {
+    if (ZQRC refused = qmd::checkGeneratedObjectName(name, "BVAlias::getDropStmt"); refused != 0) {
         rc = refused;
         return ZQSTRING();
     }

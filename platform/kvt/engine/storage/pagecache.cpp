@@ -272,6 +272,7 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
         }
     }
     if (!any) return;
+    while (!claimed[count - 1]) --count;  // read no further than the last frame taken
     std::vector<uint8_t*> data(count, nullptr);
     std::unique_ptr<bool[]> sound(new bool[count]());
     for (uint32_t i = 0; i < count; ++i)

@@ -1,7 +1,8 @@
 // Processes, signals and the exit list: programs started from an argument
-// block (no shell), their exit codes, the start-time check that keeps a
-// reused process id from being taken for the process, the interrupt signal,
-// the signal groups, and the exit list's one run, newest first.
+// block (no shell), their exit codes, children left to the layer to
+// collect, the start-time check that keeps a reused process id from being
+// taken for the process, the interrupt signal, the signal groups, and the
+// exit list's one run, newest first.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,6 +46,15 @@ int startPeer(const std::string& folder, const std::vector<std::string>& scenari
     int rc = sqloexec2(program.c_str(), b.c_str(), nullptr, flags, 255, &result, &pid, 0);
     EXPECT_EQ(result.exitCode, 0);
     return rc;
+}
+
+// The state letter of the process in proc(5) ('Z': ended, not yet
+// collected); 0 once it is gone.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+    const size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
 }
 
 ::testing::AssertionResult waitFor(const std::string& path) {
@@ -87,6 +99,28 @@ TEST_F(KvtProcTest, AnEndedChildIsMissingBeforeItIsWaitedForAndTheWaitStillHasIt
     SQLO_RESULTCODES result{-1, -1};
     ASSERT_EQ(sqlowchd(pid, &result), 0);
     EXPECT_EQ(result.exitCode, 4);
+}
+
+TEST_F(KvtProcTest, AChildLeftToTheLayerIsCollectedOnceItEndsAndIsNoLongerWaitedFor) {
+    // Collected by someone: no longer a child that waitpid finds.
+    const auto collected = [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD; };
+    SQLO_PROCESS_ID ended = 0, running = 0;
+    ASSERT_EQ(startPeer(folder_.path(), {"exit", "3"}, SQLO_EXEC_DETACHED, ended), 0);
+    ASSERT_EQ(startPeer(folder_.path(), {"sleep", "5000"}, SQLO_EXEC_DETACHED, running), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return processState(ended) == 'Z'; }, "the first child's end"));
+    EXPECT_EQ(kvtCollectLater(ended), 0);
+    EXPECT_TRUE(collected(ended)) << "one that has ended is collected at once";
+
+    EXPECT_EQ(kvtCollectLater(running), 0);
+    EXPECT_EQ(kvtCollectLater(running), SQLO_PROCESS_NOT_FOUND) << "left once";
+    EXPECT_EQ(sqlowchd(running, nullptr), SQLO_PROCESS_NOT_FOUND) << "the layer's now";
+    EXPECT_EQ(sqloqprc(running), 0) << "still known to run";
+    kill(running, SIGKILL);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return processState(running) == 'Z'; }, "the second child's end"));
+    EXPECT_EQ(sqlowchd(getppid(), nullptr), SQLO_PROCESS_NOT_FOUND);  // any process call of the layer
+    EXPECT_TRUE(collected(running)) << "the next process call collects it";
+    EXPECT_EQ(sqloqprc(running), SQLO_PROCESS_NOT_FOUND);
+    EXPECT_EQ(kvtCollectLater(getppid()), SQLO_PROCESS_NOT_FOUND) << "not a child of ours";
 }
 
 TEST_F(KvtProcTest, AWindowsPathWithExeRunsTheProgram) {

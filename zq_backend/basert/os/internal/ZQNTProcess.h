@@ -23,6 +23,7 @@ public:
     ZQRC TerminateProcess() override;
     int GetProcessId() const override;
     bool WaitForEnd(unsigned int milliseconds) override;
+    void WatchEnd(EndHandler handler) override;
 
     // The command line split into an argument vector (splitCommandLine).
     static std::vector<std::string> SplitCommandLine(const ZQSTRING& commandLine);

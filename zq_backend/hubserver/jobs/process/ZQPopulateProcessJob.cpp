@@ -149,7 +149,7 @@ int ZQPopulateProcessJob::startRootSteps(const std::vector<std::pair<ZQSTRING, i
         if (status != BusinessView::Production) continue;
         // Entered before the request goes: the step job records its end
         // against this entry, on a thread of its own, at any time after.
-        table->addStep(processKey, ZQSTRING(), stepName, completionEvent.get());
+        table->addStep(processKey, ZQSTRING(), stepName, completionEvent);
         if (ZQRC sent = PopulateRootStep(stepName); sent != 0) {
             table->deleteStep(processKey, ZQSTRING(), stepName);
             sendFailure = sent;

@@ -101,7 +101,8 @@ private:
     // Whether the server shuts down, so that the wait must end.
     static bool serverEnding();
 
-    std::unique_ptr<ZQabsEventSemaphore> completionEvent;
+    // Shared with the process table's entries and the step ends that set it.
+    std::shared_ptr<ZQabsEventSemaphore> completionEvent;
     std::unique_ptr<ZQabsMutexSemaphore> jobLock;
     ZQSTRING processKey;
     std::unique_ptr<Process> process;

@@ -183,7 +183,7 @@ bool ProcessRunDatabase::jobsEnded() {
 
 void ProcessRunDatabase::endStep(const char* process, const char* step, int status) {
     ZQProcessManager* table = ZQProcessManager::getInstance();
-    ZQabsEventSemaphore* event = table->getEventSemaphore(process);
+    const std::shared_ptr<ZQabsEventSemaphore> event = table->getEventSemaphore(process);
     ASSERT_NE(event, nullptr) << "no entry of process " << process;
     table->setStepStatus(process, ZQSTRING(), step, status);
     ASSERT_EQ(event->SetSignal(), 0);

@@ -113,6 +113,8 @@ TEST_F(KernelConfigCommands, AFailingRecordEndsTheUpdate) {
     EXPECT_EQ(stored("RTK", "TRACELVL"), "0") << "the third untouched";
     ZQRC held;
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_RTK, "TRACELVL", held), 0);
+    EXPECT_EQ(ZQConfiguration::getValueInt(COMP_RTK, "NOSUCHROW", held), 1) << "an integer row in memory";
+    EXPECT_EQ(held, 0);
 }
 
 TEST_F(KernelConfigCommands, ARecordRefusedInMemoryIsReportedOnce) {

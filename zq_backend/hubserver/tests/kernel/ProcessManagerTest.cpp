@@ -117,12 +117,12 @@ TEST_F(ProcessManager, RemovalsTakeTheirEntriesAndLeaveTheOthersInOrder) {
 }
 
 TEST_F(ProcessManager, TheEventSemaphoreIsTheFirstEntrysOfTheProcess) {
-    std::unique_ptr<ZQabsEventSemaphore> p(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
-    std::unique_ptr<ZQabsEventSemaphore> q(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
-    table().addStep("Q", "", "A", q.get());
-    table().addStep("P", "", "A", p.get());
-    table().addStep("P", "A", "B", q.get());
-    EXPECT_EQ(table().getEventSemaphore("P"), p.get());
+    const std::shared_ptr<ZQabsEventSemaphore> p(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
+    const std::shared_ptr<ZQabsEventSemaphore> q(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
+    table().addStep("Q", "", "A", q);
+    table().addStep("P", "", "A", p);
+    table().addStep("P", "A", "B", q);
+    EXPECT_EQ(table().getEventSemaphore("P"), p);
     EXPECT_THAT(reported(), IsEmpty());
 
     table().deleteProcessSteps("P");

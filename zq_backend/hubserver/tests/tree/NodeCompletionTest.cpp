@@ -265,7 +265,7 @@ protected:
                              .getEditionNumber();
         event.reset(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
         source = &stored("SOURCE");
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"A", event.get());
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"A", event);
     }
     // The root A of the process run, started by SOURCE, with the cascades.
     ZQCompositeDependencyToBePopulated& startedRoot(std::vector<ZQCascade> cascades) {
@@ -278,7 +278,7 @@ protected:
 
     std::unique_ptr<Process> process_, other_;
     int processEdition = 0;
-    std::unique_ptr<ZQabsEventSemaphore> event;
+    std::shared_ptr<ZQabsEventSemaphore> event;
     BusinessView* source = nullptr;
 };
 
@@ -301,7 +301,7 @@ TEST_F(CompositeNodeInProcess, TheStepsEndGoesIntoTheProcessTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ZQProcessManager::getInstance()->deleteProcessSteps(u"PROC");
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"A", event.get());
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"A", event);
         ASSERT_EQ(event->ResetSignal(), 0);
         auto& a = startedRoot({ZQCascade(ZQSTRING(c.cascaded), c.code == 0 ? Node::kCascadeOnSuccess
                                                                            : Node::kCascadeOnFailure, 0)});

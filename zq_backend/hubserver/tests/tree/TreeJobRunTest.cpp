@@ -682,7 +682,7 @@ protected:
         source_ = CommandDatabase::step("SOURCE");
         ASSERT_EQ(db.connection().commit(), 0);
         event.reset(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event.get());
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event);
         ASSERT_EQ(event->ResetSignal(), 0);
     }
     void TearDown() override {
@@ -702,7 +702,7 @@ protected:
     std::unique_ptr<Process> process_;
     std::unique_ptr<BusinessView> source_;
     int processEdition = 0;
-    std::unique_ptr<ZQabsEventSemaphore> event;
+    std::shared_ptr<ZQabsEventSemaphore> event;
 };
 
 TEST_F(TreeJobRunInProcess, AConflictWithoutRetriesReleasesTheProcessStep) {
@@ -765,7 +765,7 @@ TEST_F(TreeJobRunInProcess, ARetriedAttemptKeepsTheProcessStepOpenUntilTheJobEnd
         const std::vector<int> reported = reportedSince();
         EXPECT_EQ(std::count(reported.begin(), reported.end(), 7600), 0) << "the step's entry was open when told";
         ZQProcessManager::getInstance()->deleteProcessSteps(u"PROC");
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event.get());
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event);
         ASSERT_EQ(event->ResetSignal(), 0);
     }
 }

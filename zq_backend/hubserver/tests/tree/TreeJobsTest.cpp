@@ -231,8 +231,8 @@ protected:
         event.reset(ZQabsFactory::Instance()->CreateEventSemaphore(ZQSTRING()));
         // The entry of another source comes first: only the source that the
         // parent id names may take the status.
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"OTHER", u"LOAD", event.get());
-        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event.get());
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"OTHER", u"LOAD", event);
+        ZQProcessManager::getInstance()->addStep(u"PROC", u"SOURCE", u"LOAD", event);
         ASSERT_EQ(event->ResetSignal(), 0);
     }
     void TearDown() override {
@@ -251,7 +251,7 @@ protected:
     std::unique_ptr<Process> process_;
     std::unique_ptr<BusinessView> source_;
     int processEdition = 0;
-    std::unique_ptr<ZQabsEventSemaphore> event;
+    std::shared_ptr<ZQabsEventSemaphore> event;
 };
 
 TEST_F(PopulateTreeJobInProcess, AStepInDevelopmentFailsItsEditionAndTellsTheWaitingProcess) {

@@ -23,4 +23,14 @@ TEST_F(ReliabilityMendsUserIds, ALookUpThatCouldAliasAStoredUserIdIsRefused) {
     }
 }
 
+// An unknown user id is 3142 with its tokens: the class and the id asked for.
+TEST_F(ReliabilityMendsUserIds, AnUnknownUserIdIsNotFoundWithTheIdInItsTokens) {
+    auto anna = user("anna");
+    ZQUser other;
+    const ZQRC rc = other.retrieveByUserID(u"nobody");
+    EXPECT_EQ(rc, qmd::kNotFound);
+    EXPECT_EQ(rc.token(0), ZQSTRING("ZQUser"));
+    EXPECT_EQ(rc.token(1), ZQSTRING("nobody"));
+}
+
 }  // namespace

@@ -75,7 +75,10 @@ TEST_F(BVAliasObject, NamesThatCouldAddAStatementGiveNoText) {
         int code;
     };
     for (const Case& c : {Case{"V; DROP TABLE X", qmd::kNameRefused}, Case{"", qmd::kNameRefused},
-                          Case{"\"quoted \"\"V\"\"\"", 0}}) {
+                          Case{"\"quoted \"\"V\"\"\"", 0}, Case{"SAMPLTBC.SALESV", 0},
+                          Case{"A.B.C", qmd::kNameRefused}, Case{"A.", qmd::kNameRefused},
+                          Case{".V", qmd::kNameRefused}, Case{"A.V; DROP TABLE X", qmd::kNameRefused},
+                          Case{"A .V", qmd::kNameRefused}}) {
         BVAlias probe;
         ASSERT_EQ(probe.setName(c.alias), 0);
         ZQRC rc;
