@@ -1,0 +1,62 @@
+// CREATE TABLE and DROP TABLE.
+#include "tablemodel.h"
+
+namespace kvt::sqlfront {
+
+namespace {
+
+using Id = CatalogTableId;
+
+// LIKE: the source's columns, with their defaults and identity only when
+// the copy options ask for them; no constraints.
+std::vector<ColumnDefinition> likeColumns(Executor& ex, const CreateTable& s) {
+    const std::string schema = ex.schemaOf(s.likeTable);
+    ex.requireTable(schema, s.likeTable.name);
+    std::vector<ColumnDefinition> columns = loadTable(ex, schema, s.likeTable.name).columns;
+    for (ColumnDefinition& c : columns) {
+        if (!s.copyOptions.includingColumnDefaults.value_or(false)) c.options.defaultValue.reset();
+        const bool identity = c.options.generated && c.options.generated->identity;
+        if (identity && !s.copyOptions.includingIdentity.value_or(false)) c.options.generated.reset();
+        if (c.options.generated && !c.options.generated->identity) c.options.generated.reset();
+    }
+    return columns;
+}
+
+// The foreign keys of other tables whose parent is this table.
+std::vector<std::pair<std::string, std::string>> childrenOf(Executor& ex, const std::string& schema,
+                                                            const std::string& name) {
+    constexpr std::string_view kColumns[] = {"TABSCHEMA", "TABNAME", "CONSTNAME"};
+    std::vector<std::pair<std::string, std::string>> children;
+    for (const StoreRow& r :
+         ex.catalog().select(Id::CATALOG_REFERENCES, kColumns, {{"REFTABSCHEMA", schema}, {"REFTABNAME", name}}))
+        if (textOf(r[0]) != schema || textOf(r[1]) != name) children.emplace_back(textOf(r[0]) + "." + textOf(r[1]), textOf(r[2]));
+    return children;
+}
+
+}  // namespace
+
+void createTable(Executor& ex, const CreateTable& s) {
+    if (s.form == TableForm::Typed) notSupported("CREATE TABLE ... OF", ex.dialect().storeName());
+    const std::string schema = ex.schemaOf(s.table);
+    ex.requireUserSchema(schema);
+    std::vector<ColumnDefinition> columns = s.form == TableForm::Like ? likeColumns(ex, s) : s.columns;
+    ex.ensureSchema(schema);
+    ex.requireNewTableName(schema, s.table.name);
+    const PlannedTable table = planTable(ex, schema, s.table.name, std::move(columns), s.constraints, s.options);
+    ex.backend(tableDdl(ex, table));
+    recordTable(ex, table);
+}
+
+void dropTable(Executor& ex, const ObjectName& name) {
+    const std::string schema = ex.schemaOf(name);
+    ex.requireUserSchema(schema);
+    const TableRow table = ex.requireTable(schema, name.name);
+    if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "TABLE"});
+    // The engine drops the foreign keys that name the table as their parent.
+    for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
+        notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
+    ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
+    forgetTable(ex, schema, name.name);
+}
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,126 @@
+// Inside the SQL store's executor: the state of one statement's run (the
+// session, the dialect, the catalog, the files it made) and the helpers
+// that the statement families share. Each family lives in its own exec*.cpp
+// and is entered through the functions at the end. Every failing step
+// throws Refusal (storerefusal.h); the entry (storeexecutor.cpp) rolls the
+// statement back and undoes its files.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogrows.h"
+#include "ddlast.h"
+#include "storedialect.h"
+#include "storeexecutor.h"
+#include "storerefusal.h"
+
+namespace kvt::sqlfront {
+
+// Who the store itself is, as DEFINER and OWNER of what it makes by itself.
+inline constexpr const char* kStoreDefiner = "SYSJQZ";
+
+// A table's, view's or alias's row of SYSCAT.TABLES.
+struct TableRow {
+    std::string schema;
+    std::string name;
+    char type = 'T';
+    char status = 'N';
+    int64_t tableSpaceId = 0;
+    int64_t tableId = 0;
+    int64_t columns = 0;
+    std::string tableSpace;
+};
+
+// A table space's row of SYSCAT.TABLESPACES.
+struct TableSpaceRow {
+    std::string name;
+    int64_t id = 0;
+    char managedBy = 'S';  // TBSPACETYPE
+    char dataType = 'A';
+    int64_t pageSize = 4096;
+    int64_t extentSize = 32;
+    int64_t bufferPoolId = 1;
+    std::string definer;
+};
+
+class Executor {
+public:
+    Executor(const StoreContext& context, bool storeItself = false);
+
+    StoreSession& session() { return m_session; }
+    StoreFiles& files() { return m_files; }
+    const StoreDialect& dialect() const { return m_dialect; }
+    CatalogRows& catalog() { return m_catalog; }
+    bool onSqlite() const { return m_dialect.kind() == StoreKind::SQLite; }
+
+    // The DEFINER of what this statement makes: the authorization id, or
+    // SYSJQZ while the store makes its own catalog.
+    const std::string& definer() const { return m_storeItself ? m_store : m_authorizationId; }
+    const std::string& authorizationId() const { return m_authorizationId; }
+
+    // The schema of a name: as given, else the default schema.
+    std::string schemaOf(const ObjectName& name) const;
+    // The statement may not make or change objects in a catalog schema.
+    void requireUserSchema(const std::string& schema) const;
+    // Makes a schema that a new object names and that does not exist yet,
+    // as the engine makes schemas implicitly (owner SYSJQZ); on SQLite its
+    // file attached first.
+    void ensureSchema(const std::string& schema);
+    // Makes a schema: the back end's (SQLite: its file), its catalog row.
+    void makeSchema(const std::string& schema, const std::string& owner, const std::string& definer);
+
+    std::optional<TableRow> table(const std::string& schema, const std::string& name);
+    // The table, view or alias, else -204.
+    TableRow requireTable(const std::string& schema, const std::string& name);
+    // A name for a new table or view: -601 when one of its schema has it,
+    // or one whose back-end name it meets.
+    void requireNewTableName(const std::string& schema, const std::string& name);
+
+    std::optional<TableSpaceRow> tableSpace(const std::string& name);
+    TableSpaceRow requireTableSpace(const std::string& name);
+
+    // Runs back-end DDL that the executor wrote.
+    void backend(const std::string& sql);
+
+    // A step to undo when the statement fails (files it made), run in
+    // reverse after the rollback.
+    void onFailure(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+    void undo();
+    // A step for after the statement has committed (what SQLite does only
+    // outside a transaction).
+    void onSuccess(std::function<void()> step) { m_done.push_back(std::move(step)); }
+    void committed();
+
+    // The name of an object the engine names itself (a constraint, an
+    // index of a key): SQL and the time of making, unique within the run.
+    std::string generatedName();
+
+private:
+    StoreSession& m_session;
+    StoreFiles& m_files;
+    const StoreDialect& m_dialect;
+    CatalogRows m_catalog;
+    std::string m_authorizationId;
+    const std::string m_store = kStoreDefiner;
+    bool m_storeItself;
+    std::vector<std::function<void()>> m_undo;
+    std::vector<std::function<void()>> m_done;
+    int m_generated = 0;
+};
+
+// The statement families.
+void createTable(Executor& ex, const CreateTable& s);
+void dropTable(Executor& ex, const ObjectName& name);
+void createSchema(Executor& ex, const CreateSchema& s);
+void dropSchema(Executor& ex, const std::string& name);
+void commentOn(Executor& ex, const CommentOn& s);
+
+void createTableSpace(Executor& ex, const CreateTableSpace& s);
+// Makes a group's containers for the table space and their rows.
+void addContainers(Executor& ex, int64_t tableSpaceId, bool managedByDatabase, int64_t pageSize, int64_t extentSize,
+                   const ContainerGroup& group);
+
+}  // namespace kvt::sqlfront
