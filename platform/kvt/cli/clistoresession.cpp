@@ -130,6 +130,57 @@ StoreOutcome runOn(SQLHDBC dbc, std::string_view sql, std::span<const StoreValue
     return {};
 }
 
+// The engine's type of a described column of the back end (its longest
+// lengths kept: a longer varying text is a large object).
+sqlfront::StoreColumn describedColumn(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits,
+                                      SQLSMALLINT nullable) {
+    constexpr int64_t kMaxVarchar = 32672, kMaxChar = 254, kMaxPrecision = 31;
+    sqlfront::StoreColumn c;
+    c.name = std::move(name);
+    c.nullable = nullable != SQL_NO_NULLS;
+    const auto length = static_cast<int64_t>(std::min<SQLULEN>(size, SQLULEN{2147483647}));
+    const auto text = [&](int32_t fixed, bool bits) {
+        c.forBitData = bits;
+        c.length = std::max<int64_t>(length, 1);
+        c.valueType = fixed == SQLV_TYPE_CHAR && c.length <= kMaxChar ? SQLV_TYPE_CHAR : SQLV_TYPE_VARCHAR;
+        if (c.length > kMaxVarchar) c.valueType = bits ? SQLV_TYPE_BLOB : SQLV_TYPE_CLOB;
+    };
+    switch (type) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT: c.valueType = SQLV_TYPE_SMALLINT; break;
+        case SQL_INTEGER: c.valueType = SQLV_TYPE_INTEGER; break;
+        case SQL_BIGINT: c.valueType = SQLV_TYPE_BIGINT; break;
+        case SQL_REAL: c.valueType = SQLV_TYPE_REAL; break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE: c.valueType = SQLV_TYPE_DOUBLE; break;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            c.valueType = SQLV_TYPE_DECIMAL;
+            c.length = std::clamp<int64_t>(length, 1, kMaxPrecision);
+            c.scale = std::clamp<int32_t>(digits, 0, static_cast<int32_t>(c.length));
+            break;
+        case SQL_TYPE_DATE: c.valueType = SQLV_TYPE_DATE; break;
+        case SQL_TYPE_TIME: c.valueType = SQLV_TYPE_TIME; break;
+        case SQL_TYPE_TIMESTAMP: c.valueType = SQLV_TYPE_TIMESTAMP; break;
+        case SQL_CHAR:
+        case SQL_WCHAR: text(SQLV_TYPE_CHAR, false); break;
+        case SQL_BINARY:
+        case SQL_VARBINARY: text(SQLV_TYPE_VARCHAR, true); break;
+        case SQL_LONGVARBINARY:
+            c.valueType = SQLV_TYPE_BLOB;
+            c.length = std::max<int64_t>(length, 1);
+            break;
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR:
+            c.valueType = SQLV_TYPE_CLOB;
+            c.length = std::max<int64_t>(length, 1);
+            break;
+        default: text(SQLV_TYPE_VARCHAR, false); break;
+    }
+    return c;
+}
+
 std::string upperCased(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -193,6 +244,26 @@ StoreOutcome CliStoreSession::execute(std::string_view sql, std::span<const Stor
 StoreOutcome CliStoreSession::query(std::string_view sql, std::span<const StoreValue> parameters,
                                     sqlfront::StoreRows& rows) {
     return runOn(m_dbc, sql, parameters, &rows);
+}
+
+StoreOutcome CliStoreSession::describe(std::string_view sql, std::vector<sqlfront::StoreColumn>& columns) {
+    Statement stmt(m_dbc);
+    if (!stmt.allocated()) return failureOf(SQL_HANDLE_DBC, m_dbc);
+    const std::string text(sql);
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLPrepare(stmt.handle(), chars(text), SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(stmt.handle(), &count)))
+        return failureOf(SQL_HANDLE_STMT, stmt.handle());
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(stmt.handle(), c, name, sizeof name, &nameLength, &type, &size, &digits,
+                                          &nullable)))
+            return failureOf(SQL_HANDLE_STMT, stmt.handle());
+        columns.push_back(describedColumn(reinterpret_cast<const char*>(name), type, size, digits, nullable));
+    }
+    return {};
 }
 
 bool CliStoreSession::inUnitOfWork() {

@@ -23,6 +23,7 @@ public:
     sqlfront::StoreOutcome execute(std::string_view sql, std::span<const sqlfront::StoreValue> parameters) override;
     sqlfront::StoreOutcome query(std::string_view sql, std::span<const sqlfront::StoreValue> parameters,
                                  sqlfront::StoreRows& rows) override;
+    sqlfront::StoreOutcome describe(std::string_view sql, std::vector<sqlfront::StoreColumn>& columns) override;
     bool inUnitOfWork() override;
     sqlfront::StoreOutcome begin() override;
     sqlfront::StoreOutcome commit() override;

@@ -79,6 +79,12 @@ void commentOn(Executor& ex, const CommentOn& s) {
                           s.comment);
             return;
         }
+        case ObjectKind::Index: {
+            const Named n = named(ex, s.names, 1);
+            setRemarks(ex, Id::CATALOG_INDEXES, {{"INDSCHEMA", n.schema}, {"INDNAME", n.parts[0]}}, s.comment,
+                       n.schema + "." + n.parts[0], "INDEX");
+            return;
+        }
         case ObjectKind::TableSpace:
             setRemarks(ex, Id::CATALOG_TABLESPACES, {{"TBSPACE", s.names[0]}}, s.comment, s.names[0], "TABLESPACE");
             return;

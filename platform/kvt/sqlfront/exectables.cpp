@@ -55,6 +55,7 @@ void dropTable(Executor& ex, const ObjectName& name) {
     // The engine drops the foreign keys that name the table as their parent.
     for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
         notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
+    makeViewsInoperative(ex, schema, name.name);
     ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
     forgetTable(ex, schema, name.name);
 }

@@ -56,6 +56,10 @@ public:
     CatalogRows& catalog() { return m_catalog; }
     bool onSqlite() const { return m_dialect.kind() == StoreKind::SQLite; }
 
+    // The statement's whole text, as the catalog keeps a view's.
+    void setText(std::string_view text) { m_text = text; }
+    std::string_view text() const { return m_text; }
+
     // The DEFINER of what this statement makes: the authorization id, or
     // SYSJQZ while the store makes its own catalog.
     const std::string& definer() const { return m_storeItself ? m_store : m_authorizationId; }
@@ -104,6 +108,7 @@ private:
     const StoreDialect& m_dialect;
     CatalogRows m_catalog;
     std::string m_authorizationId;
+    std::string_view m_text;
     const std::string m_store = kStoreDefiner;
     bool m_storeItself;
     std::vector<std::function<void()>> m_undo;
@@ -117,6 +122,16 @@ void dropTable(Executor& ex, const ObjectName& name);
 void createSchema(Executor& ex, const CreateSchema& s);
 void dropSchema(Executor& ex, const std::string& name);
 void commentOn(Executor& ex, const CommentOn& s);
+
+void createView(Executor& ex, const CreateView& s);
+void dropView(Executor& ex, const ObjectName& name);
+// The views that read the table or view (and those that read them): dropped
+// on the back end and kept in the catalog as inoperative (VALID 'X'), their
+// text kept, as the engine keeps them.
+void makeViewsInoperative(Executor& ex, const std::string& schema, const std::string& name);
+
+void createIndex(Executor& ex, const CreateIndex& s);
+void dropIndex(Executor& ex, const ObjectName& name);
 
 void createTableSpace(Executor& ex, const CreateTableSpace& s);
 // Makes a group's containers for the table space and their rows.

@@ -172,6 +172,12 @@ public:
                ") <= " + std::to_string(c.type.length) + ")";
     }
     bool foreignKeysAcrossSchemas() const override { return false; }
+    // SQLite names the index's file and the table within it.
+    std::string createIndex(bool unique, std::string_view schema, std::string_view index, std::string_view table,
+                            const std::string& keys, const std::string&) const override {
+        return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + name(schema) + "." + quoted(index) +
+               " ON " + name(table) + " " + keys;
+    }
     std::string stringConstant(std::string_view characters) const override { return standardString(characters); }
 
 protected:
@@ -255,6 +261,12 @@ public:
     bool identityIsKey() const override { return false; }
     std::string lengthCheck(const ColumnDefinition&) const override { return ""; }
     bool foreignKeysAcrossSchemas() const override { return true; }
+    // PostgreSQL puts an index in its table's schema.
+    std::string createIndex(bool unique, std::string_view schema, std::string_view index, std::string_view table,
+                            const std::string& keys, const std::string& include) const override {
+        return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index) + " ON " +
+               this->table(schema, table) + " " + keys + (include.empty() ? "" : " INCLUDE " + include);
+    }
     std::string stringConstant(std::string_view characters) const override { return escapeString(characters); }
 
 protected:

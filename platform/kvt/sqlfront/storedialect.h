@@ -72,6 +72,14 @@ public:
     // schema.
     virtual bool foreignKeysAcrossSchemas() const = 0;
 
+    // The back end's CREATE INDEX of back-end index `index` in the table's
+    // schema, its key and include lists written ("(...)"; include empty
+    // when there is none). A store that has no include columns makes the
+    // index of the key alone: they change no result, only how it is found.
+    virtual std::string createIndex(bool unique, std::string_view schema, std::string_view index,
+                                    std::string_view table, const std::string& keys,
+                                    const std::string& include) const = 0;
+
 protected:
     virtual std::string literal(const Expr& e) const = 0;
     virtual std::string specialRegister(SpecialRegister r) const = 0;

@@ -35,6 +35,8 @@ void drop(Executor& ex, const Drop& d) {
     for (const ObjectName& n : d.names) {
         switch (d.kind) {
             case ObjectKind::Table: dropTable(ex, n); break;
+            case ObjectKind::View: dropView(ex, n); break;
+            case ObjectKind::Index: dropIndex(ex, n); break;
             case ObjectKind::Schema: dropSchema(ex, n.name); break;
             default: notSupported("DROP of this kind of object", ex.dialect().storeName());
         }
@@ -46,6 +48,8 @@ void run(Executor& ex, const Statement& statement) {
     std::visit(Overloaded{
                    [&](const CreateTable& s) { createTable(ex, s); },
                    [&](const CreateSchema& s) { createSchema(ex, s); },
+                   [&](const CreateView& s) { createView(ex, s); },
+                   [&](const CreateIndex& s) { createIndex(ex, s); },
                    [&](const CreateTableSpace& s) { createTableSpace(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
@@ -250,6 +254,7 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
     ParseResult parsed = parseStatement(text);
     if (!parsed) return parseFailure(parsed.error);
     Executor ex(context);
+    ex.setText(text);
     return inOneUnit(ex, [&] { run(ex, *parsed.statement); });
 }
 

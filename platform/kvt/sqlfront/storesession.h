@@ -45,6 +45,17 @@ struct StoreOutcome {
 
 enum class StoreKind : uint8_t { SQLite, PostgreSQL };
 
+// A column of a query's result as the back end describes it, in the
+// engine's terms (the value types of tables/valuetypes.def).
+struct StoreColumn {
+    std::string name;       // the back end's label
+    int32_t valueType = 0;  // SQLV_TYPE_*
+    int64_t length = 0;     // characters, bytes or precision, as the type takes it
+    int32_t scale = 0;
+    bool nullable = true;
+    bool forBitData = false;
+};
+
 class StoreSession {
 public:
     virtual ~StoreSession() = default;
@@ -54,6 +65,9 @@ public:
     virtual StoreOutcome execute(std::string_view sql, std::span<const StoreValue> parameters = {}) = 0;
     // The same for a query: every row, every column as text.
     virtual StoreOutcome query(std::string_view sql, std::span<const StoreValue> parameters, StoreRows& rows) = 0;
+
+    // The columns of a query's result, described without fetching a row.
+    virtual StoreOutcome describe(std::string_view sql, std::vector<StoreColumn>& columns) = 0;
 
     // Whether the caller's unit of work is open (automatic commit off): the
     // executor then works under a savepoint, else in a transaction of its own.

@@ -235,6 +235,26 @@ std::string defaultText(const ColumnDefinition& c) {
     return toCanonicalText(d.value ? *d.value : StoreDialect::typeDefault(c.type));
 }
 
+void recordColumns(Executor& ex, const PlannedTable& t) {
+    for (size_t i = 0; i < t.columns.size(); ++i) recordColumn(ex, t, t.columns[i], static_cast<int>(i));
+}
+
+void recordOwnerPrivileges(Executor& ex, const std::string& schema, const std::string& name) {
+    ex.catalog().insert(Id::CATALOG_TABAUTH, {{"GRANTOR", std::string(kStoreDefiner)},
+                                         {"GRANTEE", ex.definer()},
+                                         {"GRANTEETYPE", std::string("U")},
+                                         {"TABSCHEMA", schema},
+                                         {"TABNAME", name},
+                                         {"CONTROLAUTH", std::string("Y")},
+                                         {"ALTERAUTH", std::string("G")},
+                                         {"DELETEAUTH", std::string("G")},
+                                         {"INDEXAUTH", std::string("G")},
+                                         {"INSERTAUTH", std::string("G")},
+                                         {"SELECTAUTH", std::string("G")},
+                                         {"REFAUTH", std::string("G")},
+                                         {"UPDATEAUTH", std::string("G")}});
+}
+
 void recordTable(Executor& ex, const PlannedTable& t) {
     CatalogRows& catalog = ex.catalog();
     const int64_t tableId = catalog.next(Id::CATALOG_TABLES, "TABLEID", {{"TBSPACEID", t.tableSpace.id}}, 2);
@@ -270,7 +290,7 @@ void recordTable(Executor& ex, const PlannedTable& t) {
                     {"VOLATILE", std::string(" ")},
                     {"ACCESS_MODE", std::string("F")},
                     {"REMARKS", orNull(t.remarks)}});
-    for (size_t i = 0; i < t.columns.size(); ++i) recordColumn(ex, t, t.columns[i], static_cast<int>(i));
+    recordColumns(ex, t);
     // The primary key's index is the table's first (KEYINDEXID 1).
     int64_t indexId = 1;
     std::vector<const PlannedConstraint*> ordered;
@@ -278,19 +298,7 @@ void recordTable(Executor& ex, const PlannedTable& t) {
     std::stable_partition(ordered.begin(), ordered.end(),
                           [](const PlannedConstraint* c) { return c->constraint.kind == ConstraintKind::PrimaryKey; });
     for (const PlannedConstraint* c : ordered) recordConstraint(ex, t, *c, indexId);
-    catalog.insert(Id::CATALOG_TABAUTH, {{"GRANTOR", std::string(kStoreDefiner)},
-                                         {"GRANTEE", ex.definer()},
-                                         {"GRANTEETYPE", std::string("U")},
-                                         {"TABSCHEMA", t.schema},
-                                         {"TABNAME", t.name},
-                                         {"CONTROLAUTH", std::string("Y")},
-                                         {"ALTERAUTH", std::string("G")},
-                                         {"DELETEAUTH", std::string("G")},
-                                         {"INDEXAUTH", std::string("G")},
-                                         {"INSERTAUTH", std::string("G")},
-                                         {"SELECTAUTH", std::string("G")},
-                                         {"REFAUTH", std::string("G")},
-                                         {"UPDATEAUTH", std::string("G")}});
+    recordOwnerPrivileges(ex, t.schema, t.name);
 }
 
 void forgetTable(Executor& ex, const std::string& schema, const std::string& name) {

@@ -49,6 +49,11 @@ std::string constraintName(const std::string& schema, const std::string& table, 
 // The catalog rows of a new table: TABLES, COLUMNS, the constraint tables,
 // the indexes of its keys and the creator's TABAUTH row.
 void recordTable(Executor& ex, const PlannedTable& table);
+// Its COLUMNS rows alone (a view's columns too).
+void recordColumns(Executor& ex, const PlannedTable& table);
+// The TABAUTH row of the table's or view's maker: control and every
+// privilege with the grant option.
+void recordOwnerPrivileges(Executor& ex, const std::string& schema, const std::string& name);
 // Removes every catalog row that names the table (its constraints,
 // indexes, privileges, triggers), not the views over it.
 void forgetTable(Executor& ex, const std::string& schema, const std::string& name);

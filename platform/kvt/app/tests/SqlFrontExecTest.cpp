@@ -1,0 +1,260 @@
+// The SQL store's executor as a client meets it through libkvtcli.so, on
+// SQLite and on PostgreSQL: the engine's DDL makes the back end's objects
+// and their SYSCAT rows together, client DML passes unchanged, and what
+// the store refuses leaves the catalog, the back end and the unit of work
+// as they were.
+#include <filesystem>
+
+#include "SqlStoreTesting.h"
+#include "kvtnumbers.h"
+
+namespace {
+
+using namespace kvtstoretest;
+namespace fs = std::filesystem;
+
+class SqlFrontExec : public StoreDatabase {
+protected:
+    // Every catalog row that a user's statement can make, counted: what a
+    // refused statement must leave as it found.
+    std::string catalogCounts() {
+        std::string out;
+        for (const char* table : {"TABLES", "COLUMNS", "VIEWS", "VIEWDEP", "TABCONST", "INDEXES", "INDEXCOLUSE",
+                                  "SCHEMATA", "TABAUTH", "TABLESPACES", "CONTAINERS"})
+            out += std::string(table) + "=" + joined(m_session.rows(std::string("SELECT COUNT(*) FROM SYSCAT.") + table)) + " ";
+        return out;
+    }
+};
+
+TEST_F(SqlFrontExec, CreateTableMakesTheBackendTableAndItsCatalogRows) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) WITH DEFAULT 'x', "
+                            "AMOUNT DECIMAL(9,2), NOTE CLOB(1M) NOT LOGGED) IN USERSPACE1 DATA CAPTURE CHANGES"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(backendObjects("ADM"), backendName("T1") + ":T");
+    const std::string me = joined(m_session.rows("SELECT GRANTEE FROM SYSCAT.DBAUTH"));
+    EXPECT_EQ(m_session.rows("SELECT TABSCHEMA, TABNAME, TYPE, STATUS, TBSPACE, TBSPACEID, COLCOUNT, KEYCOLUMNS, "
+                             "DATACAPTURE, DEFINER FROM SYSCAT.TABLES WHERE TABSCHEMA = 'ADM'"),
+              "ADM|T1|T|N|USERSPACE1|2|4|1|Y|" + me + "\n");
+    EXPECT_EQ(m_session.rows("SELECT COLNAME, COLNO, TYPENAME, LENGTH, SCALE, NULLS, KEYSEQ, \"DEFAULT\", LOGGED "
+                             "FROM SYSCAT.COLUMNS WHERE TABSCHEMA = 'ADM' AND TABNAME = 'T1' ORDER BY COLNO"),
+              "ID|0|INTEGER|4|0|N|1|-| \n"
+              "NAME|1|VARCHAR|20|0|Y|-|'x'| \n"
+              "AMOUNT|2|DECIMAL|9|2|Y|-|-| \n"
+              "NOTE|3|CLOB|1048576|0|Y|-|-|N\n");
+    EXPECT_EQ(m_session.rows("SELECT TYPE FROM SYSCAT.TABCONST WHERE TABSCHEMA = 'ADM' AND TABNAME = 'T1'"), "P\n");
+    // Client DML reaches the table unchanged, its default applied.
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T1 (ID, AMOUNT) VALUES (1, 12.5)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT ID, NAME FROM ADM.T1"), "1|x\n");
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T1 (ID) VALUES (1)"), -803);
+
+    ASSERT_EQ(m_session.run("DROP TABLE ADM.T1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendObjects("ADM"), "");
+    for (const char* table : {"TABLES", "COLUMNS", "TABCONST", "TABAUTH", "KEYCOLUSE", "INDEXES"})
+        EXPECT_EQ(m_session.rows(std::string("SELECT COUNT(*) FROM SYSCAT.") + table + " WHERE TABSCHEMA = 'ADM'"), "0\n")
+            << table;
+}
+
+// A new object's schema is made as the engine makes it, implicitly; an
+// unqualified name is in the connection's authorization id's schema.
+TEST_F(SqlFrontExec, SchemasAreMadeImplicitlyAndByStatement) {
+    ASSERT_EQ(m_session.run("CREATE TABLE NEWSCH.T (A INTEGER)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT OWNER, DEFINER FROM SYSCAT.SCHEMATA WHERE SCHEMANAME = 'NEWSCH'"), "SYSJQZ|SYSJQZ\n");
+    ASSERT_EQ(m_session.run("CREATE TABLE PLAIN (A INTEGER)"), 0) << m_session.lastMessage();
+    const std::string me = joined(m_session.rows("SELECT GRANTEE FROM SYSCAT.DBAUTH"));
+    EXPECT_EQ(m_session.rows("SELECT TABSCHEMA FROM SYSCAT.TABLES WHERE TABNAME = 'PLAIN'"), me + "\n");
+    EXPECT_EQ(m_session.run("INSERT INTO PLAIN VALUES (7)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT A FROM " + me + ".PLAIN"), "7\n");
+
+    ASSERT_EQ(m_session.run("CREATE SCHEMA S2 AUTHORIZATION BOB"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT OWNER FROM SYSCAT.SCHEMATA WHERE SCHEMANAME = 'S2'"), "BOB\n");
+    EXPECT_EQ(m_session.run("CREATE SCHEMA S2"), KVT_STORE_EXISTS);
+    ASSERT_EQ(m_session.run("CREATE TABLE S2.T (A INTEGER)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.run("DROP SCHEMA S2 RESTRICT"), KVT_STORE_SCHEMA_NOT_EMPTY);
+    ASSERT_EQ(m_session.run("DROP TABLE S2.T"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("DROP SCHEMA S2 RESTRICT"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.SCHEMATA WHERE SCHEMANAME = 'S2'"), "0\n");
+    if (onSqlite()) {
+        EXPECT_FALSE(fs::exists(databaseFolder() + "/S2.db"));
+    } else {
+        EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = 's2'"), "0\n");
+    }
+}
+
+TEST_F(SqlFrontExec, ViewsAreMadeRecordedAndKeptInoperativeWhenTheirTableGoes) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL, NAME VARCHAR(20))"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (1, 'one')"), 0);
+    const std::string create = "CREATE VIEW ADM.V1 AS SELECT ID, NAME FROM ADM.T1 WHERE ID > 0";
+    ASSERT_EQ(m_session.run(create), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendObjects("ADM"), backendName("T1") + ":T " + backendName("V1") + ":V");
+    EXPECT_EQ(m_session.rows("SELECT NAME FROM ADM.V1"), "one\n");
+    EXPECT_EQ(m_session.rows("SELECT TYPE, TBSPACEID, COLCOUNT FROM SYSCAT.TABLES WHERE TABNAME = 'V1'"), "V|-1|2\n");
+    EXPECT_EQ(m_session.rows("SELECT SEQNO, VIEWCHECK, VALID, TEXT FROM SYSCAT.VIEWS WHERE VIEWNAME = 'V1'"),
+              "1|N|Y|" + create + "\n");
+    EXPECT_EQ(m_session.rows("SELECT BTYPE, BSCHEMA, BNAME FROM SYSCAT.VIEWDEP WHERE VIEWNAME = 'V1'"), "T|ADM|T1\n");
+    EXPECT_EQ(m_session.rows("SELECT CREATOR, NAME, SEQNO FROM SYSJQZ.SYSVIEWS WHERE NAME = 'V1'"), "ADM|V1|1\n");
+    EXPECT_EQ(m_session.rows("SELECT BCREATOR, BNAME, DCREATOR, DNAME FROM SYSJQZ.SYSVIEWDEP"), "ADM|T1|ADM|V1\n");
+    EXPECT_EQ(m_session.rows("SELECT COLNAME, TYPENAME, NULLS FROM SYSCAT.COLUMNS WHERE TABNAME = 'V1' ORDER BY COLNO"),
+              onSqlite() ? "ID|INTEGER|Y\nNAME|VARCHAR|Y\n" : "ID|INTEGER|Y\nNAME|VARCHAR|Y\n");
+
+    // A view over a view, then the table goes: both views stay in the
+    // catalog, inoperative, with their text; the back end has neither.
+    ASSERT_EQ(m_session.run("CREATE VIEW ADM.V2 (N) AS SELECT NAME FROM ADM.V1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT BTYPE, BNAME FROM SYSCAT.VIEWDEP WHERE VIEWNAME = 'V2'"), "V|V1\n");
+    ASSERT_EQ(m_session.run("DROP TABLE ADM.T1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendObjects("ADM"), "");
+    EXPECT_EQ(m_session.rows("SELECT VIEWNAME, VALID FROM SYSCAT.VIEWS ORDER BY VIEWNAME"), "V1|X\nV2|X\n");
+    EXPECT_EQ(m_session.rows("SELECT TABNAME, STATUS FROM SYSCAT.TABLES WHERE TABSCHEMA = 'ADM' ORDER BY TABNAME"),
+              "V1|X\nV2|X\n");
+    EXPECT_EQ(m_session.rows("SELECT TEXT FROM SYSCAT.VIEWS WHERE VIEWNAME = 'V1'"), create + "\n");
+
+    // The view made again from its text, once its table is back.
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL, NAME VARCHAR(20))"), 0);
+    ASSERT_EQ(m_session.run(create), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT VIEWNAME, VALID FROM SYSCAT.VIEWS ORDER BY VIEWNAME"), "V1|Y\nV2|X\n");
+    ASSERT_EQ(m_session.run("DROP VIEW ADM.V2"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("DROP VIEW ADM.V1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.VIEWS"), "0\n");
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'ADM' AND TYPE = 'V'"), "0\n");
+    EXPECT_EQ(backendObjects("ADM"), backendName("T1") + ":T");
+    EXPECT_EQ(m_session.run("DROP VIEW ADM.T1"), KVT_STORE_NOT_FOUND);
+}
+
+TEST_F(SqlFrontExec, IndexesAreMadeOnTheBackendAndRecorded) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), CODE CHAR(2))"), 0)
+        << m_session.lastMessage();
+    const std::string keyIndexes = backendIndexes("ADM", "T1");
+    ASSERT_EQ(m_session.run("CREATE UNIQUE INDEX ADM.I1 ON ADM.T1 (NAME DESC, CODE) INCLUDE (ID) PCTFREE 20 "
+                            "ALLOW REVERSE SCANS"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_NE(backendIndexes("ADM", "T1"), keyIndexes);
+    EXPECT_EQ(m_session.rows("SELECT TABNAME, COLNAMES, UNIQUERULE, COLCOUNT, UNIQUE_COLCOUNT, PCTFREE, REVERSE_SCANS, "
+                             "SYSTEM_REQUIRED FROM SYSCAT.INDEXES WHERE INDNAME = 'I1'"),
+              "T1|-NAME+CODE+ID|U|3|2|20|Y|0\n");
+    EXPECT_EQ(m_session.rows("SELECT COLNAME, COLSEQ, COLORDER FROM SYSCAT.INDEXCOLUSE WHERE INDNAME = 'I1' ORDER BY "
+                             "COLSEQ"),
+              "NAME|1|D\nCODE|2|A\nID|3|I\n");
+    // The back end enforces the unique index.
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (1, 'a', 'x')"), 0);
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (2, 'a', 'x')"), -803);
+    EXPECT_EQ(m_session.run("CREATE INDEX ADM.I1 ON ADM.T1 (CODE)"), KVT_STORE_EXISTS);
+    EXPECT_EQ(m_session.run("CREATE INDEX ADM.I2 ON ADM.T1 (NOPE)"), KVT_STORE_COLUMN_NOT_FOUND);
+    // An index in a schema of its own, named like a table.
+    ASSERT_EQ(m_session.run("CREATE INDEX OTHER.T1 ON ADM.T1 (CODE)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT TABSCHEMA, TABNAME FROM SYSCAT.INDEXES WHERE INDSCHEMA = 'OTHER'"), "ADM|T1\n");
+    // The index of the primary key goes only with its key.
+    const std::string keyIndex = joined(m_session.rows("SELECT INDSCHEMA || '.' || INDNAME FROM SYSCAT.INDEXES WHERE "
+                                                       "UNIQUERULE = 'P' AND TABNAME = 'T1'"));
+    EXPECT_EQ(m_session.run("DROP INDEX " + keyIndex), KVT_STORE_SYSTEM_INDEX);
+    ASSERT_EQ(m_session.run("DROP INDEX OTHER.T1"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("DROP INDEX ADM.I1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendIndexes("ADM", "T1"), keyIndexes);
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (2, 'a', 'x')"), 0);
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.INDEXCOLUSE WHERE INDSCHEMA IN ('ADM', 'OTHER')"), "0\n");
+    EXPECT_EQ(m_session.run("DROP INDEX ADM.I1"), KVT_STORE_NOT_FOUND);
+}
+
+// What the store refuses runs nothing: the catalog, the back end and the
+// files are as before.
+TEST_F(SqlFrontExec, RefusedStatementsLeaveEverythingAsItWas) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER)"), 0) << m_session.lastMessage();
+    const std::string before = catalogCounts();
+    const std::string objects = backendObjects("ADM");
+    const struct {
+        const char* sql;
+        int32_t code;
+    } cases[] = {
+        {"CREATE TABLE ADM.T2 (ID INTEGER", KVT_PARSE_SYNTAX},
+        {"CREATE TABLE ADM.T2 (ID INTEGER); DROP TABLE ADM.T1", KVT_PARSE_SYNTAX},
+        {"CREATE TABLE ADM.T2 (ID INTEGER) ; ; ", KVT_PARSE_SYNTAX},
+        {"SELECT 1 FROM ADM.T1; DELETE FROM ADM.T1", KVT_PARSE_SYNTAX},
+        {"CREATE TABLE T1; DROP TABLE X (A INTEGER)", KVT_PARSE_SYNTAX},
+        {"CREATE TABLE ADM.T1 (ID INTEGER)", KVT_STORE_EXISTS},
+        {"CREATE TABLE ADM.T2 (ID INTEGER) IN NOSPACE", KVT_STORE_NOT_FOUND},
+        {"CREATE TABLE ADM.T2 (ID INTEGER, ID INTEGER)", KVT_STORE_COLUMN_EXISTS},
+        {"CREATE TABLE ADM.T2 (ID INTEGER, PRIMARY KEY (NOPE))", KVT_STORE_COLUMN_NOT_FOUND},
+        {"CREATE TABLE SYSCAT.MINE (ID INTEGER)", KVT_STORE_CATALOG_READ_ONLY},
+        {"DROP TABLE ADM.NOPE", KVT_STORE_NOT_FOUND},
+        {"DROP TABLE SYSCAT.TABLES", KVT_STORE_CATALOG_READ_ONLY},
+        {"CREATE VIEW ADM.V9 AS SELECT NOPE FROM ADM.T1", 0},
+        {"INSERT INTO SYSCAT.TABLES (TABSCHEMA) VALUES ('X')", KVT_STORE_CATALOG_READ_ONLY},
+        {"update syscat.columns set REMARKS = 'x'", KVT_STORE_CATALOG_READ_ONLY},
+        {"DELETE FROM \"SYSJQZ\".SYSTABLES", KVT_STORE_CATALOG_READ_ONLY},
+        {"DELETE FROM SYSSTAT.TABLES", KVT_STORE_CATALOG_READ_ONLY},
+        {"CREATE DISTINCT TYPE ADM.MONEY AS DECIMAL(9,2) WITH COMPARISONS", KVT_STORE_NOT_SUPPORTED},
+        {"VACUUM", KVT_PARSE_SYNTAX},
+    };
+    for (const auto& c : cases) {
+        const int32_t code = m_session.run(c.sql);
+        if (c.code == 0) {
+            EXPECT_LT(code, 0) << c.sql;
+        } else {
+            EXPECT_EQ(code, c.code) << c.sql << ": " << m_session.lastMessage();
+        }
+        EXPECT_EQ(catalogCounts(), before) << c.sql;
+        EXPECT_EQ(backendObjects("ADM"), objects) << c.sql;
+    }
+    // A name that is no identifier never reaches the back end.
+    EXPECT_EQ(m_session.run("CREATE TABLE ADM.\"T\"\"2\" (ID INTEGER)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT TABNAME FROM SYSCAT.TABLES WHERE TABSCHEMA = 'ADM' ORDER BY TABNAME"),
+              "T\"2\nT1\n");
+    // A trailing ';' is no second statement.
+    EXPECT_EQ(m_session.run("CREATE TABLE ADM.T3 (ID INTEGER);"), 0) << m_session.lastMessage();
+}
+
+// Inside the caller's unit of work the executor works under a savepoint:
+// a failed DDL leaves the unit of work as it was (on PostgreSQL too, whose
+// transaction a failed statement would abort), and the caller's ROLLBACK
+// takes a successful DDL back with its catalog rows.
+TEST_F(SqlFrontExec, DdlInsideAUnitOfWorkFollowsTheCallersEnd) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER)"), 0) << m_session.lastMessage();
+    StoreSession work;
+    ASSERT_TRUE(work.connect(kAlias, false));
+    ASSERT_EQ(work.run("INSERT INTO ADM.T1 VALUES (1)"), 0) << work.lastMessage();
+    EXPECT_EQ(work.run("CREATE TABLE ADM.T1 (ID INTEGER)"), KVT_STORE_EXISTS);
+    ASSERT_EQ(work.run("INSERT INTO ADM.T1 VALUES (2)"), 0) << work.lastMessage();
+    ASSERT_EQ(work.run("CREATE TABLE ADM.T2 (ID INTEGER)"), 0) << work.lastMessage();
+    ASSERT_EQ(work.run("INSERT INTO ADM.T2 VALUES (3)"), 0) << work.lastMessage();
+    ASSERT_TRUE(SQL_SUCCEEDED(work.rollback()));
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABNAME = 'T2'"), "0\n");
+    EXPECT_EQ(backendObjects("ADM"), backendName("T1") + ":T");
+
+    ASSERT_EQ(work.run("INSERT INTO ADM.T1 VALUES (1)"), 0) << work.lastMessage();
+    EXPECT_EQ(work.run("DROP TABLE ADM.NOPE"), KVT_STORE_NOT_FOUND);
+    ASSERT_EQ(work.run("CREATE TABLE ADM.T2 (ID INTEGER)"), 0) << work.lastMessage();
+    ASSERT_TRUE(SQL_SUCCEEDED(work.commit()));
+    EXPECT_EQ(m_session.rows("SELECT ID FROM ADM.T1"), "1\n");
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABNAME = 'T2'"), "1\n");
+    EXPECT_EQ(backendObjects("ADM"), backendName("T1") + ":T " + backendName("T2") + ":T");
+}
+
+// A catalog write that fails after the back end's DDL took the DDL with it.
+TEST_F(SqlFrontExec, AFailedCatalogWriteLeavesNeitherTheTableNorItsRows) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T0 (ID INTEGER)"), 0) << m_session.lastMessage();
+    const std::string before = catalogCounts();
+    for (unsigned nth : {1u, 3u}) {
+        kvtFaultFailCli("StoreCatalogWrite", nth, "HY000", -999, 1);
+        EXPECT_LT(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL PRIMARY KEY, B VARCHAR(5))"), 0) << nth;
+        kvtFaultReset();
+        EXPECT_EQ(catalogCounts(), before) << nth;
+        EXPECT_EQ(backendObjects("ADM"), backendName("T0") + ":T") << nth;
+    }
+    kvtFaultFailCli("StoreCatalogWrite", 1, "HY000", -999, 1);
+    EXPECT_LT(m_session.run("DROP TABLE ADM.T0"), 0);
+    kvtFaultReset();
+    EXPECT_EQ(backendObjects("ADM"), backendName("T0") + ":T");
+    EXPECT_EQ(catalogCounts(), before);
+    EXPECT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER)"), 0) << m_session.lastMessage();
+}
+
+TEST_F(SqlFrontExec, PreparedDdlRunsAtItsExecution) {
+    EXPECT_EQ(m_session.prepareAndRun("CREATE TABLE ADM.P1 (ID INTEGER)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABNAME = 'P1'"), "1\n");
+    EXPECT_EQ(m_session.prepareAndRun("CREATE TABLE ADM.P1 (ID INTEGER"), KVT_PARSE_SYNTAX);
+    EXPECT_EQ(m_session.prepareAndRun("INSERT INTO SYSCAT.TABLES (TABSCHEMA) VALUES ('X')"), KVT_STORE_CATALOG_READ_ONLY);
+    EXPECT_EQ(m_session.prepareAndRun("DROP TABLE ADM.P1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendObjects("ADM"), "");
+}
+
+}  // namespace
