@@ -19,6 +19,10 @@
 
 namespace kvt::sqlfront {
 
+// The page sizes of table spaces and buffer pools, and the default one.
+inline constexpr int64_t kDefaultPageSize = 4096;
+inline bool isPageSize(int64_t bytes) { return bytes == 4096 || bytes == 8192 || bytes == 16384 || bytes == 32768; }
+
 // Who the store itself is, as DEFINER and OWNER of what it makes by itself.
 inline constexpr const char* kStoreDefiner = "SYSJQZ";
 
@@ -134,6 +138,13 @@ void createIndex(Executor& ex, const CreateIndex& s);
 void dropIndex(Executor& ex, const ObjectName& name);
 
 void createTableSpace(Executor& ex, const CreateTableSpace& s);
+void alterTableSpace(Executor& ex, const AlterTableSpace& s);
+void renameTableSpace(Executor& ex, const std::string& from, const std::string& to);
+void dropTableSpace(Executor& ex, const std::string& name);
+
+void createBufferPool(Executor& ex, const CreateBufferPool& s);
+void alterBufferPool(Executor& ex, const AlterBufferPool& s);
+void dropBufferPool(Executor& ex, const std::string& name);
 // Makes a group's containers for the table space and their rows.
 void addContainers(Executor& ex, int64_t tableSpaceId, bool managedByDatabase, int64_t pageSize, int64_t extentSize,
                    const ContainerGroup& group);

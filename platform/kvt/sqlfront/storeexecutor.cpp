@@ -37,9 +37,18 @@ void drop(Executor& ex, const Drop& d) {
             case ObjectKind::Table: dropTable(ex, n); break;
             case ObjectKind::View: dropView(ex, n); break;
             case ObjectKind::Index: dropIndex(ex, n); break;
+            case ObjectKind::TableSpace: dropTableSpace(ex, n.name); break;
+            case ObjectKind::BufferPool: dropBufferPool(ex, n.name); break;
             case ObjectKind::Schema: dropSchema(ex, n.name); break;
             default: notSupported("DROP of this kind of object", ex.dialect().storeName());
         }
+    }
+}
+
+void rename(Executor& ex, const Rename& r) {
+    switch (r.kind) {
+        case ObjectKind::TableSpace: renameTableSpace(ex, r.from.name, r.to); break;
+        default: notSupported("RENAME of this kind of object", ex.dialect().storeName());
     }
 }
 
@@ -51,6 +60,10 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const CreateView& s) { createView(ex, s); },
                    [&](const CreateIndex& s) { createIndex(ex, s); },
                    [&](const CreateTableSpace& s) { createTableSpace(ex, s); },
+                   [&](const AlterTableSpace& s) { alterTableSpace(ex, s); },
+                   [&](const CreateBufferPool& s) { createBufferPool(ex, s); },
+                   [&](const AlterBufferPool& s) { alterBufferPool(ex, s); },
+                   [&](const Rename& s) { rename(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },
