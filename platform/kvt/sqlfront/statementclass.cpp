@@ -200,6 +200,8 @@ ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
             out.stackedAt = pieces[i + 1].offset;
         }
         if (p.kind != Kind::Word || !opensWrite(p.text)) continue;
+        // INSERT OR REPLACE opens one write, not two.
+        if (p.text == "REPLACE" && i > 0 && pieces[i - 1].kind == Kind::Word && pieces[i - 1].text == "OR") continue;
         size_t at = i + 1;
         while (piece(at).kind == Kind::Word && isFiller(piece(at).text)) ++at;
         if (!isNamePart(at)) continue;
