@@ -134,6 +134,8 @@ void dropView(Executor& ex, const ObjectName& name);
 // text kept, as the engine keeps them.
 void makeViewsInoperative(Executor& ex, const std::string& schema, const std::string& name);
 
+void grantRevoke(Executor& ex, const GrantRevoke& g);
+
 void createIndex(Executor& ex, const CreateIndex& s);
 void dropIndex(Executor& ex, const ObjectName& name);
 

@@ -30,6 +30,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void drop(Executor& ex, const Drop& d) {
     for (const ObjectName& n : d.names) {
@@ -64,6 +66,7 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const CreateBufferPool& s) { createBufferPool(ex, s); },
                    [&](const AlterBufferPool& s) { alterBufferPool(ex, s); },
                    [&](const Rename& s) { rename(ex, s); },
+                   [&](const GrantRevoke& s) { grantRevoke(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },
