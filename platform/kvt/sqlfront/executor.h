@@ -135,6 +135,7 @@ void dropView(Executor& ex, const ObjectName& name);
 void makeViewsInoperative(Executor& ex, const std::string& schema, const std::string& name);
 
 void grantRevoke(Executor& ex, const GrantRevoke& g);
+void setIntegrity(Executor& ex, const SetIntegrity& s);
 
 void createIndex(Executor& ex, const CreateIndex& s);
 void dropIndex(Executor& ex, const ObjectName& name);

@@ -67,6 +67,7 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const AlterBufferPool& s) { alterBufferPool(ex, s); },
                    [&](const Rename& s) { rename(ex, s); },
                    [&](const GrantRevoke& s) { grantRevoke(ex, s); },
+                   [&](const SetIntegrity& s) { setIntegrity(ex, s); },
                    [&](const CommentOn& s) { commentOn(ex, s); },
                    [&](const Drop& s) { drop(ex, s); },
                    [&](const CreateSummaryTable&) { notSupported("CREATE SUMMARY TABLE", store); },

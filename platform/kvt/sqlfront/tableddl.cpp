@@ -22,16 +22,6 @@ std::string nameList(const StoreDialect& d, const std::vector<std::string>& name
     return out + ")";
 }
 
-// Column names of the table's own columns, for its conditions.
-ColumnWriter columnsOf(const Executor& ex, const PlannedTable& t) {
-    return [&ex, &t](const std::vector<std::string>& names) -> std::optional<std::string> {
-        if (names.size() != 1) return std::nullopt;
-        for (const ColumnDefinition& c : t.columns)
-            if (c.name == names[0]) return ex.dialect().name(c.name);
-        return std::nullopt;
-    };
-}
-
 bool isAlonePrimaryKey(const PlannedTable& t, const std::string& column) {
     for (const PlannedConstraint& c : t.constraints)
         if (c.constraint.kind == ConstraintKind::PrimaryKey)
@@ -82,6 +72,15 @@ std::string constraintDdl(Executor& ex, const PlannedTable& t, const PlannedCons
 }
 
 }  // namespace
+
+ColumnWriter columnsOf(const Executor& ex, const PlannedTable& t) {
+    return [&ex, &t](const std::vector<std::string>& names) -> std::optional<std::string> {
+        if (names.size() != 1) return std::nullopt;
+        for (const ColumnDefinition& c : t.columns)
+            if (c.name == names[0]) return ex.dialect().name(c.name);
+        return std::nullopt;
+    };
+}
 
 std::string constraintName(const std::string& schema, const std::string& table, const std::string& constraint) {
     return derivedName("kvtk_", schema, table, constraint);

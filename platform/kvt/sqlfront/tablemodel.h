@@ -40,6 +40,10 @@ PlannedTable planTable(Executor& ex, const std::string& schema, const std::strin
                        std::vector<ColumnDefinition> columns, const std::vector<Constraint>& tableConstraints,
                        const TableOptions& options);
 
+// The writer of a table's own column names in its conditions and
+// expressions (the table and executor must outlive it).
+ColumnWriter columnsOf(const Executor& ex, const PlannedTable& table);
+
 // The back end's CREATE TABLE of a planned table.
 std::string tableDdl(Executor& ex, const PlannedTable& table);
 

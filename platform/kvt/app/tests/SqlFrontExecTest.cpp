@@ -257,4 +257,60 @@ TEST_F(SqlFrontExec, PreparedDdlRunsAtItsExecution) {
     EXPECT_EQ(backendObjects("ADM"), "");
 }
 
+// The back end that keeps every constraint never holds a violating row;
+// a program past the catalog can leave one (SQLite ignoring its checks,
+// PostgreSQL's constraint made NOT VALID), and SET INTEGRITY finds it.
+TEST_F(SqlFrontExec, SetIntegrityChecksTheRowsAndKeepsViolationsPending) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.P (ID INTEGER NOT NULL PRIMARY KEY)"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T (ID INTEGER NOT NULL, AMOUNT INTEGER, PID INTEGER, "
+                            "CONSTRAINT POSITIVE CHECK (AMOUNT > 0), CONSTRAINT PARENT FOREIGN KEY (PID) REFERENCES ADM.P)"),
+              0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.P VALUES (1)"), 0);
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 5, 1)"), 0);
+    EXPECT_LT(m_session.run("INSERT INTO ADM.T VALUES (2, -5, 1)"), 0);
+    const auto state = [&] {
+        return m_session.rows("SELECT STATUS, SUBSTR(CONST_CHECKED, 1, 2) FROM SYSCAT.TABLES WHERE TABNAME = 'T'");
+    };
+    ASSERT_EQ(m_session.run("SET INTEGRITY FOR ADM.T OFF"), 0) << m_session.lastMessage();
+    EXPECT_EQ(state(), "C|NN\n");
+    const std::vector<std::string> badCheck =
+        onSqlite() ? std::vector<std::string>{"PRAGMA ignore_check_constraints = ON", "INSERT INTO T VALUES (2, -5, 1)"}
+                   : std::vector<std::string>{
+                         "DO $$ DECLARE c record; BEGIN SELECT conname, pg_get_constraintdef(oid) AS d INTO c FROM "
+                         "pg_constraint WHERE conrelid = 'adm.t'::regclass AND contype = 'c'; EXECUTE format('ALTER TABLE "
+                         "adm.t DROP CONSTRAINT %I', c.conname); INSERT INTO adm.t VALUES (2, -5, 1); EXECUTE "
+                         "format('ALTER TABLE adm.t ADD CONSTRAINT %I %s NOT VALID', c.conname, c.d); END $$"};
+    ASSERT_TRUE(backendRun("ADM", badCheck));
+    EXPECT_EQ(m_session.run("SET INTEGRITY FOR ADM.T IMMEDIATE CHECKED"), KVT_STORE_CHECK_VIOLATION);
+    EXPECT_EQ(m_session.lastTokens().at(0), "POSITIVE") << m_session.lastMessage();
+    EXPECT_EQ(state(), "C|NN\n");
+    ASSERT_EQ(m_session.run("DELETE FROM ADM.T WHERE ID = 2"), 0);
+
+    const std::vector<std::string> orphan =
+        onSqlite() ? std::vector<std::string>{"PRAGMA foreign_keys = OFF", "INSERT INTO T VALUES (3, 7, 99)"}
+                   : std::vector<std::string>{
+                         "DO $$ DECLARE c record; BEGIN SELECT conname, pg_get_constraintdef(oid) AS d INTO c FROM "
+                         "pg_constraint WHERE conrelid = 'adm.t'::regclass AND contype = 'f'; EXECUTE format('ALTER TABLE "
+                         "adm.t DROP CONSTRAINT %I', c.conname); INSERT INTO adm.t VALUES (3, 7, 99); EXECUTE "
+                         "format('ALTER TABLE adm.t ADD CONSTRAINT %I %s NOT VALID', c.conname, c.d); END $$"};
+    ASSERT_TRUE(backendRun("ADM", orphan));
+    EXPECT_EQ(m_session.run("SET INTEGRITY FOR ADM.T IMMEDIATE CHECKED"), KVT_STORE_REFERENCE_VIOLATION);
+    EXPECT_EQ(state(), "C|NN\n");
+    // FOR EXCEPTION moves the violating rows out, the others stay.
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.TX (ID INTEGER NOT NULL, AMOUNT INTEGER, PID INTEGER)"), 0);
+    ASSERT_EQ(m_session.run("SET INTEGRITY FOR ADM.T IMMEDIATE CHECKED FOR EXCEPTION IN ADM.T USE ADM.TX"), 0)
+        << m_session.lastMessage();
+    EXPECT_EQ(state(), "N|YY\n");
+    EXPECT_EQ(m_session.rows("SELECT ID FROM ADM.T"), "1\n");
+    EXPECT_EQ(m_session.rows("SELECT ID, PID FROM ADM.TX"), "3|99\n");
+
+    ASSERT_EQ(m_session.run("SET INTEGRITY FOR ADM.T OFF"), 0);
+    ASSERT_EQ(m_session.run("SET INTEGRITY FOR ADM.T FOREIGN KEY IMMEDIATE UNCHECKED"), 0) << m_session.lastMessage();
+    EXPECT_EQ(state(), "N|UN\n");
+    ASSERT_EQ(m_session.run("SET INTEGRITY FOR ADM.T ALL IMMEDIATE UNCHECKED"), 0) << m_session.lastMessage();
+    EXPECT_EQ(state(), "N|UU\n");
+    EXPECT_EQ(m_session.run("SET INTEGRITY FOR ADM.NOPE OFF"), KVT_STORE_NOT_FOUND);
+}
+
 }  // namespace

@@ -149,6 +149,32 @@ protected:
         return mode;
     }
 
+    // Runs statements on the back end itself, past the executor and its
+    // catalog, in the schema's file (SQLite) or with the schema first on
+    // the search path (PostgreSQL): what a program that ignores the
+    // catalog could leave behind. Answers whether every statement ran.
+    bool backendRun(const std::string& schema, const std::vector<std::string>& statements) {
+        if (onSqlite()) {
+            sqlite3* db = nullptr;
+            bool ok = sqlite3_open((databaseFolder() + "/" + schema + ".db").c_str(), &db) == SQLITE_OK;
+            for (const std::string& sql : statements)
+                ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+            return ok;
+        }
+        const zqtest::PostgresServer server = zqtest::postgresServer();
+        zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
+        for (auto& [key, value] : entries)
+            if (key == "Database") value = m_store.postgresName(kAlias);
+        const std::string source = "KVTRAWSTORE";
+        zqtest::addDataSource(source, entries);
+        CliConnection raw;
+        if (!SQL_SUCCEEDED(raw.connect(source, server.user, server.password))) return false;
+        bool ok = SQL_SUCCEEDED(raw.exec("SET search_path TO " + backendName(schema)));
+        for (const std::string& sql : statements) ok = ok && SQL_SUCCEEDED(raw.exec(sql));
+        return ok && SQL_SUCCEEDED(raw.commit());
+    }
+
     static std::string joined(const std::string& lines) {
         std::string out = lines;
         while (!out.empty() && out.back() == '\n') out.pop_back();
