@@ -28,8 +28,11 @@ if(ZQ_MOLD)
   check_linker_flag(CXX -fuse-ld=mold ZQ_LINKS_WITH_MOLD)
 endif()
 # ZQ_LINKER names the linker in use, for the rules that depend on it.
+# --no-fork: by default mold returns while a child of it still holds the
+# output mapped for writing, and a test program run at once to list its
+# tests (gtest discovery after the link) then fails with "Text file busy".
 if(ZQ_MOLD AND ZQ_LINKS_WITH_MOLD)
-  add_link_options(-fuse-ld=mold)
+  add_link_options(-fuse-ld=mold LINKER:--no-fork)
   set(ZQ_LINKER mold)
 else()
   set(ZQ_LINKER default)

@@ -22,6 +22,16 @@
 # is, a C++ name as "c++ <demangled signature>". The test fails on a listed
 # name the library does not define, a defined name that is not listed, and a
 # name that the C library also defines: a forward such as htons stays internal.
+#
+# zq_add_load_checks()
+#   Called once, at the end of the top-level CMakeLists.txt: for every shared
+#   and module library of the build, whatever rule made it, the test
+#   SharedLibraryLoad.<target>, in which zq_libload (tools/libload), a
+#   program that links none of ours, loads it with dlopen and fails when it
+#   cannot or when the library asks for room in the static TLS block
+#   (initial-exec thread-locals). A library built to be refused (the loader
+#   tests' libraries that miss a dependency or a symbol) has the target
+#   property ZQ_LOAD_REFUSED.
 
 set(KVT_EXPORT_CHECK ${CMAKE_CURRENT_LIST_DIR}/kvtexportcheck.py)
 # The data marker of the engine's libraries: a zero 32-bit word whose export
@@ -124,4 +134,27 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
            COMMAND ${Python3_EXECUTABLE} ${KVT_EXPORT_CHECK} ${CMAKE_NM} $<TARGET_FILE:${name}> ${expected} ${KVT_LIBC}
                    ${header_folders})
   set_tests_properties(${test} PROPERTIES LABELS whole)
+endfunction()
+
+function(zq_add_load_checks)
+  _zq_targets_under(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(refused ${target} ZQ_LOAD_REFUSED)
+    if(type MATCHES "^(SHARED|MODULE)_LIBRARY$" AND NOT refused)
+      add_test(NAME SharedLibraryLoad.${target} COMMAND zq_libload $<TARGET_FILE:${target}>)
+      set_tests_properties(SharedLibraryLoad.${target} PROPERTIES LABELS whole)
+    endif()
+  endforeach()
+endfunction()
+
+# The targets defined in `dir` and the folders below it.
+function(_zq_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    _zq_targets_under(${folder} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()

@@ -20,12 +20,9 @@
 #   run, it says how many there are.
 #
 # ZQ_JAVA_LAUNCHER_ENVIRONMENT: the variables under which the java launcher
-# loads the first family's libraries. libkvtsys.so, below basert, keeps its
-# thread-local state in the initial-exec model, which a library loaded after
-# the start brings only into the room that glibc keeps spare for it: more
-# than its default, so the launcher asks for it. Under the address sanitizer
-# also the compiler's runtime, preloaded first, as the launcher is not built
-# with it. ZQ_JVM_ENVIRONMENT: the variables under which a sanitized program
+# loads the first family's libraries: none, but under the address sanitizer
+# the compiler's runtime, preloaded first, as the launcher is not built with
+# it. ZQ_JVM_ENVIRONMENT: the variables under which a sanitized program
 # starts a virtual machine. Both hand SIGSEGV to the machine, which uses it
 # itself, and leave out the leak check, which would count the machine's memory.
 
@@ -82,7 +79,7 @@ function(zq_jni_natives library)
   target_link_libraries(${library}_natives PRIVATE ${library} JNI::JNI)
 endfunction()
 
-set(ZQ_JAVA_LAUNCHER_ENVIRONMENT GLIBC_TUNABLES=glibc.rtld.optional_static_tls=16384)
+set(ZQ_JAVA_LAUNCHER_ENVIRONMENT)
 set(ZQ_JVM_ENVIRONMENT)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so

@@ -1,11 +1,12 @@
 // Test support: a program of the system run as a child process from an
 // argument vector, with variables added to its environment and its standard
 // output and error written to files in a scratch folder; the test awaits its
-// end (bounded: a program that does not end fails the test) and reads its
-// exit status and what it printed. Needs zq_win.
+// end (bounded: a program that does not end fails the test and is killed)
+// and reads its exit status and what it printed. Needs zq_win.
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -44,9 +45,16 @@ public:
 
     ProgramEnd wait(pid_t pid) const {
         ProgramEnd end;
+        if (pid <= 0) return end;  // it did not start (start has failed the test)
         int status = 0;
-        EXPECT_TRUE(waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, name_ + "'s end"));
-        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testing::AssertionResult ended =
+            waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, name_ + "'s end");
+        if (!ended) {
+            ADD_FAILURE() << ended.message() << "; it is killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        end.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         end.out = folder_.read(name_ + ".out");
         end.err = folder_.read(name_ + ".err");
         return end;

@@ -15,21 +15,28 @@ std::atomic<int> g_databases{0};
 
 }  // namespace
 
-ControlDatabase::ControlDatabase() : backend_(testBackend()) {
+ControlDatabase::ControlDatabase(Layout layout) : backend_(testBackend()) {
     const int n = ++g_databases;
     const std::string name = "ZQCTL" + std::to_string(n);
     dataSource_ = ZQSTRING(name);
     if (backend_ == Backend::SQLite) {
-        file_ = odbcFolder() + "/" + name + ".db";
+        prefix_ = "RZT";
         // The main database is in memory; the control file is attached under
         // the prefix. The driver waits for a lock as long as Timeout says
         // (milliseconds; it ignores the query time-out and busy_timeout): as
         // long as a statement may run on PostgreSQL.
-        addDataSource(name, {{"Driver", kSqliteDriver},
-                             {"Database", ":memory:"},
-                             {"ControlFile", file_},
-                             {"Timeout", "10000"}});
-        prefix_ = "RZT";
+        DataSourceEntries entries = {{"Driver", kSqliteDriver}, {"Database", ":memory:"}, {"Timeout", "10000"}};
+        if (layout == Layout::SchemaFolder) {
+            folder_ = odbcFolder() + "/" + name + ".schemas";
+            std::filesystem::create_directories(folder_);
+            file_ = folder_ + "/RZT.db";
+            entries[1].second = folder_ + "/main.db";  // the store's main file, beside its schemas
+            entries.emplace_back("KvtSchemaFolder", folder_);
+        } else {
+            file_ = odbcFolder() + "/" + name + ".db";
+            entries.emplace_back("ControlFile", file_);
+        }
+        addDataSource(name, entries);
         // The driver ignores the log-on, but the tests pass one as on every
         // back end, so that checks that a password is never written or shown
         // look for a real one.
@@ -56,6 +63,7 @@ ControlDatabase::~ControlDatabase() {
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(file_ + suffix, ignored);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
         return;
     }
     // A connection that the test left open with locks would make the drop

@@ -27,8 +27,14 @@ namespace zqtest {
 
 class ControlDatabase {
 public:
+    // Where an SQLite control file lies: named by the data source
+    // (ControlFile), or in the schema folder of an engine store database
+    // (KvtSchemaFolder, "<folder>/RZT.db", the main database "<folder>/main.db"),
+    // as the services under scripts/run use it. PostgreSQL has no file: both are the same there.
+    enum class Layout { ControlFile, SchemaFolder };
+
     // Throws std::runtime_error when the back end cannot be set up.
-    ControlDatabase();
+    explicit ControlDatabase(Layout layout = Layout::ControlFile);
     ~ControlDatabase();
     ControlDatabase(const ControlDatabase&) = delete;
     ControlDatabase& operator=(const ControlDatabase&) = delete;
@@ -49,6 +55,7 @@ private:
     Backend backend_;
     ZQSTRING dataSource_, userId_, password_, prefix_;
     std::string file_;  // SQLite: the control file
+    std::string folder_;  // SQLite: the schema folder that holds it, if any
 };
 
 }  // namespace zqtest

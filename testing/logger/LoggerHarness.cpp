@@ -30,7 +30,7 @@ constexpr auto kReadyWait = std::chrono::seconds(60);
 
 }  // namespace
 
-LoggerHarness::LoggerHarness() : ownDb_(std::in_place), db(*ownDb_) {
+LoggerHarness::LoggerHarness(zqtest::ControlDatabase::Layout layout) : ownDb_(std::in_place, layout), db(*ownDb_) {
     ZQConfiguration::resetForTests();  // as in a new process
     environment();
 }

@@ -27,7 +27,8 @@ class LoggerHarness {
     std::optional<zqtest::ControlDatabase> ownDb_;
 
 public:
-    LoggerHarness();
+    // On a fresh database of its own, its control file laid out as given.
+    explicit LoggerHarness(zqtest::ControlDatabase::Layout layout = zqtest::ControlDatabase::Layout::ControlFile);
     // On the test's own control database, which outlives the harness and
     // whose configuration this process has loaded (ZQConfiguration::init):
     // the process's configuration and its control connection are left as

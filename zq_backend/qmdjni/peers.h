@@ -6,13 +6,17 @@
 //
 // A metadata object is stored at its DIRBase address under the tag of its
 // class, whose base is kDIRBaseTag: a native of QMDDIRBase gets any of them.
-// A class bound later adds its tag and TagOf below, beside its natives.
+// A class bound later adds its tag and TagOf below, beside its natives, and
+// the name of its Java class (JavaClassOf), through which the natives read
+// and make its wrappers.
 #pragma once
 
 #include "HandleTable.h"
 
 class DIRBase;
 class RelationElement;
+class TimeStamp;
+class ZQRC;
 
 namespace qmdjni {
 
@@ -22,6 +26,32 @@ jni::HandleTable& peers();
 
 inline constexpr jni::Tag kDIRBaseTag{"DIRBase"};
 inline constexpr jni::Tag kRelationElementTag{"RelationElement"};
+inline constexpr jni::Tag kZQRCTag{"ZQRC"};
+inline constexpr jni::Tag kTimeStampTag{"TimeStamp"};
+
+// The Java wrapper class of native class T, by its JNI name:
+//   template <> struct qmdjni::JavaClassOf<BusinessView> {
+//       static constexpr const char* name = "kvt_zq_qmd/QMDBusinessView";
+//   };
+template <class T>
+struct JavaClassOf;
+
+template <>
+struct JavaClassOf<DIRBase> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRBase";
+};
+template <>
+struct JavaClassOf<RelationElement> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDRelationElement";
+};
+template <>
+struct JavaClassOf<ZQRC> {
+    static constexpr const char* name = "kvt_zq_com/ZQRC";
+};
+template <>
+struct JavaClassOf<TimeStamp> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDTimeStamp";
+};
 
 }  // namespace qmdjni
 
@@ -32,4 +62,12 @@ struct jni::TagOf<DIRBase> {
 template <>
 struct jni::TagOf<RelationElement> {
     static constexpr const Tag& tag = qmdjni::kRelationElementTag;
+};
+template <>
+struct jni::TagOf<ZQRC> {
+    static constexpr const Tag& tag = qmdjni::kZQRCTag;
+};
+template <>
+struct jni::TagOf<TimeStamp> {
+    static constexpr const Tag& tag = qmdjni::kTimeStampTag;
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fastthreadlocal.h"
 #include "kvtexport.h"
 #include "faulthooks.h"
 #include "kvtfault.h"
@@ -93,9 +94,14 @@ Hooks& hooks() {
 }
 
 struct AllocationTally;
-// The calling thread's tally once it has one (initial-exec: read on every
-// allocation, so one load rather than a call).
-__thread AllocationTally* t_tally __attribute__((tls_model("initial-exec"))) = nullptr;
+// The calling thread's tally once it has one, read on every allocation
+// (fastthreadlocal.h): a plain pointer, so that the common case checks no
+// guard of the tally's construction.
+struct TallyOfThread {
+    AllocationTally* tally;
+};
+
+AllocationTally*& tallyOfCaller() { return kvt::FastThreadLocal<TallyOfThread>::get().tally; }
 
 // One thread's count of allocations: written by its thread alone, summed
 // under the hooks' mutex.
@@ -107,7 +113,7 @@ struct AllocationTally {
         h.tallies.push_back(this);
     }
     ~AllocationTally() {
-        t_tally = nullptr;
+        tallyOfCaller() = nullptr;
         Hooks& h = hooks();
         std::lock_guard lock(h.mutex);
         h.retired += n.load(std::memory_order_relaxed);
@@ -117,9 +123,10 @@ struct AllocationTally {
 };
 
 AllocationTally& tally() {
-    if (AllocationTally* t = t_tally) return *t;
+    AllocationTally*& known = tallyOfCaller();
+    if (AllocationTally* t = known) return *t;
     thread_local AllocationTally mine;
-    return *(t_tally = &mine);
+    return *(known = &mine);
 }
 
 // Every allocation counted so far; the hooks' mutex is held.

@@ -5,6 +5,7 @@
 // fault to the handler they replaced, so that a Java virtual machine or a
 // sanitizer in the process keeps its own use of the signals and an
 // unguarded fault ends the process as before.
+#include <pthread.h>
 #include <signal.h>
 #include <setjmp.h>
 #include <sys/mman.h>
@@ -22,13 +23,20 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
 struct sigaction g_replaced[kSignalCount];
 
-// The innermost guarded call of the thread. Read in the handler: initial-exec
-// keeps the read free of allocation.
+// The innermost guarded call of each thread, under a thread key rather than
+// in a thread-local: the handler reads it in whichever thread faults (a
+// virtual machine's own threads among them), and a thread-local of a library
+// loaded after the thread started is allocated on the thread's first read,
+// which must not happen in a handler. glibc reads a key's value in place,
+// null where the thread never set it, and sets one that the thread has set
+// before without allocating.
 struct Frame {
     sigjmp_buf jump;
     Frame* outer;
 };
-__thread Frame* t_frame __attribute__((tls_model("initial-exec"))) = nullptr;
+pthread_key_t g_frames;
+
+Frame* innermost() { return static_cast<Frame*>(pthread_getspecific(g_frames)); }
 
 int slotOf(int signal) {
     return static_cast<int>(std::find(kFaultSignals, kFaultSignals + kSignalCount, signal) - kFaultSignals);
@@ -52,14 +60,15 @@ void forward(int signal, siginfo_t* info, void* context) {
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
-    if (Frame* frame = t_frame) {
-        t_frame = frame->outer;
+    if (Frame* frame = innermost()) {
+        pthread_setspecific(g_frames, frame->outer);
         siglongjmp(frame->jump, signal);
     }
     forward(signal, info, context);
 }
 
 int installHandlers() {
+    if (pthread_key_create(&g_frames, nullptr) != 0) return SQLO_NO_RESOURCES;
     struct sigaction ours {};
     ours.sa_sigaction = onFault;
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -123,10 +132,10 @@ extern "C" KVT_EXPORT int sqloInvokeInterruptibleFunction(SQLO_INTERRUPTIBLE_FN 
         return SQLO_CALL_FAILED;
     if (int rc = prepareGuard()) return rc;
     Frame frame;
-    frame.outer = t_frame;
+    frame.outer = innermost();
     if (sigsetjmp(frame.jump, 1) != 0) return SQLO_SIGNAL_IN_CALL;  // the handler has unlinked the frame
-    t_frame = &frame;
+    if (pthread_setspecific(g_frames, &frame) != 0) return SQLO_NO_RESOURCES;
     callback(arguments);
-    t_frame = frame.outer;
+    pthread_setspecific(g_frames, frame.outer);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fastthreadlocal.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlolatch.h"
@@ -59,43 +60,49 @@ void misuse(uint32_t probe, const char* what, const void* latch) {
     if (kTestBuild) std::abort();
 }
 
-// The latches the calling thread holds, and its thread id: read on every
-// take and release, so plain initial-exec variables (one load each, no call).
-// A thread that holds more than fit is not checked on the releases beyond them.
+// The calling thread's id (0 until its first latch) and the latches it
+// holds: read on every take and release, one record that each call finds
+// once (fastthreadlocal.h). A thread that holds more than fit is not checked
+// on the releases beyond them.
 constexpr int kMaxHeld = 64;
-__thread const void* t_latches[kMaxHeld] __attribute__((tls_model("initial-exec")));
-__thread int t_count __attribute__((tls_model("initial-exec"))) = 0;
-__thread int t_overflow __attribute__((tls_model("initial-exec"))) = 0;
-__thread uint32_t t_tid __attribute__((tls_model("initial-exec"))) = 0;
+struct HeldLatches {
+    uint32_t tid;
+    int count;
+    int overflow;
+    const void* latches[kMaxHeld];
+};
+
+HeldLatches& heldByCaller() { return kvt::FastThreadLocal<HeldLatches>::get(); }
 
 // Looks, when its thread ends, whether the thread still holds a latch.
 struct EndCheck {
     ~EndCheck() {
-        if (t_count > 0) misuse(3, "A thread ends holding a latch:", t_latches[t_count - 1]);
+        const HeldLatches& held = heldByCaller();
+        if (held.count > 0) misuse(3, "A thread ends holding a latch:", held.latches[held.count - 1]);
     }
 };
 
-uint32_t myThread() {
-    if (uint32_t tid = t_tid) return tid;
+uint32_t myThread(HeldLatches& held) {
+    if (uint32_t tid = held.tid) return tid;
     thread_local EndCheck check;  // made once a thread, with its first latch
     (void)check;
-    return t_tid = static_cast<uint32_t>(gettid());
+    return held.tid = static_cast<uint32_t>(gettid());
 }
 
-void addHeld(const void* latch) {
-    if (t_count < kMaxHeld) t_latches[t_count++] = latch;
-    else ++t_overflow;
+void addHeld(HeldLatches& held, const void* latch) {
+    if (held.count < kMaxHeld) held.latches[held.count++] = latch;
+    else ++held.overflow;
 }
 
 // Forgets one hold of `latch`; false when the thread has none.
-bool removeHeld(const void* latch) {
-    for (int i = t_count - 1; i >= 0; --i)
-        if (t_latches[i] == latch) {
-            t_latches[i] = t_latches[--t_count];
+bool removeHeld(HeldLatches& held, const void* latch) {
+    for (int i = held.count - 1; i >= 0; --i)
+        if (held.latches[i] == latch) {
+            held.latches[i] = held.latches[--held.count];
             return true;
         }
-    if (t_overflow == 0) return false;
-    --t_overflow;
+    if (held.overflow == 0) return false;
+    --held.overflow;
     return true;
 }
 
@@ -138,11 +145,12 @@ uint32_t keptWhenFreed(uint32_t low) { return (low & kExclusiveSleeps) ? (low & 
 // The taking of a latch found held, or by a thread that has not taken one
 // before or holds many: kept out of line, so that the free path below needs
 // no stack frame.
-[[gnu::noinline]] int takeExclusiveContended(SQLO_LATCH* latch, bool conditional, uint64_t current) {
+[[gnu::noinline]] int takeExclusiveContended(HeldLatches& held, SQLO_LATCH* latch, bool conditional,
+                                            uint64_t current) {
     std::atomic_ref<uint64_t> state(latch->state);
-    const uint64_t mine = kExclusive | (static_cast<uint64_t>(myThread()) << 32);
+    const uint64_t mine = kExclusive | (static_cast<uint64_t>(myThread(held)) << 32);
     if (current == 0 && state.compare_exchange_strong(current, mine, std::memory_order_acquire)) {
-        addHeld(latch);
+        addHeld(held, latch);
         return 0;
     }
     bool slept = false;
@@ -156,7 +164,7 @@ uint32_t keptWhenFreed(uint32_t low) { return (low & kExclusiveSleeps) ? (low & 
             continue;
         }
         if (conditional) return SQLO_LATCH_CONFLICT;
-        if ((low & kExclusive) && (current >> 32) == myThread()) {
+        if ((low & kExclusive) && (current >> 32) == myThread(held)) {
             misuse(1, "A thread takes a latch that it holds exclusively:", latch);
             return SQLO_CALL_FAILED;
         }
@@ -171,26 +179,27 @@ uint32_t keptWhenFreed(uint32_t low) { return (low & kExclusiveSleeps) ? (low & 
         slept = true;
         current = state.load(std::memory_order_relaxed);
     }
-    addHeld(latch);
+    addHeld(held, latch);
     return 0;
 }
 
 // A free latch taken by a thread that knows its id and has room to note the
 // hold: one locked instruction.
 inline int takeExclusive(SQLO_LATCH* latch, bool conditional) {
-    const uint32_t tid = t_tid;
-    const int count = t_count;
+    HeldLatches& held = heldByCaller();
+    const uint32_t tid = held.tid;
+    const int count = held.count;
     uint64_t current = 0;
     if (tid != 0 && count < kMaxHeld &&
         std::atomic_ref<uint64_t>(latch->state)
             .compare_exchange_strong(current, kExclusive | (static_cast<uint64_t>(tid) << 32),
                                      std::memory_order_acquire)) {
-        t_latches[count] = latch;
-        t_count = count + 1;
+        held.latches[count] = latch;
+        held.count = count + 1;
         return 0;
     }
     if (tid == 0 || count >= kMaxHeld) current = std::atomic_ref<uint64_t>(latch->state).load(std::memory_order_relaxed);
-    return takeExclusiveContended(latch, conditional, current);
+    return takeExclusiveContended(held, latch, conditional, current);
 }
 
 int takeShared(SQLO_LATCH* latch, bool conditional) {
@@ -210,15 +219,16 @@ int takeShared(SQLO_LATCH* latch, bool conditional) {
         sleepOn(latch, low | kSharedSleeps, kSharedSleeper);
         current = state.load(std::memory_order_relaxed);
     }
-    (void)myThread();  // the thread's end check
-    addHeld(latch);
+    HeldLatches& held = heldByCaller();
+    (void)myThread(held);  // the thread's end check
+    addHeld(held, latch);
     return 0;
 }
 
 // The release of an exclusive hold with sleepers, or of one that is not the
 // thread's latest: out of line, like the contended take.
-[[gnu::noinline]] int releaseExclusiveSlow(SQLO_LATCH* latch, uint64_t current) {
-    if ((current >> 32) != myThread() || !removeHeld(latch)) {
+[[gnu::noinline]] int releaseExclusiveSlow(HeldLatches& held, SQLO_LATCH* latch, uint64_t current) {
+    if ((current >> 32) != myThread(held) || !removeHeld(held, latch)) {
         misuse(2, "A latch is released by a thread that does not hold it:", latch);
         return SQLO_LATCH_NOT_HELD;
     }
@@ -237,17 +247,18 @@ int takeShared(SQLO_LATCH* latch, bool conditional) {
 // A sleeper that marks the latch meanwhile makes the swap fail, and the slow
 // path wakes it.
 inline int releaseExclusive(SQLO_LATCH* latch, uint64_t current) {
-    const int top = t_count - 1;
-    if (top >= 0 && t_latches[top] == latch && current == (kExclusive | (static_cast<uint64_t>(t_tid) << 32)) &&
+    HeldLatches& held = heldByCaller();
+    const int top = held.count - 1;
+    if (top >= 0 && held.latches[top] == latch && current == (kExclusive | (static_cast<uint64_t>(held.tid) << 32)) &&
         std::atomic_ref<uint64_t>(latch->state).compare_exchange_strong(current, 0, std::memory_order_release)) {
-        t_count = top;
+        held.count = top;
         return 0;
     }
-    return releaseExclusiveSlow(latch, current);
+    return releaseExclusiveSlow(held, latch, current);
 }
 
 int releaseShared(SQLO_LATCH* latch, uint64_t current) {
-    if (!removeHeld(latch)) {
+    if (!removeHeld(heldByCaller(), latch)) {
         misuse(2, "A latch is released by a thread that does not hold it:", latch);
         return SQLO_LATCH_NOT_HELD;
     }

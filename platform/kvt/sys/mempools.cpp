@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fastthreadlocal.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -178,12 +179,16 @@ void unlinkAndRelease(Header* h) {
 
 // ---- the calling thread's shares ----
 
-// Identifies the calling thread as a share's owner. These three are read on
-// every call: initial-exec, so that reaching them is one load, not a call.
-__thread char t_self __attribute__((tls_model("initial-exec")));
-// The share used last, for the common case of one pool in a loop.
-__thread Share* t_last __attribute__((tls_model("initial-exec"))) = nullptr;
-__thread bool t_ended __attribute__((tls_model("initial-exec"))) = false;
+// The calling thread's side of its shares, read on every call: the share
+// used last, for the common case of one pool in a loop, and whether the
+// thread is ending; the record's address is the thread's identity as a
+// share's owner. One record, which each call finds once (fastthreadlocal.h).
+struct ThreadShares {
+    Share* last;
+    bool ended;
+};
+
+ThreadShares& sharesOfCaller() { return kvt::FastThreadLocal<ThreadShares>::get(); }
 
 void orphan(Share* s);
 
@@ -191,8 +196,9 @@ void orphan(Share* s);
 struct OwnedShares {
     std::vector<Share*> shares;
     ~OwnedShares() {
-        t_ended = true;
-        t_last = nullptr;
+        ThreadShares& mine = sharesOfCaller();
+        mine.ended = true;
+        mine.last = nullptr;
         for (Share* s : shares) orphan(s);
     }
 };
@@ -229,8 +235,8 @@ void orphan(Share* s) {
 }
 
 // A share of `pool` for the calling thread: one an ended thread left, else a
-// new one. Null when the pool is gone.
-Share* newShare(SQLO_MEM_POOL pool, bool own) {
+// new one, owned by `owner` unless that is null. Null when the pool is gone.
+Share* newShare(SQLO_MEM_POOL pool, const ThreadShares* owner) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     if (!isLive(r, pool)) return nullptr;
@@ -246,10 +252,10 @@ Share* newShare(SQLO_MEM_POOL pool, bool own) {
         taken->references.store(1, std::memory_order_relaxed);  // the pool's
         pool->shares.push_back(taken);
     }
-    if (own) {
+    if (owner) {
         std::lock_guard shareLock(taken->mutex);
         taken->references.fetch_add(1, std::memory_order_relaxed);
-        taken->owner.store(&t_self, std::memory_order_release);
+        taken->owner.store(owner, std::memory_order_release);
     }
     return taken;
 }
@@ -257,28 +263,28 @@ Share* newShare(SQLO_MEM_POOL pool, bool own) {
 // The calling thread's share of `pool`, made on first use; null when the
 // pool is gone. A thread that is ending gets an ownerless share, whose
 // blocks are never cached.
-Share* shareOf(SQLO_MEM_POOL pool) {
-    if (Share* s = t_last; s && s->pool == pool && !s->dead.load(std::memory_order_acquire)) return s;
-    if (t_ended) return newShare(pool, false);
+Share* shareOf(ThreadShares& mine, SQLO_MEM_POOL pool) {
+    if (Share* s = mine.last; s && s->pool == pool && !s->dead.load(std::memory_order_acquire)) return s;
+    if (mine.ended) return newShare(pool, nullptr);
     std::vector<Share*>& owned = t_owned.shares;
     for (auto at = owned.begin(); at != owned.end();) {
         Share* s = *at;
         if (s->dead.load(std::memory_order_acquire)) {  // its pool is freed: let it go
             at = owned.erase(at);
-            if (t_last == s) t_last = nullptr;
+            if (mine.last == s) mine.last = nullptr;
             unreference(s);
         } else if (s->pool == pool) {
-            return t_last = s;
+            return mine.last = s;
         } else {
             ++at;
         }
     }
-    Share* s = newShare(pool, true);
-    if (s) owned.push_back(t_last = s);
+    Share* s = newShare(pool, &mine);
+    if (s) owned.push_back(mine.last = s);
     return s;
 }
 
-bool ownedByCaller(const Share* s) { return s->owner.load(std::memory_order_relaxed) == &t_self; }
+bool ownedBy(const Share& s, const ThreadShares& mine) { return s.owner.load(std::memory_order_relaxed) == &mine; }
 
 // ---- blocks ----
 
@@ -320,10 +326,10 @@ void takeGiveBacks(Share& s) {
     }
 }
 
-// A header for a block of `size` bytes from the share: a cached one of its
-// class, else new memory. Null when memory is short.
-Header* takeHeader(Share& s, size_t size) {
-    const bool cachable = size <= kLargestCached && ownedByCaller(&s);
+// A header for a block of `size` bytes from the share, which the caller may
+// own: a cached one of its class, else new memory. Null when memory is short.
+Header* takeHeader(Share& s, bool owned, size_t size) {
+    const bool cachable = size <= kLargestCached && owned;
     const unsigned c = size <= kLargestCached ? classOf(size) : 0;
     if (cachable) {
         if (!s.cache[c] && s.hasGaveBack.load(std::memory_order_relaxed)) takeGiveBacks(s);
@@ -348,7 +354,7 @@ Header* takeHeader(Share& s, size_t size) {
 void giveBack(Header* h) {
     Share& s = *h->share;
     unreserve(s.pool, h->size);
-    if (ownedByCaller(&s)) {
+    if (ownedBy(s, sharesOfCaller())) {
         s.ownBytes.store(s.ownBytes.load(std::memory_order_relaxed) - static_cast<int64_t>(h->size),
                          std::memory_order_relaxed);
         const unsigned c = h->sizeClass;
@@ -385,10 +391,12 @@ void fill(void* memory, size_t size, uint32_t flags) {
 
 // A new block of `size` bytes in `pool` (not null), accounted.
 int allocate(SQLO_MEM_POOL pool, size_t size, const char* file, int line, void** block) {
-    Share* s = shareOf(pool);
+    ThreadShares& mine = sharesOfCaller();
+    Share* s = shareOf(mine, pool);
     if (!s) return misuse(kFreeBlock, "Allocation from a pool that is gone:", pool);
     if (!pool->limited.empty() && !reserve(pool, size)) return SQLO_POOL_LIMIT;
-    Header* h = takeHeader(*s, size);
+    const bool owned = ownedBy(*s, mine);
+    Header* h = takeHeader(*s, owned, size);
     if (!h) {
         unreserve(pool, size);
         return SQLO_NO_MEMORY;
@@ -397,7 +405,7 @@ int allocate(SQLO_MEM_POOL pool, size_t size, const char* file, int line, void**
     h->size = size;
     h->file = file;
     h->line = line;
-    if (ownedByCaller(s))
+    if (owned)
         s->ownBytes.store(s->ownBytes.load(std::memory_order_relaxed) + static_cast<int64_t>(size),
                           std::memory_order_relaxed);
     else  // an ownerless share: counted the other way round

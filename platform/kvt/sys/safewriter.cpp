@@ -1,5 +1,6 @@
 // The safe writer: a whole new file under the named lock of its target.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "fileio.h"
@@ -27,13 +27,21 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The random part of a temporary name, from the system's source: one call a
+// name, where the file costs a sync or two besides. Should the source fail,
+// the process id and the count still keep the name unique.
+uint64_t randomPart() {
+    uint64_t value = 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) value = 0;
+    return value;
+}
+
 // A name beside the target that no one else uses: the process id, a count
 // and a random part.
 std::string temporaryName(const std::string& target) {
     static std::atomic<unsigned> count{0};
-    thread_local std::mt19937 random(std::random_device{}());
     return target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(count++) + "." +
-           std::to_string(random() % 1000000);
+           std::to_string(randomPart() % 1000000);
 }
 
 // Replaces the target by the bytes given; the caller holds its lock.

@@ -50,13 +50,20 @@ ZQSTRING dataSourceEntry(const ZQSTRING& dataSource, const char* key) {
 // where the engine's own connections find that schema too, made the user's
 // own before SQLite opens it; else the ControlFile. Empty when there is
 // neither.
+//
+// An existing file is never opened here: closing a descriptor drops every
+// POSIX lock this process holds on the file, among them the shared lock of
+// a connection that has it attached in WAL mode. Without that lock another
+// process's close (a sqlite3 shell's look) takes the file as unused and
+// removes its WAL, and the connection goes on writing into the removed one.
+// A new file (O_EXCL) has no lock to lose.
 ZQSTRING schemaFile(const ZQSTRING& dataSource, const ZQSTRING& prefix) {
     const ZQSTRING folder = dataSourceEntry(dataSource, "KvtSchemaFolder");
     if (folder.empty()) return dataSourceEntry(dataSource, "ControlFile");
     ZQSTRING upper(prefix);
     upper.toUpper();
     const ZQSTRING file = folder + "/" + upper + ".db";
-    const int fd = open(file.toAscii().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(file.toAscii().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
     return file;
 }

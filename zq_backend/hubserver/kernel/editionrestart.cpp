@@ -71,9 +71,11 @@ void ZQKernel::RestartEdition(const Edition& running, ZQRC& result) {
         }
         // A step that keeps its editions replaces this one; any other loses it.
         job = makeJob(address, restartRequest(step.sync_isPersistent() ? REPLACE_BV : PURGE_BE, edition), nullptr);
-        // Without a job nothing runs the edition again, so it must not end
-        // as completed: it is closed as interrupted, as the clean-up does.
-        if ((rc = edition.CompletePopulation(job ? Edition::kSuccessful : Edition::kInterrupted)) != 0) {
+        // The edition has not got its rows, so it never ends as successful
+        // here: it is closed as interrupted (11), which the replace and the
+        // purge accept, and which a re-run that fails or is refused returns
+        // to; only the re-run's own success makes it good.
+        if ((rc = edition.CompletePopulation(Edition::kInterrupted)) != 0) {
             logQMDError(rc, kMethod, srvcode::kOverdueNotCompleted, name, number);
         } else if (!job) {
             ZQRC closed;

@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "JavaVm.h"
 #include "PeerFields.h"
+#include "ProbeNatives.h"
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
 #include "programrun.h"
@@ -35,9 +37,11 @@ std::string runningTest() {
     return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
 }
 
+// The checks' reports: a bad call, a fatal error, and a native frame that
+// holds more local references than its capacity.
 bool isJniReport(const std::string& line) {
     return line.find("WARNING in native method") != std::string::npos ||
-           line.find("FATAL ERROR") != std::string::npos;
+           line.find("FATAL ERROR") != std::string::npos || line.find("WARNING: JNI local refs") != std::string::npos;
 }
 
 // Keeps the text and fails the running test once per report line it ends.
@@ -88,24 +92,18 @@ public:
         if (theVm) return;  // a repeated run keeps the one machine a process can have
         // Its variables are set before the machine's threads can read the environment.
         zqtest::odbcFolder();
-        std::string classPath = std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH;
-        std::string libraryPath = std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER;
-        std::vector<JavaVMOption> options = {
-            {classPath.data(), nullptr},
-            {libraryPath.data(), nullptr},
-            {const_cast<char*>("-Xcheck:jni"), nullptr},
-            // Small, as many test programs run at once; no performance file in /tmp.
-            {const_cast<char*>("-Xmx256m"), nullptr},
-            {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
-            {const_cast<char*>("-XX:-UsePerfData"), nullptr},
-            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&onVmPrint)},
-            {const_cast<char*>("exit"), reinterpret_cast<void*>(&onVmExit)},
-            {const_cast<char*>("abort"), reinterpret_cast<void*>(&onVmAbort)},
-        };
-        JavaVMInitArgs args{JNI_VERSION_10, static_cast<jint>(options.size()), options.data(), JNI_FALSE};
-        const jint rc = JNI_CreateJavaVM(&theVm, reinterpret_cast<void**>(&theEnv), &args);
-        ASSERT_EQ(rc, JNI_OK) << "JNI_CreateJavaVM failed";
+        theEnv = startJavaVm(&theVm,
+                             {std::string("-Djava.class.path=") + ZQ_QMDJNI_CLASSPATH,
+                              std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER, "-Xcheck:jni",
+                              // Small, as many test programs run at once; no performance file in /tmp.
+                              "-Xmx256m", "-XX:+UseSerialGC", "-XX:-UsePerfData"},
+                             {{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&onVmPrint)},
+                              {const_cast<char*>("exit"), reinterpret_cast<void*>(&onVmExit)},
+                              {const_cast<char*>("abort"), reinterpret_cast<void*>(&onVmAbort)}});
+        ASSERT_NE(theEnv, nullptr) << "JNI_CreateJavaVM failed";
         ++starts;
+        // The probe's natives, which the binding does not export.
+        ASSERT_TRUE(registerProbeNatives(theEnv)) << "the probe class QmdjniProbe cannot be bound";
     }
 };
 

@@ -3,12 +3,14 @@
 //
 // Before the first test a global environment starts one virtual machine
 // for the process (JNI_CreateJavaVM, on the thread that runs the tests) with
-// the binding's jar and the tests' jar on its class path, the folder of
+// the binding's jar, the tests' jar and the probe's (QmdjniProbe, whose
+// natives it registers: testing/qmdjni) on its class path, the folder of
 // libqmdjni.so as its library path and -Xcheck:jni, after the tests' ODBC
 // folder is in place (unixODBC and the machine's threads then find the
 // environment as it stays). Its vfprintf, exit and abort hooks capture what
-// it reports: a "WARNING in native method" or a "FATAL ERROR" fails the test
-// that runs when it comes, and a machine that aborts or exits ends the
+// it reports: a "WARNING in native method", a "FATAL ERROR" or a local frame
+// over its capacity ("WARNING: JNI local refs") fails the test that runs
+// when it comes, and a machine that aborts or exits ends the
 // program with that test failed. No death tests here: a test that must see
 // the machine fail runs a disabled test of this program in a child
 // (runHostChild).

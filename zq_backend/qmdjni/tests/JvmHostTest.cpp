@@ -15,41 +15,22 @@
 
 #include "JvmHost.h"
 #include "PeerFields.h"
-#include "QmdjniProbe.h"
 #include "qmdjni.h"
 #include "asanoptions.h"
 #include "qmdtrace.h"
 #include "queries.h"
 #include "targetpaths.h"
 
-// The probe's natives: JNI calls that the checks must report.
-extern "C" JNIEXPORT void JNICALL Java_QmdjniProbe_useDeletedLocalRef(JNIEnv* env, jclass) {
-    jstring text = env->NewStringUTF("gone");
-    env->DeleteLocalRef(text);
-    env->GetStringLength(text);
-}
-
-extern "C" JNIEXPORT void JNICALL Java_QmdjniProbe_skipExceptionCheck(JNIEnv* env, jclass probe) {
-    env->CallStaticVoidMethod(probe, env->GetStaticMethodID(probe, "nothing", "()V"));
-    env->FindClass("java/lang/Object");  // before asking whether the call threw
-}
-
 namespace {
 
 using qmdjnitest::JvmTest;
 using QmdjniJvmHost = JvmTest;
 
-// Calls a probe native through Java, as the machine calls the binding's.
+// Calls a static native of the probe (which the host registered) through
+// Java, as the machine calls the binding's.
 void callProbe(JNIEnv* env, const char* native) {
     jclass probe = env->FindClass("QmdjniProbe");
     ASSERT_NE(probe, nullptr);
-    const JNINativeMethod methods[] = {
-        {const_cast<char*>("useDeletedLocalRef"), const_cast<char*>("()V"),
-         reinterpret_cast<void*>(&Java_QmdjniProbe_useDeletedLocalRef)},
-        {const_cast<char*>("skipExceptionCheck"), const_cast<char*>("()V"),
-         reinterpret_cast<void*>(&Java_QmdjniProbe_skipExceptionCheck)},
-    };
-    ASSERT_EQ(env->RegisterNatives(probe, methods, 2), JNI_OK);
     env->CallStaticVoidMethod(probe, env->GetStaticMethodID(probe, native, "()V"));
 }
 
@@ -92,6 +73,7 @@ TEST_F(QmdjniJvmHost, AJniFaultThatTheChecksReportFailsTheTestThatMadeIt) {
          "FATAL ERROR in native method: Bad global or local ref passed to JNI", 3},
         {"QmdjniJvmHost.DISABLED_CallWithoutAskingWhetherItThrew",
          "WARNING in native method: JNI call made without checking exceptions", 1},
+        {"QmdjniJvmHost.DISABLED_MoreLocalReferencesThanTheFrameHolds", "WARNING: JNI local refs", 1},
     };
     for (const auto& c : cases) {
         const qmdjnitest::HostChildEnd end = qmdjnitest::runHostChild(c.test);
@@ -104,6 +86,8 @@ TEST_F(QmdjniJvmHost, AJniFaultThatTheChecksReportFailsTheTestThatMadeIt) {
 TEST_F(QmdjniJvmHost, DISABLED_LocalReferenceUsedAfterItsDelete) { callProbe(jenv, "useDeletedLocalRef"); }
 
 TEST_F(QmdjniJvmHost, DISABLED_CallWithoutAskingWhetherItThrew) { callProbe(jenv, "skipExceptionCheck"); }
+
+TEST_F(QmdjniJvmHost, DISABLED_MoreLocalReferencesThanTheFrameHolds) { callProbe(jenv, "leakLocalRefs"); }
 
 TEST_F(QmdjniJvmHost, MyGetStringCharsCopiesEveryUnitAndOneZeroUnitAfterThem) {
     const std::u16string texts[] = {u"", u"x", std::u16string(u"ab\0c", 4), u"\U0001F600 \u00e9",

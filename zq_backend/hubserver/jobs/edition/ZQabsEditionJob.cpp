@@ -3,6 +3,7 @@
 #include "AggreFunc.h"
 #include "ZQKernelMessage.h"
 #include "commandcodes.h"
+#include "failure.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -11,6 +12,11 @@ namespace {
 
 constexpr int kStepTypeWithoutEditions = 3;
 constexpr int kStepTypeReplacing = 2;
+
+// The end of a cancelled run that failed: 7500, what failed as secondary code.
+ZQRC cancelledEnd(const ZQRC& failure, const char* method) {
+    return makeFailure({.code = srvcode::kEditionCancelled, .secondary = failure.GetCode(), .method = method});
+}
 
 // The editions of the list that Mark put into status 10 (it stops at its
 // first failure, leaving the later ones as they were).
@@ -63,6 +69,7 @@ ZQRC ZQabsEditionJob::Run() {
             logKernelContext(rc, m.c_str(), srvcode::kListFailed, name, editionNumber, {GetShortName()});
         (void)ReleaseAgentForJob();
     }
+    if (rc != 0 && isCancelled()) rc = cancelledEnd(rc, m.c_str());
     // A success deletes every collected edition; a failure gives back only
     // those that were marked (an unmarked one has no saved status).
     (void)CleanUpEditionTable(rc, runType, rc == 0 ? collected : marked);

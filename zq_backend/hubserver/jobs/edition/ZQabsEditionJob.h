@@ -26,7 +26,12 @@
 // a CANCEL_BE kernel message on the job's own queue, where the agent command
 // that waits takes it and cancels itself (the list then ends with 7500), and
 // puts the job's edition in status 9. A second Cancel is 7502. The cancelled
-// flag is atomic, as another thread writes it.
+// flag is atomic, as another thread writes it. A cancelled run that fails
+// ends with 7500 (its failure the secondary code), whatever the agent
+// answered for the cancel it carried out (success, its own cancel code, or
+// its end): the same end through the bare job and the tree, and never a
+// transient failure that a tree would retry. A cancel that comes after the
+// last command leaves a run that succeeded successful.
 #pragma once
 
 #include <atomic>

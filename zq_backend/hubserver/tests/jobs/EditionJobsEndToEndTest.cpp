@@ -171,7 +171,7 @@ TEST_F(ServerRestart, AServerKilledWhileAnEditionPopulatesClosesItsEditionsInMan
     EXPECT_EQ(server->journal("received").size(), received) << "nothing ran again";
 }
 
-// A population that a killed server left running is closed with 4 at the
+// A population that a killed server left running is closed with 11 at the
 // restart in the automatic mode, and its replace job populates it again.
 // The edition names its source and target apart, as two databases would:
 // one database would make the replacement an INSERT ... SELECT of the
@@ -205,6 +205,62 @@ TEST_F(ServerRestart, InTheAutomaticModeAPopulationLeftRunningIsPopulatedAgainEx
         << statusOf(e) << " " << rowsOf(e) << dump();
     EXPECT_EQ(rowsOf(e), 1000) << "its rows exactly once";
     EXPECT_EQ(targetRows("1 = 1"), before + 1000);
+}
+
+// An interrupted population whose re-run does not succeed: it never shows
+// as successful without its rows. The restart closes it with 11, and the
+// re-run that fails (the agent's fetch fails) or is cut off by a shutdown
+// leaves it there.
+class EditionRestartFailure : public ServerRestart {
+protected:
+    // Starts a population in the automatic mode, lets it commit some rows,
+    // kills the server and its agent, and starts the server again with the
+    // agent's script for the re-run; the edition's number.
+    int interruptAndRestart(const std::string& rerunScript) {
+        shapeStep(2, 3);
+        startServer("AUTOMATIC");
+        server->script("15 rowdelay 10\n");
+        const int e = newEdition(E::kPopulating);
+        exec("UPDATE " + ServerDatabase::table("edition") + " SET sourceirname = 'SOURCE' WHERE editionNumber = " +
+             std::to_string(e));
+        EXPECT_EQ(send(POPULATE_BE, e), 0);
+        EXPECT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+        EXPECT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) > 0; }, "a first commit of the population"));
+        killServerAndAgent(e);
+        server->script(rerunScript);
+        serverPid = hub->startConsole(hub->consoleArguments());
+        EXPECT_GT(serverPid, 0);
+        EXPECT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+        return e;
+    }
+    long long freshStatus(int edition) {
+        EXPECT_EQ(db.connection().commit(), 0);
+        return statusOf(edition);
+    }
+};
+
+TEST_F(EditionRestartFailure, AReRunThatFailsLeavesTheEditionInterrupted) {
+    const int e = interruptAndRestart("15 error 15003\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, 2)) << "the population ran again " << dump();
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            const std::vector<std::string> records = logged(e);
+            return freshStatus(e) != E::kPopulating && !records.empty() && records.back() == "RuntimeJobEnd";
+        },
+        "the re-run's end"))
+        << freshStatus(e) << dump();
+    EXPECT_EQ(freshStatus(e), E::kInterrupted) << "rows " << rowsOf(e) << dump();
+}
+
+TEST_F(EditionRestartFailure, AReRunCutOffByAShutdownIsNotSuccessful) {
+    const int e = interruptAndRestart("15 rowdelay 10\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT, 2)) << "the population ran again " << dump();
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const long long status = freshStatus(e);
+    EXPECT_NE(status, E::kSuccessful) << "with " << rowsOf(e) << " of its 1000 rows";
+    EXPECT_NE(status, E::kWarning);
 }
 
 TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterruptedCancelIsClosed) {

@@ -95,8 +95,8 @@ TEST_F(EditionRestart, RestartsPopulationsAndPurgesAndClosesCancels) {
     // A step that keeps its editions replaces, another purges.
     EXPECT_EQ(made, expected);
     // The jobs wait at the gate: their rows were settled before they ran.
-    EXPECT_EQ(status(1), ZQBusinessEdition::kSuccessful) << "closed with 4 before the replace";
-    EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "closed with 4 before the purge";
+    EXPECT_EQ(status(1), ZQBusinessEdition::kInterrupted) << "closed with 11 before the replace";
+    EXPECT_EQ(status(2), ZQBusinessEdition::kInterrupted) << "closed with 11 before the purge";
     EXPECT_EQ(status(3), ZQBusinessEdition::kRetryPending);
     EXPECT_EQ(status(4), ZQBusinessEdition::kInterrupted);
     EXPECT_EQ(status(5), ZQBusinessEdition::kInterrupted) << "the failed purge recorded";
@@ -134,10 +134,48 @@ TEST_F(EditionRestart, APopulationWithoutAJobIsClosedAsInterrupted) {
     ScopedJobMaker none({.command = REPLACE_BV}, JobMaker());
     EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
     EXPECT_EQ(status(1), ZQBusinessEdition::kInterrupted);
-    EXPECT_EQ(status(2), ZQBusinessEdition::kSuccessful) << "its purge job runs";
+    EXPECT_EQ(status(2), ZQBusinessEdition::kInterrupted) << "its purge job runs";
     const std::vector<int> codes = reported();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), srvcode::kPopulationClosed), 1);
     EXPECT_EQ(made.size(), 3u);
+}
+
+// A restarted job that the kernel refuses (a shutdown's 7314, a conflict)
+// never runs: its editions keep the 11 they were closed with, never a
+// completion without their rows.
+using EditionRestartFailure = EditionRestart;
+
+TEST_F(EditionRestartFailure, ARefusedRestartLeavesTheEditionsInterrupted) {
+    for (const int refusal : {int{srvcode::kShuttingDown}, int{srvcode::kEditionNotReplaceable}}) {
+        SCOPED_TRACE(refusal);
+        const auto refused = [&](const ZQAddress& address, const ZQKernelMessage& m, ZQRequest* reply) {
+            return std::make_unique<KernelTestJob>(address, m.GetBVName(), static_cast<int>(m.GetBENumber()), reply,
+                                                   servertest::KernelJobSpec{.validation = refusal}, journal);
+        };
+        ScopedJobMaker replaceRefused({.command = REPLACE_BV}, refused);
+        ScopedJobMaker purgeRefused({.command = PURGE_BE}, refused);
+        exec("UPDATE " + table("edition") + " SET status = 2 WHERE editionNumber IN (1, 2)");
+        EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+        EXPECT_EQ(status(1), ZQBusinessEdition::kInterrupted) << "the replace refused";
+        EXPECT_EQ(status(2), ZQBusinessEdition::kInterrupted) << "the purge refused";
+        journal.open();
+        ASSERT_TRUE(zqtest::waitUntil([] { return ZQKernel::Instance()->RunningJobs() == 0; }, "the other jobs"));
+    }
+}
+
+// The run states a re-run ends in: a failed one gives the edition back the
+// 11 that the restart closed it with; a successful one makes it good.
+TEST_F(EditionRestartFailure, AFailedReRunReturnsToInterruptedAndOnlySuccessCompletes) {
+    ScopedJobMaker none({.command = REPLACE_BV}, JobMaker());
+    EXPECT_EQ(ZQKernel::Instance()->RestartJobs(), 0);
+    for (const int ending : {ZQBusinessEdition::kFailed, ZQBusinessEdition::kCancelled, ZQBusinessEdition::kSuccessful}) {
+        SCOPED_TRACE(ending);
+        ZQBusinessEdition e;
+        ASSERT_EQ(e.Retrieve(1), 0);
+        ASSERT_EQ(e.StartPopulation(), 0);
+        ASSERT_EQ(e.CompletePopulation(ending), 0);
+        EXPECT_EQ(status(1), ending == ZQBusinessEdition::kSuccessful ? ending : ZQBusinessEdition::kInterrupted);
+    }
 }
 
 TEST_F(EditionRestart, NothingRunningNothingDone) {

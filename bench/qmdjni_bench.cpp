@@ -1,0 +1,123 @@
+// The Java binding's native kinds from a Java loop, in a virtual machine of
+// the benchmark's own (without -Xcheck:jni): the per-call cost of a kind-R
+// native of the probe (receiver lookup, an int argument, the heap ZQRC and
+// its owning wrapper) beside an empty static native, and a Vector result of
+// 10,000 borrowed wrappers (kind V) beside a Java loop that fills a Vector
+// with as many new objects. Alternating rounds; the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "JavaVm.h"
+#include "ProbeNatives.h"
+#include "benchratio.h"
+#include "targetpaths.h"
+
+namespace {
+
+constexpr int kCalls = 20000;
+constexpr int kItems = 10000;
+
+JNIEnv* env = nullptr;
+jclass bench = nullptr;
+jobject probe = nullptr;
+
+extern "C" void JNICALL emptyNative(JNIEnv*, jclass) {}
+
+jmethodID staticMethod(const char* name, const char* signature) {
+    jmethodID id = env->GetStaticMethodID(bench, name, signature);
+    if (!id) {
+        env->ExceptionDescribe();
+        std::fprintf(stderr, "no QmdjniBench.%s%s\n", name, signature);
+        std::exit(2);
+    }
+    return id;
+}
+
+void check(const char* what) {
+    if (!env->ExceptionCheck()) return;
+    env->ExceptionDescribe();
+    std::fprintf(stderr, "%s threw\n", what);
+    std::exit(2);
+}
+
+// The machine, the probe's natives and the benchmark's empty one, and one
+// probe with a collection of kItems entries.
+void startMachine() {
+    JavaVM* vm = nullptr;
+    env = qmdjnitest::startJavaVm(&vm, {std::string("-Djava.class.path=") + QMDJNI_BENCH_CLASSPATH,
+                                        std::string("-Djava.library.path=") + QMDJNI_FOLDER, "-XX:-UsePerfData",
+                                        "-Xmx512m"});
+    if (!env || !registerProbeNatives(env)) {
+        std::fprintf(stderr, "the virtual machine or the probe could not be started\n");
+        std::exit(2);
+    }
+    bench = static_cast<jclass>(env->NewGlobalRef(env->FindClass("QmdjniBench")));
+    check("FindClass QmdjniBench");
+    JNINativeMethod empty{const_cast<char*>("empty"), const_cast<char*>("()V"), reinterpret_cast<void*>(&emptyNative)};
+    if (env->RegisterNatives(bench, &empty, 1) != JNI_OK) check("RegisterNatives");
+    jclass probeClass = env->FindClass("QmdjniProbe");
+    probe = env->NewGlobalRef(env->AllocObject(probeClass));
+    env->CallVoidMethod(probe, env->GetMethodID(probeClass, "peerInitialize", "()V"));
+    env->CallObjectMethod(probe, env->GetMethodID(probeClass, "makeItems", "(II)Lkvt_zq_com/ZQRC;"), kItems, -1);
+    check("the probe's set-up");
+}
+
+void BM_ZqrcNative(benchmark::State& state) {
+    const jmethodID zqrcLoop = staticMethod("zqrcLoop", "(LQmdjniProbe;[Lkvt_zq_com/ZQRC;I)V");
+    const jmethodID release = staticMethod("release", "([Lkvt_zq_com/ZQRC;I)V");
+    const jmethodID emptyLoop = staticMethod("emptyLoop", "(I)V");
+    jobjectArray kept = env->NewObjectArray(kCalls, env->FindClass("kvt_zq_com/ZQRC"), nullptr);
+    const auto system = [&] {
+        env->CallStaticVoidMethod(bench, zqrcLoop, probe, kept, kCalls);
+        check("zqrcLoop");
+    };
+    const auto baseline = [&] {
+        env->CallStaticVoidMethod(bench, emptyLoop, kCalls);
+        check("emptyLoop");
+    };
+    const auto reset = [&] {
+        env->CallStaticVoidMethod(bench, release, kept, kCalls);
+        check("release");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    reset();
+    zqtest::alternateRounds(state, kCalls, system, baseline, reset);
+    env->DeleteLocalRef(kept);
+}
+
+void BM_VectorResult(benchmark::State& state) {
+    const jmethodID items = staticMethod("items", "(LQmdjniProbe;)I");
+    const jmethodID fill = staticMethod("fill", "(I)I");
+    const auto system = [&] {
+        if (env->CallStaticIntMethod(bench, items, probe) != kItems) state.SkipWithError("a short Vector");
+        check("items");
+    };
+    const auto baseline = [&] {
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, fill, kItems));
+        check("fill");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    zqtest::alternateRounds(state, kItems, system, baseline);
+}
+
+BENCHMARK(BM_ZqrcNative)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorResult)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    startMachine();
+    const auto both = [](const char* label, const char* run) {
+        return zqtest::Comparison{label, {run, "class_per_s"}, {run, "raw_per_s"}};
+    };
+    return zqtest::runWithRatios(
+        argc, argv,
+        {both("a kind-R native from a Java loop, against an empty static native", "BM_ZqrcNative/real_time"),
+         both("a Vector result of 10,000 borrowed wrappers, against Java filling a Vector with 10,000 new objects",
+              "BM_VectorResult/real_time")});
+}
