@@ -85,6 +85,18 @@ void commentOn(Executor& ex, const CommentOn& s) {
                        n.schema + "." + n.parts[0], "INDEX");
             return;
         }
+        case ObjectKind::Trigger: {
+            const Named n = named(ex, s.names, 1);
+            setRemarks(ex, Id::CATALOG_TRIGGERS, {{"TRIGSCHEMA", n.schema}, {"TRIGNAME", n.parts[0]}}, s.comment,
+                       n.schema + "." + n.parts[0], "TRIGGER");
+            return;
+        }
+        case ObjectKind::Package: {
+            const Named n = named(ex, s.names, 1);
+            setRemarks(ex, Id::CATALOG_PACKAGES, {{"PKGSCHEMA", n.schema}, {"PKGNAME", n.parts[0]}}, s.comment,
+                       n.schema + "." + n.parts[0], "PACKAGE");
+            return;
+        }
         case ObjectKind::TableSpace:
             setRemarks(ex, Id::CATALOG_TABLESPACES, {{"TBSPACE", s.names[0]}}, s.comment, s.names[0], "TABLESPACE");
             return;

@@ -64,4 +64,11 @@ void dropSchema(Executor& ex, const std::string& name) {
     ex.catalog().remove(Id::CATALOG_SCHEMATA, {{"SCHEMANAME", name}});
 }
 
+void dropPackage(Executor& ex, const ObjectName& name) {
+    const std::string schema = ex.schemaOf(name);
+    const CatalogValues named = {{"PKGSCHEMA", schema}, {"PKGNAME", name.name}};
+    if (!ex.catalog().exists(Id::CATALOG_PACKAGES, named)) refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "PACKAGE"});
+    for (Id id : {Id::CATALOG_STATEMENTS, Id::CATALOG_PACKAGEAUTH, Id::CATALOG_PACKAGES}) ex.catalog().remove(id, named);
+}
+
 }  // namespace kvt::sqlfront

@@ -60,4 +60,35 @@ void dropTable(Executor& ex, const ObjectName& name) {
     forgetTable(ex, schema, name.name);
 }
 
+// RENAME TABLE: the back end's table and every catalog row that names it;
+// a table that a view or trigger reads keeps its name (-750), as the
+// engine's does. PostgreSQL's constraints take the names derived from the
+// new table name.
+void renameTable(Executor& ex, const ObjectName& from, const std::string& to) {
+    const std::string schema = ex.schemaOf(from);
+    ex.requireUserSchema(schema);
+    const TableRow table = ex.requireTable(schema, from.name);
+    if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + from.name, "TABLE"});
+    CatalogRows& catalog = ex.catalog();
+    if (catalog.exists(Id::CATALOG_VIEWDEP, {{"BSCHEMA", schema}, {"BNAME", from.name}}) ||
+        catalog.exists(Id::CATALOG_TRIGGERS, {{"TABSCHEMA", schema}, {"TABNAME", from.name}}))
+        refuse(KVT_STORE_RENAME_IN_USE, {schema + "." + from.name});
+    ex.requireNewTableName(schema, to);
+    const StoreDialect& d = ex.dialect();
+    ex.backend("ALTER TABLE " + d.table(schema, from.name) + " RENAME TO " + d.name(to));
+    if (!ex.onSqlite()) {
+        constexpr std::string_view kColumns[] = {"CONSTNAME"};
+        for (const StoreRow& r : catalog.select(Id::CATALOG_TABCONST, kColumns, {{"TABSCHEMA", schema}, {"TABNAME", from.name}}))
+            ex.backend("ALTER TABLE " + d.table(schema, to) + " RENAME CONSTRAINT " +
+                       d.quoted(constraintName(schema, from.name, textOf(r[0]))) + " TO " +
+                       d.quoted(constraintName(schema, to, textOf(r[0]))));
+    }
+    const CatalogValues named = {{"TABSCHEMA", schema}, {"TABNAME", from.name}};
+    for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_TABCONST, Id::CATALOG_KEYCOLUSE, Id::CATALOG_CHECKS,
+                  Id::CATALOG_COLCHECKS, Id::CATALOG_REFERENCES, Id::CATALOG_INDEXES, Id::CATALOG_TABAUTH,
+                  Id::CATALOG_COLAUTH})
+        catalog.update(id, {{"TABNAME", to}}, named);
+    catalog.update(Id::CATALOG_REFERENCES, {{"REFTABNAME", to}}, {{"REFTABSCHEMA", schema}, {"REFTABNAME", from.name}});
+}
+
 }  // namespace kvt::sqlfront

@@ -123,6 +123,10 @@ private:
 // The statement families.
 void createTable(Executor& ex, const CreateTable& s);
 void dropTable(Executor& ex, const ObjectName& name);
+void renameTable(Executor& ex, const ObjectName& from, const std::string& to);
+// DROP PACKAGE: the rows of PACKAGES, STATEMENTS and PACKAGEAUTH (a
+// package is catalog state that the bind makes).
+void dropPackage(Executor& ex, const ObjectName& name);
 void createSchema(Executor& ex, const CreateSchema& s);
 void dropSchema(Executor& ex, const std::string& name);
 void commentOn(Executor& ex, const CommentOn& s);

@@ -41,6 +41,7 @@ void drop(Executor& ex, const Drop& d) {
             case ObjectKind::Index: dropIndex(ex, n); break;
             case ObjectKind::TableSpace: dropTableSpace(ex, n.name); break;
             case ObjectKind::BufferPool: dropBufferPool(ex, n.name); break;
+            case ObjectKind::Package: dropPackage(ex, n); break;
             case ObjectKind::Schema: dropSchema(ex, n.name); break;
             default: notSupported("DROP of this kind of object", ex.dialect().storeName());
         }
@@ -50,6 +51,7 @@ void drop(Executor& ex, const Drop& d) {
 void rename(Executor& ex, const Rename& r) {
     switch (r.kind) {
         case ObjectKind::TableSpace: renameTableSpace(ex, r.from.name, r.to); break;
+        case ObjectKind::Table: renameTable(ex, r.from, r.to); break;
         default: notSupported("RENAME of this kind of object", ex.dialect().storeName());
     }
 }

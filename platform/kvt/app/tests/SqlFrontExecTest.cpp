@@ -313,4 +313,39 @@ TEST_F(SqlFrontExec, SetIntegrityChecksTheRowsAndKeepsViolationsPending) {
     EXPECT_EQ(m_session.run("SET INTEGRITY FOR ADM.NOPE OFF"), KVT_STORE_NOT_FOUND);
 }
 
+TEST_F(SqlFrontExec, RenameTableMovesTheTableAndEveryRowThatNamesIt) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T1 (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT INTEGER CONSTRAINT POS CHECK "
+                            "(AMOUNT > 0))"),
+              0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.C (PID INTEGER CONSTRAINT UP REFERENCES ADM.T1)"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("GRANT SELECT ON TABLE ADM.T1 TO USER BOB"), 0);
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (1, 5)"), 0);
+    const auto rows = [&](const std::string& table) {
+        std::string out;
+        for (const char* catalog : {"COLUMNS", "TABCONST", "KEYCOLUSE", "CHECKS", "INDEXES", "TABAUTH"})
+            out += joined(m_session.rows(std::string("SELECT COUNT(*) FROM SYSCAT.") + catalog +
+                                         " WHERE TABSCHEMA = 'ADM' AND TABNAME = '" + table + "'")) + " ";
+        return out;
+    };
+    const std::string before = rows("T1");
+    ASSERT_EQ(m_session.run("RENAME TABLE ADM.T1 TO T2"), 0) << m_session.lastMessage();
+    EXPECT_EQ(rows("T2"), before);
+    EXPECT_EQ(rows("T1"), "0 0 0 0 0 0 ");
+    EXPECT_EQ(m_session.rows("SELECT REFTABNAME FROM SYSCAT.\"REFERENCES\" WHERE CONSTNAME = 'UP'"), "T2\n");
+    EXPECT_EQ(backendObjects("ADM"), backendName("C") + ":T " + backendName("T2") + ":T");
+    EXPECT_EQ(m_session.rows("SELECT ID FROM ADM.T2"), "1\n");
+    // The constraints hold under the new name, and are still found by it.
+    EXPECT_LT(m_session.run("INSERT INTO ADM.T2 VALUES (2, -1)"), 0);
+    EXPECT_LT(m_session.run("INSERT INTO ADM.C VALUES (9)"), 0);
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.C VALUES (1)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.run("COMMENT ON CONSTRAINT ADM.T2.POS IS 'positive'"), 0) << m_session.lastMessage();
+
+    EXPECT_EQ(m_session.run("RENAME TABLE ADM.T2 TO C"), KVT_STORE_EXISTS);
+    EXPECT_EQ(m_session.run("RENAME TABLE ADM.NOPE TO X"), KVT_STORE_NOT_FOUND);
+    ASSERT_EQ(m_session.run("CREATE VIEW ADM.V AS SELECT ID FROM ADM.T2"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.run("RENAME TABLE ADM.T2 TO T3"), KVT_STORE_RENAME_IN_USE);
+    EXPECT_EQ(backendObjects("ADM"), backendName("C") + ":T " + backendName("T2") + ":T " + backendName("V") + ":V");
+}
+
 }  // namespace
