@@ -84,7 +84,37 @@ std::string columnList(const StoreDialect& d, const std::vector<std::string>& co
     return out + ")";
 }
 
+void makeBackendIndex(Executor& ex, bool unique, const std::string& schema, const std::string& name,
+                      const std::string& tableSchema, const std::string& table, const std::vector<IndexKey>& keys,
+                      const std::vector<std::string>& include) {
+    const StoreDialect& d = ex.dialect();
+    std::string keyList = "(";
+    for (size_t i = 0; i < keys.size(); ++i)
+        keyList += (i ? ", " : "") + d.name(keys[i].column) + (keys[i].descending ? " DESC" : " ASC");
+    keyList += ")";
+    ex.backend(d.createIndex(unique, tableSchema, backendIndexName(schema, name), table, keyList,
+                             include.empty() ? "" : columnList(d, include)));
+}
+
 }  // namespace
+
+void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table) {
+    constexpr std::string_view kIndexColumns[] = {"INDSCHEMA", "INDNAME", "UNIQUERULE"};
+    constexpr std::string_view kUseColumns[] = {"COLNAME", "COLORDER"};
+    for (const StoreRow& index : ex.catalog().select(
+             Id::CATALOG_INDEXES, kIndexColumns,
+             {{"TABSCHEMA", schema}, {"TABNAME", table}, {"SYSTEM_REQUIRED", int64_t{0}}})) {
+        std::vector<IndexKey> keys;
+        std::vector<std::string> include;
+        for (const StoreRow& use : ex.catalog().select(Id::CATALOG_INDEXCOLUSE, kUseColumns,
+                                                       {{"INDSCHEMA", textOf(index[0])}, {"INDNAME", textOf(index[1])}},
+                                                       "COLSEQ")) {
+            if (textOf(use[1]) == "I") include.push_back(textOf(use[0]));
+            else keys.push_back({.column = textOf(use[0]), .descending = textOf(use[1]) == "D"});
+        }
+        makeBackendIndex(ex, textOf(index[2]) == "U", textOf(index[0]), textOf(index[1]), schema, table, keys, include);
+    }
+}
 
 void createIndex(Executor& ex, const CreateIndex& s) {
     const std::string schema = ex.schemaOf(s.index);
@@ -107,13 +137,7 @@ void createIndex(Executor& ex, const CreateIndex& s) {
         ex.catalog().insert(Id::CATALOG_SCHEMATA, {{"SCHEMANAME", schema},
                                                    {"OWNER", std::string(kStoreDefiner)},
                                                    {"DEFINER", std::string(kStoreDefiner)}});
-    const StoreDialect& d = ex.dialect();
-    std::string keyList = "(";
-    for (size_t i = 0; i < s.keys.size(); ++i)
-        keyList += (i ? ", " : "") + d.name(s.keys[i].column) + (s.keys[i].descending ? " DESC" : " ASC");
-    keyList += ")";
-    ex.backend(d.createIndex(s.unique, tableSchema, backendIndexName(schema, s.index.name), table.name, keyList,
-                             s.include.empty() ? "" : columnList(d, s.include)));
+    makeBackendIndex(ex, s.unique, schema, s.index.name, tableSchema, table.name, s.keys, s.include);
     recordIndex(ex, s, schema, table);
 }
 

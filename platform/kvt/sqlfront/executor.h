@@ -137,12 +137,22 @@ void dropView(Executor& ex, const ObjectName& name);
 // on the back end and kept in the catalog as inoperative (VALID 'X'), their
 // text kept, as the engine keeps them.
 void makeViewsInoperative(Executor& ex, const std::string& schema, const std::string& name);
+// The back end's views over a table or view (and over them), dropped for a
+// change that the back end makes only without them, and made again from
+// their text in SYSCAT.VIEWS; the list is in the order they are made.
+std::vector<std::pair<std::string, std::string>> dropBackendViewsOver(Executor& ex, const std::string& schema,
+                                                                      const std::string& name);
+void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string, std::string>>& views);
 
 void grantRevoke(Executor& ex, const GrantRevoke& g);
 void setIntegrity(Executor& ex, const SetIntegrity& s);
 
 void createIndex(Executor& ex, const CreateIndex& s);
 void dropIndex(Executor& ex, const ObjectName& name);
+// Makes the back end's indexes of a table again from the catalog (after
+// SQLite's table rebuild).
+void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table);
+void alterTable(Executor& ex, const AlterTable& s);
 
 void createTableSpace(Executor& ex, const CreateTableSpace& s);
 void alterTableSpace(Executor& ex, const AlterTableSpace& s);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ddltokens.h"
+#include "sqlfront.h"
 #include "sqlidentifier.h"
 #include "tablemodel.h"
 
@@ -214,7 +215,56 @@ void dropBackendView(Executor& ex, const std::string& schema, const std::string&
     ex.backend("DROP VIEW IF EXISTS " + ex.dialect().table(schema, name) + (ex.onSqlite() ? "" : " CASCADE"));
 }
 
+// The back end's CREATE VIEW: the head written for the store, the body as
+// the statement gave it.
+void makeBackendView(Executor& ex, const std::string& schema, const CreateView& s) {
+    std::string head = "CREATE VIEW " + ex.dialect().table(schema, s.view.name);
+    if (!s.columns.empty()) {
+        head += " (";
+        for (size_t i = 0; i < s.columns.size(); ++i) head += (i ? ", " : "") + ex.dialect().name(s.columns[i]);
+        head += ")";
+    }
+    ex.backend(head + " AS " + s.body);
+}
+
+// The valid views that read the object, and those that read them, each
+// once, every view after the views it reads.
+void collectViewsOver(Executor& ex, const std::string& schema, const std::string& name,
+                      std::vector<std::pair<std::string, std::string>>& out) {
+    constexpr std::string_view kColumns[] = {"VIEWSCHEMA", "VIEWNAME"};
+    for (const StoreRow& r : ex.catalog().select(Id::CATALOG_VIEWDEP, kColumns, {{"BSCHEMA", schema}, {"BNAME", name}})) {
+        std::pair<std::string, std::string> view{textOf(r[0]), textOf(r[1])};
+        const std::optional<TableRow> t = ex.table(view.first, view.second);
+        if (!t || t->status == 'X') continue;
+        out.erase(std::remove(out.begin(), out.end(), view), out.end());
+        out.push_back(view);
+        collectViewsOver(ex, view.first, view.second, out);
+    }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> dropBackendViewsOver(Executor& ex, const std::string& schema,
+                                                                      const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> views;
+    collectViewsOver(ex, schema, name, views);
+    for (auto view = views.rbegin(); view != views.rend(); ++view) dropBackendView(ex, view->first, view->second);
+    return views;
+}
+
+void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string, std::string>>& views) {
+    constexpr std::string_view kColumns[] = {"TEXT"};
+    for (const auto& [schema, name] : views) {
+        std::string text;
+        for (const StoreRow& r :
+             ex.catalog().select(Id::CATALOG_VIEWS, kColumns, {{"VIEWSCHEMA", schema}, {"VIEWNAME", name}}, "SEQNO"))
+            text += textOf(r[0]);
+        const ParseResult parsed = parseStatement(text);
+        const CreateView* view = parsed ? std::get_if<CreateView>(&*parsed.statement) : nullptr;
+        if (!view) refuse(KVT_PARSE_SYNTAX, {schema + "." + name, "", "the view's CREATE VIEW in SYSCAT.VIEWS"});
+        makeBackendView(ex, schema, *view);
+    }
+}
 
 void createView(Executor& ex, const CreateView& s) {
     const std::string schema = ex.schemaOf(s.view);
@@ -232,13 +282,7 @@ void createView(Executor& ex, const CreateView& s) {
     if (std::optional<TableRow> old = ex.table(schema, s.view.name); old && old->type == 'V' && old->status == 'X')
         forgetView(ex, schema, s.view.name);
     ex.requireNewTableName(schema, s.view.name);
-    std::string head = "CREATE VIEW " + ex.dialect().table(schema, s.view.name);
-    if (!s.columns.empty()) {
-        head += " (";
-        for (size_t i = 0; i < s.columns.size(); ++i) head += (i ? ", " : "") + ex.dialect().name(s.columns[i]);
-        head += ")";
-    }
-    ex.backend(head + " AS " + s.body);
+    makeBackendView(ex, schema, s);
     recordView(ex, schema, s, describedColumns(ex, s, schema), dependencies, check);
 }
 

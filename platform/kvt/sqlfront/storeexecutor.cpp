@@ -60,6 +60,7 @@ void run(Executor& ex, const Statement& statement) {
     const char* store = ex.dialect().storeName();
     std::visit(Overloaded{
                    [&](const CreateTable& s) { createTable(ex, s); },
+                   [&](const AlterTable& s) { alterTable(ex, s); },
                    [&](const CreateSchema& s) { createSchema(ex, s); },
                    [&](const CreateView& s) { createView(ex, s); },
                    [&](const CreateIndex& s) { createIndex(ex, s); },

@@ -255,50 +255,84 @@ void recordOwnerPrivileges(Executor& ex, const std::string& schema, const std::s
                                          {"UPDATEAUTH", std::string("G")}});
 }
 
-void recordTable(Executor& ex, const PlannedTable& t) {
-    CatalogRows& catalog = ex.catalog();
-    const int64_t tableId = catalog.next(Id::CATALOG_TABLES, "TABLEID", {{"TBSPACEID", t.tableSpace.id}}, 2);
-    const std::vector<std::string> key = [&] {
-        for (const PlannedConstraint& c : t.constraints)
-            if (c.constraint.kind == ConstraintKind::PrimaryKey) return c.constraint.columns;
-        return std::vector<std::string>{};
-    }();
-    catalog.insert(Id::CATALOG_TABLES,
-                   {{"TABSCHEMA", t.schema},
-                    {"TABNAME", t.name},
-                    {"DEFINER", ex.definer()},
-                    {"TYPE", std::string("T")},
-                    {"STATUS", std::string("N")},
-                    {"COLCOUNT", int64_t(t.columns.size())},
-                    {"TABLEID", tableId},
-                    {"TBSPACEID", t.tableSpace.id},
-                    {"TBSPACE", t.tableSpace.name},
-                    {"INDEX_TBSPACE", orNull(t.options.indexTableSpace)},
-                    {"LONG_TBSPACE", orNull(t.options.longTableSpace)},
-                    {"KEYCOLUMNS", key.empty() ? StoreValue{} : StoreValue{int64_t(key.size())}},
-                    {"KEYINDEXID", key.empty() ? StoreValue{} : StoreValue{int64_t{1}}},
-                    {"KEYUNIQUE", int64_t(countOf(t, {ConstraintKind::PrimaryKey, ConstraintKind::Unique}))},
-                    {"CHECKCOUNT", int64_t(countOf(t, {ConstraintKind::Check}))},
-                    {"DATACAPTURE", code(dataCaptureCode(t.options.dataCapture))},
-                    {"CONST_CHECKED", std::string(32, 'Y')},
-                    {"PARTITION_MODE", code(t.options.partitioningKey.empty() ? ' ' : 'H')},
-                    {"LOG_ATTRIBUTE", code(t.options.notLoggedInitially ? '1' : '0')},
-                    {"PCTFREE", int64_t{-1}},
-                    {"APPEND_MODE", std::string("N")},
-                    {"REFRESH", std::string(" ")},
-                    {"LOCKSIZE", std::string("R")},
-                    {"VOLATILE", std::string(" ")},
-                    {"ACCESS_MODE", std::string("F")},
-                    {"REMARKS", orNull(t.remarks)}});
-    recordColumns(ex, t);
-    // The primary key's index is the table's first (KEYINDEXID 1).
-    int64_t indexId = 1;
+std::optional<int64_t> recordConstraints(Executor& ex, const PlannedTable& t) {
+    // Key indexes are numbered after the table's other indexes, the primary key's first.
+    int64_t indexId = ex.catalog().next(Id::CATALOG_INDEXES, "INDEXID", {{"TABSCHEMA", t.schema}, {"TABNAME", t.name}}, 1);
+    std::optional<int64_t> keyIndex;
     std::vector<const PlannedConstraint*> ordered;
     for (const PlannedConstraint& c : t.constraints) ordered.push_back(&c);
     std::stable_partition(ordered.begin(), ordered.end(),
                           [](const PlannedConstraint* c) { return c->constraint.kind == ConstraintKind::PrimaryKey; });
-    for (const PlannedConstraint* c : ordered) recordConstraint(ex, t, *c, indexId);
+    for (const PlannedConstraint* c : ordered) {
+        if (c->constraint.kind == ConstraintKind::PrimaryKey) keyIndex = indexId;
+        recordConstraint(ex, t, *c, indexId);
+    }
+    return keyIndex;
+}
+
+CatalogValues tableShape(const PlannedTable& t, std::optional<int64_t> keyIndex) {
+    size_t keyColumns = 0;
+    for (const PlannedConstraint& c : t.constraints)
+        if (c.constraint.kind == ConstraintKind::PrimaryKey) keyColumns = c.constraint.columns.size();
+    return {{"COLCOUNT", int64_t(t.columns.size())},
+            {"KEYCOLUMNS", keyIndex ? StoreValue{int64_t(keyColumns)} : StoreValue{}},
+            {"KEYINDEXID", keyIndex ? StoreValue{*keyIndex} : StoreValue{}},
+            {"KEYUNIQUE", int64_t(countOf(t, {ConstraintKind::PrimaryKey, ConstraintKind::Unique}))},
+            {"CHECKCOUNT", int64_t(countOf(t, {ConstraintKind::Check}))}};
+}
+
+void recordTable(Executor& ex, const PlannedTable& t) {
+    CatalogRows& catalog = ex.catalog();
+    const int64_t tableId = catalog.next(Id::CATALOG_TABLES, "TABLEID", {{"TBSPACEID", t.tableSpace.id}}, 2);
+    CatalogValues row = {{"TABSCHEMA", t.schema},
+                         {"TABNAME", t.name},
+                         {"DEFINER", ex.definer()},
+                         {"TYPE", std::string("T")},
+                         {"STATUS", std::string("N")},
+                         {"TABLEID", tableId},
+                         {"TBSPACEID", t.tableSpace.id},
+                         {"TBSPACE", t.tableSpace.name},
+                         {"INDEX_TBSPACE", orNull(t.options.indexTableSpace)},
+                         {"LONG_TBSPACE", orNull(t.options.longTableSpace)},
+                         {"DATACAPTURE", code(dataCaptureCode(t.options.dataCapture))},
+                         {"CONST_CHECKED", std::string(32, 'Y')},
+                         {"PARTITION_MODE", code(t.options.partitioningKey.empty() ? ' ' : 'H')},
+                         {"LOG_ATTRIBUTE", code(t.options.notLoggedInitially ? '1' : '0')},
+                         {"PCTFREE", int64_t{-1}},
+                         {"APPEND_MODE", std::string("N")},
+                         {"REFRESH", std::string(" ")},
+                         {"LOCKSIZE", std::string("R")},
+                         {"VOLATILE", std::string(" ")},
+                         {"ACCESS_MODE", std::string("F")},
+                         {"REMARKS", orNull(t.remarks)}};
+    // The counts of its columns and keys are written once its constraints are.
+    const bool hasKey = std::any_of(t.constraints.begin(), t.constraints.end(),
+                                    [](const PlannedConstraint& c) { return c.constraint.kind == ConstraintKind::PrimaryKey; });
+    for (auto& v : tableShape(t, hasKey ? std::optional<int64_t>{1} : std::nullopt)) row.push_back(std::move(v));
+    catalog.insert(Id::CATALOG_TABLES, row);
+    recordColumns(ex, t);
+    recordConstraints(ex, t);
     recordOwnerPrivileges(ex, t.schema, t.name);
+}
+
+void recordStructure(Executor& ex, const PlannedTable& t) {
+    recordColumns(ex, t);
+    const std::optional<int64_t> keyIndex = recordConstraints(ex, t);
+    ex.catalog().update(Id::CATALOG_TABLES, tableShape(t, keyIndex), {{"TABSCHEMA", t.schema}, {"TABNAME", t.name}});
+}
+
+void forgetStructure(Executor& ex, const std::string& schema, const std::string& name) {
+    CatalogRows& catalog = ex.catalog();
+    const CatalogValues table = {{"TABSCHEMA", schema}, {"TABNAME", name}};
+    constexpr std::string_view kIndexColumns[] = {"INDSCHEMA", "INDNAME"};
+    CatalogValues keyIndexes = table;
+    keyIndexes.emplace_back("SYSTEM_REQUIRED", int64_t{1});
+    for (const StoreRow& index : catalog.select(Id::CATALOG_INDEXES, kIndexColumns, keyIndexes))
+        catalog.remove(Id::CATALOG_INDEXCOLUSE, {{"INDSCHEMA", textOf(index[0])}, {"INDNAME", textOf(index[1])}});
+    catalog.remove(Id::CATALOG_INDEXES, keyIndexes);
+    for (Id id : {Id::CATALOG_KEYCOLUSE, Id::CATALOG_CHECKS, Id::CATALOG_COLCHECKS, Id::CATALOG_REFERENCES,
+                  Id::CATALOG_TABCONST, Id::CATALOG_COLUMNS})
+        catalog.remove(id, table);
 }
 
 void forgetTable(Executor& ex, const std::string& schema, const std::string& name) {

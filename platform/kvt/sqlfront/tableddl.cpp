@@ -31,6 +31,8 @@ bool isAlonePrimaryKey(const PlannedTable& t, const std::string& column) {
 
 bool isIdentity(const ColumnDefinition& c) { return c.options.generated && c.options.generated->identity; }
 
+}  // namespace
+
 std::string columnDdl(Executor& ex, const PlannedTable& t, const ColumnDefinition& c) {
     const StoreDialect& d = ex.dialect();
     // SQLite counts an identity only in the key that it spells INTEGER.
@@ -70,8 +72,6 @@ std::string constraintDdl(Executor& ex, const PlannedTable& t, const PlannedCons
     }
     return sql;
 }
-
-}  // namespace
 
 ColumnWriter columnsOf(const Executor& ex, const PlannedTable& t) {
     return [&ex, &t](const std::vector<std::string>& names) -> std::optional<std::string> {

@@ -44,6 +44,11 @@ PlannedTable planTable(Executor& ex, const std::string& schema, const std::strin
 // expressions (the table and executor must outlive it).
 ColumnWriter columnsOf(const Executor& ex, const PlannedTable& table);
 
+// A column's and a constraint's clause of the back end's CREATE TABLE or
+// ALTER TABLE ... ADD.
+std::string columnDdl(Executor& ex, const PlannedTable& table, const ColumnDefinition& column);
+std::string constraintDdl(Executor& ex, const PlannedTable& table, const PlannedConstraint& constraint);
+
 // The back end's CREATE TABLE of a planned table.
 std::string tableDdl(Executor& ex, const PlannedTable& table);
 
@@ -53,6 +58,11 @@ std::string constraintName(const std::string& schema, const std::string& table, 
 // The catalog rows of a new table: TABLES, COLUMNS, the constraint tables,
 // the indexes of its keys and the creator's TABAUTH row.
 void recordTable(Executor& ex, const PlannedTable& table);
+// The rows of its columns and constraints and the counts of TABLES (the
+// table's row there exists), and their removal: what ALTER TABLE writes
+// again from the changed table.
+void recordStructure(Executor& ex, const PlannedTable& table);
+void forgetStructure(Executor& ex, const std::string& schema, const std::string& name);
 // Its COLUMNS rows alone (a view's columns too).
 void recordColumns(Executor& ex, const PlannedTable& table);
 // The TABAUTH row of the table's or view's maker: control and every

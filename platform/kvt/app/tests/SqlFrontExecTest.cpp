@@ -348,4 +348,77 @@ TEST_F(SqlFrontExec, RenameTableMovesTheTableAndEveryRowThatNamesIt) {
     EXPECT_EQ(backendObjects("ADM"), backendName("C") + ":T " + backendName("T2") + ":T " + backendName("V") + ":V");
 }
 
+// ALTER TABLE changes the table on the back end (SQLite: rebuilt) and its
+// rows in the catalog, keeping its rows, TABLEID, privileges, indexes,
+// views and comments.
+TEST_F(SqlFrontExec, AlterTableChangesTheTableAndKeepsWhatHangsOnIt) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T (ID INTEGER NOT NULL, NAME VARCHAR(10))"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 'one'), (2, 'two')"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("COMMENT ON COLUMN ADM.T.NAME IS 'the name'"), 0);
+    ASSERT_EQ(m_session.run("GRANT SELECT ON TABLE ADM.T TO USER BOB"), 0);
+    ASSERT_EQ(m_session.run("CREATE INDEX ADM.BYNAME ON ADM.T (NAME)"), 0);
+    ASSERT_EQ(m_session.run("CREATE VIEW ADM.V AS SELECT ID, NAME FROM ADM.T"), 0) << m_session.lastMessage();
+    const std::string tableId = m_session.rows("SELECT TABLEID FROM SYSCAT.TABLES WHERE TABNAME = 'T'");
+    const std::string indexes = backendIndexes("ADM", "T");
+    const auto columns = [&] {
+        return m_session.rows("SELECT COLNAME, TYPENAME, LENGTH, SCALE, NULLS, \"DEFAULT\", KEYSEQ FROM SYSCAT.COLUMNS "
+                              "WHERE TABNAME = 'T' ORDER BY COLNO");
+    };
+
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T ADD COLUMN AMOUNT DECIMAL(9,2) NOT NULL WITH DEFAULT 0"), 0)
+        << m_session.lastMessage();
+    EXPECT_EQ(columns(), "ID|INTEGER|4|0|N|-|-\nNAME|VARCHAR|10|0|Y|-|-\nAMOUNT|DECIMAL|9|2|N|0|-\n");
+    EXPECT_EQ(m_session.rows("SELECT ID, AMOUNT FROM ADM.T ORDER BY ID"), onSqlite() ? "1|0\n2|0\n" : "1|0.00\n2|0.00\n");
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T ADD CONSTRAINT KEY PRIMARY KEY (ID) ADD CONSTRAINT POS CHECK (AMOUNT >= 0)"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT CONSTNAME, TYPE FROM SYSCAT.TABCONST WHERE TABNAME = 'T' ORDER BY CONSTNAME"),
+              "KEY|P\nPOS|K\n");
+    EXPECT_EQ(m_session.rows("SELECT KEYCOLUMNS, COLCOUNT, CHECKCOUNT FROM SYSCAT.TABLES WHERE TABNAME = 'T'"), "1|3|1\n");
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 'again', 1)"), -803);
+    EXPECT_LT(m_session.run("INSERT INTO ADM.T VALUES (3, 'neg', -1)"), 0);
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T ALTER COLUMN NAME SET DATA TYPE VARCHAR(40) ALTER COLUMN NAME SET "
+                            "DEFAULT 'none'"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT LENGTH, \"DEFAULT\" FROM SYSCAT.COLUMNS WHERE TABNAME = 'T' AND COLNAME = 'NAME'"),
+              "40|'none'\n");
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T (ID, AMOUNT) VALUES (4, 1)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T VALUES (5, 'a name of thirty characters....', 1)"), 0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT NAME FROM ADM.T WHERE ID = 4"), "none\n");
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T DROP CONSTRAINT POS DROP PRIMARY KEY"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 'neg', -1)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABCONST WHERE TABNAME = 'T'"), "0\n");
+    EXPECT_EQ(m_session.run("ALTER TABLE ADM.T DROP CONSTRAINT POS"), KVT_STORE_NOT_FOUND);
+    EXPECT_EQ(m_session.run("ALTER TABLE ADM.T ADD COLUMN ID INTEGER"), KVT_STORE_COLUMN_EXISTS);
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T DATA CAPTURE CHANGES VOLATILE CARDINALITY APPEND ON PCTFREE 10"), 0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT DATACAPTURE, VOLATILE, APPEND_MODE, PCTFREE FROM SYSCAT.TABLES WHERE TABNAME = 'T'"),
+              "Y|C|Y|10\n");
+
+    // What hangs on the table stayed.
+    EXPECT_EQ(m_session.rows("SELECT TABLEID FROM SYSCAT.TABLES WHERE TABNAME = 'T'"), tableId);
+    EXPECT_EQ(m_session.rows("SELECT REMARKS FROM SYSCAT.COLUMNS WHERE TABNAME = 'T' AND COLNAME = 'NAME'"), "the name\n");
+    EXPECT_EQ(m_session.rows("SELECT SELECTAUTH FROM SYSCAT.TABAUTH WHERE GRANTEE = 'BOB'"), "Y\n");
+    EXPECT_EQ(backendIndexes("ADM", "T"), indexes);
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM ADM.V"), "5\n");
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T ACTIVATE NOT LOGGED INITIALLY WITH EMPTY TABLE"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM ADM.T"), "0\n");
+}
+
+// SQLite rebuilds a table to change it, and dropping a parent table would
+// run its children's delete rules: the store refuses it there.
+TEST_F(SqlFrontExec, AParentTableIsNeverRebuiltUnderItsChildren) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.P (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.C (PID INTEGER REFERENCES ADM.P ON DELETE CASCADE)"), 0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.P VALUES (1, 1)"), 0);
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.C VALUES (1)"), 0);
+    const int32_t code = m_session.run("ALTER TABLE ADM.P ADD CONSTRAINT POS CHECK (A > 0)");
+    EXPECT_EQ(code, onSqlite() ? KVT_STORE_NOT_SUPPORTED : 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM ADM.C"), "1\n");
+    EXPECT_EQ(m_session.run("ALTER TABLE ADM.P DROP PRIMARY KEY"), KVT_STORE_NOT_SUPPORTED);
+}
+
 }  // namespace
