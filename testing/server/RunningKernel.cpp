@@ -38,6 +38,7 @@ RunningKernel::RunningKernel(const zqtest::ScratchFolder& folder, unsigned logge
     // The range is read once per process: read it again from this file.
     ZQSocket::resetPortRangeForTests();
     client_ = std::make_unique<KernelClient>(port_);
+    client_->proveAsServer();  // a client in the kernel's own process
 }
 
 RunningKernel::~RunningKernel() {

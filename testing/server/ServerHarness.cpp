@@ -68,9 +68,12 @@ ServerHarness::~ServerHarness() {
 bool ServerHarness::prepare() {
     if (!logger.prepare()) return false;
     const ZQRC rc = setUpServerDatabase(logger.db.prefix(), ZQ_TESTAGENT);
-    return rc == 0 &&
-           writeServiceParameters(logger.db.dataSource(), logger.db.prefix(), logger.db.userId(),
-                                  logger.db.password()) == 0;
+    if (rc != 0 || writeServiceParameters(logger.db.dataSource(), logger.db.prefix(), logger.db.userId(),
+                                          logger.db.password()) != 0)
+        return false;
+    if (servertest::addWarehouseUser(user_, {servertest::kAdministration, servertest::kOperations}) != 0) return false;
+    client_->proveAs(ZQSTRING(user_.userid), ZQSTRING(user_.password));
+    return true;
 }
 
 ZQRC ServerHarness::setText(const char* component, const char* name, const std::string& value) {
@@ -144,13 +147,18 @@ int ServerHarness::startService(int& exitCode) {
 
 int ServerHarness::stopService(int& status) {
     const int error = win::stopService("HUBSERVER", kStopMs);
-    status = -1;
-    int waitStatus = 0;
-    // The service is a child of this process: reaped for its status.
-    if (servicePid_ > 0 && waitpid(servicePid_, &waitStatus, 0) == servicePid_ && WIFEXITED(waitStatus))
-        status = WEXITSTATUS(waitStatus);
-    servicePid_ = -1;
+    status = awaitServiceEnd();
     return error;
+}
+
+// The service is a child of this process: reaped for its status.
+int ServerHarness::awaitServiceEnd() {
+    if (servicePid_ <= 0) return -1;
+    int status = 0;
+    const bool ended = waitFor([&] { return waitpid(servicePid_, &status, WNOHANG) == servicePid_; });
+    if (!ended) return -1;
+    servicePid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int ServerHarness::queryService(win::ServiceQuery& query) const { return win::queryService("HUBSERVER", query); }

@@ -6,8 +6,10 @@
 // with our test agent as AGENTMODULE, the registry's service parameters of
 // the service form, and the services entries "zqkernel" and "zqd" on free
 // loopback ports and a range of ports TKL_MIN to TKL_MAX for the queues that
-// take any port. The harness has a client queue of its own (client()).
-// Every wait is bounded and fails with false or -1.
+// take any port, and a warehouse user of its own (user()) who holds the
+// rights to administer and to run operations. The harness has a client queue
+// of its own (client()), whose requests that user's password proves once
+// prepare() has run. Every wait is bounded and fails with false or -1.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +22,7 @@
 #include "KernelClient.h"
 #include "LoggerHarness.h"
 #include "servicemanager.h"
+#include "warehouseuser.h"
 
 class ServerHarness {
 public:
@@ -65,6 +68,9 @@ public:
     int startService(int& exitCode);
     // zqservice's stop: 0 when the service stopped; its exit status in status.
     int stopService(int& status);
+    // Waits for the service's process to end (by itself, or after a stop):
+    // its exit status, -1 when it did not end in time.
+    int awaitServiceEnd();
     pid_t servicePid() const { return servicePid_; }
     // The service manager's record of the service.
     int queryService(win::ServiceQuery& query) const;
@@ -79,6 +85,8 @@ public:
     std::vector<int> loggedNumbers();
 
     KernelClient& client() { return *client_; }
+    // The harness's warehouse user.
+    const servertest::WarehouseUser& user() const { return user_; }
 
     LoggerHarness logger;
     unsigned kernelPort = 0;
@@ -89,6 +97,7 @@ private:
     void addServices(unsigned queuePorts);
 
     std::string servicesPath_;
+    servertest::WarehouseUser user_{"zqharness", servertest::randomPassword()};
     std::unique_ptr<KernelClient> client_;
     pid_t consolePid_ = -1;
     pid_t servicePid_ = -1;

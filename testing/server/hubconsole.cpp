@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "ZQIniFile.h"
 #include "commandcodes.h"
 
 namespace servertest {
@@ -17,6 +18,9 @@ void startHubConsole(std::unique_ptr<ServerHarness>& hub, qmdtest::QmdDatabase& 
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(hub->setText("RTK", "KERNELHOSTNAME", host), 0);
     for (const auto& [name, value] : start.rows) ASSERT_EQ(hub->setText("RTK", name, value), 0) << name;
+    if (!start.listenAddress.empty()) {
+        ASSERT_EQ(ZQIniFile().WriteRegValue(ZQIniFile::kListenAddress, ZQSTRING(start.listenAddress)), 0);
+    }
     ASSERT_EQ(hub->logger.startService(), 0) << hub->logFile("HUBLOGGER.LOG");
     ASSERT_EQ(db.connection().commit(), 0);
     const pid_t pid = hub->startConsole(hub->consoleArguments());

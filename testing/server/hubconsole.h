@@ -21,7 +21,9 @@ namespace servertest {
 struct HubStart {
     unsigned queuePorts = ServerHarness::kQueuePorts;
     // Configuration rows of component RTK set to a text before the start.
-    std::vector<std::pair<const char*, std::string>> rows;
+    std::vector<std::pair<const char*, std::string>> rows = {};
+    // The service parameter ListenAddress, when not empty.
+    std::string listenAddress = {};
 };
 
 // Makes and prepares the harness in hub, sets the server's own host as its

@@ -7,7 +7,9 @@
 #include "ZQKernel.h"
 #include "ZQProcessManager.h"
 #include "commoncontroltables.h"
+#include "kernelproof.h"
 #include "kerneltrace.h"
+#include "logoncheck.h"
 
 namespace servertest {
 
@@ -59,6 +61,8 @@ void ReportingDatabase::SetUp() {
 }
 
 void resetServerState() {
+    LogonCheck::instance().resetForTests();
+    resetServerCredentialForTests();
     ZQClient::resetForTests();
     ZQKernel::resetForTests();
     ZQBusinessEdition::resetEditionNumbersForTests();

@@ -41,9 +41,10 @@ protected:
     std::unique_ptr<LoggerStandIn> logger;
 };
 
-// The server's process-wide state as in a new process: the edition
-// numbering, the kernel with its scheduler, the client registry, the job
-// table, the process table and the dispatcher.
+// The server's process-wide state as in a new process: the log-on counts,
+// the server's credential, the edition numbering, the kernel with its
+// scheduler, the client registry, the job table, the process table and the
+// dispatcher.
 void resetServerState();
 
 // Without a database: that state fresh for each test, and a queue of the

@@ -2,10 +2,12 @@
 
 #include <sys/random.h>
 
+#include <optional>
+
+#include "ControlWork.h"
 #include "DIRBase.h"
 #include "SecurityGroup.h"
 #include "UserFunction.h"
-#include "ZQOdbc.h"
 #include "ZQUser.h"
 
 namespace servertest {
@@ -36,8 +38,15 @@ std::string randomPassword() {
 }
 
 ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const char*> functions) {
+    // In manual commit one unit: on SQLite it writes from its start, so that
+    // a logger's commits meanwhile do not fail the writes that follow its
+    // reads. In automatic commit each statement is a transaction of its own.
+    std::optional<ControlWork> work;
+    if (ControlWork::connection().isManualCommit()) work.emplace();
+    ZQRC rc = work ? work->start() : ZQRC();
+    if (rc != 0) return rc;
     ZQUser person;
-    ZQRC rc = person.setName(ZQSTRING("user ") + ZQSTRING(user.userid));
+    rc = person.setName(ZQSTRING("user ") + ZQSTRING(user.userid));
     if (rc == 0) rc = person.setUserid(ZQSTRING(user.userid));
     if (rc == 0) rc = person.setPassword(ZQSTRING(user.password));
     if (rc == 0) rc = person.create(1);
@@ -50,8 +59,7 @@ ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const cha
         if (rc == 0) rc = keptFunction(name, function);
         if (rc == 0) rc = group.addUserFunction(&function);
     }
-    if (rc == 0) rc = ZQOdbc::getEnv()->connections[0].commit();
-    return rc;
+    return rc == 0 && work ? work->commit() : rc;
 }
 
 }  // namespace servertest

@@ -24,7 +24,8 @@ inline constexpr const char* kOperations = "UFOperations";
 std::string randomPassword();
 // Stores the user on the process's control connection with a security group
 // named after it, which holds the user and the named user functions (each
-// made when no function of that name is stored); commits.
+// made when no function of that name is stored); in manual commit in one
+// unit of work (ControlWork) that it commits.
 ZQRC addWarehouseUser(const WarehouseUser& user, std::initializer_list<const char*> functions);
 
 }  // namespace servertest

@@ -6,15 +6,17 @@
 //   zqkernelcmd [options] edition <step> <edition>
 //
 //   -p <port>         the kernel's port (promote, populate, request)
-//   -u <user id>      the warehouse user the requests name, and the
-//                     control database's log-on
+//   -u <user id>      the warehouse user whose password proves the
+//                     requests, and the control database's log-on
 //   -d <data source>  the control database (populate, edition)
 //   -q <prefix>       its tables' prefix (default RZT)
 //   -t <seconds>      how long to wait for an answer (default 600)
 //
-// "request" asks for a population and waits for nothing. The password of
-// the control database comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never
-// from the command line.
+// "request" asks for a population and waits for nothing. The password,
+// the user's proof and the control database's, comes from
+// $ZQ_PASSWORD_FILE or $ZQ_PASSWORD, never from the command line. The
+// kernel is reached on this machine where the services listen (the service
+// parameter ListenAddress).
 #pragma once
 
 #include <optional>

@@ -15,11 +15,18 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kQuietMillis = 10000;  // a line of its own after this long without news
 constexpr int kNoAnswer = 6109;          // the transport's code for a peer that did not answer in time
 
-// Fills what every request of the program carries: the step, the user and
-// the outside-trigger flag, so that the kernel checks the user's rights.
+// A client of the kernel whose requests the user's password proves.
+class ProvenClient : public KernelClient {
+public:
+    ProvenClient(const KernelCmdArgs& args, const ZQSTRING& password) : KernelClient(args.port) {
+        proveAs(ZQSTRING(args.userId), password);
+    }
+};
+
+// Fills what the step's requests carry: the step and the outside-trigger
+// flag, so that the kernel checks the user's rights on the step.
 void fillTrigger(ZQKernelMessage& request, const KernelCmdArgs& args) {
     request.SetBVName(ZQSTRING(args.step));
-    request.Userid = ZQSTRING(args.userId);
     request.ExternalTriggerFlag = 1;
 }
 
@@ -68,8 +75,8 @@ std::string seconds(Clock::time_point since) {
 
 }  // namespace
 
-int promoteStep(const KernelCmdArgs& args, std::ostream& out) {
-    KernelClient client(args.port);
+int promoteStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
+    ProvenClient client(args, password);
     const ZQRC sent = client.send(CREATE_BV_TABLE, true, [&](ZQKernelMessage& m) { fillTrigger(m, args); });
     if (sent != 0) return sendFailed(out, "promotion", sent);
     out << "Promoting " << args.step << " to test\n" << std::flush;
@@ -83,8 +90,8 @@ int promoteStep(const KernelCmdArgs& args, std::ostream& out) {
     return code;
 }
 
-int requestPopulation(const KernelCmdArgs& args, std::ostream& out) {
-    KernelClient client(args.port);
+int requestPopulation(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
+    ProvenClient client(args, password);
     const ZQRC sent = client.send(POPULATE_BV, false, [&](ZQKernelMessage& m) { fillTrigger(m, args); });
     if (sent != 0) return sendFailed(out, "population", sent);
     out << "A new edition of " << args.step << " was requested\n";
@@ -92,8 +99,8 @@ int requestPopulation(const KernelCmdArgs& args, std::ostream& out) {
 }
 
 int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
-    KernelClient client(args.port);
-    ZQRC sent = client.send(REGISTER_CLIENT, false, [&](ZQKernelMessage& m) { m.Userid = ZQSTRING(args.userId); });
+    ProvenClient client(args, password);
+    ZQRC sent = client.send(REGISTER_CLIENT, false);
     if (sent != 0) return sendFailed(out, "registration", sent);
     sent = client.send(POPULATE_BV, true, [&](ZQKernelMessage& m) { fillTrigger(m, args); });
     if (sent != 0) return sendFailed(out, "population", sent);
@@ -126,7 +133,7 @@ int populateStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostre
             lastNews = Clock::now();
         }
     }
-    (void)client.send(DEREGISTER_CLIENT, false, [&](ZQKernelMessage& m) { m.Userid = ZQSTRING(args.userId); });
+    (void)client.send(DEREGISTER_CLIENT, false);
     if (code == kNoAnswer) out << "zqkernelcmd: no answer within " << args.waitSeconds << " s\n";
     else if (code != 0) out << "zqkernelcmd: the population ended with " << code << "\n";
     if (edition == 0) {

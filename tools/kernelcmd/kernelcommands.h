@@ -1,6 +1,7 @@
-// The work of zqkernelcmd: each command's requests to the kernel, the wait
-// for their answers, and the reads of the control database. Each writes
-// what it sees to out and returns the run's code (0 success).
+// The work of zqkernelcmd: each command's requests to the kernel, proved
+// with the user's password (the kernel's proof of a warehouse user), the
+// wait for their answers, and the reads of the control database. Each
+// writes what it sees to out and returns the run's code (0 success).
 #pragma once
 
 #include <ostream>
@@ -9,9 +10,9 @@
 #include "kernelcmdargs.h"
 
 // Promotes the step to test (CREATE_BV_TABLE) and waits for the answer.
-int promoteStep(const KernelCmdArgs& args, std::ostream& out);
+int promoteStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Requests a new edition of the step (POPULATE_BV) and ends at once.
-int requestPopulation(const KernelCmdArgs& args, std::ostream& out);
+int requestPopulation(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Registers for work-in-progress messages, requests a new edition of the
 // step and waits for the answer, printing a line for each change of the
 // edition it hears of (and one every ten seconds without news); then

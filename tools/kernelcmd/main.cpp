@@ -10,6 +10,7 @@
 #include "exitstatus.h"
 #include "kernelcmdargs.h"
 #include "kernelcommands.h"
+#include "listenaddress.h"
 #include "passwordsource.h"
 
 int main(int argc, char** argv) {
@@ -24,11 +25,16 @@ int main(int argc, char** argv) {
         std::cerr << "zqkernelcmd: the password file cannot be used\n";
         exitWithCode(rc.GetCode());
     }
+    // The kernel listens where the services do.
+    if (ZQRC rc = useListenAddressParameter(); rc != 0) {
+        std::cerr << "zqkernelcmd: the service parameter ListenAddress names no address\n";
+        exitWithCode(rc.GetCode());
+    }
     int code = 0;
     try {
         switch (args->command) {
-        case KernelCmdArgs::Promote: code = promoteStep(*args, std::cout); break;
-        case KernelCmdArgs::Request: code = requestPopulation(*args, std::cout); break;
+        case KernelCmdArgs::Promote: code = promoteStep(*args, password, std::cout); break;
+        case KernelCmdArgs::Request: code = requestPopulation(*args, password, std::cout); break;
         case KernelCmdArgs::Populate: code = populateStep(*args, password, std::cout); break;
         case KernelCmdArgs::Edition: code = showEdition(*args, password, std::cout); break;
         }

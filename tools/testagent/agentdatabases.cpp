@@ -55,6 +55,7 @@ ZQRC AgentDatabases::run(const ZQAgentMessage& request, ZQAgentMessage& reply, A
         case AGENT_PREPARE_INSERT_STATEMENT: return prepareOnly(Target, request);
         case AGENT_FETCH_AND_INSERT: return fetchAndInsert(request, progress, rowDelayMs);
         case AGENT_SELECT_AND_INSERT_EDITION: return selectAndInsert(request, progress);
+        case AGENT_DELETE_EDITION: return deleteEdition(request, progress);
         case AGENT_SAMPLE_CONTENT: return sample(request, reply);
         default: return isCatalogueCode(code) ? catalogue(request, reply) : statements(request);
     }
@@ -171,23 +172,32 @@ ZQRC AgentDatabases::fetchAndInsert(const ZQAgentMessage& request, AgentProgress
 }
 
 ZQRC AgentDatabases::selectAndInsert(const ZQAgentMessage& request, AgentProgress& progress) {
+    const ZQRC rc = countedStatement(Target, request, progress);
+    if (rc != 0 || !progress.cancelled) return rc;
+    const int code = request.GetSubCommand();
+    return makeFailure({.code = agentcode::kCancelled, .method = kMethod,
+                        .tokens = {commandName(code), ZQSTRING::number(progress.rows)}});
+}
+
+ZQRC AgentDatabases::deleteEdition(const ZQAgentMessage& request, AgentProgress& progress) {
+    progress.rows = 0;
+    return countedStatement(connected_[Target] ? Target : Source, request, progress);
+}
+
+ZQRC AgentDatabases::countedStatement(Side side, const ZQAgentMessage& request, AgentProgress& progress) {
     const int code = request.GetSubCommand();
     ZQRC rc;
-    ZQOdbcConnect* target = forStatement(Target, request, rc);
-    if (!target) return rc;
+    ZQOdbcConnect* connection = forStatement(side, request, rc);
+    if (!connection) return rc;
     ZQOdbcCursor cursor;
-    cursor.connection = target;
+    cursor.connection = connection;
     rc = cursor.prepare(request.GetSQLStmt1());
     if (rc == 0) rc = cursor.executeIgnoreNDF();
     SQLLEN rows = 0;
     if (rc == 0 && SQL_SUCCEEDED(SQLRowCount(cursor.hstmt, &rows)) && rows > 0)
         progress.rows = static_cast<std::int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
     (void)cursor.free();
-    if (rc != 0) return failure(agentcode::kStatementFailed, rc, {commandName(code)});
-    if (progress.cancelled)
-        return makeFailure({.code = agentcode::kCancelled, .method = kMethod,
-                            .tokens = {commandName(code), ZQSTRING::number(progress.rows)}});
-    return rc;
+    return rc == 0 ? rc : failure(agentcode::kStatementFailed, rc, {commandName(code)});
 }
 
 ZQRC AgentDatabases::prepareOnly(Side side, const ZQAgentMessage& request) {
@@ -202,7 +212,7 @@ ZQRC AgentDatabases::prepareOnly(Side side, const ZQAgentMessage& request) {
     return rc == 0 ? rc : failure(agentcode::kStatementFailed, rc, {commandName(code)});
 }
 
-// Delete edition, create (with its index when SQLStmt2 holds one), drop,
+// Create (with its index when SQLStmt2 holds one), drop,
 // alter, DDL as sent, views and grants: the statements on the work connection.
 ZQRC AgentDatabases::statements(const ZQAgentMessage& request) {
     const int code = request.GetSubCommand();

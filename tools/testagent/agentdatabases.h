@@ -41,6 +41,10 @@ private:
     ZQRC selectEdition(const ZQAgentMessage& request);
     ZQRC fetchAndInsert(const ZQAgentMessage& request, AgentProgress& progress, unsigned rowDelayMs);
     ZQRC selectAndInsert(const ZQAgentMessage& request, AgentProgress& progress);
+    // The delete of an edition's rows; the rows it removed in progress.rows.
+    ZQRC deleteEdition(const ZQAgentMessage& request, AgentProgress& progress);
+    // Runs the statement on the side; the rows it touched in progress.rows.
+    ZQRC countedStatement(Side side, const ZQAgentMessage& request, AgentProgress& progress);
     ZQRC prepareOnly(Side side, const ZQAgentMessage& request);
     ZQRC statements(const ZQAgentMessage& request);
     ZQRC sample(const ZQAgentMessage& request, ZQAgentMessage& reply);

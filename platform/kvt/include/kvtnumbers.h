@@ -28,6 +28,7 @@
 #define KVT_ENV(name, number, variable, type, levels, default_, meaning) KVT_CONSTANT(name, number)
 #define KVT_OBJECT_KIND(name, kind, suffix, loadType, backupKind, meaning) KVT_CONSTANT(name, kind)
 #define KVT_POOL_STATE(name, bit, conflicts, access, meaning) KVT_CONSTANT(name, bit)
+#define KVT_LOCK_MODE(name, mode, text, compatible, passedBy, meaning) KVT_CONSTANT(name, mode)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -63,8 +64,10 @@
 #include "channelkinds.def"
 #include "commresults.def"
 #include "comparetypes.def"
+#include "dmoptions.def"
 #include "fileattributes.def"
 #include "kvtenv.def"
+#include "lockmodes.def"
 #include "memoryflags.def"
 #include "messageresults.def"
 #include "objectkinds.def"
@@ -85,6 +88,7 @@
 #undef KVT_ENV
 #undef KVT_OBJECT_KIND
 #undef KVT_POOL_STATE
+#undef KVT_LOCK_MODE
 #undef KVT_CCSID
 #undef KVT_CCSID_SHIFT
 #undef KVT_CCSID_NOSHIFT

@@ -12,6 +12,7 @@
 #include "RuntimeFolders.h"
 #include "ZQIniFile.h"
 #include "cipher.h"
+#include "listenaddress.h"
 #include "logdir.h"
 
 namespace {
@@ -236,6 +237,29 @@ TEST_F(IniFile, UnusableRegistryGives9154AndWritesNothing) {
     EXPECT_EQ(rc.token(0), ZQSTRING(kKey));
     EXPECT_EQ(rc.GetMethodName(), ZQSTRING("ZQIniFile::WriteRegValue"));
     EXPECT_EQ(ini.Read().GetCode(), 9154);
+}
+
+// The service parameter ListenAddress sets where the programs listen.
+class IniFileListenAddress : public IniFile {
+protected:
+    void TearDown() override { resetListenAddressForTests(); }
+};
+
+TEST_F(IniFileListenAddress, TheParameterNamesTheAddressElseLoopback) {
+    EXPECT_EQ(useListenAddressParameter(), 0) << "no key, no value";
+    EXPECT_EQ(listenAddressText(), "127.0.0.1");
+    ZQIniFile ini;
+    ASSERT_EQ(ini.WriteRegValue(ZQIniFile::kListenAddress, ""), 0);
+    EXPECT_EQ(useListenAddressParameter(), 0);
+    EXPECT_EQ(listenAddressText(), "127.0.0.1");
+    for (const char* address : {"127.0.0.2", "*"}) {
+        ASSERT_EQ(ini.WriteRegValue(ZQIniFile::kListenAddress, address), 0);
+        EXPECT_EQ(useListenAddressParameter(), 0) << address;
+    }
+    EXPECT_TRUE(listensEverywhere());
+    ASSERT_EQ(ini.WriteRegValue(ZQIniFile::kListenAddress, "somehost"), 0);
+    EXPECT_EQ(useListenAddressParameter().GetCode(), 6103);
+    EXPECT_TRUE(listensEverywhere()) << "unchanged";
 }
 
 }  // namespace

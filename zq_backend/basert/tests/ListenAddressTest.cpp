@@ -92,7 +92,7 @@ TEST_F(ListenAddress, TextsThatNameNoAddressAreRefused) {
 
 // The machine's own name resolves to 127.0.0.1 here ($JZHOSTNAME); its
 // listeners are on 127.0.0.2: a send to the name, or to the address it
-// resolves to, still arrives.
+// resolves to, still arrives, from the listen address.
 TEST_F(ListenAddress, SendsToThisMachineGoWhereItsListenersAre) {
     setenv("JZHOSTNAME", "localhost", 1);
     resetLocalHostNameForTests();
@@ -107,8 +107,10 @@ TEST_F(ListenAddress, SendsToThisMachineGoWhereItsListenersAre) {
         ASSERT_EQ(sender.Send(host, port), 0) << host;
         unsigned char* buffer = nullptr;
         int length = 0;
-        // Only a connection to 127.0.0.2 reaches this listener.
+        // Only a connection to 127.0.0.2 reaches this listener, and it
+        // leaves from there: a reply to its sender finds the listeners.
         ASSERT_EQ(listener_->Receive(&buffer, &length), 0) << host;
+        EXPECT_EQ(listener_->LastPeer(), "127.0.0.2") << host;
         delete[] buffer;
     }
     unsetenv("JZHOSTNAME");

@@ -309,6 +309,14 @@ TEST_F(SocketSendRange, SendersWalkThroughTheRange) {
     EXPECT_EQ(used[1], block_.low() + 3);
 }
 
+// The first port handed out is the destination itself, where nothing
+// listens: the connection would meet its own socket, and is refused.
+TEST_F(SocketSendRange, ASendToItsOwnRangePortIsRefusedNotMetByItself) {
+    ZQSocket socket;
+    ASSERT_EQ(prepare(socket, u"ping"), 0);
+    EXPECT_EQ(socket.Send("127.0.0.1", block_.low() + 1).GetCode(), 6106);
+}
+
 // The fresh socket of a handshake begun again is bound to the same port of
 // the range.
 TEST_F(SocketSendRange, AHandshakeBegunAgainKeepsItsPort) {

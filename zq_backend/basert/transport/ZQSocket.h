@@ -160,6 +160,9 @@ private:
     // listeners listen (listenaddress.h): the programs of one machine find
     // each other on the loopback address whatever the host name resolves to.
     void towardOwnListeners(in_addr& address);
+    // The local end of a connection to destination: the listen address for
+    // a send to it, else any (the system's choice); port 0.
+    static sockaddr_in localEndFor(const sockaddr_in& destination);
 
     ZQRC setupRC;
     int receivePort = -1;

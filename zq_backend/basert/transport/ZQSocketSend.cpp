@@ -94,6 +94,14 @@ void awaitAcknowledged(int connection) {
     }
 }
 
+// Binds the connection to its local end when that names an address, then
+// connects it: 0 or the errno.
+int connectFrom(int connection, const sockaddr_in& destination, const sockaddr_in& local) {
+    if (boundLocally(local))
+        if (const int failed = bindLocalEnd(connection, local); failed != 0) return failed;
+    return connectWithin(connection, destination, local);
+}
+
 void sendTrace(const char* text) {
     if (getDebugBasert() >= 3) traceDetail(kBasertTsSpaced, text);
 }
@@ -101,6 +109,7 @@ void sendTrace(const char* text) {
 }  // namespace
 
 int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, int& error) {
+    sockaddr_in local = localEndFor(*destination);
     unsigned candidate = lastFirewallPort.load() + 1;
     for (int tries = 1; tries <= firewallPortCount; ++tries, ++candidate) {
         candidate = wrapRangePort(candidate);
@@ -115,16 +124,9 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
         // A range port whose last connection lingers in TIME_WAIT may serve
         // again (a connection to that same peer is refused by connect with
         // 10049 and moves on); a port on which a queue listens stays taken.
-        const int on = 1;
-        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<std::uint16_t>(candidate));
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        const int failure =
-            bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0
-                ? connectWithin(socketHandle, *destination, candidate)
-                : errno;
+        int failure = bindLocalEnd(socketHandle, local);
+        if (failure == 0) failure = connectWithin(socketHandle, *destination, local);
         if (failure == 0) {
             lastFirewallPort.store(candidate);
             return 0;
@@ -136,6 +138,18 @@ int ZQSocket::bindAndConnect(int& socketHandle, const sockaddr_in* destination, 
     }
     LogOutOfSocket();
     return -1;
+}
+
+// A send to this process's own listen address leaves from it too: on a
+// loopback address other than 127.0.0.1 the system would send from
+// 127.0.0.1, where nothing of the process listens for the reply.
+sockaddr_in ZQSocket::localEndFor(const sockaddr_in& destination) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!listensEverywhere() && destination.sin_addr.s_addr == listenAddressValue())
+        local.sin_addr.s_addr = listenAddressValue();
+    return local;
 }
 
 void ZQSocket::towardOwnListeners(in_addr& address) {
@@ -168,7 +182,7 @@ int ZQSocket::connectAttempt(const ZQSTRING& host, unsigned port, int attempt, i
     int failure = 0;
     if (firewallMode.load(std::memory_order_acquire) == 1) {
         bindAndConnect(connection, &destination, failure);
-    } else if (const int err = connectWithin(connection, destination, 0); err != 0) {
+    } else if (const int err = connectFrom(connection, destination, localEndFor(destination)); err != 0) {
         failure = winsockError(err);
     }
     basertDetail(3, "\tConnect result error", static_cast<long>(failure));

@@ -1,6 +1,7 @@
 #include "handshake.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,30 +47,36 @@ Micros firstRestart() {
 // Replaces the socket under socketHandle by a fresh non-blocking one (the
 // old one, with its unanswered handshake, is closed) and starts its
 // handshake: 0, EINPROGRESS, or the errno of the failure.
-int beginAgain(int socketHandle, const sockaddr_in& destination, unsigned localPort) {
+int beginAgain(int socketHandle, const sockaddr_in& destination, const sockaddr_in& local) {
     const int fresh = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fresh < 0) return errno;
     const int moved = dup3(fresh, socketHandle, O_CLOEXEC);
     const int error = moved < 0 ? errno : 0;
     close(fresh);
     if (error != 0) return error;
-    if (localPort != 0) {
-        const int on = 1;
-        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(static_cast<std::uint16_t>(localPort));
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return errno;
-    }
+    if (boundLocally(local))
+        if (const int failed = bindLocalEnd(socketHandle, local); failed != 0) return failed;
     return connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) == 0 ? 0
                                                                                                            : errno;
+}
+
+// A connect to a port of this machine on which nothing listens can meet
+// itself: when the local end has that very port, the handshake is answered
+// by the socket's own and it ends connected to itself. Nothing listens
+// there, so that is a refusal.
+bool connectedToItself(int socketHandle) {
+    sockaddr_in own{}, peer{};
+    socklen_t ownSize = sizeof own, peerSize = sizeof peer;
+    return getsockname(socketHandle, reinterpret_cast<sockaddr*>(&own), &ownSize) == 0 &&
+           getpeername(socketHandle, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+           own.sin_port == peer.sin_port && own.sin_addr.s_addr == peer.sin_addr.s_addr;
 }
 
 // Waits for the handshake under way on socketHandle until the deadline,
 // beginning it again whenever it takes longer than the current restart
 // interval. 0 or the errno.
-int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned localPort, Clock::time_point deadline) {
+int awaitHandshake(int socketHandle, const sockaddr_in& destination, const sockaddr_in& local,
+                   Clock::time_point deadline) {
     Micros restart = firstRestart();
     Clock::time_point begun = Clock::now();
     int error = EINPROGRESS;
@@ -96,7 +103,7 @@ int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned lo
                          static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(restart).count()));
             restart = std::min(restart * 2, kLastRestart);
             begun = Clock::now();
-            error = beginAgain(socketHandle, destination, localPort);
+            error = beginAgain(socketHandle, destination, local);
         }
     }
     return error;
@@ -104,15 +111,30 @@ int awaitHandshake(int socketHandle, const sockaddr_in& destination, unsigned lo
 
 }  // namespace
 
-int connectWithin(int socketHandle, const sockaddr_in& destination, unsigned localPort) {
+bool boundLocally(const sockaddr_in& local) { return local.sin_port != 0 || local.sin_addr.s_addr != htonl(INADDR_ANY); }
+
+int bindLocalEnd(int socketHandle, const sockaddr_in& local) {
+    const int on = 1;
+    // An address alone leaves the port to the connect, which picks it for
+    // the destination (a bind would take one from the ports binds hand out,
+    // the ones a test or a peer may just have closed).
+    if (local.sin_port == 0)
+        setsockopt(socketHandle, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    else
+        setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return bind(socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 ? 0 : errno;
+}
+
+int connectWithin(int socketHandle, const sockaddr_in& destination, const sockaddr_in& local) {
     const Clock::time_point start = Clock::now();
     int error = 0;
     if (connect(socketHandle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
         error = errno;
         if (error == EINPROGRESS || error == EINTR)
-            error = awaitHandshake(socketHandle, destination, localPort, start + connectTimeout());
+            error = awaitHandshake(socketHandle, destination, local, start + connectTimeout());
     } else {
         noteHandshake(std::chrono::duration_cast<Micros>(Clock::now() - start));
     }
+    if (error == 0 && connectedToItself(socketHandle)) error = ECONNREFUSED;
     return error;
 }

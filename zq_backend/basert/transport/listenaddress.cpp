@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "ZQIniFile.h"
 #include "ZQSocket.h"
 #include "socketerror.h"
 #include "zqcodes.h"
@@ -54,5 +55,13 @@ std::string listenAddressText() { return dotted(listenAddressValue()); }
 bool listensEverywhere() { return listenAddressValue() == htonl(INADDR_ANY); }
 
 std::string ownListenerHost() { return listensEverywhere() ? dotted(htonl(INADDR_LOOPBACK)) : listenAddressText(); }
+
+ZQRC useListenAddressParameter() {
+    ZQIniFile parameters;
+    ZQSTRING address;
+    // A value that cannot be read is none: the programs listen on loopback.
+    if (parameters.ReadRegValue(ZQIniFile::kListenAddress, address) != 0 || address.empty()) return ZQRC();
+    return setListenAddress(address);
+}
 
 void resetListenAddressForTests() { current().store(htonl(INADDR_LOOPBACK)); }

@@ -36,5 +36,11 @@ bool listensEverywhere();
 // address, or the loopback address when it listens on every interface.
 std::string ownListenerHost();
 
+// Sets the listen address from the service parameter ListenAddress
+// (ZQIniFile::kListenAddress): a value that is missing or empty leaves the
+// loopback address; one that names no address fails as setListenAddress
+// does, and nothing changes.
+ZQRC useListenAddressParameter();
+
 // For tests only: the loopback address again.
 void resetListenAddressForTests();

@@ -51,10 +51,8 @@ ZQDBAgent::~ZQDBAgent() { KernelTrace trace("ZQDBAgent::Destructor"); }
 ZQRC ZQDBAgent::CreateStartArguments(const ZQMessageQ& queue, int stepType, int dataNotPresent, int sqlWarning,
                                      int traceLevel) {
     KernelTrace trace("ZQDBAgent::CreateStartArguments");
-    const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
-    const ZQSTRING& kernelHost = kernel.getInetAddress().empty() ? kernel.getHostName() : kernel.getInetAddress();
     startArguments += u" -K" + ZQSTRING::number(static_cast<long>(queue.GetPort()));
-    startArguments += u" -H" + kernelHost;
+    startArguments += u" -H" + ZQKernel::Instance()->ReachableHost();
     startArguments += u" -T" + ZQSTRING::number(stepType);
     startArguments += u" -P" + ZQSTRING::number(dataNotPresent);
     startArguments += u" -W" + ZQSTRING::number(sqlWarning);

@@ -5,6 +5,7 @@
 #include "ZQKernel.h"
 #include "ZQKernelMessage.h"
 #include "commandcodes.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -34,12 +35,11 @@ ZQCascade::~ZQCascade() { KernelTrace trace("ZQCascade::Destructor"); }
 ZQRC ZQCascade::Populate(const ZQSTRING& parentId, int parentEdition, int processStepEdition) const {
     static constexpr const char* kMethod = "ZQCascade::Populate";
     KernelTrace trace(kMethod);
-    const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
     ZQKernelMessage request;
     request.ParentID = parentId;
     request.ParentBVEdition = parentEdition;
     request.ProcessStepEdition = processStepEdition;
-    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, 0, kernel.getHostName(), static_cast<std::uint32_t>(kernel.getPort()), 0);
+    ZQRC rc = addressToKernel(request, 0, 0);
     if (rc != 0) {
         logRunTimeError(rc, ZQSTRING(kMethod), srvcode::kCascadeNotAddressed, stepName, 0);
         return rc;

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kMaxClientsRow = "MAXWIPCLIENTS";
+constexpr const char* kMaxClientsPerUserRow = "MAXWIPCLIENTSPERUSER";
 
 // The registered clients in registration order, under the lock (unnamed,
 // made on first use).
@@ -55,11 +56,18 @@ void underLock(const char* method, Change change) {
         logRunTimeError(rc, method, srvcode::kMutexNotGivenBack, ZQSTRING(), 0);
 }
 
-// MAXWIPCLIENTS; a missing row or a value that is not positive gives the default.
-int maxClients() {
+// A bound of the configuration; a missing row or a value that is not
+// positive gives the default.
+int bound(const char* row, int otherwise) {
     ZQRC rc;
-    const int most = ZQConfiguration::getValueInt(COMP_RTK, kMaxClientsRow, rc);
-    return rc == 0 && most > 0 ? most : ZQClient::kDefaultMaxClients;
+    const int most = ZQConfiguration::getValueInt(COMP_RTK, row, rc);
+    return rc == 0 && most > 0 ? most : otherwise;
+}
+
+std::size_t clientsOf(const ZQLIST<ZQClient>& clients, const ZQSTRING& owner) {
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < clients.entries(); ++i) held += clients[i].getOwner() == owner ? 1 : 0;
+    return held;
 }
 
 void fillMessage(ZQWipMessage& m, const ZQBusinessEdition& e) {
@@ -83,18 +91,21 @@ void fillMessage(ZQWipMessage& m, const ZQBusinessEdition& e) {
 
 }  // namespace
 
-ZQClient::ZQClient(int port, const ZQSTRING& hostName, const ZQSTRING& inetAddress)
-    : ZQAddress(port, hostName, inetAddress) {
+ZQClient::ZQClient(int port, const ZQSTRING& hostName, const ZQSTRING& inetAddress, const ZQSTRING& owner)
+    : ZQAddress(port, hostName, inetAddress), owner(owner) {
     KernelTrace trace("ZQClient::Constructor");
 }
 
-ZQClient::ZQClient(const ZQRequest& registration)
+ZQClient::ZQClient(const ZQRequest& registration, const ZQSTRING& owner)
     : ZQAddress(static_cast<int>(registration.getMessage().GetOriginQueuePort()),
-                registration.getMessage().GetOriginQueueHost(), registration.getSender()) {
+                registration.getMessage().GetOriginQueueHost(), registration.getSender()),
+      owner(owner) {
     KernelTrace trace("ZQClient::Constructor");
 }
 
-ZQClient::ZQClient(const ZQClient& other) : ZQAddress(other) { KernelTrace trace("ZQClient::CopyConstructor"); }
+ZQClient::ZQClient(const ZQClient& other) : ZQAddress(other), owner(other.owner) {
+    KernelTrace trace("ZQClient::CopyConstructor");
+}
 
 ZQClient::~ZQClient() { KernelTrace trace("ZQClient::Destructor"); }
 
@@ -105,24 +116,38 @@ bool ZQClient::operator==(const ZQClient& other) const {
 void ZQClient::Attach(const ZQClient& client) {
     static constexpr const char* kMethod = "ZQClient::Attach";
     KernelTrace trace(kMethod);
-    const int most = maxClients();
-    bool dropped = false;
+    const int most = bound(kMaxClientsRow, kDefaultMaxClients);
+    const int mostOfUser = bound(kMaxClientsPerUserRow, kDefaultMaxClientsPerUser);
+    int refusal = 0;
     underLock(kMethod, [&](ZQLIST<ZQClient>& clients) {
         if (clients.contains(client)) return;
-        dropped = clients.entries() >= static_cast<std::size_t>(most);
-        if (!dropped) clients.append(client);
+        if (clientsOf(clients, client.owner) >= static_cast<std::size_t>(mostOfUser))
+            refusal = srvcode::kWipClientsOfUserFull;
+        else if (clients.entries() >= static_cast<std::size_t>(most))
+            refusal = srvcode::kWipClientsFull;
+        else
+            clients.append(client);
     });
-    if (!dropped) return;
+    if (refusal == 0) return;
+    const ZQSTRING where[] = {client.getHostName(), ZQSTRING::number(static_cast<long>(client.getPort()))};
     ZQRC rc;
-    logKernelWarning(rc, kMethod, srvcode::kWipClientsFull, ZQSTRING(), 0,
-                     {client.getHostName(), ZQSTRING::number(static_cast<long>(client.getPort())),
-                      ZQSTRING::number(static_cast<long>(most))});
+    if (refusal == srvcode::kWipClientsFull)
+        logKernelWarning(rc, kMethod, refusal, ZQSTRING(), 0, {where[0], where[1], ZQSTRING::number(static_cast<long>(most))});
+    else
+        logKernelWarning(rc, kMethod, refusal, ZQSTRING(), 0,
+                         {where[0], where[1], client.owner, ZQSTRING::number(static_cast<long>(mostOfUser))});
 }
 
 void ZQClient::Detach(const ZQClient& client) {
     static constexpr const char* kMethod = "ZQClient::Detach";
     KernelTrace trace(kMethod);
-    underLock(kMethod, [&](ZQLIST<ZQClient>& clients) { (void)clients.remove(client); });
+    underLock(kMethod, [&](ZQLIST<ZQClient>& clients) {
+        for (std::size_t i = 0; i < clients.entries(); ++i) {
+            if (!(clients[i] == client)) continue;
+            if (clients[i].owner == client.owner) (void)clients.removeAt(i);
+            return;  // the first equal entry, as a registration found it
+        }
+    });
 }
 
 void ZQClient::UpdateAll(const ZQBusinessEdition& edition) {

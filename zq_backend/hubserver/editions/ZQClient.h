@@ -10,9 +10,12 @@
 // address the request came from, never at one named inside the request, so
 // no peer can make the server send every status change to a third host.
 //
-// The registry holds at most MAXWIPCLIENTS clients (configuration row of
-// component RTK; 64 when there is none); a registration past it is dropped
-// and reported (warning 7192). Its lock is held only to read or change the
+// A client is registered by a proven warehouse user (kernelproof.h), its
+// owner: a user holds at most MAXWIPCLIENTSPERUSER clients (configuration
+// row of component RTK; 4 when there is none), and only the owner ends a
+// registration. The registry holds at most MAXWIPCLIENTS clients (64 when
+// there is none). A registration past either bound is dropped and reported
+// (warnings 7209 and 7192). Its lock is held only to read or change the
 // list: messages are sent from a copy, outside it, so a client that is slow
 // to connect holds up neither the registrations nor the other announcers.
 // Lock order: the scheduler's list, then this lock, then the metadata lock.
@@ -27,23 +30,27 @@ class ZQRequest;
 
 class ZQClient : public ZQAddress {
 public:
-    // The default of the registry's bound.
+    // The defaults of the registry's bounds.
     static constexpr int kDefaultMaxClients = 64;
+    static constexpr int kDefaultMaxClientsPerUser = 4;
 
-    ZQClient(int port, const ZQSTRING& hostName, const ZQSTRING& inetAddress);
-    // The client that registered with the request: its origin port and
-    // origin host, at the address the request came from (its sender).
-    explicit ZQClient(const ZQRequest& registration);
+    ZQClient(int port, const ZQSTRING& hostName, const ZQSTRING& inetAddress, const ZQSTRING& owner = {});
+    // The client that the owner registered with the request: its origin
+    // port and origin host, at the address the request came from (its sender).
+    ZQClient(const ZQRequest& registration, const ZQSTRING& owner);
     ZQClient(const ZQClient& other);
     ~ZQClient() override;
     ZQClient& operator=(const ZQClient& other) = default;
 
+    // The same port and host name; neither the address nor the owner counts.
     bool operator==(const ZQClient& other) const;
+    const ZQSTRING& getOwner() const { return owner; }
 
     // Registers a copy of the client unless the same client is registered
-    // (that entry stays as it is) or the registry is full.
+    // (that entry stays as it is), its owner holds the most clients a user
+    // may, or the registry is full.
     static void Attach(const ZQClient& client);
-    // Removes the client, if it is registered.
+    // Removes the client, if it is registered with the same owner.
     static void Detach(const ZQClient& client);
     // Sends the edition to every registered client, in registration order,
     // and drops those that could not be reached.
@@ -56,4 +63,7 @@ public:
 
     // For tests only: an empty registry with a new lock, as in a new process.
     static void resetForTests();
+
+private:
+    ZQSTRING owner;  // the log-on id of the user who registered it
 };

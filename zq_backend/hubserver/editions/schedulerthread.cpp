@@ -11,6 +11,7 @@
 #include "ZQScheduler.h"
 #include "ZQabsFactory.h"
 #include "commandcodes.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -202,9 +203,8 @@ ZQRC ZQScheduler::PopulateEdition() {
     const ZQBusinessEdition e = scheduledEditions.removeFirst();
     const ZQSTRING name = runName(e);
     if (kernelTraceLevel() > 1) traceDetail(kKernelTs, name.toAscii() + "... ZQScheduler::PopulateEdition, sched. popped");
-    const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
     ZQKernelMessage request;
-    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, 0, kernel.getHostName(), static_cast<std::uint32_t>(kernel.getPort()), 0);
+    ZQRC rc = addressToKernel(request, 0, 0);
     if (rc != 0) {
         logRunTimeError(rc, kMethod, srvcode::kPopulateNotAddressed, e.getBusinessView(), e.getEditionNumber());
         return rc;

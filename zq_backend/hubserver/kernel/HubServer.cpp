@@ -110,9 +110,13 @@ std::uint32_t HubServer::work() {
     kernel->SetTraceLevel(traceLevel_);
     const ServiceParameters& p = parameters_;
     const ZQRC rc = kernel->Go(!console(), p.database, p.qualifier, p.userId, p.password);
-    if (console()) traceWrite("Exiting main()");
-    // The service reports running until it is stopped: a stop then finds no
-    // kernel listening and stops the service at once.
+    if (console()) {
+        traceWrite("Exiting main()");
+    } else if (!stopping()) {
+        // A shutdown request ended the kernel: the service stops with it,
+        // so that the process ends and its status tells the truth.
+        stopService();
+    }
     return static_cast<std::uint32_t>(rc.GetCode());
 }
 

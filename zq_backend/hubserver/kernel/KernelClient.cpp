@@ -3,17 +3,37 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "kernelproof.h"
+#include "listenaddress.h"
+
 KernelClient::KernelClient(unsigned kernelPort) : kernelPort_(kernelPort) {
     if (queue_.Create(0, 100) != 0) throw std::runtime_error("the kernel client's queue cannot listen");
 }
 
 KernelClient::~KernelClient() { (void)queue_.Destroy(1); }
 
+void KernelClient::proveAs(const ZQSTRING& userid, const ZQSTRING& password) {
+    proof_ = Proof::User;
+    userid_ = userid;
+    password_ = password;
+}
+
+void KernelClient::proveAsServer() { proof_ = Proof::Server; }
+
+void KernelClient::proveNothing() { proof_ = Proof::None; }
+
 ZQRC KernelClient::send(int command, bool replyNeeded, const std::function<void(ZQKernelMessage&)>& fill) {
     ZQKernelMessage request;
-    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, queue_.GetPort(), "127.0.0.1", kernelPort_, replyNeeded ? 1 : 0);
+    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, queue_.GetPort(), ZQSTRING(ownListenerHost()), kernelPort_,
+                                 replyNeeded ? 1 : 0);
     if (rc != 0) return rc;
     request.SetCommand(command);
+    if (proof_ == Proof::User) {
+        request.Userid = userid_;
+        request.Password = password_;
+    } else if (proof_ == Proof::Server) {
+        proveWithServerCredential(request);
+    }
     if (fill) fill(request);
     return request.Send();
 }

@@ -1,8 +1,11 @@
 // KernelClient: a client of the warehouse server's kernel. It listens on a
-// queue of its own, sends kernel requests to the kernel's port on loopback
-// with that queue as their origin, and takes there the answers and, once
-// it has registered as a client, the work-in-progress messages. The kernel
-// command program and the server's tests use it.
+// queue of its own, sends kernel requests to the kernel's port on this
+// machine (where its listeners are, listenaddress.h) with that queue as
+// their origin, and takes there the answers and, once it has registered as
+// a client, the work-in-progress messages. Its requests carry the proof it
+// was given (kernelproof.h): a warehouse user's log-on id and password, or,
+// in the server's own process, the server's credential. The kernel command
+// program and the server's tests use it.
 #pragma once
 
 #include <functional>
@@ -21,8 +24,15 @@ public:
     KernelClient(const KernelClient&) = delete;
     KernelClient& operator=(const KernelClient&) = delete;
 
-    // Sends a request of the command (replyNeeded 1 or 0), its other fields
-    // set by fill; the send's result.
+    // The proof of the requests from now on: the user's, the server's own
+    // (for a client in the server's process: the tests'), or none.
+    void proveAs(const ZQSTRING& userid, const ZQSTRING& password);
+    void proveAsServer();
+    void proveNothing();
+
+    // Sends a request of the command (replyNeeded 1 or 0) with the proof,
+    // its other fields set by fill (which may change the proof too); the
+    // send's result.
     ZQRC send(int command, bool replyNeeded, const std::function<void(ZQKernelMessage&)>& fill = {});
     // The next answer within millis real milliseconds; none when none came.
     std::optional<ZQKernelMessage> answer(unsigned millis);
@@ -42,6 +52,11 @@ public:
     void setKernelPort(unsigned port) { kernelPort_ = port; }
 
 private:
+    enum class Proof { None, User, Server };
+
     ZQMessageQ queue_;
     unsigned kernelPort_;
+    Proof proof_ = Proof::None;
+    ZQSTRING userid_;
+    ZQSTRING password_;
 };

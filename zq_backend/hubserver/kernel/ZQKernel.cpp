@@ -10,6 +10,7 @@
 #include "ZQabsFactory.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
+#include "listenaddress.h"
 #include "servercodes.h"
 
 namespace {
@@ -99,6 +100,11 @@ ZQRC ZQKernel::VerifyHost(const ZQSTRING& hostName) {
     }
     if (rc != 0) logRunTimeError(rc, kMethod, srvcode::kKernelConfigNotStored, ZQSTRING(), 0, {kHostRow, hostName});
     return rc;
+}
+
+ZQSTRING ZQKernel::ReachableHost() const {
+    if (!listensEverywhere()) return ZQSTRING(ownListenerHost());
+    return kernelAddress.getInetAddress().empty() ? kernelAddress.getHostName() : kernelAddress.getInetAddress();
 }
 
 ZQRC ZQKernel::Schedule(const ZQBusinessEdition& edition) { return scheduler.Schedule(edition); }

@@ -38,6 +38,8 @@
 #include "ZQabsJob.h"
 #include "ZQabsMutexSemaphore.h"
 
+struct ProvenSender;
+
 class ZQKernel {
 public:
     // The kernel, made on the first call (from any thread).
@@ -100,6 +102,9 @@ public:
     ZQRC Terminate();
     // The kept shutdown request, from the loop.
     bool HasShutdownRequest() const { return shutdownRequest != nullptr; }
+    // Whether Terminate has run: the kernel has ended (after a shutdown, or
+    // a failed start-up) and listens no more.
+    bool HasEnded() const { return ended.load(); }
 
     // The main queue: the kernel's port while it runs.
     ZQMessageQ& GetMainQueue() { return mainQueue; }
@@ -120,6 +125,11 @@ public:
     // that of the correction. 7101 when the row is missing.
     ZQRC VerifyHost(const ZQSTRING& hostName);
     ZQAddress GetKernelAddress() const { return kernelAddress; }
+    // The host at which the programs that the kernel starts reach it (an
+    // agent's replies, the replication step handler): where this process
+    // listens (listenaddress.h), or its own address when that is every
+    // interface.
+    ZQSTRING ReachableHost() const;
 
     // The scheduler's Schedule and Unschedule, with their results.
     ZQRC Schedule(const ZQBusinessEdition& edition);
@@ -167,21 +177,30 @@ public:
     ZQRC CleanUpOldJobs();
 
     // --- client commands -----------------------------------------------------------
-    // A client's log-on (kernellogon.cpp): the user id and password of the
-    // request checked against the warehouse users; accepted, the request
-    // carries the server's control-database connection data (7035, 7322,
-    // 7101 leave it as it came).
-    ZQRC AuthenticateUser(ZQKernelMessage& request);
+    // A client's log-on from sender (kernellogon.cpp): the user id and
+    // password of the request checked against the warehouse users, with the
+    // lock-out (logoncheck.h); accepted, the request carries the server's
+    // control-database connection data. Refused: 7035 whatever failed, the
+    // password taken out of the request; 7101 leaves it as it came.
+    ZQRC AuthenticateUser(ZQKernelMessage& request, const ZQSTRING& sender);
     // The configuration held in memory as the request's list; the row
     // "password" of QMD with an empty text (kernelconfig.cpp).
     ZQRC FetchConfigParms(ZQKernelMessage& request);
     // The request's rows set in memory and stored, in list order up to the
-    // first failure; the server's own connection rows are refused (7047).
+    // first failure; a row that a client may not change (clientMayChange of
+    // configurationrows.h: one that names a program, a command line, a
+    // library, a folder, a file, a host, a service or a data source, and the
+    // server's own connection rows) is refused (7047).
     ZQRC UpdateConfigParms(const ZQKernelMessage& request);
-    // Whether a request from sender (dotted address) may run: commands that
-    // start, cancel, promote, demote, purge or change anything are accepted
-    // only from the peers of the allow-list (peerallowlist.h); a refusal is
-    // 7208, reported with the sender and the command code alone.
+    // Whether a request from sender (dotted address) may run (kernelproof.h):
+    // one that needs a proof runs only from an allowed peer (AcceptPeer),
+    // with a valid proof (7035) and the right the command needs (7207); who
+    // proved it in who. The request's password is wiped whatever the outcome.
+    ZQRC AcceptRequest(ZQKernelMessage& request, const ZQSTRING& sender, ProvenSender& who);
+    // Whether sender (dotted address) is a peer of the allow-list
+    // (peerallowlist.h) for requests that start, cancel, promote, demote,
+    // purge or change anything; a refusal is 7208, reported with the sender
+    // and the command code alone.
     ZQRC AcceptPeer(const ZQKernelMessage& request, const ZQSTRING& sender);
 
     // Runs the replication step handler for the step in direction "1"
@@ -193,6 +212,8 @@ public:
 private:
     ZQKernel();
 
+    // The proof of a warehouse user and the user's right (kernelproof.cpp).
+    ZQRC ProveUser(ZQKernelMessage& request, const ZQSTRING& sender, ProvenSender& who);
     // The handling of one command under the kernel mutex (kernelloop.cpp).
     ZQRC Dispatch(ZQKernelMessage& request, const ZQSTRING& sender);
     ZQRC HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender);
@@ -227,6 +248,7 @@ private:
     int programTraceLevel = 0;
     std::atomic<int> runState{0};
     std::atomic<unsigned> runningJobs{0};
+    std::atomic<bool> ended{false};
 };
 
 // Answers the request at sender with result when it wants a reply.

@@ -4,6 +4,7 @@
 #include "ZQKernelMessage.h"
 #include "ZQMessageQ.h"
 #include "commandcodes.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kernelsettings.h"
 #include "servercodes.h"
@@ -17,8 +18,13 @@ constexpr const char* kMethod = "ZQKernelService::stop";
 ZQKernelService::ZQKernelService(ServiceProgram& program, ZQThreadRoutine work) : ServiceShell(program, work) {}
 
 void ZQKernelService::stop() {
+    // Stopping before the kernel ends: the end of its work then does not
+    // stop the service a second time (HubServer::work).
+    program_.finish();
     ZQRC answer;
-    (void)requestKernelShutdown(answer);  // reported there; the service stops whatever it gave
+    // A kernel that has ended already (a client's shutdown, a failed start) is not asked.
+    if (!ZQKernel::Instance()->HasEnded())
+        (void)requestKernelShutdown(answer);  // reported there; the service stops whatever it gave
     ServiceShell::stop();
 }
 
@@ -31,9 +37,7 @@ ZQRC ZQKernelService::requestKernelShutdown(ZQRC& answer) {
     }
     {
         ZQKernelMessage request;
-        const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
-        rc = request.SetRouting(ZQCharUnicode, 0, queue.GetPort(), kernel.getHostName(),
-                                static_cast<std::uint32_t>(kernel.getPort()), 1);
+        rc = addressToKernel(request, queue.GetPort(), 1);
         if (rc != 0) {
             logRunTimeError(rc, kMethod, srvcode::kStopNotAddressed, ZQSTRING(), 0);
         } else {

@@ -13,6 +13,7 @@
 #include "ZQKernel.h"
 #include "ZQabsFactory.h"
 #include "commandcodes.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -124,8 +125,7 @@ ZQRC ZQKernel::CompleteJob(ZQabsJob* job, int warning) {
     if (GetRunState() == kShuttingDown && ZQJobTable::Instance()->GetNumberOfJobs() == 0) {
         // The shutdown waits for this notice to end the kernel.
         ZQKernelMessage notice;
-        const auto port = static_cast<std::uint32_t>(kernelAddress.getPort());
-        ZQRC sent = notice.SetRouting(ZQCharUnicode, 0, port, kernelAddress.getHostName(), port, 0);
+        ZQRC sent = addressToKernel(notice, static_cast<std::uint32_t>(kernelAddress.getPort()), 0);
         notice.SetCommand(TERMINATE_KERNEL_JOB);
         if (sent != 0)
             logRunTimeError(sent, kMethod, srvcode::kSelfNoticeNotAddressed, ZQSTRING(), 0);

@@ -1,22 +1,22 @@
 // The configuration commands: a client reads the rows the server holds in
 // memory, and changes rows in memory and in the configuration table.
 //
-// The server's own connection rows of QMD are its secret and its identity:
-// a fetch sends "password" with an empty text, and an update may not change
-// "prefix", "userid" or "password" (7047, the update ends there).
+// A fetch sends the server's own password row of QMD with an empty text.
+// An update changes only the rows that a client may change (configuration
+// rows.h): never one that names a program, a command line, a library, a
+// folder, a file, a host, a service or a data source, nor the server's own
+// connection rows; those change through the set-up program on the machine.
+// A refused row is 7047, and the update ends there.
 #include "ControlWork.h"
 #include "ZQConfiguration.h"
 #include "ZQKernel.h"
+#include "configurationrows.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
 #include "tracelevels.h"
 
 namespace {
-
-bool isConnectionRow(ComponentEnum component, const ZQSTRING& name) {
-    return component == COMP_QMD && (name == u"prefix" || name == u"userid" || name == u"password");
-}
 
 ZQCfgParm parmOf(const ZQConfigurationElement& row) {
     ComponentEnum component = COMP_NONE;
@@ -37,11 +37,11 @@ ZQCfgParm parmOf(const ZQConfigurationElement& row) {
 // holds (a row it does not hold becomes an integer row).
 ZQRC setRow(const ZQCfgParm& parm, ComponentEnum component) {
     ZQSTRING name = parm.getCfgName();
-    if (isConnectionRow(component, name)) return ZQRC(srvcode::kNotAuthorised);
     ZQRC held;
+    const bool text = ZQConfiguration::getIsString(component, name, held);
+    if (!clientMayChange(component, name.toAscii(), text)) return ZQRC(srvcode::kNotAuthorised);
     ZQConfiguration* configuration = ZQConfiguration::getInstance();
-    if (ZQConfiguration::getIsString(component, name, held))
-        return configuration->setValueString(component, name, parm.getCfgValChar(), ZQSTRING());
+    if (text) return configuration->setValueString(component, name, parm.getCfgValChar(), ZQSTRING());
     return configuration->setValueInt(component, name, parm.CfgValInt, ZQSTRING());
 }
 

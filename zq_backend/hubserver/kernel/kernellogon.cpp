@@ -1,13 +1,17 @@
 // A client's log-on: the user id and password of the request against the
-// warehouse users. An accepted log-on carries back the control-database
-// connection data that the server itself uses, which the client needs for
-// a connection of its own; they travel in the reply, whose password is
-// masked wherever a message is printed, and are never traced.
+// warehouse users (logoncheck.h, with the lock-out). An accepted log-on
+// carries back the control-database connection data that the server itself
+// uses, which the client needs for a connection of its own; they travel in
+// the reply, whose password is masked wherever a message is printed, and
+// are never traced. A refusal is 7035 whatever failed (kernelproof.h), and
+// its reply carries no password back.
 #include "ZQConfiguration.h"
 #include "ZQKernel.h"
 #include "ZQUser.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
+#include "logoncheck.h"
 #include "servercodes.h"
 #include "trace.h"
 
@@ -35,23 +39,19 @@ bool readConnectionData(ZQSTRING (&values)[4], ZQRC& rc) {
 
 }  // namespace
 
-ZQRC ZQKernel::AuthenticateUser(ZQKernelMessage& request) {
+ZQRC ZQKernel::AuthenticateUser(ZQKernelMessage& request, const ZQSTRING& sender) {
     KernelTrace trace(kMethod);
     const ZQSTRING user = request.GetUserid();
     logonTrace("\tGet CDB info for user.", user);
     ZQUser person;
-    ZQRC rc = person.sync_retrieveByUserID(user);
-    if (rc != 0) {
+    const LogonCheck::Outcome outcome = LogonCheck::instance().check(user, request.GetPassword(), person);
+    if (outcome != LogonCheck::Accepted) {
         logonTrace("\tUnable to retrive CDB info for user.", user);
-        logQMDError(rc, kMethod, srvcode::kUserNotRead, ZQSTRING(), 0, {user, request.GetOriginQueueHost()});
-        return rc;
+        wipePassword(request);
+        return refuseProof(kMethod, request, sender, outcome);
     }
     logonTrace("\tOK, retrieved user info for user.", user);
-    // A locked-out user is refused as a wrong password is.
-    if (person.getLockOutInd() != 0 || person.sync_verifyPassword(request.GetPassword()) != 1) {
-        logKernelError(rc, kMethod, srvcode::kLogonRefused, ZQSTRING(), 0, {user, request.GetOriginQueueHost()});
-        return rc;
-    }
+    ZQRC rc;
     ZQSTRING values[4];
     if (!readConnectionData(values, rc)) return rc;
     request.Qualifier = values[0];

@@ -16,8 +16,11 @@
 //                                 UpdateConfigParms
 //   any other code                refused (7188), never answered
 //
-// A request that changes what the server does comes only from an allowed
-// peer (AcceptPeer, 7208). Answers go to the address the request came from.
+// A request that changes what the server does runs only with a proof of
+// its sender and the sender's right (AcceptRequest, kernelproof.h: 7208 for
+// a peer outside the allow-list, 7035 without a valid proof, 7207 without
+// the right); a refused registration is not answered either. Answers go to
+// the address the request came from, never to one that the request names.
 // Every request begins by ending the reads left open on the shared control
 // connection (ControlWork::endOpenReads), so that it and the job it starts
 // read what was committed up to its arrival.
@@ -35,6 +38,7 @@
 #include "commandcodes.h"
 #include "envsetting.h"
 #include "jobmakers.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -121,19 +125,11 @@ ZQRC ZQKernel::HandleMessage(ZQKernelMessage& request, const ZQSTRING& sender) {
 ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
     const int command = request.GetCommand();
     if (kernelTraceLevel() > 3) kernelTidLine("ZQKernel::HandleMessage cmd: " + std::string(kernelCommandName(command)));
-    ZQRC rc;
-    switch (command) {
-    case CANCEL_BE:
-    case SHUTDOWN_KERNEL:
-    case TOGGLE_SCHEDULE_MODE:
-    case UPDATE_CONFIG:
-        if ((rc = AcceptPeer(request, sender)) != 0) {
-            answerRequest(request, sender, rc);
-            return rc;
-        }
-        break;
-    default:
-        break;
+    ProvenSender who;
+    ZQRC rc = AcceptRequest(request, sender, who);
+    if (rc != 0) {
+        if (command != REGISTER_CLIENT && command != DEREGISTER_CLIENT) answerRequest(request, sender, rc);
+        return rc;
     }
     switch (command) {
     case CANCEL_BE:
@@ -141,10 +137,10 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     case REGISTER_CLIENT:
-        ZQClient::Attach(ZQClient(ZQRequest(request, sender)));
+        ZQClient::Attach(ZQClient(ZQRequest(request, sender), who.userid));
         return rc;
     case DEREGISTER_CLIENT:
-        ZQClient::Detach(ZQClient(ZQRequest(request, sender)));
+        ZQClient::Detach(ZQClient(ZQRequest(request, sender), who.userid));
         return rc;
     case SHUTDOWN_KERNEL:
         (void)Shutdown();  // reported there; the kernel ends all the same
@@ -155,7 +151,7 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
         answerRequest(request, sender, rc);
         return rc;
     case AUTHENTICATE_USER:
-        rc = AuthenticateUser(request);
+        rc = AuthenticateUser(request, sender);
         answerRequest(request, sender, rc);
         return rc;
     case FETCH_CONFIG:
@@ -176,11 +172,7 @@ ZQRC ZQKernel::Dispatch(ZQKernelMessage& request, const ZQSTRING& sender) {
 }
 
 ZQRC ZQKernel::HandleJobCommand(const ZQKernelMessage& request, const ZQSTRING& sender) {
-    ZQRC rc = AcceptPeer(request, sender);
-    if (rc != 0) {
-        answerRequest(request, sender, rc);
-        return rc;
-    }
+    ZQRC rc;
     const ZQSTRING step = request.GetBVName();
     const int edition = static_cast<int>(request.GetBENumber());
     const ZQAddress address(0, kernelAddress.getHostName(), ZQSTRING());

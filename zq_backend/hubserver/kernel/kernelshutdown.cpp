@@ -55,6 +55,7 @@ ZQRC ZQKernel::Terminate() {
         (void)shutdownRequest->NfyDone(result);  // a reply that cannot be sent is reported there
         shutdownRequest.reset();
     }
+    ended = true;
     return rc;
 }
 

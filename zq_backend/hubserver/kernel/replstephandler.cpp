@@ -8,7 +8,8 @@
 //
 // The handler's arguments are one text of quoted values, in this order: the
 // control database, the schema prefix, the user id and password of the
-// service parameters, the kernel's host and service name, the step name, the
+// service parameters, the host at which it reaches the kernel (ReachableHost)
+// and the kernel's service name, the step name, the
 // direction and, at kernel trace level 1 or more, the trace file. Inside a
 // value, \" stands for a double quote and \\ for a backslash, so every value
 // (a step name with blanks, quotes or ";" as well) is one item for the
@@ -118,7 +119,9 @@ int run(const std::vector<std::string>& command, int& error) {
 
 }  // namespace
 
-ZQRC ZQKernel::RunReplStepHandeler(const ZQAddress& address, const ZQSTRING& stepName, const ZQSTRING& direction) {
+// The handler calls the kernel back where the kernel listens, not at the
+// host of the address the dispatcher hands over.
+ZQRC ZQKernel::RunReplStepHandeler(const ZQAddress& /*address*/, const ZQSTRING& stepName, const ZQSTRING& direction) {
     KernelTrace trace(kMethod);
     ZQRC rc;
     const ZQSTRING service = ZQConfiguration::getValueString(COMP_RTK, "KERNELSERVICENAME", rc);
@@ -134,7 +137,7 @@ ZQRC ZQKernel::RunReplStepHandeler(const ZQAddress& address, const ZQSTRING& ste
         .prefix = parameters.Qualifier.toAscii(),
         .userId = parameters.Userid.toAscii(),
         .password = parameters.Password.toAscii(),
-        .host = address.getHostName().toAscii(),
+        .host = ReachableHost().toAscii(),  // where its calls reach the kernel
         .service = service.toAscii(),
         .step = stepName.toAscii(),
         .direction = direction.toAscii(),

@@ -13,6 +13,7 @@
 #include "ZQMessageQ.h"
 #include "ZQOdbc.h"
 #include "ZQResolveMessage.h"
+#include "listenaddress.h"
 #include "localerule.h"
 #include "passwordsource.h"
 #include "processwide.h"
@@ -142,6 +143,8 @@ bool ServiceProgram::readParameters(const tThreadArgs& args) {
 }
 
 bool ServiceProgram::prepare() {
+    // Where the program listens, before anything listens (listenaddress.h).
+    if (const ZQRC rc = useListenAddressParameter(); rc != 0) return fail("ListenAddress", rc);
     queue_ = std::make_unique<ZQMessageQ>();
     SQLHENV environment = SQL_NULL_HENV;
     if (const ZQRC rc = ZQOdbc::getEnv()->environment(environment); rc != 0)

@@ -21,8 +21,10 @@
 //       $ZQ_PASSWORD (passwordsource.h); the variable is discarded
 //       whatever gave the password;
 //    3. openLogFile: the program's log file (none by default);
-//    4. prepare: the ODBC environment and the message queue object, and
-//       what else the program makes before it connects;
+//    4. prepare: the listen address of the service parameter ListenAddress
+//       (listenaddress.h: the loopback address unless it names another),
+//       the ODBC environment and the message queue object, and what else
+//       the program makes before it connects;
 //    5. loadConfiguration: ZQConfiguration::init with the parameters, tried
 //       configurationTries() times with a pause after every failed try
 //       (configurationTry announces each); a stop meanwhile ends the start

@@ -5,6 +5,7 @@
 
 #include "ZQKernel.h"
 #include "commandcodes.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "servercodes.h"
@@ -41,9 +42,7 @@ void ZQabsDependencyToBePopulated::forgetChild(const ZQabsDependency* child) { s
 
 ZQRC ZQabsDependencyToBePopulated::buildRequest(ZQKernelMessage& request, const ZQMessageQ& queue, int command,
                                                 int replyNeeded) const {
-    const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
-    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, queue.GetPort(), kernel.getHostName(),
-                                 static_cast<std::uint32_t>(kernel.getPort()), replyNeeded);
+    ZQRC rc = addressToKernel(request, queue.GetPort(), replyNeeded);
     if (rc != 0) return rc;
     request.SetBVName(stepName());
     request.SetBENumber(static_cast<std::uint32_t>(editionNumber()));

@@ -23,7 +23,9 @@
 // A node handles its own completion once: a reply that reaches it again
 // along another path of the graph, or after it has ended, changes nothing.
 // A node whose request was never sent (it failed because a child did) has
-// no edition row, so releasing it sends no purge request.
+// no edition row, so releasing it sends no purge request. Inside a process
+// run only the root records its step's end in the process table: a child's
+// step is no step of the process run.
 //
 // The concrete nodes are ZQCompositeDependencyToBePopulated and
 // ZQAtomicDependencyToBePopulated; they share the children-first forms
@@ -118,6 +120,10 @@ public:
     // after this failure. Such an attempt's end is not the step's end, so a
     // process run keeps waiting for the step.
     std::function<bool(const ZQRC&)> failureRetried;
+    // Set when this node's own run ended and was recorded in its process
+    // run; a root that failed because a child did was not, and its tree
+    // job tells the process run instead.
+    bool toldProcessRun = false;
     // The nodes this one depends on, in the order they were added.
     std::vector<ZQabsDependency*> children;
 
@@ -145,7 +151,7 @@ private:
     ZQRC buildRequest(ZQKernelMessage& request, const ZQMessageQ& queue, int command, int replyNeeded) const;
     ZQRC sendPurge(const ZQMessageQ& queue);
     void startCascades(const ZQRC& completion, const ProcessContext& context, bool& stepAdded) const;
-    void recordInProcess(const ProcessContext& context, bool stepAdded, const ZQRC& recorded) const;
+    void recordInProcess(const ProcessContext& context, bool stepAdded, const ZQRC& recorded);
     void forgetChild(const ZQabsDependency* child);
 
     NodeEdition edition_;

@@ -179,11 +179,12 @@ ZQRC ZQabsTreeJob::ProcessTree() {
             if (rc == 0 && program) (void)RunConditionalCascade(program);
         }
     }
-    // A root that ended has told the process run, unless the job retries;
-    // any other failure that is not retried (the tree not built, not
-    // current, not started) tells it here, or the process run would wait for
-    // a step that never ends.
-    if (rc != 0 && processStepEdition != 0 && !retriesAfter(rc) && !(root && root->isCompleted()))
+    // A root whose own run ended has told the process run, unless the job
+    // retries; any other failure that is not retried (the tree not built,
+    // not current, not started, or a child failed so that the root never
+    // ran) tells it here, or the process run would wait for a step that
+    // never ends.
+    if (rc != 0 && processStepEdition != 0 && !retriesAfter(rc) && !(root && root->toldProcessRun))
         RemoveFromProcessWait();
     root = nullptr;
     tree.reset();

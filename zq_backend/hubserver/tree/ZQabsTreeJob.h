@@ -21,8 +21,9 @@
 // and clean (WaitForCompletion: 7182, 7261, 7262, 7186), then for a
 // production step its triggered program run and the steps it triggers
 // started (RunConditionalCascade). The tree goes after every attempt. An
-// attempt that fails for good before its root ended releases a waiting
-// process step (an ended root has told the process run itself). An attempt
+// attempt that fails for good before the root's own run ended (a child's
+// failure included) releases a waiting process step (a root whose run
+// ended has told the process run itself). An attempt
 // that is retried tells the process run nothing: its step has not ended, and
 // a retry wait that a stop or a failed store ends releases it.
 //

@@ -90,8 +90,11 @@ ZQRC ZQabsDependencyToBePopulated::handleCompletion(const ZQSTRING& completedSte
     ZQRC rc;
     for (std::size_t i = 0; rc == 0 && i < children.size(); ++i) rc = children[i]->CleanUp(queue, this);
     for (ZQabsDependencyToBePopulated* parent : parents) (void)parent->NfyCompletion(completion, queue, *this);
+    // Only the root's run is a step of the process run (a child's step has
+    // no entry of its own there), and an attempt that is retried has not
+    // ended the step.
     const bool retried = state == kFailed && failureRetried && failureRetried(returnCode);
-    if (context.read && !retried) recordInProcess(context, stepAdded, recorded);
+    if (context.read && isRoot() && !retried) recordInProcess(context, stepAdded, recorded);
     return rc;
 }
 
@@ -119,7 +122,8 @@ void ZQabsDependencyToBePopulated::startCascades(const ZQRC& completion, const P
 }
 
 void ZQabsDependencyToBePopulated::recordInProcess(const ProcessContext& context, bool stepAdded,
-                                                   const ZQRC& recorded) const {
+                                                   const ZQRC& recorded) {
+    toldProcessRun = true;
     const ZQSTRING source = stepNameOfId(parentId);
     // A failed step whose failure cascade goes on inside the process counts
     // as ended well: the process waits for the cascaded step instead.

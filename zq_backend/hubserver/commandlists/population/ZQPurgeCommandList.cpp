@@ -15,7 +15,7 @@ constexpr CommandListKind kKind = commandListKind("ZQPurgeCommandList");
 ZQPurgeCommandList::ZQPurgeCommandList() {
     KernelTrace trace("ZQPurgeCommandList::Constructor");
     append(std::make_unique<ZQConnectToTargetCommand>(0, 1));
-    append(std::make_unique<ZQDeleteEditionCommand>(0, 0, 1));
+    deleteCommand = append(std::make_unique<ZQDeleteEditionCommand>(0, 0, 1));
     append(std::make_unique<ZQCommitWorkCommand>(0, 1));
     append(std::make_unique<ZQRollbackWorkCommand>(1, 1));
     append(std::make_unique<ZQDisconnectFromTargetCommand>(2, 0));
@@ -26,3 +26,5 @@ ZQPurgeCommandList::~ZQPurgeCommandList() { KernelTrace trace("ZQPurgeCommandLis
 int ZQPurgeCommandList::GetCommandListType() const { return kKind.kind; }
 
 ZQSTRING ZQPurgeCommandList::GetShortName() const { return ZQSTRING(kKind.shortName); }
+
+int ZQPurgeCommandList::GetRowsDeleted() const { return deleteCommand->GetAgentMessage().BERowCountSoFar; }

@@ -1,5 +1,6 @@
 #include "ZQPurgeBEJob.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ZQJobTable.h"
@@ -69,7 +70,11 @@ bool ZQPurgeBEJob::hasRowsToDelete(int saved) {
     int kind = static_cast<int>(step.getBVType());
     if (kind != kStepTypeWithoutEditions && step.sync_getCreateTarTab() != 0)
         kind = static_cast<int>(step.sync_getBVTypeKernel());
-    const bool leftRows = (saved == E::kSuccessful || saved == E::kInterrupted || saved == E::kWarning) &&
+    // A run that failed or was cancelled after it had committed part of its
+    // rows (a commit row count) left those rows too, and no later edition
+    // deletes them.
+    const bool committedRows = (saved == E::kFailed || saved == E::kCancelled) && step.getCommitRowCount() != 0;
+    const bool leftRows = (saved == E::kSuccessful || saved == E::kInterrupted || saved == E::kWarning || committedRows) &&
                           kind != kStepTypeWithoutEditions;
     return leftRows && kind != kStepTypeProcess && !(saved == E::kInterrupted && kind == kStepTypeReplacing);
 }
@@ -99,6 +104,8 @@ ZQRC ZQPurgeBEJob::deleteRows(int saved) {
     if ((rc = GetAgentForJob(list.GetAgentSite())) == 0) {
         if ((rc = list.Execute(&queue, agent)) != 0)
             logKernelContext(rc, kRun, srvcode::kListFailed, name, editionNumber, {GetShortName()});
+        else if (request)
+            request->SetRowAndByteCount(static_cast<std::uint32_t>(std::max(0, list.GetRowsDeleted())), 0);
         (void)ReleaseAgentForJob();
     }
     if (rc != 0) {

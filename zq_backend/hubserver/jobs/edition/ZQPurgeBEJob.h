@@ -12,9 +12,12 @@
 //
 // Run: the step's kind is its step type, or its kernel step type when it is
 // not 3 and the step creates its target table. The edition has rows on the
-// target when its status is 4, 11 or 12 and the kind is not 3; the agent
-// deletes them (ZQPurgeCommandList) unless the kind is 6 or the status is
-// 11 of a kind 2. The edition is in status 10 while the agent works; after
+// target when its status is 4, 11 or 12, or 5 or 6 of a step that commits
+// during its insert (a commit row count: the run committed rows before it
+// failed), and the kind is not 3; the agent deletes them
+// (ZQPurgeCommandList) unless the kind is 6 or the status is 11 of a kind
+// 2, and the answer carries the rows deleted (RowCount). The edition is in
+// status 10 while the agent works; after
 // a failure of the agent part it gets its status back (and keeps its row).
 // After success its row is deleted; a row that cannot be deleted is 7056,
 // the job's result, as the row is left in status 10, which the next

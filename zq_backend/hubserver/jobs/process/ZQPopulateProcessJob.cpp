@@ -10,6 +10,7 @@
 #include "ZQabsFactory.h"
 #include "commandcodes.h"
 #include "jobmakers.h"
+#include "kernelproof.h"
 #include "kernelreport.h"
 #include "kerneltrace.h"
 #include "processreads.h"
@@ -206,9 +207,8 @@ ZQRC ZQPopulateProcessJob::PopulateRootStep(const ZQSTRING& stepName) {
 }
 
 ZQRC ZQPopulateProcessJob::sendStepRequest(const char* method, const ZQSTRING& stepName, int processStepEdition) {
-    const ZQAddress kernel = ZQKernel::Instance()->GetKernelAddress();
     ZQKernelMessage request;
-    ZQRC rc = request.SetRouting(ZQCharUnicode, 0, 0, kernel.getHostName(), static_cast<std::uint32_t>(kernel.getPort()), 0);
+    ZQRC rc = addressToKernel(request, 0, 0);
     if (rc != 0) {
         logRunTimeError(rc, method, srvcode::kPopulateNotAddressed, processKey, editionNumber);
         return rc;

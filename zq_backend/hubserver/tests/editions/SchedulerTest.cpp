@@ -121,8 +121,17 @@ TEST_F(Scheduler, InManualModeOverdueEditionsAreCompletedAsFailedAndReported) {
     const E ahead = scheduledRow(3600);
     ASSERT_EQ(scheduler().Start(0), 0);
     ASSERT_TRUE(zqtest::waitUntil([&] { return editions("status = 5") == 3; }, "three failed rows"));
-    EXPECT_EQ(reported(), (std::vector<int>{srvcode::kEditionOverdue, srvcode::kEditionOverdue,
-                                            srvcode::kEditionOverdue}));
+    // The reports travel to the logger on their own: the last may come after
+    // the rows are stored, so they are gathered until all three have come.
+    std::vector<int> codes;
+    ASSERT_TRUE(zqtest::waitUntil(
+        [&] {
+            for (int code : reported()) codes.push_back(code);
+            return codes.size() >= 3;
+        },
+        "three reports"));
+    EXPECT_EQ(codes, (std::vector<int>{srvcode::kEditionOverdue, srvcode::kEditionOverdue,
+                                       srvcode::kEditionOverdue}));
     for (const E& e : overdue) EXPECT_EQ(row(e.getEditionNumber()).getStatus(), E::kFailed);
     EXPECT_TRUE(quiet()) << "nothing overdue is started";
     RuntimeClock::step(1h);

@@ -216,7 +216,7 @@ TEST_F(WipClient, ARegistrationIsAddressedWhereItCameFromNotWhereItSays) {
     request.SetOriginQueuePort(q.port());
     request.SetOriginQueueHost("elsewhere.example");
     request.SetOrigInetAddr("192.0.2.1");
-    const ZQClient client(ZQRequest(request, "127.0.0.1"));
+    const ZQClient client(ZQRequest(request, "127.0.0.1"), "anna");
     EXPECT_EQ(client.getInetAddress(), ZQSTRING("127.0.0.1"));
     EXPECT_EQ(client.getHostName(), ZQSTRING("elsewhere.example"));
     ZQClient::Attach(client);
@@ -236,8 +236,10 @@ TEST_F(WipClient, ARegistrationPastTheLimitIsDroppedAndReported) {
         if (c.limit > 0) {
             ASSERT_EQ(ZQConfiguration::getInstance()->setValueInt(COMP_RTK, "MAXWIPCLIENTS", c.limit, ""), 0);
         }
-        for (int port = 1; port <= c.registered + 1; ++port) ZQClient::Attach(ZQClient(port, "gui", ""));
-        ZQClient::Attach(ZQClient(1, "gui", ""));  // registered already: no report
+        // Each of another user: the bound of a user does not come first.
+        const auto of = [](int port) { return ZQClient(port, "gui", "", "user" + ZQSTRING::number(static_cast<long>(port))); };
+        for (int port = 1; port <= c.registered + 1; ++port) ZQClient::Attach(of(port));
+        ZQClient::Attach(of(1));  // registered already: no report
         const auto sent = logger->drain();
         ASSERT_EQ(sent.size(), 1u) << c.name;
         const ZQRC& rc = sent[0].GetRC();
@@ -247,6 +249,45 @@ TEST_F(WipClient, ARegistrationPastTheLimitIsDroppedAndReported) {
         EXPECT_EQ(rc.token(1), ZQSTRING::number(static_cast<long>(c.registered + 1)));
         EXPECT_EQ(rc.token(2), ZQSTRING::number(static_cast<long>(c.registered)));
     }
+}
+
+TEST_F(WipClient, AUserHoldsAFewClientsAndOnlyTheUserEndsThem) {
+    struct Case {
+        const char* name;
+        int limit;  // 0: no MAXWIPCLIENTSPERUSER row
+        int held;
+    };
+    for (const Case& c : {Case{"the configured limit", 2, 2}, Case{"the default", 0, ZQClient::kDefaultMaxClientsPerUser}}) {
+        servertest::resetServerState();
+        ZQConfiguration::resetForTests();
+        if (c.limit > 0) {
+            ASSERT_EQ(ZQConfiguration::getInstance()->setValueInt(COMP_RTK, "MAXWIPCLIENTSPERUSER", c.limit, ""), 0);
+        }
+        for (int port = 1; port <= c.held + 1; ++port) ZQClient::Attach(ZQClient(port, "gui", "", "anna"));
+        const auto sent = logger->drain();
+        ASSERT_EQ(sent.size(), 1u) << c.name;
+        const ZQRC& rc = sent[0].GetRC();
+        EXPECT_EQ(rc.GetCode(), srvcode::kWipClientsOfUserFull) << c.name;
+        EXPECT_EQ(sent[0].LogMessageType, 17) << c.name << ": a warning";
+        EXPECT_EQ(rc.token(0), ZQSTRING("gui"));
+        EXPECT_EQ(rc.token(1), ZQSTRING::number(static_cast<long>(c.held + 1)));
+        EXPECT_EQ(rc.token(2), ZQSTRING("anna"));
+        EXPECT_EQ(rc.token(3), ZQSTRING::number(static_cast<long>(c.held)));
+        // Another user still registers.
+        ZQClient::Attach(ZQClient(100, "gui", "", "bert"));
+        EXPECT_TRUE(logger->drain().empty()) << c.name;
+    }
+    // Only the owner ends a registration, and its end makes room again.
+    WipQueue q;
+    const ZQClient annas(static_cast<int>(q.port()), "gui", "127.0.0.1", "anna");
+    servertest::resetServerState();
+    ZQClient::Attach(annas);
+    ZQClient::Detach(ZQClient(static_cast<int>(q.port()), "gui", "127.0.0.1", "bert"));
+    ZQClient::UpdateAll(edition(1));
+    EXPECT_EQ(q.drain().size(), 1u) << "another user's deregistration changes nothing";
+    ZQClient::Detach(annas);
+    ZQClient::UpdateAll(edition(2));
+    EXPECT_TRUE(q.drain().empty());
 }
 
 }  // namespace

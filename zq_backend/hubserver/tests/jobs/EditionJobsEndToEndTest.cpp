@@ -284,3 +284,44 @@ TEST_F(ServerRestart, InTheAutomaticModeAnInterruptedPurgeRunsAgainAndAnInterrup
 }
 
 }  // namespace
+
+namespace {
+
+// An edition whose run was killed after some of its commits: the purge has
+// the agent delete the rows that the run committed, then drops the row.
+class PurgeDeletesRows : public jobtest::EndToEndDatabase {};
+
+TEST_F(PurgeDeletesRows, APurgeOfAKilledRunDeletesTheRowsItCommitted) {
+    shapeStep(2, 3, 100);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    server->script("15 rowdelay 10\n");  // the fetch takes about ten seconds
+    const long long before = targetRows("1 = 1");
+    ASSERT_EQ(send(POPULATE_BV, 0), 0);
+    ASSERT_TRUE(awaitReceived(AGENT_FETCH_AND_INSERT));
+    const int e = static_cast<int>(fresh("SELECT MAX(editionnumber) FROM " + ServerDatabase::table("edition") +
+                                         " WHERE businessview = 'LOAD'"));
+    ASSERT_TRUE(zqtest::waitUntil([&] { return rowsOf(e) >= 200; }, "two commits of the population"));
+    const std::vector<pid_t> agents = agentPids();
+    ASSERT_EQ(agents.size(), 1u);
+    ASSERT_EQ(kill(agents[0], SIGKILL), 0);
+    const auto ended = hub->client().answer(120000);
+    ASSERT_TRUE(ended.has_value()) << dump();
+    EXPECT_NE(KernelClient::codeOf(*ended), 0);
+    ASSERT_TRUE(zqtest::waitUntil([&] { return fresh("SELECT status FROM " + ServerDatabase::table("edition") +
+                                                     " WHERE editionnumber = " + std::to_string(e)) == E::kFailed; },
+                                  "the killed run failed"))
+        << dump();
+    const long long committed = rowsOf(e);
+    ASSERT_GE(committed, 200);
+    server->script("");
+
+    std::optional<ZQKernelMessage> reply;
+    EXPECT_EQ(ask(PURGE_BE, e, &reply), 0) << dump();
+    EXPECT_EQ(rowsOf(e), 0) << "no row of the purged edition is left";
+    EXPECT_EQ(targetRows("1 = 1"), before);
+    EXPECT_EQ(statusOf(e), -1);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->RowCount, committed) << "the answer says how many rows went";
+}
+
+}  // namespace

@@ -522,6 +522,10 @@ protected:
 };
 
 TEST_F(PurgeBEJob, OnlyACompletedEditionIsPurgedAndOnlyOneWithRowsUsesTheAgent) {
+    // Without a commit row count a failed or cancelled run committed nothing.
+    ASSERT_EQ(load->setCommitRowCount(0), 0);
+    ASSERT_EQ(load->update(), 0);
+    ASSERT_EQ(db.connection().commit(), 0);
     struct Case {
         int status;
         int code;
@@ -547,6 +551,18 @@ TEST_F(PurgeBEJob, APurgeRemovesExactlyItsRowsAndItsRow) {
     EXPECT_EQ(targetRows("1 = 1"), before - 1000);
     EXPECT_EQ(statusOf(second), -1);
     EXPECT_EQ(statusOf(first), E::kSuccessful);
+}
+
+TEST_F(PurgeBEJob, AFailedOrCancelledRunThatCommittedRowsLosesThemToo) {
+    // LOAD commits every 100 rows: a run that ended badly may have left rows.
+    for (const int status : {E::kFailed, E::kCancelled}) {
+        const int e = populated(status);
+        const long long before = targetRows("1 = 1");
+        EXPECT_EQ(run(PURGE_BE, e), 0) << "status " << status;
+        EXPECT_EQ(rowsOf(e), 0) << "status " << status;
+        EXPECT_EQ(targetRows("1 = 1"), before - 1000) << "status " << status;
+        EXPECT_EQ(statusOf(e), -1) << "status " << status;
+    }
 }
 
 TEST_F(PurgeBEJob, AFailedDeleteOrNoAgentGivesTheEditionItsStatusBackAndKeepsItsRows) {

@@ -177,3 +177,64 @@ TEST_F(PopulateProcJobThroughTreeRuns, TwoRequestsSentTogetherRunOneProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree of three steps in P1: S3 (its only root step) reads S2's table, S2
+// reads S1's, both transient, so S3's tree holds S2 and S1 as children.
+// S1's select fails on the agent: it reads a table that is not there. S2 and
+// S3 are never requested; S3's edition (the process step) ends failed.
+class TreeChildFailure : public jobtest::EndToEndDatabase {
+protected:
+    void SetUp() override {
+        EndToEndDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string seedsTable = scratch.source("SEEDS");
+        ASSERT_EQ(scratch.run({"CREATE TABLE " + seedsTable + " (ID INTEGER, NAME VARCHAR(40))",
+                               "INSERT INTO " + seedsTable + " VALUES (1, 'one'), (2, 'two'), (3, 'three')"}),
+                  "");
+        seeds = table(*sourceIR, seedsTable, {{.name = "ID"}, {.name = "NAME", .type = "VARCHAR", .precision = 40}});
+        ASSERT_EQ(db.connection().commit(), 0);
+        members.push_back(chained("S1", seedsTable, idOf(*seeds), false));
+        members.push_back(chained("S2", scratch.target("S1_T"), outputs["S1"], false));
+        members.push_back(chained("S3", scratch.target("S2_T"), outputs["S2"], true));
+        Process p;
+        ASSERT_EQ(p.retrieve(u"P1"), 0);
+        ASSERT_EQ(p.setScheduleActivated(1), 0);
+        ASSERT_EQ(p.update(), 0);
+        exec("UPDATE " + ServerDatabase::table("businessview") +
+             " SET status = 'Production' WHERE name IN ('S1', 'S2', 'S3')");
+        auto s1 = reload("S1");
+        s1->setSelectStmt(ZQSTRING("SELECT ID, NAME FROM " + scratch.source("NOT_THERE")));
+        ASSERT_EQ(s1->update(), 0);
+        ASSERT_EQ(db.connection().commit(), 0);
+    }
+    std::string editions() const { return ServerDatabase::table("edition"); }
+    long long newestProcessEdition() {
+        return fresh("SELECT MAX(editionnumber) FROM " + editions() + " WHERE bvtype = 6 AND processName = 'P1'");
+    }
+    long long editionsOf(const char* step, const std::string& also = "1 = 1") {
+        return fresh("SELECT COUNT(*) FROM " + editions() + " WHERE businessview = '" + step + "' AND " + also);
+    }
+
+    std::unique_ptr<DataResource> seeds;
+    std::vector<std::unique_ptr<BusinessView>> members;
+};
+
+TEST_F(TreeChildFailure, AFailedFirstStepEndsTheProcessRunAndTheNextRunStarts) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(ask(POPULATE_PROCESS, 0, nullptr, "P1"), 7070) << "run " << run << dump();
+        const std::string edition = std::to_string(newestProcessEdition());
+        EXPECT_EQ(statusOf(std::stoi(edition)), E::kFailed) << "run " << run << dump();
+        // S3's tree released S1's failed edition: it was purged, rows and row.
+        EXPECT_EQ(editionsOf("S1"), 0) << "run " << run << dump();
+        EXPECT_EQ(editionsOf("S3", "status = 5 AND editionprocess = " + edition), 1) << "run " << run << dump();
+        EXPECT_EQ(editionsOf("S2"), 0) << "S2 was never requested" << dump();
+        EXPECT_EQ(editionsOf("S1", "status = 2") + editionsOf("S2", "status = 2") + editionsOf("S3", "status = 2"), 0)
+            << dump();
+    }
+    EXPECT_EQ(scratch.number("SELECT COUNT(*) FROM " + scratch.target("S3_T")), 0);
+}
+
+}  // namespace

@@ -56,7 +56,7 @@ protected:
 TEST_F(KernelAuthenticate, TheRightPasswordReturnsTheServersConnectionData) {
     db.setText("CONTROLDATABASEID", "CDB42");
     ZQKernelMessage m = logOn("anna", "Geheim1");
-    ASSERT_EQ(ZQKernel::Instance()->AuthenticateUser(m), 0);
+    ASSERT_EQ(ZQKernel::Instance()->AuthenticateUser(m, "127.0.0.1"), 0);
     EXPECT_EQ(m.Userid, ZQSTRING("ctluser"));
     EXPECT_EQ(m.Password, ZQSTRING("ctlSecret9"));
     EXPECT_EQ(m.Qualifier, db.prefix());
@@ -64,31 +64,36 @@ TEST_F(KernelAuthenticate, TheRightPasswordReturnsTheServersConnectionData) {
     EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(KernelAuthenticate, RefusalsLeaveTheRequestAsItCame) {
+// Every refusal is one code, whatever failed; the request keeps its user id
+// and loses its password, so that the reply carries none back.
+TEST_F(KernelAuthenticate, RefusalsAreOneCodeAndTakeThePasswordOut) {
     struct Case {
         const char* user;
         const char* password;
-        int code;
-        int domain;
+        const char* why;
     };
     const Case cases[] = {
-        {"anna", "geheim1", srvcode::kLogonRefused, ZQRC::WhsSrv},  // letter case counts
-        {"anna", "", srvcode::kLogonRefused, ZQRC::WhsSrv},
-        {"bert", "Geheim1", srvcode::kLogonRefused, ZQRC::WhsSrv},  // locked out
-        {"nobody", "Geheim1", srvcode::kUserNotRead, ZQRC::WhsQMD},
+        {"anna", "geheim1", "a wrong password"},  // letter case counts
+        {"anna", "", "no password"},
+        {"bert", "Geheim1", "the user is locked out"},
+        {"nobody", "Geheim1", "no user has the log-on id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user + std::string("/") + c.password);
         ZQKernelMessage m = logOn(c.user, c.password);
-        const ZQRC rc = ZQKernel::Instance()->AuthenticateUser(m);
-        EXPECT_EQ(rc, c.code);
-        EXPECT_EQ(rc.GetDomain(), c.domain);
+        CapturedTrace trace;
+        const ZQRC rc = ZQKernel::Instance()->AuthenticateUser(m, "127.0.0.7");
+        EXPECT_EQ(rc, srvcode::kUserNotRead);
+        EXPECT_EQ(rc.GetDomain(), ZQRC::WhsQMD);
+        EXPECT_EQ(rc.GetSecondaryCode(), 0);
         EXPECT_EQ(rc.token(0), ZQSTRING(c.user));
         EXPECT_EQ(rc.token(1), ZQSTRING("clienthost"));
         EXPECT_EQ(m.Userid, ZQSTRING(c.user));
-        EXPECT_EQ(m.Password, ZQSTRING(c.password));
+        EXPECT_TRUE(m.Password.empty());
         EXPECT_TRUE(m.Qualifier.empty());
-        EXPECT_THAT(reported(), testing::Contains(c.code));
+        EXPECT_THAT(reported(), testing::ElementsAre(srvcode::kUserNotRead));
+        // What failed, and from where, only in the server's trace.
+        EXPECT_THAT(trace.lines(), testing::Contains(testing::HasSubstr(std::string("from 127.0.0.7 was refused: ") + c.why)));
     }
 }
 
@@ -100,7 +105,7 @@ TEST_F(KernelAuthenticate, AMissingRowIs7101AndChangesNothing) {
     const zqtest::ControlDatabase& d = db.database();
     ASSERT_EQ(ZQConfiguration::init(d.dataSource(), d.prefix(), d.userId(), d.password(), 1), 0);
     ZQKernelMessage m = logOn("anna", "Geheim1");
-    const ZQRC rc = ZQKernel::Instance()->AuthenticateUser(m);
+    const ZQRC rc = ZQKernel::Instance()->AuthenticateUser(m, "127.0.0.1");
     EXPECT_EQ(rc, srvcode::kKernelConfigMissing);
     EXPECT_EQ(rc.token(0), ZQSTRING("CONTROLDATABASEID"));
     EXPECT_EQ(m.Userid, ZQSTRING("anna"));
@@ -113,9 +118,9 @@ TEST_F(KernelAuthenticate, NoPasswordReachesTheTrace) {
     setKernelTraceSettings(5, "hostA", "HUBSERVER");
     CapturedTrace trace;
     ZQKernelMessage m = logOn("anna", "Geheim1");
-    ASSERT_EQ(ZQKernel::Instance()->AuthenticateUser(m), 0);
+    ASSERT_EQ(ZQKernel::Instance()->AuthenticateUser(m, "127.0.0.1"), 0);
     ZQKernelMessage wrong = logOn("anna", "Wrong77");
-    EXPECT_EQ(ZQKernel::Instance()->AuthenticateUser(wrong), srvcode::kLogonRefused);
+    EXPECT_EQ(ZQKernel::Instance()->AuthenticateUser(wrong, "127.0.0.1"), srvcode::kUserNotRead);
     bool named = false;
     for (const std::string& line : trace.lines()) {
         EXPECT_EQ(line.find("Geheim1"), std::string::npos) << line;

@@ -31,6 +31,7 @@ protected:
         servertest::resetServerState();
         db.setText("password", "ctlSecret9");
         ASSERT_EQ(config().setValueString(COMP_RTK, "KERNELHOSTNAME", "hostA", ""), 0);
+        ASSERT_EQ(config().setValueString(COMP_RTK, "INITSCHEDULEMODE", "MANUAL", ""), 0);
         ASSERT_EQ(config().setValueInt(COMP_RTK, "TRACELVL", 0, ""), 0);
         ASSERT_EQ(config().setValueInt(COMP_AGENT, "AGENTSTARTSTOPTO", 30, ""), 0);
         ASSERT_EQ(config().store(), 0);
@@ -90,14 +91,15 @@ TEST_F(KernelConfigCommands, AFetchOfAnEmptyConfigurationIsAnEmptyList) {
 
 TEST_F(KernelConfigCommands, RowsAreSetByWhatTheConfigurationHolds) {
     // "C" for an integer row sets its number; the value type is not read.
-    ASSERT_EQ(update({parm("AGENTSTARTSTOPTO", "Agent", "C", "99", 45), parm("KERNELHOSTNAME", "RTK", "N", "hostB", 7)}),
+    ASSERT_EQ(update({parm("AGENTSTARTSTOPTO", "Agent", "C", "99", 45),
+                      parm("INITSCHEDULEMODE", "RTK", "N", "AUTOMATIC", 7)}),
               0);
     ZQRC rc;
     EXPECT_EQ(ZQConfiguration::getValueInt(COMP_AGENT, "AGENTSTARTSTOPTO", rc), 45);
-    EXPECT_EQ(ZQConfiguration::getValueString(COMP_RTK, "KERNELHOSTNAME", rc), ZQSTRING("hostB"));
+    EXPECT_EQ(ZQConfiguration::getValueString(COMP_RTK, "INITSCHEDULEMODE", rc), ZQSTRING("AUTOMATIC"));
     EXPECT_EQ(stored("Agent", "AGENTSTARTSTOPTO"), "45");
     EXPECT_EQ(db.number(ZQSTRING("SELECT COUNT(*) FROM ") + db.table("configuration") +
-                        " WHERE name = 'KERNELHOSTNAME' AND value_char = 'hostB'"),
+                        " WHERE name = 'INITSCHEDULEMODE' AND value_char = 'AUTOMATIC'"),
               1);
 }
 

@@ -97,7 +97,10 @@ TEST_F(KernelLoopStress, EveryRequestGetsOneAnswerAndAShutdownDuringTheTrafficEn
     std::atomic<bool> shutdownSending{false};
     std::vector<Traffic> traffic(kClients);
     std::vector<std::unique_ptr<KernelClient>> clients;
-    for (int c = 0; c < kClients; ++c) clients.push_back(std::make_unique<KernelClient>(kernelPort));
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<KernelClient>(kernelPort));
+        clients.back()->proveAsServer();  // clients in the kernel's own process
+    }
 
     std::vector<std::thread> senders;
     for (int c = 0; c < kClients; ++c) {
@@ -123,6 +126,7 @@ TEST_F(KernelLoopStress, EveryRequestGetsOneAnswerAndAShutdownDuringTheTrafficEn
     }
     // The shutdown comes when about half the traffic is out.
     KernelClient stopper(kernelPort);
+    stopper.proveAsServer();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (sent.load() < kClients * kJobsEach / 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

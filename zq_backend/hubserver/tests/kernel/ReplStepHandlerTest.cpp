@@ -12,6 +12,7 @@
 #include "ZQKernel.h"
 #include "kerneltesting.h"
 #include "kerneltrace.h"
+#include "listenaddress.h"
 #include "logdir.h"
 #include "servercodes.h"
 #include "servertesting.h"
@@ -51,10 +52,25 @@ TEST_F(ReplStepHandler, TheHandlerGetsItsValuesInOrder) {
     const std::vector<std::string> items = handler.items();
     ASSERT_EQ(items.size(), 9u);
     EXPECT_THAT(std::vector<std::string>(items.begin(), items.begin() + 8),
-                ElementsAre("CTLDB", "RZT", "ctluser", HandlerRecorder::kPassword, "hostK", "zqkernel", "REP STEP", "1"));
+                ElementsAre("CTLDB", "RZT", "ctluser", HandlerRecorder::kPassword, "127.0.0.1", "zqkernel", "REP STEP", "1"));
     const std::string folder = setupLogDir().toAscii();
     EXPECT_EQ(items[8].rfind(folder, 0), 0u) << items[8];
     EXPECT_TRUE(std::regex_match(items[8].substr(folder.size()), std::regex("REP_P2T[0-9]+\\.TRC"))) << items[8];
+}
+
+// The handler calls the kernel back where the kernel listens: neither at the
+// host the dispatcher hands over nor at one that a request names.
+using KernelReplyAddress = ReplStepHandler;
+
+TEST_F(KernelReplyAddress, TheReplicationHandlerCallsBackWhereTheKernelListens) {
+    for (const char* listen : {"127.0.0.2", "127.0.0.1"}) {
+        ASSERT_EQ(setListenAddress(listen), 0);
+        handler.forget();
+        ASSERT_EQ(run("REP STEP", "1"), 0);
+        ASSERT_GE(handler.items().size(), 5u);
+        EXPECT_EQ(handler.items()[4], listen);
+    }
+    resetListenAddressForTests();
 }
 
 TEST_F(ReplStepHandler, ADemotionNamesItsTraceFileAndTraceLevel0NoneAtAll) {

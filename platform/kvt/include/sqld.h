@@ -1,0 +1,217 @@
+// The data manager (libkvteng.so): a table's rows on the data pages of its
+// data object, over the page store (sqlb.h) and the values (sqlz.h).
+//
+// Rows come in two formats (SQLD_FORMAT_*): the standard record, a fixed part
+// of column slots at the columns' offsets and a varying part, and the
+// value-compression record, an offset array and the columns' data, where an
+// offset with bit 15 marks one attribute byte (a null, or a system default).
+// A record on a page is its 4-byte header {kind, 0, length} and the row; a
+// row id is (page within the data object << 8) | slot, at most 255 slots a
+// page. Page 0 holds the table's records (its information, a free-space
+// control record, the table descriptor record) and no rows; every 500th page
+// holds the free-space control record of the 500 pages it starts. A row that
+// outgrows its page on an update moves, and its home slot points to it, so a
+// row id stays valid until the row is deleted. The fields and numbers are
+// those of tables/datarecords.def and dmoptions.def; codes those of
+// reasoncodes.def (components 0x04, 0x16).
+//
+// Every page change fixes the page exclusively, changes it, stamps the LSN
+// of kvtStorageNextLsn and releases it changed; a page read is checked
+// (slot directory, offsets and lengths) before anything on it is followed,
+// and one that fails marks the table's data object in error
+// (SQLD_BAD_DATA_PAGE, then SQLD_OBJECT_IN_ERROR). Nothing is durable before
+// sqldFlushTable (or, once the log stands behind the pages, the end of the
+// unit of work); a crash at any point leaves every table readable, each row
+// once. The row calls take no locks: their callers lock (sqldLockForWrite,
+// sqldLockTable, sqlp.h), except a scan, which locks the table as its
+// intent asks.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kvtnumbers.h"
+#include "sqlb.h"
+#include "sqlp.h"
+#include "sqlz.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct sqle_agent_privatecb;
+
+// A LOB column's entry of the table descriptor (12 bytes).
+typedef struct SQLD_LOB_COLUMN {
+    uint32_t maxLength;
+    uint32_t reserved;
+    uint32_t options;
+} SQLD_LOB_COLUMN;
+
+// A database's data manager: its page store, its lock table, its temporary
+// pool and the LSN counter. One per database and process.
+typedef struct SQLD_DATABASE SQLD_DATABASE;
+// What the data manager keeps of an open table (its latch, its append hint).
+typedef struct SQLD_TABLE_STATE SQLD_TABLE_STATE;
+
+// A table's descriptor. The catalog builds it; the data manager reads the
+// columns and writes only `state` (and, for a temporary table, the data
+// object). One descriptor may serve many agents at once.
+typedef struct SQLD_TCB {
+    uint32_t flags;                       // SQLD_TCB_*
+    int16_t poolId;                       // the table's pool (table space)
+    int16_t tableId;                      // its object id
+    uint32_t tableKind;                   // SQLD_TABLE_KIND_COPY_LONGS or 0
+    uint32_t maxRecordLength;             // the longest row's data part (without the row header)
+    uint32_t minRecordLength;             // the room each record takes at least on its page
+    uint16_t columnCount;                 // 1 to SQLD_MAX_COLUMNS
+    uint16_t fixedLength;                 // the fixed part of a standard record (sqldLayoutColumns)
+    const SQLD_COLUMN* columns;           // columnCount descriptors
+    const SQLD_LOB_COLUMN* lobColumns;    // per column, or null
+    const uint8_t* systemDefaults;        // SQLD_SYSTEM_DEFAULT_SIZE bytes; null: sqldSystemDefaults()
+    const sqlz_value* const* missingValues;  // per column, or null: what a row that lacks the column gives
+    const char* schema;                   // the table's two names, for messages (may be null)
+    uint16_t schemaLength;
+    const char* name;
+    uint16_t nameLength;
+    SQLB_OBJECT_DESC dataObject;          // the data object (pool, object id, kind SQLB_OBJ_DATA)
+    SQLB_OBJECT_DESC* indexObject;        // the table's other objects, or null
+    SQLB_OBJECT_DESC* longObject;
+    SQLB_OBJECT_DESC* lobAllocObject;
+    SQLD_TABLE_STATE* state;              // the data manager's, from sqldTableInit or sqldTableOpen to sqldTableClose
+} SQLD_TCB;
+
+// A row of a scan: its row id and its bytes, valid until the next fetch.
+typedef struct SQLD_ROW {
+    uint32_t rid;
+    uint32_t length;
+    const uint8_t* record;
+} SQLD_ROW;
+
+typedef struct SQLD_SCAN SQLD_SCAN;
+
+// The database: the data manager of a database folder over its open page
+// store (`globals`; null: locks only, for a program that keeps tables apart
+// without opening them). Reads LOCKTIMEOUT from db.cfg, makes <db>/locks and
+// the temporary pool (an SMS pool on <db>/tmp) when missing, and drops the
+// temporary tables a process before left there. Close drops what agents left.
+int sqldOpenDatabase(const char* folder, SQLB_GLOBALS* globals, SQLD_DATABASE** db);
+int sqldCloseDatabase(SQLD_DATABASE* db);
+// An agent of the database: its locks and temporary tables are its own;
+// sqldTermAgent drops its temporary tables and releases all its locks.
+int sqldInitAgent(struct sqle_agent_privatecb* agent, SQLD_DATABASE* db);
+int sqldTermAgent(struct sqle_agent_privatecb* agent);
+
+// Row formats. The builders take the values (in any order; a later value of
+// a column wins) and build the whole row into `record` (at most `room`
+// bytes); `length` gets its length, the 4-byte header included. Columns
+// without a value take sqldGetMissingZValue. Refusals: SQLD_NULL_NOT_ALLOWED
+// (with a token naming pool, table and column for sqlzelsc),
+// SQLD_VALUE_TOO_LONG, sqlrxciu's codes for a value that does not convert,
+// SQLD_RECORD_TOO_LONG before the row would pass the table's maximum record
+// length or the room, SQLD_INTERNAL_ERROR for a column number past the
+// table's columns or a column type no row holds.
+int sqldFastFormatFixedVar(const SQLD_TCB* table, SQLD_VALUE* const* values, uint32_t count, uint8_t* record,
+                           uint32_t room, uint32_t* length);
+int sqldFastFormatValCompress(const SQLD_TCB* table, SQLD_VALUE* const* values, uint32_t count, uint8_t* record,
+                              uint32_t room, uint32_t* length);
+// The value of a column that a row lacks (an older row version, or a row
+// built without it): the table's missing value for it, else null for a
+// nullable column, else its type's system default. `record` may be null.
+int sqldGetMissingZValue(const SQLD_TCB* table, const uint8_t* record, const SQLD_COLUMN* column, sqlz_value* value,
+                         uint32_t columnNumber);
+// Reads a row of either format into `count` values (columns 0 to count - 1),
+// whose bytes point into the record (or the defaults). Every offset and
+// length is checked against the record first: SQLD_BAD_DATA_PAGE for a row
+// that fails, SQLD_INTERNAL_ERROR for a count past the table's columns.
+int sqldRowToValues(const SQLD_TCB* table, const uint8_t* record, uint32_t length, sqlz_value* values,
+                    uint32_t count);
+// Gives each column its slot in the standard record's fixed part, in column
+// order (the data, then the null-indicator byte of a nullable column; a
+// varying column's slot holds offset and length); `fixedLength` gets the
+// part's length. SQLD_INTERNAL_ERROR for a type no row holds.
+int sqldLayoutColumns(SQLD_COLUMN* columns, uint32_t count, uint16_t* fixedLength);
+// The system default area (SQLD_SYSTEM_DEFAULT_SIZE bytes) of a database in
+// a Unicode code page: blanks, zeros, 0001-01-01 00:00:00, empty values.
+const uint8_t* sqldSystemDefaults(void);
+
+// Tables. Init makes the data object (when missing) and its page 0 for the
+// descriptor's columns and opens the table; Open opens a table whose page 0
+// exists (SQLD_BAD_DATA_PAGE when it names another table); Close forgets
+// the state. Flush makes every change of the table durable.
+int sqldTableInit(SQLD_DATABASE* db, SQLD_TCB* table);
+int sqldTableOpen(SQLD_DATABASE* db, SQLD_TCB* table);
+int sqldTableClose(SQLD_TCB* table);
+int sqldFlushTable(SQLD_TCB* table);
+// The data object's pages (page 0 included), as page 0 records them.
+int sqldTablePageCount(SQLD_TCB* table, uint32_t* pages);
+// A temporary table of the agent in the database's temporary pool: the
+// descriptor's columns; its pool, id and data object are filled in. It is
+// dropped by sqldTableDrop, the agent's end, or the next database open.
+int sqldTableCreateTemp(struct sqle_agent_privatecb* agent, SQLD_TCB* table);
+// Deletes the table's data object and closes the table.
+int sqldTableDrop(struct sqle_agent_privatecb* agent, SQLD_TCB* table);
+
+// Rows. Insert builds the row (the table's format) and places it where the
+// free-space control records and the append hint find room, on a new page
+// when none has it (SQLD_MAX_PAGE_REACHED past the pool's last page);
+// `rid` gets its row id. Fetch copies the row of `rid` into `record`
+// (SQLO_AREA_TOO_SMALL when `room` is short; `length` gets its length),
+// SQLD_RECORD_NOT_FOUND for an empty or deleted slot, a slot past the
+// page's count, or a page past the table's end. Update builds the new row
+// from the values, the columns not given keeping theirs; it stays in place
+// when it fits its page, else it moves and its home slot points to it.
+// Delete frees the slot.
+int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD_TCB* table, SQLD_VALUE* const* values, uint32_t count,
+                  uint32_t* rid);
+int sqldFetchDirect(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid, uint8_t* record,
+                    uint32_t room, uint32_t* length);
+int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid, SQLD_VALUE* const* values,
+                  uint32_t count);
+int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid);
+// Locks the row for write: the table in IX, the row ('R': pool, table, row
+// id) in X, until the unit of work ends; nothing for a temporary table.
+// `info` (may be null) gets the row's request as granted.
+int sqldLockForWrite(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid, SQLP_LOCK_REQUEST* info);
+
+// Scans in row-id order from `startRid` (SQLD_NO_RID: the first row); a
+// moved row comes at its home's row id. The intent (SQLD_SCAN_*) locks the
+// table first. Fetch answers SQLD_NO_MORE_ROWS after the last row; close
+// frees the scan.
+int sqldScanOpen(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t intent, uint32_t startRid,
+                 SQLD_SCAN** scan);
+int sqldRowFetch(SQLD_SCAN* scan, SQLD_ROW* row);
+int sqldmclo(SQLD_SCAN* scan);
+
+// Locks of a pool ('p') and a table ('T') through the lock manager (sqlp.h);
+// the last argument is taken as the engine's callers pass it, with no effect.
+int sqldLockPool(struct sqle_agent_privatecb* agent, SQLP_LOCK_REQUEST* request, int32_t option);
+int sqldLockTable(struct sqle_agent_privatecb* agent, SQLP_LOCK_REQUEST* request, int32_t option);
+int sqldUnlockTable(struct sqle_agent_privatecb* agent, SQLP_LOCK_REQUEST* request);
+
+// Reports a refusal of the table's state: keeps the table's full name
+// ("schema.name", either part when the other is empty) as the thread's
+// message token for its next sqlzelsc, writes a diagnostic entry naming the
+// routine and its probe number, and answers `code`.
+int sqldSetupSQLCA(int32_t code, int16_t poolId, int16_t tableId, uint32_t tableKind, const char* name1,
+                   uint16_t length1, const char* name2, uint16_t length2, const char* routine, int32_t probe);
+// Marks an object of the table (SQLB_OBJ_*) in error: later row calls and
+// scans answer SQLD_OBJECT_IN_ERROR; a diagnostic entry names the table, the
+// reason bits and the caller's component, function and probe.
+int sqldMarkObjInErr(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t kind, uint32_t reason,
+                     uint32_t component, uint32_t function, uint32_t probe);
+// Gives an object of the table (kind 0 data, 1 index, 2 long field, 4 LOB
+// allocation) a new life LSN: its descriptor and its object table record,
+// durably. The option is taken, with no effect.
+int sqldChangeLifeLSN(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t kind, const SQLP_LSN* lsn,
+                      uint32_t option);
+
+// The LSN a page change stamps: the database's counter (kept ahead across
+// restarts), until a log source is set: the log sets one.
+typedef int (*KVT_STORAGE_LSN_SOURCE)(void* context, SQLP_LSN* lsn);
+int kvtStorageNextLsn(SQLB_GLOBALS* globals, SQLP_LSN* lsn);
+int kvtStorageSetLsnSource(SQLB_GLOBALS* globals, KVT_STORAGE_LSN_SOURCE source, void* context);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
