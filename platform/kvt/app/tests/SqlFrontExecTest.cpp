@@ -421,4 +421,21 @@ TEST_F(SqlFrontExec, AParentTableIsNeverRebuiltUnderItsChildren) {
     EXPECT_EQ(m_session.run("ALTER TABLE ADM.P DROP PRIMARY KEY"), KVT_STORE_NOT_SUPPORTED);
 }
 
+// SQLite attaches at most ten files to a connection: SYSCAT, SYSJQZ and
+// eight schemas of the store's own; the ninth is refused, naming the limit.
+TEST_F(SqlFrontExec, SqliteHoldsEightSchemasOfItsOwn) {
+    if (!onSqlite()) GTEST_SKIP() << "PostgreSQL has no limit of schemas";
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_EQ(m_session.run("CREATE TABLE S" + std::to_string(i) + ".T (A INTEGER)"), 0) << i << m_session.lastMessage();
+    const std::string before = catalogCounts();
+    EXPECT_EQ(m_session.run("CREATE TABLE S9.T (A INTEGER)"), KVT_STORE_NOT_SUPPORTED);
+    EXPECT_NE(m_session.lastMessage().find("at most 10"), std::string::npos) << m_session.lastMessage();
+    EXPECT_EQ(catalogCounts(), before);
+    EXPECT_FALSE(fs::exists(databaseFolder() + "/S9.db"));
+    // A new connection attaches the eight again.
+    StoreSession again;
+    ASSERT_TRUE(again.connect(kAlias));
+    EXPECT_EQ(again.run("INSERT INTO S8.T VALUES (1)"), 0) << again.lastMessage();
+}
+
 }  // namespace
