@@ -194,8 +194,19 @@ ClassifiedStatement reference(std::string_view t, bool pg) {
     }
     const auto nameAt = [&](size_t k) { return k < tokens.size() && (tokens[k].kind == 'w' || tokens[k].kind == 'n'); };
     const auto dotAt = [&](size_t k) { return k < tokens.size() && tokens[k].kind == 's' && tokens[k].text == "."; };
+    const auto wordAt = [&](size_t k, const char* w) { return k < tokens.size() && tokens[k].kind == 'w' && tokens[k].text == w; };
+    const bool trigger = wordAt(0, "CREATE") && wordAt(1, "TRIGGER");
+    int atomic = 0, cases = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
-        if (tokens[k].kind == 's' && tokens[k].text == ";" && k + 1 < tokens.size() && !out.stacked) {
+        if (trigger) {
+            if (wordAt(k, "BEGIN") && wordAt(k + 1, "ATOMIC")) ++atomic;
+            if (wordAt(k, "CASE")) ++cases;
+            if (wordAt(k, "END")) {
+                if (cases > 0) --cases;
+                else if (atomic > 0) --atomic;
+            }
+        }
+        if (tokens[k].kind == 's' && tokens[k].text == ";" && atomic == 0 && k + 1 < tokens.size() && !out.stacked) {
             out.stacked = true;
             out.stackedAt = static_cast<uint32_t>(tokens[k + 1].at);
         }

@@ -3,7 +3,7 @@
 // its own ALTER TABLE statements (PostgreSQL; SQLite for ADD COLUMN) or, on
 // SQLite, which alters little, the table rebuilt inside the statement's
 // transaction: the new table made, the rows copied, the old one dropped,
-// the new one renamed, its indexes made again. The catalog rows of its
+// the new one renamed, its indexes and triggers made again. The catalog rows of its
 // columns and constraints are written again from the changed table;
 // TABLEID, privileges, indexes and comments stay. The engine-only options
 // (DATA CAPTURE, VOLATILE, APPEND, PCTFREE) are catalog state.
@@ -194,6 +194,7 @@ void rebuild(Executor& ex, const PlannedTable& current, const PlannedTable& next
     ex.backend("ALTER TABLE " + d.table(rebuilt.schema, rebuilt.name) + " RENAME TO " + d.name(next.name));
     ex.backend("PRAGMA legacy_alter_table = OFF");
     recreateIndexes(ex, next.schema, next.name);
+    makeTriggersAgain(ex, next.schema, next.name);
 }
 
 // The comments of the table's columns and constraints, which writing their

@@ -56,6 +56,7 @@ void dropTable(Executor& ex, const ObjectName& name) {
     for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
         notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
     makeViewsInoperative(ex, schema, name.name);
+    dropTriggersOf(ex, schema, name.name);
     ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
     forgetTable(ex, schema, name.name);
 }

@@ -154,6 +154,14 @@ void dropIndex(Executor& ex, const ObjectName& name);
 void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table);
 void alterTable(Executor& ex, const AlterTable& s);
 
+void createTrigger(Executor& ex, const CreateTrigger& s);
+void dropTrigger(Executor& ex, const ObjectName& name);
+// The triggers of a table: dropped with it (PostgreSQL's functions too),
+// and made again on the back end from their text in SYSCAT.TRIGGERS after
+// SQLite's table rebuild.
+void dropTriggersOf(Executor& ex, const std::string& schema, const std::string& table);
+void makeTriggersAgain(Executor& ex, const std::string& schema, const std::string& table);
+
 void createTableSpace(Executor& ex, const CreateTableSpace& s);
 void alterTableSpace(Executor& ex, const AlterTableSpace& s);
 void renameTableSpace(Executor& ex, const std::string& from, const std::string& to);

@@ -193,9 +193,20 @@ ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
     const auto piece = [&](size_t i) -> const Piece& { return i < pieces.size() ? pieces[i] : pieces.back(); };
     const auto isNamePart = [&](size_t i) { return piece(i).kind == Kind::Word || piece(i).kind == Kind::Name; };
     const auto isDot = [&](size_t i) { return piece(i).kind == Kind::Symbol && piece(i).text == "."; };
+    // In CREATE TRIGGER alone, the ';'s between BEGIN ATOMIC and its END
+    // end the trigger's own statements (an END closes a CASE first).
+    const auto isWord = [&](size_t i, std::string_view w) { return piece(i).kind == Kind::Word && piece(i).text == w; };
+    const bool trigger = isWord(0, "CREATE") && isWord(1, "TRIGGER");
+    int atomic = 0, cases = 0;
     for (size_t i = 0; i + 1 < pieces.size(); ++i) {
         const Piece& p = pieces[i];
-        if (p.kind == Kind::Symbol && p.text == ";" && pieces[i + 1].kind != Kind::End && !out.stacked) {
+        if (trigger && isWord(i, "BEGIN") && isWord(i + 1, "ATOMIC")) ++atomic;
+        if (trigger && isWord(i, "CASE")) ++cases;
+        if (trigger && isWord(i, "END")) {
+            if (cases > 0) --cases;
+            else if (atomic > 0) --atomic;
+        }
+        if (p.kind == Kind::Symbol && p.text == ";" && atomic == 0 && pieces[i + 1].kind != Kind::End && !out.stacked) {
             out.stacked = true;
             out.stackedAt = pieces[i + 1].offset;
         }

@@ -42,6 +42,7 @@ void drop(Executor& ex, const Drop& d) {
             case ObjectKind::TableSpace: dropTableSpace(ex, n.name); break;
             case ObjectKind::BufferPool: dropBufferPool(ex, n.name); break;
             case ObjectKind::Package: dropPackage(ex, n); break;
+            case ObjectKind::Trigger: dropTrigger(ex, n); break;
             case ObjectKind::Schema: dropSchema(ex, n.name); break;
             default: notSupported("DROP of this kind of object", ex.dialect().storeName());
         }
@@ -64,6 +65,7 @@ void run(Executor& ex, const Statement& statement) {
                    [&](const CreateSchema& s) { createSchema(ex, s); },
                    [&](const CreateView& s) { createView(ex, s); },
                    [&](const CreateIndex& s) { createIndex(ex, s); },
+                   [&](const CreateTrigger& s) { createTrigger(ex, s); },
                    [&](const CreateTableSpace& s) { createTableSpace(ex, s); },
                    [&](const AlterTableSpace& s) { alterTableSpace(ex, s); },
                    [&](const CreateBufferPool& s) { createBufferPool(ex, s); },

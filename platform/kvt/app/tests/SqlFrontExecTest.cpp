@@ -438,4 +438,66 @@ TEST_F(SqlFrontExec, SqliteHoldsEightSchemasOfItsOwn) {
     EXPECT_EQ(again.run("INSERT INTO S8.T VALUES (1)"), 0) << again.lastMessage();
 }
 
+// Row triggers are made on the back end, fire there, and are recorded
+// with their text; what the store cannot fire is refused.
+TEST_F(SqlFrontExec, TriggersFireOnTheBackendAndAreRecorded) {
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT INTEGER)"), 0);
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.LOG (ID INTEGER, WHAT VARCHAR(10))"), 0);
+    const std::string logInsert = "CREATE TRIGGER ADM.TR1 AFTER INSERT ON ADM.T REFERENCING NEW AS N FOR EACH ROW MODE "
+                                  "DB2SQL INSERT INTO ADM.LOG VALUES (N.ID, 'ins')";
+    ASSERT_EQ(m_session.run(logInsert), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TRIGGER ADM.TR2 NO CASCADE BEFORE UPDATE OF AMOUNT ON ADM.T REFERENCING NEW AS N OLD "
+                            "AS O FOR EACH ROW MODE DB2SQL WHEN (N.AMOUNT < 0) SIGNAL SQLSTATE '75001' ('negative')"),
+              0)
+        << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("CREATE TRIGGER ADM.TR3 AFTER DELETE ON ADM.T REFERENCING OLD AS O FOR EACH ROW MODE DB2SQL "
+                            "BEGIN ATOMIC INSERT INTO ADM.LOG VALUES (O.ID, 'del1'); INSERT INTO ADM.LOG VALUES (O.ID, 'del2'); "
+                            "END"),
+              0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT TRIGNAME, TABNAME, TRIGTIME, TRIGEVENT, GRANULARITY, VALID FROM SYSCAT.TRIGGERS ORDER "
+                             "BY TRIGNAME"),
+              "TR1|T|A|I|R|Y\nTR2|T|B|U|R|Y\nTR3|T|A|D|R|Y\n");
+    EXPECT_EQ(m_session.rows("SELECT TEXT FROM SYSCAT.TRIGGERS WHERE TRIGNAME = 'TR1'"), logInsert + "\n");
+
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 5)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT ID, WHAT FROM ADM.LOG"), "1|ins\n");
+    EXPECT_LT(m_session.run("UPDATE ADM.T SET AMOUNT = -1"), 0);
+    EXPECT_EQ(m_session.run("UPDATE ADM.T SET AMOUNT = 7"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT AMOUNT FROM ADM.T"), "7\n");
+    // SQLite's rebuild makes the triggers again.
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T ADD CONSTRAINT SMALL CHECK (AMOUNT < 100)"), 0) << m_session.lastMessage();
+    EXPECT_LT(m_session.run("UPDATE ADM.T SET AMOUNT = -2"), 0);
+    ASSERT_EQ(m_session.run("DELETE FROM ADM.T"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT WHAT FROM ADM.LOG ORDER BY WHAT"), "del1\ndel2\nins\n");
+
+    const struct {
+        const char* sql;
+        int32_t code;
+    } refused[] = {
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH STATEMENT MODE DB2SQL DELETE FROM ADM.LOG",
+         KVT_STORE_NOT_SUPPORTED},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW AS N FOR EACH ROW MODE DB2SQL VALUES (1)",
+         KVT_STORE_NOT_SUPPORTED},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T REFERENCING NEW_TABLE AS NT FOR EACH ROW MODE DB2SQL DELETE FROM "
+         "ADM.LOG",
+         KVT_STORE_NOT_SUPPORTED},
+        {"CREATE TRIGGER ADM.TR1 AFTER INSERT ON ADM.T FOR EACH ROW MODE DB2SQL DELETE FROM ADM.LOG", KVT_STORE_EXISTS},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.T FOR EACH ROW MODE DB2SQL DELETE FROM ADM.NOPE", KVT_STORE_NOT_FOUND},
+        {"CREATE TRIGGER ADM.X AFTER INSERT ON ADM.NOPE FOR EACH ROW MODE DB2SQL DELETE FROM ADM.LOG", KVT_STORE_NOT_FOUND},
+    };
+    for (const auto& c : refused) EXPECT_EQ(m_session.run(c.sql), c.code) << c.sql << ": " << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TRIGGERS"), "3\n");
+
+    ASSERT_EQ(m_session.run("DROP TRIGGER ADM.TR1"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("INSERT INTO ADM.T VALUES (2, 5)"), 0);
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM ADM.LOG WHERE ID = 2"), "0\n");
+    EXPECT_EQ(m_session.run("DROP TRIGGER ADM.TR1"), KVT_STORE_NOT_FOUND);
+    ASSERT_EQ(m_session.run("DROP TABLE ADM.T"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TRIGGERS"), "0\n");
+    if (!onSqlite()) {
+        EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM pg_proc WHERE proname LIKE 'kvtf_%'"), "0\n");
+    }
+}
+
 }  // namespace

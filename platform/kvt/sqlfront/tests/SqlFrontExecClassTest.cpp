@@ -57,6 +57,13 @@ TEST(SqlFrontExecClass, StatementsOfEachClassOnBothStores) {
                                {"DELETE FROM \"SysCat\".\"t\"", StatementClass::Passthrough, false, "SysCat.t"},
                                {"WITH X AS (SELECT 1) DELETE FROM DB.S.T", StatementClass::Passthrough, false, "S.T"},
                                {"SELECT 'DELETE FROM SYSCAT.TABLES'", StatementClass::Passthrough, false, ""},
+                               {"CREATE TRIGGER T AFTER INSERT ON X FOR EACH ROW BEGIN ATOMIC INSERT INTO L VALUES "
+                                "(CASE WHEN 1 = 1 THEN 1 END); DELETE FROM M; END",
+                                StatementClass::Definition, false, ".ON .L .M"},
+                               {"CREATE TRIGGER T AFTER INSERT ON X FOR EACH ROW BEGIN ATOMIC DELETE FROM M; END; "
+                                "DROP TABLE X",
+                                StatementClass::Definition, true, ".ON .M"},
+                               {"SELECT BEGIN ATOMIC FROM T; DELETE FROM U; END", StatementClass::Passthrough, true, ".U"},
                            });
 }
 
