@@ -64,8 +64,33 @@ std::string CatalogRows::condition(const CatalogValues& where, std::vector<Store
     return sql;
 }
 
-void CatalogRows::write(const std::string& sql, const std::vector<StoreValue>& parameters) {
+void CatalogRows::write(WriteKind kind, const std::string& sql, const std::vector<StoreValue>& parameters) {
     check(m_session.beforeCatalogWrite());
+    // SQLite's statements cost no round trip; an update of a row may follow
+    // a write of it, which one statement would not order.
+    if (m_dialect.kind() == StoreKind::SQLite || kind == WriteKind::Update) {
+        flush();
+        check(m_session.execute(sql, parameters));
+        return;
+    }
+    if (!m_pending.empty() && m_pending.back().kind != kind) flush();
+    m_pending.push_back({kind, sql, parameters});
+}
+
+void CatalogRows::flush() {
+    if (m_pending.empty()) return;
+    std::string sql;
+    std::vector<StoreValue> parameters;
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        PendingWrite& w = m_pending[i];
+        const bool last = i + 1 == m_pending.size();
+        if (m_pending.size() > 1) sql += last ? " " : (i == 0 ? "WITH " : ", ") + std::string("w") + std::to_string(i) + " AS (";
+        sql += w.sql;
+        if (m_pending.size() > 1 && !last) sql += ")";
+        parameters.insert(parameters.end(), std::make_move_iterator(w.parameters.begin()),
+                          std::make_move_iterator(w.parameters.end()));
+    }
+    m_pending.clear();
     check(m_session.execute(sql, parameters));
 }
 
@@ -87,7 +112,8 @@ void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& val
             parameters.push_back(value);
         }
     }
-    write("INSERT INTO " + catalogTableText(m_dialect, table) + " (" + names + ") VALUES (" + markers + ")", parameters);
+    write(WriteKind::Insert, "INSERT INTO " + catalogTableText(m_dialect, table) + " (" + names + ") VALUES (" + markers + ")",
+          parameters);
 }
 
 void CatalogRows::insert(CatalogTableId id, const CatalogValues& values) {
@@ -113,7 +139,7 @@ void CatalogRows::update(CatalogTableId id, const CatalogValues& set, const Cata
             if (!isNull(s[i].second)) parameters.push_back(s[i].second);
         }
         sql += condition(w, parameters);
-        write(sql, parameters);
+        write(WriteKind::Update, sql, parameters);
     };
     run(catalogTable(id), set, where);
     if (m_dialect.kind() != StoreKind::SQLite) return;
@@ -124,7 +150,7 @@ void CatalogRows::remove(CatalogTableId id, const CatalogValues& where) {
     const auto run = [&](const CatalogTable& table, const CatalogValues& w) {
         std::vector<StoreValue> parameters;
         const std::string sql = "DELETE FROM " + catalogTableText(m_dialect, table) + condition(w, parameters);
-        write(sql, parameters);
+        write(WriteKind::Delete, sql, parameters);
     };
     run(catalogTable(id), where);
     if (m_dialect.kind() != StoreKind::SQLite) return;
@@ -163,6 +189,7 @@ int64_t CatalogRows::next(CatalogTableId id, std::string_view column, const Cata
 }
 
 StoreRows CatalogRows::query(const std::string& sql, std::span<const StoreValue> parameters) {
+    flush();
     StoreRows rows;
     check(m_session.query(sql, parameters, rows));
     return rows;

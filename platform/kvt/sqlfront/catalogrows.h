@@ -4,6 +4,12 @@
 // that SYSJQZ mirrors is made to the mirror as well, in the same
 // transaction; on PostgreSQL the mirrors are views. A failed step throws
 // Refusal (storerefusal.h).
+//
+// On PostgreSQL, where every statement is a round trip to the server,
+// consecutive inserts (or deletes) wait and go as one statement of
+// data-modifying WITH clauses: before any read, before an update, when the
+// kind changes, and at flush(), which the statement's entry calls before it
+// commits.
 #pragma once
 
 #include <optional>
@@ -47,17 +53,28 @@ public:
     // texts through catalogTableText), its values bound.
     StoreRows query(const std::string& sql, std::span<const StoreValue> parameters);
 
+    // Sends the writes that wait.
+    void flush();
+
     const StoreDialect& dialect() const { return m_dialect; }
     std::string tableText(CatalogTableId table) const { return catalogTableText(m_dialect, catalogTable(table)); }
     std::string columnText(std::string_view column) const { return catalogColumnText(m_dialect, column); }
 
 private:
+    enum class WriteKind : uint8_t { Insert, Update, Delete };
+    struct PendingWrite {
+        WriteKind kind;
+        std::string sql;
+        std::vector<StoreValue> parameters;
+    };
+
     std::string condition(const CatalogValues& where, std::vector<StoreValue>& parameters) const;
-    void write(const std::string& sql, const std::vector<StoreValue>& parameters);
+    void write(WriteKind kind, const std::string& sql, const std::vector<StoreValue>& parameters);
     void insertInto(const CatalogTable& table, const CatalogValues& values);
 
     StoreSession& m_session;
     const StoreDialect& m_dialect;
+    std::vector<PendingWrite> m_pending;
 };
 
 // A row's column as an integer, or a text ("" for NULL).

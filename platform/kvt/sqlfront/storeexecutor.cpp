@@ -277,7 +277,10 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
     if (!parsed) return parseFailure(parsed.error);
     Executor ex(context);
     ex.setText(text);
-    return inOneUnit(ex, [&] { run(ex, *parsed.statement); });
+    return inOneUnit(ex, [&] {
+        run(ex, *parsed.statement);
+        ex.catalog().flush();
+    });
 }
 
 StoreOutcome refuseCatalogWrites(const StoreContext& context, const ClassifiedStatement& statement) {
@@ -314,7 +317,10 @@ StoreOutcome createStoreCatalog(const StoreContext& context, std::span<const std
         ex.undo();
         return r.outcome;
     }
-    return inOneUnit(ex, [&] { seed(ex, tableSpaces); });
+    return inOneUnit(ex, [&] {
+        seed(ex, tableSpaces);
+        ex.catalog().flush();
+    });
 }
 
 }  // namespace kvt::sqlfront
