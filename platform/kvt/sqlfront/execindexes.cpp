@@ -98,22 +98,27 @@ void makeBackendIndex(Executor& ex, bool unique, const std::string& schema, cons
 
 }  // namespace
 
-void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table) {
-    constexpr std::string_view kIndexColumns[] = {"INDSCHEMA", "INDNAME", "UNIQUERULE"};
+void recreateIndex(Executor& ex, const std::string& indexSchema, const std::string& index, const std::string& schema,
+                   const std::string& table) {
+    constexpr std::string_view kIndexColumns[] = {"UNIQUERULE"};
     constexpr std::string_view kUseColumns[] = {"COLNAME", "COLORDER"};
+    const CatalogValues named = {{"INDSCHEMA", indexSchema}, {"INDNAME", index}};
+    const std::optional<StoreRow> row = ex.catalog().first(Id::CATALOG_INDEXES, kIndexColumns, named);
+    std::vector<IndexKey> keys;
+    std::vector<std::string> include;
+    for (const StoreRow& use : ex.catalog().select(Id::CATALOG_INDEXCOLUSE, kUseColumns, named, "COLSEQ")) {
+        if (textOf(use[1]) == "I") include.push_back(textOf(use[0]));
+        else keys.push_back({.column = textOf(use[0]), .descending = textOf(use[1]) == "D"});
+    }
+    makeBackendIndex(ex, row && textOf((*row)[0]) == "U", indexSchema, index, schema, table, keys, include);
+}
+
+void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table) {
+    constexpr std::string_view kIndexColumns[] = {"INDSCHEMA", "INDNAME"};
     for (const StoreRow& index : ex.catalog().select(
              Id::CATALOG_INDEXES, kIndexColumns,
-             {{"TABSCHEMA", schema}, {"TABNAME", table}, {"SYSTEM_REQUIRED", int64_t{0}}})) {
-        std::vector<IndexKey> keys;
-        std::vector<std::string> include;
-        for (const StoreRow& use : ex.catalog().select(Id::CATALOG_INDEXCOLUSE, kUseColumns,
-                                                       {{"INDSCHEMA", textOf(index[0])}, {"INDNAME", textOf(index[1])}},
-                                                       "COLSEQ")) {
-            if (textOf(use[1]) == "I") include.push_back(textOf(use[0]));
-            else keys.push_back({.column = textOf(use[0]), .descending = textOf(use[1]) == "D"});
-        }
-        makeBackendIndex(ex, textOf(index[2]) == "U", textOf(index[0]), textOf(index[1]), schema, table, keys, include);
-    }
+             {{"TABSCHEMA", schema}, {"TABNAME", table}, {"SYSTEM_REQUIRED", int64_t{0}}}))
+        recreateIndex(ex, textOf(index[0]), textOf(index[1]), schema, table);
 }
 
 void createIndex(Executor& ex, const CreateIndex& s) {
@@ -152,6 +157,29 @@ void dropIndex(Executor& ex, const ObjectName& name) {
                ex.dialect().quoted(backendIndexName(schema, name.name)));
     const CatalogValues named = {{"INDSCHEMA", schema}, {"INDNAME", name.name}};
     for (Id id : {Id::CATALOG_INDEXCOLUSE, Id::CATALOG_INDEXAUTH, Id::CATALOG_INDEXES}) ex.catalog().remove(id, named);
+}
+
+// RENAME INDEX: the back end's index takes the name derived from the new
+// one (PostgreSQL renames it; SQLite, which renames no index, makes it
+// again), and its catalog rows the new name.
+void renameIndex(Executor& ex, const ObjectName& from, const std::string& to) {
+    const std::string schema = ex.schemaOf(from);
+    const std::optional<IndexRow> index = indexRow(ex, schema, from.name);
+    if (!index) refuse(KVT_STORE_NOT_FOUND, {schema + "." + from.name, "INDEX"});
+    if (index->systemRequired) refuse(KVT_STORE_SYSTEM_INDEX, {schema + "." + from.name});
+    ex.requireUserSchema(schema);
+    if (indexRow(ex, schema, to)) refuse(KVT_STORE_EXISTS, {schema + "." + to, "INDEX"});
+    const StoreDialect& d = ex.dialect();
+    const std::string old = d.name(index->tableSchema) + "." + d.quoted(backendIndexName(schema, from.name));
+    const CatalogValues named = {{"INDSCHEMA", schema}, {"INDNAME", from.name}};
+    for (Id id : {Id::CATALOG_INDEXES, Id::CATALOG_INDEXCOLUSE, Id::CATALOG_INDEXAUTH})
+        ex.catalog().update(id, {{"INDNAME", to}}, named);
+    if (!ex.onSqlite()) {
+        ex.backend("ALTER INDEX " + old + " RENAME TO " + d.quoted(backendIndexName(schema, to)));
+        return;
+    }
+    ex.backend("DROP INDEX " + old);
+    recreateIndex(ex, schema, to, index->tableSchema, index->table);
 }
 
 }  // namespace kvt::sqlfront

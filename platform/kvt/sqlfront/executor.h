@@ -152,6 +152,10 @@ void dropIndex(Executor& ex, const ObjectName& name);
 // Makes the back end's indexes of a table again from the catalog (after
 // SQLite's table rebuild).
 void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table);
+// One index made again on the back end from its catalog rows.
+void recreateIndex(Executor& ex, const std::string& indexSchema, const std::string& index, const std::string& schema,
+                   const std::string& table);
+void renameIndex(Executor& ex, const ObjectName& from, const std::string& to);
 void alterTable(Executor& ex, const AlterTable& s);
 
 void createTrigger(Executor& ex, const CreateTrigger& s);

@@ -53,6 +53,7 @@ void rename(Executor& ex, const Rename& r) {
     switch (r.kind) {
         case ObjectKind::TableSpace: renameTableSpace(ex, r.from.name, r.to); break;
         case ObjectKind::Table: renameTable(ex, r.from, r.to); break;
+        case ObjectKind::Index: renameIndex(ex, r.from, r.to); break;
         default: notSupported("RENAME of this kind of object", ex.dialect().storeName());
     }
 }

@@ -138,6 +138,16 @@ TEST_F(SqlFrontExec, IndexesAreMadeOnTheBackendAndRecorded) {
     // The back end enforces the unique index.
     ASSERT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (1, 'a', 'x')"), 0);
     EXPECT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (2, 'a', 'x')"), -803);
+    // Renamed, the index and its rows keep what they were.
+    const std::string renamed = backendIndexes("ADM", "T1");
+    ASSERT_EQ(m_session.run("RENAME INDEX ADM.I1 TO I9"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT COLNAMES FROM SYSCAT.INDEXES WHERE INDNAME = 'I9'"), "-NAME+CODE+ID\n");
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.INDEXCOLUSE WHERE INDNAME = 'I9'"), "3\n");
+    EXPECT_NE(backendIndexes("ADM", "T1"), renamed);
+    EXPECT_EQ(m_session.run("INSERT INTO ADM.T1 VALUES (2, 'a', 'x')"), -803);
+    EXPECT_EQ(m_session.run("RENAME INDEX ADM.NOPE TO I8"), KVT_STORE_NOT_FOUND);
+    ASSERT_EQ(m_session.run("RENAME INDEX ADM.I9 TO I1"), 0) << m_session.lastMessage();
+    EXPECT_EQ(backendIndexes("ADM", "T1"), renamed);
     EXPECT_EQ(m_session.run("CREATE INDEX ADM.I1 ON ADM.T1 (CODE)"), KVT_STORE_EXISTS);
     EXPECT_EQ(m_session.run("CREATE INDEX ADM.I2 ON ADM.T1 (NOPE)"), KVT_STORE_COLUMN_NOT_FOUND);
     // An index in a schema of its own, named like a table.
