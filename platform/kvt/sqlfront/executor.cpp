@@ -90,7 +90,9 @@ void Executor::makeSchema(const std::string& schema, const std::string& owner, c
                                                      " WHERE lower(" + m_catalog.columnText("SCHEMANAME") + ") = lower(?)",
                                                  std::vector<StoreValue>{schema}))
             if (m_dialect.meet(textOf(r[0]), schema)) refuse(KVT_STORE_EXISTS, {textOf(r[0]), "SCHEMA"});
-        backend("CREATE SCHEMA " + m_dialect.name(schema));
+        // A schema that another program made on the server (the warehouse's
+        // control schema) is taken as it is, as SQLite takes its file.
+        backend("CREATE SCHEMA IF NOT EXISTS " + m_dialect.name(schema));
     }
     m_catalog.insert(CatalogTableId::CATALOG_SCHEMATA,
                      {{"SCHEMANAME", schema}, {"OWNER", owner}, {"DEFINER", definer}});
