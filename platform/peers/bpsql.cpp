@@ -742,6 +742,36 @@ void BpSql::describeTable(BpOutput& out) {
 // driver's table catalog: a header, one line per table, the count. Names
 // that a store folded to lower case are shown in upper case, as they were
 // named. The other listings of id 41 (packages, partitions) are not served.
+namespace {
+
+// A database of the SQL store answers from its catalog SYSCAT.TABLES: the
+// user's tables are those of its schema (the authorization id), the
+// system's those of the catalog schemas. False when there is no catalog.
+bool catalogTables(SQLHSTMT stmt, uint64_t query, const std::string& schema, std::vector<BpSql::ListedTable>& tables) {
+    std::string sql =
+        "SELECT TABNAME, TABSCHEMA, CASE TYPE WHEN 'T' THEN 'TABLE' WHEN 'V' THEN 'VIEW' WHEN 'A' THEN 'ALIAS' "
+        "ELSE TYPE END FROM SYSCAT.TABLES";
+    if (query == 1) sql += " WHERE TABSCHEMA IN ('SYSCAT', 'SYSJQZ', 'SYSSTAT', 'SYSFUN', 'SYSPROC')";
+    if (query >= 2) sql += " WHERE TABSCHEMA = ?";
+    sql += " ORDER BY TABSCHEMA, TABNAME";
+    SQLLEN length = static_cast<SQLLEN>(schema.size());
+    if (query >= 2 && !SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                      std::max<SQLULEN>(schema.size(), 1), 0,
+                                                      const_cast<char*>(schema.c_str()), length, &length)))
+        return false;
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) return false;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        BpSql::ListedTable t;
+        cell(stmt, 1, t.name);
+        cell(stmt, 2, t.schema);
+        cell(stmt, 3, t.type);
+        tables.push_back(t);
+    }
+    return true;
+}
+
+}  // namespace
+
 void BpSql::listTables(BpOutput& out) {
     Connection* c = current();
     if (!c) return out.block(noConnection());
@@ -750,12 +780,14 @@ void BpSql::listTables(BpOutput& out) {
     putNumber(out, CLPP_list_notice, 0);
     const char* types = query == 1 ? "SYSTEM TABLE" : query == 2 ? "TABLE,VIEW" : nullptr;
     const std::string schema = query == 3 ? text(out, CLPP_list_schema) : "";
-    struct Table {
-        std::string name, schema, type;
-    };
+    using Table = ListedTable;
     std::vector<Table> tables;
     sqlca ca = makeSqlca(0);
+    SQLHSTMT catalog = newStatement(*c);
+    const bool fromCatalog = catalogTables(catalog, query, query == 2 ? c->authid : schema, tables);
+    SQLFreeHandle(SQL_HANDLE_STMT, catalog);
     for (const std::string& s : {schema, lower(schema)}) {
+        if (fromCatalog) break;
         SQLHSTMT stmt = newStatement(*c);
         std::string pattern = s;
         const SQLRETURN rc =

@@ -33,6 +33,11 @@ public:
 
 class BpSql {
 public:
+    // A row of LIST TABLES.
+    struct ListedTable {
+        std::string name, schema, type;
+    };
+
     BpSql();
     ~BpSql();
     BpSql(const BpSql&) = delete;

@@ -16,6 +16,8 @@
 #include "sqle.h"
 #include "sqlstores.h"
 #include "sqlt.h"
+#include "storecatalogs.h"
+#include "tablespacerecords.h"
 
 namespace kvt::app {
 
@@ -47,6 +49,7 @@ struct CreateRequest {
     std::string comment;
     std::string codeSet = "UTF-8";
     std::string territory = "US";
+    SeedTableSpaces tableSpaces;  // the descriptor's, as statements
 };
 
 Outcome readTerritory(const sqledbterritoryinfo* territory, CreateRequest& request) {
@@ -61,9 +64,9 @@ Outcome readTerritory(const sqledbterritoryinfo* territory, CreateRequest& reque
     return Outcome();
 }
 
-// The descriptor's comment; what the store cannot use yet (a collating
-// sequence, table-space records) is noted as a warning in the diagnostic
-// log, which keeps warnings at its default level.
+// The descriptor's comment and its table-space records; a collating
+// sequence, which the store cannot use, is noted as a warning in the
+// diagnostic log, which keeps warnings at its default level.
 Outcome readDescriptor(const sqledbdesc* descriptor, CreateRequest& request) {
     if (!descriptor) return Outcome();
     if (std::string(descriptor->sqldbdid, sizeof descriptor->sqldbdid) != SQLE_DBDESC_EYECATCHER)
@@ -71,13 +74,24 @@ Outcome readDescriptor(const sqledbdesc* descriptor, CreateRequest& request) {
     std::optional<std::string> comment = fieldText(descriptor->sqldbcmt, sizeof descriptor->sqldbcmt);
     if (!comment) return badParameter("sqldbcmt");
     request.comment = *comment;
-    if (descriptor->sqldbcss == 0 && !descriptor->sqlcatts && !descriptor->sqlusrts && !descriptor->sqltmpts)
-        return Outcome();
+    const struct {
+        const void* record;
+        const char* name;
+        const char* kind;
+        const char* parameter;
+    } records[] = {
+        {descriptor->sqlcatts, "SYSCATSPACE", "REGULAR", "sqlcatts"},
+        {descriptor->sqltmpts, "TEMPSPACE1", "SYSTEM TEMPORARY", "sqltmpts"},
+        {descriptor->sqlusrts, "USERSPACE1", "REGULAR", "sqlusrts"},
+    };
+    for (size_t i = 0; i < std::size(records); ++i)
+        if (Outcome o = tableSpaceStatement(records[i].record, records[i].name, records[i].kind, records[i].parameter,
+                                            request.tableSpaces[i]);
+            o.failed())
+            return o;
+    if (descriptor->sqldbcss == 0) return Outcome();
     const std::string text = "database " + request.name + ": collating sequence source " +
-                             std::to_string(descriptor->sqldbcss) + ", table-space records given: catalog " +
-                             (descriptor->sqlcatts ? "yes" : "no") + ", user " + (descriptor->sqlusrts ? "yes" : "no") +
-                             ", temporary " + (descriptor->sqltmpts ? "yes" : "no") +
-                             "; the SQL store keeps its own collation and table spaces";
+                             std::to_string(descriptor->sqldbcss) + "; the SQL store keeps its own collation";
     sqlt_logerr_str(kComponent, kCreateFunction, 1, text.c_str(), nullptr, 0, SQLT_LEVEL_WARNING);
     return Outcome();
 }
@@ -162,6 +176,8 @@ Outcome createDatabase(const CreateRequest& request) {
     undo.add([layout = *current, database, settings] { dropStore(layout, database, settings); });
     if (Outcome outcome = writeDataSource(*current, request.alias, database, settings); outcome.failed())
         return outcome;
+    undo.add([alias = request.alias] { removeDataSource(alias); });
+    if (Outcome outcome = createCatalog(request.alias, request.tableSpaces); outcome.failed()) return outcome;
     undo.keep();
     return Outcome();
 }

@@ -59,6 +59,7 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const inst::InstanceL
         return {{"Driver", kSqliteDriverName},
                 {"Database", database.folder() + "/main.db"},
                 {"KvtSchemaFolder", database.folder()},
+                {"KvtDatabaseFolder", database.folder()},
                 {"Timeout", "10000"},
                 {"KvtStore", storeName(StoreKind::SQLite)}};
     return {{"Driver", kPostgresDriverName},
@@ -69,7 +70,8 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const inst::InstanceL
             // A failed statement rolls back only itself.
             {"Protocol", "7.4-2"},
             {"KvtStore", storeName(StoreKind::PostgreSQL)},
-            {"KvtPassFile", settings.passFile}};
+            {"KvtPassFile", settings.passFile},
+            {"KvtDatabaseFolder", database.folder()}};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "callframe.h"
+#include "clistoresession.h"
 #include "connectstring.h"
 #include "currentconnection.h"
 #include "datasource.h"
@@ -57,8 +58,11 @@ SQLRETURN finishConnect(ConnectionRecord& connection, SQLRETURN rc, Credentials 
     // The session's calls replace the connect's diagnostics: keep them.
     std::vector<Diagnostic> kept;
     if (rc == SQL_SUCCESS_WITH_INFO) kept = driverRecords(SQL_HANDLE_DBC, connection.handle());
-    if (std::optional<std::vector<Diagnostic>> failure =
-            runSessionStatements(connection.handle(), credentials.dataSource)) {
+    std::optional<StoreConnection> store;
+    if (std::optional<sqlfront::StoreKind> kind = storeKindOf(credentials.dataSource))
+        store = StoreConnection{*kind, authorizationIdOf(credentials.dataSource, credentials.user)};
+    if (std::optional<std::vector<Diagnostic>> failure = runSessionStatements(
+            connection.handle(), credentials.dataSource, store ? std::string_view(store->authorizationId) : "")) {
         SQLDisconnect(connection.handle());
         connection.keepOwn(std::move(*failure));
         return SQL_ERROR;
@@ -66,7 +70,7 @@ SQLRETURN finishConnect(ConnectionRecord& connection, SQLRETURN rc, Credentials 
     connection.keepOwn(std::move(kept));
     connection.locators().setCap(locatorCap(credentials.dataSource));
     std::string productId = productIdOf(credentials.dataSource);
-    connection.connected(std::move(credentials), std::move(productId));
+    connection.connected(std::move(credentials), std::move(productId), std::move(store));
     makeCurrent(connection);
     return rc;
 }

@@ -17,14 +17,13 @@ namespace {
 // the session asks; the engine's LIKE is case-sensitive and its keys hold.
 const std::vector<std::string> kSqliteSession = {"PRAGMA case_sensitive_like=ON", "PRAGMA foreign_keys=ON"};
 
-std::vector<std::string> sessionStatements(SQLHDBC dbc, std::string_view dataSource) {
+std::vector<std::string> sessionStatements(SQLHDBC dbc, std::string_view dataSource, std::string_view defaultSchema) {
     std::vector<std::string> statements;
     SQLCHAR dbms[64] = {};
     if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr)) &&
-        strcmp(reinterpret_cast<const char*>(dbms), "SQLite") == 0) {
+        strcmp(reinterpret_cast<const char*>(dbms), "SQLite") == 0)
         statements = kSqliteSession;
-        for (std::string& sql : storeSessionStatements(dataSource)) statements.push_back(std::move(sql));
-    }
+    for (std::string& sql : storeSessionStatements(dataSource, defaultSchema)) statements.push_back(std::move(sql));
     for (int n = 1; n <= 9; ++n) {
         const std::string key = n == 1 ? "KvtSessionSql" : "KvtSessionSql" + std::to_string(n);
         std::string sql = dataSourceAttribute(dataSource, key.c_str());
@@ -70,8 +69,9 @@ std::string dataSourceAttribute(std::string_view dataSource, const char* key) {
     }
 }
 
-std::optional<std::vector<Diagnostic>> runSessionStatements(SQLHDBC dbc, std::string_view dataSource) {
-    const std::vector<std::string> statements = sessionStatements(dbc, dataSource);
+std::optional<std::vector<Diagnostic>> runSessionStatements(SQLHDBC dbc, std::string_view dataSource,
+                                                            std::string_view defaultSchema) {
+    const std::vector<std::string> statements = sessionStatements(dbc, dataSource, defaultSchema);
     if (statements.empty()) return std::nullopt;
     SQLUINTEGER autocommit = SQL_AUTOCOMMIT_ON;
     SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);

@@ -82,9 +82,12 @@ void fillFromRecord(const HandleRecord& record, bool warning, struct sqlca* ca) 
     const std::optional<Diagnostic> first = readDiagnostic(record, 1);
     // A failure without a record is a system error.
     const Diagnostic d = first ? *first : Diagnostic{warning ? "01000" : "58004", warning ? 0 : -901, ""};
-    const char* message = d.message.c_str();
-    sqlegsca(warning ? std::max<int32_t>(static_cast<int32_t>(d.native), 0) : static_cast<int32_t>(d.native), 1,
-             nullptr, &message, ca);
+    // The library's own records carry the sqlca's tokens; a driver's, its message.
+    std::vector<const char*> tokens;
+    for (const std::string& t : d.tokens) tokens.push_back(t.c_str());
+    if (tokens.empty()) tokens.push_back(d.message.c_str());
+    sqlegsca(warning ? std::max<int32_t>(static_cast<int32_t>(d.native), 0) : static_cast<int32_t>(d.native),
+             static_cast<int>(tokens.size()), nullptr, tokens.data(), ca);
     std::memcpy(ca->sqlstate, d.sqlstate.data(), std::min(d.sqlstate.size(), sizeof ca->sqlstate));
     if (warning) ca->sqlwarn[0] = 'W';
 }

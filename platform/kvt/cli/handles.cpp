@@ -43,6 +43,13 @@ SQLRETURN HandleRecord::fail(std::string_view sqlstate, long code, std::string_v
     return SQL_ERROR;
 }
 
+SQLRETURN HandleRecord::fail(Diagnostic record) {
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+    own_.store(true, std::memory_order_relaxed);
+    return SQL_ERROR;
+}
+
 SQLRETURN HandleRecord::warn(std::string_view sqlstate, std::string_view message) {
     std::lock_guard lock(mutex_);
     records_.push_back({std::string(sqlstate), 0, "[KVT][CLI] " + std::string(message)});
@@ -59,10 +66,11 @@ std::optional<std::vector<Diagnostic>> HandleRecord::ownRecords() const {
 ConnectionRecord::ConnectionRecord(SQLHDBC handle, SQLHENV environment)
     : HandleRecord(SQL_HANDLE_DBC, handle), environment_(environment), serial_(++g_connectionSerial) {}
 
-void ConnectionRecord::connected(Credentials credentials, std::string productId) {
+void ConnectionRecord::connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store) {
     std::lock_guard lock(mutex_);
     credentials_ = std::move(credentials);
     productId_ = std::move(productId);
+    store_ = std::move(store);
     connected_ = true;
 }
 
@@ -73,6 +81,7 @@ void ConnectionRecord::disconnected() {
     credentials_.dataSource.clear();
     credentials_.user.clear();
     productId_.clear();
+    store_.reset();
     connected_ = false;
 }
 
@@ -89,6 +98,21 @@ std::string ConnectionRecord::productId() const {
 std::string ConnectionRecord::dataSource() const {
     std::lock_guard lock(mutex_);
     return credentials_.dataSource;
+}
+
+std::optional<StoreConnection> ConnectionRecord::store() const {
+    std::lock_guard lock(mutex_);
+    return store_;
+}
+
+void StatementRecord::setPreparedDefinition(std::optional<std::string> text) {
+    std::lock_guard lock(mutex_);
+    definition_ = std::move(text);
+}
+
+std::optional<std::string> StatementRecord::preparedDefinition() const {
+    std::lock_guard lock(mutex_);
+    return definition_;
 }
 
 void StatementRecord::bindingsChanged() {

@@ -26,6 +26,7 @@
 
 #include "locatortable.h"
 #include "secrettext.h"
+#include "storeexecutor.h"
 
 namespace kvt::cli {
 
@@ -35,6 +36,9 @@ struct Diagnostic {
     std::string sqlstate;  // 5 characters
     long native = 0;
     std::string message;
+    // The sqlca's tokens of a record the library made (the message alone
+    // stands for them when there are none).
+    std::vector<std::string> tokens = {};
 };
 
 // What every handle keeps: where the diagnostics of its last call are, and
@@ -62,6 +66,8 @@ public:
     // Adds an own record and answers SQL_ERROR, or SQL_SUCCESS_WITH_INFO. A
     // failure's code 0 stands for the state's code in the normaliser's table.
     SQLRETURN fail(std::string_view sqlstate, long code, std::string_view message);
+    // Adds a record made whole by the caller and answers SQL_ERROR.
+    SQLRETURN fail(Diagnostic record);
     SQLRETURN warn(std::string_view sqlstate, std::string_view message);
 
     // The own records, or nothing when the driver manager's count.
@@ -90,6 +96,12 @@ struct Credentials {
     SecretText password;
 };
 
+// What a connection to a data source of the SQL store knows of it.
+struct StoreConnection {
+    sqlfront::StoreKind kind = sqlfront::StoreKind::SQLite;
+    std::string authorizationId;  // upper-cased: the default schema
+};
+
 class ConnectionRecord : public HandleRecord {
 public:
     ConnectionRecord(SQLHDBC handle, SQLHENV environment);
@@ -99,12 +111,14 @@ public:
     SQLHENV environment() const { return environment_; }
     LocatorTable& locators() { return locators_; }
 
-    void connected(Credentials credentials, std::string productId);
+    void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
     // Frees the locators and wipes the kept password.
     void disconnected();
     bool isConnected() const;
     std::string productId() const;
     std::string dataSource() const;
+    // The store of a connection to an SQL-store data source, else nothing.
+    std::optional<StoreConnection> store() const;
 
 private:
     const SQLHENV environment_;
@@ -114,6 +128,7 @@ private:
     bool connected_ = false;
     Credentials credentials_;
     std::string productId_;
+    std::optional<StoreConnection> store_;
 };
 
 // A column or parameter bound with the CLOB locator type: the library
@@ -146,10 +161,14 @@ public:
     // Whether the prepared statement is one the library runs itself.
     void setFreeLocatorPrepared(bool prepared) { freeLocatorPrepared_.store(prepared, std::memory_order_relaxed); }
     bool freeLocatorPrepared() const { return freeLocatorPrepared_.load(std::memory_order_relaxed); }
-    // Whether the prepared statement is a CREATE (its execution may make
-    // the schema it names).
-    void setCreatePrepared(bool prepared) { createPrepared_.store(prepared, std::memory_order_relaxed); }
-    bool createPrepared() const { return createPrepared_.load(std::memory_order_relaxed); }
+    // The prepared text of a store's DDL, which the library runs at the
+    // execution (nothing: the driver prepared the statement).
+    void setPreparedDefinition(std::optional<std::string> text);
+    std::optional<std::string> preparedDefinition() const;
+    // Whether the last execution was the library's own (its DDL): the
+    // driver's statement holds no result then.
+    void setRanByLibrary(bool ran) { ranByLibrary_.store(ran, std::memory_order_relaxed); }
+    bool ranByLibrary() const { return ranByLibrary_.load(std::memory_order_relaxed); }
 
 private:
     void bindingsChanged();  // mutex_ held
@@ -158,10 +177,11 @@ private:
     std::atomic<bool> hasColumns_{false};
     std::atomic<bool> hasParameters_{false};
     std::atomic<bool> freeLocatorPrepared_{false};
-    std::atomic<bool> createPrepared_{false};
+    std::atomic<bool> ranByLibrary_{false};
     mutable std::mutex mutex_;
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_
+    std::optional<std::string> definition_;   // guarded by mutex_
 };
 
 class HandleTable {

@@ -1,5 +1,7 @@
 // SQLGetInfo: the server's product identifier is the data source's
-// (KvtProductId); every other information type is the driver's.
+// (KvtProductId), and the user name of a connection to an SQL-store data
+// source its authorization id (the default schema of its statements);
+// every other information type is the driver's.
 #include <cstring>
 #include <string>
 
@@ -12,13 +14,11 @@ using namespace kvt::cli;
 
 namespace {
 
-SQLRETURN productId(ConnectionRecord& connection, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length) {
-    if (!connection.isConnected()) return connection.fail("08003", 0, "the connection is not open");
+SQLRETURN answer(ConnectionRecord& connection, const std::string& text, SQLPOINTER value, SQLSMALLINT size,
+                 SQLSMALLINT* length) {
     connection.keepOwn({});
-    const std::string id = connection.productId();
-    if (length) *length = static_cast<SQLSMALLINT>(id.size());
-    if (copyText(id, static_cast<SQLCHAR*>(value), size))
-        return connection.warn("01004", "the product identifier was cut to the buffer");
+    if (length) *length = static_cast<SQLSMALLINT>(text.size());
+    if (copyText(text, static_cast<SQLCHAR*>(value), size)) return connection.warn("01004", "the text was cut to the buffer");
     return SQL_SUCCESS;
 }
 
@@ -27,7 +27,13 @@ SQLRETURN productId(ConnectionRecord& connection, SQLPOINTER value, SQLSMALLINT 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value,
                                                   SQLSMALLINT size, SQLSMALLINT* length) {
     return framed(Call::GetInfo, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
-        if (type == KVTCLI_INFO_PRODUCT_ID) return productId(connection, value, size, length);
+        if (type == KVTCLI_INFO_PRODUCT_ID) {
+            if (!connection.isConnected()) return connection.fail("08003", 0, "the connection is not open");
+            return answer(connection, connection.productId(), value, size, length);
+        }
+        if (type == SQL_USER_NAME)
+            if (std::optional<StoreConnection> store = connection.store())
+                return answer(connection, store->authorizationId, value, size, length);
         return SQLGetInfo(dbc, type, value, size, length);
     });
 }

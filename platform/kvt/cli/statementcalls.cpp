@@ -1,5 +1,7 @@
 // Preparing and running statements, and the calls on a statement's state.
-// "FREE LOCATOR ?" never reaches the driver: the library runs it.
+// "FREE LOCATOR ?" never reaches the driver: the library runs it. On a
+// connection to an SQL-store data source every text takes the store's
+// statement path (storestatements.h).
 #include <string>
 
 #include "callframe.h"
@@ -8,7 +10,7 @@
 #include "locators.h"
 #include "recorder.h"
 #include "sqltext.h"
-#include "storesources.h"
+#include "storestatements.h"
 
 namespace kvt::cli {
 
@@ -18,19 +20,6 @@ HandleTable& table() { return HandleTable::instance(); }
 
 void record(const StatementRecord& statement, Call call, std::string_view sql) {
     if (recording()) recordStatement(statement.connection().handle(), call, sql);
-}
-
-// Runs a statement through the driver; a CREATE that failed for want of
-// its schema runs once more after the store made the schema. No other
-// statement is ever run twice. A driver may find the schema missing at
-// the prepare (SQLite) or only at the execution (PostgreSQL).
-template <class Run>
-SQLRETURN runCreatingSchema(StatementRecord& statement, bool create, Run run) {
-    const SQLRETURN rc = run();
-    if (rc != SQL_ERROR || !create) return rc;
-    const SQLHDBC dbc = statement.connection().handle();
-    if (!makeMissingSchema(dbc, statement.handle(), statement.connection().dataSource())) return rc;
-    return run();
 }
 
 // A statement for the driver: a locator parameter has no meaning there.
@@ -50,11 +39,15 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLPrepare(SQLHSTMT stmt, SQLCHAR* text, 
         record(statement, Call::Prepare, sql);
         const bool freeLocator = isFreeLocator(sql);
         statement.setFreeLocatorPrepared(freeLocator);
-        const bool create = !freeLocator && isCreateStatement(sql);
-        statement.setCreatePrepared(create);
-        if (!freeLocator) return runCreatingSchema(statement, create, [&] { return SQLPrepare(stmt, text, length); });
-        statement.keepOwn({});
-        return SQL_SUCCESS;
+        statement.setPreparedDefinition(std::nullopt);
+        if (freeLocator) {
+            statement.keepOwn({});
+            return SQL_SUCCESS;
+        }
+        const auto driver = [&] { return SQLPrepare(stmt, text, length); };
+        if (std::optional<StoreConnection> store = statement.connection().store())
+            return storePrepare(statement, *store, sql, driver);
+        return driver();
     });
 }
 
@@ -62,7 +55,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecute(SQLHSTMT stmt) {
     return framed(Call::Execute, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
         if (statement.freeLocatorPrepared()) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        return runCreatingSchema(statement, statement.createPrepared(), [&] { return SQLExecute(stmt); });
+        if (std::optional<std::string> definition = statement.preparedDefinition()) {
+            if (std::optional<StoreConnection> store = statement.connection().store())
+                return storeExecuteDefinition(statement, *store, *definition);
+        }
+        statement.setRanByLibrary(false);
+        return SQLExecute(stmt);
     });
 }
 
@@ -72,7 +70,10 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLExecDirect(SQLHSTMT stmt, SQLCHAR* tex
         record(statement, Call::ExecDirect, sql);
         if (isFreeLocator(sql)) return freeBoundLocator(statement);
         if (statement.hasLocatorParameters()) return refuseLocatorParameters(statement);
-        return runCreatingSchema(statement, isCreateStatement(sql), [&] { return SQLExecDirect(stmt, text, length); });
+        const auto driver = [&] { return SQLExecDirect(stmt, text, length); };
+        if (std::optional<StoreConnection> store = statement.connection().store())
+            return storeExecDirect(statement, *store, sql, driver);
+        return driver();
     });
 }
 
@@ -90,13 +91,21 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT o
     });
 }
 
+// A statement whose DDL the library ran has no result and no row count.
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
-    return framed(Call::NumResultCols, table().statement(stmt),
-                  [&](StatementRecord&) -> SQLRETURN { return SQLNumResultCols(stmt, count); });
+    return framed(Call::NumResultCols, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (!statement.ranByLibrary() && !statement.preparedDefinition()) return SQLNumResultCols(stmt, count);
+        if (count) *count = 0;
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count) {
-    return framed(Call::RowCount, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLRowCount(stmt, count); });
+    return framed(Call::RowCount, table().statement(stmt), [&](StatementRecord& statement) -> SQLRETURN {
+        if (!statement.ranByLibrary()) return SQLRowCount(stmt, count);
+        if (count) *count = -1;
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt) {

@@ -14,6 +14,18 @@ extern "C" {
 // never the native code, which the caller keeps beside it.
 int kvtcliNormaliseSqlCode(const char* sqlstate, long native_error, const char* message);
 
+struct sqlca;
+// Makes the catalog of a new, empty SQL-store database (SYSCAT, SYSJQZ and
+// their rows, the default buffer pool and table spaces, the creator's
+// schema and authorities) on `connection`, a connected CLI connection
+// handle (SQLHDBC) of the database's data source, as the connection's
+// authorization id. `table_spaces` holds `count` (at most 3) CREATE
+// TABLESPACE statements for SYSCATSPACE, TEMPSPACE1 and USERSPACE1 in that
+// order; a null or empty one, or one left out, gets a path container of the
+// engine's naming under the database folder. One transaction: on a failure
+// nothing is left. Answers the sqlca's SQLCODE (0, or the failure's).
+int kvtcliCreateStoreCatalog(void* connection, const char* const* table_spaces, int count, struct sqlca* ca);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

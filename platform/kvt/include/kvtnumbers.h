@@ -80,6 +80,7 @@
 #include "queueoptions.def"
 #include "reasoncodes.def"
 #include "storageoptions.def"
+#include "storecodes.def"
 #include "syncoptions.def"
 #include "territories.def"
 #include "valuetypes.def"

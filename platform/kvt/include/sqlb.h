@@ -405,6 +405,17 @@ int sqldCompleteAsyncWrite(struct sqle_agent_privatecb* agent, void* transaction
 #define SQLB_TRACE_FLUSH 4u
 #define SQLB_TRACE_DIRECT_READ 5u
 
+// The container query of the administration interface (libkvtapp.so), on
+// the database of the calling thread's current CLI connection (-1024
+// without one): the containers of table space `tableSpaceId` as
+// *containerCount records of SQLB_CONTAINER_RECORD_SIZE bytes
+// (tables/containerrecords.def) in one block that sqlefmem_api frees (none
+// for a table space without containers); -1007 for an id that no table
+// space has. Answers the sqlca's SQLCODE.
+#define SQLB_CONTAINER_RECORD_SIZE 292
+struct sqlca;
+int sqlbtcq(struct sqlca* ca, uint32_t tableSpaceId, uint32_t* containerCount, void** containers);
+
 #undef SQLB_LAYOUT
 #ifdef __cplusplus
 }  // extern "C"

@@ -444,6 +444,9 @@ int sqlecrea_api(const char* name, const char* alias, const char* path, struct s
 // first (when that fails nothing else goes), then every alias of it with its
 // data source, its local entry and its folder. `path` is "" or null.
 int sqledrpd_api(const char* alias, const char* path, struct sqlca* ca);
+// Frees memory that a call of the interface handed out (the container
+// query's array of sqlb.h); a null pointer is no error. Answers 0.
+int sqlefmem_api(struct sqlca* ca, void* memory);
 // ---------------------------------------------------------------------- level
 
 // The product's level (124 bytes).

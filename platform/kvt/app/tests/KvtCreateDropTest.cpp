@@ -255,9 +255,22 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     std::strcpy(descriptor.sqldbcmt, "Sample database");
     descriptor.sqldbnsg = -1;
     descriptor.sqltsext = -1;
-    // What the store cannot use yet is noted in the diagnostic log.
+    // What the store cannot use is noted in the diagnostic log; the user
+    // table space's record (a path container) is honoured.
     descriptor.sqldbcss = -1;
-    char tableSpace[8] = "SQLTS01";
+    unsigned char tableSpace[36 + 268] = {};
+    std::memcpy(tableSpace, "SQLTS001", 8);
+    const int32_t notGiven = -1;
+    const double unset = -1.0;
+    std::memcpy(tableSpace + 8, &notGiven, 4);
+    std::memcpy(tableSpace + 12, &notGiven, 4);
+    std::memcpy(tableSpace + 16, &unset, 8);
+    std::memcpy(tableSpace + 24, &unset, 8);
+    tableSpace[32] = 'S';
+    const int16_t containers = 1;
+    std::memcpy(tableSpace + 34, &containers, 2);
+    tableSpace[36] = 'P';
+    std::memcpy(tableSpace + 36 + 10, "USERDATA", 9);
     descriptor.sqlusrts = tableSpace;
     ASSERT_EQ(create("SAMPLE", "SAMPALIA", nullptr, &territory, &descriptor), 0);
     sqledinfo_dx entry;
@@ -265,7 +278,7 @@ TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     EXPECT_EQ(kvtapptest::paddedText(entry.entry.comment, 30), "Sample database");
     const std::string diagnostics = fileText(m_store.layout().logFolder() + "/kvtdiag.log");
     EXPECT_NE(diagnostics.find("collating sequence source -1"), std::string::npos) << diagnostics;
-    EXPECT_NE(diagnostics.find("catalog no, user yes, temporary no"), std::string::npos) << diagnostics;
+    EXPECT_TRUE(fs::is_directory(m_store.layout().databaseFolder(0, 1) + "/USERDATA"));
     EXPECT_TRUE(hasDataSource("SAMPALIA"));
     kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
     ASSERT_EQ(kvt::inst::readConfig(m_store.layout().dbCfg(0, 1), kvt::inst::ConfigScope::Database, block), 0);

@@ -17,6 +17,7 @@
 #include "AdminTesting.h"
 #include "KvtTestInstall.h"
 #include "TestDataSources.h"
+#include "kvtstorebackend.h"
 #include "kvtsqlcli.h"
 #include "sqloenv.h"
 
@@ -34,33 +35,18 @@ public:
     // program, say, for tests that start the database manager).
     explicit StoreInstance(const std::vector<std::string>& programs = {}, const std::vector<std::string>& libraries = {})
         : m_install(1, programs, libraries, instanceName()) {
-        zqtest::odbcFolder();
+        zqtest::chooseStoreBackend(m_backend, m_scratch);
         if (m_backend == zqtest::Backend::PostgreSQL) {
             const zqtest::PostgresServer server = zqtest::postgresServer();
-            const std::string passFile = m_scratch.write("pgpass", server.password + "\n");
-            chmod(passFile.c_str(), 0600);
-            setenv("KVT_DEFAULT_STORE", "pg", 1);
-            setenv("KVT_PG_HOST", server.host.c_str(), 1);
-            setenv("KVT_PG_PORT", server.port.c_str(), 1);
-            setenv("KVT_PG_USER", server.user.c_str(), 1);
-            setenv("KVT_PG_MAINTENANCE_DB", server.database.c_str(), 1);
-            setenv("KVT_PG_PASSFILE", passFile.c_str(), 1);
-            zqtest::DataSourceEntries entries = zqtest::postgresEntries(server);
-            zqtest::addDataSource(kServerSource, entries);
+            zqtest::addDataSource(kServerSource, zqtest::postgresEntries(server));
             dropLeftovers(server);
-        } else {
-            setenv("KVT_DEFAULT_STORE", "sqlite", 1);
         }
-        sqlo_force_refresh_env();
     }
     ~StoreInstance() {
         kvtapptest::closeAllScans();
         // What a failed test left behind, a PostgreSQL store above all.
         for (const std::string& alias : aliases()) sqlcodeOf([&](sqlca* ca) { return sqledrpd_api(alias.c_str(), "", ca); });
-        for (const char* name : {"KVT_DEFAULT_STORE", "KVT_PG_HOST", "KVT_PG_PORT", "KVT_PG_USER",
-                                 "KVT_PG_MAINTENANCE_DB", "KVT_PG_PASSFILE"})
-            unsetenv(name);
-        sqlo_force_refresh_env();
+        zqtest::forgetStoreBackend();
     }
 
     zqtest::Backend backend() const { return m_backend; }

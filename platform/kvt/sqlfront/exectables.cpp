@@ -1,0 +1,95 @@
+// CREATE TABLE and DROP TABLE.
+#include "tablemodel.h"
+
+namespace kvt::sqlfront {
+
+namespace {
+
+using Id = CatalogTableId;
+
+// LIKE: the source's columns, with their defaults and identity only when
+// the copy options ask for them; no constraints.
+std::vector<ColumnDefinition> likeColumns(Executor& ex, const CreateTable& s) {
+    const std::string schema = ex.schemaOf(s.likeTable);
+    ex.requireTable(schema, s.likeTable.name);
+    std::vector<ColumnDefinition> columns = loadTable(ex, schema, s.likeTable.name).columns;
+    for (ColumnDefinition& c : columns) {
+        if (!s.copyOptions.includingColumnDefaults.value_or(false)) c.options.defaultValue.reset();
+        const bool identity = c.options.generated && c.options.generated->identity;
+        if (identity && !s.copyOptions.includingIdentity.value_or(false)) c.options.generated.reset();
+        if (c.options.generated && !c.options.generated->identity) c.options.generated.reset();
+    }
+    return columns;
+}
+
+// The foreign keys of other tables whose parent is this table.
+std::vector<std::pair<std::string, std::string>> childrenOf(Executor& ex, const std::string& schema,
+                                                            const std::string& name) {
+    constexpr std::string_view kColumns[] = {"TABSCHEMA", "TABNAME", "CONSTNAME"};
+    std::vector<std::pair<std::string, std::string>> children;
+    for (const StoreRow& r :
+         ex.catalog().select(Id::CATALOG_REFERENCES, kColumns, {{"REFTABSCHEMA", schema}, {"REFTABNAME", name}}))
+        if (textOf(r[0]) != schema || textOf(r[1]) != name) children.emplace_back(textOf(r[0]) + "." + textOf(r[1]), textOf(r[2]));
+    return children;
+}
+
+}  // namespace
+
+void createTable(Executor& ex, const CreateTable& s) {
+    if (s.form == TableForm::Typed) notSupported("CREATE TABLE ... OF", ex.dialect().storeName());
+    const std::string schema = ex.schemaOf(s.table);
+    ex.requireUserSchema(schema);
+    std::vector<ColumnDefinition> columns = s.form == TableForm::Like ? likeColumns(ex, s) : s.columns;
+    ex.ensureSchema(schema);
+    ex.requireNewTableName(schema, s.table.name);
+    const PlannedTable table = planTable(ex, schema, s.table.name, std::move(columns), s.constraints, s.options);
+    ex.backend(tableDdl(ex, table));
+    recordTable(ex, table);
+}
+
+void dropTable(Executor& ex, const ObjectName& name) {
+    const std::string schema = ex.schemaOf(name);
+    ex.requireUserSchema(schema);
+    const TableRow table = ex.requireTable(schema, name.name);
+    if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "TABLE"});
+    // The engine drops the foreign keys that name the table as their parent.
+    for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
+        notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
+    makeViewsInoperative(ex, schema, name.name);
+    dropTriggersOf(ex, schema, name.name);
+    ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
+    forgetTable(ex, schema, name.name);
+}
+
+// RENAME TABLE: the back end's table and every catalog row that names it;
+// a table that a view or trigger reads keeps its name (-750), as the
+// engine's does. PostgreSQL's constraints take the names derived from the
+// new table name.
+void renameTable(Executor& ex, const ObjectName& from, const std::string& to) {
+    const std::string schema = ex.schemaOf(from);
+    ex.requireUserSchema(schema);
+    const TableRow table = ex.requireTable(schema, from.name);
+    if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + from.name, "TABLE"});
+    CatalogRows& catalog = ex.catalog();
+    if (catalog.exists(Id::CATALOG_VIEWDEP, {{"BSCHEMA", schema}, {"BNAME", from.name}}) ||
+        catalog.exists(Id::CATALOG_TRIGGERS, {{"TABSCHEMA", schema}, {"TABNAME", from.name}}))
+        refuse(KVT_STORE_RENAME_IN_USE, {schema + "." + from.name});
+    ex.requireNewTableName(schema, to);
+    const StoreDialect& d = ex.dialect();
+    ex.backend("ALTER TABLE " + d.table(schema, from.name) + " RENAME TO " + d.name(to));
+    if (!ex.onSqlite()) {
+        constexpr std::string_view kColumns[] = {"CONSTNAME"};
+        for (const StoreRow& r : catalog.select(Id::CATALOG_TABCONST, kColumns, {{"TABSCHEMA", schema}, {"TABNAME", from.name}}))
+            ex.backend("ALTER TABLE " + d.table(schema, to) + " RENAME CONSTRAINT " +
+                       d.quoted(constraintName(schema, from.name, textOf(r[0]))) + " TO " +
+                       d.quoted(constraintName(schema, to, textOf(r[0]))));
+    }
+    const CatalogValues named = {{"TABSCHEMA", schema}, {"TABNAME", from.name}};
+    for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_TABCONST, Id::CATALOG_KEYCOLUSE, Id::CATALOG_CHECKS,
+                  Id::CATALOG_COLCHECKS, Id::CATALOG_REFERENCES, Id::CATALOG_INDEXES, Id::CATALOG_TABAUTH,
+                  Id::CATALOG_COLAUTH})
+        catalog.update(id, {{"TABNAME", to}}, named);
+    catalog.update(Id::CATALOG_REFERENCES, {{"REFTABNAME", to}}, {{"REFTABSCHEMA", schema}, {"REFTABNAME", from.name}});
+}
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,173 @@
+#include "executor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "sqlidentifier.h"
+
+namespace kvt::sqlfront {
+
+namespace {
+
+constexpr std::string_view kTableColumns[] = {"TABSCHEMA", "TABNAME", "TYPE", "STATUS", "TBSPACEID", "TABLEID",
+                                              "COLCOUNT", "TBSPACE"};
+
+TableRow tableRowOf(const StoreRow& r) {
+    TableRow t;
+    t.schema = textOf(r[0]);
+    t.name = textOf(r[1]);
+    t.type = textOf(r[2]).empty() ? 'T' : textOf(r[2])[0];
+    t.status = textOf(r[3]).empty() ? 'N' : textOf(r[3])[0];
+    t.tableSpaceId = numberOf(r[4]);
+    t.tableId = numberOf(r[5]);
+    t.columns = numberOf(r[6]);
+    t.tableSpace = textOf(r[7]);
+    return t;
+}
+
+constexpr std::string_view kTableSpaceColumns[] = {"TBSPACE",  "TBSPACEID",  "TBSPACETYPE", "DATATYPE",
+                                                   "PAGESIZE", "EXTENTSIZE", "BUFFERPOOLID", "DEFINER"};
+
+// A schema SQLite can keep in a file of its name: an upper-case ordinary
+// identifier, as the session attaches (cli/storesources.cpp).
+bool isFileSchemaName(const std::string& schema) {
+    return values::isOrdinaryIdentifier(schema) && values::identifierName(schema) == schema;
+}
+
+}  // namespace
+
+Executor::Executor(const StoreContext& context, bool storeItself)
+    : m_session(context.session),
+      m_files(context.files),
+      m_dialect(StoreDialect::of(context.session.kind())),
+      m_catalog(context.session, m_dialect),
+      m_authorizationId(context.authorizationId),
+      m_storeItself(storeItself) {}
+
+std::string Executor::schemaOf(const ObjectName& name) const {
+    return name.schema.empty() ? m_authorizationId : name.schema;
+}
+
+void Executor::requireUserSchema(const std::string& schema) const {
+    if (!m_storeItself && isCatalogSchema(schema)) refuse(KVT_STORE_CATALOG_READ_ONLY, {schema});
+}
+
+void Executor::ensureSchema(const std::string& schema) {
+    requireUserSchema(schema);
+    if (!m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}})) {
+        makeSchema(schema, kStoreDefiner, kStoreDefiner);
+        return;
+    }
+    // A schema of catalog state alone (the creator's, NULLID, ...) gets its
+    // back-end schema when it first holds an object.
+    if (onSqlite()) {
+        if (m_files.schemaAttached(schema)) return;
+        check(m_files.makeSchemaFile(schema));
+        onFailure([this, schema] { m_files.removeSchemaFile(schema, false); });
+        backend("PRAGMA " + m_dialect.name(schema) + ".user_version = 1");
+    } else {
+        backend("CREATE SCHEMA IF NOT EXISTS " + m_dialect.name(schema));
+    }
+}
+
+void Executor::makeSchema(const std::string& schema, const std::string& owner, const std::string& definer) {
+    requireUserSchema(schema);
+    if (m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}}))
+        refuse(KVT_STORE_EXISTS, {schema, "SCHEMA"});
+    if (onSqlite()) {
+        // The schema is a file of its name: a name that is no file name is not kept.
+        if (!isFileSchemaName(schema)) notSupported("schema name " + schema, m_dialect.storeName());
+        check(m_files.makeSchemaFile(schema));
+        onFailure([this, schema] { m_files.removeSchemaFile(schema, false); });
+        // A schema's file holds a page once its schema is made, so that a
+        // file left empty by a failed attempt is known for one.
+        backend("PRAGMA " + m_dialect.name(schema) + ".user_version = 1");
+    } else {
+        for (const StoreRow& r : m_catalog.query("SELECT " + m_catalog.columnText("SCHEMANAME") + " FROM " +
+                                                     m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) +
+                                                     " WHERE lower(" + m_catalog.columnText("SCHEMANAME") + ") = lower(?)",
+                                                 std::vector<StoreValue>{schema}))
+            if (m_dialect.meet(textOf(r[0]), schema)) refuse(KVT_STORE_EXISTS, {textOf(r[0]), "SCHEMA"});
+        // A schema that another program made on the server (the warehouse's
+        // control schema) is taken as it is, as SQLite takes its file.
+        backend("CREATE SCHEMA IF NOT EXISTS " + m_dialect.name(schema));
+    }
+    m_catalog.insert(CatalogTableId::CATALOG_SCHEMATA,
+                     {{"SCHEMANAME", schema}, {"OWNER", owner}, {"DEFINER", definer}});
+}
+
+std::optional<TableRow> Executor::table(const std::string& schema, const std::string& name) {
+    std::optional<StoreRow> r =
+        m_catalog.first(CatalogTableId::CATALOG_TABLES, kTableColumns, {{"TABSCHEMA", schema}, {"TABNAME", name}});
+    if (!r) return std::nullopt;
+    return tableRowOf(*r);
+}
+
+TableRow Executor::requireTable(const std::string& schema, const std::string& name) {
+    std::optional<TableRow> t = table(schema, name);
+    if (!t) refuse(KVT_STORE_NOT_FOUND, {schema + "." + name, "TABLE"});
+    return *t;
+}
+
+void Executor::requireNewTableName(const std::string& schema, const std::string& name) {
+    const StoreRows rows = m_catalog.query(
+        "SELECT " + m_catalog.columnText("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) +
+            " WHERE " + m_catalog.columnText("TABSCHEMA") + " = ? AND lower(" + m_catalog.columnText("TABNAME") +
+            ") = lower(?)",
+        std::vector<StoreValue>{schema, name});
+    for (const StoreRow& r : rows)
+        if (textOf(r[0]) == name || m_dialect.meet(textOf(r[0]), name))
+            refuse(KVT_STORE_EXISTS, {schema + "." + textOf(r[0]), "TABLE"});
+}
+
+std::optional<TableSpaceRow> Executor::tableSpace(const std::string& name) {
+    std::optional<StoreRow> r = m_catalog.first(CatalogTableId::CATALOG_TABLESPACES, kTableSpaceColumns, {{"TBSPACE", name}});
+    if (!r) return std::nullopt;
+    const StoreRow& row = *r;
+    TableSpaceRow t;
+    t.name = textOf(row[0]);
+    t.id = numberOf(row[1]);
+    t.managedBy = textOf(row[2]).empty() ? 'S' : textOf(row[2])[0];
+    t.dataType = textOf(row[3]).empty() ? 'A' : textOf(row[3])[0];
+    t.pageSize = numberOf(row[4]);
+    t.extentSize = numberOf(row[5]);
+    t.bufferPoolId = numberOf(row[6]);
+    t.definer = textOf(row[7]);
+    return t;
+}
+
+TableSpaceRow Executor::requireTableSpace(const std::string& name) {
+    std::optional<TableSpaceRow> t = tableSpace(name);
+    if (!t) refuse(KVT_STORE_NOT_FOUND, {name, "TABLESPACE"});
+    return *t;
+}
+
+void Executor::backend(const std::string& sql) { check(m_session.execute(sql)); }
+
+void Executor::undo() {
+    for (auto step = m_undo.rbegin(); step != m_undo.rend(); ++step) (*step)();
+    m_undo.clear();
+}
+
+void Executor::committed() {
+    for (const auto& step : m_done) step();
+    m_done.clear();
+    m_undo.clear();
+}
+
+std::string Executor::generatedName() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "SQL%02d%02d%02d%02d%02d%02d%03d", local.tm_year % 100, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>((micros / 1000 + m_generated++) % 1000));
+    return text;
+}
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,181 @@
+// Inside the SQL store's executor: the state of one statement's run (the
+// session, the dialect, the catalog, the files it made) and the helpers
+// that the statement families share. Each family lives in its own exec*.cpp
+// and is entered through the functions at the end. Every failing step
+// throws Refusal (storerefusal.h); the entry (storeexecutor.cpp) rolls the
+// statement back and undoes its files.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogrows.h"
+#include "ddlast.h"
+#include "storedialect.h"
+#include "storeexecutor.h"
+#include "storerefusal.h"
+
+namespace kvt::sqlfront {
+
+// The page sizes of table spaces and buffer pools, and the default one.
+inline constexpr int64_t kDefaultPageSize = 4096;
+inline bool isPageSize(int64_t bytes) { return bytes == 4096 || bytes == 8192 || bytes == 16384 || bytes == 32768; }
+
+// Who the store itself is, as DEFINER and OWNER of what it makes by itself.
+inline constexpr const char* kStoreDefiner = "SYSJQZ";
+
+// A table's, view's or alias's row of SYSCAT.TABLES.
+struct TableRow {
+    std::string schema;
+    std::string name;
+    char type = 'T';
+    char status = 'N';
+    int64_t tableSpaceId = 0;
+    int64_t tableId = 0;
+    int64_t columns = 0;
+    std::string tableSpace;
+};
+
+// A table space's row of SYSCAT.TABLESPACES.
+struct TableSpaceRow {
+    std::string name;
+    int64_t id = 0;
+    char managedBy = 'S';  // TBSPACETYPE
+    char dataType = 'A';
+    int64_t pageSize = 4096;
+    int64_t extentSize = 32;
+    int64_t bufferPoolId = 1;
+    std::string definer;
+};
+
+class Executor {
+public:
+    Executor(const StoreContext& context, bool storeItself = false);
+
+    StoreSession& session() { return m_session; }
+    StoreFiles& files() { return m_files; }
+    const StoreDialect& dialect() const { return m_dialect; }
+    CatalogRows& catalog() { return m_catalog; }
+    bool onSqlite() const { return m_dialect.kind() == StoreKind::SQLite; }
+
+    // The statement's whole text, as the catalog keeps a view's.
+    void setText(std::string_view text) { m_text = text; }
+    std::string_view text() const { return m_text; }
+
+    // The DEFINER of what this statement makes: the authorization id, or
+    // SYSJQZ while the store makes its own catalog.
+    const std::string& definer() const { return m_storeItself ? m_store : m_authorizationId; }
+    const std::string& authorizationId() const { return m_authorizationId; }
+
+    // The schema of a name: as given, else the default schema.
+    std::string schemaOf(const ObjectName& name) const;
+    // The statement may not make or change objects in a catalog schema.
+    void requireUserSchema(const std::string& schema) const;
+    // Makes a schema that a new object names and that does not exist yet,
+    // as the engine makes schemas implicitly (owner SYSJQZ); on SQLite its
+    // file attached first.
+    void ensureSchema(const std::string& schema);
+    // Makes a schema: the back end's (SQLite: its file), its catalog row.
+    void makeSchema(const std::string& schema, const std::string& owner, const std::string& definer);
+
+    std::optional<TableRow> table(const std::string& schema, const std::string& name);
+    // The table, view or alias, else -204.
+    TableRow requireTable(const std::string& schema, const std::string& name);
+    // A name for a new table or view: -601 when one of its schema has it,
+    // or one whose back-end name it meets.
+    void requireNewTableName(const std::string& schema, const std::string& name);
+
+    std::optional<TableSpaceRow> tableSpace(const std::string& name);
+    TableSpaceRow requireTableSpace(const std::string& name);
+
+    // Runs back-end DDL that the executor wrote.
+    void backend(const std::string& sql);
+
+    // A step to undo when the statement fails (files it made), run in
+    // reverse after the rollback.
+    void onFailure(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+    void undo();
+    // A step for after the statement has committed (what SQLite does only
+    // outside a transaction).
+    void onSuccess(std::function<void()> step) { m_done.push_back(std::move(step)); }
+    void committed();
+
+    // The name of an object the engine names itself (a constraint, an
+    // index of a key): SQL and the time of making, unique within the run.
+    std::string generatedName();
+
+private:
+    StoreSession& m_session;
+    StoreFiles& m_files;
+    const StoreDialect& m_dialect;
+    CatalogRows m_catalog;
+    std::string m_authorizationId;
+    std::string_view m_text;
+    const std::string m_store = kStoreDefiner;
+    bool m_storeItself;
+    std::vector<std::function<void()>> m_undo;
+    std::vector<std::function<void()>> m_done;
+    int m_generated = 0;
+};
+
+// The statement families.
+void createTable(Executor& ex, const CreateTable& s);
+void dropTable(Executor& ex, const ObjectName& name);
+void renameTable(Executor& ex, const ObjectName& from, const std::string& to);
+// DROP PACKAGE: the rows of PACKAGES, STATEMENTS and PACKAGEAUTH (a
+// package is catalog state that the bind makes).
+void dropPackage(Executor& ex, const ObjectName& name);
+void createSchema(Executor& ex, const CreateSchema& s);
+void dropSchema(Executor& ex, const std::string& name);
+void commentOn(Executor& ex, const CommentOn& s);
+
+void createView(Executor& ex, const CreateView& s);
+void dropView(Executor& ex, const ObjectName& name);
+// The views that read the table or view (and those that read them): dropped
+// on the back end and kept in the catalog as inoperative (VALID 'X'), their
+// text kept, as the engine keeps them.
+void makeViewsInoperative(Executor& ex, const std::string& schema, const std::string& name);
+// The back end's views over a table or view (and over them), dropped for a
+// change that the back end makes only without them, and made again from
+// their text in SYSCAT.VIEWS; the list is in the order they are made.
+std::vector<std::pair<std::string, std::string>> dropBackendViewsOver(Executor& ex, const std::string& schema,
+                                                                      const std::string& name);
+void makeBackendViewsAgain(Executor& ex, const std::vector<std::pair<std::string, std::string>>& views);
+
+void grantRevoke(Executor& ex, const GrantRevoke& g);
+void setIntegrity(Executor& ex, const SetIntegrity& s);
+
+void createIndex(Executor& ex, const CreateIndex& s);
+void dropIndex(Executor& ex, const ObjectName& name);
+// Makes the back end's indexes of a table again from the catalog (after
+// SQLite's table rebuild).
+void recreateIndexes(Executor& ex, const std::string& schema, const std::string& table);
+// One index made again on the back end from its catalog rows.
+void recreateIndex(Executor& ex, const std::string& indexSchema, const std::string& index, const std::string& schema,
+                   const std::string& table);
+void renameIndex(Executor& ex, const ObjectName& from, const std::string& to);
+void alterTable(Executor& ex, const AlterTable& s);
+
+void createTrigger(Executor& ex, const CreateTrigger& s);
+void dropTrigger(Executor& ex, const ObjectName& name);
+// The triggers of a table: dropped with it (PostgreSQL's functions too),
+// and made again on the back end from their text in SYSCAT.TRIGGERS after
+// SQLite's table rebuild.
+void dropTriggersOf(Executor& ex, const std::string& schema, const std::string& table);
+void makeTriggersAgain(Executor& ex, const std::string& schema, const std::string& table);
+
+void createTableSpace(Executor& ex, const CreateTableSpace& s);
+void alterTableSpace(Executor& ex, const AlterTableSpace& s);
+void renameTableSpace(Executor& ex, const std::string& from, const std::string& to);
+void dropTableSpace(Executor& ex, const std::string& name);
+
+void createBufferPool(Executor& ex, const CreateBufferPool& s);
+void alterBufferPool(Executor& ex, const AlterBufferPool& s);
+void dropBufferPool(Executor& ex, const std::string& name);
+// Makes a group's containers for the table space and their rows.
+void addContainers(Executor& ex, int64_t tableSpaceId, bool managedByDatabase, int64_t pageSize, int64_t extentSize,
+                   const ContainerGroup& group);
+
+}  // namespace kvt::sqlfront

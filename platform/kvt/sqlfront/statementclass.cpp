@@ -1,0 +1,232 @@
+#include "statementclass.h"
+
+#include <array>
+#include <optional>
+
+namespace kvt::sqlfront {
+
+namespace {
+
+enum class Kind : uint8_t { Word, Name, Quoted, Symbol, End };
+
+struct Piece {
+    Kind kind = Kind::End;
+    uint32_t offset = 0;
+    std::string text;  // a word upper-cased, a name without its quotes, a symbol
+};
+
+bool isWordStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+bool isWordPart(unsigned char c) { return isWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+class Scanner {
+public:
+    Scanner(std::string_view text, StoreKind store) : m_text(text), m_postgres(store == StoreKind::PostgreSQL) {}
+
+    Piece next() {
+        skipBlanksAndComments();
+        Piece p;
+        p.offset = static_cast<uint32_t>(m_at);
+        if (m_at >= m_text.size()) return p;
+        const char c = m_text[m_at];
+        if (m_postgres && (c == 'E' || c == 'e') && peek(1) == '\'') {
+            ++m_at;
+            skipQuoted('\'', true);
+            p.kind = Kind::Quoted;
+        } else if (c == '\'') {
+            skipQuoted('\'', false);
+            p.kind = Kind::Quoted;
+        } else if (c == '"' || (!m_postgres && c == '`')) {
+            p.kind = Kind::Name;
+            p.text = quotedName(c);
+        } else if (!m_postgres && c == '[') {
+            const size_t end = m_text.find(']', m_at + 1);
+            p.kind = Kind::Name;
+            p.text = std::string(m_text.substr(m_at + 1, (end == std::string_view::npos ? m_text.size() : end) - m_at - 1));
+            m_at = end == std::string_view::npos ? m_text.size() : end + 1;
+        } else if (m_postgres && c == '$' && dollarQuote()) {
+            p.kind = Kind::Quoted;
+        } else if (isWordStart(static_cast<unsigned char>(c))) {
+            p.kind = Kind::Word;
+            while (m_at < m_text.size() && isWordPart(static_cast<unsigned char>(m_text[m_at]))) p.text += upper(m_text[m_at++]);
+        } else {
+            p.kind = Kind::Symbol;
+            p.text = std::string(1, c);
+            ++m_at;
+        }
+        return p;
+    }
+
+private:
+    char peek(size_t ahead) const { return m_at + ahead < m_text.size() ? m_text[m_at + ahead] : '\0'; }
+
+    void skipBlanksAndComments() {
+        while (m_at < m_text.size()) {
+            if (isBlank(m_text[m_at])) {
+                ++m_at;
+            } else if (m_text.substr(m_at, 2) == "--") {
+                const size_t end = m_text.find('\n', m_at);
+                m_at = end == std::string_view::npos ? m_text.size() : end + 1;
+            } else if (m_text.substr(m_at, 2) == "/*") {
+                skipBlockComment();
+            } else {
+                return;
+            }
+        }
+    }
+
+    // PostgreSQL's block comments nest; SQLite's end at the first "*/". An
+    // unended one runs to the end of the text.
+    void skipBlockComment() {
+        int depth = 0;
+        while (m_at < m_text.size()) {
+            if (m_text.substr(m_at, 2) == "/*" && (m_postgres || depth == 0)) {
+                ++depth;
+                m_at += 2;
+            } else if (m_text.substr(m_at, 2) == "*/") {
+                m_at += 2;
+                if (--depth == 0) return;
+            } else {
+                ++m_at;
+            }
+        }
+    }
+
+    // A quoted run from m_at (on its opening quote): a doubled quote stands
+    // for one; with backslash escapes a backslash takes the next character.
+    void skipQuoted(char quote, bool backslashEscapes) {
+        ++m_at;
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at++];
+            if (backslashEscapes && c == '\\') {
+                ++m_at;
+            } else if (c == quote) {
+                if (peek(0) != quote) return;
+                ++m_at;
+            }
+        }
+    }
+
+    std::string quotedName(char quote) {
+        const size_t start = m_at + 1;
+        skipQuoted(quote, false);
+        std::string name;
+        const size_t end = m_at > start && m_text[m_at - 1] == quote ? m_at - 1 : m_at;
+        for (size_t i = start; i < end; ++i) {
+            name += m_text[i];
+            if (m_text[i] == quote) ++i;
+        }
+        return name;
+    }
+
+    // $tag$ ... $tag$ (the tag empty or a word that does not begin with a
+    // digit); false, and nothing read, when no tag opens here.
+    bool dollarQuote() {
+        size_t end = m_at + 1;
+        if (end < m_text.size() && m_text[end] >= '0' && m_text[end] <= '9') return false;
+        while (end < m_text.size() && m_text[end] != '$' && isWordPart(static_cast<unsigned char>(m_text[end]))) ++end;
+        if (end >= m_text.size() || m_text[end] != '$') return false;
+        const std::string_view tag = m_text.substr(m_at, end - m_at + 1);
+        const size_t close = m_text.find(tag, end + 1);
+        m_at = close == std::string_view::npos ? m_text.size() : close + tag.size();
+        return true;
+    }
+
+    std::string_view m_text;
+    bool m_postgres;
+    size_t m_at = 0;
+};
+
+struct FirstWord {
+    std::string_view word;
+    StatementClass kind;
+};
+constexpr FirstWord kFirstWords[] = {
+    {.word = "CREATE", .kind = StatementClass::Definition},  {.word = "ALTER", .kind = StatementClass::Definition},
+    {.word = "DROP", .kind = StatementClass::Definition},    {.word = "COMMENT", .kind = StatementClass::Definition},
+    {.word = "RENAME", .kind = StatementClass::Definition},  {.word = "GRANT", .kind = StatementClass::Definition},
+    {.word = "REVOKE", .kind = StatementClass::Definition},  {.word = "SELECT", .kind = StatementClass::Passthrough},
+    {.word = "VALUES", .kind = StatementClass::Passthrough}, {.word = "WITH", .kind = StatementClass::Passthrough},
+    {.word = "INSERT", .kind = StatementClass::Passthrough}, {.word = "UPDATE", .kind = StatementClass::Passthrough},
+    {.word = "DELETE", .kind = StatementClass::Passthrough}, {.word = "CALL", .kind = StatementClass::Passthrough},
+    {.word = "COMMIT", .kind = StatementClass::EndUnitOfWork}, {.word = "ROLLBACK", .kind = StatementClass::EndUnitOfWork},
+};
+
+StatementClass classOf(const Piece& first, const Piece& second) {
+    if (first.kind == Kind::End) return StatementClass::Empty;
+    if (first.kind == Kind::Symbol && first.text == "(") return StatementClass::Passthrough;
+    if (first.kind != Kind::Word) return StatementClass::Other;
+    if (first.text == "SET") return second.kind == Kind::Word && second.text == "INTEGRITY" ? StatementClass::Definition : StatementClass::Other;
+    for (const FirstWord& w : kFirstWords)
+        if (first.text == w.word) return w.kind;
+    return StatementClass::Other;
+}
+
+// The words that open a write, and those that may stand between them and
+// the table they write.
+bool opensWrite(const std::string& word) {
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE" || word == "TRUNCATE" ||
+           word == "REPLACE";
+}
+bool isFiller(const std::string& word) {
+    return word == "INTO" || word == "FROM" || word == "TABLE" || word == "ONLY" || word == "OR" || word == "ROLLBACK" ||
+           word == "ABORT" || word == "FAIL" || word == "IGNORE" || word == "REPLACE";
+}
+
+}  // namespace
+
+ClassifiedStatement classifyStatement(std::string_view text, StoreKind store) {
+    Scanner scanner(text, store);
+    std::vector<Piece> pieces;
+    for (Piece p = scanner.next();; p = scanner.next()) {
+        const bool end = p.kind == Kind::End;
+        pieces.push_back(std::move(p));
+        if (end) break;
+    }
+    ClassifiedStatement out;
+    const Piece none;
+    out.kind = classOf(pieces[0], pieces.size() > 1 ? pieces[1] : none);
+    out.firstAt = pieces[0].offset;
+    if (pieces[0].kind == Kind::Word) out.firstWord = pieces[0].text;
+    const auto piece = [&](size_t i) -> const Piece& { return i < pieces.size() ? pieces[i] : pieces.back(); };
+    const auto isNamePart = [&](size_t i) { return piece(i).kind == Kind::Word || piece(i).kind == Kind::Name; };
+    const auto isDot = [&](size_t i) { return piece(i).kind == Kind::Symbol && piece(i).text == "."; };
+    // In CREATE TRIGGER alone, the ';'s between BEGIN ATOMIC and its END
+    // end the trigger's own statements (an END closes a CASE first).
+    const auto isWord = [&](size_t i, std::string_view w) { return piece(i).kind == Kind::Word && piece(i).text == w; };
+    const bool trigger = isWord(0, "CREATE") && isWord(1, "TRIGGER");
+    int atomic = 0, cases = 0;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (trigger && isWord(i, "BEGIN") && isWord(i + 1, "ATOMIC")) ++atomic;
+        if (trigger && isWord(i, "CASE")) ++cases;
+        if (trigger && isWord(i, "END")) {
+            if (cases > 0) --cases;
+            else if (atomic > 0) --atomic;
+        }
+        if (p.kind == Kind::Symbol && p.text == ";" && atomic == 0 && pieces[i + 1].kind != Kind::End && !out.stacked) {
+            out.stacked = true;
+            out.stackedAt = pieces[i + 1].offset;
+        }
+        if (p.kind != Kind::Word || !opensWrite(p.text)) continue;
+        // INSERT OR REPLACE opens one write, not two.
+        if (p.text == "REPLACE" && i > 0 && pieces[i - 1].kind == Kind::Word && pieces[i - 1].text == "OR") continue;
+        size_t at = i + 1;
+        while (piece(at).kind == Kind::Word && isFiller(piece(at).text)) ++at;
+        if (!isNamePart(at)) continue;
+        // A dotted name's last two parts: a store may take a database or
+        // catalog name in front of the schema.
+        WriteTarget target{.schema = "", .name = piece(at).text, .offset = piece(at).offset};
+        while (isDot(at + 1) && isNamePart(at + 2)) {
+            target.schema = std::move(target.name);
+            target.name = piece(at + 2).text;
+            at += 2;
+        }
+        out.writes.push_back(std::move(target));
+    }
+    return out;
+}
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,50 @@
+// The first look that the SQL store takes at every statement text a client
+// sends: which class it is of, which tables it writes and whether a second
+// statement stands after a ';'. A scan of words that honours string
+// constants, delimited names and comments as the store's back end reads
+// them (SQLite: [name] and `name` are names; PostgreSQL: comments nest,
+// E'...' takes backslash escapes, $tag$...$tag$ is a string) and reads
+// nothing else, so that any text the back end might take is classified as
+// the back end would split it, however long or strange.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storesession.h"
+
+namespace kvt::sqlfront {
+
+enum class StatementClass : uint8_t {
+    Empty,          // blanks and comments only
+    Definition,     // CREATE, ALTER, DROP, COMMENT, RENAME, GRANT, REVOKE, SET INTEGRITY: the executor's
+    Passthrough,    // SELECT, VALUES, WITH, INSERT, UPDATE, DELETE, CALL (or a parenthesised query): to the back end
+    EndUnitOfWork,  // COMMIT, ROLLBACK
+    Other,          // anything else: refused
+};
+
+// A table that the statement writes: INSERT INTO, UPDATE, DELETE FROM,
+// MERGE INTO, TRUNCATE [TABLE], REPLACE INTO. Ordinary names upper-cased,
+// delimited ones as they stand; schema empty when the name is unqualified.
+struct WriteTarget {
+    std::string schema;
+    std::string name;
+    uint32_t offset = 0;
+    bool operator==(const WriteTarget&) const = default;
+};
+
+struct ClassifiedStatement {
+    StatementClass kind = StatementClass::Empty;
+    std::string firstWord;   // upper-cased; empty when the text begins with no word
+    uint32_t firstAt = 0;    // where the first token begins
+    bool stacked = false;    // a second statement after a ';' outside quotes and comments
+    uint32_t stackedAt = 0;  // where it begins
+    std::vector<WriteTarget> writes;  // in the order they stand
+    bool operator==(const ClassifiedStatement&) const = default;
+};
+
+ClassifiedStatement classifyStatement(std::string_view text, StoreKind store);
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,56 @@
+// The SQL store's stand-in for the engine's SQL compiler: one statement of
+// the engine's DDL and DCL, run on an SQLite or PostgreSQL store. The
+// statement is parsed (parseStatement), planned from its tree and the
+// catalog, and run as the back end's own DDL together with the catalog
+// rows of SYSCAT, in one transaction of its own or under a savepoint of
+// the caller's unit of work: both commit, or neither does. Engine-only
+// clauses become catalog state; table-space containers are made for real;
+// what the store cannot honour gets -270 (the store's refusal), never a
+// false success. libkvtcli.so enters it for data sources whose KvtStore is
+// sqlite or pg; later users (the static-SQL bind, the promotion, the
+// catalog procedure) reach it through the CLI as any client does.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "statementclass.h"
+#include "storesession.h"
+
+namespace kvt::sqlfront {
+
+struct StoreContext {
+    StoreSession& session;
+    StoreFiles& files;
+    // The connection's authorization id, upper-cased: the default schema
+    // of unqualified names and the DEFINER of what its statements make.
+    std::string authorizationId;
+};
+
+// Runs one statement of the Definition class (statementclass.h). A text
+// that does not parse gets the parser's code (-104 with the token, what
+// preceded it and what was expected; the position in the outcome's
+// message) and nothing runs.
+StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view text);
+
+// Whether a client's statement (of any class) writes a catalog table: a
+// write target in SYSCAT, SYSJQZ or SYSSTAT, or (SQLite, which finds an
+// unqualified name in any attached schema) an unqualified catalog table
+// name that the default schema does not hold. -607 naming the table when
+// it does, else success.
+StoreOutcome refuseCatalogWrites(const StoreContext& context, const ClassifiedStatement& statement);
+
+// Makes the catalog of a new, empty store database: the SYSCAT and SYSJQZ
+// tables (and on SQLite their files), the rows of the catalog tables and of
+// the data types, the schemas SYSCAT, SYSJQZ, SYSSTAT, SYSFUN, SYSPROC,
+// NULLID and the creator's, the creator's database authorities, the buffer
+// pool KVTDEFAULTBP (id 1, 4 KB pages, 1000 pages) and the table spaces
+// SYSCATSPACE (0), TEMPSPACE1 (1, system temporary) and USERSPACE1 (2).
+// `tableSpaces` gives those three, in that order, as CREATE TABLESPACE
+// statements (empty text: a path container of the table space's name under
+// the database folder); their rows carry DEFINER SYSJQZ. One transaction:
+// a failure leaves the store as it was, its files removed.
+StoreOutcome createStoreCatalog(const StoreContext& context, std::span<const std::string> tableSpaces);
+
+}  // namespace kvt::sqlfront

@@ -1,0 +1,116 @@
+// The SQL store's first look at a client's text: its class, the tables it
+// writes and a second statement after a ';', read as each back end splits
+// the text (quotes, comments, PostgreSQL's escape and dollar strings).
+#include <gtest/gtest.h>
+
+#include "fuzzcorpus.h"
+#include "statementclass.h"
+#include "storestatementclasscheck.h"
+#include "targetpaths.h"
+
+namespace {
+
+using namespace kvt::sqlfront;
+
+struct ClassCase {
+    const char* text;
+    StatementClass kind;
+    bool stacked;
+    const char* writes;  // "schema.name" joined by ' '
+};
+
+std::string writesOf(const ClassifiedStatement& c) {
+    std::string out;
+    for (const WriteTarget& w : c.writes) out += (out.empty() ? "" : " ") + w.schema + "." + w.name;
+    return out;
+}
+
+void expectCases(StoreKind store, std::initializer_list<ClassCase> cases) {
+    for (const ClassCase& c : cases) {
+        const ClassifiedStatement got = classifyStatement(c.text, store);
+        EXPECT_EQ(got.kind, c.kind) << c.text;
+        EXPECT_EQ(got.stacked, c.stacked) << c.text;
+        EXPECT_EQ(writesOf(got), c.writes) << c.text;
+    }
+}
+
+TEST(SqlFrontExecClass, StatementsOfEachClassOnBothStores) {
+    for (StoreKind store : {StoreKind::SQLite, StoreKind::PostgreSQL})
+        expectCases(store, {
+                               {"CREATE TABLE T (A INT)", StatementClass::Definition, false, ""},
+                               {"  create table t (a int);  ", StatementClass::Definition, false, ""},
+                               {"SET INTEGRITY FOR T OFF", StatementClass::Definition, false, ""},
+                               {"SET SCHEMA ADM", StatementClass::Other, false, ""},
+                               {"-- note\nSELECT 1", StatementClass::Passthrough, false, ""},
+                               {"(SELECT 1) UNION (SELECT 2)", StatementClass::Passthrough, false, ""},
+                               {"COMMIT WORK", StatementClass::EndUnitOfWork, false, ""},
+                               {"VACUUM", StatementClass::Other, false, ""},
+                               {"  /* nothing */ ", StatementClass::Empty, false, ""},
+                               {"SELECT 1; DELETE FROM T", StatementClass::Passthrough, true, ".T"},
+                               {"SELECT ';' FROM T -- ; DELETE FROM U", StatementClass::Passthrough, false, ""},
+                               {"SELECT \"a;b\" FROM T /* ; */", StatementClass::Passthrough, false, ""},
+                               {"SELECT 1 ; ", StatementClass::Passthrough, false, ""},
+                               {"SELECT 1 ; ;", StatementClass::Passthrough, true, ""},
+                               {"INSERT INTO SYSCAT.TABLES VALUES (1)", StatementClass::Passthrough, false,
+                                "SYSCAT.TABLES"},
+                               {"update syscat.columns set a = 1", StatementClass::Passthrough, false, "SYSCAT.COLUMNS"},
+                               {"DELETE FROM \"SysCat\".\"t\"", StatementClass::Passthrough, false, "SysCat.t"},
+                               {"WITH X AS (SELECT 1) DELETE FROM DB.S.T", StatementClass::Passthrough, false, "S.T"},
+                               {"SELECT 'DELETE FROM SYSCAT.TABLES'", StatementClass::Passthrough, false, ""},
+                               {"CREATE TRIGGER T AFTER INSERT ON X FOR EACH ROW BEGIN ATOMIC INSERT INTO L VALUES "
+                                "(CASE WHEN 1 = 1 THEN 1 END); DELETE FROM M; END",
+                                StatementClass::Definition, false, ".ON .L .M"},
+                               {"CREATE TRIGGER T AFTER INSERT ON X FOR EACH ROW BEGIN ATOMIC DELETE FROM M; END; "
+                                "DROP TABLE X",
+                                StatementClass::Definition, true, ".ON .M"},
+                               {"SELECT BEGIN ATOMIC FROM T; DELETE FROM U; END", StatementClass::Passthrough, true, ".U"},
+                           });
+}
+
+TEST(SqlFrontExecClass, EachStoreReadsItsOwnQuotesAndComments) {
+    // SQLite: [name] and `name` are names; a block comment ends at the first */.
+    expectCases(StoreKind::SQLite, {
+                                       {"DELETE FROM [SYSCAT].[TABLES]", StatementClass::Passthrough, false, "SYSCAT.TABLES"},
+                                       {"DELETE FROM `SYSCAT`.T", StatementClass::Passthrough, false, "SYSCAT.T"},
+                                       {"INSERT OR REPLACE INTO S.T VALUES (1)", StatementClass::Passthrough, false, "S.T"},
+                                       {"SELECT 1 /* /* */ ; SELECT 2 */", StatementClass::Passthrough, true, ""},
+                                       {"SELECT E'\\'; SELECT 2'", StatementClass::Passthrough, true, ""},
+                                   });
+    // PostgreSQL: comments nest, E'...' takes backslash escapes, $tag$...$tag$ is a string.
+    expectCases(StoreKind::PostgreSQL,
+                {
+                    {"SELECT 1 /* /* */ ; SELECT 2 */", StatementClass::Passthrough, false, ""},
+                    {"SELECT E'\\'; SELECT 2'", StatementClass::Passthrough, false, ""},
+                    {"SELECT $$; DELETE FROM SYSCAT.TABLES$$", StatementClass::Passthrough, false, ""},
+                    {"SELECT $q$ ; $q$, $1 FROM T", StatementClass::Passthrough, false, ""},
+                    {"TRUNCATE TABLE ONLY syscat.tables", StatementClass::Other, false, "SYSCAT.TABLES"},
+                    {"DELETE FROM [SYSCAT].T", StatementClass::Passthrough, false, ""},
+                });
+}
+
+TEST(SqlFrontExecClass, OffsetsPointAtTheTokens) {
+    const std::string text = "  SELECT 1;\n  DELETE FROM ADM.T";
+    const ClassifiedStatement c = classifyStatement(text, StoreKind::SQLite);
+    EXPECT_EQ(c.firstAt, 2u);
+    EXPECT_EQ(c.firstWord, "SELECT");
+    ASSERT_TRUE(c.stacked);
+    EXPECT_EQ(text.substr(c.stackedAt, 6), "DELETE");
+    ASSERT_EQ(c.writes.size(), 1u);
+    EXPECT_EQ(text.substr(c.writes[0].offset, 3), "ADM");
+}
+
+TEST(SqlFrontExecClassFuzzCorpus, EveryInputAgreesWithTheReferenceScan) {
+    int stacked = 0, writes = 0, inputs = 0;
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "storestatementclass")) {
+        const StoreStatementClassCheck result = checkStoreStatementClassInput(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << input.name;
+        stacked += result.stacked;
+        writes += result.writes;
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 50);
+    EXPECT_GT(stacked, 0);
+    EXPECT_GT(writes, 0);
+}
+
+}  // namespace
