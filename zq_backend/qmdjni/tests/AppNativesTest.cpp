@@ -81,10 +81,12 @@ protected:
         ZQConfiguration::resetForTests();
     }
 
-    jobject logon(const ZQSTRING& id, const ZQSTRING& warehouseUser, const ZQSTRING& password) {
+    jobject logon(const ZQSTRING& id, const ZQSTRING& warehouseUser, const ZQSTRING& password,
+                  const ZQSTRING& databaseUser = {}) {
         return Java_kvt_1zq_1qmd_QMDApp_doDatabaseLogon(
             jenv, app, jstr(db().database().dataSource()), jstr(id), jstr(db().prefix()),
-            jstr(db().database().userId()), jstr(password), jstr(warehouseUser), jstr(u"extra"), JNI_TRUE);
+            jstr(databaseUser.empty() ? db().database().userId() : databaseUser), jstr(password),
+            jstr(warehouseUser), jstr(u"extra"), JNI_TRUE);
     }
     jobject logon(const ZQSTRING& id, const ZQSTRING& warehouseUser = "gui_user") {
         return logon(id, warehouseUser, db().database().password());
@@ -176,6 +178,19 @@ TEST_F(QmdjniApp, LogonCases) {
         EXPECT_EQ(commitCode(), zqcode::kOdbcEndTransaction) << "disconnected";
     }
     (void)ZQUser::setLoggedOnUser(nullptr);
+}
+
+// The database's answer: the same for a wrong password as for a user it
+// does not know (the SQLite driver takes both).
+TEST_F(QmdjniApp, AWrongPasswordAndAnUnknownDatabaseUserGetTheSameAnswer) {
+    jobject wrong = logon(kIdentity, "gui_user", "zq-wrong-s3cret");
+    (void)Java_kvt_1zq_1qmd_QMDApp_doDatabaseLogoff(jenv, app);
+    jobject unknown = logon(kIdentity, "gui_user", "zq-wrong-s3cret", "zq_nobody");
+    (void)Java_kvt_1zq_1qmd_QMDApp_doDatabaseLogoff(jenv, app);
+    EXPECT_EQ(codeOf(wrong), codeOf(unknown));
+    EXPECT_EQ(codeOf(wrong), isPostgres() ? zqcode::kOdbcConnect : 0);
+    EXPECT_EQ(unitsOf(Java_kvt_1zq_1com_ZQRC_getSQLState(jenv, wrong)),
+              unitsOf(Java_kvt_1zq_1com_ZQRC_getSQLState(jenv, unknown)));
 }
 
 TEST_F(QmdjniApp, AfterTheLogoffASecondLogonWorks) {
