@@ -77,7 +77,7 @@ protected:
 
 };
 
-TEST_F(CfgImportSkipsPaths, NoPathOrIdentityVariableReachesTheSecondInstance) {
+TEST_F(CfgImportSkipsPaths, NoPathOrIdentityVariableReachesTheSecondInstanceByEitherImport) {
     const std::vector<std::string> names = variablesAProfileMayNotSet();
     const std::vector<std::string> identity = identityVariables();
     switchTo("KVTB");
@@ -90,7 +90,9 @@ TEST_F(CfgImportSkipsPaths, NoPathOrIdentityVariableReachesTheSecondInstance) {
     const char* installBefore = getenv("KVT_INSTALL_PATH");
     const std::string environmentBefore = installBefore ? installBefore : "";
 
+    // The client import, then the server import of the same profile.
     EXPECT_TRUE(warnedWith(import(hostileProfile(names)), 0, "cfgImpP"));
+    EXPECT_TRUE(warnedWith(import(hostileProfile(names), 143), 0, "cfgImpS"));
     const std::vector<std::string> skipped = recordsTitled(diagnosticLog(), "Profile import skipped:\n");
 
     for (size_t i = 0; i < names.size(); ++i) {
@@ -100,8 +102,8 @@ TEST_F(CfgImportSkipsPaths, NoPathOrIdentityVariableReachesTheSecondInstance) {
         const bool isIdentity = std::find(identity.begin(), identity.end(), names[i]) != identity.end();
         const std::string reason = isIdentity ? " is this machine's identity: not applied"
                                               : " names a program or folder: not applied";
-        // Once for each registry section.
-        EXPECT_EQ(std::count(skipped.begin(), skipped.end(), "variable " + names[i] + reason), 2);
+        // Once for each registry section of each import.
+        EXPECT_EQ(std::count(skipped.begin(), skipped.end(), "variable " + names[i] + reason), 4);
     }
     // The rest of the profile is imported.
     EXPECT_EQ(storedVariable(CFG_REG_GLOBAL, "KVT_IMPORTED_GLOBAL"), "yes");
