@@ -4,7 +4,10 @@
 // halfway, and the column links of a star schema imported twice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "InformationResource.h"
 #include "Process.h"
@@ -92,6 +95,43 @@ TEST_F(TagStarLinks, AFileImportedTwiceLeavesTheSchemasLinksOnce) {
         return n;
     };
     EXPECT_EQ(objects(folder.read("names.tag")), objects(exportedOnce));
+}
+
+class TagRoundTripRows : public TagProgramTest {};
+
+// The import's fixture, exported whole (schedules too) and read into a
+// second control database, gives the first one's rows (ids and stamps left
+// out), but for what no section of the export writes, by design: the OLAP
+// cube and its step relation, the user and its group relation, and the
+// process's notification relations to a step whose program is not of the
+// notification type (the export writes only those of type-6 programs).
+TEST_F(TagRoundTripRows, TheSecondDatabaseHoldsTheFirstOnesRows) {
+    importAllTypes();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string first = rows();
+    const zqtest::ProgramEnd exported = runExport({"<IR>", "SRC", "WH", "<PROC>", "Load sales", "Report sales",
+                                                   "<SCHEMA>", "Sales star", "<UDP>", "Rollups"},
+                                                  {"/s"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::vector<std::string> sides;
+    for (int n = 1; std::filesystem::exists(folder.path() / ("names." + std::to_string(n))); ++n)
+        sides.push_back(folder.read("names." + std::to_string(n)));
+    const std::string tag = folder.read("names.tag");
+    freshDatabase();
+    for (std::size_t n = 0; n < sides.size(); ++n) folder.write("second." + std::to_string(n + 1), sides[n]);
+    const zqtest::ProgramEnd imported = runImport(folder.write("second.tag", tag));
+    ASSERT_EQ(imported.status, 0) << imported.err << folder.read("second.log");
+    // Each line by its beginning: a binary column reads differently on each back end.
+    const std::vector<std::string> lost = {
+        "- olapcube:#//@/Sales cube/",         "- relationship:BV_TO_OLAPCube/",
+        "- relationship:Process_TO_BVPOSTCAF/", "- relationship:Process_TO_BVPOSTCAS/",
+        "- relationship:User_TO_SecGr_Rel/",   "- zquser:#//@/Operator One/",
+    };
+    std::istringstream differences(rowDifferences(first, rows()));
+    std::vector<std::string> found;
+    for (std::string line; std::getline(differences, line);) found.push_back(line);
+    ASSERT_EQ(found.size(), lost.size()) << testing::PrintToString(found);
+    for (std::size_t i = 0; i < lost.size(); ++i) EXPECT_TRUE(found[i].starts_with(lost[i])) << found[i];
 }
 
 }  // namespace

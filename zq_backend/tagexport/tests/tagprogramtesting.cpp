@@ -76,10 +76,11 @@ std::vector<std::string> TagProgramTest::connectArgs() {
             "prefix=" + current().prefix().toAscii()};
 }
 
-zqtest::ProgramEnd TagProgramTest::runExport(const Lines& control) {
+zqtest::ProgramEnd TagProgramTest::runExport(const Lines& control, const std::vector<std::string>& switches) {
     EXPECT_EQ(current().connection().commit(), 0);
     std::vector<std::string> args = {TAGEXPORT_PROGRAM, controlFile(control)};
     for (std::string& a : connectArgs()) args.push_back(std::move(a));
+    args.insert(args.end(), switches.begin(), switches.end());
     return exporter_.run(args, {{"ZQS_LOGGING", folder.path().string()}});
 }
 

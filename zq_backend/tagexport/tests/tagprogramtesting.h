@@ -26,9 +26,9 @@ std::string rowDifferences(const std::string& first, const std::string& second);
 
 class TagProgramTest : public exportstepstest::ExportStepsTest {
 protected:
-    // tagexport on a control file of these lines; its end. The tag file is
-    // "names.tag" in the scratch folder.
-    zqtest::ProgramEnd runExport(const Lines& control);
+    // tagexport on a control file of these lines, with the switches; its
+    // end. The tag file is "names.tag" in the scratch folder.
+    zqtest::ProgramEnd runExport(const Lines& control, const std::vector<std::string>& switches = {});
     // tagimport of the tag file (a path in the scratch folder), restarted
     // after the checkpoint when one is given; the feedback goes to
     // "import.fb".
