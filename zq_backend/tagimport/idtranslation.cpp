@@ -159,6 +159,8 @@ ZQRC translate_procRZTIDs(Process& this_process) {
     return ZQRC();
 }
 
+namespace {
+
 bool inNameForm(const ZQSTRING& positions) {
     const std::size_t first = positions.find_first_not_of(u' ');
     return first != ZQSTRING::npos && positions.compare(first, 4, u"OHDR") == 0;
@@ -179,6 +181,8 @@ std::vector<ZQSTRING> untranslatedProcesses() {
     throwUnlessEnd(rc);
     return names;
 }
+
+}  // namespace
 
 ZQRC translate_rztids() {
     const Euit_List& index = Euit_List::instance();

@@ -90,9 +90,11 @@ ZQSTRING maskedPasswords(const ZQSTRING& connectString) {
             shown += text.substr(item.begin, item.end - item.begin);
             continue;
         }
+        // Masked to the item's ";": text after a closing brace is the value's too.
+        const bool closed = item.end > item.begin && text[item.end - 1] == u';';
         shown += text.substr(item.begin, item.valueBegin - item.begin);
         shown += u"xxxxx";
-        shown += text.substr(item.valueEnd, item.end - item.valueEnd);
+        if (closed) shown += u';';
     }
     return ZQSTRING(shown);
 }

@@ -36,6 +36,7 @@ bool isPasswordItem(const ConnectItem& item);
 // and the ";" that ends it); the other items stay as they were stored.
 ZQSTRING withoutPasswords(const ZQSTRING& connectString);
 
-// The connect string for a log: each password item's value replaced by
-// "xxxxx", which tells nothing of its length; the rest as it stands.
+// The connect string for a log: each password item's value (up to its ";")
+// replaced by "xxxxx", which tells nothing of its length; the rest as it
+// stands.
 ZQSTRING maskedPasswords(const ZQSTRING& connectString);

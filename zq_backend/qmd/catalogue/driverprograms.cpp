@@ -185,7 +185,10 @@ std::span<const DriverProgram> driverPrograms() { return kPrograms; }
 ZQSTRING programNameOf(const DriverProgram& row, const ZQSTRING& prefix) {
     const ZQSTRING word(row.program.programName);
     if (row.family != DriverFamily::Transformers) return word;
-    return prefix + ZQSTRING(".") + word;
+    // Upper-cased, as the release-8 migration looks the transformers up.
+    ZQSTRING upper(prefix);
+    upper.toUpper();
+    return upper + ZQSTRING(".") + word;
 }
 
 ZQRC createDriverPrograms(DriverFamily family, const DriverRun& run) {

@@ -68,7 +68,8 @@ struct DriverRun {
     ZQSTRING prefix;                 // the schema prefix of the control tables
 };
 
-// The program name the row is written under.
+// The program name the row is written under: a transformer's after the
+// prefix, upper-cased.
 ZQSTRING programNameOf(const DriverProgram& row, const ZQSTRING& prefix);
 
 // Writes the family's programs in table order: the program type is looked

@@ -187,6 +187,9 @@ TEST_F(ImportKeyRules, AForeignKeyWithoutItsPrimaryKeyFailsWith3106) {
                                     relation("TABLES", tableKeys("child"), "RZTFKEY", "KEYID(F1)")}));
     EXPECT_EQ(rc.GetCode(), 3106) << importLog();
     EXPECT_EQ(rc.GetMethodName(), ZQSTRING("DataResource_addRel"));
+    // Its text names what lacked the object, not "?" for each token.
+    EXPECT_EQ(rc.token(0), ZQSTRING("ForeignKey"));
+    EXPECT_EQ(rc.token(1), ZQSTRING("createForeignKey"));
     EXPECT_EQ(relations("DR_TO_ForeignKey_Rel"), 0);
 }
 

@@ -60,6 +60,16 @@ TEST_F(DriverPrograms, TheTransformersAreNamedAfterThePrefix) {
     EXPECT_EQ(text(qmd::programNameOf(row(3), "ABC")), "SYSPROC.MEDRAXUL");
 }
 
+// A lower-case prefix names the transformers upper-cased, as the release-8
+// migration looks them up ("CLEAN" among them).
+TEST_F(DriverPrograms, ALowerCasePrefixNamesTheTransformersUpperCased) {
+    run.prefix = "abc";
+    ASSERT_EQ(write(F::Transformers), 0);
+    ProgFunc period;
+    EXPECT_EQ(period.retrieveByProgramName("ABC.PERIODTABLE"), 0);
+    EXPECT_EQ(count("progfunc2", "WHERE programName = 'abc.PERIODTABLE'"), 0);
+}
+
 // A type missing ends its family before the first program of that type;
 // the programs of the family written before it stay.
 TEST_F(DriverPrograms, AMissingProgramTypeEndsTheFamilyWith3142) {
