@@ -208,6 +208,17 @@ TEST_F(QmdjniApp, AfterTheLogoffASecondLogonWorks) {
     }
 }
 
+TEST_F(QmdjniApp, ALogonWhileConnectedIsRefusedAndLeavesNothingConnected) {
+    ASSERT_EQ(codeOf(logon(kIdentity)), 0);
+    ZQUser* first = ZQUser::getLoggedOnUser();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(codeOf(logon(kIdentity)), zqcode::kOdbcConnect);
+    EXPECT_EQ(ZQUser::getLoggedOnUser(), first);
+    EXPECT_EQ(commitCode(), zqcode::kOdbcEndTransaction);
+    EXPECT_EQ(codeOf(Java_kvt_1zq_1qmd_QMDApp_doDatabaseLogoff(jenv, app)), 0);
+    EXPECT_EQ(codeOf(logon(kIdentity)), 0) << "after the log-off";
+}
+
 TEST_F(QmdjniApp, CommitAndRollbackEndTheUnitOfWorkOfTheManualCommitConnection) {
     ASSERT_EQ(codeOf(logon(kIdentity)), 0);
     const ZQSTRING table = db().table("configuration");
