@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "ComponentEnum.h"
 #include "ZQConfiguration.h"
@@ -18,9 +19,10 @@ constexpr const char* kMethod = "QMDApp.doDatabaseLogon";
 constexpr const char* kModule = "QMDJNI";
 
 // The user that the last log-on recorded, the binding's own: freed when the
-// next log-on records another and at the log-off.
+// next log-on records another and at the log-off. Not at the process's end,
+// where the libraries' own objects may be gone before it.
 std::mutex userMutex;
-std::unique_ptr<ZQUser> recordedUser;
+ZQUser* recordedUser = nullptr;
 
 // Nothing stays connected after a refused log-on. A failure to free the
 // environment handle leaves it gone all the same.
@@ -51,7 +53,7 @@ ZQSTRING storedIdentity(ZQRC& rc) {
 void record(std::unique_ptr<ZQUser> user) {
     std::lock_guard lock(userMutex);
     (void)ZQUser::setLoggedOnUser(user.get());
-    recordedUser = std::move(user);
+    delete std::exchange(recordedUser, user.release());
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ ZQRC databaseLogon(const ZQSTRING& database, const ZQSTRING& controlDatabaseId, 
 ZQRC databaseLogoff() {
     {
         std::lock_guard lock(userMutex);
-        recordedUser.reset();  // logs it off while it is the logged-on user
+        delete std::exchange(recordedUser, nullptr);  // logs it off while it is the logged-on user
     }
     disconnect();
     return ZQRC();

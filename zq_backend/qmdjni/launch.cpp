@@ -96,16 +96,8 @@ int drainAndWait(pid_t pid, int fd) {
     return result;
 }
 
-}  // namespace
-
-int launch(std::u16string_view commandLine) {
-    if (commandLine.size() > kMaxCommandLine) return -1;
-    std::vector<std::string> args;
-    try {
-        args = win::splitCommandLine(rw::utf16ToUtf8(commandLine));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;  // not 0, which would read as the program's success
-    }
+int start(std::u16string_view commandLine) {
+    const std::vector<std::string> args = win::splitCommandLine(rw::utf16ToUtf8(commandLine));
     Pipe pipe;
     // Only the caller's end reads without blocking: the child's writes block
     // as a program's standard output does.
@@ -124,6 +116,19 @@ int launch(std::u16string_view commandLine) {
     pipe.closeEnd(1);
     if (pid < 0) return error;
     return drainAndWait(pid, pipe.fds[0]);
+}
+
+}  // namespace
+
+int launch(std::u16string_view commandLine) {
+    if (commandLine.size() > kMaxCommandLine) return -1;
+    try {
+        return start(commandLine);
+    } catch (const std::bad_alloc&) {
+        // Before anything started (the argument vector, the start's own
+        // lists); not 0, which would read as the program's success.
+        return ENOMEM;
+    }
 }
 
 }  // namespace qmdjni

@@ -8,7 +8,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "ComponentEnum.h"
@@ -17,6 +19,7 @@
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "ZQUser.h"
+#include "arguments.h"
 #include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDApp.h"
 #include "qmdjni.h"
@@ -205,6 +208,17 @@ TEST_F(QmdjniApp, AfterTheLogoffASecondLogonWorks) {
     }
 }
 
+TEST_F(QmdjniApp, ALogonWhileConnectedIsRefusedAndLeavesNothingConnected) {
+    ASSERT_EQ(codeOf(logon(kIdentity)), 0);
+    ZQUser* first = ZQUser::getLoggedOnUser();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(codeOf(logon(kIdentity)), zqcode::kOdbcConnect);
+    EXPECT_EQ(ZQUser::getLoggedOnUser(), first);
+    EXPECT_EQ(commitCode(), zqcode::kOdbcEndTransaction);
+    EXPECT_EQ(codeOf(Java_kvt_1zq_1qmd_QMDApp_doDatabaseLogoff(jenv, app)), 0);
+    EXPECT_EQ(codeOf(logon(kIdentity)), 0) << "after the log-off";
+}
+
 TEST_F(QmdjniApp, CommitAndRollbackEndTheUnitOfWorkOfTheManualCommitConnection) {
     ASSERT_EQ(codeOf(logon(kIdentity)), 0);
     const ZQSTRING table = db().table("configuration");
@@ -282,6 +296,25 @@ TEST_F(QmdjniAppTrace, QmdtraceAboveZeroRaisesBothLevelsToFiveAndNothingLowersTh
     unsetenv("QMDTRACE");
     debugQMD = 0;
     setDebugQMD(0);
+}
+
+// The log-on's password argument leaves no copy of its own behind: a short
+// one lives inside the text object, which is wiped as it goes.
+using QmdjniAppSecret = qmdjnitest::JvmTest;
+
+TEST_F(QmdjniAppSecret, TheBindingsCopyOfThePasswordIsWipedWhenItGoes) {
+    const std::u16string password = u"pw-7x";
+    alignas(qmdjni::SecretText) unsigned char storage[sizeof(qmdjni::SecretText)];
+    auto* secret = new (storage) qmdjni::SecretText(jenv, javaString(password));
+    ASSERT_EQ(std::u16string(secret->text()), password);
+    const auto* units = reinterpret_cast<const unsigned char*>(password.data());
+    const auto holds = [&] {
+        return std::search(storage, storage + sizeof storage, units, units + password.size() * 2) !=
+               storage + sizeof storage;
+    };
+    ASSERT_TRUE(holds()) << "a short text lives in the object";
+    secret->~SecretText();
+    EXPECT_FALSE(holds());
 }
 
 }  // namespace
