@@ -297,6 +297,60 @@ Step Harness::change(const std::string& server, const std::string& sql, const st
     return stepResult(rc);
 }
 
+Step Harness::passthru(const std::string& server, const std::string& sql, const std::vector<Value>& inputs,
+                       const std::vector<Value>& outputs, std::vector<std::string>* described,
+                       std::vector<std::vector<Value>>* rows) {
+    int rc = 0;
+    Remote_Connection* connection = agentConnection(server, &rc);
+    if (connection == nullptr) return stepResult(rc);
+    Records records(sql, inputs, outputs);
+    sqlri_rpassthru info{};
+    info.input = inputs.empty() ? 0 : 1;
+    records.query()->passthru = &info;
+    auto* op = new (&rc) Runtime_Operation(&rc, records.query());
+    auto* list = new (&rc) Runtime_Data_Desc_List(&rc);
+    Remote_Passthru* pt = nullptr;
+    rc = op && list ? connection->create_remote_passthru(op, &pt) : allocationFailure("no pass-through records");
+    if (rc == 0 && pt) rc = pt->prepare_remote_passthru(list);
+    for (int i = 0; rc == 0 && described && i < list->get_number_of_values(); ++i) {
+        const Runtime_Data_Desc* d = list->get_ith_value(i);
+        described->push_back(std::string(d->name, static_cast<size_t>(d->name_length)) + ":" + std::to_string(d->kind));
+    }
+    if (rc == 0 && pt && list->get_number_of_values() > 0) {
+        rc = pt->open_passthru();
+        while (rc == 0) {
+            rc = pt->fetch_passthru();
+            if (rc == 0 && rows) rows->push_back(records.row());
+        }
+        if (rc == SQLQG_END_OF_DATA) rc = 0;
+        const int closed = pt->close_passthru();
+        if (rc == 0) rc = closed;
+    } else if (rc == 0 && pt) {
+        rc = pt->execute_passthru();
+    }
+    if (rc == 0 && info.described != 1) rc = sqlqgError("qgharness", kSystemError, 1, -1, "result not described");
+    delete pt;
+    delete list;
+    delete op;
+    return stepResult(rc);
+}
+
+Step Harness::lock(const std::string& server, const std::string& sql) {
+    int rc = 0;
+    Remote_Connection* connection = agentConnection(server, &rc);
+    if (connection == nullptr) return stepResult(rc);
+    Records records(sql, {}, {});
+    auto* op = new (&rc) Runtime_Operation(&rc, records.query());
+    if (op == nullptr) return stepResult(allocationFailure("no runtime operation"));
+    Remote_Lock* lock = nullptr;
+    rc = connection->create_remote_lock(op, &lock);
+    if (rc == 0 && lock) rc = lock->prepare_lock();
+    if (rc == 0 && lock) rc = lock->execute_lock();
+    delete lock;
+    delete op;
+    return stepResult(rc);
+}
+
 Step Harness::savepoint(const std::string& server, const std::string& name, Savepoint what) {
     int rc = 0;
     Remote_Connection* connection = agentConnection(server, &rc);

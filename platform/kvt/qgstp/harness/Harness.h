@@ -84,6 +84,14 @@ public:
     // An insert, update or delete; its row count (0 with the end-of-data code
     // when no row changed).
     Step change(const std::string& server, const std::string& sql, const std::vector<Value>& inputs, int32_t* rows);
+    // A pass-through statement: prepared, described (into *described:
+    // "name:kind" per column), then fetched into `outputs` when it has a
+    // result, else executed.
+    Step passthru(const std::string& server, const std::string& sql, const std::vector<Value>& inputs,
+                  const std::vector<Value>& outputs, std::vector<std::string>* described,
+                  std::vector<std::vector<Value>>* rows);
+    // A lock operation running `sql`.
+    Step lock(const std::string& server, const std::string& sql);
     enum class Savepoint { Set, Release, RollbackTo };
     Step savepoint(const std::string& server, const std::string& name, Savepoint what);
     Step commit(const std::string& server);

@@ -32,7 +32,9 @@ protected:
     }
     // The server SRV over the test database, and the agent's user mapping.
     void define(Harness& harness, bool load = true) {
-        if (load) ASSERT_TRUE(harness.loadWrapper("libqgtestwrap.so").ok());
+        if (load) {
+            ASSERT_TRUE(harness.loadWrapper("libqgtestwrap.so").ok());
+        }
         const Step server = harness.createServer("SRV", "KVT/LINUX", "9.7.0", {{"DBNAME", db.dataSource()}});
         ASSERT_TRUE(server.ok()) << server.rc << " " << server.tokens();
         kvt::qg::setAuthorizationId("AGENT1");
@@ -104,6 +106,21 @@ TEST_F(QgstpHarness, DrivesTheWrapperThroughTheWholeCallingOrder) {
     EXPECT_TRUE(harness.commit("SRV").ok());
     EXPECT_EQ(clientRows("SELECT COUNT(*) FROM ITEMS"), "6\n");
     EXPECT_EQ(clientRows("SELECT NAME FROM ITEMS WHERE ID = 5"), "z\n");
+
+    // A pass-through statement is described, then fetched.
+    std::vector<std::string> described;
+    rows.clear();
+    const Step passthru = harness.passthru("SRV", "SELECT ID, NAME FROM ITEMS WHERE ID = :H0 ", {kvt::qg::integerValue(2)},
+                                           {kvt::qg::column(1), kvt::qg::column(257, 20)}, &described, &rows);
+    ASSERT_TRUE(passthru.ok()) << passthru.tokens();
+    ASSERT_EQ(described.size(), 2u);
+    EXPECT_EQ(described[0].substr(described[0].find(':')), ":496");
+    EXPECT_EQ(kvt::qg::rowsText(rows), "2|b\n");
+    described.clear();
+    EXPECT_TRUE(harness.passthru("SRV", "UPDATE ITEMS SET NAME = NAME WHERE ID = 2", {}, {}, &described, nullptr).ok());
+    EXPECT_TRUE(described.empty());
+    // A lock runs the engine's statement (here one that locks nothing).
+    EXPECT_TRUE(harness.lock("SRV", "SELECT 1").ok());
 
     // A rollback leaves the data source as it was.
     EXPECT_TRUE(harness.change("SRV", "DELETE FROM ITEMS WHERE ID > :H0 ", {kvt::qg::integerValue(0)}, &changed).ok());

@@ -3,8 +3,8 @@
 // DBNAME), a connection logs on with the user mapping's remote log-on, a
 // query prepares the operation's text with its bound markers rewritten to
 // parameter markers, binds the output values and fetches row by row, a
-// data change runs its text with its values, a savepoint names itself as a
-// quoted identifier. Every object comes from the framework's allocator and
+// pass-through describes its result, a data change or a lock runs its text
+// with its values, a savepoint names itself as a quoted identifier. Every object comes from the framework's allocator and
 // reports a NULL allocation as the wrappers do.
 #include <cstring>
 #include <string>
@@ -292,6 +292,98 @@ private:
     SQLHDBC m_dbc;
 };
 
+// The described kind of an SQL type (the engine's SQL type codes).
+int16_t describedKind(SQLSMALLINT type) {
+    switch (type) {
+    case SQL_INTEGER: return 496;
+    case SQL_SMALLINT: return 500;
+    case SQL_BIGINT: return 492;
+    case SQL_DOUBLE: case SQL_FLOAT: case SQL_REAL: return 480;
+    case SQL_DECIMAL: case SQL_NUMERIC: return 484;
+    case SQL_CHAR: return 452;
+    default: return 448;  // the rest as varying character text
+    }
+}
+
+class TestPassthru : public Remote_Passthru {
+public:
+    TestPassthru(Remote_Connection* connection, Runtime_Operation* op, SQLHDBC dbc, int* rc)
+        : Remote_Passthru(connection, op, rc), m_dbc(dbc) {}
+    int prepare_remote_passthru(Runtime_Data_Desc_List* list) override {
+        if (int rc = m_statement.prepare(*this, m_dbc); rc != 0) return rc;
+        return describe_passthru(list);
+    }
+    int describe_passthru(Runtime_Data_Desc_List* list) override {
+        SQLSMALLINT count = 0;
+        if (!ok(SQLNumResultCols(m_statement.handle(), &count)))
+            return cliError(SQL_HANDLE_STMT, m_statement.handle(), "describe");
+        if (int rc = list->set_number_of_values(count); rc != 0) return rc;
+        for (SQLSMALLINT i = 1; i <= count; ++i) {
+            SQLCHAR name[129] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!ok(SQLDescribeCol(m_statement.handle(), i, name, sizeof name, &nameLength, &type, &size, &digits,
+                                   &nullable)))
+                return cliError(SQL_HANDLE_STMT, m_statement.handle(), "describe");
+            int rc = 0;
+            auto* desc = new (&rc) Runtime_Data_Desc(&rc, describedKind(type), static_cast<int32_t>(size),
+                                                      get_connection()->get_codepage(), nullable != SQL_NO_NULLS,
+                                                      static_cast<uint8_t>(size), static_cast<uint8_t>(digits),
+                                                      reinterpret_cast<char*>(name), nameLength, 0);
+            if (desc == nullptr) return sqlqgError(kRoutine, -1822, 1, -1, "null descriptor");
+            if (rc = list->set_ith_value(desc, i - 1); rc != 0) {
+                delete desc;
+                return rc;
+            }
+        }
+        if (sqlri_rpassthru* info = VX_Wrapper_Utilities::get_runtime_passthru_info(get_runtime_operation()))
+            info->described = 1;
+        return 0;
+    }
+    int execute_passthru() override {
+        const SQLRETURN rc = SQLExecute(m_statement.handle());
+        if (rc == SQL_NO_DATA) return SQLQG_END_OF_DATA;
+        return ok(rc) ? 0 : cliError(SQL_HANDLE_STMT, m_statement.handle(), "SQLExecute");
+    }
+    int open_passthru() override {
+        if (!ok(SQLExecute(m_statement.handle()))) return cliError(SQL_HANDLE_STMT, m_statement.handle(), "open");
+        m_open = true;
+        return 0;
+    }
+    int fetch_passthru() override {
+        const SQLRETURN rc = SQLFetch(m_statement.handle());
+        if (rc == SQL_NO_DATA) return SQLQG_END_OF_DATA;
+        if (!ok(rc)) return cliError(SQL_HANDLE_STMT, m_statement.handle(), "SQLFetch");
+        m_statement.takeRow();
+        return 0;
+    }
+    int close_passthru() override {
+        if (m_open) SQLCloseCursor(m_statement.handle());
+        m_open = false;
+        return 0;
+    }
+
+private:
+    SQLHDBC m_dbc;
+    Statement m_statement;
+    bool m_open = false;
+};
+
+// A lock runs the operation's text (the engine's lock statement) as it is.
+class TestLock : public Remote_Lock {
+public:
+    TestLock(Remote_Connection* connection, Runtime_Operation* op, SQLHDBC dbc, int* rc)
+        : Remote_Lock(connection, op, rc), m_dbc(dbc) {}
+    int prepare_lock() override { return m_statement.prepare(*this, m_dbc); }
+    int execute_lock() override {
+        return ok(SQLExecute(m_statement.handle())) ? 0 : cliError(SQL_HANDLE_STMT, m_statement.handle(), "SQLExecute");
+    }
+
+private:
+    SQLHDBC m_dbc;
+    Statement m_statement;
+};
+
 class TestConnection : public Remote_Connection {
 public:
     TestConnection(TestServer* server, FencedRemote_User* user, int* rc) : Remote_Connection(server, user, 1, rc), m_server(server) {
@@ -339,8 +431,8 @@ public:
     int create_remote_query(Runtime_Operation* op, Remote_Query** out) override {
         return made<TestQuery>(op, out, "NULL Query");
     }
-    int create_remote_passthru(Runtime_Operation*, Remote_Passthru**) override {
-        return sqlqgError(kRoutine, -901, 1, -1, "no pass-through");
+    int create_remote_passthru(Runtime_Operation* op, Remote_Passthru** out) override {
+        return made<TestPassthru>(op, out, "NULL Passthru");
     }
     int create_remote_iud(Runtime_Operation* op, Remote_IUD** out) override {
         return made<TestIUD>(op, out, "Null remote IUD");
@@ -348,8 +440,8 @@ public:
     int create_remote_svpt(Runtime_Operation* op, Remote_SVPT** out) override {
         return made<TestSVPT>(op, out, "Null remote savepoint");
     }
-    int create_remote_lock(Runtime_Operation*, Remote_Lock**) override {
-        return sqlqgError(kRoutine, -901, 1, -1, "no lock");
+    int create_remote_lock(Runtime_Operation* op, Remote_Lock** out) override {
+        return made<TestLock>(op, out, "NULL Lock");
     }
     int commit() override { return end(SQL_COMMIT); }
     int rollback() override { return end(SQL_ROLLBACK); }
