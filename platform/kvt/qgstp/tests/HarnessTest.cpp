@@ -4,6 +4,10 @@
 // the NULL cases of the allocator, and nothing left at the end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -12,6 +16,7 @@
 #include "clitesting.h"
 #include "kvtfault.h"
 #include "programrun.h"
+#include "sqlt.h"
 #include "targetpaths.h"
 
 namespace {
@@ -195,6 +200,51 @@ TEST_F(QgstpHarness, WrongLogOnAndMissingMappingFailWithTheWrappersCode) {
     const Step noServer = harness.connect("NOSUCH");
     EXPECT_EQ(noServer.rc, -901);
     EXPECT_TRUE(harness.finish().ok());
+}
+
+// Every file in `folder` read whole.
+std::string folderText(const std::string& folder) {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+}
+
+TEST_F(QgstpHarness, TheRemotePasswordIsNeverTracedLoggedOrShown) {
+    // Every trace record of the framework and the CLI, and the diagnostic
+    // log, go to a folder of this test.
+    zqtest::ScratchFolder logs("qgtrace");
+    sqltSetDiagPath(logs.path().c_str());
+    sqltSetDiagLevel(4);
+    for (int word : {0x62, KVTCLI_TRACE_WORD}) sqltSetTraceFlags(word, SQLT_TRACE_ALL | SQLT_TRACE_ERROR);
+    const std::string secret = "Pw-" + std::to_string(getpid()) + "-never-shown";
+    std::string shown;
+    {
+        Harness harness(QG_TESTWRAP_DIR);
+        ASSERT_TRUE(harness.loadWrapper("libqgtestwrap.so").ok());
+        ASSERT_TRUE(harness.createServer("SRV", "KVT/LINUX", "9.7.0", {{"DBNAME", db.dataSource()}, {"PASSWORD", "Y"}},
+                                         std::make_pair(db.user(), secret))
+                        .ok());
+        kvt::qg::setAuthorizationId("AGENT1");
+        ASSERT_TRUE(harness.createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", db.user()}, {"REMOTE_PASSWORD", secret}})
+                        .ok());
+        // PostgreSQL refuses the log-on; SQLite takes any.
+        const Step connected = harness.connect("SRV");
+        shown += connected.tokens();
+        EXPECT_EQ(connected.ok(), db.backend() == zqtest::Backend::SQLite) << connected.tokens();
+        const Step failing = harness.query("SRV", "SELECT NO_SUCH_COLUMN FROM ITEMS", {}, {kvt::qg::column(1)}, nullptr);
+        shown += failing.tokens();
+        EXPECT_FALSE(failing.ok());
+        EXPECT_TRUE(harness.finish().ok());
+    }
+    for (int word : {0x62, KVTCLI_TRACE_WORD}) sqltSetTraceFlags(word, 0);
+    sqltSetDiagPath(nullptr);
+    const std::string written = folderText(logs.path());
+    EXPECT_FALSE(written.empty());  // the trace was on
+    EXPECT_EQ(written.find(secret), std::string::npos);
+    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
 }
 
 TEST_F(QgstpHarness, AConnectionIsTheAgentThreadsOwn) {
