@@ -263,7 +263,8 @@ TEST_F(QgstpHarness, AConnectionIsTheAgentThreadsOwn) {
     EXPECT_TRUE(harness.finish().ok());
 }
 
-TEST_F(QgstpHarness, AWrapperOfAnotherReleaseIsRefusedAtItsHook) {
+// The hook's release check needs no data source.
+TEST(QgstpHarnessHook, AWrapperOfAnotherReleaseIsRefusedAtItsHook) {
     kvt::qg::EngineSettings settings;
     settings.release = 8010501;
     kvt::qg::setEngineSettings(settings);
