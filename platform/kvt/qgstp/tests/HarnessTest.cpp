@@ -169,7 +169,15 @@ TEST_F(QgstpHarness, AllocationFailureReachesEachFactorysNullCase) {
     EXPECT_EQ(server.rc, -901);
     EXPECT_EQ(server.tokens(), "NULL Server");
     kvtFaultReset();
-    define(harness, false);
+    ASSERT_TRUE(harness.createServer("SRV", "KVT/LINUX", "9.7.0", {{"DBNAME", db.dataSource()}}).ok());
+    ASSERT_EQ(kvtFaultSet("alloc:1"), 0);
+    const Step user = harness.createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", db.user()}});
+    EXPECT_EQ(user.rc, -901);
+    EXPECT_EQ(user.tokens(), "null remote user");
+    kvtFaultReset();
+    kvt::qg::setAuthorizationId("AGENT1");
+    ASSERT_TRUE(harness.createUserMapping("SRV", "AGENT1", {{"REMOTE_AUTHID", db.user()}, {"REMOTE_PASSWORD", db.password()}})
+                    .ok());
     ASSERT_EQ(kvtFaultSet("alloc:1"), 0);
     const Step connection = harness.connect("SRV");
     EXPECT_EQ(connection.rc, -901);
