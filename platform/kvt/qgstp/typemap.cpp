@@ -106,7 +106,7 @@ void clearTypeMappings() {
 
 }  // namespace kvt::qg
 
-int FencedRelational_Server::get_local_type(const char*, const char* type_name, int32_t length,
+int FencedRelational_Server::get_local_type(const char* type_schema, const char* type_name, int32_t length,
                                             int16_t length_absent, int16_t scale, int16_t scale_absent,
                                             char bit_data, int16_t bit_data_absent, int direction,
                                             const Local_Type** result) {
@@ -128,6 +128,11 @@ int FencedRelational_Server::get_local_type(const char*, const char* type_name, 
             }
         }
     }
+    // The default table maps built-in types only: a type of another schema
+    // (a user-defined one) that happens to share a built-in's name maps to
+    // nothing rather than to a guess.
+    const std::string_view schema = trimmed(type_schema);
+    if (!schema.empty() && schema != "SYSJQZ") return trace.result(0);
     for (const DefaultMapping& row : kDefaults) {
         if (static_cast<int>(row.direction) != direction || name != row.type) continue;
         if (row.serverType && serverType != row.serverType) continue;

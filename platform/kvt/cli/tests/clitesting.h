@@ -30,6 +30,8 @@ public:
     const std::string& dataSource() const { return dataSource_; }
     const std::string& user() const { return user_; }
     const std::string& password() const { return password_; }
+    const std::string& file() const { return file_; }      // SQLite: the database file
+    const std::string& schema() const { return schema_; }  // PostgreSQL: the tests' own schema
     // Another data source on the same database, with other entries.
     std::string addDataSource(const zqtest::DataSourceEntries& entries) const;
     // Runs statements outside the library (set-up and clean-up), in the

@@ -100,7 +100,8 @@ public:
     // The type mapping: direction SQLQG_TO_LOCAL gives the local type of a
     // remote type, SQLQG_TO_REMOTE the remote type of a local type. The
     // mappings the engine registered for this server (by its type and
-    // version) win over the default table. 0 and *result, or 0 with *result
+    // version) win over the default table, which maps built-in types (no
+    // schema, or SYSJQZ) only. 0 and *result, or 0 with *result
     // untouched when nothing maps the type (the caller answers -3324);
     // -901 for a missing name or pointer or another direction.
     int get_local_type(const char* type_schema, const char* type_name, int32_t length, int16_t length_absent,

@@ -81,6 +81,13 @@ TEST_F(QgstpTypeMap, UnmappedTypeStoresNothing) {
     // Names are compared as given, apart from trailing blanks.
     EXPECT_EQ(lookup(SQLQG_TO_LOCAL, "integer"), "");
     EXPECT_EQ(lookup(SQLQG_TO_LOCAL, " INTEGER"), "");
+    // A type of another schema is not the built-in of its name.
+    const Local_Type* typed = nullptr;
+    EXPECT_EQ(server->get_local_type("MYTYPES", "INTEGER", 0, 1, 0, 1, 'N', 1, SQLQG_TO_LOCAL, &typed), 0);
+    EXPECT_EQ(typed, nullptr);
+    EXPECT_EQ(server->get_local_type("SYSJQZ  ", "INTEGER", 0, 1, 0, 1, 'N', 1, SQLQG_TO_LOCAL, &typed), 0);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_STREQ(typed->type_name, "INTEGER");
     // LONG VARCHAR is not a remote DDL type: the remote DDL turns it into a LOB first.
     EXPECT_EQ(lookup(SQLQG_TO_REMOTE, "LONG VARCHAR"), "");
     const Local_Type* result = nullptr;
