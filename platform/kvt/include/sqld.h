@@ -290,6 +290,22 @@ int sqldRemoveCachedTableEntry(struct sqle_agent_privatecb* agent, uint16_t pool
 // terminating zero); SQLD_TCB_NOT_FOUND, SQLO_AREA_TOO_SMALL.
 int sqldGetTableName(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, char* text,
                      uint32_t room);
+// The table's lock (the request's mode, duration and attributes; its name
+// filled in: 'T', pool, table; null: none) and its descriptor's fix in one
+// call, as the load starts; the numeric arguments between are taken as the
+// load passes them.
+int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
+                        uint32_t mode, uint32_t value5, uint32_t value6, uint32_t value7, uint32_t fixFlags,
+                        uint32_t value9, uint32_t value10, const char* schema, uint16_t schemaLength,
+                        const char* name, uint16_t nameLength, SQLP_LOCK_REQUEST* lock, SQLD_TCB** tcb);
+// Changes a table's state: kind SQLD_ALTER_LOAD_STATE sets its load-state
+// bits (SQLD_TCB_LOAD_PENDING, SQLD_TCB_ONLINE_LOAD) to those of `flags`,
+// kept in the catalog across restarts (its row of TABLES) and shown at once
+// in the fixed descriptor given (may be null). SQLB_REQUEST_NOT_VALID for
+// another kind or other bits.
+int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
+                   uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb, const char* schema,
+                   uint16_t schemaLength, const char* name, uint16_t nameLength);
 // Writes the descriptor to the diagnostic log (its fields and bytes);
 // `level` is taken, 1 the whole descriptor.
 int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t level);

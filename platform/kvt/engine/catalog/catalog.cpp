@@ -140,7 +140,7 @@ void registerCatalog(SQLD_DATABASE* db, Catalog* catalog) {
 SQLB_GLOBALS* Catalog::globals() const { return db_->globals; }
 const std::string& Catalog::folder() const { return db_->folder; }
 
-Catalog::Catalog(SQLD_DATABASE* db) : db_(db), tables_(pageTables().size()) {
+Catalog::Catalog(SQLD_DATABASE* db) : db_(db), tables_(pageTables().size()), changed_(pageTables().size(), true) {
     for (size_t i = 0; i < tables_.size(); ++i) describe(pageTables()[i], tables_[i]);
 }
 
@@ -269,6 +269,7 @@ int Catalog::insert(CatalogTableId table, const Row& row, uint32_t* rid) {
     EncodedRow e = encode(pageTable(table), row);
     std::vector<SQLD_VALUE*> p = e.pointers();
     uint32_t at = 0;
+    changed_[indexOf(table)] = true;
     int rc = sqldRowInsert(agent(), &tables_[indexOf(table)], p.data(), uint32_t(p.size()), &at);
     if (rid) *rid = at;
     return rc;
@@ -277,16 +278,21 @@ int Catalog::insert(CatalogTableId table, const Row& row, uint32_t* rid) {
 int Catalog::update(CatalogTableId table, uint32_t rid, const Row& row) {
     EncodedRow e = encode(pageTable(table), row);
     std::vector<SQLD_VALUE*> p = e.pointers();
+    changed_[indexOf(table)] = true;
     return sqldRowUpdate(agent(), &tables_[indexOf(table)], rid, p.data(), uint32_t(p.size()));
 }
 
 int Catalog::remove(CatalogTableId table, uint32_t rid) {
+    changed_[indexOf(table)] = true;
     return sqldDeleteRow(agent(), &tables_[indexOf(table)], rid);
 }
 
 int Catalog::flush() {
-    for (SQLD_TCB& t : tables_)
-        if (int rc = sqldFlushTable(&t)) return rc;
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        if (!changed_[i]) continue;
+        if (int rc = sqldFlushTable(&tables_[i])) return rc;
+        changed_[i] = false;
+    }
     return 0;
 }
 

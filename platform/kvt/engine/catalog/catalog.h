@@ -79,6 +79,7 @@ private:
     SQLD_DATABASE* db_;
     char agentToken_ = 0;
     std::vector<SQLD_TCB> tables_;  // the catalog's own, by page table
+    std::vector<bool> changed_;     // by page table: rows changed since the last flush
     mutable std::mutex snapshotMutex_;
     std::shared_ptr<const Snapshot> current_;
     std::mutex ddl_;
@@ -93,6 +94,10 @@ Catalog* catalogOf(SQLD_DATABASE* db);
 // The catalog of the database an agent was bound to.
 Catalog* catalogOfAgent(const void* agent);
 void registerCatalog(SQLD_DATABASE* db, Catalog* catalog);
+
+// The lock of a table's catalog row (its row of TABLES): DDL of the table
+// holds it X, the load's table information waits for it.
+SQLP_LOCK_REQUEST catalogRowLock(const TableInfo& info, uint32_t mode);
 
 // The descriptor of a table as the catalog describes it: its columns laid
 // out, its flags, its objects; `columns` keeps the column array.

@@ -64,4 +64,17 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
     return 0;
 }
 
+SQLP_LOCK_REQUEST catalogRowLock(const TableInfo& info, uint32_t mode) {
+    SQLP_LOCK_REQUEST r{};
+    r.poolId = kCatalogPool;
+    r.objectId = uint16_t(pageTable(CatalogTableId::CATALOG_TABLES).tableId);
+    r.rowId = info.rowId;
+    r.kind = SQLP_KIND_ROW;
+    r.mode = mode;
+    r.duration = mode == SQLP_MODE_X ? SQLP_DURATION_UNIT : SQLP_DURATION_INSTANT;
+    r.timeout = SQLP_WAIT_LOCKTIMEOUT;
+    r.mark = SQLP_REQUEST_MARK;
+    return r;
+}
+
 }  // namespace kvt::catalog

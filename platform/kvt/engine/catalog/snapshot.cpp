@@ -140,6 +140,7 @@ bool addTables(Snapshot& s, std::string* why) {
         info.valueCompression = f.code("COMPRESSION") == 'V';
         info.pageState = uint32_t(f.num("PAGESTATE"));
         info.percentFree = int16_t(integer(f["PCTFREE"], -1));
+        info.rowId = r.rid;
         if (!s.tableSpace(info.poolId))
             return *why = "table " + info.schema + "." + info.name + " names table space " +
                           std::to_string(info.poolId),
@@ -148,6 +149,12 @@ bool addTables(Snapshot& s, std::string* why) {
     }
     if (!addColumns(s, byName, why)) return false;
     addIndexes(s, byName);
+    const PageTable& q = pageTable(Id::CATALOG_SEQUENCES);
+    for (const StoredRow& r : s.rows(Id::CATALOG_SEQUENCES)) {
+        Fields f{q, r.values};
+        auto table = byName.find({f.str("TABSCHEMA"), f.str("TABNAME")});
+        if (table != byName.end() && f.code("SEQTYPE") == 'I') table->second.identitySequence = int32_t(f.num("SEQID"));
+    }
     for (auto& [name, info] : byName) {
         const Snapshot::Key key{info.poolId, info.tableId};
         if (s.tables.count(key)) return *why = "two tables have the id of " + name.first + "." + name.second, false;

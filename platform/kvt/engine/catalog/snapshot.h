@@ -50,6 +50,7 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::vector<IndexInfo> indexes;
     int32_t identitySequence = 0;  // SEQID of its identity column's sequence, 0 none
+    uint32_t rowId = 0;            // its row of TABLES: the catalog-row lock's name
 };
 
 struct ContainerInfo {

@@ -60,6 +60,9 @@ struct Unit {
 void checkName(const std::string& name);
 void requireUserSchema(const std::string& schema);
 
+// Locks the table and its catalog row for the statement.
+void lockTable(Unit& u, const catalog::TableInfo& table);
+
 void createTable(Unit& u, const sqlfront::CreateTable& s);
 void dropTable(Unit& u, const sqlfront::ObjectName& name);
 void renameTable(Unit& u, const sqlfront::Rename& s);

@@ -132,7 +132,9 @@ void commentOn(Unit& u, const CommentOn& s) {
         n.name = s.names[parts - 1];
         if (parts > 1) n.schema = s.names[parts - 2];
         const std::string schema = u.schemaOf(n);
-        if (!u.snap().table(schema, n.name)) refuse(KVT_STORE_NOT_FOUND, {schema + "." + n.name, "TABLE"});
+        const catalog::TableInfo* t = u.snap().table(schema, n.name);
+        if (!t) refuse(KVT_STORE_NOT_FOUND, {schema + "." + n.name, "TABLE"});
+        lockTable(u, *t);
         return std::make_pair(schema, n.name);
     };
     switch (s.kind) {

@@ -3,6 +3,7 @@
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
+#include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
 #include "table.h"
@@ -132,11 +133,16 @@ void ensureSchema(Unit& u, const std::string& schema) {
                                                                 {"CREATE_TIME", catalog::now()}}));
 }
 
-// The table's lock, exclusive to every other agent, until the statement ends.
-void lockTable(Unit& u, uint16_t pool, uint16_t table) {
+}  // namespace
+
+// The table's lock and its catalog row's, exclusive to every other agent,
+// until the statement ends.
+void lockTable(Unit& u, const catalog::TableInfo& t) {
+    SQLP_LOCK_REQUEST row = catalog::catalogRowLock(t, SQLP_MODE_X);
+    check(sqlplrq(u.catalog.agent(), &row));
     SQLP_LOCK_REQUEST r{};
-    r.poolId = pool;
-    r.objectId = table;
+    r.poolId = t.poolId;
+    r.objectId = t.tableId;
     r.kind = SQLP_KIND_TABLE;
     r.mode = SQLP_MODE_Z;
     r.duration = SQLP_DURATION_UNIT;
@@ -144,6 +150,8 @@ void lockTable(Unit& u, uint16_t pool, uint16_t table) {
     r.mark = SQLP_REQUEST_MARK;
     check(sqldLockTable(u.catalog.agent(), &r, 0));
 }
+
+namespace {
 
 const catalog::TableInfo& requireTable(Unit& u, const std::string& schema, const std::string& name) {
     const catalog::TableInfo* t = u.snap().table(schema, name);
@@ -226,7 +234,7 @@ void dropTable(Unit& u, const ObjectName& n) {
     const std::string schema = u.schemaOf(n);
     requireUserSchema(schema);
     const catalog::TableInfo& t = requireTable(u, schema, n.name);
-    lockTable(u, t.poolId, t.tableId);
+    lockTable(u, t);
     // The rows first: a crash between leaves an object that no row names,
     // which the check lists, never a row that names a missing object.
     for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_INDEXES, Id::CATALOG_SEQUENCES})
@@ -241,7 +249,7 @@ void renameTable(Unit& u, const Rename& s) {
     const catalog::TableInfo& t = requireTable(u, schema, s.from.name);
     checkName(s.to);
     if (u.snap().table(schema, s.to)) refuse(KVT_STORE_EXISTS, {schema + "." + s.to, "TABLE"});
-    lockTable(u, t.poolId, t.tableId);
+    lockTable(u, t);
     for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_INDEXES, Id::CATALOG_SEQUENCES})
         u.updateWhere(id, {{"TABNAME", s.to}}, {{"TABSCHEMA", schema}, {"TABNAME", s.from.name}});
 }

@@ -237,4 +237,35 @@ TEST_F(KvtTcb, ARenameGivesTheNextFixTheNewName) {
     EXPECT_TRUE(find("TESTER", "NEWNAME", &pool, &table));
 }
 
+TEST_F(KvtTcb, TheLoadPendingStateOutlivesARestart) {
+    ok("CREATE TABLE T (ID INTEGER)");
+    uint16_t pool = 0, table = 0;
+    ASSERT_TRUE(find("TESTER", "T", &pool, &table));
+    SQLP_LOCK_REQUEST lock{};
+    lock.mode = SQLP_MODE_X;
+    lock.duration = SQLP_DURATION_UNIT;
+    lock.mark = SQLP_REQUEST_MARK;
+    SQLD_TCB* tcb = nullptr;
+    ASSERT_EQ(sqldLockTableFixTCB(agent(0), pool, table, 0, 7, 2, 4, 0x202, 0x5000, 0, 0x77, "TESTER", 6, "T", 1,
+                                  &lock, &tcb), 0);
+    EXPECT_EQ(lock.kind, SQLP_KIND_TABLE);
+    EXPECT_EQ(tcb->flags & SQLD_TCB_LOAD_PENDING, 0u);
+    ASSERT_EQ(sqldTableAlter(agent(0), pool, table, 0, SQLD_ALTER_LOAD_STATE, SQLD_TCB_LOAD_PENDING, 0, tcb, "TESTER", 6,
+                             "T", 1), 0);
+    EXPECT_EQ(tcb->flags & SQLD_TCB_LOAD_PENDING, uint32_t(SQLD_TCB_LOAD_PENDING));
+    EXPECT_EQ(sqldTableAlter(agent(0), pool, table, 0, 0x47, SQLD_TCB_LOAD_PENDING, 0, tcb, "", 0, "", 0),
+              SQLB_REQUEST_NOT_VALID);
+    sqldUnfixTCB(agent(0), tcb);
+    kvtLockEndUnitOfWork(agent(0));
+    restart();
+    ASSERT_EQ(sqldFixTCB(agent(0), pool, table, 0, 8, &tcb), 0);
+    EXPECT_EQ(tcb->flags & SQLD_TCB_LOAD_PENDING, uint32_t(SQLD_TCB_LOAD_PENDING));
+    ASSERT_EQ(sqldTableAlter(agent(0), pool, table, 0, SQLD_ALTER_LOAD_STATE, 0, 0, tcb, "", 0, "", 0), 0);
+    sqldUnfixTCB(agent(0), tcb);
+    restart();
+    ASSERT_EQ(sqldFixTCB(agent(0), pool, table, 0, 8, &tcb), 0);
+    EXPECT_EQ(tcb->flags & SQLD_TCB_LOAD_PENDING, 0u);
+    sqldUnfixTCB(agent(0), tcb);
+}
+
 }  // namespace
