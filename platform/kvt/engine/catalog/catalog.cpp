@@ -383,12 +383,11 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
         t.state = it->second;
         states_.erase(it);
     } else {
-        // Never fixed since the open: the state comes from page 0.
-        std::vector<SQLD_COLUMN> columns;
-        const TableInfo* info = snapshot()->table(pool, table);
-        const TableSpaceInfo* space = snapshot()->tableSpace(pool);
-        if (!info || !space) return SQLD_TCB_NOT_FOUND;
-        if (int rc = describeTable(*info, *space, t, columns)) return rc;
+        // Never fixed since the open: the table is opened from page 0 to be dropped.
+        SQLD_COLUMN column{SQLV_TYPE_INTEGER, 4, SQLD_COLUMN_NULLABLE, 0};
+        t.columnCount = 1;
+        t.columns = &column;
+        t.maxRecordLength = 8;
         if (int rc = sqldTableOpen(db_, &t)) return rc;
     }
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;

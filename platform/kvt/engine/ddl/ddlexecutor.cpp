@@ -155,6 +155,15 @@ int execute(catalog::Catalog& catalog, const std::string& authid, std::string_vi
         std::shared_ptr<const catalog::Snapshot> next;
         check(catalog.load(next));
         catalog.publish(std::move(next));
+        for (const auto& step : u.afterPublish) {
+            // The catalog names the object no more: a failure here leaves an
+            // object that the check lists, never a row without its object.
+            if (int rc = step()) {
+                kvtLockEndUnitOfWork(catalog.agent());
+                sqlzRcToSqlca(rc, &ca);
+                return ca.sqlcode;
+            }
+        }
         kvtLockEndUnitOfWork(catalog.agent());
     } catch (const Refusal& r) {
         kvtLockEndUnitOfWork(catalog.agent());

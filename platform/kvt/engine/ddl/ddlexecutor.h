@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ struct Unit {
     std::string authid;  // upper-cased
     // The rows this statement inserted, taken back when it is refused.
     std::vector<std::pair<catalog::CatalogTableId, uint32_t>> inserted = {};
+    // Steps after the new snapshot is published: the objects a drop takes
+    // away go once no snapshot a new reader takes names them.
+    std::vector<std::function<int()>> afterPublish = {};
 
     const catalog::Snapshot& snap() const { return *snapshot; }
     std::string schemaOf(const sqlfront::ObjectName& name) const { return name.schema.empty() ? authid : name.schema; }

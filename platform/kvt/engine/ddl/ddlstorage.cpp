@@ -104,8 +104,7 @@ void dropTableSpace(Unit& u, const std::string& name) {
     const uint16_t id = ts->id;
     u.removeWhere(Id::CATALOG_TABLESPACES, {{"TBSPACE", name}});
     u.removeWhere(Id::CATALOG_CONTAINERS, {{"TBSPACEID", int64_t{id}}});
-    check(u.catalog.flush());
-    check(kvtStorageDropPool(u.catalog.globals(), id));
+    u.afterPublish.push_back([&catalog = u.catalog, id] { return kvtStorageDropPool(catalog.globals(), id); });
 }
 
 void createBufferPool(Unit& u, const CreateBufferPool& s) {

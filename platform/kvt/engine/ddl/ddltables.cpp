@@ -239,8 +239,8 @@ void dropTable(Unit& u, const ObjectName& n) {
     // which the check lists, never a row that names a missing object.
     for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_INDEXES, Id::CATALOG_SEQUENCES})
         u.removeWhere(id, {{"TABSCHEMA", schema}, {"TABNAME", n.name}});
-    check(u.catalog.flush());
-    check(u.catalog.dropTable(t.poolId, t.tableId));
+    const uint16_t pool = t.poolId, table = t.tableId;
+    u.afterPublish.push_back([&catalog = u.catalog, pool, table] { return catalog.dropTable(pool, table); });
 }
 
 void renameTable(Unit& u, const Rename& s) {
