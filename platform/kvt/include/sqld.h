@@ -122,7 +122,7 @@ typedef struct SQLD_TCB {
     uint32_t reserved204;
     SQLB_OBJECT_DESC dataObject;          // 208: the six objects: data (pool, object id, kind SQLB_OBJ_DATA),
     SQLB_OBJECT_DESC indexDesc;           //      index, long field, LOB data, LOB allocation, block map;
-    SQLB_OBJECT_DESC longDesc;            //      a kind of 0 where the table has none
+    SQLB_OBJECT_DESC longDesc;            //      an object id of 0 where the table has none
     SQLB_OBJECT_DESC lobDesc;
     SQLB_OBJECT_DESC lobAllocDesc;
     SQLB_OBJECT_DESC blockMapDesc;
@@ -306,6 +306,13 @@ int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uin
 int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
                    uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb, const char* schema,
                    uint16_t schemaLength, const char* name, uint16_t nameLength);
+// The six object descriptors of a fixed table (data, index, long field,
+// LOB data, LOB allocation, block map) into `objects`; an object id of 0 where
+// the table has none. LoadTableName answers 0 for a descriptor that
+// carries its names (every one the catalog builds), SQLB_REQUEST_NOT_VALID
+// for one without.
+int sqldGetTableObjects(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, SQLB_OBJECT_DESC* objects);
+int sqldLoadTableName(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
 // Writes the descriptor to the diagnostic log (its fields and bytes);
 // `level` is taken, 1 the whole descriptor.
 int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t level);

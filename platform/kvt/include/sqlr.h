@@ -187,6 +187,17 @@ int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* des
 // when there is none.
 int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb* agent, const char* name, int32_t length, uint16_t* id,
                                struct sqlca* ca);
+// The partitioning of a table, as a database of one partition (node 0)
+// answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node
+// 0, map id 0; the table's nodes, node 0; no partitioning key columns.
+#define SQLR_PARTITION_MAP_ENTRIES 4096
+int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                            const sqlrg_pd* descriptor, int16_t* map, int16_t* mapId, int32_t* mapBytes,
+                            struct sqlca* ca);
+int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int16_t mapId,
+                        int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca);
+int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                           const sqlrg_pd* descriptor, uint16_t* count, struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -118,6 +118,7 @@ struct Seeder {
 struct Catalog::Entry {
     SQLD_TCB tcb{};
     std::shared_ptr<const TableInfo> info;
+    uint64_t generation = 0;  // the last snapshot that had this information
     std::vector<SQLD_COLUMN> columns;
 };
 
@@ -213,6 +214,7 @@ std::shared_ptr<const Snapshot> Catalog::snapshot() const {
 void Catalog::publish(std::shared_ptr<const Snapshot> next) {
     std::lock_guard<std::mutex> g(snapshotMutex_);
     current_ = std::move(next);
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 int Catalog::load(std::shared_ptr<const Snapshot>& out, std::string* why) {
@@ -331,9 +333,17 @@ void Catalog::retire(std::unique_ptr<Entry> entry) {
 }
 
 int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb) {
+    std::lock_guard<std::mutex> g(cacheMutex_);
+    // A descriptor built since the last publish is current as it stands.
+    const uint64_t generation = generation_.load(std::memory_order_acquire);
+    auto hit = cache_.find({pool, table});
+    if (hit != cache_.end() && hit->second->generation == generation) {
+        __atomic_add_fetch(&hit->second->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
+        *tcb = &hit->second->tcb;
+        return 0;
+    }
     std::shared_ptr<const TableInfo> info = snapshot()->shared(pool, table);
     if (!info) return SQLD_TCB_NOT_FOUND;
-    std::lock_guard<std::mutex> g(cacheMutex_);
     std::unique_ptr<Entry>& slot = cache_[{pool, table}];
     if (slot && slot->info != info) retire(std::move(slot));
     if (!slot) {
@@ -344,6 +354,7 @@ int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb) {
             return rc;
         }
     }
+    slot->generation = generation;
     __atomic_add_fetch(&slot->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
     *tcb = &slot->tcb;
     return 0;

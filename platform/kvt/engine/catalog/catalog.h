@@ -82,6 +82,7 @@ private:
     std::vector<bool> changed_;     // by page table: rows changed since the last flush
     mutable std::mutex snapshotMutex_;
     std::shared_ptr<const Snapshot> current_;
+    std::atomic<uint64_t> generation_{0};  // snapshots published
     std::mutex ddl_;
     std::mutex cacheMutex_;
     std::map<Snapshot::Key, std::unique_ptr<Entry>> cache_;

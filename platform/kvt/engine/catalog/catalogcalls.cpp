@@ -155,6 +155,18 @@ extern "C" KVT_EXPORT int sqldGetTableName(struct sqle_agent_privatecb* agent, u
     return 0;
 }
 
+extern "C" KVT_EXPORT int sqldGetTableObjects(struct sqle_agent_privatecb*, const SQLD_TCB* tcb,
+                                              SQLB_OBJECT_DESC* objects) {
+    if (!tcb || !objects) return SQLB_REQUEST_NOT_VALID;
+    std::memcpy(objects, &tcb->dataObject, SQLD_TCB_OBJECTS * sizeof(SQLB_OBJECT_DESC));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqldLoadTableName(struct sqle_agent_privatecb*, SQLD_TCB* tcb) {
+    // A descriptor the catalog built carries its names from its making.
+    return tcb && tcb->name && tcb->nameLength ? 0 : SQLB_REQUEST_NOT_VALID;
+}
+
 extern "C" KVT_EXPORT int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t) {
     if (!tcb) return SQLB_REQUEST_NOT_VALID;
     const std::string text = "TCB of table " + std::to_string(tcb->poolId) + "." + std::to_string(tcb->tableId) +

@@ -258,3 +258,35 @@ extern "C" KVT_EXPORT int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb
     *id = ts->id;
     return 0;
 }
+
+extern "C" KVT_EXPORT int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlchar* table,
+                                                  const sqlchar* schema, const sqlrg_pd*, int16_t* map,
+                                                  int16_t* mapId, int32_t* mapBytes, struct sqlca* ca) {
+    if (!map || !mapId || !mapBytes) return SQLB_REQUEST_NOT_VALID;
+    if (!findTable(agent, textOf(schema), textOf(table)).table)
+        return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
+    std::memset(map, 0, SQLR_PARTITION_MAP_ENTRIES * sizeof *map);  // every hash to node 0
+    *mapId = 0;
+    *mapBytes = int32_t(SQLR_PARTITION_MAP_ENTRIES * sizeof *map);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int16_t,
+                                              int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca) {
+    std::shared_ptr<const Snapshot> keep;
+    if (!tableOf(agent, descriptor, keep)) return notFound(ca, "", "TABLE");
+    if (!nodes || !count || capacity < 1) return SQLB_REQUEST_NOT_VALID;
+    nodes[0] = 0;
+    *count = 1;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table,
+                                                 const sqlchar* schema, const sqlrg_pd*, uint16_t* count,
+                                                 struct sqlca* ca) {
+    if (!count) return SQLB_REQUEST_NOT_VALID;
+    if (!findTable(agent, textOf(schema), textOf(table)).table)
+        return notFound(ca, textOf(schema) + "." + textOf(table), "TABLE");
+    *count = 0;  // one partition: no partitioning key
+    return 0;
+}

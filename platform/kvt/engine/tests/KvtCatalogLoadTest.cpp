@@ -3,6 +3,7 @@
 // holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "CatalogTestSupport.h"
@@ -99,6 +100,30 @@ TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRe
     EXPECT_EQ(space, 2);
     EXPECT_EQ(sqlrLoadTablespaceNameToID(agent(0), "NOSUCH", 6, &space, &ca), SQLB_POOL_NOT_FOUND);
     EXPECT_EQ(ca.sqlcode, 100);
+    // One partition: every hash to node 0, the table on node 0, no partitioning key.
+    std::vector<int16_t> map(SQLR_PARTITION_MAP_ENTRIES, 7);
+    int16_t mapId = -1;
+    int32_t mapBytes = 0, nodeCount = 0;
+    ASSERT_EQ(sqlrLoadGetPartitionMap(agent(0), &table, &schema, pd, map.data(), &mapId, &mapBytes, &ca), 0);
+    EXPECT_EQ(mapBytes, 8192);
+    EXPECT_EQ(std::count(map.begin(), map.end(), 0), SQLR_PARTITION_MAP_ENTRIES);
+    int16_t nodes[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(sqlrLoadGetNodeInfo(agent(0), pd, mapId, nodes, 4, &nodeCount, &ca), 0);
+    EXPECT_EQ(nodeCount, 1);
+    EXPECT_EQ(nodes[0], 0);
+    uint16_t keyColumns = 9;
+    ASSERT_EQ(sqlrLoadGetPartColInfo(agent(0), &table, &schema, pd, &keyColumns, &ca), 0);
+    EXPECT_EQ(keyColumns, 0);
+    // The descriptor's six objects, the data object first.
+    SQLD_TCB* tcb = nullptr;
+    ASSERT_EQ(sqldFixTCB(agent(0), uint16_t(pool), uint16_t(object), 0, 8, &tcb), 0);
+    SQLB_OBJECT_DESC objects[SQLD_TCB_OBJECTS];
+    ASSERT_EQ(sqldGetTableObjects(agent(0), tcb, objects), 0);
+    EXPECT_EQ(objects[0].objectId, object);
+    EXPECT_EQ(objects[0].kind, SQLB_OBJ_DATA);
+    EXPECT_EQ(objects[1].objectId, 0);  // no index object
+    EXPECT_EQ(sqldLoadTableName(agent(0), tcb), 0);
+    sqldUnfixTCB(agent(0), tcb);
     sqlrLoadFreeTableInfo(pd);
 }
 
