@@ -56,6 +56,10 @@ int kvtCatalogCheck(SQLD_DATABASE* db, KVT_CATALOG* catalog, KVT_CHECK_REPORT re
 int kvtGrantWrite(const char* folder, const char* user, const char* authority);
 int kvtGrantHeld(const char* folder, const char* user, const char* authority, int* held);
 
+// The authorization id an agent works for (a connection binds it); an
+// agent without one works for the process's user, the instance owner.
+int kvtAgentSetAuthid(struct sqle_agent_privatecb* agent, const char* authid);
+
 int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot);
 void kvtCatalogSnapshotRelease(KVT_CATALOG_SNAPSHOT* snapshot);
 // The pool and table id of a table in the snapshot; SQLD_TCB_NOT_FOUND.

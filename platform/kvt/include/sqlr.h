@@ -187,6 +187,28 @@ int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* des
 // when there is none.
 int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb* agent, const char* name, int32_t length, uint16_t* id,
                                struct sqlca* ca);
+// The authorization-id information of the agent's application (64 bytes):
+// the authorization id (upper-cased) and a buffer of the caller's with its
+// length, which the load carries with it.
+typedef struct sqlr_aainfo2 {
+    uint16_t authidLength;
+    char authid[30];
+    char* buffer;
+    uint16_t bufferLength;
+    uint8_t reserved[22];
+} sqlr_aainfo2;
+
+// The load's authority: LOAD (or DBADM) of the database's grants
+// (kvtGrantHeld), for a REPLACE ('R') CONTROL too; the instance owner holds
+// every one. `result` gets 0 when it holds, else -551 (also in the sqlca,
+// with the user, "LOAD" and the table). The other arguments are taken as
+// the load passes them.
+int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+                         int32_t word1, int32_t word2, char action, char state, int32_t option, int32_t* result,
+                         struct sqlca* ca);
+// The agent's authorization-id information (`kind` is taken, 2 for the load).
+int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t kind, sqlr_aainfo2* info, struct sqlca* ca);
+
 // The partitioning of a table, as a database of one partition (node 0)
 // answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node
 // 0, map id 0; the table's nodes, node 0; no partitioning key columns.

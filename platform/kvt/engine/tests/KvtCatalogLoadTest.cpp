@@ -169,4 +169,41 @@ TEST_F(KvtCatalogLoad, ACatalogRowThatDdlHoldsIsWaitedForUntilTheLockTimeOut) {
     sqlrLoadFreeTableInfo(pd);
 }
 
+TEST_F(KvtCatalogLoad, TheLoadAuthorityComesFromTheDatabasesGrants) {
+    ok("CREATE TABLE T (A INTEGER)");
+    static_assert(sizeof(sqlr_aainfo2) == 64, "the authorization-id information is 64 bytes");
+    sqlchar table = name("T"), schema = name("TESTER");
+    sqlca ca{};
+    int32_t result = -1;
+    // The process's user owns the database: it holds every authority.
+    ASSERT_EQ(sqlr_check_load_auth(agent(0), &schema, &table, 0, 0, 'R', 'I', 1, &result, &ca), 0);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), "someone"), 0);
+    sqlr_aainfo2 info{};
+    ASSERT_EQ(sqlra_get_authid_info(agent(0), 2, &info, &ca), 0);
+    EXPECT_EQ(std::string(info.authid, info.authidLength), "SOMEONE");
+    const struct {
+        const char* grant;  // made before the checks, or null
+        char action;
+        int32_t expected;
+    } cases[] = {
+        {nullptr, 'I', KVT_STORE_NOT_AUTHORIZED},
+        {"LOAD", 'I', 0},
+        {nullptr, 'R', KVT_STORE_NOT_AUTHORIZED},
+        {"CONTROL", 'R', 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.action) + (c.grant ? c.grant : ""));
+        if (c.grant) {
+            ASSERT_EQ(kvtGrantWrite(folder_.c_str(), "someone", c.grant), 0);
+        }
+        ca = sqlca{};
+        ASSERT_EQ(sqlr_check_load_auth(agent(0), &schema, &table, 0, 0, c.action, 'I', 1, &result, &ca), 0);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(ca.sqlcode, c.expected);
+    }
+    EXPECT_EQ(kvtGrantWrite(folder_.c_str(), "someone; rm", "LOAD"), SQLO_CALL_FAILED);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), nullptr), 0);
+}
+
 }  // namespace
