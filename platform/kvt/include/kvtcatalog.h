@@ -20,7 +20,8 @@ typedef struct KVT_CATALOG_SNAPSHOT KVT_CATALOG_SNAPSHOT;
 
 // Makes the catalog of a new database whose pools exist (pool 0 the
 // catalog's own): its tables, a row per pool and buffer pool, the built-in
-// types. `owner` is the instance owner.
+// types. `owner` is the instance owner, whom the database's grants give
+// DBADM when the name is an ordinary identifier.
 int kvtCatalogCreate(SQLD_DATABASE* db, const char* owner);
 // Makes a page-store database in an empty folder: its page store (one
 // buffer pool of 4 KB pages sized by BUFFPAGE), pool 0 SYSCATSPACE (SMS),

@@ -6,6 +6,8 @@
 #include "tablespaces.h"
 
 #include "dmdatabase.h"
+#include "kvtcatalog.h"
+#include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
 
@@ -41,7 +43,6 @@ size_t indexOf(Id id) {
 // The catalog's rows of what a new database holds.
 struct Seeder {
     Catalog& catalog;
-    const std::string& owner;
     std::string made = now();
 
     Row row(Id id, std::initializer_list<std::pair<std::string_view, Value>> values) const {
@@ -169,10 +170,14 @@ int Catalog::create(SQLD_DATABASE* db, const std::string& owner) {
     for (SQLD_TCB& t : c->tables_)
         if (int rc = sqldTableInit(db, &t)) return rc;
     if (int rc = writeBootstrap(db->globals, c->tables_.front())) return rc;
-    Seeder seed{*c, owner};
+    Seeder seed{*c};
     if (int rc = seed.pools(db->globals)) return rc;
     if (int rc = seed.rest()) return rc;
-    return c->flush();
+    if (int rc = c->flush()) return rc;
+    // The owner's authority, written down beside the rule that the folder's owner holds it.
+    // (a user name that is no identifier is held by that rule alone).
+    if (!values::isOrdinaryIdentifier(owner)) return 0;
+    return kvtGrantWrite(db->folder.c_str(), owner.c_str(), "DBADM");
 }
 
 int Catalog::openTables() {

@@ -27,8 +27,8 @@ class Catalog {
 public:
     // Makes the catalog tables in pool 0 and seeds them: a row per pool of
     // the page store (the three a database is made with), per buffer pool,
-    // per built-in type, and the catalog's own tables. `owner` is the
-    // instance owner, definer of what the database is made with.
+    // per built-in type. `owner` is the instance owner: the database's
+    // grants give it DBADM when the name is an ordinary identifier.
     static int create(SQLD_DATABASE* db, const std::string& owner);
     // Opens the catalog of a database (its bootstrap, every row read into
     // the first snapshot): SQLD_CATALOG_NOT_VALID with a diagnostic entry

@@ -19,7 +19,6 @@ namespace {
 struct Checked {
     std::string name;
     uint16_t pool, table;
-    uint32_t pageSize;
 };
 
 std::string hex(int rc) {
@@ -117,13 +116,13 @@ extern "C" KVT_EXPORT int kvtCatalogCheck(SQLD_DATABASE* db, KVT_CATALOG* catalo
     if (!db) return SQLB_REQUEST_NOT_VALID;
     Checker c(db->globals, report, context);
     for (const PageTable& t : pageTables())
-        c.table({std::string(t.def->schema) + "." + std::string(t.def->name), kCatalogPool, uint16_t(t.tableId), 4096});
+        c.table({std::string(t.def->schema) + "." + std::string(t.def->name), kCatalogPool, uint16_t(t.tableId)});
     if (!catalog) {
         c.fault("the catalog does not open: its tables are not checked against their objects");
         return c.faults();
     }
     const std::shared_ptr<const Snapshot> s = catalog->catalog->snapshot();
-    for (const auto& [key, info] : s->tables) c.table({info->schema + "." + info->name, key.first, key.second, 0});
+    for (const auto& [key, info] : s->tables) c.table({info->schema + "." + info->name, key.first, key.second});
     strayObjects(c, db->globals, *s);
     return c.faults();
 }

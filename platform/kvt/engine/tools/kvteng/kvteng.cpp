@@ -322,8 +322,6 @@ int check(const std::string& folder) {
     return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found", catalogRc);
 }
 
-const char* stateText(uint32_t state) { return state == 0 ? "normal" : "not normal"; }
-
 int pools(Database& db) {
     uint32_t count = 0;
     if (int rc = sqlbQryPools(db.globals(), nullptr, 0, &count)) return failed("the pools do not read", rc);
@@ -341,7 +339,7 @@ int pools(Database& db) {
         std::snprintf(hexState, sizeof hexState, "0x%08X", state.state);
         std::printf("%-4u %-18s %-4s %-8u %-6u %-10s %s\n", unsigned(p.poolId),
                     std::string(p.name, strnlen(p.name, sizeof p.name)).c_str(), p.kind == SQLB_POOL_DMS ? "DMS" : "SMS",
-                    p.pageSize, p.extentSize, state.state ? hexState : stateText(state.state),
+                    p.pageSize, p.extentSize, state.state ? hexState : "normal",
                     quiescers.empty() ? "-" : quiescers.c_str());
     }
     return 0;
