@@ -54,32 +54,95 @@ typedef struct SQLD_DATABASE SQLD_DATABASE;
 // What the data manager keeps of an open table (its latch, its append hint).
 typedef struct SQLD_TABLE_STATE SQLD_TABLE_STATE;
 
-// A table's descriptor. The catalog builds it; the data manager reads the
-// columns and writes only `state` (and, for a temporary table, the data
-// object). One descriptor may serve many agents at once.
+// A key column of an index definition (12 bytes).
+typedef struct SQLD_IDEF_KEY {
+    uint16_t column;      // 0: the column number, from 0
+    uint16_t flags;       // 2: SQLD_IDEF_DESCENDING
+    uint16_t type;        // 4: the column's type
+    int16_t length;       // 6: its declared length
+    uint32_t reserved;
+} SQLD_IDEF_KEY;
+
+// An index definition (200 bytes): word 0 bit 0 set makes the load's
+// generated-key check pass the index over; the key count at 6, the keys
+// from 8, 12 bytes apart.
+typedef struct SQLD_IDEF {
+    uint32_t flags;       // 0
+    uint16_t indexId;     // 4
+    uint16_t keyCount;    // 6
+    SQLD_IDEF_KEY keys[SQLD_IDEF_MAX_KEYS];  // 8
+} SQLD_IDEF;
+
+// A table's descriptor. The catalog builds it (sqldFixTCB), one per table,
+// shared by every agent that fixes it; tests of the data manager build it
+// by hand. The data manager reads the columns and writes only `state` (and,
+// for a temporary table, the data object). Fields at native widths; the
+// page size at byte SQLD_TCB_PAGE_SIZE_OFFSET, where the load reads it.
 typedef struct SQLD_TCB {
-    uint32_t flags;                       // SQLD_TCB_*
-    int16_t poolId;                       // the table's pool (table space)
-    int16_t tableId;                      // its object id
-    uint32_t tableKind;                   // SQLD_TABLE_KIND_COPY_LONGS or 0
-    uint32_t maxRecordLength;             // the longest row's data part (without the row header)
-    uint32_t minRecordLength;             // the room each record takes at least on its page
-    uint16_t columnCount;                 // 1 to SQLD_MAX_COLUMNS
-    uint16_t fixedLength;                 // the fixed part of a standard record (sqldLayoutColumns)
-    const SQLD_COLUMN* columns;           // columnCount descriptors
-    const SQLD_LOB_COLUMN* lobColumns;    // per column, or null
-    const uint8_t* systemDefaults;        // SQLD_SYSTEM_DEFAULT_SIZE bytes; null: sqldSystemDefaults()
-    const sqlz_value* const* missingValues;  // per column, or null: what a row that lacks the column gives
-    const char* schema;                   // the table's two names, for messages (may be null)
-    uint16_t schemaLength;
-    const char* name;
-    uint16_t nameLength;
-    SQLB_OBJECT_DESC dataObject;          // the data object (pool, object id, kind SQLB_OBJ_DATA)
-    SQLB_OBJECT_DESC* indexObject;        // the table's other objects, or null
-    SQLB_OBJECT_DESC* longObject;
-    SQLB_OBJECT_DESC* lobAllocObject;
-    SQLD_TABLE_STATE* state;              // the data manager's, from sqldTableInit or sqldTableOpen to sqldTableClose
+    uint32_t flags;                       // 0: SQLD_TCB_*
+    int16_t poolId;                       // 4: the table's pool (table space)
+    int16_t tableId;                      // 6: its object id
+    uint32_t tableKind;                   // 8: SQLD_TABLE_KIND_COPY_LONGS or 0
+    uint32_t maxRecordLength;             // 12: the longest row's data part (without the row header)
+    uint32_t minRecordLength;             // 16: the room each record takes at least on its page
+    uint16_t columnCount;                 // 20: 1 to SQLD_MAX_COLUMNS
+    uint16_t fixedLength;                 // 22: the fixed part of a standard record (sqldLayoutColumns)
+    const SQLD_COLUMN* columns;           // 24: columnCount descriptors
+    const SQLD_LOB_COLUMN* lobColumns;    // 32: per column, or null
+    const uint8_t* systemDefaults;        // 40: SQLD_SYSTEM_DEFAULT_SIZE bytes; null: sqldSystemDefaults()
+    const sqlz_value* const* missingValues;  // 48: per column, or null: what a row that lacks the column gives
+    const char* schema;                   // 56: the table's two names, for messages (may be null)
+    const char* name;                     // 64
+    uint16_t schemaLength;                // 72
+    uint16_t nameLength;                  // 74
+    uint32_t flags2;                      // 76: the second flag word
+    uint32_t objectFlags;                 // 80: SQLD_TCB_OBJ_*
+    uint32_t extentSize;                  // 84: the pool's extent size in pages
+    int32_t percentFree;                  // 88: free space kept on a page, -1 the default
+    uint32_t indexCount;                  // 92: entries of indexDefs (the active index list)
+    const SQLD_IDEF* indexDefs;           // 96
+    SQLB_OBJECT_DESC* indexObject;        // 104: the table's other objects, or null
+    SQLB_OBJECT_DESC* longObject;         // 112
+    SQLB_OBJECT_DESC* lobAllocObject;     // 120
+    SQLD_TABLE_STATE* state;              // 128: the data manager's, from sqldTableInit or sqldTableOpen to sqldTableClose
+    uint32_t pageSize;                    // 136: the data object's page size
+    int32_t fixCount;                     // 140: fixes held; changed atomically (__atomic builtins)
+    uint32_t metaRoot;                    // 144: the meta-index root page, 0 none
+    uint32_t retiredIndexCount;           // 148: entries of retiredIndexDefs (the retired index list)
+    const SQLD_IDEF* retiredIndexDefs;    // 152
+    const uint16_t* lobColumnList;        // 160: the column numbers of LOB columns
+    const uint16_t* longColumnList;       // 168: of long-field columns
+    const uint16_t* datalinkColumnList;   // 176: of DATALINK columns
+    const uint16_t* dimensionColumns;     // 184: an MDC table's dimensions, one column each
+    uint16_t lobColumnCount;              // 192
+    uint16_t longColumnCount;             // 194
+    uint16_t datalinkColumnCount;         // 196
+    uint16_t dimensionCount;              // 198
+    uint32_t highWaterPages;              // 200: the data object's pages when the descriptor was built
+    uint32_t reserved204;
+    SQLB_OBJECT_DESC dataObject;          // 208: the six objects: data (pool, object id, kind SQLB_OBJ_DATA),
+    SQLB_OBJECT_DESC indexDesc;           //      index, long field, LOB data, LOB allocation, block map;
+    SQLB_OBJECT_DESC longDesc;            //      an object id of 0 where the table has none
+    SQLB_OBJECT_DESC lobDesc;
+    SQLB_OBJECT_DESC lobAllocDesc;
+    SQLB_OBJECT_DESC blockMapDesc;
+    uint8_t defaultArea[SQLD_SYSTEM_DEFAULT_SIZE];  // 616: the system default area the catalog fills
 } SQLD_TCB;
+
+#ifdef __cplusplus
+#define SQLD_LAYOUT(condition, text) static_assert(condition, text)
+#else
+#define SQLD_LAYOUT(condition, text) _Static_assert(condition, text)
+#endif
+SQLD_LAYOUT(sizeof(SQLD_IDEF_KEY) == 12 && sizeof(SQLD_IDEF) == SQLD_IDEF_SIZE &&
+                offsetof(SQLD_IDEF, keyCount) == 6 && offsetof(SQLD_IDEF, keys) == 8,
+            "an index definition is 200 bytes: the key count at 6, the keys from 8, 12 bytes apart");
+SQLD_LAYOUT(offsetof(SQLD_TCB, pageSize) == SQLD_TCB_PAGE_SIZE_OFFSET, "the page size word lies at byte 136");
+SQLD_LAYOUT(offsetof(SQLD_TCB, blockMapDesc) == offsetof(SQLD_TCB, dataObject) + 5 * sizeof(SQLB_OBJECT_DESC),
+            "the six object descriptors lie one after the other");
+SQLD_LAYOUT(SQLD_DEFAULT_LOB + SQLD_RECORD_HEADER_SIZE + SQLD_LOB_DESCRIPTOR_SIZE <= SQLD_SYSTEM_DEFAULT_SIZE,
+            "every slot of the system default area lies inside it");
+
 
 // A row of a scan: its row id and its bytes, valid until the next fetch.
 typedef struct SQLD_ROW {
@@ -205,6 +268,54 @@ int sqldMarkObjInErr(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32
 // durably. The option is taken, with no effect.
 int sqldChangeLifeLSN(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t kind, const SQLP_LSN* lsn,
                       uint32_t option);
+
+// Table descriptors, built from the catalog of the agent's database (it
+// must be open: kvtcatalog.h). Fix answers the table's descriptor, shared
+// and cached, fixed until its unfix: 0, or SQLD_TCB_NOT_FOUND when the
+// catalog's current snapshot has no table of that pool and id (the
+// reserved word and the mode are taken as the engine's callers pass them).
+// A fixed descriptor stays valid after a DDL that drops or changes the
+// table; the next fix gives the new one. FixTCBObj fixes the table of an
+// object descriptor and gives the TCB's own descriptor of that object.
+// UnFixAndDel releases and drops the cached entry.
+int sqldFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
+               uint32_t mode, SQLD_TCB** tcb);
+int sqldFixTCBObj(struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* object, SQLD_TCB** tcb,
+                  SQLB_OBJECT_DESC** objectDesc, uint32_t mode);
+int sqldUnfixTCB(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
+int sqldUnFixAndDelTCB(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
+// Drops the cached descriptor of a table (the next fix builds it anew).
+int sqldRemoveCachedTableEntry(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// "schema.name" of a table into `text` (at most `room` bytes with the
+// terminating zero); SQLD_TCB_NOT_FOUND, SQLO_AREA_TOO_SMALL.
+int sqldGetTableName(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, char* text,
+                     uint32_t room);
+// The table's lock (the request's mode, duration and attributes; its name
+// filled in: 'T', pool, table; null: none) and its descriptor's fix in one
+// call, as the load starts; the numeric arguments between are taken as the
+// load passes them.
+int sqldLockTableFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
+                        uint32_t mode, uint32_t value5, uint32_t value6, uint32_t value7, uint32_t fixFlags,
+                        uint32_t value9, uint32_t value10, const char* schema, uint16_t schemaLength,
+                        const char* name, uint16_t nameLength, SQLP_LOCK_REQUEST* lock, SQLD_TCB** tcb);
+// Changes a table's state: kind SQLD_ALTER_LOAD_STATE sets its load-state
+// bits (SQLD_TCB_LOAD_PENDING, SQLD_TCB_ONLINE_LOAD) to those of `flags`,
+// kept in the catalog across restarts (its row of TABLES) and shown at once
+// in the fixed descriptor given (may be null). SQLB_REQUEST_NOT_VALID for
+// another kind or other bits.
+int sqldTableAlter(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId, uint32_t reserved,
+                   uint32_t kind, uint32_t flags, uint32_t flags2, SQLD_TCB* tcb, const char* schema,
+                   uint16_t schemaLength, const char* name, uint16_t nameLength);
+// The six object descriptors of a fixed table (data, index, long field,
+// LOB data, LOB allocation, block map) into `objects`; an object id of 0 where
+// the table has none. LoadTableName answers 0 for a descriptor that
+// carries its names (every one the catalog builds), SQLB_REQUEST_NOT_VALID
+// for one without.
+int sqldGetTableObjects(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, SQLB_OBJECT_DESC* objects);
+int sqldLoadTableName(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
+// Writes the descriptor to the diagnostic log (its fields and bytes);
+// `level` is taken, 1 the whole descriptor.
+int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t level);
 
 // The LSN a page change stamps: the database's counter (kept ahead across
 // restarts), until a log source is set: the log sets one.

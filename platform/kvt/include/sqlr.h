@@ -6,12 +6,14 @@
 // for text that is not a number of the form asked for, SQLR_NUMBER_OVERFLOW
 // for a number beyond the range of the value.
 //
-// Also the conversion of a value into another type (sqlrxciu, sqlrxcon2) and
-// the text of a packed decimal.
+// Also the conversion of a value into another type (sqlrxciu, sqlrxcon2),
+// the text of a packed decimal, and the load's catalog services.
 #pragma once
 
 #include <stdint.h>
 
+#include "sqlca.h"
+#include "sqld.h"
 #include "sqlz.h"
 
 #ifdef __cplusplus
@@ -78,6 +80,146 @@ int sqlrxciu(const struct SQLRXNLS* nls, const sqlz_value* value, sqlz_value* ta
 // The same conversion under a collation context, as the sort's value
 // conversion calls it.
 int sqlrxcon2(const struct SQLRXNLS* nls, const sqlz_value* source, sqlz_value* target);
+
+
+// ------------------------------------------------------------------------
+// The load's catalog services (libkvteng.so), over the catalog of the
+// agent's database (kvtcatalog.h). Each answers 0 or a reason code and, on
+// a refusal, sets the sqlca (-204 for a table or table space that does not
+// exist, -911 for a catalog row locked past the lock time-out).
+
+// A name record: a 16-bit length and the name's bytes (132 bytes).
+typedef struct sqlchar {
+    uint16_t length;
+    char data[130];
+} sqlchar;
+
+// The lock name of a catalog row (16 bytes): kind 'R' (SQLP_KIND_ROW), the
+// catalog's pool and TABLES' table id, the row's id.
+typedef struct SQLP_LOCKNAME {
+    uint16_t poolId;
+    uint16_t objectId;
+    uint32_t rowId;
+    uint8_t kind;
+    uint8_t reserved[7];
+} SQLP_LOCKNAME;
+
+// The packed table descriptor of the load's catalog step: its fields, then
+// `columnCount` column descriptors (SQLD_COLUMN) at byte 28. Freed by
+// sqlrLoadFreeTableInfo.
+typedef struct sqlrg_pd {
+    uint32_t size;              // 0: the descriptor's bytes, the columns included
+    uint16_t poolId;            // 4
+    uint16_t tableId;           // 6
+    uint16_t columnCount;       // 8
+    uint16_t indexCount;        // 10
+    uint16_t indexPoolId;       // 12: the table space of its indexes
+    uint16_t longPoolId;        // 14: of its long data
+    uint32_t flags;             // 16: the table descriptor's flag word (SQLD_TCB_*)
+    uint32_t pageSize;          // 20
+    uint32_t maxRecordLength;   // 24
+} sqlrg_pd;
+#define SQLRG_PD_COLUMNS 28
+
+// The table-space names of a table (172 bytes): a 16-bit length and a
+// 20-byte name at 0, 22 and 44 (data, index, long; an index or long name of
+// length 0 when its data lives in the data table space), their ids at 66,
+// 68 and 70.
+typedef struct sqlrl_table_parms {
+    uint16_t dataLength;
+    char dataName[20];
+    uint16_t indexLength;
+    char indexName[20];
+    uint16_t longLength;
+    char longName[20];
+    uint16_t dataPoolId;
+    uint16_t indexPoolId;
+    uint16_t longPoolId;
+    uint8_t reserved[100];
+} sqlrl_table_parms;
+
+// A column's flags as the load reads them.
+#define SQLR_COLUMN_IDENTITY 0x8000
+#define SQLR_COLUMN_ALWAYS 0x4000
+#define SQLR_COLUMN_GENERATED 0x2000
+#define SQLR_COLUMN_NULLABLE 0x80
+// The constraint status word: generated columns are present.
+#define SQLR_CONSTRAINT_GENERATED 0x4
+
+// The table of `schema`.`table` as the page store knows it (it has no
+// aliases: the real names are the names given, when the table exists).
+int sqlrLoadResolveTableAlias(struct sqle_agent_privatecb* agent, const char* table, int32_t tableLength,
+                              const char* schema, int16_t schemaLength, sqlchar* realTable, sqlchar* realSchema,
+                              struct sqlca* ca);
+// The table's packed descriptor, pool and object id. A catalog row that
+// DDL holds locked is waited for as the lock manager waits (the request's
+// time-out: the database's LOCKTIMEOUT of engine time), then answers
+// SQLP_LOCK_TIMEOUT (0x80100044) with -911 in the sqlca. `option1` and
+// `option2` are taken as the load passes them (9 and 3).
+int sqlrLoadGetTableInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                         int32_t option1, int32_t option2, sqlrg_pd** descriptor, int32_t* descriptorLength,
+                         int32_t* poolId, int32_t* objectId, char* tableKind, char* tableKind2, struct sqlca* ca);
+void sqlrLoadFreeTableInfo(sqlrg_pd* descriptor);
+// The lock name of the table's catalog row, which DDL of the table holds X.
+int sqlrLoadGetSysTablesLockName(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                                 SQLP_LOCKNAME* name);
+int sqlrl_get_tspace_name(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+                          sqlrl_table_parms* parms, struct sqlca* ca);
+// The constraint status word of the table (SQLR_CONSTRAINT_*).
+int sqlrlgcpld(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table, char tableKind,
+               const sqlrg_pd* descriptor, int32_t* constraintStatus, struct sqlca* ca);
+// The columns of a descriptor's table into arrays of descriptor->columnCount
+// entries: the names (sqlchar records), types, declared lengths (DECIMAL:
+// the precision in the low byte, the scale in the high one), flags
+// (SQLR_COLUMN_*); attrA is the column's number, attrB its slot offset,
+// attrC its stored width (0 for a varying column); identityRef gets the
+// sequence id of its identity column, 0 when it has none.
+int sqlrLoadGetColumnInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int32_t* attrA,
+                          int32_t* attrB, int32_t* flags, sqlchar* names, int16_t* types, uint16_t* lengths,
+                          int32_t* attrC, int32_t* numColumns, int32_t* numGenColumns, int32_t* identityRef,
+                          struct sqlca* ca);
+// The index definitions of a descriptor's table into `capacity` entries
+// (SQLD_IDEF, 200 bytes each) and a word each (1: the load's generated-key
+// check examines the index); `numIndexes` gets their count.
+int sqlrLoadGetIndexInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, SQLD_IDEF* indexDefs,
+                         int32_t* indexAttr, uint32_t capacity, int32_t* numIndexes, struct sqlca* ca);
+// The id of a table space; SQL code 100 in the sqlca (and SQLB_POOL_NOT_FOUND)
+// when there is none.
+int sqlrLoadTablespaceNameToID(struct sqle_agent_privatecb* agent, const char* name, int32_t length, uint16_t* id,
+                               struct sqlca* ca);
+// The authorization-id information of the agent's application (64 bytes):
+// the authorization id (upper-cased) and a buffer of the caller's with its
+// length, which the load carries with it.
+typedef struct sqlr_aainfo2 {
+    uint16_t authidLength;
+    char authid[30];
+    char* buffer;
+    uint16_t bufferLength;
+    uint8_t reserved[22];
+} sqlr_aainfo2;
+
+// The load's authority: LOAD (or DBADM) of the database's grants
+// (kvtGrantHeld), for a REPLACE ('R') CONTROL too; the instance owner holds
+// every one. `result` gets 0 when it holds, else -551 (also in the sqlca,
+// with the user, "LOAD" and the table). The other arguments are taken as
+// the load passes them.
+int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
+                         int32_t word1, int32_t word2, char action, char state, int32_t option, int32_t* result,
+                         struct sqlca* ca);
+// The agent's authorization-id information (`kind` is taken, 2 for the load).
+int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t kind, sqlr_aainfo2* info, struct sqlca* ca);
+
+// The partitioning of a table, as a database of one partition (node 0)
+// answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node
+// 0, map id 0; the table's nodes, node 0; no partitioning key columns.
+#define SQLR_PARTITION_MAP_ENTRIES 4096
+int sqlrLoadGetPartitionMap(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                            const sqlrg_pd* descriptor, int16_t* map, int16_t* mapId, int32_t* mapBytes,
+                            struct sqlca* ca);
+int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* descriptor, int16_t mapId,
+                        int16_t* nodes, uint32_t capacity, int32_t* count, struct sqlca* ca);
+int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                           const sqlrg_pd* descriptor, uint16_t* count, struct sqlca* ca);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -3,16 +3,9 @@
 // files of their pages), grown for real, and removed with their table
 // space when the store made them.
 #include "executor.h"
+#include "tablespaces.h"
 
 namespace kvt::sqlfront {
-
-namespace {
-
-using Id = CatalogTableId;
-
-constexpr int64_t kDefaultExtentSize = 32;
-constexpr double kDefaultOverhead = 24.1;
-constexpr double kDefaultTransferRate = 0.9;
 
 int64_t pagesOf(const StorageSize& size, int64_t pageSize) {
     switch (size.unit) {
@@ -32,12 +25,16 @@ char dataTypeOf(TableSpaceKind kind) {
     }
 }
 
-// The node group a table space of the kind is in when the statement names none.
-std::string defaultNodeGroup(const CreateTableSpace& s) {
-    if (s.name == "SYSCATSPACE") return "KVTCATGROUP";
-    if (s.kind == TableSpaceKind::SystemTemporary) return "KVTTEMPGROUP";
+std::string defaultNodeGroup(std::string_view name, TableSpaceKind kind) {
+    if (name == "SYSCATSPACE") return "KVTCATGROUP";
+    if (kind == TableSpaceKind::SystemTemporary) return "KVTTEMPGROUP";
     return "KVTDEFAULTGROUP";
 }
+
+namespace {
+
+using Id = CatalogTableId;
+
 
 constexpr std::string_view kPoolColumns[] = {"BUFFERPOOLID", "PAGESIZE"};
 
@@ -163,7 +160,7 @@ void createTableSpace(Executor& ex, const CreateTableSpace& s) {
                          {"OVERHEAD", s.overhead.value_or(kDefaultOverhead)},
                          {"TRANSFERRATE", s.transferRate.value_or(kDefaultTransferRate)},
                          {"PAGESIZE", pageSize},
-                         {"NGNAME", s.nodeGroup.empty() ? defaultNodeGroup(s) : s.nodeGroup},
+                         {"NGNAME", s.nodeGroup.empty() ? defaultNodeGroup(s.name, s.kind) : s.nodeGroup},
                          {"BUFFERPOOLID", bufferPool},
                          {"DROP_RECOVERY", std::string(s.droppedTableRecovery.value_or(false) ? "Y" : "N")}});
     for (const ContainerGroup& g : s.groups) addContainers(ex, id, s.managedByDatabase, pageSize, extent, g);

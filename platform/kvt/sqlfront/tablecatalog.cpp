@@ -29,6 +29,8 @@ constexpr FixedBytes kFixedBytes[] = {
 #undef KVT_NUMBER
 };
 
+}  // namespace
+
 int64_t catalogLength(const DataType& t) {
     switch (t.valueType) {
         case SQLV_TYPE_LONG_VARCHAR: return 32700;
@@ -42,6 +44,8 @@ int64_t catalogLength(const DataType& t) {
     return 0;
 }
 
+namespace {
+
 bool isCharacter(int32_t type) {
     return type == SQLV_TYPE_CHAR || type == SQLV_TYPE_VARCHAR || type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_CLOB;
 }
@@ -53,12 +57,16 @@ bool isLob(int32_t type) { return type == SQLV_TYPE_BLOB || type == SQLV_TYPE_CL
 
 // The database's code pages: UTF-8 text, UCS-2 graphic; 0 for bytes and
 // for every type that is no text.
+}  // namespace
+
 int64_t codePageOf(const DataType& t) {
     if (t.forBitData) return 0;
     if (isCharacter(t.valueType) || t.valueType == SQLV_TYPE_DATALINK) return 1208;
     if (isGraphic(t.valueType)) return 1200;
     return 0;
 }
+
+namespace {
 
 char ruleCode(ReferentialAction a) {
     switch (a) {

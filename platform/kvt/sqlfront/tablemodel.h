@@ -79,6 +79,9 @@ PlannedTable loadTable(Executor& ex, const std::string& schema, const std::strin
 // none), and the trees read back from the catalog's texts: a default, and
 // a condition or expression in its parentheses.
 std::string defaultText(const ColumnDefinition& column);
+// A column's LENGTH and CODEPAGE as the catalog's COLUMNS rows give them.
+int64_t catalogLength(const DataType& type);
+int64_t codePageOf(const DataType& type);
 std::optional<Expr> parseDefault(const std::string& text);
 Expr parseCondition(const std::string& parenthesised);
 

@@ -1,0 +1,185 @@
+#include "ddlexecutor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "sqlfront.h"
+#include "sqlidentifier.h"
+#include "sqlp.h"
+#include "sqlz.h"
+
+namespace kvt::ddl {
+
+namespace {
+
+using namespace sqlfront;
+using catalog::CatalogTableId;
+using catalog::Value;
+
+// What the page store does not do, by the clause a user reads in the message.
+[[noreturn]] void notSupported(const std::string& clause) { refuse(KVT_STORE_NOT_SUPPORTED, {clause}); }
+
+std::string dropClause(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::View: return "DROP VIEW";
+        case ObjectKind::Index: return "DROP INDEX";
+        case ObjectKind::Trigger: return "DROP TRIGGER";
+        case ObjectKind::Package: return "DROP PACKAGE";
+        case ObjectKind::BufferPool: return "DROP BUFFERPOOL";
+        default: return "DROP";
+    }
+}
+
+void drop(Unit& u, const Drop& s) {
+    for (const ObjectName& n : s.names) switch (s.kind) {
+            case ObjectKind::Table: dropTable(u, n); break;
+            case ObjectKind::TableSpace: dropTableSpace(u, n.name); break;
+            case ObjectKind::Schema: dropSchema(u, n.name); break;
+            default: notSupported(dropClause(s.kind));
+        }
+}
+
+void run(Unit& u, const Statement& statement) {
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, CreateTable>) createTable(u, s);
+            else if constexpr (std::is_same_v<T, CreateTableSpace>) createTableSpace(u, s);
+            else if constexpr (std::is_same_v<T, CreateBufferPool>) createBufferPool(u, s);
+            else if constexpr (std::is_same_v<T, CommentOn>) commentOn(u, s);
+            else if constexpr (std::is_same_v<T, CreateSchema>) createSchema(u, s);
+            else if constexpr (std::is_same_v<T, Drop>) drop(u, s);
+            else if constexpr (std::is_same_v<T, Rename>) {
+                if (s.kind != ObjectKind::Table) notSupported("RENAME " + std::string(s.kind == ObjectKind::Index ? "INDEX" : "TABLESPACE"));
+                renameTable(u, s);
+            } else if constexpr (std::is_same_v<T, EndUnitOfWork>) {
+                // Every statement is its own unit of work: nothing waits for a COMMIT.
+            } else if constexpr (std::is_same_v<T, CreateView>) notSupported("CREATE VIEW");
+            else if constexpr (std::is_same_v<T, CreateTrigger>) notSupported("CREATE TRIGGER");
+            else if constexpr (std::is_same_v<T, CreateType>) notSupported("CREATE TYPE");
+            else if constexpr (std::is_same_v<T, CreateSummaryTable>) notSupported("CREATE SUMMARY TABLE");
+            else if constexpr (std::is_same_v<T, CreateIndex>) notSupported("CREATE INDEX");
+            else if constexpr (std::is_same_v<T, GrantRevoke>) notSupported(s.revoke ? "REVOKE" : "GRANT");
+            else if constexpr (std::is_same_v<T, AlterTable>) notSupported("ALTER TABLE");
+            else if constexpr (std::is_same_v<T, AlterTableSpace>) notSupported("ALTER TABLESPACE");
+            else if constexpr (std::is_same_v<T, AlterBufferPool>) notSupported("ALTER BUFFERPOOL");
+            else if constexpr (std::is_same_v<T, SetIntegrity>) notSupported("SET INTEGRITY");
+        },
+        statement);
+}
+
+void fill(sqlca& ca, int32_t code, const std::vector<std::string>& tokens) {
+    std::vector<uint16_t> lengths;
+    std::vector<const char*> texts;
+    for (const std::string& t : tokens) {
+        lengths.push_back(uint16_t(t.size()));
+        texts.push_back(t.c_str());
+    }
+    sqlegsca(code, int(tokens.size()), lengths.data(), texts.data(), &ca);
+}
+
+bool matches(const catalog::PageTable& t, const catalog::Row& r,
+             std::initializer_list<std::pair<std::string_view, Value>> where) {
+    return std::all_of(where.begin(), where.end(), [&](const auto& w) { return catalog::at(t, r, w.first) == w.second; });
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+void refuse(int32_t sqlCode, std::vector<std::string> tokens) { throw Refusal{sqlCode, std::move(tokens), 0}; }
+
+void check(int reason) {
+    if (reason) throw Refusal{0, {}, reason};
+}
+
+void checkName(const std::string& name) {
+    std::string delimited = "\"";
+    for (char c : name) delimited += c == '"' ? std::string("\"\"") : std::string(1, c);
+    delimited += '"';
+    if (name.empty() || !values::checkedIdentifier(values::isOrdinaryIdentifier(name) ? name : delimited))
+        refuse(KVT_PARSE_BAD_NAME, {name});
+}
+
+void requireUserSchema(const std::string& schema) {
+    if (schema == "SYSCAT" || schema == "SYSJQZ" || schema == "SYSSTAT") refuse(KVT_STORE_CATALOG_READ_ONLY, {schema});
+}
+
+catalog::Row Unit::row(CatalogTableId table, std::initializer_list<std::pair<std::string_view, Value>> values) const {
+    const catalog::PageTable& t = catalog::pageTable(table);
+    catalog::Row r(t.columns.size());
+    for (const auto& [column, value] : values) r[size_t(t.column(column))] = value;
+    return r;
+}
+
+uint32_t Unit::insert(CatalogTableId table, const catalog::Row& row) {
+    uint32_t rid = 0;
+    check(catalog.insert(table, row, &rid));
+    inserted.emplace_back(table, rid);
+    return rid;
+}
+
+void Unit::removeWhere(CatalogTableId table, std::initializer_list<std::pair<std::string_view, Value>> where) {
+    const catalog::PageTable& t = catalog::pageTable(table);
+    for (const catalog::StoredRow& r : snap().rows(table))
+        if (matches(t, r.values, where)) check(catalog.remove(table, r.rid));
+}
+
+void Unit::updateWhere(CatalogTableId table, std::initializer_list<std::pair<std::string_view, Value>> set,
+                       std::initializer_list<std::pair<std::string_view, Value>> where) {
+    const catalog::PageTable& t = catalog::pageTable(table);
+    for (const catalog::StoredRow& r : snap().rows(table)) {
+        if (!matches(t, r.values, where)) continue;
+        catalog::Row changed = r.values;
+        for (const auto& [column, value] : set) changed[size_t(t.column(column))] = value;
+        check(catalog.update(table, r.rid, changed));
+    }
+}
+
+int execute(catalog::Catalog& catalog, const std::string& authid, std::string_view text, sqlca& ca) {
+    ca = sqlca{};
+    const ParseResult parsed = parseStatement(text);
+    if (!parsed) {
+        fill(ca, parsed.error.sqlCode, {parsed.error.token, parsed.error.following});
+        return parsed.error.sqlCode;
+    }
+    std::lock_guard<std::mutex> latch(catalog.ddlLatch());
+    Unit u{catalog, catalog.snapshot(), upper(authid)};
+    try {
+        run(u, *parsed.statement);
+        check(catalog.flush());
+        std::shared_ptr<const catalog::Snapshot> next;
+        check(catalog.load(next));
+        catalog.publish(std::move(next));
+        for (const auto& step : u.afterPublish) {
+            // The catalog names the object no more: a failure here leaves an
+            // object that the check lists, never a row without its object.
+            if (int rc = step()) {
+                kvtLockEndUnitOfWork(catalog.agent());
+                sqlzRcToSqlca(rc, &ca);
+                return ca.sqlcode;
+            }
+        }
+        kvtLockEndUnitOfWork(catalog.agent());
+    } catch (const Refusal& r) {
+        kvtLockEndUnitOfWork(catalog.agent());
+        // The rows the statement inserted go again (the log makes a
+        // statement atomic later); the snapshot shows what is there.
+        for (auto it = u.inserted.rbegin(); it != u.inserted.rend(); ++it) catalog.remove(it->first, it->second);
+        std::shared_ptr<const catalog::Snapshot> next;
+        if (catalog.flush() == 0 && catalog.load(next) == 0) catalog.publish(std::move(next));
+        if (r.reason) {
+            sqlzRcToSqlca(r.reason, &ca);
+            return ca.sqlcode;
+        }
+        fill(ca, r.sqlCode, r.tokens);
+        return r.sqlCode;
+    }
+    return 0;
+}
+
+}  // namespace kvt::ddl

@@ -1,0 +1,209 @@
+// The load's catalog services: a table's columns, indexes and table spaces
+// in the records the load reads, and the wait for a catalog row that DDL
+// holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+#include "CatalogTestSupport.h"
+#include "boundedwait.h"
+#include "cfgfile.h"
+#include "kvtclock.h"
+#include "sqlr.h"
+
+namespace {
+
+using cattest::agent;
+
+class KvtCatalogLoad : public cattest::CatalogTest {
+protected:
+    void TearDown() override {
+        kvtClockReset();
+        CatalogTest::TearDown();
+    }
+    static sqlchar name(const std::string& text) {
+        sqlchar n{};
+        n.length = uint16_t(text.size());
+        std::memcpy(n.data, text.data(), text.size());
+        return n;
+    }
+    static std::string text(const sqlchar& n) { return std::string(n.data, n.length); }
+};
+
+TEST_F(KvtCatalogLoad, TheServicesAnswerColumnsIndexesAndTableSpacesInTheLoadsRecords) {
+    for (const char* ts : {"DATA1", "IDX1", "LONG1"})
+        ok(std::string("CREATE TABLESPACE ") + ts + " MANAGED BY SYSTEM USING ('" + ts + "')");
+    ok("CREATE TABLE APP.T (ID INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY, Q INTEGER, "
+       "TWICE INTEGER GENERATED ALWAYS AS (Q * 2), D DECIMAL(9,2), N VARCHAR(10)) IN DATA1 INDEX IN IDX1 LONG IN LONG1");
+    sqlca ca{};
+    sqlchar table{}, schema{};
+    ASSERT_EQ(sqlrLoadResolveTableAlias(agent(0), "T", 1, "APP", 3, &table, &schema, &ca), 0);
+    EXPECT_EQ(text(table), "T");
+    EXPECT_EQ(sqlrLoadResolveTableAlias(agent(0), "NONE", 4, "APP", 3, &table, &schema, &ca), SQLD_TCB_NOT_FOUND);
+    EXPECT_EQ(ca.sqlcode, KVT_STORE_NOT_FOUND);
+    table = name("T");
+
+    sqlrg_pd* pd = nullptr;
+    int32_t length = 0, pool = 0, object = 0;
+    char kind = 0, kind2 = 0;
+    ASSERT_EQ(sqlrLoadGetTableInfo(agent(0), &table, &schema, 9, 3, &pd, &length, &pool, &object, &kind, &kind2, &ca), 0);
+    EXPECT_EQ(uint32_t(length), pd->size);
+    EXPECT_EQ(pd->columnCount, 5);
+    EXPECT_EQ(pd->poolId, pool);
+    uint16_t found = 0, id = 0;
+    ASSERT_TRUE(find("APP", "T", &found, &id));
+    EXPECT_EQ(object, id);
+
+    // The table-space names: a 16-bit length and a 20-byte name at 0, 22 and 44.
+    sqlrl_table_parms parms{};
+    ASSERT_EQ(sizeof parms, 172u);
+    ASSERT_EQ(sqlrl_get_tspace_name(agent(0), &schema, &table, &parms, &ca), 0);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&parms);
+    for (const auto& [at, expected] : {std::pair{0, "DATA1"}, {22, "IDX1"}, {44, "LONG1"}}) {
+        uint16_t l = 0;
+        std::memcpy(&l, bytes + at, 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + at + 2), l), expected);
+    }
+
+    std::vector<int32_t> a(5), b(5), flags(5), c(5);
+    std::vector<sqlchar> names(5);
+    std::vector<int16_t> types(5);
+    std::vector<uint16_t> lengths(5);
+    int32_t columns = 0, generated = 0, identity = 0;
+    ASSERT_EQ(sizeof(sqlchar), 132u);
+    ASSERT_EQ(sqlrLoadGetColumnInfo(agent(0), pd, a.data(), b.data(), flags.data(), names.data(), types.data(),
+                                    lengths.data(), c.data(), &columns, &generated, &identity, &ca), 0);
+    EXPECT_EQ(columns, 5);
+    EXPECT_EQ(generated, 1);
+    EXPECT_GT(identity, 0);
+    EXPECT_EQ(text(names[2]), "TWICE");
+    EXPECT_EQ(flags[0], SQLR_COLUMN_IDENTITY | SQLR_COLUMN_ALWAYS);
+    EXPECT_EQ(flags[1], SQLR_COLUMN_NULLABLE);
+    EXPECT_EQ(flags[2], SQLR_COLUMN_GENERATED | SQLR_COLUMN_ALWAYS | SQLR_COLUMN_NULLABLE);
+    EXPECT_EQ(types[3], SQLV_TYPE_DECIMAL);
+    EXPECT_EQ(lengths[3], uint16_t(2 << 8 | 9));
+    EXPECT_EQ(c[3], 5);   // the packed bytes of DECIMAL(9,2)
+    EXPECT_EQ(c[4], 0);   // a varying column
+    EXPECT_EQ(lengths[4], 10);
+
+    int32_t status = 0;
+    ASSERT_EQ(sqlrlgcpld(agent(0), &schema, &table, kind, pd, &status, &ca), 0);
+    EXPECT_EQ(status, SQLR_CONSTRAINT_GENERATED);
+    SQLD_IDEF defs[2];
+    int32_t attr[2], indexes = -1;
+    ASSERT_EQ(sizeof(SQLD_IDEF), 200u);
+    ASSERT_EQ(sqlrLoadGetIndexInfo(agent(0), pd, defs, attr, 2, &indexes, &ca), 0);
+    EXPECT_EQ(indexes, 0);
+    uint16_t space = 0;
+    ASSERT_EQ(sqlrLoadTablespaceNameToID(agent(0), "USERSPACE1", 10, &space, &ca), 0);
+    EXPECT_EQ(space, 2);
+    EXPECT_EQ(sqlrLoadTablespaceNameToID(agent(0), "NOSUCH", 6, &space, &ca), SQLB_POOL_NOT_FOUND);
+    EXPECT_EQ(ca.sqlcode, 100);
+    // One partition: every hash to node 0, the table on node 0, no partitioning key.
+    std::vector<int16_t> map(SQLR_PARTITION_MAP_ENTRIES, 7);
+    int16_t mapId = -1;
+    int32_t mapBytes = 0, nodeCount = 0;
+    ASSERT_EQ(sqlrLoadGetPartitionMap(agent(0), &table, &schema, pd, map.data(), &mapId, &mapBytes, &ca), 0);
+    EXPECT_EQ(mapBytes, 8192);
+    EXPECT_EQ(std::count(map.begin(), map.end(), 0), SQLR_PARTITION_MAP_ENTRIES);
+    int16_t nodes[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(sqlrLoadGetNodeInfo(agent(0), pd, mapId, nodes, 4, &nodeCount, &ca), 0);
+    EXPECT_EQ(nodeCount, 1);
+    EXPECT_EQ(nodes[0], 0);
+    uint16_t keyColumns = 9;
+    ASSERT_EQ(sqlrLoadGetPartColInfo(agent(0), &table, &schema, pd, &keyColumns, &ca), 0);
+    EXPECT_EQ(keyColumns, 0);
+    // The descriptor's six objects, the data object first.
+    SQLD_TCB* tcb = nullptr;
+    ASSERT_EQ(sqldFixTCB(agent(0), uint16_t(pool), uint16_t(object), 0, 8, &tcb), 0);
+    SQLB_OBJECT_DESC objects[SQLD_TCB_OBJECTS];
+    ASSERT_EQ(sqldGetTableObjects(agent(0), tcb, objects), 0);
+    EXPECT_EQ(objects[0].objectId, object);
+    EXPECT_EQ(objects[0].kind, SQLB_OBJ_DATA);
+    EXPECT_EQ(objects[1].objectId, 0);  // no index object
+    EXPECT_EQ(sqldLoadTableName(agent(0), tcb), 0);
+    sqldUnfixTCB(agent(0), tcb);
+    sqlrLoadFreeTableInfo(pd);
+}
+
+TEST_F(KvtCatalogLoad, ACatalogRowThatDdlHoldsIsWaitedForUntilTheLockTimeOut) {
+    close();
+    kvt::inst::ConfigBlock cfg(kvt::inst::ConfigScope::Database);
+    ASSERT_EQ(cfg.set("LOCKTIMEOUT", "10"), 0);
+    ASSERT_EQ(kvt::inst::writeConfig(folder_ + "/db.cfg", cfg), 0);
+    open();
+    ok("CREATE TABLE BUSY (A INTEGER)");
+    sqlchar table = name("BUSY"), schema = name("TESTER");
+    // Agent 1 holds the row as a DDL of the table does.
+    SQLP_LOCKNAME lock{};
+    ASSERT_EQ(sqlrLoadGetSysTablesLockName(agent(1), &table, &schema, &lock), 0);
+    EXPECT_EQ(lock.kind, SQLP_KIND_ROW);
+    SQLP_LOCK_REQUEST held{};
+    held.poolId = lock.poolId;
+    held.objectId = lock.objectId;
+    held.rowId = lock.rowId;
+    held.kind = lock.kind;
+    held.mode = SQLP_MODE_X;
+    held.duration = SQLP_DURATION_UNIT;
+    held.mark = SQLP_REQUEST_MARK;
+    ASSERT_EQ(sqlplrq(agent(1), &held), 0);
+    kvtClockUseManual(0);
+    auto reader = std::async(std::launch::async, [&] {
+        sqlca ca{};
+        sqlrg_pd* pd = nullptr;
+        const int rc = sqlrLoadGetTableInfo(agent(0), &table, &schema, 9, 3, &pd, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, &ca);
+        sqlrLoadFreeTableInfo(pd);
+        return std::make_pair(rc, ca.sqlcode);
+    });
+    ASSERT_TRUE(zqtest::waitUntil([] { return kvtClockSleepers() > 0; }, "the reader's wait"));
+    ASSERT_EQ(kvtClockAdvance(10'000'001), 0);
+    const auto [rc, sqlcode] = reader.get();
+    EXPECT_EQ(rc, int(0x80100044));
+    EXPECT_EQ(sqlcode, -911);
+    ASSERT_EQ(kvtLockEndUnitOfWork(agent(1)), 0);
+    sqlca ca{};
+    sqlrg_pd* pd = nullptr;
+    EXPECT_EQ(sqlrLoadGetTableInfo(agent(0), &table, &schema, 9, 3, &pd, nullptr, nullptr, nullptr, nullptr, nullptr, &ca), 0);
+    sqlrLoadFreeTableInfo(pd);
+}
+
+TEST_F(KvtCatalogLoad, TheLoadAuthorityComesFromTheDatabasesGrants) {
+    ok("CREATE TABLE T (A INTEGER)");
+    static_assert(sizeof(sqlr_aainfo2) == 64, "the authorization-id information is 64 bytes");
+    sqlchar table = name("T"), schema = name("TESTER");
+    sqlca ca{};
+    int32_t result = -1;
+    // The process's user owns the database: it holds every authority.
+    ASSERT_EQ(sqlr_check_load_auth(agent(0), &schema, &table, 0, 0, 'R', 'I', 1, &result, &ca), 0);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), "someone"), 0);
+    sqlr_aainfo2 info{};
+    ASSERT_EQ(sqlra_get_authid_info(agent(0), 2, &info, &ca), 0);
+    EXPECT_EQ(std::string(info.authid, info.authidLength), "SOMEONE");
+    const struct {
+        const char* grant;  // made before the checks, or null
+        char action;
+        int32_t expected;
+    } cases[] = {
+        {nullptr, 'I', KVT_STORE_NOT_AUTHORIZED},
+        {"LOAD", 'I', 0},
+        {nullptr, 'R', KVT_STORE_NOT_AUTHORIZED},
+        {"CONTROL", 'R', 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.action) + (c.grant ? c.grant : ""));
+        if (c.grant) {
+            ASSERT_EQ(kvtGrantWrite(folder_.c_str(), "someone", c.grant), 0);
+        }
+        ca = sqlca{};
+        ASSERT_EQ(sqlr_check_load_auth(agent(0), &schema, &table, 0, 0, c.action, 'I', 1, &result, &ca), 0);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(ca.sqlcode, c.expected);
+    }
+    EXPECT_EQ(kvtGrantWrite(folder_.c_str(), "someone; rm", "LOAD"), SQLO_CALL_FAILED);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// kvteng as its users run it: as a program, over a database of a test
+// instance, each step a process of its own, so that every step after the
+// first reads what an ended process left on disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "KvtTestInstall.h"
+#include "kvtcatalog.h"
+#include "programrun.h"
+#include "targetpaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every scalar type of the page store, in one table of its own table space.
+constexpr const char* kAllTypes =
+    "-- a table space of its own and a table of every scalar type\n"
+    "CREATE TABLESPACE DATA1 MANAGED BY SYSTEM USING ('data1');\n"
+    "CREATE TABLE APP.ALLTYPES (S SMALLINT, I INTEGER NOT NULL, B BIGINT, D DECIMAL(9,2), R REAL, F DOUBLE,\n"
+    "  C CHAR(5), V VARCHAR(20), DT DATE, TM TIME, TS TIMESTAMP, G GRAPHIC(3), VG VARGRAPHIC(10)) IN DATA1;\n";
+
+constexpr const char* kRows =
+    "1,2,3,4.50,1.5,0.1,\"ab   \",\"x\"\"y, z\",2026-12-28,07:30:00,2026-12-28 07:30:00.123456,\"\xC3\xA4" "b \",\"\xE6\x97\xA5\xE6\x9C\xAC\"\n"
+    ",0,,,,,,,,,,,\n"
+    "-32768,-2147483648,-9223372036854775808,-1234567.89,3.4028235e+38,1e-300,\"     \",\"\",0001-01-01,23:59:59,"
+    "9999-12-31 23:59:59.999999,\"   \",\"\"\n";
+
+class KvtengTool : public ::testing::Test {
+protected:
+    zqtest::ProgramEnd kvteng(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), KVTENG_PROGRAM);
+        if (!input.empty()) {
+            const std::string file = scratch_.file("input" + std::to_string(++inputs_));
+            std::ofstream(file, std::ios::binary) << input;
+            for (std::string& a : args)
+                if (a == "@input") a = file;
+        }
+        return zqtest::ProgramRun(scratch_, "kvteng").run(args, {});
+    }
+    void ok(const std::vector<std::string>& args, const std::string& input = "") {
+        const zqtest::ProgramEnd end = kvteng(args, input);
+        ASSERT_EQ(end.status, 0) << end.err;
+    }
+    void makeAllTypes() {
+        ok({"create", db_});
+        ok({"ddl", db_, "@input"}, kAllTypes);
+    }
+    // The data object file of the first table of DATA1.
+    std::string dataFile() const { return db_ + "/data1/O00001.DAT"; }
+
+    zqtest::ScratchFolder scratch_{"kvtengtool"};
+    zqtest::KvtTestInstall install_{1, {KVTENG_PROGRAM}, {}};
+    std::string db_ = install_.layout().databaseFolder(0, 1);
+    int inputs_ = 0;
+};
+
+TEST_F(KvtengTool, RowsOfEveryScalarTypeComeBackInRowIdOrderAfterTheToolEnded) {
+    makeAllTypes();
+    ok({"load-rows", db_, "APP.ALLTYPES", "@input"}, kRows);
+    for (int run = 0; run < 2; ++run) {
+        const zqtest::ProgramEnd dump = kvteng({"dump", db_, "app.alltypes", "--canonical-csv"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(dump.out, kRows);
+        const zqtest::ProgramEnd check = kvteng({"check", db_});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+    }
+}
+
+TEST_F(KvtengTool, AFlippedByteOnADataPageFailsTheCheckNamingThePage) {
+    makeAllTypes();
+    ok({"load-rows", db_, "APP.ALLTYPES", "@input"}, kRows);
+    {
+        std::fstream f(dataFile(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(4096 + 600);
+        char b = 0;
+        f.read(&b, 1);
+        f.seekp(4096 + 600);
+        b = char(b ^ 0x5A);
+        f.write(&b, 1);
+    }
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.out.find("APP.ALLTYPES: page 1 "), std::string::npos) << check.out;
+    EXPECT_NE(check.err.find("1 fault"), std::string::npos) << check.err;
+    EXPECT_EQ(kvteng({"dump", db_, "APP.ALLTYPES", "--canonical-csv"}).status, 2);
+}
+
+TEST_F(KvtengTool, ALineThatIsNotCanonicalLoadsNothingOfItsFile) {
+    makeAllTypes();
+    const std::string good = "1,2,3,4.50,1.5,0.1,\"ab   \",\"v\",2026-12-28,07:30:00,2026-12-28 07:30:00.000000,\"abc\",\"\"\n";
+    const struct {
+        const char* line;
+    } bad[] = {
+        {"1,2,3,4.5,1.5,0.1,\"ab   \",\"v\",2026-12-28,07:30:00,2026-12-28 07:30:00.000000,\"abc\",\"\"\n"},
+        {"1,,3,4.50,1.5,0.1,\"ab   \",\"v\",2026-12-28,07:30:00,2026-12-28 07:30:00.000000,\"abc\",\"\"\n"},
+        {"1,2,3,4.50,1.5,0.1,\"ab   \",v,2026-12-28,07:30:00,2026-12-28 07:30:00.000000,\"abc\",\"\"\n"},
+        {"1,2,3,4.50,1.5,0.1,\"ab   \",\"v\",2026-12-28,07:30:00,2026-12-28 07:30:00.000000,\"abc\"\n"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.line);
+        const zqtest::ProgramEnd end = kvteng({"load-rows", db_, "APP.ALLTYPES", "@input"}, good + good + b.line + good);
+        EXPECT_EQ(end.status, 2);
+        EXPECT_NE(end.err.find("line 3"), std::string::npos) << end.err;
+    }
+    const zqtest::ProgramEnd dump = kvteng({"dump", db_, "APP.ALLTYPES", "--canonical-csv"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, "");
+}
+
+TEST_F(KvtengTool, AnEngineHoldingTheDatabaseKeepsTheToolOut) {
+    ok({"create", db_});
+    const std::vector<std::vector<std::string>> commands = {{"check", db_}, {"pools", db_}, {"dump", db_, "A.B", "--canonical-csv"}};
+    auto refusedWhileHeld = [&] {
+        for (const std::vector<std::string>& args : commands) {
+            const zqtest::ProgramEnd end = kvteng(args);
+            EXPECT_EQ(end.status, 2);
+            EXPECT_NE(end.err.find("in use"), std::string::npos) << end.err;
+        }
+    };
+    // The tool's own lock, as another kvteng holds it.
+    const int fd = ::open((db_ + "/kvteng.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    refusedWhileHeld();
+    ::close(fd);
+    // The database open in this process, as an engine holds it.
+    SQLB_GLOBALS* g = nullptr;
+    ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+    refusedWhileHeld();
+    ASSERT_EQ(kvtStorageClose(g), 0);
+    ok({"pools", db_});
+}
+
+TEST_F(KvtengTool, ToolCommandsAnswerWhatTheyDid) {
+    ok({"create", db_});
+    EXPECT_EQ(kvteng({"create", db_}).status, 2);  // never over an existing database
+    EXPECT_EQ(kvteng({"pools", scratch_.file("nodb")}).status, 2);
+    EXPECT_EQ(kvteng({"dump", db_}).status, 1);
+    EXPECT_EQ(kvteng({"frobnicate", db_}).status, 1);
+    const zqtest::ProgramEnd pools = kvteng({"pools", db_});
+    ASSERT_EQ(pools.status, 0);
+    for (const char* name : {"SYSCATSPACE", "TEMPSPACE1", "USERSPACE1"})
+        EXPECT_NE(pools.out.find(name), std::string::npos) << pools.out;
+    const zqtest::ProgramEnd refused = kvteng({"ddl", db_, "@input"}, "CREATE TABLE T (A INTEGER);\nCREATE VIEW V AS SELECT A FROM T;\n");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("statement 2 failed with SQL code -270"), std::string::npos) << refused.err;
+    ok({"grant", db_, "loader", "LOAD"});
+    EXPECT_EQ(kvteng({"grant", db_, "loader", "EVERYTHING"}).status, 2);
+    int held = 0;
+    ASSERT_EQ(kvtGrantHeld(db_.c_str(), "LOADER", "LOAD", &held), 0);
+    EXPECT_EQ(held, 1);
+    ASSERT_EQ(kvtGrantHeld(db_.c_str(), "LOADER", "CONTROL", &held), 0);
+    EXPECT_EQ(held, 0);
+}
+
+TEST_F(KvtengTool, TheCheckListsAnObjectThatNoCatalogRowNames) {
+    ok({"create", db_});
+    {
+        // An object made as a CREATE TABLE makes it, its catalog rows never written.
+        SQLB_GLOBALS* g = nullptr;
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+        SQLB_OBJECT_DESC o{};
+        o.poolId = o.tablePoolId = 2;
+        o.objectId = o.tableObjectId = 40;
+        o.kind = SQLB_OBJ_DATA;
+        ASSERT_EQ(sqlbCreateObject(&o, 1, g), 0);
+        ASSERT_EQ(kvtStorageClose(g), 0);
+    }
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.out.find("USERSPACE1: object 40 is named by no catalog row"), std::string::npos) << check.out;
+}
+
+}  // namespace

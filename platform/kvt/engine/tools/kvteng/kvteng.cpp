@@ -1,0 +1,381 @@
+// kvteng: the offline tool of a page-store database, run by the instance
+// owner while no engine process has the database open.
+//
+//   kvteng create <folder>                          a new database
+//   kvteng ddl <db> <file|->                        statements separated by ';'
+//   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
+//   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
+//   kvteng check <db>                               pages and catalog, one line a fault
+//   kvteng pools <db>                               the table spaces and their states
+//   kvteng grant <db> <user> <authority>            a grant of the database
+//
+// Exit status 0 success, 1 a wrong command line, 2 a failure (the last line
+// on standard error says why and gives the code). The tool takes the
+// database's exclusive lock <db>/kvteng.lck, which an engine process that
+// has the database open holds.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "canonicalcsv.h"
+#include "kvtcatalog.h"
+#include "sqlidentifier.h"
+
+namespace {
+
+constexpr int kUsage = 1, kFailure = 2;
+
+int usage() {
+    std::fputs(
+        "Usage: kvteng create <folder>\n"
+        "       kvteng ddl <db> <file|->\n"
+        "       kvteng load-rows <db> <schema.table> <csv>\n"
+        "       kvteng dump <db> <schema.table> --canonical-csv\n"
+        "       kvteng check <db>\n"
+        "       kvteng pools <db>\n"
+        "       kvteng grant <db> <user> <authority>\n",
+        stderr);
+    return kUsage;
+}
+
+int failed(const std::string& text, int code = 0) {
+    if (code)
+        std::fprintf(stderr, "kvteng: %s (code %d, 0x%08X)\n", text.c_str(), code, unsigned(code));
+    else
+        std::fprintf(stderr, "kvteng: %s\n", text.c_str());
+    return kFailure;
+}
+
+int openFailed(const std::string& folder, int rc) {
+    if (rc == SQLO_FILE_LOCKED) return failed("the database in " + folder + " is in use by an engine process", rc);
+    return failed("the database in " + folder + " does not open", rc);
+}
+
+std::string userName() {
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : std::to_string(geteuid());
+}
+
+// The database's exclusive lock for the life of the tool.
+class ToolLock {
+public:
+    explicit ToolLock(const std::string& folder) {
+        fd_ = ::open((folder + "/kvteng.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~ToolLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// The database opened as the engine opens it: page store, data manager,
+// catalog; closed in the reverse order.
+class Database {
+public:
+    ~Database() {
+        if (catalog_) kvtCatalogClose(catalog_);
+        if (dm_) {
+            sqldTermAgent(agent());
+            sqldCloseDatabase(dm_);
+        }
+        if (globals_) kvtStorageClose(globals_);
+    }
+    // The code of the first step that fails; `withCatalog` false stops
+    // before the catalog (whose open failure check reports itself).
+    int open(const std::string& folder, bool withCatalog = true) {
+        if (int rc = kvtStorageOpen(folder.c_str(), &globals_)) return rc;
+        if (int rc = sqldOpenDatabase(folder.c_str(), globals_, &dm_)) return rc;
+        if (int rc = sqldInitAgent(agent(), dm_)) return rc;
+        return withCatalog ? kvtCatalogOpen(dm_, &catalog_) : 0;
+    }
+    int openCatalog() { return kvtCatalogOpen(dm_, &catalog_); }
+    sqle_agent_privatecb* agent() { return reinterpret_cast<sqle_agent_privatecb*>(&token_); }
+    KVT_CATALOG* catalog() const { return catalog_; }
+    SQLD_DATABASE* dm() const { return dm_; }
+    SQLB_GLOBALS* globals() const { return globals_; }
+
+private:
+    char token_ = 0;
+    SQLB_GLOBALS* globals_ = nullptr;
+    SQLD_DATABASE* dm_ = nullptr;
+    KVT_CATALOG* catalog_ = nullptr;
+};
+
+bool readAll(const std::string& path, std::string& text) {
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The statements of a script: ';' ends one outside quotes and comments.
+std::vector<std::string> statementsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            // A comment to the end of its line, the line end kept.
+            const size_t end = std::min(text.find('\n', i), text.size() - 1);
+            current.append(text, i, end - i + 1);
+            i = end;
+            continue;
+        } else if (c == ';') {
+            out.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out.push_back(current);
+    std::vector<std::string> statements;
+    for (std::string& s : out) {
+        // A piece of blanks and comments only is no statement.
+        bool any = false;
+        for (size_t i = 0; i < s.size() && !any; ++i) {
+            if (s[i] == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+                while (i < s.size() && s[i] != '\n') ++i;
+                continue;
+            }
+            any = !std::isspace(static_cast<unsigned char>(s[i]));
+        }
+        if (any) statements.push_back(std::move(s));
+    }
+    return statements;
+}
+
+std::string tokensOf(const sqlca& ca) {
+    std::string out;
+    for (int i = 0; i < ca.sqlerrml && i < int(sizeof ca.sqlerrmc); ++i)
+        out += ca.sqlerrmc[i] == SQLCA_TOKEN_SEPARATOR ? (i + 1 < ca.sqlerrml ? ", " : "") : std::string(1, ca.sqlerrmc[i]);
+    return out;
+}
+
+// "schema.table" into the catalog's two names, each folded as a name in a
+// statement is (an ordinary identifier upper-cased, a delimited one
+// without its quotes).
+bool splitTableName(const std::string& given, std::string& schema, std::string& name) {
+    const size_t first = kvt::values::identifierLength(given);
+    if (first == 0 || first >= given.size() || given[first] != '.') return false;
+    const std::string rest = given.substr(first + 1);
+    if (kvt::values::identifierLength(rest) != rest.size()) return false;
+    schema = kvt::values::identifierName(given.substr(0, first));
+    name = kvt::values::identifierName(rest);
+    return true;
+}
+
+// The fixed descriptor of a named table, unfixed when it goes.
+class FixedTable {
+public:
+    FixedTable(Database& db, const std::string& given) : db_(db) {
+        std::string schema, name;
+        if (!splitTableName(given, schema, name)) return;
+        KVT_CATALOG_SNAPSHOT* s = nullptr;
+        if (kvtCatalogSnapshotTake(db.catalog(), &s)) return;
+        uint16_t pool = 0, table = 0;
+        const int found = kvtCatalogSnapshotFind(s, schema.c_str(), name.c_str(), &pool, &table);
+        kvtCatalogSnapshotRelease(s);
+        if (found == 0) rc_ = sqldFixTCB(db.agent(), pool, table, 0, 8, &tcb_);
+    }
+    ~FixedTable() {
+        if (tcb_) sqldUnfixTCB(db_.agent(), tcb_);
+    }
+    SQLD_TCB* tcb() const { return tcb_; }
+    int rc() const { return rc_; }
+
+private:
+    Database& db_;
+    SQLD_TCB* tcb_ = nullptr;
+    int rc_ = SQLD_TCB_NOT_FOUND;
+};
+
+int create(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder) || !std::filesystem::is_empty(folder, ec))
+        return failed(folder + " is not an empty folder: a database is made in a new or empty one");
+    if (int rc = kvtCatalogCreateDatabase(folder.c_str(), userName().c_str()))
+        return failed("the database cannot be made in " + folder, rc);
+    std::printf("kvteng: made the database in %s\n", folder.c_str());
+    return 0;
+}
+
+int ddl(Database& db, const std::string& path) {
+    std::string text;
+    if (!readAll(path, text)) return failed("cannot read " + path);
+    const std::string user = userName();
+    int n = 0;
+    for (const std::string& statement : statementsOf(text)) {
+        ++n;
+        sqlca ca{};
+        if (const int code = kvtCatalogExecute(db.catalog(), user.c_str(), statement.c_str(), &ca); code < 0)
+            return failed("statement " + std::to_string(n) + " failed with SQL code " + std::to_string(code) +
+                          " (" + tokensOf(ca) + ")", code);
+    }
+    std::printf("kvteng: %d statement%s done\n", n, n == 1 ? "" : "s");
+    return 0;
+}
+
+std::vector<SQLD_COLUMN> columnsOf(const SQLD_TCB& t) { return {t.columns, t.columns + t.columnCount}; }
+
+int loadRows(Database& db, const std::string& table, const std::string& path) {
+    FixedTable t(db, table);
+    if (!t.tcb()) return failed("no table " + table, t.rc());
+    std::string text;
+    if (!readAll(path, text)) return failed("cannot read " + path);
+    std::vector<std::vector<kvt::tools::CsvValue>> rows;
+    kvt::tools::CsvFault fault;
+    if (!kvt::tools::readCanonicalCsv(text, columnsOf(*t.tcb()), rows, fault))
+        return failed(path + " line " + std::to_string(fault.line) + ": " + fault.why + "; nothing is loaded");
+    std::vector<uint32_t> loaded;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<SQLD_VALUE> values;
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            kvt::tools::CsvValue& v = rows[r][c];
+            SQLD_VALUE value{};
+            value.column = uint16_t(c);
+            value.value = {v.type, v.length, uint16_t(v.null ? SQLZ_VALUE_NULL : 0), 0, v.bytes.data()};
+            values.push_back(value);
+        }
+        std::vector<SQLD_VALUE*> p;
+        for (SQLD_VALUE& v : values) p.push_back(&v);
+        uint32_t rid = 0;
+        if (int rc = sqldRowInsert(db.agent(), t.tcb(), p.data(), uint32_t(p.size()), &rid)) {
+            // What this file put in goes again: it loads whole or not at all.
+            for (uint32_t done : loaded) sqldDeleteRow(db.agent(), t.tcb(), done);
+            sqldFlushTable(t.tcb());
+            return failed(path + " line " + std::to_string(r + 1) + " does not go into the table; nothing is loaded", rc);
+        }
+        loaded.push_back(rid);
+    }
+    if (int rc = sqldFlushTable(t.tcb())) return failed("the rows are not on disk", rc);
+    std::printf("kvteng: loaded %zu row%s into %s\n", rows.size(), rows.size() == 1 ? "" : "s", table.c_str());
+    return 0;
+}
+
+int dump(Database& db, const std::string& table) {
+    FixedTable t(db, table);
+    if (!t.tcb()) return failed("no table " + table, t.rc());
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(db.agent(), t.tcb(), SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan))
+        return failed("the table does not scan", rc);
+    std::vector<sqlz_value> values(t.tcb()->columnCount);
+    SQLD_ROW row;
+    int rc = 0;
+    std::string line, field;
+    while ((rc = sqldRowFetch(scan, &row)) == 0) {
+        if ((rc = sqldRowToValues(t.tcb(), row.record, row.length, values.data(), uint32_t(values.size())))) break;
+        line.clear();
+        for (size_t c = 0; c < values.size(); ++c) {
+            if (!kvt::tools::writeCanonicalField(t.tcb()->columns[c], values[c], field)) {
+                rc = SQLD_BAD_DATA_PAGE;
+                break;
+            }
+            line += (c ? "," : "") + field;
+        }
+        if (rc) break;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    sqldmclo(scan);
+    if (rc != SQLD_NO_MORE_ROWS) return failed("the table's rows do not read", rc);
+    return std::fflush(stdout) == 0 ? 0 : failed("the rows cannot be written out");
+}
+
+int check(const std::string& folder) {
+    Database db;
+    if (int rc = db.open(folder, false)) return openFailed(folder, rc);
+    const int catalogRc = db.openCatalog();
+    auto report = [](void*, const char* fault) { std::printf("%s\n", fault); };
+    const int faults = kvtCatalogCheck(db.dm(), catalogRc ? nullptr : db.catalog(), report, nullptr);
+    if (faults == 0) {
+        std::printf("kvteng: the database in %s is sound\n", folder.c_str());
+        return 0;
+    }
+    std::fflush(stdout);
+    return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found", catalogRc);
+}
+
+int pools(Database& db) {
+    uint32_t count = 0;
+    if (int rc = sqlbQryPools(db.globals(), nullptr, 0, &count)) return failed("the pools do not read", rc);
+    std::vector<SQLB_POOL_INFO> info(count);
+    if (int rc = sqlbQryPools(db.globals(), info.data(), count, &count)) return failed("the pools do not read", rc);
+    std::printf("%-4s %-18s %-4s %-8s %-6s %-10s %s\n", "ID", "NAME", "KIND", "PAGESIZE", "EXTENT", "STATE", "QUIESCERS");
+    for (const SQLB_POOL_INFO& p : info) {
+        SQLB_POOL_STATE state{};
+        sqlbGetDatapoolState(db.globals(), &p.poolId, 1, &state);
+        std::string quiescers;
+        for (uint32_t q = 0; q < state.quiescerCount && q < SQLB_MAX_QUIESCERS; ++q)
+            quiescers += (q ? " " : "") + std::to_string(state.quiescers[q].poolId) + "." +
+                         std::to_string(state.quiescers[q].tableId);
+        char hexState[16];
+        std::snprintf(hexState, sizeof hexState, "0x%08X", state.state);
+        std::printf("%-4u %-18s %-4s %-8u %-6u %-10s %s\n", unsigned(p.poolId),
+                    std::string(p.name, strnlen(p.name, sizeof p.name)).c_str(), p.kind == SQLB_POOL_DMS ? "DMS" : "SMS",
+                    p.pageSize, p.extentSize, state.state ? hexState : "normal",
+                    quiescers.empty() ? "-" : quiescers.c_str());
+    }
+    return 0;
+}
+
+int grant(const std::string& folder, const std::string& user, const std::string& authority) {
+    if (int rc = kvtGrantWrite(folder.c_str(), user.c_str(), authority.c_str()))
+        return failed("the grant is not written", rc);
+    std::printf("kvteng: granted %s to %s\n", authority.c_str(), user.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv, argv + argc);
+    if (a.size() < 3) return usage();
+    const std::string& command = a[1];
+    // The database's folder as an absolute path: container paths are taken under it.
+    std::error_code ec;
+    const std::string folder = std::filesystem::absolute(a[2], ec).lexically_normal().string();
+    if (command == "create") return a.size() == 3 ? create(folder) : usage();
+    if (!std::filesystem::exists(std::filesystem::path(folder) / "pools.tbl"))
+        return failed("no database in " + folder);
+    ToolLock lock(folder);
+    if (!lock.held()) return failed("the database in " + folder + " is in use by an engine process (or another kvteng)");
+    if (command == "check") return a.size() == 3 ? check(folder) : usage();
+    if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
+    const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
+                       (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
+                       (command == "pools" && a.size() == 3);
+    if (!known) return usage();
+    Database db;
+    if (int rc = db.open(folder)) return openFailed(folder, rc);
+    if (command == "ddl") return ddl(db, a[3]);
+    if (command == "load-rows") return loadRows(db, a[3], a[4]);
+    if (command == "dump") return dump(db, a[3]);
+    return pools(db);
+}

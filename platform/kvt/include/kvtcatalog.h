@@ -1,0 +1,72 @@
+// The catalog of a page-store database (libkvteng.so): its tables,
+// columns, indexes, table spaces and buffer pools, kept as ordinary tables
+// of the data manager in pool 0 and read at activation into one immutable
+// snapshot. Engine-dialect DDL runs against it (kvtCatalogExecute); the
+// table descriptors of sqld.h (sqldFixTCB) are built from it.
+#pragma once
+
+#include <stdint.h>
+
+#include "sqlca.h"
+#include "sqld.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct KVT_CATALOG KVT_CATALOG;
+// A snapshot a reader holds: it keeps seeing the catalog as it was taken.
+typedef struct KVT_CATALOG_SNAPSHOT KVT_CATALOG_SNAPSHOT;
+
+// Makes the catalog of a new database whose pools exist (pool 0 the
+// catalog's own): its tables, a row per pool and buffer pool, the built-in
+// types. `owner` is the instance owner, whom the database's grants give
+// DBADM when the name is an ordinary identifier.
+int kvtCatalogCreate(SQLD_DATABASE* db, const char* owner);
+// Makes a page-store database in an empty folder: its page store (one
+// buffer pool of 4 KB pages sized by BUFFPAGE), pool 0 SYSCATSPACE (SMS),
+// TEMPSPACE1 (SMS, system temporary) and USERSPACE1 (SMS), and its catalog.
+int kvtCatalogCreateDatabase(const char* folder, const char* owner);
+// Opens the catalog of an open database (one per database and process);
+// SQLD_CATALOG_NOT_VALID with a diagnostic entry when its pages or rows do
+// not read whole: the database is then not usable.
+int kvtCatalogOpen(SQLD_DATABASE* db, KVT_CATALOG** catalog);
+int kvtCatalogClose(KVT_CATALOG* catalog);
+
+// Runs one statement of the engine's DDL dialect for `authid` (the default
+// schema is it upper-cased); the sqlca gets the outcome: 0, or the SQL code
+// with its tokens. Answers the SQL code.
+int kvtCatalogExecute(KVT_CATALOG* catalog, const char* authid, const char* statement, struct sqlca* ca);
+
+// Checks a database offline: every page of the catalog's tables and of
+// every table it names through the page store's checked reads (checksum,
+// page numbers), the slot directory and records of each data page, page 0's
+// records and page count, the free-space control records; and every object
+// of a table space against the catalog's rows. `catalog` null: the catalog
+// did not open, its own tables are checked alone. Each fault goes to
+// `report` as one line; answers the number of faults.
+typedef void (*KVT_CHECK_REPORT)(void* context, const char* fault);
+int kvtCatalogCheck(SQLD_DATABASE* db, KVT_CATALOG* catalog, KVT_CHECK_REPORT report, void* context);
+
+// The grants of a database: <db>/kvtgrants.cfg, one "user authority" a
+// line, written by kvteng grant through the safe writer (0640). The
+// authorities are the words DBADM, LOAD and CONTROL. Write adds a grant
+// (once); Held sets `held` to 1 when the user holds the authority or
+// DBADM, or is the instance owner (the owner of the database folder).
+// SQLO_CALL_FAILED for a user or authority that is no such word.
+int kvtGrantWrite(const char* folder, const char* user, const char* authority);
+int kvtGrantHeld(const char* folder, const char* user, const char* authority, int* held);
+
+// The authorization id an agent works for (a connection binds it); an
+// agent without one works for the process's user, the instance owner.
+int kvtAgentSetAuthid(struct sqle_agent_privatecb* agent, const char* authid);
+
+int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot);
+void kvtCatalogSnapshotRelease(KVT_CATALOG_SNAPSHOT* snapshot);
+// The pool and table id of a table in the snapshot; SQLD_TCB_NOT_FOUND.
+int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* snapshot, const char* schema, const char* name,
+                           uint16_t* poolId, uint16_t* tableId);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
