@@ -5,10 +5,30 @@
 
 namespace kvt::wbem {
 
+namespace {
+uint32_t folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? uint32_t(c + 32) : uint32_t(c); }
+}  // namespace
+
+uint32_t nameKey(std::u16string_view name) {
+    if (name.empty()) return 0;
+    return uint32_t(name.size()) << 24 ^ folded(name.front()) << 12 ^ folded(name.back());
+}
+
 int ClassDef::find(std::u16string_view propertyName) const {
-    for (std::size_t i = 0; i < properties.size(); ++i)
-        if (sameName(properties[i].name, propertyName)) return int(i);
+    if (keys.size() != properties.size()) {  // still being read
+        for (std::size_t i = 0; i < properties.size(); ++i)
+            if (sameName(properties[i].name, propertyName)) return int(i);
+        return -1;
+    }
+    const uint32_t key = nameKey(propertyName);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key && sameName(properties[i].name, propertyName)) return int(i);
     return -1;
+}
+
+void ClassDef::seal() {
+    keys.clear();
+    for (const PropertyDef& p : properties) keys.push_back(nameKey(p.name));
 }
 
 const MethodDef* ClassDef::method(std::u16string_view methodName) const {

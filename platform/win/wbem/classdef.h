@@ -37,11 +37,22 @@ struct ClassDef {
     std::vector<PropertyDef> properties;
     std::vector<MethodDef> methods;  // the class's own and the inherited ones
 
+    // A short key of each property's name (nameKey), in step with
+    // properties once the definition is sealed: the look-up compares keys
+    // first and names only where a key matches.
+    std::vector<uint32_t> keys;
+
     // The index of a property by name (without regard to case), or -1.
     int find(std::u16string_view propertyName) const;
+    // Fills keys: the definition is complete.
+    void seal();
     const MethodDef* method(std::u16string_view methodName) const;
     bool inheritsFrom(std::u16string_view ancestor) const;
 };
+
+// A key of a name that does not depend on letter case: its length and its
+// first and last characters, folded.
+uint32_t nameKey(std::u16string_view name);
 
 // The variant type a property of this CIM type holds (VT_ARRAY with the
 // element's form for an array).

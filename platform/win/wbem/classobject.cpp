@@ -29,12 +29,7 @@ public:
     }
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IWbemClassObject)) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IWbemClassObject*>(this);
-        return S_OK;
+        return queryInterface(static_cast<IWbemClassObject*>(this), iid, IID_IWbemClassObject, object);
     }
     KVT_WBEM_REFCOUNTED(ClassObject);
 

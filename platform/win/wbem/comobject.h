@@ -32,6 +32,17 @@ private:
     }                                                   \
     RefCount refs_
 
+// QueryInterface of an object with one interface besides IUnknown.
+template <class Interface>
+HRESULT queryInterface(Interface* self, REFIID iid, const IID& own, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, own)) return E_NOINTERFACE;
+    self->AddRef();
+    *object = self;
+    return S_OK;
+}
+
 // A name of a property, method or named value as a view; false for a null
 // name or one longer than WBEM_MAX_NAME.
 bool nameView(LPCWSTR name, std::u16string_view& view);

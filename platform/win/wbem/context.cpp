@@ -20,12 +20,7 @@ struct NamedValue {
 class Context final : public IWbemContext {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IWbemContext)) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IWbemContext*>(this);
-        return S_OK;
+        return queryInterface(static_cast<IWbemContext*>(this), iid, IID_IWbemContext, object);
     }
     KVT_WBEM_REFCOUNTED(Context);
 

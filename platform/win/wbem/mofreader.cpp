@@ -334,6 +334,7 @@ private:
         while (!isPunct("}")) member(*c);
         advance();
         expect(";");
+        c->seal();
         classes_.push_back(c);
     }
 
@@ -391,6 +392,8 @@ private:
         advance();
         expect(";");
         if (result) addProperty(*out, PropertyDef{u"ReturnValue", result->type, false, result->objectClass, out.get()}, at);
+        in->seal();
+        out->seal();
         MethodDef m{name, in->properties.empty() ? nullptr : in, out->properties.empty() ? nullptr : out, &c};
         // A method redeclared in a derived class replaces the inherited one.
         for (MethodDef& inherited : c.methods)

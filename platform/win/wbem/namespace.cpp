@@ -40,12 +40,7 @@ public:
     explicit Services(Schema schema) : schema_(std::move(schema)) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IWbemServices)) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IWbemServices*>(this);
-        return S_OK;
+        return queryInterface(static_cast<IWbemServices*>(this), iid, IID_IWbemServices, object);
     }
     KVT_WBEM_REFCOUNTED(Services);
 

@@ -24,12 +24,7 @@ public:
     explicit Recorder(bool oneObjectPerIndicate) : one_(oneObjectPerIndicate) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IWbemObjectSink)) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IWbemObjectSink*>(this);
-        return S_OK;
+        return queryInterface(static_cast<IWbemObjectSink*>(this), iid, IID_IWbemObjectSink, object);
     }
     KVT_WBEM_REFCOUNTED(Recorder);
 
@@ -126,12 +121,7 @@ private:
 class InitRecorder final : public InitSinkRecorder {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IWbemProviderInitSink)) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IWbemProviderInitSink*>(this);
-        return S_OK;
+        return queryInterface(static_cast<IWbemProviderInitSink*>(this), iid, IID_IWbemProviderInitSink, object);
     }
     KVT_WBEM_REFCOUNTED(InitRecorder);
 

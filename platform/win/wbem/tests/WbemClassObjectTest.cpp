@@ -2,6 +2,8 @@
 // methods, text, and the schema reader's refusals.
 #include <gtest/gtest.h>
 
+#include "ScratchFolder.h"
+#include "kvtfault.h"
 #include "wbemtesting.h"
 
 using namespace wbemtest;
@@ -268,6 +270,39 @@ TEST(WbemClassObjectSchema, ATextOutsideTheSubsetNamesItsLineAndColumnAndLoadsNo
         EXPECT_EQ(error.line, c.line) << c.text << ": " << error.message;
         EXPECT_EQ(error.column, c.column) << c.text << ": " << error.message;
     }
+}
+
+TEST_F(WbemClassObject, APutThatRunsOutOfMemoryKeepsTheOldValue) {
+    Var first;
+    first.vt = VT_BSTR;
+    first.bstrVal = text(u"first");
+    ASSERT_EQ(thing_->Put(u"Str", 0, &first, 0), WBEM_S_NO_ERROR);
+    Var second;
+    second.vt = VT_BSTR;
+    second.bstrVal = text(u"second");
+    kvtFaultReset();
+    kvtFaultFailAllocation(1, nullptr, 0);
+    EXPECT_EQ(thing_->Put(u"Str", 0, &second, 0), WBEM_E_OUT_OF_MEMORY);
+    kvtFaultReset();
+    Var kept;
+    ASSERT_EQ(thing_->Get(u"Str", 0, &kept, nullptr, nullptr), WBEM_S_NO_ERROR);
+    EXPECT_EQ(str(kept.bstrVal), u"first");
+}
+
+TEST(WbemClassObjectSchema, AFileThatIsMissingTruncatedOrNoFileIsRefused) {
+    zqtest::ScratchFolder scratch;
+    Ref<kvt::wbem::Namespace> ns;
+    kvt::wbem::SchemaError error;
+    EXPECT_EQ(kvtWbemOpenNamespaceFile(scratch.file("none.mof").c_str(), ns.out(), &error), WBEM_E_NOT_FOUND);
+    EXPECT_EQ(kvtWbemOpenNamespaceFile(scratch.path().c_str(), ns.out(), &error), WBEM_E_NOT_FOUND);
+    std::string whole(kSchema);
+    std::string cut = whole.substr(0, whole.find("object:Test_Part Part;") + 10);
+    EXPECT_EQ(kvtWbemOpenNamespaceFile(scratch.write("cut.mof", cut).c_str(), ns.out(), &error),
+              WBEM_E_INVALID_PARAMETER);
+    EXPECT_FALSE(ns);
+    EXPECT_GT(error.line, 1);
+    ASSERT_EQ(kvtWbemOpenNamespaceFile(scratch.write("whole.mof", whole).c_str(), ns.out(), &error), S_OK);
+    EXPECT_EQ(ns->ClassNames().size(), 4u);
 }
 
 TEST(WbemClassObjectSchema, KeepsTheRegistrationInstances) {

@@ -69,6 +69,21 @@ TEST(WbemVariantStringDeathTest, AVariantsStringUsedAfterClearIsReported) {
         "not a live string|use-after-free");
 }
 
+TEST(WbemVariantStringDeathTest, AShallowCopyOfAVariantClearedTwiceIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            VARIANT a;
+            VariantInit(&a);
+            a.vt = VT_BSTR;
+            a.bstrVal = SysAllocString(u"owned once");
+            VARIANT b = a;  // a provider's copy by assignment instead of VariantCopy
+            VariantClear(&a);
+            VariantClear(&b);
+        },
+        "not a live string|use-after-free|double-free");
+}
+
 TEST(WbemVariant, ClearFreesAndCopyIsDeep) {
     Var a, b;
     a.vt = VT_BSTR;
