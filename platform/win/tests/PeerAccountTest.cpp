@@ -62,13 +62,16 @@ TEST(PeerAccount, APeerThatDroppedToAnotherAccountIsThatAccount) {
         // The peer claims to be root: the claim is not what counts.
         const char claim[] = "user=root";
         if (connect(s, reinterpret_cast<sockaddr*>(&address), length) != 0) _exit(3);
-        if (write(s, claim, sizeof claim) < 0) _exit(4);
+        if (send(s, claim, sizeof claim, MSG_NOSIGNAL) < 0) _exit(4);
         char done;
-        (void)read(s, &done, 1);
+        (void)read(s, &done, 1);  // until the listener has looked
         _exit(0);
     }
     int connection = accept(listener, nullptr, nullptr);
     ASSERT_GE(connection, 0);
+    char said[32] = {};
+    EXPECT_GT(recv(connection, said, sizeof said, 0), 0);
+    EXPECT_STREQ(said, "user=root");
     win::LogonToken account;
     EXPECT_EQ(win::peerAccount(connection, account), 0);
     EXPECT_EQ(account.uid, uid);
