@@ -41,8 +41,8 @@ TEST(WbemSafeArray, StringElementsAreCopiedInAndOutWithAnyLowerBound) {
 
 TEST(WbemSafeArray, ObjectElementsHoldOneReferenceEachAndEndAtZero) {
     Ref<kvt::wbem::Namespace> ns = openTestNamespace();
-    Ref<IWbemClassObject> holder = instanceOf(ns.get(), u"Test_Part");
-    IWbemClassObject* part = holder.get();
+    IWbemClassObject* part = nullptr;
+    ASSERT_EQ(classOf(ns.get(), u"Test_Part")->SpawnInstance(0, &part), WBEM_S_NO_ERROR);
     EXPECT_EQ(refCount(part), 1u);
     SAFEARRAY* a = SafeArrayCreateVector(VT_UNKNOWN, 0, 3);
     for (LONG i = 0; i < 3; ++i) ASSERT_EQ(SafeArrayPutElement(a, &i, part), S_OK);
@@ -57,7 +57,7 @@ TEST(WbemSafeArray, ObjectElementsHoldOneReferenceEachAndEndAtZero) {
     EXPECT_EQ(refCount(part), 7u);
     EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
     EXPECT_EQ(SafeArrayDestroy(a), S_OK);
-    EXPECT_EQ(refCount(part), 1u);  // the holder's, released at the end
+    EXPECT_EQ(part->Release(), 0u);  // the elements' references are all gone
 }
 
 TEST(WbemSafeArray, ScalarsLocksAndBadTypes) {
