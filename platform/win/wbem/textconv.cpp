@@ -31,19 +31,6 @@ int deliver(const std::basic_string<Unit>& converted, Unit* out, int room) {
     return size;
 }
 
-bool unpairedSurrogate(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" {
@@ -75,7 +62,6 @@ KVT_EXPORT int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length
 
 KVT_EXPORT size_t wcstombs16(char* out, const char16_t* text, size_t room) {
     std::u16string_view view(text);
-    if (unpairedSurrogate(view)) return size_t(-1);
     if (out == nullptr) return rw::utf8Length(view);
     std::u16string_view fits = rw::prefixWithinUtf8Bytes(view, room);
     std::string bytes = rw::utf16ToUtf8(fits);

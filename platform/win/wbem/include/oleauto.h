@@ -146,8 +146,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int room);
 // The C library's wcstombs for UTF-16 text: at most room bytes of UTF-8, cut
 // on a character boundary, the terminator only when it fits; the bytes
-// written without it. A null out asks for the length. (size_t)-1 for a text
-// holding an unpaired surrogate, which has no 8-bit form.
+// written without it. A null out asks for the length. An unpaired surrogate
+// becomes U+FFFD, as in every conversion of the system.
 size_t wcstombs16(char* out, const char16_t* text, size_t room);
 
 #ifdef __cplusplus

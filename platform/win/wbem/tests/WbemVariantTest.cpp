@@ -178,7 +178,8 @@ TEST(WbemVariantText, ConversionsNeverPassTheRoomAndReportWhatDoesNotFit) {
     EXPECT_EQ(wcstombs16(out, u"ab\u00e9", 3), 2u);
     EXPECT_EQ(wcstombs16(nullptr, u"ab\u00e9", 0), 4u);
     const char16_t lone[] = {u'a', 0xD800, 0};
-    EXPECT_EQ(wcstombs16(out, lone, 8), size_t(-1));
+    EXPECT_EQ(wcstombs16(out, lone, 8), 4u);
+    EXPECT_STREQ(out, "a\xef\xbf\xbd");  // U+FFFD
 }
 
 }  // namespace
