@@ -196,6 +196,36 @@ TEST_F(WbemClassObject, SystemPropertiesTextCloneAndSpawn) {
     EXPECT_EQ(thing_->InheritsFrom(u"Test_Part"), WBEM_S_FALSE);
 }
 
+TEST_F(WbemClassObject, NamesOriginsDeleteAndTheClassText) {
+    SAFEARRAY* names = nullptr;
+    ASSERT_EQ(thing_->GetNames(nullptr, WBEM_FLAG_NONSYSTEM_ONLY, nullptr, &names), WBEM_S_NO_ERROR);
+    LONG low = 0, high = 0, first = 0;
+    SafeArrayGetLBound(names, 1, &low);
+    SafeArrayGetUBound(names, 1, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 20);  // 21 properties: 2 inherited, 19 of the class
+    BSTR name = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(names, &first, &name), S_OK);
+    EXPECT_EQ(str(name), u"Name");
+    SysFreeString(name);
+    SafeArrayDestroy(names);
+    BSTR origin = nullptr;
+    ASSERT_EQ(thing_->GetPropertyOrigin(u"inherited", &origin), WBEM_S_NO_ERROR);
+    EXPECT_EQ(str(origin), u"Base_Thing");
+    SysFreeString(origin);
+    Var v;
+    Var::i4(v, 5);
+    ASSERT_EQ(thing_->Put(u"S32", 0, &v, 0), WBEM_S_NO_ERROR);
+    EXPECT_EQ(thing_->Delete(u"S32"), WBEM_S_NO_ERROR);
+    Var gone;
+    thing_->Get(u"S32", 0, &gone, nullptr, nullptr);
+    EXPECT_EQ(gone.vt, VT_NULL);
+    BSTR text = nullptr;
+    ASSERT_EQ(classOf(ns_.get(), u"Test_Part")->GetObjectText(0, &text), WBEM_S_NO_ERROR);
+    EXPECT_EQ(str(text), u"class Test_Part\n{\n\t[key] sint32 Id;\n\tstring Label;\n};\n");
+    SysFreeString(text);
+}
+
 TEST_F(WbemClassObject, MethodsHaveParameterSignatures) {
     Ref<IWbemClassObject> cls = classOf(ns_.get(), u"Test_Thing");
     Ref<IWbemClassObject> in, out;
