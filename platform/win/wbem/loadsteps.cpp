@@ -39,11 +39,11 @@ struct Message {
     DWORD code;
     const char16_t* text;
 };
-#define WIN_ERROR(name, value, text) {value, u"" text u"\r\n"},
+#define KVT_NUMBER(name, value, text) {value, u"" text u"\r\n"},
 constexpr Message kMessages[] = {
 #include "winerrors.def"
 };
-#undef WIN_ERROR
+#undef KVT_NUMBER
 
 }  // namespace
 

@@ -48,9 +48,9 @@ typedef void* HANDLE;
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
 // The result codes, one constant each (tables/wbemcodes.def).
-#define WBEM_CODE(name, value, meaning) static const HRESULT name = (HRESULT)(value##u);
+#define KVT_NUMBER(name, value, meaning) static const HRESULT name = (HRESULT)(value##u);
 #include "wbemcodes.def"
-#undef WBEM_CODE
+#undef KVT_NUMBER
 #define NOERROR S_OK
 
 typedef struct GUID {

@@ -43,9 +43,9 @@ enum TOKEN_INFORMATION_CLASS { TokenUser = 1 };
 #define STILL_ACTIVE 259u
 
 // The system error codes (tables/winerrors.def).
-#define WIN_ERROR(name, value, text) static const DWORD name = value;
+#define KVT_NUMBER(name, value, text) static const DWORD name = value;
 #include "winerrors.def"
-#undef WIN_ERROR
+#undef KVT_NUMBER
 
 typedef struct SECURITY_ATTRIBUTES {
     DWORD nLength;
