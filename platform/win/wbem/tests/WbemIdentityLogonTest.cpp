@@ -1,0 +1,73 @@
+// A client logged on through PAM (the test's own service under pam_wrapper)
+// and a program started under its token, by a host program of its own.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PamTestService.h"
+#include "ScratchFolder.h"
+#include "programrun.h"
+#include "targetpaths.h"
+
+namespace {
+
+struct Logon {
+    zqtest::ProgramEnd end;
+    std::string ids;  // what the started program wrote
+};
+
+Logon logOnAndStart(const zqtest::PamTestService& pam, const std::string& user, const std::string& password) {
+    zqtest::ScratchFolder scratch;
+    chmod(scratch.path().c_str(), 0777);  // the started program may run as another account
+    std::vector<std::pair<std::string, std::string>> variables = pam.environment();
+    variables.emplace_back("WBEM_TEST_PASSWORD", password);
+    const char* own = std::getenv("TSAN_OPTIONS");
+    variables.emplace_back("TSAN_OPTIONS", (own && *own ? std::string(own) + ":" : std::string()) +
+                                               "suppressions=" + WBEM_TSAN_SUPPRESSIONS);
+    Logon result;
+    result.end = zqtest::ProgramRun(scratch, "wbem_logon").run({WBEM_LOGON, user, WBEM_CHILD, scratch.file("ids")},
+                                                               variables);
+    std::ifstream in(scratch.file("ids"));
+    std::getline(in, result.ids);
+    return result;
+}
+
+TEST(WbemIdentityLogon, AClientOfThisProcesssAccountStartsItsProgramDirectly) {
+    zqtest::PamTestService pam({{"zqclient", "client-secret", true}});
+    Logon l = logOnAndStart(pam, "zqclient", "client-secret");
+    ASSERT_EQ(l.end.status, 0) << l.end.out << l.end.err;
+    EXPECT_EQ(l.end.out, "uid=" + std::to_string(geteuid()) + " exit=0\n");
+    EXPECT_EQ(l.ids, std::to_string(getuid()) + " " + std::to_string(getgid()));
+}
+
+TEST(WbemIdentityLogon, AWrongPasswordStartsNothing) {
+    zqtest::PamTestService pam({{"zqclient", "client-secret", true}});
+    Logon l = logOnAndStart(pam, "zqclient", "guessed");
+    EXPECT_EQ(l.end.status, 10) << l.end.out << l.end.err;
+    EXPECT_EQ(l.ids, "");
+}
+
+TEST(WbemIdentityLogon, AClientOfAnotherAccountRunsItsProgramAsThatAccountWhereThatIsAllowed) {
+    // As root the other account is nobody, and its program runs as nobody;
+    // otherwise it is root, and the start is refused with its code.
+    const bool privileged = win::canChangeUser();
+    const passwd* other = privileged ? getpwnam("nobody") : getpwuid(0);
+    if (other == nullptr || other->pw_uid == geteuid()) GTEST_SKIP() << "no account other than this process's";
+    const uid_t uid = other->pw_uid;
+    const gid_t gid = other->pw_gid;
+    const std::string name = other->pw_name;
+    zqtest::PamTestService pam({{name, "other-secret", false}});
+    Logon l = logOnAndStart(pam, name, "other-secret");
+    if (!privileged) {
+        EXPECT_EQ(l.end.status, 11) << l.end.out << l.end.err;
+        EXPECT_EQ(l.end.out, "start refused: 1314\n");
+        EXPECT_EQ(l.ids, "");
+        return;
+    }
+    ASSERT_EQ(l.end.status, 0) << l.end.out << l.end.err;
+    EXPECT_EQ(l.end.out, "uid=" + std::to_string(uid) + " exit=0\n");
+    EXPECT_EQ(l.ids, std::to_string(uid) + " " + std::to_string(gid));
+}
+
+}  // namespace
