@@ -79,7 +79,9 @@ bool RunningKernel::start(bool logStream) {
         return ZQKernel::Instance()->Go(logStream, "database", "prefix", "user", "");
     });
     const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (ZQKernel::Instance()->GetRunState() != 1) {
+    // Until the message loop runs: the start's clean-up of old editions uses
+    // the process's control connection, which the test's own statements share.
+    while (!ZQKernel::Instance()->IsReceiving()) {
         if (ended() || std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -34,7 +34,8 @@ public:
     // The three rows of the start, each unless left out (empty name).
     void configureStart(const std::string& scheduleMode = "MANUAL", const char* leftOut = "");
 
-    // Runs Go on a thread; true once the kernel runs (its port open), false
+    // Runs Go on a thread; true once the kernel takes requests (its start's
+    // restart or clean-up of old editions over), false
     // when Go ended first or the bound passed. logStream: standard output is
     // the server's log file (the service form).
     bool start(bool logStream = false);

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -78,7 +80,7 @@ protected:
     void TearDown() override {
         if (m_started) {
             const zqtest::ProgramEnd stopped = run("stop", {"stop"});
-            EXPECT_EQ(stopped.status, 0) << stopped.out << stopped.err;
+            EXPECT_EQ(stopped.status, 0) << stopped.out << stopped.err << serviceLogs();
         }
         // The store databases of the run, which on PostgreSQL outlive its folder.
         for (const char* alias : {"TKLTBC", "TBC_MD", "ZQDWDB"})
@@ -89,6 +91,18 @@ protected:
         sqlo_force_refresh_env();
     }
 
+    // What the services wrote to their service logs, and the end of the
+    // server's log: why a service ended without its stop.
+    std::string serviceLogs() const {
+        std::string text;
+        for (const char* log : {"/service/kvtdwserver.log", "/service/kvtdwlogger.log", "/log/HUBSERVER.LOG"}) {
+            std::ifstream in(m_data + log, std::ios::binary);
+            std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (all.size() > 16000) all = all.substr(all.size() - 16000);
+            text += std::string("\n--- ") + log + "\n" + all;
+        }
+        return text;
+    }
     // scripts/run with the words (after --postgresql on that back end), its
     // end awaited within the bound.
     zqtest::ProgramEnd run(const std::string& name, const std::vector<std::string>& words) {

@@ -138,6 +138,9 @@ ZQRC ZQHotPool::ReleaseAgent(ZQMessageQ& jobQueue, ZQDBAgent* agent) {
 ZQRC ZQHotPool::ShutdownAgent(ZQMessageQ& queue, ZQDBAgent* agent) {
     static constexpr const char* kMethod = "ZQHotPool::ShutdownAgent";
     KernelTrace trace(kMethod);
+    // The caller's queue hears of the agent no more, also when the server's
+    // end took the agent first: the caller's queue may go at once.
+    if (agent) agent->StopWatching();
     // Taken off the list before its shutdown: the agent is then this call's
     // alone, and a Terminate meanwhile neither shuts it down nor keeps it.
     lock();

@@ -40,15 +40,22 @@ ZQLocalAgent::~ZQLocalAgent() {
 void ZQLocalAgent::WatchEnd(ZQMessageQ& queue) {
     if (!process) return;
     const ZQSTRING pid = ZQSTRING::number(static_cast<long>(process->GetProcessId()));
-    // The job's queue outlives the watch: the pool stops it before the job
-    // lets the agent go.
-    process->WatchEnd([&queue, pid](const std::string& how) {
-        queue.PostDeadClientNotice(u"AGENT: the agent process " + pid + u" ended (" + ZQSTRING(how) + u")");
+    {
+        std::lock_guard lock(endWatch->mutex);
+        endWatch->queue = &queue;
+    }
+    // The job's queue outlives the watch: StopWatching, which every release
+    // and shutdown calls before the queue goes, silences the handler.
+    process->WatchEnd([watch = endWatch, pid](const std::string& how) {
+        std::lock_guard lock(watch->mutex);
+        if (watch->queue)
+            watch->queue->PostDeadClientNotice(u"AGENT: the agent process " + pid + u" ended (" + ZQSTRING(how) + u")");
     });
 }
 
 void ZQLocalAgent::StopWatching() {
-    if (process) process->WatchEnd(nullptr);
+    std::lock_guard lock(endWatch->mutex);
+    endWatch->queue = nullptr;
 }
 
 int ZQLocalAgent::GetProcessId() const { return process ? process->GetProcessId() : 0; }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "ZQDBAgent.h"
 
@@ -34,7 +35,8 @@ public:
     // process that has ended already, or none, counts as ended.
     ZQRC Terminate(ZQMessageQ& queue) override;
     // The process's end, told by the thread that reaps it: at once, not at
-    // the next poll.
+    // the next poll. StopWatching may come from any thread, also while the
+    // server's end shuts the agent down: it touches the watch's own slot only.
     void WatchEnd(ZQMessageQ& queue) override;
     void StopWatching() override;
 
@@ -49,5 +51,13 @@ protected:
 private:
     ZQRC startProcess(const ZQSTRING& program);
 
+    // The queue that hears of the process's end; shared with the reaper's
+    // handler, which may outlive the process object.
+    struct EndWatch {
+        std::mutex mutex;
+        ZQMessageQ* queue = nullptr;  // guarded by mutex; none: nobody listens
+    };
+
     std::unique_ptr<ZQabsProcess> process;
+    const std::shared_ptr<EndWatch> endWatch = std::make_shared<EndWatch>();
 };

@@ -71,7 +71,10 @@ ZQRC ZQKernel::ResolveKernelAddress() {
     ZQSTRING canonical = host, address;
     if (ZQRC lookup = socket.GetHostByName(host, canonical, address); lookup != 0)
         logKernelWarning(lookup, kMethod, srvcode::kKernelAddressText, ZQSTRING(), 0, {host});
-    kernelAddress = ZQAddress(static_cast<int>(port), canonical, address);
+    {
+        std::lock_guard lock(addressMutex);
+        kernelAddress = ZQAddress(static_cast<int>(port), canonical, address);
+    }
     return VerifyHost(canonical);
 }
 

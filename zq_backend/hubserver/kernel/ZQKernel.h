@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ControlLink.h"
 #include "ZQAddress.h"
@@ -87,6 +88,10 @@ public:
     // the loop goes on. With a log stream, the log file starts again empty
     // once it has grown past $ZQS_SERVER_LOG_MAX bytes.
     ZQRC ProcessMessages(bool logStream);
+    // Whether that loop takes requests: the start's restart or clean-up of
+    // the editions is over. Tests that share the process's control
+    // connection with the kernel wait for it before they use it.
+    bool IsReceiving() const { return receiving.load(); }
     // Handles one request from sender (the dotted address it came from)
     // under the kernel mutex, and answers it at sender when it wants a
     // reply; see kernelloop.cpp for the command table. The reads left open
@@ -127,7 +132,12 @@ public:
     // name in memory (7104 on failure) and stored (7105); the result is
     // that of the correction. 7101 when the row is missing.
     ZQRC VerifyHost(const ZQSTRING& hostName);
-    ZQAddress GetKernelAddress() const { return kernelAddress; }
+    // A copy under the address's lock: the service's stop may ask for it
+    // from the control thread while the kernel's start still sets it.
+    ZQAddress GetKernelAddress() const {
+        std::lock_guard lock(addressMutex);
+        return kernelAddress;
+    }
     // The host at which the programs that the kernel starts reach it (an
     // agent's replies, the replication step handler): where this process
     // listens (listenaddress.h), or its own address when that is every
@@ -241,7 +251,10 @@ private:
     void RestartEdition(const ZQBusinessEdition& edition, ZQRC& result);
     void CleanUpEdition(ZQBusinessEdition edition);
 
+    // Written once by the start (under addressMutex); the kernel's own
+    // thread and the threads it starts read it directly.
     ZQAddress kernelAddress;
+    mutable std::mutex addressMutex;
     ZQMessageQ mainQueue;
     std::unique_ptr<ZQRequest> shutdownRequest;
     std::unique_ptr<ZQabsMutexSemaphore> kernelMutex;
@@ -253,6 +266,7 @@ private:
     bool queueOpen = false;
     int programTraceLevel = 0;
     std::atomic<int> runState{0};
+    std::atomic<bool> receiving{false};
     std::atomic<unsigned> runningJobs{0};
     std::atomic<bool> ended{false};
 };

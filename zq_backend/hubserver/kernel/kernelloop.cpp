@@ -95,6 +95,7 @@ ZQRC ZQKernel::ProcessMessages(bool logStream) {
     KernelTrace trace("ZQKernel::ProcessMessages");
     const long long limit = logStream ? serverLogLimit() : 0;
     ZQRC rc;
+    receiving = true;
     while (runState == 1) {
         if (limit > 0) wrapLogBeyond(limit);
         ZQKernelMessage request;
@@ -106,6 +107,7 @@ ZQRC ZQKernel::ProcessMessages(bool logStream) {
         }
         (void)HandleMessage(request, ZQSTRING(mainQueue.LastSender()));
     }
+    receiving = false;
     return rc;
 }
 
