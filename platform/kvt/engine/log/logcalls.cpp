@@ -104,6 +104,7 @@ extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
             if (int synced = unit->journal.sync(); synced && !rc) rc = synced;
     }
     detachHooks(*ldb);
+    abandonUnits(*ldb);
     const uint32_t flags = ldb->log->flags();
     const uint32_t consistent = rc == 0 && !open && !ldb->bad ? uint32_t(SQLP_LFH_CONSISTENT) : 0;
     if (int written = ldb->log->writeControl((flags & ~uint32_t(SQLP_LFH_CONSISTENT)) | consistent); written && !rc)

@@ -68,7 +68,9 @@ TEST_F(KvtLogWriter, RecordsComeBackInOrderAcrossPagesAndFlushes) {
         bodies.push_back(std::string(size_t(i * 97 % 3000 + 1), char('a' + i % 26)));
         SQLP_LSN lsn{};
         ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, bodies.back(), &lsn), 0);
-        if (i % 7 == 0) ASSERT_EQ(sqlpflog(agent(0), &lsn), 0);
+        if (i % 7 == 0) {
+            ASSERT_EQ(sqlpflog(agent(0), &lsn), 0);
+        }
     }
     ASSERT_EQ(sqlpflog(agent(0), nullptr), 0);
     std::vector<kvt::log::Record> records;

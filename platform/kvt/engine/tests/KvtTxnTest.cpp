@@ -144,7 +144,9 @@ TEST_F(KvtJournal, PagesWrittenBeforeTheEndComeBackFromTheirImages) {
     ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
     for (int i = 40; i < 3000; ++i) ASSERT_EQ(insert(t, i, "a row of the unit that is rolled back"), 0);
     for (const auto& [rid, p] : scanAll(t))
-        if (p.id % 3 == 0) ASSERT_EQ(sqldDeleteRow(agent(0), &t.tcb, rid), 0);
+        if (p.id % 3 == 0) {
+            ASSERT_EQ(sqldDeleteRow(agent(0), &t.tcb, rid), 0);
+        }
     SQLB_STORAGE_STATS stats{};
     ASSERT_EQ(kvtStorageGetStats(db_, &stats), 0);
     EXPECT_GT(stats.evictions, 0u) << "the unit's pages never left the cache";

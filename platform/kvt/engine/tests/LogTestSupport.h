@@ -186,8 +186,10 @@ protected:
         openDm();
         EXPECT_EQ(kvtLogOpen(dm_), expectLog);
         logOpen_ = expectLog == 0;
-        if (logOpen_)
-            for (dmtest::RowTable& t : tables_) EXPECT_EQ(sqldTableOpen(dm_, &t.tcb), 0);
+        if (!logOpen_) return;
+        for (dmtest::RowTable& t : tables_) {
+            EXPECT_EQ(sqldTableOpen(dm_, &t.tcb), 0);
+        }
     }
     // The people of a scan, in row-id order, as "id:name".
     std::vector<std::string> people(dmtest::RowTable& t) {

@@ -88,6 +88,14 @@ int Journal::drop() {
     return remove(path_);
 }
 
+void Journal::close() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (handle_ >= 0) sqloclose(handle_);
+    handle_ = -1;
+    unsynced_ = false;
+    failed_ = 0;
+}
+
 int Journal::read(const std::string& path, uint64_t* unit, std::vector<JournalEntry>* entries) {
     std::string bytes;
     if (int rc = readSmallFile(path.c_str(), size_t(1) << 34, bytes)) return rc;

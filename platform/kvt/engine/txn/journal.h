@@ -27,6 +27,8 @@ public:
     // The entries written, oldest first.
     int entries(std::vector<JournalEntry>* out);
     int drop();
+    // Closes the file and leaves it for the next restart.
+    void close();
     // Reads a journal file from disk.
     static int read(const std::string& path, uint64_t* unit, std::vector<JournalEntry>* entries);
     // Removes a journal file and syncs its folder.

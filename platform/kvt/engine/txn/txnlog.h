@@ -84,6 +84,8 @@ struct Unit {
 // The agent's unit (made when `make`; null otherwise when it has none).
 Unit* unitOf(const void* agent, bool make);
 void forgetUnit(const void* agent);
+// Forgets the units of a log that closes (the next restart takes them back).
+void abandonUnits(LogDatabase& ldb);
 // Begins the unit on its database's log (its id, where it began).
 int beginUnit(Unit& unit);
 // Writes a record of the unit (its previous LSN chained); `lsn` its LSN.

@@ -49,6 +49,20 @@ void forgetUnit(const void* agent) {
     u.byAgent.erase(agent);
 }
 
+void abandonUnits(LogDatabase& ldb) {
+    Units& u = units();
+    std::lock_guard<std::mutex> g(u.mutex);
+    for (auto& [agent, unit] : u.byAgent) {
+        if (unit->ldb != &ldb) continue;
+        // The journal and the log keep what the next restart needs of it.
+        unit->journal.close();
+        auto fresh = std::make_unique<Unit>();
+        fresh->agent = unit->agent;
+        fresh->entry.utility = unit->entry.utility;
+        unit = std::move(fresh);
+    }
+}
+
 int beginUnit(Unit& unit) {
     if (unit.id) return 0;
     LogDatabase* ldb = logOfAgent(unit.agent);
