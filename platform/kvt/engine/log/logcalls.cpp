@@ -41,6 +41,7 @@ int openLog(SQLD_DATABASE* db, bool forceRestart) {
     int rc = 0;
     if (forceRestart || !(flags & SQLP_LFH_CONSISTENT) || (flags & SQLP_LFH_BAD)) rc = restart(*opened);
     else opened->log->start(opened->log->control().nextPosition);
+    if (rc == 0) rc = opened->log->prepareFiles();
     // In use: a crash from now on is met by a restart.
     if (rc == 0) rc = opened->log->writeControl(opened->log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT));
     if (rc) {

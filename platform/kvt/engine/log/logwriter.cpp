@@ -38,6 +38,22 @@ void readConfigOf(const std::string& dbFolder, uint32_t* fileSize, bool* retain)
     *retain = keep != 0;
 }
 
+// Writes zeros over the file's first `bytes` bytes (a reused file keeps
+// its pages: their numbers end a read).
+int fillWithZeros(kvt::storage::DataFile& f, uint64_t bytes) {
+    uint64_t size = 0;
+    if (int rc = f.size(size)) return rc;
+    if (size >= bytes) return 0;
+    static const std::vector<uint8_t> zeros(256 * 1024, 0);
+    for (uint64_t at = size; at < bytes;) {
+        const size_t n = size_t(std::min<uint64_t>(zeros.size(), bytes - at));
+        bool direct = false;
+        if (int rc = f.write(zeros.data(), n, at, false, direct)) return rc;
+        at += n;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
@@ -99,6 +115,16 @@ void Log::start(uint64_t position) {
     publish(durable_);
     control_.nextPosition = durable_;
     if (control_.headPosition > durable_) control_.headPosition = durable_;
+}
+
+int Log::prepareFiles() {
+    uint64_t page;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        page = pageNumber_;
+    }
+    std::shared_ptr<kvt::storage::DataFile> f;
+    return fileFor(uint32_t(page / fileSize_), f);
 }
 
 void Log::publish(uint64_t position) {
@@ -249,7 +275,11 @@ int Log::makeFile(uint32_t number) {
     std::shared_ptr<kvt::storage::DataFile> f;
     int rc = kvt::storage::DataFile::create(path, f);
     if (rc == SQLO_FILE_EXISTED) rc = kvt::storage::DataFile::open(path, f);
-    if (rc == 0) rc = f->allocate(uint64_t(fileSize_) * kPage);
+    // Written with zeros rather than allocated: a sync of a page written
+    // into an allocated but unwritten extent must also commit the extent's
+    // conversion, which would cost every commit a journal write of the file
+    // system.
+    if (rc == 0) rc = fillWithZeros(*f, uint64_t(fileSize_) * kPage);
     if (rc == 0) rc = f->sync();
     KVT_KILLPOINT("log.newfile");
     if (rc == 0) rc = sqlofsyncFolder(folder_.c_str());
@@ -285,6 +315,10 @@ void Log::seeUnit(uint64_t unit) {
 
 int Log::writeControl(uint32_t flags) {
     std::lock_guard<std::mutex> cg(controlMutex_);
+    // The journals removed so far stay removed before the head passes their units.
+    if (int rc = sqlofsyncFolder((folder_.substr(0, folder_.rfind('/')) + "/jrnl").c_str());
+        rc != 0 && rc != SQLO_NOT_FOUND && rc != SQLO_PATH_NOT_FOUND)
+        return rc;
     {
         std::lock_guard<std::mutex> g(mutex_);
         // The head only moves to what is durable, so a restart finds it.

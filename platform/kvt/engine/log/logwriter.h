@@ -34,6 +34,8 @@ public:
     bool readPage(uint64_t number, uint8_t* page) const;
     // The writer goes on at `position` (a page boundary).
     void start(uint64_t position);
+    // Makes the current log file and the next one, so that no commit waits for one.
+    int prepareFiles();
 
     // Appends a record (the header's length set here); `position` gets
     // where it starts. Nothing is durable before flushBefore covers it.

@@ -1,5 +1,6 @@
 // Crashes everywhere: a sequence of units (1000 inserts and a commit; 500
-// updates and deletes, a pending entry and a commit; inserts rolled back)
+// updates and deletes, log records over several log files, a pending entry
+// and a commit; inserts rolled back)
 // is run once with every kill point's passes traced, then once for each
 // (kill point, pass) killed there; after each the restart must leave the
 // table as it was before or after the unit that was running, and the
@@ -16,7 +17,7 @@ using Calls = std::vector<std::string>;
 class KvtCrash : public LogTest {
 protected:
     int bufferPoolFrames() override { return 12; }
-    int32_t logFilePages() override { return 16; }
+    int32_t logFilePages() override { return 4; }
 
     // The sequence on the child's side.
     int sequence(dmtest::RowTable& t) {
@@ -29,6 +30,9 @@ protected:
                                  : sqldDeleteRow(agent(0), &t.tcb, rids[size_t(i)]);
             if (rc) return 3;
         }
+        // Records enough to pass from one log file (4 pages) into the next.
+        for (int i = 0; i < 8; ++i)
+            if (writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::string(3000, char('0' + i)))) return 7;
         if (queue(0, 26, "once") || sqlrr_commit(agent(0), nullptr)) return 4;
         for (int i = 2000; i < 2100; ++i)
             if (insert(t, i, "rolled back")) return 5;
@@ -60,7 +64,7 @@ protected:
         for (const auto& [name, n] : most) {
             std::set<unsigned> picks;
             for (unsigned k = 1; k <= n; ++k)
-                if (n <= 6 || k <= 2 || k >= n - 1 || k % (n / 4 + 1) == 0) picks.insert(k);
+                if (n <= 10 || k <= 3 || k + 2 >= n || k % (n / 8 + 1) == 0) picks.insert(k);
             for (unsigned k : picks) out.emplace_back(name, k);
         }
         return out;
@@ -90,6 +94,7 @@ TEST_F(KvtCrash, EveryKillPointOfTheSequenceLeavesEachUnitAllOrNothing) {
     std::vector<std::string> trace;
     for (std::string line; std::getline(in, line);) trace.push_back(line);
     const auto passes = passesOf(trace);
+    RecordProperty("kills", int(passes.size()));
     for (const char* name : {"log.write", "log.flush", "log.newfile", "journal.write", "journal.sync", "uow.forced",
                              "uow.commit", "uow.pendingdone", "uow.dropjournal", "uow.rollback", "storage.write"})
         EXPECT_TRUE(std::any_of(passes.begin(), passes.end(), [&](const auto& p) { return p.first == name; }))

@@ -38,16 +38,17 @@ int Journal::add(const std::string& dbFolder, uint64_t unit, const JournalEntry&
             return SQLP_JOURNAL_DAMAGED;
         }
         if (rc) return rc;
+        // Neither the head nor the folder entry is synced yet: the first
+        // sync, before any page of the unit may be written, syncs both.
         uint8_t head[kJournalHead];
         encodeJournalHead(unit, head);
         size_t done = 0;
-        if ((rc = kvtWriteAt(h, head, sizeof head, 0, &done)) == 0) rc = sqlofsync(h);
-        if (rc == 0) rc = sqlofsyncFolder(folder.c_str());
-        if (rc) {
+        if ((rc = kvtWriteAt(h, head, sizeof head, 0, &done))) {
             sqloclose(h);
             sqlodelete(path_.c_str(), 0);
             return rc;
         }
+        folderSynced_ = false;
         handle_ = h;
         size_ = kJournalHead;
     }
@@ -65,6 +66,10 @@ int Journal::sync() {
     if (failed_) return failed_;
     if (handle_ < 0 || !unsynced_) return 0;
     if (int rc = sqlofsync(handle_)) return failed_ = rc;
+    if (!folderSynced_) {
+        if (int rc = sqlofsyncFolder(path_.substr(0, path_.rfind('/')).c_str())) return failed_ = rc;
+        folderSynced_ = true;
+    }
     unsynced_ = false;
     KVT_KILLPOINT("journal.sync");
     return 0;
@@ -85,7 +90,12 @@ int Journal::drop() {
     handle_ = -1;
     unsynced_ = false;
     failed_ = 0;
-    return remove(path_);
+    // The removal is made durable before the log's head can pass the unit's
+    // end record (the log syncs the folder before it moves its head): until
+    // then a journal that a crash brings back meets its unit's end in the log.
+    int rc = sqlodelete(path_.c_str(), 0);
+    KVT_KILLPOINT("uow.dropjournal");
+    return rc == SQLO_NOT_FOUND ? 0 : rc;
 }
 
 void Journal::close() {
@@ -110,7 +120,6 @@ int Journal::read(const std::string& path, uint64_t* unit, std::vector<JournalEn
 int Journal::remove(const std::string& path) {
     int rc = sqlodelete(path.c_str(), 0);
     if (rc == SQLO_NOT_FOUND) rc = 0;
-    KVT_KILLPOINT("uow.dropjournal");
     if (rc == 0) rc = sqlofsyncFolder(path.substr(0, path.rfind('/')).c_str());
     return rc;
 }

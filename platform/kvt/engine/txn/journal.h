@@ -1,7 +1,7 @@
 // A unit's before-image journal <db>/jrnl/U<unit>.JNL: made at the unit's
-// first image (0600, never through a link, its folder synced), appended
-// to, synced before a page it holds may be written changed, and dropped
-// (the folder synced) once the unit has ended.
+// first image (0600, never through a link), appended to, synced (at the
+// first sync with its folder) before a page it holds may be written
+// changed, and removed once the unit has ended.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,7 @@ private:
     std::string path_;
     uint64_t size_ = 0;
     bool unsynced_ = false;
+    bool folderSynced_ = false;
     int failed_ = 0;  // a sync that failed: what it covered may be lost, so every later sync fails too
 };
 
