@@ -250,6 +250,26 @@ void kvtTxnSetEndCallback(KVT_TXN_END_CALLBACK callback, void* context);
 int sqlrr_commit(struct sqle_agent_privatecb* agent, uint32_t* ucFlags);
 int sqlrr_rollback(struct sqle_agent_privatecb* agent, uint32_t* ucFlags);
 
+// The asynchronous log reader of an agent (a pending operation's replay):
+// set up for the records from `start` to `end` (its options word is taken
+// as the callers pass it), buffers allocated, a read buffer loaded (at most
+// SQLP_ALR_BUFFER_RECORDS records), records read one by one into the
+// caller's buffer (`length`: its room in, the record's length out, header
+// included; SQLP_ALR_RECORD_TOO_LONG with the length needed;
+// SQLP_ALR_BUFFER_EMPTY when the read buffer is spent), the reader's
+// current LSN (the next record's; `end` once past it); then freed.
+// sqlpgcle releases the reader's cache of log extents; DeleteRetrievedExtent
+// the extents it retrieved (none: the reader reads the database's own files).
+int sqlpALR_SetupAsyncCB(struct sqle_agent_privatecb* agent, uint32_t options, const SQLP_LSN* start,
+                         const SQLP_LSN* end);
+int sqlpALR_AllocBuffers(struct sqle_agent_privatecb* agent);
+int sqlpALR_LoadReadBuffer(struct sqle_agent_privatecb* agent);
+int sqlpALR_ReadLogRecs(struct sqle_agent_privatecb* agent, void* record, uint32_t* length, SQLP_LSN* lsn);
+int sqlpALR_CurrentLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+int sqlpALR_DeallocBuffers(struct sqle_agent_privatecb* agent);
+int sqlpALR_DeleteRetrievedExtent(struct sqle_agent_privatecb* agent);
+int sqlpgcle(struct sqle_agent_privatecb* agent);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -233,4 +233,59 @@ TEST_F(KvtLogWriter, RecordsOfUnknownKindsAndOursAreRefused) {
     EXPECT_EQ(kvtRestartDatabase(dm_, SQLP_REC_MODE_ROLLFORWARD), SQLP_RFW_NOT_MODELLED);
 }
 
+TEST_F(KvtLogWriter, TheAsynchronousReaderGivesTheRecordsBetweenTwoLsns) {
+    SQLP_LSN first{}, last{};
+    for (int i = 0; i < 150; ++i) {
+        SQLP_LSN lsn{};
+        ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::to_string(i) + std::string(size_t(i * 13), 'r'),
+                              &lsn),
+                  0);
+        if (i == 10) first = lsn;
+        if (i == 140) last = lsn;
+    }
+    ASSERT_EQ(sqlpALR_SetupAsyncCB(agent(0), 2049, &first, &last), 0);
+    ASSERT_EQ(sqlpALR_AllocBuffers(agent(0)), 0);
+    ASSERT_EQ(sqlpALR_LoadReadBuffer(agent(0)), 0);
+    std::vector<uint8_t> record(16);
+    int next = 10, loads = 1;
+    for (SQLP_LSN at{}; sqlpALR_CurrentLSN(agent(0), &at) == 0 && value(at) < value(last);) {
+        uint32_t length = uint32_t(record.size());
+        SQLP_LSN lsn{};
+        const int rc = sqlpALR_ReadLogRecs(agent(0), record.data(), &length, &lsn);
+        if (rc == SQLP_ALR_BUFFER_EMPTY) {
+            ASSERT_EQ(sqlpALR_LoadReadBuffer(agent(0)), 0);
+            ++loads;
+            continue;
+        }
+        if (rc == SQLP_ALR_RECORD_TOO_LONG) {
+            record.resize(length);
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(value(lsn), value(at));
+        const std::string body(record.begin() + 20, record.begin() + length);
+        EXPECT_EQ(body, std::to_string(next) + std::string(size_t(next * 13), 'r'));
+        ++next;
+    }
+    EXPECT_EQ(next, 140);
+    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(sqlpALR_DeallocBuffers(agent(0)), 0);
+    EXPECT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+}
+
+TEST_F(KvtLogWriter, ABadPoolIsMarkedRollForwardPendingAndRecordedOnce) {
+    SQLD_RECOV_INFO info;
+    ASSERT_EQ(sqldInitRecovInfo(&info), 0);
+    ASSERT_EQ(sqldRecordRecovInfo(agent(0), &info, 7, SQLD_RECOV_KIND_STATE, int32_t(0x80020033)), 0);
+    ASSERT_EQ(sqldHandleBadPool(agent(0), pool_, -30, &info), 0);
+    ASSERT_EQ(sqldRecordRecovInfo(agent(0), &info, pool_, SQLD_RECOV_KIND_STATE, 0), 0);
+    ASSERT_EQ(info.count, 2u);
+    EXPECT_EQ(info.pools[1].poolId, pool_);
+    EXPECT_EQ(info.pools[1].kind, SQLD_RECOV_KIND_BAD);
+    EXPECT_EQ(info.pools[1].result, -30);
+    SQLB_POOL_INFO p{};
+    ASSERT_EQ(sqlbQryPool(db_, pool_, &p), 0);
+    EXPECT_TRUE(p.state & SQLB_POOL_ROLLFORWARD_PENDING);
+}
+
 }  // namespace

@@ -104,7 +104,7 @@ int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst
 
 // Runs one pending entry through the pending hook, then records it done.
 int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uint32_t index, PendingEntry& p,
-               uint64_t commitLsn) {
+               uint64_t commitLsn, SQLD_RECOV_INFO* recovery) {
     const KVT_TXN_HOOKS& h = hooks();
     if (h.pending) {
         // The list element: the kind, the entry's length at 4.
@@ -113,7 +113,7 @@ int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uin
         kvt::dm::put16(element + 4, uint32_t(p.bytes.size()));
         uint32_t out = 0;
         const SQLP_LSN lsn = kvt::log::toLsn(commitLsn);
-        if (int rc = h.pending(agent, p.kind, p.bytes.data(), &lsn, element, &out, nullptr))
+        if (int rc = h.pending(agent, p.kind, p.bytes.data(), &lsn, element, &out, recovery))
             logError(kCommit, 20, "The pending entry " + std::to_string(index) + " of kind " + std::to_string(p.kind) +
                                       " answered " + std::to_string(rc));
     }

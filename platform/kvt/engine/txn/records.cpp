@@ -29,11 +29,12 @@ std::vector<uint8_t> loadedObjects(const SQLP_TENTRY& e) {
 
 }  // namespace
 
-int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn) {
+int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn,
+               SQLD_RECOV_INFO* recovery) {
     const KVT_TXN_HOOKS& h = hooks();
     const SQLP_LSN at = kvt::log::toLsn(lsn);
     if (kind == SQLP_LR_LOAD_START && h.undoLoadStart)
-        return h.undoLoadStart(agent, body.data(), uint32_t(body.size()), &at, nullptr);
+        return h.undoLoadStart(agent, body.data(), uint32_t(body.size()), &at, recovery);
     if (kind == SQLP_LR_LOAD_LOC && h.undoLoadLoc) return h.undoLoadLoc(agent, body.data());
     return 0;
 }

@@ -29,6 +29,7 @@ struct UnitTrace {
 };
 
 struct LogTrace {
+    SQLD_RECOV_INFO recovery{};  // what the replay did per pool, passed to every hook
     std::map<uint32_t, UnitTrace> units;
     std::vector<std::pair<uint32_t, size_t>> order;  // (unit, record index) in log order
     std::string why;
@@ -84,9 +85,10 @@ bool trace(LogTrace& t, const kvt::log::Record& r) {
     return t.why.empty();
 }
 
-int undoUnit(LogDatabase& ldb, uint32_t id, UnitTrace& u) {
+int undoUnit(LogDatabase& ldb, uint32_t id, UnitTrace& u, SQLD_RECOV_INFO* recovery) {
     for (size_t i = u.records.size(); i > 0; --i)
-        if (int rc = undoRecord(restartAgent(), u.records[i - 1].kind, u.records[i - 1].body, u.records[i - 1].lsn)) {
+        if (int rc = undoRecord(restartAgent(), u.records[i - 1].kind, u.records[i - 1].body, u.records[i - 1].lsn,
+                                recovery)) {
             logError(kRestart, 30, "Restart could not undo a record of kind " + std::to_string(u.records[i - 1].kind) +
                                        " of unit " + std::to_string(id) + ": " + std::to_string(rc));
             return rc;
@@ -116,13 +118,13 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
         if (!u.committed && !u.aborted) {
             std::reverse(entries.begin(), entries.end());
             if (int rc = restoreImages(ldb, entries)) return rc;
-            if (int rc = undoUnit(ldb, uint32_t(id), u)) return rc;
+            if (int rc = undoUnit(ldb, uint32_t(id), u, &t.recovery)) return rc;
         }
         if (int rc = Journal::remove(path)) return rc;
     }
     for (auto& [id, u] : t.units)
         if (id && !u.committed && !u.aborted && !u.records.empty())
-            if (int rc = undoUnit(ldb, id, u)) return rc;
+            if (int rc = undoUnit(ldb, id, u, &t.recovery)) return rc;
     return 0;
 }
 
@@ -136,9 +138,10 @@ void redoCommitted(LogTrace& t) {
         const SQLP_LSN lsn = kvt::log::toLsn(r.lsn);
         int rc = 0;
         if (r.kind == SQLP_LR_LOAD_START && h.redoLoadStart)
-            rc = h.redoLoadStart(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, nullptr);
+            rc = h.redoLoadStart(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, &t.recovery);
         else if (r.kind == SQLP_LR_LOAD_START_COMPENSATION && h.redoLoadStartCompensation)
-            rc = h.redoLoadStartCompensation(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, nullptr);
+            rc = h.redoLoadStartCompensation(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn,
+                                             &t.recovery);
         // A replay that fails leaves its pools to the hook's marks; the others go on.
         if (rc) logError(kRestart, 40, "The redo of a record of kind " + std::to_string(r.kind) + " at LSN " +
                                            std::to_string(r.lsn) + " answered " + std::to_string(rc));
@@ -151,7 +154,7 @@ int finishPending(LogDatabase& ldb, LogTrace& t) {
         if (!u.committed || u.pendingDone || u.pending.empty()) continue;
         for (uint32_t i = 0; i < u.pending.size(); ++i)
             if (!u.done.count(i))
-                if (int rc = runPending(ldb, restartAgent(), id, i, u.pending[i], u.commitLsn)) return rc;
+                if (int rc = runPending(ldb, restartAgent(), id, i, u.pending[i], u.commitLsn, &t.recovery)) return rc;
         uint64_t at = 0;
         if (int rc = writeLooseRecord(ldb, id, SQLP_LR_PENDING_DONE, nullptr, 0, &at)) return rc;
     }

@@ -108,7 +108,7 @@ void reloadTables(Unit& unit);
 // Runs a committed unit's pending entry (index in its commit record) through
 // the pending hook and records it done, durably.
 int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uint32_t index, PendingEntry& entry,
-               uint64_t commitLsn);
+               uint64_t commitLsn, SQLD_RECOV_INFO* recovery = nullptr);
 // Undoes what the unit did since its savepoint request.
 int rollBackToSavepoint(Unit& unit);
 // Restart recovery of the database (mode 1); the restart's agent is bound to it.
@@ -117,7 +117,8 @@ sqle_agent_privatecb* restartAgent();
 // The recovery mode of the restart running on this thread (0: none).
 uint32_t threadRecoveryMode();
 // The undo hook of a record of the Parts (0 for kinds without one).
-int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn);
+int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn,
+               SQLD_RECOV_INFO* recovery = nullptr);
 
 const KVT_TXN_HOOKS& hooks();
 void callEndCallback(sqle_agent_privatecb* agent, int committed);
