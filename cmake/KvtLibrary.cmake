@@ -19,7 +19,8 @@
 #   loads (the Java binding), with its test named TEST.
 #
 # An export list holds one name a line, '#' starts a comment: a C name as it
-# is, a C++ name as "c++ <demangled signature>". The test fails on a listed
+# is, a C++ name as "c++ <demangled signature>", a C++ class whole (its
+# members, vtable and type information) as "class <name>". The test fails on a listed
 # name the library does not define, a defined name that is not listed, and a
 # name that the C library also defines: a forward such as htons stays internal.
 #
@@ -86,11 +87,14 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
   file(STRINGS ${exports} lines)
   set(c_names ${extra})
   set(cxx_names)
+  set(cxx_classes)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*" "" line "${line}")
     string(STRIP "${line}" line)
     if(line MATCHES "^c\\+\\+ +(.+)$")
       list(APPEND cxx_names "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^class +([A-Za-z_][A-Za-z0-9_:]*)$")
+      list(APPEND cxx_classes "${CMAKE_MATCH_1}")
     elseif(NOT line STREQUAL "")
       list(APPEND c_names "${line}")
     endif()
@@ -102,8 +106,14 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
   foreach(n IN LISTS c_names)
     string(APPEND script "    ${n};\n")
   endforeach()
-  if(cxx_names)
+  if(cxx_names OR cxx_classes)
     string(APPEND script "    extern \"C++\" {\n")
+    # A class whole: its members by an unquoted pattern, and its vtable and
+    # type information by name.
+    foreach(c IN LISTS cxx_classes)
+      string(APPEND script "      ${c}::*;\n      \"vtable for ${c}\";\n      \"typeinfo for ${c}\";\n")
+      string(APPEND script "      \"typeinfo name for ${c}\";\n")
+    endforeach()
     foreach(n IN LISTS cxx_names)
       # mold reads a quoted name as a glob: its glob characters ("[abi:cxx11]",
       # pointers) go in brackets, so that the pattern matches that name only.
@@ -121,7 +131,9 @@ function(_kvt_shared_library name exports sources libs extra header_folders)
   set(expected ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
   list(JOIN c_names "\n" c_text)
   list(JOIN cxx_names "\n" cxx_text)
-  file(CONFIGURE OUTPUT ${expected} CONTENT "${c_text}\n${cxx_text}\n" @ONLY)
+  list(TRANSFORM cxx_classes PREPEND "class " OUTPUT_VARIABLE class_lines)
+  list(JOIN class_lines "\n" class_text)
+  file(CONFIGURE OUTPUT ${expected} CONTENT "${c_text}\n${cxx_text}\n${class_text}\n" @ONLY)
 
   add_library(${name} SHARED ${sources})
   set_target_properties(${name} PROPERTIES

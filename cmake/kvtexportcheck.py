@@ -3,7 +3,9 @@
 
     kvtexportcheck.py <nm> <library> <expected names> <C library> [<header folder>...]
 
-The expected names are one a line, C++ names demangled. Prints one line per
+The expected names are one a line, C++ names demangled; "class <name>"
+stands for the class whole: every exported name of its members, its vtable
+and its type information (at least one of them must be exported). Prints one line per
 fault and ends with 1 when there is one: a listed name the library does not
 define, a defined name that is not listed, an exported name that the C
 library also defines (a forward of that name would take the place of the C
@@ -30,10 +32,20 @@ def defined_names(nm, library, demangle):
     return names
 
 
+def class_of(name, classes):
+    """The listed class whose member, vtable or type information `name` is."""
+    for c in classes:
+        if name.startswith(c + '::') or name in (f'vtable for {c}', f'typeinfo for {c}', f'typeinfo name for {c}'):
+            return c
+    return None
+
+
 def declared_name(listed):
     """The name under which a header declares a listed name: a C name as it
     is, of a C++ signature its last component ("kvt::f(int)" gives "f", a
-    constructor or destructor its class)."""
+    constructor or destructor its class), a class its name."""
+    if listed.startswith('class '):
+        return listed[6:].split('::')[-1]
     name = listed.split('(', 1)[0].replace('[abi:cxx11]', '')
     return name.split('::')[-1].lstrip('~')
 
@@ -52,8 +64,12 @@ def main(nm, library, expected_file, libc, *header_folders):
     with open(expected_file, encoding='utf-8') as f:
         expected = {line.strip() for line in f if line.strip()}
     exported = defined_names(nm, library, demangle=True)
-    faults = [f'missing export: {n}' for n in sorted(expected - exported)]
-    faults += [f'exported but not listed: {n}' for n in sorted(exported - expected)]
+    classes = sorted(n[6:] for n in expected if n.startswith('class '))
+    by_class = {n for n in exported if class_of(n, classes)}
+    exact = {n for n in expected if not n.startswith('class ')}
+    faults = [f'missing export: {n}' for n in sorted(exact - exported)]
+    faults += [f'missing export: class {c}' for c in classes if not any(class_of(n, [c]) for n in by_class)]
+    faults += [f'exported but not listed: {n}' for n in sorted(exported - exact - by_class)]
     faults += [f'exported name also defined by the C library ({libc}): {n}'
                for n in sorted(exported & defined_names(nm, libc, demangle=False))]
     if header_folders:

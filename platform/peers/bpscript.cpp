@@ -147,6 +147,8 @@ std::optional<BpScript> readBpScript(const std::string& text, std::string& error
         bool ok = true;
         if (keyword == "die-before-echo") {
             script.dieBeforeEcho = true;
+        } else if (keyword == "pause-before-answer") {
+            ok = static_cast<bool>(in >> script.pauseBeforeAnswerMs) && script.pauseBeforeAnswerMs <= 60000;
         } else if (keyword == "reply") {
             script.replies.emplace_back();
             open = &script.replies.back();

@@ -56,6 +56,7 @@ struct BpReply {
 struct BpScript {
     std::vector<BpReply> replies;
     bool dieBeforeEcho = false;  // the first option record ends the back end before its echo
+    uint32_t pauseBeforeAnswerMs = 0;  // between a control block's capture and its answer
 };
 
 // Reads a script; a line it cannot read is refused with its number in `error`.

@@ -243,7 +243,7 @@ void BpSql::cancel() {
     m_cancelled = true;
     // An interrupt that comes just before the statement reaches the driver
     // would find nothing to cancel: it is repeated while this request runs
-    // (the next request clears the flag), for a bounded while.
+    // (clearInterrupt() before the next request ends it), for a bounded while.
     for (int tries = 0; tries < kCancelTries && m_cancelled; ++tries) {
         {
             // The statement is not freed while it is cancelled.
@@ -259,8 +259,9 @@ void BpSql::running(SQLHSTMT stmt) {
     m_running = stmt;
 }
 
+void BpSql::clearInterrupt() { m_cancelled = false; }
+
 void BpSql::run(int32_t id, BpOutput& out) {
-    m_cancelled = false;
     switch (id) {
     case kConnect: return connect(out);
     case kDisconnect: return disconnect(out, false);

@@ -53,6 +53,9 @@ public:
     // From another thread (the interrupt): cancels the running statement;
     // its answer is -952.
     void cancel();
+    // Before the next control block is awaited: an interrupt from now on is
+    // for that block, however soon after its arrival it comes.
+    void clearInterrupt();
 
 private:
     struct Connection;

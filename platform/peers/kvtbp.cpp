@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,7 +200,6 @@ public:
         clearSqlca();
     }
     void run(int32_t id, kvtpeers::BpSql& sql) {
-        g_interrupted = 0;
         if (!m_reply && kvtpeers::BpSql::serves(id)) {
             sql.run(id, *this);
             return;
@@ -417,6 +417,11 @@ private:
         return true;
     }
     void serveCommands() {
+        // The interrupt is cleared before the read, not when the answer
+        // starts: one that comes between the block's arrival and its answer
+        // is for that block and must not be lost.
+        g_interrupted = 0;
+        m_sql.clearInterrupt();
         kvtPut32(g_cmdcb, sizeof g_cmdcb, CLPF_cmdcb_length, CLP_CMDCB_SIZE);
         const int rc = sqlorque2(&m_q.input, g_cmdcb, SQLO_QUE_READ_CLIENT, 1);
         if (rc != 0) {
@@ -439,6 +444,8 @@ private:
         }
         m_capture.cmdcb(g_cmdcb);
         readBlocks();
+        if (m_script.pauseBeforeAnswerMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_script.pauseBeforeAnswerMs));
         if (command == kUpdateOptions) takeOptionBlock();
         BpReply* reply =
             kvtpeers::findBpReply(m_script, command, g_cmdcb + CLPF_cmd_parms.offset, CLPF_cmd_parms.width);

@@ -364,6 +364,7 @@ protected:
     }
     std::string user() const { return postgres() ? "clpu" + std::to_string(getpid()) : "u"; }
     std::string password() const { return "typed-Secret9"; }
+    void interruptSlowQuery(uint32_t pauseMs);
     bool captured(const std::string& what) const {
         for (const auto& e : std::filesystem::directory_iterator(m_scratch.folder("capture")))
             if (e.path().filename().string().find(what) != std::string::npos) return true;
@@ -391,14 +392,20 @@ TEST_F(ClpInteractive, AUserWithoutPasswordIsAskedAndTheTypedPasswordIsNeverShow
     pty.wait();
 }
 
-TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
+// The interrupt key while the back end holds a slow query: kvt answers
+// -952, ends, and the back end, its query cancelled, takes the next statement
+// on the same connection; the window's shell outlives the interrupt. With
+// `pauseMs` the back end waits that long between the statement's arrival and
+// its answer, so that the interrupt comes before the statement is run.
+void ClpInteractive::interruptSlowQuery(uint32_t pauseMs) {
     const std::string slow = postgres() ? "SELECT pg_sleep(600)"
                                         : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                           "WHERE x < 4000000000) SELECT count(*) FROM c";
-    // The interrupt ends the session's kvt; the back end, its query
-    // cancelled, takes the next statement on the same connection. The
-    // window's shell outlives the interrupt.
-    zqtest::PtySession pty(window("trap : INT; kvt; echo rc=$?; kvt 'SELECT 5'; echo next=$?; kvt CONNECT RESET"), env());
+    std::vector<std::pair<std::string, std::string>> more;
+    if (pauseMs)
+        more.push_back({"KVTBP_SCRIPT", m_scratch.write("pause.bp", "pause-before-answer " + std::to_string(pauseMs) + "\n")});
+    zqtest::PtySession pty(window("trap : INT; kvt; echo rc=$?; kvt 'SELECT 5'; echo next=$?; kvt CONNECT RESET"),
+                           env(std::move(more)));
     ASSERT_TRUE(pty.expect(message(kClpCatalogue, 4031))) << pty.screen();
     pty.send("CONNECT TO sample");
     pty.enter();
@@ -414,6 +421,10 @@ TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) {
     ASSERT_TRUE(pty.expect("next=0")) << pty.screen();
     EXPECT_EQ(pty.wait(), 0) << pty.screen();
 }
+
+TEST_F(ClpInteractive, CtrlCDuringASlowQueryAnswers952AndTheSessionGoesOn) { interruptSlowQuery(0); }
+
+TEST_F(ClpInteractive, CtrlCBetweenTheStatementsArrivalAndItsRunIsNotLost) { interruptSlowQuery(1500); }
 
 class ClpStopSignal : public ClpInteractive {};
 

@@ -70,6 +70,8 @@ char* sqlnlsschr(const char* text, int32_t c, int32_t kind);
 // process's code page). A character whose upper case has another length, or
 // none in the code page, stays as it is. 0, or SQLNLS_NO_SUCH_CODEPAGE.
 int sqlnlstoup(size_t length, uint32_t codepage, char* text);
+// Lower-cases them by the same rules.
+int sqlnlstolow(size_t length, uint32_t codepage, char* text);
 
 // Converts character data of 954 or 964 to graphic data of 13488, as sqlocpcv
 // does (same descriptor, results and out word); SQLO_CP_NO_CONVERSION for

@@ -66,18 +66,38 @@ size_t encode(const CodePage& page, int32_t codePoint, bool doubleByte, unsigned
 
 bool asciiFamily(const CodePage& page) { return page.cpClass < 6; }
 
-// Upper-cases one character in place when its upper case has the same length.
-void upperCharacter(const CodePage& page, unsigned char* p, size_t n, bool doubleByte) {
+// Changes the case of one character in place (`upper`: to upper case, else
+// to lower case) when the changed character has the same length.
+void caseCharacter(const CodePage& page, unsigned char* p, size_t n, bool doubleByte, bool upper) {
     if (n == 1 && *p < 0x80 && asciiFamily(page)) {
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<unsigned char>(*p - 'a' + 'A');
+        if (upper && *p >= 'a' && *p <= 'z') *p = static_cast<unsigned char>(*p - 'a' + 'A');
+        if (!upper && *p >= 'A' && *p <= 'Z') *p = static_cast<unsigned char>(*p - 'A' + 'a');
         return;
     }
     const int32_t codePoint = codePointOf(page, p, n, doubleByte);
     if (codePoint < 0) return;
-    const int32_t upper = u_toupper(codePoint);
-    if (upper == codePoint) return;
+    const int32_t changed = upper ? u_toupper(codePoint) : u_tolower(codePoint);
+    if (changed == codePoint) return;
     unsigned char bytes[8];
-    if (encode(page, upper, doubleByte, bytes, sizeof bytes) == n) std::memcpy(p, bytes, n);
+    if (encode(page, changed, doubleByte, bytes, sizeof bytes) == n) std::memcpy(p, bytes, n);
+}
+
+// Changes the case of `length` bytes of `text` in place, character by
+// character; a character cut by the end and the shift bytes stay.
+int caseText(size_t length, uint32_t codepage, char* text, bool upper) {
+    const CodePage* page = pageOrProcess(codepage);
+    if (page == nullptr) return SQLNLS_NO_SUCH_CODEPAGE;
+    auto* p = reinterpret_cast<unsigned char*>(text);
+    bool doubleByte = false;
+    for (size_t i = 0; i < length;) {
+        const bool before = doubleByte;
+        const size_t n = kvt::charLength(page, p + i, length - i, doubleByte);
+        if (n > length - i) break;
+        const bool shiftByte = page->shifts && n == 1 && (p[i] == kvt::kShiftOut || p[i] == kvt::kShiftIn);
+        if (!shiftByte) caseCharacter(*page, p + i, n, before, upper);
+        i += n;
+    }
+    return 0;
 }
 
 // The lexer's class of a character (code point) outside lead bytes.
@@ -190,19 +210,11 @@ extern "C" KVT_EXPORT char* sqlnlsschr(const char* text, int32_t c, int32_t kind
 }
 
 extern "C" KVT_EXPORT int sqlnlstoup(size_t length, uint32_t codepage, char* text) {
-    const CodePage* page = pageOrProcess(codepage);
-    if (page == nullptr) return SQLNLS_NO_SUCH_CODEPAGE;
-    auto* p = reinterpret_cast<unsigned char*>(text);
-    bool doubleByte = false;
-    for (size_t i = 0; i < length;) {
-        const bool before = doubleByte;
-        const size_t n = kvt::charLength(page, p + i, length - i, doubleByte);
-        if (n > length - i) break;  // a character cut by the end stays
-        const bool shiftByte = page->shifts && n == 1 && (p[i] == kvt::kShiftOut || p[i] == kvt::kShiftIn);
-        if (!shiftByte) upperCharacter(*page, p + i, n, before);
-        i += n;
-    }
-    return 0;
+    return caseText(length, codepage, text, true);
+}
+
+extern "C" KVT_EXPORT int sqlnlstolow(size_t length, uint32_t codepage, char* text) {
+    return caseText(length, codepage, text, false);
 }
 
 extern "C" KVT_EXPORT int sqlnls_char2graph(const char** source, size_t length, uint32_t sourceCodePage,

@@ -287,6 +287,9 @@ TEST(BackEndStubScript, LinesThatCannotBeReadAreRefusedWithTheirNumber) {
         {"reply 9\nsqlcode -1\ntoken a b\nend\n", true},
         {"reply 9 when 0 2 1 when 4 9 text once\nset 0 4 0x10\nset 4 20 a\\x41\\n\nend\n", true},
         {"die-before-echo\n# a comment\n\n", true},
+        {"pause-before-answer 1500\n", true},
+        {"pause-before-answer soon\n", false},
+        {"pause-before-answer 60001\n", false},
         {"sqlcode 1\n", false},               // a step outside a reply
         {"reply x\n", false},
         {"reply 9\nsqlcode one\n", false},
