@@ -270,6 +270,20 @@ int sqlpALR_DeallocBuffers(struct sqle_agent_privatecb* agent);
 int sqlpALR_DeleteRetrievedExtent(struct sqle_agent_privatecb* agent);
 int sqlpgcle(struct sqle_agent_privatecb* agent);
 
+// The thin roll-forward (mode 2): the log is read from its first record
+// (LOGRETAIN must have kept every file) and the committed units' records of
+// the kinds the utilities write are replayed through the redo hooks, their
+// pending entries through the pending hook, in log order, with the
+// recovery information's outcome word. A committed unit that changed
+// data-manager pages needs their redo, which the log does not keep: the
+// roll-forward then replays nothing and answers SQLP_RFW_NOT_MODELLED, as
+// it does without LOGRETAIN. `outcome` gets the outcome word, `first` and
+// `last` the LSNs of the first and last record replayed, `units` the units
+// replayed (each may be null); the action and the overflow path are taken
+// as given, mode 1 runs it.
+int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, const char* overflowPath,
+                        int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units, uint32_t mode);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

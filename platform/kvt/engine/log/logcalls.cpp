@@ -188,3 +188,19 @@ extern "C" KVT_EXPORT int sqlpRecMode(struct sqle_agent_privatecb* agent) {
     LogDatabase* ldb = logOfAgent(agent);
     return ldb ? int(ldb->recoveryMode.load()) : 0;
 }
+
+extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t, const char*,
+                                              int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units,
+                                              uint32_t) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    uint64_t from = 0, to = 0;
+    uint32_t replayed = 0;
+    int32_t word = 0;
+    const int rc = forwardRecovery(*ldb, &from, &to, &replayed, &word);
+    if (outcome) *outcome = word;
+    if (first) *first = int64_t(from);
+    if (last) *last = int64_t(to);
+    if (units) *units = replayed;
+    return rc;
+}

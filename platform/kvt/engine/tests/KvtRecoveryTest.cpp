@@ -99,4 +99,46 @@ TEST_F(KvtRecovery, ARestartThatACrashEndsIsRunAgainToTheSameEnd) {
     }
 }
 
+// The thin roll-forward over a log that LOGRETAIN keeps whole.
+class KvtRecoveryRollForward : public LogTest {
+protected:
+    bool logRetain() override { return true; }
+    int32_t logFilePages() override { return 4; }
+};
+
+TEST_F(KvtRecoveryRollForward, ReplaysTheUtilitiesRecordsAndPendingEntriesOfCommittedUnitsInMode2) {
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
+    ASSERT_EQ(queue(0, 18, "copy"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::string(2000, 'f')), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LOSE"), 0);
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_EQ(sqlpIsRfwRecoverable(agent(0)), 1);
+    recording().taken();
+    int32_t outcome = -1;
+    int64_t first = 0, last = 0;
+    uint32_t units = 0;
+    ASSERT_EQ(sqlpForwardRecovery(agent(0), 1, "", &outcome, &first, &last, &units, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 74 LD01", "pending 18 copy mode 2"}));
+    EXPECT_EQ(units, 2u);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_GT(last, first);
+    EXPECT_TRUE(std::filesystem::exists(dbFolder_ + "/log/S0000002.LOG")) << "the files were kept";
+}
+
+TEST_F(KvtRecoveryRollForward, AnswersItsCodeWhenAUnitChangedPages) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(insert(t, 1, "row"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    recording().taken();
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
+    EXPECT_TRUE(recording().taken().empty());
+}
+
+TEST_F(KvtRecovery, RollForwardNeedsLogretain) {
+    EXPECT_EQ(sqlpIsRfwRecoverable(agent(0)), 0);
+    EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
+}
+
 }  // namespace

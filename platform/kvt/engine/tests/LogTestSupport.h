@@ -111,9 +111,13 @@ protected:
             [](void*, sqle_agent_privatecb*, int committed) { recording().note("end " + std::to_string(committed)); },
             nullptr);
         DmTest::SetUp();
-        if (const int32_t pages = logFilePages()) {
+        if (const int32_t pages = logFilePages(); pages || logRetain()) {
             kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::Database);
-            ASSERT_EQ(block.setBinary(kvt::inst::SQLF_DBTN_LOGFILSIZ, &pages, sizeof pages), 0);
+            if (pages) {
+                ASSERT_EQ(block.setBinary(kvt::inst::SQLF_DBTN_LOGFILSIZ, &pages, sizeof pages), 0);
+            }
+            const uint16_t retain = logRetain() ? 1 : 0;
+            ASSERT_EQ(block.setBinary(kvt::inst::SQLF_DBTN_LOGRETAIN, &retain, sizeof retain), 0);
             ASSERT_EQ(kvt::inst::writeConfig(dbFolder_ + "/db.cfg", block), 0);
         }
         ASSERT_EQ(kvtLogOpen(dm_), 0);
@@ -128,8 +132,9 @@ protected:
         kvtTxnSetHooks(nullptr);
         kvtTxnSetEndCallback(nullptr, nullptr);
     }
-    // LOGFILSIZ of the test's db.cfg (0: none written, the default).
+    // LOGFILSIZ and LOGRETAIN of the test's db.cfg (0 and false: none written, the defaults).
     virtual int32_t logFilePages() { return 0; }
+    virtual bool logRetain() { return false; }
     // Closes everything (the log first) and opens it again as the engine
     // does: the page store, the data manager, the log (restart when it was
     // not closed consistent), then the tables.

@@ -83,7 +83,7 @@ extern "C" KVT_EXPORT int sqlpWriteLR(struct sqle_agent_privatecb* agent, uint32
     Unit* unit = unitOf(agent, true);
     if (!unit) return SQLP_LOG_NOT_OPEN;
     const auto* body = bodyLength ? static_cast<const uint8_t*>(part->data) : nullptr;
-    const uint16_t flags = uint16_t((F & 0xFF) | (A ? 0x100 : 0));
+    const uint16_t flags = uint16_t((F & 0xFF) | (A ? SQLP_LR_FLAG_UNDO : 0));
     const uint16_t partType = kind == SQLP_LR_QUIESCE ? 2 : 0;
     uint64_t at = 0;
     if (int rc = writeRecord(*unit, uint16_t(kind), flags, partType, body, bodyLength, &at)) return rc;

@@ -22,7 +22,7 @@ thread_local uint32_t t_recoveryMode = 0;
 
 struct UnitTrace {
     std::vector<UnitRecord> records;
-    bool committed = false, aborted = false, pendingDone = false, bulkOpen = false;
+    bool committed = false, aborted = false, pendingDone = false, bulkOpen = false, changedPages = false;
     uint64_t commitLsn = 0;
     std::vector<PendingEntry> pending;
     std::set<uint32_t> done;
@@ -60,6 +60,7 @@ bool trace(LogTrace& t, const kvt::log::Record& r) {
     case SQLP_LR_COMMIT:
         u.committed = true;
         u.commitLsn = lsn;
+        u.changedPages = r.header.flags & SQLP_LR_FLAG_PAGES;
         if (!readCommit(r.body, &u.pending)) t.why = "a commit record at LSN " + std::to_string(lsn) + " is malformed";
         break;
     case SQLP_LR_ABORT: u.aborted = true; break;
@@ -129,7 +130,7 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
 }
 
 // (b) The records of committed units that ask for redo, in log order.
-void redoCommitted(LogTrace& t) {
+void redoCommitted(LogTrace& t, uint64_t* first = nullptr, uint64_t* last = nullptr) {
     const KVT_TXN_HOOKS& h = hooks();
     for (const auto& [id, index] : t.order) {
         const UnitTrace& u = t.units[id];
@@ -142,6 +143,8 @@ void redoCommitted(LogTrace& t) {
         else if (r.kind == SQLP_LR_LOAD_START_COMPENSATION && h.redoLoadStartCompensation)
             rc = h.redoLoadStartCompensation(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn,
                                              &t.recovery);
+        if (first && !*first) *first = r.lsn;
+        if (last) *last = r.lsn;
         // A replay that fails leaves its pools to the hook's marks; the others go on.
         if (rc) logError(kRestart, 40, "The redo of a record of kind " + std::to_string(r.kind) + " at LSN " +
                                            std::to_string(r.lsn) + " answered " + std::to_string(rc));
@@ -216,6 +219,64 @@ int restart(LogDatabase& ldb) {
     const int rc = restartSteps(ldb);
     if (rc == 0) ldb.bad = false;
     else logError(kRestart, 20, "Restart failed: " + std::to_string(rc));
+    ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
+    t_recoveryMode = 0;
+    forgetUnit(restartAgent());
+    sqldTermAgent(restartAgent());
+    return rc;
+}
+
+namespace {
+
+int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+    kvt::log::Log& log = *ldb.log;
+    if (!log.retain()) {
+        logError(kRestart, 70, "Roll-forward needs every log file: LOGRETAIN is off");
+        return SQLP_RFW_NOT_MODELLED;
+    }
+    if (int rc = log.flushBefore(~uint64_t(0))) return rc;
+    LogTrace t;
+    const kvt::log::ScanResult scan = kvt::log::scanRecords(
+        log.control().basePosition, log.durable(), [&](uint64_t n, uint8_t* page) { return log.readPage(n, page); },
+        [&](const kvt::log::Record& r) { return trace(t, r); });
+    if (scan.damaged || !t.why.empty()) {
+        logError(kRestart, 80, "Roll-forward stops: " + (t.why.empty() ? scan.why : t.why));
+        return SQLP_LOG_DAMAGED;
+    }
+    for (const auto& [id, u] : t.units)
+        if (u.committed && u.changedPages) {
+            logError(kRestart, 90, "Roll-forward would need the redo of the pages unit " + std::to_string(id) +
+                                       " changed, which the log does not keep");
+            return SQLP_RFW_NOT_MODELLED;
+        }
+    redoCommitted(t, first, last);
+    const KVT_TXN_HOOKS& h = hooks();
+    for (auto& [id, u] : t.units) {
+        if (!u.committed) continue;
+        ++*units;
+        for (PendingEntry& p : u.pending) {
+            if (!h.pending) break;
+            uint8_t element[8] = {};
+            kvt::dm::put32(element, p.kind);
+            kvt::dm::put16(element + 4, uint32_t(p.bytes.size()));
+            uint32_t out = 0;
+            const SQLP_LSN lsn = kvt::log::toLsn(u.commitLsn);
+            if (int rc = h.pending(restartAgent(), p.kind, p.bytes.data(), &lsn, element, &out, &t.recovery))
+                logError(kRestart, 100, "A pending entry of kind " + std::to_string(p.kind) +
+                                            " answered " + std::to_string(rc) + " in roll-forward");
+        }
+    }
+    *outcome = int32_t(t.recovery.outcome);
+    return 0;
+}
+
+}  // namespace
+
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+    if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
+    t_recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
+    ldb.recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
+    const int rc = forwardSteps(ldb, first, last, units, outcome);
     ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
     t_recoveryMode = 0;
     forgetUnit(restartAgent());

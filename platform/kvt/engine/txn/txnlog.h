@@ -114,6 +114,8 @@ int rollBackToSavepoint(Unit& unit);
 // Restart recovery of the database (mode 1); the restart's agent is bound to it.
 int restart(LogDatabase& ldb);
 sqle_agent_privatecb* restartAgent();
+// The thin roll-forward (mode 2) of the database's whole log.
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome);
 // The recovery mode of the restart running on this thread (0: none).
 uint32_t threadRecoveryMode();
 // The undo hook of a record of the Parts (0 for kinds without one).
