@@ -284,6 +284,13 @@ int sqlpgcle(struct sqle_agent_privatecb* agent);
 int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, const char* overflowPath,
                         int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units, uint32_t mode);
 
+// The table-space change history <db>/KVTTSCHG.HIS: a line per log file
+// the log is done with ("S0000001.LOG yyyymmddhhmmss 2,3": the file, when
+// it was done, the pools its committed units changed), written when the
+// file is done. The prune drops the lines older than the time stamp
+// ("yyyymmddhhmmss", UTC).
+int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -1,6 +1,7 @@
 // The log's calls: LSN arithmetic, the log of a database (opened, restarted
 // when it was not closed consistent, closed), log file names, the modes.
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "kvtexport.h"
@@ -203,4 +204,9 @@ extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent
     if (last) *last = int64_t(to);
     if (units) *units = replayed;
     return rc;
+}
+
+extern "C" KVT_EXPORT int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp) {
+    if (!databaseFolder || !timeStamp || std::strlen(timeStamp) < 14) return SQLP_LOG_RECORD_NOT_VALID;
+    return kvt::log::pruneHistory(databaseFolder, timeStamp);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "cfgfile.h"
@@ -19,6 +20,7 @@
 #include "safewriter.h"
 #include "sqlofile.h"
 #include "sqlofolder.h"
+#include "sqlotime.h"
 
 namespace kvt::log {
 
@@ -56,6 +58,33 @@ int fillWithZeros(kvt::storage::DataFile& f, uint64_t bytes) {
 
 }  // namespace
 
+std::string historyPath(const std::string& dbFolder) { return dbFolder + "/KVTTSCHG.HIS"; }
+
+int appendHistory(const std::string& dbFolder, const std::string& lines) {
+    std::string content;
+    const int rc = readSmallFile(historyPath(dbFolder).c_str(), kHistoryLimit, content);
+    if (rc != 0 && rc != SQLO_NOT_FOUND) return rc;
+    content += lines;
+    return kvtSafeWrite(historyPath(dbFolder).c_str(), content.data(), content.size(), 0640);
+}
+
+int pruneHistory(const std::string& dbFolder, const std::string& stamp) {
+    std::string content;
+    const int rc = readSmallFile(historyPath(dbFolder).c_str(), kHistoryLimit, content);
+    if (rc == SQLO_NOT_FOUND) return 0;
+    if (rc) return rc;
+    std::string kept;
+    for (size_t at = 0; at < content.size();) {
+        const size_t end = std::min(content.find('\n', at), content.size());
+        const std::string line = content.substr(at, end - at);
+        at = end + 1;
+        // "S0000001.LOG yyyymmddhhmmss pools": a line older than the stamp goes.
+        if (line.size() >= 27 && line.compare(13, 14, stamp.substr(0, 14)) < 0) continue;
+        kept += line + "\n";
+    }
+    return kvtSafeWrite(historyPath(dbFolder).c_str(), kept.data(), kept.size(), 0640);
+}
+
 int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     std::unique_ptr<Log> log(new Log);
     log->folder_ = dbFolder + "/log";
@@ -71,7 +100,7 @@ int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     } else if (rc == SQLO_NOT_FOUND) {
         Control& c = log->control_;
         c.marker[0] = kControlMark;
-        c.marker[1] = uint32_t(::time(nullptr));
+        sqlogmt(&c.marker[1]);
         c.marker[2] = 1;
         c.fileSize = log->fileSize_;
         if ((rc = log->writeControl(SQLP_LFH_CONSISTENT))) return rc;
@@ -112,6 +141,7 @@ void Log::start(uint64_t position) {
     first_ = kNoRecord;
     readyFirst_ = pageNumber_;
     durable_ = pageNumber_ * kPageData;
+    historyUpTo_ = uint32_t(pageNumber_ / fileSize_);  // the files before were done with before
     publish(durable_);
     control_.nextPosition = durable_;
     if (control_.headPosition > durable_) control_.headPosition = durable_;
@@ -225,7 +255,42 @@ int Log::writePages(uint64_t first, const std::vector<uint8_t>& pages) {
     KVT_KILLPOINT("log.flush");
     for (auto& f : touched)
         if (int rc = f->sync()) return rc;
-    return 0;
+    return count ? closeFilesBefore(uint32_t((first + count - 1) / fileSize_)) : 0;
+}
+
+void Log::notePools(const std::vector<uint16_t>& pools) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::set<uint16_t>& in = filePools_[uint32_t(pageNumber_ / fileSize_)];
+    in.insert(pools.begin(), pools.end());
+}
+
+int Log::closeFilesBefore(uint32_t file) {
+    std::lock_guard<std::mutex> hg(historyMutex_);
+    if (file <= historyUpTo_) return 0;
+    std::string lines;
+    uint32_t seconds = 0;
+    sqlogmt(&seconds);
+    const time_t now = time_t(seconds);
+    struct tm utc {};
+    gmtime_r(&now, &utc);
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
+    for (uint32_t done = historyUpTo_; done < file; ++done) {
+        std::set<uint16_t> pools;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            auto it = filePools_.find(done);
+            if (it != filePools_.end()) pools.swap(it->second), filePools_.erase(it);
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "S%07u.LOG", done);
+        lines += std::string(name) + " " + stamp;
+        const char* separator = " ";
+        for (uint16_t pool : pools) lines += separator + std::to_string(pool), separator = ",";
+        lines += "\n";
+    }
+    historyUpTo_ = file;
+    return appendHistory(folder_.substr(0, folder_.rfind('/')), lines);
 }
 
 int Log::fileFor(uint32_t number, std::shared_ptr<kvt::storage::DataFile>& file) {

@@ -18,6 +18,15 @@
 
 namespace kvt::log {
 
+// The table-space change history <db>/KVTTSCHG.HIS: a line per log file
+// done with, "S0000001.LOG yyyymmddhhmmss pool,pool", for the table-space
+// roll-forward and the backup; pruneHistory drops the lines older than a
+// time stamp.
+inline constexpr size_t kHistoryLimit = size_t(64) << 20;
+std::string historyPath(const std::string& dbFolder);
+int appendHistory(const std::string& dbFolder, const std::string& lines);
+int pruneHistory(const std::string& dbFolder, const std::string& stamp);
+
 class Log {
 public:
     // Opens the log of the database folder (made when missing): the
@@ -52,6 +61,9 @@ public:
     void unitEnded(uint64_t position);
     uint64_t newUnitId();
     void seeUnit(uint64_t unit);
+    // Notes pools a unit changed in the current log file: when the file is
+    // done, a line of the table-space change history names them.
+    void notePools(const std::vector<uint16_t>& pools);
     // Writes the control file (flags given; the head and positions as they are).
     int writeControl(uint32_t flags);
     uint32_t flags() const { return control_.flags; }
@@ -61,6 +73,7 @@ private:
     void publish(uint64_t position);
     void closePage();
     int writePages(uint64_t first, const std::vector<uint8_t>& pages);
+    int closeFilesBefore(uint32_t file);
     int fileFor(uint32_t number, std::shared_ptr<kvt::storage::DataFile>& file);
     int makeFile(uint32_t number);
     std::string fileName(uint32_t number) const;
@@ -86,6 +99,10 @@ private:
     std::multiset<uint64_t> units_;
     uint64_t nextUnit_ = 1;
     std::atomic<uint64_t> words_[2];
+
+    std::map<uint32_t, std::set<uint16_t>> filePools_;  // per log file: the pools changed in it
+    uint32_t historyUpTo_ = 0;                           // the files before it are in the history
+    std::mutex historyMutex_;
 
     mutable std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<kvt::storage::DataFile>> files_;

@@ -136,6 +136,26 @@ TEST_F(KvtRecoveryRollForward, AnswersItsCodeWhenAUnitChangedPages) {
     EXPECT_TRUE(recording().taken().empty());
 }
 
+TEST_F(KvtRecovery, EachLogFileDoneWithNamesThePoolsItsUnitsChanged) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(insert(t, 1, "row"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::string(3000, 'h')), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    const std::string history = dbFolder_ + "/KVTTSCHG.HIS";
+    const std::string lines = readFile(history);
+    ASSERT_GE(lines.size(), 28u) << lines;
+    EXPECT_EQ(lines.substr(0, 13), "S0000000.LOG ");
+    EXPECT_EQ(lines.substr(27, lines.find('\n') - 27), " " + std::to_string(pool_));
+    EXPECT_NE(lines.find("S0000001.LOG "), std::string::npos);
+    // Pruning up to a stamp before every line keeps them; one after all drops them.
+    ASSERT_EQ(sqlpPruneTsChgHistoryFile(dbFolder_.c_str(), "20000101000000"), 0);
+    EXPECT_EQ(readFile(history), lines);
+    ASSERT_EQ(sqlpPruneTsChgHistoryFile(dbFolder_.c_str(), "99991231235959"), 0);
+    EXPECT_EQ(readFile(history), "");
+    EXPECT_EQ(sqlpPruneTsChgHistoryFile(dbFolder_.c_str(), "2026"), SQLP_LOG_RECORD_NOT_VALID);
+}
+
 TEST_F(KvtRecovery, RollForwardNeedsLogretain) {
     EXPECT_EQ(sqlpIsRfwRecoverable(agent(0)), 0);
     EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);

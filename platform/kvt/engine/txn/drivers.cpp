@@ -58,6 +58,13 @@ void markBad(LogDatabase& ldb, const std::string& why) {
     sqleMarkDBad(ldb.db);
 }
 
+// The pools the unit changed: its objects' and those it marked dirty.
+std::vector<uint16_t> changedPools(const Unit& unit) {
+    std::vector<uint16_t> pools(unit.entry.dirtyPools, unit.entry.dirtyPools + unit.entry.dirtyPoolCount);
+    for (const auto& [key, changed] : unit.objects) pools.push_back(uint16_t(key >> 16));
+    return pools;
+}
+
 std::vector<uint8_t> commitBody(const std::vector<PendingEntry>& pending) {
     std::vector<uint8_t> body(4);
     kvt::dm::put32(body.data(), uint32_t(pending.size()));
@@ -147,6 +154,7 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
             return rc;
         if (int rc = flushThrough(*ldb, commitLsn)) return rc;
         KVT_KILLPOINT("uow.commit");
+        ldb->log->notePools(changedPools(*unit));
         // Committed: what follows cannot undo the unit, and restart finishes it.
         for (uint32_t i = 0; i < unit->pending.size(); ++i) {
             if (i) KVT_KILLPOINT("uow.pending");
