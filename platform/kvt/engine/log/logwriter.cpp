@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "cfgfile.h"
@@ -108,6 +109,12 @@ int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
         return rc;
     }
     log->nextUnit_ = std::max<uint64_t>(log->control_.nextUnit, 1);
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(log->folder_, ec)) {
+        const std::string name = f.path().filename().string();
+        unsigned number = 0;
+        if (name.size() == 12 && std::sscanf(name.c_str(), "S%7u.LOG", &number) == 1) log->oldFiles_.insert(number);
+    }
     log->words_[0] = log->words_[1] = log->control_.nextPosition;
     out = std::move(log);
     return 0;
@@ -321,20 +328,26 @@ int Log::fileFor(uint32_t number, std::shared_ptr<kvt::storage::DataFile>& file)
 
 int Log::makeFile(uint32_t number) {
     const std::string path = fileName(number);
-    // Without LOGRETAIN a file wholly before the head is renamed to serve
-    // again: its stale pages carry other numbers, which end a read.
+    // Without LOGRETAIN the oldest file wholly before the head (the one
+    // written in the control file, which restart reads from, and the one of
+    // the units now) is renamed to serve again: its stale pages carry other
+    // numbers, which end a read.
     if (!retain_) {
-        uint64_t head;
+        uint64_t head, written;
+        {
+            std::lock_guard<std::mutex> g(controlMutex_);
+            written = control_.headPosition;
+        }
         {
             std::lock_guard<std::mutex> g(mutex_);
-            head = headLocked();
+            head = std::min(headLocked(), written);
         }
         const uint32_t headFile = uint32_t(head / kPageData / fileSize_);
-        for (uint32_t old = control_.firstActiveFile; old + 1 < headFile && old < number; ++old) {
-            if (sqlomove(fileName(old).c_str(), path.c_str(), 0) != 0) continue;
-            std::lock_guard<std::mutex> g(filesMutex_);
-            files_.erase(old);
-            break;
+        std::lock_guard<std::mutex> g(filesMutex_);
+        if (!oldFiles_.empty() && *oldFiles_.begin() < headFile && *oldFiles_.begin() < number &&
+            sqlomove(fileName(*oldFiles_.begin()).c_str(), path.c_str(), 0) == 0) {
+            files_.erase(*oldFiles_.begin());
+            oldFiles_.erase(oldFiles_.begin());
         }
     }
     std::shared_ptr<kvt::storage::DataFile> f;
@@ -349,6 +362,10 @@ int Log::makeFile(uint32_t number) {
     KVT_KILLPOINT("log.newfile");
     if (rc == 0) rc = sqlofsyncFolder(folder_.c_str());
     if (rc == 0) rc = writeControl(control_.flags);
+    if (rc == 0) {
+        std::lock_guard<std::mutex> g(filesMutex_);
+        oldFiles_.insert(number);
+    }
     return rc;
 }
 

@@ -106,6 +106,7 @@ private:
 
     mutable std::mutex filesMutex_;
     std::map<uint32_t, std::shared_ptr<kvt::storage::DataFile>> files_;
+    std::set<uint32_t> oldFiles_;  // the numbers of the files on disk
 };
 
 }  // namespace kvt::log

@@ -2,6 +2,8 @@
 // journal, their records through the undo hooks), committed units' pending
 // entries finished exactly once, a restart that a crash interrupts run
 // again, log files switched and reused.
+#include <set>
+
 #include "LogTestSupport.h"
 
 namespace {
@@ -154,6 +156,25 @@ TEST_F(KvtRecovery, EachLogFileDoneWithNamesThePoolsItsUnitsChanged) {
     ASSERT_EQ(sqlpPruneTsChgHistoryFile(dbFolder_.c_str(), "99991231235959"), 0);
     EXPECT_EQ(readFile(history), "");
     EXPECT_EQ(sqlpPruneTsChgHistoryFile(dbFolder_.c_str(), "2026"), SQLP_LOG_RECORD_NOT_VALID);
+}
+
+TEST_F(KvtRecovery, WithoutLogretainFilesBeforeTheHeadServeAgain) {
+    auto& t = makeTable(dmtest::peopleTable());
+    for (int u = 0; u < 12; ++u) {
+        ASSERT_EQ(insert(t, u, "unit"), 0);
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START_COMPENSATION, std::string(3000, 'u')), 0);
+        }
+        ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    }
+    std::set<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dbFolder_ + "/log"))
+        if (f.path().extension() == ".LOG") files.insert(f.path().filename().string());
+    EXPECT_LE(files.size(), 4u) << "log files were made, not reused";
+    EXPECT_FALSE(files.count("S0000000.LOG"));
+    // A crash now: the restart reads the files as they are, reused ones among them.
+    EXPECT_EQ(inLoggedChild([&](SQLD_DATABASE*) { return insert(t, 99, "loser") || sqldFlushTable(&t.tcb); }), 0);
+    EXPECT_EQ(people(t).size(), 12u);
 }
 
 TEST_F(KvtRecovery, RollForwardNeedsLogretain) {
