@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "journalformat.h"
-#include "logformat.h"
+#include "logpages.h"
 
 namespace {
 

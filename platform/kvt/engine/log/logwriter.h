@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datafile.h"
-#include "logformat.h"
+#include "logpages.h"
 
 namespace kvt::log {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "LogTestSupport.h"
-#include "logformat.h"
+#include "logpages.h"
 
 namespace {
 

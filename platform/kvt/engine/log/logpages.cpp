@@ -1,4 +1,4 @@
-#include "logformat.h"
+#include "logpages.h"
 
 #include <cstring>
 
