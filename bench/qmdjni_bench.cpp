@@ -3,18 +3,25 @@
 // native of the probe (receiver lookup, an int argument, the heap ZQRC and
 // its owning wrapper) beside an empty static native, and a Vector result of
 // 10,000 borrowed wrappers (kind V) beside a Java loop that fills a Vector
-// with as many new objects. Alternating rounds; the ratios at the end.
+// with as many new objects; QMDApp.launch of the true program beside
+// spawnChild and waitpid of it called directly, and launch draining 100 MB
+// of a child's output beside cat writing the same bytes to /dev/null.
+// Alternating rounds; the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <jni.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "JavaVm.h"
 #include "ProbeNatives.h"
+#include "ScratchFolder.h"
 #include "benchratio.h"
+#include "childprocess.h"
 #include "targetpaths.h"
 
 namespace {
@@ -105,8 +112,63 @@ void BM_VectorResult(benchmark::State& state) {
     zqtest::alternateRounds(state, kItems, system, baseline);
 }
 
+// QMDApp.launch of the command line, from the benchmark's thread.
+jint launch(const std::string& line) {
+    jclass app = env->FindClass("kvt_zq_qmd/QMDApp");
+    check("FindClass QMDApp");
+    static const jmethodID method = env->GetStaticMethodID(app, "launch", "(Ljava/lang/String;)I");
+    check("QMDApp.launch");
+    jstring text = env->NewStringUTF(line.c_str());
+    const jint status = env->CallStaticIntMethod(app, method, text);
+    check("launch");
+    env->DeleteLocalRef(text);
+    env->DeleteLocalRef(app);
+    return status;
+}
+
+// The same program started and awaited directly, its output where options say.
+int spawnAndWait(const std::vector<std::string>& args, const win::ChildOptions& options) {
+    int error = 0;
+    const pid_t pid = win::spawnChild(args, options, error);
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_LaunchTrue(benchmark::State& state) {
+    constexpr int kLaunches = 20;
+    const auto system = [&] {
+        for (int i = 0; i < kLaunches; ++i)
+            if (launch("true") != 0) state.SkipWithError("launch of true failed");
+    };
+    const auto baseline = [&] {
+        for (int i = 0; i < kLaunches; ++i)
+            if (spawnAndWait({"true"}, {}) != 0) state.SkipWithError("spawnChild of true failed");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    zqtest::alternateRounds(state, kLaunches, system, baseline);
+}
+
+void BM_Drain100MB(benchmark::State& state) {
+    constexpr std::size_t kBytes = 100u << 20;
+    const zqtest::ScratchFolder folder("qmdjnibench");
+    const std::string file = folder.write("bytes", std::string(kBytes, 'x'));
+    win::ChildOptions toNull;
+    toNull.output = win::ChildStream::null();
+    const auto system = [&] {
+        if (launch("cat \"" + file + "\"") != 0) state.SkipWithError("launch of cat failed");
+    };
+    const auto baseline = [&] {
+        if (spawnAndWait({"cat", file}, toNull) != 0) state.SkipWithError("cat to /dev/null failed");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    zqtest::alternateRounds(state, static_cast<double>(kBytes), system, baseline);
+}
+
 BENCHMARK(BM_ZqrcNative)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorResult)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchTrue)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drain100MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -119,5 +181,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {both("a kind-R native from a Java loop, against an empty static native", "BM_ZqrcNative/real_time"),
          both("a Vector result of 10,000 borrowed wrappers, against Java filling a Vector with 10,000 new objects",
-              "BM_VectorResult/real_time")});
+              "BM_VectorResult/real_time"),
+         both("QMDApp.launch of true, against spawnChild and waitpid of true", "BM_LaunchTrue/real_time"),
+         both("launch draining 100 MB of a child's output, against cat of the same bytes to /dev/null",
+              "BM_Drain100MB/real_time")});
 }

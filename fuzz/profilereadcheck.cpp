@@ -9,6 +9,7 @@
 
 #include "cfgaops.h"
 #include "cfgica.h"
+#include "profileexclusions.h"
 
 namespace {
 
@@ -68,7 +69,40 @@ std::string checkNode(const cfgNode& n) {
     }
 }
 
+// The import into empty registry lists (codes 197 and 198 make them in
+// system-only mode), which must hold no refused variable afterwards.
+std::string checkImport() {
+    char* message = nullptr;
+    char* help = nullptr;
+    if (cfgica(197, nullptr, &message, &help) != 0 || cfgica(198, nullptr, &message, &help) != 0)
+        return "the registry lists were not made";
+    const int rc = cfgica(48, nullptr, &message, &help);
+    if (rc != 0 && rc != CFGICA_RC_IMPORT_INCOMPLETE) return "the import answered " + std::to_string(rc);
+    const cfgSession& session = *cfga::currentSession();
+    const std::vector<std::string> refused = variablesAProfileMayNotSet();
+    for (cfgList<cfgReg>* list : {session.instanceRegList, session.globalRegList})
+        for (const cfgReg* r = list ? list->first() : nullptr; r; r = list->next())
+            for (const std::string& name : refused)
+                if (cfga::sameName(r->name, name.c_str())) return std::string("the import set ") + r->name;
+    return "";
+}
+
 }  // namespace
+
+std::vector<std::string> identityVariables() {
+    return {std::begin(cfga::kRegistryGlobalIdentity), std::end(cfga::kRegistryGlobalIdentity)};
+}
+
+std::vector<std::string> variablesAProfileMayNotSet() {
+    std::vector<std::string> names(std::begin(cfga::kRegistryPathVariables), std::end(cfga::kRegistryPathVariables));
+    enum { TEXT, FLAG, NUMBER, PATH };
+#define KVT_ENV(constant, number, name, type, levels, dflt, meaning) \
+    if (type == PATH) names.emplace_back(name);
+#include "kvtenv.def"
+#undef KVT_ENV
+    for (std::string& name : identityVariables()) names.push_back(std::move(name));
+    return names;
+}
 
 ProfileReadCheck checkProfileReadInput(const std::uint8_t* data, std::size_t size) {
     ProfileReadCheck check;
@@ -92,5 +126,6 @@ ProfileReadCheck checkProfileReadInput(const std::uint8_t* data, std::size_t siz
         check.failure = checkNode(*n);
     if (cfgica(174, contents.dbEntries, &message, &help) != 0 || cfgica(169, contents.instanceNodes, &message, &help) != 0)
         check.failure = "a list was not released";
+    if (check.failure.empty()) check.failure = checkImport();
     return check;
 }

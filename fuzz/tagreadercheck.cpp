@@ -76,7 +76,8 @@ std::string checkRestart(const zqtest::TagFileRun& first, std::size_t at, const 
     if (resumed.size() > all.size()) return where + "more tag sets than from the start";
     if (resumed.size() < all.size() - setsBefore) return where + "tag sets after the checkpoint are lost";
     if (!std::equal(resumed.rbegin(), resumed.rend(), all.rbegin())) return where + "other tag sets";
-    const bool nothingFollowed = resumed.empty() && again.end == 13239;
+    // Nothing after the checkpoint: the file reads as imported, its end reached.
+    const bool nothingFollowed = resumed.empty() && again.end == 13004;
     if (again.end.GetCode() != first.end.GetCode() && !nothingFollowed)
         return where + "ended with " + std::to_string(again.end.GetCode());
     return {};

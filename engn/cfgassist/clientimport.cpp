@@ -128,7 +128,8 @@ void ClientImport::description(const cfgGroup& section) {
 void ClientImport::node(const cfgGroup& section, int kind) {
     const bool admin = kind == kAdminNodeDirectory;
     cfgNode entry;
-    m_steps.held(cfgfpNode(session(), &section, entry, ca()), admin ? kAdminNodeBuild : kNodeBuild, "cfgfpNode");
+    m_steps.held(cfgfpNode(session(), &section, entry, ca()), admin ? kAdminNodeBuild : kNodeBuild, "cfgfpNode",
+                 sectionEntry(section, "node"));
     replaceNode(m_steps, entry, kind, admin ? kAdminNodeDelete : kNodeDelete, admin ? kAdminNodeAdd : kNodeAdd);
 }
 
@@ -138,18 +139,21 @@ void ClientImport::node(const cfgGroup& section, int kind) {
 void ClientImport::instance(const cfgGroup& section, int kind) {
     const bool admin = kind == kAdminNodeDirectory;
     cfgNode entry;
-    if (!m_steps.held(cfgfpii(session(), &section, entry, ca()), admin ? kAdminInstBuild : kInstBuild, "cfgfpii") &&
+    const std::string described = sectionEntry(section, admin ? "administration server" : "instance");
+    if (!m_steps.held(cfgfpii(session(), &section, entry, ca()), admin ? kAdminInstBuild : kInstBuild, "cfgfpii",
+                      described) &&
         !admin)
         return;
     std::string name;
     cfgList<cfgNode>* cache = admin ? session().adminNodeDirList : session().nodeDirList;
-    if (!m_steps.held(generateName(cache, admin ? "DAS" : "NDE", kTag, name, ca()), kInstName, "cfgUniqueName"))
+    if (!m_steps.held(generateName(cache, admin ? "DAS" : "NDE", kTag, name, ca()), kInstName, "cfgUniqueName",
+                      described))
         return;
     entry.setName(name.c_str());
     entry.setWkstnName(m_system);
     entry.setPlatform(m_platform);
     if (!m_steps.held(addNode(session(), &entry, kind, ca()), admin ? kAdminInstAdd : kInstAdd,
-                      admin ? "cfgaANod" : "cfgaNode"))
+                      admin ? "cfgaANod" : "cfgaNode", described + ", " + nodeEntry(entry)))
         return;
     (admin ? m_steps.adminNodes : m_steps.nodes).add(name.c_str());
     if (admin) return;
@@ -195,16 +199,17 @@ bool ClientImport::catalogDcs(cfgDCS& dcs) {
         dcs.setName(name.c_str());
         rc = addDcsEntry(session(), &dcs, 0, ca());
     }
-    return m_steps.held(rc, kDcsAdd, "cfgaDCS");
+    return m_steps.held(rc, kDcsAdd, "cfgaDCS", std::string("DCS entry ") + dcs.name);
 }
 
 void ClientImport::database(const cfgGroup& section) {
     cfgDB db;
     cfgDCS dcs;
     bool withDcs = true;
-    m_steps.held(cfgfpDb(session(), &section, db, ca()), kDbBuild, "cfgfpDb");
+    m_steps.held(cfgfpDb(session(), &section, db, ca()), kDbBuild, "cfgfpDb", sectionEntry(section, "alias", 3));
+    const std::string alias = std::string("alias ") + db.name;
     const bool target = db.tdb[0] != 0;
-    if (target) m_steps.held(cfgfpDcs(session(), &section, dcs, ca()), kDcsBuild, "cfgfpDcs");
+    if (target) m_steps.held(cfgfpDcs(session(), &section, dcs, ca()), kDcsBuild, "cfgfpDcs", alias);
     // The entry of the same alias goes first; it comes back, with its DCS
     // entry, when its replacement cannot be added.
     cfgDB old;
@@ -213,15 +218,16 @@ void ClientImport::database(const cfgGroup& section) {
     const cfgDB* cached = m_steps.databases.mayHold(db.name) ? findNamed(session().dbDirList, db.name) : nullptr;
     if (cached) {
         old = *cached;
-        char alias[sizeof cfgDB::name] = {};
-        cfgSetText(alias, sizeof alias, db.name);
-        dbDeleted = m_steps.held(deleteDatabase(session(), alias, 0, ca()), kDbDelete, "cfgdDB");
+        char name[sizeof cfgDB::name] = {};
+        cfgSetText(name, sizeof name, db.name);
+        dbDeleted = m_steps.held(deleteDatabase(session(), name, 0, ca()), kDbDelete, "cfgdDB", alias);
         if (dbDeleted) m_steps.databases.remove(old.name);
         if (target) {
             if (const cfgDCS* cachedDcs = findNamed(session().dcsList, old.dbname)) oldDcs = *cachedDcs;
             cfgDcsName name;
             name.setName(old.dbname);
-            dcsDeleted = m_steps.held(deleteDcsEntry(session(), &name, 0, ca()), kDcsDelete, "cfgdDCS");
+            dcsDeleted = m_steps.held(deleteDcsEntry(session(), &name, 0, ca()), kDcsDelete, "cfgdDCS",
+                                      std::string("DCS entry ") + old.dbname);
         }
     }
     if (session().profile->type == kOtherProfile) remap(section, db, withDcs);
@@ -229,7 +235,7 @@ void ClientImport::database(const cfgGroup& section) {
         dcsAdded = catalogDcs(dcs);
         db.setDbname(dcs.name);
     }
-    if (m_steps.held(addDatabase(session(), &db, 0, ca()), kDbAdd, "cfgaDb")) {
+    if (m_steps.held(addDatabase(session(), &db, 0, ca()), kDbAdd, "cfgaDb", alias)) {
         m_steps.databases.add(db.name);
         return;
     }
@@ -250,9 +256,11 @@ void ClientImport::dataSource(const cfgGroup& section) {
     cfgCliDsn cli;
     cfgODBC odbc;
     int32_t kind = CFG_CLI_ODBC_USER;
-    m_steps.held(cfgfpCli(session(), &section, cli, ca()), kCliBuild, "cfgfpCli");
+    const char* named = valueOf(&section, "DataSourceName");
+    const std::string source = std::string("data source ") + (named ? named : "");
+    m_steps.held(cfgfpCli(session(), &section, cli, ca()), kCliBuild, "cfgfpCli", source);
     kind = cli.kind;
-    m_steps.held(cfgfpOdbc(session(), &section, odbc, kind, ca()), kOdbcBuild, "cfgfpOdbc");
+    m_steps.held(cfgfpOdbc(session(), &section, odbc, kind, ca()), kOdbcBuild, "cfgfpOdbc", source);
     int rc = addOdbcSource(session(), &odbc, kind, ca());
     for (int tries = 0; rc == CFGICA_RC_EXISTS && tries < kNameTries; ++tries) {
         sqloinca(&ca());
@@ -262,15 +270,15 @@ void ClientImport::dataSource(const cfgGroup& section) {
         (void)removeOdbcSource(session(), &name, kind, scratch);
         rc = addOdbcSource(session(), &odbc, kind, ca());
     }
-    m_steps.held(rc, kOdbcAdd, "cfgaODBC");
-    m_steps.held(addCliSource(session(), &cli, kind, ca()), kCliAdd, "cfgCaCli");
+    m_steps.held(rc, kOdbcAdd, "cfgaODBC", source);
+    m_steps.held(addCliSource(session(), &cli, kind, ca()), kCliAdd, "cfgCaCli", source);
 }
 
 void ClientImport::commonSettings(const cfgGroup& section) {
     cfgCliDsn common;
     common.setName("COMMON");  // also for a section without entries
     (void)cfgReadCommonOdbc(&section, common);
-    m_steps.held(addCliSource(session(), &common, common.kind, ca()), kCommonAdd, "cfgCaCli");
+    m_steps.held(addCliSource(session(), &common, common.kind, ca()), kCommonAdd, "cfgCaCli", "data source COMMON");
 }
 
 }  // namespace

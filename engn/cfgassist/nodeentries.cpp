@@ -73,6 +73,14 @@ int appcDetails(cfgSession& session, const cfgGroup& section, cfgNode& node, sql
     return cfgApplyAppc(session, appc, ca);
 }
 
+// A TCP/IP detail's host and service set again through take(), which
+// writes a cut of either to the diagnostic log.
+void noteCuts(const cfgGroup& section, cfgNode& node) {
+    if (!node.tcpip) return;
+    take(section, "Hostname", node.tcpip->hostName, kTraceProfileNode);
+    take(section, "Portnumber", node.tcpip->serviceName, kTraceProfileNode);
+}
+
 // The protocol that "Protocol" names with its keys; a name of none of the
 // seven leaves the entry without a protocol. The APPC result, else 0.
 int setProtocolDetails(cfgSession& session, const cfgGroup& section, const char* protocol, cfgNode& node, sqlca& ca) {
@@ -84,6 +92,7 @@ int setProtocolDetails(cfgSession& session, const cfgGroup& section, const char*
         node.protocol = CFG_PROTOCOL_LU;
     } else if (sameName(protocol, "TCPIP")) {
         node.setTCPIPInfo(v("Hostname"), v("Portnumber"), numberOf(v("Security")));
+        noteCuts(section, node);
     } else if (sameName(protocol, "LOCAL")) {
         node.setLOCALInfo(v("instance_name"));
     } else if (sameName(protocol, "NPIPE")) {

@@ -45,29 +45,29 @@ int cfgfpDb(cfgSession& session, const cfgGroup* group, cfgDB& entry, sqlca&) {
     // server can read it; elsewhere the section's name does.
     const int32_t type = session.profile->type;
     if (type == kOtherProfile && session.serverInstalled) {
-        withValue(*group, "NodeName", [&](const char* v) { entry.setNodename(v); });
+        take(*group, "NodeName", entry.nodename, kTraceProfileDb);
     } else if (type == kOtherProfile || type == kExportedProfile) {
         group->getPart2(part, sizeof part);
         entry.setNodename(part);
     }
-    withValue(*group, "DBName", [&](const char* v) { entry.setDbname(v); });
+    take(*group, "DBName", entry.dbname, kTraceProfileDb);
     withValue(*group, "Dir_entry_type", [&](const char* v) { entry.setType(v); });
-    withValue(*group, "Drive", [&](const char* v) { entry.setPath(v); });
-    withValue(*group, "TargetDatabase", [&](const char* v) { entry.setTdb(v); });
-    withValue(*group, "Comment", [&](const char* v) { entry.setComment(v); });
+    take(*group, "Drive", entry.path, kTraceProfileDb);
+    take(*group, "TargetDatabase", entry.tdb, kTraceProfileDb);
+    take(*group, "Comment", entry.comment, kTraceProfileDb);
     if (const char* authentication = group->value("Authentication")) entry.setAuthentication(authentication);
     else entry.setAuthentication(kAuthenticationNotSet);
-    withValue(*group, "PrincipalName", [&](const char* v) { entry.setPrincipalname(v); });
+    take(*group, "PrincipalName", entry.principalname, kTraceProfileDb);
     return trace.result(0);
 }
 
 int cfgfpDcs(cfgSession&, const cfgGroup* group, cfgDCS& entry, sqlca&) {
     Trace trace(kTraceProfileDcs);
     if (!hasItems(group)) return trace.result(0);
-    withValue(*group, "TargetDatabase", [&](const char* v) { entry.setTdb(v); });
-    withValue(*group, "DBName", [&](const char* v) { entry.setName(v); });
-    withValue(*group, "ApplicationRequestor", [&](const char* v) { entry.setAr(v); });
-    withValue(*group, "ARParameters", [&](const char* v) { entry.setParm(v); });
+    take(*group, "TargetDatabase", entry.tdb, kTraceProfileDcs);
+    take(*group, "DBName", entry.name, kTraceProfileDcs);
+    take(*group, "ApplicationRequestor", entry.ar, kTraceProfileDcs);
+    take(*group, "ARParameters", entry.parm, kTraceProfileDcs);
     return trace.result(0);
 }
 

@@ -1,7 +1,8 @@
 // The registry variables and database-manager parameters that a profile
-// does not carry between machines: the export leaves them out, and those
-// that name programs or folders of this machine are never applied from a
-// profile, which may come from anywhere.
+// does not carry between machines: the export leaves them out, and the
+// import never applies those that name programs or folders or this
+// machine's identity (importrules.cpp, which adds every variable that the
+// layer's table types as a path).
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "cfgacache.h"
 #include "cfgaops.h"
 #include "cfgica.h"
-#include "profileexclusions.h"
+#include "profilesections.h"
 #include "sqlo.h"
 
 namespace cfga {
@@ -21,6 +21,20 @@ constexpr int kAdminNodeDirectory = 1;
 
 void logHeader(TraceFunction function, uint32_t probe, const char* text) {
     sqlt_logerr_string(kLogComponent, function, probe, "Header:\n", text, SQLT_LEVEL_WARNING);
+}
+
+// One database-manager parameter of a profile, under its key as written,
+// through code 93's operation; a refused one is skipped.
+void changeParameter(ImportSteps& steps, const cfgINIparam& entry, uint32_t probe) {
+    const std::string named = std::string("parameter ") + entry.name;
+    if (const std::string reason = refusedParameter(entry.name, entry.value); !reason.empty()) {
+        steps.skipped(probe, named, reason);
+        return;
+    }
+    cfgDBMCFG parameter;
+    parameter.setName(entry.name);
+    parameter.setValue(parameter.getToken() == kSwitchToken ? switchValue(entry.value) : entry.value);
+    steps.held(changeDbmParameter(steps.session, &parameter, 0, steps.ca), probe, "cfgUpdateDbmParm", named);
 }
 
 }  // namespace
@@ -46,7 +60,7 @@ ImportSteps::ImportSteps(cfgSession& s, TraceFunction function, const char* tag,
                            SQLT_LEVEL_WARNING);
 }
 
-bool ImportSteps::held(int rc, uint32_t probe, const char* what) {
+bool ImportSteps::held(int rc, uint32_t probe, const char* what, const std::string& entry) {
     if (rc == 0) return true;
     const uint32_t id = kTraceComponent << 16 | m_function;
     if (SQLT_WANTS_ERROR(kTraceWord)) {
@@ -54,7 +68,7 @@ bool ImportSteps::held(int rc, uint32_t probe, const char* what) {
         sqltError(id, probe, sizeof result, &result);
         sqltError(id, probe, sizeof ca.sqlcode, &ca.sqlcode);
     }
-    const std::string line = std::string(what) + ": rc = " + std::to_string(rc) +
+    const std::string line = std::string(what) + " (" + entry + "): rc = " + std::to_string(rc) +
                              ", sqlcode = " + std::to_string(ca.sqlcode);
     sqlt_logerr_string(kLogComponent, m_function, probe, "Profile import step failed:\n", line.c_str(),
                        SQLT_LEVEL_WARNING);
@@ -63,8 +77,8 @@ bool ImportSteps::held(int rc, uint32_t probe, const char* what) {
     return false;
 }
 
-void ImportSteps::skipped(uint32_t probe, const char* what, const char* name) const {
-    const std::string line = std::string(what) + " " + name + " names a program or folder: not applied";
+void ImportSteps::skipped(uint32_t probe, const std::string& entry, const std::string& reason) const {
+    const std::string line = entry + " " + reason + ": not applied";
     sqlt_logerr_string(kLogComponent, m_function, probe, "Profile import skipped:\n", line.c_str(),
                        SQLT_LEVEL_WARNING);
 }
@@ -74,6 +88,15 @@ int ImportSteps::finish() {
     if (failed == 0) return 0;
     const std::string count = std::to_string(failed);
     return report(ca, CFGICA_RC_IMPORT_INCOMPLETE, m_tag, kNoDiagnostic, count.c_str());
+}
+
+std::string nodeEntry(const cfgNode& node) { return std::string("node ") + node.name; }
+
+std::string sectionEntry(const cfgGroup& section, const char* what, int part) {
+    char name[kSectionWidth] = {};
+    if (part == 3) section.getPart3(name, sizeof name);
+    else section.getPart2(name, sizeof name);
+    return std::string(what) + " " + name;
 }
 
 const char* switchValue(const char* value) {
@@ -86,29 +109,23 @@ const char* switchValue(const char* value) {
 void importRegistry(ImportSteps& steps, const cfgGroup& section, int32_t scope, uint32_t probe) {
     if (!section.params) return;
     for (const cfgINIparam* entry = section.params->first(); entry; entry = section.params->next()) {
-        if (listed(entry->name, kRegistryPathVariables)) {
-            steps.skipped(probe, "Registry variable", entry->name);
+        const std::string named = std::string("variable ") + entry->name;
+        if (const std::string reason = refusedVariable(entry->name); !reason.empty()) {
+            steps.skipped(probe, named, reason);
             continue;
         }
         cfgRegVarRequest request{};
         cfgSetText(request.name, sizeof request.name, entry->name);
         cfgSetText(request.value, sizeof request.value, entry->value);
         request.scope = scope;
-        steps.held(setRegistryVariable(steps.session, &request, 0, steps.ca), probe, "cfgaRegV");
+        steps.held(setRegistryVariable(steps.session, &request, 0, steps.ca), probe, "cfgaRegV", named);
     }
 }
 
 void importDbmConfig(ImportSteps& steps, const cfgGroup& section, uint32_t probe) {
     if (!section.params) return;
     for (const cfgINIparam* entry = section.params->first(); entry; entry = section.params->next()) {
-        if (listed(entry->name, kDbmPathParameters)) {
-            steps.skipped(probe, "Parameter", entry->name);
-            continue;
-        }
-        cfgDBMCFG parameter;
-        parameter.setName(entry->name);
-        parameter.setValue(parameter.getToken() == kSwitchToken ? switchValue(entry->value) : entry->value);
-        steps.held(changeDbmParameter(steps.session, &parameter, 0, steps.ca), probe, "cfgUpdateDbmParm");
+        changeParameter(steps, *entry, probe);
     }
 }
 
@@ -116,11 +133,7 @@ void importNetbiosName(ImportSteps& steps, const cfgGroup& section, uint32_t pro
     const cfgINIparam* entry =
         section.params ? section.params->find([](const cfgINIparam& p) { return sameName(p.name, "Nname"); })
                        : nullptr;
-    if (!entry) return;
-    cfgDBMCFG parameter;
-    parameter.setName(entry->name);
-    parameter.setValue(entry->value);
-    steps.held(changeDbmParameter(steps.session, &parameter, 0, steps.ca), probe, "cfgUpdateDbmParm");
+    if (entry) changeParameter(steps, *entry, probe);
 }
 
 int cfgReadCommonOdbc(const cfgGroup* section, cfgCliDsn& record) {
@@ -145,10 +158,11 @@ void replaceNode(ImportSteps& steps, cfgNode& node, int kind, uint32_t deletePro
         char name[sizeof cfgNode::name] = {};
         cfgSetText(name, sizeof name, node.name);
         deleted = steps.held(deleteNode(steps.session, name, kind, steps.ca), deleteProbe,
-                             admin ? "cfgdANod" : "cfgdNode");
+                             admin ? "cfgdANod" : "cfgdNode", nodeEntry(node));
         if (deleted) index.remove(old.name);
     }
-    if (steps.held(addNode(steps.session, &node, kind, steps.ca), addProbe, admin ? "cfgaANod" : "cfgaNode")) {
+    if (steps.held(addNode(steps.session, &node, kind, steps.ca), addProbe, admin ? "cfgaANod" : "cfgaNode",
+                   nodeEntry(node))) {
         index.add(node.name);
         return;
     }

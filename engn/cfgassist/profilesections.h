@@ -3,8 +3,10 @@
 // readers join from parts, each within the 256 bytes of a section name.
 #pragma once
 
+#include <cstring>
 #include <string>
 
+#include "cfgatrace.h"
 #include "cfgprofile.h"
 #include "cfgrecords.h"
 #include "cfgsession.h"
@@ -34,6 +36,23 @@ inline cfgGroup* sectionOf(cfgSession& session, const std::string& name) { retur
 // The value of a key, or null when the section or the key is missing.
 inline const char* valueOf(const cfgGroup* section, const char* key) {
     return section && section->params ? section->value(key) : nullptr;
+}
+
+// Sets a text field (`Width` bytes with its NUL) from the value of `key`
+// when the section has the key, cut on a character boundary; a value that
+// does not fit is written to the diagnostic log with its section and key
+// ("Profile value cut:"), so that a cut never passes unseen.
+template <size_t Width>
+void take(const cfgGroup& section, const char* key, char (&field)[Width], TraceFunction function) {
+    constexpr uint32_t kCutProbe = 10;
+    const char* value = valueOf(&section, key);
+    if (!value) return;
+    cfgSetText(field, Width, value);
+    const size_t written = std::strlen(value);
+    if (written < Width) return;
+    const std::string text = std::string("[") + section.name + "] " + key + ": " + std::to_string(written) +
+                             " bytes cut to " + std::to_string(std::strlen(field));
+    sqlt_logerr_string(kLogComponent, function, kCutProbe, "Profile value cut:\n", text.c_str(), SQLT_LEVEL_WARNING);
 }
 
 // Whether the session's profile has a section flag set.

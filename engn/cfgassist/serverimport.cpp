@@ -23,6 +23,7 @@ namespace cfga {
 namespace {
 
 constexpr const char* kTag = "cfgImpS";
+constexpr const char* kCommonEntry = "data source COMMON";
 constexpr int kNodeDirectory = 0;
 constexpr int kAdminNodeDirectory = 1;
 
@@ -121,12 +122,15 @@ private:
 
 void ServerImport::nodes() {
     cfgList<cfgGroup>* collected = nullptr;
-    if (!m_steps.held(cfgCollectNodeSections(m_steps.session, &collected), kCollectProbe, "cfgCollectNodeSections") ||
+    if (!m_steps.held(cfgCollectNodeSections(m_steps.session, &collected), kCollectProbe, "cfgCollectNodeSections",
+                      "the node sections") ||
         !collected)
         return;
     for (const cfgGroup* g = collected->first(); g; g = collected->next()) {
         cfgNode node;
-        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kNodeBuild, "cfgfpNode")) continue;
+        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kNodeBuild, "cfgfpNode",
+                          sectionEntry(*g, "node")))
+            continue;
         replaceNode(m_steps, node, kNodeDirectory, kNodeDelete, kNodeAdd);
     }
     cfgList<cfgGroup>::release(collected);
@@ -136,7 +140,8 @@ void ServerImport::adminNodes() {
     for (const cfgGroup* g : sectionsOf(m_steps.session)) {
         if (!startsWith(*g, "ADMINNODE>")) continue;
         cfgNode node;
-        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kAdminNodeBuild, "cfgfpNode"))
+        if (!m_steps.held(cfgfpNode(m_steps.session, g, node, m_steps.ca), kAdminNodeBuild, "cfgfpNode",
+                          sectionEntry(*g, "node")))
             continue;
         replaceNode(m_steps, node, kAdminNodeDirectory, kAdminNodeDelete, kAdminNodeAdd);
     }
@@ -146,15 +151,17 @@ void ServerImport::adminServers() {
     for (const cfgGroup* g : sectionsOf(m_steps.session)) {
         if (!startsWith(*g, "ADMINST>")) continue;
         cfgNode node;
-        if (!m_steps.held(cfgfpii(m_steps.session, g, node, m_steps.ca), kAdminInstBuild, "cfgfpii")) continue;
+        const std::string server = sectionEntry(*g, "administration server");
+        if (!m_steps.held(cfgfpii(m_steps.session, g, node, m_steps.ca), kAdminInstBuild, "cfgfpii", server)) continue;
         std::string name;
         if (!m_steps.held(generateName(m_steps.session.adminNodeDirList, "DAS", kTag, name, m_steps.ca),
-                          kAdminInstAdd, "cfgUniqueName"))
+                          kAdminInstAdd, "cfgUniqueName", server))
             continue;
         node.setName(name.c_str());
         node.setWkstnName("");
         node.setPlatform(uint16_t{0});
-        if (m_steps.held(addNode(m_steps.session, &node, kAdminNodeDirectory, m_steps.ca), kAdminInstAdd, "cfgaANod"))
+        if (m_steps.held(addNode(m_steps.session, &node, kAdminNodeDirectory, m_steps.ca), kAdminInstAdd, "cfgaANod",
+                         server + ", " + nodeEntry(node)))
             m_steps.adminNodes.add(name.c_str());
     }
 }
@@ -166,7 +173,7 @@ void ServerImport::commonSettings() {
     const cfgGroup* section = sectionOf(m_steps.session, "COMMON_ODBC");
     if (!section) return;
     cfgCliDsn profiled;
-    if (!m_steps.held(cfgReadCommonOdbc(section, profiled), kCommonRead, "cfgReadCommonOdbc")) return;
+    if (!m_steps.held(cfgReadCommonOdbc(section, profiled), kCommonRead, "cfgReadCommonOdbc", kCommonEntry)) return;
     cfgCliDsn merged;
     merged.setName("COMMON");
     merged.kind = profiled.kind;
@@ -196,9 +203,10 @@ void ServerImport::commonSettings() {
         cfgDsnName name;
         name.setName("COMMON");
         m_steps.held(removeCliSource(m_steps.session, &name, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonRemove,
-                     "cfguCli");
+                     "cfguCli", kCommonEntry);
     }
-    m_steps.held(addCliSource(m_steps.session, &merged, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonAdd, "cfgCaCli");
+    m_steps.held(addCliSource(m_steps.session, &merged, CFG_CLI_ODBC_SYSTEM, m_steps.ca), kCommonAdd, "cfgCaCli",
+                 kCommonEntry);
 }
 
 // Stored as the section gives them, without the check of code 39, in
@@ -210,7 +218,7 @@ void ServerImport::localAppc() {
     fillLocalAppc(*section, appc);
     char scratchText[2] = {};
     m_steps.held(appc.saveLocalAppc(m_steps.session.instanceName, m_steps.session.binDirectory, scratchText),
-                 kAppcProbe, "saveLocalAppc");
+                 kAppcProbe, "saveLocalAppc", "the local APPC values");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SOCKS version 4 client: the SOCKS server's address, port and user id
 // (SOCKSinit), the connect request through it (Rconnect, SOCKSRequest) and
-// the reply's verdict (SOCKSCheckReply).
+// the reply's verdict (socksVerdict, SOCKSCheckReply): a grant is reply code
+// 90 under version byte 0 or 4, and nothing else.
 #include <arpa/inet.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@ constexpr uint16_t kDefaultSocksPort = 1080;
 constexpr size_t kUserIdMax = SQLCC_SOCKS_USER_SIZE - 1;  // 39 characters
 constexpr int kSocksVersion = 4;
 constexpr int kSocksConnect = 1;
+constexpr uint8_t kSocksGranted = 90;
 constexpr int kReplySize = 8;
 
 void storeUserId(sqlcc_socks_block* block, const char* text) {
@@ -108,8 +110,24 @@ extern "C" int SOCKSinit(sqlcc_socks_block* block) {
 
 extern "C" int SOCKSCheckReply(uint8_t code) {
     Trace trace(Component::Socks, FN_SOCKS_CHECK_REPLY);
-    // 91 to 93 refuse; anything else, reply code 0 included, grants.
-    return trace.result(code == 91 || code == 92 || code == 93 ? -2 : 0);
+    // Only 90 grants. 91 to 93 are the refusals a server means; any other
+    // code is no answer to a SOCKS request (an HTTP server's "HTTP/1.0 400"
+    // reads as code 'T'), and taking it for a grant would hand the rest of
+    // that text to the caller as the database's bytes.
+    return trace.result(code == kSocksGranted ? 0 : -2);
+}
+
+int tcpproto::socksVerdict(const uint8_t (&reply)[8]) {
+    // The version byte of a reply is 0, as servers write it, or 4, as some
+    // echo the request's; any other is no SOCKS version 4 reply at all.
+    const bool versionKnown = reply[0] == 0 || reply[0] == kSocksVersion;
+    const int verdict = versionKnown ? SOCKSCheckReply(reply[1]) : -2;
+    if (verdict != 0)
+        logText(Component::Socks, FN_RCONNECT, 145,
+                "SOCKS reply version " + std::to_string(reply[0]) + " code " + std::to_string(reply[1]) +
+                    ": not a grant (a grant is version 0 or 4, code 90)",
+                kLevelError);
+    return verdict;
 }
 
 extern "C" int SOCKSRequest(int socket, SOCKSRequestRecord* request, sqlcc_socks_block* block) {
@@ -155,7 +173,7 @@ extern "C" int Rconnect(int socket, const sqlcc_inet_address* address, int, sqlc
         request.port = address->port;
         request.address = address->address;
         rc = SOCKSRequest(socket, &request, block);
-        if (rc == 0) rc = SOCKSCheckReply(request.reply[1]);
+        if (rc == 0) rc = socksVerdict(request.reply);
     }
     if (rc == 0) return trace.result(0);
     if (reached)

@@ -62,6 +62,7 @@ struct SOCKSRequestRecord {
 int SOCKSinit(sqlcc_socks_block* block);
 int Rconnect(int socket, const sqlcc_inet_address* address, int length, sqlcc_socks_block* block);
 int SOCKSRequest(int socket, SOCKSRequestRecord* request, sqlcc_socks_block* block);
+// -2 for every reply code but 90 (the grant), else 0.
 int SOCKSCheckReply(uint8_t code);
 
 }  // extern "C"
@@ -69,6 +70,11 @@ int SOCKSCheckReply(uint8_t code);
 namespace tcpproto {
 
 class Trace;
+
+// The verdict on a SOCKS server's 8-byte reply: 0 for a grant (version
+// byte 0 or 4, reply code 90), else -2, the reply's two bytes written to
+// the diagnostic log.
+int socksVerdict(const uint8_t (&reply)[8]);
 
 // Windows Sockets started and a usable version granted (0.0 to 2.2): 0, else
 // 54 with the error record filled (an empty location).

@@ -9,14 +9,18 @@
 //             relayed both ways
 //   split     the same, the 8-byte reply written in two parts (3 and 5
 //             bytes, a pause between them)
-//   code0     reply code 0 (a grant by the clients' rule), relayed
+//   code0     reply code 0 (no grant: clients refuse it), then relayed
 //   refuse91, refuse92, refuse93   that reply code, then close
 //   short     4 bytes of a reply, then close
 //   garbage   8 bytes that are no reply (version 0, code 0xFF), then close
+//   bytes     the bytes of --reply (hexadecimal) in place of a reply, then
+//             the connection relayed as for a grant: a server that answers
+//             what it likes (another protocol's text, an unknown code or
+//             version) and carries on
 //
 // It ends when its standard input reaches its end (the test closes it).
 //
-//   kvtsocks4 --port N --mode MODE --log FILE
+//   kvtsocks4 --port N --mode MODE --log FILE [--reply HEX]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -40,7 +44,21 @@ struct Options {
     unsigned port = 0;
     std::string mode = "grant";
     std::string log;
+    std::string reply;  // the bytes of mode "bytes"
 };
+
+// The bytes of a hexadecimal text; false for an odd length or a non-digit.
+bool fromHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = hex.substr(i, 2);
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0') return false;
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
 
 std::mutex g_logMutex;
 
@@ -130,6 +148,12 @@ void serve(int client, const Options& options) {
     } else if (mode == "garbage") {
         const uint8_t junk[8] = {0, 0xFF, 'j', 'u', 'n', 'k', '!', '!'};
         writeAll(client, junk, sizeof junk);
+    } else if (mode == "bytes") {
+        writeAll(client, options.reply.data(), options.reply.size());
+        if (const int target = connectTo(address, port); target >= 0) {
+            relay(client, target);
+            close(target);
+        }
     } else if (mode.rfind("refuse", 0) == 0) {
         reply[1] = static_cast<uint8_t>(std::atoi(mode.c_str() + 6));
         writeAll(client, reply, sizeof reply);
@@ -160,7 +184,7 @@ bool parse(int argc, char** argv, Options& options) {
         if (name == "--port") options.port = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (name == "--mode") options.mode = argv[i + 1];
         else if (name == "--log") options.log = argv[i + 1];
-        else return false;
+        else if (name != "--reply" || !fromHex(argv[i + 1], options.reply)) return false;
     }
     return argc % 2 == 1 && !options.log.empty() && options.port <= 65535;
 }
@@ -170,7 +194,7 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: kvtsocks4 --port N --mode MODE --log FILE\n");
+        std::fprintf(stderr, "usage: kvtsocks4 --port N --mode MODE --log FILE [--reply HEX]\n");
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);

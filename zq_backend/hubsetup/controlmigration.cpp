@@ -1,7 +1,10 @@
 #include "controlmigration.h"
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "AgentSite.h"
 #include "ZQConfiguration.h"
@@ -88,9 +91,61 @@ private:
     ZQRC rc_;
 };
 
-ZQRC invalidLevel() {
+ZQRC invalidLevel(const char* comment = "Invalid Migration Level found in *.configuration MIGRATELEVEL") {
     ZQRC rc = makeFailure({.code = 99, .domain = ZQRC::WhsQMD, .method = "XNREGI"});
-    return rc.AddComment("Invalid Migration Level found in *.configuration MIGRATELEVEL");
+    return rc.AddComment(comment);
+}
+
+std::string lowerCase(const ZQSTRING& name) {
+    std::string text = name.toAscii();
+    for (char& ch : text)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return text;
+}
+
+// Whether the database has the current layout: every column that the
+// upgrades add (the release-8 ones among them) is there, which no database
+// of a release before the current one has. Such a database without its
+// level row is no older one: the full upgrade would copy the steps' flags
+// (0 since the release-6 move) over its target tables' own and rewrite its
+// sources' types.
+ZQRC hasCurrentLayout(ZQOdbcConnect& c, const ZQSTRING& prefix, bool& current) {
+    std::map<std::string, std::set<std::string>> held;  // table: its columns, lower case
+    current = false;
+    for (const ColumnAddition& a : controlColumnUpgrades()) {
+        const std::string table = lowerCase(a.table);
+        if (!held.contains(table)) {
+            ZQSTRING qualified;
+            if (ZQRC rc = c.dialect().qualify(prefix, a.table, qualified); rc != 0) return rc;
+            std::vector<ZQSTRING> names;
+            // A missing table is an older layout, not a failure.
+            (void)c.queryColumns("SELECT * FROM " + qualified + " WHERE 1 = 0", names);
+            std::set<std::string>& columns = held[table];
+            for (const ZQSTRING& name : names) columns.insert(lowerCase(name));
+        }
+        if (!held[table].contains(lowerCase(a.column))) return ZQRC();
+    }
+    current = true;
+    return ZQRC();
+}
+
+// A database without a level is migrated from its release, unless it has
+// the current layout: that one is refused, nothing changed.
+ZQRC refuseCurrentWithoutLevel(ZQOdbcConnect& c, const ZQSTRING& prefix) {
+    bool current = false;
+    if (ZQRC rc = hasCurrentLayout(c, prefix, current); rc != 0 || !current) return rc;
+    return invalidLevel(
+        "No MIGRATELEVEL in *.configuration, but the control database has the current layout: it is not "
+        "migrated as an older one, which would overwrite its target tables' flags and its sources' types. "
+        "Store QMD MIGRATELEVEL as MIGRATELEVEL80 to refresh it");
+}
+
+// The registry value that the full upgrade needs, named in its failure.
+ZQRC readInstallPath(ZQSTRING& installPath) {
+    ZQRC rc = ReadRegValueCurrentVersion("Install Path", installPath);
+    if (rc == 0) return rc;
+    return rc.AddComment("The full upgrade reads the install folder from the value \"Install Path\" of the registry "
+                      "key HKEY_LOCAL_MACHINE\\SOFTWARE\\JQZ\\KVT\\Tarnel\\CurrentVersion");
 }
 
 // The integer value of the text's leading decimal digits (0 when none).
@@ -149,8 +204,9 @@ ZQRC fullUpgrade(ZQOdbcConnect& c, const ZQSTRING& prefix, const ZQSTRING& datab
                  const ZQSTRING& password) {
     ZQSTRING installPath;
     Sequence s(c, prefix);
-    s.then("checkEngineIdentity", [&] { return checkEngineIdentity(c, prefix); })
-        .then("ReadRegValueCurrentVersion", [&] { return ReadRegValueCurrentVersion("Install Path", installPath); })
+    s.then("refuseCurrentWithoutLevel", [&] { return refuseCurrentWithoutLevel(c, prefix); })
+        .then("checkEngineIdentity", [&] { return checkEngineIdentity(c, prefix); })
+        .then("ReadRegValueCurrentVersion", [&] { return readInstallPath(installPath); })
         .then("upgradeControlTables",
               [&] { return upgradeControlTables(c, prefix, installPath, database, userId, password); })
         .then("migrateUserPasswords", migrateUserPasswords)

@@ -17,6 +17,7 @@ class DIRBase;
 class RelationElement;
 class TimeStamp;
 class ZQRC;
+class ZQResolveMessage;
 
 namespace qmdjni {
 
@@ -28,6 +29,13 @@ inline constexpr jni::Tag kDIRBaseTag{"DIRBase"};
 inline constexpr jni::Tag kRelationElementTag{"RelationElement"};
 inline constexpr jni::Tag kZQRCTag{"ZQRC"};
 inline constexpr jni::Tag kTimeStampTag{"TimeStamp"};
+inline constexpr jni::Tag kZQResolveMessageTag{"ZQResolveMessage"};
+
+// The classes whose natives are all class-level: they stand for no native
+// object, and name only their Java class (the operation of a failure record).
+struct QMDApp;
+struct ZQService;
+struct ZQEnv;
 
 // The Java wrapper class of native class T, by its JNI name:
 //   template <> struct qmdjni::JavaClassOf<BusinessView> {
@@ -52,6 +60,22 @@ template <>
 struct JavaClassOf<TimeStamp> {
     static constexpr const char* name = "kvt_zq_qmd/QMDTimeStamp";
 };
+template <>
+struct JavaClassOf<ZQResolveMessage> {
+    static constexpr const char* name = "kvt_zq_com/ZQResolveMessage";
+};
+template <>
+struct JavaClassOf<QMDApp> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDApp";
+};
+template <>
+struct JavaClassOf<ZQService> {
+    static constexpr const char* name = "kvt_zq_com/ZQService";
+};
+template <>
+struct JavaClassOf<ZQEnv> {
+    static constexpr const char* name = "kvt_zq_com/ZQEnv";
+};
 
 }  // namespace qmdjni
 
@@ -70,4 +94,8 @@ struct jni::TagOf<ZQRC> {
 template <>
 struct jni::TagOf<TimeStamp> {
     static constexpr const Tag& tag = qmdjni::kTimeStampTag;
+};
+template <>
+struct jni::TagOf<ZQResolveMessage> {
+    static constexpr const Tag& tag = qmdjni::kZQResolveMessageTag;
 };

@@ -4,7 +4,7 @@
 #include "InformationResource.h"
 #include "SecurityGroup.h"
 #include "Tag_ExpList.h"
-#include "connectpasswords.h"
+#include "connectitems.h"
 #include "exportparms.h"
 #include "exportsecurity.h"
 #include "tagframes.h"

@@ -40,7 +40,7 @@ ZQRC Euit_Tagfile::init(const ZQSTRING& tagFile, const ZQSTRING& logDir) {
     pending_.clear();
     completed_ = 0;
     commits_ = 0;
-    writtenByExport_ = trailerRead_ = false;
+    writtenByExport_ = trailerRead_ = restartedAtEnd_ = false;
     const std::string tagPath = tagFile.toAscii();
     const std::string logPath = logPathFor(tagPath, logDir);
     log_ = openLogStreamForAppend(logPath);
@@ -126,7 +126,10 @@ void Euit_Tagfile::readFirst(Chkpid restart) {
     advance();  // lines before the first tag line belong to no tag
     if (restart != 0) skip_chkpid(restart);
     while (current_ && current_->kind() != Euit_Tag::ACTION) advance();
-    if (!current_)
+    // A restart after the file's last checkpoint finds the file imported:
+    // the run ends as one that read its last tag set, with its end's work.
+    restartedAtEnd_ = !current_ && restart != 0;
+    if (!current_ && !restartedAtEnd_)
         throw tagFailure(tagcode::kNoTagSet, tagcode::kTagsModule, "Euit_Tagfile::readFirst");
 }
 
@@ -144,6 +147,9 @@ void Euit_Tagfile::skip_chkpid(Chkpid restart) {
         if (const std::optional<Checkpoint> checkpoint = checkpointOf(*tag);
             checkpoint && checkpoint->number >= restart) {
             write_log(" Start importing at commit checkpoint " + checkpoint->written);
+            // An earlier run committed everything up to it: a failure of
+            // this one names it as the checkpoint to restart after.
+            completed_ = checkpoint->number;
             return;
         }
     }
@@ -163,7 +169,7 @@ ZQRC Euit_Tagfile::get_next_tagset(Euit_Tagset& set) {
     commit_pending();
     for (;;) {
         if (!current_) {
-            if (!open_ && writtenByExport_ && !trailerRead_)
+            if (!open_ && writtenByExport_ && !trailerRead_ && !restartedAtEnd_)
                 throw tagFailure(tagcode::kTagFileCut, tagcode::kTagsModule, "Euit_Tagfile::get_next_tagset",
                                  {decimal(completed_)});
             if (!open_)

@@ -62,8 +62,10 @@ public:
     // Positions the reader on the first tag set: after the COMMIT tag of the
     // first checkpoint at or after restart when restart is not 0 (13004 when
     // there is none), then at the first ACTION tag; the tags before it are
-    // dropped. Raises 13239 when the file ends before an ACTION tag, 13003 on
-    // a read error, and what parsing the tags raises.
+    // dropped. Raises 13239 when the file ends before an ACTION tag (a
+    // restart whose checkpoint no tag set follows finds the file imported:
+    // get_next_tagset answers 13004), 13003 on a read error, and what
+    // parsing the tags raises.
     void readFirst(Chkpid restart);
 
     // The next tag set in set: 0, or 13004 when none is left, 13003 on a
@@ -80,6 +82,8 @@ public:
 
     // The last checkpoint committed; 0 until one is.
     Chkpid chkpid_completed() const { return completed_; }
+    // True when readFirst's restart found no tag set after its checkpoint.
+    bool restartedAtEnd() const { return restartedAtEnd_; }
     // The tag file's path as opened (UTF-8), from which side files are named.
     const std::string& tagfile_name() const { return tagFile_; }
     // The import log's path (UTF-8).
@@ -120,4 +124,5 @@ private:
     std::uint64_t commits_ = 0;  // checkpoints committed in this run
     bool writtenByExport_ = false;  // the writer's header was read
     bool trailerRead_ = false;      // its trailer was read, no tag set after it
+    bool restartedAtEnd_ = false;   // a restart found no tag set after its checkpoint
 };

@@ -89,6 +89,7 @@ ZQRC ImportDriver::process(const ZQSTRING& consolePrefix) {
 ZQRC ImportDriver::walk() {
     Euit_Tagset tset;
     ZQRC rc = reader_.get_next_tagset(tset);
+    if (rc.GetCode() == tagcode::kTagFileEnd && reader_.restartedAtEnd()) return ZQRC();
     if (rc != 0) throw rc;
     while (rc == 0) {
         switch (tset.get_tagset_type()) {

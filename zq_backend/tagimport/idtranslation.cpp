@@ -1,6 +1,7 @@
 #include "idtranslation.h"
 
 #include <optional>
+#include <vector>
 
 #include "BusinessView.h"
 #include "DataResource.h"
@@ -158,6 +159,27 @@ ZQRC translate_procRZTIDs(Process& this_process) {
     return ZQRC();
 }
 
+bool inNameForm(const ZQSTRING& positions) {
+    const std::size_t first = positions.find_first_not_of(u' ');
+    return first != ZQSTRING::npos && positions.compare(first, 4, u"OHDR") == 0;
+}
+
+// The names of the processes whose positions are still in the file's
+// name form: imported by a run that ended before its translation (a cut
+// file, a killed or failed run), since no stored form of the modeler's
+// begins so.
+std::vector<ZQSTRING> untranslatedProcesses() {
+    std::vector<ZQSTRING> names;
+    Process listed;
+    ZQRC rc = listed.listFirst();
+    for (; rc == 0; rc = listed.listNext()) {
+        ZQRC read;
+        if (inNameForm(listed.getGUIPositions(read)) && read == 0) names.push_back(listed.getName());
+    }
+    throwUnlessEnd(rc);
+    return names;
+}
+
 ZQRC translate_rztids() {
     const Euit_List& index = Euit_List::instance();
     Process process;
@@ -166,6 +188,11 @@ ZQRC translate_rztids() {
     for (index.nextTranslatable(pos, keys); pos != -1; index.nextTranslatable(pos, keys)) {
         ZQSTRING name = keys.getValue("NAME");
         throwIfFailed(process.retrieve(decode_name(name)));
+        (void)translate_procRZTIDs(process);
+    }
+    // What an earlier run left in name form, this one completes.
+    for (const ZQSTRING& name : untranslatedProcesses()) {
+        throwIfFailed(process.retrieve(name));
         (void)translate_procRZTIDs(process);
     }
     return ZQRC();

@@ -19,8 +19,11 @@
 
 class Process;
 
-// Translates every process that the object index marked; a process that
-// cannot be read back ends the walk, its failure thrown.
+// Translates every process that the object index marked, then every
+// process of the control database whose positions an earlier run left in
+// the name form (it ended before its translation: a cut file, a killed or
+// failed import); a process that cannot be read back ends the walk, its
+// failure thrown.
 ZQRC translate_rztids();
 
 // Translates and updates one process read from the control database

@@ -118,6 +118,11 @@ void prepareStarSchemaMerge(DIRBase& object) {
     throwIfFailed(rc);
     DIRId id = starSchema.getDIRId();
     if (tables != nullptr) throwIfFailed(tables->destroyDBAll(id));
+    // Its links come again with the file, named there only by ids of the
+    // exporting database: kept, they would be doubled.
+    RelationCollection<AttributeLink>* links = starSchema.getAttributeLinkList(rc);
+    throwIfFailed(rc);
+    if (links != nullptr) destroyMembers<AttributeLink>(*links);
 }
 
 void prepareProgramMerge(DIRBase& object) {

@@ -2,8 +2,8 @@
 // file, what the file will create again is removed: a step's aliases,
 // schedules (when the file carries them), column maps, column links,
 // program instance, cascades, table relations, hidden tables and
-// correlations; a process's schedules and cascades; a star schema's tables;
-// a program's parameters. Failures are thrown.
+// correlations; a process's schedules and cascades; a star schema's tables
+// and column links; a program's parameters. Failures are thrown.
 #pragma once
 
 #include "DIRBase.h"

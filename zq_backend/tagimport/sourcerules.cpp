@@ -9,6 +9,7 @@
 #include "InformationResource.h"
 #include "SecurityGroup.h"
 #include "ZQ_Obj.h"
+#include "connectitems.h"
 #include "importrun.h"
 #include "parmtable.h"
 #include "relatetolerant.h"
@@ -34,7 +35,7 @@ ZQRC setDbTypeOrFamily(IR& s, const TagValue& v) {
 // A connect string never brings a password into the control database.
 ZQRC setConnectString(IR& s, const TagValue& v) {
     ZQSTRING value = valueText(v);
-    if (cut_password_item(value)) import_log("   ODBCSTR: its PWD item was not imported");
+    if (cut_password_item(value)) import_log("   ODBCSTR: its password item was not imported");
     return s.setODBCConnectString(value);
 }
 
@@ -130,11 +131,10 @@ void relateTable(IR& source, ZQ_Obj& target) {
 }  // namespace
 
 bool cut_password_item(ZQSTRING& connectString) {
-    const std::size_t key = connectString.find(u"PWD=");
-    if (key == ZQSTRING::npos) return false;
-    const std::size_t end = connectString.find(u';', key);
-    connectString.erase(key, end == ZQSTRING::npos ? ZQSTRING::npos : end + 1 - key);
-    return true;
+    ZQSTRING kept = withoutPasswords(connectString);
+    const bool cut = kept != connectString;
+    connectString = std::move(kept);
+    return cut;
 }
 
 void InformationResource_set(ZQ_Obj*, DIRBase*& this_obj, const Euit_Parm& curr_parm) {

@@ -18,6 +18,7 @@ void InformationResource_set(ZQ_Obj* import_obj, DIRBase*& this_obj, const Euit_
 ZQRC InformationResource_store(ZQ_Obj* import_obj, DIRBase*& this_obj, int isNew);
 void InformationResource_addRel(DIRBase*& this_obj, ZQ_Obj* target);
 
-// Cuts the first "PWD=" item (exact case: the key, its value up to the next
-// ";" and that ";") out of a connect string; true when there was one.
+// Cuts every password item out of a connect string, read as ODBC writes
+// items (withoutPasswords, connectitems.h: PWD, PASSWD or PASSWORD in any
+// letter case, a braced value to its closing brace); true when there was one.
 bool cut_password_item(ZQSTRING& connectString);

@@ -174,13 +174,47 @@ void relatePrimaryKey(DR& table, ZQ_Obj& target) {
     if (!equal) keyConflict();
 }
 
+// 3106: the operation of the class was given no object where it needs one.
+[[noreturn]] void noObject(const char* className, const char* operation) {
+    throw qmd::failure(qmd::kNullObject, tagcode::kObjModule, "DataResource_addRel", {className, operation});
+}
+
 // The table of a primary key; a failed read is thrown.
 DataResource* tableOf(PrimaryKey& key) {
     ZQRC rc;
     DataResource* table = key.getDataResourceList()->getFirst(rc);
     throwUnlessEnd(rc);
-    if (table == nullptr) throwIfFailed(qmd::failure(qmd::kNullObject, tagcode::kObjModule, "DataResource_addRel"));
+    if (table == nullptr) noObject("PrimaryKey", "getDataResource");
     return table;
+}
+
+// The stored primary key of the table that the key maps' primary-key
+// columns belong to, or null.
+PrimaryKey* primaryKeyOfMapColumns(const ZQLIST<KeyMap*>& maps) {
+    for (std::size_t i = 0; i < maps.entries(); ++i) {
+        ZQRC rc;
+        Attribute* column = maps.at(i)->getPrimaryKeyAttribute(rc);
+        throwUnlessEnd(rc);
+        DataResource* table = column == nullptr ? nullptr : column->getDataResource(rc);
+        throwUnlessEnd(rc);
+        PrimaryKey* key = table == nullptr ? nullptr : table->getPrimaryKey(rc);
+        throwUnlessEnd(rc);
+        if (key != nullptr && key->isStored() != 0) return key;
+    }
+    return nullptr;
+}
+
+// The primary key that a foreign key refers to. The file names it by the
+// id it had where it was exported, which only this run's index knows: a
+// run restarted after the checkpoint that committed the primary key meets
+// that id unknown, and finds the key through its table instead, the table
+// of the primary-key columns of the foreign key's own key maps.
+PrimaryKey& parentKeyOf(const ZQ_Obj& target, const ZQLIST<KeyMap*>& maps) {
+    auto* related = static_cast<PrimaryKey*>(target.related);
+    if (related != nullptr && related->isStored() != 0) return *related;
+    PrimaryKey* found = primaryKeyOfMapColumns(maps);
+    if (found == nullptr) noObject("ForeignKey", "createForeignKey");
+    return *found;
 }
 
 // True when one of the table's foreign keys refers to the parent table.
@@ -210,9 +244,8 @@ ForeignKey* equalForeignKey(DR& table, ZQLIST<KeyMap*>& maps) {
 // to an existing key's is not created again.
 void relateForeignKey(DR& table, ZQ_Obj& target) {
     auto& key = static_cast<ForeignKey&>(*target.this_obj);
-    auto* parentKey = static_cast<PrimaryKey*>(target.related);
-    if (parentKey == nullptr) throwIfFailed(qmd::failure(qmd::kNullObject, tagcode::kObjModule, "DataResource_addRel"));
     ZQLIST<KeyMap*> maps = keyMapsOf(target);
+    PrimaryKey* parentKey = &parentKeyOf(target, maps);
     if (hasForeignKeyTo(table, tableOf(*parentKey)->getDIRId())) {
         if (maps.isEmpty()) keyConflict();
         if (equalForeignKey(table, maps) != nullptr) return dropKeyMaps(maps);

@@ -3,6 +3,7 @@
 #include "Euit_List.h"
 #include "NameNType.h"
 #include "ZQ_Obj.h"
+#include "connectitems.h"
 #include "importrun.h"
 #include "masking.h"
 #include "qmdtrace.h"
@@ -25,10 +26,12 @@ void noteControlInformation(const Euit_Tagset& tset) {
     if (exported != nullptr && exported->value() == u"Y") Euit_List::instance().setSchedulesExported(true);
 }
 
-// The log line of a parameter; a password in a connect string is masked,
-// and a value that the object's rules hide is not shown at all.
+// The log line of a parameter; a password in a connect string shows as
+// "xxxxx" (a mask that tells nothing of its length), any other secret
+// masked, and a value that the object's rules hide is not shown at all.
 ZQSTRING parmLine(const ZQ_Obj& object, const Euit_Tag& instance, const Euit_Parm& parm) {
-    const ZQSTRING value = object.hidesValue(instance, parm) ? ZQSTRING("xxxxx") : maskConnectString(parm.value());
+    const ZQSTRING value = object.hidesValue(instance, parm) ? ZQSTRING("xxxxx")
+                                                             : maskConnectString(maskedPasswords(parm.value()));
     return "   parm: " + parm.name() + "(" + value + ")";
 }
 

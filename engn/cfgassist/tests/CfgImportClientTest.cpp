@@ -176,7 +176,7 @@ TEST_F(CfgImportClient, ANamedEntryReplacesTheCachedOneUnlessItsAddFails) {
     const cfgNode* kept = named(nodes, "NODE1");
     ASSERT_NE(kept, nullptr);
     EXPECT_STREQ(kept->tcpip->hostName, "db1.example");
-    EXPECT_NE(diagnosticLog().find("cfgaNode: rc = "), std::string::npos);
+    EXPECT_NE(diagnosticLog().find("cfgaNode (node node1): rc = "), std::string::npos);
 
     EXPECT_TRUE(warnedWith(import(profile), 0, kTag));
     nodes = storedNodes();

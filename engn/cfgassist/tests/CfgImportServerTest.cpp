@@ -182,7 +182,7 @@ TEST_F(CfgImportServer, FailedStepsAreCountedAndTheOthersApplied) {
     const auto reply = import(kProfile, &selection);
     EXPECT_TRUE(warnedWith(reply, 1, kTag));
     EXPECT_EQ(storedVariable(CFG_REG_GLOBAL, "KVT_SRV_GLOBAL"), "g");
-    EXPECT_NE(diagnosticLog().find("cfgaNode: rc = -3000"), std::string::npos);
+    EXPECT_NE(diagnosticLog().find("cfgaNode (node N2): rc = -3000"), std::string::npos);
 }
 
 }  // namespace

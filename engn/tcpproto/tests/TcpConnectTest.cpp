@@ -234,9 +234,10 @@ TEST_F(TcpConnect, AnInterruptedConnectCompletes) {
 // The SOCKS server, a process of ours in a mode of the test's choice.
 class SocksPeer {
 public:
-    SocksPeer(const zqtest::ScratchFolder& folder, const std::string& mode)
-        : log_(folder.file("socks-" + mode + ".log")),
-          child_({KVTSOCKS4, "--port", "0", "--mode", mode, "--log", log_}, {}) {
+    // Mode "bytes" answers `reply` (hexadecimal) in place of a reply.
+    SocksPeer(const zqtest::ScratchFolder& folder, const std::string& mode, const std::string& reply = "")
+        : log_(folder.file("socks-" + mode + reply + ".log")),
+          child_(arguments(mode, reply, log_), {}) {
         port_ = static_cast<unsigned>(std::atoi(child_.line().c_str()));
     }
     unsigned port() const { return port_; }
@@ -248,6 +249,12 @@ public:
     }
 
 private:
+    static std::vector<std::string> arguments(const std::string& mode, const std::string& reply,
+                                              const std::string& log) {
+        std::vector<std::string> args = {KVTSOCKS4, "--port", "0", "--mode", mode, "--log", log};
+        if (!reply.empty()) args.insert(args.end(), {"--reply", reply});
+        return args;
+    }
     std::string log_;
     zqtest::PipedChild child_;
     unsigned port_ = 0;
@@ -315,22 +322,69 @@ TEST_F(Socks4, ARefusalGives54ThroughSocksAndLeavesNoSocket) {
     EXPECT_EQ(tcptest::entries(log, 3202, {"Rconnect", "10061", "PROBE:110"}).size(), 4u) << log;
 }
 
-// Reply code 0 counts as a grant, as the clients' rule has it.
-TEST_F(Socks4, ReplyCodeZeroIsAGrant) {
+// A grant is reply code 90 under version byte 0 or 4, and nothing else:
+// every other answer of the server (an unknown code or version, another
+// protocol's text, a reply cut short) is a refusal, 54 through SOCKS, and
+// none of its bytes reaches the caller as the database's.
+using Socks4GrantOnly = Socks4;
+
+std::string hexOf(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) hex += std::string{digits[c >> 4], digits[c & 15]};
+    return hex;
+}
+
+TEST_F(Socks4GrantOnly, OnlyReplyCode90Opens) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::string reply;  // mode "bytes": what the server answers
+        bool opens;
+    };
+    const Case cases[] = {
+        {"code 0", "bytes", "0000000000000000", false},
+        {"HTTP/1.0 400 (code 84, 'T')", "bytes", hexOf("HTTP/1.0 400 Bad Request\r\n\r\n"), false},
+        {"code 90", "bytes", "005A000000000000", true},
+        {"code 90, version 4", "bytes", "045A000000000000", true},
+        {"code 91", "bytes", "005B000000000000", false},
+        {"code 255", "bytes", "00FF000000000000", false},
+        {"code 90, version 1", "bytes", "015A000000000000", false},
+        {"4 bytes, then close", "short", "", false},
+    };
     LoopbackPeer echo(tcptest::echo);
-    SocksPeer socks(scratch_, "code0");
-    useSocks(socks);
-    kvt::comm::Connection connection(protocol_);
-    ASSERT_EQ(connection.open("127.0.0.1", std::to_string(echo.port()), true), SQLCC_RC_OK);
-    ASSERT_EQ(connection.send("\x00\x06\xD0\x01zz", 6), SQLCC_RC_OK);
-    char back[16];
-    uint32_t received = 0;
-    ASSERT_EQ(connection.receive(SQLCC_MODE_MESSAGE, back, sizeof back, {}, &received), SQLCC_RC_OK);
-    EXPECT_EQ(received, 6u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocksPeer socks(scratch_, c.mode, c.reply);
+        ASSERT_GT(socks.port(), 0u);
+        useSocks(socks);
+        kvt::comm::Connection connection(protocol_);
+        const int16_t rc = connection.open("127.0.0.1", std::to_string(echo.port()), true);
+        if (!c.opens) {
+            EXPECT_EQ(rc, SQLCC_RC_COMM_ERROR);
+            EXPECT_EQ(connection.token(1), "10061");
+            EXPECT_EQ(connection.token(5), "SOCKS");
+            EXPECT_EQ(connection.token(7), "Rconnect");
+            EXPECT_EQ(entriesAdded(), 0);
+            continue;
+        }
+        ASSERT_EQ(rc, SQLCC_RC_OK);
+        ASSERT_EQ(connection.send("\x00\x06\xD0\x01zz", 6), SQLCC_RC_OK);
+        char back[16];
+        uint32_t received = 0;
+        ASSERT_EQ(connection.receive(SQLCC_MODE_MESSAGE, back, sizeof back, {}, &received), SQLCC_RC_OK);
+        EXPECT_EQ(std::string(back, received), std::string("\x00\x06\xD0\x01zz", 6));
+    }
     const std::string log = diag();
-    EXPECT_EQ(tcptest::entries(log, 3215, {"gethostbyname", "127.0.0.1", std::to_string(loopback(1))}).size(), 1u)
+    // Each refused reply is named by its version and code.
+    for (const char* named : {"version 0 code 0:", "version 72 code 84:", "version 0 code 91:", "version 0 code 255:",
+                              "version 1 code 90:"})
+        EXPECT_NE(log.find(std::string("SOCKS reply ") + named + " not a grant"), std::string::npos) << named;
+    EXPECT_EQ(tcptest::entries(log, 3214, {"Rconnect", "-2", "KVT Target Server"}).size(), 5u) << log;
+    EXPECT_EQ(tcptest::entries(log, 3202, {"recv", "PROBE:130"}).size(), 1u) << log;
+    EXPECT_EQ(tcptest::entries(log, 3215, {"gethostbyname", "127.0.0.1", std::to_string(loopback(1))}).size(), 8u)
         << log;
-    EXPECT_EQ(tcptest::entries(log, 3216, {"getservbyname", std::to_string(socks.port())}).size(), 1u) << log;
+    EXPECT_EQ(tcptest::entries(log, 3216, {"getservbyname"}).size(), 8u) << log;
     EXPECT_NE(log.find("SOCKS source userid = " + myUser()), std::string::npos) << log;
 }
 

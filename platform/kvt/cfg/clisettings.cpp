@@ -14,6 +14,7 @@
 #include "listbuilder.h"
 #include "sqle.h"
 #include "sqloinst.h"
+#include "sqlt.h"
 
 namespace kvt::cfg {
 
@@ -54,15 +55,36 @@ KVT_EXPORT cfgINIfile::~cfgINIfile() { cfgList<cfgGroup>::release(groups); }
 
 namespace {
 
-// Reads `path` into the file's groups: a missing file is an empty store
-// when `missingIsEmpty`.
-int32_t load(cfgINIfile& file, sqlca* ca, const std::string& path, bool missingIsEmpty) {
+// The diagnostic log's component and probe of the named files' cuts.
+constexpr uint32_t kLogComponent = 95;
+constexpr uint32_t kReadFunction = 1;
+constexpr uint32_t kCutProbe = 10;
+
+// One diagnostic record per value that the read of a named file cut.
+void logCuts(const std::string& path, const std::vector<CutValue>& cuts) {
+    for (const CutValue& cut : cuts) {
+        const std::string text = path + " [" + cut.section + "] " + cut.key + ": " + std::to_string(cut.written) +
+                                 " bytes cut to " + std::to_string(cut.kept);
+        sqlt_logerr_string(kLogComponent, kReadFunction, kCutProbe, "Profile value cut:\n", text.c_str(),
+                           SQLT_LEVEL_WARNING);
+    }
+}
+
+// Reads `path` into the file's groups. A store (`store`): a missing file
+// is an empty store, and an entry too long for its field is passed over,
+// as the store's writer never writes one. A named file (a profile, which
+// may come from anywhere): such a value is cut to its field, and each cut
+// is written to the diagnostic log.
+int32_t load(cfgINIfile& file, sqlca* ca, const std::string& path, bool store) {
     if (path.size() >= sizeof file.path) return badParameter(ca, "path");
     kvt::inst::IniFile ini;
-    const int32_t rc = kvt::inst::readIni(path, ini);
+    const int32_t rc =
+        kvt::inst::readIni(path, ini, store ? kvt::inst::LongEntries::Skip : kvt::inst::LongEntries::Cut);
     const bool missing = rc == SQLO_NOT_FOUND || rc == SQLO_PATH_NOT_FOUND;
-    if (rc && !(missing && missingIsEmpty)) return reasonFailure(ca, rc);
-    cfgList<cfgGroup>* groups = groupsOf(ini);
+    if (rc && !(missing && store)) return reasonFailure(ca, rc);
+    std::vector<CutValue> cuts;
+    cfgList<cfgGroup>* groups = groupsOf(ini, store ? nullptr : &cuts);
+    logCuts(path, cuts);
     if (!groups) return sqlFailure(ca, kNoMemory);
     cfgList<cfgGroup>::release(file.groups);
     file.groups = groups;

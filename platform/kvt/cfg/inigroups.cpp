@@ -1,6 +1,7 @@
 // Groups, their parts and parameters, and the CLI data-source record.
 #include "inigroups.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kvtexport.h"
@@ -58,7 +59,7 @@ const char* unsafeField(std::string_view group, std::string_view name, std::stri
     return nullptr;
 }
 
-cfgList<cfgGroup>* groupsOf(const inst::IniFile& file) {
+cfgList<cfgGroup>* groupsOf(const inst::IniFile& file, std::vector<CutValue>* cuts) {
     cfgList<cfgGroup>* groups = cfgList<cfgGroup>::create();
     if (!groups) return nullptr;
     for (const inst::IniSection& section : file.sections()) {
@@ -70,14 +71,18 @@ cfgList<cfgGroup>* groupsOf(const inst::IniFile& file) {
         }
         group->setName(section.name.c_str());
         for (const inst::IniEntry& entry : section.entries) {
-            if (!fits(entry.key, sizeof cfgINIparam::name) || !fits(entry.value, sizeof cfgINIparam::value)) continue;
+            const bool valueFits = fits(entry.value, sizeof cfgINIparam::value);
+            if (!fits(entry.key, sizeof cfgINIparam::name) || (!valueFits && !cuts)) continue;
             cfgINIparam* param = group->params->append();
             if (!param) {
                 cfgList<cfgGroup>::release(groups);
                 return nullptr;
             }
             param->setName(entry.key.c_str());
-            param->setValue(entry.value.c_str());
+            param->setValue(entry.value.c_str());  // cut on a character boundary to the field
+            if (cuts && (!valueFits || entry.writtenLength))
+                cuts->push_back({section.name, entry.key, std::max(entry.writtenLength, entry.value.size()),
+                                 std::strlen(param->value)});
         }
     }
     return groups;

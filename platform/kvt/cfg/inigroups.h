@@ -5,16 +5,27 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cfgsettings.h"
 #include "inifile.h"
 
 namespace kvt::cfg {
 
+// A value that the reader of a named file cut to its field: where it
+// stands, its length in the file and the length kept (bytes).
+struct CutValue {
+    std::string section, key;
+    size_t written = 0, kept = 0;
+};
+
 // A new list of the file's sections in order, each a group with its
-// entries. A section whose name, or an entry whose key or value, does not
-// fit its field is passed over whole (never cut). Null when memory runs out.
-cfgList<cfgGroup>* groupsOf(const inst::IniFile& file);
+// entries. A section whose name, or an entry whose key, does not fit its
+// field is passed over whole. So is an entry whose value does not fit,
+// without `cuts`; with it, the value is cut on a character boundary to the
+// field and the cut added to `cuts` (as is one that the INI reader cut).
+// Null when memory runs out.
+cfgList<cfgGroup>* groupsOf(const inst::IniFile& file, std::vector<CutValue>* cuts = nullptr);
 
 // The first field of a change that could forge another line of the file:
 // "group", "name" or "value"; null when every one is safe.

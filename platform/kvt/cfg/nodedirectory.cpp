@@ -59,6 +59,8 @@ KVT_EXPORT int cfgNode::catalog(int kind, sqlca* ca) const {
         // An entry without a protocol names no way to reach its node, and
         // nothing that reads the directory later could write it out again.
         if (protocol == CFG_PROTOCOL_NONE) return badParameter(ca, "protocol");
+        // Nor does a TCP/IP entry without a host.
+        if (protocol == CFG_PROTOCOL_TCPIP && (!tcpip || !*tcpip->hostName)) return badParameter(ca, "hostName");
         kvt::inst::DirEntry entry;
         nodeEntryOf(*this, entry);
         if (kind == CFG_ADMIN_NODE_DIRECTORY) entry.set("nodeType", std::string(1, CFG_ADMIN_NODE_TYPE));

@@ -183,7 +183,8 @@ public:
     // administration node directory of the current instance; there it is
     // kept with node type '7', as every entry of that directory is read. An
     // entry without a protocol (CFG_PROTOCOL_NONE) is refused with
-    // SQLE_RC_PARAMETER_NOT_VALID naming "protocol".
+    // SQLE_RC_PARAMETER_NOT_VALID naming "protocol", a TCP/IP entry without
+    // a host likewise naming "hostName".
     int catalog(int kind, struct sqlca* ca) const;
     // Removes the entry of its name from the directory its node type names
     // ('7' the administration node directory).

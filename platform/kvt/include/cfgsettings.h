@@ -92,9 +92,12 @@ public:
     // Loads the CLI settings store of the kind (a missing file is an empty
     // store), or the file `name`: a name without '/' is one of the install
     // folder's cfg/ (CFG_OPTIMIZE_FILE), any other a path. CR LF and LF
-    // ends, ';' comments, values as written, lines longer than 1024 bytes
-    // passed over, every group kept in file order (a name may come twice).
-    // 0, or the code (a missing named file: SQLO_NOT_FOUND's).
+    // ends, ';' comments, values as written, every group kept in file order
+    // (a name may come twice). An entry too long for its field (a line over
+    // 1024 bytes, a value over 255) is passed over in a store; in a named
+    // file its value is cut on a character boundary to the field, each cut
+    // written to the diagnostic log ("Profile value cut:"). 0, or the code
+    // (a missing named file: SQLO_NOT_FOUND's).
     int readFile(CFG_CLI_ODBC_T kind, struct sqlca* ca);
     int readFile(const char* name, struct sqlca* ca);
 

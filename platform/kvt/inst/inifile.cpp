@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "catalogue.h"
 #include "filetext.h"
 #include "instlayout.h"
 #include "kvtnumbers.h"
@@ -98,7 +99,7 @@ IniSection& IniFile::addSection(std::string name) {
     return m_sections.back();
 }
 
-IniFile parseIni(std::string_view content) {
+IniFile parseIni(std::string_view content, LongEntries longEntries) {
     IniFile file;
     IniSection* current = nullptr;  // keys before the first section belong to none
     for (size_t at = 0; at < content.size();) {
@@ -107,14 +108,20 @@ IniFile parseIni(std::string_view content) {
         std::string_view line = content.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        // An over-long line is skipped whole: cutting it could make a
-        // value, or a key of its tail, that nobody wrote. So is a line with
-        // a NUL or a CR of its own, which other readers take as an end and
-        // which no writer can write back as read.
-        if (line.size() > kMaxIniLine || line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) continue;
+        // A line with a NUL or a CR of its own is skipped whole: other
+        // readers take it as an end, and no writer can write it back as
+        // read. So is an over-long line, unless the caller has entries cut:
+        // then only its value is cut (its tail never becomes a line).
+        if (line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) continue;
+        const bool overLong = line.size() > kMaxIniLine;
+        if (overLong && longEntries == LongEntries::Skip) continue;
         std::string_view text = trim(line);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {
+            if (overLong) {
+                current = nullptr;  // a header that cannot be read: its keys belong to no section
+                continue;
+            }
             size_t close = text.find(']');
             if (close == std::string_view::npos) {
                 current = nullptr;  // a broken header: its keys belong to no section
@@ -124,10 +131,15 @@ IniFile parseIni(std::string_view content) {
             continue;
         }
         size_t equals = line.find('=');
-        if (!current || equals == std::string_view::npos) continue;
+        if (!current || equals == std::string_view::npos || equals >= kMaxIniLine) continue;
         std::string_view key = trim(line.substr(0, equals));
         if (key.empty()) continue;
-        current->entries.push_back({std::string(key), std::string(line.substr(equals + 1))});
+        IniEntry entry{std::string(key), std::string(line.substr(equals + 1))};
+        if (overLong) {
+            entry.writtenLength = entry.value.size();
+            cutUtf8(entry.value, kMaxIniLine - equals - 1);
+        }
+        current->entries.push_back(std::move(entry));
     }
     return file;
 }
@@ -142,10 +154,10 @@ std::string formatIni(const IniFile& file) {
     return content;
 }
 
-int32_t readIni(const std::string& path, IniFile& file) {
+int32_t readIni(const std::string& path, IniFile& file, LongEntries longEntries) {
     std::string content;
     if (int32_t rc = readWholeFile(path, kMaxFile, content)) return rc;
-    file = parseIni(content);
+    file = parseIni(content, longEntries);
     return 0;
 }
 

@@ -2,8 +2,9 @@
 // configuration profiles: "[section]" lines, "key=value" lines and ';'
 // comment lines. One tolerant reader: LF or CR LF ends, blanks around a
 // section name or a key ignored, values kept as written, lines without '=',
-// lines longer than kMaxIniLine and lines holding a NUL or a CR of their own
-// skipped whole (never cut), and the first match wins. One writer through the safe writer, 0600: entries may hold a
+// lines longer than kMaxIniLine (unless the caller has long entries cut) and
+// lines holding a NUL or a CR of their own skipped whole, and the first
+// match wins. One writer through the safe writer, 0600: entries may hold a
 // password.
 #pragma once
 
@@ -19,9 +20,17 @@ namespace kvt::inst {
 
 inline constexpr size_t kMaxIniLine = 1024;
 
+// What the reader does with an entry line longer than kMaxIniLine: skip it
+// whole (the stores: their writer never writes one, and a cut value would
+// be one that nobody wrote), or keep its key with the value cut on a
+// character boundary to the line's room, the cut marked in the entry (a
+// profile, outside input whose reader reports each cut).
+enum class LongEntries { Skip, Cut };
+
 struct IniEntry {
     std::string key;
     std::string value;
+    size_t writtenLength = 0;  // the value's length in the file when the reader cut it, else 0
 };
 
 struct IniSection {
@@ -59,13 +68,13 @@ private:
 };
 
 // Reads the content tolerantly (never fails).
-IniFile parseIni(std::string_view content);
+IniFile parseIni(std::string_view content, LongEntries longEntries = LongEntries::Skip);
 // The file's text: each section, its "key=value" lines, LF ends.
 std::string formatIni(const IniFile& file);
 
 // Reads a file: SQLO_NOT_FOUND when it is missing, SQLO_CALL_FAILED when it
 // is longer than 16 MB.
-int32_t readIni(const std::string& path, IniFile& file);
+int32_t readIni(const std::string& path, IniFile& file, LongEntries longEntries = LongEntries::Skip);
 // Replaces the file whole (0600).
 int32_t writeIni(const std::string& path, const IniFile& file);
 // Reads, changes and replaces the file under the safe writer's lock (a

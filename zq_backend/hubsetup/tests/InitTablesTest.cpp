@@ -3,15 +3,18 @@
 // tables with the engine's identity and the level, code 12's choice
 // between filling a new database and migrating an existing one, and the
 // default warehouse target.
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "RegistryKey.h"
 #include "ZQConfiguration.h"
 #include "ZQOdbc.h"
 #include "controldbcreation.h"
 #include "controldbtesting.h"
 #include "exitstatus.h"
+#include "passwordcipher.h"
 #include "tableinit.h"
 
 namespace {
@@ -228,6 +231,59 @@ TEST_F(DefaultWarehouseResource, FunctionCode14AddsTheTargetOnce) {
         EXPECT_EQ(number(kDb, "SELECT count(*) FROM RZT.inforesource"), before + 1);
     }
     EXPECT_EQ(report.find("target-secret"), std::string::npos);
+}
+
+// A database of the current release whose level row is gone is no older
+// one: code 8 and code 12 refuse it with 99 and a report line that says why,
+// and change nothing (its sources' types and its tables' flags among it).
+class MigrateWithoutLevel : public SetupNewDatabase {
+protected:
+    // A registry of the test's own holding the install folder, so that the
+    // full upgrade, were it chosen, would run to its end.
+    std::string registryWithInstallPath() {
+        const std::string root = scratch.folder("registry");
+        const char* before = std::getenv("ZQ_REGISTRY_ROOT");
+        const std::string saved = before ? before : "";
+        setenv("ZQ_REGISTRY_ROOT", root.c_str(), 1);
+        zqwin::RegistryKey key;
+        EXPECT_EQ(key.create(u"SOFTWARE\\JQZ\\KVT\\Tarnel\\CurrentVersion"), 0);
+        const std::string path = littleEndianBytes(std::u16string(u"/opt/tarnel") + u'\0');
+        EXPECT_EQ(key.setValue(u"Install Path", zqwin::RegType::String, path.data(), path.size()), 0);
+        if (before) setenv("ZQ_REGISTRY_ROOT", saved.c_str(), 1);
+        else unsetenv("ZQ_REGISTRY_ROOT");
+        return root;
+    }
+    std::string contents() {
+        std::string out;
+        for (const char* query :
+             {"SELECT component, name, value_char FROM RZT.configuration ORDER BY component, name",
+              "SELECT name, dbtype, subdbtype FROM RZT.inforesource ORDER BY name",
+              "SELECT name, persistentflag, max_editions, autogencreatestmt FROM RZT.dataresource ORDER BY name"})
+            out += rows(kDb, query) + "--\n";
+        return out + counts();
+    }
+};
+
+TEST_F(MigrateWithoutLevel, IsRefusedWithNothingChanged) {
+    const cdbtest::Credentials c = credentials();
+    ASSERT_EQ(run12(scratch.folder("logs"), c.password).status, 0) << report;
+    const zqtest::ProgramEnd target = hubsetup({"14", kDb, "RZT", c.user, "", "WHSDB", "whsuser", "", "localhost"},
+                                               {{"ZQ_PASSWORD", c.password.empty() ? "target-secret" : c.password}});
+    ASSERT_EQ(target.status, 0) << target.err << report;
+    deleteRow("MIGRATELEVEL");
+    const std::string registry = registryWithInstallPath();
+    const std::string before = contents();
+    ASSERT_NE(before.find("|KVT Family|"), std::string::npos) << before;  // the type that S9 would rewrite
+    const std::string mode = postgres() ? "NEW" : "INSTALL";
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"8", kDb, "RZT", c.user, "", mode}, code12(scratch.folder("logs"))}) {
+        SCOPED_TRACE("code " + words[0]);
+        const zqtest::ProgramEnd end = hubsetup(words, {{"ZQ_PASSWORD", c.password}, {"ZQ_REGISTRY_ROOT", registry}});
+        EXPECT_EQ(end.status, exitStatusFor(99)) << end.err << report;
+        EXPECT_NE(end.err.find("99"), std::string::npos) << end.err;
+        EXPECT_NE(report.find("the control database has the current layout"), std::string::npos) << report;
+        EXPECT_EQ(contents(), before);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 //
 //   jstring        ZQSTRING (by value or reference): its units up to the first
 //                  zero unit; null is the empty text
+//   jstring        const SecretText& (a password): the same, every copy of its
+//                  units wiped before it is freed
 //   jint           an int, a long or an enumeration (a reference gets a copy)
 //   jboolean       an int or bool: 1 only for the byte 1
 //   jlong          an int or long: the low 32 bits, signed or unsigned as P
@@ -29,6 +31,7 @@
 #include <jni.h>
 
 #include <concepts>
+#include <memory>
 #include <span>
 #include <type_traits>
 
@@ -77,6 +80,23 @@ concept Text = std::is_same_v<std::remove_cvref_t<P>, ZQSTRING>;
 // The text of a Java string, up to its first zero unit; "" for null.
 ZQSTRING textOf(JNIEnv* env, jstring string);
 
+// A text that must not outlive its use, a password: read as textOf reads
+// a string, with MyGetStringChars's buffer wiped before it is released, and
+// its own units wiped when it goes. Never copied.
+class SecretText {
+public:
+    SecretText() = default;
+    SecretText(JNIEnv* env, jstring string);
+    ~SecretText();
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+
+    const ZQSTRING& text() const { return text_; }
+
+private:
+    ZQSTRING text_;
+};
+
 template <class J, class P>
 struct Arg {
     static_assert(sizeof(J) == 0, "no argument kind takes this Java argument for this parameter");
@@ -93,6 +113,16 @@ struct Arg<jstring, P> {
         if constexpr (std::is_reference_v<P>) return text;
         else return std::move(text);
     }
+};
+
+// Held on the heap, so that the converter moves without moving the text
+// (a moved string may leave its units behind in the old object).
+template <>
+struct Arg<jstring, const SecretText&> {
+    std::unique_ptr<SecretText> secret;
+    Arg(Call& call, jstring string)
+        : secret(call.refused ? std::make_unique<SecretText>() : std::make_unique<SecretText>(call.env(), string)) {}
+    const SecretText& get() { return *secret; }
 };
 
 template <class P>

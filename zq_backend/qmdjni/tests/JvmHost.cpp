@@ -159,6 +159,39 @@ std::u16string JvmTest::unitsOf(jstring string) {
     return units;
 }
 
+jobject JvmTest::textVector(const std::vector<std::u16string>& texts) {
+    jclass vectorClass = findClass("java/util/Vector");
+    if (!vectorClass) return nullptr;
+    jobject vector = jenv->NewObject(vectorClass, jenv->GetMethodID(vectorClass, "<init>", "()V"));
+    jmethodID add = jenv->GetMethodID(vectorClass, "addElement", "(Ljava/lang/Object;)V");
+    for (const std::u16string& text : texts) {
+        jstring element = javaString(text);
+        jenv->CallVoidMethod(vector, add, element);
+        if (jenv->ExceptionCheck()) ADD_FAILURE() << "addElement: " << takeException();
+        jenv->DeleteLocalRef(element);
+    }
+    return vector;
+}
+
+std::vector<std::u16string> JvmTest::textsOf(jobject vector) {
+    std::vector<std::u16string> texts;
+    jclass vectorClass = findClass("java/util/Vector");
+    if (!vectorClass || !vector) return texts;
+    const jint size = jenv->CallIntMethod(vector, jenv->GetMethodID(vectorClass, "size", "()I"));
+    if (jenv->ExceptionCheck()) ADD_FAILURE() << "size: " << takeException();
+    jmethodID at = jenv->GetMethodID(vectorClass, "elementAt", "(I)Ljava/lang/Object;");
+    for (jint i = 0; i < size; ++i) {
+        auto element = static_cast<jstring>(jenv->CallObjectMethod(vector, at, i));
+        if (jenv->ExceptionCheck()) {
+            ADD_FAILURE() << "elementAt: " << takeException();
+            break;
+        }
+        texts.push_back(element ? unitsOf(element) : u"(null)");
+        jenv->DeleteLocalRef(element);
+    }
+    return texts;
+}
+
 std::string JvmTest::takeException() {
     jthrowable thrown = jenv->ExceptionOccurred();
     if (!thrown) return {};

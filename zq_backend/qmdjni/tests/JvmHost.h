@@ -59,6 +59,10 @@ protected:
     jint flagsOf(jobject wrapper);
     jstring javaString(std::u16string_view units);
     std::u16string unitsOf(jstring string);
+    // A new java/util/Vector of new strings, and the texts of a Vector of
+    // strings (a call that throws fails the test).
+    jobject textVector(const std::vector<std::u16string>& texts);
+    std::vector<std::u16string> textsOf(jobject vector);
     // The class name of the pending exception, which is cleared; empty for none.
     std::string takeException();
 

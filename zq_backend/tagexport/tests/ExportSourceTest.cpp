@@ -11,7 +11,7 @@
 #include "InformationResource.h"
 #include "SecurityGroup.h"
 #include "Tag_ExpList.h"
-#include "connectpasswords.h"
+#include "connectitems.h"
 #include "exportdatatesting.h"
 
 namespace {

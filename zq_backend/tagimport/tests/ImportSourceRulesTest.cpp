@@ -15,15 +15,24 @@ using namespace importtest;
 
 std::string text(const ZQSTRING& s) { return s.toAscii(); }
 
-TEST(ImportSourceRulesCut, ThePasswordItemIsCutFromAConnectString) {
+// Items read as ODBC writes them: every password keyword in any case, a
+// braced value with ";" and "}}" inside, and keys compared at an item's start.
+TEST(ImportSourceRulesCut, EveryPasswordItemIsCutFromAConnectString) {
     const struct {
         const char* given;
         bool cut;
         const char* kept;
     } cases[] = {
-        {"DSN=a;PWD=b;UID=c", true, "DSN=a;UID=c"}, {"PWD=secret", true, ""},
-        {"DSN=a;PWD=b", true, "DSN=a;"},           {"DSN=a;pwd=b", false, "DSN=a;pwd=b"},
-        {"DSN=a;UID=c", false, "DSN=a;UID=c"},     {"PWD=;DSN=a", true, "DSN=a"},
+        {"DSN=a;PWD=b;UID=c", true, "DSN=a;UID=c"},
+        {"PWD=secret", true, ""},
+        {"DSN=a;PWD=b", true, "DSN=a;"},
+        {"DSN=a;pwd=b", true, "DSN=a;"},
+        {"DSN=a;UID=c", false, "DSN=a;UID=c"},
+        {"PWD=;DSN=a", true, "DSN=a"},
+        {"DSN=x;PWD={s3cr;et}};x};UID=u", true, "DSN=x;UID=u"},
+        {"Pwd=x;PASSWORD=y;passwd=z;DSN=d", true, "DSN=d"},
+        {"DSN=d; pwd = x ;UID=u", true, "DSN=d;UID=u"},
+        {"DSN=x;XPWD=abc;UID=u", false, "DSN=x;XPWD=abc;UID=u"},
     };
     for (const auto& c : cases) {
         ZQSTRING s(c.given);
@@ -130,7 +139,7 @@ TEST_F(ImportSourceRulesLinks, AConnectStringIsStoredWithoutItsPassword) {
     EXPECT_EQ(snapshot(), "S1 db=DBS1 type=1/18 wh=0 odbc=DSN=db;UID=me sites= read= write=\n");
     const std::string log = importLog();
     EXPECT_EQ(log.find("Tag-Secret-1"), std::string::npos) << log;
-    EXPECT_NE(log.find("ODBCSTR: its PWD item was not imported"), std::string::npos);
+    EXPECT_NE(log.find("ODBCSTR: its password item was not imported"), std::string::npos);
 }
 
 }  // namespace

@@ -107,11 +107,12 @@ TEST_F(TagCheckpointRestart, RestartResumesAfterTheFirstCheckpointAtOrAfterIt) {
         {tens, 1, 10},      {large, 40000, 40000},   {large, 35000, 40000},
         {{10, 70000, 80000}, 4464, 70000},            {{5000000000ULL, 6000000000ULL}, 5000000000ULL, 5000000000ULL},
     };
+    // A restart after the last checkpoint finds the file imported: no tag
+    // set, and the end of the file as after the last tag set.
     for (const Case& c : cases) {
         const auto run = readTagFile(write(fileWithCheckpoints(c.checkpoints)), logDir(), c.restart);
         EXPECT_EQ(run.events, eventsAfter(c.checkpoints, c.resumesAfter)) << "restart " << c.restart;
-        const bool lastOne = c.resumesAfter == c.checkpoints.back();
-        EXPECT_EQ(run.end, lastOne ? tagcode::kNoTagSet : tagcode::kTagFileEnd) << "restart " << c.restart;
+        EXPECT_EQ(run.end, tagcode::kTagFileEnd) << "restart " << c.restart;
     }
 }
 

@@ -1,10 +1,11 @@
 // The profile reader: the same sections, type and flags whatever the line
-// ends, the case of the kinds, long lines and repeated sections; the parts
+// ends, the case of the kinds and repeated sections, long values cut; the parts
 // of section names; the name tables both ways; and discovery.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,15 @@ protected:
             for (char* c = part1; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
             std::string line = std::string(part1) + "|" + std::to_string(group->params->count);
             if (const char* name = group->value("DBName")) line += "|" + std::string(name);
+            if (const char* comment = group->value("Comment")) line += "|comment " + std::to_string(std::strlen(comment));
             reading.sections.push_back(line);
         }
         return reading;
+    }
+
+    std::string diagnosticLog() const {
+        std::ifstream in(instance_.layout().logFolder() + "/kvtdiag.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     kvtcfgtest::CfgInstance instance_;
@@ -107,12 +114,17 @@ TEST_F(CfgProfileReader, LineEndsCaseLongLinesAndRepeatsGiveTheSameSectionsAndFl
     EXPECT_EQ(expected.sections,
               (std::vector<std::string>{"FILE_DESCRIPTION|3", "NODE|2", "DB|2|SAMPLE", "INST|1", "DB|1", "CLI_ODBC|1",
                                         "REGISTRY_LOCAL|0"}));
+    // The 292-character value does not fit a parameter: it is cut to the
+    // parameter's 255 bytes, and the cut written to the diagnostic log.
+    Reading cut = expected;
+    cut.sections[2] = "DB|3|SAMPLE|comment 255";
     for (const char* end : {"\r\n", "\n"})
         for (bool lower : {false, true}) {
-            // The 300-character value does not fit a parameter: its line is
-            // passed over whole, never cut.
-            EXPECT_EQ(read(profileText(end, lower, true)), expected) << lower;
+            EXPECT_EQ(read(profileText(end, lower, false)), expected) << lower;
+            EXPECT_EQ(read(profileText(end, lower, true)), cut) << lower;
         }
+    EXPECT_NE(diagnosticLog().find("[" + std::string("DB>NODE1:SAMPLE] Comment: 292 bytes cut to 255")),
+              std::string::npos);
 }
 
 TEST_F(CfgProfileReader, TheSectionNamesOfAKindAreListedInFileOrder) {

@@ -52,6 +52,38 @@ TEST(KvtInstIni, TheReaderIsTolerant) {
     EXPECT_EQ(file.sections()[0].entries.size(), 2u);
 }
 
+// A profile's reader has long entries cut: the key kept, the value cut on a
+// character boundary to the line's room and the cut marked; an over-long
+// header starts no section and keeps its keys out of the one above; a
+// line with a NUL is still skipped whole.
+TEST(KvtInstIni, ACutReadKeepsALongEntrysKeyWithItsValueCut) {
+    std::string twoByte;
+    while (twoByte.size() < 3000) twoByte += "\xC3\xA9";
+    const std::string text = "[NODE>N1]\n"
+                             "Hostname=" + twoByte + "\n"
+                             "Portnumber=1\n"
+                             "Plain=short\n"
+                             "[" + std::string(kMaxIniLine, 'S') + "]\n"
+                             "Orphan=1\n"
+                             "[DB>N1:X]\n"
+                             "DBName=" + std::string(kMaxIniLine, 'd') + std::string("\0tail", 5) + "\n";
+    const IniFile skipped = parseIni(text);
+    EXPECT_FALSE(skipped.value("NODE>N1", "Hostname"));
+    EXPECT_EQ(skipped.value("NODE>N1", "Orphan"), "1");  // as the stores have always read it
+
+    const IniFile cut = parseIni(text, LongEntries::Cut);
+    ASSERT_EQ(cut.sections().size(), 2u);
+    const IniEntry& host = cut.sections()[0].entries[0];
+    EXPECT_EQ(host.key, "Hostname");
+    EXPECT_EQ(host.writtenLength, twoByte.size());
+    // 1024 - 9 bytes of room, an odd count: the last whole character ends at 1014.
+    EXPECT_EQ(host.value, twoByte.substr(0, 1014));
+    EXPECT_EQ(cut.sections()[0].entries[1].writtenLength, 0u);
+    EXPECT_EQ(cut.value("NODE>N1", "Plain"), "short");
+    EXPECT_FALSE(cut.value("NODE>N1", "Orphan"));
+    EXPECT_FALSE(cut.value("DB>N1:X", "DBName"));
+}
+
 TEST(KvtInstIni, NamesAndValuesThatWouldForgeALineAreRefused) {
     IniFile file;
     struct Case {

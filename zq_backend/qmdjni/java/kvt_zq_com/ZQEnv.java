@@ -5,4 +5,7 @@ public class ZQEnv {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    /** The value of the process's environment variable; "" when it is not set. */
+    public static native String getenv(String name);
 }

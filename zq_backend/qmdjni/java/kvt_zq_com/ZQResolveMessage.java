@@ -11,4 +11,19 @@ public class ZQResolveMessage {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    /** Makes this object the owner of a resolver of the catalogue "kvttkl.mo". */
+    public native void peerInitialize();
+    /** The same for the named catalogue ("kvttkl.mo" for "" and "RZT2MSG.DLL"). */
+    public native void peerInitialize(String catalogue);
+    public native void peerFinalize();
+
+    /** The message text of the record; "" for none (and for a null record). */
+    public native String ResolveZQMessage(ZQRC rc);
+    /** The same, with an extra text (null is "") and a number as inserts 8 and 9. */
+    public native String ResolveZQMessage2(ZQRC rc, String extra, long number);
+    /** The text that explains the record's secondary code. */
+    public native String ResolveSystemMessage(ZQRC rc);
+    /** The catalogue text of a bare message number. */
+    public native String ResolveEvent(int id);
 }

@@ -5,4 +5,7 @@ public class ZQService {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    /** The port of a service of the services file into port[0] (0 when it is not there), and the outcome. */
+    public static native ZQRC getPortByName(String service, int[] port);
 }
