@@ -291,6 +291,15 @@ int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, con
 // ("yyyymmddhhmmss", UTC).
 int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp);
 
+// The log control for a backup: `header` (12288 bytes) gets the control as
+// it stands, after a flush of the log (options SQLP_LFH_LOGRETAIN: an
+// online backup's, the flag set in the copy). sqlpGetHeadLSN gives the LSN
+// restart reads from. sqlpSetDbState sets the control's database state word
+// (a restore's 4) of the database folder, open in this process or not.
+int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header);
+int sqlpGetHeadLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+int sqlpSetDbState(const char* databaseFolder, uint32_t state);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -210,3 +210,38 @@ extern "C" KVT_EXPORT int sqlpPruneTsChgHistoryFile(const char* databaseFolder, 
     if (!databaseFolder || !timeStamp || std::strlen(timeStamp) < 14) return SQLP_LOG_RECORD_NOT_VALID;
     return kvt::log::pruneHistory(databaseFolder, timeStamp);
 }
+
+extern "C" KVT_EXPORT int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!header) return SQLP_LOG_RECORD_NOT_VALID;
+    if (int rc = ldb->log->flushBefore(~uint64_t(0))) return rc;
+    auto* copy = static_cast<uint8_t*>(header);
+    ldb->log->currentControl(copy);
+    if (options & SQLP_LFH_LOGRETAIN) {
+        // An online backup's copy says so; the CRC covers the flag.
+        kvt::log::Control c;
+        kvt::log::decodeControl(copy, &c);
+        c.flags |= SQLP_LFH_LOGRETAIN;
+        kvt::log::encodeControl(c, copy);
+    }
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpGetHeadLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    *lsn = kvt::log::toLsn(kvt::log::lsnOfPosition(ldb->log->control().headPosition));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpSetDbState(const char* databaseFolder, uint32_t state) {
+    if (!databaseFolder) return SQLP_LOG_RECORD_NOT_VALID;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        for (auto& [db, ldb] : logs().byDatabase)
+            if (db->folder == databaseFolder) return ldb->log->setState(state);
+    }
+    return kvt::log::setControlState(databaseFolder, state);
+}

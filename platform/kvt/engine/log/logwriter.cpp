@@ -86,6 +86,19 @@ int pruneHistory(const std::string& dbFolder, const std::string& stamp) {
     return kvtSafeWrite(historyPath(dbFolder).c_str(), kept.data(), kept.size(), 0640);
 }
 
+int setControlState(const std::string& dbFolder, uint32_t state) {
+    const std::string path = dbFolder + "/log/SQLOGCTL.LFH";
+    std::string bytes;
+    if (int rc = readSmallFile(path.c_str(), 2 * kControlSize, bytes)) return rc;
+    Control c;
+    if (!readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c)) return SQLP_LOG_DAMAGED;
+    c.backupPending = state;
+    ++c.sequence;
+    bytes.resize(2 * kControlSize, '\0');
+    encodeControl(c, reinterpret_cast<uint8_t*>(bytes.data()) + (c.sequence % 2) * kControlSize);
+    return kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
+}
+
 int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     std::unique_ptr<Log> log(new Log);
     log->folder_ = dbFolder + "/log";
@@ -393,6 +406,25 @@ uint64_t Log::newUnitId() {
 void Log::seeUnit(uint64_t unit) {
     std::lock_guard<std::mutex> g(mutex_);
     nextUnit_ = std::max(nextUnit_, unit + 1);
+}
+
+void Log::currentControl(uint8_t* copy) {
+    std::lock_guard<std::mutex> cg(controlMutex_);
+    Control c = control_;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        c.nextPosition = std::max(durable_, c.headPosition);
+        c.currentFile = uint32_t(pageNumber_ / fileSize_);
+    }
+    encodeControl(c, copy);
+}
+
+int Log::setState(uint32_t state) {
+    {
+        std::lock_guard<std::mutex> cg(controlMutex_);
+        control_.backupPending = state;
+    }
+    return writeControl(control_.flags);
 }
 
 int Log::writeControl(uint32_t flags) {

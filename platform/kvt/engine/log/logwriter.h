@@ -26,6 +26,8 @@ inline constexpr size_t kHistoryLimit = size_t(64) << 20;
 std::string historyPath(const std::string& dbFolder);
 int appendHistory(const std::string& dbFolder, const std::string& lines);
 int pruneHistory(const std::string& dbFolder, const std::string& stamp);
+// Sets the database state word of a closed database's control file.
+int setControlState(const std::string& dbFolder, uint32_t state);
 
 class Log {
 public:
@@ -67,6 +69,10 @@ public:
     // Writes the control file (flags given; the head and positions as they are).
     int writeControl(uint32_t flags);
     uint32_t flags() const { return control_.flags; }
+    // The control as the next write would make it, encoded (12288 bytes).
+    void currentControl(uint8_t* copy);
+    // Sets the control's database state word and writes it.
+    int setState(uint32_t state);
 
 private:
     Log() = default;

@@ -233,6 +233,32 @@ TEST_F(KvtLogWriter, RecordsOfUnknownKindsAndOursAreRefused) {
     EXPECT_EQ(kvtRestartDatabase(dm_, SQLP_REC_MODE_ROLLFORWARD), SQLP_RFW_NOT_MODELLED);
 }
 
+TEST_F(KvtLogWriter, TheControlForABackupIsTheLogsAsItStands) {
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_LOC, "bk01"), 0);
+    std::vector<uint8_t> header(12288);
+    ASSERT_EQ(sqlpblfh(agent(0), SQLP_LFH_LOGRETAIN, header.data()), 0);
+    kvt::log::Control c;
+    ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
+    EXPECT_TRUE(c.flags & SQLP_LFH_LOGRETAIN);
+    EXPECT_FALSE(c.flags & SQLP_LFH_CONSISTENT) << "the database is in use";
+    EXPECT_EQ(c.nextPosition, kvtLogNextPosition(dm_));
+    SQLP_LSN head{};
+    ASSERT_EQ(sqlpGetHeadLSN(agent(0), &head), 0);
+    EXPECT_EQ(value(head), kvtLogLsnOfPosition(c.headPosition));
+    // The state word, open and closed.
+    ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), 4), 0);
+    ASSERT_EQ(sqlpblfh(agent(0), 0, header.data()), 0);
+    ASSERT_TRUE(kvt::log::decodeControl(header.data(), &c));
+    EXPECT_EQ(c.backupPending, 4u);
+    EXPECT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    closeAll();
+    ASSERT_EQ(sqlpSetDbState(dbFolder_.c_str(), 2), 0);
+    const std::string bytes = readFile(dbFolder_ + "/log/SQLOGCTL.LFH");
+    ASSERT_TRUE(kvt::log::readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c));
+    EXPECT_EQ(c.backupPending, 2u);
+    openAll();
+}
+
 TEST_F(KvtLogWriter, TheAsynchronousReaderGivesTheRecordsBetweenTwoLsns) {
     SQLP_LSN first{}, last{};
     for (int i = 0; i < 150; ++i) {
