@@ -49,23 +49,14 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    // The passes of a trace to kill at: all of a point that passes a few
-    // times, else the first ones, some between and the last ones.
+    // Every (kill point, pass) of a trace of "name count" lines.
     static std::vector<std::pair<std::string, unsigned>> passesOf(const std::vector<std::string>& trace) {
-        std::map<std::string, unsigned> most;
+        std::vector<std::pair<std::string, unsigned>> out;
         for (const std::string& line : trace) {
             std::istringstream in(line);
             std::string name;
             unsigned n = 0;
-            in >> name >> n;
-            most[name] = std::max(most[name], n);
-        }
-        std::vector<std::pair<std::string, unsigned>> out;
-        for (const auto& [name, n] : most) {
-            std::set<unsigned> picks;
-            for (unsigned k = 1; k <= n; ++k)
-                if (n <= 10 || k <= 3 || k + 2 >= n || k % (n / 8 + 1) == 0) picks.insert(k);
-            for (unsigned k : picks) out.emplace_back(name, k);
+            if (in >> name >> n) out.emplace_back(name, n);
         }
         return out;
     }
