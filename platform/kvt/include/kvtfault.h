@@ -108,6 +108,9 @@ unsigned long kvtFaultAllocationCount(void);
 // Ends the process at the Nth pass of kill point `name` (0: clears it).
 // KVT_KILLPOINT=name:n sets the same.
 void kvtKillPointSet(const char* name, unsigned n);
+// Appends "name count" to the file at `path` at every pass of every kill
+// point from now on (null: stops); KVT_KILLPOINT_TRACE=<file> sets the same.
+void kvtKillPointTrace(const char* path);
 // A pass of kill point `name`: ends the process with _exit
 // (KVT_KILLPOINT_STATUS) when this is the pass that was named.
 void kvtKillPoint(const char* name);

@@ -29,6 +29,7 @@
 #define KVT_OBJECT_KIND(name, kind, suffix, loadType, backupKind, meaning) KVT_CONSTANT(name, kind)
 #define KVT_POOL_STATE(name, bit, conflicts, access, meaning) KVT_CONSTANT(name, bit)
 #define KVT_LOCK_MODE(name, mode, text, compatible, passedBy, meaning) KVT_CONSTANT(name, mode)
+#define KVT_LOG_RECORD(name, kind, body, writer, meaning) KVT_CONSTANT(name, kind)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -68,6 +69,7 @@
 #include "fileattributes.def"
 #include "kvtenv.def"
 #include "lockmodes.def"
+#include "logrecords.def"
 #include "memoryflags.def"
 #include "messageresults.def"
 #include "objectkinds.def"
@@ -89,6 +91,7 @@
 #undef KVT_OBJECT_KIND
 #undef KVT_POOL_STATE
 #undef KVT_LOCK_MODE
+#undef KVT_LOG_RECORD
 #undef KVT_CCSID
 #undef KVT_CCSID_SHIFT
 #undef KVT_CCSID_NOSHIFT

@@ -323,6 +323,27 @@ typedef int (*KVT_STORAGE_LSN_SOURCE)(void* context, SQLP_LSN* lsn);
 int kvtStorageNextLsn(SQLB_GLOBALS* globals, SQLP_LSN* lsn);
 int kvtStorageSetLsnSource(SQLB_GLOBALS* globals, KVT_STORAGE_LSN_SOURCE source, void* context);
 
+// What the replay of log records did per pool (a restart's, a pending
+// operation's): sqldRecordRecovInfo notes a pool (kind SQLD_RECOV_KIND_*,
+// its result) once, at most SQLD_RECOV_POOLS; sqldHandleBadPool notes a
+// pool whose replay failed, marks it roll-forward pending and writes a
+// diagnostic entry, and answers 0 so that the replay goes on with the
+// others (the error itself when the pool cannot be marked).
+typedef struct SQLD_RECOV_POOL {
+    uint16_t poolId;
+    uint16_t kind;
+    int32_t result;
+} SQLD_RECOV_POOL;
+typedef struct SQLD_RECOV_INFO {
+    uint32_t count;
+    uint32_t outcome;  // the roll-forward outcome word
+    SQLD_RECOV_POOL pools[SQLD_RECOV_POOLS];
+} SQLD_RECOV_INFO;
+int sqldInitRecovInfo(SQLD_RECOV_INFO* info);
+int sqldRecordRecovInfo(struct sqle_agent_privatecb* agent, SQLD_RECOV_INFO* info, uint16_t poolId, uint32_t kind,
+                        int32_t result);
+int sqldHandleBadPool(struct sqle_agent_privatecb* agent, uint16_t poolId, int32_t error, SQLD_RECOV_INFO* info);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

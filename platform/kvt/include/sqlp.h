@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include "kvtnumbers.h"
+#include "sqlb.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -79,6 +80,225 @@ int kvtLockEndUnitOfWork(struct sqle_agent_privatecb* agent);
 int kvtLockDump(struct sqle_agent_privatecb* agent);
 // Tests: the next lock wait of the process answers SQLP_DEADLOCK at once.
 void kvtLockInjectDeadlock(void);
+
+// ---------------------------------------------------------------------------
+// The log (engine/log/): <db>/log/ holds fixed-size files "S%07d.LOG" of
+// LOGFILSIZ 4096-byte pages (db.cfg) and the control file SQLOGCTL.LFH. A
+// page is a 12-byte header, 4080 bytes of records and a CRC-32C trailer;
+// records run on across pages as one stream, and an LSN is a byte offset in
+// the stream of pages, so the LSN of record position p is
+// p + 16 * (p / 4080) + 12 (logrecords.def). A flush closes the page it
+// ends in (its rest is padding), so no page that holds a flushed record is
+// ever written again. Every call answers 0 or a reason code.
+
+struct SQLD_DATABASE;
+
+// Adds `bytes` of records to an LSN: from the zero LSN it gives the LSN of
+// record position `bytes`. sqlpdlsn subtracts (not below position 0).
+int sqlpalsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t bytes);
+int sqlpdlsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t bytes);
+// The record position of an LSN (the inverse of the rule above), and the LSN
+// of a position, as 48-bit numbers.
+uint64_t kvtLogPositionOfLsn(uint64_t lsn);
+uint64_t kvtLogLsnOfPosition(uint64_t position);
+
+// A record's body part: reserved words 0, the part's length and its bytes.
+typedef struct SQLP_LR_PART {
+    uint32_t reserved0;
+    uint32_t reserved1;
+    uint32_t length;
+    const void* data;
+} SQLP_LR_PART;
+
+// Writes a record of `kind` (logrecords.def) for the agent's unit of work:
+// its header (flags F | the agent's record flags | 0x100 when A asks for
+// undo, the unit, the unit's previous LSN, the part type of sqlpSetPartType
+// or 0), then `bodyLength` bytes of the one part (none when bodyLength is
+// 0). K and U are taken as the callers pass them. `lsn` (may be null) gets
+// the record's LSN. The record is durable after sqlpflog through it.
+int sqlpWriteLR(struct sqle_agent_privatecb* agent, uint32_t A, uint32_t F, uint32_t kind, uint32_t K,
+                uint32_t bodyLength, const SQLP_LR_PART* part, uint32_t U, SQLP_LSN* lsn);
+// A record that is a unit of its own (kinds 79 and 105), flushed before the call returns.
+int sqlpWriteLRSingularTran(struct sqle_agent_privatecb* agent, uint32_t flags, uint32_t component, uint32_t kind,
+                            uint32_t partCount, uint32_t totalLength, const SQLP_LR_PART* parts, SQLP_LSN* lsn);
+// Flushes the agent's database log through `lsn` (null or all ones: all
+// that is written). One sync serves every waiter whose LSN it covers.
+int sqlpflog(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
+// Record flags the agent's later records carry (128 between a load's
+// delete start and end), set and cleared.
+int sqlpSetLrecFlags(struct sqle_agent_privatecb* agent, uint16_t flags);
+int sqlpResetLrecFlags(struct sqle_agent_privatecb* agent, uint16_t flags);
+
+// The log file's name ("S0000001.LOG" and its zero: 13 bytes) that holds:
+// selector 0, the first record of the agent's unit of work (its load
+// start), or the current position when the unit wrote none; selector 1,
+// the current position. sqlpLsnToLogFile gives the number of an LSN's file.
+int sqlp_get_log_filepath_for_lsn(struct sqle_agent_privatecb* agent, uint32_t selector, char* name);
+int sqlpLsnToLogFile(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn, uint32_t* fileNumber);
+// The LSN of the database log's first record (zero while none is written).
+int sqlpFirstLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+// 1 when the database keeps its full log files for roll-forward (LOGRETAIN on), else 0.
+int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent);
+// SQLP_REC_MODE_*: what the agent runs in (restart's and roll-forward's hooks are called in 1 and 2).
+int sqlpRecMode(struct sqle_agent_privatecb* agent);
+
+// The log of a database: kvtLogOpen opens (or makes) <db>/log under the
+// data manager, sets the data manager's LSN source and the page store's
+// write-ahead hook, and restarts the database (kvtRestartDatabase, mode 1)
+// when the control file does not say it was closed consistent or marks it
+// bad. kvtLogClose writes what the cache holds, marks the log consistent
+// and closes it (a unit still open is rolled back at the next restart).
+int kvtLogOpen(struct SQLD_DATABASE* db);
+int kvtLogClose(struct SQLD_DATABASE* db);
+// The next record position as the writer keeps it: two 64-bit words, the
+// first all ones while the second is rewritten; the reader retries as a
+// reader of those words must, so it never gets half a position.
+uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db);
+// Restarts the database: mode 1 (restart recovery) makes every unit of
+// work all or nothing and marks the log consistent; each step is
+// repeatable, so a crash in a restart is met by the next.
+int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t mode);
+// Marks the database bad (a rollback could not undo): every later unit of
+// work call answers SQLP_DATABASE_BAD until a restart succeeds.
+int sqleMarkDBad(struct SQLD_DATABASE* db);
+int kvtLogDatabaseBad(struct SQLD_DATABASE* db);
+
+// ---------------------------------------------------------------------------
+// Units of work (engine/txn/): one per agent, begun by its first change.
+// A data-manager page gets its before image in <db>/jrnl/U<unit>.JNL at its
+// first change in the unit and at its first change after a savepoint
+// request; the image is synced (and the log flushed to the page's LSN)
+// before the changed page may reach its object. The first change of a
+// table by a unit takes the table's ownership lock (kind 'o', X) until the
+// unit ends: writers of one table wait for each other until commit.
+
+// One loaded object of the unit (pool, object), as the loads list them.
+typedef struct SQLP_LOADED_OBJECT {
+    uint16_t poolId;
+    uint16_t objectId;
+} SQLP_LOADED_OBJECT;
+
+// The agent's transaction entry: its unit, its loaded-object list (six
+// pairs), the pools it dirtied, its utility mark.
+typedef struct SQLP_TENTRY {
+    uint32_t unitId;                       // 0 while the unit has changed nothing
+    uint32_t loadedCount;
+    SQLP_LOADED_OBJECT loadedObjects[6];
+    uint32_t utility;                      // sqlpSetAppAsUtility
+    uint32_t dirtyPoolCount;
+    uint16_t dirtyPools[64];
+} SQLP_TENTRY;
+
+int sqlpInitAgent(struct sqle_agent_privatecb* agent);
+int sqlpTermAgent(struct sqle_agent_privatecb* agent);
+// The agent's transaction entry (null before sqlpInitAgent).
+SQLP_TENTRY* sqlpGetTransactionEntry(struct sqle_agent_privatecb* agent);
+// Savepoint 2: request, end (option 0), roll back what the unit did since
+// the request (the undo hooks for its records newest first, then the
+// journal's pages); SQLP_SAVEPOINT_NOT_VALID for another kind.
+int sqlpSpReq(struct sqle_agent_privatecb* agent, uint32_t kind);
+int sqlpSpEnd(struct sqle_agent_privatecb* agent, uint32_t kind, uint32_t option);
+int sqlpSpRb(struct sqle_agent_privatecb* agent, uint32_t kind);
+// Queues a pending entry in the unit, behind those queued before: it runs
+// once the unit commits (through the pending hook) and never otherwise.
+int sqlpwpen(struct sqle_agent_privatecb* agent, const void* entry, uint32_t kind, uint32_t length);
+// Opens and closes a bulk-insert range: the direct writes inside it are not
+// journaled; the end record (part type 26) lists the loaded objects.
+int sqlpInitBFI(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+int sqlpEndBFI(struct sqle_agent_privatecb* agent, uint32_t partType, SQLP_LSN* lsn);
+int sqlpSetPoolDirtyInTran(struct sqle_agent_privatecb* agent, void* unused, uint16_t poolId);
+// 0: no table-space roll-forward is modelled.
+int sqlpIsPoolToBeTSRollFwd(struct sqle_agent_privatecb* agent, uint16_t poolId);
+int sqlpSetAppAsUtility(struct sqle_agent_privatecb* agent);
+int sqlpResetAppAsUtility(struct sqle_agent_privatecb* agent);
+
+// The calls of the drivers and of restart into datautil (registered by it;
+// tests register their own). A null member is not called.
+typedef struct KVT_TXN_HOOKS {
+    int (*commitCallback)(void);    // sqluCommitCallBack
+    int (*rollbackCallback)(void);  // sqluRollBackCallBack
+    // sqlu_process_pending_operation (agent, action, entry, LSN, element
+    // (its u16 entry length at 4), out word, recovery info)
+    int (*pending)(struct sqle_agent_privatecb* agent, uint32_t action, void* entry, const SQLP_LSN* lsn,
+                   void* element, uint32_t* out, void* recoveryInfo);
+    // sqluProcessLoadStartLogRcd, sqluUndoLoadStartLogRecord (agent, body, length, LSN, recovery info)
+    int (*redoLoadStart)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                         void* recoveryInfo);
+    int (*undoLoadStart)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                         void* recoveryInfo);
+    int (*redoLoadStartCompensation)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length,
+                                     const SQLP_LSN* lsn, void* recoveryInfo);
+    int (*undoLoadLoc)(struct sqle_agent_privatecb* agent, const void* body);  // sqluUndoLoadLocLR
+} KVT_TXN_HOOKS;
+void kvtTxnSetHooks(const KVT_TXN_HOOKS* hooks);
+
+// Called at the end of every unit of work of the process, after its locks
+// are released: committed 1 (the catalog swaps in the unit's snapshot) or 0.
+typedef void (*KVT_TXN_END_CALLBACK)(void* context, struct sqle_agent_privatecb* agent, int committed);
+void kvtTxnSetEndCallback(KVT_TXN_END_CALLBACK callback, void* context);
+
+// The commit driver: the commit callback (its failure is logged, not
+// fatal), the unit's pages forced, the commit record (with the pending
+// entries) flushed, each pending entry run (mode 0) and marked done, the
+// "pending done" record, the journal dropped, the locks (all but held
+// ones) released, the end callback; SQLP_UC_COMMIT_DONE set in `ucFlags`
+// (may be null). The rollback driver: the unit's records undone newest
+// first, the journal's images back newest first and forced, the pending
+// list dropped, the abort record, the rollback callback, the locks
+// released, the end callback, SQLP_UC_ROLLBACK_DONE set. A rollback that
+// cannot undo marks the database bad.
+int sqlrr_commit(struct sqle_agent_privatecb* agent, uint32_t* ucFlags);
+int sqlrr_rollback(struct sqle_agent_privatecb* agent, uint32_t* ucFlags);
+
+// The asynchronous log reader of an agent (a pending operation's replay):
+// set up for the records from `start` to `end` (its options word is taken
+// as the callers pass it), buffers allocated, a read buffer loaded (at most
+// SQLP_ALR_BUFFER_RECORDS records), records read one by one into the
+// caller's buffer (`length`: its room in, the record's length out, header
+// included; SQLP_ALR_RECORD_TOO_LONG with the length needed;
+// SQLP_ALR_BUFFER_EMPTY when the read buffer is spent), the reader's
+// current LSN (the next record's; `end` once past it); then freed.
+// sqlpgcle releases the reader's cache of log extents; DeleteRetrievedExtent
+// the extents it retrieved (none: the reader reads the database's own files).
+int sqlpALR_SetupAsyncCB(struct sqle_agent_privatecb* agent, uint32_t options, const SQLP_LSN* start,
+                         const SQLP_LSN* end);
+int sqlpALR_AllocBuffers(struct sqle_agent_privatecb* agent);
+int sqlpALR_LoadReadBuffer(struct sqle_agent_privatecb* agent);
+int sqlpALR_ReadLogRecs(struct sqle_agent_privatecb* agent, void* record, uint32_t* length, SQLP_LSN* lsn);
+int sqlpALR_CurrentLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+int sqlpALR_DeallocBuffers(struct sqle_agent_privatecb* agent);
+int sqlpALR_DeleteRetrievedExtent(struct sqle_agent_privatecb* agent);
+int sqlpgcle(struct sqle_agent_privatecb* agent);
+
+// The thin roll-forward (mode 2): the log is read from its first record
+// (LOGRETAIN must have kept every file) and the committed units' records of
+// the kinds the utilities write are replayed through the redo hooks, their
+// pending entries through the pending hook, in log order, with the
+// recovery information's outcome word. A committed unit that changed
+// data-manager pages needs their redo, which the log does not keep: the
+// roll-forward then replays nothing and answers SQLP_RFW_NOT_MODELLED, as
+// it does without LOGRETAIN. `outcome` gets the outcome word, `first` and
+// `last` the LSNs of the first and last record replayed, `units` the units
+// replayed (each may be null); the action and the overflow path are taken
+// as given, mode 1 runs it.
+int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, const char* overflowPath,
+                        int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units, uint32_t mode);
+
+// The table-space change history <db>/KVTTSCHG.HIS: a line per log file
+// the log is done with ("S0000001.LOG yyyymmddhhmmss 2,3": the file, when
+// it was done, the pools its committed units changed), written when the
+// file is done. The prune drops the lines older than the time stamp
+// ("yyyymmddhhmmss", UTC).
+int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp);
+
+// The log control for a backup: `header` (12288 bytes) gets the control as
+// it stands, after a flush of the log (options SQLP_LFH_LOGRETAIN: an
+// online backup's, the flag set in the copy). sqlpGetHeadLSN gives the LSN
+// restart reads from. sqlpSetDbState sets the control's database state word
+// (a restore's 4) of the database folder, open in this process or not.
+int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header);
+int sqlpGetHeadLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
+int sqlpSetDbState(const char* databaseFolder, uint32_t state);
 
 #ifdef __cplusplus
 }  // extern "C"

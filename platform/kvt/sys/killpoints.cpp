@@ -2,9 +2,11 @@
 // KVT_KILLPOINT=name:n or kvtKillPointSet names, with _exit, so that no exit
 // handler and no buffered output runs: what is on disk is what a crash there
 // leaves.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ struct KillPoint {
     std::string name;  // empty: none set
     unsigned n = 0;
     unsigned seen = 0;
+    // KVT_KILLPOINT_TRACE=<file>: every pass of every point appends
+    // "name count", so a test learns each (point, pass) a run goes through.
+    int trace = -1;
+    std::map<std::string, unsigned, std::less<>> passes;
 };
 
 KillPoint& point() {
@@ -38,7 +44,23 @@ void setFromEnvironment() {
     if (n > 0 && n <= 1000000000ul) kvtKillPointSet(std::string(spec.substr(0, colon)).c_str(), static_cast<unsigned>(n));
 }
 
-[[maybe_unused]] const bool environmentRead = (setFromEnvironment(), true);
+// The trace file, opened once; its writes are the system's own, outside
+// the fault hooks, so that tracing a run changes no count of it.
+void openTrace(const char* path) {
+    KillPoint& p = point();
+    if (p.trace >= 0) ::close(p.trace);
+    p.trace = path && *path ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640) : -1;
+    p.passes.clear();
+}
+
+void tracePass(KillPoint& p, const char* name) {
+    auto it = p.passes.find(std::string_view(name));
+    if (it == p.passes.end()) it = p.passes.emplace(name, 0).first;
+    const std::string line = it->first + " " + std::to_string(++it->second) + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(p.trace, line.data(), line.size());
+}
+
+[[maybe_unused]] const bool environmentRead = (setFromEnvironment(), openTrace(std::getenv("KVT_KILLPOINT_TRACE")), true);
 
 }  // namespace
 
@@ -56,9 +78,15 @@ extern "C" KVT_EXPORT void kvtKillPointSet(const char* name, unsigned n) {
     p.seen = 0;
 }
 
+extern "C" KVT_EXPORT void kvtKillPointTrace(const char* path) {
+    std::lock_guard lock(point().mutex);
+    openTrace(path);
+}
+
 extern "C" KVT_EXPORT void kvtKillPoint(const char* name) {
     KillPoint& p = point();
     std::lock_guard lock(p.mutex);
+    if (p.trace >= 0 && name) tracePass(p, name);
     if (p.n == 0 || !name || p.name != name) return;
     if (++p.seen == p.n) _exit(KVT_KILLPOINT_STATUS);
 }

@@ -35,6 +35,18 @@ private:
     void* context_ = nullptr;
 };
 
+// The calls of the units of work into the data manager's changes (set by
+// the log when it opens; none: changes are not journaled). `enter` comes
+// before a row call of the agent changes the table, outside every latch
+// and fix (it may wait for the table's ownership); `leave` after it;
+// `image` once a page is fixed to change, before the change.
+struct ChangeHooks {
+    int (*enter)(void* context, sqle_agent_privatecb* agent, SQLD_TCB* table) = nullptr;
+    void (*leave)(void* context) = nullptr;
+    int (*image)(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) = nullptr;
+    void* context = nullptr;
+};
+
 // The temporary pool's name and its container under the database folder.
 inline constexpr const char* kTempPoolName = "TEMPSPACE";
 inline constexpr const char* kTempContainer = "tmp/tables";
@@ -48,6 +60,7 @@ struct SQLD_DATABASE {
     int32_t tempPool = -1;  // none without a page store
     std::mutex tempMutex;   // the temporary pool's object ids
     kvt::dm::LsnCounter lsn;
+    kvt::dm::ChangeHooks changes;
 };
 
 namespace kvt::dm {

@@ -366,9 +366,11 @@ int updateMoving(SQLD_TCB& t, uint32_t rid, uint32_t away, const uint8_t* row, u
 
 using namespace kvt::dm;
 
-extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb*, SQLD_TCB* table, SQLD_VALUE* const* values,
+extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD_TCB* table, SQLD_VALUE* const* values,
                                         uint32_t count, uint32_t* rid) {
     if (int rc = usable(table)) return rc;
+    ChangeScope change(agent, *table);
+    if (change.rc()) return change.rc();
     if (!rid) return SQLB_REQUEST_NOT_VALID;
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
@@ -387,9 +389,11 @@ extern "C" KVT_EXPORT int sqldFetchDirect(struct sqle_agent_privatecb*, SQLD_TCB
     return readRow(*table, rid, record, room, length, &away);
 }
 
-extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb*, SQLD_TCB* table, uint32_t rid,
+extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid,
                                         SQLD_VALUE* const* values, uint32_t count) {
     if (int rc = usable(table)) return rc;
+    ChangeScope change(agent, *table);
+    if (change.rc()) return change.rc();
     if (count && !values) return SQLB_REQUEST_NOT_VALID;
     SQLD_TCB& t = *table;
     std::vector<uint8_t>& old = buffer(1);
@@ -416,8 +420,10 @@ extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb*, SQLD_TCB* 
     return done ? 0 : updateMoving(t, rid, away, row.data(), length);
 }
 
-extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb*, SQLD_TCB* table, uint32_t rid) {
+extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid) {
     if (int rc = usable(table)) return rc;
+    ChangeScope change(agent, *table);
+    if (change.rc()) return change.rc();
     SQLD_TCB& t = *table;
     if (!within(t, rid)) return SQLD_RECORD_NOT_FOUND;
     uint32_t away = kNoRid, free = 0;

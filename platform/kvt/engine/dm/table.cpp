@@ -10,6 +10,7 @@
 #include "dmlog.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "latchhold.h"
 #include "tablepages.h"
 
 namespace kvt::dm {
@@ -27,6 +28,20 @@ PageFix::PageFix(SQLD_TCB& table, uint32_t page, bool exclusive)
     request_.globals = table.state ? table.state->globals : nullptr;
     rc_ = table.state ? sqlbfix(&request_) : SQLB_REQUEST_NOT_VALID;
     fixed_ = rc_ == 0;
+    const ChangeHooks& hooks = fixed_ && exclusive ? table.state->db->changes : ChangeHooks{};
+    if (hooks.image && (rc_ = hooks.image(hooks.context, &request_, size_))) release();
+}
+
+ChangeScope::ChangeScope(sqle_agent_privatecb* agent, SQLD_TCB& table) {
+    if (!table.state || (table.flags & SQLD_TCB_TEMPORARY)) return;
+    const ChangeHooks& hooks = table.state->db->changes;
+    if (!hooks.enter) return;
+    rc_ = hooks.enter(hooks.context, agent, &table);
+    if (rc_ == 0) hooks_ = &hooks;
+}
+
+ChangeScope::~ChangeScope() {
+    if (hooks_ && hooks_->leave) hooks_->leave(hooks_->context);
 }
 
 int PageFix::changed() {
@@ -132,6 +147,12 @@ int readPage0(SQLD_TCB* t) {
 }
 
 }  // namespace
+
+int reloadTable(SQLD_TCB& table) {
+    if (!table.state) return SQLB_REQUEST_NOT_VALID;
+    storage::LatchHold hold(table.state->latch, true);
+    return readPage0(&table);
+}
 
 }  // namespace kvt::dm
 

@@ -11,6 +11,7 @@
 #include "sqlb.h"
 #include "sqld.h"
 #include "sqlolatch.h"
+#include "dmdatabase.h"
 
 struct SQLD_TABLE_STATE {
     SQLD_DATABASE* db = nullptr;
@@ -51,6 +52,25 @@ private:
     int rc_;
     bool fixed_ = false;
 };
+
+// A row call's change of the table, for the scope: the units of work
+// learn of it (ChangeHooks::enter and leave).
+class ChangeScope {
+public:
+    ChangeScope(sqle_agent_privatecb* agent, SQLD_TCB& table);
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    int rc() const { return rc_; }
+
+private:
+    const ChangeHooks* hooks_ = nullptr;
+    int rc_ = 0;
+};
+
+// Reads the table's page count and append hint from page 0 again, after a
+// rollback put its pages back.
+int reloadTable(SQLD_TCB& table);
 
 // 0 when the table is open and none of its objects is in error.
 int usable(const SQLD_TCB* table);

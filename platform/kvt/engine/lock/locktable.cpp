@@ -32,6 +32,7 @@ bool validKind(uint8_t kind) {
     case SQLP_KIND_LOAD_N:
     case SQLP_KIND_LOAD_BIG_N:
     case SQLP_KIND_ROW:
+    case SQLP_KIND_OWNER:
         return true;
     default:
         return false;

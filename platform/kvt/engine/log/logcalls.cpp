@@ -1,0 +1,247 @@
+// The log's calls: LSN arithmetic, the log of a database (opened, restarted
+// when it was not closed consistent, closed), log file names, the modes.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "kvtexport.h"
+#include "kvtnumbers.h"
+#include "txnlog.h"
+
+namespace kvt::txn {
+
+namespace {
+
+struct Logs {
+    std::mutex mutex;
+    std::map<const SQLD_DATABASE*, std::unique_ptr<LogDatabase>> byDatabase;
+};
+
+Logs& logs() {
+    static auto* l = new Logs;  // outlives every database
+    return *l;
+}
+
+int openLog(SQLD_DATABASE* db, bool forceRestart) {
+    if (!db || !db->globals) return SQLP_LOG_NOT_OPEN;
+    if (logOf(db)) return 0;
+    auto ldb = std::make_unique<LogDatabase>();
+    ldb->db = db;
+    if (int rc = kvt::log::Log::open(db->folder, ldb->log)) {
+        logError(kLogCalls, 10, "The log of " + db->folder + " cannot be opened: " + std::to_string(rc));
+        return rc;
+    }
+    attachHooks(*ldb);
+    LogDatabase* opened = ldb.get();
+    {
+        // Known before restart: its hooks may write records on the restart's agent.
+        std::lock_guard<std::mutex> g(logs().mutex);
+        logs().byDatabase[db] = std::move(ldb);
+    }
+    const uint32_t flags = opened->log->flags();
+    int rc = 0;
+    if (forceRestart || !(flags & SQLP_LFH_CONSISTENT) || (flags & SQLP_LFH_BAD)) rc = restart(*opened);
+    else opened->log->start(opened->log->control().nextPosition);
+    if (rc == 0) rc = opened->log->prepareFiles();
+    // In use: a crash from now on is met by a restart.
+    if (rc == 0) rc = opened->log->writeControl(opened->log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT));
+    if (rc) {
+        detachHooks(*opened);
+        std::lock_guard<std::mutex> g(logs().mutex);
+        logs().byDatabase.erase(db);
+    }
+    return rc;
+}
+
+}  // namespace
+
+LogDatabase* logOf(const SQLD_DATABASE* db) {
+    std::lock_guard<std::mutex> g(logs().mutex);
+    auto it = logs().byDatabase.find(db);
+    return it == logs().byDatabase.end() ? nullptr : it->second.get();
+}
+
+LogDatabase* logOfAgent(const void* agent) { return agent ? logOf(kvt::dm::databaseOf(agent)) : nullptr; }
+
+}  // namespace kvt::txn
+
+using namespace kvt::txn;
+
+extern "C" KVT_EXPORT uint64_t kvtLogPositionOfLsn(uint64_t lsn) { return kvt::log::positionOfLsn(lsn); }
+extern "C" KVT_EXPORT uint64_t kvtLogLsnOfPosition(uint64_t position) { return kvt::log::lsnOfPosition(position); }
+
+extern "C" KVT_EXPORT int sqlpalsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t bytes) {
+    if (!out || !lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    const uint64_t to = kvt::log::lsnOfPosition(kvt::log::positionOfLsn(kvt::log::lsnValue(*lsn)) + bytes);
+    if (to >> 48) return SQLP_LOG_RECORD_NOT_VALID;
+    *out = kvt::log::toLsn(to);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpdlsn(SQLP_LSN* out, const SQLP_LSN* lsn, uint64_t bytes) {
+    if (!out || !lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    const uint64_t from = kvt::log::positionOfLsn(kvt::log::lsnValue(*lsn));
+    *out = kvt::log::toLsn(kvt::log::lsnOfPosition(from > bytes ? from - bytes : 0));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtLogOpen(struct SQLD_DATABASE* db) { return openLog(db, false); }
+
+extern "C" KVT_EXPORT int kvtLogClose(struct SQLD_DATABASE* db) {
+    std::unique_ptr<LogDatabase> ldb;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        auto it = logs().byDatabase.find(db);
+        if (it == logs().byDatabase.end()) return SQLP_LOG_NOT_OPEN;
+        ldb = std::move(it->second);
+        logs().byDatabase.erase(it);
+    }
+    int rc = ldb->log->flushBefore(~uint64_t(0));
+    bool open;
+    {
+        // A unit still open is a loser of the next restart: its images must be on disk.
+        std::lock_guard<std::mutex> g(ldb->ownersMutex);
+        open = !ldb->owners.empty();
+        for (auto& [key, unit] : ldb->owners)
+            if (int synced = unit->journal.sync(); synced && !rc) rc = synced;
+    }
+    detachHooks(*ldb);
+    abandonUnits(*ldb);
+    const uint32_t flags = ldb->log->flags();
+    const uint32_t consistent = rc == 0 && !open && !ldb->bad ? uint32_t(SQLP_LFH_CONSISTENT) : 0;
+    if (int written = ldb->log->writeControl((flags & ~uint32_t(SQLP_LFH_CONSISTENT)) | consistent); written && !rc)
+        rc = written;
+    return rc;
+}
+
+extern "C" KVT_EXPORT uint64_t kvtLogNextPosition(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    return ldb ? ldb->log->nextPosition() : 0;
+}
+
+extern "C" KVT_EXPORT int kvtRestartDatabase(struct SQLD_DATABASE* db, uint32_t mode) {
+    if (mode != SQLP_REC_MODE_RESTART) return SQLP_RFW_NOT_MODELLED;
+    if (LogDatabase* ldb = logOf(db)) {
+        // A database in use restarts only between units.
+        {
+            std::lock_guard<std::mutex> g(ldb->ownersMutex);
+            if (!ldb->owners.empty()) return SQLO_SHARING_VIOLATION;
+        }
+        if (int rc = ldb->log->flushBefore(~uint64_t(0))) return rc;
+        if (int rc = restart(*ldb)) return rc;
+        return ldb->log->writeControl(ldb->log->flags() & ~uint32_t(SQLP_LFH_CONSISTENT));
+    }
+    return openLog(db, true);
+}
+
+extern "C" KVT_EXPORT int sqleMarkDBad(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    ldb->bad = true;
+    return ldb->log->writeControl(ldb->log->flags() | SQLP_LFH_BAD);
+}
+
+extern "C" KVT_EXPORT int kvtLogDatabaseBad(struct SQLD_DATABASE* db) {
+    LogDatabase* ldb = logOf(db);
+    return ldb && ldb->bad ? 1 : 0;
+}
+
+extern "C" KVT_EXPORT int sqlp_get_log_filepath_for_lsn(struct sqle_agent_privatecb* agent, uint32_t selector,
+                                                        char* name) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!name || selector > 1) return SQLP_LOG_RECORD_NOT_VALID;
+    uint64_t position = ldb->log->nextPosition();
+    if (selector == 0)
+        if (Unit* unit = unitOf(agent, false); unit && unit->firstRecordLsn)
+            position = kvt::log::positionOfLsn(unit->firstRecordLsn);
+    std::snprintf(name, 13, "S%07u.LOG", uint32_t(position / kvt::log::kPageData / ldb->log->fileSize()));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpLsnToLogFile(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn,
+                                           uint32_t* fileNumber) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!lsn || !fileNumber) return SQLP_LOG_RECORD_NOT_VALID;
+    *fileNumber = uint32_t(kvt::log::positionOfLsn(kvt::log::lsnValue(*lsn)) / kvt::log::kPageData /
+                           ldb->log->fileSize());
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpFirstLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    const uint64_t base = ldb->log->control().basePosition;
+    *lsn = kvt::log::toLsn(ldb->log->nextPosition() > base ? kvt::log::lsnOfPosition(base) : 0);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent) {
+    LogDatabase* ldb = logOfAgent(agent);
+    return ldb && ldb->log->retain() ? 1 : 0;
+}
+
+extern "C" KVT_EXPORT int sqlpRecMode(struct sqle_agent_privatecb* agent) {
+    // Restart's own hook calls come on its agent, which no database binds.
+    if (const uint32_t mode = threadRecoveryMode()) return int(mode);
+    LogDatabase* ldb = logOfAgent(agent);
+    return ldb ? int(ldb->recoveryMode.load()) : 0;
+}
+
+extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t, const char*,
+                                              int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units,
+                                              uint32_t) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    uint64_t from = 0, to = 0;
+    uint32_t replayed = 0;
+    int32_t word = 0;
+    const int rc = forwardRecovery(*ldb, &from, &to, &replayed, &word);
+    if (outcome) *outcome = word;
+    if (first) *first = int64_t(from);
+    if (last) *last = int64_t(to);
+    if (units) *units = replayed;
+    return rc;
+}
+
+extern "C" KVT_EXPORT int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp) {
+    if (!databaseFolder || !timeStamp || std::strlen(timeStamp) < 14) return SQLP_LOG_RECORD_NOT_VALID;
+    return kvt::log::pruneHistory(databaseFolder, timeStamp);
+}
+
+extern "C" KVT_EXPORT int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!header) return SQLP_LOG_RECORD_NOT_VALID;
+    if (int rc = ldb->log->flushBefore(~uint64_t(0))) return rc;
+    auto* copy = static_cast<uint8_t*>(header);
+    ldb->log->currentControl(copy);
+    if (options & SQLP_LFH_LOGRETAIN) {
+        // An online backup's copy says so; the CRC covers the flag.
+        kvt::log::Control c;
+        kvt::log::decodeControl(copy, &c);
+        c.flags |= SQLP_LFH_LOGRETAIN;
+        kvt::log::encodeControl(c, copy);
+    }
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpGetHeadLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!lsn) return SQLP_LOG_RECORD_NOT_VALID;
+    *lsn = kvt::log::toLsn(kvt::log::lsnOfPosition(ldb->log->control().headPosition));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlpSetDbState(const char* databaseFolder, uint32_t state) {
+    if (!databaseFolder) return SQLP_LOG_RECORD_NOT_VALID;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        for (auto& [db, ldb] : logs().byDatabase)
+            if (db->folder == databaseFolder) return ldb->log->setState(state);
+    }
+    return kvt::log::setControlState(databaseFolder, state);
+}

@@ -1,0 +1,206 @@
+// The units of work over the data manager: the commit and rollback drivers
+// and the order of their calls, pending entries, savepoint 2, the
+// before-image journal and the ownership of changed tables.
+#include <atomic>
+#include <thread>
+
+#include "LogTestSupport.h"
+
+namespace {
+
+using namespace logtest;
+using Calls = std::vector<std::string>;
+
+class KvtTxnDrivers : public LogTest {};
+
+TEST_F(KvtTxnDrivers, CommitCallsTheCallbackThenThePendingEntriesInQueueOrder) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(insert(t, 1, "ada"), 0);
+    ASSERT_EQ(queue(0, 15, "first"), 0);
+    ASSERT_EQ(queue(0, 26, "second"), 0);
+    ASSERT_EQ(queue(0, 32, "third"), 0);
+    recording().taken();
+    uint32_t flags = 0;
+    ASSERT_EQ(sqlrr_commit(agent(0), &flags), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"commit callback", "pending 15 first mode 0", "pending 26 second mode 0",
+                                          "pending 32 third mode 0", "end 1"}));
+    EXPECT_TRUE(flags & SQLP_UC_COMMIT_DONE);
+    EXPECT_TRUE(journals().empty());
+    // Committed means durable: a restart that finds the log closed badly keeps the row.
+    EXPECT_EQ(inLoggedChild([](SQLD_DATABASE*) { return 0; }), 0);
+    EXPECT_EQ(people(t), (Calls{"1:ada"}));
+    EXPECT_TRUE(recording().taken().empty()) << "pending entries ran again at restart";
+}
+
+TEST_F(KvtTxnDrivers, RollbackUndoesRecordsNewestFirstThenPagesAndDropsThePendingList) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(insert(t, 1, "kept"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    uint32_t rid = 0;
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_START, "LD01"), 0);
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_LOC, "ab12"), 0);
+    for (int i = 2; i < 300; ++i) ASSERT_EQ(insert(t, i, "gone", 0, &rid), 0);
+    ASSERT_EQ(updateName(t, dmtest::DmTest::scanAll(t).front().first, "changed"), 0);
+    ASSERT_EQ(queue(0, 15, "never"), 0);
+    EXPECT_EQ(journals().size(), 1u);
+    recording().taken();
+    uint32_t flags = 0;
+    ASSERT_EQ(sqlrr_rollback(agent(0), &flags), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"undo 107 ab12", "undo 74 LD01", "rollback callback", "end 0"}));
+    EXPECT_TRUE(flags & SQLP_UC_ROLLBACK_DONE);
+    EXPECT_EQ(people(t), (Calls{"1:kept"}));
+    EXPECT_TRUE(journals().empty());
+    // The table takes rows again where the rollback left it, and a restart agrees.
+    ASSERT_EQ(insert(t, 2, "after"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    recording().taken();
+    restartAll();
+    EXPECT_EQ(people(t), (Calls{"1:kept", "2:after"}));
+    EXPECT_TRUE(recording().taken().empty());
+}
+
+TEST_F(KvtTxnDrivers, ACommitCallbackThatFailsIsLoggedAndTheUnitStillCommits) {
+    auto& t = makeTable(dmtest::peopleTable());
+    recording().commitAnswer = -1;
+    ASSERT_EQ(insert(t, 7, "x"), 0);
+    const int before = diagEntries();
+    uint32_t flags = 0;
+    ASSERT_EQ(sqlrr_commit(agent(0), &flags), 0);
+    EXPECT_TRUE(flags & SQLP_UC_COMMIT_DONE);
+    EXPECT_EQ(diagEntries(), before + 1);
+    restartAll();
+    EXPECT_EQ(people(t), (Calls{"7:x"}));
+}
+
+TEST_F(KvtTxnDrivers, AnUndoThatFailsMarksTheDatabaseBadUntilARestartSucceeds) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(writeRecord(0, SQLP_LR_LOAD_LOC, "zz99"), 0);
+    ASSERT_EQ(insert(t, 1, "loser"), 0);
+    recording().undoAnswer = -3;
+    uint32_t flags = 0;
+    EXPECT_EQ(sqlrr_rollback(agent(0), &flags), SQLP_DATABASE_BAD);
+    EXPECT_FALSE(flags & SQLP_UC_ROLLBACK_DONE);
+    EXPECT_EQ(kvtLogDatabaseBad(dm_), 1);
+    EXPECT_EQ(insert(t, 2, "refused"), SQLP_DATABASE_BAD);
+    EXPECT_EQ(sqlrr_commit(agent(0), nullptr), SQLP_DATABASE_BAD);
+    // The restart undoes the unit once its undo can run.
+    recording().undoAnswer = 0;
+    recording().taken();
+    restartAll();
+    EXPECT_EQ(kvtLogDatabaseBad(dm_), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"undo 107 zz99"}));
+    EXPECT_TRUE(people(t).empty());
+    EXPECT_EQ(insert(t, 3, "again"), 0);
+    EXPECT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+}
+
+class KvtTxnSavepoint : public LogTest {};
+
+TEST_F(KvtTxnSavepoint, RollbackUndoesOnlyWhatFollowedTheRequest) {
+    auto& t = makeTable(dmtest::peopleTable());
+    recording().file = scratch_.file("hooks.txt");
+    // In a child that ends without closing, so that the restart reads its unit.
+    EXPECT_EQ(inLoggedChild([&](SQLD_DATABASE*) {
+                  uint32_t a = 0;
+                  if (insert(t, 1, "before", 0, &a) || writeRecord(0, SQLP_LR_LOAD_START, "LD02") ||
+                      queue(0, 15, "kept") || sqlpSpReq(agent(0), 2))
+                      return 1;
+                  if (insert(t, 2, "inside") || updateName(t, a, "changed inside")) return 2;
+                  for (int i = 3; i < 200; ++i)
+                      if (insert(t, i, "inside")) return 3;
+                  if (writeRecord(0, SQLP_LR_LOAD_LOC, "in01") || queue(0, 26, "dropped")) return 4;
+                  recording().note("savepoint rollback");
+                  if (sqlpSpRb(agent(0), 2)) return 5;
+                  if (people(t) != Calls{"1:before"}) return 6;
+                  if (sqlpSpEnd(agent(0), 2, 0) || insert(t, 9, "after")) return 7;
+                  return sqlrr_commit(agent(0), nullptr) ? 8 : 0;
+              }),
+              0);
+    // The restart redoes the committed unit's load start, and not the record the savepoint undid.
+    EXPECT_EQ(recording().fromFile(), (Calls{"savepoint rollback", "undo 107 in01", "commit callback",
+                                             "pending 15 kept mode 0", "end 1", "redo 74 LD02"}));
+    EXPECT_EQ(people(t), (Calls{"1:before", "9:after"}));
+}
+
+TEST_F(KvtTxnSavepoint, OnlyKindTwoIsTakenAndAnEndNeedsARequest) {
+    EXPECT_EQ(sqlpSpReq(agent(0), 1), SQLP_SAVEPOINT_NOT_VALID);
+    EXPECT_EQ(sqlpSpEnd(agent(0), 2, 0), SQLP_SAVEPOINT_NOT_VALID);
+    EXPECT_EQ(sqlpSpRb(agent(0), 2), SQLP_SAVEPOINT_NOT_VALID);
+    ASSERT_EQ(sqlpSpReq(agent(0), 2), 0);
+    EXPECT_EQ(sqlpSpEnd(agent(0), 2, 0), 0);
+    EXPECT_EQ(sqlpSpEnd(agent(0), 2, 0), SQLP_SAVEPOINT_NOT_VALID);
+    EXPECT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+}
+
+// A buffer pool of a few frames: a unit's pages are written back before it ends.
+class KvtJournal : public LogTest {
+protected:
+    int bufferPoolFrames() override { return 8; }
+};
+
+TEST_F(KvtJournal, PagesWrittenBeforeTheEndComeBackFromTheirImages) {
+    auto& t = makeTable(dmtest::peopleTable());
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(insert(t, i, "committed"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    for (int i = 40; i < 3000; ++i) ASSERT_EQ(insert(t, i, "a row of the unit that is rolled back"), 0);
+    for (const auto& [rid, p] : scanAll(t))
+        if (p.id % 3 == 0) {
+            ASSERT_EQ(sqldDeleteRow(agent(0), &t.tcb, rid), 0);
+        }
+    SQLB_STORAGE_STATS stats{};
+    ASSERT_EQ(kvtStorageGetStats(db_, &stats), 0);
+    EXPECT_GT(stats.evictions, 0u) << "the unit's pages never left the cache";
+    const std::vector<std::string> names = journals();
+    ASSERT_EQ(names.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat((dbFolder_ + "/jrnl/" + names[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; ++i) want.push_back(std::to_string(i) + ":committed");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(people(t), want);
+    restartAll();
+    EXPECT_EQ(people(t), want);
+}
+
+TEST_F(KvtJournal, AWriterOfATableWaitsForTheUnitThatChangedItToEnd) {
+    auto& t = makeTable(dmtest::peopleTable());
+    ASSERT_EQ(sqldInitAgent(agent(1), dm_), 0);
+    ASSERT_EQ(insert(t, 1, "first unit"), 0);
+    std::atomic<bool> committed{false}, inserted{false};
+    std::thread second([&] {
+        EXPECT_EQ(insert(t, 2, "second unit", 1), 0);
+        EXPECT_TRUE(committed.load()) << "the second unit changed the table while the first owned it";
+        inserted = true;
+        EXPECT_EQ(sqlrr_rollback(agent(1), nullptr), 0);
+    });
+    for (int i = 0; i < 20 && !inserted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(inserted.load());
+    committed = true;
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    second.join();
+    // The second unit's rollback put back its own pages only.
+    EXPECT_EQ(people(t), (Calls{"1:first unit"}));
+    sqldTermAgent(agent(1));
+}
+
+TEST_F(KvtJournal, UnitsOfFourThreadsOnTheirOwnTablesCommitTogether) {
+    std::vector<dmtest::RowTable*> tables;
+    for (int i = 0; i < 4; ++i) tables.push_back(&makeTable(dmtest::peopleTable(), int16_t(10 + i)));
+    for (int a = 1; a <= 4; ++a) ASSERT_EQ(sqldInitAgent(agent(a), dm_), 0);
+    std::vector<std::thread> threads;
+    for (int a = 1; a <= 4; ++a)
+        threads.emplace_back([&, a] {
+            for (int u = 0; u < 20; ++u) {
+                EXPECT_EQ(insert(*tables[size_t(a - 1)], u, "row", a), 0);
+                EXPECT_EQ(u % 5 == 4 ? sqlrr_rollback(agent(a), nullptr) : sqlrr_commit(agent(a), nullptr), 0);
+            }
+        });
+    for (auto& th : threads) th.join();
+    restartAll();
+    for (auto* table : tables) EXPECT_EQ(people(*table).size(), 16u);
+    for (int a = 1; a <= 4; ++a) sqldTermAgent(agent(a));
+}
+
+}  // namespace

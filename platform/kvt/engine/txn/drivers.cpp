@@ -1,0 +1,218 @@
+// The commit and rollback drivers, and the images put back by a rollback,
+// a savepoint's rollback and restart.
+#include <algorithm>
+#include <cstring>
+
+#include "datapage.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "table.h"
+#include "txnlog.h"
+
+namespace kvt::txn {
+
+namespace {
+
+// A page whose copy on disk cannot be read (torn by a crash) is written past the cache.
+int writeDirect(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEntry& e) {
+    SQLB_PAGE* page = nullptr;
+    if (int rc = kvtStorageAllocPages(1, uint32_t(e.page.size()), &page)) return rc;
+    std::memcpy(page, e.page.data(), e.page.size());
+    SQLB_DIRECT_IO_CB io{};
+    io.object = &object;
+    io.addressing = SQLB_ADDR_OBJECT;
+    io.count = 1;
+    io.objectUnit = e.objectPage;
+    io.unit = SQLB_UNIT_PAGES;
+    io.buffer = page;
+    io.globals = globals;
+    io.ioFlags = SQLB_IO_WRITE_THROUGH;
+    const int rc = sqlbDirectWrite(&io);
+    kvtStorageFreePages(page);
+    return rc;
+}
+
+int putBack(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals, const JournalEntry& e) {
+    if (e.page.size() != object.pageSize) return SQLP_JOURNAL_DAMAGED;
+    SQLB_FIX_REQUEST r{};
+    r.mode = SQLB_FIX_EXCLUSIVE;
+    r.option = SQLB_FIX_READ | SQLB_FIX_NEW_OK;
+    r.objectPage = e.objectPage;
+    r.poolPage = SQLB_NO_PAGE;
+    r.poolId = object.poolId;
+    r.objectId = object.objectId;
+    r.kind = object.kind;
+    r.object = object;
+    r.globals = globals;
+    const int rc = sqlbfix(&r);
+    if (rc == SQLB_BAD_CHECKSUM || rc == SQLB_BAD_PAGE) return writeDirect(object, globals, e);
+    if (rc) return rc;
+    std::memcpy(r.page, e.page.data(), e.page.size());
+    r.modified = 1;
+    return sqlbufix(&r, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE);
+}
+
+void markBad(LogDatabase& ldb, const std::string& why) {
+    logError(kRollback, 10, why + ": the database is marked bad until a restart succeeds");
+    sqleMarkDBad(ldb.db);
+}
+
+// The pools the unit changed: its objects' and those it marked dirty.
+std::vector<uint16_t> changedPools(const Unit& unit) {
+    std::vector<uint16_t> pools(unit.entry.dirtyPools, unit.entry.dirtyPools + unit.entry.dirtyPoolCount);
+    for (const auto& [key, changed] : unit.objects) pools.push_back(uint16_t(key >> 16));
+    return pools;
+}
+
+std::vector<uint8_t> commitBody(const std::vector<PendingEntry>& pending) {
+    std::vector<uint8_t> body(4);
+    kvt::dm::put32(body.data(), uint32_t(pending.size()));
+    for (const PendingEntry& p : pending) {
+        const size_t at = body.size();
+        body.resize(at + 8 + p.bytes.size());
+        kvt::dm::put32(body.data() + at, p.kind);
+        kvt::dm::put32(body.data() + at + 4, uint32_t(p.bytes.size()));
+        std::memcpy(body.data() + at + 8, p.bytes.data(), p.bytes.size());
+    }
+    return body;
+}
+
+}  // namespace
+
+void reloadTables(Unit& unit) {
+    for (auto& [key, changed] : unit.objects)
+        if (changed.table && changed.table->state) kvt::dm::reloadTable(*changed.table);
+}
+
+int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
+    std::map<uint32_t, SQLB_OBJECT_DESC> objects;
+    for (const JournalEntry& e : newestFirst) {
+        const uint32_t key = objectKey(e.poolId, e.objectId);
+        auto it = objects.find(key);
+        if (it == objects.end()) {
+            SQLB_OBJECT_DESC d{};
+            d.poolId = d.tablePoolId = e.poolId;
+            d.objectId = d.tableObjectId = e.objectId;
+            d.kind = e.kind;
+            if (int rc = sqlbSetupObjDesc(&d, ldb.db->globals)) {
+                logError(kRestart, 10, "The object " + std::to_string(e.poolId) + "." + std::to_string(e.objectId) +
+                                           " of a journal cannot be opened: " + std::to_string(rc));
+                return rc;
+            }
+            it = objects.emplace(key, d).first;
+        }
+        if (int rc = putBack(it->second, ldb.db->globals, e)) return rc;
+    }
+    for (auto& [key, d] : objects)
+        if (int rc = sqlbFlushObject(&d, SQLB_FLUSH_WRITE, ldb.db->globals)) return rc;
+    return 0;
+}
+
+// Runs one pending entry through the pending hook, then records it done.
+int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uint32_t index, PendingEntry& p,
+               uint64_t commitLsn, SQLD_RECOV_INFO* recovery) {
+    const KVT_TXN_HOOKS& h = hooks();
+    if (h.pending) {
+        // The list element: the kind, the entry's length at 4.
+        uint8_t element[8] = {};
+        kvt::dm::put32(element, p.kind);
+        kvt::dm::put16(element + 4, uint32_t(p.bytes.size()));
+        uint32_t out = 0;
+        const SQLP_LSN lsn = kvt::log::toLsn(commitLsn);
+        if (int rc = h.pending(agent, p.kind, p.bytes.data(), &lsn, element, &out, recovery))
+            logError(kCommit, 20, "The pending entry " + std::to_string(index) + " of kind " + std::to_string(p.kind) +
+                                      " answered " + std::to_string(rc));
+    }
+    uint8_t body[4];
+    kvt::dm::put32(body, index);
+    uint64_t at = 0;
+    if (int rc = writeLooseRecord(ldb, unit, SQLP_LR_PENDING_ENTRY_DONE, body, sizeof body, &at)) return rc;
+    return flushThrough(ldb, at);
+}
+
+}  // namespace kvt::txn
+
+using namespace kvt::txn;
+
+extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint32_t* ucFlags) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (ldb->bad) return SQLP_DATABASE_BAD;
+    Unit* unit = unitOf(agent, true);
+    // The callback comes before anything is forced: its failure leaves nothing half done.
+    if (const auto callback = hooks().commitCallback)
+        if (int rc = callback()) logError(kCommit, 10, "The commit callback answered " + std::to_string(rc));
+    if (unit->id) {
+        for (auto& [key, changed] : unit->objects)
+            if (int rc = sqlbFlushObject(&changed.object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
+        KVT_KILLPOINT("uow.forced");
+        const std::vector<uint8_t> body = commitBody(unit->pending);
+        uint64_t commitLsn = 0;
+        const uint16_t flags = unit->objects.empty() ? 0 : uint16_t(SQLP_LR_FLAG_PAGES);
+        if (int rc = writeRecord(*unit, SQLP_LR_COMMIT, flags, 0, body.data(), uint32_t(body.size()), &commitLsn))
+            return rc;
+        if (int rc = flushThrough(*ldb, commitLsn)) return rc;
+        KVT_KILLPOINT("uow.commit");
+        ldb->log->notePools(changedPools(*unit));
+        // Committed: what follows cannot undo the unit, and restart finishes it.
+        for (uint32_t i = 0; i < unit->pending.size(); ++i) {
+            if (i) KVT_KILLPOINT("uow.pending");
+            if (int rc = runPending(*ldb, agent, uint32_t(unit->id), i, unit->pending[i], commitLsn)) return rc;
+        }
+        if (!unit->pending.empty()) {
+            uint64_t at = 0;
+            if (int rc = writeLooseRecord(*ldb, uint32_t(unit->id), SQLP_LR_PENDING_DONE, nullptr, 0, &at)) return rc;
+            KVT_KILLPOINT("uow.pendingdone");
+        }
+        if (int rc = finishUnit(*unit)) return rc;
+    }
+    kvtLockEndUnitOfWork(agent);
+    callEndCallback(agent, 1);
+    if (ucFlags) *ucFlags |= SQLP_UC_COMMIT_DONE;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrr_rollback(struct sqle_agent_privatecb* agent, uint32_t* ucFlags) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (ldb->bad) return SQLP_DATABASE_BAD;
+    Unit* unit = unitOf(agent, true);
+    if (unit->id) {
+        for (size_t i = unit->records.size(); i > 0; --i) {
+            const UnitRecord& r = unit->records[i - 1];
+            if (int rc = undoRecord(agent, r.kind, r.body, r.lsn)) {
+                markBad(*ldb, "The undo of a record of kind " + std::to_string(r.kind) + " failed (" +
+                                  std::to_string(rc) + ")");
+                return SQLP_DATABASE_BAD;
+            }
+        }
+        // The pages go back to what the journal holds: writing them needs
+        // no sync of it, so a journal whose sync failed can still be undone.
+        unit->journal.sync();
+        releaseOwnership(*unit);
+        std::vector<JournalEntry> entries;
+        int rc = unit->journal.entries(&entries);
+        if (rc == 0) {
+            std::reverse(entries.begin(), entries.end());
+            rc = restoreImages(*ldb, entries);
+        }
+        if (rc) {
+            markBad(*ldb, "The pages of a unit could not be put back (" + std::to_string(rc) + ")");
+            return SQLP_DATABASE_BAD;
+        }
+        reloadTables(*unit);
+        KVT_KILLPOINT("uow.rollback");
+        unit->pending.clear();
+        uint64_t at = 0;
+        if ((rc = writeRecord(*unit, SQLP_LR_ABORT, 0, 0, nullptr, 0, &at)) || (rc = flushThrough(*ldb, at)) ||
+            (rc = finishUnit(*unit)))
+            return rc;
+    }
+    if (const auto callback = hooks().rollbackCallback)
+        if (int rc = callback()) logError(kRollback, 20, "The rollback callback answered " + std::to_string(rc));
+    kvtLockEndUnitOfWork(agent);
+    callEndCallback(agent, 0);
+    if (ucFlags) *ucFlags |= SQLP_UC_ROLLBACK_DONE;
+    return 0;
+}

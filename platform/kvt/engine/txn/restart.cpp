@@ -1,0 +1,287 @@
+// Restart recovery: the log scanned from its head, then (a) units without a
+// commit record undone (their journal's images back, their records through
+// the undo hooks, an abort record), (b) committed units' records redone
+// through the redo hooks in log order, (c) committed units' pending entries
+// that have no done mark run (mode 1), (d) bulk-insert ranges left open
+// reported, (e) the log marked consistent. Each step can run again after a
+// crash inside it: images and done marks make it so.
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "datapage.h"
+#include "kvtfault.h"
+#include "kvtnumbers.h"
+#include "txnlog.h"
+
+namespace kvt::txn {
+
+namespace {
+
+thread_local uint32_t t_recoveryMode = 0;
+
+struct UnitTrace {
+    std::vector<UnitRecord> records;
+    bool committed = false, aborted = false, pendingDone = false, bulkOpen = false, changedPages = false;
+    uint64_t commitLsn = 0;
+    std::vector<PendingEntry> pending;
+    std::set<uint32_t> done;
+};
+
+struct LogTrace {
+    SQLD_RECOV_INFO recovery{};  // what the replay did per pool, passed to every hook
+    std::map<uint32_t, UnitTrace> units;
+    std::vector<std::pair<uint32_t, size_t>> order;  // (unit, record index) in log order
+    std::string why;
+};
+
+bool readCommit(const std::vector<uint8_t>& body, std::vector<PendingEntry>* pending) {
+    if (body.size() < 4) return false;
+    const uint32_t count = kvt::dm::get32(body.data());
+    size_t at = 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (body.size() - at < 8) return false;
+        PendingEntry p;
+        p.kind = kvt::dm::get32(body.data() + at);
+        const uint32_t length = kvt::dm::get32(body.data() + at + 4);
+        at += 8;
+        if (body.size() - at < length) return false;
+        p.bytes.assign(body.begin() + long(at), body.begin() + long(at + length));
+        at += length;
+        pending->push_back(std::move(p));
+    }
+    return at == body.size();
+}
+
+bool trace(LogTrace& t, const kvt::log::Record& r) {
+    UnitTrace& u = t.units[r.header.unit];
+    const uint64_t lsn = kvt::log::lsnOfPosition(r.position);
+    switch (r.header.kind) {
+    case SQLP_LR_COMMIT:
+        u.committed = true;
+        u.commitLsn = lsn;
+        u.changedPages = r.header.flags & SQLP_LR_FLAG_PAGES;
+        if (!readCommit(r.body, &u.pending)) t.why = "a commit record at LSN " + std::to_string(lsn) + " is malformed";
+        break;
+    case SQLP_LR_ABORT: u.aborted = true; break;
+    case SQLP_LR_PENDING_ENTRY_DONE:
+        if (r.body.size() == 4) u.done.insert(kvt::dm::get32(r.body.data()));
+        break;
+    case SQLP_LR_PENDING_DONE: u.pendingDone = true; break;
+    case SQLP_LR_SAVEPOINT_ROLLBACK:
+        if (r.body.size() == 6) {
+            SQLP_LSN from;
+            std::copy(r.body.begin(), r.body.end(), from.bytes);
+            const uint64_t f = kvt::log::lsnValue(from);
+            while (!u.records.empty() && u.records.back().lsn >= f) u.records.pop_back();
+        }
+        break;
+    case SQLP_LR_BFI_START: u.bulkOpen = true; break;
+    case SQLP_LR_BFI_END: u.bulkOpen = false; break;
+    default:
+        u.records.push_back({r.header.kind, lsn, r.body});
+        t.order.emplace_back(r.header.unit, u.records.size() - 1);
+        break;
+    }
+    return t.why.empty();
+}
+
+int undoUnit(LogDatabase& ldb, uint32_t id, UnitTrace& u, SQLD_RECOV_INFO* recovery) {
+    for (size_t i = u.records.size(); i > 0; --i)
+        if (int rc = undoRecord(restartAgent(), u.records[i - 1].kind, u.records[i - 1].body, u.records[i - 1].lsn,
+                                recovery)) {
+            logError(kRestart, 30, "Restart could not undo a record of kind " + std::to_string(u.records[i - 1].kind) +
+                                       " of unit " + std::to_string(id) + ": " + std::to_string(rc));
+            return rc;
+        }
+    uint64_t at = 0;
+    if (int rc = writeLooseRecord(ldb, id, SQLP_LR_ABORT, nullptr, 0, &at)) return rc;
+    u.aborted = true;
+    return flushThrough(ldb, at);
+}
+
+// (a) Units that did not commit: their pages back, their records undone.
+int undoLosers(LogDatabase& ldb, LogTrace& t) {
+    const std::string folder = Journal::folderOf(ldb.db->folder);
+    std::error_code ec;
+    std::vector<std::string> journals;
+    for (const auto& f : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = f.path().filename().string();
+        if (name.size() == 21 && name[0] == 'U' && name.substr(17) == ".JNL") journals.push_back(f.path().string());
+    }
+    std::sort(journals.begin(), journals.end());
+    for (const std::string& path : journals) {
+        uint64_t id = 0;
+        std::vector<JournalEntry> entries;
+        if (int rc = Journal::read(path, &id, &entries)) return rc;
+        ldb.log->seeUnit(id);
+        UnitTrace& u = t.units[uint32_t(id)];
+        if (!u.committed && !u.aborted) {
+            std::reverse(entries.begin(), entries.end());
+            if (int rc = restoreImages(ldb, entries)) return rc;
+            if (int rc = undoUnit(ldb, uint32_t(id), u, &t.recovery)) return rc;
+        }
+        if (int rc = Journal::remove(path)) return rc;
+    }
+    for (auto& [id, u] : t.units)
+        if (id && !u.committed && !u.aborted && !u.records.empty())
+            if (int rc = undoUnit(ldb, id, u, &t.recovery)) return rc;
+    return 0;
+}
+
+// (b) The records of committed units that ask for redo, in log order.
+void redoCommitted(LogTrace& t, uint64_t* first = nullptr, uint64_t* last = nullptr) {
+    const KVT_TXN_HOOKS& h = hooks();
+    for (const auto& [id, index] : t.order) {
+        const UnitTrace& u = t.units[id];
+        if (!u.committed || index >= u.records.size()) continue;
+        const UnitRecord& r = u.records[index];
+        const SQLP_LSN lsn = kvt::log::toLsn(r.lsn);
+        int rc = 0;
+        if (r.kind == SQLP_LR_LOAD_START && h.redoLoadStart)
+            rc = h.redoLoadStart(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, &t.recovery);
+        else if (r.kind == SQLP_LR_LOAD_START_COMPENSATION && h.redoLoadStartCompensation)
+            rc = h.redoLoadStartCompensation(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn,
+                                             &t.recovery);
+        if (first && !*first) *first = r.lsn;
+        if (last) *last = r.lsn;
+        // A replay that fails leaves its pools to the hook's marks; the others go on.
+        if (rc) logError(kRestart, 40, "The redo of a record of kind " + std::to_string(r.kind) + " at LSN " +
+                                           std::to_string(r.lsn) + " answered " + std::to_string(rc));
+    }
+}
+
+// (c) Pending entries of committed units that did not run to their end.
+int finishPending(LogDatabase& ldb, LogTrace& t) {
+    for (auto& [id, u] : t.units) {
+        if (!u.committed || u.pendingDone || u.pending.empty()) continue;
+        for (uint32_t i = 0; i < u.pending.size(); ++i)
+            if (!u.done.count(i))
+                if (int rc = runPending(ldb, restartAgent(), id, i, u.pending[i], u.commitLsn, &t.recovery)) return rc;
+        uint64_t at = 0;
+        if (int rc = writeLooseRecord(ldb, id, SQLP_LR_PENDING_DONE, nullptr, 0, &at)) return rc;
+    }
+    return 0;
+}
+
+// (d) Bulk-insert ranges without their end: their objects wait for their load's restart.
+void reportOpenRanges(const LogTrace& t) {
+    for (const auto& [id, u] : t.units)
+        if (u.bulkOpen && !u.committed)
+            logError(kRestart, 50, "Unit " + std::to_string(id) +
+                                       " left a bulk-insert range open: its objects wait for the load's restart");
+}
+
+}  // namespace
+
+sqle_agent_privatecb* restartAgent() {
+    static char token;
+    return reinterpret_cast<sqle_agent_privatecb*>(&token);
+}
+
+uint32_t threadRecoveryMode() { return t_recoveryMode; }
+
+namespace {
+
+int restartSteps(LogDatabase& ldb) {
+    kvt::log::Log& log = *ldb.log;
+    const kvt::log::Control c = log.control();
+    LogTrace t;
+    const kvt::log::ScanResult scan = kvt::log::scanRecords(
+        c.headPosition, c.nextPosition, [&](uint64_t n, uint8_t* page) { return log.readPage(n, page); },
+        [&](const kvt::log::Record& r) {
+            log.seeUnit(r.header.unit);
+            return trace(t, r);
+        });
+    if (scan.damaged || !t.why.empty()) {
+        logError(kRestart, 10, "Restart stops: " + (t.why.empty() ? scan.why : t.why));
+        return SQLP_LOG_DAMAGED;
+    }
+    log.start(scan.end);
+    if (int rc = undoLosers(ldb, t)) return rc;
+    KVT_KILLPOINT("restart.step");
+    redoCommitted(t);
+    KVT_KILLPOINT("restart.step");
+    if (int rc = finishPending(ldb, t)) return rc;
+    KVT_KILLPOINT("restart.step");
+    reportOpenRanges(t);
+    if (int rc = log.flushBefore(~uint64_t(0))) return rc;
+    return log.writeControl((log.flags() | SQLP_LFH_CONSISTENT) & ~uint32_t(SQLP_LFH_BAD));
+}
+
+}  // namespace
+
+int restart(LogDatabase& ldb) {
+    // The hooks' records (an undo's compensation) go to this database's log.
+    if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
+    t_recoveryMode = SQLP_REC_MODE_RESTART;
+    ldb.recoveryMode = SQLP_REC_MODE_RESTART;
+    const int rc = restartSteps(ldb);
+    if (rc == 0) ldb.bad = false;
+    else logError(kRestart, 20, "Restart failed: " + std::to_string(rc));
+    ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
+    t_recoveryMode = 0;
+    forgetUnit(restartAgent());
+    sqldTermAgent(restartAgent());
+    return rc;
+}
+
+namespace {
+
+int forwardSteps(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+    kvt::log::Log& log = *ldb.log;
+    if (!log.retain()) {
+        logError(kRestart, 70, "Roll-forward needs every log file: LOGRETAIN is off");
+        return SQLP_RFW_NOT_MODELLED;
+    }
+    if (int rc = log.flushBefore(~uint64_t(0))) return rc;
+    LogTrace t;
+    const kvt::log::ScanResult scan = kvt::log::scanRecords(
+        log.control().basePosition, log.durable(), [&](uint64_t n, uint8_t* page) { return log.readPage(n, page); },
+        [&](const kvt::log::Record& r) { return trace(t, r); });
+    if (scan.damaged || !t.why.empty()) {
+        logError(kRestart, 80, "Roll-forward stops: " + (t.why.empty() ? scan.why : t.why));
+        return SQLP_LOG_DAMAGED;
+    }
+    for (const auto& [id, u] : t.units)
+        if (u.committed && u.changedPages) {
+            logError(kRestart, 90, "Roll-forward would need the redo of the pages unit " + std::to_string(id) +
+                                       " changed, which the log does not keep");
+            return SQLP_RFW_NOT_MODELLED;
+        }
+    redoCommitted(t, first, last);
+    const KVT_TXN_HOOKS& h = hooks();
+    for (auto& [id, u] : t.units) {
+        if (!u.committed) continue;
+        ++*units;
+        for (PendingEntry& p : u.pending) {
+            if (!h.pending) break;
+            uint8_t element[8] = {};
+            kvt::dm::put32(element, p.kind);
+            kvt::dm::put16(element + 4, uint32_t(p.bytes.size()));
+            uint32_t out = 0;
+            const SQLP_LSN lsn = kvt::log::toLsn(u.commitLsn);
+            if (int rc = h.pending(restartAgent(), p.kind, p.bytes.data(), &lsn, element, &out, &t.recovery))
+                logError(kRestart, 100, "A pending entry of kind " + std::to_string(p.kind) +
+                                            " answered " + std::to_string(rc) + " in roll-forward");
+        }
+    }
+    *outcome = int32_t(t.recovery.outcome);
+    return 0;
+}
+
+}  // namespace
+
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome) {
+    if (int rc = sqldInitAgent(restartAgent(), ldb.db)) return rc;
+    t_recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
+    ldb.recoveryMode = SQLP_REC_MODE_ROLLFORWARD;
+    const int rc = forwardSteps(ldb, first, last, units, outcome);
+    ldb.recoveryMode = SQLP_REC_MODE_NORMAL;
+    t_recoveryMode = 0;
+    forgetUnit(restartAgent());
+    sqldTermAgent(restartAgent());
+    return rc;
+}
+
+}  // namespace kvt::txn

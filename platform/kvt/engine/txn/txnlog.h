@@ -1,0 +1,132 @@
+// What the log and the units of work keep of a database and of an agent:
+// the database's log, its bad mark and recovery mode, which unit owns
+// which table's pages; per agent its unit of work (its records, pending
+// entries, savepoint, journal and the objects it changed).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dmdatabase.h"
+#include "journal.h"
+#include "logwriter.h"
+#include "sqlp.h"
+
+namespace kvt::txn {
+
+// Diagnostic entries of the log and the units (component 0x10).
+enum Function : uint32_t { kLogCalls = 20, kJournal = 21, kUnits = 22, kCommit = 23, kRollback = 24, kRestart = 25 };
+void logError(Function function, uint32_t probe, const std::string& text);
+
+struct Unit;
+
+struct LogDatabase {
+    SQLD_DATABASE* db = nullptr;
+    std::unique_ptr<kvt::log::Log> log;
+    std::atomic<bool> bad{false};
+    std::atomic<uint32_t> recoveryMode{0};
+    std::mutex ownersMutex;
+    std::map<uint32_t, Unit*> owners;  // pool << 16 | object: the unit that changed the object's pages
+};
+
+inline uint32_t objectKey(uint16_t pool, uint16_t object) { return uint32_t(pool) << 16 | object; }
+
+// The log of a database, of the database an agent is bound to (null: none).
+LogDatabase* logOf(const SQLD_DATABASE* db);
+LogDatabase* logOfAgent(const void* agent);
+
+struct UnitRecord {
+    uint16_t kind = 0;
+    uint64_t lsn = 0;
+    std::vector<uint8_t> body;
+};
+struct PendingEntry {
+    uint32_t kind = 0;
+    std::vector<uint8_t> bytes;
+};
+struct ChangedObject {
+    SQLB_OBJECT_DESC object{};
+    SQLD_TCB* table = nullptr;  // the descriptor the row calls named, kept open by the caller until the unit ends
+};
+struct Savepoint {
+    uint64_t lsn = 0;            // the log's next LSN at the request: later records are undone
+    size_t records = 0;
+    size_t pending = 0;
+    uint32_t journalEntries = 0;
+};
+
+struct Unit {
+    sqle_agent_privatecb* agent = nullptr;
+    LogDatabase* ldb = nullptr;
+    SQLP_TENTRY entry{};
+    uint64_t id = 0;  // 0: nothing done yet
+    uint64_t beganAt = 0;
+    uint64_t lastLsn = 0;
+    uint64_t firstRecordLsn = 0;
+    uint16_t recordFlags = 0;
+    std::vector<UnitRecord> records;  // the records the undo hooks may need, oldest first
+    std::vector<PendingEntry> pending;
+    std::optional<Savepoint> savepoint;
+    uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
+    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | page: the generation of its last image
+    uint32_t journalEntries = 0;
+    Journal journal;
+    std::map<uint32_t, ChangedObject> objects;
+    bool inBulkInsert = false;
+};
+
+// The agent's unit (made when `make`; null otherwise when it has none).
+Unit* unitOf(const void* agent, bool make);
+void forgetUnit(const void* agent);
+// Forgets the units of a log that closes (the next restart takes them back).
+void abandonUnits(LogDatabase& ldb);
+// Begins the unit on its database's log (its id, where it began).
+int beginUnit(Unit& unit);
+// Writes a record of the unit (its previous LSN chained); `lsn` its LSN.
+int writeRecord(Unit& unit, uint16_t kind, uint16_t flags, uint16_t partType, const uint8_t* body, uint32_t length,
+                uint64_t* lsn);
+// Writes a record of no unit's (unit id 0) on the database's log.
+int writeLooseRecord(LogDatabase& ldb, uint32_t unit, uint16_t kind, const uint8_t* body, uint32_t length,
+                     uint64_t* lsn);
+// Flushes the log through the record at `lsn`.
+int flushThrough(LogDatabase& ldb, uint64_t lsn);
+// The page store no longer syncs the unit's journal before writing its pages.
+void releaseOwnership(Unit& unit);
+// Ends the unit: the journal dropped, its ownership and begin forgotten, its state cleared.
+int finishUnit(Unit& unit);
+
+// Puts images back, in the order given, and forces the objects they belong to.
+int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst);
+// Reads page 0 of the tables the unit changed again (their pages were put back).
+void reloadTables(Unit& unit);
+// Runs a committed unit's pending entry (index in its commit record) through
+// the pending hook and records it done, durably.
+int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uint32_t index, PendingEntry& entry,
+               uint64_t commitLsn, SQLD_RECOV_INFO* recovery = nullptr);
+// Undoes what the unit did since its savepoint request.
+int rollBackToSavepoint(Unit& unit);
+// Restart recovery of the database (mode 1); the restart's agent is bound to it.
+int restart(LogDatabase& ldb);
+sqle_agent_privatecb* restartAgent();
+// The thin roll-forward (mode 2) of the database's whole log.
+int forwardRecovery(LogDatabase& ldb, uint64_t* first, uint64_t* last, uint32_t* units, int32_t* outcome);
+// The recovery mode of the restart running on this thread (0: none).
+uint32_t threadRecoveryMode();
+// The undo hook of a record of the Parts (0 for kinds without one).
+int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn,
+               SQLD_RECOV_INFO* recovery = nullptr);
+
+const KVT_TXN_HOOKS& hooks();
+void callEndCallback(sqle_agent_privatecb* agent, int committed);
+
+// The data manager's change hooks and the page store's write-ahead hook of a database's log.
+void attachHooks(LogDatabase& ldb);
+void detachHooks(LogDatabase& ldb);
+
+}  // namespace kvt::txn
