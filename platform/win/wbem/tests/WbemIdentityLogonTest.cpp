@@ -7,6 +7,7 @@
 
 #include "PamTestService.h"
 #include "ScratchFolder.h"
+#include "otheraccount.h"
 #include "programrun.h"
 #include "targetpaths.h"
 
@@ -57,6 +58,8 @@ TEST(WbemIdentityLogon, AClientOfAnotherAccountRunsItsProgramAsThatAccountWhereT
     const uid_t uid = other->pw_uid;
     const gid_t gid = other->pw_gid;
     const std::string name = other->pw_name;
+    if (privileged && !zqtest::runnableBy(uid, gid, WBEM_CHILD))
+        GTEST_SKIP() << "the account " << name << " cannot reach the build's programs (a checkout in a private folder)";
     zqtest::PamTestService pam({{name, "other-secret", false}});
     Logon l = logOnAndStart(pam, name, "other-secret");
     if (!privileged) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ScratchFolder.h"
+#include "otheraccount.h"
 #include "targetpaths.h"
 #include "utf8.h"
 #include "wbemtesting.h"
@@ -179,6 +180,8 @@ TEST(WbemIdentity, AProgramStartedAsAnotherAccountRunsWithItsIds) {
     if (geteuid() != 0) GTEST_SKIP() << "changing user needs root";
     const passwd* nobody = getpwnam("nobody");
     if (nobody == nullptr) GTEST_SKIP() << "no account nobody";
+    if (!zqtest::runnableBy(nobody->pw_uid, nobody->pw_gid, WBEM_CHILD))
+        GTEST_SKIP() << "the account nobody cannot reach the build's programs (a checkout in a private folder)";
     zqtest::ScratchFolder scratch;
     chmod(scratch.path().c_str(), 0777);
     const std::string out = scratch.file("ids");
