@@ -197,6 +197,12 @@ TEST_F(QmdjniRuntime, TheResolverTurnsARecordIntoTheCataloguesTexts) {
         EXPECT_EQ(text(Java_kvt_1zq_1com_ZQResolveMessage_ResolveZQMessage(jenv, resolver, nullptr)), u"");
         EXPECT_EQ(text(Java_kvt_1zq_1com_ZQResolveMessage_ResolveSystemMessage(jenv, resolver, nullptr)), u"");
         EXPECT_NE(text(Java_kvt_1zq_1com_ZQResolveMessage_ResolveEvent(jenv, resolver, 1007)), u"");
+        // A socket error number as the secondary code: its text of the catalogue.
+        jobject socketRc = newRc();
+        Java_kvt_1zq_1com_ZQRC_setDomainType(jenv, socketRc, 5);
+        Java_kvt_1zq_1com_ZQRC_setSecondaryCode(jenv, socketRc, 10013);
+        EXPECT_NE(text(Java_kvt_1zq_1com_ZQResolveMessage_ResolveSystemMessage(jenv, resolver, socketRc)), u"");
+        Java_kvt_1zq_1com_ZQRC_peerFinalize(jenv, socketRc);
         Java_kvt_1zq_1com_ZQResolveMessage_peerFinalize(jenv, resolver);
         EXPECT_EQ(peerOf(resolver), 0);
     }
