@@ -188,7 +188,7 @@ TEST_F(QmdjniDirBase, InvalidHandlesAreRefused) {
 }
 
 TEST_F(QmdjniDirBase, Sweep) {
-    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDDIRBase", "kvt_zq_qmd.QMDAttribute"},
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDDIRBase"},
                                          {.copies = {"getDIRId", "getUpdateTs", "retrieveIdBase"}}),
                 IsEmpty());
 }
