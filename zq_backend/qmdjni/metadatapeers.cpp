@@ -1,9 +1,17 @@
 // The bound metadata classes, most derived first where one derives from
 // another: an object is put under the first whose class it is.
 #include "Attribute.h"
+#include "AttributeLink.h"
 #include "BusinessView.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
+#include "InformationResource.h"
+#include "KeyMap.h"
+#include "Map.h"
+#include "Process.h"
+#include "SearchCriteria.h"
+#include "StarSchema.h"
+#include "Subject.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -21,7 +29,8 @@ jint putAsFirstOf(DIRBase* object) {
 
 jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
-    return putAsFirstOf<Attribute, BusinessView, DataResource, DRCorrelation>(object);
+    return putAsFirstOf<Attribute, AttributeLink, BusinessView, DataResource, DRCorrelation, InformationResource, KeyMap,
+                        Map, Process, SearchCriteria, StarSchema, Subject>(object);
 }
 
 }  // namespace qmdjni

@@ -14,6 +14,7 @@
 #include "HandleTable.h"
 
 class Attribute;
+class AttributeLink;
 class BusinessView;
 class DataResource;
 class DIRBase;
@@ -21,7 +22,14 @@ class DIRBinary;
 class DIRId;
 class DIRString;
 class DRCorrelation;
+class InformationResource;
+class KeyMap;
+class Map;
+class Process;
 class RelationCollectionBase;
+class SearchCriteria;
+class StarSchema;
+class Subject;
 class RelationElement;
 class TimeStamp;
 class ZQRC;
@@ -53,6 +61,14 @@ inline constexpr jni::Tag kAttributeTag{"Attribute", &kDIRBaseTag};
 inline constexpr jni::Tag kBusinessViewTag{"BusinessView", &kDIRBaseTag};
 inline constexpr jni::Tag kDataResourceTag{"DataResource", &kDIRBaseTag};
 inline constexpr jni::Tag kDRCorrelationTag{"DRCorrelation", &kDIRBaseTag};
+inline constexpr jni::Tag kAttributeLinkTag{"AttributeLink", &kDIRBaseTag};
+inline constexpr jni::Tag kInformationResourceTag{"InformationResource", &kDIRBaseTag};
+inline constexpr jni::Tag kKeyMapTag{"KeyMap", &kDIRBaseTag};
+inline constexpr jni::Tag kMapTag{"Map", &kDIRBaseTag};
+inline constexpr jni::Tag kProcessTag{"Process", &kDIRBaseTag};
+inline constexpr jni::Tag kSearchCriteriaTag{"SearchCriteria", &kDIRBaseTag};
+inline constexpr jni::Tag kStarSchemaTag{"StarSchema", &kDIRBaseTag};
+inline constexpr jni::Tag kSubjectTag{"Subject", &kDIRBaseTag};
 
 // The binding's own native objects behind QMDDIRString, QMDDIRBinary,
 // QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
@@ -137,6 +153,38 @@ struct JavaClassOf<DRCorrelation> {
     static constexpr const char* name = "kvt_zq_qmd/QMDDRCorrelation";
 };
 template <>
+struct JavaClassOf<AttributeLink> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDAttributeLink";
+};
+template <>
+struct JavaClassOf<InformationResource> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDInformationResource";
+};
+template <>
+struct JavaClassOf<KeyMap> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDKeyMap";
+};
+template <>
+struct JavaClassOf<Map> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDMap";
+};
+template <>
+struct JavaClassOf<Process> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProcess";
+};
+template <>
+struct JavaClassOf<SearchCriteria> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDSearchCriteria";
+};
+template <>
+struct JavaClassOf<StarSchema> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDStarSchema";
+};
+template <>
+struct JavaClassOf<Subject> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDSubject";
+};
+template <>
 struct JavaClassOf<QMDApp> {
     static constexpr const char* name = "kvt_zq_qmd/QMDApp";
 };
@@ -213,5 +261,45 @@ struct jni::TagOf<DataResource> {
 template <>
 struct jni::TagOf<DRCorrelation> {
     static constexpr const Tag& tag = qmdjni::kDRCorrelationTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<AttributeLink> {
+    static constexpr const Tag& tag = qmdjni::kAttributeLinkTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<InformationResource> {
+    static constexpr const Tag& tag = qmdjni::kInformationResourceTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<KeyMap> {
+    static constexpr const Tag& tag = qmdjni::kKeyMapTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Map> {
+    static constexpr const Tag& tag = qmdjni::kMapTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Process> {
+    static constexpr const Tag& tag = qmdjni::kProcessTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<SearchCriteria> {
+    static constexpr const Tag& tag = qmdjni::kSearchCriteriaTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<StarSchema> {
+    static constexpr const Tag& tag = qmdjni::kStarSchemaTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Subject> {
+    static constexpr const Tag& tag = qmdjni::kSubjectTag;
     using Stored = DIRBase;
 };

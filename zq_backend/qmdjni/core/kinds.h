@@ -215,9 +215,9 @@ struct RelationsAs {
             outs();
             if (!returned) return nullptr;
             if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>)
-                return relationVector<T>(call.native, returned.get());
+                return relationVector<T>(call.native, returned.get(), call.rc);
             else
-                return relationVector<T>(call.native, &returned.get());
+                return relationVector<T>(call.native, &returned.get(), call.rc);
         }
     };
 };

@@ -189,7 +189,7 @@ TEST_F(QmdjniDirBase, InvalidHandlesAreRefused) {
 
 TEST_F(QmdjniDirBase, Sweep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDDIRBase"},
-                                         {.copies = {"getDIRId", "getUpdateTs", "retrieveIdBase"}}),
+                                         {.copies = {"getDIRId", "getUpdateTs", "retrieveIdBase"}, .skipped = {}}),
                 IsEmpty());
 }
 

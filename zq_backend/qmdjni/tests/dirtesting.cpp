@@ -52,6 +52,7 @@ StoredObjects storeTableAndStep(qmdtest::QmdDatabase& db, const char* tableName,
     EXPECT_EQ(source.setDbType(IR_DBTYPE_KVT_FAMILY), 0);
     EXPECT_EQ(source.setSubdbType(IR_SDBTYPE_KYLAR), 0);
     EXPECT_EQ(source.create(1), 0);
+    stored.source = source.getDIRId().toString().toAscii();
     DataResource table;
     EXPECT_EQ(table.setName(tableName), 0);
     EXPECT_EQ(source.createDataResource(&table), 0);

@@ -52,6 +52,7 @@ private:
 // control database, committed; their ids. Steps load as the library's
 // BusinessView (the persistence base's test classes claim their kind).
 struct StoredObjects {
+    std::string source;
     std::string table;
     std::string step;
 };

@@ -89,4 +89,67 @@ public class QMDAttribute extends QMDDIRBase {
     public native String getCreateTableExpression(boolean alterTable);
     public native String listFirstNativeType(int nativeDataBase);
     public native String listNextNativeType(int nativeDataBase);
+
+    // Related objects: borrowed wrappers into the column's collections, stale after its next
+    // list step; null for none (rc tells a failed load).
+    public native QMDDataResource getDataResource(ZQRC rc);
+    public native QMDAttributeLink getAttributeLink1(ZQRC rc);
+    public native QMDAttributeLink getAttributeLink2(ZQRC rc);
+    public native QMDMap getMapOutput(ZQRC rc);
+    public native Vector<QMDMap> getMapInputList(ZQRC rc);
+    public native Vector<QMDMap> getMapOutputList(ZQRC rc);
+    public native Vector<QMDKeyMap> getKeyMapPrimary();
+
+    // Lists: this column is the cursor; each step loads the next row into it, 3142 at the end.
+    public native ZQRC listFirstDR(QMDDataResource assocDR);
+    public native ZQRC listFirstDRODBC(QMDDataResource assocDR, String ODBCtype);
+    public native ZQRC listNext();
+    public native ZQRC listFirstInputMapSeqOrder(QMDBusinessView assocBV);
+    public native ZQRC listFirstOutputMapSeqOrder(QMDBusinessView assocBV);
+    public native ZQRC listFirstOutputMapSeqOrder(QMDBusinessView assocBV, long begSeqNo, long endSeqNo);
+    public native ZQRC listNextMapSeqOrder();
+    public native ZQRC listFirstAttributeTypeInfo(String[] attrName, String[] IRName, String[] DRName, int[] irdbtype,
+                                                  String[] iAttrCrelName, QMDBusinessView assocBV);
+    public native ZQRC listNextAttributeTypeInfo(String[] attrName, String[] IRName, String[] DRName, int[] irdbtype,
+                                                 String[] iAttrCrelName, QMDBusinessView assocBV);
+
+    // Find queries over a Vector of QMDSearchCriteria (null: no list).
+    public native ZQRC listFirstByFindInfo(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                           boolean caseSensitive, QMDInformationResource assocIR);
+    public native ZQRC listFirstByFindInfo(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                           boolean caseSensitive, QMDInformationResource assocIR, boolean viewFlag,
+                                           boolean fileFlag);
+    public native ZQRC listFirstByFindInfoSubject(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                  boolean caseSensitive, QMDProcess assocPR, QMDSubject isub,
+                                                  boolean viewFlag, boolean fileFlag);
+    public native ZQRC listFirstByFindInfoSubject(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                  boolean caseSensitive, QMDProcess assocPR, QMDSubject isub,
+                                                  boolean viewFlag, boolean fileFlag, boolean tableFlag);
+    public native ZQRC listFirstByFindInfoProcess(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                  boolean caseSensitive, QMDProcess assocPR, QMDProcess iprocess,
+                                                  boolean viewFlag, boolean fileFlag);
+    public native ZQRC listFirstByFindInfoProcess(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                  boolean caseSensitive, QMDProcess assocPR, QMDProcess iprocess,
+                                                  boolean viewFlag, boolean fileFlag, boolean tableFlag);
+    public native ZQRC listFirstByFindInfoSIR(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                              boolean caseSensitive, QMDInformationResource assocIR,
+                                              QMDInformationResource iSIR, boolean viewFlag, boolean fileFlag);
+    public native ZQRC listFirstByFindInfoSIR(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                              boolean caseSensitive, QMDInformationResource assocIR,
+                                              QMDInformationResource iSIR, boolean viewFlag, boolean fileFlag,
+                                              boolean tableFlag);
+    public native ZQRC listFirstByFindInfoTIR(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                              boolean caseSensitive, QMDInformationResource assocIR,
+                                              QMDInformationResource iTIR);
+    public native ZQRC listFirstByFindInfoTIR(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                              boolean caseSensitive, QMDInformationResource assocIR,
+                                              QMDInformationResource iTIR, boolean fileFlag, boolean tableFlag);
+    public native ZQRC listFirstByFindInfoStarSchema(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                     boolean caseSensitive, QMDStarSchema assocSTAR);
+    public native ZQRC listFirstByFindInfoStarSchema(Vector<QMDSearchCriteria> findList, boolean AndSeparator,
+                                                     boolean caseSensitive, QMDStarSchema assocSTAR,
+                                                     QMDStarSchema iStar);
+    public native ZQRC listNextByFindInfo(QMDInformationResource assocIR);
+    public native ZQRC listNextByFindInfoRetProcess(QMDProcess assocPR);
+    public native ZQRC listNextByFindInfoRetSTAR(QMDStarSchema assocSTAR);
 }
