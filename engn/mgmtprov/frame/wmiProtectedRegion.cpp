@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -58,6 +59,10 @@ void onFault(int signal, siginfo_t* info, void* context) {
     size_t slot = 0;
     while (kFaultSignals[slot] != signal) ++slot;
     if (wmiProtectedRegion* region = wmiProtectedRegion::current()) {
+        // Writing the entry is not safe in a signal handler (the fault may
+        // have struck inside the allocator): should it hang, the alarm ends
+        // the process all the same.
+        alarm(2);
         char text[160];
         std::snprintf(text, sizeof text, "Processor fault 0x%08X in the protected region %s; the process ends.",
                       unsigned(codeOfSignal(info)), region->name());
@@ -82,9 +87,12 @@ void onFault(int signal, siginfo_t* info, void* context) {
     }
 }
 
+std::atomic<bool> g_installed{false};
+
 void installFaultHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
+        g_installed = true;
         struct sigaction action{};
         action.sa_sigaction = onFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -97,6 +105,16 @@ void installFaultHandlers() {
 }  // namespace
 
 bool wmiIsRegionFault(DWORD code) { return listed(code); }
+
+void wmiRestoreFaultHandlers() {
+    if (!g_installed) return;
+    for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
+        struct sigaction now{};
+        // Only our own handler is taken back; one installed after it stays.
+        if (sigaction(kFaultSignals[i], nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onFault)
+            sigaction(kFaultSignals[i], &g_previous[i], nullptr);
+    }
+}
 
 wmiProtectedRegion* wmiProtectedRegion::current() {
     return wmiJumpSlot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<wmiProtectedRegion*>(TlsGetValue(wmiJumpSlot));

@@ -19,8 +19,6 @@
 // the Windows code of the fault, then ends the process.
 #pragma once
 
-#include <exception>
-
 #include "wmimodule.h"
 
 // A processor fault of a region's work, by its Windows exception code.
@@ -30,6 +28,9 @@ struct wmiProcessorFault {
 
 // Whether the filter turns this code into a region's result.
 bool wmiIsRegionFault(DWORD code);
+// Puts back the signal handlers the regions replaced (when the library is
+// unloaded, so that no handler points into it).
+void wmiRestoreFaultHandlers();
 
 class wmiProtectedRegion {
 public:

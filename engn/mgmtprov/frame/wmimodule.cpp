@@ -1,6 +1,7 @@
 #include "wmimodule.h"
 
 #include "sqloenv.h"
+#include "wmiProtectedRegion.h"
 
 // {5E1D7A30-94C2-4B8E-A6F1-3C0B2D9E7F14}
 const CLSID CLSID_KvtWmiProvider = {0x5E1D7A30, 0x94C2, 0x4B8E, {0xA6, 0xF1, 0x3C, 0x0B, 0x2D, 0x9E, 0x7F, 0x14}};
@@ -47,6 +48,7 @@ namespace {
 // unload: a thread of the host may still be leaving it.
 __attribute__((constructor)) void wmiAttach() { wmiRunLoadSteps(); }
 __attribute__((destructor)) void wmiDetach() {
+    wmiRestoreFaultHandlers();
     if (wmiJumpSlot != TLS_OUT_OF_INDEXES) TlsFree(wmiJumpSlot);
     wmiJumpSlot = TLS_OUT_OF_INDEXES;
 }

@@ -105,6 +105,9 @@ TEST_F(ProtectedRegion, RegionsOfOtherThreadsDoNotSeeEachOther) {
 using ProtectedRegionDeathTest = ProtectedRegion;
 
 TEST_F(ProtectedRegionDeathTest, ARealFaultInsideARegionWritesOneEntryAndEndsTheProcess) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the entry is written from the signal handler, which the thread sanitizer refuses";
+#endif
     zqtest::ScratchFolder folder("mgmtprovdiag");
     sqltSetDiagPath(folder.path().c_str());
     EXPECT_EXIT(
