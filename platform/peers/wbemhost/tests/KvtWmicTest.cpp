@@ -1,6 +1,7 @@
 // kvtwmic as a user runs it: registration and its removal, requests that
 // end with success, not-supported and refused paths, usage errors, values
 // from standard input, and another account.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchFolder.h"
+#include "asanoptions.h"
 #include "peeraccount.h"
 #include "programrun.h"
 #include "targetpaths.h"
@@ -22,12 +24,14 @@ protected:
         std::filesystem::create_directories(registry_.path());
         ASSERT_EQ(run({"register", MGMTPROV_LIBRARY}).status, 0);
     }
-    zqtest::ProgramEnd run(const std::vector<std::string>& args, const std::string& input = "") {
+    zqtest::ProgramEnd run(const std::vector<std::string>& args, const std::string& input = "",
+                           const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         std::vector<std::string> argv{KVTWMIC};
         argv.insert(argv.end(), args.begin(), args.end());
         zqtest::ProgramRun program(folder_, "kvtwmic" + std::to_string(++runs_));
         std::vector<std::pair<std::string, std::string>> variables{{"ZQ_REGISTRY_ROOT", registry_.path()},
                                                                    {"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}};
+        variables.insert(variables.end(), extra.begin(), extra.end());
         const std::string in = folder_.write("in" + std::to_string(runs_), input);
         return program.run(argv, variables, in);
     }
@@ -129,6 +133,22 @@ TEST_F(KvtWmic, AnotherAccountNeedsThePrivilegeToChangeUser) {
     EXPECT_EQ(end.status, 2);
     EXPECT_EQ(lastLine(end.err), "kvtwmic: exit code 1314");
     EXPECT_EQ(run({"--as", win::processAccount().user, "enum", "JQZKVT_Nothing"}).status, 0);
+}
+
+TEST_F(KvtWmic, AProcessThatMayChangeUserActsAsAnAccountOfTheUserDatabase) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's interception and the wrapper's exclude each other";
+#endif
+    if (getpwnam("nobody") == nullptr) GTEST_SKIP() << "no account nobody";
+    // uid_wrapper makes kvtwmic root in its own eyes, as a service would be.
+    const std::vector<std::pair<std::string, std::string>> root = {
+        {"LD_PRELOAD", UID_WRAPPER_LIBRARY}, {"UID_WRAPPER", "1"}, {"UID_WRAPPER_ROOT", "1"},
+        {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", zqtest::asanOptionsWith("verify_asan_link_order=0")}};
+    const zqtest::ProgramEnd nobody = run({"--as", "nobody", "enum", "JQZKVT_Nothing"}, "", root);
+    EXPECT_EQ(nobody.status, 0) << nobody.err;
+    const zqtest::ProgramEnd missing = run({"--as", "zq-no-such-account", "enum", "JQZKVT_Nothing"}, "", root);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("no account zq-no-such-account"), std::string::npos) << missing.err;
 }
 
 }  // namespace
