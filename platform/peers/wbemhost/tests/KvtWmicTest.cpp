@@ -83,6 +83,11 @@ TEST_F(KvtWmic, RequestsEndWithTheProvidersAnswerAndTheExitStatusOfTheTable) {
          "kvtwmic: exit code 0x8004100C"},
         {{"exec", "JQZKVT_Column.Name=\"C1\"", "Alter"}, 2, "returned 0x8004100C", "status none",
          "kvtwmic: exit code 0x8004100C"},
+        {{"put", "--flags", "1", "--ctx", "MAXAGENTS=400", "--ctx", "svcename=kvtsvc",
+          "JQZKVT_DatabaseServerConfig.Name=\"KVT1\""},
+         2, "returned 0x8004100C", "status none", "kvtwmic: exit code 0x8004100C"},
+        {{"put", "JQZKVT_Table", "Name=T1", "ColumnName=A,B,C", "PercentFree=10"}, 2, "returned 0x8004100C",
+         "status none", "kvtwmic: exit code 0x8004100C"},
     };
     for (const Case& c : cases) {
         const zqtest::ProgramEnd end = run(c.args);
