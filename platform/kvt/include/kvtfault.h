@@ -35,6 +35,9 @@ extern "C" {
 #define KVT_FAULT_CLI_STATE "HY000"
 #define KVT_FAULT_CLI_NATIVE (-901)
 
+// The fault a region hook raises when its text names none: an access violation.
+#define KVT_FAULT_REGION_CODE 0xC0000005u
+
 // The exit status of a process that a kill point ends.
 #define KVT_KILLPOINT_STATUS 86
 
@@ -51,7 +54,9 @@ extern "C" {
 // named: enoent, enotdir, eacces, eperm, eio (the default), enospc, erofs,
 // ebusy or etxtbsy), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
 // the CLI named CALL, of any call when it is empty or missing; as
-// kvtFaultFailCli with one time). Answers 0, or -1 (and sets nothing) for a text it
+// kvtFaultFailCli with one time), "region:N[:CODE]" (the Nth entry of a
+// protected region raises a processor fault with CODE, a number such as
+// 0xC0000094; KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -77,6 +82,10 @@ void kvtFaultFailLoad(unsigned n, int how);
 // `sqlstate` (5 characters; null: KVT_FAULT_CLI_STATE) and native code
 // `native`, and does nothing else. A times of 0 clears the hook.
 void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int native, unsigned times);
+// Raises a processor fault with `code` (0: KVT_FAULT_REGION_CODE) at the Nth
+// entry of a protected region (a library's region that turns a fault into a
+// result).
+void kvtFaultFailRegion(unsigned n, unsigned code);
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
@@ -94,6 +103,9 @@ int kvtFaultMove(void);
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
+// Counts one entry of a protected region: 0, or the fault code that this
+// entry must raise.
+unsigned kvtFaultRegion(void);
 // Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
 // (terminated) in sqlstate[6] and the native code in *native; else 0.
 int kvtFaultCli(const char* call, char* sqlstate, int* native);
