@@ -141,10 +141,8 @@ ZQRC ZQabsTreeJob::Retry() {
         const std::int64_t millis = std::int64_t{edition.getRetryDelay()} * retryMinuteMillis.load();
         until = RuntimeClock::now() + std::chrono::milliseconds(millis);
     }
-    if (request) {
-        ZQRC early;
-        (void)request->NfyDone(early);
-    }
+    // The requester is answered once, with the job's outcome at its end: an
+    // answer here would report success for a run that may still fail.
     ZQKernelLogger::TreeRetry(name, editionNumber, edition.getRetries(), edition.getRetryDelay());
     const bool slept = sleepUntil(until);
     const std::lock_guard lock(retryMutex);
@@ -183,6 +181,7 @@ ZQRC ZQabsTreeJob::ProcessTree() {
             if (rc == 0 && program) (void)RunConditionalCascade(program);
         }
     }
+    if (rc != 0) recordFailedAttempt(rc);
     // A root whose own run ended has told the process run, unless the job
     // retries; any other failure that is not retried (the tree not built,
     // not current, not started, or a child failed so that the root never
