@@ -8,7 +8,8 @@
 # loads needs), JNI::JVM (libjvm: what a program that starts a virtual
 # machine links), Java_JAVA_EXECUTABLE, add_jar (UseJava), and:
 #
-# zq_jni_natives(<library> JAR <jar target> HEADERS <folder> EXPORTS <list> SOURCES <files...>)
+# zq_jni_natives(<library> JAR <jar target> JAVA <the jar's sources...> HEADERS <folder> EXPORTS <list>
+#                SOURCES <files...>)
 #   Checks the natives of a JNI library against the headers that javac wrote
 #   (add_jar's GENERATE_NATIVE_HEADERS) for its Java classes, when the jar is
 #   built: a source that defines a Java_ function includes the header that
@@ -60,7 +61,18 @@ include(UseJava)
 
 set(ZQ_JNI_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/jninatives.py)
 function(zq_jni_natives library)
-  cmake_parse_arguments(N "" "JAR;HEADERS;EXPORTS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(N "" "JAR;HEADERS;EXPORTS" "SOURCES;JAVA" ${ARGN})
+  # The headers of the jar's own classes (<package>_<class>.h): javac leaves
+  # a header of a class that is gone in the folder, so the check reads only
+  # these.
+  set(classes)
+  foreach(java IN LISTS N_JAVA)
+    get_filename_component(class ${java} NAME_WE)
+    get_filename_component(package ${java} DIRECTORY)
+    get_filename_component(package ${package} NAME)
+    list(APPEND classes ${package}_${class}.h)
+  endforeach()
+  list(JOIN classes "," classes)
   get_filename_component(exports ${N_EXPORTS} ABSOLUTE)
   set(sources)
   foreach(source IN LISTS N_SOURCES)
@@ -70,7 +82,7 @@ function(zq_jni_natives library)
   get_target_property(jar ${N_JAR} JAR_FILE)
   set(refs ${CMAKE_CURRENT_BINARY_DIR}/${library}_natives.cpp)
   add_custom_command(OUTPUT ${refs}
-    COMMAND ${Python3_EXECUTABLE} ${ZQ_JNI_NATIVES_CHECK} ${N_HEADERS} ${exports} ${refs} ${sources}
+    COMMAND ${Python3_EXECUTABLE} ${ZQ_JNI_NATIVES_CHECK} ${N_HEADERS} ${exports} ${refs} --only=${classes} ${sources}
     DEPENDS ${jar} ${N_JAR} ${ZQ_JNI_NATIVES_CHECK} ${exports} ${sources}
     COMMENT "Checking the natives of ${library} against its Java classes' headers"
     VERBATIM)

@@ -3,7 +3,10 @@
 for its Java classes, and writes a source that takes the address of every
 native they declare.
 
-    jninatives.py <header folder> <export list> <output source> <native source>...
+    jninatives.py <header folder> <export list> <output source> [--only=<a.h,b.h>] <native source>...
+
+With --only, the folder's other headers are left out: javac does not remove
+the header of a class that is gone (a class of another branch, say).
 
 Prints one line per fault and ends with 1 when there is one: a source that
 defines a Java_ function without including the header that declares it
@@ -22,10 +25,10 @@ DEFINED = re.compile(r'\b(Java_\w+)\s*\(')
 INCLUDED = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 
 
-def declarations(folder):
+def declarations(folder, only=None):
     """The natives that each header of the folder declares, by header name."""
     return {h.name: DECLARED.findall(h.read_text(encoding='utf-8'))
-            for h in sorted(Path(folder).glob('*.h'))}
+            for h in sorted(Path(folder).glob('*.h')) if only is None or h.name in only}
 
 
 def listed_names(export_list):
@@ -75,7 +78,11 @@ def reference_source(headers):
 
 
 def main(folder, export_list, output, *sources):
-    headers = declarations(folder)
+    only = None
+    if sources and sources[0].startswith('--only='):
+        only = set(filter(None, sources[0][len('--only='):].split(',')))
+        sources = sources[1:]
+    headers = declarations(folder, only)
     faults = faults_of(headers, listed_names(export_list), sources)
     for fault in faults:
         print(fault)

@@ -28,8 +28,9 @@ constexpr uint8_t kSocksGranted = 90;
 constexpr int kReplySize = 8;
 
 void storeUserId(sqlcc_socks_block* block, const char* text) {
+    // At most 39 characters, the rest of the field zero: a longer id is cut.
     std::memset(block->userId, 0, sizeof block->userId);
-    std::strncpy(block->userId, text, kUserIdMax);
+    std::memcpy(block->userId, text, strnlen(text, kUserIdMax));
 }
 
 // Steps 2 and 3: the SOCKS server's address, by name or dotted; false when

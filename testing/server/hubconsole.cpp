@@ -27,6 +27,11 @@ void startHubConsole(std::unique_ptr<ServerHarness>& hub, qmdtest::QmdDatabase& 
     ASSERT_GT(pid, 0);
     if (consolePid) *consolePid = pid;
     ASSERT_TRUE(hub->awaitOutput("ZQKernel::Initialize: Server Started")) << hub->output();
+    // The start line comes before the start's clean-up of what an earlier run
+    // left running; a request is answered only from the message loop, after
+    // it. Rows a test writes from here on are not taken for leftovers.
+    ASSERT_EQ(hub->client().send(FETCH_CONFIG, true), 0);
+    ASSERT_TRUE(hub->client().answer(60000).has_value()) << "the server's message loop\n" << hub->output();
 }
 
 void stopHubConsole(std::unique_ptr<ServerHarness>& hub, std::optional<int> exitStatus) {

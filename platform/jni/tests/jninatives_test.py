@@ -8,7 +8,8 @@ A source that defines a declared native without including its header, a
 source that defines a Java_ function that no header declares, and a declared
 native missing from the export list are each reported, and nothing is
 written; a tree without faults gets the source that takes each native's
-address.
+address. With --only, the header of a class that is gone (javac leaves it in
+the folder) is not read: its natives are neither required nor referenced.
 """
 import subprocess
 import sys
@@ -21,8 +22,10 @@ HEADER = ('#include <jni.h>\n'
 GOOD = ('#include "p_Q.h"\n'
         'extern "C" JNIEXPORT jint JNICALL Java_p_Q_count(JNIEnv*, jobject) { return 0; }\n'
         'extern "C" JNIEXPORT void JNICALL Java_p_Q_peerFinalize(JNIEnv*, jobject) {}\n')
+STALE = 'JNIEXPORT void JNICALL Java_p_Gone_run\n  (JNIEnv *, jobject);\n'
 CASES = {
     'good': ({'good.cpp': GOOD}, 'Java_p_Q_count Java_p_Q_peerFinalize', []),
+    'stale header left out': ({'--only=p_Q.h': None, 'good.cpp': GOOD}, 'Java_p_Q_count Java_p_Q_peerFinalize', []),
     'faults': ({
         'unchecked.cpp': 'extern "C" void Java_p_Q_count(JNIEnv*, jobject) {}\n',
         'misnamed.cpp': '#include "p_Q.h"\nextern "C" void Java_p_Q_peerFinalise(JNIEnv*, jobject) {}\n',
@@ -39,9 +42,15 @@ def run_case(checker, sources, exports, expected):
     with tempfile.TemporaryDirectory() as root:
         Path(root, 'native').mkdir()
         Path(root, 'native', 'p_Q.h').write_text(HEADER)
+        only = any(name.startswith('--only=') for name in sources)
+        if only:  # a class that is gone left its header
+            Path(root, 'native', 'p_Gone.h').write_text(STALE)
         Path(root, 'list.exports').write_text('# natives\nMyNewString\n' + exports.replace(' ', '\n') + '\n')
         paths = []
         for name, text in sources.items():
+            if text is None:  # an option
+                paths.append(name)
+                continue
             Path(root, name).write_text(text)
             paths.append(str(Path(root, name)))
         out = Path(root, 'natives.cpp')
@@ -54,6 +63,7 @@ def run_case(checker, sources, exports, expected):
         written = out.read_text() if out.exists() else ''
         ok = (run.returncode == 0 and '#include "p_Q.h"' in written
               and '&Java_p_Q_count' in written and '&Java_p_Q_peerFinalize' in written)
+        ok = ok and 'p_Gone' not in written
         return ok, run, wanted
 
 

@@ -184,11 +184,11 @@ TEST_F(QueueBoundLogger, ALockedLogTableKeepsTheLoggerWithinItsBoundAndLosesNoth
     // The bound, and the message the logger holds while it waits with its
     // copy in the row: a few frames' worth above the bound. Once the frames
     // are gone their memory is given back.
-    constexpr long kFramesKiB = 16 * 1024;
 #if defined(__SANITIZE_THREAD__)
     std::printf("resident memory not checked: the thread sanitizer's shadow grows with all memory the logger "
                 "touches and is not given back\n");
 #else
+    constexpr long kFramesKiB = 16 * 1024;
     EXPECT_LT(highest - before, static_cast<long>(kBound / 1024) + kFramesKiB);
     EXPECT_LT(after - before, kFramesKiB);
 #endif

@@ -107,13 +107,9 @@ ZQRC ZQPopulateTreeJob::CheckConflict(ZQabsJob& running) {
     return ZQRC();
 }
 
-ZQRC ZQPopulateTreeJob::ProcessTree() {
-    const ZQRC rc = ZQabsTreeJob::ProcessTree();
+void ZQPopulateTreeJob::recordFailedAttempt(const ZQRC& /*result*/) {
     const int status = edition.getStatus();
-    if (rc != 0 && status != ZQBusinessEdition::kFailed && status != ZQBusinessEdition::kCancelled) {
-        if (ZQRC completed = edition.CompletePopulation(ZQBusinessEdition::kFailed); completed != 0)
-            logRunTimeError(completed, kProcessTree, srvcode::kOverdueNotCompleted, name, editionNumber,
-                            {ZQSTRING(u"5")});
-    }
-    return rc;
+    if (status == ZQBusinessEdition::kFailed || status == ZQBusinessEdition::kCancelled) return;
+    if (ZQRC completed = edition.CompletePopulation(ZQBusinessEdition::kFailed); completed != 0)
+        logRunTimeError(completed, kProcessTree, srvcode::kOverdueNotCompleted, name, editionNumber, {ZQSTRING(u"5")});
 }

@@ -19,8 +19,9 @@
 // to wait out the conflict, so the edition is left as it was (completing it
 // would let a purge delete the row the job still waits to populate).
 //
-// ProcessTree: the frame's; when it fails and the edition is neither failed
-// nor cancelled, the edition is completed with 5 (7053).
+// A failed attempt (the frame's ProcessTree failed) whose edition is neither
+// failed nor cancelled completes the edition with 5 (7053), before a
+// waiting process run is told.
 #pragma once
 
 #include "ZQabsTreeJob.h"
@@ -39,7 +40,7 @@ public:
     ZQPopulateTreeJob& AssignmentOperator(const ZQabsJob& other) override;
 
 protected:
-    ZQRC ProcessTree() override;
+    void recordFailedAttempt(const ZQRC& result) override;
 
 private:
     // Validate's checks up to the conflicts; rc tells whether the edition

@@ -134,17 +134,16 @@ ZQRC ZQabsTreeJob::Retry() {
     RuntimeClock::TimePoint until;
     {
         const std::lock_guard lock(retryMutex);
-        if (ZQRC rc = edition.Retry(); rc != 0) return rc;
-        waitingToRetry = true;
-        // The wait begins now; 64 bits, as a delay above 71582 minutes
-        // overflows 32.
+        // The wait begins now, before the edition shows that it waits, so
+        // that whoever sees status 3 sees a wait whose end is set; 64 bits,
+        // as a delay above 71582 minutes overflows 32.
         const std::int64_t millis = std::int64_t{edition.getRetryDelay()} * retryMinuteMillis.load();
         until = RuntimeClock::now() + std::chrono::milliseconds(millis);
+        if (ZQRC rc = edition.Retry(); rc != 0) return rc;
+        waitingToRetry = true;
     }
-    if (request) {
-        ZQRC early;
-        (void)request->NfyDone(early);
-    }
+    // The requester is answered once, with the job's outcome at its end: an
+    // answer here would report success for a run that may still fail.
     ZQKernelLogger::TreeRetry(name, editionNumber, edition.getRetries(), edition.getRetryDelay());
     const bool slept = sleepUntil(until);
     const std::lock_guard lock(retryMutex);
@@ -183,6 +182,7 @@ ZQRC ZQabsTreeJob::ProcessTree() {
             if (rc == 0 && program) (void)RunConditionalCascade(program);
         }
     }
+    if (rc != 0) recordFailedAttempt(rc);
     // A root whose own run ended has told the process run, unless the job
     // retries; any other failure that is not retried (the tree not built,
     // not current, not started, or a child failed so that the root never

@@ -91,6 +91,10 @@ protected:
     ZQRC Run() override;
     // One attempt at the tree; its result.
     virtual ZQRC ProcessTree();
+    // What a failed attempt records of its own edition (nothing here); it
+    // runs before a waiting process run is told, so that the process never
+    // ends while its step's edition still looks unfinished.
+    virtual void recordFailedAttempt(const ZQRC& /*result*/) {}
     // Whether Run tries the tree again after a failure that isRetryable
     // accepts (a job that runs it once answers no).
     virtual bool repeatsFailedTree() const { return true; }

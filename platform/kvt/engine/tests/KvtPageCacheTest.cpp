@@ -79,8 +79,11 @@ protected:
         ASSERT_EQ(kvtStorageGetStats(db_, &after), 0);
         EXPECT_EQ(after.pageReads - before.pageReads, hostile ? 18u : 19u);
         EXPECT_EQ(diagEntries(), entries) << "a read ahead reports nothing";
-        for (uint32_t p = 0; p < 20; ++p)
-            if (p != 7 || !hostile) EXPECT_EQ(fillOf(p), p == 4 ? 0xEE : int(p + 1)) << "page " << p;
+        for (uint32_t p = 0; p < 20; ++p) {
+            if (p != 7 || !hostile) {
+                EXPECT_EQ(fillOf(p), p == 4 ? 0xEE : int(p + 1)) << "page " << p;
+            }
+        }
         ASSERT_EQ(kvtStorageGetStats(db_, &fixed), 0);
         EXPECT_EQ(fixed.pageReads, after.pageReads) << "every page was there for its fix";
         if (hostile) {

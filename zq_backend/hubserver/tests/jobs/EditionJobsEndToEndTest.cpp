@@ -390,7 +390,9 @@ TEST_F(ConflictScan, AWriterOfTypeTwoMeetsARunningWriterOnlyWhenOneIsOfAnotherTy
              " WHERE name = 'LOAD'");
         ASSERT_EQ(db.connection().commit(), 0);
         (void)newEdition(E::kSuccessful);  // an edition that a type-1 run marks for deletion first
-        if (!hub) ASSERT_NO_FATAL_FAILURE(startServer());
+        if (!hub) {
+            ASSERT_NO_FATAL_FAILURE(startServer());
+        }
         server->script("15 rowdelay 4\n");  // LOAD's fetch takes about four seconds
         const std::size_t fetches = received(AGENT_FETCH_AND_INSERT);
         ASSERT_EQ(send(POPULATE_BV, 0), 0);
@@ -443,6 +445,11 @@ TEST_F(NotifyOncePerRun, AFailureCascadeRunsOnceForARunWhoseAttemptsAllFailed) {
     // N's own run ends (it cannot start either); no later start of N follows.
     ASSERT_TRUE(zqtest::waitUntil([&] { return editionsOf("N", "status = 5") == 1; }, "N's run ended")) << dump();
     EXPECT_EQ(editionsOf("N", "1 = 1"), 1) << "once per failed run of LOAD" << dump();
+    // The request is answered once, with the run's failure, not at each retry.
+    const auto reply = hub->client().answer(60000);
+    ASSERT_TRUE(reply.has_value()) << dump();
+    EXPECT_NE(KernelClient::codeOf(*reply), 0);
+    EXPECT_FALSE(hub->client().answer(500).has_value()) << "a second answer to one request";
 }
 
 }  // namespace
@@ -465,7 +472,9 @@ TEST_F(RetentionTypeTwo, AStepOfTypeTwoKeepsItsMaximumOrOneEdition) {
         ASSERT_EQ(db.connection().commit(), 0);
         load = reload("LOAD");
         ASSERT_NO_FATAL_FAILURE(shapeStep(2, c.maxEditions, 0));
-        if (!started) ASSERT_NO_FATAL_FAILURE(startServer());
+        if (!started) {
+            ASSERT_NO_FATAL_FAILURE(startServer());
+        }
         started = true;
         std::vector<int> editions;
         for (int run = 0; run < 3; ++run) {
@@ -474,6 +483,16 @@ TEST_F(RetentionTypeTwo, AStepOfTypeTwoKeepsItsMaximumOrOneEdition) {
             setStatus(e, E::kSuccessful);
             editions.push_back(e);
         }
+        // The server and the logger are done with the last run before the
+        // next case writes the step: on SQLite a write that meets theirs can
+        // be refused (2011).
+        ASSERT_TRUE(zqtest::waitUntil(
+            [&] {
+                const std::vector<std::string> kinds = logged(editions.back());
+                return !kinds.empty() && kinds.back() == "RuntimeJobEnd";
+            },
+            "the last run's end record"))
+            << dump();
         int withRows = 0;
         for (const int e : editions) withRows += rowsOf(e) == 1000 ? 1 : 0;
         EXPECT_EQ(withRows, c.kept) << "maximum " << c.maxEditions;

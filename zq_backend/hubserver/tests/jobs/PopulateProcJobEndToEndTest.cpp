@@ -5,11 +5,17 @@
 // starts that step's run as a step of the process edition.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "AgentSite.h"
+#include "BVSchedule.h"
+#include "ZQBusinessEdition.h"
 #include "ServerHarness.h"
 #include "boundedwait.h"
 #include "commandcodes.h"
@@ -48,6 +54,11 @@ protected:
         EXPECT_EQ(processes.back()->setScheduleActivated(1), 0);
         EXPECT_EQ(processes.back()->update(), 0) << name;
         return *processes.back();
+    }
+    Process& idle() {
+        for (const auto& p : processes)
+            if (p->getName() == ZQSTRING("IDLE")) return *p;
+        throw std::logic_error("no process IDLE");
     }
     std::unique_ptr<BusinessView> memberOf(Process& p, const char* name, const char* status) {
         auto s = step(name, 0, &p);
@@ -107,6 +118,47 @@ TEST_F(PopulateProcJobEndToEnd, TheServerRunsRefusesAndStartsProcesses) {
                           std::to_string(p)) == 1;
         },
         "S1's edition as a step of P's edition"));
+}
+
+// A process's schedule every minute that starts at the activation's minute
+// (second 0) first runs one minute after the activation, its seconds kept,
+// as a step's does, on both back ends.
+TEST_F(PopulateProcJobEndToEnd, FirstRunAfterActivationOfAProcessScheduleEveryMinute) {
+    std::time_t now = std::time(nullptr);
+    while (now % 60 > 50 || now % 60 < 1) {  // the start minute is the activation's
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = std::time(nullptr);
+    }
+    std::tm t{};
+    ASSERT_NE(localtime_r(&now, &t), nullptr);
+    BVSchedule s;
+    ASSERT_EQ(s.setSchedType(BVSchedule::everyMinutes), 0);
+    ASSERT_EQ(s.setFrequencyType(1), 0);
+    ASSERT_EQ(s.setYear(t.tm_year + 1900), 0);
+    ASSERT_EQ(s.setMonthOfYear(t.tm_mon + 1), 0);
+    ASSERT_EQ(s.setDayOfMonth(t.tm_mday), 0);
+    ASSERT_EQ(s.setHour(t.tm_hour), 0);
+    ASSERT_EQ(s.setMinute(t.tm_min), 0);
+    ASSERT_EQ(s.setSecond(0), 0);
+    ASSERT_EQ(s.setName("every minute"), 0);
+    ASSERT_EQ(s.create(1), 0);
+    exec("INSERT INTO " + table("relationship") + " (relation_name, source_rztid, target_rztid) VALUES "
+         "('Process_TO_BVSchedul', '" + std::string(idle().getDIRId().getValue()) + "', '" +
+         s.getDIRId().getValue() + "')");
+    ASSERT_EQ(db.connection().commit(), 0);
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(hub->client().send(ACTIVATE_PROCESS_SCHEDULES, true, [](ZQKernelMessage& m) { m.SetBVName("IDLE"); }), 0);
+    const std::optional<ZQKernelMessage> reply = hub->client().answer(60000);
+    ASSERT_TRUE(reply.has_value()) << hub->output();
+    EXPECT_EQ(KernelClient::codeOf(*reply), 0);
+    const std::time_t after = std::time(nullptr);
+    const long long e = number("SELECT MAX(editionnumber) FROM " + table("edition") +
+                               " WHERE processname = 'IDLE' AND status = 1");
+    ZQBusinessEdition scheduled;
+    ASSERT_EQ(scheduled.Retrieve(static_cast<int>(e)), 0) << e;
+    const long long planned = scheduled.getScheduleTS().get_Stamp();
+    EXPECT_GE(planned, before + 60) << "a minute after the activation";
+    EXPECT_LE(planned, after + 60) << "a minute after the activation, its seconds kept";
 }
 
 }  // namespace

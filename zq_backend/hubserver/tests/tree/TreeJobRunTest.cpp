@@ -193,23 +193,22 @@ TEST_F(TreeJobRun, TheReplyOfARequestForEditionZeroCarriesTheNewNumber) {
     EXPECT_EQ(statusOf(static_cast<int>(newest)), E::kSuccessful);
 }
 
-// A transient failure of a child: the requester is answered at once, the
-// tree waits the delay and is built and run again.
+// A transient failure of a child: the tree waits the delay and is built and
+// run again; the requester is answered once, at the end.
 TEST_F(TreeJobRun, ATransientFailureRunsTheTreeAgainAfterTheDelay) {
     diamond();
     recording->answer("D", {{.code = 7180}});
     const int number = edition(2, 1);
     ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
-    const auto early = answer();
-    ASSERT_TRUE(early) << "the requester was not answered when the wait began";
-    EXPECT_EQ(KernelClient::codeOf(*early), 0);
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
+    EXPECT_FALSE(answer(200)) << "an answer while the run waits to retry";
     EXPECT_EQ(column("retries", number), 1);
     EXPECT_EQ(requested(POPULATE_BE), std::vector<std::string>{"D"}) << "nothing above D ran";
     const auto last = answerAfterDelays();
     ASSERT_TRUE(last);
     EXPECT_EQ(KernelClient::codeOf(*last), 0);
     ASSERT_TRUE(jobsEnded());
+    EXPECT_FALSE(answer(200)) << "a second answer";
     EXPECT_EQ(statusOf(number), E::kSuccessful);
     EXPECT_EQ(column("retries", number), 1);
     EXPECT_EQ(treeRetries(), 1u);
@@ -230,14 +229,12 @@ TEST_F(TreeJobRun, TheRetryLimitBoundsTheAttempts) {
         recording->answer("LOAD", std::vector<RecordingKernel::Answer>(c.failures, {.code = 7180}));
         const int number = edition(c.limit, 1);
         ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
-        // An early answer at each wait, then the job's own.
-        std::optional<ZQKernelMessage> last;
-        for (std::size_t i = 0; i <= c.waits; ++i) {
-            last = answerAfterDelays();
-            ASSERT_TRUE(last) << "answer " << i;
-        }
+        // One answer, the job's own, whatever the waits.
+        const std::optional<ZQKernelMessage> last = answerAfterDelays();
+        ASSERT_TRUE(last);
         EXPECT_EQ(KernelClient::codeOf(*last), c.result);
         ASSERT_TRUE(jobsEnded());
+        EXPECT_FALSE(answer(200)) << "a second answer";
         EXPECT_EQ(column("retries", number), static_cast<long long>(c.waits));
         EXPECT_EQ(statusOf(number), c.result == 0 ? E::kSuccessful : E::kFailed);
         EXPECT_EQ(treeRetries(), c.waits);
@@ -249,7 +246,6 @@ TEST_F(TreeJobRun, ACancelWhileWaitingToRetryEndsTheJobWith7500AndStatus6) {
     recording->answer("LOAD", {{.code = 7180}});
     const int number = edition(2, 1);
     ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
-    ASSERT_TRUE(answer()) << "no early answer";
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
     ZQRC cancelled(-1);
     ASSERT_TRUE(onJob(number, [&](ZQabsJob& job) { cancelled = job.Cancel(); })) << "the waiting job is registered";
@@ -365,9 +361,7 @@ TEST_F(TreeJobRun, AConflictThatClearsAfterOneWaitRunsTheTree) {
     ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
     EXPECT_TRUE(onJob(number, [](ZQabsJob&) {})) << "registered for the wait, so that a cancel finds it";
-    const auto early = answer();
-    ASSERT_TRUE(early);
-    EXPECT_EQ(KernelClient::codeOf(*early), 0);
+    EXPECT_FALSE(answer(200)) << "an answer while the conflict is waited out";
     (void)ZQJobTable::Instance()->RemoveJob(&other);
     const auto last = answerAfterDelays();
     ASSERT_TRUE(last);
@@ -438,7 +432,6 @@ TEST_F(TreeJobRun, ALongDelayIsSleptInFull) {
     recording->answer("LOAD", {{.code = 7180}});
     const int number = edition(1, 71583);
     ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
-    ASSERT_TRUE(answer()) << "the early answer";
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
     RuntimeClock::step(std::chrono::minutes(71582));
     EXPECT_FALSE(answer(300)) << "the job woke before its delay";
@@ -540,7 +533,6 @@ TEST_F(TreeExplosion, TheRootsCascadesByMomentStatusAndAttempt) {
     recording->answer("LOAD", {{.code = 7180}});
     const int number = edition(1, 1);
     ASSERT_EQ(start(request(POPULATE_BV, number)), 0);
-    ASSERT_TRUE(answer());
     ASSERT_TRUE(answerAfterDelays());
     ASSERT_TRUE(jobsEnded());
     ASSERT_TRUE(recording->waitFor([](const auto& all) { return all.size() >= 4; }, 10000));
@@ -644,7 +636,6 @@ TEST_F(ReplaceTreeJobWait, AConflictIsWaitedOutThenTheTreeRunsOnceAndTheEditionK
     ASSERT_EQ(start(request(REPLACE_BV, number)), 0) << "started to wait";
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
     EXPECT_TRUE(recording->requests().empty()) << "nothing runs beside the conflicting job";
-    ASSERT_TRUE(answer()) << "the early answer";
     (void)ZQJobTable::Instance()->RemoveJob(&other);
     recording->answer("LOAD", {{.code = 7180}});
     const auto last = answerAfterDelays();
@@ -752,7 +743,6 @@ TEST_F(TreeJobRunInProcess, ARetriedAttemptKeepsTheProcessStepOpenUntilTheJobEnd
         recording->answer("LOAD", std::vector<RecordingKernel::Answer>(c.failures, {.code = 7180}));
         const int number = edition(c.limit, 1);
         ASSERT_EQ(start(fromTheProcess(number)), 0);
-        ASSERT_TRUE(answer()) << "the early answer of the wait";
         ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
         EXPECT_EQ(processStatus(), 0) << "the step's entry stays open while the job waits to retry";
         EXPECT_NE(event->Wait(0), 0) << "the process job is not woken by the retried attempt";
@@ -777,7 +767,6 @@ TEST_F(TreeJobRunInProcess, ACancelDuringTheWaitReleasesTheProcessStep) {
          " WHERE editionNumber = " + std::to_string(number));
     ASSERT_EQ(db.connection().commit(), 0);
     ASSERT_EQ(start(fromTheProcess(number)), 0);
-    ASSERT_TRUE(answer());
     ASSERT_TRUE(statusBecomes(number, E::kRetryPending));
     EXPECT_EQ(processStatus(), 0) << "a retried attempt leaves the step's entry open";
     ZQRC cancelled(-1);
