@@ -106,6 +106,21 @@ void strayObjects(Checker& c, SQLB_GLOBALS* globals, const Snapshot& s) {
     }
 }
 
+// Table spaces of the page store that no catalog row names (the data
+// manager's own temporary one aside).
+void strayPools(Checker& c, SQLB_GLOBALS* globals, const Snapshot& s) {
+    uint32_t count = 0;
+    if (sqlbQryPools(globals, nullptr, 0, &count)) return;
+    std::vector<SQLB_POOL_INFO> pools(count);
+    if (sqlbQryPools(globals, pools.data(), count, &count)) return;
+    for (uint32_t i = 0; i < count && i < pools.size(); ++i) {
+        const std::string name(pools[i].name, strnlen(pools[i].name, sizeof pools[i].name));
+        if (name != dm::kTempPoolName && !s.tableSpace(pools[i].poolId))
+            c.fault("table space " + name + " (id " + std::to_string(pools[i].poolId) +
+                    ") of the page store is named by no catalog row");
+    }
+}
+
 }  // namespace
 
 }  // namespace kvt::catalog
@@ -124,5 +139,6 @@ extern "C" KVT_EXPORT int kvtCatalogCheck(SQLD_DATABASE* db, KVT_CATALOG* catalo
     const std::shared_ptr<const Snapshot> s = catalog->catalog->snapshot();
     for (const auto& [key, info] : s->tables) c.table({info->schema + "." + info->name, key.first, key.second});
     strayObjects(c, db->globals, *s);
+    strayPools(c, db->globals, *s);
     return c.faults();
 }

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "catalog.h"
+#include "ddllog.h"
+#include "sqlp.h"
 #include "kvtexport.h"
 
 namespace kvt::catalog {
@@ -12,11 +14,11 @@ namespace {
 
 constexpr uint32_t kLoadStateBits = SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD;
 
-// Writes the table's load-state bits into its row of TABLES and publishes
-// the snapshot that has them, under the catalog's latch.
-int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
-    std::lock_guard<std::mutex> latch(c.ddlLatch());
-    const std::shared_ptr<const Snapshot> s = c.snapshot();
+// Writes the table's load-state bits into its row of TABLES and makes the
+// snapshot that has them: published at once, or at the commit of the
+// catalog's own unit when the log is open.
+int writeLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits, bool logged) {
+    const std::shared_ptr<const Snapshot> s = c.ddlSnapshot();
     const TableInfo* info = s->table(pool, table);
     if (!info) return SQLD_TCB_NOT_FOUND;
     const PageTable& t = pageTable(CatalogTableId::CATALOG_TABLES);
@@ -26,6 +28,7 @@ int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
         const uint32_t kept = uint32_t(integer(at(t, changed, "PAGESTATE")));
         changed[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
         if (int rc = c.update(CatalogTableId::CATALOG_TABLES, r.rid, changed)) return rc;
+        if (logged) return c.ddlDone({});
         if (int rc = c.flush()) return rc;
         std::shared_ptr<const Snapshot> next;
         if (int rc = c.load(next)) return rc;
@@ -33,6 +36,21 @@ int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
         return 0;
     }
     return SQLD_CATALOG_NOT_VALID;
+}
+
+// The bits outlast the unit of the load that sets them: they are a unit of the catalog's own.
+int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
+    std::lock_guard<std::mutex> latch(c.ddlLatch());
+    sqle_agent_privatecb* own = c.agent();
+    const bool logged = txn::logging(own);
+    if (logged)
+        if (int rc = c.beginDdl(own)) return rc;
+    int rc = writeLoadState(c, pool, table, bits, logged);
+    if (logged) {
+        const int ended = rc ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
+        if (rc == 0) rc = ended;
+    }
+    return rc;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -171,11 +172,25 @@ TEST_F(KvtengTool, TheCheckListsAnObjectThatNoCatalogRowNames) {
         o.objectId = o.tableObjectId = 40;
         o.kind = SQLB_OBJ_DATA;
         ASSERT_EQ(sqlbCreateObject(&o, 1, g), 0);
+        // And a table space as a CREATE TABLESPACE makes it, without its row.
+        SQLB_POOL_DEF p{};
+        p.poolId = SQLB_NO_POOL_ID;
+        std::strcpy(p.name, "LOST1");
+        p.kind = SQLB_POOL_SMS;
+        p.pageSize = 4096;
+        p.extentSize = p.prefetchSize = 32;
+        p.bufferPoolId = 1;
+        p.containerCount = 1;
+        std::strcpy(p.containers[0].path, "lost1");
+        uint16_t id = 0;
+        ASSERT_EQ(kvtStorageCreatePool(g, &p, &id), 0);
         ASSERT_EQ(kvtStorageClose(g), 0);
     }
     const zqtest::ProgramEnd check = kvteng({"check", db_});
     EXPECT_EQ(check.status, 2);
     EXPECT_NE(check.out.find("USERSPACE1: object 40 is named by no catalog row"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("table space LOST1 (id "), std::string::npos) << check.out;
+    EXPECT_NE(check.err.find("2 faults"), std::string::npos) << check.err;
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
         UnitTrace& u = t.units[uint32_t(id)];
         if (!u.committed && !u.aborted) {
             std::reverse(entries.begin(), entries.end());
-            if (int rc = restoreImages(ldb, entries)) return rc;
+            if (int rc = restoreImages(ldb, withoutMade(std::move(entries), madeBy(u.records, 0)))) return rc;
             if (int rc = undoUnit(ldb, uint32_t(id), u, &t.recovery)) return rc;
         }
         if (int rc = Journal::remove(path)) return rc;
@@ -149,6 +149,18 @@ void redoCommitted(LogTrace& t, uint64_t* first = nullptr, uint64_t* last = null
         if (rc) logError(kRestart, 40, "The redo of a record of kind " + std::to_string(r.kind) + " at LSN " +
                                            std::to_string(r.lsn) + " answered " + std::to_string(rc));
     }
+}
+
+// (b) Committed units' DDL drops that did not all run (after their commit record).
+int redoDrops(LogDatabase& ldb, LogTrace& t) {
+    for (auto& [id, u] : t.units)
+        if (u.committed)
+            if (int rc = redoDdlDrops(ldb.db, u.records)) {
+                logError(kRestart, 60, "Restart could not drop what unit " + std::to_string(id) +
+                                           " dropped: " + std::to_string(rc));
+                return rc;
+            }
+    return 0;
 }
 
 // (c) Pending entries of committed units that did not run to their end.
@@ -201,6 +213,7 @@ int restartSteps(LogDatabase& ldb) {
     if (int rc = undoLosers(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
     redoCommitted(t);
+    if (int rc = redoDrops(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
     if (int rc = finishPending(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");

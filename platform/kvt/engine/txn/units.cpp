@@ -132,6 +132,7 @@ int finishUnit(Unit& unit) {
     unit.imaged.clear();
     unit.journalEntries = 0;
     unit.objects.clear();
+    unit.made.clear();
     unit.inBulkInsert = false;
     unit.entry = SQLP_TENTRY{};
     unit.entry.utility = keep.utility;
