@@ -92,7 +92,11 @@ private:
     explicit Catalog(SQLD_DATABASE* db);
     int openTables();
     std::unique_ptr<Entry> build(const Snapshot& s, const std::shared_ptr<const TableInfo>& info, int* rc);
-    sqle_agent_privatecb* writer() { return writer_ ? writer_ : agent(); }
+    // The agent whose unit the row changes belong to.
+    sqle_agent_privatecb* writer() {
+        std::lock_guard<std::mutex> g(unitMutex_);
+        return writer_ ? writer_ : agent();
+    }
     int tableStateIn(const Snapshot& s, const TableInfo& info, SQLD_TABLE_STATE** state);
     void retire(std::unique_ptr<Entry> entry);
     // Forgets the descriptors built from a DDL unit's snapshot.
