@@ -127,6 +127,16 @@ Catalog* catalogOf(SQLD_DATABASE* db);
 // The catalog of the database an agent was bound to.
 Catalog* catalogOfAgent(const void* agent);
 void registerCatalog(SQLD_DATABASE* db, Catalog* catalog);
+// Changes the row of TABLES of the table `pick` finds in the catalog's
+// current snapshot (SQLD_TCB_NOT_FOUND: none), as a unit of the catalog's
+// own (committed before it returns when the log is open).
+int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
+                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change);
+// The places of TABLES.CONST_CHECKED, one character a kind of constraint
+// ('Y' checked, 'N' not).
+inline constexpr size_t kConstCheckedWidth = 32;
+inline constexpr size_t kConstCheckedForeignKey = 0, kConstCheckedCheck = 1, kConstCheckedGenerated = 6;
+
 // Gives the units of work the catalog's calls at a unit's end (once).
 void registerUnitHooks();
 

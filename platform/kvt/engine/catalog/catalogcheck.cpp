@@ -79,11 +79,29 @@ private:
             const dm::TableIdentity id = dm::readIdentity(bytes.data());
             if (id.pool != t.pool || id.table != t.table) fault(where + ": page 0 names another table");
             *counted = dm::readTableInfo(bytes.data()).pages;
-            return;
+            return fscr(where, bytes.data(), d.pageSize, 0, 0);
         }
         if (!page.check(&why)) return fault(where + ": " + why);
-        if (dm::isControlPage(number) && !dm::fscrEntries(bytes.data(), d.pageSize, number))
-            fault(where + ": its free-space control record is missing");
+        if (dm::isControlPage(number)) fscr(where, bytes.data(), d.pageSize, number, page.usableFree());
+    }
+
+    // A control page's free-space entries: none promises more than a page's
+    // record area, and its own is what it has free (page 0 holds no rows: 0).
+    // Another page's entry may promise more than the page has (the data
+    // manager takes a broken promise back) or less (an overflow record that
+    // shrank), so only its bound is a fault.
+    void fscr(const std::string& where, uint8_t* bytes, uint32_t size, uint32_t number, uint32_t ownFree) {
+        const uint8_t* e = dm::fscrEntries(bytes, size, number);
+        if (!e) return fault(where + ": its free-space control record is missing");
+        const uint32_t own = dm::get16(e), expected = number == 0 ? 0 : ownFree;
+        if (own != expected)
+            fault(where + ": its free-space entry says " + std::to_string(own) + " free bytes, the page has " +
+                  std::to_string(expected));
+        const uint32_t area = dm::DataPage(bytes, size).areaLength();
+        for (uint32_t i = 1; i < SQLD_FSCR_INTERVAL; ++i)
+            if (const uint32_t v = dm::get16(e + 2 * i); v > area)
+                fault(where + ": its free-space entry of page " + std::to_string(number + i) + " promises " +
+                      std::to_string(v) + " free bytes, more than a page holds (" + std::to_string(area) + ")");
     }
 
     SQLB_GLOBALS* globals_;

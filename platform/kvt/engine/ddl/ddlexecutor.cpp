@@ -36,6 +36,7 @@ void drop(Unit& u, const Drop& s) {
             case ObjectKind::Table: dropTable(u, n); break;
             case ObjectKind::TableSpace: dropTableSpace(u, n.name); break;
             case ObjectKind::Schema: dropSchema(u, n.name); break;
+            case ObjectKind::BufferPool: dropBufferPool(u, n.name); break;
             default: notSupported(dropClause(s.kind));
         }
 }

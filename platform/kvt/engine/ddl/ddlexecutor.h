@@ -85,6 +85,8 @@ void renameTable(Unit& u, const sqlfront::Rename& s);
 void createTableSpace(Unit& u, const sqlfront::CreateTableSpace& s);
 void dropTableSpace(Unit& u, const std::string& name);
 void createBufferPool(Unit& u, const sqlfront::CreateBufferPool& s);
+// A buffer pool that a table space uses is not dropped (-478).
+void dropBufferPool(Unit& u, const std::string& name);
 void commentOn(Unit& u, const sqlfront::CommentOn& s);
 void createSchema(Unit& u, const sqlfront::CreateSchema& s);
 void dropSchema(Unit& u, const std::string& name);

@@ -132,8 +132,14 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
     if (u.snap().bufferPool(s.name)) refuse(KVT_STORE_EXISTS, {s.name, "BUFFERPOOL"});
     if (!s.nodeGroups.empty() || !s.exceptOn.empty()) refuse(KVT_STORE_NOT_SUPPORTED, {"NODEGROUP"});
     const uint32_t pageSize = uint32_t(s.pageSize ? s.pageSize : 4096);
+    // The page store gives the next id after the highest: its record comes first.
+    uint16_t next = 1;
+    for (const auto& [name, bp] : u.snap().bufferPools) next = std::max<uint16_t>(next, uint16_t(bp.id + 1));
+    logObject(u, txn::DdlAction::MadeBufferPool, next);
     uint16_t id = 0;
     check(kvtStorageCreateBufferPool(u.catalog.globals(), s.name.c_str(), pageSize, int32_t(s.size), &id));
+    if (id != next) logObject(u, txn::DdlAction::MadeBufferPool, id);
+    KVT_KILLPOINT("ddl.objects");
     u.insert(Id::CATALOG_BUFFERPOOLS, u.row(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", s.name},
                                                                      {"BUFFERPOOLID", int64_t{id}},
                                                                      {"NPAGES", int64_t{s.size}},
@@ -141,6 +147,17 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
                                                                      {"ESTORE", std::string(s.extendedStorage.value_or(false) ? "Y" : "N")},
                                                                      {"NUMBLOCKPAGES", int64_t{s.numBlockPages.value_or(0)}},
                                                                      {"BLOCKSIZE", int64_t{s.blockSize.value_or(0)}}}));
+}
+
+void dropBufferPool(Unit& u, const std::string& name) {
+    const catalog::BufferPoolInfo* bp = u.snap().bufferPool(name);
+    if (!bp) refuse(KVT_STORE_NOT_FOUND, {name, "BUFFERPOOL"});
+    for (const auto& [space, ts] : u.snap().tableSpaces)
+        if (ts.bufferPoolId == bp->id) refuse(KVT_STORE_SCHEMA_NOT_EMPTY, {name, space});
+    const uint16_t id = bp->id;
+    u.removeWhere(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", name}});
+    logObject(u, txn::DdlAction::DropBufferPool, id);
+    u.afterPublish.push_back([&catalog = u.catalog, id] { return kvtStorageDropBufferPool(catalog.globals(), id); });
 }
 
 void commentOn(Unit& u, const CommentOn& s) {

@@ -163,4 +163,20 @@ TEST_F(KvtDdlUnit, RestartFinishesTheDropsOfAUnitThatCommittedAndTakesBackOneTha
     }
 }
 
+TEST_F(KvtDdlUnit, ARolledBackBufferPoolIsGoneAndADroppedOneGoesAtTheCommit) {
+    ASSERT_EQ(inUnit("CREATE BUFFERPOOL BP8 SIZE 20 PAGESIZE 8K"), 0);
+    ASSERT_EQ(inUnit("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8"), 0);
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_FALSE(poolExists("BIG"));
+    EXPECT_EQ(check(), 0);
+    restart();
+    // bufpool.bpf holds it no more: the name serves again.
+    ok("CREATE BUFFERPOOL BP8 SIZE 20 PAGESIZE 8K");
+    ASSERT_EQ(inUnit("DROP BUFFERPOOL BP8"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    restart();
+    ok("CREATE BUFFERPOOL BP8 SIZE 20 PAGESIZE 8K");
+    ok("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8");
+}
+
 }  // namespace

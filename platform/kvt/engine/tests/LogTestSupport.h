@@ -91,6 +91,18 @@ inline KVT_TXN_HOOKS recordingHooks() {
         recording().note("undo 74 " + bodyText(body, length));
         return recording().undoAnswer;
     };
+    h.redoQuiesce = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 80 " + bodyText(body, length));
+        return 0;
+    };
+    h.redoBackup = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 79 " + bodyText(body, length));
+        return 0;
+    };
+    h.redoArchive = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 105 " + bodyText(body, length));
+        return 0;
+    };
     h.undoLoadLoc = [](sqle_agent_privatecb*, const void* body) {
         recording().note("undo 107 " + bodyText(body, 4));
         return recording().undoAnswer;

@@ -17,7 +17,15 @@
 
 namespace kvt::txn {
 
-enum class DdlAction : uint8_t { MadePool = 1, MadeObject = 2, DropPool = 3, DropObject = 4, DropsDone = 5 };
+enum class DdlAction : uint8_t {
+    MadePool = 1,
+    MadeObject = 2,
+    DropPool = 3,
+    DropObject = 4,
+    DropsDone = 5,
+    MadeBufferPool = 6,  // pool: the buffer pool's id
+    DropBufferPool = 7,
+};
 
 struct DdlRecord {
     DdlAction action{};
@@ -32,8 +40,9 @@ bool logging(const void* agent);
 int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_t object = 0);
 
 // Drops a made object (or, object 0, table space) again, or one a committed
-// unit dropped; nothing when it is gone already.
+// unit dropped; nothing when it is gone already. The same of a buffer pool.
 int dropDdlObject(SQLD_DATABASE* db, uint16_t pool, uint16_t object);
+int dropDdlBufferPool(SQLD_DATABASE* db, uint16_t id);
 
 // The catalog's calls: an object of a DDL record to drop (it closes what it
 // holds open of it first; the database has no open catalog: null, and the

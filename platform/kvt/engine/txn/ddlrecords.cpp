@@ -22,7 +22,7 @@ void setCatalogHooks(const CatalogHooks& hooks) { catalogHookSlot() = hooks; }
 const CatalogHooks& catalogHooks() { return catalogHookSlot(); }
 
 bool readDdlRecord(const std::vector<uint8_t>& body, DdlRecord* out) {
-    if (body.size() != 6 || body[0] < uint8_t(DdlAction::MadePool) || body[0] > uint8_t(DdlAction::DropsDone))
+    if (body.size() != 6 || body[0] < uint8_t(DdlAction::MadePool) || body[0] > uint8_t(DdlAction::DropBufferPool))
         return false;
     out->action = DdlAction(body[0]);
     out->pool = kvt::dm::get16(body.data() + 2);
@@ -42,6 +42,7 @@ int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_
     uint64_t at = 0;
     if (int rc = writeRecord(*unit, SQLP_LR_DDL, 0, 0, body.data(), uint32_t(body.size()), &at)) return rc;
     unit->records.push_back({SQLP_LR_DDL, at, body});
+    if (action == DdlAction::MadeBufferPool) return flushThrough(*unit->ldb, at);
     if (action != DdlAction::MadePool && action != DdlAction::MadeObject) return 0;
     // The pages of what the unit makes need no images: undoing the unit drops it whole.
     unit->made[objectKey(pool, object)] = unit->generation;
@@ -63,10 +64,17 @@ int dropDdlObject(SQLD_DATABASE* db, uint16_t pool, uint16_t object) {
     return sqlbDMSDeleteObject(&d, db->globals);
 }
 
+int dropDdlBufferPool(SQLD_DATABASE* db, uint16_t id) {
+    if (!db) return SQLP_LOG_NOT_OPEN;
+    const int rc = kvtStorageDropBufferPool(db->globals, id);
+    return rc == SQLB_NO_BUFFER_POOL ? 0 : rc;
+}
+
 // A DDL record undone: what the unit made goes again.
 int undoDdl(sqle_agent_privatecb* agent, const std::vector<uint8_t>& body) {
     DdlRecord r;
     if (!readDdlRecord(body, &r)) return SQLP_LOG_RECORD_NOT_VALID;
+    if (r.action == DdlAction::MadeBufferPool) return dropDdlBufferPool(kvt::dm::databaseOf(agent), r.pool);
     if (r.action != DdlAction::MadePool && r.action != DdlAction::MadeObject) return 0;
     if (const auto drop = catalogHooks().dropObject) return drop(agent, r.pool, r.object);
     return dropDdlObject(kvt::dm::databaseOf(agent), r.pool, r.object);
@@ -98,6 +106,10 @@ int redoDdlDrops(SQLD_DATABASE* db, const std::vector<UnitRecord>& records) {
         if (u.kind == SQLP_LR_DDL && readDdlRecord(u.body, &r) && r.action == DdlAction::DropsDone) return 0;
     for (const UnitRecord& u : records) {
         if (u.kind != SQLP_LR_DDL || !readDdlRecord(u.body, &r)) continue;
+        if (r.action == DdlAction::DropBufferPool) {
+            if (int rc = dropDdlBufferPool(db, r.pool)) return rc;
+            continue;
+        }
         if (r.action != DdlAction::DropPool && r.action != DdlAction::DropObject) continue;
         if (int rc = dropDdlObject(db, r.pool, r.action == DdlAction::DropPool ? 0 : r.object)) return rc;
     }
