@@ -3,11 +3,11 @@
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
-#include "kvtfault.h"
 #include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
 #include "table.h"
+#include "kvtfault.h"
 
 namespace kvt::ddl {
 

@@ -75,10 +75,10 @@ struct Unit {
     std::optional<Savepoint> savepoint;
     uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
     std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | page: the generation of its last image
+    std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
     uint32_t journalEntries = 0;
     Journal journal;
     std::map<uint32_t, ChangedObject> objects;
-    std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
     bool inBulkInsert = false;
 };
 

@@ -130,9 +130,9 @@ int finishUnit(Unit& unit) {
     unit.pending.clear();
     unit.savepoint.reset();
     unit.imaged.clear();
+    unit.made.clear();
     unit.journalEntries = 0;
     unit.objects.clear();
-    unit.made.clear();
     unit.inBulkInsert = false;
     unit.entry = SQLP_TENTRY{};
     unit.entry.utility = keep.utility;
