@@ -117,9 +117,12 @@ int Catalog::dropMade(uint16_t pool, uint16_t table) {
         std::lock_guard<std::mutex> g(cacheMutex_);
         open = states_.count({pool, table}) != 0;
     }
-    if (open) return dropTable(pool, table);
-    forget(pool, table);
-    return txn::dropDdlObject(db_, pool, table);
+    if (open) {
+        if (int rc = dropTable(pool, table)) return rc;
+    } else {
+        forget(pool, table);
+    }
+    return txn::dropDdlObject(db_, pool, table);  // the objects beside its data
 }
 
 }  // namespace kvt::catalog

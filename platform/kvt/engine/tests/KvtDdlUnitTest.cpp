@@ -179,4 +179,22 @@ TEST_F(KvtDdlUnit, ARolledBackBufferPoolIsGoneAndADroppedOneGoesAtTheCommit) {
     ok("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8");
 }
 
+TEST_F(KvtDdlUnit, ARollbackTakesBackEveryObjectOfAMadeTable) {
+    ASSERT_EQ(inUnit("CREATE TABLE T (A INTEGER)"), 0);
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(sees(0, "T", &pool, &table), 0);
+    // An object beside the data, as index and LOB DDL make them.
+    SQLB_OBJECT_DESC o{};
+    o.poolId = o.tablePoolId = pool;
+    o.objectId = o.tableObjectId = table;
+    o.kind = SQLB_OBJ_INDEX;
+    ASSERT_EQ(sqlbCreateObject(&o, 1, globals_), 0);
+    const std::string stem = folder_ + "/userspace1/O0000" + std::to_string(table);
+    ASSERT_TRUE(fs::exists(stem + ".INX"));
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_FALSE(fs::exists(stem + ".DAT"));
+    EXPECT_FALSE(fs::exists(stem + ".INX"));
+    EXPECT_EQ(check(), 0);
+}
+
 }  // namespace

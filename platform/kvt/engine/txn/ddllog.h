@@ -39,8 +39,9 @@ bool logging(const void* agent);
 // it reaches the disk before the object does.
 int logDdl(sqle_agent_privatecb* agent, DdlAction action, uint16_t pool, uint16_t object = 0);
 
-// Drops a made object (or, object 0, table space) again, or one a committed
-// unit dropped; nothing when it is gone already. The same of a buffer pool.
+// Drops a made table's objects (every kind of the object id in the pool)
+// or, object 0, table space again, or one a committed unit dropped; nothing
+// when it is gone already. The same of a buffer pool.
 int dropDdlObject(SQLD_DATABASE* db, uint16_t pool, uint16_t object);
 int dropDdlBufferPool(SQLD_DATABASE* db, uint16_t id);
 

@@ -55,13 +55,20 @@ int dropDdlObject(SQLD_DATABASE* db, uint16_t pool, uint16_t object) {
         const int rc = kvtStorageDropPool(db->globals, pool);
         return rc == SQLB_POOL_NOT_FOUND ? 0 : rc;
     }
-    SQLB_OBJECT_DESC d{};
-    d.poolId = d.tablePoolId = pool;
-    d.objectId = d.tableObjectId = object;
-    d.kind = SQLB_OBJ_DATA;
-    uint32_t pages = 0;
-    if (sqlbSetupObjDesc(&d, db->globals) != 0 || sqlbGetObjSize(db->globals, &d, d.pageSize, &pages) != 0) return 0;
-    return sqlbDMSDeleteObject(&d, db->globals);
+    // Every object of the table that is there: its data, and its index,
+    // long-field, LOB and block-map objects beside it in the pool.
+    for (const uint8_t kind : {SQLB_OBJ_DATA, SQLB_OBJ_INDEX, SQLB_OBJ_LONG, SQLB_OBJ_LOB, SQLB_OBJ_LOB_ALLOC,
+                               SQLB_OBJ_BLOCK_MAP}) {
+        SQLB_OBJECT_DESC d{};
+        d.poolId = d.tablePoolId = pool;
+        d.objectId = d.tableObjectId = object;
+        d.kind = kind;
+        uint32_t pages = 0;
+        if (sqlbSetupObjDesc(&d, db->globals) != 0) return 0;  // the table space is gone, and its objects
+        if (sqlbGetObjSize(db->globals, &d, d.pageSize, &pages) != 0) continue;
+        if (int rc = sqlbDMSDeleteObject(&d, db->globals)) return rc;
+    }
+    return 0;
 }
 
 int dropDdlBufferPool(SQLD_DATABASE* db, uint16_t id) {
