@@ -34,6 +34,7 @@ public:
     int fetchInto(SQLS_FETCH_COLUMN* area);
 
     uint32_t columns() const { return uint32_t(fields_.size()); }
+    const std::vector<SQLS_FIELD>& fields() const { return fields_; }
     uint32_t spilledRuns() const { return spilledRuns_; }
     uint32_t mergePasses() const { return passes_; }
     bool opened() const { return opened_; }
@@ -67,5 +68,8 @@ private:
     bool opened_ = false;
     uint32_t spilledRuns_ = 0, passes_ = 0;
 };
+
+// The sort behind a sort id (null for none).
+EngineSort* engineSortOf(SQLS_SORT* sortId);
 
 }  // namespace kvt::sort

@@ -34,6 +34,8 @@ uint32_t sortHeapOf(const SQLD_DATABASE* db) {
 
 }  // namespace
 
+kvt::sort::EngineSort* kvt::sort::engineSortOf(SQLS_SORT* sortId) { return sortId ? sortId->sort.get() : nullptr; }
+
 extern "C" KVT_EXPORT int sqlscrea(struct sqle_agent_privatecb* agent, uint32_t columnCount, const SQLS_FIELD* fields,
                                    const SQLS_KEY_DEF* keyDef, SQLS_SORT** sortId, void*, uint32_t, void*, uint32_t,
                                    uint32_t, uint32_t, uint32_t, uint32_t pageSize, uint32_t sortPages,

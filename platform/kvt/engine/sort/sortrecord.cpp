@@ -65,7 +65,7 @@ void buildRow(const std::vector<SQLS_FIELD>& fields, SQLD_VALUE* const* values, 
         h.data = data;
         if (isNull(v)) continue;
         const int32_t n = isVarying(fields[i].type) ? v.length : valueBytes(fields[i].type, fields[i].length);
-        std::memcpy(data, v.data, size_t(n));
+        if (n > 0) std::memcpy(data, v.data, size_t(n));
         data += n;
     }
 }

@@ -140,7 +140,9 @@ TEST_F(KvtSortTest, FetchedValuesAreTheInsertedOnes) {
             ASSERT_EQ(area[c].flags & 1, r.values[c].flags & 1);
             if (r.values[c].flags & 1) continue;
             ASSERT_EQ(area[c].length, r.values[c].length);
-            ASSERT_EQ(std::memcmp(area[c].data, r.values[c].data, size_t(r.bytes[c].size())), 0);
+            if (!r.bytes[c].empty()) {
+                ASSERT_EQ(std::memcmp(area[c].data, r.values[c].data, r.bytes[c].size()), 0);
+            }
         }
         ++seen;
     }

@@ -80,7 +80,8 @@ public:
             r.bytes[i] = null ? std::vector<uint8_t>() : value(fields[i], &v.length);
             if (null) v.length = fields[i].length;
             v.flags = null ? 1 : 0;
-            v.data = r.bytes[i].data();
+            static uint8_t none;  // an empty value's address is never null
+            v.data = r.bytes[i].empty() ? &none : r.bytes[i].data();
         }
         return r;
     }
