@@ -196,6 +196,24 @@ int kvtIndexSetBuildCommonArea(SQLI_CRIDX_CB* block, void* commonArea);
 typedef void (*KVT_INDEX_REPORT)(void* context, const char* line);
 int kvtIndexCheck(SQLI_IXCB* index, KVT_INDEX_REPORT report, void* context, uint64_t* entries);
 
+// A table's indexes as its descriptor lists them (indexCount, indexDefs,
+// its index object), kept with its rows by the data manager's row calls.
+// Before a row change: SQLI_DUPLICATE_KEY when a unique index of the table
+// holds the new row's key for another row than `rid` (SQLD_NO_RID: any).
+int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* record,
+                     uint32_t length, uint32_t rid);
+// After a row change: the old row's entries out (a null record: an insert),
+// the new row's in (null: a delete), index by index.
+int kvtIndexRowChange(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, const uint8_t* oldRecord,
+                      uint32_t oldLength, uint32_t oldRid, const uint8_t* newRecord, uint32_t newLength,
+                      uint32_t newRid);
+// Checks the table's indexes (all with id 0, else the one): each index's
+// tree (kvtIndexCheck), and one entry per row whose key is the row's, none
+// without a row. One line a fault to `report`; answers the faults counted,
+// or a negative code when the table cannot be read.
+int kvtIndexCheckTable(struct sqle_agent_privatecb* agent, struct SQLD_TCB* table, uint16_t indexId,
+                       KVT_INDEX_REPORT report, void* context);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

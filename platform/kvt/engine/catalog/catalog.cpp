@@ -121,6 +121,7 @@ struct Catalog::Entry {
     std::shared_ptr<const TableInfo> info;
     uint64_t generation = 0;  // the last snapshot that had this information
     std::vector<SQLD_COLUMN> columns;
+    std::vector<SQLD_IDEF> indexDefs;
 };
 
 Catalog* catalogOf(SQLD_DATABASE* db) {
@@ -326,6 +327,15 @@ std::unique_ptr<Catalog::Entry> Catalog::build(const std::shared_ptr<const Table
     const TableSpaceInfo* space = s->tableSpace(info->poolId);
     if (!space) return *rc = SQLD_TCB_NOT_FOUND, nullptr;
     if ((*rc = describeTable(*info, *space, e->tcb, e->columns))) return nullptr;
+    // Its indexes, in the index object beside its data object.
+    e->indexDefs = indexDefsOf(*info);
+    e->tcb.indexCount = uint32_t(e->indexDefs.size());
+    e->tcb.indexDefs = e->indexDefs.data();
+    if (!e->indexDefs.empty()) {  // a table without indexes has no index object (object id 0)
+        e->tcb.indexDesc = e->tcb.dataObject;
+        e->tcb.indexDesc.kind = SQLB_OBJ_INDEX;
+        e->tcb.indexObject = &e->tcb.indexDesc;
+    }
     if ((*rc = tableState(*info, &e->tcb.state))) return nullptr;
     uint32_t pages = 0;
     sqldTablePageCount(&e->tcb, &pages);
@@ -409,7 +419,13 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
-    return sqldTableDrop(agent(), &t);
+    if (int rc = sqldTableDrop(agent(), &t)) return rc;
+    // Its index object goes with it (a table that never had an index has none).
+    SQLB_OBJECT_DESC index = t.dataObject;
+    index.kind = SQLB_OBJ_INDEX;
+    sqlbPurgeObject(&index, SQLB_PURGE_DISCARD, db_->globals);
+    const int rc = sqlbDMSDeleteObject(&index, db_->globals);
+    return rc == SQLO_NOT_FOUND || rc == SQLD_RECORD_NOT_FOUND || rc == SQLD_TABLE_NOT_FOUND ? 0 : rc;
 }
 
 }  // namespace kvt::catalog

@@ -104,21 +104,23 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
 
 void addIndexes(Snapshot& s, std::map<std::pair<std::string, std::string>, TableInfo>& byName) {
     const PageTable& t = pageTable(Id::CATALOG_INDEXES);
-    std::map<std::pair<std::string, std::string>, IndexInfo*> indexes;
+    // Each index by its table's list and place there: a table's second
+    // index moves the list, so no address into it is kept.
+    std::map<std::pair<std::string, std::string>, std::pair<std::vector<IndexInfo>*, size_t>> indexes;
     for (const StoredRow& r : s.rows(Id::CATALOG_INDEXES)) {
         Fields f{t, r.values};
         auto table = byName.find({f.str("TABSCHEMA"), f.str("TABNAME")});
         if (table == byName.end()) continue;
-        IndexInfo& i = table->second.indexes.emplace_back();
-        i = {f.str("INDSCHEMA"), f.str("INDNAME"), f.code("UNIQUERULE"), uint16_t(f.num("INDEXID")),
-             uint16_t(f.num("TBSPACEID")), {}};
-        indexes[{i.schema, i.name}] = &i;
+        std::vector<IndexInfo>& list = table->second.indexes;
+        list.push_back({f.str("INDSCHEMA"), f.str("INDNAME"), f.code("UNIQUERULE"), uint16_t(f.num("INDEXID")),
+                        uint16_t(f.num("TBSPACEID")), {}});
+        indexes[{list.back().schema, list.back().name}] = {&list, list.size() - 1};
     }
     const PageTable& u = pageTable(Id::CATALOG_INDEXCOLUSE);
     for (const StoredRow& r : s.rows(Id::CATALOG_INDEXCOLUSE)) {
         Fields f{u, r.values};
         auto i = indexes.find({f.str("INDSCHEMA"), f.str("INDNAME")});
-        if (i != indexes.end()) i->second->columns.emplace_back(f.str("COLNAME"), f.code("COLORDER"));
+        if (i != indexes.end()) (*i->second.first)[i->second.second].columns.emplace_back(f.str("COLNAME"), f.code("COLORDER"));
     }
 }
 

@@ -188,7 +188,11 @@ extern "C" KVT_EXPORT int sqldTableClose(SQLD_TCB* table) {
 
 extern "C" KVT_EXPORT int sqldFlushTable(SQLD_TCB* table) {
     if (!table || !table->state) return SQLB_REQUEST_NOT_VALID;
-    return sqlbFlushObject(&table->dataObject, SQLB_FLUSH_WRITE, table->state->globals);
+    if (int rc = sqlbFlushObject(&table->dataObject, SQLB_FLUSH_WRITE, table->state->globals)) return rc;
+    // Its indexes are durable with its rows.
+    return table->indexObject && table->indexCount
+               ? sqlbFlushObject(table->indexObject, SQLB_FLUSH_WRITE, table->state->globals)
+               : 0;
 }
 
 extern "C" KVT_EXPORT int sqldTablePageCount(SQLD_TCB* table, uint32_t* pages) {

@@ -74,7 +74,7 @@ struct Unit {
     std::vector<PendingEntry> pending;
     std::optional<Savepoint> savepoint;
     uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
-    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | page: the generation of its last image
+    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
     uint32_t journalEntries = 0;
     Journal journal;
     std::map<uint32_t, ChangedObject> objects;

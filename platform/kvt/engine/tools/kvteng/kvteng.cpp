@@ -6,6 +6,7 @@
 //   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
 //   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
 //   kvteng check <db>                               pages and catalog, one line a fault
+//   kvteng check-index <db> <schema.table> [index]  a table's indexes against its rows
 //   kvteng pools <db>                               the table spaces and their states
 //   kvteng grant <db> <user> <authority>            a grant of the database
 //
@@ -31,6 +32,7 @@
 
 #include "canonicalcsv.h"
 #include "kvtcatalog.h"
+#include "sqli.h"
 #include "sqlidentifier.h"
 
 namespace {
@@ -44,6 +46,7 @@ int usage() {
         "       kvteng load-rows <db> <schema.table> <csv>\n"
         "       kvteng dump <db> <schema.table> --canonical-csv\n"
         "       kvteng check <db>\n"
+        "       kvteng check-index <db> <schema.table> [index]\n"
         "       kvteng pools <db>\n"
         "       kvteng grant <db> <user> <authority>\n",
         stderr);
@@ -322,6 +325,36 @@ int check(const std::string& folder) {
     return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found", catalogRc);
 }
 
+// Every index of the table, or the one named (its schema the table's when
+// the name has none): its tree, and one entry per row with the row's key.
+int checkIndex(Database& db, const std::string& table, const std::string& indexName) {
+    FixedTable t(db, table);
+    if (!t.tcb()) return failed("no table " + table, t.rc());
+    uint16_t indexId = 0;
+    if (!indexName.empty()) {
+        std::string schema, name;
+        if (!splitTableName(indexName, schema, name)) {
+            splitTableName(table, schema, name);
+            name = kvt::values::identifierName(indexName);
+        }
+        KVT_CATALOG_SNAPSHOT* s = nullptr;
+        if (int rc = kvtCatalogSnapshotTake(db.catalog(), &s)) return failed("the catalog does not read", rc);
+        const int rc = kvtCatalogSnapshotFindIndex(s, uint16_t(t.tcb()->poolId), uint16_t(t.tcb()->tableId),
+                                                   schema.c_str(), name.c_str(), &indexId);
+        kvtCatalogSnapshotRelease(s);
+        if (rc) return failed("no index " + indexName + " of " + table, rc);
+    }
+    auto report = [](void*, const char* fault) { std::printf("%s\n", fault); };
+    const int faults = kvtIndexCheckTable(db.agent(), t.tcb(), indexId, report, nullptr);
+    if (faults < 0) return failed("the indexes of " + table + " cannot be checked", faults);
+    if (faults == 0) {
+        std::printf("kvteng: the indexes of %s are sound (%u)\n", table.c_str(), unsigned(t.tcb()->indexCount));
+        return 0;
+    }
+    std::fflush(stdout);
+    return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found");
+}
+
 int pools(Database& db) {
     uint32_t count = 0;
     if (int rc = sqlbQryPools(db.globals(), nullptr, 0, &count)) return failed("the pools do not read", rc);
@@ -370,12 +403,14 @@ int main(int argc, char** argv) {
     if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
     const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
-                       (command == "pools" && a.size() == 3);
+                       (command == "pools" && a.size() == 3) ||
+                       (command == "check-index" && (a.size() == 4 || a.size() == 5));
     if (!known) return usage();
     Database db;
     if (int rc = db.open(folder)) return openFailed(folder, rc);
     if (command == "ddl") return ddl(db, a[3]);
     if (command == "load-rows") return loadRows(db, a[3], a[4]);
     if (command == "dump") return dump(db, a[3]);
+    if (command == "check-index") return checkIndex(db, a[3], a.size() == 5 ? a[4] : "");
     return pools(db);
 }
