@@ -312,18 +312,6 @@ extern "C" KVT_EXPORT int kvtIndexSetBuildCommonArea(SQLI_CRIDX_CB* block, void*
     return 0;
 }
 
-namespace {
-
-int setInvalid(const Access& access, bool invalid) {
-    IndexPage p(access, SQLI_MAP_PAGE, true, IndexPage::Check::None);
-    if (p.rc()) return p.rc();
-    if (!map::isNewFormat(p.bytes())) return badPage(access, 0, "not a free-page map page");
-    uint8_t* flags = p.bytes() + kBody + map::kIndexFlags;
-    put32(flags, invalid ? get32(flags) | SQLI_MAP_INVALID : get32(flags) & ~uint32_t(SQLI_MAP_INVALID));
-    return p.changed();
-}
-
-}  // namespace
 
 extern "C" KVT_EXPORT int sqlicri(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, SQLI_CRIDX_CB* block,
                                   const SQLI_CRIDX_REQUEST* request) {

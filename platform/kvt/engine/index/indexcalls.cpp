@@ -288,12 +288,7 @@ extern "C" KVT_EXPORT int kvtIndexSetInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_
     Access access;
     if (int rc = accessOf(globals, object, access)) return rc;
     std::unique_lock<std::shared_mutex> latch(latchOf(access));
-    IndexPage p(access, SQLI_MAP_PAGE, true, IndexPage::Check::None);
-    if (p.rc()) return p.rc();
-    if (!map::isNewFormat(p.bytes())) return badPage(access, 0, "not a free-page map page");
-    uint8_t* flags = p.bytes() + kBody + map::kIndexFlags;
-    put32(flags, invalid ? get32(flags) | SQLI_MAP_INVALID : get32(flags) & ~uint32_t(SQLI_MAP_INVALID));
-    return p.changed();
+    return setInvalid(access, invalid != 0);
 }
 
 extern "C" KVT_EXPORT int kvtIndexIsInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, int* invalid) {

@@ -193,6 +193,14 @@ int pageInUse(const Access& access, uint32_t page, bool* used) {
     return 0;
 }
 
+int setInvalid(const Access& access, bool invalid) {
+    IndexPage p(access, SQLI_MAP_PAGE, true, IndexPage::Check::None);
+    if (int rc = checkMapPage(access, p, 0, true)) return rc;
+    uint8_t* flags = p.bytes() + kBody + map::kIndexFlags;
+    put32(flags, invalid ? get32(flags) | SQLI_MAP_INVALID : get32(flags) & ~uint32_t(SQLI_MAP_INVALID));
+    return p.changed();
+}
+
 namespace {
 
 // The meta page fixed and checked; its slot for the id (first not below it).

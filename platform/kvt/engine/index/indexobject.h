@@ -66,6 +66,9 @@ int freePage(const Access& access, uint32_t page);
 // Whether the map has the page in use.
 int pageInUse(const Access& access, uint32_t page, bool* used);
 
+// Sets or clears the invalid flag of page 0 (the indexes to be rebuilt).
+int setInvalid(const Access& access, bool invalid);
+
 // The meta-index: {index id → root page}.
 int metaFind(const Access& access, uint16_t indexId, uint32_t* root);
 int metaInsert(const Access& access, uint16_t indexId, uint32_t root);

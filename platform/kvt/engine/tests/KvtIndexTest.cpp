@@ -185,14 +185,14 @@ TEST_F(KvtIndexTest, ScanGoesOnAfterTheLeavesChange) {
     uint32_t rid;
     for (int i = 0; i < 500; ++i) {
         ASSERT_EQ(kvtIndexScanNext(scan, out, &rid), 0);
-        seen.push_back(*static_cast<int32_t*>(out[0].data));
+        seen.push_back(dmtest::integerOf(out[0]));
     }
     // Odd keys on both sides of where the scan stands; the deleted next one is skipped.
     for (n = 1; n < 2000; n += 2) ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);
     n = 1000;
     ASSERT_EQ(sqlidelk(agent(0), &index, &key, 0x100, 0), 0);
     int rc;
-    while ((rc = kvtIndexScanNext(scan, out, &rid)) == 0) seen.push_back(*static_cast<int32_t*>(out[0].data));
+    while ((rc = kvtIndexScanNext(scan, out, &rid)) == 0) seen.push_back(dmtest::integerOf(out[0]));
     EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);
     std::vector<int32_t> expected;
     for (int32_t i = 0; i < 1000; i += 2) expected.push_back(i);
@@ -201,7 +201,7 @@ TEST_F(KvtIndexTest, ScanGoesOnAfterTheLeavesChange) {
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(sqldmRestartIndexScan(scan), 0);
     ASSERT_EQ(kvtIndexScanNext(scan, out, &rid), 0);
-    EXPECT_EQ(*static_cast<int32_t*>(out[0].data), 0);
+    EXPECT_EQ(dmtest::integerOf(out[0]), 0);
     EXPECT_EQ(kvtIndexScanClose(scan), 0);
 }
 
