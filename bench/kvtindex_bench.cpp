@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kKeys = 1000000;
 constexpr int kLookups = 100000;
+constexpr uint32_t kSortPages = 16384;  // 64 MB of sort memory, as SQLite's cache is 80 MB
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -117,7 +118,7 @@ public:
             SQLS_KEY_DEF def;
         } key{{19, 1, 1, {{0, 0, 0, fields[0].type, fields[0].length, 0}}}};
         SQLS_SORT* sort = nullptr;
-        check(sqlscrea(agent(), 2, fields, &key.def, &sort, nullptr, 255, nullptr, 0, 0, 0, 0x10000, 4096, 4096, nullptr) == 0,
+        check(sqlscrea(agent(), 2, fields, &key.def, &sort, nullptr, 255, nullptr, 0, 0, 0, 0x10000, 4096, kSortPages, nullptr) == 0,
               "the sort");
         SQLD_VALUE v[2]{};
         SQLD_VALUE* p[2] = {&v[0], &v[1]};
@@ -260,15 +261,14 @@ void BM_Lookup(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The integer keys through the engine sort (in 4096 pages: spilled) and
-// through std::sort in memory.
+// The integer keys through the engine sort and through std::sort in memory.
 double engineSort() {
     const Keys& k = Keys::get();
     const auto start = std::chrono::steady_clock::now();
     SQLS_FIELD field{SQLV_TYPE_INTEGER, 4, 0};
     SQLS_KEY_DEF def{19, 1, 1, {{0, 0, 0, SQLV_TYPE_INTEGER, 4, 0}}};
     SQLS_SORT* sort = nullptr;
-    check(sqlscrea(agent(), 1, &field, &def, &sort, nullptr, 255, nullptr, 0, 0, 0, 0x10000, 4096, 4096, nullptr) == 0, "sort");
+    check(sqlscrea(agent(), 1, &field, &def, &sort, nullptr, 255, nullptr, 0, 0, 0, 0x10000, 4096, kSortPages, nullptr) == 0, "sort");
     SQLD_VALUE v{};
     SQLD_VALUE* p[1] = {&v};
     for (int i = 0; i < kKeys; ++i) {
@@ -298,6 +298,7 @@ double stdSort() {
 
 void BM_Sort(benchmark::State& state) {
     Keys::get();
+    Engine engine(false);  // the agent's database, whose tmp/ a spill would use
     zqtest::alternateMeasuredRounds(state, kKeys, [] { return engineSort(); }, [] { return stdSort(); }, [] {});
 }
 BENCHMARK(BM_Sort)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -106,16 +106,21 @@ int Builder::add(size_t level, const uint8_t* entry, uint32_t size, uint32_t chi
         l->first.assign(entry, entry + size);
         return 0;
     }
-    std::vector<uint8_t> bytes(entry, entry + size);
-    if (interior) bytes = [&] {
-        std::vector<uint8_t> out(node::entrySize(node::keyLength(entry), true));
-        std::memcpy(out.data(), entry, size);
-        put32(out.data() + size, child);
-        return out;
-    }();
+    // A leaf takes the entry as it is; an interior page adds the child.
+    const uint8_t* bytes = entry;
+    uint32_t length = size;
+    uint8_t separator[32768 / 4];  // longer than the longest entry of the largest page
+    if (interior) {
+        std::memcpy(separator, entry, size);
+        put32(separator + size, child);
+        bytes = separator;
+        length = size + 4;
+    }
     const uint32_t limit = interior ? interiorLimit_ : leafLimit_;
-    const bool empty = node::count(l->page.data()) == 0;
-    if (!empty && node::usedBytes(l->page.data()) + 2 + bytes.size() > limit) {
+    const uint32_t n = node::count(l->page.data());
+    // Pages filled in order are packed: their slots and their entries' bytes.
+    const uint32_t used = 2 * n + (access_.pageSize - node::field16(l->page.data(), node::kDataStart));
+    if (n > 0 && used + 2 + length > limit) {
         uint32_t next = 0;
         if (int rc = allocatePage(access_, &next)) return rc;
         if (int rc = finish(level, next)) return rc;  // gives the page its number, the level above an entry
@@ -130,8 +135,7 @@ int Builder::add(size_t level, const uint8_t* entry, uint32_t size, uint32_t chi
         }
     }
     if (node::count(l->page.data()) == 0 && !interior) l->first.assign(entry, entry + size);
-    if (!node::insert(l->page.data(), node::count(l->page.data()), bytes.data(), uint32_t(bytes.size())))
-        return SQLI_KEY_TOO_LONG;
+    if (!node::insert(l->page.data(), node::count(l->page.data()), bytes, length)) return SQLI_KEY_TOO_LONG;
     return 0;
 }
 
@@ -220,12 +224,19 @@ int Builder::run() {
     std::vector<uint8_t> keyBytes, previousBytes;
     // Entries of equal keys wait to go in by their row ids: the sort may
     // order them by another form of the row id than the tree does.
-    std::vector<std::vector<uint8_t>> group;
+    // The group's entries lie in one buffer, which keeps its room from key to key.
+    std::vector<uint8_t> group;
+    std::vector<uint32_t> starts;
     auto flushGroup = [&]() -> int {
-        std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return node::rid(a.data()) < node::rid(b.data()); });
-        for (const std::vector<uint8_t>& e : group)
-            if (int rc = add(0, e.data(), uint32_t(e.size()), 0)) return rc;
+        if (starts.size() > 1)
+            std::sort(starts.begin(), starts.end(),
+                      [&](uint32_t a, uint32_t b) { return node::rid(group.data() + a) < node::rid(group.data() + b); });
+        for (uint32_t at : starts) {
+            const uint8_t* e = group.data() + at;
+            if (int rc = add(0, e, node::entrySize(node::keyLength(e), false), 0)) return rc;
+        }
         group.clear();
+        starts.clear();
         return 0;
     };
     for (uint64_t n = 0;; ++n) {
@@ -241,7 +252,7 @@ int Builder::run() {
         if (int e = codec_.encode(key.data(), keyBytes)) return e;
         if (node::entrySize(uint32_t(keyBytes.size()), true) > longestEntry(access_.pageSize)) return SQLI_KEY_TOO_LONG;
         int order = 1;
-        if (!group.empty()) {
+        if (!starts.empty()) {
             codec_.decode(previousBytes.data(), uint32_t(previousBytes.size()), previous.data());
             order = codec_.compareKeys(key.data(), previous.data());
             if (order < 0) return SQLS_REQUEST_NOT_VALID;  // the source is not in the index's order
@@ -253,10 +264,12 @@ int Builder::run() {
         }
         if (order > 0)
             if (int e = flushGroup()) return e;
-        std::vector<uint8_t>& entry = group.emplace_back(node::entrySize(uint32_t(keyBytes.size()), false));
-        put16(entry.data(), uint32_t(keyBytes.size()));
-        std::memcpy(entry.data() + 2, keyBytes.data(), keyBytes.size());
-        put32(entry.data() + 2 + keyBytes.size(), rid);
+        starts.push_back(uint32_t(group.size()));
+        group.resize(group.size() + node::entrySize(uint32_t(keyBytes.size()), false));
+        uint8_t* entry = group.data() + starts.back();
+        put16(entry, uint32_t(keyBytes.size()));
+        std::memcpy(entry + 2, keyBytes.data(), keyBytes.size());
+        put32(entry + 2 + keyBytes.size(), rid);
         if (order > 0) previousBytes = keyBytes;
         ++block_.keys;
     }

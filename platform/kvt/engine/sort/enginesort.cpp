@@ -2,6 +2,7 @@
 #include "enginesort.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "kvtnumbers.h"
@@ -52,14 +53,18 @@ private:
 
 class MemorySource : public RunSource {
 public:
-    explicit MemorySource(const std::vector<const uint8_t*>& rows) : rows_(rows) { current_ = rows_.empty() ? nullptr : rows_[0]; }
+    template <class Rows>
+    explicit MemorySource(const Rows& rows) : count_(rows.size()), at_([&rows](size_t i) { return rows[i].row; }) {
+        current_ = count_ ? at_(0) : nullptr;
+    }
     int advance() override {
-        current_ = ++next_ < rows_.size() ? rows_[next_] : nullptr;
+        current_ = ++next_ < count_ ? at_(next_) : nullptr;
         return 0;
     }
 
 private:
-    const std::vector<const uint8_t*>& rows_;
+    size_t count_;
+    std::function<const uint8_t*(size_t)> at_;
     size_t next_ = 0;
 };
 
@@ -93,6 +98,42 @@ EngineSort::EngineSort(std::vector<SQLS_FIELD> fields, std::vector<SQLV_KEY_PART
         nls_ = *nls;
         hasNls_ = true;
     }
+    // A prefix for the first part when its code orders as the prefix does.
+    if (!parts_.empty()) switch (parts_[0].compareType) {
+        case SQLV_COMPARE_INT16: case SQLV_COMPARE_INT32: case SQLV_COMPARE_INT64: prefixKind_ = 1; break;
+        case SQLV_COMPARE_BYTES: prefixKind_ = 2; break;
+        case SQLV_COMPARE_PADDED: prefixKind_ = 3; break;
+        default: break;
+    }
+}
+
+// An unsigned number whose order is the first part's order of the rows,
+// where it tells them apart: a signed integer with its sign bit flipped;
+// the first eight bytes big-endian (zeros after fixed bytes, blanks after a
+// blank-padded text, as their comparisons pad). Descending: complemented.
+uint64_t EngineSort::prefixOf(const uint8_t* row) const {
+    if (!prefixKind_) return 0;
+    const sqlz_value& v = valuesOf(row)[parts_[0].column];
+    uint64_t p = 0;
+    if (prefixKind_ == 1) {
+        int64_t n = 0;
+        if (v.type == SQLV_TYPE_SMALLINT) { int16_t x; std::memcpy(&x, v.data, 2); n = x; }
+        else if (v.type == SQLV_TYPE_INTEGER) { int32_t x; std::memcpy(&x, v.data, 4); n = x; }
+        else std::memcpy(&n, v.data, 8);
+        p = uint64_t(n) ^ (uint64_t(1) << 63);
+    } else {
+        const size_t n = size_t(valueBytes(v.type, v.length));
+        const auto* b = static_cast<const uint8_t*>(v.data);
+        for (size_t i = 0; i < 8; ++i) p = p << 8 | (i < n ? b[i] : prefixKind_ == 3 ? 0x20 : 0);
+    }
+    return parts_[0].order ? ~p : p;
+}
+
+void EngineSort::sortMemory() {
+    std::stable_sort(rows_.begin(), rows_.end(), [this](const MemoryRow& a, const MemoryRow& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return order(a.row, b.row) < 0;
+    });
 }
 
 EngineSort::~EngineSort() = default;
@@ -131,24 +172,23 @@ int EngineSort::insert(SQLD_VALUE* const* values) {
     if (int rc = measureRow(fields_, values, &dataBytes)) return rc;
     const size_t size = memoryRowSize(columns(), dataBytes);
     // The run spills when this row would take the memory past its size.
-    if (!rows_.empty() && memoryUsed_ + rows_.size() * sizeof(void*) + size + sizeof(void*) > memoryBytes_)
+    if (!rows_.empty() && memoryUsed_ + (rows_.size() + 1) * sizeof(MemoryRow) + size > memoryBytes_)
         if (int rc = spill()) return rc;
     uint8_t* row = allocate(size);
     buildRow(fields_, values, row);
-    rows_.push_back(row);
+    rows_.push_back({prefixOf(row), row});
     return 0;
 }
 
 int EngineSort::spill() {
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [this](const uint8_t* a, const uint8_t* b) { return order(a, b) < 0; });
+    sortMemory();
     auto file = std::make_unique<SpillFile>();
     if (spillFolder_.empty()) return SQLS_REQUEST_NOT_VALID;  // an agent without a database has no tmp/
     if (int rc = file->create(spillFolder_)) return rc;
     std::vector<uint8_t> out;
     out.reserve(SQLS_RUN_BUFFER);
-    for (const uint8_t* row : rows_) {
-        encodeRow(columns(), row, out);
+    for (const MemoryRow& r : rows_) {
+        encodeRow(columns(), r.row, out);
         if (out.size() >= SQLS_RUN_BUFFER) {
             if (int rc = file->append(out.data(), out.size())) return rc;
             out.clear();
@@ -223,14 +263,13 @@ int EngineSort::startMerge() {
 int EngineSort::open() {
     if (opened_) return SQLS_REQUEST_NOT_VALID;
     opened_ = true;
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [this](const uint8_t* a, const uint8_t* b) { return order(a, b) < 0; });
+    sortMemory();
     return runs_.empty() ? 0 : startMerge();
 }
 
 const uint8_t* EngineSort::next(int* rc) {
     *rc = 0;
-    if (!merge_) return memoryNext_ < rows_.size() ? rows_[memoryNext_++] : nullptr;
+    if (!merge_) return memoryNext_ < rows_.size() ? rows_[memoryNext_++].row : nullptr;
     if (merge_->advancePending) {
         merge_->advancePending = false;
         if ((*rc = merge_->sources[size_t(merge_->tree.winner())]->advance())) return nullptr;

@@ -40,6 +40,8 @@ public:
     bool opened() const { return opened_; }
     // Three-way order of two memory rows: negative, 0, positive.
     int order(const uint8_t* a, const uint8_t* b) const;
+    uint64_t prefixOf(const uint8_t* row) const;
+    void sortMemory();
 
 private:
     uint8_t* allocate(size_t bytes);
@@ -58,7 +60,14 @@ private:
     // The run in memory: chunks and the rows in them.
     std::vector<std::unique_ptr<uint8_t[]>> chunks_;
     size_t chunkSize_, chunkUsed_ = 0, memoryUsed_ = 0;
-    std::vector<const uint8_t*> rows_;
+    // A row in memory with the order-keeping prefix of its first key part
+    // (0 for all when the part has none): most comparisons end on it.
+    struct MemoryRow {
+        uint64_t prefix;
+        const uint8_t* row;
+    };
+    std::vector<MemoryRow> rows_;
+    int prefixKind_ = 0;  // how the first part makes a prefix (enginesort.cpp), 0 none
     size_t memoryNext_ = 0;
 
     std::vector<std::unique_ptr<SpillFile>> runs_;  // spilled, oldest first

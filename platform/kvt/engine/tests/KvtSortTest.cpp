@@ -36,6 +36,12 @@ std::vector<Shape> shapes() {
          {{0, false}, {1, true}}},
         {"dates", {{SQLV_TYPE_DATE, 4, kNullable}, {SQLV_TYPE_TIME, 3, 0}, {SQLV_TYPE_TIMESTAMP, 10, kNullable},
                    {SQLV_TYPE_INTEGER, 4, 0}}, {{0, false}, {1, true}, {2, false}}},
+        // First parts that are never null, ascending and descending: the sort's prefixes decide.
+        {"padded text first", {{SQLV_TYPE_VARCHAR, 30, 0}, {SQLV_TYPE_SMALLINT, 2, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
+         {{0, true}, {1, false}}},
+        {"bytes first", {{SQLV_TYPE_CHAR, 6, 0}, {SQLV_TYPE_DATE, 4, 0}, {SQLV_TYPE_INTEGER, 4, 0}},
+         {{0, false}, {1, true}}},
+        {"big integers descending", {{SQLV_TYPE_BIGINT, 8, 0}, {SQLV_TYPE_INTEGER, 4, 0}}, {{0, true}}},
     };
 }
 
