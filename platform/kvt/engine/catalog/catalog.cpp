@@ -120,6 +120,7 @@ struct Catalog::Entry {
     SQLD_TCB tcb{};
     std::shared_ptr<const TableInfo> info;
     uint64_t generation = 0;  // the last snapshot that had this information
+    bool unpublished = false;  // built from a DDL unit's snapshot: only its agent sees it
     std::vector<SQLD_COLUMN> columns;
     std::vector<SQLD_IDEF> indexDefs;
 };
@@ -207,6 +208,7 @@ int Catalog::open(SQLD_DATABASE* db, std::unique_ptr<Catalog>& out) {
         return rc;
     }
     c->publish(first);
+    registerUnitHooks();
     registerCatalog(db, c.get());
     out = std::move(c);
     return 0;
@@ -278,7 +280,7 @@ int Catalog::insert(CatalogTableId table, const Row& row, uint32_t* rid) {
     std::vector<SQLD_VALUE*> p = e.pointers();
     uint32_t at = 0;
     changed_[indexOf(table)] = true;
-    int rc = sqldRowInsert(agent(), &tables_[indexOf(table)], p.data(), uint32_t(p.size()), &at);
+    int rc = sqldRowInsert(writer(), &tables_[indexOf(table)], p.data(), uint32_t(p.size()), &at);
     if (rid) *rid = at;
     return rc;
 }
@@ -287,12 +289,12 @@ int Catalog::update(CatalogTableId table, uint32_t rid, const Row& row) {
     EncodedRow e = encode(pageTable(table), row);
     std::vector<SQLD_VALUE*> p = e.pointers();
     changed_[indexOf(table)] = true;
-    return sqldRowUpdate(agent(), &tables_[indexOf(table)], rid, p.data(), uint32_t(p.size()));
+    return sqldRowUpdate(writer(), &tables_[indexOf(table)], rid, p.data(), uint32_t(p.size()));
 }
 
 int Catalog::remove(CatalogTableId table, uint32_t rid) {
     changed_[indexOf(table)] = true;
-    return sqldDeleteRow(agent(), &tables_[indexOf(table)], rid);
+    return sqldDeleteRow(writer(), &tables_[indexOf(table)], rid);
 }
 
 int Catalog::flush() {
@@ -305,13 +307,16 @@ int Catalog::flush() {
 }
 
 int Catalog::tableState(const TableInfo& info, SQLD_TABLE_STATE** state) {
+    return tableStateIn(*snapshot(), info, state);
+}
+
+int Catalog::tableStateIn(const Snapshot& s, const TableInfo& info, SQLD_TABLE_STATE** state) {
     const Snapshot::Key key{info.poolId, info.tableId};
     auto it = states_.find(key);
     if (it != states_.end()) return *state = it->second, 0;
     SQLD_TCB t{};
     std::vector<SQLD_COLUMN> columns;
-    std::shared_ptr<const Snapshot> s = snapshot();
-    const TableSpaceInfo* space = s->tableSpace(info.poolId);
+    const TableSpaceInfo* space = s.tableSpace(info.poolId);
     if (!space) return SQLD_TCB_NOT_FOUND;
     if (int rc = describeTable(info, *space, t, columns)) return rc;
     if (int rc = sqldTableOpen(db_, &t)) return rc;
@@ -320,11 +325,11 @@ int Catalog::tableState(const TableInfo& info, SQLD_TABLE_STATE** state) {
     return 0;
 }
 
-std::unique_ptr<Catalog::Entry> Catalog::build(const std::shared_ptr<const TableInfo>& info, int* rc) {
+std::unique_ptr<Catalog::Entry> Catalog::build(const Snapshot& s, const std::shared_ptr<const TableInfo>& info,
+                                               int* rc) {
     auto e = std::make_unique<Entry>();
     e->info = info;
-    std::shared_ptr<const Snapshot> s = snapshot();
-    const TableSpaceInfo* space = s->tableSpace(info->poolId);
+    const TableSpaceInfo* space = s.tableSpace(info->poolId);
     if (!space) return *rc = SQLD_TCB_NOT_FOUND, nullptr;
     if ((*rc = describeTable(*info, *space, e->tcb, e->columns))) return nullptr;
     // Its indexes, in the index object beside its data object.
@@ -336,7 +341,7 @@ std::unique_ptr<Catalog::Entry> Catalog::build(const std::shared_ptr<const Table
         e->tcb.indexDesc.kind = SQLB_OBJ_INDEX;
         e->tcb.indexObject = &e->tcb.indexDesc;
     }
-    if ((*rc = tableState(*info, &e->tcb.state))) return nullptr;
+    if ((*rc = tableStateIn(s, *info, &e->tcb.state))) return nullptr;
     uint32_t pages = 0;
     sqldTablePageCount(&e->tcb, &pages);
     e->tcb.highWaterPages = pages;
@@ -347,28 +352,36 @@ void Catalog::retire(std::unique_ptr<Entry> entry) {
     if (__atomic_load_n(&entry->tcb.fixCount, __ATOMIC_ACQUIRE) > 0) retired_.push_back(std::move(entry));
 }
 
-int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb) {
+int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb, const void* agent) {
+    std::shared_ptr<const Snapshot> own;  // the DDL unit's, for its own agent
+    if (agent) {
+        std::lock_guard<std::mutex> g(unitMutex_);
+        if (agent == writer_) own = unitSnapshot_;
+    }
     std::lock_guard<std::mutex> g(cacheMutex_);
     // A descriptor built since the last publish is current as it stands.
     const uint64_t generation = generation_.load(std::memory_order_acquire);
     auto hit = cache_.find({pool, table});
-    if (hit != cache_.end() && hit->second->generation == generation) {
+    if (!own && hit != cache_.end() && hit->second->generation == generation && !hit->second->unpublished) {
         __atomic_add_fetch(&hit->second->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
         *tcb = &hit->second->tcb;
         return 0;
     }
-    std::shared_ptr<const TableInfo> info = snapshot()->shared(pool, table);
+    const std::shared_ptr<const Snapshot> published = snapshot();
+    const Snapshot& s = own ? *own : *published;
+    std::shared_ptr<const TableInfo> info = s.shared(pool, table);
     if (!info) return SQLD_TCB_NOT_FOUND;
     std::unique_ptr<Entry>& slot = cache_[{pool, table}];
     if (slot && slot->info != info) retire(std::move(slot));
     if (!slot) {
         int rc = 0;
-        slot = build(info, &rc);
+        slot = build(s, info, &rc);
         if (!slot) {
             cache_.erase({pool, table});
             return rc;
         }
     }
+    slot->unpublished = own && published->shared(pool, table) != info;
     slot->generation = generation;
     __atomic_add_fetch(&slot->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
     *tcb = &slot->tcb;
@@ -384,6 +397,18 @@ void Catalog::unfix(SQLD_TCB* tcb) {
             retired_.erase(it);
             return;
         }
+}
+
+void Catalog::forgetUnpublished() {
+    std::lock_guard<std::mutex> g(cacheMutex_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (!it->second->unpublished) {
+            ++it;
+            continue;
+        }
+        retire(std::move(it->second));
+        it = cache_.erase(it);
+    }
 }
 
 void Catalog::forget(uint16_t pool, uint16_t table) {

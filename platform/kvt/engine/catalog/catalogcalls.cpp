@@ -78,12 +78,26 @@ extern "C" KVT_EXPORT int kvtCatalogClose(KVT_CATALOG* catalog) {
 extern "C" KVT_EXPORT int kvtCatalogExecute(KVT_CATALOG* catalog, const char* authid, const char* statement,
                                             struct sqlca* ca) {
     if (!catalog || !statement || !ca) return SQLB_REQUEST_NOT_VALID;
-    return kvt::ddl::execute(*catalog->catalog, authid ? authid : "", statement, *ca);
+    return kvt::ddl::execute(*catalog->catalog, nullptr, authid ? authid : "", statement, *ca);
+}
+
+extern "C" KVT_EXPORT int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent,
+                                                  const char* authid, const char* statement, struct sqlca* ca) {
+    if (!catalog || !agent || !statement || !ca) return SQLB_REQUEST_NOT_VALID;
+    return kvt::ddl::execute(*catalog->catalog, agent, authid ? authid : "", statement, *ca);
 }
 
 extern "C" KVT_EXPORT int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot) {
     if (!catalog || !snapshot) return SQLB_REQUEST_NOT_VALID;
     *snapshot = new KVT_CATALOG_SNAPSHOT{catalog->catalog->snapshot()};
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtCatalogSnapshotOfAgent(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent,
+                                                   KVT_CATALOG_SNAPSHOT** snapshot) {
+    if (!catalog || !snapshot) return SQLB_REQUEST_NOT_VALID;
+    Catalog& c = *catalog->catalog;
+    *snapshot = new KVT_CATALOG_SNAPSHOT{c.ddlOwnedBy(agent) ? c.ddlSnapshot() : c.snapshot()};
     return 0;
 }
 
@@ -115,7 +129,7 @@ extern "C" KVT_EXPORT int sqldFixTCB(struct sqle_agent_privatecb* agent, uint16_
     if (!tcb) return SQLB_REQUEST_NOT_VALID;
     Catalog* c = kvt::catalog::catalogOfAgent(agent);
     if (!c) return SQLD_TCB_NOT_FOUND;
-    return c->fix(poolId, tableId, tcb);
+    return c->fix(poolId, tableId, tcb, agent);
 }
 
 extern "C" KVT_EXPORT int sqldFixTCBObj(struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* object,

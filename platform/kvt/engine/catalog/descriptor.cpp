@@ -44,7 +44,8 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
         columns.push_back({c.type, lengthWord(c), flags, 0});
     }
     if (int rc = sqldLayoutColumns(columns.data(), uint32_t(columns.size()), &tcb.fixedLength)) return rc;
-    tcb.flags = info.pageState | (info.valueCompression ? SQLD_TCB_VALUE_COMPRESSION : 0);
+    tcb.flags = info.pageState | (info.valueCompression ? SQLD_TCB_VALUE_COMPRESSION : 0) |
+                (info.status == 'C' ? SQLD_TCB_LOAD_MARK : 0);
     tcb.poolId = int16_t(info.poolId);
     tcb.tableId = int16_t(info.tableId);
     tcb.columnCount = uint16_t(columns.size());

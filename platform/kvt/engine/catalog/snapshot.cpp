@@ -141,6 +141,8 @@ bool addTables(Snapshot& s, std::string* why) {
         info.tableId = uint16_t(f.num("TABLEID"));
         info.valueCompression = f.code("COMPRESSION") == 'V';
         info.pageState = uint32_t(f.num("PAGESTATE"));
+        info.status = f.code("STATUS");
+        info.constChecked = f.str("CONST_CHECKED");
         info.percentFree = int16_t(integer(f["PCTFREE"], -1));
         info.rowId = r.rid;
         if (!s.tableSpace(info.poolId))

@@ -46,6 +46,8 @@ struct TableInfo {
     uint16_t poolId = 0, tableId = 0;
     bool valueCompression = false;
     uint32_t pageState = 0;  // SQLD_TCB_LOAD_PENDING, SQLD_TCB_ONLINE_LOAD
+    char status = 'N';       // N normal, C check pending
+    std::string constChecked;
     int16_t percentFree = -1;
     std::vector<ColumnInfo> columns;
     std::vector<IndexInfo> indexes;

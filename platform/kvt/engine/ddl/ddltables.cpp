@@ -7,6 +7,7 @@
 #include "sqlfront.h"
 #include "tablemodel.h"
 #include "table.h"
+#include "kvtfault.h"
 
 namespace kvt::ddl {
 
@@ -139,7 +140,7 @@ void ensureSchema(Unit& u, const std::string& schema) {
 // until the statement ends.
 void lockTable(Unit& u, const catalog::TableInfo& t) {
     SQLP_LOCK_REQUEST row = catalog::catalogRowLock(t, SQLP_MODE_X);
-    check(sqlplrq(u.catalog.agent(), &row));
+    check(sqlplrq(u.agent, &row));
     SQLP_LOCK_REQUEST r{};
     r.poolId = t.poolId;
     r.objectId = t.tableId;
@@ -148,7 +149,7 @@ void lockTable(Unit& u, const catalog::TableInfo& t) {
     r.duration = SQLP_DURATION_UNIT;
     r.timeout = SQLP_WAIT_LOCKTIMEOUT;
     r.mark = SQLP_REQUEST_MARK;
-    check(sqldLockTable(u.catalog.agent(), &r, 0));
+    check(sqldLockTable(u.agent, &r, 0));
 }
 
 namespace {
@@ -188,9 +189,11 @@ void createTable(Unit& u, const CreateTable& s) {
     check(catalog::describeTable(info, space, tcb, columns));
     if (catalog::longestRecord(columns, tcb.fixedLength) + SQLD_ROW_HEADER_SIZE > dm::largestRow(space.pageSize))
         refuse(KVT_STORE_ROW_TOO_WIDE, {schema + "." + name, space.name});
-    // The object and its page 0 first, durably; the rows that name it last.
+    // The object and its page 0 first, durably (its record before it); the rows that name it last.
+    logObject(u, txn::DdlAction::MadeObject, space.id, info.tableId);
     check(sqldTableInit(u.catalog.database(), &tcb));
     sqldTableClose(&tcb);
+    KVT_KILLPOINT("ddl.objects");
     try {
         ensureSchema(u, schema);
         u.insert(Id::CATALOG_TABLES,
@@ -240,6 +243,7 @@ void dropTable(Unit& u, const ObjectName& n) {
     for (Id id : {Id::CATALOG_TABLES, Id::CATALOG_COLUMNS, Id::CATALOG_INDEXES, Id::CATALOG_SEQUENCES})
         u.removeWhere(id, {{"TABSCHEMA", schema}, {"TABNAME", n.name}});
     const uint16_t pool = t.poolId, table = t.tableId;
+    logObject(u, txn::DdlAction::DropObject, pool, table);
     u.afterPublish.push_back([&catalog = u.catalog, pool, table] { return catalog.dropTable(pool, table); });
 }
 

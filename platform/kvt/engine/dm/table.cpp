@@ -176,8 +176,19 @@ extern "C" KVT_EXPORT int sqldTableOpen(SQLD_DATABASE* db, SQLD_TCB* table) {
     if (table && table->state) return 0;
     if (int rc = attach(db, table)) return rc;
     const int rc = readPage0(table);
-    if (rc) detach(table);
-    return rc;
+    if (rc) {
+        detach(table);
+        return rc;
+    }
+    uint32_t inError = 0;
+    {
+        std::lock_guard<std::mutex> g(db->errorsMutex);
+        auto it = db->objectsInError.find(uint32_t(uint16_t(table->poolId)) << 16 | uint16_t(table->tableId));
+        if (it != db->objectsInError.end()) inError = it->second;
+    }
+    for (uint32_t kind = 0; kind <= SQLB_OBJ_KIND_MASK; ++kind)
+        if (inError & (1u << kind)) sqldMarkObjInErr(nullptr, table, kind, 2048, 0x10, 25, 50);
+    return 0;
 }
 
 extern "C" KVT_EXPORT int sqldTableClose(SQLD_TCB* table) {

@@ -145,4 +145,23 @@ TEST_F(KvtDdl, TheDefaultSchemaIsTheUsersAuthorizationIdUpperCased) {
     EXPECT_TRUE(find("SOMEONE", "MINE", &pool, &table));
 }
 
+TEST_F(KvtDdl, ABufferPoolIsDroppedOnceNoTableSpaceUsesIt) {
+    ok("CREATE BUFFERPOOL BP8 SIZE 100 PAGESIZE 8K");
+    ok("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8");
+    const auto inUse = run("DROP BUFFERPOOL BP8");
+    EXPECT_EQ(inUse.code, KVT_STORE_SCHEMA_NOT_EMPTY);
+    EXPECT_EQ(inUse.tokens, (std::vector<std::string>{"BP8", "BIG"}));
+    EXPECT_EQ(run("DROP BUFFERPOOL KVTDEFAULTBP").code, KVT_STORE_SCHEMA_NOT_EMPTY);
+    EXPECT_EQ(run("DROP BUFFERPOOL NOSUCH").code, KVT_STORE_NOT_FOUND);
+    ok("DROP TABLESPACE BIG");
+    ok("DROP BUFFERPOOL BP8");
+    restart();
+    EXPECT_EQ(run("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8").code,
+              KVT_STORE_NOT_FOUND);
+    // Gone from bufpool.bpf too: the name serves again.
+    ok("CREATE BUFFERPOOL BP8 SIZE 50 PAGESIZE 8K");
+    ok("CREATE TABLESPACE BIG MANAGED BY SYSTEM USING ('big') PAGESIZE 8K BUFFERPOOL BP8");
+    ok("CREATE TABLE T8 (A VARCHAR(6000)) IN BIG");
+}
+
 }  // namespace

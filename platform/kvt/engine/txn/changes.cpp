@@ -58,6 +58,11 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     const uint64_t key = pageKey(request->poolId, request->objectId, request->kind, request->objectPage);
     auto it = unit->imaged.find(key);
     if (it != unit->imaged.end() && it->second == unit->generation) return 0;
+    // A page of an object the unit made since its savepoint request goes with the object.
+    for (const uint16_t object : {request->objectId, uint16_t(0)}) {
+        auto made = unit->made.find(objectKey(request->poolId, object));
+        if (made != unit->made.end() && made->second == unit->generation) return 0;
+    }
     JournalEntry e;
     e.sequence = unit->journalEntries;
     e.poolId = request->poolId;

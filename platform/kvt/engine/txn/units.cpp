@@ -130,6 +130,7 @@ int finishUnit(Unit& unit) {
     unit.pending.clear();
     unit.savepoint.reset();
     unit.imaged.clear();
+    unit.made.clear();
     unit.journalEntries = 0;
     unit.objects.clear();
     unit.inBulkInsert = false;

@@ -9,6 +9,8 @@
 //   kvteng check-index <db> <schema.table> [index]  a table's indexes against its rows
 //   kvteng pools <db>                               the table spaces and their states
 //   kvteng grant <db> <user> <authority>            a grant of the database
+//   kvteng recover <db>                             restart (also run by every
+//                                                   command that opens the database)
 //
 // Exit status 0 success, 1 a wrong command line, 2 a failure (the last line
 // on standard error says why and gives the code). The tool takes the
@@ -33,6 +35,7 @@
 #include "canonicalcsv.h"
 #include "kvtcatalog.h"
 #include "sqli.h"
+#include "sqlp.h"
 #include "sqlidentifier.h"
 
 namespace {
@@ -48,7 +51,8 @@ int usage() {
         "       kvteng check <db>\n"
         "       kvteng check-index <db> <schema.table> [index]\n"
         "       kvteng pools <db>\n"
-        "       kvteng grant <db> <user> <authority>\n",
+        "       kvteng grant <db> <user> <authority>\n"
+        "       kvteng recover <db>\n",
         stderr);
     return kUsage;
 }
@@ -89,11 +93,13 @@ private:
 };
 
 // The database opened as the engine opens it: page store, data manager,
-// catalog; closed in the reverse order.
+// log (restart when it was not closed consistent), catalog; closed in the
+// reverse order.
 class Database {
 public:
     ~Database() {
         if (catalog_) kvtCatalogClose(catalog_);
+        if (logOpen_) kvtLogClose(dm_);
         if (dm_) {
             sqldTermAgent(agent());
             sqldCloseDatabase(dm_);
@@ -106,6 +112,8 @@ public:
         if (int rc = kvtStorageOpen(folder.c_str(), &globals_)) return rc;
         if (int rc = sqldOpenDatabase(folder.c_str(), globals_, &dm_)) return rc;
         if (int rc = sqldInitAgent(agent(), dm_)) return rc;
+        if (int rc = kvtLogOpen(dm_)) return rc;
+        logOpen_ = true;
         return withCatalog ? kvtCatalogOpen(dm_, &catalog_) : 0;
     }
     int openCatalog() { return kvtCatalogOpen(dm_, &catalog_); }
@@ -119,6 +127,7 @@ private:
     SQLB_GLOBALS* globals_ = nullptr;
     SQLD_DATABASE* dm_ = nullptr;
     KVT_CATALOG* catalog_ = nullptr;
+    bool logOpen_ = false;
 };
 
 bool readAll(const std::string& path, std::string& text) {
@@ -256,7 +265,7 @@ int loadRows(Database& db, const std::string& table, const std::string& path) {
     kvt::tools::CsvFault fault;
     if (!kvt::tools::readCanonicalCsv(text, columnsOf(*t.tcb()), rows, fault))
         return failed(path + " line " + std::to_string(fault.line) + ": " + fault.why + "; nothing is loaded");
-    std::vector<uint32_t> loaded;
+    // The file's rows are one unit of work: loaded whole or not at all.
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<SQLD_VALUE> values;
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -270,14 +279,11 @@ int loadRows(Database& db, const std::string& table, const std::string& path) {
         for (SQLD_VALUE& v : values) p.push_back(&v);
         uint32_t rid = 0;
         if (int rc = sqldRowInsert(db.agent(), t.tcb(), p.data(), uint32_t(p.size()), &rid)) {
-            // What this file put in goes again: it loads whole or not at all.
-            for (uint32_t done : loaded) sqldDeleteRow(db.agent(), t.tcb(), done);
-            sqldFlushTable(t.tcb());
+            sqlrr_rollback(db.agent(), nullptr);
             return failed(path + " line " + std::to_string(r + 1) + " does not go into the table; nothing is loaded", rc);
         }
-        loaded.push_back(rid);
     }
-    if (int rc = sqldFlushTable(t.tcb())) return failed("the rows are not on disk", rc);
+    if (int rc = sqlrr_commit(db.agent(), nullptr)) return failed("the rows are not on disk", rc);
     std::printf("kvteng: loaded %zu row%s into %s\n", rows.size(), rows.size() == 1 ? "" : "s", table.c_str());
     return 0;
 }
@@ -401,6 +407,13 @@ int main(int argc, char** argv) {
     if (!lock.held()) return failed("the database in " + folder + " is in use by an engine process (or another kvteng)");
     if (command == "check") return a.size() == 3 ? check(folder) : usage();
     if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
+    if (command == "recover") {
+        if (a.size() != 3) return usage();
+        Database db;
+        if (int rc = db.open(folder, false)) return openFailed(folder, rc);
+        std::printf("kvteng: the database in %s is consistent\n", folder.c_str());
+        return 0;
+    }
     const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
                        (command == "pools" && a.size() == 3) ||
