@@ -22,15 +22,32 @@ std::vector<ColumnDefinition> likeColumns(Executor& ex, const CreateTable& s) {
     return columns;
 }
 
-// The foreign keys of other tables whose parent is this table.
-std::vector<std::pair<std::string, std::string>> childrenOf(Executor& ex, const std::string& schema,
-                                                            const std::string& name) {
-    constexpr std::string_view kColumns[] = {"TABSCHEMA", "TABNAME", "CONSTNAME"};
-    std::vector<std::pair<std::string, std::string>> children;
-    for (const StoreRow& r :
-         ex.catalog().select(Id::CATALOG_REFERENCES, kColumns, {{"REFTABSCHEMA", schema}, {"REFTABNAME", name}}))
-        if (textOf(r[0]) != schema || textOf(r[1]) != name) children.emplace_back(textOf(r[0]) + "." + textOf(r[1]), textOf(r[2]));
-    return children;
+// What DROP TABLE must handle of a table, in one read: the foreign keys of
+// other tables whose parent it is, and whether views or triggers read it.
+struct Dependents {
+    std::vector<std::pair<std::string, std::string>> children;  // table, constraint
+    bool views = false;
+    bool triggers = false;
+};
+
+Dependents dependentsOf(Executor& ex, const std::string& schema, const std::string& name) {
+    CatalogRows& c = ex.catalog();
+    const auto col = [&](std::string_view column) { return c.columnText(column); };
+    const std::string sql =
+        "SELECT 'R', " + col("TABSCHEMA") + ", " + col("TABNAME") + ", " + col("CONSTNAME") + " FROM " +
+        c.tableText(Id::CATALOG_REFERENCES) + " WHERE " + col("REFTABSCHEMA") + " = ? AND " + col("REFTABNAME") +
+        " = ? UNION ALL SELECT 'V', '', '', '' FROM " + c.tableText(Id::CATALOG_VIEWDEP) + " WHERE " + col("BSCHEMA") +
+        " = ? AND " + col("BNAME") + " = ? UNION ALL SELECT 'T', '', '', '' FROM " + c.tableText(Id::CATALOG_TRIGGERS) +
+        " WHERE " + col("TABSCHEMA") + " = ? AND " + col("TABNAME") + " = ?";
+    Dependents d;
+    for (const StoreRow& r : c.query(sql, std::vector<StoreValue>{schema, name, schema, name, schema, name})) {
+        const std::string kind = textOf(r[0]);
+        if (kind == "V") d.views = true;
+        else if (kind == "T") d.triggers = true;
+        else if (textOf(r[1]) != schema || textOf(r[2]) != name)
+            d.children.emplace_back(textOf(r[1]) + "." + textOf(r[2]), textOf(r[3]));
+    }
+    return d;
 }
 
 }  // namespace
@@ -52,11 +69,12 @@ void dropTable(Executor& ex, const ObjectName& name) {
     ex.requireUserSchema(schema);
     const TableRow table = ex.requireTable(schema, name.name);
     if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "TABLE"});
+    const Dependents dependents = dependentsOf(ex, schema, name.name);
     // The engine drops the foreign keys that name the table as their parent.
-    for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
+    for (const auto& [child, constraint] : dependents.children)
         notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
-    makeViewsInoperative(ex, schema, name.name);
-    dropTriggersOf(ex, schema, name.name);
+    if (dependents.views) makeViewsInoperative(ex, schema, name.name);
+    if (dependents.triggers) dropTriggersOf(ex, schema, name.name);
     ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
     forgetTable(ex, schema, name.name);
 }
