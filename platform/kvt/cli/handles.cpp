@@ -90,6 +90,11 @@ void ConnectionRecord::disconnected() {
     session_ = 0;
 }
 
+Credentials ConnectionRecord::credentials() const {
+    std::lock_guard lock(mutex_);
+    return {credentials_.dataSource, credentials_.user, SecretText(credentials_.password.view())};
+}
+
 uint64_t ConnectionRecord::session() const {
     std::lock_guard lock(mutex_);
     return session_;

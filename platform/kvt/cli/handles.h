@@ -120,6 +120,8 @@ public:
     uint64_t session() const;
     std::string productId() const;
     std::string dataSource() const;
+    // A copy of the log-on the connection was made with (for a sibling).
+    Credentials credentials() const;
     // The store of a connection to an SQL-store data source, else nothing.
     std::optional<StoreConnection> store() const;
     // The store's file changes that wait for the end of the unit of work

@@ -154,6 +154,13 @@ SQLHDBC kvtcliCurrentConnection(void);
 // statements, open cursors) it keys by this, so that none of it outlives
 // the session.
 uint64_t kvtcliConnectionSession(SQLHDBC dbc);
+// Connects `*sibling` (a new handle of the same environment) to the data
+// source of `dbc` with the log-on that `dbc` connected with, which never
+// leaves the library; automatic commit on. The thread's current connection
+// stays as it was. SQL_SUCCESS or the connect's failure (the diagnostics on
+// `dbc`); *sibling is null unless it connected. Free it with SQLDisconnect
+// and SQLFreeHandle.
+SQLRETURN kvtcliOpenSiblingConnection(SQLHDBC dbc, SQLHDBC* sibling);
 // Fills the 136-byte sqlca from the last call on the most specific of the
 // handles given (the statement, else the connection, else the
 // environment): sqlcode the normalised code (0 and "00000" after success;

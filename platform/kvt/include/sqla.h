@@ -66,6 +66,39 @@ int sqlastls(uint16_t length, const char* text, void* reserved);
 int sqlacall(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, void* reserved);
 int sqlastop(void* reserved);
 
+// The bind: the packages of bind files (our format, described in
+// platform/kvt/README.md) into the catalog of the database of the thread's
+// current CLI connection. `file` names a bind file, or with a leading '@'
+// a list of them (one a line, in the list's folder); it lies in the
+// installation's bnd folder ($KVT_INSTALL_PATH/bnd; a name without a folder
+// is taken there, backslashes are separators). Each package's rows are
+// replaced in one transaction on a connection of its own to the same
+// data source, so that the caller's ROLLBACK keeps them; on SQLite, while
+// the caller's connection has a unit of work open, on that connection
+// under a savepoint instead (a ROLLBACK of the caller undoes it). Answers 0
+// when the bind ran, its outcome in the sqlca (0; +25 when sections that
+// the store could not prepare were stored as they stand, the message file
+// naming them); 1 when a file or list is missing or unreadable, 2 when one
+// is out of format: then nothing is bound, and the message file (when
+// given) has a line saying why.
+#define SQLA_BIND_ISOLATION 4  // values 0 RR, 1 CS, 2 UR, 3 RS
+#define SQLA_BIND_BLOCKING 5   // values 0 unambiguous, 1 all, 2 no
+#define SQLA_BIND_NOT_FOUND 1
+#define SQLA_BIND_MALFORMED 2
+struct sqla_bind_option {
+    uint32_t type;
+    uint32_t value;
+};
+// The options record: `allocated` options of which `used` are given.
+struct sqla_bind_options {
+    uint32_t allocated;
+    uint32_t used;
+    struct sqla_bind_option option[1];
+};
+int sqlabndx(const char* file, const char* messageFile, const struct sqla_bind_options* options, struct sqlca* ca);
+// Binds "@kvtcli.lst" of the bnd folder: the CLI's packages.
+int sqlebindCli(void* reserved, struct sqlca* ca);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -136,6 +136,8 @@ void renameTable(Executor& ex, const ObjectName& from, const std::string& to);
 // DROP PACKAGE: the rows of PACKAGES, STATEMENTS and PACKAGEAUTH (a
 // package is catalog state that the bind makes).
 void dropPackage(Executor& ex, const ObjectName& name);
+// The bind: the package's rows replaced by the binding's.
+void bindPackage(Executor& ex, const PackageBinding& package);
 void createSchema(Executor& ex, const CreateSchema& s);
 void dropSchema(Executor& ex, const std::string& name);
 void commentOn(Executor& ex, const CommentOn& s);

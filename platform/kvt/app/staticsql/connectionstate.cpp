@@ -48,6 +48,14 @@ void ConnectionState::closeCursors() {
             }
 }
 
+void forgetPackages() {
+    std::lock_guard lock(g_mutex);
+    for (auto& [session, state] : states()) {
+        std::lock_guard held(state->mutex);
+        for (auto& [name, package] : state->packages) package.bound.reset();
+    }
+}
+
 std::shared_ptr<ConnectionState> connectionState(SQLHDBC dbc) {
     const uint64_t session = kvtcliConnectionSession(dbc);
     if (session == 0) return nullptr;

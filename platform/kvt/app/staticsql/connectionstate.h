@@ -48,5 +48,7 @@ struct ConnectionState {
 // The state of the connection's current session; null for a handle that
 // is not connected.
 std::shared_ptr<ConnectionState> connectionState(SQLHDBC dbc);
+// A bind ran: every connection reads its packages from the catalog again.
+void forgetPackages();
 
 }  // namespace kvt::app::staticsql
