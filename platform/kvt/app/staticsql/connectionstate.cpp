@@ -59,14 +59,26 @@ void forgetPackages() {
 std::shared_ptr<ConnectionState> connectionState(SQLHDBC dbc) {
     const uint64_t session = kvtcliConnectionSession(dbc);
     if (session == 0) return nullptr;
+    // The thread's last connection, without the registry's lock: a
+    // statement's calls come one after another on one connection.
+    thread_local uint64_t t_session = 0;
+    thread_local std::weak_ptr<ConnectionState> t_state;
+    if (t_session == session)
+        if (std::shared_ptr<ConnectionState> state = t_state.lock()) return state;
     std::lock_guard lock(g_mutex);
     auto& all = states();
-    if (auto it = all.find(session); it != all.end()) return it->second;
-    forgetEnded(all);
-    auto state = std::make_shared<ConnectionState>();
-    state->dbc = dbc;
-    state->session = session;
-    all.emplace(session, state);
+    std::shared_ptr<ConnectionState> state;
+    if (auto it = all.find(session); it != all.end()) {
+        state = it->second;
+    } else {
+        forgetEnded(all);
+        state = std::make_shared<ConnectionState>();
+        state->dbc = dbc;
+        state->session = session;
+        all.emplace(session, state);
+    }
+    t_session = session;
+    t_state = state;
     return state;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hostvariables.h"
 #include "packages.h"
 
 namespace kvt::app::staticsql {
@@ -27,6 +28,7 @@ struct Section {
     bool open = false;
     SQLSMALLINT columns = 0;
     std::vector<SQLLEN> inputLengths;
+    OutputColumns outputs;
 };
 
 struct PackageState {

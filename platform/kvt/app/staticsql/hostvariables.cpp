@@ -64,60 +64,21 @@ SQLRETURN bindOne(SQLHSTMT stmt, size_t index, const sqla_host_var& v, SQLLEN& l
     }
 }
 
-// A column's text, at most `limit` bytes of it in `out`, and its whole
-// length in `total`; false for NULL.
-class TextReader {
-public:
-    bool read(SQLHSTMT stmt, SQLUSMALLINT column, size_t limit, SQLRETURN& rc, size_t& total) {
-        m_buffer.resize(limit + 1);
-        SQLLEN got = 0;
-        rc = SQLGetData(stmt, column, SQL_C_CHAR, m_buffer.data(), static_cast<SQLLEN>(m_buffer.size()), &got);
-        if (rc == SQL_NO_DATA) {
-            rc = SQL_SUCCESS;
-            got = 0;
-        }
-        if (!SQL_SUCCEEDED(rc) || got == SQL_NULL_DATA) return false;
-        if (rc == SQL_SUCCESS) {
-            m_size = static_cast<size_t>(got);
-            total = m_size;
-            return true;
-        }
-        // Cut: the whole length as the driver knows it, else counted.
-        m_size = limit;
-        total = got == SQL_NO_TOTAL ? limit + rest(stmt, column) : static_cast<size_t>(got);
-        rc = SQL_SUCCESS;
-        return true;
-    }
-    const char* data() const { return m_buffer.data(); }
-    size_t size() const { return m_size; }
-
-private:
-    static size_t rest(SQLHSTMT stmt, SQLUSMALLINT column) {
-        char chunk[4096];
-        size_t n = 0;
-        for (;;) {
-            SQLLEN got = 0;
-            const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, chunk, sizeof chunk, &got);
-            if (!SQL_SUCCEEDED(rc)) return n;
-            if (rc == SQL_SUCCESS) return n + static_cast<size_t>(std::max<SQLLEN>(got, 0));
-            n += sizeof chunk - 1;
-        }
-    }
-
-    std::vector<char> m_buffer;
-    size_t m_size = 0;
-};
-
 void setIndicator(const sqla_host_var& v, size_t value) {
     if (v.indicator) *v.indicator = static_cast<int16_t>(std::min<size_t>(value, std::numeric_limits<int16_t>::max()));
 }
 
-Outcome readNumber(SQLHSTMT stmt, SQLUSMALLINT column, const sqla_host_var& v, bool& isNull) {
-    SQLBIGINT value = 0;
-    SQLLEN got = 0;
-    if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_SBIGINT, &value, 0, &got))) return statementOutcome(stmt);
-    isNull = got == SQL_NULL_DATA;
-    if (isNull) return Outcome();
+// The bytes a text variable holds: its declared length, less the NUL of a
+// 460/461 text; a VARCHAR's length word counts to 65,535.
+size_t roomOf(const sqla_host_var& v) {
+    switch (v.sqltype & ~kNullable) {
+        case SQLA_TYPE_CSTRING: return v.length - 1;
+        case SQLA_TYPE_VARCHAR: return std::min<size_t>(v.length, std::numeric_limits<uint16_t>::max());
+        default: return v.length;
+    }
+}
+
+Outcome writeNumber(SQLUSMALLINT column, const sqla_host_var& v, SQLBIGINT value) {
     const bool small = (v.sqltype & ~kNullable) == SQLA_TYPE_SMALLINT;
     const SQLBIGINT low = small ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
     const SQLBIGINT high = small ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
@@ -133,47 +94,33 @@ Outcome readNumber(SQLHSTMT stmt, SQLUSMALLINT column, const sqla_host_var& v, b
     return Outcome();
 }
 
-// A text output: its room by type, its bytes written in the type's form.
-Outcome readText(SQLHSTMT stmt, SQLUSMALLINT column, const sqla_host_var& v, TextReader& reader, bool& isNull,
-                 bool& cut) {
-    const uint16_t type = v.sqltype & ~kNullable;
+// A text into its variable in the type's form: `n` bytes of `text`, which
+// is `total` bytes long (cut when that is more).
+void writeText(const sqla_host_var& v, const char* text, size_t n, size_t total, bool& cut) {
     auto* bytes = static_cast<char*>(v.data);
-    size_t room = v.length;
-    if (type == SQLA_TYPE_CSTRING) {
-        if (v.length == 0) return badVariable(column - 1u, v.sqltype);
-        room = v.length - 1;  // the NUL's byte
-    }
-    if (type == SQLA_TYPE_VARCHAR) room = std::min<size_t>(room, std::numeric_limits<uint16_t>::max());
-    SQLRETURN rc = SQL_SUCCESS;
-    size_t total = 0;
-    isNull = !reader.read(stmt, column, room, rc, total);
-    if (!SQL_SUCCEEDED(rc)) return statementOutcome(stmt);
-    if (isNull) return Outcome();
-    const size_t n = reader.size();
-    switch (type) {
+    switch (v.sqltype & ~kNullable) {
         case SQLA_TYPE_CHAR:
-            std::memcpy(bytes, reader.data(), n);
+            std::memcpy(bytes, text, n);
             std::memset(bytes + n, ' ', v.length - n);
             break;
         case SQLA_TYPE_CSTRING:
-            std::memcpy(bytes, reader.data(), n);
+            std::memcpy(bytes, text, n);
             bytes[n] = '\0';
             break;
         case SQLA_TYPE_VARCHAR: {
             const auto length = static_cast<uint16_t>(n);
             std::memcpy(bytes, &length, sizeof length);
-            std::memcpy(bytes + sizeof length, reader.data(), n);
+            std::memcpy(bytes + sizeof length, text, n);
             break;
         }
         default: {  // CLOB
             const auto length = static_cast<uint32_t>(n);
             std::memcpy(bytes, &length, sizeof length);
-            std::memcpy(bytes + sizeof length, reader.data(), n);
+            std::memcpy(bytes + sizeof length, text, n);
         }
     }
     cut = cut || total > n;
     setIndicator(v, total > n ? total : 0);
-    return Outcome();
 }
 
 }  // namespace
@@ -194,20 +141,69 @@ Outcome bindInputs(SQLHSTMT stmt, std::span<const sqla_host_var> inputs, std::ve
     return Outcome();
 }
 
-Outcome readOutputs(SQLHSTMT stmt, std::span<const sqla_host_var> outputs, bool& cut) {
-    thread_local TextReader reader;
-    cut = false;
+Outcome OutputColumns::bind(SQLHSTMT stmt, std::span<const sqla_host_var> outputs) {
+    const bool same = m_columns.size() == outputs.size() &&
+                      std::equal(outputs.begin(), outputs.end(), m_columns.begin(), [](const sqla_host_var& v, const Column& c) {
+                          return (v.sqltype & ~kNullable) == c.type && v.length == c.length;
+                      });
+    if (same) return Outcome();
+    reset(stmt);
     for (size_t i = 0; i < outputs.size(); ++i) {
         const sqla_host_var& v = outputs[i];
         const uint16_t type = v.sqltype & ~kNullable;
+        if (!v.data || !isKnownType(v.sqltype) || (type == SQLA_TYPE_CSTRING && v.length == 0))
+            return badVariable(i, v.sqltype);
+    }
+    // Every column's room first: the bound addresses must not move.
+    m_columns.resize(outputs.size());
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        Column& c = m_columns[i];
+        c.type = outputs[i].sqltype & ~kNullable;
+        c.length = outputs[i].length;
+        c.buffer.assign(isText(c.type) ? roomOf(outputs[i]) + 1 : 0, '\0');
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column& c = m_columns[i];
         const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        if (!v.data || !isKnownType(v.sqltype)) return badVariable(i, v.sqltype);
-        bool isNull = false;
-        const Outcome o = isText(type) ? readText(stmt, column, v, reader, isNull, cut) : readNumber(stmt, column, v, isNull);
-        if (o.failed()) return o;
-        if (!isNull) continue;
-        if (!v.indicator) return Outcome(SQLA_NULL_NO_INDICATOR, {std::to_string(column)});
-        *v.indicator = -1;
+        const SQLRETURN rc = isText(c.type)
+                                 ? SQLBindCol(stmt, column, SQL_C_CHAR, c.buffer.data(), static_cast<SQLLEN>(c.buffer.size()),
+                                              &c.indicator)
+                                 : SQLBindCol(stmt, column, SQL_C_SBIGINT, &c.number, 0, &c.indicator);
+        if (!SQL_SUCCEEDED(rc)) {
+            Outcome o = statementOutcome(stmt);
+            reset(stmt);
+            return o;
+        }
+    }
+    return Outcome();
+}
+
+void OutputColumns::reset(SQLHSTMT stmt) {
+    if (!m_columns.empty() && stmt != SQL_NULL_HSTMT) SQLFreeStmt(stmt, SQL_UNBIND);
+    m_columns.clear();
+}
+
+Outcome OutputColumns::read(std::span<const sqla_host_var> outputs, bool& cut) const {
+    cut = false;
+    for (size_t i = 0; i < outputs.size() && i < m_columns.size(); ++i) {
+        const sqla_host_var& v = outputs[i];
+        const Column& c = m_columns[i];
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        if (c.indicator == SQL_NULL_DATA) {
+            if (!v.indicator) return Outcome(SQLA_NULL_NO_INDICATOR, {std::to_string(column)});
+            *v.indicator = -1;
+            continue;
+        }
+        if (!isText(c.type)) {
+            if (Outcome o = writeNumber(column, v, c.number); o.failed()) return o;
+            continue;
+        }
+        // The whole length, as the driver tells it; one it cannot tell is
+        // more than the room.
+        const size_t room = c.buffer.size() - 1;
+        const size_t total = c.indicator == SQL_NO_TOTAL ? std::numeric_limits<size_t>::max()
+                                                         : static_cast<size_t>(std::max<SQLLEN>(c.indicator, 0));
+        writeText(v, c.buffer.data(), std::min(total, room), total, cut);
     }
     return Outcome();
 }

@@ -25,8 +25,28 @@ Outcome statementOutcome(SQLHSTMT stmt);
 // indicator: a negative one binds NULL.
 Outcome bindInputs(SQLHSTMT stmt, std::span<const sqla_host_var> inputs, std::vector<SQLLEN>& lengths);
 
-// Writes the fetched row's columns 1, 2, ... into the outputs; `cut` tells
-// whether a value was cut to fit its variable.
-Outcome readOutputs(SQLHSTMT stmt, std::span<const sqla_host_var> outputs, bool& cut);
+// A cursor's columns 1, 2, ... bound to buffers of the runtime, each of its
+// output variable's room and a NUL (numbers as 64-bit), so that a FETCH is
+// one call of the driver; bound again when the output list's types or
+// lengths change.
+class OutputColumns {
+public:
+    Outcome bind(SQLHSTMT stmt, std::span<const sqla_host_var> outputs);
+    // Writes the fetched row into the outputs; `cut` tells whether a value
+    // was cut to fit its variable.
+    Outcome read(std::span<const sqla_host_var> outputs, bool& cut) const;
+    // Unbinds the columns (the statement's text changed).
+    void reset(SQLHSTMT stmt);
+
+private:
+    struct Column {
+        uint16_t type = 0;
+        uint32_t length = 0;
+        std::vector<char> buffer;
+        SQLBIGINT number = 0;
+        SQLLEN indicator = 0;
+    };
+    std::vector<Column> m_columns;
+};
 
 }  // namespace kvt::app::staticsql

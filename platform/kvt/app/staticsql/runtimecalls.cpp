@@ -4,7 +4,7 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <map>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,33 +15,68 @@
 #include "kvtsqlcli.h"
 #include "modulerecord.h"
 #include "sqla.h"
+#include "sqlo.h"
 #include "sqlocp.h"
 
 namespace kvt::app::staticsql {
 
 namespace {
 
-// The statement in progress on the thread.
+constexpr uint16_t kLists = 4;  // list numbers 1 to 3: 2 inputs, 3 outputs
+
+// The statement in progress on the thread. It stays between statements,
+// its lists' room and the module last read with it, so that a statement
+// costs no allocation of its own.
 struct CallState {
+    bool begun = false;
     sqlca* ca = nullptr;
     std::optional<ModuleId> module;
+    uint8_t moduleBytes[SQLA_MODULE_RECORD_SIZE] = {};  // the record `module` was read from
     std::optional<Outcome> failed;  // a call before sqlacall that was not valid
-    std::optional<std::string> text;
-    std::map<uint16_t, std::vector<sqla_host_var>> lists;
+    bool hasText = false;
+    std::string text;
+    std::array<std::vector<sqla_host_var>, kLists> lists;
+    std::array<bool, kLists> allocated{};
+
+    void begin(sqlca* c, const void* record) {
+        begun = true;
+        ca = c;
+        failed.reset();
+        hasText = false;
+        for (auto& l : lists) l.clear();
+        allocated.fill(false);
+        readRecord(record);
+    }
+    // The module of the record: the one read last when the bytes are the
+    // same (its length read first, so nothing past a shorter record is).
+    void readRecord(const void* record) {
+        uint16_t length = 0;
+        if (record) std::memcpy(&length, record, sizeof length);
+        if (module && length == SQLA_MODULE_RECORD_SIZE && std::memcmp(record, moduleBytes, sizeof moduleBytes) == 0)
+            return;
+        module = readModule(record);
+        if (module) std::memcpy(moduleBytes, record, sizeof moduleBytes);
+    }
 };
 
-thread_local std::optional<CallState> t_call;
+thread_local CallState t_call;
 
 void put(const Outcome& o) {
-    report(t_call->ca, [&] { return o; });
+    if (o.code == 0 && o.tokens.empty() && !o.reply) {
+        // Success, the common case, without the report's work.
+        sqloinca(t_call.ca);
+        std::memcpy(t_call.ca->sqlstate, "00000", sizeof t_call.ca->sqlstate);
+        return;
+    }
+    report(t_call.ca, [&] { return o; });
 }
 
 // The value cut to fit its variable: success with the warning.
 void putCut() {
     put(Outcome());
-    t_call->ca->sqlwarn[0] = 'W';
-    t_call->ca->sqlwarn[1] = 'W';
-    std::memcpy(t_call->ca->sqlstate, "01004", sizeof t_call->ca->sqlstate);
+    t_call.ca->sqlwarn[0] = 'W';
+    t_call.ca->sqlwarn[1] = 'W';
+    std::memcpy(t_call.ca->sqlstate, "01004", sizeof t_call.ca->sqlstate);
 }
 
 Outcome badCall(std::string what) { return Outcome(SQLA_BAD_CALL, {std::move(what)}); }
@@ -94,8 +129,7 @@ Outcome checkPackage(ConnectionState& c, const ModuleId& m, PackageState*& found
 const std::vector<sqla_host_var>* listOf(uint16_t number) {
     static const std::vector<sqla_host_var> none;
     if (number == 0) return &none;
-    const auto it = t_call->lists.find(number);
-    return it == t_call->lists.end() ? nullptr : &it->second;
+    return number < kLists && t_call.allocated[number] ? &t_call.lists[number] : nullptr;
 }
 
 // Prepares the section's handle with the text, once per text.
@@ -106,6 +140,7 @@ Outcome prepare(ConnectionState& c, Section& s, const std::string& text) {
     }
     if (s.prepared == text) return Outcome();
     s.prepared.clear();
+    s.outputs.reset(s.stmt);
     if (!SQL_SUCCEEDED(SQLPrepare(s.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
                                   static_cast<SQLINTEGER>(text.size()))))
         return statementOutcome(s.stmt);
@@ -118,7 +153,7 @@ Outcome open(ConnectionState& c, PackageState& p, uint16_t number, const std::ve
     if (s.open) return Outcome(SQLA_CURSOR_OPEN);
     const auto bound = p.bound->texts.find(number);
     const std::string* text = !s.given.empty() ? &s.given : bound != p.bound->texts.end() && !bound->second.empty() ? &bound->second : nullptr;
-    if (!text) return Outcome(SQLA_NO_SECTION, {std::to_string(number), t_call->module->package});
+    if (!text) return Outcome(SQLA_NO_SECTION, {std::to_string(number), t_call.module->package});
     if (Outcome o = prepare(c, s, *text); o.failed()) return o;
     if (Outcome o = bindInputs(s.stmt, inputs, s.inputLengths); o.failed()) return o;
     const SQLRETURN rc = SQLExecute(s.stmt);
@@ -139,10 +174,11 @@ Outcome fetch(PackageState& p, uint16_t number, const std::vector<sqla_host_var>
     if (it == p.sections.end() || !it->second.open) return Outcome(SQLA_CURSOR_NOT_OPEN);
     Section& s = it->second;
     if (outputs.size() > static_cast<size_t>(s.columns)) return badCall("more output variables than columns");
+    if (Outcome o = s.outputs.bind(s.stmt, outputs); o.failed()) return o;
     const SQLRETURN rc = SQLFetch(s.stmt);
     if (rc == SQL_NO_DATA) return Outcome(100);
     if (!SQL_SUCCEEDED(rc)) return statementOutcome(s.stmt);
-    return readOutputs(s.stmt, outputs, cut);
+    return s.outputs.read(outputs, cut);
 }
 
 Outcome close(PackageState& p, uint16_t number) {
@@ -155,11 +191,11 @@ Outcome close(PackageState& p, uint16_t number) {
 
 // PREPARE: the text of sqlastls becomes the section's statement.
 Outcome prepareSection(ConnectionState& c, PackageState& p, uint16_t number) {
-    if (!t_call->text) return badCall("PREPARE without a text");
+    if (!t_call.hasText) return badCall("PREPARE without a text");
     Section& s = p.sections[number];
     if (s.open) return Outcome(SQLA_CURSOR_OPEN);
     s.given.clear();
-    if (Outcome o = prepare(c, s, *t_call->text); o.failed()) return o;
+    if (Outcome o = prepare(c, s, t_call.text); o.failed()) return o;
     // A driver may send the text only when it first runs: describing it
     // has the server read it now, so a PREPARE answers as the engine's does.
     SQLSMALLINT columns = 0;
@@ -167,15 +203,15 @@ Outcome prepareSection(ConnectionState& c, PackageState& p, uint16_t number) {
         s.prepared.clear();
         return statementOutcome(s.stmt);
     }
-    s.given = *t_call->text;
+    s.given = t_call.text;
     return Outcome();
 }
 
 Outcome executeImmediate(ConnectionState& c) {
-    if (!t_call->text) return badCall("EXECUTE IMMEDIATE without a text");
+    if (!t_call.hasText) return badCall("EXECUTE IMMEDIATE without a text");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc, &stmt))) return connectionOutcome(c.dbc);
-    const std::string& text = *t_call->text;
+    const std::string& text = t_call.text;
     SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())), static_cast<SQLINTEGER>(text.size()));
     Outcome o = statementOutcome(stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -198,7 +234,7 @@ Outcome run(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, bo
     const std::vector<sqla_host_var>* outputs = listOf(output);
     if (!inputs || !outputs) return badCall("a host-variable list that was not allocated");
     PackageState* package = nullptr;
-    if (Outcome o = checkPackage(*state, *t_call->module, package); o.failed()) return o;
+    if (Outcome o = checkPackage(*state, *t_call.module, package); o.failed()) return o;
     switch (kind) {
         case SQLA_OPEN: return open(*state, *package, section, *inputs);
         case SQLA_FETCH: return fetch(*package, section, *outputs, cut);
@@ -216,46 +252,52 @@ using namespace kvt::app::staticsql;
 using kvt::app::Outcome;
 
 extern "C" KVT_EXPORT int sqlastrt(const void* module, const void* runtime, struct sqlca* ca) {
-    t_call.reset();
+    t_call.begun = false;
     if (!ca) return -1;
-    t_call.emplace();
-    t_call->ca = ca;
-    t_call->module = readModule(module);
-    if (!t_call->module) t_call->failed = badCall("a module record that is not one");
-    else if (!isRuntimeRecord(runtime)) t_call->failed = badCall("a runtime record that is not one");
-    put(t_call->failed.value_or(Outcome()));
+    t_call.begin(ca, module);
+    if (!t_call.module) t_call.failed = badCall("a module record that is not one");
+    else if (!isRuntimeRecord(runtime)) t_call.failed = badCall("a runtime record that is not one");
+    put(t_call.failed.value_or(Outcome()));
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlaaloc(uint16_t list, uint16_t count, uint16_t /*statement*/, void* /*reserved*/) {
-    if (!t_call) return -1;
-    if (list == 0) t_call->failed = badCall("host-variable list 0");
-    else t_call->lists[list].assign(count, sqla_host_var{});
+    if (!t_call.begun) return -1;
+    if (list == 0 || list >= kLists) {
+        t_call.failed = badCall("host-variable list " + std::to_string(list));
+    } else {
+        t_call.lists[list].assign(count, sqla_host_var{});
+        t_call.allocated[list] = true;
+    }
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlasetdata(uint16_t list, uint16_t first, uint16_t count, const struct sqla_host_var* vars,
                                       void* /*reserved1*/, void* /*reserved2*/) {
-    if (!t_call) return -1;
-    const auto it = t_call->lists.find(list);
-    if (it == t_call->lists.end() || (count > 0 && !vars) || size_t{first} + count > it->second.size())
-        t_call->failed = badCall("host variables outside their list");
+    if (!t_call.begun) return -1;
+    if (list == 0 || list >= kLists || !t_call.allocated[list] || (count > 0 && !vars) ||
+        size_t{first} + count > t_call.lists[list].size())
+        t_call.failed = badCall("host variables outside their list");
     else
-        std::copy(vars, vars + count, it->second.begin() + first);
+        std::copy(vars, vars + count, t_call.lists[list].begin() + first);
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlastls(uint16_t length, const char* text, void* /*reserved*/) {
-    if (!t_call) return -1;
-    if (!text) t_call->failed = badCall("a statement text that is null");
-    else t_call->text.emplace(text, length ? length : std::strlen(text));
+    if (!t_call.begun) return -1;
+    if (!text) {
+        t_call.failed = badCall("a statement text that is null");
+    } else {
+        t_call.text.assign(text, length ? length : std::strlen(text));
+        t_call.hasText = true;
+    }
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlacall(uint16_t kind, uint16_t section, uint16_t input, uint16_t output, void* /*reserved*/) {
-    if (!t_call) return -1;
-    if (t_call->failed) {
-        put(*t_call->failed);
+    if (!t_call.begun) return -1;
+    if (t_call.failed) {
+        put(*t_call.failed);
         return 0;
     }
     bool cut = false;
@@ -266,7 +308,7 @@ extern "C" KVT_EXPORT int sqlacall(uint16_t kind, uint16_t section, uint16_t inp
 }
 
 extern "C" KVT_EXPORT int sqlastop(void* /*reserved*/) {
-    if (!t_call) return -1;
-    t_call.reset();
+    if (!t_call.begun) return -1;
+    t_call.begun = false;
     return 0;
 }
