@@ -51,7 +51,7 @@ int decodeDescriptor(const uint8_t* in, uint32_t firstDataBlock, uint64_t object
     if (get16(in + 22) != SQLD_LOB_DESCRIPTOR_SIZE) return SQLD_BAD_LOB_DESCRIPTOR;
     d.flags = in[0];
     if (d.empty()) return zeros(in, 22) ? 0 : SQLD_BAD_LOB_DESCRIPTOR;
-    if ((d.flags & ~kFlagMask) || in[1] != kDescriptorVersion || get16(in + 20) != checkOf(in))
+    if ((d.flags & ~kFlagMask) || in[1] != kDescriptorVersion || get32(in + 4) != 0 || get16(in + 20) != checkOf(in))
         return SQLD_BAD_LOB_DESCRIPTOR;
     d.column = uint16_t(get16(in + 2));
     d.length = get32(in + 8);
