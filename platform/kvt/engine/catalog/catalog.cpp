@@ -7,6 +7,7 @@
 
 #include "dmdatabase.h"
 #include "kvtcatalog.h"
+#include "lobcolumns.h"
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
@@ -409,7 +410,9 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
-    return sqldTableDrop(agent(), &t);
+    const int rc = sqldTableDrop(agent(), &t);
+    kvt::lob::dropLongObjects(globals(), pool, table);
+    return rc;
 }
 
 }  // namespace kvt::catalog

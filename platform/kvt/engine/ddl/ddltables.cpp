@@ -1,8 +1,10 @@
 // CREATE TABLE, DROP TABLE, RENAME TABLE.
+#include <algorithm>
 #include <set>
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
+#include "lobcolumns.h"
 #include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
@@ -18,17 +20,29 @@ using catalog::Value;
 
 std::string code(char c) { return std::string(1, c); }
 
-bool isLongOrLob(int32_t type) {
-    return type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_LONG_VARGRAPHIC || type == SQLV_TYPE_BLOB ||
-           type == SQLV_TYPE_CLOB || type == SQLV_TYPE_DBCLOB;
+bool isLob(const ColumnDefinition& c) {
+    const int32_t type = c.type.valueType;
+    return type == SQLV_TYPE_BLOB || type == SQLV_TYPE_CLOB || type == SQLV_TYPE_DBCLOB;
 }
 
-// What the page store does not take in a table yet: LOB and long-field
-// columns, DATALINK, constraints other than none, dimensions.
+// A new sequence's id: above every id in use (a dropped table's sequence
+// leaves a gap that a count would fill with an id taken).
+int64_t nextSequenceId(Unit& u) {
+    const catalog::PageTable& t = catalog::pageTable(Id::CATALOG_SEQUENCES);
+    int64_t highest = 0;
+    for (const catalog::StoredRow& r : u.snap().rows(Id::CATALOG_SEQUENCES))
+        highest = std::max(highest, catalog::integer(catalog::at(t, r.values, "SEQID")));
+    return highest + 1;
+}
+
+// What the page store does not take in a table: DATALINK columns (linked
+// files are not enabled) and structured types, constraints other than
+// none, dimensions. The refusal names the column; nothing is made.
 void requireSupported(const CreateTable& s) {
     if (s.form != TableForm::Columns) refuse(KVT_STORE_NOT_SUPPORTED, {s.form == TableForm::Like ? "LIKE" : "OF"});
     for (const ColumnDefinition& c : s.columns) {
-        if (isLongOrLob(c.type.valueType) || c.type.valueType == SQLV_TYPE_DATALINK) refuse(KVT_STORE_NOT_SUPPORTED, {c.name});
+        if (c.type.valueType == SQLV_TYPE_DATALINK || c.type.valueType == SQLV_TYPE_STRUCTURED || c.options.datalink)
+            refuse(KVT_STORE_NOT_SUPPORTED, {c.name});
         for (const Constraint& k : c.options.constraints)
             refuse(KVT_STORE_NOT_SUPPORTED, {k.kind == ConstraintKind::ForeignKey ? "FOREIGN KEY"
                                              : k.kind == ConstraintKind::Check    ? "CHECK"
@@ -75,6 +89,8 @@ catalog::ColumnInfo columnInfo(const ColumnDefinition& c) {
     info.scale = int16_t(c.type.scale);
     info.nullable = !c.options.notNull;
     info.forBitData = c.type.forBitData;
+    info.logged = c.options.logged.value_or(true);
+    info.compact = c.options.compact.value_or(false);
     return info;
 }
 
@@ -101,8 +117,8 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                         {"DEFAULT", text.empty() ? Value{} : Value{text}},
                         {"NULLS", code(c.options.notNull ? 'N' : 'Y')},
                         {"CODEPAGE", codePageOf(c.type)},
-                        {"LOGGED", code(' ')},
-                        {"COMPACT", code(' ')},
+                        {"LOGGED", code(isLob(c) ? (c.options.logged.value_or(true) ? 'Y' : 'N') : ' ')},
+                        {"COMPACT", code(isLob(c) ? (c.options.compact.value_or(false) ? 'Y' : 'N') : ' ')},
                         {"INLINE_LENGTH", int64_t{0}},
                         {"IDENTITY", code(g && g->identity ? 'Y' : 'N')},
                         {"GENERATED", code(g ? (g->always ? 'A' : 'D') : ' ')},
@@ -114,7 +130,7 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                      u.row(Id::CATALOG_SEQUENCES, {{"SEQSCHEMA", schema},
                                                    {"SEQNAME", "SQL" + name + "_" + c.name},
                                                    {"DEFINER", u.authid},
-                                                   {"SEQID", int64_t(u.snap().rows(Id::CATALOG_SEQUENCES).size() + 1)},
+                                                   {"SEQID", nextSequenceId(u)},
                                                    {"SEQTYPE", std::string("I")},
                                                    {"START", o.startWith.value_or("1")},
                                                    {"INCREMENT", o.incrementBy.value_or("1")},
@@ -183,6 +199,7 @@ void createTable(Unit& u, const CreateTable& s) {
     info.poolId = space.id;
     info.tableId = freeTableId(u, space.id);
     info.valueCompression = s.options.valueCompression;
+    kvt::lob::describeLongColumns(info);
     SQLD_TCB tcb{};
     std::vector<SQLD_COLUMN> columns;
     check(catalog::describeTable(info, space, tcb, columns));
@@ -190,6 +207,11 @@ void createTable(Unit& u, const CreateTable& s) {
         refuse(KVT_STORE_ROW_TOO_WIDE, {schema + "." + name, space.name});
     // The object and its page 0 first, durably; the rows that name it last.
     check(sqldTableInit(u.catalog.database(), &tcb));
+    if (int rc = kvt::lob::createLongObjects(u.catalog.agent(), tcb)) {
+        sqldTableDrop(u.catalog.agent(), &tcb);
+        kvt::lob::dropLongObjects(u.catalog.globals(), info.poolId, info.tableId);
+        check(rc);
+    }
     sqldTableClose(&tcb);
     try {
         ensureSchema(u, schema);
@@ -226,6 +248,7 @@ void createTable(Unit& u, const CreateTable& s) {
         tcb.state = nullptr;
         SQLD_TCB drop = tcb;
         if (sqldTableOpen(u.catalog.database(), &drop) == 0) sqldTableDrop(u.catalog.agent(), &drop);
+        kvt::lob::dropLongObjects(u.catalog.globals(), info.poolId, info.tableId);
         throw;
     }
 }

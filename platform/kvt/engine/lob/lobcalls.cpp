@@ -28,7 +28,11 @@ struct Creating {
     uint8_t tail[SQLD_LOB_BLOCK] = {};
     uint32_t tailBytes = 0;
     bool tailData = false;  // the tail holds bytes that are not a hole
+    uint64_t unstarted = 0;  // bytes written since their write-back was last started
 };
+
+// The write-back of a large value starts every so many bytes.
+constexpr uint64_t kWriteBackEvery = 8u << 20;
 
 Creating* creatingOf(SQLDX_LOB_WORKAREA* area) { return static_cast<Creating*>(area->state); }
 
@@ -52,7 +56,9 @@ int writeBlocks(SQLDX_LOB_WORKAREA* area, const Creating& c, uint64_t block, uin
     io.unit = SQLB_UNIT_BLOCKS;
     io.buffer = const_cast<void*>(data);
     io.globals = area->table->state->globals;
-    io.ioFlags = SQLB_IO_WRITE_THROUGH;
+    // Through the system's cache: the commit's sync of the object makes the
+    // value durable in one pass, as a large value streams out meanwhile.
+    io.ioFlags = SQLB_IO_BUFFERED;
     return sqlbDirectWrite(&io);
 }
 
@@ -97,6 +103,11 @@ int place(SQLDX_LOB_WORKAREA* area, Creating& c, const uint8_t* data, uint64_t l
         if (data) {
             rc = writeBlocks(area, c, block, uint32_t(blocks), data);
             data += blocks * SQLD_LOB_BLOCK;
+            c.unstarted += blocks * SQLD_LOB_BLOCK;
+            if (rc == 0 && !c.load && c.unstarted >= kWriteBackEvery) {
+                startWriteBack(*area->table, area->table->lobDesc);
+                c.unstarted = 0;
+            }
         } else if (!c.load) {
             rc = punchObject(*area->table, area->table->lobDesc, block * SQLD_LOB_BLOCK, blocks * SQLD_LOB_BLOCK);
         }

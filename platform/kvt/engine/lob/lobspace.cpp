@@ -85,26 +85,49 @@ int markRun(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t first, uint64
     return 0;
 }
 
-// The first free run below the high-water mark, on one bitmap page.
+// The first run of `blocks` free blocks below the high-water mark, across
+// bitmap pages; a free run that reaches the mark counts as found with
+// `grow` the blocks it lacks. Blocks that an ended unit freed count as free
+// (their bits are merged when the run is taken).
 int searchFree(sqle_agent_privatecb* agent, SQLD_TCB& table, uint64_t highWater, uint32_t blocks, uint64_t unit,
-               bool take, bool& found, uint32_t& first) {
-    found = false;
+               uint64_t& first, uint64_t& grow) {
     const BitmapGeometry g = bitmapGeometry(table.lobAllocDesc.pageSize);
-    if (blocks > g.blocksPerPage || highWater <= g.firstDataBlock) return 0;
+    uint64_t runStart = highWater, runLength = 0;
+    grow = blocks;
+    first = highWater;
+    if (highWater <= g.firstDataBlock) return 0;
     const uint32_t pages = uint32_t((highWater - g.firstDataBlock + g.blocksPerPage - 1) / g.blocksPerPage);
-    for (uint32_t number = 1; number <= pages && !found; ++number) {
-        Bitmap b(table, number, take);
-        if (int rc = readBitmap(agent, table, b, unit, take)) return rc;
+    for (uint32_t number = 1; number <= pages; ++number) {
+        Bitmap b(table, number, false);
+        if (int rc = readBitmap(agent, table, b, unit, false)) return rc;
+        const bool freedAreFree = b.header.freeingUnit && b.header.freeingUnit != unit;
         const uint64_t start = firstBlockOf(g, number);
         const uint32_t limit = uint32_t(std::min<uint64_t>(g.blocksPerPage, highWater - start));
-        if (b.header.used + blocks > limit && !b.header.freeingUnit) continue;
-        uint32_t at = 0;
-        if (!findClearRun(b.used(), b.freed(), limit, blocks, at)) continue;
-        found = true;
-        first = uint32_t(start + at);
-        if (!take) return 0;
-        setBits(b.used(), at, blocks, true);
-        if (int rc = writeBitmap(b)) return rc;
+        const uint8_t* used = b.used();
+        const uint8_t* freed = b.freed();
+        for (uint32_t i = 0; i < limit; ++i) {
+            const uint8_t busyByte = freedAreFree ? uint8_t(used[i >> 3] & ~freed[i >> 3])
+                                                  : uint8_t(used[i >> 3] | freed[i >> 3]);
+            if ((i & 7) == 0 && i + 8 <= limit && busyByte == 0xFF) {
+                runLength = 0;
+                i += 7;
+                continue;
+            }
+            if ((busyByte >> (i & 7)) & 1) {
+                runLength = 0;
+                continue;
+            }
+            if (runLength++ == 0) runStart = start + i;
+            if (runLength == blocks) {
+                first = runStart;
+                grow = 0;
+                return 0;
+            }
+        }
+    }
+    if (runLength) {  // a free tail: the mark moves by what it lacks
+        first = runStart;
+        grow = blocks - runLength;
     }
     return 0;
 }
@@ -169,18 +192,17 @@ int allocateBlocks(sqle_agent_privatecb* agent, SQLD_TCB& table, uint32_t blocks
     const uint64_t unit = currentUnit(agent);
     Control c(table, true);
     if (int rc = readControl(agent, table, c)) return rc;
-    bool found = false;
-    if (int rc = searchFree(agent, table, c.control.blocks(), blocks, unit, true, found, first)) return rc;
-    if (!found) {
-        const uint64_t mark = c.control.blocks();
-        const uint64_t end = mark + blocks;
-        if (end > uint64_t(SQLB_MAX_POOL_PAGE) * (c.control.pageSize / SQLD_LOB_BLOCK)) return SQLD_MAX_PAGE_REACHED;
-        if (int rc = markRun(agent, table, mark, blocks, true, unit)) return rc;
-        c.control.units = uint32_t(end / c.control.blocksPerUnit);
+    const uint64_t mark = c.control.blocks();
+    uint64_t at = 0, grow = 0;
+    if (int rc = searchFree(agent, table, mark, blocks, unit, at, grow)) return rc;
+    if (mark + grow > uint64_t(SQLB_MAX_POOL_PAGE) * (c.control.pageSize / SQLD_LOB_BLOCK)) return SQLD_MAX_PAGE_REACHED;
+    if (int rc = markRun(agent, table, at, blocks, true, unit)) return rc;
+    if (grow) {
+        c.control.units = uint32_t((mark + grow) / c.control.blocksPerUnit);
         encodeControl(c.control, c.page.body());
         if (int rc = c.page.changed()) return rc;
-        first = uint32_t(mark);
     }
+    first = uint32_t(at);
     noteChanged(agent, table.lobAllocDesc);
     noteChanged(agent, table.lobDesc);
     return 0;
@@ -189,9 +211,9 @@ int allocateBlocks(sqle_agent_privatecb* agent, SQLD_TCB& table, uint32_t blocks
 int findFreeBlocks(SQLD_TCB& table, uint32_t blocks, uint32_t& first) {
     Control c(table, false);
     if (int rc = readControl(nullptr, table, c)) return rc;
-    bool found = false;
-    if (int rc = searchFree(nullptr, table, c.control.blocks(), blocks, 0, false, found, first)) return rc;
-    if (!found) first = uint32_t(c.control.blocks());
+    uint64_t at = 0, grow = 0;
+    if (int rc = searchFree(nullptr, table, c.control.blocks(), blocks, 0, at, grow)) return rc;
+    first = uint32_t(at);
     return 0;
 }
 

@@ -86,6 +86,12 @@ int objectSpans(SQLD_TCB& table, const SQLB_OBJECT_DESC& object, uint64_t offset
     return 0;
 }
 
+void startWriteBack(SQLD_TCB& table, const SQLB_OBJECT_DESC& object) {
+    SQLB_GLOBALS* db = kvt::storage::globalsOf(table.state ? table.state->globals : nullptr);
+    if (!db) return;
+    if (auto pool = kvt::storage::poolOf(db, object.poolId)) pool->store->startWriteBack(kvt::storage::keyOf(object));
+}
+
 int punchObject(SQLD_TCB& table, const SQLB_OBJECT_DESC& object, uint64_t offset, uint64_t length) {
     std::vector<FileSpan> spans;
     if (int rc = objectSpans(table, object, offset, length, spans)) return rc;

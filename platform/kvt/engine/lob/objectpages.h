@@ -60,6 +60,9 @@ struct FileSpan {
 // The spans of the object's bytes [offset, offset + length) that exist.
 int objectSpans(SQLD_TCB& table, const SQLB_OBJECT_DESC& object, uint64_t offset, uint64_t length,
                 std::vector<FileSpan>& spans);
+// Starts writing what was written to the object's files, without waiting:
+// a large value streams out while the rest of it is placed.
+void startWriteBack(SQLD_TCB& table, const SQLB_OBJECT_DESC& object);
 // Gives the whole file-system blocks inside the bytes back (they read as zeros).
 int punchObject(SQLD_TCB& table, const SQLB_OBJECT_DESC& object, uint64_t offset, uint64_t length);
 
