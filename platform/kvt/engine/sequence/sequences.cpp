@@ -7,13 +7,12 @@
 #include <mutex>
 
 #include "catalog.h"
+#include "catalogupdate.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "seqnumbers.h"
 #include "sqldseq.h"
-#include "sqlp.h"
 #include "sqlv.h"
-#include "txnlog.h"
 
 namespace kvt::sequence {
 
@@ -105,27 +104,19 @@ Number remaining(const State& st) {
     return span < 0 ? 0 : span + 1;
 }
 
-// Writes the new end into the sequence's row and makes it durable: the
-// catalog's pages flushed and, with a log, the catalog's unit committed.
+// Writes the new end into the sequence's row and makes it durable.
 int makeDurable(catalog::Catalog& c, State& st, Number end) {
-    {
-        std::lock_guard<std::mutex> latch(c.ddlLatch());
-        const std::shared_ptr<const catalog::Snapshot> s = c.snapshot();
-        const catalog::StoredRow* row = nullptr;
-        for (const catalog::StoredRow& r : s->rows(CatalogTableId::CATALOG_SEQUENCES))
-            if (r.rid == st.def.rid) row = &r;
-        if (!row) return SQLD_TCB_NOT_FOUND;
-        const catalog::PageTable& t = catalog::pageTable(CatalogTableId::CATALOG_SEQUENCES);
-        catalog::Row changed = row->values;
-        changed[size_t(t.column("RANGE_END"))] = toText(end);
-        if (int rc = c.update(CatalogTableId::CATALOG_SEQUENCES, row->rid, changed)) return rc;
-        if (int rc = c.flush()) return rc;
-        std::shared_ptr<const catalog::Snapshot> next;
-        if (int rc = c.load(next)) return rc;
-        c.publish(std::move(next));
-        if (kvt::txn::logOfAgent(c.agent()))
-            if (int rc = sqlrr_commit(c.agent(), nullptr)) return rc;
-    }
+    const int rc = kvt::stats::updateCatalogRows(c, [&](const catalog::Snapshot& s) {
+        for (const catalog::StoredRow& r : s.rows(CatalogTableId::CATALOG_SEQUENCES)) {
+            if (r.rid != st.def.rid) continue;
+            const catalog::PageTable& t = catalog::pageTable(CatalogTableId::CATALOG_SEQUENCES);
+            catalog::Row changed = r.values;
+            changed[size_t(t.column("RANGE_END"))] = toText(end);
+            return c.update(CatalogTableId::CATALOG_SEQUENCES, r.rid, changed);
+        }
+        return int(SQLD_TCB_NOT_FOUND);
+    });
+    if (rc) return rc;
     st.def.durableEnd = end;
     KVT_KILLPOINT("seq.range");
     return 0;
