@@ -163,6 +163,14 @@ int sqldxAppendLob(SQLDX_LOB_WORKAREA* area, uint32_t storeMode, uint32_t column
 int sqldxReadLob(SQLDX_LOB_WORKAREA* area, const void* descriptor, uint32_t offset, uint32_t length, void* buffer);
 int sqldxLobDelete(SQLDX_LOB_WORKAREA* area, const void* descriptor);
 int sqldxFindFreeSpace(SQLDX_LOB_WORKAREA* area, uint32_t blocks, uint32_t* firstBlock);
+// The chunk in which a piece list of `total` bytes streams into
+// sqldxCreateLob and sqldxAppendLob: three times the total, at most
+// SQLD_LOB_MAX_CHUNK bytes and at most the agent's size word less 512
+// rounded down to 4096, but never below 4096 (a size word under 4608 would
+// otherwise give 0 and a store that never ends).
+#define SQLD_LOB_MAX_CHUNK 131072u
+#define SQLD_LOB_MIN_CHUNK 4096u
+uint32_t sqldxPieceChunk(uint64_t total, uint32_t sizeWord);
 // The value length a LOB descriptor holds, checked; `empty` 1 for the empty descriptor.
 int sqldxDescriptorLength(const void* descriptor, uint32_t* length, int* empty);
 // The LOB data object's regions of data for a backup, in 1 KB units: the

@@ -273,3 +273,10 @@ extern "C" KVT_EXPORT int sqldxDescriptorLength(const void* descriptor, uint32_t
     if (empty) *empty = d.empty() ? 1 : 0;
     return 0;
 }
+
+extern "C" KVT_EXPORT uint32_t sqldxPieceChunk(uint64_t total, uint32_t sizeWord) {
+    uint64_t chunk = std::min<uint64_t>(3 * total, SQLD_LOB_MAX_CHUNK);
+    if (sizeWord > 512) chunk = std::min<uint64_t>(chunk, (uint64_t(sizeWord) - 512) / 4096 * 4096);
+    else chunk = 0;
+    return uint32_t(std::max<uint64_t>(chunk, SQLD_LOB_MIN_CHUNK));
+}

@@ -232,6 +232,22 @@ TEST_F(KvtLobTest, TheLoadsStoreModeWritesThroughItsSlot) {
     EXPECT_TRUE(std::equal(value.begin(), value.end(), seen.begin()));
 }
 
+TEST(KvtLobChunks, APieceListStreamsInChunksOfAtLeast4096AndAtMost131072Bytes) {
+    const struct {
+        uint64_t total;
+        uint32_t sizeWord;
+        uint32_t chunk;
+    } cases[] = {
+        {1u << 30, 1u << 20, 131072},  // the most
+        {10000, 1u << 20, 30000},      // three times the total
+        {1u << 30, 8192 + 512, 8192},  // the size word less 512, in 4096s
+        {1u << 30, 4600, 4096},        // would round to 0
+        {1u << 30, 100, 4096},         // would go below 0
+        {100, 1u << 20, 4096},         // a small total
+    };
+    for (const auto& c : cases) EXPECT_EQ(sqldxPieceChunk(c.total, c.sizeWord), c.chunk) << c.total << " " << c.sizeWord;
+}
+
 // Under units of work: the blocks a unit frees are not taken again before
 // it ends, so its rollback finds the value as it was.
 class KvtLobUnitTest : public logtest::LogTest, public LobTest {
