@@ -7,10 +7,10 @@
 
 #include "dmdatabase.h"
 #include "kvtcatalog.h"
-#include "lobcolumns.h"
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -411,7 +411,7 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
     const int rc = sqldTableDrop(agent(), &t);
-    kvt::lob::dropLongObjects(globals(), pool, table);
+    kvt::lob::dropTableObjects(globals(), pool, table);
     return rc;
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "catalog.h"
-#include "lobcolumns.h"
 #include "rowtypes.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -64,7 +64,7 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
     tcb.extentSize = space.extentSize;
     tcb.percentFree = info.percentFree;
     object(tcb.dataObject, info.poolId, info.tableId, SQLB_OBJ_DATA, space);
-    kvt::lob::describeLongObjects(info, tcb);
+    kvt::lob::describeTableObjects(info, tcb);
     return 0;
 }
 

@@ -4,11 +4,11 @@
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
-#include "lobcolumns.h"
 #include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::ddl {
 
@@ -37,7 +37,8 @@ int64_t nextSequenceId(Unit& u) {
 
 // What the page store does not take in a table: DATALINK columns (linked
 // files are not enabled) and structured types, constraints other than
-// none, dimensions. The refusal names the column; nothing is made.
+// none, dimensions of more than one column. The refusal names the column
+// or the clause; nothing is made.
 void requireSupported(const CreateTable& s) {
     if (s.form != TableForm::Columns) refuse(KVT_STORE_NOT_SUPPORTED, {s.form == TableForm::Like ? "LIKE" : "OF"});
     for (const ColumnDefinition& c : s.columns) {
@@ -53,7 +54,9 @@ void requireSupported(const CreateTable& s) {
                                          : k.kind == ConstraintKind::Check    ? "CHECK"
                                          : k.kind == ConstraintKind::Unique   ? "UNIQUE"
                                                                                : "PRIMARY KEY"});
-    if (!s.options.dimensions.empty()) refuse(KVT_STORE_NOT_SUPPORTED, {"ORGANIZE BY DIMENSIONS"});
+    // A dimension of several columns has no block index here: one column each.
+    for (const std::vector<std::string>& dimension : s.options.dimensions)
+        if (dimension.size() != 1) refuse(KVT_STORE_NOT_SUPPORTED, {"ORGANIZE BY DIMENSIONS"});
 }
 
 const catalog::TableSpaceInfo& tableSpaceFor(Unit& u, const std::string& name) {
@@ -94,6 +97,15 @@ catalog::ColumnInfo columnInfo(const ColumnDefinition& c) {
     return info;
 }
 
+int64_t integerOr(const Value& v) { return catalog::isNull(v) ? 0 : catalog::integer(v); }
+
+// The column's place among the table's dimensions (from 1), null when none.
+Value dimensionOf(const CreateTable& s, const std::string& column) {
+    for (size_t i = 0; i < s.options.dimensions.size(); ++i)
+        if (s.options.dimensions[i].front() == column) return int64_t(i + 1);
+    return Value{};
+}
+
 // The rows of the table's columns; a default or generation reaches the
 // catalog only as the canonical text of its parsed tree.
 void recordColumns(Unit& u, const std::string& schema, const std::string& name, const CreateTable& s) {
@@ -123,7 +135,8 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                         {"IDENTITY", code(g && g->identity ? 'Y' : 'N')},
                         {"GENERATED", code(g ? (g->always ? 'A' : 'D') : ' ')},
                         {"TEXT", expression.empty() ? Value{} : Value{expression}},
-                        {"COMPRESS", code('O')}}));
+                        {"COMPRESS", code('O')},
+                        {"DIMENSION", dimensionOf(s, c.name)}}));
         if (g && g->identity) {
             const IdentityOptions& o = g->identityOptions;
             u.insert(Id::CATALOG_SEQUENCES,
@@ -192,14 +205,17 @@ void createTable(Unit& u, const CreateTable& s) {
         checkName(c.name);
         if (!names.insert(c.name).second) refuse(KVT_STORE_COLUMN_EXISTS, {c.name});
         info.columns.push_back(columnInfo(c));
+        info.columns.back().dimension = int16_t(integerOr(dimensionOf(s, c.name)));
     }
+    for (const std::vector<std::string>& dimension : s.options.dimensions)
+        if (!names.count(dimension.front())) refuse(KVT_STORE_COLUMN_NOT_FOUND, {dimension.front(), schema + "." + name});
     const catalog::TableSpaceInfo& space = tableSpaceFor(u, s.options.tableSpace);
     for (const std::string* other : {&s.options.indexTableSpace, &s.options.longTableSpace})
         if (!other->empty() && !u.snap().tableSpace(*other)) refuse(KVT_STORE_NOT_FOUND, {*other, "TABLESPACE"});
     info.poolId = space.id;
     info.tableId = freeTableId(u, space.id);
     info.valueCompression = s.options.valueCompression;
-    kvt::lob::describeLongColumns(info);
+    kvt::lob::describeColumnLists(info);
     SQLD_TCB tcb{};
     std::vector<SQLD_COLUMN> columns;
     check(catalog::describeTable(info, space, tcb, columns));
@@ -207,9 +223,9 @@ void createTable(Unit& u, const CreateTable& s) {
         refuse(KVT_STORE_ROW_TOO_WIDE, {schema + "." + name, space.name});
     // The object and its page 0 first, durably; the rows that name it last.
     check(sqldTableInit(u.catalog.database(), &tcb));
-    if (int rc = kvt::lob::createLongObjects(u.catalog.agent(), tcb)) {
+    if (int rc = kvt::lob::createTableObjects(u.catalog.agent(), tcb)) {
         sqldTableDrop(u.catalog.agent(), &tcb);
-        kvt::lob::dropLongObjects(u.catalog.globals(), info.poolId, info.tableId);
+        kvt::lob::dropTableObjects(u.catalog.globals(), info.poolId, info.tableId);
         check(rc);
     }
     sqldTableClose(&tcb);
@@ -248,7 +264,7 @@ void createTable(Unit& u, const CreateTable& s) {
         tcb.state = nullptr;
         SQLD_TCB drop = tcb;
         if (sqldTableOpen(u.catalog.database(), &drop) == 0) sqldTableDrop(u.catalog.agent(), &drop);
-        kvt::lob::dropLongObjects(u.catalog.globals(), info.poolId, info.tableId);
+        kvt::lob::dropTableObjects(u.catalog.globals(), info.poolId, info.tableId);
         throw;
     }
 }

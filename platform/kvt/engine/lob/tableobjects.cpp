@@ -1,4 +1,6 @@
-#include "lobcolumns.h"
+#include "tableobjects.h"
+
+#include <algorithm>
 
 #include "dmlog.h"
 #include "sqldbmap.h"
@@ -13,7 +15,7 @@ bool isLob(uint16_t type) { return type == SQLV_TYPE_BLOB || type == SQLV_TYPE_C
 
 }  // namespace
 
-void describeLongColumns(catalog::TableInfo& info) {
+void describeColumnLists(catalog::TableInfo& info) {
     info.lobColumnList.clear();
     info.longColumnList.clear();
     info.lobColumns.assign(info.columns.size(), SQLD_LOB_COLUMN{});
@@ -28,9 +30,15 @@ void describeLongColumns(catalog::TableInfo& info) {
         info.lobColumns[i].options = (c.logged ? SQLD_LOB_LOGGED : 0u) | (c.compact ? SQLD_LOB_COMPACT : 0u);
     }
     if (info.lobColumnList.empty()) info.lobColumns.clear();
+    std::vector<std::pair<int16_t, uint16_t>> dimensions;  // place, column
+    for (size_t i = 0; i < info.columns.size(); ++i)
+        if (info.columns[i].dimension > 0) dimensions.emplace_back(info.columns[i].dimension, uint16_t(i));
+    std::sort(dimensions.begin(), dimensions.end());
+    info.dimensionColumns.clear();
+    for (const auto& [place, column] : dimensions) info.dimensionColumns.push_back(column);
 }
 
-void describeLongObjects(const catalog::TableInfo& info, SQLD_TCB& tcb) {
+void describeTableObjects(const catalog::TableInfo& info, SQLD_TCB& tcb) {
     tcb.lobColumnCount = uint16_t(info.lobColumnList.size());
     tcb.longColumnCount = uint16_t(info.longColumnList.size());
     tcb.lobColumnList = info.lobColumnList.empty() ? nullptr : info.lobColumnList.data();
@@ -49,9 +57,15 @@ void describeLongObjects(const catalog::TableInfo& info, SQLD_TCB& tcb) {
         named(tcb.lobAllocDesc, SQLB_OBJ_LOB_ALLOC);
         tcb.lobAllocObject = &tcb.lobAllocDesc;
     }
+    tcb.dimensionCount = uint16_t(info.dimensionColumns.size());
+    tcb.dimensionColumns = info.dimensionColumns.empty() ? nullptr : info.dimensionColumns.data();
+    if (tcb.dimensionCount) {
+        tcb.flags |= SQLD_TCB_MDC;
+        named(tcb.blockMapDesc, SQLB_OBJ_BLOCK_MAP);
+    }
 }
 
-int createLongObjects(sqle_agent_privatecb* agent, SQLD_TCB& tcb) {
+int createTableObjects(sqle_agent_privatecb* agent, SQLD_TCB& tcb) {
     if (tcb.longColumnCount) {
         SQLD_LF_WORKAREA area{};
         const int rc = sqldlInitWorkArea(agent, &tcb, 0, &area);
@@ -64,10 +78,14 @@ int createLongObjects(sqle_agent_privatecb* agent, SQLD_TCB& tcb) {
         sqldxTermWorkArea(&area);
         if (rc) return rc;
     }
+    if (tcb.dimensionCount) {
+        SQLDB_WORK work{};
+        if (int rc = sqldbInitWork(agent, &tcb, &work)) return rc;
+    }
     return sqldFlushTable(&tcb);
 }
 
-void dropLongObjects(SQLB_GLOBALS* globals, uint16_t pool, uint16_t table) {
+void dropTableObjects(SQLB_GLOBALS* globals, uint16_t pool, uint16_t table) {
     for (uint8_t kind : {uint8_t(SQLB_OBJ_LONG), uint8_t(SQLB_OBJ_LOB), uint8_t(SQLB_OBJ_LOB_ALLOC),
                          uint8_t(SQLB_OBJ_BLOCK_MAP)}) {
         SQLB_OBJECT_DESC d{};
