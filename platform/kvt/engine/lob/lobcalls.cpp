@@ -48,18 +48,9 @@ int writeBlocks(SQLDX_LOB_WORKAREA* area, const Creating& c, uint64_t block, uin
         if (!cb.writeLob) return missingCallback("sqlul_load_write_lob");
         return cb.writeLob(area, uint32_t(block), count * SQLD_LOB_BLOCK, data);
     }
-    SQLB_DIRECT_IO_CB io{};
-    io.object = &area->table->lobDesc;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = count;
-    io.objectUnit = uint32_t(block);
-    io.unit = SQLB_UNIT_BLOCKS;
-    io.buffer = const_cast<void*>(data);
-    io.globals = area->table->state->globals;
     // Through the system's cache: the commit's sync of the object makes the
     // value durable in one pass, as a large value streams out meanwhile.
-    io.ioFlags = SQLB_IO_BUFFERED;
-    return sqlbDirectWrite(&io);
+    return writeUnits(*area->table, area->table->lobDesc, SQLB_UNIT_BLOCKS, block, count, data, SQLB_IO_BUFFERED);
 }
 
 // The tail block is whole (or the value ends in it): written, or punched
@@ -126,21 +117,7 @@ int checkedDescriptor(SQLD_TCB& table, const void* descriptor, LobDescriptor& d)
 }
 
 int readBlocks(SQLD_TCB& table, uint64_t block, uint32_t count, uint8_t* into) {
-    SQLB_DIRECT_IO_CB io{};
-    io.object = &table.lobDesc;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = count;
-    io.objectUnit = uint32_t(block);
-    io.unit = SQLB_UNIT_BLOCKS;
-    io.buffer = into;
-    io.globals = table.state->globals;
-    const int rc = sqlbDirectRead(&io);
-    // A hole at the end of the file lies past its size: it reads as zeros.
-    if (rc == SQLO_END_OF_FILE) {
-        std::memset(into + uint64_t(io.done) * SQLD_LOB_BLOCK, 0, uint64_t(count - io.done) * SQLD_LOB_BLOCK);
-        return 0;
-    }
-    return rc;
+    return readUnits(table, table.lobDesc, SQLB_UNIT_BLOCKS, block, count, into);
 }
 
 }  // namespace

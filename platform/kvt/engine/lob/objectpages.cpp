@@ -62,6 +62,39 @@ void noteChanged(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object) {
 
 uint64_t currentUnit(sqle_agent_privatecb* agent) { return kvt::txn::unitIdOf(agent); }
 
+namespace {
+
+SQLB_DIRECT_IO_CB unitsRequest(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint32_t unit, uint64_t first,
+                               uint32_t count, void* buffer) {
+    SQLB_DIRECT_IO_CB io{};
+    io.object = &object;
+    io.addressing = SQLB_ADDR_OBJECT;
+    io.count = count;
+    io.objectUnit = uint32_t(first);
+    io.unit = unit;
+    io.buffer = buffer;
+    io.globals = table.state ? table.state->globals : nullptr;
+    return io;
+}
+
+}  // namespace
+
+int writeUnits(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint32_t unit, uint64_t first, uint32_t count,
+               const void* data, uint32_t ioFlags) {
+    SQLB_DIRECT_IO_CB io = unitsRequest(table, object, unit, first, count, const_cast<void*>(data));
+    io.ioFlags = ioFlags;
+    return sqlbDirectWrite(&io);
+}
+
+int readUnits(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint32_t unit, uint64_t first, uint32_t count, void* into) {
+    SQLB_DIRECT_IO_CB io = unitsRequest(table, object, unit, first, count, into);
+    const int rc = sqlbDirectRead(&io);
+    if (rc != SQLO_END_OF_FILE) return rc;
+    const uint64_t bytes = unit == SQLB_UNIT_SECTORS ? 512 : 1024;
+    std::memset(static_cast<uint8_t*>(into) + io.done * bytes, 0, (count - io.done) * bytes);
+    return 0;
+}
+
 int objectSpans(SQLD_TCB& table, const SQLB_OBJECT_DESC& object, uint64_t offset, uint64_t length,
                 std::vector<FileSpan>& spans) {
     spans.clear();

@@ -50,6 +50,13 @@ void noteChanged(sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC& object);
 // The agent's unit (0: none, nothing is journaled).
 uint64_t currentUnit(sqle_agent_privatecb* agent);
 
+// Units (SQLB_UNIT_SECTORS, SQLB_UNIT_BLOCKS) of the object moved straight
+// between memory and its files. A read past the end of the file (a hole at
+// the end of a sparse file) gives zeros for what lies past it.
+int writeUnits(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint32_t unit, uint64_t first, uint32_t count,
+               const void* data, uint32_t ioFlags);
+int readUnits(SQLD_TCB& table, SQLB_OBJECT_DESC& object, uint32_t unit, uint64_t first, uint32_t count, void* into);
+
 // A part of an object's bytes in one file.
 struct FileSpan {
     std::shared_ptr<kvt::storage::DataFile> file;

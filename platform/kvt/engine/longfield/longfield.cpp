@@ -131,16 +131,8 @@ int writeSectors(SQLD_LF_WORKAREA* area, bool load, uint64_t sector, uint32_t se
         if (!cb.writeLongField) return kvt::lob::missingCallback("sqlul_load_write_lf");
         return cb.writeLongField(area, uint32_t(sector), sectors * SQLD_LF_SECTOR, bytes);
     }
-    SQLB_DIRECT_IO_CB io{};
-    io.object = &area->table->longDesc;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = sectors;
-    io.objectUnit = uint32_t(sector);
-    io.unit = SQLB_UNIT_SECTORS;
-    io.buffer = const_cast<uint8_t*>(bytes);
-    io.globals = area->table->state->globals;
-    io.ioFlags = SQLB_IO_WRITE_THROUGH;
-    return sqlbDirectWrite(&io);
+    return kvt::lob::writeUnits(*area->table, area->table->longDesc, SQLB_UNIT_SECTORS, sector, sectors, bytes,
+                                SQLB_IO_WRITE_THROUGH);
 }
 
 int checkedDescriptor(SQLD_LF_WORKAREA* area, const void* descriptor, LongDescriptor& d) {
@@ -231,17 +223,9 @@ extern "C" KVT_EXPORT int sqldlReadData(SQLD_LF_WORKAREA* area, const void* desc
     if (d.empty() || d.length == 0) return 0;
     if (room < d.length || !buffer) return SQLO_AREA_TOO_SMALL;
     uint8_t bytes[SQLD_LF_SEGMENT_SECTORS * SQLD_LF_SECTOR];
-    SQLB_DIRECT_IO_CB io{};
-    io.object = &area->table->longDesc;
-    io.addressing = SQLB_ADDR_OBJECT;
-    io.count = d.sectors;
-    io.objectUnit = d.firstSector;
-    io.unit = SQLB_UNIT_SECTORS;
-    io.buffer = bytes;
-    io.globals = area->table->state->globals;
-    const int rc = sqlbDirectRead(&io);
-    if (rc == SQLO_END_OF_FILE) std::memset(bytes + io.done * SQLD_LF_SECTOR, 0, (d.sectors - io.done) * SQLD_LF_SECTOR);
-    else if (rc) return rc;
+    if (int rc = kvt::lob::readUnits(*area->table, area->table->longDesc, SQLB_UNIT_SECTORS, d.firstSector, d.sectors,
+                                     bytes))
+        return rc;
     std::memcpy(buffer, bytes, d.length);
     return 0;
 }

@@ -59,27 +59,17 @@ int ColumnStats::compare(const SQLRXNLS& nls, const sqlz_value& a, const sqlz_va
     return sqlvKeyCompare(&nls, compareType_, &a, &b);
 }
 
-void ColumnStats::placeLow(const SQLRXNLS& nls, const sqlz_value& v) {
-    if (!low_[0] || compare(nls, v, low_[0]->value) == SQLV_LESS) {
-        low_[1] = low_[0];
-        low_[0].emplace();
-        low_[0]->keep(v);
-    } else if (compare(nls, v, low_[0]->value) != SQLV_EQUAL &&
-               (!low_[1] || compare(nls, v, low_[1]->value) == SQLV_LESS)) {
-        low_[1].emplace();
-        low_[1]->keep(v);
-    }
-}
-
-void ColumnStats::placeHigh(const SQLRXNLS& nls, const sqlz_value& v) {
-    if (!high_[0] || compare(nls, v, high_[0]->value) == SQLV_GREATER) {
-        high_[1] = high_[0];
-        high_[0].emplace();
-        high_[0]->keep(v);
-    } else if (compare(nls, v, high_[0]->value) != SQLV_EQUAL &&
-               (!high_[1] || compare(nls, v, high_[1]->value) == SQLV_GREATER)) {
-        high_[1].emplace();
-        high_[1]->keep(v);
+// Keeps the two most extreme distinct values in the direction `beyond`
+// (SQLV_LESS: the lowest, SQLV_GREATER: the highest), the most extreme first.
+void ColumnStats::placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, std::optional<KeptValue> (&kept)[2],
+                               int beyond) {
+    if (!kept[0] || compare(nls, v, kept[0]->value) == beyond) {
+        kept[1] = kept[0];
+        kept[0].emplace();
+        kept[0]->keep(v);
+    } else if (compare(nls, v, kept[0]->value) != SQLV_EQUAL && (!kept[1] || compare(nls, v, kept[1]->value) == beyond)) {
+        kept[1].emplace();
+        kept[1]->keep(v);
     }
 }
 
@@ -120,8 +110,8 @@ void ColumnStats::add(const SQLRXNLS& nls, const sqlz_value& v) {
     stored.flags = 0;
     stored.length = column_.type == SQLV_TYPE_DECIMAL ? column_.length : bytes;
     if (compareType_ == SQLV_COMPARE_NONE) return;
-    placeLow(nls, stored);
-    placeHigh(nls, stored);
+    placeExtreme(nls, stored, low_, SQLV_LESS);
+    placeExtreme(nls, stored, high_, SQLV_GREATER);
 }
 
 SQLR_TSTAT_COLUMN ColumnStats::result() const {

@@ -40,8 +40,7 @@ public:
 
 private:
     int compare(const SQLRXNLS& nls, const sqlz_value& a, const sqlz_value& b) const;
-    void placeLow(const SQLRXNLS& nls, const sqlz_value& v);
-    void placeHigh(const SQLRXNLS& nls, const sqlz_value& v);
+    void placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, std::optional<KeptValue> (&kept)[2], int beyond);
     void countDistinct(const sqlz_value& v);
 
     SQLD_COLUMN column_;

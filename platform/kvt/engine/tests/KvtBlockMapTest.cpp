@@ -2,8 +2,8 @@
 // follow its use, each change with its log record (85, 82, 78) inside
 // savepoint 2, map pages added and taken away at their boundaries, a
 // rollback puts the bits back, a page whose counts do not fit is refused.
+#include "LogScanSupport.h"
 #include "LogTestSupport.h"
-#include "logpages.h"
 #include "sqldbmap.h"
 
 namespace {
@@ -30,22 +30,14 @@ protected:
     // The bodies of the log's block-map records, in log order.
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> mapRecords() {
         EXPECT_EQ(sqlpflog(agent(0), nullptr), 0);
+        std::vector<kvt::log::Record> records;
+        logtest::scanLog(dbFolder_, &records);
         std::vector<std::pair<uint16_t, std::vector<uint8_t>>> out;
-        kvt::log::scanRecords(
-            0, 0,
-            [&](uint64_t n, uint8_t* page) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/log/S%07u.LOG", uint32_t(n / 1000));
-                std::ifstream in(dbFolder_ + name, std::ios::binary);
-                in.seekg(std::streamoff((n % 1000) * 4096));
-                return bool(in.read(reinterpret_cast<char*>(page), 4096));
-            },
-            [&](const kvt::log::Record& r) {
-                const uint16_t k = r.header.kind;
-                if (k == SQLP_LR_MDC_BLOCK_MAP || k == SQLP_LR_MDC_EXTENT_ALLOC || k == SQLP_LR_MDC_EXTENT_RELEASE)
-                    out.emplace_back(k, r.body);
-                return true;
-            });
+        for (const kvt::log::Record& r : records) {
+            const uint16_t k = r.header.kind;
+            if (k == SQLP_LR_MDC_BLOCK_MAP || k == SQLP_LR_MDC_EXTENT_ALLOC || k == SQLP_LR_MDC_EXTENT_RELEASE)
+                out.emplace_back(k, r.body);
+        }
         return out;
     }
     static uint32_t word(const std::vector<uint8_t>& body, size_t at) {

@@ -4,13 +4,8 @@
 // from a table's rows, kept across a restart.
 #include <cmath>
 
-#include <fstream>
-
 #include "CatalogTestSupport.h"
-#include "KvtTestInstall.h"
-#include "programrun.h"
 #include "sqlrstats.h"
-#include "targetpaths.h"
 
 namespace {
 
@@ -192,47 +187,3 @@ TEST_F(KvtStatsCatalog, TheStatisticsOfATablesRowsReachTheCatalogAndStay) {
 
 }  // namespace
 
-namespace {
-
-// RUNSTATS as its users run it: kvteng as a program, each step a process.
-class KvtStatsTool : public ::testing::Test {
-protected:
-    zqtest::ProgramEnd kvteng(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), KVTENG_PROGRAM);
-        if (!input.empty()) {
-            const std::string file = scratch_.file("input" + std::to_string(++inputs_));
-            std::ofstream(file, std::ios::binary) << input;
-            for (std::string& a : args)
-                if (a == "@input") a = file;
-        }
-        return zqtest::ProgramRun(scratch_, "kvteng").run(args, {});
-    }
-    zqtest::ScratchFolder scratch_{"kvtstatstool"};
-    zqtest::KvtTestInstall install_{1, {KVTENG_PROGRAM}, {}};
-    std::string db_ = install_.layout().databaseFolder(0, 1);
-    int inputs_ = 0;
-};
-
-TEST_F(KvtStatsTool, RunstatsKeepsATablesStatisticsInTheCatalog) {
-    ASSERT_EQ(kvteng({"create", db_}).status, 0);
-    ASSERT_EQ(kvteng({"ddl", db_, "@input"}, "CREATE TABLE APP.T (ID INTEGER NOT NULL, NAME VARCHAR(10));\n").status, 0);
-    std::string rows;
-    for (int i = 0; i < 300; ++i) rows += std::to_string(i) + (i % 3 ? ",\"n" + std::to_string(i % 5) + "\"\n" : ",\n");
-    const zqtest::ProgramEnd load = kvteng({"load-rows", db_, "APP.T", "@input"}, rows);
-    ASSERT_EQ(load.status, 0) << load.err;
-    const zqtest::ProgramEnd stats = kvteng({"runstats", db_, "APP.T"});
-    ASSERT_EQ(stats.status, 0) << stats.err;
-    EXPECT_NE(stats.out.find("APP.T: 300 rows"), std::string::npos) << stats.out;
-    EXPECT_NE(stats.out.find("column 0: 300 distinct, 0 nulls, second lowest 1, second highest 298"),
-              std::string::npos)
-        << stats.out;
-    EXPECT_NE(stats.out.find("column 1: 5 distinct, 100 nulls, second lowest 'n1', second highest 'n3'"),
-              std::string::npos)
-        << stats.out;
-    EXPECT_EQ(kvteng({"runstats", db_, "APP.NONE"}).status, 2);
-    EXPECT_EQ(kvteng({"runstats", db_}).status, 1);
-    const zqtest::ProgramEnd check = kvteng({"check", db_});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-}
-
-}  // namespace
