@@ -223,11 +223,6 @@ void createTable(Unit& u, const CreateTable& s) {
         refuse(KVT_STORE_ROW_TOO_WIDE, {schema + "." + name, space.name});
     // The object and its page 0 first, durably; the rows that name it last.
     check(sqldTableInit(u.catalog.database(), &tcb));
-    if (int rc = kvt::lob::createTableObjects(u.catalog.agent(), tcb)) {
-        sqldTableDrop(u.catalog.agent(), &tcb);
-        kvt::lob::dropTableObjects(u.catalog.globals(), info.poolId, info.tableId);
-        check(rc);
-    }
     sqldTableClose(&tcb);
     try {
         ensureSchema(u, schema);
@@ -259,6 +254,11 @@ void createTable(Unit& u, const CreateTable& s) {
                                             {"COMPRESSION", code(s.options.valueCompression ? 'V' : 'N')},
                                             {"PAGESTATE", int64_t{0}}}));
         recordColumns(u, schema, name, s);
+        // The long-field, LOB and block-map objects with the data object.
+        check(sqldTableOpen(u.catalog.database(), &tcb));
+        const int made = kvt::lob::createTableObjects(u.catalog.agent(), tcb);
+        sqldTableClose(&tcb);
+        check(made);
     } catch (const Refusal&) {
         // The rows go with the statement's refusal; the object goes here.
         tcb.state = nullptr;

@@ -5,10 +5,10 @@
 //   kvteng ddl <db> <file|->                        statements separated by ';'
 //   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
 //   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
+//   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
 //   kvteng check <db>                               pages and catalog, one line a fault
 //   kvteng pools <db>                               the table spaces and their states
 //   kvteng grant <db> <user> <authority>            a grant of the database
-//   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
 //
 // Exit status 0 success, 1 a wrong command line, 2 a failure (the last line
 // on standard error says why and gives the code). The tool takes the
@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "canonicalcsv.h"
+#include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "sqlidentifier.h"
-#include "sqlrstats.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ int usage() {
         "       kvteng ddl <db> <file|->\n"
         "       kvteng load-rows <db> <schema.table> <csv>\n"
         "       kvteng dump <db> <schema.table> --canonical-csv\n"
+        "       kvteng runstats <db> <schema.table>\n"
         "       kvteng check <db>\n"
         "       kvteng pools <db>\n"
-        "       kvteng grant <db> <user> <authority>\n"
-        "       kvteng runstats <db> <schema.table>\n",
+        "       kvteng grant <db> <user> <authority>\n",
         stderr);
     return kUsage;
 }
