@@ -4,11 +4,11 @@
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
+#include "tableobjects.h"
 #include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
 #include "table.h"
-#include "tableobjects.h"
 
 namespace kvt::ddl {
 
