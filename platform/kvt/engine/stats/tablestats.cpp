@@ -46,9 +46,9 @@ uint32_t storedLength(const SQLD_COLUMN& column, const sqlz_value& v) {
 
 }  // namespace
 
-void KeptValue::keep(const sqlz_value& v) {
+void KeptValue::keep(const sqlz_value& v, uint32_t length) {
     value = v;
-    bytes.assign(static_cast<const char*>(v.data), size_t(std::max<int16_t>(v.length, 0)));
+    bytes.assign(static_cast<const char*>(v.data), length);
     value.data = bytes.data();
 }
 
@@ -61,15 +61,15 @@ int ColumnStats::compare(const SQLRXNLS& nls, const sqlz_value& a, const sqlz_va
 
 // Keeps the two most extreme distinct values in the direction `beyond`
 // (SQLV_LESS: the lowest, SQLV_GREATER: the highest), the most extreme first.
-void ColumnStats::placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, std::optional<KeptValue> (&kept)[2],
-                               int beyond) {
+void ColumnStats::placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, uint32_t bytes,
+                               std::optional<KeptValue> (&kept)[2], int beyond) {
     if (!kept[0] || compare(nls, v, kept[0]->value) == beyond) {
         kept[1] = kept[0];
         kept[0].emplace();
-        kept[0]->keep(v);
+        kept[0]->keep(v, bytes);
     } else if (compare(nls, v, kept[0]->value) != SQLV_EQUAL && (!kept[1] || compare(nls, v, kept[1]->value) == beyond)) {
         kept[1].emplace();
-        kept[1]->keep(v);
+        kept[1]->keep(v, bytes);
     }
 }
 
@@ -110,8 +110,8 @@ void ColumnStats::add(const SQLRXNLS& nls, const sqlz_value& v) {
     stored.flags = 0;
     stored.length = column_.type == SQLV_TYPE_DECIMAL ? column_.length : bytes;
     if (compareType_ == SQLV_COMPARE_NONE) return;
-    placeExtreme(nls, stored, low_, SQLV_LESS);
-    placeExtreme(nls, stored, high_, SQLV_GREATER);
+    placeExtreme(nls, stored, uint32_t(bytes), low_, SQLV_LESS);
+    placeExtreme(nls, stored, uint32_t(bytes), high_, SQLV_GREATER);
 }
 
 SQLR_TSTAT_COLUMN ColumnStats::result() const {

@@ -29,7 +29,8 @@ struct KeptValue {
     }
     sqlz_value value{};
     std::string bytes;
-    void keep(const sqlz_value& v);
+    // Copies `bytes` bytes of the value (a decimal's length word is its shape).
+    void keep(const sqlz_value& v, uint32_t bytes);
 };
 
 class ColumnStats {
@@ -40,7 +41,8 @@ public:
 
 private:
     int compare(const SQLRXNLS& nls, const sqlz_value& a, const sqlz_value& b) const;
-    void placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, std::optional<KeptValue> (&kept)[2], int beyond);
+    void placeExtreme(const SQLRXNLS& nls, const sqlz_value& v, uint32_t bytes, std::optional<KeptValue> (&kept)[2],
+                      int beyond);
     void countDistinct(const sqlz_value& v);
 
     SQLD_COLUMN column_;
