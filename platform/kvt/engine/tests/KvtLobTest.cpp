@@ -232,6 +232,29 @@ TEST_F(KvtLobTest, TheLoadsStoreModeWritesThroughItsSlot) {
     EXPECT_TRUE(std::equal(value.begin(), value.end(), seen.begin()));
 }
 
+// A DMS pool's containers hold the objects in extents: a value with a hole
+// reads back the same, the extents past the hole never taken.
+class KvtLobDmsTest : public KvtLobTest {
+protected:
+    SQLB_POOL_DEF poolDef() override { return kvtstoragetest::dmsPool("USERS", 4096); }
+};
+
+TEST_F(KvtLobDmsTest, AValueWithAHoleAndValuesOfEdgeLengthsReadBack) {
+    const Bytes head = pattern(100000, 1), tail = pattern(50000, 9);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(head.size()), 300000, head.data(), 0, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, 150000, nullptr, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, uint32_t(tail.size()), tail.data(), descriptor), 0);
+    Bytes want = head;
+    want.resize(250000, 0);
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(read() == want);
+    for (size_t n : {1u, 1023u, 1025u, 2u << 20}) {
+        const Bytes value = pattern(n, uint8_t(n));
+        ASSERT_EQ(create(value), 0);
+        EXPECT_TRUE(read() == value) << n;
+    }
+}
+
 TEST(KvtLobChunks, APieceListStreamsInChunksOfAtLeast4096AndAtMost131072Bytes) {
     const struct {
         uint64_t total;
