@@ -10,6 +10,7 @@
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -445,6 +446,7 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
     if (int rc = sqldTableDrop(agent(), &t)) return rc;
+    kvt::lob::dropTableObjects(globals(), pool, table);
     // Its index object goes with it (a table that never had an index has none).
     SQLB_OBJECT_DESC index = t.dataObject;
     index.kind = SQLB_OBJ_INDEX;
