@@ -88,9 +88,10 @@ void reloadTables(Unit& unit) {
 }
 
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
-    std::map<uint32_t, SQLB_OBJECT_DESC> objects;
+    // By object and kind: a table's data and index pages go back to their own objects.
+    std::map<uint64_t, SQLB_OBJECT_DESC> objects;
     for (const JournalEntry& e : newestFirst) {
-        const uint32_t key = objectKey(e.poolId, e.objectId);
+        const uint64_t key = uint64_t(objectKey(e.poolId, e.objectId)) << 8 | e.kind;
         auto it = objects.find(key);
         if (it == objects.end()) {
             SQLB_OBJECT_DESC d{};
