@@ -160,6 +160,35 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLConnect(SQLHDBC dbc, SQLCHAR* server, 
     });
 }
 
+extern "C" KVT_EXPORT SQLRETURN kvtcliOpenSiblingConnection(SQLHDBC dbc, SQLHDBC* sibling) {
+    if (sibling) *sibling = SQL_NULL_HDBC;
+    return framed(Call::Connect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        if (!sibling) return connection.fail("HY009", 0, "no room for the sibling's handle");
+        if (!connection.isConnected()) return connection.fail("08003", 0, "the connection is not open");
+        SQLHDBC handle = SQL_NULL_HDBC;
+        if (!SQL_SUCCEEDED(kvtcli_SQLAllocHandle(SQL_HANDLE_DBC, connection.environment(), &handle)))
+            return connection.fail("HY001", 0, "no handle for the sibling connection");
+        ConnectionRecord& record = *HandleTable::instance().connection(handle);
+        const SQLHDBC current = kvtcliCurrentConnection();
+        const Credentials logOn = connection.credentials();
+        const std::string user = logOn.user;
+        const SQLRETURN rc = connect(record, logOn.dataSource, user.empty() ? nullptr : sqlChars(user.c_str()), SQL_NTS,
+                                     logOn.password.view().empty() ? nullptr : sqlChars(logOn.password.c_str()), SQL_NTS);
+        // The sibling is the caller's to use, never the thread's current one.
+        if (current) kvtcliSetConnection(current);
+        else forgetIfCurrent(handle);
+        if (!SQL_SUCCEEDED(rc)) {
+            std::optional<std::vector<Diagnostic>> why = record.ownRecords();
+            connection.keepOwn(why ? std::move(*why) : driverRecords(SQL_HANDLE_DBC, handle));
+            kvtcli_SQLFreeHandle(SQL_HANDLE_DBC, handle);
+            return SQL_ERROR;
+        }
+        SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        *sibling = handle;
+        return SQL_SUCCESS;
+    });
+}
+
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* in,
                                                         SQLSMALLINT inLength, SQLCHAR* out, SQLSMALLINT outSize,
                                                         SQLSMALLINT* outLength, SQLUSMALLINT completion) {

@@ -37,6 +37,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcliSetConnection(SQLHDBC dbc) {
     });
 }
 
+extern "C" KVT_EXPORT uint64_t kvtcliConnectionSession(SQLHDBC dbc) {
+    const kvt::cli::ConnectionRecord* connection = kvt::cli::HandleTable::instance().connection(dbc);
+    return connection ? connection->session() : 0;
+}
+
 extern "C" KVT_EXPORT SQLHDBC kvtcliCurrentConnection(void) {
     kvt::cli::Current& current = kvt::cli::t_current;
     if (!current.handle) return SQL_NULL_HDBC;

@@ -72,6 +72,7 @@ void ConnectionRecord::connected(Credentials credentials, std::string productId,
     productId_ = std::move(productId);
     store_ = std::move(store);
     connected_ = true;
+    session_ = ++g_connectionSerial;
 }
 
 void ConnectionRecord::disconnected() {
@@ -86,6 +87,17 @@ void ConnectionRecord::disconnected() {
     // they are: nothing is removed on a guess of its outcome.
     fileChanges_.clear();
     connected_ = false;
+    session_ = 0;
+}
+
+Credentials ConnectionRecord::credentials() const {
+    std::lock_guard lock(mutex_);
+    return {credentials_.dataSource, credentials_.user, SecretText(credentials_.password.view())};
+}
+
+uint64_t ConnectionRecord::session() const {
+    std::lock_guard lock(mutex_);
+    return session_;
 }
 
 bool ConnectionRecord::isConnected() const {

@@ -115,8 +115,13 @@ public:
     // Frees the locators and wipes the kept password.
     void disconnected();
     bool isConnected() const;
+    // The number of the connection's session: a new one at each connect,
+    // 0 while it is not connected.
+    uint64_t session() const;
     std::string productId() const;
     std::string dataSource() const;
+    // A copy of the log-on the connection was made with (for a sibling).
+    Credentials credentials() const;
     // The store of a connection to an SQL-store data source, else nothing.
     std::optional<StoreConnection> store() const;
     // The store's file changes that wait for the end of the unit of work
@@ -131,6 +136,7 @@ private:
     LocatorTable locators_;
     mutable std::mutex mutex_;
     bool connected_ = false;
+    uint64_t session_ = 0;
     Credentials credentials_;
     std::string productId_;
     std::optional<StoreConnection> store_;

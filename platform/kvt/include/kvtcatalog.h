@@ -79,6 +79,10 @@ void kvtCatalogSnapshotRelease(KVT_CATALOG_SNAPSHOT* snapshot);
 // The pool and table id of a table in the snapshot; SQLD_TCB_NOT_FOUND.
 int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* snapshot, const char* schema, const char* name,
                            uint16_t* poolId, uint16_t* tableId);
+// The id of index `schema.name` of table (poolId, tableId) in the snapshot;
+// SQLI_INDEX_NOT_FOUND when the table has no index of the name.
+int kvtCatalogSnapshotFindIndex(const KVT_CATALOG_SNAPSHOT* snapshot, uint16_t poolId, uint16_t tableId,
+                                const char* schema, const char* name, uint16_t* indexId);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -26,6 +26,30 @@ struct sqlca;
 // nothing is left. Answers the sqlca's SQLCODE (0, or the failure's).
 int kvtcliCreateStoreCatalog(void* connection, const char* const* table_spaces, int count, struct sqlca* ca);
 
+// A package as the static-SQL bind makes it: a section's text is null for a
+// dynamic section (prepared at run time).
+struct kvtcli_package_section {
+    unsigned short number;
+    const char* text;
+};
+struct kvtcli_package {
+    const char* collection;  // NULLID
+    const char* name;
+    const char* token;       // the consistency token
+    const char* isolation;   // RR, CS, UR or RS
+    const char* blocking;    // U unambiguous, B all, N none
+    unsigned int count;
+    const struct kvtcli_package_section* sections;
+};
+// Replaces the package's rows of SYSCAT.PACKAGES, STATEMENTS and
+// PACKAGEAUTH on `connection` (a connected CLI connection handle of an
+// SQL-store data source) in one unit, as the connection's authorization id:
+// a transaction of its own, or a savepoint of the connection's unit of
+// work. Answers the sqlca's SQLCODE: 0, +25 when sections whose texts the
+// store could not prepare were stored as they stand (their numbers the
+// token), or the failure's.
+int kvtcliBindStorePackage(void* connection, const struct kvtcli_package* package, struct sqlca* ca);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -148,6 +148,19 @@ SQLRETURN kvtcliSetConnection(SQLHDBC dbc);
 // The calling thread's current connection: the last one it connected or
 // set; null when none, or when that connection was freed since.
 SQLHDBC kvtcliCurrentConnection(void);
+// The number of the connection's session: a new one at each connect (no
+// two connects of the process share one), 0 for a handle that is no
+// connected connection. What a caller keeps of a connection (prepared
+// statements, open cursors) it keys by this, so that none of it outlives
+// the session.
+uint64_t kvtcliConnectionSession(SQLHDBC dbc);
+// Connects `*sibling` (a new handle of the same environment) to the data
+// source of `dbc` with the log-on that `dbc` connected with, which never
+// leaves the library; automatic commit on. The thread's current connection
+// stays as it was. SQL_SUCCESS or the connect's failure (the diagnostics on
+// `dbc`); *sibling is null unless it connected. Free it with SQLDisconnect
+// and SQLFreeHandle.
+SQLRETURN kvtcliOpenSiblingConnection(SQLHDBC dbc, SQLHDBC* sibling);
 // Fills the 136-byte sqlca from the last call on the most specific of the
 // handles given (the statement, else the connection, else the
 // environment): sqlcode the normalised code (0 and "00000" after success;

@@ -94,7 +94,7 @@ void CatalogRows::flush() {
     check(m_session.execute(sql, parameters));
 }
 
-void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& values) {
+void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& values, const NextNumber* numbered) {
     for (const auto& v : values) columnOf(table, v.first);  // every name is the table's
     std::string names, markers;
     std::vector<StoreValue> parameters;
@@ -103,7 +103,12 @@ void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& val
         markers += markers.empty() ? "" : ", ";
         const auto given = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == c.name; });
         const StoreValue value = given != values.end() ? given->second : emptyValue(c);
-        if (c.kind == CatalogKind::TIMESTAMP && given == values.end()) {
+        if (numbered && numbered->column == c.name) {
+            const std::string column = columnText(c.name), first = std::to_string(numbered->first);
+            markers += "(SELECT CASE WHEN MAX(" + column + ") IS NULL OR MAX(" + column + ") < " + first + " THEN " +
+                       first + " ELSE MAX(" + column + ") + 1 END FROM " + catalogTableText(m_dialect, table) +
+                       condition(numbered->where, parameters) + ")";
+        } else if (c.kind == CatalogKind::TIMESTAMP && given == values.end()) {
             markers += m_dialect.expression(now(), nullptr);
         } else if (isNull(value)) {
             markers += "NULL";
@@ -116,8 +121,8 @@ void CatalogRows::insertInto(const CatalogTable& table, const CatalogValues& val
           parameters);
 }
 
-void CatalogRows::insert(CatalogTableId id, const CatalogValues& values) {
-    insertInto(catalogTable(id), values);
+void CatalogRows::insert(CatalogTableId id, const CatalogValues& values, const NextNumber* numbered) {
+    insertInto(catalogTable(id), values, numbered);
     if (m_dialect.kind() != StoreKind::SQLite) return;
     for (const CatalogTable* mirror : mirrorsOf(id)) {
         CatalogValues copy = mirrored(*mirror, values, false);
@@ -125,7 +130,7 @@ void CatalogRows::insert(CatalogTableId id, const CatalogValues& values) {
         for (const CatalogColumn& m : mirror->columns)
             if (std::none_of(copy.begin(), copy.end(), [&](const auto& v) { return v.first == m.name; }))
                 copy.emplace_back(m.name, emptyValue(columnOf(catalogTable(id), m.source)));
-        insertInto(*mirror, copy);
+        insertInto(*mirror, copy, nullptr);
     }
 }
 
@@ -155,6 +160,16 @@ void CatalogRows::remove(CatalogTableId id, const CatalogValues& where) {
     run(catalogTable(id), where);
     if (m_dialect.kind() != StoreKind::SQLite) return;
     for (const CatalogTable* mirror : mirrorsOf(id)) run(*mirror, mirrored(*mirror, where, false));
+}
+
+void CatalogRows::removeOwnedBy(CatalogTableId id, std::span<const std::string_view> keys, CatalogTableId owner,
+                                const CatalogValues& where) {
+    std::string columns;
+    for (std::string_view k : keys) columns += (columns.empty() ? "" : ", ") + columnText(k);
+    std::vector<StoreValue> parameters;
+    const std::string sql = "DELETE FROM " + tableText(id) + " WHERE (" + columns + ") IN (SELECT " + columns + " FROM " +
+                            tableText(owner) + condition(where, parameters) + ")";
+    write(WriteKind::Delete, sql, parameters);
 }
 
 StoreRows CatalogRows::select(CatalogTableId id, std::span<const std::string_view> columns, const CatalogValues& where,

@@ -29,13 +29,27 @@ namespace kvt::sqlfront {
 // empty value (a blank code, an empty text, 0, NULL where it may be null).
 using CatalogValues = std::vector<std::pair<std::string_view, StoreValue>>;
 
+// A column numbered by the insert itself: one more than the column's largest
+// value under the conditions, at least `first` (as next() reads it), with no
+// read before the insert.
+struct NextNumber {
+    std::string_view column;
+    CatalogValues where;
+    int64_t first = 1;
+};
+
 class CatalogRows {
 public:
     CatalogRows(StoreSession& session, const StoreDialect& dialect) : m_session(session), m_dialect(dialect) {}
 
-    void insert(CatalogTableId table, const CatalogValues& values);
+    void insert(CatalogTableId table, const CatalogValues& values, const NextNumber* numbered = nullptr);
     void update(CatalogTableId table, const CatalogValues& set, const CatalogValues& where);
     void remove(CatalogTableId table, const CatalogValues& where);
+    // The rows of `table` whose `keys` are those of a row of `owner` under
+    // the conditions, in one statement: no read first. (A table that SYSJQZ
+    // mirrors on SQLite is removed from by remove().)
+    void removeOwnedBy(CatalogTableId table, std::span<const std::string_view> keys, CatalogTableId owner,
+                       const CatalogValues& where);
 
     // The rows' columns, in the order asked, under equality conditions;
     // `orderBy` a column to order by (empty: none).
@@ -70,7 +84,7 @@ private:
 
     std::string condition(const CatalogValues& where, std::vector<StoreValue>& parameters) const;
     void write(WriteKind kind, const std::string& sql, const std::vector<StoreValue>& parameters);
-    void insertInto(const CatalogTable& table, const CatalogValues& values);
+    void insertInto(const CatalogTable& table, const CatalogValues& values, const NextNumber* numbered);
 
     StoreSession& m_session;
     const StoreDialect& m_dialect;

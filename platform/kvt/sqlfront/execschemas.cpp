@@ -72,4 +72,36 @@ void dropPackage(Executor& ex, const ObjectName& name) {
     for (Id id : {Id::CATALOG_STATEMENTS, Id::CATALOG_PACKAGEAUTH, Id::CATALOG_PACKAGES}) ex.catalog().remove(id, named);
 }
 
+void bindPackage(Executor& ex, const PackageBinding& p) {
+    const CatalogValues named = {{"PKGSCHEMA", p.collection}, {"PKGNAME", p.name}};
+    for (Id id : {Id::CATALOG_STATEMENTS, Id::CATALOG_PACKAGEAUTH, Id::CATALOG_PACKAGES}) ex.catalog().remove(id, named);
+    ex.catalog().insert(Id::CATALOG_PACKAGES, {{"PKGSCHEMA", p.collection},
+                                               {"PKGNAME", p.name},
+                                               {"BOUNDBY", ex.definer()},
+                                               {"DEFINER", ex.definer()},
+                                               {"DEFAULT_SCHEMA", ex.authorizationId()},
+                                               {"VALID", std::string("Y")},
+                                               {"UNIQUE_ID", p.token},
+                                               {"TOTAL_SECT", int64_t(p.sections.size())},
+                                               {"FORMAT", std::string("0")},
+                                               {"ISOLATION", p.isolation},
+                                               {"BLOCKING", p.blocking}});
+    for (const PackageSection& s : p.sections)
+        if (s.text)
+            ex.catalog().insert(Id::CATALOG_STATEMENTS, {{"PKGSCHEMA", p.collection},
+                                                         {"PKGNAME", p.name},
+                                                         {"STMTNO", int64_t{s.number}},
+                                                         {"SECTNO", int64_t{s.number}},
+                                                         {"SEQNO", int64_t{1}},
+                                                         {"TEXT", *s.text}});
+    ex.catalog().insert(Id::CATALOG_PACKAGEAUTH, {{"GRANTOR", std::string(kStoreDefiner)},
+                                                  {"GRANTEE", ex.definer()},
+                                                  {"GRANTEETYPE", std::string("U")},
+                                                  {"PKGSCHEMA", p.collection},
+                                                  {"PKGNAME", p.name},
+                                                  {"CONTROLAUTH", std::string("Y")},
+                                                  {"BINDAUTH", std::string("Y")},
+                                                  {"EXECUTEAUTH", std::string("Y")}});
+}
+
 }  // namespace kvt::sqlfront

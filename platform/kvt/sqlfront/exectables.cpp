@@ -22,15 +22,37 @@ std::vector<ColumnDefinition> likeColumns(Executor& ex, const CreateTable& s) {
     return columns;
 }
 
-// The foreign keys of other tables whose parent is this table.
-std::vector<std::pair<std::string, std::string>> childrenOf(Executor& ex, const std::string& schema,
-                                                            const std::string& name) {
-    constexpr std::string_view kColumns[] = {"TABSCHEMA", "TABNAME", "CONSTNAME"};
-    std::vector<std::pair<std::string, std::string>> children;
-    for (const StoreRow& r :
-         ex.catalog().select(Id::CATALOG_REFERENCES, kColumns, {{"REFTABSCHEMA", schema}, {"REFTABNAME", name}}))
-        if (textOf(r[0]) != schema || textOf(r[1]) != name) children.emplace_back(textOf(r[0]) + "." + textOf(r[1]), textOf(r[2]));
-    return children;
+// What DROP TABLE must know of a table, in one read: its type (nothing
+// when there is no such table), the foreign keys of other tables whose
+// parent it is, and whether views or triggers read it.
+struct Dependents {
+    std::optional<char> type;
+    std::vector<std::pair<std::string, std::string>> children;  // table, constraint
+    bool views = false;
+    bool triggers = false;
+};
+
+Dependents dependentsOf(Executor& ex, const std::string& schema, const std::string& name) {
+    CatalogRows& c = ex.catalog();
+    const auto col = [&](std::string_view column) { return c.columnText(column); };
+    const std::string sql =
+        "SELECT 'R', " + col("TABSCHEMA") + ", " + col("TABNAME") + ", " + col("CONSTNAME") + " FROM " +
+        c.tableText(Id::CATALOG_REFERENCES) + " WHERE " + col("REFTABSCHEMA") + " = ? AND " + col("REFTABNAME") +
+        " = ? UNION ALL SELECT 'V', '', '', '' FROM " + c.tableText(Id::CATALOG_VIEWDEP) + " WHERE " + col("BSCHEMA") +
+        " = ? AND " + col("BNAME") + " = ? UNION ALL SELECT 'T', '', '', '' FROM " + c.tableText(Id::CATALOG_TRIGGERS) +
+        " WHERE " + col("TABSCHEMA") + " = ? AND " + col("TABNAME") + " = ? UNION ALL SELECT 'X', " + col("TYPE") +
+        ", '', '' FROM " + c.tableText(Id::CATALOG_TABLES) + " WHERE " + col("TABSCHEMA") + " = ? AND " + col("TABNAME") +
+        " = ?";
+    Dependents d;
+    for (const StoreRow& r : c.query(sql, std::vector<StoreValue>{schema, name, schema, name, schema, name, schema, name})) {
+        const std::string kind = textOf(r[0]);
+        if (kind == "X") d.type = textOf(r[1]).empty() ? 'T' : textOf(r[1])[0];
+        else if (kind == "V") d.views = true;
+        else if (kind == "T") d.triggers = true;
+        else if (textOf(r[1]) != schema || textOf(r[2]) != name)
+            d.children.emplace_back(textOf(r[1]) + "." + textOf(r[2]), textOf(r[3]));
+    }
+    return d;
 }
 
 }  // namespace
@@ -40,8 +62,7 @@ void createTable(Executor& ex, const CreateTable& s) {
     const std::string schema = ex.schemaOf(s.table);
     ex.requireUserSchema(schema);
     std::vector<ColumnDefinition> columns = s.form == TableForm::Like ? likeColumns(ex, s) : s.columns;
-    ex.ensureSchema(schema);
-    ex.requireNewTableName(schema, s.table.name);
+    ex.ensureSchema(schema, ex.requireNewTableName(schema, s.table.name));
     const PlannedTable table = planTable(ex, schema, s.table.name, std::move(columns), s.constraints, s.options);
     ex.backend(tableDdl(ex, table));
     recordTable(ex, table);
@@ -50,13 +71,13 @@ void createTable(Executor& ex, const CreateTable& s) {
 void dropTable(Executor& ex, const ObjectName& name) {
     const std::string schema = ex.schemaOf(name);
     ex.requireUserSchema(schema);
-    const TableRow table = ex.requireTable(schema, name.name);
-    if (table.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "TABLE"});
+    const Dependents dependents = dependentsOf(ex, schema, name.name);
+    if (dependents.type != 'T') refuse(KVT_STORE_NOT_FOUND, {schema + "." + name.name, "TABLE"});
     // The engine drops the foreign keys that name the table as their parent.
-    for (const auto& [child, constraint] : childrenOf(ex, schema, name.name))
+    for (const auto& [child, constraint] : dependents.children)
         notSupported("DROP TABLE of the parent of foreign key " + constraint + " of " + child, ex.dialect().storeName());
-    makeViewsInoperative(ex, schema, name.name);
-    dropTriggersOf(ex, schema, name.name);
+    if (dependents.views) makeViewsInoperative(ex, schema, name.name);
+    if (dependents.triggers) dropTriggersOf(ex, schema, name.name);
     ex.backend("DROP TABLE " + ex.dialect().table(schema, name.name));
     forgetTable(ex, schema, name.name);
 }

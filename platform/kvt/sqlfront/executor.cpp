@@ -54,9 +54,9 @@ void Executor::requireUserSchema(const std::string& schema) const {
     if (!m_storeItself && isCatalogSchema(schema)) refuse(KVT_STORE_CATALOG_READ_ONLY, {schema});
 }
 
-void Executor::ensureSchema(const std::string& schema) {
+void Executor::ensureSchema(const std::string& schema, std::optional<bool> known) {
     requireUserSchema(schema);
-    if (!m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}})) {
+    if (!known.value_or(m_catalog.exists(CatalogTableId::CATALOG_SCHEMATA, {{"SCHEMANAME", schema}}))) {
         makeSchema(schema, kStoreDefiner, kStoreDefiner);
         return;
     }
@@ -111,15 +111,21 @@ TableRow Executor::requireTable(const std::string& schema, const std::string& na
     return *t;
 }
 
-void Executor::requireNewTableName(const std::string& schema, const std::string& name) {
+bool Executor::requireNewTableName(const std::string& schema, const std::string& name) {
+    const auto col = [&](std::string_view column) { return m_catalog.columnText(column); };
     const StoreRows rows = m_catalog.query(
-        "SELECT " + m_catalog.columnText("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) +
-            " WHERE " + m_catalog.columnText("TABSCHEMA") + " = ? AND lower(" + m_catalog.columnText("TABNAME") +
-            ") = lower(?)",
-        std::vector<StoreValue>{schema, name});
-    for (const StoreRow& r : rows)
-        if (textOf(r[0]) == name || m_dialect.meet(textOf(r[0]), name))
-            refuse(KVT_STORE_EXISTS, {schema + "." + textOf(r[0]), "TABLE"});
+        "SELECT 'T', " + col("TABNAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_TABLES) + " WHERE " +
+            col("TABSCHEMA") + " = ? AND lower(" + col("TABNAME") + ") = lower(?) UNION ALL SELECT 'S', " +
+            col("SCHEMANAME") + " FROM " + m_catalog.tableText(CatalogTableId::CATALOG_SCHEMATA) + " WHERE " +
+            col("SCHEMANAME") + " = ?",
+        std::vector<StoreValue>{schema, name, schema});
+    bool schemaKnown = false;
+    for (const StoreRow& r : rows) {
+        if (textOf(r[0]) == "S") schemaKnown = true;
+        else if (textOf(r[1]) == name || m_dialect.meet(textOf(r[1]), name))
+            refuse(KVT_STORE_EXISTS, {schema + "." + textOf(r[1]), "TABLE"});
+    }
+    return schemaKnown;
 }
 
 std::optional<TableSpaceRow> Executor::tableSpace(const std::string& name) {

@@ -76,7 +76,8 @@ public:
     // Makes a schema that a new object names and that does not exist yet,
     // as the engine makes schemas implicitly (owner SYSJQZ); on SQLite its
     // file attached first.
-    void ensureSchema(const std::string& schema);
+    // `known`: whether SCHEMATA holds it, when the caller has read that.
+    void ensureSchema(const std::string& schema, std::optional<bool> known = std::nullopt);
     // Makes a schema: the back end's (SQLite: its file), its catalog row.
     void makeSchema(const std::string& schema, const std::string& owner, const std::string& definer);
 
@@ -84,8 +85,9 @@ public:
     // The table, view or alias, else -204.
     TableRow requireTable(const std::string& schema, const std::string& name);
     // A name for a new table or view: -601 when one of its schema has it,
-    // or one whose back-end name it meets.
-    void requireNewTableName(const std::string& schema, const std::string& name);
+    // or one whose back-end name it meets. Answers whether SCHEMATA holds
+    // the schema (read in the same query).
+    bool requireNewTableName(const std::string& schema, const std::string& name);
 
     std::optional<TableSpaceRow> tableSpace(const std::string& name);
     TableSpaceRow requireTableSpace(const std::string& name);
@@ -134,6 +136,8 @@ void renameTable(Executor& ex, const ObjectName& from, const std::string& to);
 // DROP PACKAGE: the rows of PACKAGES, STATEMENTS and PACKAGEAUTH (a
 // package is catalog state that the bind makes).
 void dropPackage(Executor& ex, const ObjectName& name);
+// The bind: the package's rows replaced by the binding's.
+void bindPackage(Executor& ex, const PackageBinding& package);
 void createSchema(Executor& ex, const CreateSchema& s);
 void dropSchema(Executor& ex, const std::string& name);
 void commentOn(Executor& ex, const CommentOn& s);

@@ -284,6 +284,24 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
     });
 }
 
+StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package) {
+    // The texts are tried before the unit begins: a failed prepare would
+    // end PostgreSQL's transaction.
+    std::string unprepared;
+    for (const PackageSection& s : package.sections) {
+        std::vector<StoreColumn> columns;
+        if (s.text && context.session.describe(*s.text, columns).failed())
+            unprepared += (unprepared.empty() ? "" : " ") + std::to_string(s.number);
+    }
+    Executor ex(context);
+    StoreOutcome o = inOneUnit(ex, [&] {
+        bindPackage(ex, package);
+        ex.catalog().flush();
+    });
+    if (!o.failed() && !unprepared.empty()) o = StoreOutcome{SQLA_BIND_NOT_PREPARED, {unprepared}, "01000", ""};
+    return o;
+}
+
 StoreOutcome refuseCatalogWrites(const StoreContext& context, const ClassifiedStatement& statement) {
     for (const WriteTarget& w : statement.writes) {
         if (!w.schema.empty()) {

@@ -11,8 +11,10 @@
 // catalog procedure) reach it through the CLI as any client does.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "statementclass.h"
@@ -40,6 +42,29 @@ StoreOutcome executeStoreStatement(const StoreContext& context, std::string_view
 // name that the default schema does not hold. -607 naming the table when
 // it does, else success.
 StoreOutcome refuseCatalogWrites(const StoreContext& context, const ClassifiedStatement& statement);
+
+// A package as a bind makes it: its sections' statement texts (none for a
+// dynamic section, prepared at run time) and its bind options as the
+// catalog's codes (ISOLATION RR/CS/UR/RS, BLOCKING U/B/N).
+struct PackageSection {
+    uint16_t number = 0;
+    std::optional<std::string> text;
+};
+struct PackageBinding {
+    std::string collection;  // NULLID
+    std::string name;
+    std::string token;
+    std::string isolation = "CS";
+    std::string blocking = "U";
+    std::vector<PackageSection> sections;
+};
+
+// Replaces the package's rows of SYSCAT.PACKAGES, STATEMENTS and
+// PACKAGEAUTH (the binder's CONTROL, BIND and EXECUTE) in one unit, as a
+// DDL statement does. Each text is first prepared against the store: one
+// that does not prepare is stored as it stands and the outcome is +25 with
+// the numbers of such sections as its token.
+StoreOutcome bindStorePackage(const StoreContext& context, const PackageBinding& package);
 
 // Makes the catalog of a new, empty store database: the SYSCAT and SYSJQZ
 // tables (and on SQLite their files), the rows of the catalog tables and of

@@ -263,9 +263,13 @@ void recordOwnerPrivileges(Executor& ex, const std::string& schema, const std::s
                                          {"UPDATEAUTH", std::string("G")}});
 }
 
-std::optional<int64_t> recordConstraints(Executor& ex, const PlannedTable& t) {
+// `firstIndexId`: the number of the first key index, when it is known (a
+// new table has none yet).
+std::optional<int64_t> recordConstraints(Executor& ex, const PlannedTable& t, std::optional<int64_t> firstIndexId = {}) {
     // Key indexes are numbered after the table's other indexes, the primary key's first.
-    int64_t indexId = ex.catalog().next(Id::CATALOG_INDEXES, "INDEXID", {{"TABSCHEMA", t.schema}, {"TABNAME", t.name}}, 1);
+    int64_t indexId = firstIndexId ? *firstIndexId
+                                   : ex.catalog().next(Id::CATALOG_INDEXES, "INDEXID",
+                                                       {{"TABSCHEMA", t.schema}, {"TABNAME", t.name}}, 1);
     std::optional<int64_t> keyIndex;
     std::vector<const PlannedConstraint*> ordered;
     for (const PlannedConstraint& c : t.constraints) ordered.push_back(&c);
@@ -291,13 +295,13 @@ CatalogValues tableShape(const PlannedTable& t, std::optional<int64_t> keyIndex)
 
 void recordTable(Executor& ex, const PlannedTable& t) {
     CatalogRows& catalog = ex.catalog();
-    const int64_t tableId = catalog.next(Id::CATALOG_TABLES, "TABLEID", {{"TBSPACEID", t.tableSpace.id}}, 2);
+    // TABLEID: the next of its table space, numbered by the insert itself.
+    const NextNumber tableId{"TABLEID", {{"TBSPACEID", t.tableSpace.id}}, 2};
     CatalogValues row = {{"TABSCHEMA", t.schema},
                          {"TABNAME", t.name},
                          {"DEFINER", ex.definer()},
                          {"TYPE", std::string("T")},
                          {"STATUS", std::string("N")},
-                         {"TABLEID", tableId},
                          {"TBSPACEID", t.tableSpace.id},
                          {"TBSPACE", t.tableSpace.name},
                          {"INDEX_TBSPACE", orNull(t.options.indexTableSpace)},
@@ -317,9 +321,9 @@ void recordTable(Executor& ex, const PlannedTable& t) {
     const bool hasKey = std::any_of(t.constraints.begin(), t.constraints.end(),
                                     [](const PlannedConstraint& c) { return c.constraint.kind == ConstraintKind::PrimaryKey; });
     for (auto& v : tableShape(t, hasKey ? std::optional<int64_t>{1} : std::nullopt)) row.push_back(std::move(v));
-    catalog.insert(Id::CATALOG_TABLES, row);
+    catalog.insert(Id::CATALOG_TABLES, row, &tableId);
     recordColumns(ex, t);
-    recordConstraints(ex, t);
+    recordConstraints(ex, t, 1);
     recordOwnerPrivileges(ex, t.schema, t.name);
 }
 
@@ -346,12 +350,11 @@ void forgetStructure(Executor& ex, const std::string& schema, const std::string&
 void forgetTable(Executor& ex, const std::string& schema, const std::string& name) {
     CatalogRows& catalog = ex.catalog();
     const CatalogValues table = {{"TABSCHEMA", schema}, {"TABNAME", name}};
+    // The rows of the table's indexes go before the indexes' own, in the
+    // same batch: no read of the index names first.
     constexpr std::string_view kIndexColumns[] = {"INDSCHEMA", "INDNAME"};
-    for (const StoreRow& index : catalog.select(Id::CATALOG_INDEXES, kIndexColumns, table)) {
-        const CatalogValues named = {{"INDSCHEMA", textOf(index[0])}, {"INDNAME", textOf(index[1])}};
-        catalog.remove(Id::CATALOG_INDEXCOLUSE, named);
-        catalog.remove(Id::CATALOG_INDEXAUTH, named);
-    }
+    catalog.removeOwnedBy(Id::CATALOG_INDEXCOLUSE, kIndexColumns, Id::CATALOG_INDEXES, table);
+    catalog.removeOwnedBy(Id::CATALOG_INDEXAUTH, kIndexColumns, Id::CATALOG_INDEXES, table);
     for (Id id : {Id::CATALOG_INDEXES, Id::CATALOG_KEYCOLUSE, Id::CATALOG_CHECKS, Id::CATALOG_COLCHECKS,
                   Id::CATALOG_REFERENCES, Id::CATALOG_TABCONST, Id::CATALOG_COLUMNS, Id::CATALOG_TABAUTH,
                   Id::CATALOG_COLAUTH, Id::CATALOG_TRIGGERS, Id::CATALOG_TABLES})

@@ -68,6 +68,11 @@ TEST_F(SqlFrontExec, StorageClausesOfATableAreRecorded) {
     EXPECT_EQ(m_session.rows("SELECT PCTFREE, APPEND_MODE, VOLATILE, LOCKSIZE FROM SYSCAT.TABLES WHERE TABNAME = 'T3'"),
               "-1|N| |R\n");
     EXPECT_EQ(m_session.run("CREATE TABLE ADM.T4 (ID INTEGER) LOCKSIZE PAGE"), KVT_PARSE_SYNTAX);
+    // Each table of a table space gets the next TABLEID.
+    const std::string ids = m_session.rows("SELECT TABLEID FROM SYSCAT.TABLES WHERE TABNAME IN ('T2', 'T3') ORDER BY TABNAME");
+    const size_t cut = ids.find('\n');
+    ASSERT_NE(cut, std::string::npos) << ids;
+    EXPECT_EQ(std::stoll(ids.substr(cut + 1)), std::stoll(ids.substr(0, cut)) + 1) << ids;
 }
 
 // A new object's schema is made as the engine makes it, implicitly; an

@@ -10,6 +10,7 @@
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -122,6 +123,7 @@ struct Catalog::Entry {
     uint64_t generation = 0;  // the last snapshot that had this information
     bool unpublished = false;  // built from a DDL unit's snapshot: only its agent sees it
     std::vector<SQLD_COLUMN> columns;
+    std::vector<SQLD_IDEF> indexDefs;
 };
 
 Catalog* catalogOf(SQLD_DATABASE* db) {
@@ -331,6 +333,15 @@ std::unique_ptr<Catalog::Entry> Catalog::build(const Snapshot& s, const std::sha
     const TableSpaceInfo* space = s.tableSpace(info->poolId);
     if (!space) return *rc = SQLD_TCB_NOT_FOUND, nullptr;
     if ((*rc = describeTable(*info, *space, e->tcb, e->columns))) return nullptr;
+    // Its indexes, in the index object beside its data object.
+    e->indexDefs = indexDefsOf(*info);
+    e->tcb.indexCount = uint32_t(e->indexDefs.size());
+    e->tcb.indexDefs = e->indexDefs.data();
+    if (!e->indexDefs.empty()) {  // a table without indexes has no index object (object id 0)
+        e->tcb.indexDesc = e->tcb.dataObject;
+        e->tcb.indexDesc.kind = SQLB_OBJ_INDEX;
+        e->tcb.indexObject = &e->tcb.indexDesc;
+    }
     if ((*rc = tableStateIn(s, *info, &e->tcb.state))) return nullptr;
     uint32_t pages = 0;
     sqldTablePageCount(&e->tcb, &pages);
@@ -434,7 +445,14 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
-    return sqldTableDrop(agent(), &t);
+    if (int rc = sqldTableDrop(agent(), &t)) return rc;
+    kvt::lob::dropTableObjects(globals(), pool, table);
+    // Its index object goes with it (a table that never had an index has none).
+    SQLB_OBJECT_DESC index = t.dataObject;
+    index.kind = SQLB_OBJ_INDEX;
+    sqlbPurgeObject(&index, SQLB_PURGE_DISCARD, db_->globals);
+    const int rc = sqlbDMSDeleteObject(&index, db_->globals);
+    return rc == SQLO_NOT_FOUND || rc == SQLD_RECORD_NOT_FOUND || rc == SQLD_TABLE_NOT_FOUND ? 0 : rc;
 }
 
 }  // namespace kvt::catalog

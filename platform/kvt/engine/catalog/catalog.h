@@ -151,6 +151,8 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
 // The longest row of the columns' data part (every varying column at its
 // declared length).
 uint32_t longestRecord(const std::vector<SQLD_COLUMN>& columns, uint16_t fixedLength);
+// The table's index list for its descriptor (indexlists.cpp).
+std::vector<SQLD_IDEF> indexDefsOf(const TableInfo& info);
 
 }  // namespace kvt::catalog
 

@@ -113,6 +113,17 @@ extern "C" KVT_EXPORT int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* sna
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtCatalogSnapshotFindIndex(const KVT_CATALOG_SNAPSHOT* snapshot, uint16_t poolId,
+                                                      uint16_t tableId, const char* schema, const char* name,
+                                                      uint16_t* indexId) {
+    if (!snapshot || !schema || !name || !indexId) return SQLB_REQUEST_NOT_VALID;
+    const auto it = snapshot->snapshot->tables.find({poolId, tableId});
+    if (it == snapshot->snapshot->tables.end()) return SQLD_TCB_NOT_FOUND;
+    for (const kvt::catalog::IndexInfo& i : it->second->indexes)
+        if (i.schema == schema && i.name == name) return *indexId = i.indexId, 0;
+    return SQLI_INDEX_NOT_FOUND;
+}
+
 extern "C" KVT_EXPORT int sqldFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
                                      uint32_t, uint32_t, SQLD_TCB** tcb) {
     if (!tcb) return SQLB_REQUEST_NOT_VALID;

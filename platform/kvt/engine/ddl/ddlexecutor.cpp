@@ -37,6 +37,7 @@ void drop(Unit& u, const Drop& s) {
             case ObjectKind::TableSpace: dropTableSpace(u, n.name); break;
             case ObjectKind::Schema: dropSchema(u, n.name); break;
             case ObjectKind::BufferPool: dropBufferPool(u, n.name); break;
+            case ObjectKind::Index: dropIndex(u, n); break;
             default: notSupported(dropClause(s.kind));
         }
 }
@@ -60,7 +61,7 @@ void run(Unit& u, const Statement& statement) {
             else if constexpr (std::is_same_v<T, CreateTrigger>) notSupported("CREATE TRIGGER");
             else if constexpr (std::is_same_v<T, CreateType>) notSupported("CREATE TYPE");
             else if constexpr (std::is_same_v<T, CreateSummaryTable>) notSupported("CREATE SUMMARY TABLE");
-            else if constexpr (std::is_same_v<T, CreateIndex>) notSupported("CREATE INDEX");
+            else if constexpr (std::is_same_v<T, CreateIndex>) createIndex(u, s);
             else if constexpr (std::is_same_v<T, GrantRevoke>) notSupported(s.revoke ? "REVOKE" : "GRANT");
             else if constexpr (std::is_same_v<T, AlterTable>) notSupported("ALTER TABLE");
             else if constexpr (std::is_same_v<T, AlterTableSpace>) notSupported("ALTER TABLESPACE");

@@ -89,6 +89,8 @@ void createBufferPool(Unit& u, const sqlfront::CreateBufferPool& s);
 void dropBufferPool(Unit& u, const std::string& name);
 void commentOn(Unit& u, const sqlfront::CommentOn& s);
 void createSchema(Unit& u, const sqlfront::CreateSchema& s);
+void createIndex(Unit& u, const sqlfront::CreateIndex& s);
+void dropIndex(Unit& u, const sqlfront::ObjectName& name);
 void dropSchema(Unit& u, const std::string& name);
 
 }  // namespace kvt::ddl

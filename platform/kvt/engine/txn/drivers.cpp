@@ -88,9 +88,10 @@ void reloadTables(Unit& unit) {
 }
 
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
-    std::map<uint32_t, SQLB_OBJECT_DESC> objects;
+    // By object and kind: a table's data and index pages go back to their own objects.
+    std::map<uint64_t, SQLB_OBJECT_DESC> objects;
     for (const JournalEntry& e : newestFirst) {
-        const uint32_t key = objectKey(e.poolId, e.objectId);
+        const uint64_t key = uint64_t(objectKey(e.poolId, e.objectId)) << 8 | e.kind;
         auto it = objects.find(key);
         if (it == objects.end()) {
             SQLB_OBJECT_DESC d{};
@@ -148,6 +149,8 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (unit->id) {
         for (auto& [key, changed] : unit->objects)
             if (int rc = sqlbFlushObject(&changed.object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
+        for (const SQLB_OBJECT_DESC& object : unit->forced)
+            if (int rc = sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;
