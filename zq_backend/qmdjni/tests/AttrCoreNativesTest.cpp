@@ -7,6 +7,7 @@
 
 #include "DIRBase.h"
 #include "NativeSweep.h"
+#include "ZQOdbc.h"
 #include "dirtesting.h"
 #include "kvt_zq_qmd_QMDAttribute.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
@@ -222,6 +223,11 @@ TEST_F(QmdjniAttrCore, StepNameListsExistFromTheStart) {
 }
 
 TEST_F(QmdjniAttrCore, Sweep) {
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDAttribute"}), IsEmpty());
+}
+
+TEST_F(QmdjniAttrCore, SweepWithoutALogOn) {
+    ZQOdbc::free();
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDAttribute"}), IsEmpty());
 }
 
