@@ -41,17 +41,6 @@ protected:
             << name;
         return c;
     }
-    std::string idOf(jobject object) {
-        jobject id = Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(jenv, object);
-        const std::string value = id ? text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(jenv, id)) : "";
-        if (id) Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
-        return value;
-    }
-    jobject idWrapper(const std::string& value) {
-        jobject id = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, id, jstr(value));
-        return id;
-    }
 
     jclass attribute = nullptr;
 };

@@ -60,16 +60,6 @@ protected:
         Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
         Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, c);
     }
-    jobject retrieve(const std::string& id, int kind) {
-        jobject wanted = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, wanted, jstr(id));
-        jobject rc = newRc();
-        jobject object =
-            Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, findClass("kvt_zq_qmd/QMDDIRBase"), wanted, kind, rc);
-        EXPECT_EQ(codeOf(rc), 0) << id;
-        Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, wanted);
-        return object;
-    }
     // The names the cursor holds from the first result on; end the code that ended the walk.
     std::vector<std::string> walk(jobject first, jobject (*next)(JNIEnv*, jobject), int* end = nullptr) {
         std::vector<std::string> names;
