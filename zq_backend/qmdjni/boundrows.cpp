@@ -60,7 +60,7 @@ ZQRC BoundSelect::addParm(unsigned ipar, int fParamType, int fCType, int fSqlTyp
 
 // The statement goes back to the connection before each select, which then
 // runs on the control connection of the moment (the GUI may have logged
-// off and on since the last one).
+// off and on since the last one). A refused table runs nothing.
 ZQRC BoundSelect::prepare() {
     if (refused_) return *refused_;
     (void)cursor_.free();
@@ -70,14 +70,14 @@ ZQRC BoundSelect::prepare() {
 
 ZQRC BoundSelect::select() {
     ZQRC rc = prepare();
-    if (rc == 0 && !refused_) rc = DIRBase::SQLSelect(select_, cursor_);
+    if (rc == 0) rc = DIRBase::SQLSelect(select_, cursor_);
     selected_ = rc;
     return rc;
 }
 
 ZQRC BoundSelect::selectId(DIRId& id) {
     ZQRC rc = prepare();
-    if (rc == 0 && !refused_) rc = DIRBase::SQLSelectId(select_, id, cursor_);
+    if (rc == 0) rc = DIRBase::SQLSelectId(select_, id, cursor_);
     selected_ = rc;
     return rc;
 }

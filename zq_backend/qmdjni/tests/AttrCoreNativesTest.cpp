@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "DIRBase.h"
 #include "NativeSweep.h"
+#include "ZQOdbc.h"
 #include "dirtesting.h"
 #include "kvt_zq_qmd_QMDAttribute.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
@@ -39,17 +42,6 @@ protected:
         EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_create(jenv, c, 1, 3, JNI_FALSE, JNI_TRUE, JNI_FALSE)), 0)
             << name;
         return c;
-    }
-    std::string idOf(jobject object) {
-        jobject id = Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(jenv, object);
-        const std::string value = id ? text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(jenv, id)) : "";
-        if (id) Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
-        return value;
-    }
-    jobject idWrapper(const std::string& value) {
-        jobject id = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, id, jstr(value));
-        return id;
     }
 
     jclass attribute = nullptr;
@@ -221,7 +213,45 @@ TEST_F(QmdjniAttrCore, StepNameListsExistFromTheStart) {
     for (jobject o : {c, fresh}) Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, o);
 }
 
+// A step whose map reads the column: the column is used by relation.
+TEST_F(QmdjniAttrCore, StepNameListsAfterAStepUsesTheColumn) {
+    const qmdjnitest::StoredObjects stored = qmdjnitest::storeTableAndStep(db());
+    jobject c = storedColumn("C1", 1);
+    ASSERT_EQ(db().exec("INSERT INTO " + db().table("map") +
+                        " (rztid, updated_by, update_ts, name, typeOfMap, seqNo, BVName, iAttrCRELName) VALUES"
+                        " ('M000000071', 'test', CURRENT_TIMESTAMP, 'map', 'Attribute', 1, 'ZQJNI step', '')"),
+              0);
+    for (const auto& [relation, source, target] :
+         {std::tuple<const char*, std::string, std::string>{"BV_TO_Map", "M000000071", stored.step},
+          {"Attr_TO_MapIn_Rel", "M000000071", idOf(c)}})
+        ASSERT_EQ(db().exec("INSERT INTO " + db().table("relationship") +
+                            " (relation_name, source_rztid, target_rztid) VALUES ('" + ZQSTRING(relation) + "', '" +
+                            ZQSTRING(source) + "', '" + ZQSTRING(target) + "')"),
+                  0);
+    ASSERT_EQ(db().connection().commit(), 0);
+    EXPECT_THAT(textsOf(Java_kvt_1zq_1qmd_QMDAttribute_getBVNamesInputError(jenv, c)), IsEmpty()) << "before";
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_isInUseTargetList(jenv, c)), qmd::kColumnUsedByRelation);
+        EXPECT_EQ(textsOf(Java_kvt_1zq_1qmd_QMDAttribute_getBVNamesInputError(jenv, c)),
+                  std::vector<std::u16string>{u"ZQJNI step"})
+            << "call " << call;
+        EXPECT_THAT(textsOf(Java_kvt_1zq_1qmd_QMDAttribute_getBVNamesInputWarning(jenv, c)), IsEmpty());
+    }
+    jobject rc = newRc();
+    jobject maps = Java_kvt_1zq_1qmd_QMDAttribute_getMapInputList(jenv, c, rc);
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(codeOf(rc), 0);
+    EXPECT_EQ(jenv->CallIntMethod(maps, jenv->GetMethodID(findClass("java/util/Vector"), "size", "()I")), 1);
+    EXPECT_EQ(takeException(), "");
+    Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, c);
+}
+
 TEST_F(QmdjniAttrCore, Sweep) {
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDAttribute"}), IsEmpty());
+}
+
+TEST_F(QmdjniAttrCore, SweepWithoutALogOn) {
+    ZQOdbc::free();
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDAttribute"}), IsEmpty());
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "DIRBase.h"
+#include "Process.h"
+#include "StarSchema.h"
 #include "dirtesting.h"
 #include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDAttribute.h"
@@ -59,16 +61,6 @@ protected:
         EXPECT_EQ(db().connection().commit(), 0);
         Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
         Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, c);
-    }
-    jobject retrieve(const std::string& id, int kind) {
-        jobject wanted = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, wanted, jstr(id));
-        jobject rc = newRc();
-        jobject object =
-            Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, findClass("kvt_zq_qmd/QMDDIRBase"), wanted, kind, rc);
-        EXPECT_EQ(codeOf(rc), 0) << id;
-        Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, wanted);
-        return object;
     }
     // The names the cursor holds from the first result on; end the code that ended the walk.
     std::vector<std::string> walk(jobject first, jobject (*next)(JNIEnv*, jobject), int* end = nullptr) {
@@ -185,6 +177,73 @@ TEST_F(QmdjniAttrQueries, FindOverloadsFillInTheFlagsTheyLack) {
     EXPECT_EQ(found(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoTIR__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDInformationResource_2Lkvt_1zq_1qmd_QMDInformationResource_2(
                   jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, source, nullptr)),
               (std::vector<std::string>{"end 3106"}));
+}
+
+// The process and star-schema searches: the table in a stored process and
+// star schema, each search's owner a stored object that the library moves.
+TEST_F(QmdjniAttrQueries, ProcessSubjectAndStarSchemaSearches) {
+    auto process = std::make_unique<Process>();
+    ASSERT_EQ(process->setName("ZQJNI process"), 0);
+    ASSERT_EQ(process->create(1), 0);
+    auto star = std::make_unique<StarSchema>();
+    ASSERT_EQ(star->setName("ZQJNI star"), 0);
+    ASSERT_EQ(star->create(true), 0);
+    for (const auto& [relation, owner] : {std::pair<const char*, std::string>{"Process_TO_DR", process->getDIRId().toString().toAscii()},
+                                          {"StarSchema_TO_DR", star->getDIRId().toString().toAscii()}})
+        ASSERT_EQ(db().exec("INSERT INTO " + db().table("relationship") +
+                            " (relation_name, source_rztid, target_rztid) VALUES ('" + ZQSTRING(relation) + "', '" +
+                            ZQSTRING(owner) + "', '" + ZQSTRING(stored.table) + "')"),
+                  0);
+    ASSERT_EQ(db().connection().commit(), 0);
+    jobject processOwner = retrieve(process->getDIRId().toString().toAscii(), DIRBase::ProcessType);
+    jobject starOwner = retrieve(star->getDIRId().toString().toAscii(), DIRBase::StarSchemaType);
+    ASSERT_NE(processOwner, nullptr);
+    ASSERT_NE(starOwner, nullptr);
+    jobject pr = aliasAs("kvt_zq_qmd/QMDProcess", processOwner);
+    jobject st = aliasAs("kvt_zq_qmd/QMDStarSchema", starOwner);
+    const auto walkBy = [&](jobject first, jobject owner, jobject (*next)(JNIEnv*, jobject, jobject)) {
+        std::vector<std::string> names;
+        int code = resultCode(first);
+        for (int guard = 0; code == 0 && guard < 20; ++guard) {
+            names.push_back(text(Java_kvt_1zq_1qmd_QMDAttribute_getName(jenv, cursor)));
+            code = resultCode(next(jenv, cursor, owner));
+        }
+        std::sort(names.begin(), names.end());
+        names.push_back("end " + std::to_string(code));
+        return names;
+    };
+    const std::vector<std::string> all{"C1", "C2", "C3", "end 3142"};
+    const auto byProcess = [&](jobject iprocess, jboolean tableFlag) {
+        return walkBy(
+            Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoProcess__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDProcess_2Lkvt_1zq_1qmd_QMDProcess_2ZZZ(
+                jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, pr, iprocess, JNI_FALSE, JNI_FALSE, tableFlag),
+            pr, &Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfoRetProcess);
+    };
+    EXPECT_EQ(byProcess(nullptr, JNI_TRUE), all) << "a null iprocess reaches the library";
+    EXPECT_EQ(walkBy(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoProcess__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDProcess_2Lkvt_1zq_1qmd_QMDProcess_2ZZ(
+                         jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, pr, pr, JNI_FALSE, JNI_FALSE),
+                     pr, &Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfoRetProcess),
+              byProcess(pr, JNI_TRUE))
+        << "the short form: tableFlag true";
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoSubject__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDProcess_2Lkvt_1zq_1qmd_QMDSubject_2ZZ(
+                  jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, pr, nullptr, JNI_FALSE, JNI_FALSE)),
+              qmd::kNullObject)
+        << "the short Subject form takes no null subject";
+    EXPECT_EQ(walkBy(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoSubject__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDProcess_2Lkvt_1zq_1qmd_QMDSubject_2ZZZ(
+                         jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, pr, nullptr, JNI_FALSE, JNI_FALSE, JNI_TRUE),
+                     pr, &Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfoRetProcess),
+              all)
+        << "no subject: every process";
+    EXPECT_EQ(walkBy(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoStarSchema__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDStarSchema_2(
+                         jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, st),
+                     st, &Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfoRetSTAR),
+              all);
+    EXPECT_EQ(walkBy(Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfoStarSchema__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDStarSchema_2Lkvt_1zq_1qmd_QMDStarSchema_2(
+                         jenv, cursor, nullptr, JNI_TRUE, JNI_FALSE, st, nullptr),
+                     st, &Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfoRetSTAR),
+              all)
+        << "a null iStar reaches the library";
+    for (jobject o : {processOwner, starOwner}) Java_kvt_1zq_1qmd_QMDDIRBase_peerFinalize(jenv, o);
 }
 
 TEST_F(QmdjniAttrQueries, ASearchCriteriaVectorWithAnInvalidElementIsRefused) {

@@ -37,15 +37,6 @@ protected:
         DirFixture::TearDown();
     }
 
-    jobject retrieve(const std::string& id, int kind) {
-        jobject wanted = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, wanted, jstr(id));
-        jobject rc = newRc();
-        jobject object =
-            Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, findClass("kvt_zq_qmd/QMDDIRBase"), wanted, kind, rc);
-        EXPECT_EQ(codeOf(rc), 0) << id;
-        return object;
-    }
     jobject newCorrelation() {
         return owner("kvt_zq_qmd/QMDDRCorrelation", &Java_kvt_1zq_1qmd_QMDDRCorrelation_peerInitialize);
     }
@@ -57,12 +48,6 @@ protected:
         EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDRCorrelation_setDataResourceRel(jenv, c, table)), 0);
         EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDRCorrelation_setBusinessViewRel(jenv, c, step)), 0);
         return c;
-    }
-    std::string idOf(jobject object) {
-        jobject id = Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(jenv, object);
-        const std::string value = id ? text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(jenv, id)) : "";
-        if (id) Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
-        return value;
     }
     std::string nameOf(jobject c) { return text(Java_kvt_1zq_1qmd_QMDDRCorrelation_getCorrelationName(jenv, c)); }
 

@@ -25,19 +25,6 @@ protected:
     jclass base() { return findClass("kvt_zq_qmd/QMDDIRBase"); }
     jint counter(int kind) { return Java_kvt_1zq_1qmd_QMDDIRBase_getInstCounter(jenv, base(), kind); }
     jobject newBase() { return owner("kvt_zq_qmd/QMDDIRBase", &Java_kvt_1zq_1qmd_QMDDIRBase_peerInitialize); }
-    jobject id(const std::string& value) {
-        jobject wrapper = allocWrapper("kvt_zq_qmd/QMDDIRId");
-        Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(jenv, wrapper, jstr(value));
-        return wrapper;
-    }
-    std::string idOf(jobject object) {
-        jobject copy = Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(jenv, object);
-        EXPECT_NE(copy, nullptr);
-        if (!copy) return {};
-        const std::string value = text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(jenv, copy));
-        Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, copy);
-        return value;
-    }
 };
 
 TEST_F(QmdjniDirBase, TheAttributeCounterFollowsItsWrappersObject) {
@@ -94,7 +81,7 @@ TEST_F(QmdjniDirBase, RetrieveIdBaseGivesTheCallerTheObject) {
     const qmdjnitest::StoredObjects stored = qmdjnitest::storeTableAndStep(db());
     const jint before = counter(DIRBase::DataResourceType);
     jobject rc = newRc();
-    jobject table = Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), id(stored.table), 5, rc);
+    jobject table = Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), idWrapper(stored.table), 5, rc);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(codeOf(rc), 0);
     EXPECT_EQ(flagsOf(table), 1);
@@ -106,9 +93,9 @@ TEST_F(QmdjniDirBase, RetrieveIdBaseGivesTheCallerTheObject) {
     EXPECT_EQ(counter(DIRBase::DataResourceType), before) << "its peerFinalize frees it";
 
     // No row, and a kind without a class: no object, the reason in rc.
-    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), id("T999999999"), 5, rc), nullptr);
+    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), idWrapper("T999999999"), 5, rc), nullptr);
     EXPECT_EQ(codeOf(rc), qmd::kNotFound);
-    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), id(stored.table), 11, rc), nullptr);
+    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(jenv, base(), idWrapper(stored.table), 11, rc), nullptr);
     EXPECT_NE(codeOf(rc), 0);
     EXPECT_EQ(counter(DIRBase::DataResourceType), before);
 }

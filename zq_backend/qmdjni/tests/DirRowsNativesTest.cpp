@@ -62,9 +62,7 @@ protected:
     }
     long long stored(const char* column, jobject object) {
         return db().number("SELECT " + ZQSTRING(column) + " FROM " + db().table("bvschedule") + " WHERE rztid = '" +
-                           ZQSTRING(text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(
-                               jenv, Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(jenv, object)))) +
-                           "'");
+                           ZQSTRING(idOf(object)) + "'");
     }
     // The names of the rows a select fetches into one reader, in order.
     std::vector<std::string> fetchAll(jobject select, int* end = nullptr) {

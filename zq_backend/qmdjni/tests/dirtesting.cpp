@@ -6,6 +6,8 @@
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "kvt_zq_com_ZQRC.h"
+#include "kvt_zq_qmd_QMDDIRBase.h"
+#include "kvt_zq_qmd_QMDDIRId.h"
 
 namespace qmdjnitest {
 
@@ -39,6 +41,34 @@ jobject DirFixture<Base>::aliasAs(const char* className, jobject wrapper) {
     jclass cls = this->jenv->GetObjectClass(alias);
     this->jenv->SetIntField(alias, this->jenv->GetFieldID(cls, "peer", "I"), this->peerOf(wrapper));
     return alias;
+}
+
+template <class Base>
+jobject DirFixture<Base>::idWrapper(const std::string& value) {
+    jobject id = this->allocWrapper("kvt_zq_qmd/QMDDIRId");
+    Java_kvt_1zq_1qmd_QMDDIRId_peerInitialize__Ljava_lang_String_2(this->jenv, id, jstr(value));
+    return id;
+}
+
+template <class Base>
+std::string DirFixture<Base>::idOf(jobject object) {
+    jobject id = Java_kvt_1zq_1qmd_QMDDIRBase_getDIRId(this->jenv, object);
+    EXPECT_NE(id, nullptr);
+    const std::string value = id ? text(Java_kvt_1zq_1qmd_QMDDIRId_getValue(this->jenv, id)) : "";
+    if (id) Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(this->jenv, id);
+    return value;
+}
+
+template <class Base>
+jobject DirFixture<Base>::retrieve(const std::string& id, int kind) {
+    jobject wanted = idWrapper(id);
+    jobject rc = newRc();
+    jobject object = Java_kvt_1zq_1qmd_QMDDIRBase_retrieveIdBase(this->jenv, this->findClass("kvt_zq_qmd/QMDDIRBase"),
+                                                                 wanted, kind, rc);
+    EXPECT_EQ(codeOf(rc), 0) << id;
+    Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(this->jenv, wanted);
+    Java_kvt_1zq_1com_ZQRC_peerFinalize(this->jenv, rc);
+    return object;
 }
 
 template class DirFixture<JvmTest>;

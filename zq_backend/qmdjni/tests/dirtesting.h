@@ -43,6 +43,11 @@ protected:
     // A wrapper of class className ("flags" 0) with the handle of another's
     // object: a QMDBusinessView of a step that a QMDDIRBase holds.
     jobject aliasAs(const char* className, jobject wrapper);
+    // A new owning QMDDIRId of the text, and the id of a metadata wrapper.
+    jobject idWrapper(const std::string& value);
+    std::string idOf(jobject object);
+    // The stored object of the id and kind, owned by the result (retrieveIdBase).
+    jobject retrieve(const std::string& id, int kind);
 
 private:
     bool framed_ = false;
