@@ -1,6 +1,8 @@
 // The page store's DDL beside SQLite's: CREATE TABLE of 20 columns and its
-// DROP TABLE through the executor (objects, page 0 and catalog rows made
-// durable, the snapshot published), against SQLite running the same
+// DROP TABLE through the executor over a database with its log open, as the
+// engine and kvteng open it (each statement a unit of work: its object's
+// record flushed before the object, page 0, the catalog rows journaled and
+// forced, the commit record flushed, the snapshot published), against SQLite running the same
 // CREATE and DROP TABLE each in its own transaction with synchronous=FULL;
 // and sqldFixTCB with sqldUnfixTCB of a cached table against a lookup in an
 // std::unordered_map of as many entries as the catalog has tables. In
@@ -19,6 +21,7 @@
 #include "benchratio.h"
 #include "kvtcatalog.h"
 #include "kvtnumbers.h"
+#include "sqlp.h"
 
 namespace {
 
@@ -43,11 +46,12 @@ public:
         const std::string db = folder_.folder("db");
         check(kvtCatalogCreateDatabase(db.c_str(), "BENCH") == 0, "the database");
         check(kvtStorageOpen(db.c_str(), &globals_) == 0 && sqldOpenDatabase(db.c_str(), globals_, &dm_) == 0 &&
-                  sqldInitAgent(agent(), dm_) == 0 && kvtCatalogOpen(dm_, &catalog_) == 0,
+                  sqldInitAgent(agent(), dm_) == 0 && kvtLogOpen(dm_) == 0 && kvtCatalogOpen(dm_, &catalog_) == 0,
               "the open");
     }
     ~Engine() {
         kvtCatalogClose(catalog_);
+        kvtLogClose(dm_);
         sqldTermAgent(agent());
         sqldCloseDatabase(dm_);
         kvtStorageClose(globals_);

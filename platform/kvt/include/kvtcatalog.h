@@ -36,7 +36,17 @@ int kvtCatalogClose(KVT_CATALOG* catalog);
 // Runs one statement of the engine's DDL dialect for `authid` (the default
 // schema is it upper-cased); the sqlca gets the outcome: 0, or the SQL code
 // with its tokens. Answers the SQL code.
+// The statement is a unit of work of its own (with the database's log open:
+// committed, or on failure rolled back, before the call returns).
 int kvtCatalogExecute(KVT_CATALOG* catalog, const char* authid, const char* statement, struct sqlca* ca);
+// The statement as part of `agent`'s unit of work (the log open): the
+// catalog's lock is the unit's until it ends, the unit's own descriptor
+// fixes see its tables at once, every other agent from its commit on
+// (sqlrr_commit); sqlrr_rollback, or a restart after a crash, takes back
+// its rows, objects and table spaces. A refused statement changes nothing
+// and leaves the unit going. Without a log as kvtCatalogExecute.
+int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent, const char* authid,
+                            const char* statement, struct sqlca* ca);
 
 // Checks a database offline: every page of the catalog's tables and of
 // every table it names through the page store's checked reads (checksum,
@@ -62,10 +72,17 @@ int kvtGrantHeld(const char* folder, const char* user, const char* authority, in
 int kvtAgentSetAuthid(struct sqle_agent_privatecb* agent, const char* authid);
 
 int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot);
+// The snapshot the agent sees: its unit's own while the unit runs DDL, else the current one.
+int kvtCatalogSnapshotOfAgent(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent,
+                              KVT_CATALOG_SNAPSHOT** snapshot);
 void kvtCatalogSnapshotRelease(KVT_CATALOG_SNAPSHOT* snapshot);
 // The pool and table id of a table in the snapshot; SQLD_TCB_NOT_FOUND.
 int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* snapshot, const char* schema, const char* name,
                            uint16_t* poolId, uint16_t* tableId);
+// The id of index `schema.name` of table (poolId, tableId) in the snapshot;
+// SQLI_INDEX_NOT_FOUND when the table has no index of the name.
+int kvtCatalogSnapshotFindIndex(const KVT_CATALOG_SNAPSHOT* snapshot, uint16_t poolId, uint16_t tableId,
+                                const char* schema, const char* name, uint16_t* indexId);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -81,6 +81,7 @@
 #include "processes.def"
 #include "queueoptions.def"
 #include "reasoncodes.def"
+#include "sortindex.def"
 #include "sqlacalls.def"
 #include "storageoptions.def"
 #include "staticsqlcodes.def"

@@ -230,6 +230,9 @@ int kvtStorageDropPool(SQLB_GLOBALS* globals, uint16_t poolId);
 // bufpool.bpf and the database; `id` gets its id.
 int kvtStorageCreateBufferPool(SQLB_GLOBALS* globals, const char* name, uint32_t pageSize, int32_t pages,
                                uint16_t* id);
+// Removes a buffer pool from bufpool.bpf and the database: SQLB_NO_BUFFER_POOL
+// when there is none of the id, SQLB_REQUEST_NOT_VALID while a pool uses it.
+int kvtStorageDropBufferPool(SQLB_GLOBALS* globals, uint16_t id);
 // Sets the database's write-ahead hook (null: none, every write goes ahead).
 void kvtStorageSetBeforeWrite(SQLB_GLOBALS* globals, KVT_STORAGE_BEFORE_WRITE hook, void* context);
 // The oldest recovery LSN of the dirty pages of the cache (all ones when

@@ -229,6 +229,15 @@ typedef struct KVT_TXN_HOOKS {
     int (*redoLoadStartCompensation)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length,
                                      const SQLP_LSN* lsn, void* recoveryInfo);
     int (*undoLoadLoc)(struct sqle_agent_privatecb* agent, const void* body);  // sqluUndoLoadLocLR
+    // The replay of a quiesce record (80, part type 2) and of a backup's and
+    // an archive's units of one record (79, 105), in restart and in the
+    // roll-forward (agent, body, length, LSN, recovery info).
+    int (*redoQuiesce)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                       void* recoveryInfo);
+    int (*redoBackup)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                      void* recoveryInfo);
+    int (*redoArchive)(struct sqle_agent_privatecb* agent, const void* body, uint32_t length, const SQLP_LSN* lsn,
+                       void* recoveryInfo);
 } KVT_TXN_HOOKS;
 void kvtTxnSetHooks(const KVT_TXN_HOOKS* hooks);
 
@@ -283,6 +292,17 @@ int sqlpgcle(struct sqle_agent_privatecb* agent);
 // as given, mode 1 runs it.
 int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t action, const char* overflowPath,
                         int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units, uint32_t mode);
+// The same for table spaces: each pool of the list must exist
+// (SQLB_POOL_NOT_FOUND); the replay is the database's (the hooks see the
+// pools in the recovery information). Only to the end of the logs: a stop
+// time other than -1 answers SQLP_RFW_NOT_MODELLED.
+typedef struct SQLB_POOL_ID_LIST {
+    uint32_t count;
+    const uint16_t* poolIds;
+} SQLB_POOL_ID_LIST;
+int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t action, int64_t stopTime,
+                                const char* overflowPath, int32_t* outcome, int64_t* first, int64_t* last,
+                                uint32_t* units, const SQLB_POOL_ID_LIST* pools, uint32_t mode);
 
 // The table-space change history <db>/KVTTSCHG.HIS: a line per log file
 // the log is done with ("S0000001.LOG yyyymmddhhmmss 2,3": the file, when
@@ -299,6 +319,14 @@ int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp)
 int sqlpblfh(struct sqle_agent_privatecb* agent, uint32_t options, void* header);
 int sqlpGetHeadLSN(struct sqle_agent_privatecb* agent, SQLP_LSN* lsn);
 int sqlpSetDbState(const char* databaseFolder, uint32_t state);
+// A restore's install of its image's log control (12288 bytes, as sqlpblfh
+// gave it) into a database folder that no process has open: a copy whose
+// CRC does not hold is refused (SQLP_LOG_DAMAGED) and nothing is written.
+// The log path is the database's own <db>/log (the argument is taken); the
+// agent's fields get the installed copy when given (12288 bytes); there is
+// no mirror log, so its header, the target and the path kind are taken.
+int sqlprlfh(const char* databaseFolder, const char* logPath, const void* header, void* agentFields,
+             const void* mirrorHeader, uint32_t target, uint32_t pathKind);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -206,8 +206,31 @@ typedef struct sqlr_aainfo2 {
 int sqlr_check_load_auth(struct sqle_agent_privatecb* agent, const sqlchar* schema, const sqlchar* table,
                          int32_t word1, int32_t word2, char action, char state, int32_t option, int32_t* result,
                          struct sqlca* ca);
+// The authority check of the engine's utilities (quiesce, restore, log
+// reads, ...): the request word names the operation and, like the other
+// words, is taken as the callers pass it; every operation needs DBADM of
+// the database's grants, which the instance owner holds. Answers 0, or
+// SQLEX_AUTH_REFUSED with -1092 and the authorization id in `ca` (the
+// second sqlca is the callers' scratch and is left alone).
+#define SQLEX_AUTH_REFUSED 0x40000000
+int32_t sqlex_get_user_authinfo(struct sqle_agent_privatecb* agent, int32_t word1, int32_t word2, int32_t word3,
+                                uint32_t request, int32_t word5, struct sqlca* ca, struct sqlca* scratch);
 // The agent's authorization-id information (`kind` is taken, 2 for the load).
 int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t kind, sqlr_aainfo2* info, struct sqlca* ca);
+
+// Puts the table into check-pending state (TABLES.STATUS 'C'; its next
+// descriptor carries SQLD_TCB_LOAD_MARK): the kinds of constraint the load
+// leaves unchecked are marked so in TABLES.CONST_CHECKED (the page store's
+// tables hold no foreign key or check constraints: the generated columns,
+// when the table has any). `userName` as the user gave it, the action, and
+// the load options' two constraint words are taken as the load passes
+// them. -204 in the sqlca for a table that does not exist. The state
+// outlasts the load's unit.
+int sqlr_turnoff_constr(struct sqle_agent_privatecb* agent, const sqlchar* userName, const sqlchar* schema,
+                        const sqlchar* table, char action, uint16_t word1, uint16_t word2, struct sqlca* ca);
+// Marks the table's generated columns checked in TABLES.CONST_CHECKED.
+int sqlrLoadSetConstCheckedGen(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
+                               char tableKind2);
 
 // The partitioning of a table, as a database of one partition (node 0)
 // answers it: a map of SQLR_PARTITION_MAP_ENTRIES entries, every one node

@@ -10,6 +10,7 @@
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -120,7 +121,9 @@ struct Catalog::Entry {
     SQLD_TCB tcb{};
     std::shared_ptr<const TableInfo> info;
     uint64_t generation = 0;  // the last snapshot that had this information
+    bool unpublished = false;  // built from a DDL unit's snapshot: only its agent sees it
     std::vector<SQLD_COLUMN> columns;
+    std::vector<SQLD_IDEF> indexDefs;
 };
 
 Catalog* catalogOf(SQLD_DATABASE* db) {
@@ -206,6 +209,7 @@ int Catalog::open(SQLD_DATABASE* db, std::unique_ptr<Catalog>& out) {
         return rc;
     }
     c->publish(first);
+    registerUnitHooks();
     registerCatalog(db, c.get());
     out = std::move(c);
     return 0;
@@ -277,7 +281,7 @@ int Catalog::insert(CatalogTableId table, const Row& row, uint32_t* rid) {
     std::vector<SQLD_VALUE*> p = e.pointers();
     uint32_t at = 0;
     changed_[indexOf(table)] = true;
-    int rc = sqldRowInsert(agent(), &tables_[indexOf(table)], p.data(), uint32_t(p.size()), &at);
+    int rc = sqldRowInsert(writer(), &tables_[indexOf(table)], p.data(), uint32_t(p.size()), &at);
     if (rid) *rid = at;
     return rc;
 }
@@ -286,12 +290,12 @@ int Catalog::update(CatalogTableId table, uint32_t rid, const Row& row) {
     EncodedRow e = encode(pageTable(table), row);
     std::vector<SQLD_VALUE*> p = e.pointers();
     changed_[indexOf(table)] = true;
-    return sqldRowUpdate(agent(), &tables_[indexOf(table)], rid, p.data(), uint32_t(p.size()));
+    return sqldRowUpdate(writer(), &tables_[indexOf(table)], rid, p.data(), uint32_t(p.size()));
 }
 
 int Catalog::remove(CatalogTableId table, uint32_t rid) {
     changed_[indexOf(table)] = true;
-    return sqldDeleteRow(agent(), &tables_[indexOf(table)], rid);
+    return sqldDeleteRow(writer(), &tables_[indexOf(table)], rid);
 }
 
 int Catalog::flush() {
@@ -304,13 +308,16 @@ int Catalog::flush() {
 }
 
 int Catalog::tableState(const TableInfo& info, SQLD_TABLE_STATE** state) {
+    return tableStateIn(*snapshot(), info, state);
+}
+
+int Catalog::tableStateIn(const Snapshot& s, const TableInfo& info, SQLD_TABLE_STATE** state) {
     const Snapshot::Key key{info.poolId, info.tableId};
     auto it = states_.find(key);
     if (it != states_.end()) return *state = it->second, 0;
     SQLD_TCB t{};
     std::vector<SQLD_COLUMN> columns;
-    std::shared_ptr<const Snapshot> s = snapshot();
-    const TableSpaceInfo* space = s->tableSpace(info.poolId);
+    const TableSpaceInfo* space = s.tableSpace(info.poolId);
     if (!space) return SQLD_TCB_NOT_FOUND;
     if (int rc = describeTable(info, *space, t, columns)) return rc;
     if (int rc = sqldTableOpen(db_, &t)) return rc;
@@ -319,14 +326,23 @@ int Catalog::tableState(const TableInfo& info, SQLD_TABLE_STATE** state) {
     return 0;
 }
 
-std::unique_ptr<Catalog::Entry> Catalog::build(const std::shared_ptr<const TableInfo>& info, int* rc) {
+std::unique_ptr<Catalog::Entry> Catalog::build(const Snapshot& s, const std::shared_ptr<const TableInfo>& info,
+                                               int* rc) {
     auto e = std::make_unique<Entry>();
     e->info = info;
-    std::shared_ptr<const Snapshot> s = snapshot();
-    const TableSpaceInfo* space = s->tableSpace(info->poolId);
+    const TableSpaceInfo* space = s.tableSpace(info->poolId);
     if (!space) return *rc = SQLD_TCB_NOT_FOUND, nullptr;
     if ((*rc = describeTable(*info, *space, e->tcb, e->columns))) return nullptr;
-    if ((*rc = tableState(*info, &e->tcb.state))) return nullptr;
+    // Its indexes, in the index object beside its data object.
+    e->indexDefs = indexDefsOf(*info);
+    e->tcb.indexCount = uint32_t(e->indexDefs.size());
+    e->tcb.indexDefs = e->indexDefs.data();
+    if (!e->indexDefs.empty()) {  // a table without indexes has no index object (object id 0)
+        e->tcb.indexDesc = e->tcb.dataObject;
+        e->tcb.indexDesc.kind = SQLB_OBJ_INDEX;
+        e->tcb.indexObject = &e->tcb.indexDesc;
+    }
+    if ((*rc = tableStateIn(s, *info, &e->tcb.state))) return nullptr;
     uint32_t pages = 0;
     sqldTablePageCount(&e->tcb, &pages);
     e->tcb.highWaterPages = pages;
@@ -337,28 +353,36 @@ void Catalog::retire(std::unique_ptr<Entry> entry) {
     if (__atomic_load_n(&entry->tcb.fixCount, __ATOMIC_ACQUIRE) > 0) retired_.push_back(std::move(entry));
 }
 
-int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb) {
+int Catalog::fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb, const void* agent) {
+    std::shared_ptr<const Snapshot> own;  // the DDL unit's, for its own agent
+    if (agent) {
+        std::lock_guard<std::mutex> g(unitMutex_);
+        if (agent == writer_) own = unitSnapshot_;
+    }
     std::lock_guard<std::mutex> g(cacheMutex_);
     // A descriptor built since the last publish is current as it stands.
     const uint64_t generation = generation_.load(std::memory_order_acquire);
     auto hit = cache_.find({pool, table});
-    if (hit != cache_.end() && hit->second->generation == generation) {
+    if (!own && hit != cache_.end() && hit->second->generation == generation && !hit->second->unpublished) {
         __atomic_add_fetch(&hit->second->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
         *tcb = &hit->second->tcb;
         return 0;
     }
-    std::shared_ptr<const TableInfo> info = snapshot()->shared(pool, table);
+    const std::shared_ptr<const Snapshot> published = snapshot();
+    const Snapshot& s = own ? *own : *published;
+    std::shared_ptr<const TableInfo> info = s.shared(pool, table);
     if (!info) return SQLD_TCB_NOT_FOUND;
     std::unique_ptr<Entry>& slot = cache_[{pool, table}];
     if (slot && slot->info != info) retire(std::move(slot));
     if (!slot) {
         int rc = 0;
-        slot = build(info, &rc);
+        slot = build(s, info, &rc);
         if (!slot) {
             cache_.erase({pool, table});
             return rc;
         }
     }
+    slot->unpublished = own && published->shared(pool, table) != info;
     slot->generation = generation;
     __atomic_add_fetch(&slot->tcb.fixCount, 1, __ATOMIC_ACQ_REL);
     *tcb = &slot->tcb;
@@ -374,6 +398,18 @@ void Catalog::unfix(SQLD_TCB* tcb) {
             retired_.erase(it);
             return;
         }
+}
+
+void Catalog::forgetUnpublished() {
+    std::lock_guard<std::mutex> g(cacheMutex_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (!it->second->unpublished) {
+            ++it;
+            continue;
+        }
+        retire(std::move(it->second));
+        it = cache_.erase(it);
+    }
 }
 
 void Catalog::forget(uint16_t pool, uint16_t table) {
@@ -409,7 +445,14 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
-    return sqldTableDrop(agent(), &t);
+    if (int rc = sqldTableDrop(agent(), &t)) return rc;
+    kvt::lob::dropTableObjects(globals(), pool, table);
+    // Its index object goes with it (a table that never had an index has none).
+    SQLB_OBJECT_DESC index = t.dataObject;
+    index.kind = SQLB_OBJ_INDEX;
+    sqlbPurgeObject(&index, SQLB_PURGE_DISCARD, db_->globals);
+    const int rc = sqlbDMSDeleteObject(&index, db_->globals);
+    return rc == SQLO_NOT_FOUND || rc == SQLD_RECORD_NOT_FOUND || rc == SQLD_TABLE_NOT_FOUND ? 0 : rc;
 }
 
 }  // namespace kvt::catalog

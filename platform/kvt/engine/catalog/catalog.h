@@ -4,13 +4,18 @@
 // snapshot and caches per table. One per open database and process,
 // found from the data manager's database (catalogOf).
 //
-// A DDL unit, under ddlLatch(): writes the catalog rows and objects (objects
-// first, catalog rows last), flush(), then load() a new snapshot from the
-// pages and publish() it. publish() is the one point where the catalog
-// changes for readers; the unit of work code calls it at commit.
+// DDL runs in the units of work when the database's log is open: the
+// unit's first statement takes the catalog's lock (beginDdl), its row
+// changes are the unit's (journaled like every page), each statement's end
+// reads the pages into the unit's own snapshot (ddlDone), which the unit's
+// fixes see, and the unit's commit publishes it (endDdl, called by the
+// commit driver); a rollback forgets it. Without a log a statement is its
+// own unit: flush(), load() and publish() at its end. publish() is the one
+// point where the catalog changes for readers.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,8 +54,20 @@ public:
     // Reads the catalog's pages into a new snapshot (not yet published).
     int load(std::shared_ptr<const Snapshot>& out, std::string* why = nullptr);
 
-    // The catalog's X latch: one DDL unit at a time.
+    // The latch of the statements the catalog runs as its own agent.
     std::mutex& ddlLatch() { return ddl_; }
+    // The DDL of `agent`'s unit (see above). beginDdl waits as the lock
+    // manager does while another unit holds the catalog's lock; ddlDone
+    // takes the steps that run at the unit's commit (the drops).
+    int beginDdl(sqle_agent_privatecb* agent);
+    int ddlDone(std::vector<std::function<int()>> atCommit);
+    int endDdl(const void* agent, bool committed);
+    // The snapshot a DDL statement of the unit starts from.
+    std::shared_ptr<const Snapshot> ddlSnapshot() const;
+    // Whether the agent's unit runs DDL now.
+    bool ddlOwnedBy(const void* agent) const;
+    // Drops a table the unit made, closing what the catalog holds open of it.
+    int dropMade(uint16_t pool, uint16_t table);
     // Row changes of a catalog table; durable at flush().
     int insert(CatalogTableId table, const Row& row, uint32_t* rid = nullptr);
     int update(CatalogTableId table, uint32_t rid, const Row& row);
@@ -60,7 +77,8 @@ public:
     // The descriptors. fix answers SQLD_TCB_NOT_FOUND when the current
     // snapshot has no such table; a fixed descriptor stays valid until its
     // unfix, even when a later snapshot drops or changes the table.
-    int fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb);
+    // The agent that runs DDL sees its unit's snapshot.
+    int fix(uint16_t pool, uint16_t table, SQLD_TCB** tcb, const void* agent = nullptr);
     void unfix(SQLD_TCB* tcb);
     // Forgets the cached descriptor of a table (the next fix builds one).
     void forget(uint16_t pool, uint16_t table);
@@ -73,8 +91,16 @@ private:
     struct Entry;
     explicit Catalog(SQLD_DATABASE* db);
     int openTables();
-    std::unique_ptr<Entry> build(const std::shared_ptr<const TableInfo>& info, int* rc);
+    std::unique_ptr<Entry> build(const Snapshot& s, const std::shared_ptr<const TableInfo>& info, int* rc);
+    // The agent whose unit the row changes belong to.
+    sqle_agent_privatecb* writer() {
+        std::lock_guard<std::mutex> g(unitMutex_);
+        return writer_ ? writer_ : agent();
+    }
+    int tableStateIn(const Snapshot& s, const TableInfo& info, SQLD_TABLE_STATE** state);
     void retire(std::unique_ptr<Entry> entry);
+    // Forgets the descriptors built from a DDL unit's snapshot.
+    void forgetUnpublished();
 
     SQLD_DATABASE* db_;
     char agentToken_ = 0;
@@ -84,6 +110,12 @@ private:
     std::shared_ptr<const Snapshot> current_;
     std::atomic<uint64_t> generation_{0};  // snapshots published
     std::mutex ddl_;
+    // The DDL unit: its agent (the catalog's lock holder), the snapshot of
+    // its pages, what runs at its commit.
+    mutable std::mutex unitMutex_;
+    sqle_agent_privatecb* writer_ = nullptr;
+    std::shared_ptr<const Snapshot> unitSnapshot_;
+    std::vector<std::function<int()>> atCommit_;
     std::mutex cacheMutex_;
     std::map<Snapshot::Key, std::unique_ptr<Entry>> cache_;
     std::vector<std::unique_ptr<Entry>> retired_;
@@ -95,6 +127,18 @@ Catalog* catalogOf(SQLD_DATABASE* db);
 // The catalog of the database an agent was bound to.
 Catalog* catalogOfAgent(const void* agent);
 void registerCatalog(SQLD_DATABASE* db, Catalog* catalog);
+// Changes the row of TABLES of the table `pick` finds in the catalog's
+// current snapshot (SQLD_TCB_NOT_FOUND: none), as a unit of the catalog's
+// own (committed before it returns when the log is open).
+int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
+                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change);
+// The places of TABLES.CONST_CHECKED, one character a kind of constraint
+// ('Y' checked, 'N' not).
+inline constexpr size_t kConstCheckedWidth = 32;
+inline constexpr size_t kConstCheckedForeignKey = 0, kConstCheckedCheck = 1, kConstCheckedGenerated = 6;
+
+// Gives the units of work the catalog's calls at a unit's end (once).
+void registerUnitHooks();
 
 // The lock of a table's catalog row (its row of TABLES): DDL of the table
 // holds it X, the load's table information waits for it.
@@ -107,6 +151,8 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
 // The longest row of the columns' data part (every varying column at its
 // declared length).
 uint32_t longestRecord(const std::vector<SQLD_COLUMN>& columns, uint16_t fixedLength);
+// The table's index list for its descriptor (indexlists.cpp).
+std::vector<SQLD_IDEF> indexDefsOf(const TableInfo& info);
 
 }  // namespace kvt::catalog
 

@@ -78,12 +78,26 @@ extern "C" KVT_EXPORT int kvtCatalogClose(KVT_CATALOG* catalog) {
 extern "C" KVT_EXPORT int kvtCatalogExecute(KVT_CATALOG* catalog, const char* authid, const char* statement,
                                             struct sqlca* ca) {
     if (!catalog || !statement || !ca) return SQLB_REQUEST_NOT_VALID;
-    return kvt::ddl::execute(*catalog->catalog, authid ? authid : "", statement, *ca);
+    return kvt::ddl::execute(*catalog->catalog, nullptr, authid ? authid : "", statement, *ca);
+}
+
+extern "C" KVT_EXPORT int kvtCatalogExecuteInUnit(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent,
+                                                  const char* authid, const char* statement, struct sqlca* ca) {
+    if (!catalog || !agent || !statement || !ca) return SQLB_REQUEST_NOT_VALID;
+    return kvt::ddl::execute(*catalog->catalog, agent, authid ? authid : "", statement, *ca);
 }
 
 extern "C" KVT_EXPORT int kvtCatalogSnapshotTake(KVT_CATALOG* catalog, KVT_CATALOG_SNAPSHOT** snapshot) {
     if (!catalog || !snapshot) return SQLB_REQUEST_NOT_VALID;
     *snapshot = new KVT_CATALOG_SNAPSHOT{catalog->catalog->snapshot()};
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtCatalogSnapshotOfAgent(KVT_CATALOG* catalog, struct sqle_agent_privatecb* agent,
+                                                   KVT_CATALOG_SNAPSHOT** snapshot) {
+    if (!catalog || !snapshot) return SQLB_REQUEST_NOT_VALID;
+    Catalog& c = *catalog->catalog;
+    *snapshot = new KVT_CATALOG_SNAPSHOT{c.ddlOwnedBy(agent) ? c.ddlSnapshot() : c.snapshot()};
     return 0;
 }
 
@@ -99,12 +113,23 @@ extern "C" KVT_EXPORT int kvtCatalogSnapshotFind(const KVT_CATALOG_SNAPSHOT* sna
     return 0;
 }
 
+extern "C" KVT_EXPORT int kvtCatalogSnapshotFindIndex(const KVT_CATALOG_SNAPSHOT* snapshot, uint16_t poolId,
+                                                      uint16_t tableId, const char* schema, const char* name,
+                                                      uint16_t* indexId) {
+    if (!snapshot || !schema || !name || !indexId) return SQLB_REQUEST_NOT_VALID;
+    const auto it = snapshot->snapshot->tables.find({poolId, tableId});
+    if (it == snapshot->snapshot->tables.end()) return SQLD_TCB_NOT_FOUND;
+    for (const kvt::catalog::IndexInfo& i : it->second->indexes)
+        if (i.schema == schema && i.name == name) return *indexId = i.indexId, 0;
+    return SQLI_INDEX_NOT_FOUND;
+}
+
 extern "C" KVT_EXPORT int sqldFixTCB(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId,
                                      uint32_t, uint32_t, SQLD_TCB** tcb) {
     if (!tcb) return SQLB_REQUEST_NOT_VALID;
     Catalog* c = kvt::catalog::catalogOfAgent(agent);
     if (!c) return SQLD_TCB_NOT_FOUND;
-    return c->fix(poolId, tableId, tcb);
+    return c->fix(poolId, tableId, tcb, agent);
 }
 
 extern "C" KVT_EXPORT int sqldFixTCBObj(struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* object,

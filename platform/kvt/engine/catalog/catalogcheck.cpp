@@ -79,11 +79,29 @@ private:
             const dm::TableIdentity id = dm::readIdentity(bytes.data());
             if (id.pool != t.pool || id.table != t.table) fault(where + ": page 0 names another table");
             *counted = dm::readTableInfo(bytes.data()).pages;
-            return;
+            return fscr(where, bytes.data(), d.pageSize, 0, 0);
         }
         if (!page.check(&why)) return fault(where + ": " + why);
-        if (dm::isControlPage(number) && !dm::fscrEntries(bytes.data(), d.pageSize, number))
-            fault(where + ": its free-space control record is missing");
+        if (dm::isControlPage(number)) fscr(where, bytes.data(), d.pageSize, number, page.usableFree());
+    }
+
+    // A control page's free-space entries: none promises more than a page's
+    // record area, and its own is what it has free (page 0 holds no rows: 0).
+    // Another page's entry may promise more than the page has (the data
+    // manager takes a broken promise back) or less (an overflow record that
+    // shrank), so only its bound is a fault.
+    void fscr(const std::string& where, uint8_t* bytes, uint32_t size, uint32_t number, uint32_t ownFree) {
+        const uint8_t* e = dm::fscrEntries(bytes, size, number);
+        if (!e) return fault(where + ": its free-space control record is missing");
+        const uint32_t own = dm::get16(e), expected = number == 0 ? 0 : ownFree;
+        if (own != expected)
+            fault(where + ": its free-space entry says " + std::to_string(own) + " free bytes, the page has " +
+                  std::to_string(expected));
+        const uint32_t area = dm::DataPage(bytes, size).areaLength();
+        for (uint32_t i = 1; i < SQLD_FSCR_INTERVAL; ++i)
+            if (const uint32_t v = dm::get16(e + 2 * i); v > area)
+                fault(where + ": its free-space entry of page " + std::to_string(number + i) + " promises " +
+                      std::to_string(v) + " free bytes, more than a page holds (" + std::to_string(area) + ")");
     }
 
     SQLB_GLOBALS* globals_;
@@ -106,6 +124,21 @@ void strayObjects(Checker& c, SQLB_GLOBALS* globals, const Snapshot& s) {
     }
 }
 
+// Table spaces of the page store that no catalog row names (the data
+// manager's own temporary one aside).
+void strayPools(Checker& c, SQLB_GLOBALS* globals, const Snapshot& s) {
+    uint32_t count = 0;
+    if (sqlbQryPools(globals, nullptr, 0, &count)) return;
+    std::vector<SQLB_POOL_INFO> pools(count);
+    if (sqlbQryPools(globals, pools.data(), count, &count)) return;
+    for (uint32_t i = 0; i < count && i < pools.size(); ++i) {
+        const std::string name(pools[i].name, strnlen(pools[i].name, sizeof pools[i].name));
+        if (name != dm::kTempPoolName && !s.tableSpace(pools[i].poolId))
+            c.fault("table space " + name + " (id " + std::to_string(pools[i].poolId) +
+                    ") of the page store is named by no catalog row");
+    }
+}
+
 }  // namespace
 
 }  // namespace kvt::catalog
@@ -124,5 +157,6 @@ extern "C" KVT_EXPORT int kvtCatalogCheck(SQLD_DATABASE* db, KVT_CATALOG* catalo
     const std::shared_ptr<const Snapshot> s = catalog->catalog->snapshot();
     for (const auto& [key, info] : s->tables) c.table({info->schema + "." + info->name, key.first, key.second});
     strayObjects(c, db->globals, *s);
+    strayPools(c, db->globals, *s);
     return c.faults();
 }

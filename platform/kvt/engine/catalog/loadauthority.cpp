@@ -75,6 +75,19 @@ extern "C" KVT_EXPORT int sqlr_check_load_auth(struct sqle_agent_privatecb* agen
     return 0;
 }
 
+extern "C" KVT_EXPORT int32_t sqlex_get_user_authinfo(struct sqle_agent_privatecb* agent, int32_t, int32_t, int32_t,
+                                                      uint32_t, int32_t, struct sqlca* ca, struct sqlca*) {
+    kvt::catalog::Catalog* c = kvt::catalog::catalogOfAgent(agent);
+    const std::string user = authidOf(agent);
+    if (c && holds(c->folder(), user, "DBADM")) return 0;
+    if (ca) {
+        const uint16_t length = uint16_t(user.size());
+        const char* token = user.c_str();
+        sqlegsca(KVT_STORE_NO_AUTHORITY, 1, &length, &token, ca);
+    }
+    return SQLEX_AUTH_REFUSED;
+}
+
 extern "C" KVT_EXPORT int sqlra_get_authid_info(struct sqle_agent_privatecb* agent, int32_t, sqlr_aainfo2* info,
                                                 struct sqlca*) {
     if (!info) return SQLB_REQUEST_NOT_VALID;

@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 #include "ddltypes.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -87,6 +88,9 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
         c.forBitData = f.num("CODEPAGE") == 0 && (*type == SQLV_TYPE_CHAR || *type == SQLV_TYPE_VARCHAR);
         c.identity = f.code("IDENTITY") == 'Y';
         c.generated = f.code("GENERATED");
+        c.logged = f.code("LOGGED") != 'N';
+        c.compact = f.code("COMPACT") == 'Y';
+        c.dimension = int16_t(isNull(f["DIMENSION"]) ? 0 : f.num("DIMENSION"));
         if (!isNull(f["DEFAULT"])) c.defaultText = f.str("DEFAULT");
         c.expression = f.str("TEXT");
         columns[key][f.num("COLNO")] = std::move(c);
@@ -98,27 +102,30 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
             table.columns.push_back(std::move(column));
         }
         if (table.columns.empty()) return *why = "table " + key.first + "." + key.second + " has no columns", false;
+        kvt::lob::describeColumnLists(table);
     }
     return true;
 }
 
 void addIndexes(Snapshot& s, std::map<std::pair<std::string, std::string>, TableInfo>& byName) {
     const PageTable& t = pageTable(Id::CATALOG_INDEXES);
-    std::map<std::pair<std::string, std::string>, IndexInfo*> indexes;
+    // Each index by its table's list and place there: a table's second
+    // index moves the list, so no address into it is kept.
+    std::map<std::pair<std::string, std::string>, std::pair<std::vector<IndexInfo>*, size_t>> indexes;
     for (const StoredRow& r : s.rows(Id::CATALOG_INDEXES)) {
         Fields f{t, r.values};
         auto table = byName.find({f.str("TABSCHEMA"), f.str("TABNAME")});
         if (table == byName.end()) continue;
-        IndexInfo& i = table->second.indexes.emplace_back();
-        i = {f.str("INDSCHEMA"), f.str("INDNAME"), f.code("UNIQUERULE"), uint16_t(f.num("INDEXID")),
-             uint16_t(f.num("TBSPACEID")), {}};
-        indexes[{i.schema, i.name}] = &i;
+        std::vector<IndexInfo>& list = table->second.indexes;
+        list.push_back({f.str("INDSCHEMA"), f.str("INDNAME"), f.code("UNIQUERULE"), uint16_t(f.num("INDEXID")),
+                        uint16_t(f.num("TBSPACEID")), {}});
+        indexes[{list.back().schema, list.back().name}] = {&list, list.size() - 1};
     }
     const PageTable& u = pageTable(Id::CATALOG_INDEXCOLUSE);
     for (const StoredRow& r : s.rows(Id::CATALOG_INDEXCOLUSE)) {
         Fields f{u, r.values};
         auto i = indexes.find({f.str("INDSCHEMA"), f.str("INDNAME")});
-        if (i != indexes.end()) i->second->columns.emplace_back(f.str("COLNAME"), f.code("COLORDER"));
+        if (i != indexes.end()) (*i->second.first)[i->second.second].columns.emplace_back(f.str("COLNAME"), f.code("COLORDER"));
     }
 }
 
@@ -139,6 +146,8 @@ bool addTables(Snapshot& s, std::string* why) {
         info.tableId = uint16_t(f.num("TABLEID"));
         info.valueCompression = f.code("COMPRESSION") == 'V';
         info.pageState = uint32_t(f.num("PAGESTATE"));
+        info.status = f.code("STATUS");
+        info.constChecked = f.str("CONST_CHECKED");
         info.percentFree = int16_t(integer(f["PCTFREE"], -1));
         info.rowId = r.rid;
         if (!s.tableSpace(info.poolId))

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "catalog.h"
+#include "ddllog.h"
+#include "sqlp.h"
 #include "kvtexport.h"
 
 namespace kvt::catalog {
@@ -12,27 +14,53 @@ namespace {
 
 constexpr uint32_t kLoadStateBits = SQLD_TCB_LOAD_PENDING | SQLD_TCB_ONLINE_LOAD;
 
-// Writes the table's load-state bits into its row of TABLES and publishes
-// the snapshot that has them, under the catalog's latch.
-int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
+}  // namespace
+
+// One change of a table's row of TABLES, made as a unit of the catalog's
+// own: published at once without a log, at that unit's commit with one.
+int alterTableRow(Catalog& c, const std::function<const TableInfo*(const Snapshot&)>& pick,
+                  const std::function<void(const TableInfo&, const PageTable&, Row&)>& change) {
     std::lock_guard<std::mutex> latch(c.ddlLatch());
-    const std::shared_ptr<const Snapshot> s = c.snapshot();
-    const TableInfo* info = s->table(pool, table);
-    if (!info) return SQLD_TCB_NOT_FOUND;
+    sqle_agent_privatecb* own = c.agent();
+    const bool logged = txn::logging(own);
+    if (logged)
+        if (int rc = c.beginDdl(own)) return rc;
+    int rc = SQLD_CATALOG_NOT_VALID;
+    const std::shared_ptr<const Snapshot> s = c.ddlSnapshot();
+    const TableInfo* info = pick(*s);
     const PageTable& t = pageTable(CatalogTableId::CATALOG_TABLES);
+    if (!info) rc = SQLD_TCB_NOT_FOUND;
     for (const StoredRow& r : s->rows(CatalogTableId::CATALOG_TABLES)) {
-        if (r.rid != info->rowId) continue;
+        if (!info || r.rid != info->rowId) continue;
         Row changed = r.values;
-        const uint32_t kept = uint32_t(integer(at(t, changed, "PAGESTATE")));
-        changed[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
-        if (int rc = c.update(CatalogTableId::CATALOG_TABLES, r.rid, changed)) return rc;
-        if (int rc = c.flush()) return rc;
+        change(*info, t, changed);
+        if ((rc = c.update(CatalogTableId::CATALOG_TABLES, r.rid, changed))) break;
+        if (logged) {
+            rc = c.ddlDone({});
+            break;
+        }
         std::shared_ptr<const Snapshot> next;
-        if (int rc = c.load(next)) return rc;
+        if ((rc = c.flush()) || (rc = c.load(next))) break;
         c.publish(std::move(next));
-        return 0;
+        break;
     }
-    return SQLD_CATALOG_NOT_VALID;
+    if (logged) {
+        const int ended = rc ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
+        if (rc == 0) rc = ended;
+    }
+    return rc;
+}
+
+namespace {
+
+// The bits outlast the unit of the load that sets them.
+int keepLoadState(Catalog& c, uint16_t pool, uint16_t table, uint32_t bits) {
+    return alterTableRow(
+        c, [&](const Snapshot& s) { return s.table(pool, table); },
+        [&](const TableInfo&, const PageTable& t, Row& row) {
+            const uint32_t kept = uint32_t(integer(at(t, row, "PAGESTATE")));
+            row[size_t(t.column("PAGESTATE"))] = int64_t((kept & ~kLoadStateBits) | bits);
+        });
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ void drop(Unit& u, const Drop& s) {
             case ObjectKind::Table: dropTable(u, n); break;
             case ObjectKind::TableSpace: dropTableSpace(u, n.name); break;
             case ObjectKind::Schema: dropSchema(u, n.name); break;
+            case ObjectKind::BufferPool: dropBufferPool(u, n.name); break;
+            case ObjectKind::Index: dropIndex(u, n); break;
             default: notSupported(dropClause(s.kind));
         }
 }
@@ -59,7 +61,7 @@ void run(Unit& u, const Statement& statement) {
             else if constexpr (std::is_same_v<T, CreateTrigger>) notSupported("CREATE TRIGGER");
             else if constexpr (std::is_same_v<T, CreateType>) notSupported("CREATE TYPE");
             else if constexpr (std::is_same_v<T, CreateSummaryTable>) notSupported("CREATE SUMMARY TABLE");
-            else if constexpr (std::is_same_v<T, CreateIndex>) notSupported("CREATE INDEX");
+            else if constexpr (std::is_same_v<T, CreateIndex>) createIndex(u, s);
             else if constexpr (std::is_same_v<T, GrantRevoke>) notSupported(s.revoke ? "REVOKE" : "GRANT");
             else if constexpr (std::is_same_v<T, AlterTable>) notSupported("ALTER TABLE");
             else if constexpr (std::is_same_v<T, AlterTableSpace>) notSupported("ALTER TABLESPACE");
@@ -140,17 +142,49 @@ void Unit::updateWhere(CatalogTableId table, std::initializer_list<std::pair<std
     }
 }
 
-int execute(catalog::Catalog& catalog, const std::string& authid, std::string_view text, sqlca& ca) {
-    ca = sqlca{};
-    const ParseResult parsed = parseStatement(text);
-    if (!parsed) {
-        fill(ca, parsed.error.sqlCode, {parsed.error.token, parsed.error.following});
-        return parsed.error.sqlCode;
+void logObject(Unit& u, txn::DdlAction action, uint16_t pool, uint16_t object) {
+    if (u.logged) check(txn::logDdl(u.agent, action, pool, object));
+}
+
+namespace {
+
+int answer(const Refusal& r, sqlca& ca) {
+    if (r.reason) {
+        sqlzRcToSqlca(r.reason, &ca);
+        return ca.sqlcode;
     }
-    std::lock_guard<std::mutex> latch(catalog.ddlLatch());
-    Unit u{catalog, catalog.snapshot(), upper(authid)};
+    fill(ca, r.sqlCode, r.tokens);
+    return r.sqlCode;
+}
+
+// The statement as part of the agent's unit: its rows are the unit's, its
+// snapshot the unit's until the commit publishes it.
+int inUnit(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid,
+           const Statement& statement, sqlca& ca) {
+    if (int rc = catalog.beginDdl(agent)) {
+        sqlzRcToSqlca(rc, &ca);
+        return ca.sqlcode;
+    }
+    Unit u{catalog, catalog.ddlSnapshot(), upper(authid)};
+    u.agent = agent;
+    u.logged = true;
     try {
-        run(u, *parsed.statement);
+        run(u, statement);
+        check(catalog.ddlDone(std::move(u.afterPublish)));
+    } catch (const Refusal& r) {
+        // The statement's rows go again; the unit goes on.
+        for (auto it = u.inserted.rbegin(); it != u.inserted.rend(); ++it) catalog.remove(it->first, it->second);
+        return answer(r, ca);
+    }
+    return 0;
+}
+
+// The statement alone, without a log: rows flushed and the snapshot published at once.
+int alone(catalog::Catalog& catalog, const std::string& authid, const Statement& statement, sqlca& ca) {
+    Unit u{catalog, catalog.snapshot(), upper(authid)};
+    u.agent = catalog.agent();
+    try {
+        run(u, statement);
         check(catalog.flush());
         std::shared_ptr<const catalog::Snapshot> next;
         check(catalog.load(next));
@@ -167,19 +201,36 @@ int execute(catalog::Catalog& catalog, const std::string& authid, std::string_vi
         kvtLockEndUnitOfWork(catalog.agent());
     } catch (const Refusal& r) {
         kvtLockEndUnitOfWork(catalog.agent());
-        // The rows the statement inserted go again (the log makes a
-        // statement atomic later); the snapshot shows what is there.
         for (auto it = u.inserted.rbegin(); it != u.inserted.rend(); ++it) catalog.remove(it->first, it->second);
         std::shared_ptr<const catalog::Snapshot> next;
         if (catalog.flush() == 0 && catalog.load(next) == 0) catalog.publish(std::move(next));
-        if (r.reason) {
-            sqlzRcToSqlca(r.reason, &ca);
-            return ca.sqlcode;
-        }
-        fill(ca, r.sqlCode, r.tokens);
-        return r.sqlCode;
+        return answer(r, ca);
     }
     return 0;
+}
+
+}  // namespace
+
+int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
+            sqlca& ca) {
+    ca = sqlca{};
+    const ParseResult parsed = parseStatement(text);
+    if (!parsed) {
+        fill(ca, parsed.error.sqlCode, {parsed.error.token, parsed.error.following});
+        return parsed.error.sqlCode;
+    }
+    if (agent && txn::logging(agent)) return inUnit(catalog, agent, authid, *parsed.statement, ca);
+    std::lock_guard<std::mutex> latch(catalog.ddlLatch());
+    sqle_agent_privatecb* own = catalog.agent();
+    if (!txn::logging(own)) return alone(catalog, authid, *parsed.statement, ca);
+    // A unit of the catalog's own agent, ended here.
+    const int code = inUnit(catalog, own, authid, *parsed.statement, ca);
+    const int rc = code < 0 ? sqlrr_rollback(own, nullptr) : sqlrr_commit(own, nullptr);
+    if (rc && code >= 0) {
+        sqlzRcToSqlca(rc, &ca);
+        return ca.sqlcode;
+    }
+    return code;
 }
 
 }  // namespace kvt::ddl

@@ -1,9 +1,13 @@
 // The page store's DDL executor: one statement of the engine's dialect,
 // parsed by kvt_sqlfront, run against the catalog (catalog.h) and the page
-// store. Under the catalog's latch a statement makes its objects first and
-// writes its catalog rows last, flushes them, and publishes the new
-// snapshot; a refusal changes nothing. What the page store does not do
-// answers its own code and changes nothing (-270 with the clause).
+// store. A statement makes its objects first and writes its catalog rows
+// last. With the database's log open it is part of a unit of work: each
+// object made is a DDL record of the unit before it exists, the rows are
+// journaled pages, and the unit's commit publishes the new snapshot (its
+// rollback, or restart, takes all of it back). Without a log the statement
+// flushes its rows and publishes at once. A refusal changes nothing. What
+// the page store does not do answers its own code and changes nothing
+// (-270 with the clause).
 #pragma once
 
 #include <cstdint>
@@ -13,14 +17,18 @@
 #include <vector>
 
 #include "catalog.h"
+#include "ddllog.h"
 #include "ddlast.h"
 #include "sqlca.h"
 
 namespace kvt::ddl {
 
 // Runs the statement for `authid` (the default schema: it upper-cased);
-// the sqlca gets the outcome. Answers its SQL code.
-int execute(catalog::Catalog& catalog, const std::string& authid, std::string_view text, sqlca& ca);
+// the sqlca gets the outcome. Answers its SQL code. `agent` null: the
+// statement is a unit of its own (of the catalog's agent); else it is part
+// of the agent's unit, published at the unit's commit.
+int execute(catalog::Catalog& catalog, sqle_agent_privatecb* agent, const std::string& authid, std::string_view text,
+            sqlca& ca);
 
 // A refusal: the statement's SQL code and tokens, or a reason code of the
 // engine that failed under it.
@@ -43,6 +51,8 @@ struct Unit {
     // Steps after the new snapshot is published: the objects a drop takes
     // away go once no snapshot a new reader takes names them.
     std::vector<std::function<int()>> afterPublish = {};
+    sqle_agent_privatecb* agent = nullptr;  // whose unit: its row changes and locks
+    bool logged = false;                    // the unit is on the log: objects get DDL records
 
     const catalog::Snapshot& snap() const { return *snapshot; }
     std::string schemaOf(const sqlfront::ObjectName& name) const { return name.schema.empty() ? authid : name.schema; }
@@ -66,6 +76,8 @@ void requireUserSchema(const std::string& schema);
 
 // Locks the table and its catalog row for the statement.
 void lockTable(Unit& u, const catalog::TableInfo& table);
+// The DDL record of an object or table space (object 0) of a logged unit.
+void logObject(Unit& u, txn::DdlAction action, uint16_t pool, uint16_t object = 0);
 
 void createTable(Unit& u, const sqlfront::CreateTable& s);
 void dropTable(Unit& u, const sqlfront::ObjectName& name);
@@ -73,8 +85,12 @@ void renameTable(Unit& u, const sqlfront::Rename& s);
 void createTableSpace(Unit& u, const sqlfront::CreateTableSpace& s);
 void dropTableSpace(Unit& u, const std::string& name);
 void createBufferPool(Unit& u, const sqlfront::CreateBufferPool& s);
+// A buffer pool that a table space uses is not dropped (-478).
+void dropBufferPool(Unit& u, const std::string& name);
 void commentOn(Unit& u, const sqlfront::CommentOn& s);
 void createSchema(Unit& u, const sqlfront::CreateSchema& s);
+void createIndex(Unit& u, const sqlfront::CreateIndex& s);
+void dropIndex(Unit& u, const sqlfront::ObjectName& name);
 void dropSchema(Unit& u, const std::string& name);
 
 }  // namespace kvt::ddl

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "containerpath.h"
+#include "kvtfault.h"
 #include "ddlexecutor.h"
 #include "tablespaces.h"
 
@@ -45,6 +46,20 @@ void containersOf(Unit& u, const CreateTableSpace& s, SQLB_POOL_DEF& def) {
     }
 }
 
+// The lowest pool id the page store does not hold.
+uint16_t freePoolId(Unit& u) {
+    uint32_t count = 0;
+    check(sqlbQryPools(u.catalog.globals(), nullptr, 0, &count));
+    std::vector<SQLB_POOL_INFO> pools(count);
+    check(sqlbQryPools(u.catalog.globals(), pools.data(), count, &count));
+    std::vector<bool> taken(count + 1);
+    for (uint32_t i = 0; i < count && i < pools.size(); ++i)
+        if (pools[i].poolId <= count) taken[pools[i].poolId] = true;
+    uint16_t id = 0;
+    while (taken[id]) ++id;
+    return id;
+}
+
 }  // namespace
 
 void createTableSpace(Unit& u, const CreateTableSpace& s) {
@@ -61,8 +76,12 @@ void createTableSpace(Unit& u, const CreateTableSpace& s) {
     def.extentSize = s.extentSize ? uint32_t(pagesOf(*s.extentSize, def.pageSize)) : uint32_t(kDefaultExtentSize);
     def.prefetchSize = s.prefetchSize ? uint32_t(pagesOf(*s.prefetchSize, def.pageSize)) : def.extentSize;
     containersOf(u, s, def);
+    // The id chosen here, so that the pool's record can precede it.
+    def.poolId = freePoolId(u);
+    logObject(u, txn::DdlAction::MadePool, def.poolId);
     uint16_t id = 0;
     check(kvtStorageCreatePool(u.catalog.globals(), &def, &id));
+    KVT_KILLPOINT("ddl.objects");
     try {
         u.insert(Id::CATALOG_TABLESPACES,
                  u.row(Id::CATALOG_TABLESPACES, {{"TBSPACE", s.name},
@@ -104,6 +123,7 @@ void dropTableSpace(Unit& u, const std::string& name) {
     const uint16_t id = ts->id;
     u.removeWhere(Id::CATALOG_TABLESPACES, {{"TBSPACE", name}});
     u.removeWhere(Id::CATALOG_CONTAINERS, {{"TBSPACEID", int64_t{id}}});
+    logObject(u, txn::DdlAction::DropPool, id);
     u.afterPublish.push_back([&catalog = u.catalog, id] { return kvtStorageDropPool(catalog.globals(), id); });
 }
 
@@ -112,8 +132,14 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
     if (u.snap().bufferPool(s.name)) refuse(KVT_STORE_EXISTS, {s.name, "BUFFERPOOL"});
     if (!s.nodeGroups.empty() || !s.exceptOn.empty()) refuse(KVT_STORE_NOT_SUPPORTED, {"NODEGROUP"});
     const uint32_t pageSize = uint32_t(s.pageSize ? s.pageSize : 4096);
+    // The page store gives the next id after the highest: its record comes first.
+    uint16_t next = 1;
+    for (const auto& [name, bp] : u.snap().bufferPools) next = std::max<uint16_t>(next, uint16_t(bp.id + 1));
+    logObject(u, txn::DdlAction::MadeBufferPool, next);
     uint16_t id = 0;
     check(kvtStorageCreateBufferPool(u.catalog.globals(), s.name.c_str(), pageSize, int32_t(s.size), &id));
+    if (id != next) logObject(u, txn::DdlAction::MadeBufferPool, id);
+    KVT_KILLPOINT("ddl.objects");
     u.insert(Id::CATALOG_BUFFERPOOLS, u.row(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", s.name},
                                                                      {"BUFFERPOOLID", int64_t{id}},
                                                                      {"NPAGES", int64_t{s.size}},
@@ -121,6 +147,17 @@ void createBufferPool(Unit& u, const CreateBufferPool& s) {
                                                                      {"ESTORE", std::string(s.extendedStorage.value_or(false) ? "Y" : "N")},
                                                                      {"NUMBLOCKPAGES", int64_t{s.numBlockPages.value_or(0)}},
                                                                      {"BLOCKSIZE", int64_t{s.blockSize.value_or(0)}}}));
+}
+
+void dropBufferPool(Unit& u, const std::string& name) {
+    const catalog::BufferPoolInfo* bp = u.snap().bufferPool(name);
+    if (!bp) refuse(KVT_STORE_NOT_FOUND, {name, "BUFFERPOOL"});
+    for (const auto& [space, ts] : u.snap().tableSpaces)
+        if (ts.bufferPoolId == bp->id) refuse(KVT_STORE_SCHEMA_NOT_EMPTY, {name, space});
+    const uint16_t id = bp->id;
+    u.removeWhere(Id::CATALOG_BUFFERPOOLS, {{"BPNAME", name}});
+    logObject(u, txn::DdlAction::DropBufferPool, id);
+    u.afterPublish.push_back([&catalog = u.catalog, id] { return kvtStorageDropBufferPool(catalog.globals(), id); });
 }
 
 void commentOn(Unit& u, const CommentOn& s) {

@@ -12,6 +12,7 @@
 #include "dmlog.h"
 #include "kvtexport.h"
 #include "kvtnumbers.h"
+#include "sqls.h"
 
 namespace kvt::dm {
 
@@ -126,6 +127,7 @@ extern "C" KVT_EXPORT int sqldOpenDatabase(const char* folder, SQLB_GLOBALS* glo
     db->folder = folder;
     db->globals = globals;
     db->locks = std::make_unique<kvt::lock::LockTable>(db->folder, lockTimeoutOf(db->folder));
+    kvtSortRemoveSpillFiles(folder, 0);  // the runs of sorts whose process ended
     if (globals) {
         {
             std::lock_guard<std::mutex> g(registry().mutex);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,11 @@ struct SQLD_DATABASE {
     std::mutex tempMutex;   // the temporary pool's object ids
     kvt::dm::LsnCounter lsn;
     kvt::dm::ChangeHooks changes;
+    // Objects restart found inside an unfinished bulk-insert range:
+    // pool << 16 | object, a bit per object kind; every table opened
+    // afterwards is marked so in error (sqldMarkObjInErr).
+    std::mutex errorsMutex;
+    std::map<uint32_t, uint32_t> objectsInError;
 };
 
 namespace kvt::dm {

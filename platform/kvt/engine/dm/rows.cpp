@@ -23,6 +23,7 @@
 #include "rows.h"
 #include "table.h"
 #include "tablepages.h"
+#include "tableindexes.h"
 
 namespace kvt::dm {
 
@@ -375,10 +376,14 @@ extern "C" KVT_EXPORT int sqldRowInsert(struct sqle_agent_privatecb* agent, SQLD
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
     if (int rc = buildRow(*table, values, count, row.data(), &length)) return rc;
+    // A unique index refuses the row before anything changes; the indexes
+    // take its keys once it has its row id.
+    if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, SQLD_NO_RID)) return rc;
     RecordParts parts;
     parts.row = row.data();
     parts.rowLength = length;
-    return placeRecord(*table, parts, rid);
+    if (int rc = placeRecord(*table, parts, rid)) return rc;
+    return kvtIndexRowChange(agent, table, nullptr, 0, 0, row.data(), length, *rid);
 }
 
 extern "C" KVT_EXPORT int sqldFetchDirect(struct sqle_agent_privatecb*, SQLD_TCB* table, uint32_t rid,
@@ -415,9 +420,16 @@ extern "C" KVT_EXPORT int sqldRowUpdate(struct sqle_agent_privatecb* agent, SQLD
     std::vector<uint8_t>& row = buffer(0);
     uint32_t length = 0;
     if (int rc = buildRow(t, all.data(), uint32_t(all.size()), row.data(), &length)) return rc;
+    if (int rc = kvtIndexRowCheck(agent, table, row.data(), length, rid)) return rc;
+    const std::vector<uint8_t> before = t.indexCount ? std::vector<uint8_t>(old.data(), old.data() + oldLength)
+                                                     : std::vector<uint8_t>();
+    const std::vector<uint8_t> after = t.indexCount ? std::vector<uint8_t>(row.data(), row.data() + length)
+                                                    : std::vector<uint8_t>();
     bool done = false;
     if (int rc = updateInPlace(t, rid, away, row.data(), length, &done)) return rc;
-    return done ? 0 : updateMoving(t, rid, away, row.data(), length);
+    if (!done)
+        if (int rc = updateMoving(t, rid, away, row.data(), length)) return rc;
+    return kvtIndexRowChange(agent, table, before.data(), oldLength, rid, after.data(), length, rid);
 }
 
 extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t rid) {
@@ -426,6 +438,15 @@ extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD
     if (change.rc()) return change.rc();
     SQLD_TCB& t = *table;
     if (!within(t, rid)) return SQLD_RECORD_NOT_FOUND;
+    // The row as it was, for its index entries.
+    std::vector<uint8_t> before;
+    uint32_t beforeLength = 0;
+    if (t.indexCount) {
+        std::vector<uint8_t>& old = buffer(1);
+        uint32_t ignored = 0;
+        if (int rc = readRow(t, rid, old.data(), uint32_t(old.size()), &beforeLength, &ignored)) return rc;
+        before.assign(old.data(), old.data() + beforeLength);
+    }
     uint32_t away = kNoRid, free = 0;
     {
         PageFix f(t, pageOf(rid), true);
@@ -443,5 +464,6 @@ extern "C" KVT_EXPORT int sqldDeleteRow(struct sqle_agent_privatecb* agent, SQLD
     }
     if (away != kNoRid)
         if (int rc = removeOverflow(t, rid, away)) return rc;
-    return freed(t, pageOf(rid), free);
+    if (int rc = freed(t, pageOf(rid), free)) return rc;
+    return t.indexCount ? kvtIndexRowChange(agent, table, before.data(), beforeLength, rid, nullptr, 0, 0) : 0;
 }

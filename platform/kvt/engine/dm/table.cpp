@@ -3,6 +3,7 @@
 #include "table.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "datapage.h"
@@ -176,8 +177,19 @@ extern "C" KVT_EXPORT int sqldTableOpen(SQLD_DATABASE* db, SQLD_TCB* table) {
     if (table && table->state) return 0;
     if (int rc = attach(db, table)) return rc;
     const int rc = readPage0(table);
-    if (rc) detach(table);
-    return rc;
+    if (rc) {
+        detach(table);
+        return rc;
+    }
+    uint32_t inError = 0;
+    {
+        std::lock_guard<std::mutex> g(db->errorsMutex);
+        auto it = db->objectsInError.find(uint32_t(uint16_t(table->poolId)) << 16 | uint16_t(table->tableId));
+        if (it != db->objectsInError.end()) inError = it->second;
+    }
+    for (uint32_t kind = 0; kind <= SQLB_OBJ_KIND_MASK; ++kind)
+        if (inError & (1u << kind)) sqldMarkObjInErr(nullptr, table, kind, 2048, 0x10, 25, 50);
+    return 0;
 }
 
 extern "C" KVT_EXPORT int sqldTableClose(SQLD_TCB* table) {
@@ -188,7 +200,15 @@ extern "C" KVT_EXPORT int sqldTableClose(SQLD_TCB* table) {
 
 extern "C" KVT_EXPORT int sqldFlushTable(SQLD_TCB* table) {
     if (!table || !table->state) return SQLB_REQUEST_NOT_VALID;
-    return sqlbFlushObject(&table->dataObject, SQLB_FLUSH_WRITE, table->state->globals);
+    // The objects of its long fields, LOBs and block map with the data.
+    for (const SQLB_OBJECT_DESC* other : {&table->longDesc, &table->lobDesc, &table->lobAllocDesc, &table->blockMapDesc})
+        if (other->objectId && other->poolType)
+            if (int rc = sqlbFlushObject(other, SQLB_FLUSH_WRITE, table->state->globals)) return rc;
+    if (int rc = sqlbFlushObject(&table->dataObject, SQLB_FLUSH_WRITE, table->state->globals)) return rc;
+    // Its indexes are durable with its rows.
+    return table->indexObject && table->indexCount
+               ? sqlbFlushObject(table->indexObject, SQLB_FLUSH_WRITE, table->state->globals)
+               : 0;
 }
 
 extern "C" KVT_EXPORT int sqldTablePageCount(SQLD_TCB* table, uint32_t* pages) {

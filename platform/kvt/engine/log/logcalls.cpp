@@ -206,6 +206,37 @@ extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent
     return rc;
 }
 
+extern "C" KVT_EXPORT int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t action,
+                                                      int64_t stopTime, const char* overflowPath, int32_t* outcome,
+                                                      int64_t* first, int64_t* last, uint32_t* units,
+                                                      const SQLB_POOL_ID_LIST* pools, uint32_t mode) {
+    LogDatabase* ldb = logOfAgent(agent);
+    if (!ldb) return SQLP_LOG_NOT_OPEN;
+    if (!pools || (pools->count && !pools->poolIds)) return SQLP_LOG_RECORD_NOT_VALID;
+    for (uint32_t i = 0; i < pools->count; ++i) {
+        SQLB_POOL_STATE state{};
+        if (int rc = sqlbGetDatapoolState(ldb->db->globals, &pools->poolIds[i], 1, &state)) return rc;
+    }
+    if (stopTime != -1) {
+        logError(kLogCalls, 30, "A roll-forward to a point in time needs the time of every record, which the log does not keep");
+        return SQLP_RFW_NOT_MODELLED;
+    }
+    return sqlpForwardRecovery(agent, action, overflowPath, outcome, first, last, units, mode);
+}
+
+extern "C" KVT_EXPORT int sqlprlfh(const char* databaseFolder, const char*, const void* header, void* agentFields,
+                                   const void*, uint32_t, uint32_t) {
+    if (!databaseFolder || !header) return SQLP_LOG_RECORD_NOT_VALID;
+    {
+        std::lock_guard<std::mutex> g(logs().mutex);
+        for (auto& [db, ldb] : logs().byDatabase)
+            if (db->folder == databaseFolder) return SQLP_LOG_RECORD_NOT_VALID;  // a restore replaces a closed database
+    }
+    if (int rc = kvt::log::installControl(databaseFolder, static_cast<const uint8_t*>(header))) return rc;
+    if (agentFields) std::memcpy(agentFields, header, kvt::log::kControlSize);
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlpPruneTsChgHistoryFile(const char* databaseFolder, const char* timeStamp) {
     if (!databaseFolder || !timeStamp || std::strlen(timeStamp) < 14) return SQLP_LOG_RECORD_NOT_VALID;
     return kvt::log::pruneHistory(databaseFolder, timeStamp);

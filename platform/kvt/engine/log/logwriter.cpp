@@ -99,6 +99,24 @@ int setControlState(const std::string& dbFolder, uint32_t state) {
     return kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
 }
 
+int installControl(const std::string& dbFolder, const uint8_t* copy) {
+    Control c;
+    if (!decodeControl(copy, &c)) return SQLP_LOG_DAMAGED;
+    const std::string folder = dbFolder + "/log";
+    if (::mkdir(folder.c_str(), 0750) == 0) sqlofsyncFolder(dbFolder.c_str());
+    const std::string path = folder + "/SQLOGCTL.LFH";
+    std::string bytes;
+    Control old;
+    if (readSmallFile(path.c_str(), 2 * kControlSize, bytes) == 0 &&
+        readControl(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &old))
+        c.sequence = std::max(c.sequence, old.sequence + 1);
+    bytes.assign(2 * kControlSize, '\0');
+    // Both copies: the database's own older copy must not outlive the install.
+    encodeControl(c, reinterpret_cast<uint8_t*>(bytes.data()));
+    encodeControl(c, reinterpret_cast<uint8_t*>(bytes.data()) + kControlSize);
+    return kvtSafeWrite(path.c_str(), bytes.data(), bytes.size(), 0640);
+}
+
 int Log::open(const std::string& dbFolder, std::unique_ptr<Log>& out) {
     std::unique_ptr<Log> log(new Log);
     log->folder_ = dbFolder + "/log";

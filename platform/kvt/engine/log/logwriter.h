@@ -28,6 +28,9 @@ int appendHistory(const std::string& dbFolder, const std::string& lines);
 int pruneHistory(const std::string& dbFolder, const std::string& stamp);
 // Sets the database state word of a closed database's control file.
 int setControlState(const std::string& dbFolder, uint32_t state);
+// Writes a control copy (kControlSize bytes, its CRC checked) as the newer
+// copy of the folder's control file, making the log folder when needed.
+int installControl(const std::string& dbFolder, const uint8_t* copy);
 
 class Log {
 public:

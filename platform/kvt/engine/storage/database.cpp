@@ -573,6 +573,27 @@ extern "C" KVT_EXPORT int kvtStorageDropPool(SQLB_GLOBALS* db, uint16_t poolId) 
     return pool->store->destroy();
 }
 
+extern "C" KVT_EXPORT int kvtStorageDropBufferPool(SQLB_GLOBALS* db, uint16_t id) {
+    if (!db) return SQLB_REQUEST_NOT_VALID;
+    for (const std::shared_ptr<Pool>& p : poolsOf(db)) {
+        std::lock_guard<std::mutex> lock(db->tableMutex);
+        if (p->def.bufferPool == id) return SQLB_REQUEST_NOT_VALID;  // a pool's pages live there
+    }
+    std::lock_guard<std::mutex> lock(db->bufferPoolsMutex);
+    size_t at = 0;
+    while (at < db->bufferPools.size() && db->bufferPools[at].id != id) ++at;
+    if (at == db->bufferPools.size()) return SQLB_NO_BUFFER_POOL;
+    std::vector<BufferPoolDef> next = db->bufferPools;
+    next.erase(next.begin() + long(at));
+    const std::vector<uint8_t> bytes = encodeBufferPools(next);
+    if (int rc = kvtSafeWrite(fileOf(db, kvt::inst::kBufferPoolFile).c_str(), bytes.data(), bytes.size(), 0640))
+        return rc;
+    db->bufferPools = std::move(next);
+    db->droppedCaches.push_back(std::move(db->caches[at]));
+    db->caches.erase(db->caches.begin() + long(at));
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlbInitEDU(SQLB_GLOBALS* db) {
     t_globals = db;
     return 0;

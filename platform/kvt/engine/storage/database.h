@@ -88,6 +88,9 @@ struct SQLB_GLOBALS : kvt::storage::PageIO {
     std::mutex bufferPoolsMutex;  // the buffer pools' list: a new one may come while pages move
     std::vector<kvt::storage::BufferPoolDef> bufferPools;
     std::vector<std::unique_ptr<kvt::storage::PageCache>> caches;  // one per buffer pool
+    // The caches of dropped buffer pools: a flush that took the list before
+    // the drop may still hold one; they go with the database.
+    std::vector<std::unique_ptr<kvt::storage::PageCache>> droppedCaches;
 
     std::mutex hookMutex;
     KVT_STORAGE_BEFORE_WRITE hook = nullptr;

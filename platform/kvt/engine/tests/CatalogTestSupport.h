@@ -46,12 +46,20 @@ protected:
         if (int rc = sqldOpenDatabase(folder_.c_str(), globals_, &dm_)) return rc;
         if (int rc = sqldInitAgent(agent(0), dm_)) return rc;
         if (int rc = sqldInitAgent(agent(1), dm_)) return rc;
+        if (withLog_) {
+            if (int rc = kvtLogOpen(dm_)) return rc;
+            logOpen_ = true;
+        }
         return kvtCatalogOpen(dm_, &catalog_);
     }
     void open() { ASSERT_EQ(tryOpen(), 0); }
     void close() {
         if (catalog_) kvtCatalogClose(catalog_);
         catalog_ = nullptr;
+        if (logOpen_) {
+            EXPECT_EQ(kvtLogClose(dm_), 0);
+        }
+        logOpen_ = false;
         if (dm_) {
             sqldTermAgent(agent(0));
             sqldTermAgent(agent(1));
@@ -108,6 +116,8 @@ protected:
     SQLB_GLOBALS* globals_ = nullptr;
     SQLD_DATABASE* dm_ = nullptr;
     KVT_CATALOG* catalog_ = nullptr;
+    bool withLog_ = false;  // the database opens with its log: DDL runs in units of work
+    bool logOpen_ = false;
 };
 
 }  // namespace cattest

@@ -206,4 +206,55 @@ TEST_F(KvtCatalogLoad, TheLoadAuthorityComesFromTheDatabasesGrants) {
     ASSERT_EQ(kvtAgentSetAuthid(agent(0), nullptr), 0);
 }
 
+TEST_F(KvtCatalogLoad, TheUtilitiesAuthorityIsDbadmOfTheGrantsOrTheInstanceOwners) {
+    sqlca ca{}, scratch{};
+    EXPECT_EQ(sqlex_get_user_authinfo(agent(0), 0, 1, 1, 0x200C3, 0, &ca, &scratch), 0);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), "someone"), 0);
+    for (const char* grant : {"LOAD", "CONTROL"}) {
+        ASSERT_EQ(kvtGrantWrite(folder_.c_str(), "someone", grant), 0);
+        ca = sqlca{};
+        EXPECT_EQ(sqlex_get_user_authinfo(agent(0), 0, 1, 1, 65, 0, &ca, &scratch), SQLEX_AUTH_REFUSED) << grant;
+        EXPECT_EQ(ca.sqlcode, KVT_STORE_NO_AUTHORITY);
+        EXPECT_EQ(std::string(ca.sqlerrmc, size_t(ca.sqlerrml)), "SOMEONE");
+    }
+    ASSERT_EQ(kvtGrantWrite(folder_.c_str(), "someone", "DBADM"), 0);
+    ca = sqlca{};
+    EXPECT_EQ(sqlex_get_user_authinfo(agent(0), 0, 1, 1, 195, 0, &ca, &scratch), 0);
+    EXPECT_EQ(ca.sqlcode, 0);
+    ASSERT_EQ(kvtAgentSetAuthid(agent(0), nullptr), 0);
+}
+
+TEST_F(KvtCatalogLoad, CheckPendingAndTheGeneratedColumnsCheckOutlastARestart) {
+    ok("CREATE TABLE G (A INTEGER, B INTEGER GENERATED ALWAYS AS (A + 1))");
+    ok("CREATE TABLE P (A INTEGER)");
+    const sqlchar schema = name("TESTER"), g = name("G"), p = name("P"), missing = name("NOSUCH");
+    auto state = [&](const char* table) {
+        KVT_CATALOG_SNAPSHOT* s = nullptr;
+        EXPECT_EQ(kvtCatalogSnapshotTake(catalog_, &s), 0);
+        uint16_t pool = 0, id = 0;
+        EXPECT_EQ(kvtCatalogSnapshotFind(s, "TESTER", table, &pool, &id), 0);
+        kvtCatalogSnapshotRelease(s);
+        SQLD_TCB* tcb = nullptr;
+        EXPECT_EQ(sqldFixTCB(agent(0), pool, id, 0, 8, &tcb), 0);
+        const uint32_t flags = tcb ? tcb->flags : 0;
+        if (tcb) sqldUnfixTCB(agent(0), tcb);
+        return flags & SQLD_TCB_LOAD_MARK;
+    };
+    sqlca ca{};
+    EXPECT_EQ(sqlr_turnoff_constr(agent(0), &missing, &schema, &missing, 'I', 0, 0, &ca), SQLD_TCB_NOT_FOUND);
+    EXPECT_EQ(ca.sqlcode, KVT_STORE_NOT_FOUND);
+    EXPECT_EQ(state("G"), 0u);
+    ASSERT_EQ(sqlr_turnoff_constr(agent(0), &g, &schema, &g, 'I', 0, 0, &ca), 0);
+    ASSERT_EQ(sqlr_turnoff_constr(agent(0), &p, &schema, &p, 'R', 0, 0, &ca), 0);
+    EXPECT_EQ(state("G"), uint32_t(SQLD_TCB_LOAD_MARK));
+    restart();
+    EXPECT_EQ(state("G"), uint32_t(SQLD_TCB_LOAD_MARK));
+    EXPECT_EQ(state("P"), uint32_t(SQLD_TCB_LOAD_MARK));
+    // The generated columns checked: the table stays in check pending.
+    ASSERT_EQ(sqlrLoadSetConstCheckedGen(agent(0), &g, &schema, 'T'), 0);
+    EXPECT_EQ(sqlrLoadSetConstCheckedGen(agent(0), &missing, &schema, 'T'), SQLD_TCB_NOT_FOUND);
+    restart();
+    EXPECT_EQ(state("G"), uint32_t(SQLD_TCB_LOAD_MARK));
+}
+
 }  // namespace

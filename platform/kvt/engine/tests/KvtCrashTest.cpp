@@ -104,16 +104,7 @@ TEST_F(KvtCrash, EveryKillPointOfTheSequenceLeavesEachUnitAllOrNothing) {
         const std::vector<std::string> now = people(t);
         const auto at = std::find(states.begin(), states.end(), now);
         ASSERT_NE(at, states.end()) << "the table is neither before nor after a unit: " << now.size() << " rows";
-        const std::vector<std::string> calls = recording().fromFile();
-        const size_t ran = size_t(std::count_if(calls.begin(), calls.end(),
-                                                [](const std::string& c) { return c.rfind("pending 26 once", 0) == 0; }));
-        // Once if its unit committed, else never; the one exception is a crash
-        // between the entry's end and its done mark on disk (the mark's own
-        // write or flush), which runs it again at restart, in mode 1.
-        const bool markLost = ran == 2 && (name == "log.write" || name == "log.flush") &&
-                              std::count(calls.begin(), calls.end(), "pending 26 once mode 0") == 1 &&
-                              std::count(calls.begin(), calls.end(), "pending 26 once mode 1") == 1;
-        EXPECT_EQ(markLost ? 1u : ran, at == states.begin() + 2 ? 1u : 0u);
+        EXPECT_EQ(pendingRuns(recording().fromFile(), "pending 26 once", name), at == states.begin() + 2 ? 1u : 0u);
         EXPECT_TRUE(journals().empty());
         closeAll();
     }

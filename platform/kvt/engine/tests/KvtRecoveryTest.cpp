@@ -182,4 +182,68 @@ TEST_F(KvtRecovery, RollForwardNeedsLogretain) {
     EXPECT_EQ(sqlpForwardRecovery(agent(0), 1, "", nullptr, nullptr, nullptr, nullptr, 1), SQLP_RFW_NOT_MODELLED);
 }
 
+TEST_F(KvtRecovery, TheObjectsOfABulkInsertRangeLeftOpenAreInErrorAfterRestart) {
+    auto& t = makeTable(dmtest::peopleTable());
+    auto& other = makeTable(dmtest::peopleTable(), 5);
+    ASSERT_EQ(insert(t, 1, "before"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    EXPECT_EQ(inLoggedChild([&](SQLD_DATABASE*) {
+                  SQLP_TENTRY* e = sqlpGetTransactionEntry(agent(0));
+                  if (!e) return 1;
+                  e->loadedCount = 1;
+                  e->loadedObjects[0].poolId = t.tcb.dataObject.poolId;
+                  e->loadedObjects[0].objectId = t.tcb.dataObject.objectId;
+                  SQLP_LSN lsn{};
+                  return sqlpInitBFI(agent(0), &lsn) || sqlpflog(agent(0), nullptr) ? 2 : 0;
+              }),
+              0);
+    EXPECT_EQ(insert(t, 2, "after"), SQLD_OBJECT_IN_ERROR);
+    EXPECT_EQ(insert(other, 2, "elsewhere"), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+}
+
+TEST_F(KvtRecovery, ARestoreInstallsASoundLogControlAndRefusesADamagedOne) {
+    std::vector<uint8_t> header(12288);
+    ASSERT_EQ(sqlpblfh(agent(0), 0, header.data()), 0);
+    EXPECT_EQ(sqlprlfh(dbFolder_.c_str(), "", header.data(), nullptr, nullptr, 0, 0), SQLP_LOG_RECORD_NOT_VALID)
+        << "the database is open";
+    closeAll();
+    std::vector<uint8_t> damaged = header;
+    damaged[100] ^= 0x20;
+    EXPECT_EQ(sqlprlfh(dbFolder_.c_str(), "", damaged.data(), nullptr, nullptr, 0, 0), SQLP_LOG_DAMAGED);
+    std::vector<uint8_t> fields(12288);
+    ASSERT_EQ(sqlprlfh(dbFolder_.c_str(), "", header.data(), fields.data(), nullptr, 0, 0), 0);
+    EXPECT_EQ(fields, header);
+    openAll();
+}
+
+TEST_F(KvtRecoveryRollForward, ReplaysQuiesceBackupAndArchiveRecordsThroughTheirHooks) {
+    ASSERT_EQ(writeRecord(0, SQLP_LR_QUIESCE, std::string(20, 'q')), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    for (const auto& [kind, body] : {std::pair<uint32_t, std::string>{SQLP_LR_BACKUP, std::string(28, 'b')},
+                                     {SQLP_LR_ARCHIVE, std::string(26, 'a')}}) {
+        SQLP_LR_PART part{0, 0, uint32_t(body.size()), body.data()};
+        ASSERT_EQ(sqlpWriteLRSingularTran(agent(0), 0, 0, kind, 1, uint32_t(body.size()), &part, nullptr), 0);
+    }
+    recording().taken();
+    int32_t outcome = -1;
+    int64_t first = 0, last = 0;
+    uint32_t units = 0;
+    ASSERT_EQ(sqlpForwardRecovery(agent(0), 1, "", &outcome, &first, &last, &units, 1), 0);
+    EXPECT_EQ(recording().taken(), (Calls{"redo 80 " + std::string(20, 'q'), "redo 79 " + std::string(28, 'b'),
+                                          "redo 105 " + std::string(26, 'a')}));
+    EXPECT_EQ(units, 3u);
+    // The table-space form: the pools must exist; only to the end of the logs.
+    const uint16_t pools[] = {uint16_t(pool_), 999};
+    SQLB_POOL_ID_LIST list{1, pools};
+    ASSERT_EQ(sqlpForwardRecoveryTblSpace(agent(0), 1, -1, "", &outcome, &first, &last, &units, &list, 1), 0);
+    EXPECT_EQ(recording().taken().size(), 3u);
+    list.count = 2;
+    EXPECT_EQ(sqlpForwardRecoveryTblSpace(agent(0), 1, -1, "", &outcome, &first, &last, &units, &list, 1),
+              SQLB_POOL_NOT_FOUND);
+    list.count = 1;
+    EXPECT_EQ(sqlpForwardRecoveryTblSpace(agent(0), 1, 1234567, "", &outcome, &first, &last, &units, &list, 1),
+              SQLP_RFW_NOT_MODELLED);
+}
+
 }  // namespace

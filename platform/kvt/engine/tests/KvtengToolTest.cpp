@@ -7,12 +7,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "KvtTestInstall.h"
 #include "kvtcatalog.h"
 #include "programrun.h"
+#include "tablepages.h"
 #include "targetpaths.h"
 
 namespace {
@@ -171,11 +173,90 @@ TEST_F(KvtengTool, TheCheckListsAnObjectThatNoCatalogRowNames) {
         o.objectId = o.tableObjectId = 40;
         o.kind = SQLB_OBJ_DATA;
         ASSERT_EQ(sqlbCreateObject(&o, 1, g), 0);
+        // And a table space as a CREATE TABLESPACE makes it, without its row.
+        SQLB_POOL_DEF p{};
+        p.poolId = SQLB_NO_POOL_ID;
+        std::strcpy(p.name, "LOST1");
+        p.kind = SQLB_POOL_SMS;
+        p.pageSize = 4096;
+        p.extentSize = p.prefetchSize = 32;
+        p.bufferPoolId = 1;
+        p.containerCount = 1;
+        std::strcpy(p.containers[0].path, "lost1");
+        uint16_t id = 0;
+        ASSERT_EQ(kvtStorageCreatePool(g, &p, &id), 0);
         ASSERT_EQ(kvtStorageClose(g), 0);
     }
     const zqtest::ProgramEnd check = kvteng({"check", db_});
     EXPECT_EQ(check.status, 2);
     EXPECT_NE(check.out.find("USERSPACE1: object 40 is named by no catalog row"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("table space LOST1 (id "), std::string::npos) << check.out;
+    EXPECT_NE(check.err.find("2 faults"), std::string::npos) << check.err;
+}
+
+TEST_F(KvtengTool, TheCheckNamesFreeSpaceEntriesOfWrongValue) {
+    makeAllTypes();
+    ok({"load-rows", db_, "APP.ALLTYPES", "@input"}, kRows);
+    {
+        SQLB_GLOBALS* g = nullptr;
+        ASSERT_EQ(kvtStorageOpen(db_.c_str(), &g), 0);
+        uint32_t count = 0;
+        ASSERT_EQ(sqlbQryPools(g, nullptr, 0, &count), 0);
+        std::vector<SQLB_POOL_INFO> pools(count);
+        ASSERT_EQ(sqlbQryPools(g, pools.data(), count, &count), 0);
+        uint16_t pool = 0;
+        for (const SQLB_POOL_INFO& p : pools)
+            if (std::string(p.name) == "DATA1") pool = p.poolId;
+        ASSERT_NE(pool, 0);
+        SQLB_FIX_REQUEST r{};
+        r.mode = SQLB_FIX_EXCLUSIVE;
+        r.option = SQLB_FIX_READ;
+        r.poolPage = SQLB_NO_PAGE;
+        r.poolId = r.object.poolId = r.object.tablePoolId = pool;
+        r.objectId = r.object.objectId = r.object.tableObjectId = 1;
+        r.kind = r.object.kind = SQLB_OBJ_DATA;
+        ASSERT_EQ(sqlbSetupObjDesc(&r.object, g), 0);
+        r.globals = g;
+        ASSERT_EQ(sqlbfix(&r), 0);
+        // Page 0's own entry says it has room, and page 7's promises more than a page holds.
+        uint8_t* e = kvt::dm::fscrEntries(reinterpret_cast<uint8_t*>(r.page), r.object.pageSize, 0);
+        ASSERT_NE(e, nullptr);
+        kvt::dm::put16(e, 100);
+        kvt::dm::put16(e + 2 * 7, 60000);
+        r.modified = 1;
+        ASSERT_EQ(sqlbufix(&r, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE), 0);
+        ASSERT_EQ(kvtStorageClose(g), 0);
+    }
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.out.find("APP.ALLTYPES: page 0 "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("free-space entry says 100 free bytes, the page has 0"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("entry of page 7 promises 60000 free bytes"), std::string::npos) << check.out;
+}
+
+// RUNSTATS as its users run it: a table's statistics through kvteng.
+class KvtStatsTool : public KvtengTool {};
+
+TEST_F(KvtStatsTool, RunstatsKeepsATablesStatisticsInTheCatalog) {
+    ok({"create", db_});
+    ASSERT_EQ(kvteng({"ddl", db_, "@input"}, "CREATE TABLE APP.T (ID INTEGER NOT NULL, NAME VARCHAR(10));\n").status, 0);
+    std::string rows;
+    for (int i = 0; i < 300; ++i) rows += std::to_string(i) + (i % 3 ? ",\"n" + std::to_string(i % 5) + "\"\n" : ",\n");
+    const zqtest::ProgramEnd load = kvteng({"load-rows", db_, "APP.T", "@input"}, rows);
+    ASSERT_EQ(load.status, 0) << load.err;
+    const zqtest::ProgramEnd stats = kvteng({"runstats", db_, "APP.T"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("APP.T: 300 rows"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("column 0: 300 distinct, 0 nulls, second lowest 1, second highest 298"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_NE(stats.out.find("column 1: 5 distinct, 100 nulls, second lowest 'n1', second highest 'n3'"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_EQ(kvteng({"runstats", db_, "APP.NONE"}).status, 2);
+    EXPECT_EQ(kvteng({"runstats", db_}).status, 1);
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace

@@ -91,11 +91,38 @@ inline KVT_TXN_HOOKS recordingHooks() {
         recording().note("undo 74 " + bodyText(body, length));
         return recording().undoAnswer;
     };
+    h.redoQuiesce = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 80 " + bodyText(body, length));
+        return 0;
+    };
+    h.redoBackup = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 79 " + bodyText(body, length));
+        return 0;
+    };
+    h.redoArchive = [](sqle_agent_privatecb*, const void* body, uint32_t length, const SQLP_LSN*, void*) {
+        recording().note("redo 105 " + bodyText(body, length));
+        return 0;
+    };
     h.undoLoadLoc = [](sqle_agent_privatecb*, const void* body) {
         recording().note("undo 107 " + bodyText(body, 4));
         return recording().undoAnswer;
     };
     return h;
+}
+
+// The runs of a pending entry ("pending <kind> <entry>") that a crash test
+// counts against its unit: once when the unit committed, else never. A
+// crash between the entry's end and its done mark reaching the disk (killed
+// at the mark's write or flush) runs it again at restart, in mode 1: that
+// pair counts as its one run.
+inline size_t pendingRuns(const std::vector<std::string>& calls, const std::string& entry,
+                          const std::string& killPoint) {
+    const size_t ran = size_t(std::count_if(calls.begin(), calls.end(),
+                                            [&](const std::string& c) { return c.rfind(entry, 0) == 0; }));
+    const bool markLost = ran == 2 && (killPoint == "log.write" || killPoint == "log.flush") &&
+                          std::count(calls.begin(), calls.end(), entry + " mode 0") == 1 &&
+                          std::count(calls.begin(), calls.end(), entry + " mode 1") == 1;
+    return markLost ? 1 : ran;
 }
 
 // A data-manager database of the test's with its log open and the recording hooks.

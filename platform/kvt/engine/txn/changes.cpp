@@ -14,8 +14,10 @@ namespace {
 
 thread_local Unit* t_changing = nullptr;  // the unit of the row call running on this thread
 
-uint64_t pageKey(uint16_t pool, uint16_t object, uint32_t page) {
-    return uint64_t(pool) << 48 | uint64_t(object) << 32 | page;
+// A page of an object of a kind: a data page and an index page of one table
+// are imaged apart (page numbers keep below 2^24).
+uint64_t pageKey(uint16_t pool, uint16_t object, uint8_t kind, uint32_t page) {
+    return uint64_t(pool) << 48 | uint64_t(object) << 32 | uint64_t(kind & 0xFF) << 24 | page;
 }
 
 int enter(void* context, sqle_agent_privatecb* agent, SQLD_TCB* table) {
@@ -53,9 +55,14 @@ void leave(void*) { t_changing = nullptr; }
 int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     Unit* unit = t_changing;
     if (!unit || unit->ldb != context) return 0;
-    const uint64_t key = pageKey(request->poolId, request->objectId, request->objectPage);
+    const uint64_t key = pageKey(request->poolId, request->objectId, request->kind, request->objectPage);
     auto it = unit->imaged.find(key);
     if (it != unit->imaged.end() && it->second == unit->generation) return 0;
+    // A page of an object the unit made since its savepoint request goes with the object.
+    for (const uint16_t object : {request->objectId, uint16_t(0)}) {
+        auto made = unit->made.find(objectKey(request->poolId, object));
+        if (made != unit->made.end() && made->second == unit->generation) return 0;
+    }
     JournalEntry e;
     e.sequence = unit->journalEntries;
     e.poolId = request->poolId;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datapage.h"
+#include "ddllog.h"
 #include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
@@ -82,13 +83,15 @@ std::vector<uint8_t> commitBody(const std::vector<PendingEntry>& pending) {
 
 void reloadTables(Unit& unit) {
     for (auto& [key, changed] : unit.objects)
-        if (changed.table && changed.table->state) kvt::dm::reloadTable(*changed.table);
+        if (!madeByUnit(unit.made, uint16_t(key >> 16), uint16_t(key)) && changed.table && changed.table->state)
+            kvt::dm::reloadTable(*changed.table);
 }
 
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst) {
-    std::map<uint32_t, SQLB_OBJECT_DESC> objects;
+    // By object and kind: a table's data and index pages go back to their own objects.
+    std::map<uint64_t, SQLB_OBJECT_DESC> objects;
     for (const JournalEntry& e : newestFirst) {
-        const uint32_t key = objectKey(e.poolId, e.objectId);
+        const uint64_t key = uint64_t(objectKey(e.poolId, e.objectId)) << 8 | e.kind;
         auto it = objects.find(key);
         if (it == objects.end()) {
             SQLB_OBJECT_DESC d{};
@@ -146,6 +149,8 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (unit->id) {
         for (auto& [key, changed] : unit->objects)
             if (int rc = sqlbFlushObject(&changed.object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
+        for (const SQLB_OBJECT_DESC& object : unit->forced)
+            if (int rc = sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;
@@ -165,7 +170,13 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
             if (int rc = writeLooseRecord(*ldb, uint32_t(unit->id), SQLP_LR_PENDING_DONE, nullptr, 0, &at)) return rc;
             KVT_KILLPOINT("uow.pendingdone");
         }
+        // The catalog publishes the unit's DDL and drops what it dropped
+        // while the unit still holds its log: restart finishes the drops.
+        if (const auto ends = catalogHooks().unitEnds)
+            if (int rc = ends(agent, 1)) return rc;
         if (int rc = finishUnit(*unit)) return rc;
+    } else if (const auto ends = catalogHooks().unitEnds) {
+        if (int rc = ends(agent, 1)) return rc;
     }
     kvtLockEndUnitOfWork(agent);
     callEndCallback(agent, 1);
@@ -195,7 +206,7 @@ extern "C" KVT_EXPORT int sqlrr_rollback(struct sqle_agent_privatecb* agent, uin
         int rc = unit->journal.entries(&entries);
         if (rc == 0) {
             std::reverse(entries.begin(), entries.end());
-            rc = restoreImages(*ldb, entries);
+            rc = restoreImages(*ldb, withoutMade(std::move(entries), madeBy(unit->records, 0)));
         }
         if (rc) {
             markBad(*ldb, "The pages of a unit could not be put back (" + std::to_string(rc) + ")");
@@ -205,9 +216,12 @@ extern "C" KVT_EXPORT int sqlrr_rollback(struct sqle_agent_privatecb* agent, uin
         KVT_KILLPOINT("uow.rollback");
         unit->pending.clear();
         uint64_t at = 0;
-        if ((rc = writeRecord(*unit, SQLP_LR_ABORT, 0, 0, nullptr, 0, &at)) || (rc = flushThrough(*ldb, at)) ||
-            (rc = finishUnit(*unit)))
+        if ((rc = writeRecord(*unit, SQLP_LR_ABORT, 0, 0, nullptr, 0, &at)) || (rc = flushThrough(*ldb, at)))
             return rc;
+        if (const auto ends = catalogHooks().unitEnds) ends(agent, 0);
+        if ((rc = finishUnit(*unit))) return rc;
+    } else if (const auto ends = catalogHooks().unitEnds) {
+        ends(agent, 0);
     }
     if (const auto callback = hooks().rollbackCallback)
         if (int rc = callback()) logError(kRollback, 20, "The rollback callback answered " + std::to_string(rc));

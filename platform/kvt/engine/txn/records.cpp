@@ -36,12 +36,14 @@ int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uin
     if (kind == SQLP_LR_LOAD_START && h.undoLoadStart)
         return h.undoLoadStart(agent, body.data(), uint32_t(body.size()), &at, recovery);
     if (kind == SQLP_LR_LOAD_LOC && h.undoLoadLoc) return h.undoLoadLoc(agent, body.data());
+    if (kind == SQLP_LR_DDL) return undoDdl(agent, body);
     return 0;
 }
 
 // Undoes what the unit did since its savepoint: records newest first, then pages.
 int rollBackToSavepoint(Unit& unit) {
     const Savepoint sp = *unit.savepoint;
+    const std::map<uint32_t, uint16_t> made = madeBy(unit.records, sp.records);
     for (size_t i = unit.records.size(); i > sp.records; --i) {
         const UnitRecord& r = unit.records[i - 1];
         if (int rc = undoRecord(unit.agent, r.kind, r.body, r.lsn)) {
@@ -57,8 +59,11 @@ int rollBackToSavepoint(Unit& unit) {
     std::vector<JournalEntry> newer;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (it->sequence >= sp.journalEntries) newer.push_back(std::move(*it));
-    if (int rc = restoreImages(*unit.ldb, newer)) return rc;
+    if (int rc = restoreImages(*unit.ldb, withoutMade(std::move(newer), made))) return rc;
     reloadTables(unit);
+    // What the undone records made is gone, with its pages.
+    for (const auto& [key, generation] : made) unit.made.erase(key);
+    std::erase_if(unit.objects, [&](const auto& o) { return madeByUnit(made, uint16_t(o.first >> 16), uint16_t(o.first)); });
     uint8_t body[6];
     const SQLP_LSN from = kvt::log::toLsn(sp.lsn);
     std::memcpy(body, from.bytes, sizeof body);

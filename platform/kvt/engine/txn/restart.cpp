@@ -23,6 +23,7 @@ thread_local uint32_t t_recoveryMode = 0;
 struct UnitTrace {
     std::vector<UnitRecord> records;
     bool committed = false, aborted = false, pendingDone = false, bulkOpen = false, changedPages = false;
+    std::vector<std::pair<uint16_t, uint16_t>> bulkObjects;  // of its open range: pool, object
     uint64_t commitLsn = 0;
     std::vector<PendingEntry> pending;
     std::set<uint32_t> done;
@@ -64,6 +65,14 @@ bool trace(LogTrace& t, const kvt::log::Record& r) {
         if (!readCommit(r.body, &u.pending)) t.why = "a commit record at LSN " + std::to_string(lsn) + " is malformed";
         break;
     case SQLP_LR_ABORT: u.aborted = true; break;
+    case SQLP_LR_BACKUP:
+    case SQLP_LR_ARCHIVE:
+        // A unit of one record: the record is its commit.
+        u.committed = true;
+        u.commitLsn = lsn;
+        u.records.push_back({r.header.kind, lsn, r.body});
+        t.order.emplace_back(r.header.unit, u.records.size() - 1);
+        break;
     case SQLP_LR_PENDING_ENTRY_DONE:
         if (r.body.size() == 4) u.done.insert(kvt::dm::get32(r.body.data()));
         break;
@@ -76,7 +85,13 @@ bool trace(LogTrace& t, const kvt::log::Record& r) {
             while (!u.records.empty() && u.records.back().lsn >= f) u.records.pop_back();
         }
         break;
-    case SQLP_LR_BFI_START: u.bulkOpen = true; break;
+    case SQLP_LR_BFI_START:
+        u.bulkOpen = true;
+        u.bulkObjects.clear();
+        // {u32 count, {u16 pool, u16 object} each}
+        for (uint32_t i = 0; r.body.size() >= 4 && i < kvt::dm::get32(r.body.data()) && 8 + 4 * i <= r.body.size(); ++i)
+            u.bulkObjects.emplace_back(kvt::dm::get16(r.body.data() + 4 + 4 * i), kvt::dm::get16(r.body.data() + 6 + 4 * i));
+        break;
     case SQLP_LR_BFI_END: u.bulkOpen = false; break;
     default:
         u.records.push_back({r.header.kind, lsn, r.body});
@@ -118,7 +133,7 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
         UnitTrace& u = t.units[uint32_t(id)];
         if (!u.committed && !u.aborted) {
             std::reverse(entries.begin(), entries.end());
-            if (int rc = restoreImages(ldb, entries)) return rc;
+            if (int rc = restoreImages(ldb, withoutMade(std::move(entries), madeBy(u.records, 0)))) return rc;
             if (int rc = undoUnit(ldb, uint32_t(id), u, &t.recovery)) return rc;
         }
         if (int rc = Journal::remove(path)) return rc;
@@ -127,6 +142,20 @@ int undoLosers(LogDatabase& ldb, LogTrace& t) {
         if (id && !u.committed && !u.aborted && !u.records.empty())
             if (int rc = undoUnit(ldb, id, u, &t.recovery)) return rc;
     return 0;
+}
+
+using RedoHook = int (*)(sqle_agent_privatecb*, const void*, uint32_t, const SQLP_LSN*, void*);
+
+// The redo hook of a record's kind (null: the kind asks for none).
+RedoHook redoHookOf(const KVT_TXN_HOOKS& h, uint16_t kind) {
+    switch (kind) {
+    case SQLP_LR_LOAD_START: return h.redoLoadStart;
+    case SQLP_LR_LOAD_START_COMPENSATION: return h.redoLoadStartCompensation;
+    case SQLP_LR_QUIESCE: return h.redoQuiesce;
+    case SQLP_LR_BACKUP: return h.redoBackup;
+    case SQLP_LR_ARCHIVE: return h.redoArchive;
+    default: return nullptr;
+    }
 }
 
 // (b) The records of committed units that ask for redo, in log order.
@@ -138,17 +167,26 @@ void redoCommitted(LogTrace& t, uint64_t* first = nullptr, uint64_t* last = null
         const UnitRecord& r = u.records[index];
         const SQLP_LSN lsn = kvt::log::toLsn(r.lsn);
         int rc = 0;
-        if (r.kind == SQLP_LR_LOAD_START && h.redoLoadStart)
-            rc = h.redoLoadStart(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, &t.recovery);
-        else if (r.kind == SQLP_LR_LOAD_START_COMPENSATION && h.redoLoadStartCompensation)
-            rc = h.redoLoadStartCompensation(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn,
-                                             &t.recovery);
+        if (const auto redo = redoHookOf(h, r.kind))
+            rc = redo(restartAgent(), r.body.data(), uint32_t(r.body.size()), &lsn, &t.recovery);
         if (first && !*first) *first = r.lsn;
         if (last) *last = r.lsn;
         // A replay that fails leaves its pools to the hook's marks; the others go on.
         if (rc) logError(kRestart, 40, "The redo of a record of kind " + std::to_string(r.kind) + " at LSN " +
                                            std::to_string(r.lsn) + " answered " + std::to_string(rc));
     }
+}
+
+// (b) Committed units' DDL drops that did not all run (after their commit record).
+int redoDrops(LogDatabase& ldb, LogTrace& t) {
+    for (auto& [id, u] : t.units)
+        if (u.committed)
+            if (int rc = redoDdlDrops(ldb.db, u.records)) {
+                logError(kRestart, 60, "Restart could not drop what unit " + std::to_string(id) +
+                                           " dropped: " + std::to_string(rc));
+                return rc;
+            }
+    return 0;
 }
 
 // (c) Pending entries of committed units that did not run to their end.
@@ -164,12 +202,19 @@ int finishPending(LogDatabase& ldb, LogTrace& t) {
     return 0;
 }
 
-// (d) Bulk-insert ranges without their end: their objects wait for their load's restart.
-void reportOpenRanges(const LogTrace& t) {
-    for (const auto& [id, u] : t.units)
-        if (u.bulkOpen && !u.committed)
-            logError(kRestart, 50, "Unit " + std::to_string(id) +
-                                       " left a bulk-insert range open: its objects wait for the load's restart");
+// (d) Bulk-insert ranges without their end: the load's direct writes to
+// their objects are neither journaled nor logged, so the objects are left
+// in error (every table opened from now on in this process) until the
+// load's restart or termination rebuilds them.
+void markOpenRanges(LogDatabase& ldb, const LogTrace& t) {
+    for (const auto& [id, u] : t.units) {
+        if (!u.bulkOpen || u.committed) continue;
+        logError(kRestart, 50, "Unit " + std::to_string(id) + " left a bulk-insert range open over " +
+                                   std::to_string(u.bulkObjects.size()) + " objects: they are marked in error");
+        std::lock_guard<std::mutex> g(ldb.db->errorsMutex);
+        for (const auto& [pool, object] : u.bulkObjects)
+            ldb.db->objectsInError[objectKey(pool, object)] |= 1u << SQLB_OBJ_DATA;
+    }
 }
 
 }  // namespace
@@ -201,10 +246,11 @@ int restartSteps(LogDatabase& ldb) {
     if (int rc = undoLosers(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
     redoCommitted(t);
+    if (int rc = redoDrops(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
     if (int rc = finishPending(ldb, t)) return rc;
     KVT_KILLPOINT("restart.step");
-    reportOpenRanges(t);
+    markOpenRanges(ldb, t);
     if (int rc = log.flushBefore(~uint64_t(0))) return rc;
     return log.writeControl((log.flags() | SQLP_LFH_CONSISTENT) & ~uint32_t(SQLP_LFH_BAD));
 }

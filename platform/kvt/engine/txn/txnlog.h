@@ -74,10 +74,12 @@ struct Unit {
     std::vector<PendingEntry> pending;
     std::optional<Savepoint> savepoint;
     uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
-    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | page: the generation of its last image
+    std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
+    std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
     uint32_t journalEntries = 0;
     Journal journal;
     std::map<uint32_t, ChangedObject> objects;
+    std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
     bool inBulkInsert = false;
 };
 
@@ -98,12 +100,18 @@ int writeLooseRecord(LogDatabase& ldb, uint32_t unit, uint16_t kind, const uint8
 int flushThrough(LogDatabase& ldb, uint64_t lsn);
 // The page store no longer syncs the unit's journal before writing its pages.
 void releaseOwnership(Unit& unit);
+// Notes an object besides a table's data object that the agent's unit
+// changed: the commit forces it with the data. SQLP_LOG_NOT_OPEN without a unit.
+int noteForcedObject(const void* agent, const SQLB_OBJECT_DESC& object);
+// The id of the agent's unit (0: none begun).
+uint64_t unitIdOf(const void* agent);
 // Ends the unit: the journal dropped, its ownership and begin forgotten, its state cleared.
 int finishUnit(Unit& unit);
 
 // Puts images back, in the order given, and forces the objects they belong to.
 int restoreImages(LogDatabase& ldb, const std::vector<JournalEntry>& newestFirst);
-// Reads page 0 of the tables the unit changed again (their pages were put back).
+// Reads page 0 of the tables the unit changed again (their pages were put
+// back), but for those it made (they are gone).
 void reloadTables(Unit& unit);
 // Runs a committed unit's pending entry (index in its commit record) through
 // the pending hook and records it done, durably.
@@ -121,6 +129,16 @@ uint32_t threadRecoveryMode();
 // The undo hook of a record of the Parts (0 for kinds without one).
 int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uint8_t>& body, uint64_t lsn,
                SQLD_RECOV_INFO* recovery = nullptr);
+
+// DDL records (ddllog.h): the undo of one; whether an object is one of
+// `made` (its table space made counts); what the records from `from` on
+// made; the images of a journal without those of made objects (they go
+// whole); a committed unit's drops run again unless its records say done.
+int undoDdl(sqle_agent_privatecb* agent, const std::vector<uint8_t>& body);
+bool madeByUnit(const std::map<uint32_t, uint16_t>& made, uint16_t pool, uint16_t object);
+std::map<uint32_t, uint16_t> madeBy(const std::vector<UnitRecord>& records, size_t from);
+std::vector<JournalEntry> withoutMade(std::vector<JournalEntry> entries, const std::map<uint32_t, uint16_t>& made);
+int redoDdlDrops(SQLD_DATABASE* db, const std::vector<UnitRecord>& records);
 
 const KVT_TXN_HOOKS& hooks();
 void callEndCallback(sqle_agent_privatecb* agent, int committed);

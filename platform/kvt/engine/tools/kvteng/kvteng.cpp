@@ -5,9 +5,13 @@
 //   kvteng ddl <db> <file|->                        statements separated by ';'
 //   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
 //   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
+//   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
 //   kvteng check <db>                               pages and catalog, one line a fault
+//   kvteng check-index <db> <schema.table> [index]  a table's indexes against its rows
 //   kvteng pools <db>                               the table spaces and their states
 //   kvteng grant <db> <user> <authority>            a grant of the database
+//   kvteng recover <db>                             restart (also run by every
+//                                                   command that opens the database)
 //
 // Exit status 0 success, 1 a wrong command line, 2 a failure (the last line
 // on standard error says why and gives the code). The tool takes the
@@ -30,7 +34,10 @@
 #include <vector>
 
 #include "canonicalcsv.h"
+#include "sqlrstats.h"
 #include "kvtcatalog.h"
+#include "sqli.h"
+#include "sqlp.h"
 #include "sqlidentifier.h"
 
 namespace {
@@ -43,9 +50,12 @@ int usage() {
         "       kvteng ddl <db> <file|->\n"
         "       kvteng load-rows <db> <schema.table> <csv>\n"
         "       kvteng dump <db> <schema.table> --canonical-csv\n"
+        "       kvteng runstats <db> <schema.table>\n"
         "       kvteng check <db>\n"
+        "       kvteng check-index <db> <schema.table> [index]\n"
         "       kvteng pools <db>\n"
-        "       kvteng grant <db> <user> <authority>\n",
+        "       kvteng grant <db> <user> <authority>\n"
+        "       kvteng recover <db>\n",
         stderr);
     return kUsage;
 }
@@ -86,11 +96,13 @@ private:
 };
 
 // The database opened as the engine opens it: page store, data manager,
-// catalog; closed in the reverse order.
+// log (restart when it was not closed consistent), catalog; closed in the
+// reverse order.
 class Database {
 public:
     ~Database() {
         if (catalog_) kvtCatalogClose(catalog_);
+        if (logOpen_) kvtLogClose(dm_);
         if (dm_) {
             sqldTermAgent(agent());
             sqldCloseDatabase(dm_);
@@ -103,6 +115,8 @@ public:
         if (int rc = kvtStorageOpen(folder.c_str(), &globals_)) return rc;
         if (int rc = sqldOpenDatabase(folder.c_str(), globals_, &dm_)) return rc;
         if (int rc = sqldInitAgent(agent(), dm_)) return rc;
+        if (int rc = kvtLogOpen(dm_)) return rc;
+        logOpen_ = true;
         return withCatalog ? kvtCatalogOpen(dm_, &catalog_) : 0;
     }
     int openCatalog() { return kvtCatalogOpen(dm_, &catalog_); }
@@ -116,6 +130,7 @@ private:
     SQLB_GLOBALS* globals_ = nullptr;
     SQLD_DATABASE* dm_ = nullptr;
     KVT_CATALOG* catalog_ = nullptr;
+    bool logOpen_ = false;
 };
 
 bool readAll(const std::string& path, std::string& text) {
@@ -253,7 +268,7 @@ int loadRows(Database& db, const std::string& table, const std::string& path) {
     kvt::tools::CsvFault fault;
     if (!kvt::tools::readCanonicalCsv(text, columnsOf(*t.tcb()), rows, fault))
         return failed(path + " line " + std::to_string(fault.line) + ": " + fault.why + "; nothing is loaded");
-    std::vector<uint32_t> loaded;
+    // The file's rows are one unit of work: loaded whole or not at all.
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<SQLD_VALUE> values;
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -267,14 +282,11 @@ int loadRows(Database& db, const std::string& table, const std::string& path) {
         for (SQLD_VALUE& v : values) p.push_back(&v);
         uint32_t rid = 0;
         if (int rc = sqldRowInsert(db.agent(), t.tcb(), p.data(), uint32_t(p.size()), &rid)) {
-            // What this file put in goes again: it loads whole or not at all.
-            for (uint32_t done : loaded) sqldDeleteRow(db.agent(), t.tcb(), done);
-            sqldFlushTable(t.tcb());
+            sqlrr_rollback(db.agent(), nullptr);
             return failed(path + " line " + std::to_string(r + 1) + " does not go into the table; nothing is loaded", rc);
         }
-        loaded.push_back(rid);
     }
-    if (int rc = sqldFlushTable(t.tcb())) return failed("the rows are not on disk", rc);
+    if (int rc = sqlrr_commit(db.agent(), nullptr)) return failed("the rows are not on disk", rc);
     std::printf("kvteng: loaded %zu row%s into %s\n", rows.size(), rows.size() == 1 ? "" : "s", table.c_str());
     return 0;
 }
@@ -308,6 +320,46 @@ int dump(Database& db, const std::string& table) {
     return std::fflush(stdout) == 0 ? 0 : failed("the rows cannot be written out");
 }
 
+// Every row of the table through the statistics, then into the catalog,
+// and what the catalog holds afterwards.
+int runstats(Database& db, const std::string& table) {
+    std::string schema, name;
+    FixedTable t(db, table);
+    if (!t.tcb() || !splitTableName(table, schema, name)) return failed("no table " + table, t.rc());
+    SQLR_TSTAT* stats = nullptr;
+    const uint32_t columns = t.tcb()->columnCount;
+    if (int rc = sqlr_init_tstat(columns, SQLR_TSTAT_TABLE, 0, 0, nullptr, t.tcb()->columns, &stats, -9, -9))
+        return failed("the statistics cannot start", rc);
+    SQLD_SCAN* scan = nullptr;
+    int rc = sqldScanOpen(db.agent(), t.tcb(), SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan);
+    std::vector<sqlz_value> values(columns);
+    SQLD_ROW row;
+    while (rc == 0 && (rc = sqldRowFetch(scan, &row)) == 0)
+        if ((rc = sqldRowToValues(t.tcb(), row.record, row.length, values.data(), columns)) == 0)
+            rc = sqldtcst(stats, values.data());
+    if (scan) sqldmclo(scan);
+    sqlca ca{};
+    if (rc == SQLD_NO_MORE_ROWS && (rc = sqld_summarize_tstat(stats)) == 0)
+        rc = sqlr_update_catalogs(db.agent(), name.data(), uint16_t(name.size()), schema.data(),
+                                  uint16_t(schema.size()), stats, 0, nullptr, nullptr, nullptr, &ca, 1, 'C', nullptr);
+    sqlrFreeTstat(stats);
+    if (rc) return failed("the statistics of " + table + " are not kept", rc);
+    int64_t card = 0, npages = 0, fpages = 0;
+    if ((rc = sqlrGetTableStats(db.agent(), schema.c_str(), name.c_str(), &card, &npages, &fpages)))
+        return failed("the statistics do not read back", rc);
+    std::printf("%s: %lld rows, %lld pages with rows, %lld pages\n", table.c_str(), (long long)card,
+                (long long)npages, (long long)fpages);
+    for (uint32_t c = 0; c < columns; ++c) {
+        int64_t distinct = 0, nulls = 0;
+        char low2[256], high2[256];
+        if ((rc = sqlrGetColumnStats(db.agent(), schema.c_str(), name.c_str(), c, &distinct, &nulls, low2, high2)))
+            return failed("the statistics do not read back", rc);
+        std::printf("column %u: %lld distinct, %lld nulls, second lowest %s, second highest %s\n", c,
+                    (long long)distinct, (long long)nulls, low2[0] ? low2 : "-", high2[0] ? high2 : "-");
+    }
+    return 0;
+}
+
 int check(const std::string& folder) {
     Database db;
     if (int rc = db.open(folder, false)) return openFailed(folder, rc);
@@ -320,6 +372,36 @@ int check(const std::string& folder) {
     }
     std::fflush(stdout);
     return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found", catalogRc);
+}
+
+// Every index of the table, or the one named (its schema the table's when
+// the name has none): its tree, and one entry per row with the row's key.
+int checkIndex(Database& db, const std::string& table, const std::string& indexName) {
+    FixedTable t(db, table);
+    if (!t.tcb()) return failed("no table " + table, t.rc());
+    uint16_t indexId = 0;
+    if (!indexName.empty()) {
+        std::string schema, name;
+        if (!splitTableName(indexName, schema, name)) {
+            splitTableName(table, schema, name);
+            name = kvt::values::identifierName(indexName);
+        }
+        KVT_CATALOG_SNAPSHOT* s = nullptr;
+        if (int rc = kvtCatalogSnapshotTake(db.catalog(), &s)) return failed("the catalog does not read", rc);
+        const int rc = kvtCatalogSnapshotFindIndex(s, uint16_t(t.tcb()->poolId), uint16_t(t.tcb()->tableId),
+                                                   schema.c_str(), name.c_str(), &indexId);
+        kvtCatalogSnapshotRelease(s);
+        if (rc) return failed("no index " + indexName + " of " + table, rc);
+    }
+    auto report = [](void*, const char* fault) { std::printf("%s\n", fault); };
+    const int faults = kvtIndexCheckTable(db.agent(), t.tcb(), indexId, report, nullptr);
+    if (faults < 0) return failed("the indexes of " + table + " cannot be checked", faults);
+    if (faults == 0) {
+        std::printf("kvteng: the indexes of %s are sound (%u)\n", table.c_str(), unsigned(t.tcb()->indexCount));
+        return 0;
+    }
+    std::fflush(stdout);
+    return failed(std::to_string(faults) + " fault" + (faults == 1 ? "" : "s") + " found");
 }
 
 int pools(Database& db) {
@@ -368,14 +450,24 @@ int main(int argc, char** argv) {
     if (!lock.held()) return failed("the database in " + folder + " is in use by an engine process (or another kvteng)");
     if (command == "check") return a.size() == 3 ? check(folder) : usage();
     if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
+    if (command == "recover") {
+        if (a.size() != 3) return usage();
+        Database db;
+        if (int rc = db.open(folder, false)) return openFailed(folder, rc);
+        std::printf("kvteng: the database in %s is consistent\n", folder.c_str());
+        return 0;
+    }
     const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
-                       (command == "pools" && a.size() == 3);
+                       (command == "pools" && a.size() == 3) || (command == "runstats" && a.size() == 4) ||
+                       (command == "check-index" && (a.size() == 4 || a.size() == 5));
     if (!known) return usage();
     Database db;
     if (int rc = db.open(folder)) return openFailed(folder, rc);
     if (command == "ddl") return ddl(db, a[3]);
     if (command == "load-rows") return loadRows(db, a[3], a[4]);
     if (command == "dump") return dump(db, a[3]);
+    if (command == "check-index") return checkIndex(db, a[3], a.size() == 5 ? a[4] : "");
+    if (command == "runstats") return runstats(db, a[3]);
     return pools(db);
 }

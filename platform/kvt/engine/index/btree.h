@@ -1,0 +1,79 @@
+// One index's B+tree over the pages of its index object: inserts (leaf
+// splits, a root that splits into two children and stays where it is),
+// deletes (an empty page leaves the tree, a leaf used below the minimum
+// merges with its right neighbour, a root of one child takes the child's
+// place), positioned reads for the scans and the check. The caller holds
+// the object's latch: exclusively for the changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "indexobject.h"
+#include "keycodec.h"
+#include "sqli.h"
+
+namespace kvt::index {
+
+// A place in a leaf, and the leaf's LSN when it was taken.
+struct Position {
+    uint32_t leaf = 0;
+    uint32_t slot = 0;
+    SQLP_LSN lsn{};
+};
+
+class Tree {
+public:
+    Tree(const Access& access, SQLI_IXCB& index);
+
+    int insert(const sqlz_value* key, uint32_t rid);
+    int remove(const sqlz_value* key, uint32_t rid);
+    // Every page of the tree back to the free-page map, the root too.
+    int freeAll();
+    // The first entry at or after (key, rid) (after it when `strict`); the
+    // leftmost entry without a key.
+    int position(const sqlz_value* key, uint32_t rid, bool strict, Position& at);
+    // The entry at `at` (moving along the leaves past their ends): its
+    // bytes copied to `entry`; SQLD_NO_MORE_ROWS at the end of the tree.
+    int entryAt(Position& at, std::vector<uint8_t>& entry);
+    // The faults of the tree, one line each; the leaf entries counted.
+    int check(std::vector<std::string>& faults, uint64_t* entries);
+
+    const KeyCodec& codec() const { return codec_; }
+
+private:
+    struct Path {
+        std::vector<uint32_t> pages;
+        std::vector<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child
+    };
+    int refresh();
+    int descend(const sqlz_value* key, uint32_t rid, Path& path);
+    int lowerBound(const uint8_t* page, uint32_t pageNumber, const sqlz_value* key, uint32_t rid, bool strict,
+                   uint32_t* slot);
+    int entryBytes(const sqlz_value* key, uint32_t rid, std::vector<uint8_t>& out);
+    int isDuplicate(const sqlz_value* key, bool* duplicate);
+    int split(const Path& path, size_t depth);
+    int splitRoot();
+    int removePage(const Path& path, size_t depth);
+    int mergeRight(const Path& path, size_t depth);
+    int collapseRoot();
+    int setLeft(uint32_t page, uint32_t left);
+
+    const Access& access_;
+    SQLI_IXCB& index_;
+    KeyCodec codec_;
+    uint32_t pages_ = 0;  // the object's high-water mark, for the page checks
+};
+
+// The bytes of a page that keeps its place when its content changes (the
+// root): the root vector and levels.
+struct RootVector {
+    uint16_t minPct, pctFree;
+    uint8_t lsn[6];
+    uint32_t levels;
+};
+RootVector rootVectorOf(const uint8_t* page);
+void putRootVector(uint8_t* page, const RootVector& v);
+
+}  // namespace kvt::index

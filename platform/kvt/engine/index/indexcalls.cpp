@@ -1,0 +1,315 @@
+// The C calls of the index manager (sqli.h): each takes the index object's
+// latch for its length, and a change made for a table runs inside the
+// table's change scope, so that its unit of work journals the pages.
+#include <memory>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
+
+#include "btree.h"
+#include "kvtexport.h"
+#include "sortkeys.h"
+#include "sortrecord.h"
+#include "table.h"
+
+using namespace kvt::index;
+
+namespace {
+
+// The change scope of the block's table, when it has an open one.
+std::unique_ptr<kvt::dm::ChangeScope> scopeOf(sqle_agent_privatecb* agent, SQLI_IXCB* index) {
+    if (!agent || !index->table || !index->table->state) return nullptr;
+    return std::make_unique<kvt::dm::ChangeScope>(agent, *index->table);
+}
+
+int accessOfBlock(const SQLI_IXCB* index, Access& access) {
+    if (!index || index->keyColumnCount == 0 || index->keyColumnCount > SQLI_MAX_KEY_PARTS ||
+        index->partCount == 0 || index->partCount > index->keyColumnCount)
+        return SQLS_REQUEST_NOT_VALID;
+    return accessOf(index->globals, index->object, access);
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtIndexInitCB(SQLI_IXCB* index) {
+    if (!index || index->keyColumnCount == 0 || index->keyColumnCount > SQLI_MAX_KEY_PARTS ||
+        index->partCount == 0 || index->partCount > index->keyColumnCount)
+        return SQLS_REQUEST_NOT_VALID;
+    const int32_t collation = kvt::sort::collationOf(index->nls);
+    for (uint32_t i = 0; i < index->keyColumnCount; ++i) {
+        SQLI_KEY_PART& p = index->parts[i];
+        p.compareType = sqlvCompareTypeOf(p.type, (p.flags & SQLS_FIELD_NULLABLE) != 0, collation);
+        if (p.compareType == SQLV_COMPARE_NONE || kvt::sort::valueBytes(p.type, p.length) < 0)
+            return SQLS_REQUEST_NOT_VALID;
+    }
+    Access access;
+    if (int rc = accessOf(index->globals, index->object, access)) return rc;
+    const KeyCodec codec(*index);
+    return node::entrySize(codec.longestKey(), true) > longestEntry(access.pageSize) ? SQLI_KEY_TOO_LONG : 0;
+}
+
+extern "C" KVT_EXPORT int kvtIndexFormatObject(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object,
+                                               const SQLP_LSN* creationLSN) {
+    Access access;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    return formatObject(access, creationLSN);
+}
+
+extern "C" KVT_EXPORT int sqliBldRootVector(SQLI_ROOT_VECTOR* vector, int32_t minPctUsed, int32_t pctFree,
+                                            const SQLP_LSN* lsn) {
+    if (!vector || minPctUsed < 0 || minPctUsed > 99 || pctFree < 0 || pctFree > 99) return SQLS_REQUEST_NOT_VALID;
+    vector->minPctUsed = uint16_t(minPctUsed);
+    vector->pctFree = uint16_t(pctFree);
+    vector->lsn = lsn ? *lsn : SQLP_LSN{};
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqliipg(SQLB_PAGE* page, uint32_t pageSize, uint32_t flags) {
+    if (!page || pageSize < 4096) return SQLS_REQUEST_NOT_VALID;
+    auto* b = reinterpret_cast<uint8_t*>(page);
+    const bool leaf = flags & SQLI_IPG_LEAF;
+    node::format(b, pageSize, leaf ? SQLI_PAGE_LEAF : SQLI_PAGE_INTERIOR, leaf ? 0 : 1, 0,
+                 uint16_t(flags & (SQLI_IPG_LEAF | SQLI_IPG_ROOT | SQLI_IPG_EMPTY | 0x200)));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqliakn(struct sqle_agent_privatecb*, SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object,
+                                  uint16_t indexId, uint32_t rootPage) {
+    Access access;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    return metaInsert(access, indexId, rootPage);
+}
+
+extern "C" KVT_EXPORT int kvtIndexFindRoot(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, uint16_t indexId,
+                                           uint32_t* rootPage) {
+    Access access;
+    if (!rootPage) return SQLS_REQUEST_NOT_VALID;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    std::shared_lock<std::shared_mutex> latch(latchOf(access));
+    return metaFind(access, indexId, rootPage);
+}
+
+extern "C" KVT_EXPORT int kvtIndexCreate(struct sqle_agent_privatecb* agent, SQLI_IXCB* index) {
+    Access access;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    auto scope = scopeOf(agent, index);
+    if (scope && scope->rc()) return scope->rc();
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    uint32_t existing = 0;
+    const int found = metaFind(access, index->indexId, &existing);
+    if (found == 0) return SQLI_DUPLICATE_KEY;
+    if (found != SQLI_INDEX_NOT_FOUND) return found;
+    uint32_t root = 0;
+    if (int rc = allocatePage(access, &root)) return rc;
+    {
+        IndexPage p(access, root, true, IndexPage::Check::None);
+        if (p.rc()) return p.rc();
+        node::format(p.bytes(), access.pageSize, SQLI_PAGE_LEAF, 0, index->indexId, SQLI_IPG_ROOT);
+        RootVector v{uint16_t(index->minPctUsed), uint16_t(index->pctFree), {}, 1};
+        std::memcpy(v.lsn, index->rootLSN.bytes, 6);
+        putRootVector(p.bytes(), v);
+        if (int rc = p.changed()) return rc;
+    }
+    index->rootPage = root;
+    index->levels = 1;
+    return metaInsert(access, index->indexId, root);
+}
+
+extern "C" KVT_EXPORT int kvtIndexDrop(struct sqle_agent_privatecb* agent, SQLI_IXCB* index) {
+    Access access;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    auto scope = scopeOf(agent, index);
+    if (scope && scope->rc()) return scope->rc();
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    Tree tree(access, *index);
+    if (int rc = tree.freeAll()) return rc;
+    return metaRemove(access, index->indexId);
+}
+
+extern "C" KVT_EXPORT int sqliLoadIDXCBFromRootPage(SQLI_IXCB* index) {
+    Access access;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    std::shared_lock<std::shared_mutex> latch(latchOf(access));
+    uint32_t pages = 0;
+    if (int rc = highWater(access, &pages)) return rc;
+    IndexPage p(access, index->rootPage, false, IndexPage::Check::Node, pages);
+    if (p.rc()) return p.rc();
+    const uint8_t* b = p.bytes();
+    if (!(node::field16(b, node::kFlags) & SQLI_IPG_ROOT) || node::field16(b, node::kIndexId) != index->indexId)
+        return badPage(access, index->rootPage, "not the root of index " + std::to_string(index->indexId));
+    const RootVector v = rootVectorOf(b);
+    index->minPctUsed = v.minPct;
+    index->pctFree = v.pctFree;
+    index->levels = v.levels;
+    std::memcpy(index->rootLSN.bytes, v.lsn, 6);
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqliaddk(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, const sqlz_value* key,
+                                   uint32_t rid, uint32_t) {
+    Access access;
+    if (!key) return SQLS_REQUEST_NOT_VALID;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    auto scope = scopeOf(agent, index);
+    if (scope && scope->rc()) return scope->rc();
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    return Tree(access, *index).insert(key, rid);
+}
+
+extern "C" KVT_EXPORT int sqlidelk(struct sqle_agent_privatecb* agent, SQLI_IXCB* index, const sqlz_value* key,
+                                   uint32_t rid, uint32_t) {
+    Access access;
+    if (!key) return SQLS_REQUEST_NOT_VALID;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    auto scope = scopeOf(agent, index);
+    if (scope && scope->rc()) return scope->rc();
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    return Tree(access, *index).remove(key, rid);
+}
+
+// A scan: its bounds as key bytes, and where it stands.
+struct KVT_INDEX_SCAN {
+    SQLI_IXCB* index;
+    Access access;
+    std::vector<uint8_t> start, stop;  // encoded keys; empty vectors with the flags below
+    bool hasStart, hasStop, startInclusive, stopInclusive;
+    bool positioned = false, done = false;
+    Position at;
+    std::vector<uint8_t> last;  // the last entry given
+    std::vector<uint8_t> current;
+};
+
+namespace {
+
+// A key's values again from its bytes (the bounds keep only bytes).
+bool valuesOf(const KeyCodec& codec, const std::vector<uint8_t>& bytes, sqlz_value* values) {
+    return codec.decode(bytes.data(), uint32_t(bytes.size()), values);
+}
+
+int scanStep(KVT_INDEX_SCAN* s, Tree& tree, const KeyCodec& boundCodec) {
+    const KeyCodec& codec = tree.codec();
+    sqlz_value bound[SQLI_MAX_KEY_PARTS];
+    if (!s->positioned) {
+        if (s->hasStart && !valuesOf(boundCodec, s->start, bound)) return SQLS_REQUEST_NOT_VALID;
+        if (int rc = tree.position(s->hasStart ? bound : nullptr, s->startInclusive ? 0 : UINT32_MAX,
+                                   !s->startInclusive, s->at))
+            return rc;
+        s->positioned = true;
+    } else {
+        // Go on after the last entry: in place while its leaf is unchanged,
+        // else by finding the entry's place again.
+        SQLP_LSN lsn = s->at.lsn;
+        std::vector<uint8_t> probe;
+        Position at = s->at;
+        const int rc = tree.entryAt(at, probe);
+        const bool same = rc == 0 && at.leaf == s->at.leaf && std::memcmp(at.lsn.bytes, lsn.bytes, 6) == 0;
+        if (same) {
+            ++s->at.slot;
+        } else {
+            if (!codec.decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), bound))
+                return SQLS_REQUEST_NOT_VALID;
+            if (int rc2 = tree.position(bound, node::rid(s->last.data()), true, s->at)) return rc2;
+        }
+    }
+    return tree.entryAt(s->at, s->current);
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtIndexScanOpen(struct sqle_agent_privatecb*, SQLI_IXCB* index, const sqlz_value* start,
+                                           int startInclusive, const sqlz_value* stop, int stopInclusive,
+                                           KVT_INDEX_SCAN** scan) {
+    if (!scan) return SQLS_REQUEST_NOT_VALID;
+    auto s = std::make_unique<KVT_INDEX_SCAN>();
+    if (int rc = accessOfBlock(index, s->access)) return rc;
+    s->index = index;
+    // Bounds give only their ordering parts; the include columns are blank.
+    SQLI_IXCB bounds = *index;
+    bounds.keyColumnCount = index->partCount;
+    const KeyCodec codec(bounds);
+    if (start && (s->hasStart = true) && codec.encode(start, s->start)) return SQLS_REQUEST_NOT_VALID;
+    if (stop && (s->hasStop = true) && codec.encode(stop, s->stop)) return SQLS_REQUEST_NOT_VALID;
+    s->startInclusive = startInclusive != 0;
+    s->stopInclusive = stopInclusive != 0;
+    *scan = s.release();
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtIndexScanNext(KVT_INDEX_SCAN* s, sqlz_value* key, uint32_t* rid) {
+    if (!s || !rid) return SQLS_REQUEST_NOT_VALID;
+    if (s->done) return SQLD_NO_MORE_ROWS;
+    std::shared_lock<std::shared_mutex> latch(latchOf(s->access));
+    SQLI_IXCB bounds = *s->index;
+    bounds.keyColumnCount = s->index->partCount;
+    Tree tree(s->access, *s->index);
+    const KeyCodec boundCodec(bounds);
+    const int rc = scanStep(s, tree, boundCodec);
+    if (rc == SQLD_NO_MORE_ROWS) s->done = true;
+    if (rc) return rc;
+    const uint8_t* e = s->current.data();
+    if (s->hasStop) {
+        sqlz_value stop[SQLI_MAX_KEY_PARTS];
+        bool bad = false;
+        if (!boundCodec.decode(s->stop.data(), uint32_t(s->stop.size()), stop)) return SQLS_REQUEST_NOT_VALID;
+        const int c = tree.codec().compareEntryKey(stop, e, &bad);
+        if (c < 0 || (c == 0 && !s->stopInclusive)) {
+            s->done = true;
+            return SQLD_NO_MORE_ROWS;
+        }
+    }
+    s->last = s->current;
+    *rid = node::rid(s->last.data());
+    if (key && !tree.codec().decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), key))
+        return badPage(s->access, s->at.leaf, "an entry holds no key of the index");
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtIndexScanClose(KVT_INDEX_SCAN* scan) {
+    delete scan;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqldmRestartIndexScan(KVT_INDEX_SCAN* scan) {
+    if (!scan) return SQLS_REQUEST_NOT_VALID;
+    scan->positioned = scan->done = false;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqliGetObjectSize(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, uint32_t* pages) {
+    Access access;
+    if (!pages) return SQLS_REQUEST_NOT_VALID;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    return sqlbGetObjSize(globals, &access.object, access.pageSize, pages);
+}
+
+extern "C" KVT_EXPORT int kvtIndexSetInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, int invalid) {
+    Access access;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    std::unique_lock<std::shared_mutex> latch(latchOf(access));
+    return setInvalid(access, invalid != 0);
+}
+
+extern "C" KVT_EXPORT int kvtIndexIsInvalid(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, int* invalid) {
+    Access access;
+    if (!invalid) return SQLS_REQUEST_NOT_VALID;
+    if (int rc = accessOf(globals, object, access)) return rc;
+    std::shared_lock<std::shared_mutex> latch(latchOf(access));
+    IndexPage p(access, SQLI_MAP_PAGE, false, IndexPage::Check::None);
+    if (p.rc()) return p.rc();
+    if (!map::isNewFormat(p.bytes())) return badPage(access, 0, "not a free-page map page");
+    *invalid = (get32(p.bytes() + kBody + map::kIndexFlags) & SQLI_MAP_INVALID) != 0;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtIndexCheck(SQLI_IXCB* index, KVT_INDEX_REPORT report, void* context, uint64_t* entries) {
+    Access access;
+    if (int rc = accessOfBlock(index, access)) return rc;
+    std::shared_lock<std::shared_mutex> latch(latchOf(access));
+    std::vector<std::string> faults;
+    Tree(access, *index).check(faults, entries);
+    if (report)
+        for (const std::string& f : faults) report(context, f.c_str());
+    return int(faults.size());
+}

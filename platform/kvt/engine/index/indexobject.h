@@ -1,0 +1,80 @@
+// An index object through the page cache: its pages fixed for a scope
+// (checked when read, stamped with the next LSN when changed, their before
+// images journaled while a unit of work changes the table), its latch, the
+// free-page map's allocation and release of pages, and the meta-index.
+#pragma once
+
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+
+#include "indexpages.h"
+#include "sqlb.h"
+#include "sqld.h"
+
+namespace kvt::index {
+
+// What an operation needs of the object.
+struct Access {
+    SQLB_GLOBALS* globals = nullptr;
+    SQLB_OBJECT_DESC object{};
+    uint32_t pageSize = 0;
+};
+// The access of an object: 0, or SQLB_REQUEST_NOT_VALID.
+int accessOf(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, Access& out);
+
+// The latch of an index object: one per object and process; changes take
+// it exclusively, reads shared, each for one call.
+std::shared_mutex& latchOf(const Access& access);
+
+// A page of the object fixed for the scope. `check` (for pages of the
+// trees) checks the page's structure against the object's high-water
+// mark; a page that fails answers SQLI_BAD_INDEX_PAGE with a diagnostic
+// entry.
+class IndexPage {
+public:
+    enum class Check { None, Node };
+    IndexPage(const Access& access, uint32_t page, bool exclusive, Check check = Check::Node, uint32_t pages = 0);
+    ~IndexPage() { release(); }
+    IndexPage(const IndexPage&) = delete;
+    IndexPage& operator=(const IndexPage&) = delete;
+
+    int rc() const { return rc_; }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(request_.page); }
+    uint32_t number() const { return request_.objectPage; }
+    // Stamps the page with the next LSN; the release writes it back changed.
+    int changed();
+    void release();
+
+private:
+    const Access& access_;
+    SQLB_FIX_REQUEST request_{};
+    int rc_ = 0;
+    bool fixed_ = false;
+};
+
+// A bad page: the diagnostic entry, SQLI_BAD_INDEX_PAGE.
+int badPage(const Access& access, uint32_t page, const std::string& why);
+
+// The object's pages ever used (page 0's high-water mark).
+int highWater(const Access& access, uint32_t* pages);
+// A free page from the free-page map, marked in use; more map pages are
+// made as the object grows. The caller holds the latch exclusively.
+int allocatePage(const Access& access, uint32_t* page);
+// Gives a page back to the free-page map.
+int freePage(const Access& access, uint32_t page);
+// Whether the map has the page in use.
+int pageInUse(const Access& access, uint32_t page, bool* used);
+
+// Sets or clears the invalid flag of page 0 (the indexes to be rebuilt).
+int setInvalid(const Access& access, bool invalid);
+
+// The meta-index: {index id → root page}.
+int metaFind(const Access& access, uint16_t indexId, uint32_t* root);
+int metaInsert(const Access& access, uint16_t indexId, uint32_t root);
+int metaRemove(const Access& access, uint16_t indexId);
+
+// Formats page 0 and page 1 of an empty object.
+int formatObject(const Access& access, const SQLP_LSN* creationLSN);
+
+}  // namespace kvt::index

@@ -1,0 +1,291 @@
+// A table's indexes: control blocks from its descriptor, keys of its rows,
+// their upkeep on row changes, a new index's build, the check against rows.
+#include "tableindexes.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "btree.h"
+#include "kvtexport.h"
+#include "sortrecord.h"
+#include "table.h"
+
+namespace kvt::index {
+
+namespace {
+
+bool isInclude(const SQLD_IDEF_KEY& k) { return (k.flags & SQLD_IDEF_KEY_INCLUDE) != 0; }
+
+// The key of a record: the values of the index's columns.
+int keyOf(SQLD_TCB& table, const SQLI_IXCB& block, const uint8_t* record, uint32_t length, std::vector<sqlz_value>& row,
+          sqlz_value* key) {
+    row.resize(table.columnCount);
+    if (int rc = sqldRowToValues(&table, record, length, row.data(), table.columnCount)) return rc;
+    for (uint32_t i = 0; i < block.keyColumnCount; ++i) key[i] = row[block.parts[i].column];
+    return 0;
+}
+
+// One index of the table, its block ready.
+struct TableIndex {
+    SQLB_OBJECT_DESC object{};
+    SQLI_IXCB block{};
+};
+
+int indexesOf(SQLD_TCB& table, std::vector<std::unique_ptr<TableIndex>>& out) {
+    out.clear();
+    for (uint32_t i = 0; i < table.indexCount; ++i) {
+        auto ti = std::make_unique<TableIndex>();
+        if (int rc = blockOf(table, table.indexDefs[i], ti->object, ti->block, true)) return rc;
+        out.push_back(std::move(ti));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int blockOf(SQLD_TCB& table, const SQLD_IDEF& def, SQLB_OBJECT_DESC& object, SQLI_IXCB& block, bool root) {
+    if (!table.state || def.keyCount == 0 || def.keyCount > SQLI_MAX_KEY_PARTS) return SQLS_REQUEST_NOT_VALID;
+    object = table.indexObject ? *table.indexObject : table.dataObject;
+    object.kind = SQLB_OBJ_INDEX;
+    block = SQLI_IXCB{};
+    block.object = &object;
+    block.globals = table.state->globals;
+    block.table = &table;
+    block.indexId = def.indexId;
+    block.flags = (def.flags & SQLD_IDEF_UNIQUE) ? SQLI_IXCB_UNIQUE : 0;
+    block.keyColumnCount = def.keyCount;
+    for (uint32_t i = 0; i < def.keyCount; ++i) {
+        const SQLD_IDEF_KEY& k = def.keys[i];
+        if (k.column >= table.columnCount) return SQLS_REQUEST_NOT_VALID;
+        const SQLD_COLUMN& c = table.columns[k.column];
+        block.parts[i] = {k.column, uint16_t((k.flags & SQLD_IDEF_KEY_DESCENDING) ? 1 : 0), c.type, c.length,
+                          uint16_t((c.flags & SQLD_COLUMN_NULLABLE) ? SQLS_FIELD_NULLABLE : 0), 0, 0, {}};
+        if (!isInclude(k)) block.partCount = uint16_t(i + 1);
+    }
+    if (int rc = kvtIndexInitCB(&block)) return rc;
+    if (!root) return 0;
+    if (int rc = kvtIndexFindRoot(block.globals, &object, block.indexId, &block.rootPage)) return rc;
+    return sqliLoadIDXCBFromRootPage(&block);
+}
+
+namespace {
+
+// A fresh index object for the table's first index.
+int ensureObject(SQLB_OBJECT_DESC& object, SQLB_GLOBALS* globals) {
+    uint32_t pages = 0;
+    if (sqlbGetObjSize(globals, &object, 512, &pages) == 0 && pages > 0) return 0;
+    const int rc = sqlbCreateObject(&object, 0, globals);
+    if (rc != 0 && rc != SQLO_FILE_EXISTED) return rc;
+    return kvtIndexFormatObject(globals, &object, nullptr);
+}
+
+// Every row's key and row id into a sort of the key columns and the row id.
+int sortRows(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLI_IXCB& block, SQLS_SORT** out) {
+    std::vector<SQLS_FIELD> fields;
+    std::vector<uint8_t> keyDef(8 + 12 * (size_t(block.partCount) + 1));
+    auto* def = reinterpret_cast<SQLS_KEY_DEF*>(keyDef.data());
+    for (uint32_t i = 0; i < block.keyColumnCount; ++i) {
+        const SQLI_KEY_PART& p = block.parts[i];
+        fields.push_back({p.type, p.length, p.flags});
+        if (i < block.partCount) def->parts[i] = {uint16_t(i), p.order, p.codepage, p.type, p.length, p.flags};
+    }
+    fields.push_back({SQLV_TYPE_INTEGER, 4, 0});
+    def->flags = (block.flags & SQLI_IXCB_UNIQUE) ? 2 : 19;
+    def->keyColumnCount = def->partCount = block.partCount;
+    SQLS_SORT* sort = nullptr;
+    if (int rc = sqlscrea(agent, uint32_t(fields.size()), fields.data(), def, &sort, nullptr, 255, nullptr, 0, 0, 0,
+                          0x10000, 4096, 0, block.nls))
+        return rc;
+    *out = sort;
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(agent, &table, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan)) return rc;
+    std::vector<sqlz_value> row;
+    std::vector<SQLD_VALUE> values(fields.size());
+    std::vector<SQLD_VALUE*> pointers(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) pointers[i] = &values[i];
+    SQLD_ROW r;
+    int rc;
+    while ((rc = sqldRowFetch(scan, &r)) == 0) {
+        sqlz_value key[SQLI_MAX_KEY_PARTS];
+        if ((rc = keyOf(table, block, r.record, r.length, row, key))) break;
+        for (uint32_t i = 0; i < block.keyColumnCount; ++i) values[i].value = key[i];
+        uint32_t rid = r.rid;
+        values[block.keyColumnCount].value = {SQLV_TYPE_INTEGER, 4, 0, 0, &rid};
+        if ((rc = sqlsinsr(agent, sort, nullptr, nullptr, pointers.data()))) break;
+    }
+    sqldmclo(scan);
+    return rc == SQLD_NO_MORE_ROWS ? 0 : rc;
+}
+
+}  // namespace
+
+int buildIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def, int32_t pctFree, int32_t minPctUsed) {
+    TableIndex ti;
+    if (int rc = blockOf(table, def, ti.object, ti.block, false)) return rc;
+    ti.block.table = nullptr;  // a refused build takes its pages back itself
+    if (int rc = ensureObject(ti.object, ti.block.globals)) return rc;
+    ti.block.pctFree = pctFree < 0 ? 10 : pctFree;
+    ti.block.minPctUsed = minPctUsed;
+    if (int rc = kvtIndexCreate(agent, &ti.block)) return rc;
+    SQLS_SORT* sort = nullptr;
+    SQLD_CCB* cursor = nullptr;
+    SQLI_CRIDX_CB* cri = nullptr;
+    int rc = sortRows(agent, table, ti.block, &sort);
+    if (rc == 0) rc = sqlsopen(agent, 1, 1, nullptr, 2, &cursor, sort, nullptr, nullptr, nullptr);
+    if (rc == 0) rc = sqliSetupCridxCB(agent, ti.object.pageSize, 0, &cri);
+    if (rc == 0) rc = kvtIndexSetBuildSource(cri, sort, cursor, ti.block.keyColumnCount);
+    if (rc == 0) {
+        SQLI_CRIDX_REQUEST request{};
+        request.pctFree = ti.block.pctFree;
+        request.level2PctFree = -1;
+        rc = sqlicri(agent, &ti.block, cri, &request);
+    }
+    if (rc == 0) rc = sqliLoadFinishUp(agent, ti.block.globals, &ti.object, cri);
+    kvtIndexFreeCridxCB(cri);
+    if (cursor) sqlsclos(agent, &cursor, sort);
+    if (sort) sqlsdrop(agent, sort);
+    if (rc != 0) {
+        // Nothing of a refused build stays; the object is whole again.
+        kvtIndexDrop(agent, &ti.block);
+        kvtIndexSetInvalid(ti.block.globals, &ti.object, 0);
+        sqlbFlushObject(&ti.object, 0, ti.block.globals);
+    }
+    return rc;
+}
+
+int dropIndex(sqle_agent_privatecb* agent, SQLD_TCB& table, const SQLD_IDEF& def) {
+    TableIndex ti;
+    if (int rc = blockOf(table, def, ti.object, ti.block, true)) return rc;
+    if (int rc = kvtIndexDrop(agent, &ti.block)) return rc;
+    return sqlbFlushObject(&ti.object, 0, ti.block.globals);
+}
+
+}  // namespace kvt::index
+
+using namespace kvt::index;
+
+extern "C" KVT_EXPORT int kvtIndexRowCheck(struct sqle_agent_privatecb* agent, SQLD_TCB* table, const uint8_t* record,
+                                           uint32_t length, uint32_t rid) {
+    if (!table || !table->indexCount) return 0;
+    std::vector<std::unique_ptr<TableIndex>> indexes;
+    if (int rc = indexesOf(*table, indexes)) return rc;
+    std::vector<sqlz_value> row;
+    for (auto& ti : indexes) {
+        if (!(ti->block.flags & SQLI_IXCB_UNIQUE)) continue;
+        sqlz_value key[SQLI_MAX_KEY_PARTS];
+        if (int rc = keyOf(*table, ti->block, record, length, row, key)) return rc;
+        KVT_INDEX_SCAN* scan = nullptr;
+        if (int rc = kvtIndexScanOpen(agent, &ti->block, key, 1, key, 1, &scan)) return rc;
+        uint32_t other = 0;
+        int rc;
+        while ((rc = kvtIndexScanNext(scan, nullptr, &other)) == 0 && other == rid) {}
+        kvtIndexScanClose(scan);
+        if (rc == 0) return SQLI_DUPLICATE_KEY;
+        if (rc != SQLD_NO_MORE_ROWS) return rc;
+    }
+    return 0;
+}
+
+extern "C" KVT_EXPORT int kvtIndexRowChange(struct sqle_agent_privatecb* agent, SQLD_TCB* table,
+                                            const uint8_t* oldRecord, uint32_t oldLength, uint32_t oldRid,
+                                            const uint8_t* newRecord, uint32_t newLength, uint32_t newRid) {
+    if (!table || !table->indexCount) return 0;
+    std::vector<std::unique_ptr<TableIndex>> indexes;
+    if (int rc = indexesOf(*table, indexes)) return rc;
+    std::vector<sqlz_value> oldRow, newRow;
+    for (auto& ti : indexes) {
+        sqlz_value oldKey[SQLI_MAX_KEY_PARTS], newKey[SQLI_MAX_KEY_PARTS];
+        if (oldRecord)
+            if (int rc = keyOf(*table, ti->block, oldRecord, oldLength, oldRow, oldKey)) return rc;
+        if (newRecord)
+            if (int rc = keyOf(*table, ti->block, newRecord, newLength, newRow, newKey)) return rc;
+        if (oldRecord && newRecord && oldRid == newRid) {
+            const KeyCodec codec(ti->block);
+            std::vector<uint8_t> a, b;
+            if (codec.encode(oldKey, a) == 0 && codec.encode(newKey, b) == 0 && a == b) continue;  // the key stays
+        }
+        if (oldRecord) {
+            const int rc = sqlidelk(agent, &ti->block, oldKey, oldRid, 0);
+            if (rc != 0 && rc != SQLI_KEY_NOT_FOUND) return rc;
+        }
+        if (newRecord)
+            if (int rc = sqliaddk(agent, &ti->block, newKey, newRid, 0)) return rc;
+    }
+    return 0;
+}
+
+namespace {
+
+void line(KVT_INDEX_REPORT report, void* context, const std::string& text, int& faults) {
+    ++faults;
+    if (report) report(context, text.c_str());
+}
+
+// One index against the rows: every row's entry there with its key.
+int checkAgainstRows(sqle_agent_privatecb* agent, SQLD_TCB& table, TableIndex& ti, KVT_INDEX_REPORT report,
+                     void* context, int& faults) {
+    const KeyCodec codec(ti.block);
+    const std::string name = "index " + std::to_string(ti.block.indexId);
+    std::map<uint32_t, std::vector<uint8_t>> expected;
+    SQLD_SCAN* scan = nullptr;
+    if (int rc = sqldScanOpen(agent, &table, SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan)) return rc;
+    std::vector<sqlz_value> row;
+    SQLD_ROW r;
+    int rc;
+    while ((rc = sqldRowFetch(scan, &r)) == 0) {
+        sqlz_value key[SQLI_MAX_KEY_PARTS];
+        if ((rc = keyOf(table, ti.block, r.record, r.length, row, key))) break;
+        if ((rc = codec.encode(key, expected[r.rid]))) break;
+    }
+    sqldmclo(scan);
+    if (rc != SQLD_NO_MORE_ROWS) return rc;
+    KVT_INDEX_SCAN* entries = nullptr;
+    if ((rc = kvtIndexScanOpen(agent, &ti.block, nullptr, 1, nullptr, 1, &entries))) return rc;
+    sqlz_value key[SQLI_MAX_KEY_PARTS];
+    uint32_t rid = 0;
+    std::map<uint32_t, bool> seen;
+    while ((rc = kvtIndexScanNext(entries, key, &rid)) == 0) {
+        std::vector<uint8_t> bytes;
+        codec.encode(key, bytes);
+        auto it = expected.find(rid);
+        if (seen[rid]) line(report, context, name + ": row " + std::to_string(rid) + " has two entries", faults);
+        seen[rid] = true;
+        if (it == expected.end())
+            line(report, context, name + ": an entry names row " + std::to_string(rid) + ", which is not there", faults);
+        else if (it->second != bytes)
+            line(report, context, name + ": the entry of row " + std::to_string(rid) + " holds another key than the row", faults);
+    }
+    kvtIndexScanClose(entries);
+    if (rc != SQLD_NO_MORE_ROWS) {
+        line(report, context, name + ": the scan stopped (" + std::to_string(rc) + ")", faults);
+        return 0;
+    }
+    for (const auto& [rowId, bytes] : expected)
+        if (!seen.count(rowId)) line(report, context, name + ": row " + std::to_string(rowId) + " has no entry", faults);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int kvtIndexCheckTable(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint16_t indexId,
+                                             KVT_INDEX_REPORT report, void* context) {
+    if (!table || !table->state) return SQLS_REQUEST_NOT_VALID;
+    int faults = 0;
+    bool found = indexId == 0;
+    for (uint32_t i = 0; i < table->indexCount; ++i) {
+        if (indexId && table->indexDefs[i].indexId != indexId) continue;
+        found = true;
+        TableIndex ti;
+        if (int rc = blockOf(*table, table->indexDefs[i], ti.object, ti.block, true)) {
+            line(report, context, "index " + std::to_string(table->indexDefs[i].indexId) + ": cannot be read (" +
+                                      std::to_string(rc) + ")", faults);
+            continue;
+        }
+        faults += kvtIndexCheck(&ti.block, report, context, nullptr);
+        if (int rc = checkAgainstRows(agent, *table, ti, report, context, faults)) return rc;
+    }
+    return found ? faults : SQLI_INDEX_NOT_FOUND;
+}
