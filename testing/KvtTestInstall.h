@@ -73,6 +73,11 @@ public:
     std::string root() const { return m_scratch.folder("instroot"); }
     std::string install() const { return m_scratch.folder("install"); }
     std::string serviceFolder() const { return m_scratch.file("services"); }
+    // Links a library of the build into the install's lib/ under `name`
+    // (a test library in place of the one the engine loads by name).
+    void linkLibrary(const std::string& file, const std::string& name) const {
+        std::filesystem::create_symlink(file, std::filesystem::path(m_scratch.folder("install/lib")) / name);
+    }
     // An installed program's path.
     std::string program(const std::string& name) const { return install() + "/bin/" + name; }
     // Writes the command window file "KVTCLP.DAT" of the instance's run
