@@ -45,6 +45,12 @@ typedef void (*KVT_AGENT_COMM_ENTRY)(sqlcc_init_struct* request);
 int sqleGetAgent(int32_t kind, const sqlcc_init_struct* request, int32_t reason, void* applicationHandle,
                  void* reserved);
 
+// A job an agent of the pool runs on its EDU (a node's utility request).
+typedef void (*KVT_AGENT_JOB)(void* argument);
+// Gives a job to an agent of the pool as sqleGetAgent gives a connection:
+// 0, SQLE_RC_AGENT_LIMIT, SQLO_NO_RESOURCES, or SQLO_CALL_FAILED (no job).
+int kvtAgentRunJob(KVT_AGENT_JOB job, void* argument);
+
 // The entry the agents run (null: an agent closes the socket it is given,
 // as an engine without a communication layer must).
 void kvtAgentSetCommEntry(KVT_AGENT_COMM_ENTRY entry);

@@ -64,14 +64,15 @@ uint32_t routeIn(sqle_kvtra* request) {
     auto* ca = static_cast<sqlca*>(request->triplet[0].data);
     SQLO_STATIC_DATA* sd = sqlo_get_static_data();
     auto* agent = sd ? static_cast<sqle_agent_privatecb*>(sd->agent) : nullptr;
-    if (!agent || agent != kvtAgentOfThread() || sqleqint2(agent)) {
+    if (!agent || agent != kvtAgentOfThread()) {
         fail(ca, PROBE_SQL_NOT_AN_AGENT, "not on a database agent");
         return SQLE_REPLY_FAILED;
     }
     int32_t code = 0;
     if (request->count > 1 && request->triplet[1].kind == SQLE_KVTRA_U32_IN && request->triplet[1].length == 4)
         std::memcpy(&code, request->triplet[1].data, 4);
-    if (code == PROBE_WAIT) code = waitForInterrupt(agent);
+    // Interrupted or forced before it began, it ends at once.
+    if (code == PROBE_WAIT || sqleqint2(agent) || sqleqfrc(agent)) code = waitForInterrupt(agent);
     echo(request);
     uint32_t ucFlags = 0;
     const bool ended = code == PROBE_SQL_INTERRUPTED || code == PROBE_SQL_FORCED;

@@ -1,7 +1,8 @@
 // The test datautil libkvtprobeutil.so: a route-in that shows a test the
 // whole road of a utility request. Its sqluvtld_route_in (and
 // sqluvtun_route_in) checks that it runs on a database agent (the static
-// data names the calling thread's agent, not interrupted), copies the bytes
+// data names the calling thread's agent; an agent interrupted or forced
+// already ends the route-in at once, as below), copies the bytes
 // of the request's input triplets, in order, into its output triplets, in
 // order (each cut or zero-filled to the output's room; a triplet both input
 // and output keeps its bytes), commits the agent's unit (sqlrr_commit) and

@@ -34,6 +34,7 @@
 #include "kvtnumbers.h"
 #include "nodefile.h"
 #include "nodeserver.h"
+#include "sqleagent.h"
 #include "servicecontrol.h"
 #include "sqloenv.h"
 #include "sqlt.h"
@@ -157,10 +158,16 @@ int runNode(const kvt::inst::InstanceLayout& layout, const std::vector<kvt::inst
         close(lock);
         return rc;
     }
+    // The utility library, by name from the install; without it every
+    // utility request answers -901 naming its route-in.
+    if (const int rc = kvtDatautilLoad())
+        logEntry("The utility library could not be loaded: " + std::to_string(rc), SQLT_LEVEL_WARNING);
     setServer(&server);
     logEntry("Node " + std::to_string(a.node) + " of instance " + a.instance + " started", SQLT_LEVEL_WARNING);
     report(win::kServiceRunning);
     const auto stop = server.serve();
+    // The agents end before the server and its databases go.
+    kvtAgentPoolStop();
     setServer(nullptr);
     report(win::kServiceStopPending);
     logEntry(std::string("Node ") + std::to_string(a.node) +
