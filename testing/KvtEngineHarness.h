@@ -63,12 +63,13 @@ public:
 
     // Runs fn on a database agent of the node and answers the agent's
     // sqlca, or an sqlca with kvtAgentCreate's code when no agent could be
-    // made. The application's interrupt mark is cleared first.
+    // made. The application's interrupt and force marks are cleared first:
+    // each run is a new request of the application.
     sqlca run(const std::function<void(sqle_agent_privatecb*)>& fn, int node = 0) {
         Node& n = *nodes_.at(node);
         sqlca result{};
         n.call([&] {
-            n.app.interrupted = 0;
+            n.app.interrupted = n.app.forced = 0;
             sqle_agent_privatecb* agent = nullptr;
             if (const int rc = kvtAgentCreate(&n.db, &n.app, &agent)) {
                 result.sqlcode = rc;

@@ -204,7 +204,8 @@ typedef struct sqle_appcb {
     uint32_t status;                       //   4: SQLE_APP_*
     int64_t unitOfWorkTime;                //   8: when its unit of work began (seconds), 0 none
     uint8_t interrupted;                   //  16: non-zero once interrupted
-    uint8_t reserved[7];                   //  17
+    uint8_t forced;                        //  17: non-zero once forced off (its agents, also later ones)
+    uint8_t reserved[6];                   //  18
     char applicationId[16];                //  24: the application's id ...
     uint32_t applicationSequence;          //  40: ... and its sequence
     int16_t node;                          //  44: the node it connected to
@@ -305,9 +306,11 @@ int sqlrxiniAltUnicode(sqle_agent_privatecb* agent);
 // Non-zero once the agent's application was interrupted (the channel's
 // INTERRUPT, kvtAgentInterrupt).
 int sqleqint2(sqle_agent_privatecb* agent);
-// Non-zero once the agent was forced off (the channel's FORCE, a forced stop).
+// Non-zero once the agent, or its application, was forced off (the
+// channel's FORCE, a forced stop).
 int sqleqfrc(sqle_agent_privatecb* agent);
-// Interrupts the application, or forces off its agents: the mark is set,
+// Interrupts the application, or forces it off with its agents: the mark
+// is set (on the application, so that an agent made later finds it too),
 // then every agent of the application has its blocked system call ended
 // through the EDU interrupt. Answers the number of agents woken.
 int kvtAgentInterrupt(sqle_appcb* application);

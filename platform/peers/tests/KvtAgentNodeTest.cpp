@@ -8,8 +8,13 @@
 
 #include <cstring>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "KvtCommandRun.h"
 #include "boundedwait.h"
+#include "cfgfile.h"
+#include "loopbackports.h"
 #include "probedatautil.h"
 #include "sqle.h"
 
@@ -180,6 +185,37 @@ TEST_F(KvtAgentNode, KilledNodeReopensTheDatabaseAtItsNextStart) {
     ChannelClient client("KVTT", 0);
     ASSERT_EQ(client.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
     EXPECT_EQ(utility(client, utilityFrame(0)).sqlcode, 0);
+}
+
+// With SVCENAME set the node starts the TCP/IP listener, loaded by name:
+// an accepted connection reaches an agent of the pool, which (without a
+// communication layer yet) closes it.
+class KvtAgentNodeListener : public InstanceTest {
+protected:
+    zqtest::KvtTestInstall& install() override { return m_install; }
+    zqtest::KvtTestInstall m_install{1, {KVT_INSTD, KVT_START, KVT_STOP, ZQ_SERVICE_TOOL}, {KVT_SYS_LIBRARY}};
+};
+
+TEST_F(KvtAgentNodeListener, ServiceNameStartsTheListener) {
+    m_install.linkLibrary(TCPLISTEN_LIBRARY, "libtcplisten.so");
+    const unsigned port = zqtest::freePort();
+    kvt::inst::ConfigBlock block(kvt::inst::ConfigScope::DatabaseManager);
+    ASSERT_EQ(kvt::inst::readConfig(m_install.layout().dbmCfg(), kvt::inst::ConfigScope::DatabaseManager, block), 0);
+    ASSERT_EQ(block.set(kvt::inst::SQLF_KTN_SVCENAME, std::to_string(port)), 0);
+    ASSERT_EQ(kvt::inst::writeConfig(m_install.layout().dbmCfg(), block), 0);
+    const ProgramRun started = run("kvtstart", {"NOMSG"});
+    ASSERT_EQ(started.status, 0) << started.errors;
+    ASSERT_TRUE(zqtest::waitUntil([&] { return zqtest::listening(port); }, "the listener"));
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = zqtest::loopbackAddress(port);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    char byte = 0;
+    timeval limit{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "the agent closes the connection";
+    close(fd);
+    EXPECT_EQ(run("kvtstop", {"NOMSG"}).status, 0);
+    EXPECT_FALSE(zqtest::listening(port));
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ extern "C" KVT_EXPORT int sqleqint2(sqle_agent_privatecb* agent) {
     return agent && agent->application && loadMark(agent->application->interrupted) ? 1 : 0;
 }
 
-extern "C" KVT_EXPORT int sqleqfrc(sqle_agent_privatecb* agent) { return agent && loadMark(agent->forced) ? 1 : 0; }
+extern "C" KVT_EXPORT int sqleqfrc(sqle_agent_privatecb* agent) {
+    if (!agent) return 0;
+    return loadMark(agent->forced) || (agent->application && loadMark(agent->application->forced)) ? 1 : 0;
+}
 
 extern "C" KVT_EXPORT int kvtAgentInterrupt(sqle_appcb* application) {
     if (!application) return 0;
@@ -34,6 +37,7 @@ extern "C" KVT_EXPORT int kvtAgentInterrupt(sqle_appcb* application) {
 
 extern "C" KVT_EXPORT int kvtAgentForce(sqle_appcb* application) {
     if (!application) return 0;
+    setMark(application->forced);
     return forEachAgentOf(application, [](sqle_agent_privatecb* a) {
         setMark(a->forced);
         (void)kvtInterruptEDU(a->eduId);

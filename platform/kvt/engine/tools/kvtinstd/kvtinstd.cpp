@@ -33,6 +33,7 @@
 #include "instlayout.h"
 #include "kvtnumbers.h"
 #include "nodefile.h"
+#include "nodelistener.h"
 #include "nodeserver.h"
 #include "sqleagent.h"
 #include "servicecontrol.h"
@@ -162,11 +163,14 @@ int runNode(const kvt::inst::InstanceLayout& layout, const std::vector<kvt::inst
     // utility request answers -901 naming its route-in.
     if (const int rc = kvtDatautilLoad())
         logEntry("The utility library could not be loaded: " + std::to_string(rc), SQLT_LEVEL_WARNING);
+    kvtinstd::NodeListener listener;
+    (void)listener.start(layout.dbmCfg());
     setServer(&server);
     logEntry("Node " + std::to_string(a.node) + " of instance " + a.instance + " started", SQLT_LEVEL_WARNING);
     report(win::kServiceRunning);
     const auto stop = server.serve();
-    // The agents end before the server and its databases go.
+    // No connection comes any more; the agents end before the server and its databases go.
+    listener.stop();
     kvtAgentPoolStop();
     setServer(nullptr);
     report(win::kServiceStopPending);
