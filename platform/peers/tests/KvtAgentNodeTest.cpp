@@ -76,6 +76,9 @@ protected:
         const ProgramRun made = run("kvteng", {"create", m_install.layout().databaseFolder(0, 1)});
         ASSERT_EQ(made.status, 0) << made.errors;
         ASSERT_EQ(m_install.catalogPageStore("SAMPLE", 1), 0);
+        startNode();
+    }
+    virtual void startNode() {
         const ProgramRun started = run("kvtstart", {"NOMSG"});
         ASSERT_EQ(started.status, 0) << started.errors;
     }
@@ -190,6 +193,35 @@ TEST_F(KvtAgentNode, KilledNodeReopensTheDatabaseAtItsNextStart) {
 // With SVCENAME set the node starts the TCP/IP listener, loaded by name:
 // an accepted connection reaches an agent of the pool, which (without a
 // communication layer yet) closes it.
+// CONNECT with a user checks the password as ATTACH does (PAM, through
+// pam_wrapper with a service of the test's own), and no log keeps it.
+class KvtAgentNodeLogon : public KvtAgentNode {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
+#endif
+        KvtAgentNode::SetUp();
+    }
+    void startNode() override {
+        kvtpeerstest::underPamWrapper(m_scratch, kvtpeerstest::ownUser(), kPassword, [&] { KvtAgentNode::startNode(); });
+    }
+    static constexpr const char* kPassword = "c0nnect-secret";
+};
+
+TEST_F(KvtAgentNodeLogon, PasswordIsCheckedThroughTheLogon) {
+    const std::string me = kvtpeerstest::ownUser();
+    ChannelClient client("KVTT", 0);
+    EXPECT_EQ(client.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", me, "wrong")), -30082);
+    EXPECT_EQ(client.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", "nosuchuser", kPassword)), -30082);
+    EXPECT_EQ(client.state().second, 0u);
+    EXPECT_EQ(client.request(KVT_CHANNEL_UTILITY, utilityFrame(0)), -1024);
+    ASSERT_EQ(client.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE", me, kPassword)), 0);
+    EXPECT_EQ(utility(client, utilityFrame(0)).sqlcode, 0);
+    const std::string logs = diagLog() + kvtpeerstest::fileText(m_install.serviceFolder() + "/kvtt.log");
+    EXPECT_EQ(logs.find(kPassword), std::string::npos);
+}
+
 class KvtAgentNodeListener : public InstanceTest {
 protected:
     zqtest::KvtTestInstall& install() override { return m_install; }
