@@ -136,6 +136,35 @@ TEST_F(KvtHarnessUtility, InterruptOrForceEndsAWaitingRouteIn) {
     }
 }
 
+// Each node runs on its own thread, kernel control block and database.
+TEST(KvtHarnessNodes, EachNodeRunsOnItsOwnKernelBlockAndDatabase) {
+    zqtest::ScratchFolder scratch("kvtharnessnodes");
+    sqltSetDiagPath(scratch.path().c_str());
+    {
+        zqtest::KvtEngineHarness harness(scratch.file("db"), 2);
+        for (int node = 0; node < 2; ++node) {
+            ASSERT_EQ(harness.openCode(node), 0);
+            int16_t served = -1;
+            int32_t staticNode = -1;
+            const sqle_dbcb* db = nullptr;
+            EXPECT_EQ(harness.run([&](sqle_agent_privatecb* agent) {
+                served = sqlz_krcbp->nodeNumber;
+                staticNode = sqlo_get_static_data()->nodeNumber;
+                db = agent->database;
+            }, node).sqlcode, 0);
+            EXPECT_EQ(served, node);
+            EXPECT_EQ(staticNode, node);
+            EXPECT_EQ(db, &harness.database(node));
+        }
+        EXPECT_NE(std::string(harness.database(0).path), std::string(harness.database(1).path));
+    }
+    // A second harness reopens the databases the first made, from disk.
+    zqtest::KvtEngineHarness again(scratch.file("db"), 2);
+    EXPECT_EQ(again.openCode(0), 0);
+    EXPECT_EQ(again.openCode(1), 0);
+    sqltSetDiagPath(nullptr);
+}
+
 // What the load test's child checks: 0 when every step held, else the
 // number of the step that did not. Its folders go when it returns.
 int loadOnlyFromTheInstall() {
