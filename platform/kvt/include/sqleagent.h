@@ -273,7 +273,8 @@ int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb*
 // Undoes kvtAgentCreate: a unit of work still open is rolled back, the
 // application's callback chain runs when the application was interrupted
 // or the agent forced, the completed steps are undone in reverse order and
-// the static data's agent slot cleared. Answers 0 or the first failure.
+// the static data's agent slot and chain head cleared. Answers 0 or the
+// first failure.
 int kvtAgentDestroy(sqle_agent_privatecb* agent);
 // The agent of the calling thread (null: none).
 sqle_agent_privatecb* kvtAgentOfThread(void);

@@ -123,7 +123,11 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (int rc = endSteps(agent); rc && !first) first = rc;
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
     removeAgent(agent);
-    if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) sd->agent = nullptr;
+    // The callback chain belongs to the request that ends with the agent.
+    if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
+        sd->agent = nullptr;
+        sd->callbackChainHead = nullptr;
+    }
     agent->~sqle_agent_privatecb();
     (void)sqlofmblkEx(agent);
     return first;

@@ -168,14 +168,16 @@ TEST_F(KvtAgentTest, CallbackChainRunsOnceWhenTheRequestIsTornDown) {
         ++calls;
         return 0;
     };
+    const auto headIsGone = [](sqle_agent_privatecb*) { EXPECT_EQ(sqlo_get_static_data()->callbackChainHead, nullptr); };
     harness_->run([&](sqle_agent_privatecb*) { sqlo_get_static_data()->callbackChainHead = &record; });
     EXPECT_EQ(calls, 0);
+    harness_->run(headIsGone);
     harness_->run([&](sqle_agent_privatecb*) {
         sqlo_get_static_data()->callbackChainHead = &record;
         kvtAgentInterrupt(&harness_->application());
     });
     EXPECT_EQ(calls, 1);
-    harness_->run([](sqle_agent_privatecb*) { EXPECT_EQ(sqlo_get_static_data()->callbackChainHead, nullptr); });
+    harness_->run(headIsGone);
 }
 
 // The death test's child runs this test afresh: it makes nothing of its
