@@ -172,6 +172,20 @@ TEST_F(KvtAgentNode, LyingUtilityFrameClosesItsConnectionOnly) {
     EXPECT_NE(diagLog().find("does not hold what it announces"), std::string::npos);
 }
 
+// A database marked bad is refused to new connections while it stays
+// open; once its last connection has closed it, the next CONNECT reopens
+// it, and its restart clears the mark.
+TEST_F(KvtAgentNode, DatabaseMarkedBadIsRefusedUntilARestart) {
+    ChannelClient first("KVTT", 0), second("KVTT", 0);
+    ASSERT_EQ(first.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
+    // The route-in's own commit already finds the database bad.
+    EXPECT_EQ(utility(first, utilityFrame(PROBE_MARK_BAD)).sqlcode, -1034);
+    EXPECT_EQ(second.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), -1034);
+    EXPECT_EQ(first.request(KVT_CHANNEL_DISCONNECT, {}), 0);
+    EXPECT_EQ(second.request(KVT_CHANNEL_CONNECT, connectBody("SAMPLE")), 0);
+    EXPECT_EQ(utility(second, utilityFrame(0)).sqlcode, 0);
+}
+
 TEST_F(KvtAgentNode, KilledNodeReopensTheDatabaseAtItsNextStart) {
     {
         ChannelClient client("KVTT", 0);

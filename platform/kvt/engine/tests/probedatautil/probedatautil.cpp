@@ -73,6 +73,7 @@ uint32_t routeIn(sqle_kvtra* request) {
         std::memcpy(&code, request->triplet[1].data, 4);
     // Interrupted or forced before it began, it ends at once.
     if (code == PROBE_WAIT || sqleqint2(agent) || sqleqfrc(agent)) code = waitForInterrupt(agent);
+    if (code == PROBE_MARK_BAD) code = sqleMarkDBad(agent->database->dm) ? PROBE_SQL_NOT_AN_AGENT : 0;
     echo(request);
     uint32_t ucFlags = 0;
     const bool ended = code == PROBE_SQL_INTERRUPTED || code == PROBE_SQL_FORCED;

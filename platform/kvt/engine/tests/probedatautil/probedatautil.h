@@ -8,12 +8,15 @@
 // and output keeps its bytes), commits the agent's unit (sqlrr_commit) and
 // answers the SQL code that triplet 1 asks for when it is a 4-byte input
 // (else 0). A code of PROBE_WAIT makes it wait, at most PROBE_WAIT_SECONDS,
-// until the agent is interrupted (SQL code -952) or forced (-1224).
+// until the agent is interrupted (SQL code -952) or forced (-1224);
+// PROBE_MARK_BAD marks the agent's database bad (sqleMarkDBad), so that its
+// commit answers -1034.
 #pragma once
 
 #include <stdint.h>
 
 #define PROBE_WAIT 0x7FFFFFFF
+#define PROBE_MARK_BAD 0x7FFFFFFE
 #define PROBE_WAIT_SECONDS 30
 #define PROBE_SQL_INTERRUPTED (-952)
 #define PROBE_SQL_FORCED (-1224)
