@@ -84,7 +84,11 @@ void runUtility(void* argument) {
         (void)kvtAgentDestroy(agent);
     }
     sqlofica(ca);
-    std::vector<unsigned char> answer(KVT_REQUEST_MAX_ANSWER);
+    // The answer's room: the outputs', the sqlca's included (checked at the frame's read).
+    size_t room = 0;
+    for (uint16_t k = 0; k < job->request->count; ++k)
+        if (job->request->triplet[k].kind & SQLE_KVTRA_OUTPUT) room += job->request->triplet[k].length;
+    std::vector<unsigned char> answer(room);
     uint32_t length = 0;
     if (kvtRequestAnswerToFrame(job->request, answer.data(), uint32_t(answer.size()), &length) != 0) length = 0;
     answer.resize(length);
