@@ -184,7 +184,13 @@ int loadOnlyFromTheInstall() {
     if (kvtDatautilLoad() != 0) return 12;
     const KVT_DATAUTIL_HOOKS* h = kvtDatautilHooks();
     if (!h->sqluvtld_route_in || !h->sqluCommitCallBack || h->sqlurcon_route_in) return 13;
-    return kvtDatautilLoad() == 0 ? 0 : 14;  // loaded once
+    if (kvtDatautilLoad() != 0) return 14;  // loaded once
+    // The library loaded by name answers a route-in on an agent of the harness.
+    zqtest::ScratchFolder db("kvtdatautildb");
+    zqtest::KvtEngineHarness harness(db.file("db"));
+    std::vector<KvtTriplet> t = {{SQLE_KVTRA_U32_IN, wordOf(-2554)}, {SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4)}};
+    if (harness.utility(SQLE_REQUEST_LOAD, t).sqlcode != -2554 || t[1].bytes != wordOf(-2554)) return 15;
+    return 0;
 }
 
 TEST(KvtHarnessDatautilLoad, LoadedByNameFromTheInstallOnly) {
