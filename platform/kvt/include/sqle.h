@@ -610,7 +610,7 @@ typedef struct sqle_kvtra {
     uint16_t requestType;      // 16
     uint16_t count;            // 18: the triplets, the sqlca's included
     uint32_t reserved;         // 20: aligns the triplets
-    sqle_kvtra_triplet triplet[];
+    sqle_kvtra_triplet triplet[1];  // the first of `count`: the block holds them all
 } sqle_kvtra;
 
 // Writes the header of a block of `count` triplets.
