@@ -10,6 +10,7 @@
 #include "sqlidentifier.h"
 #include "sqlt.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -409,7 +410,9 @@ int Catalog::dropTable(uint16_t pool, uint16_t table) {
     t.dataObject.poolId = t.dataObject.tablePoolId = pool;
     t.dataObject.objectId = t.dataObject.tableObjectId = table;
     t.dataObject.kind = SQLB_OBJ_DATA;
-    return sqldTableDrop(agent(), &t);
+    const int rc = sqldTableDrop(agent(), &t);
+    kvt::lob::dropTableObjects(globals(), pool, table);
+    return rc;
 }
 
 }  // namespace kvt::catalog

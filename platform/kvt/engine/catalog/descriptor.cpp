@@ -5,6 +5,7 @@
 #include "catalog.h"
 #include "rowtypes.h"
 #include "table.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -13,6 +14,8 @@ namespace {
 int16_t lengthWord(const ColumnInfo& c) {
     if (c.type == SQLV_TYPE_DECIMAL) return int16_t((c.scale << 8) | (c.length & 0xFF));
     if (const uint8_t width = dm::typeInfo(c.type).width) return width;  // a fixed type: its bytes
+    if (dm::typeInfo(c.type).longOrLob)  // the row holds its descriptor
+        return dm::typeInfo(c.type).lob ? SQLD_LOB_DESCRIPTOR_SIZE : SQLD_LONG_DESCRIPTOR_SIZE;
     return int16_t(c.type == SQLV_TYPE_GRAPHIC || c.type == SQLV_TYPE_VARGRAPHIC ? 2 * c.length : c.length);
 }
 
@@ -30,8 +33,8 @@ void object(SQLB_OBJECT_DESC& d, uint16_t pool, uint16_t table, uint8_t kind, co
 uint32_t longestRecord(const std::vector<SQLD_COLUMN>& columns, uint16_t fixedLength) {
     uint32_t length = fixedLength;
     for (const SQLD_COLUMN& c : columns)
-        if (c.type == SQLV_TYPE_VARCHAR || c.type == SQLV_TYPE_VARGRAPHIC)
-            length += uint32_t(c.length);  // bytes, a graphic column's included
+        if (c.type == SQLV_TYPE_VARCHAR || c.type == SQLV_TYPE_VARGRAPHIC || dm::typeInfo(c.type).longOrLob)
+            length += uint32_t(c.length);  // bytes, a graphic column's included; a descriptor's
     return length;
 }
 
@@ -61,6 +64,7 @@ int describeTable(const TableInfo& info, const TableSpaceInfo& space, SQLD_TCB& 
     tcb.extentSize = space.extentSize;
     tcb.percentFree = info.percentFree;
     object(tcb.dataObject, info.poolId, info.tableId, SQLB_OBJ_DATA, space);
+    kvt::lob::describeTableObjects(info, tcb);
     return 0;
 }
 

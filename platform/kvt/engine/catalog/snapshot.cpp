@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 #include "ddltypes.h"
+#include "tableobjects.h"
 
 namespace kvt::catalog {
 
@@ -87,6 +88,9 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
         c.forBitData = f.num("CODEPAGE") == 0 && (*type == SQLV_TYPE_CHAR || *type == SQLV_TYPE_VARCHAR);
         c.identity = f.code("IDENTITY") == 'Y';
         c.generated = f.code("GENERATED");
+        c.logged = f.code("LOGGED") != 'N';
+        c.compact = f.code("COMPACT") == 'Y';
+        c.dimension = int16_t(isNull(f["DIMENSION"]) ? 0 : f.num("DIMENSION"));
         if (!isNull(f["DEFAULT"])) c.defaultText = f.str("DEFAULT");
         c.expression = f.str("TEXT");
         columns[key][f.num("COLNO")] = std::move(c);
@@ -98,6 +102,7 @@ bool addColumns(Snapshot& s, std::map<std::pair<std::string, std::string>, Table
             table.columns.push_back(std::move(column));
         }
         if (table.columns.empty()) return *why = "table " + key.first + "." + key.second + " has no columns", false;
+        kvt::lob::describeColumnLists(table);
     }
     return true;
 }

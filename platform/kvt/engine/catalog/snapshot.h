@@ -28,6 +28,9 @@ struct ColumnInfo {
     bool forBitData = false;
     bool identity = false;
     char generated = ' ';   // A always, D by default
+    bool logged = true;     // a LOB's LOGGED
+    bool compact = false;   // a LOB's COMPACT
+    int16_t dimension = 0;  // its place among the table's dimensions, from 1; 0 none
     std::optional<std::string> defaultText;
     std::string expression; // a generated column's AS (expression)
 };
@@ -50,6 +53,11 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::vector<IndexInfo> indexes;
     int32_t identitySequence = 0;  // SEQID of its identity column's sequence, 0 none
+    // Its LOB and long-field columns, its dimensions' columns in their order,
+    // and per column the LOB entry of its
+    // descriptor (describeColumnLists), which the descriptor points into.
+    std::vector<uint16_t> lobColumnList, longColumnList, dimensionColumns;
+    std::vector<SQLD_LOB_COLUMN> lobColumns;
     uint32_t rowId = 0;            // its row of TABLES: the catalog-row lock's name
 };
 

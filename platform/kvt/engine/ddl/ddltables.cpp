@@ -1,8 +1,10 @@
 // CREATE TABLE, DROP TABLE, RENAME TABLE.
+#include <algorithm>
 #include <set>
 
 #include "ddlexecutor.h"
 #include "ddltypes.h"
+#include "tableobjects.h"
 #include "sqlp.h"
 #include "sqlfront.h"
 #include "tablemodel.h"
@@ -18,17 +20,30 @@ using catalog::Value;
 
 std::string code(char c) { return std::string(1, c); }
 
-bool isLongOrLob(int32_t type) {
-    return type == SQLV_TYPE_LONG_VARCHAR || type == SQLV_TYPE_LONG_VARGRAPHIC || type == SQLV_TYPE_BLOB ||
-           type == SQLV_TYPE_CLOB || type == SQLV_TYPE_DBCLOB;
+bool isLob(const ColumnDefinition& c) {
+    const int32_t type = c.type.valueType;
+    return type == SQLV_TYPE_BLOB || type == SQLV_TYPE_CLOB || type == SQLV_TYPE_DBCLOB;
 }
 
-// What the page store does not take in a table yet: LOB and long-field
-// columns, DATALINK, constraints other than none, dimensions.
+// A new sequence's id: above every id in use (a dropped table's sequence
+// leaves a gap that a count would fill with an id taken).
+int64_t nextSequenceId(Unit& u) {
+    const catalog::PageTable& t = catalog::pageTable(Id::CATALOG_SEQUENCES);
+    int64_t highest = 0;
+    for (const catalog::StoredRow& r : u.snap().rows(Id::CATALOG_SEQUENCES))
+        highest = std::max(highest, catalog::integer(catalog::at(t, r.values, "SEQID")));
+    return highest + 1;
+}
+
+// What the page store does not take in a table: DATALINK columns (linked
+// files are not enabled) and structured types, constraints other than
+// none, dimensions of more than one column. The refusal names the column
+// or the clause; nothing is made.
 void requireSupported(const CreateTable& s) {
     if (s.form != TableForm::Columns) refuse(KVT_STORE_NOT_SUPPORTED, {s.form == TableForm::Like ? "LIKE" : "OF"});
     for (const ColumnDefinition& c : s.columns) {
-        if (isLongOrLob(c.type.valueType) || c.type.valueType == SQLV_TYPE_DATALINK) refuse(KVT_STORE_NOT_SUPPORTED, {c.name});
+        if (c.type.valueType == SQLV_TYPE_DATALINK || c.type.valueType == SQLV_TYPE_STRUCTURED || c.options.datalink)
+            refuse(KVT_STORE_NOT_SUPPORTED, {c.name});
         for (const Constraint& k : c.options.constraints)
             refuse(KVT_STORE_NOT_SUPPORTED, {k.kind == ConstraintKind::ForeignKey ? "FOREIGN KEY"
                                              : k.kind == ConstraintKind::Check    ? "CHECK"
@@ -39,7 +54,9 @@ void requireSupported(const CreateTable& s) {
                                          : k.kind == ConstraintKind::Check    ? "CHECK"
                                          : k.kind == ConstraintKind::Unique   ? "UNIQUE"
                                                                                : "PRIMARY KEY"});
-    if (!s.options.dimensions.empty()) refuse(KVT_STORE_NOT_SUPPORTED, {"ORGANIZE BY DIMENSIONS"});
+    // A dimension of several columns has no block index here: one column each.
+    for (const std::vector<std::string>& dimension : s.options.dimensions)
+        if (dimension.size() != 1) refuse(KVT_STORE_NOT_SUPPORTED, {"ORGANIZE BY DIMENSIONS"});
 }
 
 const catalog::TableSpaceInfo& tableSpaceFor(Unit& u, const std::string& name) {
@@ -71,11 +88,22 @@ catalog::ColumnInfo columnInfo(const ColumnDefinition& c) {
     catalog::ColumnInfo info;
     info.name = c.name;
     info.type = uint16_t(c.type.valueType);
-    info.length = c.type.length;
+    info.length = isLob(c) ? catalogLength(c.type) : c.type.length;
     info.scale = int16_t(c.type.scale);
     info.nullable = !c.options.notNull;
     info.forBitData = c.type.forBitData;
+    info.logged = c.options.logged.value_or(true);
+    info.compact = c.options.compact.value_or(false);
     return info;
+}
+
+int64_t integerOr(const Value& v) { return catalog::isNull(v) ? 0 : catalog::integer(v); }
+
+// The column's place among the table's dimensions (from 1), null when none.
+Value dimensionOf(const CreateTable& s, const std::string& column) {
+    for (size_t i = 0; i < s.options.dimensions.size(); ++i)
+        if (s.options.dimensions[i].front() == column) return int64_t(i + 1);
+    return Value{};
 }
 
 // The rows of the table's columns; a default or generation reaches the
@@ -101,20 +129,21 @@ void recordColumns(Unit& u, const std::string& schema, const std::string& name, 
                         {"DEFAULT", text.empty() ? Value{} : Value{text}},
                         {"NULLS", code(c.options.notNull ? 'N' : 'Y')},
                         {"CODEPAGE", codePageOf(c.type)},
-                        {"LOGGED", code(' ')},
-                        {"COMPACT", code(' ')},
+                        {"LOGGED", code(isLob(c) ? (c.options.logged.value_or(true) ? 'Y' : 'N') : ' ')},
+                        {"COMPACT", code(isLob(c) ? (c.options.compact.value_or(false) ? 'Y' : 'N') : ' ')},
                         {"INLINE_LENGTH", int64_t{0}},
                         {"IDENTITY", code(g && g->identity ? 'Y' : 'N')},
                         {"GENERATED", code(g ? (g->always ? 'A' : 'D') : ' ')},
                         {"TEXT", expression.empty() ? Value{} : Value{expression}},
-                        {"COMPRESS", code('O')}}));
+                        {"COMPRESS", code('O')},
+                        {"DIMENSION", dimensionOf(s, c.name)}}));
         if (g && g->identity) {
             const IdentityOptions& o = g->identityOptions;
             u.insert(Id::CATALOG_SEQUENCES,
                      u.row(Id::CATALOG_SEQUENCES, {{"SEQSCHEMA", schema},
                                                    {"SEQNAME", "SQL" + name + "_" + c.name},
                                                    {"DEFINER", u.authid},
-                                                   {"SEQID", int64_t(u.snap().rows(Id::CATALOG_SEQUENCES).size() + 1)},
+                                                   {"SEQID", nextSequenceId(u)},
                                                    {"SEQTYPE", std::string("I")},
                                                    {"START", o.startWith.value_or("1")},
                                                    {"INCREMENT", o.incrementBy.value_or("1")},
@@ -176,13 +205,17 @@ void createTable(Unit& u, const CreateTable& s) {
         checkName(c.name);
         if (!names.insert(c.name).second) refuse(KVT_STORE_COLUMN_EXISTS, {c.name});
         info.columns.push_back(columnInfo(c));
+        info.columns.back().dimension = int16_t(integerOr(dimensionOf(s, c.name)));
     }
+    for (const std::vector<std::string>& dimension : s.options.dimensions)
+        if (!names.count(dimension.front())) refuse(KVT_STORE_COLUMN_NOT_FOUND, {dimension.front(), schema + "." + name});
     const catalog::TableSpaceInfo& space = tableSpaceFor(u, s.options.tableSpace);
     for (const std::string* other : {&s.options.indexTableSpace, &s.options.longTableSpace})
         if (!other->empty() && !u.snap().tableSpace(*other)) refuse(KVT_STORE_NOT_FOUND, {*other, "TABLESPACE"});
     info.poolId = space.id;
     info.tableId = freeTableId(u, space.id);
     info.valueCompression = s.options.valueCompression;
+    kvt::lob::describeColumnLists(info);
     SQLD_TCB tcb{};
     std::vector<SQLD_COLUMN> columns;
     check(catalog::describeTable(info, space, tcb, columns));
@@ -221,11 +254,17 @@ void createTable(Unit& u, const CreateTable& s) {
                                             {"COMPRESSION", code(s.options.valueCompression ? 'V' : 'N')},
                                             {"PAGESTATE", int64_t{0}}}));
         recordColumns(u, schema, name, s);
+        // The long-field, LOB and block-map objects with the data object.
+        check(sqldTableOpen(u.catalog.database(), &tcb));
+        const int made = kvt::lob::createTableObjects(u.catalog.agent(), tcb);
+        sqldTableClose(&tcb);
+        check(made);
     } catch (const Refusal&) {
         // The rows go with the statement's refusal; the object goes here.
         tcb.state = nullptr;
         SQLD_TCB drop = tcb;
         if (sqldTableOpen(u.catalog.database(), &drop) == 0) sqldTableDrop(u.catalog.agent(), &drop);
+        kvt::lob::dropTableObjects(u.catalog.globals(), info.poolId, info.tableId);
         throw;
     }
 }

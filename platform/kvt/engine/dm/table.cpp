@@ -3,6 +3,7 @@
 #include "table.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "datapage.h"
@@ -188,6 +189,10 @@ extern "C" KVT_EXPORT int sqldTableClose(SQLD_TCB* table) {
 
 extern "C" KVT_EXPORT int sqldFlushTable(SQLD_TCB* table) {
     if (!table || !table->state) return SQLB_REQUEST_NOT_VALID;
+    // The objects of its long fields, LOBs and block map with the data.
+    for (const SQLB_OBJECT_DESC* other : {&table->longDesc, &table->lobDesc, &table->lobAllocDesc, &table->blockMapDesc})
+        if (other->objectId && other->poolType)
+            if (int rc = sqlbFlushObject(other, SQLB_FLUSH_WRITE, table->state->globals)) return rc;
     return sqlbFlushObject(&table->dataObject, SQLB_FLUSH_WRITE, table->state->globals);
 }
 

@@ -1,6 +1,7 @@
 #include "datafile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -98,6 +99,28 @@ int DataFile::allocate(uint64_t bytes) {
     if (error != 0) return SQLO_NOT_OPENABLE;
     unsynced_.store(true, std::memory_order_release);
     return sync();
+}
+
+int DataFile::punchHole(uint64_t offset, uint64_t length, bool& punched) {
+    punched = false;
+    if (length == 0) return 0;
+    if (fallocate(cached_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                  static_cast<off_t>(length)) == 0) {
+        punched = true;
+        unsynced_.store(true, std::memory_order_release);
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : SQLO_CALL_FAILED;
+}
+
+int DataFile::seekRegion(uint64_t offset, bool data, uint64_t& at) const {
+    const off_t found = lseek(cached_, static_cast<off_t>(offset), data ? SEEK_DATA : SEEK_HOLE);
+    if (found >= 0) {
+        at = static_cast<uint64_t>(found);
+        return 0;
+    }
+    if (errno != ENXIO) return SQLO_CALL_FAILED;
+    return size(at);  // no data at or after the offset
 }
 
 }  // namespace kvt::storage

@@ -42,6 +42,12 @@ public:
     // Sets the size: cut, or made (allocated) up to `bytes`; synced.
     int resize(uint64_t bytes);
     int allocate(uint64_t bytes);
+    // Sparse files: gives the blocks of [offset, offset + length) back to
+    // the file system (they read as zeros; false in `punched` where the
+    // file system cannot), and finds the next data (or hole) at or after
+    // `offset` (`at` the file's size when none follows).
+    int punchHole(uint64_t offset, uint64_t length, bool& punched);
+    int seekRegion(uint64_t offset, bool data, uint64_t& at) const;
 
     bool hasDirect() const { return direct_ >= 0; }
     const std::string& path() const { return path_; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "LogScanSupport.h"
 #include "LogTestSupport.h"
 #include "logpages.h"
 
@@ -41,19 +42,7 @@ class KvtLogWriter : public LogTest {
 protected:
     // The log's pages as the reader takes them from the files.
     kvt::log::ScanResult scan(std::vector<kvt::log::Record>* records, uint64_t knownEnd = 0) {
-        return kvt::log::scanRecords(
-            0, knownEnd,
-            [&](uint64_t n, uint8_t* page) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/log/S%07u.LOG", uint32_t(n / 1000));
-                std::ifstream in(dbFolder_ + name, std::ios::binary);
-                in.seekg(std::streamoff((n % 1000) * 4096));
-                return bool(in.read(reinterpret_cast<char*>(page), 4096));
-            },
-            [&](const kvt::log::Record& r) {
-                records->push_back(r);
-                return true;
-            });
+        return logtest::scanLog(dbFolder_, records, knownEnd);
     }
     void damagePage(uint64_t page, size_t offset = 100) {
         std::fstream f(dbFolder_ + "/log/S0000000.LOG", std::ios::in | std::ios::out | std::ios::binary);

@@ -178,4 +178,29 @@ TEST_F(KvtengTool, TheCheckListsAnObjectThatNoCatalogRowNames) {
     EXPECT_NE(check.out.find("USERSPACE1: object 40 is named by no catalog row"), std::string::npos) << check.out;
 }
 
+// RUNSTATS as its users run it: a table's statistics through kvteng.
+class KvtStatsTool : public KvtengTool {};
+
+TEST_F(KvtStatsTool, RunstatsKeepsATablesStatisticsInTheCatalog) {
+    ok({"create", db_});
+    ASSERT_EQ(kvteng({"ddl", db_, "@input"}, "CREATE TABLE APP.T (ID INTEGER NOT NULL, NAME VARCHAR(10));\n").status, 0);
+    std::string rows;
+    for (int i = 0; i < 300; ++i) rows += std::to_string(i) + (i % 3 ? ",\"n" + std::to_string(i % 5) + "\"\n" : ",\n");
+    const zqtest::ProgramEnd load = kvteng({"load-rows", db_, "APP.T", "@input"}, rows);
+    ASSERT_EQ(load.status, 0) << load.err;
+    const zqtest::ProgramEnd stats = kvteng({"runstats", db_, "APP.T"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("APP.T: 300 rows"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("column 0: 300 distinct, 0 nulls, second lowest 1, second highest 298"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_NE(stats.out.find("column 1: 5 distinct, 100 nulls, second lowest 'n1', second highest 'n3'"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_EQ(kvteng({"runstats", db_, "APP.NONE"}).status, 2);
+    EXPECT_EQ(kvteng({"runstats", db_}).status, 1);
+    const zqtest::ProgramEnd check = kvteng({"check", db_});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 }  // namespace

@@ -146,6 +146,8 @@ extern "C" KVT_EXPORT int sqlrr_commit(struct sqle_agent_privatecb* agent, uint3
     if (unit->id) {
         for (auto& [key, changed] : unit->objects)
             if (int rc = sqlbFlushObject(&changed.object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
+        for (const SQLB_OBJECT_DESC& object : unit->forced)
+            if (int rc = sqlbFlushObject(&object, SQLB_FLUSH_WRITE, ldb->db->globals)) return rc;
         KVT_KILLPOINT("uow.forced");
         const std::vector<uint8_t> body = commitBody(unit->pending);
         uint64_t commitLsn = 0;

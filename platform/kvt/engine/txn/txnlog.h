@@ -78,6 +78,7 @@ struct Unit {
     uint32_t journalEntries = 0;
     Journal journal;
     std::map<uint32_t, ChangedObject> objects;
+    std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
     bool inBulkInsert = false;
 };
 
@@ -98,6 +99,11 @@ int writeLooseRecord(LogDatabase& ldb, uint32_t unit, uint16_t kind, const uint8
 int flushThrough(LogDatabase& ldb, uint64_t lsn);
 // The page store no longer syncs the unit's journal before writing its pages.
 void releaseOwnership(Unit& unit);
+// Notes an object besides a table's data object that the agent's unit
+// changed: the commit forces it with the data. SQLP_LOG_NOT_OPEN without a unit.
+int noteForcedObject(const void* agent, const SQLB_OBJECT_DESC& object);
+// The id of the agent's unit (0: none begun).
+uint64_t unitIdOf(const void* agent);
 // Ends the unit: the journal dropped, its ownership and begin forgotten, its state cleared.
 int finishUnit(Unit& unit);
 

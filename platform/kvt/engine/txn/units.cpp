@@ -117,6 +117,20 @@ void releaseOwnership(Unit& unit) {
     }
 }
 
+int noteForcedObject(const void* agent, const SQLB_OBJECT_DESC& object) {
+    Unit* unit = unitOf(agent, false);
+    if (!unit || !unit->id) return SQLP_LOG_NOT_OPEN;
+    for (const SQLB_OBJECT_DESC& d : unit->forced)
+        if (d.poolId == object.poolId && d.objectId == object.objectId && d.kind == object.kind) return 0;
+    unit->forced.push_back(object);
+    return 0;
+}
+
+uint64_t unitIdOf(const void* agent) {
+    const Unit* unit = unitOf(agent, false);
+    return unit ? unit->id : 0;
+}
+
 int finishUnit(Unit& unit) {
     releaseOwnership(unit);
     int rc = unit.journal.drop();
@@ -132,6 +146,7 @@ int finishUnit(Unit& unit) {
     unit.imaged.clear();
     unit.journalEntries = 0;
     unit.objects.clear();
+    unit.forced.clear();
     unit.inBulkInsert = false;
     unit.entry = SQLP_TENTRY{};
     unit.entry.utility = keep.utility;

@@ -5,6 +5,7 @@
 //   kvteng ddl <db> <file|->                        statements separated by ';'
 //   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
 //   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
+//   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
 //   kvteng check <db>                               pages and catalog, one line a fault
 //   kvteng pools <db>                               the table spaces and their states
 //   kvteng grant <db> <user> <authority>            a grant of the database
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "canonicalcsv.h"
+#include "sqlrstats.h"
 #include "kvtcatalog.h"
 #include "sqlidentifier.h"
 
@@ -43,6 +45,7 @@ int usage() {
         "       kvteng ddl <db> <file|->\n"
         "       kvteng load-rows <db> <schema.table> <csv>\n"
         "       kvteng dump <db> <schema.table> --canonical-csv\n"
+        "       kvteng runstats <db> <schema.table>\n"
         "       kvteng check <db>\n"
         "       kvteng pools <db>\n"
         "       kvteng grant <db> <user> <authority>\n",
@@ -308,6 +311,46 @@ int dump(Database& db, const std::string& table) {
     return std::fflush(stdout) == 0 ? 0 : failed("the rows cannot be written out");
 }
 
+// Every row of the table through the statistics, then into the catalog,
+// and what the catalog holds afterwards.
+int runstats(Database& db, const std::string& table) {
+    std::string schema, name;
+    FixedTable t(db, table);
+    if (!t.tcb() || !splitTableName(table, schema, name)) return failed("no table " + table, t.rc());
+    SQLR_TSTAT* stats = nullptr;
+    const uint32_t columns = t.tcb()->columnCount;
+    if (int rc = sqlr_init_tstat(columns, SQLR_TSTAT_TABLE, 0, 0, nullptr, t.tcb()->columns, &stats, -9, -9))
+        return failed("the statistics cannot start", rc);
+    SQLD_SCAN* scan = nullptr;
+    int rc = sqldScanOpen(db.agent(), t.tcb(), SQLD_SCAN_NO_LOCK, SQLD_NO_RID, &scan);
+    std::vector<sqlz_value> values(columns);
+    SQLD_ROW row;
+    while (rc == 0 && (rc = sqldRowFetch(scan, &row)) == 0)
+        if ((rc = sqldRowToValues(t.tcb(), row.record, row.length, values.data(), columns)) == 0)
+            rc = sqldtcst(stats, values.data());
+    if (scan) sqldmclo(scan);
+    sqlca ca{};
+    if (rc == SQLD_NO_MORE_ROWS && (rc = sqld_summarize_tstat(stats)) == 0)
+        rc = sqlr_update_catalogs(db.agent(), name.data(), uint16_t(name.size()), schema.data(),
+                                  uint16_t(schema.size()), stats, 0, nullptr, nullptr, nullptr, &ca, 1, 'C', nullptr);
+    sqlrFreeTstat(stats);
+    if (rc) return failed("the statistics of " + table + " are not kept", rc);
+    int64_t card = 0, npages = 0, fpages = 0;
+    if ((rc = sqlrGetTableStats(db.agent(), schema.c_str(), name.c_str(), &card, &npages, &fpages)))
+        return failed("the statistics do not read back", rc);
+    std::printf("%s: %lld rows, %lld pages with rows, %lld pages\n", table.c_str(), (long long)card,
+                (long long)npages, (long long)fpages);
+    for (uint32_t c = 0; c < columns; ++c) {
+        int64_t distinct = 0, nulls = 0;
+        char low2[256], high2[256];
+        if ((rc = sqlrGetColumnStats(db.agent(), schema.c_str(), name.c_str(), c, &distinct, &nulls, low2, high2)))
+            return failed("the statistics do not read back", rc);
+        std::printf("column %u: %lld distinct, %lld nulls, second lowest %s, second highest %s\n", c,
+                    (long long)distinct, (long long)nulls, low2[0] ? low2 : "-", high2[0] ? high2 : "-");
+    }
+    return 0;
+}
+
 int check(const std::string& folder) {
     Database db;
     if (int rc = db.open(folder, false)) return openFailed(folder, rc);
@@ -370,12 +413,13 @@ int main(int argc, char** argv) {
     if (command == "grant") return a.size() == 5 ? grant(folder, a[3], a[4]) : usage();
     const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
-                       (command == "pools" && a.size() == 3);
+                       (command == "pools" && a.size() == 3) || (command == "runstats" && a.size() == 4);
     if (!known) return usage();
     Database db;
     if (int rc = db.open(folder)) return openFailed(folder, rc);
     if (command == "ddl") return ddl(db, a[3]);
     if (command == "load-rows") return loadRows(db, a[3], a[4]);
     if (command == "dump") return dump(db, a[3]);
+    if (command == "runstats") return runstats(db, a[3]);
     return pools(db);
 }

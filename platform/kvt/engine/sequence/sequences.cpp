@@ -1,0 +1,241 @@
+// The values of sequences: an in-memory range per sequence of the process,
+// its end made durable in the sequence's row of SEQUENCES (RANGE_END)
+// before any value of it is handed out.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "catalog.h"
+#include "catalogupdate.h"
+#include "kvtexport.h"
+#include "kvtfault.h"
+#include "seqnumbers.h"
+#include "sqldseq.h"
+#include "sqlv.h"
+
+namespace kvt::sequence {
+
+namespace {
+
+using catalog::CatalogTableId;
+
+// What the catalog says of a sequence.
+struct Definition {
+    uint32_t rid = 0;
+    Number start = 1, increment = 1, cache = 20;
+    std::optional<Number> durableEnd;  // RANGE_END
+    Limits limits;
+    uint16_t type = 0;
+};
+
+// A sequence's values in this process: the next one and the range's end.
+struct State {
+    std::mutex mutex;
+    bool loaded = false;
+    Definition def;
+    Number next = 0, end = 0;  // values next .. end (in the increment's direction) remain
+};
+
+struct States {
+    std::mutex mutex;
+    std::map<std::pair<const void*, int32_t>, std::shared_ptr<State>> bySequence;
+};
+
+States& states() {
+    static States* s = new States;  // outlives every database
+    return *s;
+}
+
+std::shared_ptr<State> stateOf(const catalog::Catalog* c, int32_t id) {
+    std::lock_guard<std::mutex> g(states().mutex);
+    auto& s = states().bySequence[{c, id}];
+    if (!s) s = std::make_shared<State>();
+    return s;
+}
+
+const catalog::StoredRow* rowOf(const catalog::Snapshot& s, int32_t id) {
+    const catalog::PageTable& t = catalog::pageTable(CatalogTableId::CATALOG_SEQUENCES);
+    for (const catalog::StoredRow& r : s.rows(CatalogTableId::CATALOG_SEQUENCES))
+        if (catalog::integer(catalog::at(t, r.values, "SEQID")) == id) return &r;
+    return nullptr;
+}
+
+// The sequence's row and its identity column's type.
+int readDefinition(const catalog::Snapshot& s, int32_t id, Definition& d) {
+    const catalog::StoredRow* row = rowOf(s, id);
+    if (!row) return SQLD_TCB_NOT_FOUND;
+    const catalog::PageTable& t = catalog::pageTable(CatalogTableId::CATALOG_SEQUENCES);
+    auto field = [&](const char* name) { return catalog::text(catalog::at(t, row->values, name)); };
+    d.rid = row->rid;
+    const auto start = fromText(field("START")), increment = fromText(field("INCREMENT"));
+    if (!start || !increment || *increment == 0) return SQLD_CATALOG_NOT_VALID;
+    d.start = *start;
+    d.increment = *increment;
+    d.cache = std::max<int64_t>(1, catalog::integer(catalog::at(t, row->values, "CACHE")));
+    const catalog::Value& end = catalog::at(t, row->values, "RANGE_END");
+    d.durableEnd.reset();
+    if (!catalog::isNull(end)) {
+        d.durableEnd = fromText(catalog::text(end));
+        if (!d.durableEnd) return SQLD_CATALOG_NOT_VALID;
+    }
+    d.type = SQLV_TYPE_DECIMAL;
+    int64_t precision = 31;
+    if (const catalog::TableInfo* table = s.table(field("TABSCHEMA"), field("TABNAME")))
+        for (const catalog::ColumnInfo& c : table->columns)
+            if (c.identity) {
+                d.type = c.type;
+                precision = c.length;
+            }
+    return limitsOf(d.type, precision, d.limits) ? 0 : SQLD_CATALOG_NOT_VALID;
+}
+
+// The values left after `end`: the next value comes after the durable end.
+void resume(State& st) {
+    const Definition& d = st.def;
+    st.next = d.durableEnd ? *d.durableEnd + d.increment : d.start;
+    st.end = st.next - d.increment;  // nothing in memory yet
+    st.loaded = true;
+}
+
+bool past(const Definition& d, Number value) { return value > d.limits.max || value < d.limits.min; }
+Number remaining(const State& st) {
+    const Number span = (st.end - st.next) / st.def.increment;
+    return span < 0 ? 0 : span + 1;
+}
+
+// Writes the new end into the sequence's row and makes it durable.
+int makeDurable(catalog::Catalog& c, State& st, Number end) {
+    const int rc = kvt::stats::updateCatalogRows(c, [&](const catalog::Snapshot& s) {
+        for (const catalog::StoredRow& r : s.rows(CatalogTableId::CATALOG_SEQUENCES)) {
+            if (r.rid != st.def.rid) continue;
+            const catalog::PageTable& t = catalog::pageTable(CatalogTableId::CATALOG_SEQUENCES);
+            catalog::Row changed = r.values;
+            changed[size_t(t.column("RANGE_END"))] = toText(end);
+            return c.update(CatalogTableId::CATALOG_SEQUENCES, r.rid, changed);
+        }
+        return int(SQLD_TCB_NOT_FOUND);
+    });
+    if (rc) return rc;
+    st.def.durableEnd = end;
+    KVT_KILLPOINT("seq.range");
+    return 0;
+}
+
+// A new range of at least `wanted` values (fewer at the type's limit).
+int newRange(catalog::Catalog& c, State& st, Number wanted) {
+    const Definition& d = st.def;
+    if (past(d, st.next)) return SQLD_SEQUENCE_EXHAUSTED;
+    const Number count = std::max(wanted, d.cache);
+    Number end = st.next + (count - 1) * d.increment;
+    if (end > d.limits.max) end = d.limits.max - (d.limits.max - st.next) % d.increment;
+    if (end < d.limits.min) end = d.limits.min + (st.next - d.limits.min) % (-d.increment);
+    if (int rc = makeDurable(c, st, end)) return rc;
+    st.end = end;
+    return 0;
+}
+
+void put(SQLD_SEQ* desc, int which, Number n) { toPacked(n, desc->areas[which]); }
+
+int generate(sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
+    catalog::Catalog* c = catalog::catalogOfAgent(agent);
+    if (!c) return SQLB_REQUEST_NOT_VALID;
+    const uint32_t kind = desc->flags & ~uint32_t(SQLD_SEQ_CACHE_COPY);
+    if (kind != SQLD_SEQ_ONE_VALUE && kind != SQLD_SEQ_RANGE && kind != SQLD_SEQ_FIRST_LOAD_RANGE)
+        return SQLB_REQUEST_NOT_VALID;
+    const Number wanted = kind == SQLD_SEQ_ONE_VALUE ? 1 : std::max<int32_t>(desc->wanted, 1);
+    std::shared_ptr<State> st = stateOf(c, desc->identityRef);
+    std::lock_guard<std::mutex> g(st->mutex);
+    Definition now;
+    if (int rc = readDefinition(*c->snapshot(), desc->identityRef, now)) return rc;
+    // Another process moved the durable end, or the sequence is new to this one.
+    if (!st->loaded || now.durableEnd != st->def.durableEnd || now.rid != st->def.rid) {
+        st->def = now;
+        resume(*st);
+    }
+    // A load's first range is a fresh one, beyond the values cached for others.
+    if (kind == SQLD_SEQ_FIRST_LOAD_RANGE) st->next = st->end + st->def.increment;
+    if (remaining(*st) == 0)
+        if (int rc = newRange(*c, *st, wanted)) return rc;
+    const Number count = std::min(wanted, remaining(*st));
+    sqldSeqInitDesc(desc);
+    put(desc, SQLD_SEQ_FIRST, st->next);
+    put(desc, SQLD_SEQ_INCREMENT, st->def.increment);
+    put(desc, SQLD_SEQ_LAST, st->next + (count - 1) * st->def.increment);
+    put(desc, SQLD_SEQ_NEXT, st->next);
+    desc->delivered = desc->remaining = int32_t(count);
+    st->next += count * st->def.increment;
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace kvt::sequence
+
+using namespace kvt::sequence;
+
+extern "C" KVT_EXPORT void sqldSeqInitDesc(SQLD_SEQ* desc) {
+    if (!desc) return;
+    const SQLD_SEQ keep = *desc;
+    std::memset(desc, 0, sizeof *desc);
+    desc->flags = keep.flags;
+    desc->identityRef = keep.identityRef;
+    desc->one = 1;
+    desc->wanted = keep.wanted;
+    std::memcpy(desc->identitySeq, keep.identitySeq, sizeof desc->identitySeq);
+    for (int i = 0; i < 4; ++i) {
+        desc->values[i].type = SQLV_TYPE_DECIMAL;
+        desc->values[i].length = 31;  // precision 31, scale 0
+        desc->values[i].flags = 2;
+        desc->values[i].data = desc->areas[i];
+        toPacked(0, desc->areas[i]);
+    }
+}
+
+extern "C" KVT_EXPORT int sqldSeqGenerate(struct sqle_agent_privatecb* agent, SQLD_SEQ* desc) {
+    if (!agent || !desc) return SQLB_REQUEST_NOT_VALID;
+    const int rc = generate(agent, desc);
+    if (rc) desc->delivered = 0;
+    return rc;
+}
+
+extern "C" KVT_EXPORT int sqldSeqGenFromCache(SQLD_SEQ* cache, sqlz_value* out) {
+    if (!cache || !out) return SQLB_REQUEST_NOT_VALID;
+    if (cache->remaining <= 0) return SQLD_NO_MORE_ROWS;
+    Number next = 0, increment = 0;
+    if (!fromPacked(cache->areas[SQLD_SEQ_NEXT], next) || !fromPacked(cache->areas[SQLD_SEQ_INCREMENT], increment))
+        return SQLR_NOT_A_NUMBER;
+    // The cache's own value descriptor, wherever a copy of the descriptor lies.
+    sqlz_value value = cache->values[SQLD_SEQ_NEXT];
+    value.data = cache->areas[SQLD_SEQ_NEXT];
+    if (int rc = sqlvcnum(&value, out)) return rc;
+    toPacked(next + increment, cache->areas[SQLD_SEQ_NEXT]);
+    --cache->remaining;
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrl_claim_sequence(struct sqle_agent_privatecb* agent, int32_t sequenceId,
+                                               uint8_t* record) {
+    kvt::catalog::Catalog* c = kvt::catalog::catalogOfAgent(agent);
+    if (!c || !record) return SQLB_REQUEST_NOT_VALID;
+    Definition d;
+    if (int rc = readDefinition(*c->snapshot(), sequenceId, d)) return rc;
+    std::memset(record, 0, SQLR_SEQ_RECORD_SIZE);
+    std::memcpy(record, &sequenceId, 4);
+    const std::string start = toText(d.start), increment = toText(d.increment);
+    std::memset(record + 4, ' ', 32);
+    std::memcpy(record + 4, start.data(), std::min<size_t>(16, start.size()));
+    std::memcpy(record + 20, increment.data(), std::min<size_t>(16, increment.size()));
+    const int32_t cache = int32_t(d.cache);
+    const int16_t type = int16_t(d.type);
+    std::memcpy(record + 62, &sequenceId, 4);
+    std::memcpy(record + 66, &cache, 4);
+    std::memcpy(record + 70, &type, 2);
+    return 0;
+}
+
+extern "C" KVT_EXPORT void kvtSeqForget(struct sqle_agent_privatecb* agent) {
+    const kvt::catalog::Catalog* c = kvt::catalog::catalogOfAgent(agent);
+    std::lock_guard<std::mutex> g(states().mutex);
+    std::erase_if(states().bySequence, [c](const auto& e) { return e.first.first == c; });
+}

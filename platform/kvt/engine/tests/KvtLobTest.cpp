@@ -1,0 +1,336 @@
+// The LOB manager: values of any length written and read back through their
+// descriptors, holes as real sparse regions of the object's file (found
+// again by the backup's region walk), blocks a unit frees kept until it
+// ends, damaged descriptors and pages refused, the load's slots.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <numeric>
+
+#include "LogTestSupport.h"
+#include "sqldlob.h"
+
+namespace {
+
+using dmtest::agent;
+using dmtest::Bytes;
+
+Bytes pattern(size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7 + i / 1024);
+    return b;
+}
+
+// Whether the folder's file system keeps holes (SEEK_HOLE finds one).
+bool keepsHoles(const std::string& folder) {
+    const std::string path = folder + "/hole.probe";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char byte = 1;
+    const bool written = ::pwrite(fd, &byte, 1, 1 << 20) == 1;
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return written && hole == 0;
+}
+
+// A table of the fixture's and a LOB work area over it.
+class LobTest {
+public:
+    uint8_t descriptor[SQLD_LOB_DESCRIPTOR_SIZE] = {};
+    SQLDX_LOB_WORKAREA area{};
+
+    int create(const Bytes& value, uint32_t options = 0, int who = 0) {
+        area.agent = agent(who);
+        return sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(value.size()), uint32_t(value.size()),
+                              value.data(), options, descriptor);
+    }
+    Bytes read(const uint8_t* d = nullptr) {
+        uint32_t length = 0;
+        EXPECT_EQ(sqldxDescriptorLength(d ? d : descriptor, &length, nullptr), 0);
+        Bytes back(length, 0xEE);
+        EXPECT_EQ(sqldxReadLob(&area, d ? d : descriptor, 0, length, back.data()), 0);
+        return back;
+    }
+    uint32_t firstBlock(const uint8_t* d = nullptr) {
+        uint32_t block = 0;
+        std::memcpy(&block, (d ? d : descriptor) + 12, 4);
+        return block;
+    }
+};
+
+class KvtLobTest : public dmtest::DmTest, public LobTest {
+protected:
+    void SetUp() override {
+        DmTest::SetUp();
+        table_ = &makeTable(dmtest::peopleTable());
+        ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    }
+    void TearDown() override {
+        sqldxTermWorkArea(&area);
+        kvtLobSetLoadCallbacks(nullptr);
+        DmTest::TearDown();
+    }
+    std::string lobFile() const {
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dbFolder_))
+            if (f.path().extension() == ".LOB") return f.path().string();
+        return {};
+    }
+    // The regions sqldx_read_LOB_file reports, in 1 KB units.
+    std::vector<std::pair<int64_t, int64_t>> regions() {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (int64_t start = 0; out.size() < 100;) {
+            int64_t length = 0;
+            EXPECT_EQ(sqldx_read_LOB_file(agent(0), &table_->tcb, &start, &length), 0);
+            if (start < 0) break;
+            out.emplace_back(start, length);
+            start += length;
+        }
+        return out;
+    }
+
+    dmtest::RowTable* table_ = nullptr;
+};
+
+TEST_F(KvtLobTest, AValueWithAHoleReadsBackWithZerosAndTakesNoBlocksThere) {
+    if (!keepsHoles(dbFolder_)) GTEST_SKIP() << "the test folder's file system keeps no holes (SEEK_HOLE)";
+    const Bytes head = pattern(100000, 1), tail = pattern(50000, 9);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(head.size()), 300000, head.data(), 0, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, 150000, nullptr, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, uint32_t(tail.size()), tail.data(), descriptor), 0);
+    ASSERT_EQ(sqldFlushTable(&table_->tcb), 0);
+
+    Bytes want = head;
+    want.resize(250000, 0);
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(read() == want);
+    struct stat st {};
+    ASSERT_EQ(::stat(lobFile().c_str(), &st), 0);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, 300000u) << "the hole takes disk blocks";
+    const auto found = regions();
+    ASSERT_EQ(found.size(), 2u);
+    // The first region holds the header page and the head, the second the tail.
+    EXPECT_EQ(found[0].first, 0);
+    EXPECT_GE(found[0].second * 1024, 4096 + 100000);
+    EXPECT_LE((found[1].first - 4) * 1024, 250000);
+    EXPECT_GE((found[1].first + found[1].second - 4) * 1024, 300000);
+    // An append past the value's length is refused.
+    EXPECT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, 1, tail.data(), descriptor), SQLD_LOB_PAST_LENGTH);
+}
+
+TEST_F(KvtLobTest, AValueOfZerosIsDataNotAHole) {
+    if (!keepsHoles(dbFolder_)) GTEST_SKIP() << "the test folder's file system keeps no holes (SEEK_HOLE)";
+    ASSERT_EQ(create(Bytes(64 * 1024, 0)), 0);
+    ASSERT_EQ(sqldFlushTable(&table_->tcb), 0);
+    const auto found = regions();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].second, 4 + 64);
+    EXPECT_TRUE(read() == Bytes(64 * 1024, 0));
+}
+
+TEST_F(KvtLobTest, ValuesOfEveryEdgeLengthRoundTrip) {
+    for (uint32_t options : {0u, uint32_t(SQLD_LOB_COMPACT), uint32_t(SQLD_LOB_LOGGED)}) {
+        for (size_t n : {0u, 1u, 1023u, 1024u, 1025u, 4095u, 2u << 20}) {
+            SCOPED_TRACE(std::to_string(n) + " bytes, options " + std::to_string(options));
+            const Bytes value = pattern(n, uint8_t(n));
+            ASSERT_EQ(create(value, options), 0);
+            uint32_t length = 99;
+            int empty = -1;
+            ASSERT_EQ(sqldxDescriptorLength(descriptor, &length, &empty), 0);
+            EXPECT_EQ(length, n);
+            EXPECT_EQ(empty, n == 0 ? 1 : 0);
+            EXPECT_EQ(descriptor[22], SQLD_LOB_DESCRIPTOR_SIZE);
+            EXPECT_TRUE(read() == value);
+        }
+    }
+    // The empty value is the system default area's empty descriptor.
+    ASSERT_EQ(create({}), 0);
+    EXPECT_EQ(std::memcmp(descriptor, sqldSystemDefaults() + SQLD_DEFAULT_LOB + 4, SQLD_LOB_DESCRIPTOR_SIZE), 0);
+}
+
+TEST_F(KvtLobTest, PiecesOfAnyLengthMakeOneValueAndAPartReadsAlone) {
+    const Bytes value = pattern(3 * 131072 + 777, 5);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 2, 1000, uint32_t(value.size()), value.data(), 0, descriptor), 0);
+    size_t at = 1000;
+    for (size_t piece : {24u, 131072u, 1u, 131072u}) {
+        ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 2, uint32_t(piece), value.data() + at, descriptor), 0);
+        at += piece;
+    }
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 2, uint32_t(value.size() - at), value.data() + at, descriptor), 0);
+    EXPECT_TRUE(read() == value);
+    Bytes part(5000);
+    ASSERT_EQ(sqldxReadLob(&area, descriptor, 130000, 5000, part.data()), 0);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), value.begin() + 130000));
+    EXPECT_EQ(sqldxReadLob(&area, descriptor, uint32_t(value.size()) - 10, 11, part.data()), SQLD_LOB_PAST_LENGTH);
+}
+
+TEST_F(KvtLobTest, ADeletedValuesBlocksAreTakenAgainAndTheRestStaysIntact) {
+    const Bytes a = pattern(10000, 1), b = pattern(20000, 2);
+    ASSERT_EQ(create(a, SQLD_LOB_COMPACT), 0);
+    uint8_t first[SQLD_LOB_DESCRIPTOR_SIZE];
+    std::memcpy(first, descriptor, sizeof first);
+    ASSERT_EQ(create(b), 0);
+    uint8_t second[SQLD_LOB_DESCRIPTOR_SIZE];
+    std::memcpy(second, descriptor, sizeof second);
+    ASSERT_EQ(sqldxLobDelete(&area, first), 0);
+    ASSERT_EQ(create(pattern(9000, 3), SQLD_LOB_COMPACT), 0);
+    EXPECT_EQ(firstBlock(), firstBlock(first)) << "without a unit of work the blocks are free at once";
+    EXPECT_TRUE(read(second) == b);
+    uint32_t free = 0;
+    ASSERT_EQ(sqldxFindFreeSpace(&area, 4, &free), 0);
+    EXPECT_GE(free, firstBlock(second) + 32);
+}
+
+TEST_F(KvtLobTest, DamagedDescriptorsAreRefusedBeforeAnyRead) {
+    ASSERT_EQ(create(pattern(5000, 4)), 0);
+    for (int at : {0, 1, 8, 12, 16, 20, 22}) {
+        SCOPED_TRACE("byte " + std::to_string(at));
+        uint8_t bad[SQLD_LOB_DESCRIPTOR_SIZE];
+        std::memcpy(bad, descriptor, sizeof bad);
+        bad[at] ^= 0x40;
+        Bytes out(8192);
+        EXPECT_EQ(sqldxReadLob(&area, bad, 0, 1, out.data()), SQLD_BAD_LOB_DESCRIPTOR);
+        EXPECT_EQ(sqldxLobDelete(&area, bad), SQLD_BAD_LOB_DESCRIPTOR);
+    }
+    EXPECT_TRUE(read() == pattern(5000, 4));
+}
+
+TEST_F(KvtLobTest, AnAllocationObjectOfAnotherVersionIsADamagedObject) {
+    SQLB_FIX_REQUEST fix = kvtstoragetest::fixRequest(db_, table_->tcb.lobAllocDesc, 0, SQLB_FIX_EXCLUSIVE);
+    ASSERT_EQ(sqlbfix(&fix), 0);
+    uint8_t* body = kvtstoragetest::bytes(fix.page) + SQLB_PAGE_HEADER_SIZE;
+    const uint32_t later = SQLD_LOB_VERSION + 1;
+    std::memcpy(body + 4, &later, 4);
+    ASSERT_EQ(sqlbufix(&fix, SQLB_UNFIX_DIRTY, SQLB_UNFIX_RELEASE), 0);
+    EXPECT_EQ(create(pattern(100, 1)), SQLD_BAD_LOB_OBJECT);
+    SQLDX_LOB_WORKAREA again{};
+    EXPECT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &again), SQLD_BAD_LOB_OBJECT);
+    sqldxTermWorkArea(&again);
+}
+
+TEST_F(KvtLobTest, TheLoadsStoreModeWritesThroughItsSlot) {
+    const Bytes value = pattern(3000, 6);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_LOAD, 1, 3000, 3000, value.data(), 0, descriptor),
+              SQLD_LOAD_CALLBACK_MISSING);
+    static std::vector<std::pair<uint32_t, Bytes>> writes;
+    writes.clear();
+    KVT_LOB_LOAD_CALLBACKS cb{};
+    cb.writeLob = [](SQLDX_LOB_WORKAREA*, uint32_t block, uint32_t length, const void* data) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        writes.emplace_back(block, Bytes(p, p + length));
+        return 0;
+    };
+    kvtLobSetLoadCallbacks(&cb);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_LOAD, 1, 3000, 3000, value.data(), 0, descriptor), 0);
+    Bytes seen;
+    for (const auto& [block, bytes] : writes) {
+        EXPECT_EQ(block, firstBlock() + seen.size() / 1024);
+        seen.insert(seen.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_EQ(seen.size(), 3072u);
+    EXPECT_TRUE(std::equal(value.begin(), value.end(), seen.begin()));
+}
+
+// A DMS pool's containers hold the objects in extents: a value with a hole
+// reads back the same, the extents past the hole never taken.
+class KvtLobDmsTest : public KvtLobTest {
+protected:
+    SQLB_POOL_DEF poolDef() override { return kvtstoragetest::dmsPool("USERS", 4096); }
+};
+
+TEST_F(KvtLobDmsTest, AValueWithAHoleAndValuesOfEdgeLengthsReadBack) {
+    const Bytes head = pattern(100000, 1), tail = pattern(50000, 9);
+    ASSERT_EQ(sqldxCreateLob(&area, SQLD_STORE_NEW, 1, uint32_t(head.size()), 300000, head.data(), 0, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, 150000, nullptr, descriptor), 0);
+    ASSERT_EQ(sqldxAppendLob(&area, SQLD_STORE_NEW, 1, uint32_t(tail.size()), tail.data(), descriptor), 0);
+    Bytes want = head;
+    want.resize(250000, 0);
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(read() == want);
+    for (size_t n : {1u, 1023u, 1025u, 2u << 20}) {
+        const Bytes value = pattern(n, uint8_t(n));
+        ASSERT_EQ(create(value), 0);
+        EXPECT_TRUE(read() == value) << n;
+    }
+}
+
+TEST(KvtLobChunks, APieceListStreamsInChunksOfAtLeast4096AndAtMost131072Bytes) {
+    const struct {
+        uint64_t total;
+        uint32_t sizeWord;
+        uint32_t chunk;
+    } cases[] = {
+        {1u << 30, 1u << 20, 131072},  // the most
+        {10000, 1u << 20, 30000},      // three times the total
+        {1u << 30, 8192 + 512, 8192},  // the size word less 512, in 4096s
+        {1u << 30, 4600, 4096},        // would round to 0
+        {1u << 30, 100, 4096},         // would go below 0
+        {100, 1u << 20, 4096},         // a small total
+    };
+    for (const auto& c : cases) EXPECT_EQ(sqldxPieceChunk(c.total, c.sizeWord), c.chunk) << c.total << " " << c.sizeWord;
+}
+
+// Under units of work: the blocks a unit frees are not taken again before
+// it ends, so its rollback finds the value as it was.
+class KvtLobUnitTest : public logtest::LogTest, public LobTest {
+protected:
+    void SetUp() override {
+        LogTest::SetUp();
+        table_ = &makeTable(dmtest::peopleTable());
+        ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    }
+    void TearDown() override {
+        sqldxTermWorkArea(&area);
+        LogTest::TearDown();
+    }
+    dmtest::RowTable* table_ = nullptr;
+};
+
+TEST_F(KvtLobUnitTest, ARolledBackDeleteLeavesTheValueAndItsBlocks) {
+    const Bytes a = pattern(20000, 1);
+    ASSERT_EQ(create(a, SQLD_LOB_COMPACT), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    uint8_t kept[SQLD_LOB_DESCRIPTOR_SIZE];
+    std::memcpy(kept, descriptor, sizeof kept);
+
+    ASSERT_EQ(sqldxLobDelete(&area, kept), 0);
+    ASSERT_EQ(create(pattern(20000, 2), SQLD_LOB_COMPACT), 0);
+    EXPECT_NE(firstBlock(), firstBlock(kept)) << "a unit's freed blocks are taken again only after it ends";
+    ASSERT_EQ(sqlrr_rollback(agent(0), nullptr), 0);
+    EXPECT_TRUE(read(kept) == a);
+
+    ASSERT_EQ(sqldxLobDelete(&area, kept), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    ASSERT_EQ(create(pattern(20000, 3), SQLD_LOB_COMPACT), 0);
+    EXPECT_EQ(firstBlock(), firstBlock(kept)) << "after the commit the blocks are free";
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+}
+
+TEST_F(KvtLobUnitTest, ACommittedValueSurvivesAKillAndAnUncommittedOnesBlocksComeBack) {
+    const Bytes a = pattern(40000, 7);
+    ASSERT_EQ(create(a), 0);
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+    uint8_t kept[SQLD_LOB_DESCRIPTOR_SIZE];
+    std::memcpy(kept, descriptor, sizeof kept);
+    sqldxTermWorkArea(&area);
+    const int status = inLoggedChild([&](SQLD_DATABASE*) {
+        SQLDX_LOB_WORKAREA child{};
+        if (sqldxInitWorkArea(agent(0), &tables_.back().tcb, 0, &child)) return 1;
+        uint8_t d[SQLD_LOB_DESCRIPTOR_SIZE];
+        const Bytes b = pattern(70000, 8);
+        if (sqldxCreateLob(&child, SQLD_STORE_NEW, 1, 70000, 70000, b.data(), 0, d)) return 2;
+        if (sqldFlushTable(&tables_.back().tcb)) return 3;  // the allocation reaches the disk before the kill
+        kvtKillPointSet("lob.write", 1);
+        sqldxCreateLob(&child, SQLD_STORE_NEW, 1, 70000, 70000, b.data(), 0, d);
+        return 4;
+    });
+    EXPECT_EQ(status, KVT_KILLPOINT_STATUS);
+    ASSERT_EQ(sqldxInitWorkArea(agent(0), &table_->tcb, 0, &area), 0);
+    EXPECT_TRUE(read(kept) == a);
+    ASSERT_EQ(create(pattern(70000, 9)), 0);
+    EXPECT_EQ(firstBlock(), firstBlock(kept) + 64) << "the killed unit's blocks are free again";
+    ASSERT_EQ(sqlrr_commit(agent(0), nullptr), 0);
+}
+
+}  // namespace
