@@ -17,6 +17,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +29,7 @@
 
 #include "ScratchFolder.h"
 #include "clprecords.h"
+#include "dirstore.h"
 #include "instancecontrol.h"
 #include "instlayout.h"
 #include "nodefile.h"
@@ -73,6 +75,26 @@ public:
     std::string root() const { return m_scratch.folder("instroot"); }
     std::string install() const { return m_scratch.folder("install"); }
     std::string serviceFolder() const { return m_scratch.file("services"); }
+    // Links a library of the build into the install's lib/ under `name`
+    // (a test library in place of the one the engine loads by name).
+    void linkLibrary(const std::string& file, const std::string& name) const {
+        std::filesystem::create_symlink(file, std::filesystem::path(m_scratch.folder("install/lib")) / name);
+    }
+    // Catalogues page-store database `number` of node 0 (the folder
+    // layout().databaseFolder(0, number), which `kvteng create` makes)
+    // under `alias`: an indirect entry of the system database directory and
+    // a local entry of type "PAGE STORE". Answers 0 or the directory's code.
+    int32_t catalogPageStore(const std::string& alias, int number) const {
+        char internal[16];
+        std::snprintf(internal, sizeof internal, "DB%05d", number);
+        const kvt::inst::DirEntry system{{"alias", alias}, {"database", alias}, {"type", "0"}};
+        const kvt::inst::DirEntry local{
+            {"alias", alias}, {"database", alias}, {"internalName", internal}, {"type", "0"}, {"dbType", "PAGE STORE"}};
+        if (int32_t rc = kvt::inst::addEntry(layout().databaseDirectory(), kvt::inst::DirectoryKind::Database, system))
+            return rc;
+        return kvt::inst::addEntry(layout().localDatabaseDirectory(0) + "/databases.dir",
+                                   kvt::inst::DirectoryKind::LocalDatabase, local);
+    }
     // An installed program's path.
     std::string program(const std::string& name) const { return install() + "/bin/" + name; }
     // Writes the command window file "KVTCLP.DAT" of the instance's run

@@ -44,7 +44,14 @@ AgentPool& AgentPool::instance() {
     return *pool;
 }
 
-int AgentPool::handOff(const sqlcc_init_struct& request) {
+int AgentPool::handOff(const sqlcc_init_struct& request) { return give(Work{.request = request}); }
+
+int AgentPool::runJob(KVT_AGENT_JOB job, void* argument) {
+    if (!job) return SQLO_CALL_FAILED;
+    return give(Work{.job = job, .argument = argument});
+}
+
+int AgentPool::give(const Work& work) {
     std::unique_lock lock(mutex_);
     if (failCount_ > 0) {
         --failCount_;
@@ -54,21 +61,21 @@ int AgentPool::handOff(const sqlcc_init_struct& request) {
     if (!idle_.empty()) {
         Agent* agent = idle_.back();
         idle_.pop_back();
-        agent->work = request;
+        agent->work = work;
         agent->hasWork = true;
         agent->wake.notify_one();
         return 0;
     }
     if (limit_ == 0) limit_ = maxAgents();
     if (static_cast<int>(agents_.size()) >= limit_) return SQLE_RC_AGENT_LIMIT;
-    return startAgent(request, lock);
+    return startAgent(work, lock);
 }
 
 // A new agent with its first connection. The spawn runs under the pool's
 // lock: the agent takes it only after the spawn has returned.
-int AgentPool::startAgent(const sqlcc_init_struct& request, std::unique_lock<std::mutex>&) {
+int AgentPool::startAgent(const Work& work, std::unique_lock<std::mutex>&) {
     auto agent = std::make_unique<Agent>();
-    agent->work = request;
+    agent->work = work;
     agent->hasWork = true;
     Agent* started = agent.get();
     const SQLO_EDU_SPAWN_ATTRS attributes = agentAttributes();
@@ -91,10 +98,10 @@ void AgentPool::serve(Agent* agent) {
     for (;;) {
         agent->wake.wait(lock, [&] { return agent->hasWork || stopping_; });
         if (!agent->hasWork) break;
-        sqlcc_init_struct request = agent->work;
+        Work work = agent->work;
         agent->hasWork = false;
         lock.unlock();
-        run(request);
+        run(work);
         lock.lock();
         if (stopping_) break;
         idle_.push_back(agent);
@@ -104,7 +111,12 @@ void AgentPool::serve(Agent* agent) {
     ended_.notify_all();
 }
 
-void AgentPool::run(sqlcc_init_struct& request) {
+void AgentPool::run(Work& work) {
+    if (work.job) {
+        work.job(work.argument);
+        return;
+    }
+    sqlcc_init_struct& request = work.request;
     KVT_AGENT_COMM_ENTRY entry;
     {
         std::lock_guard lock(mutex_);

@@ -18,6 +18,8 @@ public:
 
     // Gives the request to an idle agent or a new one: 0 or a code of sqleGetAgent.
     int handOff(const sqlcc_init_struct& request);
+    // Gives a job to an idle agent or a new one: 0 or a code of sqleGetAgent.
+    int runJob(KVT_AGENT_JOB job, void* argument);
     void setCommEntry(KVT_AGENT_COMM_ENTRY entry);
     void failHandOffs(int32_t code, unsigned count);
     int stop();
@@ -26,18 +28,25 @@ public:
     int limit();
 
 private:
+    // What an agent is given: a connection, or a job (when `job` is set).
+    struct Work {
+        sqlcc_init_struct request{};
+        KVT_AGENT_JOB job = nullptr;
+        void* argument = nullptr;
+    };
     struct Agent {
         uint32_t eduId = 0;
         bool hasWork = false;
-        sqlcc_init_struct work{};
+        Work work;
         std::condition_variable wake;
     };
 
     AgentPool() = default;
     static void agentBody(void* block, uint32_t size);
     void serve(Agent* agent);
-    void run(sqlcc_init_struct& request);
-    int startAgent(const sqlcc_init_struct& request, std::unique_lock<std::mutex>& lock);
+    int give(const Work& work);
+    void run(Work& work);
+    int startAgent(const Work& work, std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable ended_;               // stop() waits here for the agents to leave

@@ -14,6 +14,10 @@ extern "C" KVT_EXPORT int sqleGetAgent(int32_t kind, const sqlcc_init_struct* re
     return AgentPool::instance().handOff(*request);
 }
 
+extern "C" KVT_EXPORT int kvtAgentRunJob(KVT_AGENT_JOB job, void* argument) {
+    return AgentPool::instance().runJob(job, argument);
+}
+
 extern "C" KVT_EXPORT void kvtAgentSetCommEntry(KVT_AGENT_COMM_ENTRY entry) { AgentPool::instance().setCommEntry(entry); }
 
 extern "C" KVT_EXPORT void kvtAgentFailHandOffs(int32_t code, unsigned count) {

@@ -30,6 +30,7 @@
 #define KVT_POOL_STATE(name, bit, conflicts, access, meaning) KVT_CONSTANT(name, bit)
 #define KVT_LOCK_MODE(name, mode, text, compatible, passedBy, meaning) KVT_CONSTANT(name, mode)
 #define KVT_LOG_RECORD(name, kind, body, writer, meaning) KVT_CONSTANT(name, kind)
+#define KVT_UTILITY_REQUEST(name, type, routeIn) KVT_CONSTANT(name, type)
 // A reason code's columns restate parts of its value; the build checks them.
 #define KVT_REASON_ERROR 1u
 #define KVT_REASON_SUCCESS 0u
@@ -88,6 +89,7 @@
 #include "storecodes.def"
 #include "syncoptions.def"
 #include "territories.def"
+#include "utilityrequests.def"
 #include "valuetypes.def"
 #undef KVT_NUMBER
 #undef KVT_ENV
@@ -95,6 +97,7 @@
 #undef KVT_POOL_STATE
 #undef KVT_LOCK_MODE
 #undef KVT_LOG_RECORD
+#undef KVT_UTILITY_REQUEST
 #undef KVT_CCSID
 #undef KVT_CCSID_SHIFT
 #undef KVT_CCSID_NOSHIFT

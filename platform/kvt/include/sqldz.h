@@ -5,7 +5,8 @@
 // row: the linked-file ones with SQLD_LINKED_FILES_DISABLED ("linked-file
 // support not enabled"), the structured-type one with
 // SQLD_STRUCTURED_DISABLED. The agent set-up of the structured-type
-// services has nothing to set up and answers 0.
+// services (sqly_agent_init and sqly_agent_term, sqleagent.h) is one of the
+// agent's set-up pairs.
 #pragma once
 
 #include <stdint.h>
@@ -35,8 +36,6 @@ int sqldzdurl_insert_column(struct sqle_agent_privatecb* agent, SQLD_TCB* table,
 // (agent, table, store mode, column, value, target, old value, 1)
 int sqlydLinearizeADT(struct sqle_agent_privatecb* agent, SQLD_TCB* table, uint32_t storeMode, uint32_t column,
                       const sqlz_value* value, sqlz_value* target, const void* oldValue, uint32_t option);
-int sqly_agent_init(struct sqle_agent_privatecb* agent);
-int sqly_agent_term(struct sqle_agent_privatecb* agent);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -570,6 +570,78 @@ int sqleLdapMapErrorToSqlcode(int32_t code, struct sqlca* ca);
 int sqlex_aud_rec_func(int32_t kind, int32_t sqlcode, uint32_t flags, int32_t event, const void* data,
                        uint32_t* result, struct sqlca* ca);
 
+// --------------------------------------------------------- utility requests
+
+// The request block through which the engine hands a utility request to
+// datautil's route-ins (libkvteng.so builds and reads it): a 20-byte header
+// and then `count` triplets {length, kind, pointer} at native widths. The
+// total length is written as 20 + 12 x count, the length of the block in
+// its 32-bit form, which datautil's own builder writes and may check.
+// Triplet 0 is the caller's sqlca (136 bytes, SQLE_KVTRA_SQLCA).
+#define SQLE_KVTRA_EYECATCHER "SQLKVTRA"
+#define SQLE_KVTRA_HEADER_SIZE 20
+#define SQLE_KVTRA_TRIPLET_SIZE 12
+#define SQLE_KVTRA_RELEASE 262
+#define SQLE_KVTRA_SECOND_WORD 2
+// A kind's top two bits: input (its bytes go to the route-in), output (the
+// route-in writes `length` bytes of room), or both.
+#define SQLE_KVTRA_INPUT 0x40000000u
+#define SQLE_KVTRA_OUTPUT 0x80000000u
+#define SQLE_KVTRA_DIRECTION 0xC0000000u
+#define SQLE_KVTRA_TEXT_IN 0x40000001u
+#define SQLE_KVTRA_U16_IN 0x40000003u
+#define SQLE_KVTRA_U32_IN 0x40000004u
+#define SQLE_KVTRA_U16_OUT 0x80000003u
+#define SQLE_KVTRA_U32_OUT 0x80000004u
+#define SQLE_KVTRA_SQLCA 0x80000009u
+#define SQLE_KVTRA_U32_INOUT 0xC0000004u
+
+typedef struct sqle_kvtra_triplet {
+    uint32_t length;
+    uint32_t kind;
+    void* data;
+} sqle_kvtra_triplet;
+
+typedef struct sqle_kvtra {
+    char eyeCatcher[8];        //  0: "SQLKVTRA"
+    uint32_t totalLength;      //  8: 20 + 12 x count
+    uint16_t releaseLevel;     // 12: SQLE_KVTRA_RELEASE
+    uint16_t secondWord;       // 14: SQLE_KVTRA_SECOND_WORD
+    uint16_t requestType;      // 16
+    uint16_t count;            // 18: the triplets, the sqlca's included
+    uint32_t reserved;         // 20: aligns the triplets
+    sqle_kvtra_triplet triplet[1];  // the first of `count`: the block holds them all
+} sqle_kvtra;
+
+// Writes the header of a block of `count` triplets.
+void kvtRequestInit(sqle_kvtra* request, uint16_t requestType, uint16_t count);
+
+// A request as it travels on a node's channel (little-endian): {u32 request
+// type, u16 release level, u16 count, count x {u32 kind, u32 length, the
+// bytes of an input kind; none for an output kind, whose length is the
+// room}}; triplet 0 is the sqlca's (SQLE_KVTRA_SQLCA, 136). Its answer: the
+// sqlca's 136 bytes, then the room of every other output triplet in order.
+//
+// kvtRequestFromFrame reads a frame into one new block (kvtRequestFree):
+// every count and length is checked against the frame before anything is
+// allocated; inputs are copied, outputs get zeroed room of their own, at
+// most KVT_REQUEST_MAX_ANSWER bytes in all with the sqlca. Answers 0,
+// SQLE_REQUEST_NOT_VALID (a count or length that lies, a kind without a
+// direction, triplet 0 not the sqlca's), SQLE_REQUEST_TOO_LARGE, or the
+// allocation's code.
+#define KVT_REQUEST_MAX_ANSWER 65536u
+int kvtRequestFromFrame(const void* frame, uint32_t length, sqle_kvtra** request);
+void kvtRequestFree(sqle_kvtra* request);
+// Writes a block as a frame into `frame` (`size` bytes): 0, or
+// SQLE_REQUEST_TOO_LARGE when it does not fit, SQLE_REQUEST_NOT_VALID.
+int kvtRequestToFrame(const sqle_kvtra* request, void* frame, uint32_t size, uint32_t* length);
+// The answer of a block (its sqlca and outputs) as bytes, and read back into
+// the caller's block, whose outputs have the rooms of the request: 0,
+// SQLE_REQUEST_TOO_LARGE, or SQLE_REQUEST_NOT_VALID for an answer of
+// another length.
+int kvtRequestAnswerToFrame(const sqle_kvtra* request, void* frame, uint32_t size, uint32_t* length);
+int kvtRequestAnswerFromFrame(const void* frame, uint32_t length, sqle_kvtra* request);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -620,3 +692,7 @@ static_assert(sizeof(struct sqle_level_info) == 124 && offsetof(struct sqle_leve
                   offsetof(struct sqle_level_info, fixpack_text) == 116 &&
                   offsetof(struct sqle_level_info, build_date) == 120,
               "level record");
+static_assert(offsetof(struct sqle_kvtra, totalLength) == 8 && offsetof(struct sqle_kvtra, releaseLevel) == 12 &&
+                  offsetof(struct sqle_kvtra, requestType) == 16 && offsetof(struct sqle_kvtra, count) == 18 &&
+                  offsetof(struct sqle_kvtra, triplet) == 24,
+              "request block header");

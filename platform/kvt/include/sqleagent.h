@@ -8,11 +8,26 @@
 // communication entry registered with kvtAgentSetCommEntry on its copy,
 // which owns the request's socket from then on, and goes back to the pool
 // when the entry returns. Numbers are those of tables/commresults.def.
+//
+// A database agent is an EDU (any engine thread with static data) made an
+// agent of one database for one application by kvtAgentCreate: its
+// control block sqle_agent_privatecb names its application, database and
+// instance blocks, and the thread's static data names the agent. The
+// set-up runs in steps (the engine user context, logging, the buffer pool,
+// the monitor block, the data manager, the structured-type and relational
+// services), each with its end; a step's progress bit is set only once it
+// has succeeded, under the agent's latch, so that kvtAgentDestroy undoes
+// exactly the steps that completed, in reverse order.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "sqlca.h"
 #include "sqlcc.h"
+#include "sqlolatch.h"
+#include "sqlp.h"
+#include "sqlv.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -29,6 +44,12 @@ typedef void (*KVT_AGENT_COMM_ENTRY)(sqlcc_init_struct* request);
 // test set with kvtAgentFailHandOffs. On failure the caller keeps the socket.
 int sqleGetAgent(int32_t kind, const sqlcc_init_struct* request, int32_t reason, void* applicationHandle,
                  void* reserved);
+
+// A job an agent of the pool runs on its EDU (a node's utility request).
+typedef void (*KVT_AGENT_JOB)(void* argument);
+// Gives a job to an agent of the pool as sqleGetAgent gives a connection:
+// 0, SQLE_RC_AGENT_LIMIT, SQLO_NO_RESOURCES, or SQLO_CALL_FAILED (no job).
+int kvtAgentRunJob(KVT_AGENT_JOB job, void* argument);
 
 // The entry the agents run (null: an agent closes the socket it is given,
 // as an engine without a communication layer must).
@@ -55,6 +76,303 @@ int kvtAgentLimit(void);
 // SQLO_CALL_FAILED for no table or a stop value of 0.
 int kvtListenerStop(sqlcc_listen_table* table, uint8_t stopValue);
 
+// ------------------------------------------------------------ control blocks
+
+// The agent's flags word.
+#define SQLE_AGENT_FLAG_ACTIVE 0x1         // the agent serves a request
+#define SQLE_AGENT_FLAG_EDU 0x20           // the agent is an EDU of a utility
+#define SQLE_AGENT_FLAG_RELATIONAL 0x200   // relational services were started for it
+#define SQLE_AGENT_FLAG_LOAD 0x8000        // a load set its own mark (the load route-in)
+// The agent's utility flags word.
+#define SQLE_AGENT_UTILITY_RUNNING 0x1000000
+// The agent's utility state word.
+#define SQLE_UTILITY_NONE 0
+#define SQLE_UTILITY_RESTART 0x1
+#define SQLE_UTILITY_DB_ROLLFORWARD 0x10
+#define SQLE_UTILITY_TS_ROLLFORWARD 0x10010
+#define SQLE_UTILITY_LOAD 0x10040
+#define SQLE_UTILITY_LOAD_ENDING 0x10080
+#define SQLE_UTILITY_TABLE_LOCK 0x10000000  // set while a utility waits for a table lock
+// The progress bits of the set-up, in the agent's progress word.
+#define SQLE_PROGRESS_LOGGING 0x01
+#define SQLE_PROGRESS_BUFFERPOOL 0x02
+#define SQLE_PROGRESS_MONITOR 0x04
+#define SQLE_PROGRESS_DATA_MANAGER 0x08
+#define SQLE_PROGRESS_STRUCTURED 0x10
+#define SQLE_PROGRESS_RELATIONAL 0x20
+#define SQLE_PROGRESS_UC 0x40
+// The application's status word.
+#define SQLE_APP_QUIESCED 0x4000000
+// The database's configuration word.
+#define SQLE_DB_CFG_DIRECT_IO 0x2
+#define SQLE_DB_CFG_LOGRETAIN 0x4
+
+// The UC interface of an agent (472 bytes): the request the agent's
+// utilities address to the relational layer, and what the commit and
+// rollback drivers report back in its flags word.
+#define SQLE_UC_INTERFACE_SIZE 472
+#define SQLE_UC_STATE_RDS_ROLLBACK 0x40000  // the relational layer asked for a rollback
+#define SQLE_UC_FLAG_COMMIT_DONE 0x2        // SQLP_UC_COMMIT_DONE
+#define SQLE_UC_FLAG_ROLLBACK_DONE 0x4      // SQLP_UC_ROLLBACK_DONE
+#define SQLE_UC_FLAG_CURSOR_HOLD 0x20
+#define SQLE_UC_FLAG_ERROR 0x40             // an error was reported in the sqlca
+#define SQLE_UC_FLAG_IN_ROLLBACK 0x40000
+#define SQLE_UC_FLAG_UTILITY 0x1000000
+typedef struct SQLE_UC_INTERFACE {
+    uint32_t state;              //   0: SQLE_UC_STATE_*
+    uint32_t flags;              //   4: SQLE_UC_FLAG_*
+    uint32_t options;            //   8: the request's option bits
+    uint32_t options2;           //  12: bit 0x2: a commit with its option word set
+    struct sqlca* ca;            //  16: the sqlca of the request
+    void* staticData;            //  24: the static data of the agent's thread
+    void* relational;            //  32: the agent's relational control block
+    uint32_t requestType;        //  40
+    unsigned char request[428];  //  44: the request area
+} SQLE_UC_INTERFACE;
+
+// The agent's UC function block: the 20 calls of its internal SQL.
+#define SQLE_UC_FUNCTION_COUNT 20
+typedef struct SQLE_UC_FUNCTIONS {
+    void (*entry[SQLE_UC_FUNCTION_COUNT])(void);
+} SQLE_UC_FUNCTIONS;
+
+// A record of the application's callback chain, whose head the agent's
+// static data keeps (callbackChainHead). When the application's request is
+// torn down (interrupted, forced) the agent calls the head's function with
+// the head; a function passes the call on to `next` itself. Native widths:
+// the words after the two pointers are the callback's own.
+typedef struct SQLE_CALLBACK_RECORD {
+    struct SQLE_CALLBACK_RECORD* next;
+    int (*function)(struct SQLE_CALLBACK_RECORD* record);
+    uint32_t words[9];
+} SQLE_CALLBACK_RECORD;
+
+// The application's utility entry: the load it runs, guarded by its latch.
+typedef struct SQLE_APP_UTILITY_ENTRY {
+    char loadName[70];
+    SQLO_LATCH latch;
+    uint32_t flags;
+    uint32_t heldLocks;
+    uint32_t loadFlags[6];
+    uint32_t lockFlags[6];
+    uint32_t poolCount;
+    uint16_t poolIds[6];
+    uint32_t tableId;
+    uint32_t online;
+    uint16_t catalogTableId;
+    uint16_t catalogPoolId;
+    uint16_t fileToken;
+    uint16_t filePoolId;
+    uint16_t lockName[2];
+    uint32_t lockNameRow;
+} SQLE_APP_UTILITY_ENTRY;
+
+// The instance block: what the agents read of the instance.
+typedef struct sqle_instancecb {
+    uint32_t partitioned;       // several partitions
+    uint32_t parallelFlags;     // 0x1 intra-partition parallelism, 0x2 the second parallel mode
+    uint32_t datalinks;         // DATALINK support: 0 (off)
+    uint32_t* lastTimeStamp;    // the kernel's last time stamp issued (seconds) ...
+    SQLO_LATCH* timeStampLatch; // ... under its latch (both in the kernel control block)
+} sqle_instancecb;
+
+struct KVT_CATALOG;
+// The database block: one per database open in the process.
+typedef struct sqle_dbcb {
+    char path[256];               // the database's folder
+    char alias[9];
+    char name[9];
+    uint32_t codepage;            // the database's code page ...
+    uint32_t codepageCache;       // ... and the one utilities cached (0: none yet)
+    uint32_t configuration;       // SQLE_DB_CFG_*
+    SQLO_LATCH lsnLatch;
+    SQLP_LSN sharedLsn;           // the LSN kept in the database's shared block
+    void* loadList;               // the load-list anchor ...
+    SQLO_LATCH loadListLatch;     // ... with its plain,
+    SQLO_LATCH loadListSLatch;    // share
+    SQLO_LATCH loadListXLatch;    // and exclusive latches
+    SQLB_GLOBALS* globals;        // the page store (pool table: id / 512, id % 512)
+    struct SQLD_DATABASE* dm;     // the data manager, whose log the units of work use
+    struct KVT_CATALOG* catalog;  // the catalog and its snapshots
+    sqle_instancecb* instance;
+    SQLRXNLS nls;                 // the database's national-language environment
+} sqle_dbcb;
+
+// The application block: one per connection of an application.
+typedef struct sqle_appcb {
+    uint32_t handle;                       //   0: the application handle
+    uint32_t status;                       //   4: SQLE_APP_*
+    int64_t unitOfWorkTime;                //   8: when its unit of work began (seconds), 0 none
+    uint8_t interrupted;                   //  16: non-zero once interrupted
+    uint8_t forced;                        //  17: non-zero once forced off (its agents, also later ones)
+    uint8_t reserved[6];                   //  18
+    char applicationId[16];                //  24: the application's id ...
+    uint32_t applicationSequence;          //  40: ... and its sequence
+    int16_t node;                          //  44: the node it connected to
+    int16_t catalogNode;                   //  46: the database's catalog node
+    char authid[129];                      //  48: the user it runs for
+    SQLE_APP_UTILITY_ENTRY utility;        // the load it runs
+    SQLO_LATCH holdCursorLatch;
+    void* holdCursors;                     // its WITH HOLD cursors
+    sqle_dbcb* database;
+} sqle_appcb;
+
+// The agent's control block.
+typedef struct sqle_agent_privatecb {
+    uint32_t utilityState;              // SQLE_UTILITY_*
+    uint32_t flags;                     // SQLE_AGENT_FLAG_*
+    uint32_t utilityFlags;              // SQLE_AGENT_UTILITY_RUNNING
+    uint32_t progress;                  // SQLE_PROGRESS_*: the set-up steps done
+    int32_t statement;                  // -1: none
+    uint32_t eduId;                     // the EDU it runs on
+    uint64_t threadId;
+    uint8_t forced;                     // non-zero once forced off
+    struct sqlca ca;                    // the agent's sqlca
+    SQLO_LATCH latch;                   // guards the progress word and the NLS blocks
+    SQLRXNLS* nls;                      // the current environment: the database's or the Unicode one
+    SQLRXNLS* altUnicodeNls;            // code page 1208, made on first use (sqlrxiniAltUnicode)
+    SQLP_TENTRY* transaction;           // its transaction entry (sqlpInitAgent)
+    SQLE_UC_INTERFACE uc;
+    SQLE_UC_FUNCTIONS ucFunctions;
+    void* monitor;                      // its monitor block (sqlm_cre_bpcb)
+    sqle_appcb* application;
+    sqle_dbcb* database;
+    sqle_instancecb* instance;
+} sqle_agent_privatecb;
+
+// ------------------------------------------------------------ database agents
+
+// Opens a page-store database (storage, data manager, log with restart,
+// catalog) into `db` (zeroed by the caller), under `alias`: 0 or the code
+// of the step that failed, with nothing left open. Close ends every agent
+// of the database first.
+int kvtDatabaseOpen(const char* folder, const char* alias, sqle_instancecb* instance, sqle_dbcb* db);
+int kvtDatabaseClose(sqle_dbcb* db);
+// The instance block of this process: partitioned and parallel flags from
+// the calling thread's kernel control block, DATALINK support off.
+sqle_instancecb* kvtInstanceBlock(void);
+
+// The set-up steps, as kvtAgentFailStep and kvtAgentStepCount name them.
+#define KVT_AGENT_STEP_UC 0           // sqleAgentUCSetup / sqleAgentUCCleanup
+#define KVT_AGENT_STEP_LOGGING 1      // sqlpInitAgent / sqlpTermAgent
+#define KVT_AGENT_STEP_BUFFERPOOL 2   // sqlbInitEDU / sqlbTermEDU
+#define KVT_AGENT_STEP_MONITOR 3      // sqlm_cre_bpcb / sqlm_del_bpcb
+#define KVT_AGENT_STEP_DATA_MANAGER 4 // sqldInitAgent / sqldTermAgent
+#define KVT_AGENT_STEP_STRUCTURED 5   // sqly_agent_init / sqly_agent_term
+#define KVT_AGENT_STEP_RELATIONAL 6   // sqlrr_agent_init / sqlrr_agent_term
+#define KVT_AGENT_STEP_COUNT 7
+
+// Makes the calling EDU (a thread with static data) a database agent of
+// `db` for `application`: the agent block allocated, the static data's
+// agent slot, work area (0xED), application identity and node number
+// filled, and every set-up step run. Answers 0, -3011 (no memory), the
+// negative SQL code of a failed step (every completed step undone), or
+// SQLO_CALL_FAILED (no static data, no database or application, an agent
+// there already).
+int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application, sqle_agent_privatecb** agent);
+// Undoes kvtAgentCreate: a unit of work still open is rolled back, the
+// application's callback chain runs when the application was interrupted
+// or the agent forced, the completed steps are undone in reverse order and
+// the static data's agent slot and chain head cleared. Answers 0 or the
+// first failure.
+int kvtAgentDestroy(sqle_agent_privatecb* agent);
+// The agent of the calling thread (null: none).
+sqle_agent_privatecb* kvtAgentOfThread(void);
+
+// The next set-up of `step` fails with `code` (0: none); kvtAgentFailStep(-1, 0) clears all.
+void kvtAgentFailStep(int step, int32_t code);
+// How many set-ups of `step` have no end yet, over the process.
+int kvtAgentStepCount(int step);
+
+// The set-up and end pairs that the engine has no other owner for.
+int sqleAgentUCSetup(sqle_agent_privatecb* agent);
+int sqleAgentUCCleanup(sqle_agent_privatecb* agent);
+// The monitor block of an agent, class 3 for a buffer-pool block: it
+// counts what the agent reads and writes.
+int sqlm_cre_bpcb(sqle_agent_privatecb* agent, uint32_t monitorClass);
+int sqlm_del_bpcb(sqle_agent_privatecb* agent);
+// The structured-type services: nothing to set up.
+int sqly_agent_init(sqle_agent_privatecb* agent);
+int sqly_agent_term(sqle_agent_privatecb* agent);
+// The relational services of an agent, mode 2 (an EDU of a utility).
+int sqlrr_agent_init(sqle_agent_privatecb* agent, uint32_t mode);
+int sqlrr_agent_term(sqle_agent_privatecb* agent);
+
+// The alternate Unicode environment (code page 1208) of the agent, made
+// under its latch on first use and kept until the agent ends: 0, -3011.
+int sqlrxiniAltUnicode(sqle_agent_privatecb* agent);
+
+// ------------------------------------------------------- interrupt and force
+
+// Non-zero once the agent's application was interrupted (the channel's
+// INTERRUPT, kvtAgentInterrupt).
+int sqleqint2(sqle_agent_privatecb* agent);
+// Non-zero once the agent, or its application, was forced off (the
+// channel's FORCE, a forced stop).
+int sqleqfrc(sqle_agent_privatecb* agent);
+// Interrupts the application, or forces it off with its agents: the mark
+// is set (on the application, so that an agent made later finds it too),
+// then every agent of the application has its blocked system call ended
+// through the EDU interrupt. Answers the number of agents woken.
+int kvtAgentInterrupt(sqle_appcb* application);
+int kvtAgentForce(sqle_appcb* application);
+// Runs the application's callback chain of the calling agent's thread once
+// (the head's function with the head) and clears the head: the callback's
+// answer, 0 without a chain.
+int kvtAgentRunCallbacks(sqle_agent_privatecb* agent);
+
+// Ends the engine process on an internal inconsistency: one severe
+// diagnostic entry with `text`, the caller's thread dump, then abort().
+void sqle_panic(const char* text);
+// The user the agent's application runs for, into `authid` (129 bytes):
+// 0, or SQLO_CALL_FAILED without an agent.
+int sqlex_get_current_authid(sqle_agent_privatecb* agent, char* authid);
+
+// ------------------------------------------------------------ datautil hooks
+
+struct sqle_kvtra;
+struct SQLO_MODULE;
+// The exports of datautil the engine calls, one slot per line of
+// tables/datautilhooks.def (null: the library has no such export).
+typedef struct KVT_DATAUTIL_HOOKS {
+#define KVT_DATAUTIL_HOOK(name, kind, caller) void* name;
+#include "datautilhooks.def"
+#undef KVT_DATAUTIL_HOOK
+} KVT_DATAUTIL_HOOKS;
+
+// A route-in: the request block (and, for the load's, the caller's sqlca,
+// may be null); answers its reply flags (SQLE_REPLY_*).
+typedef uint32_t (*SQLE_ROUTE_IN)(struct sqle_kvtra* request);
+typedef uint32_t (*SQLE_ROUTE_IN_CA)(struct sqle_kvtra* request, struct sqlca* ca);
+#define SQLE_REPLY_ERROR 0x40          // an error is reported in the sqlca
+#define SQLE_REPLY_SETUP_FAILED 0x20000
+#define SQLE_REPLY_FAILED 0x20040
+
+// Loads DATAUTIL ("datautil.dll": libdatautil.so) from the install's lib
+// folder only ($KVT_INSTALL_PATH/lib; a library of the name elsewhere is
+// never taken: the loaded file's folder is checked), resolves every export
+// of the table and registers it. Answers 0, the loader's code, or
+// SQLE_DATAUTIL_NOT_TRUSTED. Loading again answers 0.
+int kvtDatautilLoad(void);
+// Resolves every export of the table from a loaded library into `hooks`.
+void kvtDatautilResolve(struct SQLO_MODULE* module, KVT_DATAUTIL_HOOKS* hooks);
+// Installs `hooks` (null: none) as the process's table, and hands the
+// commit, rollback, pending, redo and undo exports to the units of work
+// (kvtTxnSetHooks).
+void kvtDatautilRegister(const KVT_DATAUTIL_HOOKS* hooks);
+// The process's table (all null before a load or register).
+const KVT_DATAUTIL_HOOKS* kvtDatautilHooks(void);
+// Runs the route-in of the request's type (tables/utilityrequests.def) on
+// the calling database agent, its sqlca triplet 0: the route-in's reply
+// flags. A type without a route-in, or a route-in the library lacks, puts
+// SQL code -901 into the sqlca (with the export's name as token) and
+// answers SQLE_REPLY_FAILED.
+uint32_t kvtDatautilRouteIn(struct sqle_kvtra* request);
+
 #ifdef __cplusplus
 }  // extern "C"
+static_assert(sizeof(SQLE_UC_INTERFACE) == SQLE_UC_INTERFACE_SIZE, "the UC interface keeps its 472 bytes");
+static_assert(offsetof(sqle_appcb, interrupted) == 16, "the interrupt byte");
+static_assert(offsetof(sqle_appcb, applicationId) == 24 && offsetof(sqle_appcb, node) == 44,
+              "the application id at bytes 24 to 43");
 #endif

@@ -36,6 +36,10 @@ int64_t catalogLength(const DataType& t) {
         case SQLV_TYPE_LONG_VARCHAR: return 32700;
         case SQLV_TYPE_LONG_VARGRAPHIC: return 16350;
         case SQLV_TYPE_DATALINK: return t.length ? t.length : 200;
+        // 2G is the most a large object holds, 2 GB - 1: LENGTH is 32 bits.
+        case SQLV_TYPE_BLOB:
+        case SQLV_TYPE_CLOB:
+        case SQLV_TYPE_DBCLOB: return std::min<int64_t>(t.length, 2147483647);
         default: break;
     }
     if (t.length != 0) return t.length;

@@ -187,31 +187,8 @@ protected:
 #if defined(__SANITIZE_THREAD__)
         GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
 #endif
-        const passwd* me = getpwuid(geteuid());
-        ASSERT_NE(me, nullptr);
-        m_user = me->pw_name;
-        const std::string passdb = m_scratch.write("passdb", m_user + ":" + kPassword + ":kvttest\n");
-        m_scratch.folder("pam");
-        const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
-        m_scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
-        const std::vector<std::pair<std::string, std::string>> wrapper = {
-            {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
-            {"PAM_WRAPPER_SERVICE_DIR", m_scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
-            // pam_wrapper reads uid_wrapper's switch for its deep binding, which the
-            // sanitizers' interception excludes
-            {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-        // Only the node needs the wrapper: the variables are taken back after its start.
-        std::vector<std::pair<std::string, std::optional<std::string>>> before;
-        for (const auto& [name, value] : wrapper) {
-            const char* had = std::getenv(name.c_str());
-            before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        start();
-        for (const auto& [name, value] : before) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
+        m_user = kvtpeerstest::ownUser();
+        kvtpeerstest::underPamWrapper(m_scratch, m_user, kPassword, [&] { start(); });
     }
     std::string m_user;
 };

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,40 @@ protected:
 
     zqtest::ScratchFolder m_scratch{"kvtrun"};
 };
+
+// The name of the process's own user.
+inline std::string ownUser() {
+    const passwd* me = getpwuid(geteuid());
+    return me ? me->pw_name : "";
+}
+
+// Runs `start` (a node's start) under pam_wrapper with a PAM service of the
+// test's own whose one user is `user` with `password`. Only the node needs
+// the wrapper: the variables are taken back after `start`.
+inline void underPamWrapper(zqtest::ScratchFolder& scratch, const std::string& user, const std::string& password,
+                            const std::function<void()>& start) {
+    const std::string passdb = scratch.write("passdb", user + ":" + password + ":kvttest\n");
+    scratch.folder("pam");
+    const std::string module = std::string(PAM_WRAPPER_MODULE_DIR) + "/pam_matrix.so passdb=" + passdb;
+    scratch.write("pam/kvttest", "auth required " + module + "\naccount required " + module + "\n");
+    const std::vector<std::pair<std::string, std::string>> wrapper = {
+        {"LD_PRELOAD", PAM_WRAPPER_LIBRARY}, {"PAM_WRAPPER", "1"},
+        {"PAM_WRAPPER_SERVICE_DIR", scratch.file("pam")}, {"ZQ_PAM_SERVICE", "kvttest"},
+        // pam_wrapper reads uid_wrapper's switch for its deep binding, which the
+        // sanitizers' interception excludes
+        {"UID_WRAPPER_DISABLE_DEEPBIND", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : wrapper) {
+        const char* had = std::getenv(name.c_str());
+        before.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    start();
+    for (const auto& [name, value] : before) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+}
 
 // A client of a node's channel.
 class ChannelClient {

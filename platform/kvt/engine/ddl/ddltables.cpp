@@ -89,7 +89,7 @@ catalog::ColumnInfo columnInfo(const ColumnDefinition& c) {
     catalog::ColumnInfo info;
     info.name = c.name;
     info.type = uint16_t(c.type.valueType);
-    info.length = c.type.length;
+    info.length = isLob(c) ? catalogLength(c.type) : c.type.length;
     info.scale = int16_t(c.type.scale);
     info.nullable = !c.options.notNull;
     info.forBitData = c.type.forBitData;

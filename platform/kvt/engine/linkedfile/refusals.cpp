@@ -27,7 +27,4 @@ KVT_EXPORT int sqlydLinearizeADT(struct sqle_agent_privatecb*, SQLD_TCB*, uint32
     return SQLD_STRUCTURED_DISABLED;
 }
 
-KVT_EXPORT int sqly_agent_init(struct sqle_agent_privatecb*) { return 0; }
-KVT_EXPORT int sqly_agent_term(struct sqle_agent_privatecb*) { return 0; }
-
 }  // extern "C"

@@ -24,9 +24,10 @@ void describeColumnLists(catalog::TableInfo& info) {
         if (isLong(c.type)) info.longColumnList.push_back(uint16_t(i));
         if (!isLob(c.type)) continue;
         info.lobColumnList.push_back(uint16_t(i));
-        // A DBCLOB's length counts double-byte characters.
+        // A DBCLOB's length counts double-byte characters; 2G means the most
+        // a value holds, 2 GB - 1 bytes.
         const int64_t bytes = c.type == SQLV_TYPE_DBCLOB ? 2 * c.length : c.length;
-        info.lobColumns[i].maxLength = uint32_t(std::min<int64_t>(bytes, 2 * int64_t(SQLD_LOB_MAX_LENGTH)));
+        info.lobColumns[i].maxLength = uint32_t(std::min<int64_t>(bytes, int64_t(SQLD_LOB_MAX_LENGTH)));
         info.lobColumns[i].options = (c.logged ? SQLD_LOB_LOGGED : 0u) | (c.compact ? SQLD_LOB_COMPACT : 0u);
     }
     if (info.lobColumnList.empty()) info.lobColumns.clear();

@@ -30,13 +30,13 @@ protected:
 
 TEST_F(KvtLobDdlTest, ATablesLobColumnsGetTheirObjectsAndARowHoldsTheDescriptor) {
     ok("CREATE TABLE APP.DOCS (ID INTEGER NOT NULL, BODY CLOB(1M) NOT LOGGED COMPACT, PICTURE BLOB(2147483647), "
-       "NOTE LONG VARCHAR, WIDE DBCLOB(10K) NOT NULL)");
+       "NOTE LONG VARCHAR, WIDE DBCLOB(10K) NOT NULL, HUGE CLOB(2G))");
     uint16_t pool = 0, table = 0;
     ASSERT_TRUE(find("APP", "DOCS", &pool, &table));
     EXPECT_EQ(objectFiles(table), (std::set<std::string>{".DAT", ".LBA", ".LF", ".LOB"}));
     SQLD_TCB* tcb = nullptr;
     ASSERT_EQ(sqldFixTCB(agent(0), pool, table, 0, 0, &tcb), 0);
-    ASSERT_EQ(tcb->lobColumnCount, 3);
+    ASSERT_EQ(tcb->lobColumnCount, 4);
     ASSERT_EQ(tcb->longColumnCount, 1);
     EXPECT_EQ(tcb->lobColumnList[0], 1);
     EXPECT_EQ(tcb->longColumnList[0], 3);
@@ -46,6 +46,7 @@ TEST_F(KvtLobDdlTest, ATablesLobColumnsGetTheirObjectsAndARowHoldsTheDescriptor)
     EXPECT_EQ(tcb->lobColumns[2].maxLength, 2147483647u);
     EXPECT_EQ(tcb->lobColumns[2].options, uint32_t(SQLD_LOB_LOGGED));
     EXPECT_EQ(tcb->lobColumns[4].maxLength, 20480u);
+    EXPECT_EQ(tcb->lobColumns[5].maxLength, uint32_t(SQLD_LOB_MAX_LENGTH)) << "2G is the most a value holds";
     EXPECT_EQ(tcb->lobDesc.kind, SQLB_OBJ_LOB);
     EXPECT_EQ(tcb->lobDesc.objectId, table);
 

@@ -33,13 +33,18 @@ int32_t checkAttach(unsigned char* body, uint32_t length, std::string& user) {
     int32_t result = valid ? 0 : kSqlLogonRefused;
     if (valid && !user.empty()) {
         std::string password(reinterpret_cast<const char*>(body + passwordAt), passwordLength);
-        win::LogonToken token;
-        std::string reason;
-        if (win::logonUser(user, "", password, token, reason) != 0) result = kSqlLogonRefused;
+        result = checkLogon(user, password);
         explicit_bzero(password.data(), password.size());
     }
     explicit_bzero(body, length);
     return result;
+}
+
+int32_t checkLogon(const std::string& user, const std::string& password) {
+    if (user.empty()) return 0;
+    win::LogonToken token;
+    std::string reason;
+    return win::logonUser(user, "", password, token, reason) == 0 ? 0 : kSqlLogonRefused;
 }
 
 }  // namespace kvtinstd

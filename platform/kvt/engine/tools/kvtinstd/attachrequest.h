@@ -17,4 +17,10 @@ inline constexpr int32_t kSqlLogonRefused = -30082;
 // password is wiped from the body and from every copy before it returns.
 int32_t checkAttach(unsigned char* body, uint32_t length, std::string& user);
 
+// The log-on check of ATTACH and CONNECT: 0 for no user (the peer's own
+// account, which the channel has checked) or a user whose password the
+// log-on accepts, else kSqlLogonRefused. The password is never logged; the
+// caller wipes it.
+int32_t checkLogon(const std::string& user, const std::string& password);
+
 }  // namespace kvtinstd

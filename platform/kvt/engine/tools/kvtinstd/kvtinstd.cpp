@@ -33,7 +33,9 @@
 #include "instlayout.h"
 #include "kvtnumbers.h"
 #include "nodefile.h"
+#include "nodelistener.h"
 #include "nodeserver.h"
+#include "sqleagent.h"
 #include "servicecontrol.h"
 #include "sqloenv.h"
 #include "sqlt.h"
@@ -157,10 +159,19 @@ int runNode(const kvt::inst::InstanceLayout& layout, const std::vector<kvt::inst
         close(lock);
         return rc;
     }
+    // The utility library, by name from the install; without it every
+    // utility request answers -901 naming its route-in.
+    if (const int rc = kvtDatautilLoad())
+        logEntry("The utility library could not be loaded: " + std::to_string(rc), SQLT_LEVEL_WARNING);
+    kvtinstd::NodeListener listener;
+    (void)listener.start(layout.dbmCfg());
     setServer(&server);
     logEntry("Node " + std::to_string(a.node) + " of instance " + a.instance + " started", SQLT_LEVEL_WARNING);
     report(win::kServiceRunning);
     const auto stop = server.serve();
+    // No connection comes any more; the agents end before the server and its databases go.
+    listener.stop();
+    kvtAgentPoolStop();
     setServer(nullptr);
     report(win::kServiceStopPending);
     logEntry(std::string("Node ") + std::to_string(a.node) +

@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include <pwd.h>
 
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "attachrequest.h"
+#include "requestframe.h"
+#include "sqle.h"
 #include "sqlo.h"
 #include "sqlt.h"
 #include "sqlz.h"
@@ -39,21 +45,127 @@ uint32_t getU32(const unsigned char* at) {
            static_cast<uint32_t>(at[3]) << 24;
 }
 
+constexpr auto kRequestEndBound = std::chrono::seconds(30);
+
+// The sqlca of an SQL code, as the channel sends it.
+void sqlcaOf(int32_t sqlcode, sqlca& ca) {
+    sqloinca(&ca);
+    sqlegsca(sqlcode, 0, nullptr, nullptr, &ca);
+    sqlofica(&ca);
+}
+
+// The SQL code of a reason code (an SQL code passes as it is).
+int32_t sqlcodeOf(int32_t code) {
+    if (code >= -999999 && code <= 999999) return code;
+    sqlca ca{};
+    sqlzRcToSqlca(code, &ca);
+    return ca.sqlcode < 0 ? ca.sqlcode : SQLZ_GENERIC_SQLCODE;
+}
+
+// A UTILITY request on an agent of the pool: the block read from the frame,
+// the peer's database and application, and the server told of its end.
+struct UtilityJob {
+    NodeServer* server;
+    int fd;
+    sqle_dbcb* database;
+    sqle_appcb* application;
+    sqle_kvtra* request;
+};
+
+void runUtility(void* argument) {
+    std::unique_ptr<UtilityJob> job(static_cast<UtilityJob*>(argument));
+    auto* ca = static_cast<sqlca*>(job->request->triplet[0].data);
+    sqloinca(ca);
+    sqle_agent_privatecb* agent = nullptr;
+    if (const int rc = kvtAgentCreate(job->database, job->application, &agent)) {
+        sqlegsca(rc, 0, nullptr, nullptr, ca);
+    } else {
+        (void)kvtDatautilRouteIn(job->request);
+        (void)kvtAgentDestroy(agent);
+    }
+    sqlofica(ca);
+    // The answer's room: the outputs', the sqlca's included (checked at the frame's read).
+    size_t room = 0;
+    for (uint16_t k = 0; k < job->request->count; ++k)
+        if (job->request->triplet[k].kind & SQLE_KVTRA_OUTPUT) room += job->request->triplet[k].length;
+    std::vector<unsigned char> answer(room);
+    uint32_t length = 0;
+    if (kvtRequestAnswerToFrame(job->request, answer.data(), uint32_t(answer.size()), &length) != 0) length = 0;
+    answer.resize(length);
+    kvtRequestFree(job->request);
+    job->server->requestEnded(job->fd, std::move(answer));
+}
+
+// The user a connection runs for: the one it logged on as, else the peer's
+// own account (the channel serves only this process's user).
+std::string authidOf(const std::string& user) {
+    if (!user.empty()) return user;
+    const passwd* own = getpwuid(getuid());
+    return own ? own->pw_name : "";
+}
+
 }  // namespace
 
 NodeServer::NodeServer(std::string instance, int node, std::function<void()> onRefused)
-    : m_instance(std::move(instance)), m_node(node), m_onRefused(std::move(onRefused)) {}
+    : m_instance(std::move(instance)), m_node(node), m_onRefused(std::move(onRefused)),
+      m_databases(m_instance, m_node) {}
 
 NodeServer::~NodeServer() {
     for (const auto& [fd, peer] : m_peers) kvtChannelClose(fd);
     if (m_listener >= 0) kvtChannelUnlisten(m_instance.c_str(), m_node, m_listener);
     if (m_wake >= 0) close(m_wake);
+    if (m_ended >= 0) close(m_ended);
 }
 
 int32_t NodeServer::open() {
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0) return SQLO_NO_RESOURCES;
+    m_ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0 || m_ended < 0) return SQLO_NO_RESOURCES;
     return kvtChannelListen(m_instance.c_str(), m_node, &m_listener);
+}
+
+void NodeServer::requestEnded(int fd, std::vector<unsigned char> answer) {
+    {
+        std::lock_guard<std::mutex> g(m_endedMutex);
+        m_endedRequests.emplace_back(fd, std::move(answer));
+    }
+    const uint64_t one = 1;
+    (void)!write(m_ended, &one, sizeof one);
+}
+
+void NodeServer::takeEndedRequests() {
+    uint64_t count = 0;
+    (void)!read(m_ended, &count, sizeof count);
+    std::vector<std::pair<int, std::vector<unsigned char>>> ended;
+    {
+        std::lock_guard<std::mutex> g(m_endedMutex);
+        ended.swap(m_endedRequests);
+    }
+    for (auto& [fd, answer] : ended) {
+        const auto it = m_peers.find(fd);
+        if (it == m_peers.end()) continue;
+        it->second.busy = false;
+        if (answer.empty()) sendSqlca(fd, KVT_CHANNEL_UTILITY, kSqlUnknownRequest);
+        else if (!it->second.closing || it->second.forced)
+            kvtChannelSend(fd, KVT_CHANNEL_UTILITY, answer.data(), uint32_t(answer.size()));
+        if (it->second.forced) forceOff(fd);
+        else if (it->second.closing) closePeer(fd);
+    }
+}
+
+// A stop ends only once every agent has sent its answer: the connections
+// the agents write to stay open until then.
+void NodeServer::waitForRequests() {
+    const auto deadline = std::chrono::steady_clock::now() + kRequestEndBound;
+    auto busy = [&] {
+        for (const auto& [fd, peer] : m_peers)
+            if (peer.busy) return true;
+        return false;
+    };
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+        pollfd ended{m_ended, POLLIN, 0};
+        if (poll(&ended, 1, 100) > 0) takeEndedRequests();
+    }
 }
 
 void NodeServer::requestStop(bool force) {
@@ -82,18 +194,20 @@ bool NodeServer::takeStopRequest(StopKind& kind) {
 NodeServer::StopKind NodeServer::serve() {
     std::vector<unsigned char> body(KVT_CHANNEL_MAX_BODY);
     while (!m_stopping) {
-        std::vector<pollfd> fds = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
-        for (const auto& [fd, peer] : m_peers) fds.push_back({fd, POLLIN, 0});
+        std::vector<pollfd> fds = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}, {m_ended, POLLIN, 0}};
+        for (const auto& [fd, peer] : m_peers)
+            if (!peer.closing) fds.push_back({fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (fds[0].revents && takeStopRequest(m_stop)) break;
         if (fds[1].revents) acceptPeer();
-        for (std::size_t i = 2; i < fds.size() && !m_stopping; ++i) {
+        if (fds[2].revents) takeEndedRequests();
+        for (std::size_t i = 3; i < fds.size() && !m_stopping; ++i) {
             const int fd = fds[i].fd;
             // A peer that a FORCE of this round ended is gone already.
-            if (!fds[i].revents || m_peers.count(fd) == 0) continue;
+            if (!fds[i].revents || m_peers.count(fd) == 0 || m_peers[fd].closing) continue;
             uint32_t kind = 0, length = 0;
             const int32_t rc = kvtChannelReceive(fd, &kind, body.data(), body.size(), &length, 0);
             const Outcome outcome = rc == 0 ? answer(fd, kind, body.data(), length) : Outcome::Close;
@@ -101,9 +215,24 @@ NodeServer::StopKind NodeServer::serve() {
             if (outcome == Outcome::Stop) m_stopping = true;
         }
     }
-    if (m_stop == StopKind::Forced)
-        while (!m_peers.empty()) forceOff(m_peers.begin()->first);
-    while (!m_peers.empty()) closePeer(m_peers.begin()->first);
+    if (m_stop == StopKind::Forced) {
+        std::vector<int> fds;
+        for (const auto& [fd, peer] : m_peers) fds.push_back(fd);
+        for (int fd : fds) forceOff(fd);
+    }
+    waitForRequests();
+    while (!m_peers.empty()) {
+        auto it = m_peers.begin();
+        if (it->second.busy) {
+            // An agent that did not end in time keeps its blocks and its
+            // connection: the pool's stop waits for it, the process's end closes them.
+            logRefusal("A request of process " + std::to_string(it->second.pid) + " did not end with the node");
+            (void)it->second.application.release();
+            m_peers.erase(it);
+            continue;
+        }
+        closePeer(it->first);
+    }
     return m_stop;
 }
 
@@ -111,7 +240,7 @@ void NodeServer::acceptPeer() {
     int fd = -1;
     int32_t pid = 0;
     // A peer of another user is refused and logged by the channel.
-    if (kvtChannelAccept(m_listener, 0, &fd, &pid) == 0) m_peers[fd] = Peer{0, pid};
+    if (kvtChannelAccept(m_listener, 0, &fd, &pid) == 0) m_peers[fd].pid = pid;
 }
 
 NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* body, uint32_t length) {
@@ -128,7 +257,14 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
         sendSqlca(fd, KVT_CHANNEL_DETACH, 0);
         return Outcome::Keep;
     case KVT_CHANNEL_INTERRUPT:
-        return Outcome::Keep;  // no request runs yet
+        if (Peer& peer = m_peers[fd]; peer.busy) kvtAgentInterrupt(peer.application.get());
+        return Outcome::Keep;
+    case KVT_CHANNEL_CONNECT:
+        return connectFrame(fd, body, length);
+    case KVT_CHANNEL_DISCONNECT:
+        return disconnectFrame(fd);
+    case KVT_CHANNEL_UTILITY:
+        return utilityFrame(fd, body, length);
     case KVT_CHANNEL_STOP:
         return stopFrame(fd, body, length);
     case KVT_CHANNEL_STATE: {
@@ -184,6 +320,91 @@ NodeServer::Outcome NodeServer::forceFrame(int fd, const unsigned char* body, ui
     return Outcome::Keep;
 }
 
+NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32_t length) {
+    kvt::agent::ConnectRequest request;
+    const bool read = kvt::agent::readConnect(body, length, request) == 0;
+    explicit_bzero(body, length);
+    if (!read) {
+        sendSqlca(fd, KVT_CHANNEL_CONNECT, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    Peer& peer = m_peers[fd];
+    int32_t result = peer.busy ? kSqlUnknownRequest : checkLogon(request.user, request.password);
+    kvt::agent::wipePassword(request);
+    sqle_dbcb* db = nullptr;
+    if (result == 0) {
+        // A new CONNECT replaces the connection the peer has.
+        disconnect(peer);
+        result = m_databases.connect(request.alias, db);
+    }
+    if (result == 0) {
+        if (peer.attachment == 0) {
+            attach(fd, m_nextAttachment++);
+            peer.attachedByConnect = true;
+        }
+        peer.application = std::make_unique<sqle_appcb>();
+        sqle_appcb& app = *peer.application;
+        app.handle = peer.attachment;
+        app.node = app.catalogNode = static_cast<int16_t>(m_node);
+        std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.%d", peer.pid);
+        std::snprintf(app.authid, sizeof app.authid, "%s", authidOf(request.user).c_str());
+        app.database = db;
+        peer.database = db;
+    }
+    sendSqlca(fd, KVT_CHANNEL_CONNECT, result);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::disconnectFrame(int fd) {
+    Peer& peer = m_peers[fd];
+    if (peer.busy) {
+        sendSqlca(fd, KVT_CHANNEL_DISCONNECT, kSqlUnknownRequest);
+        return Outcome::Keep;
+    }
+    const bool connected = peer.database != nullptr;
+    disconnect(peer);
+    // An attachment that the CONNECT made ends with it.
+    if (peer.attachedByConnect) detach(fd);
+    sendSqlca(fd, KVT_CHANNEL_DISCONNECT, connected ? 0 : kSqlNoConnection);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::utilityFrame(int fd, const unsigned char* body, uint32_t length) {
+    Peer& peer = m_peers[fd];
+    if (!peer.database || peer.busy) {
+        sendSqlca(fd, KVT_CHANNEL_UTILITY, peer.busy ? kSqlUnknownRequest : kSqlNoConnection);
+        return Outcome::Keep;
+    }
+    sqle_kvtra* request = nullptr;
+    const int32_t rc = kvtRequestFromFrame(body, length, &request);
+    if (rc == SQLE_REQUEST_NOT_VALID) {
+        // A peer whose counts or lengths lie is not answered further.
+        logRefusal("A UTILITY frame of process " + std::to_string(peer.pid) + " does not hold what it announces");
+        return Outcome::Close;
+    }
+    if (rc) {
+        sendSqlca(fd, KVT_CHANNEL_UTILITY, sqlcodeOf(rc));
+        return Outcome::Keep;
+    }
+    peer.application->interrupted = 0;
+    auto* job = new UtilityJob{this, fd, peer.database, peer.application.get(), request};
+    peer.busy = true;
+    if (const int started = kvtAgentRunJob(runUtility, job)) {
+        peer.busy = false;
+        delete job;
+        kvtRequestFree(request);
+        sendSqlca(fd, KVT_CHANNEL_UTILITY, sqlcodeOf(started));
+    }
+    return Outcome::Keep;
+}
+
+void NodeServer::disconnect(Peer& peer) {
+    if (!peer.database) return;
+    m_databases.disconnect(peer.database);
+    peer.database = nullptr;
+    peer.application.reset();
+}
+
 void NodeServer::attach(int fd, uint32_t number) {
     Peer& peer = m_peers[fd];
     if (peer.attachment == 0) ++m_attached;
@@ -195,13 +416,12 @@ void NodeServer::detach(int fd) {
     if (it == m_peers.end() || it->second.attachment == 0) return;
     --m_attached;
     it->second.attachment = 0;
+    it->second.attachedByConnect = false;
 }
 
 void NodeServer::sendSqlca(int fd, uint32_t kind, int32_t sqlcode) {
     sqlca ca;
-    sqloinca(&ca);
-    sqlegsca(sqlcode, 0, nullptr, nullptr, &ca);
-    sqlofica(&ca);
+    sqlcaOf(sqlcode, ca);
     unsigned char bytes[KVT_SQLCA_SIZE];
     kvtSqlcaToBytes(&ca, bytes);
     kvtChannelSend(fd, kind, bytes, sizeof bytes);
@@ -209,11 +429,27 @@ void NodeServer::sendSqlca(int fd, uint32_t kind, int32_t sqlcode) {
 
 void NodeServer::forceOff(int fd) {
     const auto it = m_peers.find(fd);
-    if (it != m_peers.end() && it->second.attachment != 0) sendSqlca(fd, KVT_CHANNEL_FORCED, kSqlForced);
+    if (it == m_peers.end()) return;
+    Peer& peer = it->second;
+    if (peer.busy) {
+        // Its answer and FORCED follow once its route-in has ended.
+        peer.forced = peer.closing = true;
+        kvtAgentForce(peer.application.get());
+        return;
+    }
+    if (peer.attachment != 0) sendSqlca(fd, KVT_CHANNEL_FORCED, kSqlForced);
     closePeer(fd);
 }
 
 void NodeServer::closePeer(int fd) {
+    const auto it = m_peers.find(fd);
+    if (it != m_peers.end() && it->second.busy) {
+        // A peer gone while its request runs: the request is torn down.
+        it->second.closing = true;
+        kvtAgentForce(it->second.application.get());
+        return;
+    }
+    if (it != m_peers.end()) disconnect(it->second);
     detach(fd);
     m_peers.erase(fd);
     kvtChannelClose(fd);

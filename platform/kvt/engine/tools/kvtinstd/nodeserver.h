@@ -6,19 +6,33 @@
 // normal stop is refused while attachments are open (a channel STOP gets
 // -1025, a stop control leaves the node running); a forced stop sends
 // FORCED {sqlca -1224} to every attachment and closes it.
+//
+// A CONNECT attaches the peer (when it is not) and connects it to a
+// database with an application block of its own; its UTILITY requests run
+// one at a time on agents of the pool, made database agents for the
+// request; the serving thread sends the answer once the agent has ended
+// (every send of a connection is the serving thread's). INTERRUPT interrupts the
+// running request; a FORCE or a forced stop forces its agent off (the
+// route-in answers -1224), and the peer is closed once the request ended.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "nodedatabases.h"
 
 namespace kvtinstd {
 
 inline constexpr int32_t kSqlStopRefused = -1025;
 inline constexpr int32_t kSqlForced = -1224;
 inline constexpr int32_t kSqlUnknownRequest = -901;
+inline constexpr int32_t kSqlNoConnection = -1024;
 
 class NodeServer {
 public:
@@ -40,11 +54,20 @@ public:
     void requestStop(bool force);
     // The attachments open now.
     std::size_t attachments() const { return m_attached.load(); }
+    // From an agent: the UTILITY request of the peer on `fd` has ended
+    // with this answer (empty: none could be written).
+    void requestEnded(int fd, std::vector<unsigned char> answer);
 
 private:
     struct Peer {
         uint32_t attachment = 0;  // 0: not attached
         int32_t pid = 0;
+        bool attachedByConnect = false;
+        std::unique_ptr<sqle_appcb> application;  // while connected
+        sqle_dbcb* database = nullptr;
+        bool busy = false;     // a UTILITY request runs on an agent
+        bool closing = false;  // closed once the request has ended
+        bool forced = false;   // FORCED is sent once the request has ended
     };
     enum class Outcome { Keep, Close, Stop };
 
@@ -52,6 +75,12 @@ private:
     Outcome answer(int fd, uint32_t kind, unsigned char* body, uint32_t length);
     Outcome stopFrame(int fd, const unsigned char* body, uint32_t length);
     Outcome forceFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome connectFrame(int fd, unsigned char* body, uint32_t length);
+    Outcome disconnectFrame(int fd);
+    Outcome utilityFrame(int fd, const unsigned char* body, uint32_t length);
+    void disconnect(Peer& peer);
+    void takeEndedRequests();
+    void waitForRequests();
     void attach(int fd, uint32_t number);
     void detach(int fd);
     void sendSqlca(int fd, uint32_t kind, int32_t sqlcode);
@@ -65,6 +94,10 @@ private:
     const std::function<void()> m_onRefused;
     int m_listener = -1;
     int m_wake = -1;  // an eventfd: a stop request waits there
+    int m_ended = -1;  // an eventfd: an agent's request has ended
+    std::mutex m_endedMutex;
+    std::vector<std::pair<int, std::vector<unsigned char>>> m_endedRequests;  // under m_endedMutex
+    NodeDatabases m_databases;
     std::map<int, Peer> m_peers;
     uint32_t m_nextAttachment = 1;
     std::atomic<std::size_t> m_attached{0};

@@ -1,0 +1,52 @@
+#include "agentregistry.h"
+
+#include <mutex>
+#include <vector>
+
+namespace kvt::agent {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<sqle_agent_privatecb*> agents;
+};
+
+Registry& registry() {
+    static auto* r = new Registry;  // outlives every agent
+    return *r;
+}
+
+}  // namespace
+
+void addAgent(sqle_agent_privatecb* agent) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    registry().agents.push_back(agent);
+}
+
+void removeAgent(sqle_agent_privatecb* agent) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    std::erase(registry().agents, agent);
+}
+
+int forEachAgentOf(const sqle_appcb* application, const std::function<void(sqle_agent_privatecb*)>& fn) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    int n = 0;
+    for (sqle_agent_privatecb* a : registry().agents)
+        if (!application || a->application == application) {
+            fn(a);
+            ++n;
+        }
+    return n;
+}
+
+int forEachAgent(const std::function<void(sqle_agent_privatecb*)>& fn) { return forEachAgentOf(nullptr, fn); }
+
+int agentsOfDatabase(const sqle_dbcb* db) {
+    std::lock_guard<std::mutex> g(registry().mutex);
+    int n = 0;
+    for (const sqle_agent_privatecb* a : registry().agents) n += a->database == db;
+    return n;
+}
+
+}  // namespace kvt::agent

@@ -1,0 +1,20 @@
+// The live agents of the process by application and by database: the
+// interrupt and the force reach an application's agents through it, and a
+// database is not closed under its agents.
+#pragma once
+
+#include <functional>
+
+#include "sqleagent.h"
+
+namespace kvt::agent {
+
+void addAgent(sqle_agent_privatecb* agent);
+void removeAgent(sqle_agent_privatecb* agent);
+// Runs `fn` on every live agent of the application (under the registry's
+// lock: `fn` must not block); answers how many.
+int forEachAgentOf(const sqle_appcb* application, const std::function<void(sqle_agent_privatecb*)>& fn);
+int forEachAgent(const std::function<void(sqle_agent_privatecb*)>& fn);
+int agentsOfDatabase(const sqle_dbcb* db);
+
+}  // namespace kvt::agent

@@ -1,0 +1,202 @@
+// The datautil hook table, loaded by name and registered: the test
+// datautil answers its route-in on a database agent of the embedded
+// harness with its outputs and sqlca, a missing export answers -901 naming
+// it, an interrupt or a force ends a route-in that waits, and a library of
+// the name outside the install's lib folder is never taken.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "KvtEngineHarness.h"
+#include "KvtTestInstall.h"
+#include "ScratchFolder.h"
+#include "boundedwait.h"
+#include "kvtnumbers.h"
+#include "probedatautil.h"
+#include <dlfcn.h>
+#include "sqlt.h"
+#include "targetpaths.h"
+
+namespace {
+
+using zqtest::KvtTriplet;
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> wordOf(int32_t v) {
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+// The probe's count, from the library as the harness loaded it (the test
+// program does not link it: a library loaded before would be the one the
+// loader hands back, from wherever it came).
+int probeCount(int which) {
+    void* handle = dlopen(PROBE_DATAUTIL, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return -1;
+    auto count = reinterpret_cast<int (*)(int)>(dlsym(handle, "probeCount"));
+    const int n = count ? count(which) : -1;
+    dlclose(handle);
+    return n;
+}
+
+std::string tokenOf(const sqlca& ca) { return std::string(ca.sqlerrmc, size_t(std::max<int16_t>(0, ca.sqlerrml))); }
+
+class KvtHarnessUtility : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sqltSetDiagPath(scratch_.path().c_str());
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.file("db"));
+        ASSERT_EQ(harness_->openCode(), 0);
+        ASSERT_EQ(harness_->registerDatautil(PROBE_DATAUTIL), 0);
+    }
+    void TearDown() override {
+        harness_.reset();
+        sqltSetDiagPath(nullptr);
+    }
+    // A load request: the SQL code asked for, a text, and two outputs.
+    std::vector<KvtTriplet> loadTriplets(int32_t code) {
+        return {{SQLE_KVTRA_U32_IN, wordOf(code)},
+                {SQLE_KVTRA_TEXT_IN, bytesOf("KVTOWNER.STAFF")},
+                {SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4, 0xEE)},
+                {SQLE_KVTRA_OUTPUT | 1, std::vector<uint8_t>(20, 0xEE)}};
+    }
+
+    zqtest::ScratchFolder scratch_{"kvtharness"};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+};
+
+TEST_F(KvtHarnessUtility, RouteInRunsOnAnAgentAndCommitsThroughTheHooks) {
+    const int commits = probeCount(PROBE_COUNT_COMMITS);
+    std::vector<KvtTriplet> t = loadTriplets(0);
+    uint32_t reply = 0xFFFF;
+    const sqlca ca = harness_->utility(SQLE_REQUEST_LOAD, t, 0, &reply);
+    EXPECT_EQ(ca.sqlcode, 0) << tokenOf(ca);
+    EXPECT_EQ(reply, 0u);
+    // Inputs in order into outputs in order: the code word, then the text cut to fit.
+    EXPECT_EQ(t[2].bytes, wordOf(0));
+    std::vector<uint8_t> text = bytesOf("KVTOWNER.STAFF");
+    text.resize(20, 0);
+    EXPECT_EQ(t[3].bytes, text);
+    // The route-in's commit ran the commit callback the table handed to the units of work.
+    EXPECT_EQ(probeCount(PROBE_COUNT_COMMITS), commits + 1);
+}
+
+TEST_F(KvtHarnessUtility, RouteInAnswersTheCodeAskedFor) {
+    std::vector<KvtTriplet> t = loadTriplets(-2554);
+    uint32_t reply = 0;
+    EXPECT_EQ(harness_->utility(SQLE_REQUEST_LOAD, t, 0, &reply).sqlcode, -2554);
+    EXPECT_EQ(reply, uint32_t(SQLE_REPLY_ERROR));
+}
+
+TEST_F(KvtHarnessUtility, MissingExportAnswers901NamingIt) {
+    std::vector<KvtTriplet> t = loadTriplets(0);
+    uint32_t reply = 0;
+    const sqlca ca = harness_->utility(SQLE_REQUEST_RECONCILE, t, 0, &reply);
+    EXPECT_EQ(ca.sqlcode, -901);
+    EXPECT_EQ(tokenOf(ca), "sqlurcon_route_in");
+    EXPECT_EQ(reply, uint32_t(SQLE_REPLY_FAILED));
+    EXPECT_EQ(t[2].bytes, std::vector<uint8_t>(4, 0xEE)) << "no route-in ran";
+    EXPECT_EQ(harness_->utility(999, t).sqlcode, -901) << "a type without a route-in";
+}
+
+TEST_F(KvtHarnessUtility, RouteInOffAnAgentRefusesToRun) {
+    sqlca ca{};
+    std::vector<uint64_t> memory(8);
+    auto* request = reinterpret_cast<sqle_kvtra*>(memory.data());
+    kvtRequestInit(request, SQLE_REQUEST_LOAD, 1);
+    request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+    zqtest::BoundedThread([&] {
+        uint32_t edu = 0;
+        kvtEduAdoptThread("kvtnoagent", &edu);
+        EXPECT_EQ(kvtDatautilRouteIn(request), uint32_t(SQLE_REPLY_FAILED));
+        kvtEduReleaseThread();
+    }).join("a route-in off an agent");
+    EXPECT_EQ(ca.sqlcode, PROBE_SQL_NOT_AN_AGENT);
+}
+
+// A route-in that waits is ended by the interrupt of its application (the
+// channel's INTERRUPT) or by a force (-1224).
+TEST_F(KvtHarnessUtility, InterruptOrForceEndsAWaitingRouteIn) {
+    struct Case {
+        int (*send)(sqle_appcb*);
+        int32_t sqlcode;
+    };
+    for (const Case c : {Case{kvtAgentInterrupt, PROBE_SQL_INTERRUPTED}, Case{kvtAgentForce, PROBE_SQL_FORCED}}) {
+        const int started = probeCount(PROBE_COUNT_ROUTE_INS);
+        std::vector<KvtTriplet> t = loadTriplets(PROBE_WAIT);
+        sqlca ca{};
+        zqtest::BoundedThread caller([&] { ca = harness_->utility(SQLE_REQUEST_LOAD, t); });
+        ASSERT_TRUE(zqtest::waitUntil([&] { return probeCount(PROBE_COUNT_ROUTE_INS) > started; }, "the route-in"));
+        ASSERT_TRUE(zqtest::waitUntil([&] { return c.send(&harness_->application()) == 1; }, "the agent"));
+        caller.join("the end of the interrupted route-in");
+        EXPECT_EQ(ca.sqlcode, c.sqlcode);
+    }
+}
+
+// Each node runs on its own thread, kernel control block and database.
+TEST(KvtHarnessNodes, EachNodeRunsOnItsOwnKernelBlockAndDatabase) {
+    zqtest::ScratchFolder scratch("kvtharnessnodes");
+    sqltSetDiagPath(scratch.path().c_str());
+    {
+        zqtest::KvtEngineHarness harness(scratch.file("db"), 2);
+        for (int node = 0; node < 2; ++node) {
+            ASSERT_EQ(harness.openCode(node), 0);
+            int16_t served = -1;
+            int32_t staticNode = -1;
+            const sqle_dbcb* db = nullptr;
+            EXPECT_EQ(harness.run([&](sqle_agent_privatecb* agent) {
+                served = sqlz_krcbp->nodeNumber;
+                staticNode = sqlo_get_static_data()->nodeNumber;
+                db = agent->database;
+            }, node).sqlcode, 0);
+            EXPECT_EQ(served, node);
+            EXPECT_EQ(staticNode, node);
+            EXPECT_EQ(db, &harness.database(node));
+        }
+        EXPECT_NE(std::string(harness.database(0).path), std::string(harness.database(1).path));
+    }
+    // A second harness reopens the databases the first made, from disk.
+    zqtest::KvtEngineHarness again(scratch.file("db"), 2);
+    EXPECT_EQ(again.openCode(0), 0);
+    EXPECT_EQ(again.openCode(1), 0);
+    sqltSetDiagPath(nullptr);
+}
+
+// What the load test's child checks: 0 when every step held, else the
+// number of the step that did not. Its folders go when it returns.
+int loadOnlyFromTheInstall() {
+    zqtest::ScratchFolder here("kvtdatautilcwd");
+    std::filesystem::create_symlink(PROBE_DATAUTIL, here.file("libdatautil.so"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    if (chdir(here.path().c_str()) != 0) return 10;
+    int step = 0;
+    {
+        // No datautil in the install: the one in the current folder is not taken.
+        zqtest::KvtTestInstall none(1, {}, {});
+        if (kvtDatautilLoad() == 0) step = 11;
+    }
+    if (chdir(before.c_str()) != 0 || step) return step ? step : 10;
+    zqtest::KvtTestInstall install(1, {}, {});
+    install.linkLibrary(PROBE_DATAUTIL, "libdatautil.so");
+    if (kvtDatautilLoad() != 0) return 12;
+    const KVT_DATAUTIL_HOOKS* h = kvtDatautilHooks();
+    if (!h->sqluvtld_route_in || !h->sqluCommitCallBack || h->sqlurcon_route_in) return 13;
+    if (kvtDatautilLoad() != 0) return 14;  // loaded once
+    // The library loaded by name answers a route-in on an agent of the harness.
+    zqtest::ScratchFolder db("kvtdatautildb");
+    zqtest::KvtEngineHarness harness(db.file("db"));
+    std::vector<KvtTriplet> t = {{SQLE_KVTRA_U32_IN, wordOf(-2554)}, {SQLE_KVTRA_U32_OUT, std::vector<uint8_t>(4)}};
+    if (harness.utility(SQLE_REQUEST_LOAD, t).sqlcode != -2554 || t[1].bytes != wordOf(-2554)) return 15;
+    return 0;
+}
+
+TEST(KvtHarnessDatautilLoad, LoadedByNameFromTheInstallOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a process of its own: the library, once loaded, stays.
+    EXPECT_EXIT(std::_Exit(loadOnlyFromTheInstall()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

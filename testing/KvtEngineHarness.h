@@ -1,0 +1,203 @@
+// Test support of the engine family (header-only, over libkvteng.so): the
+// engine embedded in the test process, beside KvtTestInstall.h.
+//
+// The harness opens a page-store database per node (made in
+// <folder>/NODE0000, ... when the folder holds none) and runs each node as
+// a thread on its own kernel control block (kvtKrcbServe), adopted as an
+// EDU. run(fn) makes a database agent on the node's thread for the node's
+// application, runs fn on it and answers the agent's sqlca; utility() builds
+// a request block from triplets and drives its route-in through the
+// datautil hook table, as a node does for a UTILITY frame. Every wait is
+// bounded: a node that does not answer fails the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boundedwait.h"
+#include "kvtcatalog.h"
+#include "sqle.h"
+#include "sqleagent.h"
+#include "sqloedu.h"
+#include "sqlomod.h"
+#include "sqlzkrcb.h"
+
+namespace zqtest {
+
+// One triplet of a utility request: its kind, and the bytes of an input or
+// the room of an output (its bytes after the call).
+struct KvtTriplet {
+    uint32_t kind = 0;
+    std::vector<uint8_t> bytes;
+};
+
+class KvtEngineHarness {
+public:
+    explicit KvtEngineHarness(const std::string& folder, int nodes = 1, const std::string& owner = "KVTOWNER") {
+        for (int n = 0; n < nodes; ++n) nodes_.push_back(std::make_unique<Node>(nodeFolder(folder, n), n, owner));
+    }
+    ~KvtEngineHarness() {
+        for (auto& node : nodes_) node->stop();
+        kvtDatautilRegister(nullptr);
+        if (module_.handle) sqloUnloadModule(&module_);
+    }
+    KvtEngineHarness(const KvtEngineHarness&) = delete;
+    KvtEngineHarness& operator=(const KvtEngineHarness&) = delete;
+
+    int nodes() const { return int(nodes_.size()); }
+    sqle_dbcb& database(int node = 0) { return nodes_.at(node)->db; }
+    sqle_appcb& application(int node = 0) { return nodes_.at(node)->app; }
+    // The code with which the node's database opened (0: it is open).
+    int openCode(int node = 0) const { return nodes_.at(node)->opened; }
+
+    // Runs fn on a database agent of the node and answers the agent's
+    // sqlca, or an sqlca with kvtAgentCreate's code when no agent could be
+    // made. The application's interrupt and force marks are cleared first:
+    // each run is a new request of the application.
+    sqlca run(const std::function<void(sqle_agent_privatecb*)>& fn, int node = 0) {
+        Node& n = *nodes_.at(node);
+        sqlca result{};
+        n.call([&] {
+            n.app.interrupted = n.app.forced = 0;
+            sqle_agent_privatecb* agent = nullptr;
+            if (const int rc = kvtAgentCreate(&n.db, &n.app, &agent)) {
+                result.sqlcode = rc;
+                return;
+            }
+            fn(agent);
+            result = agent->ca;
+            EXPECT_EQ(kvtAgentDestroy(agent), 0);
+        });
+        return result;
+    }
+
+    // Drives the route-in of `requestType` on a database agent of the node
+    // with triplet 0 the sqlca and then `triplets`; their outputs come back
+    // in place. Answers the request's sqlca; `reply` gets the route-in's flags.
+    sqlca utility(uint16_t requestType, std::vector<KvtTriplet>& triplets, int node = 0, uint32_t* reply = nullptr) {
+        const size_t count = triplets.size() + 1;
+        std::vector<uint64_t> memory((sizeof(sqle_kvtra) + count * sizeof(sqle_kvtra_triplet) + 7) / 8);
+        auto* request = reinterpret_cast<sqle_kvtra*>(memory.data());
+        kvtRequestInit(request, requestType, uint16_t(count));
+        sqlca ca{};
+        request->triplet[0] = {uint32_t(sizeof ca), SQLE_KVTRA_SQLCA, &ca};
+        for (size_t k = 0; k < triplets.size(); ++k)
+            request->triplet[k + 1] = {uint32_t(triplets[k].bytes.size()), triplets[k].kind, triplets[k].bytes.data()};
+        uint32_t flags = 0;
+        const sqlca agentCa = run([&](sqle_agent_privatecb*) { flags = kvtDatautilRouteIn(request); }, node);
+        if (agentCa.sqlcode && !ca.sqlcode) ca = agentCa;  // no agent could be made
+        if (reply) *reply = flags;
+        return ca;
+    }
+
+    // Loads the library at `path` (a test datautil) and makes its exports
+    // the process's hook table: 0 or the loader's code.
+    int registerDatautil(const std::string& path) {
+        if (module_.handle) sqloUnloadModule(&module_);
+        module_ = SQLO_MODULE{};
+        const std::filesystem::path p(path);
+        std::strncpy(module_.name, p.filename().c_str(), sizeof module_.name - 1);
+        if (int rc = sqloLoadModule(&module_, p.parent_path().c_str(), 0)) return rc;
+        KVT_DATAUTIL_HOOKS hooks;
+        kvtDatautilResolve(&module_, &hooks);
+        kvtDatautilRegister(&hooks);
+        return 0;
+    }
+
+private:
+    static std::string nodeFolder(const std::string& folder, int node) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/NODE%04d", node);
+        return folder + name;
+    }
+
+    struct Node {
+        Node(const std::string& folder, int number, const std::string& owner) : thread([this] { serve(); }) {
+            kvtKrcbInit(&krcb);
+            kvtKrcbSetNode(&krcb, number);
+            krcb.instanceType = SQLZ_INSTANCE_SERVER;
+            app.handle = uint32_t(number + 1);
+            app.node = app.catalogNode = int16_t(number);
+            std::snprintf(app.applicationId, sizeof app.applicationId, "*LOCAL.HARN%04d", number);
+            std::strncpy(app.authid, owner.c_str(), sizeof app.authid - 1);
+            call([&] {
+                const bool made = std::filesystem::exists(folder) && !std::filesystem::is_empty(folder);
+                if (!made) {
+                    std::filesystem::create_directories(folder);
+                    opened = kvtCatalogCreateDatabase(folder.c_str(), owner.c_str());
+                }
+                if (opened == 0) opened = kvtDatabaseOpen(folder.c_str(), "HARNESS", nullptr, &db);
+                app.database = &db;
+            });
+        }
+        ~Node() { stop(); }
+
+        // Runs `job` on the node's thread and waits for it.
+        void call(const std::function<void()>& job) {
+            std::unique_lock<std::mutex> lock(mutex);
+            bool done = false;
+            jobs.push_back([&] {
+                job();
+                std::lock_guard<std::mutex> g(mutex);
+                done = true;
+                cv.notify_all();
+            });
+            cv.notify_all();
+            if (!cv.wait_for(lock, kWaitBound, [&] { return done; })) failStuck("a job of the harness's node");
+        }
+        void stop() {
+            if (!thread.joinable()) return;
+            if (opened == 0) call([this] { EXPECT_EQ(kvtDatabaseClose(&db), 0); });
+            {
+                std::lock_guard<std::mutex> g(mutex);
+                stopping = true;
+                cv.notify_all();
+            }
+            thread.join();
+        }
+        void serve() {
+            uint32_t edu = 0;
+            kvtEduAdoptThread("kvtharness", &edu);
+            kvtKrcbServe(&krcb);
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;) {
+                cv.wait(lock, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) break;
+                std::function<void()> job = std::move(jobs.front());
+                jobs.pop_front();
+                lock.unlock();
+                job();
+                lock.lock();
+            }
+            lock.unlock();
+            kvtKrcbServe(nullptr);
+            kvtEduReleaseThread();
+        }
+
+        SQLZ_KRCB krcb{};
+        sqle_dbcb db{};
+        sqle_appcb app{};
+        int opened = 0;
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+        std::thread thread;  // last: it starts once the members above exist
+    };
+
+    std::vector<std::unique_ptr<Node>> nodes_;
+    SQLO_MODULE module_{};
+};
+
+}  // namespace zqtest
