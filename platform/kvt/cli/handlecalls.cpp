@@ -98,7 +98,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeHandle(SQLSMALLINT type, SQLHANDLE
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
                                                      SQLINTEGER length) {
-    // Without an environment the attribute is the process's (connection pooling).
+    // Without an environment the attribute is the process's (connection
+    // pooling, or the product's process control, which the library keeps).
+    if (!env && attribute == KVTCLI_ATTR_PROCESS_CONTROL) {
+        setProcessControl(static_cast<SQLINTEGER>(reinterpret_cast<intptr_t>(value)));
+        return SQL_SUCCESS;
+    }
     if (!env) return SQLSetEnvAttr(env, attribute, value, length);
     return framed(Call::SetEnvAttr, table().find(SQL_HANDLE_ENV, env),
                   [&](HandleRecord&) -> SQLRETURN { return SQLSetEnvAttr(env, attribute, value, length); });
@@ -106,19 +111,35 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER att
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER length) {
-    return framed(Call::SetConnectAttr, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectAttr(dbc, attribute, value, length); });
+    return framed(Call::SetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(dbc, attribute, value, length);
+        const auto number = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
+        switch (attribute) {
+        case KVTCLI_ATTR_ACCOUNTING: return record.product().setAccounting(record, value, length);
+        case KVTCLI_CONNECT_TWO_PHASE: return record.product().setTwoPhase(record, number);
+        default: record.product().setWrapperConnection(static_cast<SQLINTEGER>(number)); return SQL_SUCCESS;
+        }
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER size, SQLINTEGER* length) {
-    return framed(Call::GetConnectAttr, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLGetConnectAttr(dbc, attribute, value, size, length); });
+    return framed(Call::GetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (!isProductConnectAttribute(attribute)) return SQLGetConnectAttr(dbc, attribute, value, size, length);
+        if (attribute == KVTCLI_ATTR_ACCOUNTING) return record.product().getAccounting(value, size, length);
+        const SQLINTEGER number = attribute == KVTCLI_CONNECT_TWO_PHASE ? record.product().twoPhase()
+                                                                        : record.product().wrapperConnection();
+        if (value) *static_cast<SQLINTEGER*>(value) = number;
+        if (length) *length = sizeof number;
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
-    return framed(Call::SetConnectOption, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectOption(dbc, option, value); });
+    return framed(Call::SetConnectOption, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (isProductConnectOption(option)) return record.product().setTwoPhase(record, value);
+        return SQLSetConnectOption(dbc, option, value);
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
@@ -128,8 +149,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER 
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
-    return framed(Call::SetStmtOption, table().statement(stmt),
-                  [&](StatementRecord&) -> SQLRETURN { return SQLSetStmtOption(stmt, option, value); });
+    return framed(Call::SetStmtOption, table().statement(stmt), [&](StatementRecord& record) -> SQLRETURN {
+        if (!isProductStatementOption(option)) return SQLSetStmtOption(stmt, option, value);
+        record.setCursorHold(value);
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
@@ -141,4 +165,27 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLTransact(SQLHENV env, SQLHDBC dbc, SQL
     const auto completionType = static_cast<SQLSMALLINT>(completion);
     return dbc ? endTran(Call::Transact, SQL_HANDLE_DBC, dbc, completionType)
                : endTran(Call::Transact, SQL_HANDLE_ENV, env, completionType);
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcliGetProductAttribute(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER attribute,
+                                                          SQLINTEGER* value) {
+    if (!value) return SQL_ERROR;
+    if (type == SQL_HANDLE_ENV && attribute == KVTCLI_ATTR_PROCESS_CONTROL) {
+        *value = processControl();
+        return SQL_SUCCESS;
+    }
+    if (type == SQL_HANDLE_STMT && attribute == KVTCLI_STMT_CURSOR_HOLD) {
+        StatementRecord* record = table().statement(handle);
+        if (!record) return SQL_INVALID_HANDLE;
+        *value = static_cast<SQLINTEGER>(record->cursorHold());
+        return SQL_SUCCESS;
+    }
+    if (type == SQL_HANDLE_DBC && (attribute == KVTCLI_ATTR_WRAPPER_CONNECTION || attribute == KVTCLI_CONNECT_TWO_PHASE)) {
+        ConnectionRecord* record = table().connection(handle);
+        if (!record) return SQL_INVALID_HANDLE;
+        *value = attribute == KVTCLI_CONNECT_TWO_PHASE ? record->product().twoPhase()
+                                                       : record->product().wrapperConnection();
+        return SQL_SUCCESS;
+    }
+    return SQL_ERROR;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "locatortable.h"
+#include "productattributes.h"
 #include "secrettext.h"
 #include "storeexecutor.h"
 
@@ -110,6 +111,7 @@ public:
     uint64_t serial() const { return serial_; }
     SQLHENV environment() const { return environment_; }
     LocatorTable& locators() { return locators_; }
+    ConnectionProductAttributes& product() { return product_; }
 
     void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
     // Frees the locators and wipes the kept password.
@@ -124,6 +126,7 @@ private:
     const SQLHENV environment_;
     const uint64_t serial_;
     LocatorTable locators_;
+    ConnectionProductAttributes product_;
     mutable std::mutex mutex_;
     bool connected_ = false;
     Credentials credentials_;
@@ -145,6 +148,9 @@ public:
         : HandleRecord(SQL_HANDLE_STMT, handle), connection_(std::move(connection)) {}
 
     ConnectionRecord& connection() const { return *connection_; }
+    // KVTCLI_STMT_CURSOR_HOLD, kept here (no driver knows it).
+    void setCursorHold(SQLULEN value) { cursorHold_.store(value, std::memory_order_relaxed); }
+    SQLULEN cursorHold() const { return cursorHold_.load(std::memory_order_relaxed); }
 
     // Binds (value not null) or unbinds a locator column or parameter.
     void bindLocatorColumn(const LocatorBinding& binding);
@@ -178,6 +184,7 @@ private:
     std::atomic<bool> hasParameters_{false};
     std::atomic<bool> freeLocatorPrepared_{false};
     std::atomic<bool> ranByLibrary_{false};
+    std::atomic<SQLULEN> cursorHold_{0};
     mutable std::mutex mutex_;
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_
