@@ -12,7 +12,7 @@ namespace {
 HandleTable& table() { return HandleTable::instance(); }
 
 SQLRETURN allocEnvironment(SQLHANDLE input, SQLHANDLE* output) {
-    if (injectedFault(Call::AllocHandle, nullptr)) return traceFailure(Call::AllocHandle, SQL_ERROR);
+    if (injectedFault(Call::AllocHandle, nullptr) == KVT_FAULT_CLI_FAIL) return traceFailure(Call::AllocHandle, SQL_ERROR);
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, input, output);
     if (!SQL_SUCCEEDED(rc)) return traceFailure(Call::AllocHandle, rc);
     // The product's environments speak ODBC 3 without being told; a caller

@@ -51,7 +51,9 @@ extern "C" {
 // named: enoent, enotdir, eacces, eperm, eio (the default), enospc, erofs,
 // ebusy or etxtbsy), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
 // the CLI named CALL, of any call when it is empty or missing; as
-// kvtFaultFailCli with one time). Answers 0, or -1 (and sets nothing) for a text it
+// kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
+// call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
+// record). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -77,6 +79,16 @@ void kvtFaultFailLoad(unsigned n, int how);
 // `sqlstate` (5 characters; null: KVT_FAULT_CLI_STATE) and native code
 // `native`, and does nothing else. A times of 0 clears the hook.
 void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int native, unsigned times);
+// One diagnostic record of a CLI hook.
+struct kvt_fault_cli_record {
+    char sqlstate[6];  // 5 characters, terminated
+    int native;
+};
+#define KVT_FAULT_CLI_MAX_CHAIN 8
+// As kvtFaultFailCli, each failure with the chain of `count` records (at
+// most KVT_FAULT_CLI_MAX_CHAIN; warnings first, the error last).
+void kvtFaultFailCliChain(const char* call, unsigned n, const struct kvt_fault_cli_record* records, unsigned count,
+                          unsigned times);
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
@@ -94,8 +106,15 @@ int kvtFaultMove(void);
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
-// Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
-// (terminated) in sqlstate[6] and the native code in *native; else 0.
+// Counts one call of the CLI: KVT_FAULT_CLI_FAIL when it must fail (it
+// does nothing else), KVT_FAULT_CLI_INFO when it must run and then answer
+// SQL_SUCCESS_WITH_INFO, else 0; the records into `records`
+// (KVT_FAULT_CLI_MAX_CHAIN), their count into *count.
+#define KVT_FAULT_CLI_FAIL 1
+#define KVT_FAULT_CLI_INFO 2
+int kvtFaultCliRecords(const char* call, struct kvt_fault_cli_record* records, unsigned* count);
+// The same with the last record only: its SQLSTATE (terminated) in
+// sqlstate[6] and its native code in *native.
 int kvtFaultCli(const char* call, char* sqlstate, int* native);
 // Non-zero while a CLI hook is set: the CLI tests it (KVT_FAULT_CLI_ARMED)
 // before it calls kvtFaultCli, so that a call costs one load without a hook.

@@ -126,6 +126,7 @@ SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count);
 SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
 SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt);
 SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt);
+SQLRETURN kvtcli_SQLGetCursorName(SQLHSTMT stmt, SQLCHAR* name, SQLSMALLINT size, SQLSMALLINT* length);
 SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
                             SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
                             SQLSMALLINT columnLength);
@@ -243,6 +244,7 @@ void kvtcliResetRecordedStatements(void);
 #define SQLFreeStmt kvtcli_SQLFreeStmt
 #define SQLCloseCursor kvtcli_SQLCloseCursor
 #define SQLCancel kvtcli_SQLCancel
+#define SQLGetCursorName kvtcli_SQLGetCursorName
 #define SQLColumns kvtcli_SQLColumns
 #define SQLTables kvtcli_SQLTables
 #define SQLGetInfo kvtcli_SQLGetInfo

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clitesting.h"
+#include "kvtfault.h"
 
 namespace kvtclitest {
 namespace {
@@ -100,6 +101,36 @@ TEST_F(CliProductAttrs, AnUndefinedTableIsTheTokenOfItsSqlca) {
     std::string token(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml));
     std::transform(token.begin(), token.end(), token.begin(), [](unsigned char c) { return std::toupper(c); });
     EXPECT_EQ(token, "NO_SUCH_TABLE_X");
+}
+
+}  // namespace
+}  // namespace kvtclitest
+
+namespace kvtclitest {
+namespace {
+
+// The fault hook's two forms for the error mapping: a call that runs and
+// then answers success with one warning, and a chain of records for one
+// failure.
+TEST_F(CliProductAttrs, TheFaultHookGivesInformationAndChains) {
+    SQLHSTMT stmt = connection_.statement();
+    ASSERT_EQ(kvtFaultSet("cli:1:SQLExecDirect:01S02:0:info"), 0);
+    EXPECT_EQ(SQLExecDirect(stmt, sqlChars("SELECT 5"), SQL_NTS), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt).sqlstate, "01S02");
+    EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt, 2).sqlstate, "");
+    EXPECT_EQ(SQLFetch(stmt), SQL_SUCCESS) << "the statement ran";
+    SQLCloseCursor(stmt);
+
+    const kvt_fault_cli_record chain[] = {{"01004", 0}, {"01S02", 0}, {"42601", -104}};
+    kvtFaultFailCliChain("SQLExecDirect", 1, chain, 3, 1);
+    EXPECT_EQ(SQLExecDirect(stmt, sqlChars("SELECT 6"), SQL_NTS), SQL_ERROR);
+    EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt, 1).sqlstate, "01004");
+    EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt, 2).sqlstate, "01S02");
+    const Record error = diagnostic(SQL_HANDLE_STMT, stmt, 3);
+    EXPECT_EQ(error.sqlstate, "42601");
+    EXPECT_EQ(error.native, -104);
+    EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt, 4).sqlstate, "");
+    EXPECT_EQ(SQLExecDirect(stmt, sqlChars("SELECT 7"), SQL_NTS), SQL_SUCCESS) << "one failure";
 }
 
 }  // namespace
