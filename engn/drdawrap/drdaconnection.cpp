@@ -82,6 +82,14 @@ char foldOption(Catalog_Info* options, const char* name) {
 
 char g_empty[1] = {};
 
+bool environmentInUse(SQLHENV env) {
+    char state[6] = {};
+    SQLINTEGER native = 0;
+    return SQLGetDiagRec(SQL_HANDLE_ENV, env, 1, reinterpret_cast<SQLCHAR*>(state), &native, nullptr, 0, nullptr) ==
+               SQL_SUCCESS &&
+           std::strcmp(state, "HY010") == 0;
+}
+
 }  // namespace
 
 sqlqg_drda_connection::sqlqg_drda_connection(sqlqg_drda_server* server, FencedRemote_User* user, int* rc)
@@ -107,6 +115,9 @@ void sqlqg_drda_connection::construct(int* rc) {
     }
     const SQLHENV env = drda_server()->drda_wrapper()->environment_handle;
     cli = SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    // An environment that holds connections already refuses the version
+    // (HY010): the first connection set it, so a second one goes on.
+    if (cli == SQL_ERROR && environmentInUse(env)) cli = SQL_SUCCESS;
     if (cli != SQL_SUCCESS) {
         const int code = report_cli_error(SQL_HANDLE_ENV, env, "Connection");
         if (cli != SQL_SUCCESS_WITH_INFO) {

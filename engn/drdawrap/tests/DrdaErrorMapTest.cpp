@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrdaTesting.h"
-#include "FakeDiagnostics.h"
+#include "drdafakediagnostics.h"
 #include "sqlt.h"
 
 #include <cstring>

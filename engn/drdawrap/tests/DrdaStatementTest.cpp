@@ -3,6 +3,8 @@
 // statement reports, and the query's states.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "DrdaTesting.h"
 #include "clitesting.h"
 #include "kvtfault.h"
@@ -139,6 +141,21 @@ TEST_F(DrdaStatement, ThePackageFlagFollowsThePreparesCode) {
         delete q;
         runtime.reset();
     }
+}
+
+TEST_F(DrdaStatement, AnUndefinedTableIsRaisedWithItsName) {
+    int rc = 0;
+    DRDA_Query* q = query("SELECT ID FROM NO_SUCH_TABLE_Q", false, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(q->open_query(), drda::kErrorRaised);
+    const Raised raised = takeError();
+    EXPECT_EQ(raised.sqlcode, -204);
+    EXPECT_EQ(raised.routine, "sqlgnerr");
+    std::string name = raised.tokens;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(name, "NO_SUCH_TABLE_Q") << "the undefined table's name, from the driver's message";
+    EXPECT_EQ(q->statement.package_bind_needed, 'N');
+    delete q;
 }
 
 TEST_F(DrdaStatement, AStatementWithoutAHandleReportsThroughItsConstructor) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestDataSources.h"
 #include "kvtfault.h"
 #include "sqlqgengine.h"
 #include "sqlt.h"
@@ -82,6 +83,8 @@ sqlqg_drda_user* Wrapper::user(sqlqg_drda_server* server, const std::string& aut
     EXPECT_EQ(made->initialize_user(&info), 0);
     return made;
 }
+
+DrdaTest::DrdaTest() : m_liveAtStart(Sqlqg_Base_Class::live_objects()) { zqtest::odbcFolder(); }
 
 void DrdaTest::SetUp() {
     kvt::qg::setEngineSettings({});

@@ -60,8 +60,9 @@ private:
 // folder of its own; and checks that no framework object is left.
 class DrdaTest : public ::testing::Test {
 protected:
-    // Runs before the test's own members are made.
-    DrdaTest() : m_liveAtStart(Sqlqg_Base_Class::live_objects()) {}
+    // Runs before the test's own members are made (their first ODBC call
+    // comes after the tests' ODBC folder is set).
+    DrdaTest();
     void SetUp() override;
     void TearDown() override;
     // Runs after the test's own members are gone: nothing of theirs is left.

@@ -2,6 +2,7 @@
 // of a unit of work, which frees the connection's locators.
 #include "callframe.h"
 #include "currentconnection.h"
+#include "xasessions.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 
@@ -31,11 +32,13 @@ SQLRETURN allocConnection(SQLHENV env, SQLHANDLE* output) {
 }
 
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
-    return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord&) -> SQLRETURN {
-        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, output);
+    return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        // A handle over an XA session makes its statements on the session.
+        const SQLHDBC on = target(record);
+        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, on, output);
         if (SQL_SUCCEEDED(rc)) {
             // The statement keeps its connection's record (its locators) for as long as it lives.
-            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, dbc));
+            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, on));
             table().add(std::make_shared<StatementRecord>(*output, std::move(connection)));
         }
         return rc;
@@ -53,7 +56,16 @@ void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
-    return framed(call, table().find(type, handle), [&](HandleRecord&) -> SQLRETURN {
+    return framed(call, table().find(type, handle), [&](HandleRecord& record) -> SQLRETURN {
+        if (type == SQL_HANDLE_DBC) {
+            // Over an XA session: the branch is the switch's to end.
+            if (const SQLHDBC session = static_cast<ConnectionRecord&>(record).over()) {
+                const ConnectionRecord* owner = table().connection(session);
+                if (owner && owner->xaBranch())
+                    return record.fail("25000", 0, "the unit of work is an open XA branch");
+                handle = session;
+            }
+        }
         const SQLRETURN rc = SQLEndTran(type, handle, completion);
         if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle);
         return rc;
@@ -112,7 +124,9 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER att
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER length) {
     return framed(Call::SetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
-        if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(dbc, attribute, value, length);
+        // Over an XA session automatic commit stays off.
+        if (record.over() && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_SUCCESS;
+        if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(target(record), attribute, value, length);
         const auto number = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
         switch (attribute) {
         case KVTCLI_ATTR_ACCOUNTING: return record.product().setAccounting(record, value, length);
@@ -125,7 +139,8 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER size, SQLINTEGER* length) {
     return framed(Call::GetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
-        if (!isProductConnectAttribute(attribute)) return SQLGetConnectAttr(dbc, attribute, value, size, length);
+        if (!isProductConnectAttribute(attribute))
+            return SQLGetConnectAttr(target(record), attribute, value, size, length);
         if (attribute == KVTCLI_ATTR_ACCOUNTING) return record.product().getAccounting(value, size, length);
         const SQLINTEGER number = attribute == KVTCLI_CONNECT_TWO_PHASE ? record.product().twoPhase()
                                                                         : record.product().wrapperConnection();
@@ -138,7 +153,7 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
     return framed(Call::SetConnectOption, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
         if (isProductConnectOption(option)) return record.product().setTwoPhase(record, value);
-        return SQLSetConnectOption(dbc, option, value);
+        return SQLSetConnectOption(target(record), option, value);
     });
 }
 

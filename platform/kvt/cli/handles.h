@@ -112,6 +112,13 @@ public:
     SQLHENV environment() const { return environment_; }
     LocatorTable& locators() { return locators_; }
     ConnectionProductAttributes& product() { return product_; }
+    // The XA session this handle is over (kvtcliSetXaSession), or null.
+    void setOver(SQLHDBC session) { over_.store(session, std::memory_order_relaxed); }
+    SQLHDBC over() const { return over_.load(std::memory_order_relaxed); }
+    // On a session: whether a branch is open on it (commits through handles
+    // over it are refused).
+    void setXaBranch(bool open) { xaBranch_.store(open, std::memory_order_relaxed); }
+    bool xaBranch() const { return xaBranch_.load(std::memory_order_relaxed); }
 
     void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
     // Frees the locators and wipes the kept password.
@@ -127,6 +134,8 @@ private:
     const uint64_t serial_;
     LocatorTable locators_;
     ConnectionProductAttributes product_;
+    std::atomic<SQLHDBC> over_{SQL_NULL_HDBC};
+    std::atomic<bool> xaBranch_{false};
     mutable std::mutex mutex_;
     bool connected_ = false;
     Credentials credentials_;

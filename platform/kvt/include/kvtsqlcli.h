@@ -183,6 +183,17 @@ SQLRETURN kvtcliGetSqlca(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, struct sqlca* 
 // SQL_ERROR for another attribute.
 SQLRETURN kvtcliGetProductAttribute(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER attribute, SQLINTEGER* value);
 
+// The calling thread's XA session with `dataSource` (the XA switch's own
+// connection; null: the session ends). An SQLConnect of the same thread to
+// that data source without a user then gives a handle over the session:
+// its statements run on the session, automatic commit stays off, its
+// disconnect and free leave the session. SQL_SUCCESS, or
+// SQL_INVALID_HANDLE for a session that is not a connection.
+SQLRETURN kvtcliSetXaSession(const char* dataSource, SQLHDBC session);
+// Whether a branch is open on the session: while one is, a commit or
+// rollback through a handle over it is refused with SQLSTATE 25000.
+SQLRETURN kvtcliSetXaBranch(SQLHDBC session, int open);
+
 // The data source that SQLConnect reaches without a server name (a
 // procedure's host sets it to the database it runs in); null or empty: none.
 void kvtcliSetLocalDataSource(const char* name);

@@ -1,8 +1,9 @@
-// A diagnostic source of chosen records, for the error mapping's tests and
-// its fuzzer: each record's SQLSTATE, native code and message, and the
+// A diagnostic source of chosen records, for the DRDA wrapper's error
+// mapping in its tests and its fuzzer: each record's SQLSTATE, native code and message, and the
 // sqlca tokens the CLI would give for a -204.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
