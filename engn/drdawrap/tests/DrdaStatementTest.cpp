@@ -103,6 +103,19 @@ TEST_F(DrdaStatement, AStatementIsPreparedAgainOnlyWhenItMustBe) {
     EXPECT_EQ(connection->statement_list, nullptr) << "every statement left the connection's list";
 }
 
+TEST_F(DrdaStatement, AnEndOfUnitOfWorkWithNoDataResetsTheStatements) {
+    int rc = 0;
+    DRDA_Query* q = query("SELECT ID FROM ITEMS", false, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(q->open_query(), 0);
+    ASSERT_EQ(q->close_query(0), 0);
+    ASSERT_EQ(kvtFaultSet("cli:1:SQLEndTran:02000:100:nodata"), 0);
+    EXPECT_EQ(connection->commit(), 0) << "100 is a successful commit";
+    EXPECT_EQ(q->statement.executed, 0) << "and the statements were reset";
+    EXPECT_EQ(takeError().sqlcode, 0);
+    delete q;
+}
+
 TEST_F(DrdaStatement, ACursorHoldKeepsTheStatementAcrossACommit) {
     kvt::qg::EngineSettings settings;
     settings.appStatus = SQLQG_APP_CURSOR_HOLD;

@@ -30,8 +30,8 @@ inline int injectedFault(Call call, HandleRecord* record) {
 }
 
 // Runs body(record) as call `call` on the handle's record (null: not ours).
-// A hook's failure stands for the call; its success with information
-// follows the call's own success.
+// A hook's failure stands for the call; its success with information or
+// no data follows the call's own success.
 template <class Record, class Body>
 SQLRETURN framed(Call call, Record* record, Body&& body) {
     if (!record) return traceFailure(call, SQL_INVALID_HANDLE);
@@ -50,6 +50,8 @@ SQLRETURN framed(Call call, Record* record, Body&& body) {
             if (how == KVT_FAULT_CLI_INFO && SQL_SUCCEEDED(rc)) {
                 recordFault(call, record, records, count);
                 rc = SQL_SUCCESS_WITH_INFO;
+            } else if (how == KVT_FAULT_CLI_NODATA && SQL_SUCCEEDED(rc)) {
+                rc = SQL_NO_DATA;
             }
         }
     }

@@ -53,7 +53,8 @@ extern "C" {
 // the CLI named CALL, of any call when it is empty or missing; as
 // kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
 // call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
-// record). Answers 0, or -1 (and sets nothing) for a text it
+// record), or "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
+// SQL_NO_DATA). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -107,11 +108,12 @@ int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
 // Counts one call of the CLI: KVT_FAULT_CLI_FAIL when it must fail (it
-// does nothing else), KVT_FAULT_CLI_INFO when it must run and then answer
-// SQL_SUCCESS_WITH_INFO, else 0; the records into `records`
+// does nothing else), KVT_FAULT_CLI_INFO or KVT_FAULT_CLI_NODATA when it
+// must run and then answer SQL_SUCCESS_WITH_INFO or SQL_NO_DATA, else 0; the records into `records`
 // (KVT_FAULT_CLI_MAX_CHAIN), their count into *count.
 #define KVT_FAULT_CLI_FAIL 1
 #define KVT_FAULT_CLI_INFO 2
+#define KVT_FAULT_CLI_NODATA 3
 int kvtFaultCliRecords(const char* call, struct kvt_fault_cli_record* records, unsigned* count);
 // The same with the last record only: its SQLSTATE (terminated) in
 // sqlstate[6] and its native code in *native.

@@ -52,9 +52,9 @@ struct CliHook {
     int native = KVT_FAULT_CLI_NATIVE;
     unsigned times = 0;  // failures still to answer from the Nth call on
     unsigned seen = 0;
-    // The call runs and answers success with information (the record above
-    // is its warning) instead of failing.
-    bool info = false;
+    // The call runs and then answers success with information (the record
+    // above is its warning) or no data, instead of failing.
+    int how = KVT_FAULT_CLI_FAIL;
     // The records before the one above, in order (warnings of a chain).
     std::vector<kvt_fault_cli_record> before = {};
 };
@@ -201,9 +201,9 @@ bool isSqlState(std::string_view text) {
            });
 }
 
-// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info]]]]" split at ':'.
+// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata]]]]" split at ':'.
 bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
-    if (parts.size() > 6 || (parts.size() == 6 && parts[5] != "info")) return false;
+    if (parts.size() > 6 || (parts.size() == 6 && parts[5] != "info" && parts[5] != "nodata")) return false;
     CliHook hook{n, parts.size() > 2 ? std::string(parts[2]) : "", KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
     if (parts.size() > 3) {
         if (!isSqlState(parts[3])) return false;
@@ -214,7 +214,7 @@ bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks&
         if (!native) return false;
         hook.native = *native;
     }
-    hook.info = parts.size() == 6;
+    if (parts.size() == 6) hook.how = parts[5] == "info" ? KVT_FAULT_CLI_INFO : KVT_FAULT_CLI_NODATA;
     into.cli = hook;
     return true;
 }
@@ -471,7 +471,7 @@ extern "C" KVT_EXPORT int kvtFaultCliRecords(const char* call, struct kvt_fault_
     CliHook& c = h.cli;
     if (c.times == 0 || (!c.call.empty() && (!call || c.call != call))) return 0;
     if (++c.seen < c.n) return 0;
-    const int how = c.info ? KVT_FAULT_CLI_INFO : KVT_FAULT_CLI_FAIL;
+    const int how = c.how;
     for (const kvt_fault_cli_record& r : c.before) records[(*count)++] = r;
     kvt_fault_cli_record& last = records[(*count)++];
     std::memset(last.sqlstate, 0, sizeof last.sqlstate);
