@@ -14,6 +14,7 @@
 
 #include "containerpath.h"
 #include "datasource.h"
+#include "handles.h"
 #include "kvtfault.h"
 #include "kvtsqlcli.h"
 #include "kvtnumbers.h"
@@ -425,6 +426,22 @@ void CliStoreSession::removeContainer(const std::string& path, sqlfront::Contain
     if (parent < 0) return;
     removeTree(parent, full->substr(slash + 1).c_str());
     close(parent);
+}
+
+void CliStoreSession::atEndOfUnitOfWork(sqlfront::FileChange change, bool atCommit) {
+    if (ConnectionRecord* connection = HandleTable::instance().connection(m_dbc))
+        connection->keepFileChange(std::move(change), atCommit);
+}
+
+void storeUnitOfWorkEnded(ConnectionRecord& connection, bool committed) {
+    const std::vector<sqlfront::FileChange> due = connection.takeFileChanges(committed);
+    const std::optional<StoreConnection> store = connection.store();
+    if (due.empty() || !store) return;
+    CliStoreSession session(connection.handle(), store->kind, connection.dataSource());
+    for (const sqlfront::FileChange& change : due) {
+        if (change.kind == sqlfront::FileChange::Kind::RemoveContainer) session.removeContainer(change.name, change.type);
+        else session.removeSchemaFile(change.name, true);
+    }
 }
 
 std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource) {

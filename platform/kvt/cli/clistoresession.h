@@ -39,6 +39,7 @@ public:
     sqlfront::StoreOutcome makeContainer(const std::string& path, sqlfront::ContainerType type, int64_t bytes) override;
     sqlfront::StoreOutcome growContainer(const std::string& path, int64_t bytes) override;
     void removeContainer(const std::string& path, sqlfront::ContainerType type) override;
+    void atEndOfUnitOfWork(sqlfront::FileChange change, bool atCommit) override;
 
 private:
     std::string databaseFolder() const;
@@ -51,6 +52,11 @@ private:
     std::string m_dataSource;
     std::set<std::string> m_madeFiles;  // schema files this session made
 };
+
+class ConnectionRecord;
+// The connection's unit of work has ended: the store's file changes that
+// waited for it are made (COMMIT) or forgotten (ROLLBACK), or the other way.
+void storeUnitOfWorkEnded(ConnectionRecord& connection, bool committed);
 
 // The store of a data source (its KvtStore), or nothing for any other.
 std::optional<sqlfront::StoreKind> storeKindOf(std::string_view dataSource);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "signaltext.h"
 #include "sqlerrors.h"
 
 namespace kvt::cli {
@@ -28,6 +29,9 @@ std::optional<Diagnostic> driverRecord(SQLSMALLINT type, SQLHANDLE handle, int n
     message.resize(static_cast<size_t>(length));
     const std::string sqlstate(reinterpret_cast<const char*>(state), 5);
     const int code = normaliseSqlCode(sqlstate, native, message);
+    // A trigger's SIGNAL: the state and the text that it gave.
+    if (std::optional<sqlfront::Signalled> s = sqlfront::signalledIn(message))
+        return Diagnostic{s->sqlstate, code, std::move(message), {s->text}};
     return Diagnostic{sqlstate, code, std::move(message)};
 }
 

@@ -1,6 +1,8 @@
 // Allocating and freeing handles, their attributes and options, and the end
-// of a unit of work, which frees the connection's locators.
+// of a unit of work, which frees the connection's locators and makes the
+// store's file changes that waited for it.
 #include "callframe.h"
+#include "clistoresession.h"
 #include "currentconnection.h"
 #include "xasessions.h"
 #include "kvtexport.h"
@@ -45,14 +47,18 @@ SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
     });
 }
 
-// Frees the locators of the connections whose unit of work ended.
-void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle) {
+// Frees the locators of the connections whose unit of work ended, and
+// makes the store's file changes that waited for it.
+void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle, bool committed) {
+    auto ended = [committed](ConnectionRecord& connection) {
+        connection.locators().clear();
+        storeUnitOfWorkEnded(connection, committed);
+    };
     if (type == SQL_HANDLE_DBC) {
-        if (ConnectionRecord* connection = table().connection(handle)) connection->locators().clear();
+        if (ConnectionRecord* connection = table().connection(handle)) ended(*connection);
         return;
     }
-    for (const std::shared_ptr<ConnectionRecord>& connection : table().connectionsOf(handle))
-        connection->locators().clear();
+    for (const std::shared_ptr<ConnectionRecord>& connection : table().connectionsOf(handle)) ended(*connection);
 }
 
 SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
@@ -67,7 +73,7 @@ SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT com
             }
         }
         const SQLRETURN rc = SQLEndTran(type, handle, completion);
-        if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle);
+        if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle, completion == SQL_COMMIT);
         return rc;
     });
 }

@@ -82,6 +82,9 @@ void ConnectionRecord::disconnected() {
     credentials_.user.clear();
     productId_.clear();
     store_.reset();
+    // A unit of work still open at the disconnect leaves the files as
+    // they are: nothing is removed on a guess of its outcome.
+    fileChanges_.clear();
     connected_ = false;
 }
 
@@ -103,6 +106,20 @@ std::string ConnectionRecord::dataSource() const {
 std::optional<StoreConnection> ConnectionRecord::store() const {
     std::lock_guard lock(mutex_);
     return store_;
+}
+
+void ConnectionRecord::keepFileChange(sqlfront::FileChange change, bool atCommit) {
+    std::lock_guard lock(mutex_);
+    fileChanges_.emplace_back(std::move(change), atCommit);
+}
+
+std::vector<sqlfront::FileChange> ConnectionRecord::takeFileChanges(bool committed) {
+    std::lock_guard lock(mutex_);
+    std::vector<sqlfront::FileChange> due;
+    for (auto& [change, atCommit] : fileChanges_)
+        if (atCommit == committed) due.push_back(std::move(change));
+    fileChanges_.clear();
+    return due;
 }
 
 void StatementRecord::setPreparedDefinition(std::optional<std::string> text) {

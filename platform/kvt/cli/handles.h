@@ -128,6 +128,11 @@ public:
     std::string dataSource() const;
     // The store of a connection to an SQL-store data source, else nothing.
     std::optional<StoreConnection> store() const;
+    // The store's file changes that wait for the end of the unit of work
+    // (sqlfront::StoreFiles::atEndOfUnitOfWork); taking them for a COMMIT
+    // or a ROLLBACK forgets the others.
+    void keepFileChange(sqlfront::FileChange change, bool atCommit);
+    std::vector<sqlfront::FileChange> takeFileChanges(bool committed);
 
 private:
     const SQLHENV environment_;
@@ -141,6 +146,7 @@ private:
     Credentials credentials_;
     std::string productId_;
     std::optional<StoreConnection> store_;
+    std::vector<std::pair<sqlfront::FileChange, bool>> fileChanges_;  // the change, at COMMIT
 };
 
 // A column or parameter bound with the CLOB locator type: the library

@@ -1,6 +1,7 @@
 #include "sqlerrors.h"
 
 #include "kvtexport.h"
+#include "signaltext.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ KVT_EXPORT int normaliseSqlCode(std::string_view sqlState, long nativeError, std
     // The class of the state first: success, warning, no data.
     if (sqlState.starts_with("00") || sqlState.starts_with("01")) return 0;
     if (sqlState.starts_with("02")) return kSqlNoData;
+    if (kvt::sqlfront::signalledIn(message)) return kSqlSignalled;
     for (const StateCode& s : kByState)
         if (sqlState == s.state) return s.code;
     if (isGenericState(sqlState)) {

@@ -24,6 +24,7 @@ inline constexpr int kSqlLockTimeout = -913;
 inline constexpr int kSqlDiskFull = -968;  // the file system holding the database is full
 inline constexpr int kSqlSecurity = -30082;
 inline constexpr int kSqlInvalidName = -113;  // a name that is no SQL identifier
+inline constexpr int kSqlSignalled = -438;    // a trigger's SIGNAL (sqlfront's signaltext.h)
 // The generic failure: a failed call whose SQLSTATE has no code of its own in
 // the table, or that left no diagnostic.
 inline constexpr int kSqlNoNativeCode = -9999;

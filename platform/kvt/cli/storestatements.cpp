@@ -91,7 +91,9 @@ SQLRETURN endUnitOfWork(StatementRecord& statement, std::string_view sql) {
         return refuse(statement, o);
     }
     const SQLHDBC dbc = statement.connection().handle();
-    return SQLEndTran(SQL_HANDLE_DBC, dbc, end->commit ? SQL_COMMIT : SQL_ROLLBACK);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, end->commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (SQL_SUCCEEDED(rc)) storeUnitOfWorkEnded(statement.connection(), end->commit);
+    return rc;
 }
 
 SQLRETURN runDefinition(StatementRecord& statement, const StoreConnection& store, std::string_view sql) {

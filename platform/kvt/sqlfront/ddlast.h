@@ -228,6 +228,8 @@ struct ColumnDefinition {
 
 enum class DataCapture : uint8_t { Unspecified, None, Changes, ChangesIncludeLongvar };
 
+enum class LockSize : uint8_t { Row, Table };
+
 // The clauses after a table's body, in any order, each at most once.
 struct TableOptions {
     DataCapture dataCapture = DataCapture::Unspecified;
@@ -239,6 +241,10 @@ struct TableOptions {
     std::vector<std::vector<std::string>> dimensions;  // ORGANIZE BY DIMENSIONS, one group per dimension
     bool valueCompression = false;
     bool notLoggedInitially = false;
+    std::optional<int32_t> percentFree;  // PCTFREE n
+    std::optional<bool> append;          // APPEND ON | OFF
+    std::optional<bool> isVolatile;      // [NOT] VOLATILE [CARDINALITY]
+    std::optional<LockSize> lockSize;    // LOCKSIZE ROW | TABLE
     bool operator==(const TableOptions&) const = default;
 };
 
@@ -349,6 +355,11 @@ struct SetAppend {
     SourcePos pos;
     bool operator==(const SetAppend&) const = default;
 };
+struct SetLockSize {
+    LockSize size = LockSize::Row;
+    SourcePos pos;
+    bool operator==(const SetLockSize&) const = default;
+};
 // SET SUMMARY AS DEFINITION ONLY | AS (query) DATA INITIALLY DEFERRED [REFRESH ...]
 struct SetSummary {
     bool definitionOnly = false;
@@ -359,7 +370,7 @@ struct SetSummary {
     bool operator==(const SetSummary&) const = default;
 };
 using TableAlteration = std::variant<AddColumn, AddConstraint, DropConstraint, AlterColumn, SetDataCapture, SetVolatile,
-                                     ActivateNotLoggedInitially, SetPercentFree, SetAppend, SetSummary>;
+                                     ActivateNotLoggedInitially, SetPercentFree, SetAppend, SetLockSize, SetSummary>;
 
 struct AlterTable {
     ObjectName table;

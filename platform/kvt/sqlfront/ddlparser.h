@@ -108,6 +108,8 @@ private:
     CopyOptions copyOptions();
     TableOptions tableOptions();
     DataCapture dataCaptureClause();
+    bool appendClause();
+    LockSize lockSizeClause();
     RefreshMode refreshClause();
     std::optional<bool> queryOptimization();
     Statement alterTable(SourcePos pos);

@@ -58,6 +58,7 @@ public:
     void operator()(const ActivateNotLoggedInitially& a);
     void operator()(const SetPercentFree& a);
     void operator()(const SetAppend& a);
+    void operator()(const SetLockSize& a);
     void operator()(const SetSummary& a);
     void operator()(const ChangeContainers& a);
     void operator()(const SetTableSpaceOption& a);

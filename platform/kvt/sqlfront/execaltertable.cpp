@@ -136,6 +136,7 @@ struct Alteration {
     void operator()(const SetVolatile& s) { options.emplace_back("VOLATILE", std::string(s.isVolatile ? "C" : " ")); }
     void operator()(const SetPercentFree& s) { options.emplace_back("PCTFREE", int64_t{s.percent}); }
     void operator()(const SetAppend& s) { options.emplace_back("APPEND_MODE", std::string(s.on ? "Y" : "N")); }
+    void operator()(const SetLockSize& s) { options.emplace_back("LOCKSIZE", std::string(1, lockSizeCode(s.size))); }
     void operator()(const ActivateNotLoggedInitially& a) {
         options.emplace_back("LOG_ATTRIBUTE", std::string("1"));
         change.emptyTable = change.emptyTable || a.withEmptyTable;

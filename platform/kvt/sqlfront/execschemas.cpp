@@ -54,9 +54,10 @@ void dropSchema(Executor& ex, const std::string& name) {
     if (!ex.catalog().exists(Id::CATALOG_SCHEMATA, {{"SCHEMANAME", name}})) refuse(KVT_STORE_NOT_FOUND, {name, "SCHEMA"});
     if (std::string object = objectIn(ex, name); !object.empty()) refuse(KVT_STORE_SCHEMA_NOT_EMPTY, {name, object});
     if (ex.onSqlite()) {
-        // The file goes once the drop has committed: SQLite detaches no
-        // file that the transaction has used.
-        if (ex.files().schemaAttached(name)) ex.onSuccess([&ex, name] { ex.files().removeSchemaFile(name, true); });
+        // The file goes once the drop has committed (inside a unit of work:
+        // once the unit has): SQLite detaches no file that a transaction
+        // has used.
+        if (ex.files().schemaAttached(name)) ex.onCommit({FileChange::Kind::RemoveSchemaFile, name});
     } else {
         ex.backend("DROP SCHEMA IF EXISTS " + ex.dialect().name(name) + " RESTRICT");
     }

@@ -128,7 +128,7 @@ void addContainers(Executor& ex, int64_t tableSpaceId, bool managedByDatabase, i
         const ContainerType type = c.kind == ContainerKind::File ? ContainerType::File : ContainerType::Path;
         const int64_t pages = managedByDatabase ? pagesOf(c.size, pageSize) : 0;
         check(ex.files().makeContainer(c.name, type, pages * pageSize));
-        ex.onFailure([&ex, name = c.name, type] { ex.files().removeContainer(name, type); });
+        ex.madeContainer(c.name, type);
         const int64_t usable = usablePages(pages, extentSize);
         const int64_t number = ex.catalog().next(Id::CATALOG_CONTAINERS, "CONTAINER_ID", {{"TBSPACEID", tableSpaceId}}, 0);
         ex.catalog().insert(Id::CATALOG_CONTAINERS, {{"TBSPACEID", tableSpaceId},
@@ -194,12 +194,11 @@ void dropTableSpace(Executor& ex, const std::string& name) {
     const TableSpaceRow t = ex.requireTableSpace(name);
     if (std::string user = userOf(ex, name); !user.empty()) refuse(KVT_STORE_TABLESPACE_IN_USE, {name, user});
     constexpr std::string_view kColumns[] = {"NAME", "TYPE"};
-    // The containers go once the drop has committed, and only those the
-    // store made: a path that was there before is never removed.
+    // The containers go once the drop has committed (inside a unit of
+    // work: once the unit has), and only those the store made: a path that
+    // was there before is never removed.
     for (const StoreRow& r : ex.catalog().select(Id::CATALOG_CONTAINERS, kColumns, {{"TBSPACEID", t.id}, {"OWNED", std::string("Y")}}))
-        ex.onSuccess([&ex, path = textOf(r[0]), type = static_cast<ContainerType>(numberOf(r[1]))] {
-            ex.files().removeContainer(path, type);
-        });
+        ex.onCommit({FileChange::Kind::RemoveContainer, textOf(r[0]), static_cast<ContainerType>(numberOf(r[1]))});
     ex.catalog().remove(Id::CATALOG_CONTAINERS, {{"TBSPACEID", t.id}});
     ex.catalog().remove(Id::CATALOG_TBSPACEAUTH, {{"TBSPACE", name}});
     ex.catalog().remove(Id::CATALOG_TABLESPACES, {{"TBSPACE", name}});

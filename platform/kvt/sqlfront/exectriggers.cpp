@@ -8,8 +8,10 @@
 // statement) gets the store's refusal: a trigger recorded but never fired
 // would be a false success.
 #include <algorithm>
+#include <cctype>
 
 #include "ddltokens.h"
+#include "signaltext.h"
 #include "sqlfront.h"
 #include "sqlidentifier.h"
 #include "tablemodel.h"
@@ -179,9 +181,16 @@ std::string signal(Executor& ex, std::string_view text) {
         if (t.kind == TokenKind::String) constants.push_back(unquoted(tokenText(text, t)));
     if (constants.empty()) refuse(KVT_PARSE_SYNTAX, {"SIGNAL", "", "SQLSTATE 'state'"});
     const std::string state = constants[0], message = constants.size() > 1 ? constants[1] : constants[0];
+    if (state.size() != 5 || !std::all_of(state.begin(), state.end(), [](unsigned char c) {
+            return std::isdigit(c) || std::isupper(c);
+        }) || state.starts_with("00"))
+        refuse(KVT_PARSE_SYNTAX, {state, "SQLSTATE", "a state of five digits or capital letters"});
+    // The client gets -438 with this state and text: the CLI reads them
+    // back out of the back end's message (signaltext.h).
     const StoreDialect& d = ex.dialect();
-    if (ex.onSqlite()) return "SELECT RAISE(ABORT, " + d.stringConstant(message) + ")";
-    return "RAISE EXCEPTION USING ERRCODE = " + d.stringConstant(state) + ", MESSAGE = " + d.stringConstant(message);
+    const std::string raised = d.stringConstant(signalText(state, message));
+    if (ex.onSqlite()) return "SELECT RAISE(ABORT, " + raised + ")";
+    return "RAISE EXCEPTION USING ERRCODE = " + d.stringConstant(state) + ", MESSAGE = " + raised;
 }
 
 std::string action(Executor& ex, const std::string& statement, const TriggerBody& b, const std::string& schema) {

@@ -151,9 +151,21 @@ void Executor::undo() {
     m_undo.clear();
 }
 
-void Executor::committed() {
-    for (const auto& step : m_done) step();
+void Executor::madeContainer(const std::string& path, ContainerType type) {
+    onFailure([this, path, type] { m_files.removeContainer(path, type); });
+    m_made.push_back({FileChange::Kind::RemoveContainer, path, type});
+}
+
+void Executor::committed(bool inUnitOfWork) {
+    for (FileChange& change : m_done) {
+        if (inUnitOfWork) m_files.atEndOfUnitOfWork(std::move(change), true);
+        else if (change.kind == FileChange::Kind::RemoveContainer) m_files.removeContainer(change.name, change.type);
+        else m_files.removeSchemaFile(change.name, true);
+    }
+    if (inUnitOfWork)
+        for (FileChange& change : m_made) m_files.atEndOfUnitOfWork(std::move(change), false);
     m_done.clear();
+    m_made.clear();
     m_undo.clear();
 }
 

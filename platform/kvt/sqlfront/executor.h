@@ -97,10 +97,16 @@ public:
     // reverse after the rollback.
     void onFailure(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
     void undo();
-    // A step for after the statement has committed (what SQLite does only
-    // outside a transaction).
-    void onSuccess(std::function<void()> step) { m_done.push_back(std::move(step)); }
-    void committed();
+    // A file change for once the statement has committed (what a drop
+    // frees; SQLite detaches files only outside a transaction); inside the
+    // caller's unit of work it waits for the unit's COMMIT, and a ROLLBACK
+    // keeps the files.
+    void onCommit(FileChange change) { m_done.push_back(std::move(change)); }
+    // A container the statement made: removed when the statement fails and,
+    // inside the caller's unit of work, when the unit rolls back.
+    void madeContainer(const std::string& path, ContainerType type);
+    // The statement has committed (`inUnitOfWork`: its savepoint released).
+    void committed(bool inUnitOfWork);
 
     // The name of an object the engine names itself (a constraint, an
     // index of a key): SQL and the time of making, unique within the run.
@@ -116,7 +122,8 @@ private:
     const std::string m_store = kStoreDefiner;
     bool m_storeItself;
     std::vector<std::function<void()>> m_undo;
-    std::vector<std::function<void()>> m_done;
+    std::vector<FileChange> m_done;
+    std::vector<FileChange> m_made;
     int m_generated = 0;
 };
 

@@ -29,13 +29,11 @@ TableAlteration Parser::tableAlteration() {
     if (acceptWords({"ACTIVATE", "NOT", "LOGGED", "INITIALLY"}))
         return ActivateNotLoggedInitially{acceptWords({"WITH", "EMPTY", "TABLE"}), pos};
     if (accept("PCTFREE")) return SetPercentFree{static_cast<int32_t>(integer(99)), pos};
-    if (accept("APPEND")) {
-        if (accept("ON")) return SetAppend{true, pos};
-        expect("OFF");
-        return SetAppend{false, pos};
-    }
+    if (accept("APPEND")) return SetAppend{appendClause(), pos};
+    if (accept("LOCKSIZE")) return SetLockSize{lockSizeClause(), pos};
     if (acceptWords({"SET", "SUMMARY", "AS"})) return setSummary(pos);
-    fail("ADD, DROP, ALTER, DATA CAPTURE, [NOT] VOLATILE, ACTIVATE NOT LOGGED INITIALLY, PCTFREE, APPEND or SET SUMMARY");
+    fail("ADD, DROP, ALTER, DATA CAPTURE, [NOT] VOLATILE, ACTIVATE NOT LOGGED INITIALLY, PCTFREE, APPEND, LOCKSIZE or "
+         "SET SUMMARY");
 }
 
 // ADD [COLUMN] definition | ADD constraint

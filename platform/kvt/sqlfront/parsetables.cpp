@@ -334,10 +334,38 @@ TableOptions Parser::tableOptions() {
         } else if (acceptWords({"NOT", "LOGGED", "INITIALLY"})) {
             once(o.notLoggedInitially, "NOT LOGGED INITIALLY", clause);
             o.notLoggedInitially = true;
+        } else if (accept("PCTFREE")) {
+            once(o.percentFree.has_value(), "PCTFREE", clause);
+            o.percentFree = static_cast<int32_t>(integer(99));
+        } else if (accept("APPEND")) {
+            once(o.append.has_value(), "APPEND", clause);
+            o.append = appendClause();
+        } else if (isWord("VOLATILE") || isWords({"NOT", "VOLATILE"})) {
+            once(o.isVolatile.has_value(), "VOLATILE", clause);
+            o.isVolatile = !accept("NOT");
+            expect("VOLATILE");
+            accept("CARDINALITY");
+        } else if (accept("LOCKSIZE")) {
+            once(o.lockSize.has_value(), "LOCKSIZE", clause);
+            o.lockSize = lockSizeClause();
         } else {
             return o;
         }
     }
+}
+
+// APPEND ON | OFF, after APPEND
+bool Parser::appendClause() {
+    if (accept("ON")) return true;
+    expect("OFF");
+    return false;
+}
+
+// LOCKSIZE ROW | TABLE, after LOCKSIZE
+LockSize Parser::lockSizeClause() {
+    if (accept("ROW")) return LockSize::Row;
+    expect("TABLE");
+    return LockSize::Table;
 }
 
 // DATA CAPTURE NONE | CHANGES [INCLUDE LONGVAR COLUMNS]

@@ -174,6 +174,13 @@ void Printer::tableOptions(const TableOptions& o) {
     }
     if (o.valueCompression) m_out += " VALUE COMPRESSION";
     if (o.notLoggedInitially) m_out += " NOT LOGGED INITIALLY";
+    if (o.percentFree) {
+        m_out += " PCTFREE ";
+        integer(*o.percentFree);
+    }
+    if (o.append) m_out += *o.append ? " APPEND ON" : " APPEND OFF";
+    if (o.isVolatile) m_out += *o.isVolatile ? " VOLATILE" : " NOT VOLATILE";
+    if (o.lockSize) m_out += *o.lockSize == LockSize::Table ? " LOCKSIZE TABLE" : " LOCKSIZE ROW";
 }
 
 void Printer::queryOptimization(const std::optional<bool>& enabled) {
@@ -320,6 +327,8 @@ void Printer::operator()(const SetPercentFree& a) {
 }
 
 void Printer::operator()(const SetAppend& a) { m_out += a.on ? " APPEND ON" : " APPEND OFF"; }
+
+void Printer::operator()(const SetLockSize& a) { m_out += a.size == LockSize::Table ? " LOCKSIZE TABLE" : " LOCKSIZE ROW"; }
 
 void Printer::operator()(const SetSummary& a) {
     if (a.definitionOnly) {

@@ -104,7 +104,7 @@ StoreOutcome inOneUnit(Executor& ex, Body&& body) {
         ex.undo();
         return r.outcome;
     }
-    ex.committed();
+    ex.committed(nested);
     return {};
 }
 

@@ -87,6 +87,17 @@ public:
 
 enum class ContainerType : uint8_t { Path = 0, Device = 1, File = 2 };
 
+// A change of the store's files that a statement inside the caller's unit
+// of work cannot make at once: the files a drop frees go only when the unit
+// commits, and the containers a statement made go when it rolls back.
+struct FileChange {
+    enum class Kind : uint8_t { RemoveContainer, RemoveSchemaFile };
+    Kind kind = Kind::RemoveContainer;
+    std::string name;  // the container's path as given, or the schema
+    ContainerType type = ContainerType::Path;
+    bool operator==(const FileChange&) const = default;
+};
+
 // The files of the store: SQLite schema files, and containers. Paths come
 // as the statement gave them; the implementation resolves them against the
 // database folder and refuses what the path rule refuses (-1051).
@@ -114,6 +125,10 @@ public:
     // Removes a container that the store made (a path's folder with what
     // is in it); a missing one is no failure.
     virtual void removeContainer(const std::string& path, ContainerType type) = 0;
+
+    // Keeps a change for the end of the caller's unit of work: made at its
+    // COMMIT (`atCommit`) or at its ROLLBACK, forgotten at the other.
+    virtual void atEndOfUnitOfWork(FileChange change, bool atCommit) = 0;
 };
 
 }  // namespace kvt::sqlfront

@@ -306,11 +306,11 @@ void recordTable(Executor& ex, const PlannedTable& t) {
                          {"CONST_CHECKED", std::string(32, 'Y')},
                          {"PARTITION_MODE", code(t.options.partitioningKey.empty() ? ' ' : 'H')},
                          {"LOG_ATTRIBUTE", code(t.options.notLoggedInitially ? '1' : '0')},
-                         {"PCTFREE", int64_t{-1}},
-                         {"APPEND_MODE", std::string("N")},
+                         {"PCTFREE", int64_t{t.options.percentFree.value_or(-1)}},
+                         {"APPEND_MODE", code(t.options.append.value_or(false) ? 'Y' : 'N')},
                          {"REFRESH", std::string(" ")},
-                         {"LOCKSIZE", std::string("R")},
-                         {"VOLATILE", std::string(" ")},
+                         {"LOCKSIZE", code(lockSizeCode(t.options.lockSize.value_or(LockSize::Row)))},
+                         {"VOLATILE", code(t.options.isVolatile.value_or(false) ? 'C' : ' ')},
                          {"ACCESS_MODE", std::string("F")},
                          {"REMARKS", orNull(t.remarks)}};
     // The counts of its columns and keys are written once its constraints are.

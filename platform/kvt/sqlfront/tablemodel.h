@@ -32,6 +32,9 @@ struct PlannedTable {
     std::string remarks;
 };
 
+// The catalog's LOCKSIZE of a table: 'R' row, 'T' table.
+inline char lockSizeCode(LockSize size) { return size == LockSize::Table ? 'T' : 'R'; }
+
 // Checks and resolves a new table: columns named once (-612), keys and
 // conditions on its columns (-205), primary-key columns NOT NULL (-542),
 // one primary key, constraint names once (-601), foreign keys' parents and

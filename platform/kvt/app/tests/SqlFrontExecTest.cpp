@@ -55,6 +55,21 @@ TEST_F(SqlFrontExec, CreateTableMakesTheBackendTableAndItsCatalogRows) {
             << table;
 }
 
+// The storage clauses of CREATE and ALTER TABLE are catalog state: they
+// reach SYSCAT.TABLES and nothing of them the back end.
+TEST_F(SqlFrontExec, StorageClausesOfATableAreRecorded) {
+    const std::string sql = "SELECT PCTFREE, APPEND_MODE, VOLATILE, LOCKSIZE FROM SYSCAT.TABLES WHERE TABNAME = 'T2'";
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T2 (ID INTEGER) PCTFREE 20 APPEND ON VOLATILE CARDINALITY LOCKSIZE TABLE"), 0)
+        << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows(sql), "20|Y|C|T\n");
+    ASSERT_EQ(m_session.run("ALTER TABLE ADM.T2 LOCKSIZE ROW NOT VOLATILE APPEND OFF"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows(sql), "20|N| |R\n");
+    ASSERT_EQ(m_session.run("CREATE TABLE ADM.T3 (ID INTEGER)"), 0) << m_session.lastMessage();
+    EXPECT_EQ(m_session.rows("SELECT PCTFREE, APPEND_MODE, VOLATILE, LOCKSIZE FROM SYSCAT.TABLES WHERE TABNAME = 'T3'"),
+              "-1|N| |R\n");
+    EXPECT_EQ(m_session.run("CREATE TABLE ADM.T4 (ID INTEGER) LOCKSIZE PAGE"), KVT_PARSE_SYNTAX);
+}
+
 // A new object's schema is made as the engine makes it, implicitly; an
 // unqualified name is in the connection's authorization id's schema.
 TEST_F(SqlFrontExec, SchemasAreMadeImplicitlyAndByStatement) {
@@ -472,7 +487,10 @@ TEST_F(SqlFrontExec, TriggersFireOnTheBackendAndAreRecorded) {
 
     ASSERT_EQ(m_session.run("INSERT INTO ADM.T VALUES (1, 5)"), 0) << m_session.lastMessage();
     EXPECT_EQ(m_session.rows("SELECT ID, WHAT FROM ADM.LOG"), "1|ins\n");
-    EXPECT_LT(m_session.run("UPDATE ADM.T SET AMOUNT = -1"), 0);
+    // SIGNAL reaches the client as the engine's -438 with its state and text.
+    EXPECT_EQ(m_session.run("UPDATE ADM.T SET AMOUNT = -1"), -438);
+    EXPECT_EQ(m_session.lastState(), "75001");
+    EXPECT_EQ(m_session.lastTokens(), std::vector<std::string>{"negative"});
     EXPECT_EQ(m_session.run("UPDATE ADM.T SET AMOUNT = 7"), 0) << m_session.lastMessage();
     EXPECT_EQ(m_session.rows("SELECT AMOUNT FROM ADM.T"), "7\n");
     // SQLite's rebuild makes the triggers again.

@@ -161,6 +161,43 @@ TEST_F(SqlFrontStorage, SystemManagedPathsAreFoldersThatGoWithTheirTableSpace) {
     EXPECT_EQ(m_session.run("DROP TABLESPACE SYSCATSPACE"), KVT_STORE_TABLESPACE_IN_USE);
 }
 
+// Inside the caller's unit of work the files follow the unit: a dropped
+// table space's containers stay until its COMMIT (a ROLLBACK brings the
+// table space back, with them), and a table space made in a unit that
+// rolls back takes its containers with it. COMMIT and ROLLBACK as calls
+// and as statements.
+TEST_F(SqlFrontStorage, ContainersFollowTheCallersUnitOfWork) {
+    const std::string file = databaseFolder() + "/ts9.dat";
+    ASSERT_EQ(m_session.run("CREATE TABLESPACE TS9 MANAGED BY DATABASE USING (FILE 'ts9.dat' 64)"), 0)
+        << m_session.lastMessage();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(m_session.dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    ASSERT_EQ(m_session.run("DROP TABLESPACE TS9"), 0) << m_session.lastMessage();
+    EXPECT_TRUE(fs::exists(file)) << "removed before the unit of work ended";
+    ASSERT_TRUE(SQL_SUCCEEDED(m_session.rollback()));
+    EXPECT_TRUE(fs::exists(file)) << "removed by a rolled-back drop";
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.CONTAINERS WHERE NAME = 'ts9.dat'"), "1\n");
+    ASSERT_EQ(m_session.run("DROP TABLESPACE TS9"), 0) << m_session.lastMessage();
+    ASSERT_TRUE(SQL_SUCCEEDED(m_session.commit()));
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_EQ(m_session.run("CREATE TABLESPACE TS10 MANAGED BY SYSTEM USING ('ts10')"), 0) << m_session.lastMessage();
+    ASSERT_TRUE(fs::exists(databaseFolder() + "/ts10"));
+    ASSERT_EQ(m_session.run("ROLLBACK"), 0) << m_session.lastMessage();
+    EXPECT_FALSE(fs::exists(databaseFolder() + "/ts10")) << "a container left without its table space";
+    EXPECT_EQ(m_session.rows("SELECT COUNT(*) FROM SYSCAT.TABLESPACES WHERE TBSPACE = 'TS10'"), "0\n");
+
+    ASSERT_EQ(m_session.run("CREATE TABLESPACE TS11 MANAGED BY SYSTEM USING ('ts11')"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("COMMIT"), 0) << m_session.lastMessage();
+    ASSERT_EQ(m_session.run("DROP TABLESPACE TS11"), 0) << m_session.lastMessage();
+    EXPECT_TRUE(fs::exists(databaseFolder() + "/ts11"));
+    ASSERT_EQ(m_session.run("COMMIT"), 0) << m_session.lastMessage();
+    EXPECT_FALSE(fs::exists(databaseFolder() + "/ts11"));
+    // What the unit of work did is done: a later ROLLBACK undoes nothing more.
+    ASSERT_TRUE(SQL_SUCCEEDED(m_session.rollback()));
+    EXPECT_FALSE(fs::exists(databaseFolder() + "/ts11"));
+}
+
 // A container outside the rule, over an existing path or through a link
 // gets its code; a failure after some containers were made removes them.
 TEST_F(SqlFrontStorage, ContainersOutsideThePathRuleMakeNothing) {

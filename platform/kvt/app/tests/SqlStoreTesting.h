@@ -58,6 +58,7 @@ public:
     SQLRETURN rollback() { return SQLEndTran(SQL_HANDLE_DBC, dbc(), SQL_ROLLBACK); }
     const std::string& lastMessage() const { return m_message; }
     const std::vector<std::string>& lastTokens() const { return m_tokens; }
+    const std::string& lastState() const { return m_state; }
 
 private:
     static SQLCHAR* chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
@@ -65,6 +66,7 @@ private:
         sqlca ca;
         kvtcliGetSqlca(SQL_NULL_HENV, SQL_NULL_HDBC, stmt, &ca);
         m_message.assign(ca.sqlerrmc, std::min<size_t>(ca.sqlerrml, sizeof ca.sqlerrmc));
+        m_state.assign(ca.sqlstate, sizeof ca.sqlstate);
         m_tokens.clear();
         size_t at = 0;
         while (ca.sqlcode < 0 && at <= m_message.size()) {
@@ -78,6 +80,7 @@ private:
     CliConnection m_connection;
     bool m_connected = false;
     std::string m_message;
+    std::string m_state;
     std::vector<std::string> m_tokens;
 };
 

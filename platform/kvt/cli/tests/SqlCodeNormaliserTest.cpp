@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kvtcli.h"
+#include "signaltext.h"
 #include "sqlerrors.h"
 
 namespace {
@@ -37,10 +38,29 @@ TEST(SqlCodeNormaliser, StatesAndDriverTextsBecomeTheEngineCodes) {
         {"42P01", 1, "relation already exists", kSqlObjectNotFound},
         {"XX000", 7, "it already exists", kSqlNoNativeCode},
         {"HY000", 0, "something else", kSqlNoNativeCode},
+        // A trigger's SIGNAL, as each driver wraps it; a mark that does not
+        // hold together is no SIGNAL.
+        {"HY000", 19, "KVT SIGNAL SQLSTATE=75001 LENGTH=8: negative (19)", kSqlSignalled},
+        {"75001", 1, "ERROR: KVT SIGNAL SQLSTATE=75001 LENGTH=8: negative;\nError while executing", kSqlSignalled},
+        {"HY000", 19, "KVT SIGNAL SQLSTATE=75001 LENGTH=99: negative (19)", kSqlNoNativeCode},
+        {"HY000", 19, "KVT SIGNAL SQLSTATE=7500a LENGTH=8: negative (19)", kSqlNoNativeCode},
+        {"HY000", 19, "KVT SIGNAL SQLSTATE=75001 LENGTH=x: negative", kSqlNoNativeCode},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(normaliseSqlCode(c.state, c.native, c.text), c.code) << c.state << " " << c.text;
         EXPECT_EQ(kvtcliNormaliseSqlCode(c.state, c.native, c.text), c.code) << c.state << " " << c.text;
+    }
+}
+
+// The text of a SIGNAL comes back whole, whatever it holds, and only as long
+// as it was written.
+TEST(SqlCodeNormaliser, SignalTextsReadBackAsWritten) {
+    for (const std::string& text : std::vector<std::string>{"", "negative", "a: LENGTH=3: b", std::string("x\0y", 3)}) {
+        const std::string wrapped = "[driver] " + kvt::sqlfront::signalText("8X001", text) + " (19)";
+        const std::optional<kvt::sqlfront::Signalled> s = kvt::sqlfront::signalledIn(wrapped);
+        ASSERT_TRUE(s) << wrapped;
+        EXPECT_EQ(s->sqlstate, "8X001");
+        EXPECT_EQ(s->text, text);
     }
 }
 

@@ -318,6 +318,23 @@ const Golden kOtherObjects[] = {
     {"  -- nothing but a comment", "", ""},
 };
 
+// The storage clauses that the SQL store records for a table (PCTFREE,
+// APPEND, VOLATILE, LOCKSIZE), after CREATE TABLE's body and in ALTER TABLE,
+// each at most once.
+const Golden kStorageOptions[] = {
+    {"CREATE TABLE T1 (C1 INT) IN USERSPACE1 PCTFREE 20 APPEND ON VOLATILE CARDINALITY LOCKSIZE TABLE",
+     R"(CREATE TABLE "T1" ("C1" INTEGER) IN "USERSPACE1" PCTFREE 20 APPEND ON VOLATILE LOCKSIZE TABLE)"},
+    {"CREATE TABLE T1 (C1 INT) NOT VOLATILE LOCKSIZE ROW APPEND OFF",
+     R"(CREATE TABLE "T1" ("C1" INTEGER) APPEND OFF NOT VOLATILE LOCKSIZE ROW)"},
+    {"CREATE TABLE T1 (C1 INT) NOT LOGGED INITIALLY NOT VOLATILE",
+     R"(CREATE TABLE "T1" ("C1" INTEGER) NOT LOGGED INITIALLY NOT VOLATILE)"},
+    {"ALTER TABLE T1 LOCKSIZE TABLE PCTFREE 5", R"(ALTER TABLE "T1" LOCKSIZE TABLE PCTFREE 5)"},
+    {"CREATE TABLE T1 (C1 INT) PCTFREE 10 PCTFREE 20", "", "PCTFREE"},
+    {"CREATE TABLE T1 (C1 INT) PCTFREE 100", "", "100"},
+    {"CREATE TABLE T1 (C1 INT) LOCKSIZE PAGE", "", "PAGE"},
+    {"ALTER TABLE T1 LOCKSIZE", "", ""},
+};
+
 void checkGolden(const Golden& g) {
     SCOPED_TRACE(g.text);
     const kvt::sqlfront::ParseResult result = parseStatement(g.text);
@@ -346,7 +363,7 @@ TEST(SqlFrontParseGolden, EveryStatementOfTheBuilders) {
         {"table spaces", kTableSpaces},     {"promoted table spaces", kPromotedTableSpaces},
         {"tables", kTables},                {"columns", kColumns},
         {"constraints", kConstraints},      {"promoted tables", kPromotedTables},
-        {"other objects", kOtherObjects},
+        {"other objects", kOtherObjects},   {"storage options", kStorageOptions},
     };
     for (const auto& g : groups) {
         SCOPED_TRACE(g.group);
