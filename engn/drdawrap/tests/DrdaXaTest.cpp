@@ -8,12 +8,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "DrdaTesting.h"
 #include "clitesting.h"
 #include "kvtxa.h"
+#include "drdatrace.h"
 #include "sqlqgutil.h"
+#include "sqlt.h"
 
 namespace drdatest {
 namespace {
@@ -200,6 +205,47 @@ TEST_F(DrdaXa, RecoverHandsOutTheSwitchsXids) {
     EXPECT_EQ(c->xa_recover(xids, 4, 1, 0), XAER_RMERR);
     takeError();
     EXPECT_EQ(c->xa_close(1, 0), 0);
+}
+
+// The trace holds the XIDs that recover returns, as 140-byte records, and
+// no record of a connect or an open holds the password.
+TEST_F(DrdaXa, TheTraceHoldsTheXidsAndNeverThePassword) {
+    const std::string password = "Pw9secret";
+    std::string hex;
+    for (unsigned char ch : password) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", ch);
+        hex += two;
+    }
+    sqltSetTraceFlags(drda::kTraceWord, SQLT_TRACE_ALL | SQLT_TRACE_ERROR);
+    sqlqg_drda_connection* c = connection(dataSource, "alice", password);
+    ASSERT_EQ(c->connect(), 0) << takeError().tokens;
+    ASSERT_EQ(c->rollback(), 0);
+    ASSERT_EQ(c->disconnect(), 0);
+    ASSERT_EQ(c->xa_open(1, 0), 0);
+    const XID scripted[] = {*reinterpret_cast<const XID*>(&static_cast<const SQLQG_XID&>(xidOf("g1", "b1"))),
+                            *reinterpret_cast<const XID*>(&static_cast<const SQLQG_XID&>(xidOf("g2", "b2")))};
+    kvtXaScriptXids(scripted, 2);
+    const int two[] = {2};
+    kvtXaScript(KVTXA_RECOVER, two, 1);
+    SQLQG_XID xids[4] = {};
+    EXPECT_EQ(c->xa_recover(xids, 4, 1, TMSTARTRSCAN), 2);
+    EXPECT_EQ(c->xa_close(1, 0), 0);
+    sqltSetTraceFlags(drda::kTraceWord, 0);
+
+    std::ifstream in(diag.file("kvttrace." + std::to_string(getpid()) + ".trc"));
+    int xidRecords = 0;
+    bool sawOpenString = false;
+    for (std::string line; std::getline(in, line);) {
+        std::string upper = line;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(upper.find(hex), std::string::npos) << line;
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        if (line.find("drdaxarc") != std::string::npos && line.find("[140]") != std::string::npos) ++xidRecords;
+        if (line.find("drdaxaop data probe:4") != std::string::npos) sawOpenString = true;
+    }
+    EXPECT_EQ(xidRecords, 2);
+    EXPECT_TRUE(sawOpenString) << "the open string is traced, without its password";
 }
 
 TEST_F(DrdaXa, TheFirstFailuresSqlcaStands) {
