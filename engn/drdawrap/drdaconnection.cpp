@@ -118,19 +118,14 @@ void sqlqg_drda_connection::construct(int* rc) {
     // An environment that holds connections already refuses the version
     // (HY010): the first connection set it, so a second one goes on.
     if (cli == SQL_ERROR && environmentInUse(env)) cli = SQL_SUCCESS;
-    if (cli != SQL_SUCCESS) {
-        const int code = report_cli_error(SQL_HANDLE_ENV, env, "Connection");
-        if (cli != SQL_SUCCESS_WITH_INFO) {
-            *rc = trace.result(code);
-            return;
-        }
+    auto onEnvironment = [&] { return report_cli_error(SQL_HANDLE_ENV, env, "Connection"); };
+    if (int code = cliOutcome(cli, onEnvironment); code != 0) {
+        *rc = trace.result(code);
+        return;
     }
-    cli = SQLAllocHandle(SQL_HANDLE_DBC, env, &connection_handle);
     // The diagnostics of a connection that could not be had are the environment's.
-    if (cli != SQL_SUCCESS) {
-        const int code = report_cli_error(SQL_HANDLE_ENV, env, "Connection");
-        if (cli != SQL_SUCCESS_WITH_INFO) *rc = trace.result(code);
-    }
+    if (int code = cliOutcome(SQLAllocHandle(SQL_HANDLE_DBC, env, &connection_handle), onEnvironment); code != 0)
+        *rc = trace.result(code);
 }
 
 sqlqg_drda_connection::~sqlqg_drda_connection() {
@@ -220,23 +215,19 @@ int sqlqg_drda_connection::connect() {
 
     const SQLRETURN cli = SQLDriverConnect(connection_handle, nullptr, reinterpret_cast<SQLCHAR*>(block.text()),
                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (cli != SQL_SUCCESS) {
-        if (cli != SQL_SUCCESS_WITH_INFO) context.restore();
-        const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, "DriverConnect");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
+    if (!SQL_SUCCEEDED(cli)) context.restore();
+    if (int rc = checked(cli, "DriverConnect"); rc != 0) return trace.result(rc);
     return trace.result(set_attributes(accounting));
+}
+
+int sqlqg_drda_connection::checked(SQLRETURN cli, const char* label) {
+    return cliOutcome(cli, [&] { return report_cli_error(SQL_HANDLE_DBC, connection_handle, label); });
 }
 
 // The connection's attributes after the driver connect: autocommit off, the
 // isolation, the accounting string, the wrapper's mark.
 int sqlqg_drda_connection::set_attributes(const char* accounting) {
-    auto step = [this](SQLRETURN cli, const char* label) {
-        if (cli == SQL_SUCCESS) return 0;
-        const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, label);
-        return cli == SQL_SUCCESS_WITH_INFO ? 0 : rc;
-    };
-    if (int rc = step(SQLSetConnectAttr(connection_handle, SQL_ATTR_AUTOCOMMIT,
+    if (int rc = checked(SQLSetConnectAttr(connection_handle, SQL_ATTR_AUTOCOMMIT,
                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_INTEGER),
                       "SQLSetConnectAttr");
         rc != 0)
@@ -250,16 +241,16 @@ int sqlqg_drda_connection::set_attributes(const char* accounting) {
         return rc;
     }
     if (accounting && accounting[0] != '\0') {
-        if (int rc = step(SQLSetConnectAttr(connection_handle, KVTCLI_ATTR_ACCOUNTING,
+        if (int rc = checked(SQLSetConnectAttr(connection_handle, KVTCLI_ATTR_ACCOUNTING,
                                             const_cast<char*>(accounting), static_cast<SQLINTEGER>(std::strlen(accounting))),
                           "SQLSetConnectAttr");
             rc != 0)
             return rc;
     }
-    if (int rc = step(SQLSetConnectOption(connection_handle, SQL_TXN_ISOLATION, isolation), "SQLSetConnectOption");
+    if (int rc = checked(SQLSetConnectOption(connection_handle, SQL_TXN_ISOLATION, isolation), "SQLSetConnectOption");
         rc != 0)
         return rc;
-    return step(SQLSetConnectAttr(connection_handle, KVTCLI_ATTR_WRAPPER_CONNECTION, reinterpret_cast<SQLPOINTER>(1),
+    return checked(SQLSetConnectAttr(connection_handle, KVTCLI_ATTR_WRAPPER_CONNECTION, reinterpret_cast<SQLPOINTER>(1),
                                   SQL_NTS),
                 "SQLSetConnectOption");
 }
@@ -269,17 +260,13 @@ int sqlqg_drda_connection::disconnect() {
     const EngineContext context;
     const SQLRETURN cli = SQLDisconnect(connection_handle);
     context.restore();
-    if (cli == SQL_SUCCESS) return trace.result(0);
-    const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, "SQLDisconnect");
-    return trace.result(cli == SQL_SUCCESS_WITH_INFO ? 0 : rc);
+    return trace.result(checked(cli, "SQLDisconnect"));
 }
 
 int sqlqg_drda_connection::end_transaction(SQLSMALLINT completion, const char* label) {
     const SQLRETURN cli = SQLEndTran(SQL_HANDLE_DBC, connection_handle, completion);
-    if (cli != SQL_SUCCESS && cli != SQL_NO_DATA) {
-        const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, label);
-        if (cli != SQL_SUCCESS_WITH_INFO) return rc;
-    }
+    // No data is a unit of work that had nothing to end.
+    if (int rc = checked(cli == SQL_NO_DATA ? SQL_SUCCESS : cli, label); rc != 0) return rc;
     statements_transaction_ended();
     return 0;
 }

@@ -63,6 +63,17 @@ int sqlgnerr(int16_t handle_type, SQLHANDLE handle, const char* label, int probe
 int sqlgnerr(DiagnosticSource& source, const char* label, DrdaErrorRecord* record, int mode,
              const char* server_name, const char* database_name, int log_flag);
 
+// What an operation makes of a CLI call's return: 0 after success; any
+// other return is reported (`report` runs the mapping and answers its
+// code), and then success with information counts as success while any
+// other return ends the operation with the mapped code.
+template <class Report>
+int cliOutcome(SQLRETURN cli, Report&& report) {
+    if (cli == SQL_SUCCESS) return 0;
+    const int rc = report();
+    return cli == SQL_SUCCESS_WITH_INFO ? 0 : rc;
+}
+
 // 1 when the record's SQLSTATE marks a lost connection: class 08, 40003 or 01002.
 int is_connection_lost(const DrdaErrorRecord* record);
 

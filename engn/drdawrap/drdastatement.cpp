@@ -54,11 +54,10 @@ int DRDA_Statement::construct(const char* text, sqlqg_drda_connection* owner) {
     sqlqg_drda_server* server = owner->drda_server();
     if (!server) return raise(kOperation, "NULL Server");
 
-    const SQLRETURN cli = SQLAllocHandle(SQL_HANDLE_STMT, owner->connection_handle, &statement_handle);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_DBC, owner->connection_handle, "SQLAllocHandle");
-        if (cli != SQL_SUCCESS_WITH_INFO) return rc;
-    }
+    if (int rc = cliOutcome(SQLAllocHandle(SQL_HANDLE_STMT, owner->connection_handle, &statement_handle),
+                            [&] { return report_cli_error(SQL_HANDLE_DBC, owner->connection_handle, "SQLAllocHandle"); });
+        rc != 0)
+        return rc;
     Catalog_Option* option = nullptr;
     const int found = server->get_options()->get_option("KVT_TWO_PHASE_COMMIT", 20, &option);
     if (found != 0 && found != SQLQG_NOT_PRESENT) return raise(kOperation, "Can not get TWO-PHASE-COMMIT");
@@ -104,6 +103,10 @@ int DRDA_Statement::report_cli_error(int16_t kind, SQLHANDLE handle, const char*
                     server_name(), database_name(), 1);
 }
 
+int DRDA_Statement::checked(SQLRETURN cli, const char* label) {
+    return cliOutcome(cli, [&] { return report_cli_error(SQL_HANDLE_STMT, statement_handle, label); });
+}
+
 int DRDA_Statement::get_cli_error_info(DrdaErrorRecord* record, const char* label) {
     sqlgnerr(SQL_HANDLE_STMT, statement_handle, label, 0, 0, record, kModeDefault, server_name(), database_name(), 0);
     return 0;
@@ -127,11 +130,9 @@ int DRDA_Statement::prepare() {
     bool again = true;
     if (const sqlri_rqinfo* info = VX_Wrapper_Utilities::get_runtime_query_info(runtime))
         again = (info->flags & SQLRI_QUERY_PREPARE_AGAIN) != 0;
-    const SQLRETURN cli = SQLSetStmtOption(statement_handle, KVTCLI_STMT_CURSOR_HOLD, cursor_hold ? 1 : 0);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "prepare");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
+    if (int rc = checked(SQLSetStmtOption(statement_handle, KVTCLI_STMT_CURSOR_HOLD, cursor_hold ? 1 : 0), "prepare");
+        rc != 0)
+        return trace.result(rc);
     // The text returns to the one saved at construction, undoing earlier
     // literal substitutions.
     if (operation)
@@ -145,16 +146,12 @@ int DRDA_Statement::prepare() {
 
 int DRDA_Statement::do_prep(const char* text) {
     Trace trace(kFnDoPrep);
-    int result = 0;
-    SQLRETURN cli = SQLPrepare(statement_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)),
-                               static_cast<SQLINTEGER>(std::strlen(text)));
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "do_prep");
-        if (cli != SQL_SUCCESS_WITH_INFO) result = rc;
-    }
+    int result = checked(SQLPrepare(statement_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)),
+                                    static_cast<SQLINTEGER>(std::strlen(text))),
+                         "do_prep");
     if (result == 0 && result_columns_state == -1) {
         SQLSMALLINT count = 0;
-        cli = SQLNumResultCols(statement_handle, &count);
+        const SQLRETURN cli = SQLNumResultCols(statement_handle, &count);
         bool counted = cli == SQL_SUCCESS;
         if (!counted) {
             DrdaErrorRecord record;
@@ -191,11 +188,7 @@ int DRDA_Statement::open() {
     Trace trace(kFnOpen);
     if (!VX_Wrapper_Utilities::get_runtime_op(operation))
         return trace.result(raise("sqlqg", "Trying to perform a open not associated with a query"));
-    const SQLRETURN cli = SQLExecute(statement_handle);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "open");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
+    if (int rc = checked(SQLExecute(statement_handle), "open"); rc != 0) return trace.result(rc);
     executed = 1;
     return trace.result(0);
 }
@@ -205,11 +198,7 @@ int DRDA_Statement::execute() {
     execution_kind = 1;
     const SQLRETURN cli = SQLExecute(statement_handle);
     if (cli == SQL_NO_DATA) return trace.result(100);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "SQLExecute");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
-    return trace.result(0);
+    return trace.result(checked(cli, "SQLExecute"));
 }
 
 int DRDA_Statement::execute_with_input() {
@@ -220,13 +209,9 @@ int DRDA_Statement::execute_with_input() {
 int DRDA_Statement::execute_direct() {
     Trace trace(kFnExecuteDirect);
     const char* text = operation ? operation->get_SQL_statement() : saved_text;
-    const SQLRETURN cli = SQLExecDirect(statement_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)),
-                                        static_cast<SQLINTEGER>(std::strlen(text)));
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "SQLExecDirect");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
-    return trace.result(0);
+    return trace.result(checked(SQLExecDirect(statement_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)),
+                                              static_cast<SQLINTEGER>(std::strlen(text))),
+                                "SQLExecDirect"));
 }
 
 int DRDA_Statement::iud_prep() {
@@ -282,10 +267,6 @@ int DRDA_Statement::set_two_phase_commit_flag() {
         return trace.result(raise("set_two_phase", "unknown 2PC flag"));
     }
     const SQLULEN value = two_phase == 0 ? KVTCLI_TWO_PHASE_OFF : KVTCLI_TWO_PHASE_ON;
-    const SQLRETURN cli = SQLSetConnectOption(connection->connection_handle, KVTCLI_CONNECT_TWO_PHASE, value);
-    if (cli != SQL_SUCCESS) {
-        const int rc = connection->report_cli_error(SQL_HANDLE_DBC, connection->connection_handle, "SQLSetConnectOption");
-        if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-    }
-    return trace.result(0);
+    return trace.result(connection->checked(
+        SQLSetConnectOption(connection->connection_handle, KVTCLI_CONNECT_TWO_PHASE, value), "SQLSetConnectOption"));
 }

@@ -109,6 +109,8 @@ public:
     int statements_transaction_ended();
     // The mapping (mode 1, logging on) of a failed CLI call.
     int report_cli_error(int16_t kind, SQLHANDLE handle, const char* label);
+    // cliOutcome of a call on the connection's CLI handle.
+    int checked(SQLRETURN cli, const char* label);
     sqlqg_drda_server* drda_server() const { return static_cast<sqlqg_drda_server*>(get_server()); }
 
     SQLHDBC connection_handle = SQL_NULL_HDBC;
@@ -144,6 +146,8 @@ public:
     int set_two_phase_commit_flag();
     int report_cli_error(int16_t kind, SQLHANDLE handle, const char* label);
     int get_cli_error_info(drda::DrdaErrorRecord* record, const char* label);
+    // cliOutcome of a call on the statement's CLI handle.
+    int checked(SQLRETURN cli, const char* label);
 
     uint8_t two_phase = 0;
     int32_t executed = 0;

@@ -79,23 +79,19 @@ int sqlqg_drda_connection::xa_open(int rmid, long flags) {
         if (code == XAER_RMERR) kvtxa_switch.xa_close_entry(kCloseInfo, rmid, 0);
         return trace.result(code);
     }
-    SQLRETURN cli = SQLConnect(connection_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(database)), SQL_NTS,
-                               nullptr, SQL_NTS, nullptr, SQL_NTS);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, "Connect after xa_open");
-        if (cli != SQL_SUCCESS_WITH_INFO) {
-            logText(kFnXaOpen, 1, "Connect after xa_open failed");
-            return trace.result(rc);
-        }
+    if (int rc = checked(SQLConnect(connection_handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(database)),
+                                    SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS),
+                         "Connect after xa_open");
+        rc != 0) {
+        logText(kFnXaOpen, 1, "Connect after xa_open failed");
+        return trace.result(rc);
     }
-    cli = SQLSetConnectAttr(connection_handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                            SQL_IS_INTEGER);
-    if (cli != SQL_SUCCESS) {
-        const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, "Set Connect Attrinute fail");
-        if (cli != SQL_SUCCESS_WITH_INFO) {
-            logText(kFnXaOpen, 2, "Set Connect Attribute fail");
-            return trace.result(rc);
-        }
+    if (int rc = checked(SQLSetConnectAttr(connection_handle, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_INTEGER),
+                         "Set Connect Attrinute fail");
+        rc != 0) {
+        logText(kFnXaOpen, 2, "Set Connect Attribute fail");
+        return trace.result(rc);
     }
     return trace.result(0);
 }
@@ -107,11 +103,8 @@ int sqlqg_drda_connection::xa_close(int rmid, long flags) {
             report_cli_error(SQL_HANDLE_DBC, connection_handle, "SQLDisconnect");
             sqlqgErrorreset();
         }
-        const SQLRETURN cli = SQLFreeHandle(SQL_HANDLE_DBC, connection_handle);
-        if (cli != SQL_SUCCESS) {
-            const int rc = report_cli_error(SQL_HANDLE_DBC, connection_handle, "Connection");
-            if (cli != SQL_SUCCESS_WITH_INFO) return trace.result(rc);
-        }
+        if (int rc = checked(SQLFreeHandle(SQL_HANDLE_DBC, connection_handle), "Connection"); rc != 0)
+            return trace.result(rc);
         connection_handle = SQL_NULL_HDBC;
     }
     const int code = kvtxa_switch.xa_close_entry(kCloseInfo, rmid, flags);
