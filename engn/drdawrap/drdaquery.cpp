@@ -25,30 +25,28 @@ int DRDA_Query::report_eof() {
     return Remote_Query::report_eof();
 }
 
-int DRDA_Query::open_query() {
-    Trace trace(kFnQueryOpen);
-    if (status == 0) {
-        if (int rc = statement.prepare(); rc != 0) return trace.result(rc);
+// Prepares when asked to, then opens a prepared query; a failure leaves
+// the status where it was.
+int DRDA_Query::advance(bool prepare) {
+    if (prepare) {
+        if (int rc = statement.prepare(); rc != 0) return rc;
         status = 1;
     }
     if (status == 1) {
-        if (int rc = statement.open(); rc != 0) return trace.result(rc);
+        if (int rc = statement.open(); rc != 0) return rc;
         status = 2;
     }
-    return trace.result(0);
+    return 0;
+}
+
+int DRDA_Query::open_query() {
+    Trace trace(kFnQueryOpen);
+    return trace.result(advance(status == 0));
 }
 
 int DRDA_Query::reopen_query(int16_t flag) {
     Trace trace(kFnQueryReopen);
-    if (status == 0 || flag != 0) {
-        if (int rc = statement.prepare(); rc != 0) return trace.result(rc);
-        status = 1;
-    }
-    if (status == 1) {
-        if (int rc = statement.open(); rc != 0) return trace.result(rc);
-        status = 2;
-    }
-    return trace.result(0);
+    return trace.result(advance(status == 0 || flag != 0));
 }
 
 int DRDA_Query::fetch_row() {

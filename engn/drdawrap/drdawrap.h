@@ -15,6 +15,7 @@
 
 class sqlqg_drda_connection;
 class sqlqg_drda_server;
+struct xid_t;  // the XA switch's XID (kvtxa.h)
 
 // The wrapper's release; the engine's must be the same.
 inline constexpr int32_t DRDA_WRAPPER_RELEASE = 8010500;
@@ -121,6 +122,7 @@ public:
 private:
     void construct(int* rc);
     int end_transaction(SQLSMALLINT completion, const char* label);
+    int end_branch(int (*entry)(xid_t*, int, long), const char* name, SQLQG_XID* xid, int rmid, long flags);
     int set_attributes(const char* accounting);
 };
 
@@ -194,6 +196,9 @@ public:
     // 0 new or closed, 1 prepared, 2 open, 3 end of data reported.
     uint8_t status = 0;
     DRDA_Statement statement;
+
+private:
+    int advance(bool prepare);
 };
 
 class DRDA_Lock : public Remote_Lock {

@@ -112,58 +112,55 @@ int sqlqg_drda_connection::xa_close(int rmid, long flags) {
     return trace.result(code);
 }
 
-int sqlqg_drda_connection::xa_start(SQLQG_XID* xid, int rmid, long flags) {
+namespace {
+
+using Entry = int (*)(XID*, int, long);
+
+// A branch call of the switch, its XID traced; a failure (any answer but 0,
+// and but XA_RDONLY where that is an answer) gets the failure's sqlca.
+int branchCall(sqlqg_drda_connection& c, Entry entry, const char* name, uint32_t probe, SQLQG_XID* xid, int rmid,
+               long flags, bool readOnlyAnswers = false) {
     Trace trace(kFnXaBranch);
-    trace.data(1, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_start_entry(xa(xid), rmid, flags);
-    if (code != XA_OK) report_xa_error(rmid, "xa_start", code);
+    trace.data(probe, xid, sizeof *xid);
+    const int code = entry(xa(xid), rmid, flags);
+    if (code != XA_OK && !(readOnlyAnswers && code == XA_RDONLY)) c.report_xa_error(rmid, name, code);
     return trace.result(code);
+}
+
+}  // namespace
+
+int sqlqg_drda_connection::xa_start(SQLQG_XID* xid, int rmid, long flags) {
+    return branchCall(*this, kvtxa_switch.xa_start_entry, "xa_start", 1, xid, rmid, flags);
 }
 
 int sqlqg_drda_connection::xa_end(SQLQG_XID* xid, int rmid, long flags) {
-    Trace trace(kFnXaBranch);
-    trace.data(2, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_end_entry(xa(xid), rmid, flags);
-    if (code != XA_OK) report_xa_error(rmid, "xa_end", code);
-    return trace.result(code);
+    return branchCall(*this, kvtxa_switch.xa_end_entry, "xa_end", 2, xid, rmid, flags);
 }
 
 int sqlqg_drda_connection::xa_prepare(SQLQG_XID* xid, int rmid, long flags) {
-    Trace trace(kFnXaBranch);
-    trace.data(3, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_prepare_entry(xa(xid), rmid, flags);
-    if (code != XA_OK && code != XA_RDONLY) report_xa_error(rmid, "xa_prepare", code);
-    return trace.result(code);
+    return branchCall(*this, kvtxa_switch.xa_prepare_entry, "xa_prepare", 3, xid, rmid, flags, true);
 }
 
 int sqlqg_drda_connection::xa_forget(SQLQG_XID* xid, int rmid, long flags) {
-    Trace trace(kFnXaBranch);
-    trace.data(4, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_forget_entry(xa(xid), rmid, flags);
-    if (code != XA_OK) report_xa_error(rmid, "xa_forget", code);
-    return trace.result(code);
+    return branchCall(*this, kvtxa_switch.xa_forget_entry, "xa_forget", 4, xid, rmid, flags);
 }
 
 // A commit or rollback that ends the branch, or finds it unknown, ends
 // the connection's unit of work as a local one does.
-int sqlqg_drda_connection::xa_commit(SQLQG_XID* xid, int rmid, long flags) {
-    Trace trace(kFnXaBranch);
-    trace.data(5, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_commit_entry(xa(xid), rmid, flags);
-    if (code != XA_OK) report_xa_error(rmid, "xa_commit", code);
-    if (code != XA_OK && code != XAER_NOTA) return trace.result(code);
+int sqlqg_drda_connection::end_branch(int (*entry)(XID*, int, long), const char* name, SQLQG_XID* xid, int rmid,
+                                      long flags) {
+    const int code = branchCall(*this, entry, name, 5, xid, rmid, flags);
+    if (code != XA_OK && code != XAER_NOTA) return code;
     const int ended = statements_transaction_ended();
-    return trace.result(code == XA_OK && ended != 0 ? ended : code);
+    return code == XA_OK && ended != 0 ? ended : code;
+}
+
+int sqlqg_drda_connection::xa_commit(SQLQG_XID* xid, int rmid, long flags) {
+    return end_branch(kvtxa_switch.xa_commit_entry, "xa_commit", xid, rmid, flags);
 }
 
 int sqlqg_drda_connection::xa_rollback(SQLQG_XID* xid, int rmid, long flags) {
-    Trace trace(kFnXaBranch);
-    trace.data(6, xid, sizeof *xid);
-    const int code = kvtxa_switch.xa_rollback_entry(xa(xid), rmid, flags);
-    if (code != XA_OK) report_xa_error(rmid, "xa_rollback", code);
-    if (code != XA_OK && code != XAER_NOTA) return trace.result(code);
-    const int ended = statements_transaction_ended();
-    return trace.result(code == XA_OK && ended != 0 ? ended : code);
+    return end_branch(kvtxa_switch.xa_rollback_entry, "xa_rollback", xid, rmid, flags);
 }
 
 int sqlqg_drda_connection::xa_recover(SQLQG_XID* xids, long count, int rmid, long flags) {
