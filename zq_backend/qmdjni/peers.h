@@ -13,7 +13,23 @@
 
 #include "HandleTable.h"
 
+class Attribute;
+class AttributeLink;
+class BusinessView;
+class DataResource;
 class DIRBase;
+class DIRBinary;
+class DIRId;
+class DIRString;
+class DRCorrelation;
+class InformationResource;
+class KeyMap;
+class Map;
+class Process;
+class RelationCollectionBase;
+class SearchCriteria;
+class StarSchema;
+class Subject;
 class RelationElement;
 class TimeStamp;
 class ZQRC;
@@ -25,11 +41,43 @@ namespace qmdjni {
 // that end as the process ends still retire their handles into it.
 jni::HandleTable& peers();
 
+// Puts a metadata object under the tag of its own bound class (the DIRBase
+// tag when its class is not bound): a wrapper that a DIRBase result makes
+// of it then also serves the natives of its class (metadatapeers.cpp).
+jint putAsOwnClass(DIRBase* object);
+
 inline constexpr jni::Tag kDIRBaseTag{"DIRBase"};
 inline constexpr jni::Tag kRelationElementTag{"RelationElement"};
 inline constexpr jni::Tag kZQRCTag{"ZQRC"};
 inline constexpr jni::Tag kTimeStampTag{"TimeStamp"};
 inline constexpr jni::Tag kZQResolveMessageTag{"ZQResolveMessage"};
+inline constexpr jni::Tag kDIRIdTag{"DIRId"};
+inline constexpr jni::Tag kRelationCollectionTag{"RelationCollectionBase"};
+inline constexpr jni::Tag kLongTextTag{"LongText"};
+inline constexpr jni::Tag kBinaryValueTag{"BinaryValue"};
+inline constexpr jni::Tag kBoundInsertTag{"BoundInsert"};
+inline constexpr jni::Tag kBoundSelectTag{"BoundSelect"};
+inline constexpr jni::Tag kAttributeTag{"Attribute", &kDIRBaseTag};
+inline constexpr jni::Tag kBusinessViewTag{"BusinessView", &kDIRBaseTag};
+inline constexpr jni::Tag kDataResourceTag{"DataResource", &kDIRBaseTag};
+inline constexpr jni::Tag kDRCorrelationTag{"DRCorrelation", &kDIRBaseTag};
+inline constexpr jni::Tag kAttributeLinkTag{"AttributeLink", &kDIRBaseTag};
+inline constexpr jni::Tag kInformationResourceTag{"InformationResource", &kDIRBaseTag};
+inline constexpr jni::Tag kKeyMapTag{"KeyMap", &kDIRBaseTag};
+inline constexpr jni::Tag kMapTag{"Map", &kDIRBaseTag};
+inline constexpr jni::Tag kProcessTag{"Process", &kDIRBaseTag};
+inline constexpr jni::Tag kSearchCriteriaTag{"SearchCriteria", &kDIRBaseTag};
+inline constexpr jni::Tag kStarSchemaTag{"StarSchema", &kDIRBaseTag};
+inline constexpr jni::Tag kSubjectTag{"Subject", &kDIRBaseTag};
+
+// The binding's own native objects behind QMDDIRString, QMDDIRBinary,
+// QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
+template <class V>
+class ValueHolder;
+using LongText = ValueHolder<DIRString>;
+using BinaryValue = ValueHolder<DIRBinary>;
+class BoundInsert;
+class BoundSelect;
 
 // The classes whose natives are all class-level: they stand for no native
 // object, and name only their Java class (the operation of a failure record).
@@ -65,6 +113,78 @@ struct JavaClassOf<ZQResolveMessage> {
     static constexpr const char* name = "kvt_zq_com/ZQResolveMessage";
 };
 template <>
+struct JavaClassOf<DIRId> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRId";
+};
+template <>
+struct JavaClassOf<RelationCollectionBase> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDRelationCollectionBase";
+};
+template <>
+struct JavaClassOf<LongText> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRString";
+};
+template <>
+struct JavaClassOf<BinaryValue> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRBinary";
+};
+template <>
+struct JavaClassOf<BoundInsert> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRInsert";
+};
+template <>
+struct JavaClassOf<BoundSelect> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDIRSelect";
+};
+template <>
+struct JavaClassOf<Attribute> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDAttribute";
+};
+template <>
+struct JavaClassOf<BusinessView> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBusinessView";
+};
+template <>
+struct JavaClassOf<DataResource> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDataResource";
+};
+template <>
+struct JavaClassOf<DRCorrelation> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDDRCorrelation";
+};
+template <>
+struct JavaClassOf<AttributeLink> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDAttributeLink";
+};
+template <>
+struct JavaClassOf<InformationResource> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDInformationResource";
+};
+template <>
+struct JavaClassOf<KeyMap> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDKeyMap";
+};
+template <>
+struct JavaClassOf<Map> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDMap";
+};
+template <>
+struct JavaClassOf<Process> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProcess";
+};
+template <>
+struct JavaClassOf<SearchCriteria> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDSearchCriteria";
+};
+template <>
+struct JavaClassOf<StarSchema> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDStarSchema";
+};
+template <>
+struct JavaClassOf<Subject> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDSubject";
+};
+template <>
 struct JavaClassOf<QMDApp> {
     static constexpr const char* name = "kvt_zq_qmd/QMDApp";
 };
@@ -98,4 +218,88 @@ struct jni::TagOf<TimeStamp> {
 template <>
 struct jni::TagOf<ZQResolveMessage> {
     static constexpr const Tag& tag = qmdjni::kZQResolveMessageTag;
+};
+template <>
+struct jni::TagOf<DIRId> {
+    static constexpr const Tag& tag = qmdjni::kDIRIdTag;
+};
+template <>
+struct jni::TagOf<RelationCollectionBase> {
+    static constexpr const Tag& tag = qmdjni::kRelationCollectionTag;
+};
+template <>
+struct jni::TagOf<qmdjni::LongText> {
+    static constexpr const Tag& tag = qmdjni::kLongTextTag;
+};
+template <>
+struct jni::TagOf<qmdjni::BinaryValue> {
+    static constexpr const Tag& tag = qmdjni::kBinaryValueTag;
+};
+template <>
+struct jni::TagOf<qmdjni::BoundInsert> {
+    static constexpr const Tag& tag = qmdjni::kBoundInsertTag;
+};
+template <>
+struct jni::TagOf<qmdjni::BoundSelect> {
+    static constexpr const Tag& tag = qmdjni::kBoundSelectTag;
+};
+template <>
+struct jni::TagOf<Attribute> {
+    static constexpr const Tag& tag = qmdjni::kAttributeTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<BusinessView> {
+    static constexpr const Tag& tag = qmdjni::kBusinessViewTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<DataResource> {
+    static constexpr const Tag& tag = qmdjni::kDataResourceTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<DRCorrelation> {
+    static constexpr const Tag& tag = qmdjni::kDRCorrelationTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<AttributeLink> {
+    static constexpr const Tag& tag = qmdjni::kAttributeLinkTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<InformationResource> {
+    static constexpr const Tag& tag = qmdjni::kInformationResourceTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<KeyMap> {
+    static constexpr const Tag& tag = qmdjni::kKeyMapTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Map> {
+    static constexpr const Tag& tag = qmdjni::kMapTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Process> {
+    static constexpr const Tag& tag = qmdjni::kProcessTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<SearchCriteria> {
+    static constexpr const Tag& tag = qmdjni::kSearchCriteriaTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<StarSchema> {
+    static constexpr const Tag& tag = qmdjni::kStarSchemaTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<Subject> {
+    static constexpr const Tag& tag = qmdjni::kSubjectTag;
+    using Stored = DIRBase;
 };

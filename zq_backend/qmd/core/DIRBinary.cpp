@@ -134,6 +134,13 @@ void DIRBinary::unload() {
     changed_ = 0;
 }
 
+void DIRBinary::setResolved(bool resolved) {
+    if (resolved)
+        loaded_ = 1;
+    else
+        unload();
+}
+
 ZQRC DIRBinary::store() const {
     QmdTrace trace("DIRBinary::store");
     if (!changed_) return ZQRC();

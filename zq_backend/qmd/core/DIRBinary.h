@@ -45,6 +45,12 @@ public:
     // Forgets the value, so that the next getData reads it again (for an
     // owner that loads another row).
     void unload();
+    // true: the value counts as read, so getData gives what the holder has
+    // without a statement (a new owner's value); false: unload.
+    void setResolved(bool resolved);
+
+    bool isLoaded() const { return loaded_ != 0; }
+    bool isChanged() const { return changed_ != 0; }
 
 private:
     // Reads the rows on the numbered cursor, highest chunk first.

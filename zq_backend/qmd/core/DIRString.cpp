@@ -110,3 +110,10 @@ void DIRString::unload() {
     loaded_ = 0;
     changed_ = 0;
 }
+
+void DIRString::setResolved(bool resolved) {
+    if (resolved)
+        loaded_ = 1;
+    else
+        unload();
+}

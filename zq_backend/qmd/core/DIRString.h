@@ -57,6 +57,9 @@ public:
     // Forgets the text, so that the next getValue reads it again (for an
     // owner that loads another row).
     void unload();
+    // true: the text counts as read, so getValue gives what the holder has
+    // without a statement (a new owner's text); false: unload.
+    void setResolved(bool resolved);
 
     bool isLoaded() const { return loaded_ != 0; }
     bool isChanged() const { return changed_ != 0; }

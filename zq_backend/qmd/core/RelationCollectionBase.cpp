@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "controlsql.h"
+#include "objectlifetime.h"
 #include "qmdfailure.h"
 #include "qmdtrace.h"
 #include "relationnames.h"
@@ -42,6 +43,7 @@ RelationCollectionBase::RelationCollectionBase(DIRBase* s, const std::string& ke
 }
 
 RelationCollectionBase::~RelationCollectionBase() {
+    objectEnds(this);
     // Out of the owner's registry first: the related objects destroyed below
     // look for their symmetric collections in the owner.
     owner_->removeCollection(this);

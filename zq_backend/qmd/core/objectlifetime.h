@@ -1,12 +1,14 @@
-// The end of a metadata object or relation element, told to one observer of
-// the process: a binding that hands such addresses out to a foreign runtime
-// (the Java binding's handle table) learns when one goes, so that no handle
-// it gave out outlives its object. ~DIRBase and ~RelationElement tell it;
-// with no observer set that costs one test.
+// The end of a metadata object, relation collection or relation element,
+// told to one observer of the process: a binding that hands such addresses
+// out to a foreign runtime (the Java binding's handle table) learns when one
+// goes, so that no handle it gave out outlives its object. ~DIRBase,
+// ~RelationCollectionBase and ~RelationElement tell it; with no observer set
+// that costs one test.
 #pragma once
 
-// Called with the address of the object that ends (the DIRBase or the
-// RelationElement itself), from its destructor, on the thread that destroys it.
+// Called with the address of the object that ends (the DIRBase, the
+// collection or the RelationElement itself), from its destructor, on the
+// thread that destroys it.
 using LifetimeObserver = void (*)(const void* object);
 
 // Sets the process's observer; null sets none. Any thread, any time.

@@ -15,6 +15,7 @@
 //   borrowed<R, &M[, T]>        O  a borrowed wrapper of the object the member returns; null for none
 //                                  (a singleton getter is a class-level member of this kind)
 //   copy<R, &M[, T]>            E  an owning wrapper of a heap copy of the member's value; null without memory
+//   owned<R, &M[, T]>              an owning wrapper of the new object the member returns; null for none
 //   relations<R, &M[, T]>       V  a Vector of borrowed wrappers of the collection's entries; null for no collection
 //   texts<R, &M>                T  a Vector of new strings of the member's text list; empty, never null
 //   byteArray<R, &M>            A  a new byte array of the ByteView the member returns; null for none
@@ -181,6 +182,26 @@ struct CopyAs {
     };
 };
 
+// The member returns a new object that its caller owns (null for none).
+template <class Named>
+struct OwnedAs {
+    template <class R>
+    struct Kind : Neutral<jobject, zero<jobject>> {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<R>>>;
+        static_assert(std::is_pointer_v<std::remove_cvref_t<R>>, "an owned result takes a member that returns a pointer");
+        static_assert(std::is_convertible_v<Pointee*, ResultClass<Named, Pointee>*>, "the result class is no base of the object's");
+        using T = ResultClass<Named, Pointee>;
+        template <class F, class O>
+        static jobject make(Call& call, F& member, O& outs) {
+            auto returned = callMember(call, member);
+            std::unique_ptr<T> object(returned ? returned.get() : nullptr);
+            outs();
+            // No handle or no wrapper for it: the object goes.
+            return object ? owningWrapper(call.native, std::move(object), WhenNone::Null) : nullptr;
+        }
+    };
+};
+
 template <class Named>
 struct RelationsAs {
     template <class R>
@@ -194,9 +215,9 @@ struct RelationsAs {
             outs();
             if (!returned) return nullptr;
             if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>)
-                return relationVector<T>(call.native, returned.get());
+                return relationVector<T>(call.native, returned.get(), call.rc);
             else
-                return relationVector<T>(call.native, &returned.get());
+                return relationVector<T>(call.native, &returned.get(), call.rc);
         }
     };
 };
@@ -324,6 +345,11 @@ jobject borrowed(Native native, jobject self, J... args) {
 template <class Receiver, auto Member, class T = void, class... J>
 jobject copy(Native native, jobject self, J... args) {
     return run<kind::CopyAs<T>::template Kind, Receiver, Member>(native, self, args...);
+}
+
+template <class Receiver, auto Member, class T = void, class... J>
+jobject owned(Native native, jobject self, J... args) {
+    return run<kind::OwnedAs<T>::template Kind, Receiver, Member>(native, self, args...);
 }
 
 template <class Receiver, auto Member, class T = void, class... J>

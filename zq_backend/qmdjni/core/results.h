@@ -72,15 +72,17 @@ auto nextEntry(C& c, ZQRC& rc) {
 // Kind V: a new Vector of one new borrowed wrapper of class T per entry of
 // the collection, in its order; null for no collection. The walk's own
 // record (code 0, secondary 0, domain 3) is not reported: a failure, like an
-// entry that is no T or a handle the table refuses, only ends the walk.
-// Each wrapper's local reference goes once the Vector holds it, so any
-// number of entries fits in the native's local frame.
+// entry that is no T or a handle the table refuses, only ends the walk. A
+// native with an rc argument walks with that record instead, so its caller
+// sees the walk's outcome. Each wrapper's local reference goes once the
+// Vector holds it, so any number of entries fits in the native's local frame.
 template <class T, class C>
-jobject relationVector(Native& n, C* collection) {
+jobject relationVector(Native& n, C* collection, ZQRC* walk = nullptr) {
     if (!collection) return nullptr;
     LocalRef<> vector(n.env, newVector(n.env));
     const WrapperIds& ids = idsOf<T>(n.env);
-    ZQRC rc(0, 0, ZQRC::WhsSrv);
+    ZQRC own(0, 0, ZQRC::WhsSrv);
+    ZQRC& rc = walk ? *walk : own;
     for (auto* entry = firstEntry(*collection, rc); entry; entry = nextEntry(*collection, rc)) {
         T* object = asClass<T>(entry);
         const jint handle = object ? n.table.put(object) : 0;

@@ -1,8 +1,12 @@
 package kvt_zq_qmd;
 
+import kvt_zq_com.ZQRC;
+
 /**
- * Stands for a native DIRBinary: "peer" is its handle in the binding's handle table (0: none),
- * bit 0 of "flags" says that this object owns it.
+ * Stands for a native binary value of a metadata object: "peer" is its handle in the binding's
+ * handle table (0: none), bit 0 of "flags" says that this object owns it. The value's rows are keyed
+ * by its name (at most 19 bytes in UTF-8; a longer name is cut) and its owner's id: without a live
+ * owner, getLength, getData, store and removeDB are refused.
  */
 public class QMDDIRBinary {
     int peer;
@@ -11,4 +15,18 @@ public class QMDDIRBinary {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    public native void peerInitialize();
+    public native void peerFinalize();
+
+    public native void setName(String name);
+    public native void setOwner(QMDDIRBase owner);
+    public native void setResolvedFlag(boolean resolved);
+    public native ZQRC store();
+    public native ZQRC removeDB();
+    public native int getLength(ZQRC rc);
+    /** The bytes (an empty array for none); null when the read failed (rc). */
+    public native byte[] getData(ZQRC rc);
+    /** The first length bytes of data; nothing is stored for a length outside the array. */
+    public native void setData(int length, byte[] data);
 }

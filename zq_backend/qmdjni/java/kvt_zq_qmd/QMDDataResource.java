@@ -1,14 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native DataResource: "peer" is its handle in the binding's handle table (0: none),
- * bit 0 of "flags" says that this object owns it.
+ * Stands for a native DataResource: "peer" (QMDDIRBase's) is its handle in the binding's handle table
+ * (0: none), bit 0 of "flags" says that this object owns it.
  */
-public class QMDDataResource {
-    int peer;
-    int flags;
-
-    static {
-        System.loadLibrary("qmdjni");
-    }
-}
+public class QMDDataResource extends QMDDIRBase {}

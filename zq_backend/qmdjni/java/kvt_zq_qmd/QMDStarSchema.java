@@ -1,14 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native StarSchema: "peer" is its handle in the binding's handle table (0: none),
- * bit 0 of "flags" says that this object owns it.
+ * Stands for a native StarSchema: "peer" (QMDDIRBase's) is its handle in the binding's handle table
+ * (0: none), bit 0 of "flags" says that this object owns it.
  */
-public class QMDStarSchema {
-    int peer;
-    int flags;
-
-    static {
-        System.loadLibrary("qmdjni");
-    }
-}
+public class QMDStarSchema extends QMDDIRBase {}

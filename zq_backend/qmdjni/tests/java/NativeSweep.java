@@ -141,18 +141,21 @@ public final class NativeSweep {
                        + flags + ")");
     }
 
-    /** A class with the int fields "peer" and "flags". */
+    /** A class with the int fields "peer" and "flags", its own or a base class's (QMDDIRBase's). */
     private static boolean isWrapper(Class<?> type) {
         return intField(type, "peer") != null && intField(type, "flags") != null;
     }
 
     private static Field intField(Class<?> type, String name) {
-        try {
-            Field f = type.getDeclaredField(name);
-            return f.getType() == int.class ? f : null;
-        } catch (NoSuchFieldException e) {
-            return null;
+        for (Class<?> c = type; c != null; c = c.getSuperclass()) {
+            try {
+                Field f = c.getDeclaredField(name);
+                return f.getType() == int.class ? f : null;
+            } catch (NoSuchFieldException e) {
+                // look in the base class
+            }
         }
+        return null;
     }
 
     private static int field(Object wrapper, String name) throws Exception {

@@ -1,0 +1,36 @@
+// The bound metadata classes, most derived first where one derives from
+// another: an object is put under the first whose class it is.
+#include "Attribute.h"
+#include "AttributeLink.h"
+#include "BusinessView.h"
+#include "DRCorrelation.h"
+#include "DataResource.h"
+#include "InformationResource.h"
+#include "KeyMap.h"
+#include "Map.h"
+#include "Process.h"
+#include "SearchCriteria.h"
+#include "StarSchema.h"
+#include "Subject.h"
+#include "peers.h"
+
+namespace qmdjni {
+
+namespace {
+
+template <class T, class... Rest>
+jint putAsFirstOf(DIRBase* object) {
+    if (T* exact = dynamic_cast<T*>(object)) return peers().put(exact);
+    if constexpr (sizeof...(Rest) > 0) return putAsFirstOf<Rest...>(object);
+    else return peers().put(object);
+}
+
+}  // namespace
+
+jint putAsOwnClass(DIRBase* object) {
+    if (!object) return 0;
+    return putAsFirstOf<Attribute, AttributeLink, BusinessView, DataResource, DRCorrelation, InformationResource, KeyMap,
+                        Map, Process, SearchCriteria, StarSchema, Subject>(object);
+}
+
+}  // namespace qmdjni
