@@ -31,10 +31,13 @@ public:
     // Output goes to "<name>.out" and "<name>.err" in folder.
     ProgramRun(const ScratchFolder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
 
+    // input: a file the program reads as its standard input (empty: the caller's).
     pid_t start(const std::vector<std::string>& args,
-                const std::vector<std::pair<std::string, std::string>>& variables) const {
+                const std::vector<std::pair<std::string, std::string>>& variables,
+                const std::string& input = "") const {
         win::ChildOptions options;
         options.environment = variables;
+        if (!input.empty()) options.input = win::ChildStream::file(input, O_RDONLY);
         options.output = win::ChildStream::file(folder_.file(name_ + ".out"), O_WRONLY | O_CREAT | O_TRUNC);
         options.error = win::ChildStream::file(folder_.file(name_ + ".err"), O_WRONLY | O_CREAT | O_TRUNC);
         int error = 0;
@@ -61,8 +64,9 @@ public:
     }
 
     ProgramEnd run(const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& variables) const {
-        return wait(start(args, variables));
+                   const std::vector<std::pair<std::string, std::string>>& variables,
+                   const std::string& input = "") const {
+        return wait(start(args, variables, input));
     }
 
 private:

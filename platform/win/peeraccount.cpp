@@ -55,4 +55,13 @@ int peerAccount(int socket, LogonToken& account) {
 
 LogonToken processAccount() { return accountOf(geteuid(), getegid()); }
 
+int accountNamed(const std::string& user, LogonToken& account) {
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return ENOENT;
+    account = accountOf(entry.pw_uid, entry.pw_gid);
+    return 0;
+}
+
 }  // namespace win

@@ -17,4 +17,8 @@ int peerAccount(int socket, LogonToken& account);
 // The account this process runs as (its effective ids).
 LogonToken processAccount();
 
+// The account of that name in the user database, with its groups: 0, or
+// ENOENT when there is none (the caller decides whether it may act as it).
+int accountNamed(const std::string& user, LogonToken& account);
+
 }  // namespace win

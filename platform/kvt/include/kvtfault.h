@@ -35,6 +35,9 @@ extern "C" {
 #define KVT_FAULT_CLI_STATE "HY000"
 #define KVT_FAULT_CLI_NATIVE (-901)
 
+// The fault a region hook raises when its text names none: an access violation.
+#define KVT_FAULT_REGION_CODE 0xC0000005u
+
 // The exit status of a process that a kill point ends.
 #define KVT_KILLPOINT_STATUS 86
 
@@ -54,7 +57,9 @@ extern "C" {
 // kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
 // call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
 // record), or "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
-// SQL_NO_DATA). Answers 0, or -1 (and sets nothing) for a text it
+// SQL_NO_DATA), or "region:N[:CODE]" (the Nth entry of a protected region
+// raises a processor fault with CODE, a number such as 0xC0000094;
+// KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -90,6 +95,10 @@ struct kvt_fault_cli_record {
 // most KVT_FAULT_CLI_MAX_CHAIN; warnings first, the error last).
 void kvtFaultFailCliChain(const char* call, unsigned n, const struct kvt_fault_cli_record* records, unsigned count,
                           unsigned times);
+// Raises a processor fault with `code` (0: KVT_FAULT_REGION_CODE) at the Nth
+// entry of a protected region (a library's region that turns a fault into a
+// result).
+void kvtFaultFailRegion(unsigned n, unsigned code);
 // Clears every hook and kill point and the counts.
 void kvtFaultReset(void);
 
@@ -107,6 +116,9 @@ int kvtFaultMove(void);
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
+// Counts one entry of a protected region: 0, or the fault code that this
+// entry must raise.
+unsigned kvtFaultRegion(void);
 // Counts one call of the CLI: KVT_FAULT_CLI_FAIL when it must fail (it
 // does nothing else), KVT_FAULT_CLI_INFO or KVT_FAULT_CLI_NODATA when it
 // must run and then answer SQL_SUCCESS_WITH_INFO or SQL_NO_DATA, else 0; the records into `records`

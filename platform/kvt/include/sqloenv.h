@@ -36,6 +36,11 @@ int sqloputenv2(int number, const char* value);
 // Drop the kept values: the next reads see the environment and the profile
 // files as they are now (after another process changed a profile, say).
 void sqlo_force_refresh_env(void);
+// Processes the profile registry afresh (a library does it when it loads):
+// the registry variables are read again from the process, the instance's
+// cfg/profile.env and global.env. `reserved` must be null. Answers 0, or
+// SQLO_CALL_FAILED for a non-null argument.
+int sqloProcessEnvVarFile(const char* reserved);
 void sqlnls_refreshRegVar(void);
 
 #ifdef __cplusplus

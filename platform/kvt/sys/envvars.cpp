@@ -153,5 +153,11 @@ extern "C" KVT_EXPORT void sqlo_force_refresh_env(void) {
     s.kept.clear();
 }
 
+extern "C" KVT_EXPORT int sqloProcessEnvVarFile(const char* reserved) {
+    if (reserved) return SQLO_CALL_FAILED;
+    sqlo_force_refresh_env();
+    return 0;
+}
+
 extern "C" KVT_EXPORT void sqlnls_refreshRegVar(void) { sqlo_force_refresh_env(); }
 

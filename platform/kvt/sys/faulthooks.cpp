@@ -70,6 +70,7 @@ struct Hooks {
     CountHook open;  // `how`: the errno the open fails with
     CountHook move;
     CliHook cli;
+    CountHook region;  // `how`: the fault code
     std::vector<struct AllocationTally*> tallies;  // those of running threads
     unsigned long retired = 0;                     // what ended threads counted
     unsigned long countedAtReset = 0;
@@ -289,6 +290,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.open = {*n, error, 0};
         return true;
     }
+    if (parts[0] == "region") {
+        std::optional<int> fault = parts.size() == 3 ? code(parts[2]) : std::optional<int>(KVT_FAULT_REGION_CODE);
+        if (!fault) return false;
+        into.region = {*n, *fault, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -324,6 +331,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.open.n) h.open = parsed.open;
     if (parsed.move.n) h.move = parsed.move;
     if (parsed.cli.n) h.cli = parsed.cli;
+    if (parsed.region.n) h.region = parsed.region;
     armHooks(h);
     return 0;
 }
@@ -396,6 +404,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.open = {};
         h.move = {};
         h.cli = {};
+        h.region = {};
         h.countedAtReset = allocationsCounted(h);
         armHooks(h);
     }
@@ -450,6 +459,18 @@ extern "C" KVT_EXPORT int kvtFaultLoad(void) {
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     return fires(h.load.n, h.load.seen) ? h.load.how : 0;
+}
+
+extern "C" KVT_EXPORT void kvtFaultFailRegion(unsigned n, unsigned code) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    h.region = {n, static_cast<int>(code ? code : KVT_FAULT_REGION_CODE), 0};
+}
+
+extern "C" KVT_EXPORT unsigned kvtFaultRegion(void) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    return fires(h.region.n, h.region.seen) ? static_cast<unsigned>(h.region.how) : 0;
 }
 
 extern "C" KVT_EXPORT void kvtFaultFailCliChain(const char* call, unsigned n, const struct kvt_fault_cli_record* records,

@@ -36,6 +36,7 @@ TEST_F(KvtSysFaultTest, HookTextsAreReadOrRefusedWhole) {
         {"alloc:2:code=0", -1},   {"alloc:1:min=1:code=1:x", -1},
         {"open:1", 0},            {"open:2:erofs", 0},     {"open:1:etxtbsy", 0}, {"open:1:enomem", -1},
         {"open:0:eio", -1},       {"open:1:eio:x", -1},
+        {"region:1", 0},          {"region:2:0xC0000094", 0}, {"region:1:zz", -1}, {"region:1:5:x", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
     EXPECT_EQ(kvtFaultSet(nullptr), -1);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "comref.h"
 #include "wbemcli.h"
 
 namespace wbemtest {
@@ -32,29 +33,7 @@ class Test_Other { string Label; };
 
 // An interface pointer with its one reference.
 template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : p_(p) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    ~Ref() { reset(); }
-    void reset() {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T** out() {
-        reset();
-        return &p_;
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+using Ref = kvt::wbem::ComRef<T>;
 
 // A variant cleared at the end.
 struct Var : VARIANT {
