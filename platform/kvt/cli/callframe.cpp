@@ -16,8 +16,11 @@ SQLRETURN traceFailure(Call call, SQLRETURN rc) {
     return rc;
 }
 
-void recordFault(Call call, HandleRecord* record, const char* sqlstate, int native) {
-    if (record) record->fail(sqlstate, native, std::string(callName(call)) + " failed by the CLI fault hook");
+void recordFault(Call call, HandleRecord* record, const kvt_fault_cli_record* records, unsigned count) {
+    if (!record) return;
+    const std::string text = std::string(callName(call)) + " failed by the CLI fault hook";
+    // Own records in the chain's order.
+    for (unsigned i = 0; i < count; ++i) record->fail(records[i].sqlstate, records[i].native, text);
 }
 
 }  // namespace kvt::cli

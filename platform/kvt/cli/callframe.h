@@ -14,26 +14,47 @@ namespace kvt::cli {
 
 // Traces a failed call (when the trace word asks for errors); answers rc.
 SQLRETURN traceFailure(Call call, SQLRETURN rc);
-// Records the failure that the fault hook made of a call.
-void recordFault(Call call, HandleRecord* record, const char* sqlstate, int native);
+// Records the diagnostics that the fault hook made of a call.
+void recordFault(Call call, HandleRecord* record, const kvt_fault_cli_record* records, unsigned count);
 
-// Whether the fault hook fails this call; if so the failure's record goes
-// to `record` (when there is one to take it).
-inline bool injectedFault(Call call, HandleRecord* record) {
-    if (!KVT_FAULT_CLI_ARMED()) return false;
-    char sqlstate[6];
-    int native = 0;
-    if (!kvtFaultCli(callName(call), sqlstate, &native)) return false;
-    recordFault(call, record, sqlstate, native);
-    return true;
+// What the fault hook makes of this call: 0, KVT_FAULT_CLI_FAIL or
+// KVT_FAULT_CLI_INFO; its records go to `record` (when there is one to take
+// them).
+inline int injectedFault(Call call, HandleRecord* record) {
+    if (!KVT_FAULT_CLI_ARMED()) return 0;
+    kvt_fault_cli_record records[KVT_FAULT_CLI_MAX_CHAIN];
+    unsigned count = 0;
+    const int how = kvtFaultCliRecords(callName(call), records, &count);
+    if (how == KVT_FAULT_CLI_FAIL) recordFault(call, record, records, count);
+    return how;
 }
 
 // Runs body(record) as call `call` on the handle's record (null: not ours).
+// A hook's failure stands for the call; its success with information or
+// no data follows the call's own success.
 template <class Record, class Body>
 SQLRETURN framed(Call call, Record* record, Body&& body) {
     if (!record) return traceFailure(call, SQL_INVALID_HANDLE);
     record->beginCall();
-    const SQLRETURN rc = injectedFault(call, record) ? SQL_ERROR : body(*record);
+    SQLRETURN rc = SQL_ERROR;
+    if (!KVT_FAULT_CLI_ARMED()) {
+        rc = body(*record);
+    } else {
+        kvt_fault_cli_record records[KVT_FAULT_CLI_MAX_CHAIN];
+        unsigned count = 0;
+        const int how = kvtFaultCliRecords(callName(call), records, &count);
+        if (how == KVT_FAULT_CLI_FAIL) {
+            recordFault(call, record, records, count);
+        } else {
+            rc = body(*record);
+            if (how == KVT_FAULT_CLI_INFO && SQL_SUCCEEDED(rc)) {
+                recordFault(call, record, records, count);
+                rc = SQL_SUCCESS_WITH_INFO;
+            } else if (how == KVT_FAULT_CLI_NODATA && SQL_SUCCEEDED(rc)) {
+                rc = SQL_NO_DATA;
+            }
+        }
+    }
     record->endCall(rc);
     return rc == SQL_ERROR ? traceFailure(call, rc) : rc;
 }

@@ -45,6 +45,7 @@ enum class Call : uint16_t {
     SetConnection,
     Columns,
     Tables,
+    GetCursorName,
 };
 
 // The names in the order of Call, from AllocHandle on.
@@ -56,9 +57,9 @@ inline constexpr const char* kCallNames[] = {
     "SQLFetchScroll",   "SQLGetData",       "SQLNumResultCols", "SQLDescribeCol",  "SQLColAttribute",
     "SQLRowCount",      "SQLFreeStmt",      "SQLCloseCursor", "SQLCancel",         "SQLGetInfo",
     "SQLGetLength",     "SQLGetSubString",  "SQLGetPosition", "kvtcliSetConnection", "SQLColumns",
-    "SQLTables",
+    "SQLTables",        "SQLGetCursorName",
 };
-static_assert(std::size(kCallNames) == static_cast<size_t>(Call::Tables), "one name per call");
+static_assert(std::size(kCallNames) == static_cast<size_t>(Call::GetCursorName), "one name per call");
 
 // "SQLPrepare" and so on; "kvtcliSetConnection".
 inline const char* callName(Call call) { return kCallNames[static_cast<size_t>(call) - 1]; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "callframe.h"
+#include "xasessions.h"
 #include "clistoresession.h"
 #include "connectstring.h"
 #include "currentconnection.h"
@@ -156,7 +157,14 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLConnect(SQLHDBC dbc, SQLCHAR* server, 
                                                   SQLCHAR* user, SQLSMALLINT userLength, SQLCHAR* password,
                                                   SQLSMALLINT passwordLength) {
     return framed(Call::Connect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
-        return connect(connection, sqlText(server, serverLength), user, userLength, password, passwordLength);
+        const std::string_view name = sqlText(server, serverLength);
+        // Without a user, the thread's XA session with the data source stands for a connection.
+        if (SQLHDBC session = user && sqlText(user, userLength).size() ? SQL_NULL_HDBC : xaSessionOf(name)) {
+            joinXaSession(session, std::static_pointer_cast<ConnectionRecord>(
+                                       HandleTable::instance().share(SQL_HANDLE_DBC, dbc)));
+            return SQL_SUCCESS;
+        }
+        return connect(connection, name, user, userLength, password, passwordLength);
     });
 }
 
@@ -199,6 +207,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDriverConnect(SQLHDBC dbc, SQLHWND win
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLDisconnect(SQLHDBC dbc) {
     return framed(Call::Disconnect, HandleTable::instance().connection(dbc), [&](ConnectionRecord& connection) -> SQLRETURN {
+        // A handle over an XA session leaves the session as it is.
+        if (connection.over()) {
+            connection.setOver(SQL_NULL_HDBC);
+            return SQL_SUCCESS;
+        }
         const SQLRETURN rc = SQLDisconnect(dbc);
         if (SQL_SUCCEEDED(rc)) {
             connection.disconnected();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "diagnostics.h"
 #include "kvtexport.h"
@@ -77,6 +79,24 @@ SQLRETURN ownField(const HandleRecord& record, const std::vector<Diagnostic>& ow
     return number < 1 || static_cast<size_t>(number) > own.size() ? SQL_NO_DATA : SQL_ERROR;
 }
 
+// The undefined object's name in a driver's -204 message (SQLite's "no
+// such table: X", PostgreSQL's relation "x"), else the message whole.
+std::string undefinedObjectName(const std::string& message) {
+    static constexpr std::string_view kSqlite = "no such table: ";
+    static constexpr std::string_view kPostgres = "relation \"";
+    if (size_t at = message.find(kSqlite); at != std::string::npos) {
+        const size_t from = at + kSqlite.size();
+        const size_t end = message.find_first_of(" \t\r\n(;", from);
+        if (end != from) return message.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
+    if (size_t at = message.find(kPostgres); at != std::string::npos) {
+        const size_t from = at + kPostgres.size();
+        const size_t end = message.find('"', from);
+        if (end != std::string::npos && end > from) return message.substr(from, end - from);
+    }
+    return message;
+}
+
 // The sqlca of a call that failed or warned: its first record.
 void fillFromRecord(const HandleRecord& record, bool warning, struct sqlca* ca) {
     const std::optional<Diagnostic> first = readDiagnostic(record, 1);
@@ -85,7 +105,9 @@ void fillFromRecord(const HandleRecord& record, bool warning, struct sqlca* ca) 
     // The library's own records carry the sqlca's tokens; a driver's, its message.
     std::vector<const char*> tokens;
     for (const std::string& t : d.tokens) tokens.push_back(t.c_str());
-    if (tokens.empty()) tokens.push_back(d.message.c_str());
+    // A driver's undefined object: its name is the token.
+    const std::string name = tokens.empty() && d.native == -204 ? undefinedObjectName(d.message) : std::string();
+    if (tokens.empty()) tokens.push_back(name.empty() ? d.message.c_str() : name.c_str());
     sqlegsca(warning ? std::max<int32_t>(static_cast<int32_t>(d.native), 0) : static_cast<int32_t>(d.native),
              static_cast<int>(tokens.size()), nullptr, tokens.data(), ca);
     std::memcpy(ca->sqlstate, d.sqlstate.data(), std::min(d.sqlstate.size(), sizeof ca->sqlstate));

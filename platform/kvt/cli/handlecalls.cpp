@@ -4,6 +4,7 @@
 #include "callframe.h"
 #include "clistoresession.h"
 #include "currentconnection.h"
+#include "xasessions.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
 
@@ -14,7 +15,7 @@ namespace {
 HandleTable& table() { return HandleTable::instance(); }
 
 SQLRETURN allocEnvironment(SQLHANDLE input, SQLHANDLE* output) {
-    if (injectedFault(Call::AllocHandle, nullptr)) return traceFailure(Call::AllocHandle, SQL_ERROR);
+    if (injectedFault(Call::AllocHandle, nullptr) == KVT_FAULT_CLI_FAIL) return traceFailure(Call::AllocHandle, SQL_ERROR);
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, input, output);
     if (!SQL_SUCCEEDED(rc)) return traceFailure(Call::AllocHandle, rc);
     // The product's environments speak ODBC 3 without being told; a caller
@@ -33,11 +34,13 @@ SQLRETURN allocConnection(SQLHENV env, SQLHANDLE* output) {
 }
 
 SQLRETURN allocStatement(SQLHDBC dbc, SQLHANDLE* output) {
-    return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord&) -> SQLRETURN {
-        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, output);
+    return framed(Call::AllocHandle, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        // A handle over an XA session makes its statements on the session.
+        const SQLHDBC on = target(record);
+        const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, on, output);
         if (SQL_SUCCEEDED(rc)) {
             // The statement keeps its connection's record (its locators) for as long as it lives.
-            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, dbc));
+            auto connection = std::static_pointer_cast<ConnectionRecord>(table().share(SQL_HANDLE_DBC, on));
             table().add(std::make_shared<StatementRecord>(*output, std::move(connection)));
         }
         return rc;
@@ -59,7 +62,16 @@ void unitOfWorkEnded(SQLSMALLINT type, SQLHANDLE handle, bool committed) {
 }
 
 SQLRETURN endTran(Call call, SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
-    return framed(call, table().find(type, handle), [&](HandleRecord&) -> SQLRETURN {
+    return framed(call, table().find(type, handle), [&](HandleRecord& record) -> SQLRETURN {
+        if (type == SQL_HANDLE_DBC) {
+            // Over an XA session: the branch is the switch's to end.
+            if (const SQLHDBC session = static_cast<ConnectionRecord&>(record).over()) {
+                const ConnectionRecord* owner = table().connection(session);
+                if (owner && owner->xaBranch())
+                    return record.fail("25000", 0, "the unit of work is an open XA branch");
+                handle = session;
+            }
+        }
         const SQLRETURN rc = SQLEndTran(type, handle, completion);
         if (SQL_SUCCEEDED(rc)) unitOfWorkEnded(type, handle, completion == SQL_COMMIT);
         return rc;
@@ -104,7 +116,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLFreeHandle(SQLSMALLINT type, SQLHANDLE
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
                                                      SQLINTEGER length) {
-    // Without an environment the attribute is the process's (connection pooling).
+    // Without an environment the attribute is the process's (connection
+    // pooling, or the product's process control, which the library keeps).
+    if (!env && attribute == KVTCLI_ATTR_PROCESS_CONTROL) {
+        setProcessControl(static_cast<SQLINTEGER>(reinterpret_cast<intptr_t>(value)));
+        return SQL_SUCCESS;
+    }
     if (!env) return SQLSetEnvAttr(env, attribute, value, length);
     return framed(Call::SetEnvAttr, table().find(SQL_HANDLE_ENV, env),
                   [&](HandleRecord&) -> SQLRETURN { return SQLSetEnvAttr(env, attribute, value, length); });
@@ -112,19 +129,38 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetEnvAttr(SQLHENV env, SQLINTEGER att
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER length) {
-    return framed(Call::SetConnectAttr, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectAttr(dbc, attribute, value, length); });
+    return framed(Call::SetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        // Over an XA session automatic commit stays off.
+        if (record.over() && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_SUCCESS;
+        if (!isProductConnectAttribute(attribute)) return SQLSetConnectAttr(target(record), attribute, value, length);
+        const auto number = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
+        switch (attribute) {
+        case KVTCLI_ATTR_ACCOUNTING: return record.product().setAccounting(record, value, length);
+        case KVTCLI_CONNECT_TWO_PHASE: return record.product().setTwoPhase(record, number);
+        default: record.product().setWrapperConnection(static_cast<SQLINTEGER>(number)); return SQL_SUCCESS;
+        }
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                          SQLINTEGER size, SQLINTEGER* length) {
-    return framed(Call::GetConnectAttr, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLGetConnectAttr(dbc, attribute, value, size, length); });
+    return framed(Call::GetConnectAttr, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (!isProductConnectAttribute(attribute))
+            return SQLGetConnectAttr(target(record), attribute, value, size, length);
+        if (attribute == KVTCLI_ATTR_ACCOUNTING) return record.product().getAccounting(value, size, length);
+        const SQLINTEGER number = attribute == KVTCLI_CONNECT_TWO_PHASE ? record.product().twoPhase()
+                                                                        : record.product().wrapperConnection();
+        if (value) *static_cast<SQLINTEGER*>(value) = number;
+        if (length) *length = sizeof number;
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
-    return framed(Call::SetConnectOption, table().connection(dbc),
-                  [&](ConnectionRecord&) -> SQLRETURN { return SQLSetConnectOption(dbc, option, value); });
+    return framed(Call::SetConnectOption, table().connection(dbc), [&](ConnectionRecord& record) -> SQLRETURN {
+        if (isProductConnectOption(option)) return record.product().setTwoPhase(record, value);
+        return SQLSetConnectOption(target(record), option, value);
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
@@ -134,8 +170,11 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtAttr(SQLHSTMT stmt, SQLINTEGER 
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
-    return framed(Call::SetStmtOption, table().statement(stmt),
-                  [&](StatementRecord&) -> SQLRETURN { return SQLSetStmtOption(stmt, option, value); });
+    return framed(Call::SetStmtOption, table().statement(stmt), [&](StatementRecord& record) -> SQLRETURN {
+        if (!isProductStatementOption(option)) return SQLSetStmtOption(stmt, option, value);
+        record.setCursorHold(value);
+        return SQL_SUCCESS;
+    });
 }
 
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
@@ -147,4 +186,27 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLTransact(SQLHENV env, SQLHDBC dbc, SQL
     const auto completionType = static_cast<SQLSMALLINT>(completion);
     return dbc ? endTran(Call::Transact, SQL_HANDLE_DBC, dbc, completionType)
                : endTran(Call::Transact, SQL_HANDLE_ENV, env, completionType);
+}
+
+extern "C" KVT_EXPORT SQLRETURN kvtcliGetProductAttribute(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER attribute,
+                                                          SQLINTEGER* value) {
+    if (!value) return SQL_ERROR;
+    if (type == SQL_HANDLE_ENV && attribute == KVTCLI_ATTR_PROCESS_CONTROL) {
+        *value = processControl();
+        return SQL_SUCCESS;
+    }
+    if (type == SQL_HANDLE_STMT && attribute == KVTCLI_STMT_CURSOR_HOLD) {
+        StatementRecord* record = table().statement(handle);
+        if (!record) return SQL_INVALID_HANDLE;
+        *value = static_cast<SQLINTEGER>(record->cursorHold());
+        return SQL_SUCCESS;
+    }
+    if (type == SQL_HANDLE_DBC && (attribute == KVTCLI_ATTR_WRAPPER_CONNECTION || attribute == KVTCLI_CONNECT_TWO_PHASE)) {
+        ConnectionRecord* record = table().connection(handle);
+        if (!record) return SQL_INVALID_HANDLE;
+        *value = attribute == KVTCLI_CONNECT_TWO_PHASE ? record->product().twoPhase()
+                                                       : record->product().wrapperConnection();
+        return SQL_SUCCESS;
+    }
+    return SQL_ERROR;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "locatortable.h"
+#include "productattributes.h"
 #include "secrettext.h"
 #include "storeexecutor.h"
 
@@ -110,6 +111,14 @@ public:
     uint64_t serial() const { return serial_; }
     SQLHENV environment() const { return environment_; }
     LocatorTable& locators() { return locators_; }
+    ConnectionProductAttributes& product() { return product_; }
+    // The XA session this handle is over (kvtcliSetXaSession), or null.
+    void setOver(SQLHDBC session) { over_.store(session, std::memory_order_relaxed); }
+    SQLHDBC over() const { return over_.load(std::memory_order_relaxed); }
+    // On a session: whether a branch is open on it (commits through handles
+    // over it are refused).
+    void setXaBranch(bool open) { xaBranch_.store(open, std::memory_order_relaxed); }
+    bool xaBranch() const { return xaBranch_.load(std::memory_order_relaxed); }
 
     void connected(Credentials credentials, std::string productId, std::optional<StoreConnection> store);
     // Frees the locators and wipes the kept password.
@@ -134,6 +143,9 @@ private:
     const SQLHENV environment_;
     const uint64_t serial_;
     LocatorTable locators_;
+    ConnectionProductAttributes product_;
+    std::atomic<SQLHDBC> over_{SQL_NULL_HDBC};
+    std::atomic<bool> xaBranch_{false};
     mutable std::mutex mutex_;
     bool connected_ = false;
     uint64_t session_ = 0;
@@ -157,6 +169,9 @@ public:
         : HandleRecord(SQL_HANDLE_STMT, handle), connection_(std::move(connection)) {}
 
     ConnectionRecord& connection() const { return *connection_; }
+    // KVTCLI_STMT_CURSOR_HOLD, kept here (no driver knows it).
+    void setCursorHold(SQLULEN value) { cursorHold_.store(value, std::memory_order_relaxed); }
+    SQLULEN cursorHold() const { return cursorHold_.load(std::memory_order_relaxed); }
 
     // Binds (value not null) or unbinds a locator column or parameter.
     void bindLocatorColumn(const LocatorBinding& binding);
@@ -190,6 +205,7 @@ private:
     std::atomic<bool> hasParameters_{false};
     std::atomic<bool> freeLocatorPrepared_{false};
     std::atomic<bool> ranByLibrary_{false};
+    std::atomic<SQLULEN> cursorHold_{0};
     mutable std::mutex mutex_;
     std::vector<LocatorBinding> columns_;     // guarded by mutex_
     std::vector<LocatorBinding> parameters_;  // guarded by mutex_

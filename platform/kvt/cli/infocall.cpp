@@ -6,6 +6,7 @@
 #include <string>
 
 #include "callframe.h"
+#include "xasessions.h"
 #include "diagnostics.h"
 #include "kvtexport.h"
 #include "kvtsqlcli.h"
@@ -34,6 +35,6 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type
         if (type == SQL_USER_NAME)
             if (std::optional<StoreConnection> store = connection.store())
                 return answer(connection, store->authorizationId, value, size, length);
-        return SQLGetInfo(dbc, type, value, size, length);
+        return SQLGetInfo(target(connection), type, value, size, length);
     });
 }

@@ -116,6 +116,12 @@ extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt) {
     return framed(Call::Cancel, table().statement(stmt), [&](StatementRecord&) -> SQLRETURN { return SQLCancel(stmt); });
 }
 
+extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLGetCursorName(SQLHSTMT stmt, SQLCHAR* name, SQLSMALLINT size,
+                                                        SQLSMALLINT* length) {
+    return framed(Call::GetCursorName, table().statement(stmt),
+                  [&](StatementRecord&) -> SQLRETURN { return SQLGetCursorName(stmt, name, size, length); });
+}
+
 // The catalog's listings: the driver's result sets as they are.
 extern "C" KVT_EXPORT SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                                   SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* name,

@@ -54,9 +54,12 @@ extern "C" {
 // named: enoent, enotdir, eacces, eperm, eio (the default), enospc, erofs,
 // ebusy or etxtbsy), or "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" (the Nth call of
 // the CLI named CALL, of any call when it is empty or missing; as
-// kvtFaultFailCli with one time), "region:N[:CODE]" (the Nth entry of a
-// protected region raises a processor fault with CODE, a number such as
-// 0xC0000094; KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
+// kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
+// call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
+// record), or "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
+// SQL_NO_DATA), or "region:N[:CODE]" (the Nth entry of a protected region
+// raises a processor fault with CODE, a number such as 0xC0000094;
+// KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -82,6 +85,16 @@ void kvtFaultFailLoad(unsigned n, int how);
 // `sqlstate` (5 characters; null: KVT_FAULT_CLI_STATE) and native code
 // `native`, and does nothing else. A times of 0 clears the hook.
 void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int native, unsigned times);
+// One diagnostic record of a CLI hook.
+struct kvt_fault_cli_record {
+    char sqlstate[6];  // 5 characters, terminated
+    int native;
+};
+#define KVT_FAULT_CLI_MAX_CHAIN 8
+// As kvtFaultFailCli, each failure with the chain of `count` records (at
+// most KVT_FAULT_CLI_MAX_CHAIN; warnings first, the error last).
+void kvtFaultFailCliChain(const char* call, unsigned n, const struct kvt_fault_cli_record* records, unsigned count,
+                          unsigned times);
 // Raises a processor fault with `code` (0: KVT_FAULT_REGION_CODE) at the Nth
 // entry of a protected region (a library's region that turns a fault into a
 // result).
@@ -106,8 +119,16 @@ int kvtFaultLoad(void);
 // Counts one entry of a protected region: 0, or the fault code that this
 // entry must raise.
 unsigned kvtFaultRegion(void);
-// Counts one call of the CLI: 1 when it must fail, with the SQLSTATE
-// (terminated) in sqlstate[6] and the native code in *native; else 0.
+// Counts one call of the CLI: KVT_FAULT_CLI_FAIL when it must fail (it
+// does nothing else), KVT_FAULT_CLI_INFO or KVT_FAULT_CLI_NODATA when it
+// must run and then answer SQL_SUCCESS_WITH_INFO or SQL_NO_DATA, else 0; the records into `records`
+// (KVT_FAULT_CLI_MAX_CHAIN), their count into *count.
+#define KVT_FAULT_CLI_FAIL 1
+#define KVT_FAULT_CLI_INFO 2
+#define KVT_FAULT_CLI_NODATA 3
+int kvtFaultCliRecords(const char* call, struct kvt_fault_cli_record* records, unsigned* count);
+// The same with the last record only: its SQLSTATE (terminated) in
+// sqlstate[6] and its native code in *native.
 int kvtFaultCli(const char* call, char* sqlstate, int* native);
 // Non-zero while a CLI hook is set: the CLI tests it (KVT_FAULT_CLI_ARMED)
 // before it calls kvtFaultCli, so that a call costs one load without a hook.

@@ -59,6 +59,24 @@ extern "C" {
 // SQLGetInfo: the server's 8-character product identifier.
 #define KVTCLI_INFO_PRODUCT_ID 2451
 #define KVTCLI_DEFAULT_PRODUCT_ID "SQL08015"
+// The product's attributes and options, which no driver knows: the library
+// keeps them (SQLGetConnectAttr and kvtcliGetProductAttribute answer them)
+// and never passes them on.
+// Environment attribute, on the null handle: the process's control setting.
+#define KVTCLI_ATTR_PROCESS_CONTROL 1278
+// Connection attribute: the accounting string, at most KVTCLI_MAX_ACCOUNTING
+// characters (a longer one is refused whole, HY090).
+#define KVTCLI_ATTR_ACCOUNTING 1284
+#define KVTCLI_MAX_ACCOUNTING 2048
+// Connection attribute: the connection is a federated wrapper's (an integer).
+#define KVTCLI_ATTR_WRAPPER_CONNECTION 2518
+// Connection option (and attribute): one-phase (1) or two-phase (2) commit;
+// any other value HY024.
+#define KVTCLI_CONNECT_TWO_PHASE 4
+#define KVTCLI_TWO_PHASE_OFF 1
+#define KVTCLI_TWO_PHASE_ON 2
+// Statement option: the statement's cursors stay open across commits (1).
+#define KVTCLI_STMT_CURSOR_HOLD 1250
 // The native codes (engine SQL codes) of the library's own failures.
 #define KVTCLI_NO_LOCAL_DATA_SOURCE (-1013)  // SQLSTATE 08001: no server and no local data source
 #define KVTCLI_LOCATOR_NOT_VALID (-423)      // SQLSTATE 0F001: an unknown or freed locator
@@ -108,6 +126,7 @@ SQLRETURN kvtcli_SQLRowCount(SQLHSTMT stmt, SQLLEN* count);
 SQLRETURN kvtcli_SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
 SQLRETURN kvtcli_SQLCloseCursor(SQLHSTMT stmt);
 SQLRETURN kvtcli_SQLCancel(SQLHSTMT stmt);
+SQLRETURN kvtcli_SQLGetCursorName(SQLHSTMT stmt, SQLCHAR* name, SQLSMALLINT size, SQLSMALLINT* length);
 SQLRETURN kvtcli_SQLColumns(SQLHSTMT stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
                             SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
                             SQLSMALLINT columnLength);
@@ -170,6 +189,24 @@ SQLRETURN kvtcliOpenSiblingConnection(SQLHDBC dbc, SQLHDBC* sibling);
 // sqlerrml set). SQL_SUCCESS, or SQL_INVALID_HANDLE.
 SQLRETURN kvtcliGetSqlca(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, struct sqlca* ca);
 
+// The value of a product attribute that is an integer: the environment's
+// KVTCLI_ATTR_PROCESS_CONTROL (null handle), a connection's
+// KVTCLI_ATTR_WRAPPER_CONNECTION or KVTCLI_CONNECT_TWO_PHASE, a statement's
+// KVTCLI_STMT_CURSOR_HOLD (0 until set). SQL_SUCCESS, SQL_INVALID_HANDLE, or
+// SQL_ERROR for another attribute.
+SQLRETURN kvtcliGetProductAttribute(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER attribute, SQLINTEGER* value);
+
+// The calling thread's XA session with `dataSource` (the XA switch's own
+// connection; null: the session ends). An SQLConnect of the same thread to
+// that data source without a user then gives a handle over the session:
+// its statements run on the session, automatic commit stays off, its
+// disconnect and free leave the session. SQL_SUCCESS, or
+// SQL_INVALID_HANDLE for a session that is not a connection.
+SQLRETURN kvtcliSetXaSession(const char* dataSource, SQLHDBC session);
+// Whether a branch is open on the session: while one is, a commit or
+// rollback through a handle over it is refused with SQLSTATE 25000.
+SQLRETURN kvtcliSetXaBranch(SQLHDBC session, int open);
+
 // The data source that SQLConnect reaches without a server name (a
 // procedure's host sets it to the database it runs in); null or empty: none.
 void kvtcliSetLocalDataSource(const char* name);
@@ -231,6 +268,7 @@ void kvtcliResetRecordedStatements(void);
 #define SQLFreeStmt kvtcli_SQLFreeStmt
 #define SQLCloseCursor kvtcli_SQLCloseCursor
 #define SQLCancel kvtcli_SQLCancel
+#define SQLGetCursorName kvtcli_SQLGetCursorName
 #define SQLColumns kvtcli_SQLColumns
 #define SQLTables kvtcli_SQLTables
 #define SQLGetInfo kvtcli_SQLGetInfo

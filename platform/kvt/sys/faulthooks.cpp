@@ -52,6 +52,11 @@ struct CliHook {
     int native = KVT_FAULT_CLI_NATIVE;
     unsigned times = 0;  // failures still to answer from the Nth call on
     unsigned seen = 0;
+    // The call runs and then answers success with information (the record
+    // above is its warning) or no data, instead of failing.
+    int how = KVT_FAULT_CLI_FAIL;
+    // The records before the one above, in order (warnings of a chain).
+    std::vector<kvt_fault_cli_record> before = {};
 };
 
 struct Hooks {
@@ -197,9 +202,9 @@ bool isSqlState(std::string_view text) {
            });
 }
 
-// "cli:N[:CALL[:SQLSTATE[:NATIVE]]]" split at ':'.
+// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata]]]]" split at ':'.
 bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
-    if (parts.size() > 5) return false;
+    if (parts.size() > 6 || (parts.size() == 6 && parts[5] != "info" && parts[5] != "nodata")) return false;
     CliHook hook{n, parts.size() > 2 ? std::string(parts[2]) : "", KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
     if (parts.size() > 3) {
         if (!isSqlState(parts[3])) return false;
@@ -210,6 +215,7 @@ bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks&
         if (!native) return false;
         hook.native = *native;
     }
+    if (parts.size() == 6) hook.how = parts[5] == "info" ? KVT_FAULT_CLI_INFO : KVT_FAULT_CLI_NODATA;
     into.cli = hook;
     return true;
 }
@@ -467,17 +473,43 @@ extern "C" KVT_EXPORT unsigned kvtFaultRegion(void) {
     return fires(h.region.n, h.region.seen) ? static_cast<unsigned>(h.region.how) : 0;
 }
 
-extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* native) {
+extern "C" KVT_EXPORT void kvtFaultFailCliChain(const char* call, unsigned n, const struct kvt_fault_cli_record* records,
+                                                unsigned count, unsigned times) {
+    if (!records || count == 0 || count > KVT_FAULT_CLI_MAX_CHAIN) return;
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    const kvt_fault_cli_record& last = records[count - 1];
+    h.cli = {n, call ? call : "", std::string(last.sqlstate, strnlen(last.sqlstate, 5)), last.native, n ? times : 0, 0};
+    h.cli.before.assign(records, records + count - 1);
+    armHooks(h);
+}
+
+extern "C" KVT_EXPORT int kvtFaultCliRecords(const char* call, struct kvt_fault_cli_record* records, unsigned* count) {
+    *count = 0;
     if (!KVT_FAULT_CLI_ARMED()) return 0;
     Hooks& h = hooks();
     std::lock_guard lock(h.mutex);
     CliHook& c = h.cli;
     if (c.times == 0 || (!c.call.empty() && (!call || c.call != call))) return 0;
     if (++c.seen < c.n) return 0;
+    const int how = c.how;
+    for (const kvt_fault_cli_record& r : c.before) records[(*count)++] = r;
+    kvt_fault_cli_record& last = records[(*count)++];
+    std::memset(last.sqlstate, 0, sizeof last.sqlstate);
+    std::memcpy(last.sqlstate, c.sqlstate.c_str(), std::min<size_t>(c.sqlstate.size(), 5));
+    last.native = c.native;
     if (--c.times == 0) armHooks(h);
-    std::memcpy(sqlstate, c.sqlstate.c_str(), c.sqlstate.size() + 1);
-    *native = c.native;
-    return 1;
+    return how;
+}
+
+extern "C" KVT_EXPORT int kvtFaultCli(const char* call, char* sqlstate, int* native) {
+    kvt_fault_cli_record records[KVT_FAULT_CLI_MAX_CHAIN];
+    unsigned count = 0;
+    const int how = kvtFaultCliRecords(call, records, &count);
+    if (how == 0) return 0;
+    std::memcpy(sqlstate, records[count - 1].sqlstate, sizeof records[count - 1].sqlstate);
+    *native = records[count - 1].native;
+    return how;
 }
 
 extern "C" KVT_EXPORT unsigned long kvtFaultAllocationCount(void) {

@@ -48,7 +48,8 @@ TEST_F(KvtCliDiagnostics, AMissingTableIs204InEveryDiagnosticsCall) {
     EXPECT_EQ(ca.sqlcode, -204);
     EXPECT_EQ(sqlstateOf(ca), first.sqlstate);
     ASSERT_LE(ca.sqlerrml, 70);
-    EXPECT_EQ(std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)), first.message.substr(0, static_cast<size_t>(ca.sqlerrml)));
+    EXPECT_EQ(std::string(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml)), "no_such_table")
+        << "the undefined object's name is the token";
 
     // SQLError hands out each record once, then SQL_NO_DATA, and again.
     int handedOut = 0;
@@ -144,10 +145,13 @@ TEST_F(KvtCliDiagnostics, MessagesAreCutOnACharacterBoundaryAndTheirLengthsGiven
         ASSERT_EQ(kvtcliGetSqlca(connection_.env(), connection_.dbc(), stmt, &ca), SQL_SUCCESS);
         const std::string text(ca.sqlerrmc, static_cast<size_t>(ca.sqlerrml));
         EXPECT_TRUE(wholeCharacters(text)) << text;
-        EXPECT_EQ(diagnostic(SQL_HANDLE_STMT, stmt).message.substr(0, text.size()), text);
+        EXPECT_EQ(name.substr(0, text.size()), text) << "the table's name is the token";
         straddled |= ca.sqlerrml == 69;
     }
-    EXPECT_TRUE(straddled);
+    // PostgreSQL cuts a name to 63 bytes itself, inside the sqlca's 70.
+    if (db_.backend() == zqtest::Backend::SQLite) {
+        EXPECT_TRUE(straddled);
+    }
 }
 
 class KvtCliInformation : public CliTest {};

@@ -133,6 +133,20 @@ TEST_F(KvtTrace, ProbeNamesComeFromRegisteredTables) {
     EXPECT_EQ(records(), std::vector<std::string>{"0x7FF00001 cfgSrvr  entry"});
 }
 
+// A table whose memory goes (the library that registered it was unloaded)
+// leaves its names behind.
+TEST_F(KvtTrace, RegisteredNamesOutliveTheirTable) {
+    {
+        std::vector<char> text(std::begin("unloaded"), std::end("unloaded"));
+        const sqlt_identifier gone[] = {{0x7FF00003, text.data()}};
+        sqltRegisterIdentifiers(gone, 1);
+        std::fill(text.begin(), text.end(), 'X');
+    }
+    char name[9];
+    sqltGetIdentiferStrings(0x7FF00003, name);
+    EXPECT_STREQ(name, "unloaded");
+}
+
 // A word set while other threads trace: the gates read it atomically.
 TEST_F(KvtTrace, WordMayChangeWhileThreadsTrace) {
     std::vector<std::thread> threads;

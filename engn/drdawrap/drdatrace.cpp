@@ -1,0 +1,51 @@
+#include "drdatrace.h"
+
+#include <iterator>
+
+namespace drda {
+
+namespace {
+
+constexpr sqlt_identifier kNames[] = {
+    {functionId(kFnHook), "drdahook"},        {functionId(kFnWrapperCreate), "drdawrap"},
+    {functionId(kFnWrapperDestroy), "drdawdel"}, {functionId(kFnCreateServer), "drdacsrv"},
+    {functionId(kFnServerInit), "drdasini"},  {functionId(kFnServerKind), "drdaskin"},
+    {functionId(kFnServerFamily), "drdasfam"}, {functionId(kFnCreateUser), "drdacusr"},
+    {functionId(kFnInitializeUser), "drdaiusr"}, {functionId(kFnCreateNickname), "drdacnik"},
+    {functionId(kFnCreateConnection), "drdaccon"}, {functionId(kFnConnectionCreate), "drdaconn"},
+    {functionId(kFnConnectionDestroy), "drdacdel"}, {functionId(kFnConnectValues), "drdacval"},
+    {functionId(kFnFoldText), "drdafold"},    {functionId(kFnConnect), "drdacnct"},
+    {functionId(kFnDisconnect), "drdadisc"},  {functionId(kFnCommit), "drdacmit"},
+    {functionId(kFnRollback), "drdarbck"},    {functionId(kFnTransactionEnded), "drdatend"},
+    {functionId(kFnCreateQuery), "drdacqry"}, {functionId(kFnCreateLock), "drdaclck"},
+    {functionId(kFnCreateOther), "drdacoth"}, {functionId(kFnStatementCreate), "drdastmt"},
+    {functionId(kFnStatementDestroy), "drdasdel"}, {functionId(kFnPrepare), "drdaprep"},
+    {functionId(kFnDoPrep), "drdadopr"},      {functionId(kFnOpen), "drdaopen"},
+    {functionId(kFnExecute), "drdaexec"},     {functionId(kFnExecuteDirect), "drdaexdi"},
+    {functionId(kFnIudPrep), "drdaiudp"},     {functionId(kFnCloseCursor), "drdaclcu"},
+    {functionId(kFnTwoPhase), "drda2pc"},     {functionId(kFnQueryOpen), "drdaqopn"},
+    {functionId(kFnQueryReopen), "drdaqrop"}, {functionId(kFnQueryFetch), "drdaqfet"},
+    {functionId(kFnQueryClose), "drdaqcls"},  {functionId(kFnLock), "drdalock"},
+    {functionId(kFnBindPackage), "drdabind"}, {functionId(kFnXaOpen), "drdaxaop"},
+    {functionId(kFnXaClose), "drdaxacl"},     {functionId(kFnXaBranch), "drdaxabr"},
+    {functionId(kFnXaRecover), "drdaxarc"},   {functionId(kFnReportXaError), "drdaxaer"},
+    {functionId(kFnSqlgnerr), "sqlgnerr"},
+};
+
+// The names are registered when the library loads.
+const bool g_registered = [] {
+    sqltRegisterIdentifiers(kNames, std::size(kNames));
+    return true;
+}();
+
+}  // namespace
+
+void logText(Function function, uint32_t probe, const char* text, int level, uint32_t component) {
+    sqlt_logerr_str(component, function, probe, text, nullptr, 0, level);
+}
+
+void logValue(Function function, uint32_t probe, const char* text, int32_t value, int level, uint32_t component) {
+    sqlt_logerr_str(component, function, probe, text, &value, sizeof value, level);
+}
+
+}  // namespace drda
