@@ -261,6 +261,29 @@ TEST_F(QmdjniSiteNatives, OperatingSystemCodesAndNames) {
     Java_kvt_1zq_1qmd_QMDAgentSite_peerFinalize(jenv, s);
 }
 
+// A finalised, forged or other-class receiver reaches no library member.
+TEST_F(QmdjniSiteNatives, InvalidReceiversGetTheNeutralResult) {
+    jobject gone = storedSite("gone site", "somehost", "p9z");
+    jobject stale = aliasAs("kvt_zq_qmd/QMDAgentSite", gone);
+    Java_kvt_1zq_1qmd_QMDAgentSite_peerFinalize(jenv, gone);
+    jobject forged = allocWrapper("kvt_zq_qmd/QMDAgentSite");
+    jenv->SetIntField(forged, jenv->GetFieldID(siteClass, "peer", "I"), 0x7FFF0001);
+    jobject program = owner("kvt_zq_qmd/QMDAggreFunc", &Java_kvt_1zq_1qmd_QMDAggreFunc_peerInitialize);
+    jobject otherClass = aliasAs("kvt_zq_qmd/QMDAgentSite", program);
+    for (jobject s : {gone, stale, forged, otherClass}) {
+        jobject rc = Java_kvt_1zq_1qmd_QMDAgentSite_setSitePassword(jenv, s, jstr("x1y"));
+        EXPECT_EQ(codeOf(rc), qmd::kNullObject);
+        EXPECT_EQ(text(Java_kvt_1zq_1com_ZQRC_getComment(jenv, rc)), "invalid native handle");
+        EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDAgentSite_getSitePassword(jenv, s)), "");
+        EXPECT_FALSE(Java_kvt_1zq_1qmd_QMDAgentSite_isLocal(jenv, s));
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDAgentSite_getSiteBVList(jenv, s), nullptr);
+        EXPECT_THAT(textsOf(Java_kvt_1zq_1qmd_QMDAgentSite_getZQDefinedHostnames(jenv, siteClass, s)), IsEmpty())
+            << "an rc that finds no record";
+    }
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM " + db().table("AgentSite") + " WHERE name = 'gone site'"), 1);
+    Java_kvt_1zq_1qmd_QMDAggreFunc_peerFinalize(jenv, program);
+}
+
 TEST_F(QmdjniSiteNatives, Sweep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDAgentSite"}), IsEmpty());
 }
