@@ -41,6 +41,9 @@ struct LdReqDesc;
 #define SQLU_TOKEN_ROOM 69
 // The probe field of an sqlca: 8 characters, not terminated.
 #define SQLU_PROBE_SIZE 8
+// Copies a probe name into an 8-byte probe field: at most 8 characters,
+// blank-padded (a null probe leaves the field alone).
+void sqluCopyProbe(char* field, const char* probe);
 // Buffers of file names and of the path a location file holds.
 #define SQLU_NAME_SIZE 256
 
