@@ -246,6 +246,22 @@ int sqluRemoveTempDirs(int32_t removeAll, int32_t removeLocation, struct sqle_ag
 // there is no source, or hands the source back when there is no destination.
 void sqluCopyOrClear(const void* source, size_t length, const void** out, void* destination);
 
+// --------------------------------------------------------- agent view
+
+// What the library reads of the agent it is called on. A database agent's
+// block is read as it is; the engine's own recovery agent (restart and the
+// roll-forward call the replay hooks on a handle without fields) is
+// answered by the engine: its utility state is that of the recovery mode
+// (1 restart, 0x10 roll-forward), its database the one it is bound to.
+typedef struct SQLU_AGENT_VIEW {
+    uint32_t utilityState;        // SQLE_UTILITY_*
+    uint32_t flags;               // the agent's flags word (bit 0 tested by the strict object check)
+    int recoveryAgent;            // 1: the engine's recovery agent
+    SQLB_GLOBALS* globals;        // the database's page store
+    char folder[SQLU_NAME_SIZE];  // the database's folder with its trailing separator ("" unknown)
+} SQLU_AGENT_VIEW;
+void sqluAgentView(struct sqle_agent_privatecb* agent, SQLU_AGENT_VIEW* view);
+
 // ------------------------------------------------- load log records
 
 #define SQLU_LOAD_START_BODY_SIZE 456
@@ -264,6 +280,10 @@ void sqluCopyOrClear(const void* source, size_t length, const void** out, void* 
 #define SQLU_LR_DELETE_END 98
 #define SQLU_LR_LOAD_START_COMP 106
 #define SQLU_LR_LOAD_LOC 107
+// Page 0's table descriptor record: the flag a load's undo sets; the load
+// mark of the table control block's second flag word.
+#define SQLU_TDR_LOAD_UNDONE 0x4000
+#define SQLU_TCB_LOAD_MARK 0x2
 // The slot flag bits.
 #define SQLU_SLOT_SKIP 0x40
 #define SQLU_SLOT_SELECT 0x20

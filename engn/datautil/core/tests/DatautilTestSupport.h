@@ -85,3 +85,30 @@ private:
 };
 
 }  // namespace datautiltest
+
+#include <cstring>
+
+#include "sqleagent.h"
+
+namespace datautiltest {
+
+// A database agent block with only what the file-name routines read: the
+// database's folder and the instance's partitioned flag.
+class FakeAgent {
+public:
+    explicit FakeAgent(const std::string& databaseFolder, bool partitioned = false) {
+        std::snprintf(db_.path, sizeof db_.path, "%s", databaseFolder.c_str());
+        instance_.partitioned = partitioned ? 1 : 0;
+        agent_.database = &db_;
+        agent_.instance = &instance_;
+    }
+    sqle_agent_privatecb* get() { return &agent_; }
+    sqle_dbcb& database() { return db_; }
+
+private:
+    sqle_dbcb db_{};
+    sqle_instancecb instance_{};
+    sqle_agent_privatecb agent_{};
+};
+
+}  // namespace datautiltest
