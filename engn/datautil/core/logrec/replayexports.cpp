@@ -40,8 +40,8 @@ struct RecoveryInfo {
 // The table's data object as the record names it: pool and table id, the rest zero.
 SQLB_OBJECT_DESC tableReference(const SQLU_LOAD_START& ls) {
     SQLB_OBJECT_DESC ref{};
-    ref.poolId = ls.poolId;
-    ref.objectId = ls.tableId;
+    ref.poolId = ref.tablePoolId = ls.poolId;
+    ref.objectId = ref.tableObjectId = ls.tableId;
     return ref;
 }
 
