@@ -389,19 +389,11 @@ int sqlu_build_UCintfc(struct sqle_agent_privatecb* agent, const char* schema, c
 #define SQLU_ROLLBACK_DONE 0x2
 int sqluv_commit(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, uint32_t option);
 int sqluv_rollback(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, int32_t mark);
-int sqluvLockTable(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t objectId, uint16_t* poolIds,
-                   SQLB_OBJECT_DESC* objects, uint32_t* count, int32_t instant, int32_t mode1024, int32_t mode1,
-                   const void* tableInfo);
-#define SQLU_MEDIA_HEADER_SIZE 512
-int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 // Unique time stamps: "%04d%02d%02d%02d%02d%02d" local (15 bytes), GMT (may
 // be null), the seconds (may be null). Exported.
 void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
-int sqluvAnySlotInUse(struct sqle_agent_privatecb* agent);
-void sqluvLatchPools(SQLB_GLOBALS* globals, const uint16_t* poolIds, uint32_t count);
-void sqluvUnlatchPools(SQLB_GLOBALS* globals, const uint16_t* poolIds, uint32_t count);
 void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);
 int sqluvWriteLoadStartLogRec(struct sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lifeboat,
                               uint16_t poolId, uint16_t tableId, int32_t firstKind, SQLP_LSN* lsn);

@@ -289,9 +289,10 @@ TEST_F(LoadLogRec, MalformedBodiesAreRefusedBeforeAnythingIsTouched) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(sqluProcessLoadStartLogRcd(agent, c.bytes.data(), uint32_t(c.bytes.size()), &high, nullptr),
                       SQLU_RC_BAD_LOAD_RECORD);
-            if (std::memcmp(c.bytes.data(), "LD02", 4) == 0)
+            if (std::memcmp(c.bytes.data(), "LD02", 4) == 0) {
                 EXPECT_EQ(sqluUndoLoadStartLogRecord(agent, c.bytes.data(), uint32_t(c.bytes.size()), &high, nullptr),
                           SQLU_RC_BAD_LOAD_RECORD);
+            }
         }
         EXPECT_FALSE(poolDirty(agent, 2));
         EXPECT_EQ(sqlpGetTransactionEntry(agent) ? sqlpGetTransactionEntry(agent)->dirtyPoolCount : 0u, 0u);

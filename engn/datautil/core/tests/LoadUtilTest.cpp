@@ -16,6 +16,7 @@
 #include "kvtclock.h"
 #include "kvtfault.h"
 #include "sqle.h"
+#include "sqlu.h"
 #include "sqluint.h"
 
 namespace {
@@ -144,6 +145,94 @@ TEST(LoadUtilRequest, OtherTypesAreRefusedWithTheirNumber) {
               0);
     EXPECT_EQ(uc.options, 0u);
     EXPECT_EQ(uc.options2 & 0x2, 0x2u);
+}
+
+TEST(LoadUtilCodepage, ConversionWithItsLengthChecked) {
+    sqlca ca{};
+    char same[16] = "NAME";
+    EXPECT_EQ(sqluXlateStringAndCheckLength(same, nullptr, 0, 1, sizeof same, &ca, 1208, 1208), 0);
+    EXPECT_STREQ(same, "NAME");
+    // UTF-8 "é" becomes one byte in code page 819.
+    char name[16] = "CAF\xC3\xA9";
+    EXPECT_EQ(sqluXlateStringAndCheckLength(name, nullptr, 0, 1, sizeof name, &ca, 1208, 819), 0);
+    EXPECT_STREQ(name, "CAF\xE9");
+    // Too long for the buffer: refused with the hexadecimal form, or cut when allowed.
+    char longName[40] = "ABCDEFGHIJ";
+    EXPECT_EQ(sqluXlateStringAndCheckLength(longName, nullptr, 0, 1, 6, &ca, 1208, 819), SQLO_CP_TRUNCATED);
+    EXPECT_EQ(ca.sqlcode, -334);
+    const std::string tokens(ca.sqlerrmc, size_t(ca.sqlerrml));
+    EXPECT_EQ(tokens, "1208\xFF" "819\xFF" "5\xFF" "10\xFFX'4142434445464748494A'");
+    char cut[40] = "ABCDEFGHIJ";
+    EXPECT_EQ(sqluXlateStringAndCheckLength(cut, nullptr, 1, 1, 6, &ca, 1208, 819), 0);
+    EXPECT_STREQ(cut, "ABCDE");
+    std::string big(40, 'Z');
+    char bigName[64];
+    std::strcpy(bigName, big.c_str());
+    sqlca caBig{};
+    EXPECT_EQ(sqluXlateStringAndCheckLength(bigName, nullptr, 0, 1, 6, &caBig, 1208, 819), SQLO_CP_TRUNCATED);
+    const std::string bigTokens(caBig.sqlerrmc, size_t(caBig.sqlerrml));
+    EXPECT_EQ(bigTokens.substr(bigTokens.size() - 3), "...");
+    // No agent and no code page; a code page without a conversion.
+    sqlca none{};
+    EXPECT_EQ(sqluXlateStringAndCheckLength(same, nullptr, 0, 1, sizeof same, &none, 0, 0), -2038);
+    EXPECT_EQ(none.sqlcode, -2038);
+    EXPECT_EQ(std::string(none.sqlerrmc, size_t(none.sqlerrml)), "-2146500517");
+    sqlca unknown{};
+    EXPECT_NE(sqluXlateStringAndCheckLength(same, nullptr, 0, 1, sizeof same, &unknown, 1208, 4242), 0);
+    EXPECT_EQ(unknown.sqlcode, -332);
+    EXPECT_EQ(std::string(unknown.sqlerrmc, size_t(unknown.sqlerrml)), "1208\xFF" "4242\xFF" "3");
+}
+
+TEST(LoadUtilCodepage, UpperCaseAndTheDatabaseCodepage) {
+    char text[16] = "abc";
+    uint32_t used = 0;
+    EXPECT_EQ(sqluUCaseStringWithDBCodep(text, 0, nullptr, &used), 0);
+    EXPECT_STREQ(text, "ABC");
+    EXPECT_NE(used, 0u);
+    uint32_t bad = 4242;
+    EXPECT_EQ(sqluUCaseStringWithDBCodep(text, 0, nullptr, &bad), -2003);
+    sqle_dbcb db{};
+    db.codepageCache = 1208;
+    uint32_t cp = 0;
+    EXPECT_EQ(sqluGetDBCodepage(&db, "NODB", &cp), 0);
+    EXPECT_EQ(cp, 1208u);
+    db.codepageCache = 0;
+    EXPECT_NE(sqluGetDBCodepage(&db, "NODB", &cp), 0);  // no instance names it
+    EXPECT_EQ(cp, 0u);
+}
+
+TEST(LoadUtilSmallCalls, ReasonCodesAndMediaListSizes) {
+    sqlca ca{};
+    sqluvMapZrcToSqlca(7, static_cast<int32_t>(0x85020022), &ca);
+    EXPECT_EQ(ca.sqlcode, -3805);
+    EXPECT_EQ(std::string(ca.sqlerrmc, size_t(ca.sqlerrml)), "7\xFF" "4");
+    sqluvMapZrcToSqlca(7, -1, &ca);
+    EXPECT_EQ(std::string(ca.sqlerrmc, size_t(ca.sqlerrml)), "7\xFF" "1");
+    sqluvMapZrcToSqlca(7, 1234, &ca);
+    EXPECT_EQ(ca.sqlcode, -901);
+    EXPECT_EQ(std::string(ca.sqlerrmc, size_t(ca.sqlerrml)), "1234");
+    struct Case {
+        char type;
+        int32_t count;
+        uint32_t size;
+    };
+    const Case cases[] = {{'A', 3, 532}, {'O', 0, 532}, {'C', 2, 532}, {'S', 1, 272}, {'L', 3, 672}, {'T', 0, 12}};
+    for (const Case& c : cases) {
+        sqlu_media_list list{};
+        list.media_type = c.type;
+        list.sessions = c.count;
+        uint32_t size = 0;
+        EXPECT_EQ(sqluvMediaListSize(&list, &size), 0) << c.type;
+        EXPECT_EQ(size, c.size) << c.type;
+    }
+    uint32_t queryLength = 30, size = 0;
+    sqlu_media_list query{};
+    query.media_type = 'Q';
+    query.target.other = &queryLength;
+    EXPECT_EQ(sqluvMediaListSize(&query, &size), 0);
+    EXPECT_EQ(size, 51u);
+    query.media_type = 'Z';
+    EXPECT_EQ(sqluvMediaListSize(&query, &size), -901);
 }
 
 class LoadUtilUnitOfWork : public ::testing::Test {
