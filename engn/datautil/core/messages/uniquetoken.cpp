@@ -47,8 +47,11 @@ extern "C" void sqluSetTokenPartitions(int32_t first, int32_t second) {
     std::snprintf(open, room, "(%d;%d)", int(first), int(second));
 }
 
+// The engine's recovery agent has no block to read: the process's instance answers.
 extern "C" int sqluIsPartitioned(sqle_agent_privatecb* agent) {
-    const sqle_instancecb* instance = agent && agent->instance ? agent->instance : kvtInstanceBlock();
+    int recovery = 0;
+    if (agent) (void)kvtAgentDatabase(agent, nullptr, 0, nullptr, &recovery);
+    const sqle_instancecb* instance = agent && !recovery && agent->instance ? agent->instance : kvtInstanceBlock();
     return instance && instance->partitioned ? 1 : 0;
 }
 

@@ -50,12 +50,27 @@ bool known(int32_t type, bool uc) {
     }
 }
 
+// The entries a type fills: the block must hold them (its count).
+int entriesOf(int32_t type) {
+    switch (type) {
+        case 9: case 10: case 78: return at(128) + 1;
+        case 35: return at(176) + 1;
+        case 11: case 12: return 1;
+        default: return at(92) + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int sqlu_build_request(sqle_agent_privatecb* agent, const char* schema, const char* table,
                                              int32_t type, void* d5, void* d6, void* d7, void* d8, void*, sqlca* ca,
                                              sqle_kvtra* r, void* d11, void* d12, void* d13, void* d14, void* d15) {
     if (!known(type, false)) return refuse(agent, schema, table, type, ca);
+    // Entries are never written past the block the caller made.
+    if (r->count < entriesOf(type)) {
+        (void)sqluReportErrToDiag("request block too small", r->count, type, __LINE__, "sqluvutl.C");
+        return refuse(agent, schema, table, type, ca);
+    }
     std::memcpy(r->eyeCatcher, SQLE_KVTRA_EYECATCHER, sizeof r->eyeCatcher);
     r->totalLength = SQLE_KVTRA_TRIPLET_SIZE * r->count + SQLE_KVTRA_HEADER_SIZE;
     r->releaseLevel = SQLE_KVTRA_RELEASE;

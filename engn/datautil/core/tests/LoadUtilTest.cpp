@@ -99,7 +99,11 @@ TEST(LoadUtilRequest, HeaderAndEntriesByType) {
         EXPECT_EQ(r.block()->triplet[0].kind, 0x80000009u);
         EXPECT_EQ(r.block()->triplet[0].data, &ca);
     }
-    RequestBlock r(7);
+    RequestBlock small(7);  // too few entries for a prepare: refused, nothing written past it
+    EXPECT_EQ(sqlu_build_request(nullptr, nullptr, nullptr, 9, nullptr, nullptr, nullptr, nullptr, nullptr, &ca,
+                                 small.block(), nullptr, nullptr, nullptr, nullptr, nullptr),
+              -901);
+    RequestBlock r(10);
     char cursor[] = "C1", statement[] = "SELECT 1", name[] = "N";
     uint32_t cursorLength = 2, nameLength = 1, statementLength = 8;
     uint8_t value8[8] = {}, value11[11] = {};
@@ -108,7 +112,7 @@ TEST(LoadUtilRequest, HeaderAndEntriesByType) {
                                  r.block(), value8, &value2, statement, &statementLength, value11),
               0);
     const sqle_kvtra_triplet* t = r.block()->triplet;
-    EXPECT_EQ(r.block()->totalLength, 20u + 12u * 7u);
+    EXPECT_EQ(r.block()->totalLength, 20u + 12u * 10u);
     EXPECT_EQ(t[2].length, 11u);  // the 32-bit layout's entry at 44
     EXPECT_EQ(t[2].data, value11);
     EXPECT_EQ(t[3].kind, 0x40000003u);
