@@ -392,6 +392,9 @@ int sqluv_rollback(struct sqle_agent_privatecb* agent, uint32_t* out, struct sql
 // Unique time stamps: "%04d%02d%02d%02d%02d%02d" local (15 bytes), GMT (may
 // be null), the seconds (may be null). Exported.
 void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
+// The backup media header of a load copy (SQLU_MEDIA_HEADER_SIZE bytes): 0 or sqlogins's code.
+#define SQLU_MEDIA_HEADER_SIZE 512
+int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
 void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);

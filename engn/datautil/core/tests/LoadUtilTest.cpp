@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "DatautilTestSupport.h"
 #include "KvtEngineHarness.h"
+#include "KvtTestInstall.h"
 #include "kvtcatalog.h"
 #include "kvtclock.h"
 #include "kvtfault.h"
@@ -237,6 +240,25 @@ TEST(LoadUtilSmallCalls, ReasonCodesAndMediaListSizes) {
     EXPECT_EQ(size, 51u);
     query.media_type = 'Z';
     EXPECT_EQ(sqluvMediaListSize(&query, &size), -901);
+}
+
+TEST(LoadUtilMediaHeader, TheLoadCopysHeaderFields) {
+    zqtest::KvtTestInstall install(1, {}, {}, "KVTMH");
+    datautiltest::FakeAgent agent("/db");
+    std::snprintf(agent.database().name, sizeof agent.database().name, "%s", "SAMPLE X");
+    uint8_t header[SQLU_MEDIA_HEADER_SIZE];
+    ASSERT_EQ(sqluvInitMediaHeader(agent.get(), header), 0);
+    EXPECT_EQ(std::memcmp(header, "SQLUBRMEDHEAD \0", 15), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(header + 16), "SAMPLE");
+    EXPECT_STREQ(reinterpret_cast<char*>(header + 62), "SAMPLE");
+    EXPECT_STREQ(reinterpret_cast<char*>(header + 482), "SAMPLE");
+    EXPECT_EQ(std::strlen(reinterpret_cast<char*>(header + 25)), 14u);
+    EXPECT_STREQ(reinterpret_cast<char*>(header + 42), "KVTMH");
+    EXPECT_EQ(header[52] | header[53] << 8, 1);
+    EXPECT_EQ(header[56] | header[57] << 8, 512);
+    EXPECT_EQ(header[149], 4);
+    EXPECT_EQ(header[476], 5);
+    EXPECT_TRUE(std::all_of(header + 150, header + 202, [](uint8_t b) { return b == 0; }));
 }
 
 class LoadUtilUnitOfWork : public ::testing::Test {
