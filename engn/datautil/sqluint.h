@@ -389,6 +389,16 @@ int sqlu_build_UCintfc(struct sqle_agent_privatecb* agent, const char* schema, c
 #define SQLU_ROLLBACK_DONE 0x2
 int sqluv_commit(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, uint32_t option);
 int sqluv_rollback(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, int32_t mark);
+// The table's lock (kind 'T'; held, or released at once when instant), its
+// six object descriptors and its table spaces closed by 0xFFFE (from the
+// table description's list when given): 0 or the engine's code.
+typedef struct SQLU_TABLE_POOLS {
+    uint16_t count;
+    uint16_t poolIds[SQLU_LOAD_OBJECT_SLOTS];
+} SQLU_TABLE_POOLS;
+int sqluvLockTable(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t objectId, uint16_t* poolIds,
+                   SQLB_OBJECT_DESC* objects, uint32_t* count, int32_t instant, int32_t force, int32_t subLoad,
+                   const SQLU_TABLE_POOLS* tableInfo);
 // Unique time stamps: "%04d%02d%02d%02d%02d%02d" local (15 bytes), GMT (may
 // be null), the seconds (may be null). Exported.
 void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);

@@ -325,6 +325,34 @@ TEST_F(LoadUtilUnitOfWork, AFailedCommitIsRolledBackAndReportsItsOwnFailure) {
     });
 }
 
+TEST_F(LoadUtilUnitOfWork, TableLockGivesTheObjectsAndTheTableSpacesOnce) {
+    sqlca ddl{};
+    ASSERT_EQ(kvtCatalogExecute(harness_->database().catalog, "KVTOWNER", "CREATE TABLE LOCKT (C1 INTEGER)", &ddl), 0);
+    KVT_CATALOG_SNAPSHOT* snap = nullptr;
+    uint16_t pool = 0, table = 0;
+    ASSERT_EQ(kvtCatalogSnapshotTake(harness_->database().catalog, &snap), 0);
+    ASSERT_EQ(kvtCatalogSnapshotFind(snap, "KVTOWNER", "LOCKT", &pool, &table), 0);
+    kvtCatalogSnapshotRelease(snap);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        uint16_t pools[SQLU_LOAD_OBJECT_SLOTS + 1] = {};
+        SQLB_OBJECT_DESC objects[SQLU_LOAD_OBJECT_SLOTS] = {};
+        uint32_t count = 0;
+        ASSERT_EQ(sqluvLockTable(agent, pool, table, pools, objects, &count, 1, 0, 0, nullptr), 0);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(pools[0], pool);
+        EXPECT_EQ(pools[1], SQLU_POOL_LIST_END);
+        EXPECT_EQ(objects[0].objectId, table);
+        EXPECT_EQ(agent->utilityState & SQLE_UTILITY_TABLE_LOCK, 0u);  // the mark only around the call
+        const SQLU_TABLE_POOLS given{3, {5, 5, 7}};
+        ASSERT_EQ(sqluvLockTable(agent, pool, table, pools, objects, &count, 1, 1, 0, &given), 0);
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(pools[0], 5);
+        EXPECT_EQ(pools[1], 7);
+        EXPECT_EQ(pools[2], SQLU_POOL_LIST_END);
+        EXPECT_NE(sqluvLockTable(agent, pool, 999, pools, objects, &count, 1, 0, 0, nullptr), 0);
+    });
+}
+
 using LoadUtilUnitOfWorkDeathTest = LoadUtilUnitOfWork;
 
 TEST_F(LoadUtilUnitOfWorkDeathTest, ARollbackTheEngineLeavesIncompleteEndsTheEngine) {
