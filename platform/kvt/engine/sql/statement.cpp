@@ -90,7 +90,7 @@ int32_t bridgeCodeOf(int sqliteRc, const char* message) {
     };
     static const Row rows[] = {
 #define KVT_BRIDGE_CODE(rc, text, code, meaning) {rc, text, code},
-#include "tables/bridgecodes.def"
+#include "bridgecodes.def"
 #undef KVT_BRIDGE_CODE
     };
     const std::string m = message ? message : "";
