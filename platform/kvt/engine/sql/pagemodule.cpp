@@ -278,6 +278,11 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         const std::string name = info && c < info->columns.size() ? info->columns[c].name : "C" + std::to_string(c + 1);
         if (info && c < info->columns.size() && info->columns[c].generated != ' ' && !info->columns[c].identity)
             t->generated.push_back(int(c));
+        if (info && c < info->columns.size() && info->columns[c].identity) {
+            t->identity = int(c);
+            t->identityAlways = info->columns[c].generated == 'A';
+            t->sequence = info->identitySequence;
+        }
         ddl += (c ? ", " : "") + quoted(name) + " " + declarationOf(t->columns[c]);
     }
     ddl += ")";

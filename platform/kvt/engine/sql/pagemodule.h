@@ -22,7 +22,10 @@ struct PageTable {
     uint16_t poolId = 0, tableId = 0;
     SQLD_TCB* tcb = nullptr;
     std::vector<ColumnType> columns;
-    std::vector<int> generated;  // column numbers of generated columns
+    std::vector<int> generated;  // column numbers of generated columns (by expression)
+    int identity = -1;           // the identity column, -1 none
+    bool identityAlways = false; // GENERATED ALWAYS: a value given is replaced
+    int32_t sequence = 0;        // its sequence
     int64_t rows = 0;            // the estimate the plans are costed by
 };
 

@@ -234,4 +234,20 @@ TEST_F(KvtSqlBridge, KilledMidwayTheRestartShowsTheCommittedRowsOnly) {
     EXPECT_EQ(ok("SELECT C1 FROM S.T ORDER BY C1;"), "C1\n1\n2\n5\n");
 }
 
+// The generated-column evaluator behind INSERT and UPDATE.
+class KvtGenColEval : public KvtSqlBridge {};
+
+TEST_F(KvtGenColEval, AGeneratedColumnIsComputedOnInsertAndAgainOnUpdate) {
+    create();
+    ok("CREATE TABLE S.G (C1 INTEGER NOT NULL, C2 INTEGER, C3 INTEGER GENERATED ALWAYS AS (C1 * 2 + C2),\n"
+       "  ID BIGINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 10, INCREMENT BY 5));\nCOMMIT;\n"
+       "INSERT INTO S.G (C1, C2) VALUES (1, 10), (5, 7);\n"
+       "INSERT INTO S.G (C1, C2, C3, ID) VALUES (2, 1, 999, 999);\n");
+    ok("UPDATE S.G SET C2 = 100 WHERE C1 = 5;\n");
+    EXPECT_EQ(ok("SELECT C1, C2, C3, ID FROM S.G ORDER BY C1;"), "C1,C2,C3,ID\n1,10,12,10\n2,1,5,20\n5,100,110,15\n");
+    // A null operand makes the expression null, as SQL's arithmetic does.
+    ok("INSERT INTO S.G (C1) VALUES (9);\n");
+    EXPECT_EQ(ok("SELECT C3 FROM S.G WHERE C1 = 9;"), "C3\n\n");
+}
+
 }  // namespace
