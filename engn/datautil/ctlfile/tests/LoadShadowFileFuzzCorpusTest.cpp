@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(LoadCtlFileFuzzCorpus, EveryInputKeepsTheOpenPathsProperties) {
+TEST(LoadShadowFileFuzzCorpus, EveryInputKeepsTheOpenPathsProperties) {
     int opened = 0, refused = 0;
     for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "ctlfileopen")) {
         const CtlFileOpenCheck result = checkCtlFileOpenInput(input.data.data(), input.data.size());

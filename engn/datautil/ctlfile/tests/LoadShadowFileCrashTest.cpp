@@ -31,7 +31,7 @@ struct Seen {
     bool whole = false;   // the state is one of the two, unmixed
 };
 
-class LoadShadowCrash : public ::testing::Test {
+class LoadShadowFileCrash : public ::testing::Test {
 protected:
     void SetUp() override {
         kvtFaultReset();
@@ -158,12 +158,12 @@ protected:
     int beforeStates = 0, afterStates = 0;
 };
 
-TEST_F(LoadShadowCrash, AConsistencyPointEndedAtEachKillPoint) { crashAtEveryPoint("cp"); }
+TEST_F(LoadShadowFileCrash, AConsistencyPointEndedAtEachKillPoint) { crashAtEveryPoint("cp"); }
 
-TEST_F(LoadShadowCrash, ASavedAllocationPageEndedAtEachKillPoint) { crashAtEveryPoint("apg"); }
+TEST_F(LoadShadowFileCrash, ASavedAllocationPageEndedAtEachKillPoint) { crashAtEveryPoint("apg"); }
 
-TEST_F(LoadShadowCrash, AConsistencyPointWithEachWriteAndSyncFailing) { failEveryWriteAndSync("cp"); }
+TEST_F(LoadShadowFileCrash, AConsistencyPointWithEachWriteAndSyncFailing) { failEveryWriteAndSync("cp"); }
 
-TEST_F(LoadShadowCrash, ASavedAllocationPageWithEachWriteAndSyncFailing) { failEveryWriteAndSync("apg"); }
+TEST_F(LoadShadowFileCrash, ASavedAllocationPageWithEachWriteAndSyncFailing) { failEveryWriteAndSync("apg"); }
 
 }  // namespace
