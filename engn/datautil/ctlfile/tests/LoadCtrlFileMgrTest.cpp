@@ -233,6 +233,62 @@ TEST_F(LoadCtrlFileMgr, TheLifeBoatComesBackInPlace) {
     }
 }
 
+TEST_F(LoadCtrlFileMgr, AQueueListPointsInsideItsFirstEntry) {
+    start(1);
+    // A 'Q' list's data: its length word, the rest of its 8-byte head, then the text.
+    std::vector<uint8_t> queue(8 + 21 + 9, 0);
+    queue[0] = 21;
+    memcpy(queue.data() + 8, "queue.manager.target", 21);
+    sqlu_media_list source{};
+    source.media_type = 'Q';
+    source.sessions = 1;
+    source.target.other = queue.data();
+    ASSERT_EQ(mgr.saveLifeBoat(1, nullptr, &source, nullptr), 0);
+    EXPECT_EQ(ctlGet32(mgr.image(), ctlfield::lbSourceSize), 12u + 21 + 9);
+    std::vector<uint8_t> buffer(4096);
+    sqlulLifeBoatView view{};
+    ASSERT_EQ(mgr.readLifeBoat(buffer.data(), (uint32_t)buffer.size(), &view), 0);
+    ASSERT_EQ(view.hasSource, 1);
+    EXPECT_EQ(view.hasCopy, 0);
+    ASSERT_NE(view.queueData, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(view.queueData), "queue.manager.target");
+    EXPECT_EQ(view.queueData, static_cast<const uint8_t*>(view.sourceList.target.other) + 8);
+    // An unknown list type is refused before anything is written.
+    source.media_type = 'Z';
+    EXPECT_EQ(mgr.saveLifeBoat(1, nullptr, &source, nullptr), SQLUL_CTL_RC_BAD_JOB);
+}
+
+TEST_F(LoadCtrlFileMgr, DeleteRemovesTheCopiesAndLeavesTheMinFile) {
+    start(1);
+    ASSERT_EQ(mgr.close(), 0);
+    EXPECT_TRUE(sqlulShadowFile::filesExist(names.prefix.c_str()));
+    ASSERT_EQ(mgr.remove(), 0);
+    EXPECT_FALSE(std::filesystem::exists(names.ct1()));
+    EXPECT_FALSE(std::filesystem::exists(names.ct2()));
+    EXPECT_TRUE(std::filesystem::exists(names.min));
+    EXPECT_FALSE(sqlulShadowFile::filesExist(names.prefix.c_str()));
+}
+
+TEST_F(LoadCtrlFileMgr, AFailedAllocationIsAMemoryError) {
+    start(1);
+    // The job list's first node, then a node of the update's pending list.
+    for (const char* fault : {"alloc:1", "alloc:2"}) {
+        SCOPED_TRACE(fault);
+        mgr.close();
+        mgr.term();
+        ASSERT_EQ(mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+        ASSERT_EQ(mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(kvtFaultSet(fault), 0);
+        const int rc = mgr.setFlag(SQLUL_CTL_BIT_COPY_YES, 1, 1);
+        kvtFaultReset();
+        EXPECT_EQ(rc, SQLUL_CTL_RC_MEMORY);
+        sqlca ca{};
+        int32_t code = 0;
+        mgr.reportError(rc, &ca, &code);
+        EXPECT_EQ(code, -3011);
+    }
+}
+
 TEST_F(LoadCtrlFileMgr, FourSaversAndAConsistencyPointWriterShareTheManager) {
     start(1, 'I', true);
     ASSERT_EQ(mgr.enableAPgTracking(), 0);
