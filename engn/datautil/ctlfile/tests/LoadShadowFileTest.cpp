@@ -214,6 +214,42 @@ TEST_F(LoadShadowFile, TheSectionStreamWritesAndReadsBufferLists) {
     m.term();
 }
 
+// A container of two sections that writes itself into the stream (flags 5)
+// and reads itself back (flags 6), as the load's parameter sections do.
+struct TwoSections final : sqlulSectionContainer {
+    std::vector<uint8_t> first = std::vector<uint8_t>(40, 7), second = std::vector<uint8_t>(9, 8);
+    VectorBlocks blocks;
+    int transfer(sqlulSectionStream* stream, int flags) override {
+        const uint32_t direction = flags == 5 ? SQLUL_STREAM_WRITE : SQLUL_STREAM_READ;
+        sqlulStreamBuffer buffers[2] = {{.data = first.data(), .length = 40}, {.data = second.data(), .length = 9}};
+        const sqlulStreamBufferList list{.buffers = buffers, .count = 2};
+        if (int rc = stream->transfer(SQLUL_STREAM_WHERE | direction, nullptr, nullptr)) return rc;
+        if (int rc = stream->transfer(direction, &list, &blocks)) return rc;
+        return direction == SQLUL_STREAM_WRITE ? stream->transfer(SQLUL_STREAM_END | direction, nullptr, nullptr) : 0;
+    }
+};
+
+TEST_F(LoadShadowFile, SectionsSavedAreLoadedBackAndAMissingStreamFails) {
+    createFile(true);
+    TwoSections none;
+    EXPECT_EQ(mgr.loadSections(&none), SQLUL_CTL_RC_READ);  // nothing saved yet
+    TwoSections saved;
+    ASSERT_EQ(mgr.saveSections(&saved), 0);
+    ASSERT_EQ(mgr.writeRecord(SQLUL_CTL_PHASE), 0);
+    ASSERT_EQ(mgr.close(), 0);
+    mgr.term();
+    sqlulCtrlFileMgr m;
+    ASSERT_EQ(reopen(m), 0);
+    TwoSections loaded;
+    loaded.first.assign(40, 0);
+    loaded.second.assign(9, 0);
+    ASSERT_EQ(m.loadSections(&loaded), 0);
+    EXPECT_EQ(loaded.first, saved.first);
+    EXPECT_EQ(loaded.second, saved.second);
+    m.close();
+    m.term();
+}
+
 // The ways a copy is spoiled on disk.
 enum class Spoil { parity, checksum, pool, object, truncated, zeroed };
 
