@@ -114,6 +114,7 @@ void DRDA_Statement::free_output_data_buffer() {
     output_area_length = 0;
     lob_list = nullptr;
     rows_fetched = 0;
+    output_bound = false;
 }
 
 int DRDA_Statement::bind_output_data() {
@@ -137,6 +138,7 @@ int DRDA_Statement::bind_output_data() {
             rc != 0)
             return trace.result(rc);
     }
+    output_bound = true;
     return trace.result(0);
 }
 

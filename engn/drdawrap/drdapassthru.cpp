@@ -81,10 +81,11 @@ int DRDA_Passthru::fetch_passthru() {
     Trace trace(kFnPassthruFetch);
     sqlri_rpassthru* passthru = info();
     if (statement.output_area && passthru && passthru->rebind == 1) statement.free_output_data_buffer();
-    if (!statement.output_area) {
+    // The preparation made the area but bound nothing: the first fetch binds.
+    if (!statement.output_area)
         if (int rc = statement.allocate_data_buffer(); rc != 0) return trace.result(rc);
+    if (!statement.output_bound)
         if (int rc = statement.bind_output_data(); rc != 0) return trace.result(rc);
-    }
     int rc = statement.block_fetch();
     if (rc == 0) rc = statement.process_output_data();
     return trace.result(rc == 100 ? SQLQG_END_OF_DATA : rc);

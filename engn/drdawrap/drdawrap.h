@@ -193,6 +193,7 @@ public:
     int32_t server_kind = 0;
     char package_bind_needed = 'N';
     drda::LobList* lob_list = nullptr;
+    bool output_bound = false;  // the output area's columns are bound
     int32_t lob_status = 0;
 
 private:

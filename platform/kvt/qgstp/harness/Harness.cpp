@@ -344,6 +344,9 @@ Step Harness::passthru(const std::string& server, const std::string& sql, const 
     Remote_Passthru* pt = nullptr;
     rc = op && list ? connection->create_remote_passthru(op, &pt) : allocationFailure("no pass-through records");
     if (rc == 0 && pt) rc = pt->prepare_remote_passthru(list);
+    // A statement that the preparation did not describe (one without a
+    // result) is described as the engine asks for it.
+    if (rc == 0 && pt && info.described != 1) rc = pt->describe_passthru(list);
     for (int i = 0; rc == 0 && described && i < list->get_number_of_values(); ++i) {
         const Runtime_Data_Desc* d = list->get_ith_value(i);
         described->push_back(std::string(d->name, static_cast<size_t>(d->name_length)) + ":" + std::to_string(d->kind));
