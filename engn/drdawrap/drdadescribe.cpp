@@ -12,17 +12,11 @@ namespace {
 
 constexpr int kNameSize = 129;
 
-struct Described {
-    int16_t kind;
-    int32_t length;
-    bool connectionCodepage;
-};
-
 bool longNarrowed(int serverKind) { return serverKind == 2 || serverKind == 3 || serverKind == 4 || serverKind == 6; }
 
-// The descriptor of a CLI SQL type, or false for a type outside the table
-// (long binary and the LOB types among them).
-bool describedAs(SQLSMALLINT type, SQLULEN size, int serverKind, Described* d) {
+}  // namespace
+
+bool drda::describedAs(SQLSMALLINT type, SQLULEN size, int serverKind, Described* d) {
     const auto length = static_cast<int32_t>(size);
     switch (type) {
     case SQL_CHAR: *d = {452, length, true}; return true;
@@ -49,8 +43,6 @@ bool describedAs(SQLSMALLINT type, SQLULEN size, int serverKind, Described* d) {
     default: return false;
     }
 }
-
-}  // namespace
 
 int DRDA_Statement::describe(Runtime_Data_Desc_List* list) {
     Trace trace(kFnDescribe);

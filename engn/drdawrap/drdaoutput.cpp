@@ -169,8 +169,12 @@ int DRDA_Statement::process_output_data() {
     for (;;) {
         const SQLUSMALLINT status = header->status[header->current];
         if (status == SQL_ROW_SUCCESS || status == SQL_ROW_SUCCESS_WITH_INFO) break;
-        if (status == SQL_ROW_ERROR)
-            return trace.result(report_cli_error(SQL_HANDLE_STMT, statement_handle, "DRDA_Statement::process_output_data"));
+        if (status == SQL_ROW_ERROR) {
+            // A row in error is never handed over, also when its records
+            // are only warnings.
+            const int rc = report_cli_error(SQL_HANDLE_STMT, statement_handle, "DRDA_Statement::process_output_data");
+            return trace.result(rc != 0 ? rc : raise(kOutput, "row error"));
+        }
         ++header->current;
         if (int rc = block_fetch(); rc != 0) return trace.result(rc);
     }

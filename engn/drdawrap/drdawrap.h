@@ -285,6 +285,19 @@ public:
     DRDA_Statement statement;
 };
 
+namespace drda {
+// The descriptor of a described column: the engine's SQL type code, its
+// length and whether it carries the connection's code page.
+struct Described {
+    int16_t kind;
+    int32_t length;
+    bool connectionCodepage;
+};
+// The descriptor of a CLI SQL type from a server of `serverKind`, or false
+// for a type outside the table (long binary and the LOB types among them).
+bool describedAs(SQLSMALLINT type, SQLULEN size, int serverKind, Described* d);
+}  // namespace drda
+
 // The package bind of the server's definition test: 0 when the remote
 // server holds the CLI packages afterwards.
 int bind_package(sqlqg_drda_connection* connection, DRDA_Statement* statement);
