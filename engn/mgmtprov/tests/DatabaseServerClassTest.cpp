@@ -182,4 +182,29 @@ TEST_F(DatabaseServerClass, SetCurrentInstanceStaysAndOtherMethodsPutThePrevious
     EXPECT_EQ(exec("KVTB", u"Pause").status, WBEM_E_NOT_SUPPORTED);
 }
 
+// A user's session: kvtwmic as a program, over the real provider library
+// loaded by the host, starting and stopping the test instance.
+TEST_F(DatabaseServerClass, ThroughKvtwmicStartRunsTheInstanceAndStopEndsIt) {
+    auto kvtwmic = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        zqtest::ProgramRun program(scratch_, "kvtwmic" + std::to_string(++runs_));
+        return program.run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "");
+    };
+    ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
+    const zqtest::ProgramEnd start = kvtwmic({"exec", "JQZKVT_DatabaseServer.Name=\"KVTT\"", "Start", "Options="});
+    EXPECT_EQ(start.status, 0) << start.err;
+    EXPECT_NE(start.out.find("ExtendedStatus.StatusCode"), std::string::npos) << start.out;
+    EXPECT_TRUE(serviceRuns("KVTT"));
+    const zqtest::ProgramEnd listed = kvtwmic({"enum", "JQZKVT_DatabaseServer"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Status = 0"), std::string::npos) << listed.out;
+    const zqtest::ProgramEnd again = kvtwmic({"exec", "JQZKVT_DatabaseServer.Name=\"KVTT\"", "Start"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("-1026"), std::string::npos) << again.out;
+    const zqtest::ProgramEnd stop = kvtwmic({"exec", "JQZKVT_DatabaseServer.Name=\"KVTT\"", "Stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    EXPECT_FALSE(serviceRuns("KVTT"));
+}
+
 }  // namespace
