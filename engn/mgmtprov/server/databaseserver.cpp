@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RegistryKey.h"
@@ -32,6 +33,10 @@ constexpr uint32_t kTraceEnum = 0x1BC0003B;
 constexpr uint32_t kTraceBuild = 0x1BC0003C;
 constexpr uint32_t kTraceExecMethod = 0x1BC0003D;
 constexpr uint32_t kTraceGetObject = 0x1BC00040;
+constexpr uint32_t kTraceQuiesce = 0x1BC00042;
+constexpr uint32_t kTraceUnquiesce = 0x1BC00044;
+// The quiesce request's names: at most 255 bytes of text.
+constexpr size_t kQuiesceNameBytes = 256;
 
 constexpr const char16_t* kProfilesText = u"Software\\JQZ\\KVT\\PROFILES";
 // The command line's buffer: 256 wide characters with the terminator.
@@ -237,13 +242,57 @@ struct MethodLock {
     ~MethodLock() { end(); }
 };
 
+// A name of the quiesce request: null when absent; false for one too long
+// (refused rather than cut: a cut name would admit another user).
+bool quiesceName(IWbemClassObject* in, const char16_t* property, char* buffer, char** name) {
+    *name = nullptr;
+    if (!in) return true;
+    buffer[0] = '\0';
+    const wmiStringProperty got = wmiGetStringPropertyEx(in, property, buffer, kQuiesceNameBytes);
+    if (got == wmiStringProperty::Present) *name = buffer;
+    return got != wmiStringProperty::TooLong;
+}
+
+int wmiInstanceQuiesce(const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err) {
+    wmiTrace trace(kTraceQuiesce);
+    char instance[kKeyBytes], user[kQuiesceNameBytes], group[kQuiesceNameBytes];
+    std::snprintf(instance, sizeof instance, "%s", key);
+    LONG immediate = 0, force = 0;
+    if (in) {
+        (void)wmiGetIntProperty(in, u"Immediate", &immediate);
+        (void)wmiGetIntProperty(in, u"Force", &force);
+    }
+    kvtInstanceQuiesceRequest request{instance, nullptr, nullptr, uint32_t(immediate), uint32_t(force)};
+    for (const auto& [property, buffer, name] : {std::tuple{u"UserName", user, &request.user},
+                                                 std::tuple{u"GroupName", group, &request.group}}) {
+        if (!quiesceName(in, property, buffer, name)) {
+            wmiRecordSystemError(err, ca, u"kvtInstanceQuiesce", property, kInvalidParameterCode);
+            return trace.result(0);
+        }
+    }
+    if (kvtInstanceQuiesce(SQLE_API_VERSION, &request, &ca) == -1 && ca.sqlcode == 0) ca.sqlcode = kSqlSystemFailure;
+    if (ca.sqlcode) wmiRecordEngineError(err, u"kvtInstanceQuiesce", nullptr, ca);
+    return trace.result(0);
+}
+
+int wmiInstanceUnquiesce(const char* key, struct sqlca& ca, wmiErrorRecord& err) {
+    wmiTrace trace(kTraceUnquiesce);
+    char instance[kKeyBytes];
+    std::snprintf(instance, sizeof instance, "%s", key);
+    kvtInstanceUnquiesceRequest request{instance};
+    if (kvtInstanceUnquiesce(SQLE_API_VERSION, &request, &ca) == -1 && ca.sqlcode == 0) ca.sqlcode = kSqlSystemFailure;
+    if (ca.sqlcode) wmiRecordEngineError(err, u"kvtInstanceUnquiesce", nullptr, ca);
+    return trace.result(0);
+}
+
 HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err,
                   MethodLock& lock, const wmiTrace& trace) {
     switch (method) {
         case Start:
         case Stop: return runCommand(method, key, in, ca, err, trace);
         case SetCurrent: lock.switched = false; return S_OK;  // the switch is the method's work
-        default: return WBEM_E_NOT_SUPPORTED;
+        case Quiesce: wmiInstanceQuiesce(key, in, ca, err); return S_OK;
+        default: wmiInstanceUnquiesce(key, ca, err); return S_OK;
     }
 }
 
