@@ -190,8 +190,10 @@ int wmiGetInstanceProfilePath(const char* instance, std::string& path) {
     for (const auto& value : values) {
         std::u16string name = value.name;
         for (char16_t& c : name) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        const std::string text = registryText(value.data);
+        trace.data2(15, name.size() * sizeof(char16_t), name.data(), text.size(), text.data());
         if (name != u"KVTINSTPROF") continue;
-        path = registryText(value.data) + "\\" + instance;
+        path = text + "\\" + instance;
         break;
     }
     return trace.result(0);

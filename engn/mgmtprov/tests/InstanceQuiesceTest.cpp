@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AttachHolderProcess.h"
 #include "ServerInstall.h"
 #include "ServerTesting.h"
 #include "TestDataSources.h"
@@ -80,16 +81,17 @@ TEST_F(InstanceQuiesce, AnotherUsersAttachIsRefusedWhileTheQuiesceStands) {
 }
 
 TEST_F(InstanceQuiesce, AnAttachmentAlreadyOpenRunsOnUnlessForced) {
-    struct sqlca ca {};
-    ASSERT_EQ(sqleatin_api("KVTT", nullptr, nullptr, &ca), 0);
+    // Another process's attachment runs on through a quiesce ...
+    zqtest::AttachHolderProcess other(KVT_ATTACH_HOLDER);
+    ASSERT_EQ(other.code(), 0);
     ASSERT_EQ(quiesce("KVTT", "kvtnosuchuser", nullptr), 0);
-    char name[9] = {};
-    EXPECT_EQ(sqlegins_api(name, &ca), 0);  // still attached
-    EXPECT_EQ(ca.sqlcode, 0);
+    EXPECT_EQ(attachCode(), SQLE_RC_QUIESCED);
+    // ... until a forced, immediate one ends it.
     ASSERT_EQ(quiesce("KVTT", "kvtnosuchuser", nullptr, 1), 0);
+    other.release();
+    EXPECT_EQ(other.code(), SQLE_RC_FORCED);
     EXPECT_EQ(unquiesce("KVTT"), 0);
-    struct sqlca detach {};
-    sqledtin_api(&detach);
+    EXPECT_EQ(attachCode(), 0);
 }
 
 TEST_F(InstanceQuiesce, AnotherVersionOrNoSuchInstanceIsRefused) {
