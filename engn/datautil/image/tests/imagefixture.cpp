@@ -279,7 +279,7 @@ std::vector<Bytes> databaseImage(const ImageSpec& spec) {
     }
     auto& buffers = b.buffers();
     for (size_t i = 0; i < buffers.size(); ++i) {
-        Bytes& medium = media[i % media.size()];
+        Bytes& medium = media[(i * size_t(1 + spec.spread) + size_t(spec.spread)) % media.size()];
         const bool last = i + 1 == buffers.size();
         // The tail's buffer goes out up to the page after its last used byte.
         const size_t length = last ? (b.tailUsed() / 4096) * 4096 + 4096 : t;

@@ -50,6 +50,7 @@ struct ImageSpec {
     int media = 3;
     bool compressed = false;
     uint32_t tableDataPages = 24;  // pages of the first table's data object
+    int spread = 0;                // how buffers go to media: buffer i to (i * (1 + spread) + spread) % media
 };
 
 // A whole database image: every special object, table data spread over
