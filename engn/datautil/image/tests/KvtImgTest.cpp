@@ -9,7 +9,6 @@
 
 #include "ScratchFolder.h"
 #include "imagefixture.h"
-#include "imagewalker.h"
 #include "programrun.h"
 #include "targetpaths.h"
 
@@ -146,19 +145,15 @@ TEST(KvtImg, UsageAndUnreadableFiles) {
     EXPECT_EQ(missing.status, 2);
 }
 
-TEST(KvtImgWalker, CoverageGapsAndOverlapsAreDamage) {
+TEST(KvtImg, PiecesTwiceAndAMediumTwiceAreRefused) {
+    zqtest::ScratchFolder folder("kvtimg");
     auto media = imagefixture::databaseImage({});
-    // Duplicate medium 1 under another name: every piece on it twice, and
-    // its sequence number twice.
-    media.push_back(media[1]);
-    std::vector<kvtimg::Medium> given;
-    for (size_t i = 0; i < media.size(); ++i) given.push_back({"m" + std::to_string(i), media[i].data(), media[i].size()});
-    const kvtimg::Report report = kvtimg::verifyImage(given);
-    EXPECT_EQ(report.code, -2570);
-    const bool overlap = std::any_of(report.problems.begin(), report.problems.end(), [](const kvtimg::Problem& p) {
-        return p.code == -2054 && !p.reading;
-    });
-    EXPECT_TRUE(overlap);
+    media.push_back(media[1]);  // every piece of medium 2 twice, and its number
+    const auto files = imagefixture::writeMedia(folder.file("image"), media);
+    const ImgRun run = kvtimg(folder, withCommand("verify", files));
+    EXPECT_EQ(run.code, -2570);
+    EXPECT_NE(run.out.find("media sequence number 2 a second time (-2570)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("has two pieces on position"), std::string::npos) << run.out;
 }
 
 }  // namespace
