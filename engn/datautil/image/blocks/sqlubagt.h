@@ -41,8 +41,16 @@ struct sqluRestoreRequest {
     char chainTargetTimestamp[15] = {};  // the chain's target image time stamp
 };
 
+// One entry of the agent's media table.
+struct sqluMediaTableEntry {
+    char deviceType = 0;          // 'D' disk, 'K' diskette, 'T' tape, ...
+};
+
 struct SQLU_BAGT_CB {
     char eyecatcher[8] = {};      // "SQLUBAGT" or "SQLURAGT"
+    char requestAlias[9] = {};    // the alias of the running backup's request
+    int32_t requestBackupType = 0;  // the request's backup type
+    char vendorLibrary[2][256] = {};  // the request's vendor library entry: its two names
     SQLO_LATCH latch = {};        // the agent's latch
     sqle_agent_privatecb* engineAgent = nullptr;  // the engine agent the operation runs on
     sqluImageIdentity identity;   // the image's identity
