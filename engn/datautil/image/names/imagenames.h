@@ -63,7 +63,8 @@ inline constexpr const char* SQLU_STORAGE_MANAGER_LIBRARY = "bin\\kvtkwf.dll";
 // -2542 nothing found, -2522 two images (two prefixes or one sequence
 // number twice), -2061 a folder that may not be read, -2036 a path that is
 // not one, 3 another listing failure (its code saved in the block).
-int32_t sqluMatchBackupFile1(sqlumciblkh* block);
+// Exported: the engine's restore calls it by name.
+extern "C" int32_t sqluMatchBackupFile1(sqlumciblkh* block);
 // One level of the search below `path` (levels 0 to 5); `found` counts the
 // images found so far.
 int32_t sqluSearchBackupDir(sqlumciblkh* block, const char* path, int32_t level, int32_t* found);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imagenames.h"
+#include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqlofolder.h"
 
@@ -124,7 +125,7 @@ int32_t sqluSearchBackupDir(sqlumciblkh* b, const char* path, int32_t level, int
     return result != 0 ? result : listingCode(b, rc);
 }
 
-int32_t sqluMatchBackupFile1(sqlumciblkh* b) {
+extern "C" KVT_EXPORT int32_t sqluMatchBackupFile1(sqlumciblkh* b) {
     const size_t stamp = strnlen(b->searchTimestamp, sizeof b->searchTimestamp);
     if (stamp > 14 || !allDigits(b->searchTimestamp, stamp)) return SQLU_IMAGE_NOT_FOUND;
     for (int32_t& slot : b->sequenceSlots) slot = kUnmarked;

@@ -111,7 +111,7 @@ TEST_F(EduQueues, ControlMessagesHaveTheirLengthsAndFailuresTheirCodes) {
     ASSERT_EQ(sqluCreateQueue(&queue_, name_), 0);
 }
 
-TEST(EduQueueSet, RolesNamesAndAMediaControllersOpens) {
+TEST(EduQueuesSet, RolesNamesAndAMediaControllersOpens) {
     SQLU_QUEUE_ENTRY entries[2 + 3 + 3];
     ASSERT_EQ(sqluCreateQueueSet(entries, 2, 3, 4242), 0);
     const int32_t roles[] = {0, 1, 2, 3, 3, 4, 4, 4};
@@ -205,7 +205,7 @@ uint32_t spawn(SQLO_EDU_ENTRY body, const CirculationParms& parms, const char* n
     return id;
 }
 
-TEST(EduQueueCirculation, BuffersPassBetweenFillersAndWritersExactlyOnce) {
+TEST(EduQueuesCirculation, BuffersPassBetweenFillersAndWritersExactlyOnce) {
     SQLU_QUEUE_ENTRY set[3 + 2 + 2];
     ASSERT_EQ(sqluCreateQueueSet(set, 2, 2, 1), 0);
     std::vector<std::vector<uint8_t>> areas(4, std::vector<uint8_t>(4096));
@@ -268,7 +268,7 @@ void controllerBody(void* p, uint32_t) {
     }
 }
 
-TEST(EduQueueSequence, FourControllersGetUniqueConsecutiveNumbers) {
+TEST(EduQueuesSequence, FourControllersGetUniqueConsecutiveNumbers) {
     SQLU_SEQ_SHARED shared;
     sqluInitSeqShared(&shared);
     constexpr int kMedia = 200;
@@ -291,7 +291,7 @@ TEST(EduQueueSequence, FourControllersGetUniqueConsecutiveNumbers) {
     EXPECT_EQ(shared.nextSeqNum, 4 * kMedia + 1);
 }
 
-TEST(EduQueueSequence, RestoreSlotsMoveOnlyFromTheirState) {
+TEST(EduQueuesSequence, RestoreSlotsMoveOnlyFromTheirState) {
     SQLU_SEQ_SHARED shared;
     sqluInitSeqShared(&shared);
     SQLU_SEQ_CLIENT a = sqluSeqClientOf(&shared), b = sqluSeqClientOf(&shared);
@@ -377,7 +377,7 @@ TEST_F(EduQueues, RoundRobinSignalsAndTheirResults) {
     EXPECT_EQ(sqluRoundRobinSignal(&rr, &queue_, &kept, &stats_), SQLU_RR_NOTHING);
 }
 
-TEST(EduQueueMessages, KindsAndWarningClasses) {
+TEST(EduQueuesMessages, KindsAndWarningClasses) {
     EXPECT_STREQ(sqluMessageName(0), "SQLU_INITIATE_MSG");
     EXPECT_STREQ(sqluMessageName(19), "SQLU_BUFADDR_MSG");
     EXPECT_STREQ(sqluMessageName(42), "SQLU_END_OF_ENDDATA_MSG");

@@ -40,7 +40,7 @@ TEST(ImageNames, TheTreeLevelByLevel) {
     EXPECT_EQ(sqluBuildImagePath("/b", "S", 3, "i", 12, 3, "2026", 1, 4, small, sizeof small), -1);
 }
 
-class ImageSearch : public testing::Test {
+class ImageNamesSearch : public testing::Test {
 protected:
     // An image file below the target: <alias>.<type>/<instance>/NODE/CATN/<date>/<time>.<n>.
     void image(const std::string& relative) {
@@ -71,7 +71,7 @@ protected:
     sqlumciblkh b_;
 };
 
-TEST_F(ImageSearch, SessionsAreFoundInAscendingOrder) {
+TEST_F(ImageNamesSearch, SessionsAreFoundInAscendingOrder) {
     for (const char* n : {"001", "003", "002"}) image(under() + "20261228/104500." + n);
     ASSERT_EQ(search("20261228104500"), 0) << std::hex << b_.savedSystemCode;
     EXPECT_EQ(slots(), (std::vector<int>{1, 2, 3, -1}));
@@ -82,7 +82,7 @@ TEST_F(ImageSearch, SessionsAreFoundInAscendingOrder) {
     EXPECT_EQ(std::string(b_.foundPrefix), folder_.path().string() + "/" + under() + "20261228/104500");
 }
 
-TEST_F(ImageSearch, PartialStampsAndTwoImages) {
+TEST_F(ImageNamesSearch, PartialStampsAndTwoImages) {
     image(under() + "20261228/104500.001");
     image(under() + "20261229/090000.001");
     struct Case {
@@ -96,14 +96,14 @@ TEST_F(ImageSearch, PartialStampsAndTwoImages) {
     for (const Case& c : cases) EXPECT_EQ(search(c.stamp), c.code) << '"' << c.stamp << '"';
 }
 
-TEST_F(ImageSearch, AnEmptyStampFindsTheOnlyImageOfTheNode) {
+TEST_F(ImageNamesSearch, AnEmptyStampFindsTheOnlyImageOfTheNode) {
     image(under() + "20261228/104500.001");
     image(under("SAMPLE.0", "kvtinst1").replace(under().find("NODE0000"), 8, "NODE0001") + "20261228/110000.001");
     EXPECT_EQ(search(""), 0);
     EXPECT_EQ(slots(), (std::vector<int>{1, -1}));
 }
 
-TEST_F(ImageSearch, NamesOutsideTheRulesAreIgnored) {
+TEST_F(ImageNamesSearch, NamesOutsideTheRulesAreIgnored) {
     image(under() + "20261228/104500.002");
     image(under() + "20261228/104500.0001");   // four digits
     image(under() + "20261228/10450a.001");    // a non-digit in the time
@@ -116,7 +116,7 @@ TEST_F(ImageSearch, NamesOutsideTheRulesAreIgnored) {
     EXPECT_EQ(slots(), (std::vector<int>{2, -1}));
 }
 
-TEST_F(ImageSearch, PatternCharactersOfTheRequestMatchOnlyThemselves) {
+TEST_F(ImageNamesSearch, PatternCharactersOfTheRequestMatchOnlyThemselves) {
     image(under() + "20261228/104500.001");
     EXPECT_EQ(search("", "SAM*"), SQLU_IMAGE_NOT_FOUND);
     EXPECT_EQ(search("", "SAMPL?"), SQLU_IMAGE_NOT_FOUND);
@@ -126,7 +126,7 @@ TEST_F(ImageSearch, PatternCharactersOfTheRequestMatchOnlyThemselves) {
     EXPECT_EQ(b_.foundPrefix, folder_.path().string() + "/" + under("SAM*.0") + "20261228/104500");
 }
 
-TEST_F(ImageSearch, AnInstanceEndingInDotZeroChangesTheLevelOfItsEntryOnly) {
+TEST_F(ImageNamesSearch, AnInstanceEndingInDotZeroChangesTheLevelOfItsEntryOnly) {
     image("SAMPLE.0/inst.0/20261228/104500.001");
     image(under("SAMPLE.0", "zinst") + "20261228/120000.001");
     EXPECT_EQ(search(""), SQLU_IMAGE_AMBIGUOUS) << "both instances' images are found";
@@ -134,7 +134,7 @@ TEST_F(ImageSearch, AnInstanceEndingInDotZeroChangesTheLevelOfItsEntryOnly) {
     EXPECT_EQ(search("202612281200"), 0);
 }
 
-TEST_F(ImageSearch, ListingFailuresHaveTheirCodes) {
+TEST_F(ImageNamesSearch, ListingFailuresHaveTheirCodes) {
     EXPECT_EQ(search("", "SAMPLE", folder_.file("missing")), SQLU_IMAGE_PATH_NOT_VALID);
     EXPECT_EQ(search(""), SQLU_IMAGE_NOT_FOUND);  // an empty target
     if (geteuid() != 0) {
@@ -145,7 +145,7 @@ TEST_F(ImageSearch, ListingFailuresHaveTheirCodes) {
     }
 }
 
-TEST_F(ImageSearch, ManyEntriesAreListedInBatches) {
+TEST_F(ImageNamesSearch, ManyEntriesAreListedInBatches) {
     for (int i = 0; i < 35; ++i) fs::create_directories(folder_.path() / ("OTHER" + std::to_string(i) + ".0"));
     for (int n = 1; n <= 23; ++n) {
         char name[16];
@@ -158,7 +158,7 @@ TEST_F(ImageSearch, ManyEntriesAreListedInBatches) {
     EXPECT_EQ(b_.sequenceSlots[23], -1);
 }
 
-class ImageLocation : public testing::Test {
+class ImageNamesLocation : public testing::Test {
 protected:
     void SetUp() override {
         std::strcpy(agent_.requestAlias, "REQDB");
@@ -175,7 +175,7 @@ protected:
     char location_[256] = {};
 };
 
-TEST_F(ImageLocation, FoldersGetTheTreeAndFilesStayAsTheyAre) {
+TEST_F(ImageNamesLocation, FoldersGetTheTreeAndFilesStayAsTheyAre) {
     const std::string dir = folder_.folder("target");
     ASSERT_EQ(sqluBuildBackupLocation(location_, (dir + "/").c_str(), 'L', 1, &agent_), 0);
     EXPECT_EQ(std::string(location_), dir + "/SAMPLE.0/kvtinst1/NODE0002/CATN0001/20261228");
@@ -189,7 +189,7 @@ TEST_F(ImageLocation, FoldersGetTheTreeAndFilesStayAsTheyAre) {
     EXPECT_NE(sqluBuildBackupLocation(location_, folder_.file("missing").c_str(), 'L', 1, &agent_), 0);
 }
 
-TEST_F(ImageLocation, ALocationPastItsLimitKeepsTheBarePath) {
+TEST_F(ImageNamesLocation, ALocationPastItsLimitKeepsTheBarePath) {
     // The tree adds 37 characters and the date 8: a path of 209 characters
     // makes 254, one of 210 would reach 255 and stays bare.
     const std::string tree = "/SAMPLE.0/kvtinst1/NODE0002/CATN0001/20261228";
@@ -204,7 +204,7 @@ TEST_F(ImageLocation, ALocationPastItsLimitKeepsTheBarePath) {
     }
 }
 
-TEST_F(ImageLocation, VendorLibrariesAndTheSessionsOfAMediaList) {
+TEST_F(ImageNamesLocation, VendorLibrariesAndTheSessionsOfAMediaList) {
     ASSERT_EQ(sqluBuildBackupLocation(location_, "", 'X', 1, &agent_), 0);
     EXPECT_STREQ(location_, "bin\\kvtxbsa.dll");
     ASSERT_EQ(sqluBuildBackupLocation(location_, "", 'A', 1, &agent_), 0);
