@@ -157,9 +157,9 @@ Bytes dlControl(const std::string& timestamp) {
     return out;
 }
 
-void initialSections(Builder& b, const ImageSpec& spec) {
+void initialSections(Builder& b, const ImageShape& shape) {
     b.whole({19, "BACKUP.START.RECORD.MARKER", 0, 0, 12}, pattern(19, 12));
-    if (spec.compressed) {
+    if (shape.compressed) {
         Bytes library = pattern(27, 3000);
         b.object({27, "libkvtcompr.so", 0, 0, uint32_t(library.size())}, library);
         Bytes user(16 + 40, 0);
@@ -189,30 +189,30 @@ void initialSections(Builder& b, const ImageSpec& spec) {
     b.handOn();  // the initial sections' last buffer goes on even when not full
 }
 
-void tableData(Builder& b, const ImageSpec& spec) {
-    const bool c = spec.compressed;
+void tableData(Builder& b, const ImageShape& shape) {
+    const bool c = shape.compressed;
     b.object({0, "SYSIBM.SYSTABLES", 1, 0, 6}, pattern(100, 6 * 4096), 4096, 4096, 0, c);
-    b.object({0, "KVTUSER.ORDERS", 4, 2, spec.tableDataPages}, pattern(101, spec.tableDataPages * 4096u), 4096, 4096,
+    b.object({0, "KVTUSER.ORDERS", 4, 2, shape.tableDataPages}, pattern(101, shape.tableDataPages * 4096u), 4096, 4096,
              0, c);
     b.object({1, "KVTUSER.ORDERS", 4, 2, 5}, pattern(102, 5 * 4096), 4096, 4096, 0, c);
     b.object({16, "KVTUSER.ORDERS", 4, 2, 14}, pattern(103, 10 * 1024), 1024, 1024);
     b.piece({23, "KVTUSER.ORDERS", 4, 2, 14}, 10, nullptr, 0, 0, 4096);
 }
 
-void endData(Builder& b, const ImageSpec& spec) {
+void endData(Builder& b, const ImageShape& shape) {
     b.whole({8, "LOG.FILE.HEADER", 0, 0, 12288}, pattern(8, 12288));
-    Bytes dl = dlControl(spec.header.timestamp);
+    Bytes dl = dlControl(shape.header.timestamp);
     const Object dlo{20, "DL.CONTROL.INFO", 0, 0, uint32_t(dl.size())};
     b.piece(dlo, 0, dl.data(), 336);
     b.piece(dlo, 1, dl.data() + 336, 4096);
     Bytes dlm = pattern(21, 700);
     b.object({21, "SQLODLM.0", 0, 0, 700}, dlm);
-    b.tail(uint32_t(spec.media));
+    b.tail(uint32_t(shape.media));
 }
 
 }  // namespace
 
-Bytes mediaHeader(const HeaderSpec& s) {
+Bytes mediaHeader(const HeaderShape& s) {
     Bytes h(512, 0);
     uint8_t* p = h.data();
     putText(p, 0, "SQLUBRMEDHEAD ");
@@ -262,24 +262,24 @@ Bytes oldMediaHeader(uint16_t level, uint32_t length) {
     return h;
 }
 
-std::vector<Bytes> databaseImage(const ImageSpec& spec) {
-    const uint32_t t = spec.header.transferSize;
+std::vector<Bytes> databaseImage(const ImageShape& shape) {
+    const uint32_t t = shape.header.transferSize;
     Builder b(t);
-    initialSections(b, spec);
-    tableData(b, spec);
-    endData(b, spec);
-    std::vector<Bytes> media(size_t(spec.media));
-    for (int m = 0; m < spec.media; ++m) {
-        HeaderSpec h = spec.header;
+    initialSections(b, shape);
+    tableData(b, shape);
+    endData(b, shape);
+    std::vector<Bytes> media(size_t(shape.media));
+    for (int m = 0; m < shape.media; ++m) {
+        HeaderShape h = shape.header;
         h.sequence = int16_t(m + 1);
-        h.compressed = spec.compressed ? 1 : 0;
+        h.compressed = shape.compressed ? 1 : 0;
         Bytes header = mediaHeader(h);
         media[size_t(m)].assign(4096, 0);
         std::copy(header.begin(), header.begin() + h.length, media[size_t(m)].begin());
     }
     auto& buffers = b.buffers();
     for (size_t i = 0; i < buffers.size(); ++i) {
-        Bytes& medium = media[(i * size_t(1 + spec.spread) + size_t(spec.spread)) % media.size()];
+        Bytes& medium = media[(i * size_t(1 + shape.spread) + size_t(shape.spread)) % media.size()];
         const bool last = i + 1 == buffers.size();
         // The tail's buffer goes out up to the page after its last used byte.
         const size_t length = last ? (b.tailUsed() / 4096) * 4096 + 4096 : t;

@@ -13,7 +13,7 @@ namespace imagefixture {
 using Bytes = std::vector<uint8_t>;
 
 // The identity of an image and its media headers.
-struct HeaderSpec {
+struct HeaderShape {
     std::string alias = "SAMPLE";
     std::string timestamp = "20261228104500";
     int16_t node = 0;
@@ -39,14 +39,14 @@ struct HeaderSpec {
 
 // The 512 bytes of a media header of the current layout (the first
 // `length` of them as written; the rest zero).
-Bytes mediaHeader(const HeaderSpec& spec);
+Bytes mediaHeader(const HeaderShape& shape);
 
 // A media header of an older level: 464, 468, 472 or 476 bytes, with
 // marker bytes in every old field so that the upgrade's moves show.
 Bytes oldMediaHeader(uint16_t level, uint32_t length);
 
-struct ImageSpec {
-    HeaderSpec header;
+struct ImageShape {
+    HeaderShape header;
     int media = 3;
     bool compressed = false;
     uint32_t tableDataPages = 24;  // pages of the first table's data object
@@ -56,7 +56,7 @@ struct ImageSpec {
 // A whole database image: every special object, table data spread over
 // the media, the tail on one medium. One byte string per medium, in
 // sequence order.
-std::vector<Bytes> databaseImage(const ImageSpec& spec);
+std::vector<Bytes> databaseImage(const ImageShape& shape);
 
 // Where things lie in an image the builder made.
 struct Landmarks {

@@ -44,13 +44,13 @@ Walked walkMedium(const Bytes& medium, uint32_t transfer, uint32_t perRead = 1) 
 }
 
 TEST(ImageFormat, MediaHeaderWrittenFieldByFieldMatchesTheTables) {
-    imagefixture::HeaderSpec spec;
-    spec.sequence = 2;
-    spec.imageFlags = 0x01;
-    spec.catalogNode = 3;
+    imagefixture::HeaderShape shape;
+    shape.sequence = 2;
+    shape.imageFlags = 0x01;
+    shape.catalogNode = 3;
     sqluMediaHeaderFields f;
     std::strcpy(f.alias, "SAMPLE");
-    std::strcpy(f.timestamp, spec.timestamp.c_str());
+    std::strcpy(f.timestamp, shape.timestamp.c_str());
     std::strcpy(f.instance, "kvtinst1");
     f.sequence = 2;
     f.headerLength = 504;
@@ -69,11 +69,11 @@ TEST(ImageFormat, MediaHeaderWrittenFieldByFieldMatchesTheTables) {
     f.backupTime = 1798454700;
     SQLU_MEDIA_HEADER written;
     sqluPutMediaHeader(f, written);
-    const Bytes golden = imagefixture::mediaHeader(spec);
+    const Bytes golden = imagefixture::mediaHeader(shape);
     for (size_t i = 0; i < 512; ++i) ASSERT_EQ(written.bytes[i], golden[i]) << "byte " << i;
     sqluMediaHeaderFields back;
     sqluGetMediaHeader(written, back);
-    EXPECT_STREQ(back.timestamp, spec.timestamp.c_str());
+    EXPECT_STREQ(back.timestamp, shape.timestamp.c_str());
     EXPECT_EQ(back.catalogNode, 3);
     EXPECT_EQ(back.identity, 0x5EED0001u);
     EXPECT_EQ(back.transferSize, 32768u);

@@ -72,10 +72,10 @@ TEST(KvtImg, VerifiesGoldenImagesAndRefusesEachDamage) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        imagefixture::ImageSpec spec;
-        spec.compressed = c.compressed;
-        spec.header.compressed = c.compressed;
-        auto media = imagefixture::databaseImage(spec);
+        imagefixture::ImageShape shape;
+        shape.compressed = c.compressed;
+        shape.header.compressed = c.compressed;
+        auto media = imagefixture::databaseImage(shape);
         c.damage(media);
         const auto files = imagefixture::writeMedia(folder.file("image" + std::to_string(n++)), media);
         const ImgRun run = kvtimg(folder, withCommand("verify", files));
@@ -98,7 +98,7 @@ TEST(KvtImg, ProblemLinesNameTheMediumAndTheOffset) {
 
 TEST(KvtImg, CanonicalDumpsOfTwoBuildsAreEqual) {
     zqtest::ScratchFolder folder("kvtimg");
-    imagefixture::ImageSpec a, b;
+    imagefixture::ImageShape a, b;
     b.spread = 1;
     const auto ma = imagefixture::databaseImage(a), mb = imagefixture::databaseImage(b);
     ASSERT_NE(ma, mb);  // the buffers lie on other media
@@ -117,7 +117,7 @@ TEST(KvtImg, CanonicalDumpsOfTwoBuildsAreEqual) {
     EXPECT_NE(ra.out.find("name \"DATA.POOL.TABLE\" pool 0 object 0 size 196608 bytes 196608"), std::string::npos)
         << ra.out;
     // Another build with different data is told apart.
-    imagefixture::ImageSpec c;
+    imagefixture::ImageShape c;
     c.tableDataPages = 25;
     const auto fc = imagefixture::writeMedia(folder.file("c"), imagefixture::databaseImage(c));
     std::vector<std::string> args = fc;

@@ -67,7 +67,7 @@ TEST(MediaHeaderUpgrade, RebuildMovesTheOldFields) {
 
 struct Accept {
     const char* what;
-    std::function<void(imagefixture::HeaderSpec&, sqluRestoreRequest&)> change;
+    std::function<void(imagefixture::HeaderShape&, sqluRestoreRequest&)> change;
     int32_t code;
     const char* token0 = "";
     const char* token1 = "";
@@ -84,7 +84,7 @@ SQLU_BAGT_CB restoreAgent() {
 }
 
 TEST(MediaHeaderAcceptance, EveryRuleOfTheFirstAndLaterMedia) {
-    using H = imagefixture::HeaderSpec;
+    using H = imagefixture::HeaderShape;
     using R = sqluRestoreRequest;
     const Accept cases[] = {
         {"the image asked for", [](H&, R&) {}, 0},
@@ -134,26 +134,26 @@ TEST(MediaHeaderAcceptance, EveryRuleOfTheFirstAndLaterMedia) {
     };
     for (const Accept& c : cases) {
         SQLU_BAGT_CB agent = restoreAgent();
-        imagefixture::HeaderSpec spec;
-        spec.length = 512;
-        c.change(spec, agent.restore);
-        const SQLU_MEDIA_HEADER header = headerOf(imagefixture::mediaHeader(spec));
+        imagefixture::HeaderShape shape;
+        shape.length = 512;
+        c.change(shape, agent.restore);
+        const SQLU_MEDIA_HEADER header = headerOf(imagefixture::mediaHeader(shape));
         sqlumVerdict verdict;
         EXPECT_EQ(sqlumJudgeMediaHeader(&agent, &header, verdict), c.code) << c.what;
         EXPECT_EQ(verdict.code, c.code) << c.what;
         EXPECT_STREQ(verdict.tokens[0], c.token0) << c.what;
         EXPECT_STREQ(verdict.tokens[1], c.token1) << c.what;
         const bool copied = std::memcmp(agent.mediaHeader.bytes, header.bytes, 512) == 0;
-        EXPECT_EQ(copied, c.code == 0 && spec.sequence == 1) << c.what;
-        EXPECT_EQ(agent.crossPlatform, c.code == 0 && spec.platform == 23) << c.what;
+        EXPECT_EQ(copied, c.code == 0 && shape.sequence == 1) << c.what;
+        EXPECT_EQ(agent.crossPlatform, c.code == 0 && shape.platform == 23) << c.what;
     }
 }
 
 TEST(MediaHeaderAcceptance, DatabaseFlagsAreNoted) {
     SQLU_BAGT_CB agent = restoreAgent();
-    imagefixture::HeaderSpec spec;
-    spec.dbFlags = 0x20;
-    const SQLU_MEDIA_HEADER header = headerOf(imagefixture::mediaHeader(spec));
+    imagefixture::HeaderShape shape;
+    shape.dbFlags = 0x20;
+    const SQLU_MEDIA_HEADER header = headerOf(imagefixture::mediaHeader(shape));
     sqlumVerdict verdict;
     ASSERT_EQ(sqlumJudgeMediaHeader(&agent, &header, verdict), 0);
     EXPECT_EQ(agent.mirrorFlagsSet, 1);
