@@ -36,6 +36,14 @@ std::vector<Bytes> mediaOf(const uint8_t* data, size_t size) {
     return media;
 }
 
+// A copy of the bytes in an allocation of their own exact size (one byte
+// for none).
+std::unique_ptr<uint8_t[]> exactCopy(const uint8_t* bytes, size_t size) {
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(copy.get(), bytes, size);
+    return copy;
+}
+
 SQLU_BAGT_CB fixedRestore() {
     SQLU_BAGT_CB agent;
     std::strcpy(agent.restore.sourceAlias, "SAMPLE");
@@ -56,8 +64,7 @@ struct LibrarySide {
 // The library's reading of one medium as a restore reads it.
 void readMedium(size_t m, const Bytes& medium, LibrarySide& side, std::string& failure) {
     SQLU_MEDIA_HEADER header;
-    const std::unique_ptr<uint8_t[]> copy(new uint8_t[medium.size() ? medium.size() : 1]);
-    std::memcpy(copy.get(), medium.data(), medium.size());
+    const std::unique_ptr<uint8_t[]> copy = exactCopy(medium.data(), medium.size());
     const int rc = sqluReadMediaHeader(copy.get(), medium.size(), header);
     if (rc != 0 && rc != KVT_IMG_NO_MEDIA_HEADER && rc != KVT_IMG_BAD_MEDIA_HEADER)
         return void(failure = "the media header reader answered " + std::to_string(rc));
@@ -71,8 +78,7 @@ void readMedium(size_t m, const Bytes& medium, LibrarySide& side, std::string& f
     if (!kvtImageTransferSizeValid(t) || medium.size() < KVT_IMG_MEDIA_BLOCK) return void(side.whole = false);
     for (size_t at = KVT_IMG_MEDIA_BLOCK; at < medium.size(); at += t) {
         const uint32_t used = uint32_t(std::min<size_t>(t, medium.size() - at));
-        const std::unique_ptr<uint8_t[]> buffer(new uint8_t[used]);
-        std::memcpy(buffer.get(), medium.data() + at, used);
+        const std::unique_ptr<uint8_t[]> buffer = exactCopy(medium.data() + at, used);
         sqluBufferWalk walk;
         sqluWalkStart(walk, buffer.get(), used, t, t, level);
         bool tail = false;
@@ -102,8 +108,7 @@ void readMedium(size_t m, const Bytes& medium, LibrarySide& side, std::string& f
 void readRecords(const Bytes& medium) {
     if (medium.size() <= KVT_IMG_MEDIA_BLOCK) return;
     const size_t room = medium.size() - KVT_IMG_MEDIA_BLOCK;
-    const std::unique_ptr<uint8_t[]> slot(new uint8_t[room]);
-    std::memcpy(slot.get(), medium.data() + KVT_IMG_MEDIA_BLOCK, room);
+    const std::unique_ptr<uint8_t[]> slot = exactCopy(medium.data() + KVT_IMG_MEDIA_BLOCK, room);
     for (uint16_t level : {0x0600, 0x0800, 0x0900, 0x0A00}) {
         sqluboh o;
         (void)sqluGetObjectHeader(slot.get(), room, level, o);
@@ -131,8 +136,7 @@ ImageWalkCheck checkImageWalkInput(const uint8_t* data, size_t size) {
     std::vector<std::unique_ptr<uint8_t[]>> copies;
     std::vector<kvtimg::Medium> given;
     for (size_t m = 0; m < media.size(); ++m) {
-        copies.emplace_back(new uint8_t[media[m].size() ? media[m].size() : 1]);
-        std::memcpy(copies.back().get(), media[m].data(), media[m].size());
+        copies.push_back(exactCopy(media[m].data(), media[m].size()));
         given.push_back({"medium" + std::to_string(m), media[m].empty() ? nullptr : copies.back().get(), media[m].size()});
     }
     const kvtimg::Report report = kvtimg::verifyImage(given);
