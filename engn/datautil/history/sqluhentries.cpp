@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqle.h"
@@ -209,7 +210,7 @@ extern "C" int sqluhInsert(SQLUH_HANDLE* h, SQLUH_ENTRY* e) {
     return 0;
 }
 
-extern "C" int sqluhInsertSingle(sqle_dbcb* db, SQLUH_ENTRY* e) {
+extern "C" KVT_EXPORT int sqluhInsertSingle(sqle_dbcb* db, SQLUH_ENTRY* e) {
     SQLUH_HANDLE* h = nullptr;
     int rc = sqluhOpen(&h, db->path);
     if (rc < 0) return rc;
@@ -218,7 +219,7 @@ extern "C" int sqluhInsertSingle(sqle_dbcb* db, SQLUH_ENTRY* e) {
     return rc ? rc : closed;
 }
 
-extern "C" int sqluhUpdate(SQLUH_HANDLE* h, SQLUH_ENTRY* justRead, sqlca* ca, kvtHistoryEID eid, const char* objectPart,
+extern "C" KVT_EXPORT int sqluhUpdate(SQLUH_HANDLE* h, SQLUH_ENTRY* justRead, sqlca* ca, kvtHistoryEID eid, const char* objectPart,
                            const char* location, const char* comment, const char* firstLog, const char* lastLog,
                            const char* endTime, char deviceType, char status, const uint8_t* lsn) {
     if (int rc = checkAuthority(ca)) return rc;
@@ -249,7 +250,7 @@ extern "C" int sqluhUpdate(SQLUH_HANDLE* h, SQLUH_ENTRY* justRead, sqlca* ca, kv
     return reportOutcome(ca, rc, "sqluhupd", kUpdateAuditEvent);
 }
 
-extern "C" int sqluhUpdateSingle(sqle_dbcb* db, sqlca* ca, kvtHistoryEID eid, const char* objectPart,
+extern "C" KVT_EXPORT int sqluhUpdateSingle(sqle_dbcb* db, sqlca* ca, kvtHistoryEID eid, const char* objectPart,
                                  const char* location, const char* comment, const char* firstLog, const char* lastLog,
                                  char deviceType, char status) {
     SQLUH_HANDLE* h = nullptr;
@@ -286,7 +287,7 @@ bool countConfirmation(std::string& comment, int server) {
 
 }  // namespace
 
-extern "C" int sqluhUpdateBackupStatus(sqle_dbcb* db, sqlca* ca, SQLUH_ENTRY*, kvtHistoryEID eid, char* comment,
+extern "C" KVT_EXPORT int sqluhUpdateBackupStatus(sqle_dbcb* db, sqlca* ca, SQLUH_ENTRY*, kvtHistoryEID eid, char* comment,
                                        const char* alias, char operationType, char status, int server) {
     std::string text(comment);
     char newStatus = ' ';
@@ -300,7 +301,7 @@ extern "C" int sqluhUpdateBackupStatus(sqle_dbcb* db, sqlca* ca, SQLUH_ENTRY*, k
     return sqluhUpdateSingle(db, ca, eid, nullptr, nullptr, comment, nullptr, nullptr, ' ', newStatus);
 }
 
-extern "C" int sqluhFindEntry(SQLUH_HANDLE* h, kvtHistoryEID eid, const char* objectPart, SQLUH_ENTRY* entry) {
+extern "C" KVT_EXPORT int sqluhFindEntry(SQLUH_HANDLE* h, kvtHistoryEID eid, const char* objectPart, SQLUH_ENTRY* entry) {
     if (int rc = sqluhRewind(h->file)) return rc;
     char part[15] = {};
     if (objectPart) std::memcpy(part, objectPart, strnlen(objectPart, 14));
@@ -322,7 +323,7 @@ extern "C" int sqluhNextRecoveryEntry(SQLUH_HANDLE* h, SQLUH_ENTRY* entry) {
     }
 }
 
-extern "C" void sqluh_build_warning(sqlca* ca) {
+extern "C" KVT_EXPORT void sqluh_build_warning(sqlca* ca) {
     char token[16];
     const int n = std::snprintf(token, sizeof token, "%d", ca->sqlcode);
     std::memset(ca->sqlerrmc, 0, sizeof ca->sqlerrmc);
@@ -331,7 +332,7 @@ extern "C" void sqluh_build_warning(sqlca* ca) {
     ca->sqlcode = SQLUH_RC_WARNING;
 }
 
-extern "C" void sqluh_gen_timestamp(char* buffer, uint32_t time) {
+extern "C" KVT_EXPORT void sqluh_gen_timestamp(char* buffer, uint32_t time) {
     uint32_t now = time;
     if (now == 0) (void)sqlogmt(&now);
     const std::time_t t = std::time_t(now);

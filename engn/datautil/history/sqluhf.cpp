@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "kvtexport.h"
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlomem.h"
@@ -221,7 +222,7 @@ extern "C" int sqluhSetFileStatus(const char* fileName, char status) {
     return rc;
 }
 
-extern "C" int sqluhct2(const char* folder) {
+extern "C" KVT_EXPORT int sqluhct2(const char* folder) {
     SQLUH_HANDLE names{};
     if (int rc = setNames(names, folder)) return rc;
     SQLO_FHANDLE file = -1;
