@@ -64,13 +64,11 @@ int readNext(SQLUH_HANDLE& h, SQLUH_ENTRY& entry) {
     return sqluhReadEntry(h.file, &entry, &h.read, nullptr, nullptr, nullptr, nullptr, &flags);
 }
 
-bool isReasonCode(int rc) { return rc < -100000; }
-
 // A failure in the caller's sqlca, with the probe of the routine.
 void putFailure(sqlca* ca, int rc, const char* probe) {
     if (!ca || rc == 0) return;
     if (rc == SQLO_DEVICE_FULL) rc = SQLUH_RC_DISK_FULL;
-    if (isReasonCode(rc)) {
+    if (isReasonCodeOf(rc)) {
         sqlzRcToSqlca(rc, ca);
     } else {
         ca->sqlcode = rc;

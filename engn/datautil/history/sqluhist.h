@@ -15,6 +15,7 @@
 
 struct sqle_dbcb;
 struct sqle_agent_privatecb;
+struct SQLP_DBCB;
 
 #ifdef __cplusplus
 extern "C" {
@@ -238,6 +239,56 @@ int sqluhGetFileEnd(SQLUH_HANDLE* handle, uint32_t* size);
 int sqluhGetFileSize(const char* folder, uint64_t* size);
 int sqluhRewind(SQLO_FHANDLE file);
 int sqluhValidateEntries(SQLUH_HANDLE* handle);
+
+// ------------------------------------------------------------- scans
+
+#define SQLUH_SCAN_SLOTS 8
+
+// A scan of one engine agent: free while its resume offset is 0. The scan
+// handle is the slot's index.
+typedef struct SQLUH_SCAN_SLOT {
+    uint64_t resumeOffset;             // the next entry to read; 1028 after the open
+    uint32_t firstSeq;
+    uint32_t insertCount, updateCount, reorgCount;  // the header's, seen last
+    uint16_t kind;                     // which operations it returns
+    int16_t partition;
+    char folder[256];                  // where the history file lies
+    char timeFilter[15];               // empty: none
+    char qualifierFilter[31];
+    char nameFilter[129];              // the table name and, unqualified, the table-space name
+    int tablespaceFilter;
+    char* command;                     // the command text of the entry returned last
+    uint32_t commandLength, commandCapacity;
+} SQLUH_SCAN_SLOT;
+
+int sqluhOpenScan(const char* alias, const char* timeStamp, const char* object, uint32_t* maxTablespaces,
+                  uint16_t* count, uint16_t* handle, uint16_t kind, struct sqlca* ca);
+// Mode 1: the command text of the entry returned last; 0: the next entry
+// without its command text; others: the next entry with it. 0, 1014 (the
+// end), 2165, 2155 (the file changed), -2032 (a bad handle) or a read's code.
+int sqluhScanNext(uint16_t handle, int mode, SQLUH_ENTRY_DATA* data, struct sqlca* ca, int skipFailed,
+                  int stepBack);
+int sqluhCloseScan(uint16_t handle, struct sqlca* ca);
+void sqluhClearEntryData(SQLUH_ENTRY_DATA* data);
+
+// ------------------------------------------------------------- adjustments
+
+// The restore entry appended after the later backups of the restored
+// image's chain were made inactive; committed only when all succeeded.
+int sqluhInsertRestore(SQLUH_ENTRY* restore, const char* folder, const struct SQLP_DBCB* log);
+// The rollforward entry appended after the backups were made inactive or
+// active again by the rollforward's end times; the two outputs are the
+// linked-file servers', which are off.
+int sqluhins_rfwd(SQLUH_ENTRY* rollforward, struct sqle_agent_privatecb* agent, const struct SQLP_DBCB* log,
+                  void* linkedFileOutput1, void* linkedFileOutput2);
+
+// ------------------------------------------------------------- prune and expiry
+
+// Removes the entries up to the time stamp (null: the retention time
+// stamp, then the expiry): with `force` also the newest full backup's.
+int sqluhPrune(const char* timeStamp, int force, struct sqlca* ca, struct sqle_dbcb* db);
+int sqluhExpireBackups(struct sqle_agent_privatecb* agent, SQLUH_HANDLE* handle);
+void sqluhRetentionTimestamp(char* buffer, struct sqle_dbcb* db);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -8,6 +8,9 @@
 
 namespace kvt::history {
 
+// An engine reason code (0x8...), not an SQL code.
+inline bool isReasonCodeOf(int rc) { return rc < -100000; }
+
 // The header follows an entry written at `offset`, as an insert does
 // (counts, sequence numbers, largest sizes, the newest full backup).
 void noteEntry(SQLUH_FILE_HEADER& header, const SQLUH_ENTRY& entry, uint64_t offset);
