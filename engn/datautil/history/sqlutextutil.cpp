@@ -85,8 +85,11 @@ extern "C" char* sqluStripTrailingBlanks(char* text) {
 extern "C" int sqluhBuildFileNames(const sqle_dbcb* db, char* history, char* backup, char* migration) {
     const char* names[] = {SQLUH_FILE_NAME, SQLUH_COPY_NAME, SQLUH_MIGRATION_NAME};
     char* outs[] = {history, backup, migration};
+    // The folder ends in a separator, else one is put between.
+    const size_t length = strnlen(db->path, sizeof db->path);
+    const char* separator = length && (db->path[length - 1] == '/' || db->path[length - 1] == '\\') ? "" : "/";
     for (int i = 0; i < 3; ++i) {
-        const int n = std::snprintf(outs[i], SQLUH_NAME_SIZE, "%s%s", db->path, names[i]);
+        const int n = std::snprintf(outs[i], SQLUH_NAME_SIZE, "%.*s%s%s", int(length), db->path, separator, names[i]);
         if (n < 0 || n >= SQLUH_NAME_SIZE) return SQLO_AREA_TOO_SMALL;
     }
     return 0;
