@@ -11,6 +11,7 @@
 #include "kvtnumbers.h"
 #include "sqluhist.h"
 #include "sqluhtext.h"
+#include "sqlumigr.h"
 
 namespace {
 
@@ -103,6 +104,27 @@ std::string readEntries(int fd, uint32_t room, std::size_t size, bool& accepted)
     return failure;
 }
 
+// The bytes as a file of the old record layout: main records and what
+// follows each, as the migration reads them.
+std::string readOldRecords(int fd, std::size_t size, bool& accepted) {
+    if (lseek(fd, SQLUM_OLD_HEADER, SEEK_SET) < 0) return "";
+    SQLUM_OLD_RECORD record{};
+    for (int n = 0; n < 10000; ++n) {
+        int rc = sqlumigrReadRecord(fd, &record, SQLUM_RECORD_MAIN);
+        for (uint32_t i = 0; rc == 0 && i < record.tablespaceCount; ++i)
+            rc = sqlumigrReadRecord(fd, &record, SQLUM_RECORD_TABLESPACE);
+        if (rc == 0 && record.extensionCount && record.hasError) rc = sqlumigrReadRecord(fd, &record, SQLUM_RECORD_ERROR);
+        if (rc == 0 && record.extensionCount && record.commandLength)
+            rc = sqlumigrReadRecord(fd, &record, SQLUM_RECORD_COMMAND);
+        if (rc != 0 && rc != SQLO_END_OF_FILE && rc != SQLUH_RC_FILE_UNUSABLE)
+            return "the old record reader answered " + std::to_string(rc);
+        if (record.command.size() > size) return "an old command record grew past the file";
+        if (rc != 0) break;
+        accepted = true;
+    }
+    return "";
+}
+
 }  // namespace
 
 HistoryFileCheck checkHistoryFileInput(const std::uint8_t* data, std::size_t size) {
@@ -118,7 +140,8 @@ HistoryFileCheck checkHistoryFileInput(const std::uint8_t* data, std::size_t siz
     result.accepted = rc == 0;
     for (uint32_t room : {2u, 64u}) {
         result.failure = readEntries(file.fd(), room, size, result.accepted);
-        if (!result.failure.empty()) break;
+        if (!result.failure.empty()) return result;
     }
+    result.failure = readOldRecords(file.fd(), size, result.accepted);
     return result;
 }

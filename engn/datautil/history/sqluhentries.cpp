@@ -26,7 +26,7 @@ using namespace kvt::history;
 
 namespace {
 
-constexpr uint32_t kInsertFunction = 10, kUpdateFunction = 11;
+constexpr uint32_t kInsertFunction = 10;
 constexpr uint32_t kAuthorityRequest = 195;
 constexpr int32_t kUpdateAuditEvent = 70;
 
