@@ -233,6 +233,18 @@ TEST_F(HistoryFile, AnUpdateKeepsTheEntrySize) {
     EXPECT_EQ(headerOfFile(file).updateCount, 3u);
 }
 
+TEST_F(HistoryFile, AFullDiskInAnUpdateIsReportedAs1004) {
+    ASSERT_EQ(insert({}), 0);
+    ASSERT_EQ(kvtFaultSet("write:2:enospc"), 0);  // the 'P' header, then the rewritten entry
+    sqlca ca{};
+    EXPECT_NE(sqluhUpdateSingle(&db, &ca, {0, 1}, nullptr, nullptr, "FULL", nullptr, nullptr, ' ', 'I'), 0);
+    kvtFaultReset();
+    EXPECT_EQ(ca.sqlcode, SQLUH_RC_DISK_FULL);
+    EXPECT_EQ(std::string(ca.sqlerrp, 8), "sqluhupd");
+    EXPECT_EQ(reopen(), 0);
+    EXPECT_EQ(statuses(), std::vector<char>{'A'});
+}
+
 TEST_F(HistoryFile, BackupConfirmationsCountDownToTheFinalComment) {
     ASSERT_EQ(insert({.status = 'a', .comment = "DLMS STILL TO PROCESS:  2 "}), 0);
     ASSERT_EQ(insert({.operationType = 'N', .status = 'i', .comment = "MISSING DLM   3   7 "}), 0);
