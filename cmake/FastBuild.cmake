@@ -33,8 +33,14 @@ endif()
 # --no-fork: by default mold returns while a child of it still holds the
 # output mapped for writing, and a test program run at once to list its
 # tests (gtest discovery after the link) then fails with "Text file busy".
+# -z separate-loadable-segments: mold 1.10 can start the read-only-after-
+# relocation range a few bytes before its page (a thread-local .tbss placed
+# just below the writable segment), and the loader then refuses the program
+# ("cannot apply additional memory protection after relocation"); whether a
+# link hits it depends on section sizes, so on the checkout's path. Each
+# segment on pages of its own keeps that range on the writable segment's.
 if(ZQ_MOLD AND ZQ_LINKS_WITH_MOLD)
-  add_link_options(-fuse-ld=mold LINKER:--no-fork)
+  add_link_options(-fuse-ld=mold LINKER:--no-fork LINKER:-z,separate-loadable-segments)
   set(ZQ_LINKER mold)
 else()
   set(ZQ_LINKER default)
