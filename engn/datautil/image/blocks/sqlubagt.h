@@ -9,6 +9,7 @@
 
 #include "imageformat.h"
 #include "sqlolatch.h"
+#include "sqluint.h"
 
 struct sqle_agent_privatecb;
 struct SQLU_EDU_ENTRY;
@@ -53,6 +54,7 @@ struct SQLU_BAGT_CB {
     int32_t requestBackupType = 0;  // the request's backup type
     char vendorLibrary[2][256] = {};  // the request's vendor library entry: its two names
     SQLO_LATCH latch = {};        // the agent's latch
+    SQLU_ERR_REC errorRecord = {};  // the agent's error record
     sqle_agent_privatecb* engineAgent = nullptr;  // the engine agent the operation runs on
     void* requestCopy = nullptr;  // the agent's copy of the request's application block
     SQLU_EDU_ENTRY* eduList = nullptr;  // the EDU list: n + m + 3 entries
