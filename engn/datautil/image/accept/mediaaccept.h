@@ -6,6 +6,7 @@
 
 #include "imageformat.h"
 #include "sqlubagt.h"
+#include "utilmessages.h"
 
 // Brings a header of an older level to the current 512-byte layout in
 // place; true when it is current now, false when its level and length fit
@@ -36,3 +37,8 @@ struct sqlumVerdict {
 // conversion; a -2531 refusal writes the administration-log entry.
 // Answers the code.
 int32_t sqlumJudgeMediaHeader(SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER* header, sqlumVerdict& verdict);
+
+// The restore agent's check of a medium's header message: 0 when the image
+// is accepted, else the code of sqlumJudgeMediaHeader, reported once (with
+// its tokens) into the agent's error record.
+int32_t sqlumCheckMediaHeader(SQLU_BAGT_CB* agent, const SQLU_MEDIA_HEADER_MSG* message);

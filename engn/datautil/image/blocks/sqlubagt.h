@@ -9,8 +9,10 @@
 
 #include "imageformat.h"
 #include "sqlolatch.h"
+#include "sqluint.h"
 
 struct sqle_agent_privatecb;
+struct SQLU_EDU_ENTRY;
 
 // The identity of the image a backup writes or a restore reads, as the
 // image names and the history's locations use it.
@@ -52,7 +54,14 @@ struct SQLU_BAGT_CB {
     int32_t requestBackupType = 0;  // the request's backup type
     char vendorLibrary[2][256] = {};  // the request's vendor library entry: its two names
     SQLO_LATCH latch = {};        // the agent's latch
+    SQLU_ERR_REC errorRecord = {};  // the agent's error record
     sqle_agent_privatecb* engineAgent = nullptr;  // the engine agent the operation runs on
+    void* requestCopy = nullptr;  // the agent's copy of the request's application block
+    SQLU_EDU_ENTRY* eduList = nullptr;  // the EDU list: n + m + 3 entries
+    int32_t bufManCounter = 0;    // the next buffer manipulator's number (under latch)
+    void* tablespaceList = nullptr;  // the backup's table-space list
+    uint32_t mediaListWord = 0;   // the first word of the request's media list
+    uint32_t furtherWord = 0;     // a further word the buffer manipulators keep
     sqluImageIdentity identity;   // the image's identity
     sqluRestoreRequest restore;   // a restore's request
     // What the acceptance check of the first medium notes.

@@ -43,24 +43,24 @@ int sqluCreateQueue(SQLO_QUE_DESC* handle, char* name) {
 
 int sqluDestroyQueue(SQLO_QUE_DESC* handle) { return logged(sqlodque(handle), 40, "sqlodque"); }
 
-int sqluCreateQueueSet(SQLU_QUEUE_ENTRY* entries, uint32_t n, uint32_t m, uint32_t agentEduId) {
+int sqluCreateQueueSet(SQLU_EDU_ENTRY* list, uint32_t n, uint32_t m, uint32_t agentEduId) {
     const uint32_t count = n + m + 3;
     for (uint32_t i = 0; i < count; ++i) {
-        SQLU_QUEUE_ENTRY& e = entries[i];
+        SQLU_QUEUE_ENTRY& e = list[i].queue;
         e = SQLU_QUEUE_ENTRY{};
         e.role = i < 3 ? int32_t(i) : i < n + 3 ? SQLU_QUEUE_BUFMAN_LISTEN : SQLU_QUEUE_MEDIA_LISTEN;
         e.flag = i < 3 ? 1 : 0;
         if (i == 0) e.agentEduId = agentEduId;
         if (int rc = sqluCreateQueue(&e.handle, e.name)) {
-            sqluDestroyQueueSet(entries, i);
+            sqluDestroyQueueSet(list, i);
             return rc;
         }
     }
     return 0;
 }
 
-void sqluDestroyQueueSet(SQLU_QUEUE_ENTRY* entries, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) (void)sqluDestroyQueue(&entries[i].handle);
+void sqluDestroyQueueSet(SQLU_EDU_ENTRY* list, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) (void)sqluDestroyQueue(&list[i].queue.handle);
 }
 
 int sqluWriteMsg(SQLO_QUE_DESC* queue, SQLU_MSG_HEAD* record, SQLU_QUEUE_STATS* stats) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "edusignals.h"
 #include "sqloque.h"
 #include "sqlolatch.h"
 #include "utilmessages.h"
@@ -30,6 +31,14 @@ struct SQLU_QUEUE_ENTRY {
     uint32_t agentEduId;              // entry 0: the agent's thread id
 };
 
+// An entry of the agent's EDU list: its queue, the thread and its signals.
+struct SQLU_EDU_ENTRY {
+    SQLU_QUEUE_ENTRY queue;
+    uint32_t eduId = 0;   // the thread's id once it runs
+    int32_t alive = 0;    // the thread has come up
+    SQLU_EDU_SIGNALS signals;
+};
+
 // The four counters of one traffic class of a thread.
 struct SQLU_QUEUE_STATS {
     uint32_t reads;
@@ -39,15 +48,16 @@ struct SQLU_QUEUE_STATS {
 };
 static_assert(sizeof(SQLU_QUEUE_STATS) == 16);
 
-// The queue set of n buffer manipulators and m media controllers: n + m + 3
-// entries, roles 0, 1, 2, then n of role 3 and m of role 4; each queue is
-// created (its name generated) in list order. `entries` holds n + m + 3
-// entries. Answers 0 or the first failing creation's code (the queues made
-// before it are destroyed again).
-int sqluCreateQueueSet(SQLU_QUEUE_ENTRY* entries, uint32_t bufferManipulators, uint32_t mediaControllers,
+// The queue set of n buffer manipulators and m media controllers, one
+// queue per entry of the agent's EDU list: n + m + 3 entries, roles 0, 1,
+// 2, then n of role 3 and m of role 4; each queue is created (its name
+// generated) in list order. `list` holds n + m + 3 entries. Answers 0 or
+// the first failing creation's code (the queues made before it are
+// destroyed again).
+int sqluCreateQueueSet(SQLU_EDU_ENTRY* list, uint32_t bufferManipulators, uint32_t mediaControllers,
                        uint32_t agentEduId);
 // Destroys every queue of the set.
-void sqluDestroyQueueSet(SQLU_QUEUE_ENTRY* entries, uint32_t count);
+void sqluDestroyQueueSet(SQLU_EDU_ENTRY* list, uint32_t count);
 
 // Opens a queue by name: mode 0 the thread's own listen queue, 1 a buffer
 // queue, 2 the agent queue (any other mode is 0). The layer's "open already"

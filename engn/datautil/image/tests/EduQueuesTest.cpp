@@ -112,27 +112,31 @@ TEST_F(EduQueues, ControlMessagesHaveTheirLengthsAndFailuresTheirCodes) {
 }
 
 TEST(EduQueuesSet, RolesNamesAndAMediaControllersOpens) {
-    SQLU_QUEUE_ENTRY entries[2 + 3 + 3];
+    SQLU_EDU_ENTRY entries[2 + 3 + 3];
     ASSERT_EQ(sqluCreateQueueSet(entries, 2, 3, 4242), 0);
     const int32_t roles[] = {0, 1, 2, 3, 3, 4, 4, 4};
     std::set<std::string> names;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(entries[i].role, roles[i]) << i;
-        EXPECT_EQ(entries[i].flag, i < 3 ? 1 : 0) << i;
-        EXPECT_EQ(std::strncmp(entries[i].name, "KVTQ", 4), 0) << entries[i].name;
-        names.insert(entries[i].name);
+        EXPECT_EQ(entries[i].queue.role, roles[i]) << i;
+        EXPECT_EQ(entries[i].queue.flag, i < 3 ? 1 : 0) << i;
+        EXPECT_EQ(std::strncmp(entries[i].queue.name, "KVTQ", 4), 0) << entries[i].queue.name;
+        names.insert(entries[i].queue.name);
     }
     EXPECT_EQ(names.size(), 8u);
-    EXPECT_EQ(entries[0].agentEduId, 4242u);
+    EXPECT_EQ(entries[0].queue.agentEduId, 4242u);
     // A full-buffer count of 0 opens one full-buffer queue.
     SQLU_MEDIA_QUEUES q;
-    ASSERT_EQ(sqluOpenMediaQueues(&q, entries[0].name, entries[5].name, &entries[2].name, 0, entries[1].name), 0);
+    ASSERT_EQ(sqluOpenMediaQueues(&q, entries[0].queue.name, entries[5].queue.name, &entries[2].queue.name, 0,
+                                  entries[1].queue.name),
+              0);
     EXPECT_EQ(q.fullCount, 1u);
     EXPECT_EQ(q.fullOpen, 1u);
     sqluCloseMediaQueues(&q);
     // A missing queue stops the opens; what was opened is closed.
     const char fullNames[2][SQLO_QUEUE_NAME_SIZE] = {"KVTQ000000000000", "KVTQ000000000001"};
-    EXPECT_NE(sqluOpenMediaQueues(&q, entries[0].name, entries[5].name, fullNames, 2, entries[1].name), 0);
+    EXPECT_NE(sqluOpenMediaQueues(&q, entries[0].queue.name, entries[5].queue.name, fullNames, 2,
+                                  entries[1].queue.name),
+              0);
     EXPECT_EQ(q.agentOpen + q.listenOpen, 2);
     EXPECT_EQ(q.fullOpen, 0u);
     sqluCloseMediaQueues(&q);
@@ -206,7 +210,7 @@ uint32_t spawn(SQLO_EDU_ENTRY body, const CirculationParms& parms, const char* n
 }
 
 TEST(EduQueuesCirculation, BuffersPassBetweenFillersAndWritersExactlyOnce) {
-    SQLU_QUEUE_ENTRY set[3 + 2 + 2];
+    SQLU_EDU_ENTRY set[3 + 2 + 2];
     ASSERT_EQ(sqluCreateQueueSet(set, 2, 2, 1), 0);
     std::vector<std::vector<uint8_t>> areas(4, std::vector<uint8_t>(4096));
     std::vector<SQLU_XFER_BUFFER> buffers(4);
@@ -217,13 +221,13 @@ TEST(EduQueuesCirculation, BuffersPassBetweenFillersAndWritersExactlyOnce) {
         SQLU_BUF_ADDR_MSG m{};
         m.head.kind = sqluKind::SQLU_BUFADDR_MSG;
         m.buffer = &buffers[i];
-        ASSERT_EQ(sqluWriteBufAddr(&set[1].handle, &m, &stats), 0);
+        ASSERT_EQ(sqluWriteBufAddr(&set[1].queue.handle, &m, &stats), 0);
     }
     std::atomic<int> written{0};
     CirculationParms parms{};
-    std::memcpy(parms.empty, set[1].name, sizeof parms.empty);
-    std::memcpy(parms.full, set[2].name, sizeof parms.full);
-    std::memcpy(parms.agent, set[0].name, sizeof parms.agent);
+    std::memcpy(parms.empty, set[1].queue.name, sizeof parms.empty);
+    std::memcpy(parms.full, set[2].queue.name, sizeof parms.full);
+    std::memcpy(parms.agent, set[0].queue.name, sizeof parms.agent);
     parms.buffers = 50;
     parms.written = &written;
     std::vector<uint32_t> ids = {spawn(fillerBody, parms, "kvtbm.1.0"), spawn(fillerBody, parms, "kvtbm.1.1"),
@@ -233,17 +237,17 @@ TEST(EduQueuesCirculation, BuffersPassBetweenFillersAndWritersExactlyOnce) {
     while (ended < 2) {
         SQLU_END_MSG m{};
         m.head.length = sizeof m;
-        ASSERT_EQ(sqluReadMsg(&set[0].handle, &m.head, 0, 30, &stats), 0) << "a filler did not end";
+        ASSERT_EQ(sqluReadMsg(&set[0].queue.handle, &m.head, 0, 30, &stats), 0) << "a filler did not end";
         if (m.head.kind == sqluKind::SQLU_EDU_END_MSG) ++ended;
     }
     for (int i = 0; i < 2; ++i) {
         SQLU_END_MSG end{};
-        ASSERT_EQ(sqluSendCtlMsg(&set[2].handle, &end.head, sqluKind::SQLU_END_OF_BACKUP_MSG, 0, 1, &stats), 0);
+        ASSERT_EQ(sqluSendCtlMsg(&set[2].queue.handle, &end.head, sqluKind::SQLU_END_OF_BACKUP_MSG, 0, 1, &stats), 0);
     }
     for (int i = 0; i < 2;) {
         SQLU_END_MSG m{};
         m.head.length = sizeof m;
-        ASSERT_EQ(sqluReadMsg(&set[0].handle, &m.head, 0, 30, &stats), 0) << "a writer did not end";
+        ASSERT_EQ(sqluReadMsg(&set[0].queue.handle, &m.head, 0, 30, &stats), 0) << "a writer did not end";
         if (m.head.kind == sqluKind::SQLU_END_OF_BACKUP_MSG) ++i;
     }
     for (uint32_t id : ids) EXPECT_EQ(kvtEduJoin(id), 0);
