@@ -125,6 +125,7 @@ extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (sqleqint2(agent) || sqleqfrc(agent)) (void)kvtAgentRunCallbacks(agent);
     if (int rc = endSteps(agent); rc && !first) first = rc;
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
+    if (agent->datautilArea && agent->datautilAreaFree) agent->datautilAreaFree(agent->datautilArea);
     removeAgent(agent);
     // The callback chain belongs to the request that ends with the agent.
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {
