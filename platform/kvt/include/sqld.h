@@ -316,6 +316,11 @@ int sqldLoadTableName(struct sqle_agent_privatecb* agent, SQLD_TCB* tcb);
 // Writes the descriptor to the diagnostic log (its fields and bytes);
 // `level` is taken, 1 the whole descriptor.
 int sqldDumpTCB(const SQLD_TCB* tcb, uint32_t level);
+// A cursor control block (a sort's read cursor) and a caller's context of
+// `length` bytes into the diagnostic log after a failure; no result is used.
+struct SQLD_CCB;
+int sqldDumpCCB(const struct SQLD_CCB* cursor, uint32_t level);
+int sqldDumpContext(const void* context, uint32_t length);
 
 // The LSN a page change stamps: the database's counter (kept ahead across
 // restarts), until a log source is set: the log sets one.

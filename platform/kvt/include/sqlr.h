@@ -322,6 +322,11 @@ int sqlrh_return_value(void* relational, uint32_t handle, sqlz_value* value, uin
                        uint32_t zero);
 int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* scratch, uint32_t zero2);
 
+// A column's default value (column number from 0) as a row that lacks the
+// column gets it (sqldGetMissingZValue): 0, or SQLD_INTERNAL_ERROR for a
+// column past the table's.
+int sqlrGetDefault(struct sqle_agent_privatecb* agent, const SQLD_TCB* table, uint32_t column, sqlz_value* value);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

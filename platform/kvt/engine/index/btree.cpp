@@ -411,6 +411,10 @@ int Tree::position(const sqlz_value* key, uint32_t rid, bool strict, Position& a
 }
 
 int Tree::entryAt(Position& at, std::vector<uint8_t>& entry) {
+    // A tree made for one step of a scan has not read the high-water mark
+    // yet: without it every page with a sibling would fail its check.
+    if (pages_ == 0)
+        if (int rc = refresh()) return rc;
     for (uint32_t hops = 0;; ++hops) {
         if (hops > pages_) return badPage(access_, at.leaf, "the sibling chain loops");
         IndexPage leaf(access_, at.leaf, false, Check::Node, pages_);
