@@ -238,6 +238,8 @@ typedef struct sqle_agent_privatecb {
     sqle_appcb* application;
     sqle_dbcb* database;
     sqle_instancecb* instance;
+    void* datautilArea;                 // the data utilities' area of the agent (the history's scan slots) ...
+    void (*datautilAreaFree)(void*);    // ... and how it is freed when the agent ends (null: never made)
 } sqle_agent_privatecb;
 
 // ------------------------------------------------------------ database agents

@@ -313,6 +313,15 @@ int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t act
                                 const char* overflowPath, int32_t* outcome, int64_t* first, int64_t* last,
                                 uint32_t* units, const SQLB_POOL_ID_LIST* pools, uint32_t mode);
 
+// The log control block's part that the recovery history reads at the end
+// of a database rollforward: the two times (seconds since 1970, UTC) the
+// rollforward ended at. Online backups and load copies are compared with
+// the first, offline backups with the second.
+typedef struct SQLP_DBCB {
+    int64_t rollforwardEndTime;
+    int64_t rollforwardOfflineEndTime;
+} SQLP_DBCB;
+
 // The table-space change history <db>/KVTTSCHG.HIS: a line per log file
 // the log is done with ("S0000001.LOG yyyymmddhhmmss 2,3": the file, when
 // it was done, the pools its committed units changed), written when the
