@@ -5,13 +5,13 @@
 #include <string.h>
 
 #include "sqlt.h"
+#include "sqluint.h"
 
 namespace {
 
-// The function id of the control file's records (component in the high
-// 16 bits) and the function number of its diagnostic entries.
-constexpr uint32_t kFunction = 647;
-constexpr uint32_t kTraceId = (CTL_DIAG_COMPONENT << 16) | kFunction;
+// The function id of the control file's trace records (component in the
+// high 16 bits).
+constexpr uint32_t kTraceId = (uint32_t)SQLU_COMPONENT << 16 | SQLU_FN_REPORT_ERR_TO_DIAG;
 
 // The last 200 characters of a source path, as the entries show it.
 const char* pathTail(const char* file) {
@@ -22,7 +22,7 @@ const char* pathTail(const char* file) {
 }  // namespace
 
 void ctlTrace(const char* message, long a, long b, const char* file, int line) {
-    if (!SQLT_WANTS_ERROR(CTL_DIAG_COMPONENT)) return;
+    if (!SQLT_WANTS_ERROR(SQLU_COMPONENT)) return;
     char text[512];
     const int n = snprintf(text, sizeof text, "%s %ld, %ld,  Detected in file: %s, line %d", message, a, b,
                            pathTail(file), line);
@@ -30,8 +30,5 @@ void ctlTrace(const char* message, long a, long b, const char* file, int line) {
 }
 
 void ctlReportDiag(const char* message, long value, const void* pointer, const char* file, int line) {
-    char text[512];
-    snprintf(text, sizeof text, "%s %ld, %p,  Detected in file: %s, line %d", message ? message : "", value,
-             pointer, pathTail(file), line);
-    sqlt_logerr_str(CTL_DIAG_COMPONENT, kFunction, (uint32_t)line, text, nullptr, 0, SQLT_LEVEL_ERROR);
+    sqluReportErrToDiag(message, (int32_t)value, reinterpret_cast<intptr_t>(pointer), line, file);
 }

@@ -5,6 +5,7 @@
 
 #include "ctlfilediag.h"
 #include "sqlt.h"
+#include "sqluint.h"
 #include "sqlulCtrlFileMgr.h"
 #include "sqlz.h"
 
@@ -67,7 +68,7 @@ int sqlulSetTempFileSqlca(int code, int32_t firstError, const char* prefix, sqlc
 
 int sqlulCtrlFileMgr::reportError(int code, sqlca* ca, int32_t* outCode) {
     const char* desc = describe(code);
-    sqlt_logerr_str(CTL_DIAG_COMPONENT, 647, 0, desc, nullptr, 0, SQLT_LEVEL_ERROR);
+    sqlt_logerr_str(SQLU_COMPONENT, SQLU_FN_REPORT_ERR_TO_DIAG, 0, desc, nullptr, 0, SQLT_LEVEL_ERROR);
     sqlt_logerr_data("desc", desc, strlen(desc), SQLT_LEVEL_ERROR);
     sqlt_logerr_data("rc", &code, sizeof code, SQLT_LEVEL_ERROR);
     sqlt_logerr_data("rc2", &m_firstError, sizeof m_firstError, SQLT_LEVEL_ERROR);

@@ -4,13 +4,12 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <new>
 
 #include "ctlfilediag.h"
+#include "sqluhist.h"
 #include "sqloedu.h"
-#include "sqlotime.h"
 
 namespace {
 
@@ -18,17 +17,11 @@ constexpr uint32_t kFixed = SQLUL_CTL_FIXED_SIZE;
 constexpr uint32_t kPageTypeLongField = 2;
 constexpr uint32_t kPageTypeLob = 4;
 
-// The 14-digit local time stamp of the engine clock.
+// The 14-digit local time stamp of now.
 void formatStartTime(uint8_t* image) {
-    uint32_t seconds = 0;
-    sqlogmt(&seconds);
-    const time_t t = (time_t)seconds;
-    struct tm local {};
-    localtime_r(&t, &local);
-    char text[32];
-    snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", (local.tm_year + 1900) % 10000, local.tm_mon + 1,
-             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    kvtPutText(image, kFixed, ctlfield::startTime, text, 14);
+    char text[16] = {};
+    sqluh_gen_timestamp(text, 0);
+    kvtPutText(image, kFixed, ctlfield::startTime, text, strnlen(text, 14));
 }
 
 // Constructs a T in a block of the pool.

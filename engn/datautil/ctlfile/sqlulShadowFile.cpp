@@ -11,19 +11,12 @@
 #include "kvtfault.h"
 #include "kvtnumbers.h"
 #include "sqlofolder.h"
+#include "sqluint.h"
 
 namespace {
 
 constexpr uint32_t kFixed = SQLUL_CTL_FIXED_SIZE;
 constexpr const char* kSuffix[2] = {".CT1", ".CT2"};
-
-// The open options of the load's file modes: 1 creates anew, 0 and 2 open
-// or create keeping what the file holds, 3 and 4 open an existing file.
-uint32_t openOptions(int mode) {
-    if (mode == 1) return SQLO_OPEN_CREATE | SQLO_OPEN_READ | SQLO_OPEN_WRITE | SQLO_OPEN_FRESH | SQLO_OPEN_REPLACE;
-    if (mode == 3 || mode == 4) return SQLO_OPEN_READ | SQLO_OPEN_WRITE;
-    return SQLO_OPEN_KEEP | SQLO_OPEN_CREATE | SQLO_OPEN_READ | SQLO_OPEN_WRITE;
-}
 
 int seekTo(SQLO_FHANDLE handle, uint64_t offset, int origin) {
     return sqlochgfileptr(handle, (uint32_t)offset, (int32_t)(offset >> 32), origin, nullptr);
@@ -95,10 +88,12 @@ int sqlulShadowFile::failFile(int rc, const char* message, int engineCode) {
     return rc;
 }
 
+// Opens with the utilities' file opener: mode 1 creates anew, 0 opens or
+// creates keeping what the file holds, 3 and 4 open an existing file.
 int sqlulShadowFile::openOne(const char* name, int mode, SQLO_FHANDLE* handle, int* open) {
-    if (*open) return 0;
-    const int rc = sqloopenp(name, openOptions(mode), 0, handle);
-    if (rc != 0 && rc != SQLO_FILE_EXISTED) {
+    int32_t opened = *open;
+    const int rc = sqlulOpenMsgfile(name, handle, &opened, mode);
+    if (rc != 0) {
         *handle = -1;
         return rc;
     }

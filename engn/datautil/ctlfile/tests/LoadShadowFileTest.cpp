@@ -60,6 +60,9 @@ TEST_F(LoadShadowFile, TheFirstCommitMakesCt2CurrentWithLsn1) {
     EXPECT_EQ(a.size(), 2992u + kPageSize);
     EXPECT_TRUE(std::equal(a.begin() + 48, a.end(), b.begin() + 48));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 403)), "source.del");
+    const std::string started(reinterpret_cast<const char*>(b.data() + 388));
+    EXPECT_EQ(started.size(), 14u);
+    EXPECT_EQ(started.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_EQ(readFile(names.min).size(), 2992u + kPageSize);
     EXPECT_EQ(sqlulCtlTestBit(readFile(names.min).data(), SQLUL_CTL_BIT_MIN_RECV_ON), 1);
 
