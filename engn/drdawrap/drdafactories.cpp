@@ -1,6 +1,5 @@
-// The connection's operation factories. The query and the lock are made
-// here; the pass-through, data-change and savepoint operations come with
-// the value transfer and until then answer -901 and create nothing.
+// The connection's operation factories: each makes its operation and hands
+// it over only when its construction succeeded.
 #include "drdatrace.h"
 #include "drdawrap.h"
 #include "sqlqg.h"
@@ -26,8 +25,6 @@ int makeOperation(sqlqg_drda_connection* connection, Runtime_Operation* op, Base
     return 0;
 }
 
-int notAvailable() { return sqlqgError(kRoutine, -901, 1, -1, "operation not available"); }
-
 }  // namespace
 
 int sqlqg_drda_connection::create_remote_query(Runtime_Operation* op, Remote_Query** query) {
@@ -42,19 +39,17 @@ int sqlqg_drda_connection::create_remote_lock(Runtime_Operation* op, Remote_Lock
     return trace.result(makeOperation<DRDA_Lock>(this, op, lock, "NULL Lock"));
 }
 
-int sqlqg_drda_connection::create_remote_passthru(Runtime_Operation*, Remote_Passthru**) {
+int sqlqg_drda_connection::create_remote_passthru(Runtime_Operation* op, Remote_Passthru** passthru) {
     Trace trace(kFnCreateOther);
-    return trace.result(notAvailable());
+    return trace.result(makeOperation<DRDA_Passthru>(this, op, passthru, "NULL Passthru"));
 }
 
-int sqlqg_drda_connection::create_remote_iud(Runtime_Operation*, Remote_IUD** iud) {
+int sqlqg_drda_connection::create_remote_iud(Runtime_Operation* op, Remote_IUD** iud) {
     Trace trace(kFnCreateOther);
-    if (iud) *iud = nullptr;
-    return trace.result(notAvailable());
+    return trace.result(makeOperation<DRDA_IUD>(this, op, iud, "Null remote IUD"));
 }
 
-int sqlqg_drda_connection::create_remote_svpt(Runtime_Operation*, Remote_SVPT** svpt) {
+int sqlqg_drda_connection::create_remote_svpt(Runtime_Operation* op, Remote_SVPT** svpt) {
     Trace trace(kFnCreateOther);
-    if (svpt) *svpt = nullptr;
-    return trace.result(notAvailable());
+    return trace.result(makeOperation<DRDA_SVPT>(this, op, svpt, "Null remote savepoint"));
 }

@@ -6,15 +6,6 @@
 
 using namespace drda;
 
-namespace {
-
-// The block fetch and the LOB pieces come with the output rows.
-int valueTransferNotAvailable() {
-    return sqlqgError("sqlqg_drda_operation", -901, 1, -1, "value transfer not available");
-}
-
-}  // namespace
-
 DRDA_Query::DRDA_Query(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc)
     : Remote_Query(connection, op, rc), statement(this, rc) {}
 
@@ -51,7 +42,15 @@ int DRDA_Query::reopen_query(int16_t flag) {
 
 int DRDA_Query::fetch_row() {
     Trace trace(kFnQueryFetch);
-    return trace.result(valueTransferNotAvailable());
+    if (status == 0 || status == 1)
+        if (int rc = advance(status == 0); rc != 0) return trace.result(rc);
+    int rc = statement.block_fetch();
+    if (rc == 0) rc = statement.process_output_data();
+    if (rc == 100) {
+        status = 3;
+        return trace.result(SQLQG_END_OF_DATA);
+    }
+    return trace.result(rc);
 }
 
 int DRDA_Query::close_query(int32_t) {
@@ -63,7 +62,14 @@ int DRDA_Query::close_query(int32_t) {
     return trace.result(0);
 }
 
-int DRDA_Query::fetch_lob_piece(int32_t, char*, int32_t, int32_t*, int32_t*) { return valueTransferNotAvailable(); }
+// One buffer-full of the row's current LOB; *more while it continues.
+int DRDA_Query::fetch_lob_piece(int32_t lob, char* buffer, int32_t size, int32_t* length, int32_t* more) {
+    int32_t column = lob;
+    int32_t total = 0;
+    const int rc = statement.fetch_lob(&column, static_cast<uint32_t>(size > 0 ? size : 0), length, &total, buffer);
+    if (rc == 0 && more) *more = (statement.lob_status & 8) != 0 ? 1 : 0;
+    return rc;
+}
 
 DRDA_Lock::DRDA_Lock(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc)
     : Remote_Lock(connection, op, rc), statement(this, rc) {}

@@ -81,10 +81,8 @@ DRDA_Statement::~DRDA_Statement() {
     if (statement_handle != SQL_NULL_HSTMT && SQLFreeStmt(statement_handle, SQL_DROP) != SQL_SUCCESS)
         report_cli_error(SQL_HANDLE_STMT, statement_handle, "SQLFreeStmt");
     statement_handle = SQL_NULL_HSTMT;
-    if (input_area) sqlofmblkEx(input_area);
-    if (output_area) sqlofmblkEx(output_area);
-    input_area = output_area = nullptr;
-    input_area_length = output_area_length = 0;
+    free_input_data_buffer();
+    free_output_data_buffer();
 }
 
 const char* DRDA_Statement::server_name() const {
@@ -112,18 +110,6 @@ int DRDA_Statement::get_cli_error_info(DrdaErrorRecord* record, const char* labe
     return 0;
 }
 
-// The value lists of the operation: their transfer comes with the input
-// values and output rows; until then an operation with a list is refused
-// before anything reaches the remote server.
-int DRDA_Statement::value_lists(Runtime_Operation* runtime) {
-    sqlri_rcollist* inputs = nullptr;
-    sqlri_rcollist* outputs = nullptr;
-    if (int rc = VX_Wrapper_Utilities::get_runtime_input_column_list(runtime, &inputs); rc != 0) return rc;
-    if (int rc = VX_Wrapper_Utilities::get_runtime_output_column_list(runtime, &outputs); rc != 0) return rc;
-    if (inputs || outputs) return raise(kOperation, "value transfer not available");
-    return 0;
-}
-
 int DRDA_Statement::prepare() {
     Trace trace(kFnPrepare);
     Runtime_Operation* runtime = VX_Wrapper_Utilities::get_runtime_op(operation);
@@ -138,10 +124,27 @@ int DRDA_Statement::prepare() {
     if (operation)
         if (int rc = operation->copy_SQL_statement(saved_text); rc != 0) return trace.result(rc);
     if (!runtime) return trace.result(raise("sqlqg", "Trying to prep a statement not associated with a query"));
-    if (int rc = value_lists(runtime); rc != 0) return trace.result(rc);
+    if (int rc = prepare_inputs(); rc != 0) return trace.result(rc);
     if (executed == 0 || again)
         if (int rc = do_prep(operation->get_SQL_statement()); rc != 0) return trace.result(rc);
+    sqlri_rcollist* outputs = nullptr;
+    if (int rc = list_of(false, &outputs); rc != 0) return trace.result(rc);
+    if (outputs) {
+        if (int rc = allocate_data_buffer(); rc != 0) return trace.result(rc);
+        if (int rc = bind_output_data(); rc != 0) return trace.result(rc);
+    }
     return trace.result(0);
+}
+
+// The input values before a preparation: the area, the literals written
+// into the text, the parameters bound for the others.
+int DRDA_Statement::prepare_inputs() {
+    sqlri_rcollist* inputs = nullptr;
+    if (int rc = list_of(true, &inputs); rc != 0 || !inputs) return rc;
+    if (!input_area)
+        if (int rc = allocate_input_data_buffer(); rc != 0) return rc;
+    if (int rc = substitute_input_literals(inputs); rc != 0) return rc;
+    return bind_input_markers(inputs);
 }
 
 int DRDA_Statement::do_prep(const char* text) {
@@ -186,8 +189,12 @@ int DRDA_Statement::do_prep(const char* text) {
 
 int DRDA_Statement::open() {
     Trace trace(kFnOpen);
-    if (!VX_Wrapper_Utilities::get_runtime_op(operation))
-        return trace.result(raise("sqlqg", "Trying to perform a open not associated with a query"));
+    Runtime_Operation* runtime = VX_Wrapper_Utilities::get_runtime_op(operation);
+    if (!runtime) return trace.result(raise("sqlqg", "Trying to perform a open not associated with a query"));
+    sqlri_rcollist* inputs = nullptr;
+    if (int rc = list_of(true, &inputs); rc != 0) return trace.result(rc);
+    if (inputs)
+        if (int rc = process_input_data(); rc != 0) return trace.result(rc);
     if (int rc = checked(SQLExecute(statement_handle), "open"); rc != 0) return trace.result(rc);
     executed = 1;
     return trace.result(0);
@@ -202,7 +209,10 @@ int DRDA_Statement::execute() {
 }
 
 int DRDA_Statement::execute_with_input() {
-    if (int rc = value_lists(VX_Wrapper_Utilities::get_runtime_op(operation)); rc != 0) return rc;
+    sqlri_rcollist* inputs = nullptr;
+    if (int rc = list_of(true, &inputs); rc != 0) return rc;
+    if (inputs)
+        if (int rc = process_input_data(); rc != 0) return rc;
     return execute();
 }
 
@@ -233,7 +243,7 @@ int DRDA_Statement::iud_prep() {
             return trace.result(raise(kOperation, "cursor name too long"));
         if (int rc = operation->append_SQL_statement(clause); rc != 0) return trace.result(rc);
     }
-    if (int rc = value_lists(VX_Wrapper_Utilities::get_runtime_op(operation)); rc != 0) return trace.result(rc);
+    if (int rc = prepare_inputs(); rc != 0) return trace.result(rc);
     return trace.result(do_prep(operation ? operation->get_SQL_statement() : saved_text));
 }
 
@@ -251,6 +261,7 @@ int DRDA_Statement::close_cursor() {
             sqlqgErrorreset();  // ignored: it must not stand for the next statement's error
     }
     rows_fetched = 0;
+    if (output_area) output_header()->current = 0;
     return trace.result(result);
 }
 

@@ -29,7 +29,20 @@ constexpr sqlt_identifier kNames[] = {
     {functionId(kFnBindPackage), "drdabind"}, {functionId(kFnXaOpen), "drdaxaop"},
     {functionId(kFnXaClose), "drdaxacl"},     {functionId(kFnXaBranch), "drdaxabr"},
     {functionId(kFnXaRecover), "drdaxarc"},   {functionId(kFnReportXaError), "drdaxaer"},
-    {functionId(kFnSqlgnerr), "sqlgnerr"},
+    {functionId(kFnSqlgnerr), "sqlgnerr"},    {functionId(kFnPrintCol), "printCol"},
+    {functionId(kFnAllocInput), "drdaaloi"},  {functionId(kFnSubstitute), "drdasubl"},
+    {functionId(kFnBindMarkers), "drdabmrk"}, {functionId(kFnBindInput), "drdabinp"},
+    {functionId(kFnProcessInput), "drdapinp"}, {functionId(kFnPreparePassthru), "drdapptp"},
+    {functionId(kFnAllocOutput), "drdaaloo"}, {functionId(kFnBindOutput), "drdabout"},
+    {functionId(kFnBlockFetch), "drdablkf"},  {functionId(kFnProcessOutput), "drdapout"},
+    {functionId(kFnFetchLob), "drdaflob"},    {functionId(kFnDescribe), "drdadesc"},
+    {functionId(kFnPassthruPrepare), "drdaptpr"}, {functionId(kFnPassthruDescribe), "drdaptds"},
+    {functionId(kFnPassthruExecute), "drdaptex"}, {functionId(kFnPassthruOpen), "drdaptop"},
+    {functionId(kFnPassthruFetch), "drdaptft"}, {functionId(kFnPassthruClose), "drdaptcl"},
+    {functionId(kFnIudCreate), "drdaiudc"},   {functionId(kFnInsertRow), "drdainsr"},
+    {functionId(kFnUpdateRow), "drdaupdr"},   {functionId(kFnDeleteRow), "drdadelr"},
+    {functionId(kFnSvptCreate), "drdasvpc"},  {functionId(kFnSetSavepoint), "drdasvps"},
+    {functionId(kFnReleaseSavepoint), "drdasvpr"}, {functionId(kFnRollbackSavepoint), "drdasvpb"},
 };
 
 // The names are registered when the library loads.

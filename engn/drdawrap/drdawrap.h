@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "drdaareas.h"
 #include "drdaerror.h"
 #include "kvtsqlcli.h"
 #include "sqlqgstp.h"
@@ -151,9 +152,30 @@ public:
     // cliOutcome of a call on the statement's CLI handle.
     int checked(SQLRETURN cli, const char* label);
 
+    // Input values (drdainput.cpp).
+    int allocate_input_data_buffer();
+    void free_input_data_buffer();
+    int substitute_input_literals(sqlri_rcollist* list);
+    int bind_input_markers(sqlri_rcollist* list);
+    int bind_input_data(const sqlri_rcol* column, int n, int16_t parameter);
+    int process_input_data();
+    int prepare_passthru();
+    // Output rows (drdaoutput.cpp) and LOB pieces (drdalob.cpp).
+    int allocate_data_buffer();
+    int bind_output_data();
+    int block_fetch();
+    int process_output_data();
+    void free_output_data_buffer();
+    int fetch_lob(int32_t* column, uint32_t length, int32_t* returned, int32_t* total, char* buffer);
+    // The result description of a pass-through (drdadescribe.cpp).
+    int describe(Runtime_Data_Desc_List* list);
+
+    drda::AreaHeader* input_header() const { return static_cast<drda::AreaHeader*>(input_area); }
+    drda::AreaHeader* output_header() const { return static_cast<drda::AreaHeader*>(output_area); }
+
     uint8_t two_phase = 0;
     int32_t executed = 0;
-    int32_t rows_fetched = 0;
+    SQLULEN rows_fetched = 0;  // written by the CLI (the rows-fetched attribute)
     DRDA_Statement* next = nullptr;
     int32_t execution_kind = 0;
     int32_t result_column_count = 0;
@@ -170,12 +192,18 @@ public:
     int32_t cursor_hold = 0;
     int32_t server_kind = 0;
     char package_bind_needed = 'N';
-    void* lob_list = nullptr;
+    drda::LobList* lob_list = nullptr;
+    bool output_bound = false;  // the output area's columns are bound
     int32_t lob_status = 0;
 
 private:
     int construct(const char* text, sqlqg_drda_connection* owner);
-    int value_lists(Runtime_Operation* runtime);
+    // 0 and the operation's input or output list (null when it has none).
+    int list_of(bool input, sqlri_rcollist** list) const;
+    int prepare_inputs();
+    int literal_limits(int* maxHex, int* maxChar) const;
+    int process_input_value(const sqlri_rcol* column, drda::AreaEntry& entry, int* maxHex, int* maxChar);
+    int convert_output_value(sqlri_rcol* column, const drda::AreaEntry& entry, int row, int index);
     const char* server_name() const;
     const char* database_name() const;
 };
@@ -201,6 +229,52 @@ private:
     int advance(bool prepare);
 };
 
+class DRDA_Passthru : public Remote_Passthru {
+public:
+    DRDA_Passthru(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc);
+    ~DRDA_Passthru() override;
+    int prepare_remote_passthru(Runtime_Data_Desc_List* list) override;
+    int describe_passthru(Runtime_Data_Desc_List* list) override;
+    int execute_passthru() override;
+    int open_passthru() override;
+    int fetch_passthru() override;
+    int close_passthru() override;
+
+    DRDA_Statement statement;
+    int16_t cursor_open = 0;
+
+private:
+    sqlri_rpassthru* info() const;
+};
+
+class DRDA_IUD : public Remote_IUD {
+public:
+    DRDA_IUD(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc);
+    ~DRDA_IUD() override;
+    int insert_row(int32_t* rows) override;
+    int update_row(int32_t* rows) override;
+    int delete_row(int32_t* rows) override;
+    int execute_iud(int32_t* rows);
+
+    uint8_t prepared = 0;
+    sqlqg_drda_connection* drda_connection = nullptr;
+    DRDA_Statement statement;
+};
+
+class DRDA_SVPT : public Remote_SVPT {
+public:
+    DRDA_SVPT(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc);
+    ~DRDA_SVPT() override;
+    int set_savepoint() override;
+    int release_savepoint() override;
+    int rollback_to_savepoint() override;
+
+    sqlqg_drda_connection* drda_connection = nullptr;
+
+private:
+    int run(const char* shape, size_t size);
+};
+
 class DRDA_Lock : public Remote_Lock {
 public:
     DRDA_Lock(sqlqg_drda_connection* connection, Runtime_Operation* op, int* rc);
@@ -210,6 +284,19 @@ public:
 
     DRDA_Statement statement;
 };
+
+namespace drda {
+// The descriptor of a described column: the engine's SQL type code, its
+// length and whether it carries the connection's code page.
+struct Described {
+    int16_t kind;
+    int32_t length;
+    bool connectionCodepage;
+};
+// The descriptor of a CLI SQL type from a server of `serverKind`, or false
+// for a type outside the table (long binary and the LOB types among them).
+bool describedAs(SQLSMALLINT type, SQLULEN size, int serverKind, Described* d);
+}  // namespace drda
 
 // The package bind of the server's definition test: 0 when the remote
 // server holds the CLI packages afterwards.

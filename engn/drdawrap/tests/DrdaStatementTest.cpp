@@ -206,21 +206,6 @@ TEST_F(DrdaStatement, ACursorCloseFailsOnlyForALostConnection) {
     }
 }
 
-TEST_F(DrdaStatement, ValueListsWaitForTheValueTransfer) {
-    sqlri_rcollist list{{'R', 'C', 'L', 'B'}, 0, nullptr};
-    int rc = 0;
-    DRDA_Query* q = query("SELECT ID FROM ITEMS", false, &rc);
-    ASSERT_EQ(rc, 0);
-    description.output = &list;
-    EXPECT_EQ(q->open_query(), -901);
-    EXPECT_EQ(takeError().tokens, "value transfer not available");
-    EXPECT_EQ(prepares(), 0u) << "nothing reached the remote server";
-    description.output = nullptr;
-    EXPECT_EQ(q->fetch_row(), -901);
-    takeError();
-    delete q;
-}
-
 TEST_F(DrdaStatement, ALockRunsItsStatement) {
     description = {};
     description.statement = "UPDATE ITEMS SET ID = ID WHERE ID = 1";
@@ -232,17 +217,6 @@ TEST_F(DrdaStatement, ALockRunsItsStatement) {
     EXPECT_EQ(lock->execute_lock(), 0) << takeError().tokens;
     EXPECT_EQ(static_cast<DRDA_Lock*>(lock)->statement.execution_kind, 1);
     delete lock;
-    for (auto* factory : {+[](sqlqg_drda_connection* c, Runtime_Operation* op) {
-                              Remote_IUD* iud = nullptr;
-                              return c->create_remote_iud(op, &iud);
-                          },
-                          +[](sqlqg_drda_connection* c, Runtime_Operation* op) {
-                              Remote_Passthru* p = nullptr;
-                              return c->create_remote_passthru(op, &p);
-                          }}) {
-        EXPECT_EQ(factory(connection, runtime.get()), -901);
-        EXPECT_EQ(takeError().tokens, "operation not available");
-    }
 }
 
 TEST_F(DrdaStatement, TheTwoPhaseFlagSetsTheConnectionOption) {

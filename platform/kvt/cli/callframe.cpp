@@ -23,4 +23,17 @@ void recordFault(Call call, HandleRecord* record, const kvt_fault_cli_record* re
     for (unsigned i = 0; i < count; ++i) record->fail(records[i].sqlstate, records[i].native, text);
 }
 
+SQLRETURN injectRowStatus(Call call, HandleRecord& record, const kvt_fault_cli_record& fault, SQLRETURN rc) {
+    if (record.type() != SQL_HANDLE_STMT) return rc;
+    SQLUSMALLINT* statuses = nullptr;
+    SQLULEN* fetched = nullptr;
+    SQLGetStmtAttr(record.handle(), SQL_ATTR_ROW_STATUS_PTR, &statuses, 0, nullptr);
+    SQLGetStmtAttr(record.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0, nullptr);
+    if (!statuses || (fetched && fault.row >= *fetched)) return rc;
+    statuses[fault.row] = static_cast<SQLUSMALLINT>(fault.row_status);
+    if (fault.row_status != SQL_ROW_ERROR) return rc;
+    recordFault(call, &record, &fault, 1);
+    return SQL_SUCCESS_WITH_INFO;
+}
+
 }  // namespace kvt::cli

@@ -16,6 +16,10 @@ namespace kvt::cli {
 SQLRETURN traceFailure(Call call, SQLRETURN rc);
 // Records the diagnostics that the fault hook made of a call.
 void recordFault(Call call, HandleRecord* record, const kvt_fault_cli_record* records, unsigned count);
+// A status hook's row status written into the statement's row-status array
+// (when the fetch delivered that row); status 5 with its record, and then
+// success with information.
+SQLRETURN injectRowStatus(Call call, HandleRecord& record, const kvt_fault_cli_record& fault, SQLRETURN rc);
 
 // What the fault hook makes of this call: 0, KVT_FAULT_CLI_FAIL or
 // KVT_FAULT_CLI_INFO; its records go to `record` (when there is one to take
@@ -52,6 +56,8 @@ SQLRETURN framed(Call call, Record* record, Body&& body) {
                 rc = SQL_SUCCESS_WITH_INFO;
             } else if (how == KVT_FAULT_CLI_NODATA && SQL_SUCCEEDED(rc)) {
                 rc = SQL_NO_DATA;
+            } else if (how == KVT_FAULT_CLI_STATUS && SQL_SUCCEEDED(rc)) {
+                rc = injectRowStatus(call, *record, records[count - 1], rc);
             }
         }
     }

@@ -57,9 +57,13 @@ extern "C" {
 // kvtFaultFailCli with one time), or "cli:N:CALL:SQLSTATE:NATIVE:info" (that
 // call runs and then answers SQL_SUCCESS_WITH_INFO with that one warning
 // record), or "cli:N:CALL:SQLSTATE:NATIVE:nodata" (it runs and then answers
-// SQL_NO_DATA), or "region:N[:CODE]" (the Nth entry of a protected region
+// SQL_NO_DATA), or "cli:N:CALL:status=K@R" (a fetch: it runs, and then row
+// R of its row array reports the row status K; status 5 (an error in the
+// row) comes with one diagnostic record, SQLSTATE 22003, and the call
+// answers SQL_SUCCESS_WITH_INFO), or "region:N[:CODE]" (the Nth entry of a protected region
 // raises a processor fault with CODE, a number such as 0xC0000094;
-// KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
+// KVT_FAULT_REGION_CODE when none is given), or "tape:N:RESULT" (the Nth
+// tape call, sqloInitTape or sqloSetTapePosition, answers RESULT). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -89,6 +93,8 @@ void kvtFaultFailCli(const char* call, unsigned n, const char* sqlstate, int nat
 struct kvt_fault_cli_record {
     char sqlstate[6];  // 5 characters, terminated
     int native;
+    int row_status;    // a status hook's row status and row (0-based)
+    unsigned row;
 };
 #define KVT_FAULT_CLI_MAX_CHAIN 8
 // As kvtFaultFailCli, each failure with the chain of `count` records (at
@@ -116,6 +122,8 @@ int kvtFaultMove(void);
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
+// Counts one tape call: 1 with *result the answer this call must give, else 0.
+int kvtFaultTape(int* result);
 // Counts one entry of a protected region: 0, or the fault code that this
 // entry must raise.
 unsigned kvtFaultRegion(void);
@@ -126,6 +134,7 @@ unsigned kvtFaultRegion(void);
 #define KVT_FAULT_CLI_FAIL 1
 #define KVT_FAULT_CLI_INFO 2
 #define KVT_FAULT_CLI_NODATA 3
+#define KVT_FAULT_CLI_STATUS 4
 int kvtFaultCliRecords(const char* call, struct kvt_fault_cli_record* records, unsigned* count);
 // The same with the last record only: its SQLSTATE (terminated) in
 // sqlstate[6] and its native code in *native.

@@ -142,6 +142,15 @@ int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent);
 // SQLP_REC_MODE_*: what the agent runs in (restart's and roll-forward's hooks are called in 1 and 2).
 int sqlpRecMode(struct sqle_agent_privatecb* agent);
 
+// The database an agent was bound to (sqldInitAgent): its folder (into
+// `folder` of `room` bytes, terminated) and its page store, each may be
+// null; `recoveryAgent` gets 1 for the engine's own agent on which restart
+// and the roll-forward call the utilities' hooks, a handle with no fields
+// to read (its utility state is the recovery mode's). 0, SQLO_CALL_FAILED
+// for an agent no database binds, SQLO_AREA_TOO_SMALL.
+int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, size_t room, SQLB_GLOBALS** globals,
+                     int* recoveryAgent);
+
 // The log of a database: kvtLogOpen opens (or makes) <db>/log under the
 // data manager, sets the data manager's LSN source and the page store's
 // write-ahead hook, and restarts the database (kvtRestartDatabase, mode 1)

@@ -57,6 +57,8 @@ struct CliHook {
     int how = KVT_FAULT_CLI_FAIL;
     // The records before the one above, in order (warnings of a chain).
     std::vector<kvt_fault_cli_record> before = {};
+    int rowStatus = 0;  // a status hook's row status and row
+    unsigned row = 0;
 };
 
 struct Hooks {
@@ -71,6 +73,7 @@ struct Hooks {
     CountHook move;
     CliHook cli;
     CountHook region;  // `how`: the fault code
+    CountHook tape;    // `how`: the tape call's answer
     std::vector<struct AllocationTally*> tallies;  // those of running threads
     unsigned long retired = 0;                     // what ended threads counted
     unsigned long countedAtReset = 0;
@@ -202,8 +205,29 @@ bool isSqlState(std::string_view text) {
            });
 }
 
-// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata]]]]" split at ':'.
+// "status=K@R" of a status hook.
+bool parseRowStatus(std::string_view text, CliHook& hook) {
+    const size_t at = text.find('@');
+    if (text.substr(0, 7) != "status=" || at == std::string_view::npos) return false;
+    std::optional<unsigned> status = number(text.substr(7, at - 7));
+    std::optional<unsigned> row = number(text.substr(at + 1));
+    if (!status || !row || *status > 0xFFFF) return false;
+    hook.rowStatus = static_cast<int>(*status);
+    hook.row = *row;
+    hook.how = KVT_FAULT_CLI_STATUS;
+    hook.sqlstate = "22003";
+    return true;
+}
+
+// "cli:N[:CALL[:SQLSTATE[:NATIVE[:info|nodata]]]]" or "cli:N:CALL:status=K@R"
+// split at ':'.
 bool parseCliHook(const std::vector<std::string_view>& parts, unsigned n, Hooks& into) {
+    if (parts.size() == 4 && parts[3].substr(0, 7) == "status=") {
+        CliHook hook{n, std::string(parts[2]), KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
+        if (!parseRowStatus(parts[3], hook)) return false;
+        into.cli = hook;
+        return true;
+    }
     if (parts.size() > 6 || (parts.size() == 6 && parts[5] != "info" && parts[5] != "nodata")) return false;
     CliHook hook{n, parts.size() > 2 ? std::string(parts[2]) : "", KVT_FAULT_CLI_STATE, KVT_FAULT_CLI_NATIVE, 1, 0};
     if (parts.size() > 3) {
@@ -296,6 +320,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.region = {*n, *fault, 0};
         return true;
     }
+    if (parts[0] == "tape" && parts.size() == 3) {
+        std::optional<int> result = code(parts[2]);
+        if (!result) return false;
+        into.tape = {*n, *result, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -332,6 +362,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.move.n) h.move = parsed.move;
     if (parsed.cli.n) h.cli = parsed.cli;
     if (parsed.region.n) h.region = parsed.region;
+    if (parsed.tape.n) h.tape = parsed.tape;
     armHooks(h);
     return 0;
 }
@@ -405,6 +436,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.move = {};
         h.cli = {};
         h.region = {};
+        h.tape = {};
         h.countedAtReset = allocationsCounted(h);
         armHooks(h);
     }
@@ -498,6 +530,8 @@ extern "C" KVT_EXPORT int kvtFaultCliRecords(const char* call, struct kvt_fault_
     std::memset(last.sqlstate, 0, sizeof last.sqlstate);
     std::memcpy(last.sqlstate, c.sqlstate.c_str(), std::min<size_t>(c.sqlstate.size(), 5));
     last.native = c.native;
+    last.row_status = c.rowStatus;
+    last.row = c.row;
     if (--c.times == 0) armHooks(h);
     return how;
 }
@@ -530,3 +564,11 @@ namespace {
 }();
 
 }  // namespace
+
+extern "C" KVT_EXPORT int kvtFaultTape(int* result) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    if (!fires(h.tape.n, h.tape.seen)) return 0;
+    *result = h.tape.how;
+    return 1;
+}

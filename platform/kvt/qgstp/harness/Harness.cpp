@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "kvtnumbers.h"
+#include "sqlr.h"
+#include "sqlv.h"
 #include "sqloedu.h"
 
 namespace kvt::qg {
@@ -50,6 +52,16 @@ private:
             slot.column.value.type = v.kind;
             slot.column.value.flags = v.null ? 1 : 0;
             switch (v.kind) {
+            case 0: {
+                const int16_t n = static_cast<int16_t>(v.integer);
+                slot.buffer.assign(reinterpret_cast<const char*>(&n), reinterpret_cast<const char*>(&n) + 2);
+                break;
+            }
+            case 4: {
+                const float f = static_cast<float>(v.real);
+                slot.buffer.assign(reinterpret_cast<const char*>(&f), reinterpret_cast<const char*>(&f) + 4);
+                break;
+            }
             case 1: {
                 const int32_t n = static_cast<int32_t>(v.integer);
                 slot.buffer.assign(reinterpret_cast<const char*>(&n), reinterpret_cast<const char*>(&n) + 4);
@@ -69,9 +81,15 @@ private:
                 slot.column.column_length = static_cast<int32_t>(room - 1);
             }
             }
-            if (v.kind == 1 || v.kind == 5 || v.kind == 3) slot.column.value.length = static_cast<int16_t>(slot.buffer.size());
+            if (v.kind <= 5 && v.kind != 2) slot.column.value.length = static_cast<int16_t>(slot.buffer.size());
+            if (v.lengthWord >= 0) slot.column.value.length = v.lengthWord;
             slot.column.buffer_length = static_cast<int32_t>(slot.buffer.size());
             slot.column.value.data = slot.buffer.data();
+            slot.column.value.codepage = v.codepage;
+            slot.column.literal = v.literal;
+            slot.column.target_kind = v.targetKind;
+            slot.column.maximum_length = v.maximumLength;
+            slot.column.bit_data = v.bitData;
         }
         for (Slot& slot : slots) pointers.push_back(&slot.column);
         std::memcpy(list.eye, SQLRI_RCOLLIST_EYE, 4);
@@ -84,10 +102,24 @@ private:
         v.null = (slot.column.value.flags & 1) != 0;
         if (v.null) return v;
         const char* data = slot.buffer.data();
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+        char text[SQLV_TIMESTAMP_TEXT_SIZE + 8] = {};
         switch (v.kind) {
+        case 0: { int16_t n; std::memcpy(&n, data, 2); v.integer = n; break; }
         case 1: { int32_t n; std::memcpy(&n, data, 4); v.integer = n; break; }
         case 5: std::memcpy(&v.integer, data, 8); break;
         case 3: std::memcpy(&v.real, data, 8); break;
+        case 4: { float f; std::memcpy(&f, data, 4); v.real = f; break; }
+        case 2: {
+            const int16_t word = slot.column.value.length;
+            char digits[40] = {};
+            if (sqlrxDecToCharWithDelimiter(bytes, digits, word & 0xFF, (word >> 8) & 0xFF, '.') == 0) v.text = digits;
+            break;
+        }
+        case 256: v.text.assign(data, static_cast<size_t>(slot.column.column_length)); break;
+        case 261: if (sqlvdate2char(bytes, SQLV_FORM_SQL, text) == 0) v.text = text; break;
+        case 262: if (sqlvtime2char(bytes, SQLV_FORM_SQL, text) == 0) v.text = text; break;
+        case 263: if (sqlvstmp2char(bytes, SQLV_FORM_SQL, text) == 0) v.text = text; break;
         default: v.text.assign(data, static_cast<size_t>(slot.column.value.length));
         }
         return v;
@@ -107,8 +139,8 @@ void addOptions(Catalog_Info& info, const Options& options) {
 std::string valueText(const Value& v) {
     if (v.null) return "";
     switch (v.kind) {
-    case 1: case 5: return std::to_string(v.integer);
-    case 3: {
+    case 0: case 1: case 5: return std::to_string(v.integer);
+    case 3: case 4: {
         char text[64];
         std::snprintf(text, sizeof text, "%.15g", v.real);
         return text;
@@ -312,6 +344,9 @@ Step Harness::passthru(const std::string& server, const std::string& sql, const 
     Remote_Passthru* pt = nullptr;
     rc = op && list ? connection->create_remote_passthru(op, &pt) : allocationFailure("no pass-through records");
     if (rc == 0 && pt) rc = pt->prepare_remote_passthru(list);
+    // A statement that the preparation did not describe (one without a
+    // result) is described as the engine asks for it.
+    if (rc == 0 && pt && info.described != 1) rc = pt->describe_passthru(list);
     for (int i = 0; rc == 0 && described && i < list->get_number_of_values(); ++i) {
         const Runtime_Data_Desc* d = list->get_ith_value(i);
         described->push_back(std::string(d->name, static_cast<size_t>(d->name_length)) + ":" + std::to_string(d->kind));

@@ -37,15 +37,24 @@ struct Step {
     std::string tokens() const;
 };
 
-// A value sent to or received from the remote server: kind 1 (INTEGER),
-// 5 (BIGINT), 3 (DOUBLE), 257 (VARCHAR of `length` bytes).
+// A value sent to or received from the remote server: kind 0 (SMALLINT),
+// 1 (INTEGER), 5 (BIGINT) from `integer`, 3 (DOUBLE), 4 (REAL) from `real`,
+// any other kind from the bytes of `text` (VARCHAR, CHAR, packed DECIMAL,
+// DATE, TIME, TIMESTAMP as the engine holds them). The fields after
+// `length` are the run-time column information the wrapper reads.
 struct Value {
     uint16_t kind = 1;
     bool null = false;
     int64_t integer = 0;
     double real = 0;
     std::string text;
-    int32_t length = 0;  // VARCHAR: the room of a received value
+    int32_t length = 0;        // the room of a received value (its column's length)
+    uint8_t literal = 0;       // 1: send as a literal
+    uint16_t targetKind = 0;
+    int16_t maximumLength = 0;
+    uint8_t bitData = 0;
+    uint16_t codepage = 1208;
+    int16_t lengthWord = -1;   // when 0 or more, the value's length word (DECIMAL: precision, scale)
 };
 Value integerValue(int64_t v);
 Value textValue(const std::string& v);
@@ -54,7 +63,8 @@ Value nullValue(uint16_t kind);
 Value column(uint16_t kind, int32_t length = 0);
 
 // Received rows as text: values joined by '|', a null value empty, one
-// line a row (as sqlite3 and psql -At print them).
+// line a row (as sqlite3 and psql -At print them); dates, times and
+// timestamps in their SQL forms, decimals as their digits.
 std::string rowsText(const std::vector<std::vector<Value>>& rows);
 
 class Harness {
