@@ -12,7 +12,7 @@
 #include "sqleagent.h"
 #include "sqlu.h"
 #include "sqluhist.h"
-#include "sqlt.h"
+#include "sqluint.h"
 #include "sqlz.h"
 #include "sqlzkrcb.h"
 
@@ -26,7 +26,7 @@ constexpr char kPartitionedText[] = "KVT Zovovadezi. Data was partitioned on %ld
 void logInfo(uint32_t function, const char* text, int rc, const std::string& key = "") {
     std::string line = text;
     if (!key.empty()) line += " (entry " + key + ")";
-    (void)sqlt_logerr_str(SQLUH_COMPONENT, function, 1, line.c_str(), &rc, sizeof rc, 2);
+    (void)sqluLogLoadInfo(SQLUH_COMPONENT, function, 1, line.c_str(), &rc, sizeof rc, 2);
 }
 
 uint32_t get32(const void* record, size_t at) {
@@ -89,8 +89,7 @@ int lookUpNames(const uint16_t* ids, uint32_t count, SQLB_GLOBALS* globals, Entr
     for (uint32_t i = 0; ids && i < count && ids[i] != kEndOfPools; ++i) {
         char name[SQLUH_TS_NAME_SIZE] = {};
         if (int rc = sqlbGetPoolName(ids[i], name, globals)) {
-            sqlzRcToSqlca(rc, ca);
-            std::memcpy(ca->sqlerrp, probe, std::min<size_t>(std::strlen(probe), sizeof ca->sqlerrp));
+            sqluv_update_sqlca(rc, probe, 0, nullptr, ca);
             return ca->sqlcode ? ca->sqlcode : rc;
         }
         e.names.push_back(name);
@@ -208,7 +207,7 @@ extern "C" int sqluvhfEidRecordSize(const sqlu_media_list* source, const sqlu_me
         if (t == 'A' || t == 'O') total += SQLUVHF_EID_SIZE;
         else if (std::strchr("DKLPST", t) && t) total += SQLUVHF_EID_SIZE * locations(copy);
         else {
-            (void)sqlt_logerr_str(SQLUH_COMPONENT, kSizeFunction, 1, "Unexpected media_type", &t, 1, 2);
+            (void)sqluLogLoadInfo(SQLUH_COMPONENT, kSizeFunction, 1, "Unexpected media_type", &t, 1, 2);
             return -1;
         }
     }
