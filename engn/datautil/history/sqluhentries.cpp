@@ -26,7 +26,7 @@ using namespace kvt::history;
 
 namespace {
 
-constexpr uint32_t kInsertFunction = 10;
+constexpr uint32_t kInsertFunction = 10, kUpdateFunction = 11;
 constexpr uint32_t kAuthorityRequest = 195;
 constexpr int32_t kUpdateAuditEvent = 70;
 
@@ -237,11 +237,15 @@ extern "C" KVT_EXPORT int sqluhUpdate(SQLUH_HANDLE* h, SQLUH_ENTRY* justRead, sq
     if (rc == 0) {
         const uint32_t size = entry.size;
         applyChanges(entry, {location, comment, firstLog, lastLog, endTime, deviceType, status, lsn});
+        // The rewrite keeps the entry's size, or it is not written: more
+        // bytes would run into the next entry.
+        std::string text;
+        rc = encodeEntry(entry, text);
+        if (rc == 0 && text.size() != size) rc = SQLUH_RC_FILE_UNUSABLE;
         uint64_t at = 0;
-        rc = position(h->file, at);
+        if (rc == 0) rc = position(h->file, at);
         if (rc == 0) rc = seekTo(h->file, at - size);
-        if (rc == 0) rc = sqluhWriteEntry(h->file, &entry);
-        if (rc == 0 && entry.size != size) rc = SQLUH_RC_FILE_UNUSABLE;
+        if (rc == 0) rc = writeAll(h->file, text.data(), text.size(), kUpdateFunction);
         if (rc == 0) ++h->header.updateCount;
     }
     sqluhFreeEntryData(&data);

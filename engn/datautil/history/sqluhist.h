@@ -270,6 +270,10 @@ int sqluhScanNext(uint16_t handle, int mode, SQLUH_ENTRY_DATA* data, struct sqlc
                   int stepBack);
 int sqluhCloseScan(uint16_t handle, struct sqlca* ca);
 void sqluhClearEntryData(SQLUH_ENTRY_DATA* data);
+// Whether every non-empty text and table-space name of the entry converts
+// for the client (the caller's agent's code pages): 0, or the first failure
+// (also in the sqlca).
+int sqluhXlateEntry(SQLUH_ENTRY_DATA* data, struct sqlca* ca);
 
 // ------------------------------------------------------------- adjustments
 

@@ -13,13 +13,13 @@
 #include "kvtnumbers.h"
 #include "sqle.h"
 #include "sqleagent.h"
-#include "sqlnls.h"
 #include "sqloinst.h"
 #include "sqlt.h"
 #include "sqluhio.h"
 #include "sqluhnotes.h"
 #include "sqluhist.h"
 #include "sqluhtext.h"
+#include "sqluint.h"
 #include "sqlutextutil.h"
 #include "sqlz.h"
 #include "sqlzkrcb.h"
@@ -109,9 +109,11 @@ int historyFolder(const char* alias, std::string& folder, sqlca* ca) {
 }
 
 // The object filter: a qualified table name, or a table or table-space name.
-int objectFilter(const char* object, SQLUH_SCAN_SLOT& slot) {
+int objectFilter(const char* object, const char* alias, SQLUH_SCAN_SLOT& slot) {
     std::string text(object);
-    (void)sqlnlstoup(text.size(), 0, text.data());
+    uint32_t codepage = 0;
+    if (int rc = sqluGetDBCodepage(nullptr, alias, &codepage)) return rc;
+    if (int rc = sqluUCaseStringWithDBCodep(text.data(), 1, alias, &codepage)) return rc;
     if (text.find('.') != std::string::npos) {
         if (text.size() > kQualifiedLimit) {
             (void)sqlt_logerr_str(SQLUH_COMPONENT, kScanFunction, 1, "Error in file sqluhops: qualified name too long.",
@@ -204,7 +206,7 @@ int openScan(const char* alias, const char* timeStamp, const char* object, uint3
     std::string folder;
     if (int rc = historyFolder(alias, folder, ca)) return rc;
     if (object && *object)
-        if (int rc = objectFilter(object, slot)) return rc;
+        if (int rc = objectFilter(object, alias, slot)) return rc;
     SQLUH_SCAN_SLOT* free = std::find_if(std::begin(area->slots), std::end(area->slots),
                                          [](const SQLUH_SCAN_SLOT& s) { return s.resumeOffset == 0; });
     if (free == std::end(area->slots)) return SQLUH_RC_TOO_MANY_SCANS;

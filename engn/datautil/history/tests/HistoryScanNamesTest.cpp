@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sqleagent.h"
+#include "sqluhist.h"
 #include "sqlutextutil.h"
 
 namespace {
@@ -67,6 +68,19 @@ TEST(HistoryScanNames, TheFileNamesFollowTheFolder) {
         EXPECT_STREQ(copy, "/db/one/kvtrhist.bak");
         EXPECT_STREQ(work, "/db/one/kvtrhist.mg6");
     }
+}
+
+TEST(HistoryScanNames, AnEntryWithoutAnAgentConvertsAsItIs) {
+    SQLUH_ENTRY_DATA* data = nullptr;
+    ASSERT_EQ(sqluhAllocEntryData(&data, nullptr, 2, 1, 20), 0);
+    std::strcpy(data->comment.buffer, "KVT");
+    std::strcpy(data->tablespaces[0].buffer, "USERSPACE1");
+    data->tablespaceCount = 1;
+    sqlca ca{};
+    EXPECT_EQ(sqluhXlateEntry(data, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, 0);
+    EXPECT_STREQ(data->comment.buffer, "KVT");  // the check converts copies
+    sqluhFreeEntryData(&data);
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ protected:
         });
         return rc;
     }
+    // Opens and closes the file as a reader, which recovers it.
+    void reopen() {
+        SQLUH_HANDLE* h = nullptr;
+        ASSERT_GE(sqluhOpenFile(&h, folder.c_str(), 4), 0);
+        ASSERT_EQ(sqluhCloseFile(&h), 0);
+    }
     void commit(const EidRecord& record) {
         harness->run([&](sqle_agent_privatecb* agent) { EXPECT_EQ(sqluvhfCommitLoadEntries(agent, record.bytes.data()), 0); });
     }
@@ -181,7 +187,8 @@ TEST_F(LoadHistory, AnUnexpectedMediaTypeFailsWithItsLetterAndWritesNothing) {
     Media files('L', {"/data/a.del"}), lobs('C', {"/lobs"});
     sqlca copyCa{};
     EXPECT_EQ(load(&files, &lobs, nullptr, copyCa), SQLUH_RC_UNEXPECTED);
-    EXPECT_TRUE(entriesOfFile(file).empty());
+    reopen();
+    EXPECT_TRUE(entriesOfFile(file).empty());  // the batch was not committed
 }
 
 TEST_F(LoadHistory, TheTableSpaceListEndsAtTheEndMark) {
@@ -201,6 +208,7 @@ TEST_F(LoadHistory, AMissingEntryLeavesEveryEntryUncommitted) {
     ASSERT_EQ(load(&files, nullptr, &record, ca), 0);
     record.set({record.sequence(0), 99, record.sequence(2)});
     commit(record);
+    reopen();
     for (const Read& r : entriesOfFile(file)) EXPECT_EQ(r.status, 'N');
 }
 
@@ -208,12 +216,12 @@ TEST_F(LoadHistory, AFailedHistoryWriteIsLoggedAndTheLoadGoesOn) {
     Media files('L', {"/a", "/b"});
     EidRecord record;
     sqlca ca{};
+    ASSERT_EQ(sqluhct2(folder.c_str()), 0);
     ASSERT_EQ(kvtFaultSet("write:3:eio"), 0);  // the 'P' header, the first entry, then the second
     EXPECT_EQ(load(&files, nullptr, &record, ca), 0);
     kvtFaultReset();
-    SQLUH_HANDLE* h = nullptr;
-    ASSERT_GE(sqluhOpenFile(&h, harness->database().path, 4), 0);
-    ASSERT_EQ(sqluhCloseFile(&h), 0);
+    EXPECT_EQ(record.count(), 1u);  // the first was written, the second tried
+    reopen();
     EXPECT_TRUE(entriesOfFile(file).empty());  // the batch was not committed
 }
 
