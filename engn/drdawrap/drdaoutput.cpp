@@ -211,10 +211,7 @@ int DRDA_Statement::convert_output_value(sqlri_rcol* column, const AreaEntry& en
     const int room = std::max(column->buffer_length, 0);
     // The bytes delivered: the indicator, within the bound width less the
     // terminator of a text (a longer indicator tells of a cut value).
-    auto delivered = [&](int terminator) {
-        const long limit = std::max(w - terminator, 0);
-        return static_cast<int>(n < 0 || n > limit ? limit : n);
-    };
+    auto delivered = [&](int terminator) { return delivered_length(static_cast<long>(n), w, terminator); };
     auto fixedRoom = [&](int size) { return room >= size ? 0 : sqlqgError(kOutput, -302, 0); };
     switch (value.type) {
     case kSmallint: case kInteger: case kDouble: case kReal: case kBigint:
