@@ -371,6 +371,10 @@ TEST_F(DrdaDescribe, TheSqlTypeTable) {
 
 class DrdaDescribeRemote : public DrdaFetchTest {
 protected:
+    void TearDown() override {
+        passthru.reset();  // before its connection goes
+        DrdaFetchTest::TearDown();
+    }
     int describe(const char* sql, Runtime_Data_Desc_List* list, sqlri_rpassthru* info) {
         description = {};
         description.statement = sql;
