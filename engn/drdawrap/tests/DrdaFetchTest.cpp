@@ -415,5 +415,39 @@ TEST_F(DrdaDescribeRemote, AnUpdateHasNoResultAndABlobIsABadType) {
     EXPECT_EQ(takeError().tokens, "Describe found bad type");
 }
 
+class DrdaIudPrepare : public DrdaFetchTest {};
+
+TEST_F(DrdaIudPrepare, TwoExecutionsPrepareOnceUnlessTheFrameworkAsks) {
+    ValueList in;
+    sqlri_rcol& id = in.add(kInteger, 4);
+    description = {};
+    description.statement = "UPDATE TEXTS SET T = 'q' WHERE ID = :H0 ";
+    description.input = in.get();
+    int rc = 0;
+    runtime.reset(new (&rc) Runtime_Operation(&rc, &description));
+    Remote_IUD* made = nullptr;
+    ASSERT_EQ(connection->create_remote_iud(runtime.get(), &made), 0);
+    std::unique_ptr<Remote_IUD, OperationDelete> iud(made);
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    struct Step {
+        int32_t id;
+        bool again;
+        int rc, rows;
+        size_t prepares;
+    };
+    for (const Step s : {Step{1, false, 0, 1, 1}, Step{2, false, 0, 1, 1}, Step{99, false, kEndOfData, 0, 1},
+                         Step{3, true, 0, 1, 2}}) {
+        SCOPED_TRACE(s.id);
+        std::memcpy(id.value.data, &s.id, 4);
+        iud->prepare_again = s.again ? 1 : 0;
+        int32_t rows = -1;
+        EXPECT_EQ(iud->update_row(&rows), s.rc) << takeError().tokens;
+        EXPECT_EQ(rows, s.rows);
+        EXPECT_EQ(recorded("SQLPrepare").size(), s.prepares);
+    }
+    EXPECT_EQ(recorded("SQLPrepare").back(), "UPDATE TEXTS SET T = 'q' WHERE ID = ? ");
+}
+
 }  // namespace
 }  // namespace drdatest
