@@ -449,5 +449,39 @@ TEST_F(DrdaIudPrepare, TwoExecutionsPrepareOnceUnlessTheFrameworkAsks) {
     EXPECT_EQ(recorded("SQLPrepare").back(), "UPDATE TEXTS SET T = 'q' WHERE ID = ? ");
 }
 
+class DrdaLiteralRetry : public DrdaFetchTest {};
+
+TEST_F(DrdaLiteralRetry, ARefusedLiteralIsBoundThenTriedAgainAtTheNextPreparation) {
+    ValueList in, out;
+    sqlri_rcol& text = in.add(kVarchar, 300, 300, 400);
+    std::memset(text.value.data, 'q', 300);
+    text.literal = 1;
+    out.add(kInteger, 4);
+    description = {};
+    description.statement = "SELECT COUNT(*) FROM TEXTS WHERE T = :H0 ";
+    description.input = in.get();
+    description.output = out.get();
+    sqlri_rqinfo again{SQLRI_QUERY_PREPARE_AGAIN};
+    description.info = &again;
+    int rc = 0;
+    runtime.reset(new (&rc) Runtime_Operation(&rc, &description));
+    Remote_Query* made = nullptr;
+    ASSERT_EQ(connection->create_remote_query(runtime.get(), &made), 0);
+    query.reset(static_cast<DRDA_Query*>(made));
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    ASSERT_EQ(query->fetch_row(), 0) << takeError().tokens;
+    EXPECT_EQ(text.literal, 2) << "300 characters pass the limit of 254: bound at this preparation";
+    EXPECT_EQ(recorded("SQLPrepare").back(), "SELECT COUNT(*) FROM TEXTS WHERE T = ? ");
+    ASSERT_EQ(query->close_query(0), 0);
+    std::memcpy(text.value.data, "abc", 3);
+    text.value.length = 3;
+    ASSERT_EQ(query->reopen_query(1), 0) << takeError().tokens;
+    ASSERT_EQ(query->fetch_row(), 0) << takeError().tokens;
+    EXPECT_EQ(text.literal, 1) << "tried again, and now it fits";
+    EXPECT_EQ(recorded("SQLPrepare").back(), "SELECT COUNT(*) FROM TEXTS WHERE T = 'abc' ");
+    EXPECT_EQ(out.as<int32_t>(0), 1);
+}
+
 }  // namespace
 }  // namespace drdatest
