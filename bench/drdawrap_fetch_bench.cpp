@@ -1,9 +1,11 @@
-// The DRDA wrapper's value transfer beside the CLI itself, on one SQLite
-// file, in alternating rounds:
+// The DRDA wrapper's value transfer beside the CLI itself, on an SQLite
+// file (and on the PostgreSQL server of scripts/pg when ZQ_PG_* is set), in
+// alternating rounds:
 // - a 1,000,000-row table of two INTEGER columns fetched through
 //   DRDA_Query's block fetch and row conversion, against SQLFetchScroll with
 //   the same row-array size into arrays of its own (goal: at least 0.8);
-//   `sqlite3 -csv` printing the same rows is timed once beside them;
+//   `sqlite3 -csv` (`psql` COPY ... TO STDOUT) printing the same rows is
+//   timed once beside them;
 // - a query with one value prepared again and again, the value written as a
 //   literal against the value bound as a parameter (prepares per second);
 // - a 1 MiB text read through the wrapper's 10240-byte LOB pieces against one
@@ -102,57 +104,79 @@ struct WrapperQuery {
     DRDA_Query* query = nullptr;
 };
 
-// The SQLite file with its rows, the wrapper's connection to it, and a
+// The data source with its rows (an SQLite file; the PostgreSQL server of
+// scripts/pg when ZQ_PG_* is set), the wrapper's connection to it, and a
 // connection of the CLI for the baselines.
 struct Fixture {
-    Fixture() {
-        file = zqtest::odbcFolder() + "/drdafetchbench.db";
-        std::remove(file.c_str());
-        zqtest::addDataSource(dataSource, {{"Driver", zqtest::kSqliteDriver}, {"Database", file}});
-        zqtest::runStatements(dataSource, "", "",
-                              {"CREATE TABLE BIG (A INTEGER, B INTEGER)",
-                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-                                   std::to_string(kRows) + ") INSERT INTO BIG SELECT x, x * 2 FROM c",
-                               "CREATE TABLE SMALL (A INTEGER PRIMARY KEY)",
-                               "INSERT INTO SMALL SELECT A FROM BIG WHERE A <= 1000",
-                               "CREATE TABLE LOBT (T TEXT)",
-                               "INSERT INTO LOBT SELECT replace(hex(zeroblob(" + std::to_string(kLobBytes / 2) +
-                                   ")), '0', 'x')"});
+    explicit Fixture(bool postgres) : postgres(postgres) {
+        std::vector<std::string> fill;
+        if (postgres) {
+            const zqtest::PostgresServer pg = zqtest::postgresServer();
+            dataSource = "DRDAFETCHPG";
+            user = pg.user;
+            password = pg.password;
+            zqtest::addDataSource(dataSource, zqtest::postgresEntries(pg));
+            client = "PGPASSWORD='" + pg.password + "' /usr/bin/psql -h " + pg.host + " -p " + pg.port + " -U " + pg.user +
+                     " -d " + pg.database + " -c 'COPY (SELECT A, B FROM BIG) TO STDOUT' > /dev/null";
+            fill = {"DROP TABLE IF EXISTS BIG", "DROP TABLE IF EXISTS SMALL", "DROP TABLE IF EXISTS LOBT",
+                    "CREATE TABLE BIG (A INTEGER, B INTEGER)",
+                    "INSERT INTO BIG SELECT g, g * 2 FROM generate_series(1, " + std::to_string(kRows) + ") g",
+                    "CREATE TABLE SMALL (A INTEGER PRIMARY KEY)", "INSERT INTO SMALL SELECT A FROM BIG WHERE A <= 1000",
+                    "CREATE TABLE LOBT (T TEXT)", "INSERT INTO LOBT SELECT repeat('x', " + std::to_string(kLobBytes) + ")"};
+        } else {
+            const std::string file = zqtest::odbcFolder() + "/drdafetchbench.db";
+            std::remove(file.c_str());
+            dataSource = "DRDAFETCHBENCH";
+            zqtest::addDataSource(dataSource, {{"Driver", zqtest::kSqliteDriver}, {"Database", file}});
+            client = "/usr/bin/sqlite3 -csv " + file + " 'SELECT A, B FROM BIG' > /dev/null";
+            fill = {"CREATE TABLE BIG (A INTEGER, B INTEGER)",
+                    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(kRows) +
+                        ") INSERT INTO BIG SELECT x, x * 2 FROM c",
+                    "CREATE TABLE SMALL (A INTEGER PRIMARY KEY)", "INSERT INTO SMALL SELECT A FROM BIG WHERE A <= 1000",
+                    "CREATE TABLE LOBT (T TEXT)",
+                    "INSERT INTO LOBT SELECT replace(hex(zeroblob(" + std::to_string(kLobBytes / 2) + ")), '0', 'x')"};
+        }
+        zqtest::runStatements(dataSource, user, password, fill);
         wrapper = static_cast<sqlqg_drda_wrapper*>(FencedWrapper_Hook());
         int rc = 0;
-        server = static_cast<sqlqg_drda_server*>(wrapper->create_server("SRV", &rc));
+        server = static_cast<sqlqg_drda_server*>(wrapper->create_server(postgres ? "SRVPG" : "SRV", &rc));
         Server_Info info(&rc);
         const std::string type = "KVT/LINUX", version = "9.7.0";
         info.copy_set_valid_and_terminate(type.data(), static_cast<int>(type.size()), info.server_type);
         info.copy_set_valid_and_terminate(version.data(), static_cast<int>(version.size()), info.server_version);
         addOption(info, "DBNAME", dataSource);
         check(server->initialize_server(&info) == 0, "the server");
-        user = static_cast<sqlqg_drda_user*>(server->create_remote_user("BENCH", &rc));
+        mapping = static_cast<sqlqg_drda_user*>(server->create_remote_user("BENCH", &rc));
         User_Info userInfo(&rc);
-        addOption(userInfo, "REMOTE_AUTHID", "bench");
-        addOption(userInfo, "REMOTE_PASSWORD", "bench");
-        check(user->initialize_user(&userInfo) == 0, "the user mapping");
+        addOption(userInfo, "REMOTE_AUTHID", user);
+        addOption(userInfo, "REMOTE_PASSWORD", password);
+        check(mapping->initialize_user(&userInfo) == 0, "the user mapping");
         Remote_Connection* made = nullptr;
-        check(server->create_my_connection(user, &made) == 0 && made->connect() == 0, "the wrapper's connection");
+        check(server->create_my_connection(mapping, &made) == 0 && made->connect() == 0, "the wrapper's connection");
         connection = static_cast<sqlqg_drda_connection*>(made);
 
         check(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)), "the environment");
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         check(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)), "the connection");
-        check(SQL_SUCCEEDED(SQLConnect(dbc, sqlText(dataSource), SQL_NTS, nullptr, 0, nullptr, 0)), "the connect");
+        check(SQL_SUCCEEDED(SQLConnect(dbc, sqlText(dataSource), SQL_NTS, sqlText(user), SQL_NTS, sqlText(password),
+                                       SQL_NTS)),
+              "the connect");
     }
-    const std::string dataSource = "DRDAFETCHBENCH";
-    std::string file;
+    bool postgres;
+    std::string dataSource, user = "bench", password = "bench", client;
     sqlqg_drda_wrapper* wrapper = nullptr;
     sqlqg_drda_server* server = nullptr;
-    sqlqg_drda_user* user = nullptr;
+    sqlqg_drda_user* mapping = nullptr;
     sqlqg_drda_connection* connection = nullptr;
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
 };
 
-Fixture& fixture() {
-    static Fixture* f = new Fixture();  // lives to the end of the process
+Fixture& fixture(bool postgres) {
+    static Fixture* sqlite = nullptr;
+    static Fixture* pg = nullptr;
+    Fixture*& f = postgres ? pg : sqlite;
+    if (!f) f = new Fixture(postgres);  // lives to the end of the process
     return *f;
 }
 
@@ -193,8 +217,8 @@ void cliRows(Fixture& f, SQLULEN arraySize) {
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-void BM_BlockFetch(benchmark::State& state) {
-    Fixture& f = fixture();
+void BM_BlockFetch(benchmark::State& state, bool postgres) {
+    Fixture& f = fixture(postgres);
     SQLULEN arraySize = 0;
     {
         Values none, out;
@@ -223,8 +247,8 @@ void prepares(Fixture& f, bool literal) {
     }
 }
 
-void BM_LiteralOrBound(benchmark::State& state) {
-    Fixture& f = fixture();
+void BM_LiteralOrBound(benchmark::State& state, bool postgres) {
+    Fixture& f = fixture(postgres);
     zqtest::alternateRounds(state, kPrepares, [&] { prepares(f, true); }, [&] { prepares(f, false); });
 }
 
@@ -262,35 +286,45 @@ void lobWhole(Fixture& f, std::vector<char>& buffer) {
     }
 }
 
-void BM_LobPieces(benchmark::State& state) {
-    Fixture& f = fixture();
+void BM_LobPieces(benchmark::State& state, bool postgres) {
+    Fixture& f = fixture(postgres);
     std::vector<char> buffer(kLobBytes + 10240);
     zqtest::alternateRounds(state, kLobReads, [&] { lobPieces(f, buffer); }, [&] { lobWhole(f, buffer); });
 }
 
 // The data source's own client printing the rows, timed once.
-void clientTime() {
-    const std::string command = "/usr/bin/sqlite3 -csv " + fixture().file + " 'SELECT A, B FROM BIG' > /dev/null";
+void clientTime(Fixture& f) {
     const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
+    const int status = std::system(f.client.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status == 0) std::printf("sqlite3 -csv: %d rows in %.3f s (%.0f rows/s)\n", kRows, seconds, kRows / seconds);
+    if (status == 0)
+        std::printf("%s: %d rows in %.3f s (%.0f rows/s)\n", f.postgres ? "psql COPY" : "sqlite3 -csv", kRows, seconds,
+                    kRows / seconds);
 }
-
-BENCHMARK(BM_BlockFetch)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_LiteralOrBound)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_LobPieces)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string fetch = "BM_BlockFetch/iterations:6", prepare = "BM_LiteralOrBound/iterations:6",
-                      lob = "BM_LobPieces/iterations:6";
-    const int rc = zqtest::runWithRatios(
-        argc, argv,
-        {{"Block fetch (wrapper / SQLFetchScroll)", {fetch, "class_per_s"}, {fetch, "raw_per_s"}, 0.8},
-         {"Prepares (literal / bound)", {prepare, "class_per_s"}, {prepare, "raw_per_s"}},
-         {"LOB read (10240-byte pieces / one SQLGetData)", {lob, "class_per_s"}, {lob, "raw_per_s"}}});
-    clientTime();
+    std::vector<zqtest::Comparison> comparisons;
+    std::vector<bool> targets = {false};
+    if (std::getenv("ZQ_PG_HOST")) targets.push_back(true);
+    for (bool postgres : targets) {
+        const std::string on = postgres ? "PostgreSQL" : "SQLite";
+        const std::string fetch = "BM_BlockFetch/" + on, prepare = "BM_LiteralOrBound/" + on, lob = "BM_LobPieces/" + on;
+        benchmark::RegisterBenchmark(fetch.c_str(), BM_BlockFetch, postgres)->Unit(benchmark::kMillisecond)->Iterations(6);
+        benchmark::RegisterBenchmark(prepare.c_str(), BM_LiteralOrBound, postgres)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(6);
+        benchmark::RegisterBenchmark(lob.c_str(), BM_LobPieces, postgres)->Unit(benchmark::kMillisecond)->Iterations(6);
+        const std::string runs = "/iterations:6";
+        comparisons.push_back({"Block fetch on " + on + " (wrapper / SQLFetchScroll)", {fetch + runs, "class_per_s"},
+                               {fetch + runs, "raw_per_s"}, 0.8});
+        comparisons.push_back({"Prepares on " + on + " (literal / bound)", {prepare + runs, "class_per_s"},
+                               {prepare + runs, "raw_per_s"}});
+        comparisons.push_back({"LOB read on " + on + " (10240-byte pieces / one SQLGetData)", {lob + runs, "class_per_s"},
+                               {lob + runs, "raw_per_s"}});
+    }
+    const int rc = zqtest::runWithRatios(argc, argv, comparisons);
+    for (bool postgres : targets) clientTime(fixture(postgres));
     return rc;
 }
