@@ -415,6 +415,19 @@ TEST_F(DrdaDescribeRemote, AnUpdateHasNoResultAndABlobIsABadType) {
     EXPECT_EQ(takeError().tokens, "Describe found bad type");
 }
 
+TEST_F(DrdaDescribeRemote, AColumnNameOf128CharactersIsTakenWhole) {
+    if (db.backend() != zqtest::Backend::SQLite) GTEST_SKIP() << "PostgreSQL cuts names at 63 characters";
+    const std::string name(128, 'N');
+    const std::string sql = "SELECT 1 AS " + name + " FROM TEXTS";
+    int rc = 0;
+    Runtime_Data_Desc_List list(&rc);
+    sqlri_rpassthru info{};
+    ASSERT_EQ(describe(sql.c_str(), &list, &info), 0) << takeError().tokens;
+    ASSERT_EQ(list.get_number_of_values(), 1);
+    EXPECT_EQ(std::string(list.get_ith_value(0)->name, static_cast<size_t>(list.get_ith_value(0)->name_length)), name);
+    EXPECT_EQ(info.described, 1);
+}
+
 class DrdaIudPrepare : public DrdaFetchTest {};
 
 TEST_F(DrdaIudPrepare, TwoExecutionsPrepareOnceUnlessTheFrameworkAsks) {
