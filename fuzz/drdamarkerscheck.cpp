@@ -20,6 +20,7 @@ public:
 struct Marker {
     size_t at;
     long number;
+    bool plain;  // written as ":H%d " (no leading zeros)
 };
 
 // The reference: ":H", one to nine digits and a blank, outside single
@@ -36,7 +37,8 @@ std::vector<Marker> referenceMarkers(const std::string& text) {
         size_t j = i + 2;
         long n = 0;
         while (j < text.size() && j - i - 2 < 9 && text[j] >= '0' && text[j] <= '9') n = n * 10 + (text[j++] - '0');
-        if (j > i + 2 && j < text.size() && text[j] == ' ') found.push_back({i, n});
+        if (j > i + 2 && j < text.size() && text[j] == ' ')
+            found.push_back({i, n, text.compare(i, j - i, ":H" + std::to_string(n)) == 0});
     }
     return found;
 }
@@ -112,7 +114,7 @@ DrdaMarkersCheck checkDrdaMarkersInput(const std::uint8_t* data, std::size_t siz
     const std::vector<Marker> markers = referenceMarkers(substituted);
     check.markers = static_cast<int>(markers.size());
     for (const Marker& m : markers)
-        if (m.number < count && columns[static_cast<size_t>(m.number)].literal == 1 &&
+        if (m.plain && m.number < count && columns[static_cast<size_t>(m.number)].literal == 1 &&
             !drda::isNull(columns[static_cast<size_t>(m.number)].value) && check.failure.empty())
             check.failure = "a literal value's marker is left";
 

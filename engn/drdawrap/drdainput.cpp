@@ -169,9 +169,12 @@ int DRDA_Statement::substitute_input_literals(sqlri_rcollist* list) {
         if (column->literal != 1 || isNull(column->value)) continue;
         char marker[24];
         std::snprintf(marker, sizeof marker, ":H%d ", i);
+        // The marker as written, ":H3 " (":H03 " is none of value 3's).
+        const size_t markerLength = std::strlen(marker);
         auto find = [&] {
             int at = operation->find_host_var(0);
-            while (at >= 0 && operation->get_host_var_number(at) != i) at = operation->find_host_var(at + 1);
+            while (at >= 0 && std::strncmp(operation->get_SQL_statement() + at, marker, markerLength) != 0)
+                at = operation->find_host_var(at + 1);
             return at;
         };
         for (int at = find(); at >= 0; at = find()) {
