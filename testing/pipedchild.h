@@ -48,6 +48,7 @@ public:
     PipedChild(const PipedChild&) = delete;
     PipedChild& operator=(const PipedChild&) = delete;
 
+    pid_t pid() const { return pid_; }
     // The next line the program prints; empty when it ended instead.
     std::string line() {
         char buffer[256];

@@ -55,6 +55,9 @@ int connect(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& o
 // it moved (waiting up to recordWait for them).
 int printEdition(const std::string& step, int number, std::ostream& out,
                  std::chrono::seconds recordWait = std::chrono::seconds(0)) {
+    // A connection opened while the edition ran holds an older snapshot on
+    // SQLite: the reads below see what the server has committed since.
+    (void)ControlWork::endOpenReads();
     ZQBusinessEdition edition;
     ZQRC rc = edition.Retrieve(number, ZQBusinessEdition::quietly);
     if (rc != 0) {
@@ -68,8 +71,10 @@ int printEdition(const std::string& step, int number, std::ostream& out,
     }
     std::optional<long long> rows;
     const Clock::time_point until = Clock::now() + recordWait;
-    while (!(rows = editionRows(ZQSTRING(step), number, rc)) && rc == 0 && Clock::now() < until)
+    while (!(rows = editionRows(ZQSTRING(step), number, rc)) && rc == 0 && Clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        (void)ControlWork::endOpenReads();  // the logger's records, as it stores them
+    }
     if (rc != 0) {
         out << "zqkernelcmd: the command records of " << step << " cannot be read: " << rc.GetCode() << "\n";
         return rc.GetCode();
@@ -84,6 +89,7 @@ int printEdition(const std::string& step, int number, std::ostream& out,
 // Whether the edition's status says that its run has ended: a server that
 // was restarted meanwhile closed it, and the request it had will get no answer.
 bool editionEnded(int number) {
+    (void)ControlWork::endOpenReads();  // the status as the server has it now, not the last read's
     ZQBusinessEdition edition;
     if (edition.Retrieve(number, ZQBusinessEdition::quietly) != 0) return false;
     switch (edition.getStatus()) {

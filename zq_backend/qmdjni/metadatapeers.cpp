@@ -1,7 +1,11 @@
 // The bound metadata classes, most derived first where one derives from
 // another: an object is put under the first whose class it is.
+#include "AgentSite.h"
+#include "AggreFunc.h"
 #include "Attribute.h"
 #include "AttributeLink.h"
+#include "BVAlias.h"
+#include "BVSecurity.h"
 #include "BusinessView.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
@@ -9,7 +13,9 @@
 #include "KeyMap.h"
 #include "Map.h"
 #include "Process.h"
+#include "ProgFunc.h"
 #include "SearchCriteria.h"
+#include "SecurityGroup.h"
 #include "StarSchema.h"
 #include "Subject.h"
 #include "peers.h"
@@ -29,8 +35,9 @@ jint putAsFirstOf(DIRBase* object) {
 
 jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
-    return putAsFirstOf<Attribute, AttributeLink, BusinessView, DataResource, DRCorrelation, InformationResource, KeyMap,
-                        Map, Process, SearchCriteria, StarSchema, Subject>(object);
+    return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
+                        DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
+                        SecurityGroup, StarSchema, Subject>(object);
 }
 
 }  // namespace qmdjni

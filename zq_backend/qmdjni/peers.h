@@ -13,8 +13,12 @@
 
 #include "HandleTable.h"
 
+class AgentSite;
+class AggreFunc;
 class Attribute;
 class AttributeLink;
+class BVAlias;
+class BVSecurity;
 class BusinessView;
 class DataResource;
 class DIRBase;
@@ -26,8 +30,10 @@ class InformationResource;
 class KeyMap;
 class Map;
 class Process;
+class ProgFunc;
 class RelationCollectionBase;
 class SearchCriteria;
+class SecurityGroup;
 class StarSchema;
 class Subject;
 class RelationElement;
@@ -69,6 +75,12 @@ inline constexpr jni::Tag kProcessTag{"Process", &kDIRBaseTag};
 inline constexpr jni::Tag kSearchCriteriaTag{"SearchCriteria", &kDIRBaseTag};
 inline constexpr jni::Tag kStarSchemaTag{"StarSchema", &kDIRBaseTag};
 inline constexpr jni::Tag kSubjectTag{"Subject", &kDIRBaseTag};
+inline constexpr jni::Tag kAgentSiteTag{"AgentSite", &kDIRBaseTag};
+inline constexpr jni::Tag kAggreFuncTag{"AggreFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kBVAliasTag{"BVAlias", &kDIRBaseTag};
+inline constexpr jni::Tag kBVSecurityTag{"BVSecurity", &kDIRBaseTag};
+inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kSecurityGroupTag{"SecurityGroup", &kDIRBaseTag};
 
 // The binding's own native objects behind QMDDIRString, QMDDIRBinary,
 // QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
@@ -183,6 +195,30 @@ struct JavaClassOf<StarSchema> {
 template <>
 struct JavaClassOf<Subject> {
     static constexpr const char* name = "kvt_zq_qmd/QMDSubject";
+};
+template <>
+struct JavaClassOf<AgentSite> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDAgentSite";
+};
+template <>
+struct JavaClassOf<AggreFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDAggreFunc";
+};
+template <>
+struct JavaClassOf<BVAlias> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVAlias";
+};
+template <>
+struct JavaClassOf<BVSecurity> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVSecurity";
+};
+template <>
+struct JavaClassOf<ProgFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProgFunc";
+};
+template <>
+struct JavaClassOf<SecurityGroup> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDSecurityGroup";
 };
 template <>
 struct JavaClassOf<QMDApp> {
@@ -301,5 +337,35 @@ struct jni::TagOf<StarSchema> {
 template <>
 struct jni::TagOf<Subject> {
     static constexpr const Tag& tag = qmdjni::kSubjectTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<AgentSite> {
+    static constexpr const Tag& tag = qmdjni::kAgentSiteTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<AggreFunc> {
+    static constexpr const Tag& tag = qmdjni::kAggreFuncTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<BVAlias> {
+    static constexpr const Tag& tag = qmdjni::kBVAliasTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<BVSecurity> {
+    static constexpr const Tag& tag = qmdjni::kBVSecurityTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ProgFunc> {
+    static constexpr const Tag& tag = qmdjni::kProgFuncTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<SecurityGroup> {
+    static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
     using Stored = DIRBase;
 };

@@ -16,6 +16,10 @@ public:
     CliSession& operator=(const CliSession&) = delete;
 
     bool postgres() const { return !schema_.empty(); }
+    // The data source and the log-on it takes.
+    const std::string& dataSource() const { return dataSource_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
     bool connected() const { return statement_ != nullptr; }
     void* connection() const { return connection_; }
     void* statement() const { return statement_; }

@@ -186,6 +186,20 @@ Outcome forceAttachments(int32_t count, const uint32_t* attachments) {
     return outcome;
 }
 
+Outcome forceAllOf(const inst::InstanceLayout& layout) {
+    std::vector<unsigned char> body;
+    putU32(body, static_cast<uint32_t>(SQLE_FORCE_ALL));
+    std::vector<inst::NodeService> services;
+    if (int32_t rc = inst::nodeServices(layout, services)) return fromReason(rc);
+    Outcome outcome(SQLE_RC_NOT_STARTED);
+    for (const inst::NodeService& service : services) {
+        Outcome answer = forceOnNode(layout.name(), service.node, -1, body);
+        if (answer.code != SQLE_RC_NOT_STARTED && (outcome.code == SQLE_RC_NOT_STARTED || !outcome.failed()))
+            outcome = answer;
+    }
+    return outcome;
+}
+
 }  // namespace kvt::app
 
 using kvt::app::report;

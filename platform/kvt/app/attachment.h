@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "instlayout.h"
 #include "outcome.h"
 
 namespace kvt::app {
@@ -24,5 +25,8 @@ std::string attachedInstance();
 // node 0 through the attachment, so that it is spared), else of the current
 // one, on this host.
 Outcome forceAttachments(int32_t count, const uint32_t* attachments);
+// Sends FORCE of every attachment to every node of the instance on this
+// host, each through a connection of its own.
+Outcome forceAllOf(const inst::InstanceLayout& layout);
 
 }  // namespace kvt::app

@@ -1,13 +1,17 @@
 #include "storesources.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "datasource.h"
 #include "passfile.h"
+#include "quiescefile.h"
 #include "sqlidentifier.h"
 #include "storedialect.h"
 
@@ -106,6 +110,24 @@ bool storeLogOn(std::string_view dataSource, std::string& user, SecretText& pass
     password = SecretText(secret);
     inst::wipeSecret(secret);
     return true;
+}
+
+bool storeQuiesced(std::string_view dataSource, const std::string& user) {
+    if (storeOf(dataSource).empty()) return false;
+    const std::string folder = dataSourceAttribute(dataSource, "KvtDatabaseFolder");
+    if (folder.empty()) return false;
+    // <path>/<instance>/NODE0000/DB00001, on the instance's root or a path
+    // of the database's own: the instance is the one of that name.
+    const std::string name = std::filesystem::path(folder).parent_path().parent_path().filename().string();
+    std::optional<inst::InstanceLayout> layout;
+    if (inst::InstanceLayout::named(name, layout) != 0 || !layout) return false;
+    const std::optional<inst::QuiesceState> quiesced = inst::readQuiesce(*layout);
+    if (!quiesced) return false;
+    std::string who = user;
+    if (who.empty()) {
+        if (const passwd* own = getpwuid(geteuid())) who = own->pw_name;
+    }
+    return !inst::quiesceAdmits(*quiesced, who);
 }
 
 }  // namespace kvt::cli

@@ -36,4 +36,10 @@ std::vector<std::string> storeSessionStatements(std::string_view dataSource, std
 // data source.
 bool storeLogOn(std::string_view dataSource, std::string& user, SecretText& password, std::string& why);
 
+// Whether the store belongs to an instance that is quiesced (the
+// instance folder above the entry's KvtDatabaseFolder holds its quiesce
+// file) and the quiesce does not admit the user (empty: the process's own
+// account): the connect is then refused with SQLE_RC_QUIESCED.
+bool storeQuiesced(std::string_view dataSource, const std::string& user);
+
 }  // namespace kvt::cli

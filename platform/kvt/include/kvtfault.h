@@ -62,7 +62,8 @@ extern "C" {
 // row) comes with one diagnostic record, SQLSTATE 22003, and the call
 // answers SQL_SUCCESS_WITH_INFO), or "region:N[:CODE]" (the Nth entry of a protected region
 // raises a processor fault with CODE, a number such as 0xC0000094;
-// KVT_FAULT_REGION_CODE when none is given). Answers 0, or -1 (and sets nothing) for a text it
+// KVT_FAULT_REGION_CODE when none is given), or "tape:N:RESULT" (the Nth
+// tape call, sqloInitTape or sqloSetTapePosition, answers RESULT). Answers 0, or -1 (and sets nothing) for a text it
 // cannot read. KVT_FAULT holds the same text.
 int kvtFaultSet(const char* spec);
 
@@ -121,6 +122,8 @@ int kvtFaultMove(void);
 int kvtFaultQueue(const char* name, int operation);
 // 0, or the KVT_FAULT_LOAD_* of this library load.
 int kvtFaultLoad(void);
+// Counts one tape call: 1 with *result the answer this call must give, else 0.
+int kvtFaultTape(int* result);
 // Counts one entry of a protected region: 0, or the fault code that this
 // entry must raise.
 unsigned kvtFaultRegion(void);

@@ -54,6 +54,7 @@ extern "C" {
 #define SQLE_RC_INSTANCE_NOT_VALID (-1393)    // %1: the name
 #define SQLE_RC_ATTACHED_ELSEWHERE (-1396)    // %1: the attached instance
 #define SQLE_RC_NOT_ATTACHED (-1427)
+#define SQLE_RC_QUIESCED (-20157)            // %1: the instance or database
 #define SQLE_RC_PARAMETER_NOT_VALID (-2032)   // %1: the parameter
 #define SQLE_RC_LDAP_NOT_ENABLED (-3276)
 #define SQLE_RC_DROP_NODE_WARNING 6076        // %1: the node
@@ -147,6 +148,28 @@ struct kvtStopRequest {
 // zero is the local instance without options. The profile is not run.
 int kvtInstanceStart(int32_t version, struct kvtStartRequest* request, struct sqlca* ca);
 int kvtInstanceStop(int32_t version, struct kvtStopRequest* request, struct sqlca* ca);
+
+// Quiesces an instance of this machine (version SQLE_API_VERSION; another
+// answers -1 and does nothing): its nodes refuse ATTACH and CONNECT of any
+// user but `user` and the members of `group` (either may be null) with
+// SQLE_RC_QUIESCED, until kvtInstanceUnquiesce. A quiesce of a quiesced
+// instance replaces user and group. `force` with `immediate` ends the
+// other attachments of the instance's nodes at once (they receive
+// SQLE_RC_FORCED); otherwise those already open run on until they end.
+// An instance that is not under the root: SQLE_RC_INSTANCE_NOT_VALID.
+struct kvtInstanceQuiesceRequest {
+    char* instance;
+    char* user;
+    char* group;
+    uint32_t immediate;
+    uint32_t force;
+};
+struct kvtInstanceUnquiesceRequest {
+    char* instance;
+};
+int kvtInstanceQuiesce(int32_t version, struct kvtInstanceQuiesceRequest* request, struct sqlca* ca);
+// Ends the quiesce; 0 also for an instance that is not quiesced.
+int kvtInstanceUnquiesce(int32_t version, struct kvtInstanceUnquiesceRequest* request, struct sqlca* ca);
 
 // Attaches the process to an instance: `node` is a LOCAL entry of the node
 // directory (its instance), or the name of an instance of this machine

@@ -238,6 +238,8 @@ typedef struct sqle_agent_privatecb {
     sqle_appcb* application;
     sqle_dbcb* database;
     sqle_instancecb* instance;
+    void* datautilArea;                 // the data utilities' area of the agent (the history's scan slots) ...
+    void (*datautilAreaFree)(void*);    // ... and how it is freed when the agent ends (null: never made)
 } sqle_agent_privatecb;
 
 // ------------------------------------------------------------ database agents
@@ -248,6 +250,11 @@ typedef struct sqle_agent_privatecb {
 // of the database first.
 int kvtDatabaseOpen(const char* folder, const char* alias, sqle_instancecb* instance, sqle_dbcb* db);
 int kvtDatabaseClose(sqle_dbcb* db);
+// A parameter of a catalogued database's db.cfg by its token (the parameter
+// table's; 101 the code page), the database found by its name (trailing
+// blanks dropped) in the local database directory of the process's node,
+// into `value` of `size` bytes: 0, or the directory's or the file's code.
+int sqlfGetDbCfg(const char* name, uint32_t token, void* value, uint32_t size);
 // The instance block of this process: partitioned and parallel flags from
 // the calling thread's kernel control block, DATALINK support off.
 sqle_instancecb* kvtInstanceBlock(void);

@@ -142,6 +142,15 @@ int sqlpIsRfwRecoverable(struct sqle_agent_privatecb* agent);
 // SQLP_REC_MODE_*: what the agent runs in (restart's and roll-forward's hooks are called in 1 and 2).
 int sqlpRecMode(struct sqle_agent_privatecb* agent);
 
+// The database an agent was bound to (sqldInitAgent): its folder (into
+// `folder` of `room` bytes, terminated) and its page store, each may be
+// null; `recoveryAgent` gets 1 for the engine's own agent on which restart
+// and the roll-forward call the utilities' hooks, a handle with no fields
+// to read (its utility state is the recovery mode's). 0, SQLO_CALL_FAILED
+// for an agent no database binds, SQLO_AREA_TOO_SMALL.
+int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, size_t room, SQLB_GLOBALS** globals,
+                     int* recoveryAgent);
+
 // The log of a database: kvtLogOpen opens (or makes) <db>/log under the
 // data manager, sets the data manager's LSN source and the page store's
 // write-ahead hook, and restarts the database (kvtRestartDatabase, mode 1)
@@ -303,6 +312,15 @@ typedef struct SQLB_POOL_ID_LIST {
 int sqlpForwardRecoveryTblSpace(struct sqle_agent_privatecb* agent, uint32_t action, int64_t stopTime,
                                 const char* overflowPath, int32_t* outcome, int64_t* first, int64_t* last,
                                 uint32_t* units, const SQLB_POOL_ID_LIST* pools, uint32_t mode);
+
+// The log control block's part that the recovery history reads at the end
+// of a database rollforward: the two times (seconds since 1970, UTC) the
+// rollforward ended at. Online backups and load copies are compared with
+// the first, offline backups with the second.
+typedef struct SQLP_DBCB {
+    int64_t rollforwardEndTime;
+    int64_t rollforwardOfflineEndTime;
+} SQLP_DBCB;
 
 // The table-space change history <db>/KVTTSCHG.HIS: a line per log file
 // the log is done with ("S0000001.LOG yyyymmddhhmmss 2,3": the file, when

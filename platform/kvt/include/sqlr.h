@@ -244,6 +244,84 @@ int sqlrLoadGetNodeInfo(struct sqle_agent_privatecb* agent, const sqlrg_pd* desc
 int sqlrLoadGetPartColInfo(struct sqle_agent_privatecb* agent, const sqlchar* table, const sqlchar* schema,
                            const sqlrg_pd* descriptor, uint16_t* count, struct sqlca* ca);
 
+// ------------------------------------------------------------------------
+// Internal SQL through the UC interface (libkvteng.so, over kvtsql.h): the
+// engine's utilities run a statement on their agent through the agent's
+// UC interface block (SQLE_UC_INTERFACE, sqleagent.h). The request is set
+// in the block (kvtUCSetRequest: its type, the statement text, the
+// callbacks); each call answers 0 or a reason code and leaves the
+// statement's SQL code in the sqlca the block points to. A lock time-out
+// or deadlock inside a call rolls the agent's unit of work back: the call
+// answers 0 and sets SQLE_UC_STATE_RDS_ROLLBACK in the block's state word,
+// and writes a diagnostic entry; the caller tests the mark.
+struct SQLE_UC_INTERFACE;
+
+// The callbacks of a request, called on the agent's thread during a call:
+// the row callback with the row's values (a plain column of a page-store
+// table in its column's type; clearing SQLR_CURSOR_MORE_ROWS in the
+// cursor flags ends the fetch after this row), the error callback with the
+// sqlca of a failed statement, the describe callback with the describe
+// output (valid during the call only). Each answers 0.
+typedef struct SQLR_UC_CALLBACKS {
+    int (*row)(void* context, const sqlz_value* values, uint32_t count, uint32_t* cursorFlags);
+    int (*noop)(void* context);
+    int (*error)(void* context, const struct sqlca* ca);
+    int (*describe)(void* context, const void* output, uint32_t length);
+    void* context;
+} SQLR_UC_CALLBACKS;
+
+// The cursor information block of an open cursor (64 bytes).
+#define SQLR_CURSOR_MORE_ROWS 0x8
+typedef struct SQLR_CURSOR_INFO {
+    uint32_t request;   // 0: 1, set by the caller
+    uint32_t flags;     // 4: SQLR_CURSOR_* during a fetch
+    void* cursor;       // 8: the engine's, from the open to the close
+    uint32_t rows;      // 16: rows fetched
+    uint8_t reserved[44];
+} SQLR_CURSOR_INFO;
+
+// The describe output: a header of SQLR_DESCRIBE_HEADER bytes (the
+// attribute area's address at byte 8, the result columns at 16 and the
+// columns with attribute records at 20), then one entry of
+// SQLR_DESCRIBE_ENTRY bytes per column {u32 length (DECIMAL: precision and
+// scale << 8), u16 type (valuetypes.def), u16 code page}, then the
+// attribute area: SQLR_ATTRIBUTE_HEADER bytes of 32-bit words (the record
+// area's address at byte 8, kind 1 at word 6, capacity and used bytes at
+// words 10 and 11, the bytes of the names at word 14), a 32-bit record
+// offset per column, and the records: {u32 flags 0x1, u16 length, the
+// column's name padded to an even length}, each on a 4-byte boundary.
+#define SQLR_DESCRIBE_HEADER 56
+#define SQLR_DESCRIBE_ENTRY 16
+#define SQLR_ATTRIBUTE_HEADER 76
+// The flags word bits that ask the prepare for the describe output.
+#define SQLR_UC_WANT_DESCRIBE (0x20 | 0x1000000)
+// The request of the block: its type (sqlrr_request), the statement text
+// (kept by the caller until the call returns) and the callbacks (null: none).
+int kvtUCSetRequest(struct SQLE_UC_INTERFACE* uc, uint32_t requestType, const char* statement, uint32_t length,
+                    const SQLR_UC_CALLBACKS* callbacks);
+int sqlrr_prepare(struct SQLE_UC_INTERFACE* uc);
+int sqlrr_open(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
+// Fetches rows into the row callback until it clears SQLR_CURSOR_MORE_ROWS
+// (0 after that row), or to the end: SQLD_NO_MORE_ROWS with SQL code 100.
+int sqlrr_fetch(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
+int sqlrr_close(struct SQLE_UC_INTERFACE* uc, SQLR_CURSOR_INFO* cursor);
+// Waits while the agent's application is quiesced (SQLE_APP_QUIESCED),
+// ended early by an interrupt or a force (SQLE_INTERRUPTED).
+int sqleQPWaitUntilResumed(struct sqle_agent_privatecb* agent);
+// Ends the agent's SQL session (its cursors, its connection).
+void kvtSqlAgentEnd(struct sqle_agent_privatecb* agent);
+
+// LOB locators, per relational block (one an agent): at most
+// KVT_MAX_LOCATORS (registry variable, default 32768) at once. Create gives
+// a handle for a copy of a value's bytes (kind: the LOB type), Return gives
+// the value (its bytes valid until the handle is freed) and its length,
+// Free frees it; a handle is never reused while the block lives. Codes:
+// SQLR_LOCATOR_LIMIT (-429), SQLR_LOCATOR_NOT_VALID (-423).
+int sqlrh_create_handle(void* relational, const sqlz_value* value, uint32_t* handle, uint32_t kind);
+int sqlrh_return_value(void* relational, uint32_t handle, sqlz_value* value, uint32_t* length, void* scratch,
+                       uint32_t zero);
+int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t zero, void* scratch, uint32_t zero2);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -59,12 +59,18 @@ struct sqlu_location_entry {
     uint32_t reserve_len;
     char location_entry[256];
 };
+// The statement of a load from a query (media type 'Q'): its text and length.
+struct sqlu_statement_entry {
+    uint32_t length;
+    char* pEntry;
+};
 struct sqlu_media_list {
     char media_type;
     int32_t sessions;
     union {
         struct sqlu_media_entry* media;
         struct sqlu_location_entry* location;
+        struct sqlu_statement_entry* statement;
         void* other;
     } target;
 };

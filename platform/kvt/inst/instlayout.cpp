@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cfgfile.h"
+#include "instregistry.h"
 #include "nodefile.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
@@ -126,8 +127,15 @@ int32_t createInstance(const InstanceLayout& layout) {
     }
     if (int32_t rc = makeFolder(layout.folder(), kFolderMode)) return rc;
     int32_t rc = fillInstance(layout);
-    if (rc) sqlodeletedir(layout.folder().c_str());  // nothing half made stays behind
-    return rc;
+    if (rc) {
+        sqlodeletedir(layout.folder().c_str());  // nothing half made stays behind
+        return rc;
+    }
+    // The registration is what the management provider lists; an instance
+    // works without it, so a registry that cannot be written (no home
+    // folder) does not undo the instance.
+    (void)registerInstance(layout);
+    return 0;
 }
 
 int32_t openInstance(const InstanceLayout& layout) {
@@ -152,7 +160,9 @@ int32_t listInstances(std::string_view root, std::vector<std::string>& names) {
 
 int32_t removeInstance(const InstanceLayout& layout) {
     if (int32_t rc = openInstance(layout)) return rc;
-    return sqlodeletedir(layout.folder().c_str());
+    if (int32_t rc = sqlodeletedir(layout.folder().c_str())) return rc;
+    (void)unregisterInstance(layout);
+    return 0;
 }
 
 int32_t createNode(const InstanceLayout& layout, int node) {

@@ -5,6 +5,7 @@
 
 #include "filetext.h"
 #include "instlayout.h"
+#include "instregistry.h"
 #include "kvtnodes.h"
 #include "kvtnumbers.h"
 #include "safewriter.h"
@@ -172,6 +173,11 @@ int32_t writeKvtnodes(const std::string& path, const std::vector<KvtNodeLine>& l
     if (rc != 0 && rc != SQLO_FILE_EXISTED) return rc;
     rc = kvtSafeWrite(path.c_str(), content.data(), content.size(), 0644);
     sqloclose(handle);
+    if (rc == 0) {
+        std::vector<int> numbers;
+        for (const KvtNodeLine& line : lines) numbers.push_back(line.node);
+        (void)registerNodesOfFile(path, numbers);  // the registry follows the file, never the other way
+    }
     return rc;
 }
 

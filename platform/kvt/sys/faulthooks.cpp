@@ -73,6 +73,7 @@ struct Hooks {
     CountHook move;
     CliHook cli;
     CountHook region;  // `how`: the fault code
+    CountHook tape;    // `how`: the tape call's answer
     std::vector<struct AllocationTally*> tallies;  // those of running threads
     unsigned long retired = 0;                     // what ended threads counted
     unsigned long countedAtReset = 0;
@@ -319,6 +320,12 @@ bool parseHook(std::string_view hook, Hooks& into) {
         into.region = {*n, *fault, 0};
         return true;
     }
+    if (parts[0] == "tape" && parts.size() == 3) {
+        std::optional<int> result = code(parts[2]);
+        if (!result) return false;
+        into.tape = {*n, *result, 0};
+        return true;
+    }
     if (parts[0] == "fsync" && parts.size() == 2) {
         into.sync = {*n, 0, 0};
         return true;
@@ -355,6 +362,7 @@ extern "C" KVT_EXPORT int kvtFaultSet(const char* spec) {
     if (parsed.move.n) h.move = parsed.move;
     if (parsed.cli.n) h.cli = parsed.cli;
     if (parsed.region.n) h.region = parsed.region;
+    if (parsed.tape.n) h.tape = parsed.tape;
     armHooks(h);
     return 0;
 }
@@ -428,6 +436,7 @@ extern "C" KVT_EXPORT void kvtFaultReset(void) {
         h.move = {};
         h.cli = {};
         h.region = {};
+        h.tape = {};
         h.countedAtReset = allocationsCounted(h);
         armHooks(h);
     }
@@ -555,3 +564,11 @@ namespace {
 }();
 
 }  // namespace
+
+extern "C" KVT_EXPORT int kvtFaultTape(int* result) {
+    Hooks& h = hooks();
+    std::lock_guard lock(h.mutex);
+    if (!fires(h.tape.n, h.tape.seen)) return 0;
+    *result = h.tape.how;
+    return 1;
+}

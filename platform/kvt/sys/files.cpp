@@ -234,6 +234,7 @@ uint32_t attributesOf(const std::string& path, const struct stat& st) {
     uint32_t bits = 0;
     if (S_ISDIR(st.st_mode)) bits |= SQLO_ATTR_FOLDER;
     if (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) bits |= SQLO_ATTR_FILE;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) bits |= SQLO_ATTR_DEVICE;
     if (S_ISFIFO(st.st_mode)) bits |= SQLO_ATTR_FIFO;
     struct stat null {};
     if (S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && null.st_rdev == st.st_rdev) bits |= SQLO_ATTR_NULL_DEVICE;

@@ -437,6 +437,15 @@ int RegistryKey::queryValue(std::u16string_view name, RegType* type, void* data,
     return kErrorFileNotFound;
 }
 
+int RegistryKey::values(std::vector<ValueEntry>& entries) const {
+    entries.clear();
+    if (!isOpen()) return EBADF;
+    std::vector<Value> stored;
+    if (int err = loadValues(folder_, stored)) return err;
+    for (Value& v : stored) entries.push_back({std::move(v.name), static_cast<RegType>(v.type), std::move(v.data)});
+    return 0;
+}
+
 int RegistryKey::subKeys(std::vector<std::u16string>& names) const {
     names.clear();
     if (!isOpen()) return EBADF;

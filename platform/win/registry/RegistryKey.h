@@ -85,6 +85,15 @@ public:
     // type may be null.
     int queryValue(std::u16string_view name, RegType* type, void* data, std::size_t* size) const;
 
+    // The key's values in the order they were first set, as value
+    // enumeration by index sees them.
+    struct ValueEntry {
+        std::u16string name;
+        RegType type;
+        std::string data;
+    };
+    int values(std::vector<ValueEntry>& entries) const;
+
     // The names of the keys directly below this one, as they were created
     // (a key made before names were kept: its name in lower case), sorted.
     int subKeys(std::vector<std::u16string>& names) const;

@@ -76,6 +76,24 @@ void reap(ProcessObject& p, bool wait) {
     p.exitCode = WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
 }
 
+// The variables of a Unicode environment block: "NAME=VALUE" texts, each
+// ended by a zero unit, then one more. A name that is empty or a text
+// without '=' makes the block unusable.
+bool environmentBlock(const char16_t* block, std::vector<std::pair<std::string, std::string>>& variables) {
+    constexpr std::size_t kMaxBlockUnits = 1 << 20;
+    std::size_t used = 0;
+    while (*block) {
+        const std::u16string_view text(block);
+        used += text.size() + 1;
+        if (used > kMaxBlockUnits) return false;
+        const std::size_t equals = text.find(u'=');
+        if (equals == 0 || equals == std::u16string_view::npos) return false;
+        variables.emplace_back(rw::utf16ToUtf8(text.substr(0, equals)), rw::utf16ToUtf8(text.substr(equals + 1)));
+        block += text.size() + 1;
+    }
+    return true;
+}
+
 bool hasEnded(ProcessObject& p) {
     std::lock_guard lock(p.mutex);
     return p.ended;
@@ -101,8 +119,10 @@ KVT_EXPORT BOOL CreateProcessAsUserW(HANDLE token, LPCWSTR application, LPWSTR c
         SetLastError(ERROR_BAD_TOKEN_TYPE);
         return FALSE;
     }
-    if (information == nullptr || environment != nullptr || directory != nullptr ||
-        (application == nullptr && commandLine == nullptr)) {
+    std::vector<std::pair<std::string, std::string>> variables;
+    if (information == nullptr || directory != nullptr || (application == nullptr && commandLine == nullptr) ||
+        (environment && (!(flags & CREATE_UNICODE_ENVIRONMENT) ||
+                         !environmentBlock(static_cast<const char16_t*>(environment), variables)))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -116,6 +136,7 @@ KVT_EXPORT BOOL CreateProcessAsUserW(HANDLE token, LPCWSTR application, LPWSTR c
         return FALSE;
     }
     win::ChildOptions options;
+    options.environment = std::move(variables);
     // The process's own account starts the program as it is; another needs
     // the privilege to change user, which the child then does.
     if (account->account.uid != ::geteuid()) {

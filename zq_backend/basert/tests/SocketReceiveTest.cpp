@@ -121,9 +121,10 @@ TEST_F(SocketReceive, ShortFramesFailAndLeaveNothingToFree) {
         EXPECT_EQ(r.length, c.length);
         EXPECT_EQ(r.rc.token(0), ZQSTRING(c.token));
         EXPECT_EQ(r.rc.GetMethodName(), ZQSTRING("ZQSocket::Receive"));
-        if (c.code == 6108) {
-            EXPECT_NE(out.find("ZQTrace: ts="), std::string::npos) << "written at any trace level";
-        }
+        // At any trace level, one line names the code and the peer in its text.
+        const std::string refused = " rc=" + std::to_string(c.code) + " from 127.0.0.1, the peer closed the connection";
+        EXPECT_NE(out.find("ZQTrace: ts="), std::string::npos) << out;
+        EXPECT_NE(out.find(refused), std::string::npos) << out;
     }
     // One bad frame does not stop the listening socket.
     const Received r = receiveFrom([](RawSender& s) { s.write(wireFrame(u"next")); });
@@ -133,7 +134,10 @@ TEST_F(SocketReceive, ShortFramesFailAndLeaveNothingToFree) {
 
 TEST_F(SocketReceive, OversizedLengthsAreRefusedBeforeAllocating) {
     for (const std::uint32_t announced : {4194301u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        testing::internal::CaptureStdout();
         const Received r = receiveFrom([&](RawSender& s) { s.write(lengthField(announced)); });
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(" rc=6005 from 127.0.0.1, length " + std::to_string(announced)), std::string::npos) << out;
         EXPECT_EQ(r.rc.GetCode(), 6005) << announced;
         EXPECT_EQ(r.rc.token(0), ZQSTRING("4194300"));
         EXPECT_EQ(r.rc.token(1), ZQSTRING::number(static_cast<long>(announced)));

@@ -38,6 +38,25 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
+// The dotted address of a peer ("?" for none that prints).
+std::string peerText(in_addr_t peer) {
+    in_addr address{};
+    address.s_addr = peer;
+    char text[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+// A refused frame's line, whatever the trace level (one line per refused
+// connection): the code and the peer that sent it in the line itself, and
+// the socket error, or that the peer closed the connection mid-frame.
+void traceRefused(std::string_view what, int code, in_addr_t peer, int error) {
+    std::string line(what);
+    line += " rc=" + std::to_string(code) + " from " + peerText(peer);
+    line += error != 0 ? ", socket error " + std::to_string(error) : std::string(", the peer closed the connection");
+    traceDetail(kZQTrace, line);
+}
+
 }  // namespace
 
 struct FrameReceiver::Connection {
@@ -126,12 +145,7 @@ ZQRC FrameReceiver::next(unsigned char** buffer, int* length, std::string& peer)
 ZQRC FrameReceiver::handOut(unsigned char** buffer, int* length, std::string& peer) {
     Outcome outcome = std::move(ready_.front());
     ready_.pop_front();
-    if (outcome.peer != 0) {
-        in_addr address{};
-        address.s_addr = outcome.peer;
-        char text[INET_ADDRSTRLEN] = {};
-        if (inet_ntop(AF_INET, &address, text, sizeof text)) peer = text;
-    }
+    if (outcome.peer != 0) peer = peerText(outcome.peer);
     if (outcome.hasLength) *length = static_cast<int>(outcome.length);
     if (outcome.rc == 0) {
         *buffer = outcome.frame.release();
@@ -286,11 +300,7 @@ void FrameReceiver::promote(in_addr_t peer) {
     held->second.pop_front();
     if (held->second.empty()) {
         heldBack_.erase(held);
-        in_addr address{};
-        address.s_addr = peer;
-        char text[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &address, text, sizeof text);
-        traceDetail(kZQTrace, "\tRead " + std::to_string(heldBackCount_[peer]) + " connection(s) of " + text +
+        traceDetail(kZQTrace, "\tRead " + std::to_string(heldBackCount_[peer]) + " connection(s) of " + peerText(peer) +
                                   " held back at its share of open connections",
                     long{limits_.peerConnections});
         heldBackCount_.erase(peer);
@@ -468,16 +478,17 @@ void FrameReceiver::fail(Connection& c, int code, int error) {
     switch (code) {
         case zqcode::kSocketReceiveLength:
             ZQSocket::FormatZQRC(failed.rc, kReceive, error, code, "4");
-            traceDetail(kZQTrace, "\tReceive Socket message length failed with rc=", long{code});
+            traceRefused("\tReceive Socket message length failed with", code, c.peer, error);
             break;
         case zqcode::kSocketTooLarge:
             ZQSocket::FormatZQRC(failed.rc, kReceive, 0, code, ZQSTRING::number(ZQSocket::kMaxPayload),
                                  ZQSTRING::number(c.announced));
-            traceDetail(kZQTrace, "\tReceive Socket message length above the limit", static_cast<long>(c.announced));
+            traceDetail(kZQTrace, "\tReceive Socket message length above the limit rc=" + std::to_string(code) +
+                                      " from " + peerText(c.peer) + ", length " + std::to_string(c.announced));
             break;
         default:
             ZQSocket::FormatZQRC(failed.rc, kReceive, error, code, ZQSTRING::number(c.announced));
-            basertDetail(3, "\tReceive ZQ TCPIP Message data rc=", long{code});
+            traceRefused("\tReceive ZQ TCPIP Message data", code, c.peer, error);
             failed.length = c.announced;
             failed.hasLength = true;
             break;

@@ -109,6 +109,10 @@ protected:
         return runOn(m_postgres, name, words);
     }
     zqtest::ProgramEnd runOn(bool postgres, const std::string& name, const std::vector<std::string>& words) {
+        return awaitEnd(startOn(postgres, name, words), name);
+    }
+    // scripts/run started, not awaited: its output goes to <name>.out and .err.
+    pid_t startOn(bool postgres, const std::string& name, const std::vector<std::string>& words) {
         std::vector<std::string> args = {"/bin/bash", std::string(ZQ_SOURCE_FOLDER) + "/scripts/run"};
         if (postgres) args.push_back("--postgresql");
         args.insert(args.end(), words.begin(), words.end());
@@ -118,7 +122,10 @@ protected:
         if (postgres != m_postgres)
             for (auto& [variable, value] : variables)
                 if (variable == "ZQ_INSTANCE") value = "L" + value.substr(1);
-        const pid_t pid = program.start(args, variables);
+        return program.start(args, variables);
+    }
+    // The end of a started scripts/run, awaited within the bound (killed after it).
+    zqtest::ProgramEnd awaitEnd(pid_t pid, const std::string& name) {
         zqtest::ProgramEnd end;
         int status = 0;
         const bool ended =
@@ -216,6 +223,30 @@ TEST_F(RunScriptOnce, ASecondStartLeavesTheRunningServicesAndTheStatusTellsTheTr
     EXPECT_EQ(back.status, 0) << back.out;
     EXPECT_NE(pidIn(back.out, "KVTDWServer"), 0) << back.out;
     EXPECT_EQ(pidIn(back.out, "KVTDWLogger"), logger) << "the logger ran on: " << back.out;
+}
+
+// scripts/run while the sample step runs (its fetch slowed to about ten
+// seconds by the test agent's script): the services it finds running are
+// left as they are, so the step goes on and its edition ends Successful with
+// every row.
+TEST_F(RunScriptOnce, AStartWhileTheStepRunsLeavesItsEditionSuccessfulWithItsRows) {
+    m_scratch.write("agent.script", "15 rowdelay 2000\n");
+    m_variables.emplace_back("ZQ_TESTAGENT_SCRIPT", m_scratch.file("agent.script"));
+    m_started = true;
+    const pid_t running = startOn(m_postgres, "during", {"sample"});
+    ASSERT_TRUE(zqtest::waitUntil([&] { return m_scratch.read("during.out").find("Populating Sales history\n") !=
+                                               std::string::npos; },
+                                  "the step's population", kRunBound))
+        << m_scratch.read("during.out") << m_scratch.read("during.err");
+    const zqtest::ProgramEnd again = run("again", {});
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+
+    const zqtest::ProgramEnd first = awaitEnd(running, "during");
+    ASSERT_EQ(first.status, 0) << first.out << first.err << serviceLogs();
+    // The edition's status and the rows its command records count, as the
+    // control database has them (this program's own data sources may be
+    // another leg's after the shared-folder test: see CMakeLists.txt).
+    EXPECT_THAT(first.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
 }
 
 // One data folder serves both legs: a PostgreSQL run, then an SQLite run in

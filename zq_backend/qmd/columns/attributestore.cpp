@@ -93,10 +93,13 @@ ZQRC Attribute::update() {
         return qmd::failure(qmd::kAmpersandInName, kAttrModule, kMethod, {"&"});
     if (ZQRC rc = verify_attributes(); rc != 0) return rc;
     // Without its table or source the column has no case rule and no
-    // types: nothing is written.
+    // types: nothing is written, and a column found without them is
+    // refused rather than reported as written.
     ZQRC rc;
     const InformationResource* owner = owningResource(rc);
-    if (!owner) return rc.AddComment(kMethod);
+    if (!owner)
+        return rc != 0 ? rc.AddComment(kMethod)
+                       : qmd::failure(qmd::kNullObject, kAttrModule, kMethod, {kAttrClass, "update"});
     if (rc = verify_name(owner->getDbType()); rc != 0) return rc;
     if (rc = deriveTypes(owner->getSubdbType(), 0, kMethod); rc != 0) return rc;
     return writeRow(0, kMethod, true);

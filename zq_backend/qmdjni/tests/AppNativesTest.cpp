@@ -96,17 +96,6 @@ protected:
     }
     jstring jstr(const ZQSTRING& s) { return javaString(s); }
     int codeOf(jobject rc) { return Java_kvt_1zq_1com_ZQRC_getCode(jenv, rc); }
-    // Every text of a record, for what must not be in any.
-    std::string recordTexts(jobject rc) {
-        std::string all;
-        for (jstring t : {Java_kvt_1zq_1com_ZQRC_getMethodName(jenv, rc), Java_kvt_1zq_1com_ZQRC_getExecutableName(jenv, rc),
-                          Java_kvt_1zq_1com_ZQRC_getSystemMessage(jenv, rc), Java_kvt_1zq_1com_ZQRC_getComment(jenv, rc),
-                          Java_kvt_1zq_1com_ZQRC_getHostName(jenv, rc), Java_kvt_1zq_1com_ZQRC_getSQLState(jenv, rc)})
-            all += ZQSTRING(unitsOf(t)).toAscii() + "\n";
-        for (const std::u16string& token : JvmTest::textsOf(Java_kvt_1zq_1com_ZQRC_getZQMessage(jenv, rc)))
-            all += ZQSTRING(token).toAscii() + "\n";
-        return all;
-    }
     int commitCode() { return codeOf(Java_kvt_1zq_1qmd_QMDApp_commit(jenv, app)); }
     bool isPostgres() { return db().database().backend() == zqtest::Backend::PostgreSQL; }
 

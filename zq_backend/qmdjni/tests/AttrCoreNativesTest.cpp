@@ -11,6 +11,7 @@
 #include "NativeSweep.h"
 #include "ZQOdbc.h"
 #include "dirtesting.h"
+#include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDAttribute.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
 #include "kvt_zq_qmd_QMDDIRId.h"
@@ -84,6 +85,23 @@ TEST_F(QmdjniAttrCore, CreatedUpdatedLoadedAndRemoved) {
     Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, gone);
     Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, wanted);
     EXPECT_EQ(DIRBase::getInstCounter(DIRBase::AttributeType), before);
+}
+
+// A stored column whose table row does not tie it: update has no case rule
+// and no types to write it with, and says so rather than answer success.
+TEST_F(QmdjniAttrCore, UpdateOfAColumnNotTiedToItsTableIsRefused) {
+    (void)qmdjnitest::storeTableAndStep(db());
+    jobject c = storedColumn("C1", 1);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_setOffset(jenv, c, 9)), 0);
+    jobject rc = Java_kvt_1zq_1qmd_QMDAttribute_update(jenv, c);
+    EXPECT_EQ(codeOf(rc), qmd::kNullObject);
+    EXPECT_EQ(text(Java_kvt_1zq_1com_ZQRC_getMethodName(jenv, rc)), "Attribute::update");
+    jobject id = idWrapper(idOf(c));
+    jobject read = newColumn();
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_retrieveId(jenv, read, id)), 0);
+    EXPECT_NE(Java_kvt_1zq_1qmd_QMDAttribute_getOffset(jenv, read), 9) << "nothing written";
+    for (jobject o : {c, read}) Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, o);
+    Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
 }
 
 TEST_F(QmdjniAttrCore, Properties) {
@@ -192,8 +210,56 @@ TEST_F(QmdjniAttrCore, ConversionsAndTheirJavaWidths) {
     }
     EXPECT_EQ(Java_kvt_1zq_1qmd_QMDAttribute_getODBCCSymType(jenv, c),
               Java_kvt_1zq_1qmd_QMDAttribute_convertToCSym(jenv, attribute, jstr("VARCHAR")));
-    EXPECT_FALSE(Java_kvt_1zq_1qmd_QMDAttribute_isCompatible(jenv, c, jstr("NOSUCH"), jstr("VARCHAR")));
+    // The member answers 1 or 0 for an ordered pair: true only for its 1.
+    const struct {
+        const char *source, *compare;
+        jboolean compatible;
+    } pairs[] = {{"INTEGER", "SMALLINT", JNI_TRUE}, {"SMALLINT", "INTEGER", JNI_FALSE},
+                 {"CHAR", "VARCHAR", JNI_TRUE},     {"VARCHAR", "CHAR", JNI_FALSE},
+                 {"NOSUCH", "VARCHAR", JNI_FALSE},  {"integer", "smallint", JNI_FALSE}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDAttribute_isCompatible(jenv, c, jstr(p.source), jstr(p.compare)), p.compatible)
+            << p.source << " " << p.compare;
     Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, c);
+}
+
+// Java longs against the library's 32-bit values: an argument as its low 32
+// bits, a signed code sign-extended.
+TEST_F(QmdjniAttrCore, LongArgumentsAndCodesAsTheirJavaWidths) {
+    const struct {
+        jlong given;
+        const char* name;
+    } arguments[] = {
+        {0xFFFFFFFFLL, "LONG VARCHAR"},    // -1
+        {(1LL << 32) + 5, "SMALLINT"},     // 5
+        {-1, "LONG VARCHAR"},
+        {(1LL << 32) - 4, "LONG VARBINARY"},  // -4
+        {1LL << 32, ""},                   // 0
+    };
+    jbooleanArray isText = jenv->NewBooleanArray(1);
+    for (const auto& a : arguments)
+        EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDAttribute_convertFromSQLSym(jenv, attribute, a.given, isText)), a.name)
+            << a.given;
+    const struct {
+        const char* type;
+        jboolean isText;
+        jlong code;
+    } codes[] = {{"LONG VARCHAR", JNI_TRUE, -1}, {"LONG VARCHAR", JNI_FALSE, -4}, {"VARCHAR", JNI_TRUE, 12}};
+    for (const auto& k : codes)
+        EXPECT_EQ(Java_kvt_1zq_1qmd_QMDAttribute_convertToSQLSym(jenv, attribute, jstr(k.type), k.isText), k.code)
+            << k.type << ": not " << (k.code & 0xFFFFFFFFLL);
+    // The ODBC length: 2^32 + 5 reaches the library as 5.
+    const auto nativeFor = [&](jlong length) {
+        jobject c = newColumn();
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_setNativeDataTypeViaODBC(jenv, c, jstr("CHAR"), 3,
+                                                                                      length, JNI_TRUE)),
+                  0);
+        const std::string type = text(Java_kvt_1zq_1qmd_QMDAttribute_getNativeDataType(jenv, c));
+        Java_kvt_1zq_1qmd_QMDAttribute_peerFinalize(jenv, c);
+        return type;
+    };
+    EXPECT_EQ(nativeFor((1LL << 32) + 5), nativeFor(5));
+    EXPECT_NE(nativeFor(5), "");
 }
 
 TEST_F(QmdjniAttrCore, StepNameListsExistFromTheStart) {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "DIRBase.h"
+#include "FindAttributeKVT.h"
+#include "FindObject.h"
+#include "NativeSweep.h"
 #include "Process.h"
 #include "StarSchema.h"
 #include "dirtesting.h"
@@ -15,6 +18,7 @@
 #include "kvt_zq_qmd_QMDAttribute.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
 #include "kvt_zq_qmd_QMDDIRId.h"
+#include "kvt_zq_qmd_QMDSearchCriteria.h"
 #include "qmdfailure.h"
 
 namespace {
@@ -259,6 +263,134 @@ TEST_F(QmdjniAttrQueries, ASearchCriteriaVectorWithAnInvalidElementIsRefused) {
     EXPECT_THAT(resultCode(Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfo(jenv, cursor, source)),
                 testing::Ne(0))
         << "the library ran no query";
+}
+
+// Conditions of the find dialog as the GUI makes them: QMDSearchCriteria
+// objects over the search attribute "Name" of class Attribute.
+class QmdjniAttrQueriesFind : public QmdjniAttrQueries {
+protected:
+    void SetUp() override {
+        QmdjniAttrQueries::SetUp();
+        if (HasFatalFailure()) return;
+        FindAttributeKVT row;
+        ASSERT_EQ(row.setQMDClass("Attribute"), 0);
+        ASSERT_EQ(row.setName("Name"), 0);
+        ASSERT_EQ(row.setColumnName("largeName"), 0);
+        ASSERT_EQ(row.setFindIdentifier(1), 0);
+        ASSERT_EQ(row.setOrderNo(1), 0);
+        ASSERT_EQ(row.setQuotes(1), 0);
+        ASSERT_EQ(row.setLogicalOper(0), 0);
+        ASSERT_EQ(row.create(), 0);
+        ASSERT_EQ(db().connection().commit(), 0);
+        FindObject::resetForTests();  // the search attributes are read once per process
+        vectorClass = findClass("java/util/Vector");
+    }
+    void TearDown() override {
+        FindObject::resetForTests();
+        QmdjniAttrQueries::TearDown();
+    }
+
+    jobject criterion(const char* attribute, const char* op, const char* value) {
+        jobject c = owner("kvt_zq_qmd/QMDSearchCriteria", &Java_kvt_1zq_1qmd_QMDSearchCriteria_peerInitialize);
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setAttributeName(jenv, c, jstr(attribute))), 0);
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setOperatorExp(jenv, c, jstr(op))), 0);
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setComparisionValue(jenv, c, jstr(value))), 0);
+        return c;
+    }
+    jobject vectorOf(std::initializer_list<jobject> elements) {
+        jobject v = jenv->NewObject(vectorClass, jenv->GetMethodID(vectorClass, "<init>", "()V"));
+        const jmethodID add = jenv->GetMethodID(vectorClass, "add", "(Ljava/lang/Object;)Z");
+        for (jobject e : elements) {
+            jenv->CallBooleanMethod(v, add, e);
+            EXPECT_EQ(takeException(), "");
+        }
+        return v;
+    }
+    jobject findInSource(jobject list, jboolean andSeparator) {
+        return Java_kvt_1zq_1qmd_QMDAttribute_listFirstByFindInfo__Ljava_util_Vector_2ZZLkvt_1zq_1qmd_QMDInformationResource_2(
+            jenv, cursor, list, andSeparator, JNI_FALSE, source);
+    }
+    void finalise(std::initializer_list<jobject> criteria) {
+        for (jobject c : criteria) Java_kvt_1zq_1qmd_QMDSearchCriteria_peerFinalize(jenv, c);
+    }
+
+    jclass vectorClass = nullptr;
+};
+
+TEST_F(QmdjniAttrQueriesFind, TheConditionsSelectTheRows) {
+    jobject c1 = criterion("Name", "=", "C1");
+    jobject c3 = criterion("Name", "=", "'C3'");
+    jobject notC2 = criterion("Name", "<>", "C2");
+    const struct {
+        const char* label;
+        jobject list;
+        jboolean andSeparator;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"one condition", vectorOf({c1}), JNI_TRUE, {"C1", "end 3142"}},
+        {"OR", vectorOf({c1, c3}), JNI_FALSE, {"C1", "C3", "end 3142"}},
+        {"AND", vectorOf({c1, c3}), JNI_TRUE, {"end 3142"}},
+        {"AND of two that agree", vectorOf({notC2, c3}), JNI_TRUE, {"C3", "end 3142"}},
+        {"the byte 2 is OR", vectorOf({c1, c3}), 2, {"C1", "C3", "end 3142"}},
+        {"no list", nullptr, JNI_TRUE, {"C1", "C2", "C3", "end 3142"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(found(findInSource(c.list, c.andSeparator)), c.rows) << c.label;
+    // The criteria are the caller's: the finds left them as they were.
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDSearchCriteria_getComparisionValue(jenv, c3)), "'C3'");
+    finalise({c1, c3, notC2});
+}
+
+// A refused list reaches no library member: the open find goes on.
+TEST_F(QmdjniAttrQueriesFind, AFinalisedOrForeignElementFailsTheCallAndTheLibraryIsNotCalled) {
+    jobject all = criterion("Name", "<>", "none");
+    jobject gone = criterion("Name", "=", "C1");
+    jobject sameHandle = aliasAs("kvt_zq_qmd/QMDSearchCriteria", gone);
+    finalise({gone});
+    ASSERT_EQ(peerOf(gone), 0);
+    jobject foreign = aliasAs("kvt_zq_qmd/QMDSearchCriteria", cursor);  // a column's handle
+    const struct {
+        const char* label;
+        jobject list;
+    } cases[] = {
+        {"a finalised element", vectorOf({all, gone})},
+        {"the finalised object's handle", vectorOf({sameHandle, all})},
+        {"a column's handle", vectorOf({foreign})},
+        {"a column wrapper", vectorOf({all, cursor})},
+        {"a null element", vectorOf({all, nullptr})},
+    };
+    ASSERT_EQ(resultCode(findInSource(vectorOf({all}), JNI_TRUE)), 0);
+    std::vector<std::string> walked{text(Java_kvt_1zq_1qmd_QMDAttribute_getName(jenv, cursor))};
+    for (const auto& c : cases) {
+        jobject rc = findInSource(c.list, JNI_TRUE);
+        EXPECT_EQ(codeOf(rc), qmd::kNullObject) << c.label;
+        EXPECT_EQ(text(Java_kvt_1zq_1com_ZQRC_getComment(jenv, rc)), "invalid native handle") << c.label;
+        EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDAttribute_getName(jenv, cursor)), walked.front()) << c.label;
+    }
+    for (int guard = 0; guard < 5 && resultCode(Java_kvt_1zq_1qmd_QMDAttribute_listNextByFindInfo(jenv, cursor, source)) == 0;
+         ++guard)
+        walked.push_back(text(Java_kvt_1zq_1qmd_QMDAttribute_getName(jenv, cursor)));
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, (std::vector<std::string>{"C1", "C2", "C3"})) << "the first find, whole";
+    finalise({all});
+}
+
+TEST_F(QmdjniAttrQueriesFind, TheCriteriaNatives) {
+    jobject c = criterion("Name", "like", "C%");
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDSearchCriteria_getAttributeName(jenv, c)), "Name");
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDSearchCriteria_getOperatorExp(jenv, c)), "like");
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDSearchCriteria_getComparisionValue(jenv, c)), "C%");
+    EXPECT_EQ(flagsOf(c), 1) << "an owner";
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setAttributeName(jenv, c, nullptr)), 0);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setOperatorExp(jenv, c, nullptr)), 0);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDSearchCriteria_setComparisionValue(jenv, c, nullptr)), 0);
+    for (auto get : {&Java_kvt_1zq_1qmd_QMDSearchCriteria_getAttributeName,
+                     &Java_kvt_1zq_1qmd_QMDSearchCriteria_getOperatorExp,
+                     &Java_kvt_1zq_1qmd_QMDSearchCriteria_getComparisionValue})
+        EXPECT_EQ(text(get(jenv, c)), "") << "a null text is empty";
+    finalise({c, c});
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDSearchCriteria_getAttributeName(jenv, c)), "");
+    EXPECT_EQ(codeOf(Java_kvt_1zq_1qmd_QMDSearchCriteria_setOperatorExp(jenv, c, jstr("="))), qmd::kNullObject);
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDSearchCriteria"}), IsEmpty());
 }
 
 TEST_F(QmdjniAttrQueries, TypeInfoWritesElementZeroOnly) {

@@ -8,8 +8,6 @@
 
 #include <signal.h>
 
-#include <sstream>
-
 #include "ScratchFolder.h"
 #include "boundedwait.h"
 #include "dirtesting.h"
@@ -24,18 +22,9 @@ class QmdjniDirRowsFromJava : public qmdjnitest::DirFixture<qmdjnitest::JvmContr
 protected:
     // The launcher's command line and variables for one run.
     std::vector<std::string> command(const char* name, int hour, const char* mode) {
-        return {ZQ_JAVA_LAUNCHER, "-Xcheck:jni", "-XX:-UsePerfData", std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER,
-                "-cp", ZQ_QMDJNI_CLASSPATH, "QmdjniDirRun", db().database().dataSource().toAscii(),
-                db().prefix().toAscii(), db().database().userId().toAscii(), name, std::to_string(hour), mode};
+        return javaProgram("QmdjniDirRun", {name, std::to_string(hour), mode});
     }
-    std::vector<std::pair<std::string, std::string>> variables() {
-        std::vector<std::pair<std::string, std::string>> v{{"QMDJNI_DB_PASSWORD", db().database().password().toAscii()}};
-        std::stringstream launcher(ZQ_JAVA_LAUNCHER_ENVIRONMENT);
-        for (std::string entry; std::getline(launcher, entry, '|');)
-            if (const auto eq = entry.find('='); eq != std::string::npos)
-                v.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-        return v;
-    }
+    std::vector<std::pair<std::string, std::string>> variables() { return javaVariables(); }
     // In a unit of work of its own, which sees what the programs committed.
     long long rowsOfHour(int hour) {
         EXPECT_EQ(db().connection().commit(), 0);

@@ -14,6 +14,8 @@
 #include "ProbeNatives.h"
 #include "ScratchFolder.h"
 #include "TestDataSources.h"
+#include "ZQSTRING.h"
+#include "kvt_zq_com_ZQRC.h"
 #include "programrun.h"
 #include "targetpaths.h"
 
@@ -171,6 +173,17 @@ jobject JvmTest::textVector(const std::vector<std::u16string>& texts) {
         jenv->DeleteLocalRef(element);
     }
     return vector;
+}
+
+std::string JvmTest::recordTexts(jobject rc) {
+    std::string all;
+    for (jstring t : {Java_kvt_1zq_1com_ZQRC_getMethodName(jenv, rc), Java_kvt_1zq_1com_ZQRC_getExecutableName(jenv, rc),
+                      Java_kvt_1zq_1com_ZQRC_getSystemMessage(jenv, rc), Java_kvt_1zq_1com_ZQRC_getComment(jenv, rc),
+                      Java_kvt_1zq_1com_ZQRC_getHostName(jenv, rc), Java_kvt_1zq_1com_ZQRC_getSQLState(jenv, rc)})
+        all += ZQSTRING(unitsOf(t)).toAscii() + "\n";
+    for (const std::u16string& token : textsOf(Java_kvt_1zq_1com_ZQRC_getZQMessage(jenv, rc)))
+        all += ZQSTRING(token).toAscii() + "\n";
+    return all;
 }
 
 std::vector<std::u16string> JvmTest::textsOf(jobject vector) {

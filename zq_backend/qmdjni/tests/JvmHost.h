@@ -63,6 +63,8 @@ protected:
     // strings (a call that throws fails the test).
     jobject textVector(const std::vector<std::u16string>& texts);
     std::vector<std::u16string> textsOf(jobject vector);
+    // Every text of a ZQRC record, one a line: for what must be in none (a password).
+    std::string recordTexts(jobject rc);
     // The class name of the pending exception, which is cleared; empty for none.
     std::string takeException();
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <type_traits>
+
 #include "BusinessView.h"
 #include "DataResource.h"
 #include "InformationResource.h"
 #include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
 #include "kvt_zq_qmd_QMDDIRId.h"
+#include "targetpaths.h"
 
 namespace qmdjnitest {
 
@@ -69,6 +73,33 @@ jobject DirFixture<Base>::retrieve(const std::string& id, int kind) {
     Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(this->jenv, wanted);
     Java_kvt_1zq_1com_ZQRC_peerFinalize(this->jenv, rc);
     return object;
+}
+
+template <class Base>
+std::vector<std::string> DirFixture<Base>::javaProgram(const char* mainClass, const std::vector<std::string>& arguments) {
+    std::vector<std::string> line{ZQ_JAVA_LAUNCHER, "-Xcheck:jni", "-XX:-UsePerfData",
+                                  std::string("-Djava.library.path=") + ZQ_QMDJNI_FOLDER, "-cp", ZQ_QMDJNI_CLASSPATH,
+                                  mainClass};
+    if constexpr (std::is_same_v<Base, JvmControlDbTest>) {
+        line.push_back(this->db().database().dataSource().toAscii());
+        line.push_back(this->db().prefix().toAscii());
+        line.push_back(this->db().database().userId().toAscii());
+    }
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return line;
+}
+
+template <class Base>
+std::vector<std::pair<std::string, std::string>> DirFixture<Base>::javaVariables(
+    const std::vector<std::pair<std::string, std::string>>& more) {
+    std::vector<std::pair<std::string, std::string>> v;
+    if constexpr (std::is_same_v<Base, JvmControlDbTest>)
+        v.emplace_back("QMDJNI_DB_PASSWORD", this->db().database().password().toAscii());
+    std::stringstream launcher(ZQ_JAVA_LAUNCHER_ENVIRONMENT);
+    for (std::string entry; std::getline(launcher, entry, '|');)
+        if (const auto eq = entry.find('='); eq != std::string::npos) v.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
 }
 
 template class DirFixture<JvmTest>;

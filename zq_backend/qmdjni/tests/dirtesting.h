@@ -6,6 +6,8 @@
 #include <jni.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JvmHost.h"
 #include "ZQSTRING.h"
@@ -48,6 +50,13 @@ protected:
     std::string idOf(jobject object);
     // The stored object of the id and kind, owned by the result (retrieveIdBase).
     jobject retrieve(const std::string& id, int kind);
+    // A java launcher's command line for a test program of the binding on
+    // the test's control database (its data source, prefix and user before
+    // the arguments), and the variables it runs under: the database password
+    // in QMDJNI_DB_PASSWORD, the launcher's own, then these.
+    std::vector<std::string> javaProgram(const char* mainClass, const std::vector<std::string>& arguments);
+    std::vector<std::pair<std::string, std::string>> javaVariables(
+        const std::vector<std::pair<std::string, std::string>>& more = {});
 
 private:
     bool framed_ = false;

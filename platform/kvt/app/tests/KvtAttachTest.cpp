@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AdminTesting.h"
+#include "AttachHolderProcess.h"
 #include "KvtTestInstall.h"
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
@@ -142,48 +143,10 @@ TEST_F(KvtAttach, CurrentInstanceSwitchesOnlyWhenNotAttachedElsewhere) {
     EXPECT_EQ(stopWith({}), 0);
 }
 
-// The attach holder (attachholder.cpp) run as another process, its output
-// and input on pipes; its input is closed when the object goes.
-class HolderProcess {
+// The attach holder (attachholder.cpp) run as another process.
+class HolderProcess : public zqtest::AttachHolderProcess {
 public:
-    HolderProcess() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        char* const argv[] = {const_cast<char*>(KVT_ATTACH_HOLDER), nullptr};
-        if (posix_spawn(&m_pid, KVT_ATTACH_HOLDER, &actions, nullptr, argv, environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_input = in[1];
-        m_output = fdopen(out[0], "r");
-    }
-    ~HolderProcess() {
-        if (m_input >= 0) close(m_input);
-        if (m_output) fclose(m_output);
-        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-    }
-    HolderProcess(const HolderProcess&) = delete;
-    HolderProcess& operator=(const HolderProcess&) = delete;
-
-    // The next SQL code it prints (its own calls are bounded); 1 when it ended instead.
-    int32_t code() {
-        char line[64];
-        return m_output && std::fgets(line, sizeof line, m_output) ? std::atoi(line) : 1;
-    }
-    // Ends its input: it detaches and prints that code.
-    void release() {
-        close(m_input);
-        m_input = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    FILE* m_output = nullptr;
+    HolderProcess() : AttachHolderProcess(KVT_ATTACH_HOLDER) {}
 };
 
 // The attachments node 0 holds open, from its STATE answer.

@@ -12,6 +12,7 @@
 #include "kvtexport.h"
 #include "kvtnumbers.h"
 #include "sqloedu.h"
+#include "sqlr.h"
 #include "sqlomem.h"
 #include "sqlz.h"
 #include "sqlzkrcb.h"
@@ -117,11 +118,14 @@ extern "C" KVT_EXPORT int kvtAgentCreate(sqle_dbcb* db, sqle_appcb* application,
 extern "C" KVT_EXPORT int kvtAgentDestroy(sqle_agent_privatecb* agent) {
     if (!agent) return SQLO_CALL_FAILED;
     int first = 0;
+    // Its SQL session (cursors, connection) goes before its unit ends.
+    kvtSqlAgentEnd(agent);
     // A unit left open is taken back while the data manager still serves the agent.
     if (agent->transaction && agent->transaction->unitId) first = sqlrr_rollback(agent, &agent->uc.flags);
     if (sqleqint2(agent) || sqleqfrc(agent)) (void)kvtAgentRunCallbacks(agent);
     if (int rc = endSteps(agent); rc && !first) first = rc;
     if (agent->altUnicodeNls) (void)sqlofmblkEx(agent->altUnicodeNls);
+    if (agent->datautilArea && agent->datautilAreaFree) agent->datautilAreaFree(agent->datautilArea);
     removeAgent(agent);
     // The callback chain belongs to the request that ends with the agent.
     if (SQLO_STATIC_DATA* sd = sqlo_get_static_data(); sd && sd->agent == agent) {

@@ -27,15 +27,16 @@ std::pair<const catalog::TableInfo*, const catalog::IndexInfo*> findIndex(Unit& 
     return {nullptr, nullptr};
 }
 
-// The table's descriptor for the statement's run.
+// The table's descriptor for the statement's run, as the unit sees it: a
+// table an earlier statement of the same unit made is there too.
 struct FixedTable {
     Unit& u;
     SQLD_TCB* tcb = nullptr;
     FixedTable(Unit& unit, const catalog::TableInfo& t) : u(unit) {
-        check(sqldFixTCB(u.catalog.agent(), t.poolId, t.tableId, 0, 0, &tcb));
+        check(u.catalog.fix(t.poolId, t.tableId, &tcb, u.agent));
     }
     ~FixedTable() {
-        if (tcb) sqldUnfixTCB(u.catalog.agent(), tcb);
+        if (tcb) u.catalog.unfix(tcb);
     }
 };
 

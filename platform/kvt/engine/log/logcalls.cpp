@@ -190,6 +190,19 @@ extern "C" KVT_EXPORT int sqlpRecMode(struct sqle_agent_privatecb* agent) {
     return ldb ? int(ldb->recoveryMode.load()) : 0;
 }
 
+extern "C" KVT_EXPORT int kvtAgentDatabase(const struct sqle_agent_privatecb* agent, char* folder, size_t room,
+                                           SQLB_GLOBALS** globals, int* recoveryAgent) {
+    if (recoveryAgent) *recoveryAgent = agent && agent == restartAgent() ? 1 : 0;
+    SQLD_DATABASE* db = agent ? kvt::dm::databaseOf(agent) : nullptr;
+    if (!db) return SQLO_CALL_FAILED;
+    if (globals) *globals = db->globals;
+    if (folder) {
+        if (db->folder.size() >= room) return SQLO_AREA_TOO_SMALL;
+        std::memcpy(folder, db->folder.c_str(), db->folder.size() + 1);
+    }
+    return 0;
+}
+
 extern "C" KVT_EXPORT int sqlpForwardRecovery(struct sqle_agent_privatecb* agent, uint32_t, const char*,
                                               int32_t* outcome, int64_t* first, int64_t* last, uint32_t* units,
                                               uint32_t) {

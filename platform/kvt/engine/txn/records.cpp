@@ -41,14 +41,14 @@ int undoRecord(sqle_agent_privatecb* agent, uint16_t kind, const std::vector<uin
 }
 
 // Undoes what the unit did since its savepoint: records newest first, then pages.
-int rollBackToSavepoint(Unit& unit) {
-    const Savepoint sp = *unit.savepoint;
+int rollBackToSavepoint(Unit& unit, Savepoint& requested) {
+    const Savepoint sp = requested;
     const std::map<uint32_t, uint16_t> made = madeBy(unit.records, sp.records);
     for (size_t i = unit.records.size(); i > sp.records; --i) {
         const UnitRecord& r = unit.records[i - 1];
         if (int rc = undoRecord(unit.agent, r.kind, r.body, r.lsn)) {
             logError(kUnits, 10, "An undo hook failed for a record of kind " + std::to_string(r.kind) +
-                                     " while rolling back savepoint 2: " + std::to_string(rc));
+                                     " while rolling back a savepoint: " + std::to_string(rc));
             return rc;
         }
     }
@@ -70,8 +70,8 @@ int rollBackToSavepoint(Unit& unit) {
     if (int rc = writeRecord(unit, SQLP_LR_SAVEPOINT_ROLLBACK, 0, 0, body, sizeof body, nullptr)) return rc;
     // The savepoint stays requested: later first changes are imaged anew.
     ++unit.generation;
-    unit.savepoint->journalEntries = unit.journalEntries;
-    unit.savepoint->lsn = kvt::log::lsnOfPosition(unit.ldb->log->nextPosition());
+    requested.journalEntries = unit.journalEntries;
+    requested.lsn = kvt::log::lsnOfPosition(unit.ldb->log->nextPosition());
     return 0;
 }
 
@@ -140,28 +140,41 @@ extern "C" KVT_EXPORT int sqlpResetLrecFlags(struct sqle_agent_privatecb* agent,
     return 0;
 }
 
+namespace {
+
+// The unit's savepoint of a kind: the utilities' (2) or a statement's (3).
+std::optional<Savepoint>* savepointOf(Unit& unit, uint32_t kind) {
+    if (kind == SQLP_SAVEPOINT_UTILITY) return &unit.savepoint;
+    if (kind == SQLP_SAVEPOINT_STATEMENT) return &unit.statementSavepoint;
+    return nullptr;
+}
+
+}  // namespace
+
 extern "C" KVT_EXPORT int sqlpSpReq(struct sqle_agent_privatecb* agent, uint32_t kind) {
-    if (kind != SQLP_SAVEPOINT_UTILITY) return SQLP_SAVEPOINT_NOT_VALID;
+    if (kind != SQLP_SAVEPOINT_UTILITY && kind != SQLP_SAVEPOINT_STATEMENT) return SQLP_SAVEPOINT_NOT_VALID;
     Unit* unit = unitOf(agent, true);
     if (!unit) return SQLP_LOG_NOT_OPEN;
     if (int rc = beginUnit(*unit)) return rc;
     ++unit->generation;
-    unit->savepoint = Savepoint{kvt::log::lsnOfPosition(unit->ldb->log->nextPosition()), unit->records.size(),
-                                unit->pending.size(), unit->journalEntries};
+    *savepointOf(*unit, kind) = Savepoint{kvt::log::lsnOfPosition(unit->ldb->log->nextPosition()),
+                                          unit->records.size(), unit->pending.size(), unit->journalEntries};
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlpSpEnd(struct sqle_agent_privatecb* agent, uint32_t kind, uint32_t) {
     Unit* unit = unitOf(agent, false);
-    if (kind != SQLP_SAVEPOINT_UTILITY || !unit || !unit->savepoint) return SQLP_SAVEPOINT_NOT_VALID;
-    unit->savepoint.reset();
+    std::optional<Savepoint>* sp = unit ? savepointOf(*unit, kind) : nullptr;
+    if (!sp || !*sp) return SQLP_SAVEPOINT_NOT_VALID;
+    sp->reset();
     return 0;
 }
 
 extern "C" KVT_EXPORT int sqlpSpRb(struct sqle_agent_privatecb* agent, uint32_t kind) {
     Unit* unit = unitOf(agent, false);
-    if (kind != SQLP_SAVEPOINT_UTILITY || !unit || !unit->savepoint) return SQLP_SAVEPOINT_NOT_VALID;
-    return rollBackToSavepoint(*unit);
+    std::optional<Savepoint>* sp = unit ? savepointOf(*unit, kind) : nullptr;
+    if (!sp || !*sp) return SQLP_SAVEPOINT_NOT_VALID;
+    return rollBackToSavepoint(*unit, **sp);
 }
 
 extern "C" KVT_EXPORT int sqlpwpen(struct sqle_agent_privatecb* agent, const void* entry, uint32_t kind,

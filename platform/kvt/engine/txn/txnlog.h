@@ -72,7 +72,8 @@ struct Unit {
     uint16_t recordFlags = 0;
     std::vector<UnitRecord> records;  // the records the undo hooks may need, oldest first
     std::vector<PendingEntry> pending;
-    std::optional<Savepoint> savepoint;
+    std::optional<Savepoint> savepoint;           // the utilities' (kind 2)
+    std::optional<Savepoint> statementSavepoint;  // the SQL bridge's, one statement's (kind 3)
     uint16_t generation = 0;  // of the savepoints requested: a page is imaged again in a new one
     std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
     std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
@@ -117,8 +118,8 @@ void reloadTables(Unit& unit);
 // the pending hook and records it done, durably.
 int runPending(LogDatabase& ldb, sqle_agent_privatecb* agent, uint32_t unit, uint32_t index, PendingEntry& entry,
                uint64_t commitLsn, SQLD_RECOV_INFO* recovery = nullptr);
-// Undoes what the unit did since its savepoint request.
-int rollBackToSavepoint(Unit& unit);
+// Undoes what the unit did since the savepoint's request (one of the unit's).
+int rollBackToSavepoint(Unit& unit, Savepoint& sp);
 // Restart recovery of the database (mode 1); the restart's agent is bound to it.
 int restart(LogDatabase& ldb);
 sqle_agent_privatecb* restartAgent();

@@ -143,6 +143,7 @@ int finishUnit(Unit& unit) {
     unit.records.clear();
     unit.pending.clear();
     unit.savepoint.reset();
+    unit.statementSavepoint.reset();
     unit.imaged.clear();
     unit.made.clear();
     unit.journalEntries = 0;

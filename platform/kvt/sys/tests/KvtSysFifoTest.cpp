@@ -11,6 +11,7 @@
 
 #include "kvtchildrun.h"
 #include "kvtnumbers.h"
+#include "kvtfault.h"
 #include "sqlopipe.h"
 
 namespace {
@@ -133,6 +134,15 @@ TEST_F(KvtSysFifoTest, TapesAreADeviceErrorNeverSuccess) {
     EXPECT_EQ(sqloInitTape("/dev/st0", 4096), SQLO_DEVICE_ERROR);
     EXPECT_EQ(sqloSetTapePosition("/dev/st0", 0), SQLO_DEVICE_ERROR);
     EXPECT_EQ(sqloCloseTape(-1), SQLO_DEVICE_ERROR);
+}
+
+TEST_F(KvtSysFifoTest, TapeHookAnswersItsResultOnce) {
+    ASSERT_EQ(kvtFaultSet("tape:2:90"), 0);
+    EXPECT_EQ(sqloInitTape("/dev/st0", 4096), SQLO_DEVICE_ERROR);
+    EXPECT_EQ(sqloSetTapePosition("/dev/st0", 0), 90);
+    EXPECT_EQ(sqloSetTapePosition("/dev/st0", 0), SQLO_DEVICE_ERROR);
+    EXPECT_EQ(kvtFaultSet("tape:1"), -1);
+    kvtFaultReset();
 }
 
 }  // namespace

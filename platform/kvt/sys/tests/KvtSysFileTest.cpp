@@ -296,6 +296,7 @@ TEST_F(KvtSysFileTest, CopyMoveAttributesAndAccessMode) {
     EXPECT_TRUE(bits & SQLO_ATTR_FOLDER);
     ASSERT_EQ(sqloFileAttrib("/dev/null", &bits), 0);
     EXPECT_TRUE(bits & SQLO_ATTR_NULL_DEVICE);
+    EXPECT_TRUE(bits & SQLO_ATTR_DEVICE);
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     ASSERT_EQ(sqloFileAttrib(path("fifo").c_str(), &bits), 0);
     EXPECT_TRUE(bits & SQLO_ATTR_FIFO);

@@ -122,12 +122,12 @@ TEST_F(KvtWmic, ArgumentsAndValuesThatCannotBeUsedAreUsageErrors) {
 
 TEST_F(KvtWmic, AValueGivenAsADashIsReadFromStandardInput) {
     // The value reaches the request (here one the class does not serve) ...
-    const zqtest::ProgramEnd given = run({"exec", "JQZKVT_DatabaseServer.Name=\"KVT1\"", "Quiesce", "UserName=-"},
-                                         "ADMIN\n");
+    const zqtest::ProgramEnd given = run({"exec", "JQZKVT_Index.Name=\"I1\"", "ChangeComment", "Comment=-"},
+                                         "a comment\n");
     EXPECT_EQ(given.status, 2) << given.err;
     EXPECT_EQ(lastLine(given.err), "kvtwmic: exit code 0x8004100C");
     // ... and without one on standard input the command is refused.
-    const zqtest::ProgramEnd none = run({"exec", "JQZKVT_DatabaseServer.Name=\"KVT1\"", "Quiesce", "UserName=-"});
+    const zqtest::ProgramEnd none = run({"exec", "JQZKVT_Index.Name=\"I1\"", "ChangeComment", "Comment=-"});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no value on standard input"), std::string::npos);
 }

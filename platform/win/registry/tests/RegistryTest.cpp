@@ -101,6 +101,21 @@ TEST_F(Registry, ReplacingKeepsOneValueAndEmptyValuesAreValues) {
     EXPECT_EQ(err, 0);
 }
 
+TEST_F(Registry, ValuesAreListedInTheOrderFirstSet) {
+    RegistryKey key = open(u"List");
+    ASSERT_EQ(setText(key, u"Second", "b"), 0);
+    ASSERT_EQ(setText(key, u"First", "a"), 0);
+    ASSERT_EQ(setText(key, u"SECOND", "c"), 0);  // replaced in place
+    std::vector<RegistryKey::ValueEntry> values;
+    ASSERT_EQ(key.values(values), 0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].data, "c");
+    EXPECT_EQ(values[1].name, u"First");
+    EXPECT_EQ(values[1].type, RegType::Binary);
+    ASSERT_EQ(open(u"Empty").values(values), 0);
+    EXPECT_TRUE(values.empty());
+}
+
 TEST_F(Registry, MissingValueAndSmallBufferGiveWindowsNumbers) {
     RegistryKey key = open(u"A\\B");
     std::size_t size = 8;

@@ -120,8 +120,11 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, void* infor
 // folder of the running program and in $KVT_INSTALL_PATH/bin (with and
 // without ".exe"), never along PATH. An account other than the process's
 // own needs the privilege to change user (root, or CAP_SETUID and
-// CAP_SETGID): FALSE with ERROR_PRIVILEGE_NOT_HELD without it. environment
-// and directory must be null (the caller's are used). DETACHED_PROCESS
+// CAP_SETGID): FALSE with ERROR_PRIVILEGE_NOT_HELD without it. directory
+// must be null (the caller's is used). environment null gives the program
+// the caller's environment; else, with CREATE_UNICODE_ENVIRONMENT, a block
+// of "NAME=VALUE" texts (each ended by a zero unit, then one more) whose
+// variables are set over the caller's. DETACHED_PROCESS
 // gives the program a session of its own and /dev/null as input.
 BOOL CreateProcessAsUserW(HANDLE token, LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES process,
                           LPSECURITY_ATTRIBUTES thread, BOOL inheritHandles, DWORD flags, void* environment,

@@ -123,7 +123,8 @@ struct Started {
     PROCESS_INFORMATION info{};
 };
 
-Started startAs(const win::LogonToken& who, const std::string& commandLine) {
+Started startAs(const win::LogonToken& who, const std::string& commandLine, const char16_t* environment = nullptr,
+                DWORD flags = 0) {
     kvt::wbem::ClientCall call(who);
     EXPECT_EQ(CoImpersonateClient(), S_OK);
     HANDLE token = nullptr, primary = nullptr;
@@ -134,7 +135,8 @@ Started startAs(const win::LogonToken& who, const std::string& commandLine) {
     startup.cb = sizeof startup;
     Started s{};
     s.ok = CreateProcessAsUserW(primary, nullptr, line.data(), nullptr, nullptr, FALSE,
-                                NORMAL_PRIORITY_CLASS | DETACHED_PROCESS, nullptr, nullptr, &startup, &s.info);
+                                NORMAL_PRIORITY_CLASS | DETACHED_PROCESS | flags,
+                                const_cast<char16_t*>(environment), nullptr, &startup, &s.info);
     s.error = GetLastError();
     CloseHandle(token);
     CloseHandle(primary);
@@ -165,6 +167,31 @@ TEST(WbemIdentity, AProgramStartedAsTheCallerWaitsAndExits) {
     EXPECT_TRUE(CloseHandle(s.info.hProcess));
     EXPECT_TRUE(CloseHandle(s.info.hThread));
     EXPECT_EQ(WaitForSingleObject(s.info.hProcess, 0), WAIT_FAILED);
+}
+
+TEST(WbemIdentity, AnEnvironmentBlockSetsItsVariablesOverTheCallers) {
+    zqtest::ScratchFolder scratch;
+    const std::string out = scratch.file("ids");
+    const std::string line = std::string("\"") + WBEM_CHILD + "\" \"" + out + "\"";
+    const char16_t block[] = u"WBEM_CHILD_MARK=seen\0OTHER=1\0";
+    Started s = startAs(self(), line, block, CREATE_UNICODE_ENVIRONMENT);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(WaitForSingleObject(s.info.hProcess, INFINITE), WAIT_OBJECT_0);
+    std::ifstream in(out);
+    std::string ids, mark;
+    std::getline(in, ids);
+    std::getline(in, mark);
+    EXPECT_EQ(mark, "seen");
+    CloseHandle(s.info.hProcess);
+    CloseHandle(s.info.hThread);
+    // A block without its flag, or with a text that is no variable, starts nothing.
+    for (const auto& [text, flags] : {std::pair<const char16_t*, DWORD>{block, 0},
+                                      {u"NOEQUALS\0", CREATE_UNICODE_ENVIRONMENT},
+                                      {u"=x\0", CREATE_UNICODE_ENVIRONMENT}}) {
+        s = startAs(self(), line, text, flags);
+        EXPECT_FALSE(s.ok);
+        EXPECT_EQ(s.error, ERROR_INVALID_PARAMETER);
+    }
 }
 
 TEST(WbemIdentity, AProgramThatDoesNotExistOrALoneNameIsNotFound) {

@@ -86,9 +86,10 @@ TEST_F(AttributeUpdate, AColumnWithoutItsTableIsNotWritten) {
     auto a = load(columns["S.T.C1"]);
     ASSERT_EQ(db.exec("DELETE FROM " + db.table("relationship") + " WHERE relation_name = 'DR_TO_Attr_Rel'"), 0);
     ASSERT_EQ(a->setPrecDigits(99), 0);
+    // Nothing written is no success: the missing table is the answer.
     const ZQRC rc = a->update();
-    EXPECT_EQ(rc, 0);
-    EXPECT_NE(text(rc.GetComment()).find("Attribute::update"), std::string::npos);
+    EXPECT_EQ(rc, qmd::kNullObject);
+    EXPECT_EQ(text(rc.GetMethodName()), "Attribute::update");
     EXPECT_NE(load(columns["S.T.C1"])->getPrecDigits(), 99);
 }
 

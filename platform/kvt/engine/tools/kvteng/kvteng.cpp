@@ -3,6 +3,8 @@
 //
 //   kvteng create <folder>                          a new database
 //   kvteng ddl <db> <file|->                        statements separated by ';'
+//   kvteng sql <db> [-f file] [--continue] [--counters]
+//                                                   SQL statements, results as canonical CSV
 //   kvteng load-rows <db> <schema.table> <csv>      rows of the canonical CSV
 //   kvteng dump <db> <schema.table> --canonical-csv every row in row-id order
 //   kvteng runstats <db> <schema.table>             the table's statistics into the catalog
@@ -36,6 +38,7 @@
 #include "canonicalcsv.h"
 #include "sqlrstats.h"
 #include "kvtcatalog.h"
+#include "kvtsql.h"
 #include "sqli.h"
 #include "sqlp.h"
 #include "sqlidentifier.h"
@@ -48,6 +51,7 @@ int usage() {
     std::fputs(
         "Usage: kvteng create <folder>\n"
         "       kvteng ddl <db> <file|->\n"
+        "       kvteng sql <db> [-f file] [--continue] [--counters]\n"
         "       kvteng load-rows <db> <schema.table> <csv>\n"
         "       kvteng dump <db> <schema.table> --canonical-csv\n"
         "       kvteng runstats <db> <schema.table>\n"
@@ -360,6 +364,121 @@ int runstats(Database& db, const std::string& table) {
     return 0;
 }
 
+// Whether the text ends with a ';' outside quotes and comments: a whole
+// statement (or several) to run.
+bool endsStatement(const std::string& text) {
+    char quote = 0;
+    char last = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (!std::isspace(static_cast<unsigned char>(c))) last = c;
+    }
+    return !quote && last == ';';
+}
+
+std::string sqlstateOf(const sqlca& ca) { return std::string(ca.sqlstate, sizeof ca.sqlstate); }
+
+// One statement: its rows as canonical CSV under a header line of the
+// result's labels; false when it failed (SQLCODE and SQLSTATE on stderr).
+bool runSql(KVT_SQL_SESSION* session, const std::string& text, int n) {
+    sqlca ca{};
+    KVT_SQL_STMT* st = nullptr;
+    int rc = kvtSqlPrepare(session, text.data(), uint32_t(text.size()), &st, &ca);
+    const int columns = rc == 0 ? kvtSqlColumnCount(st) : 0;
+    std::string out;
+    if (rc == 0 && columns > 0) {
+        for (int c = 0; c < columns; ++c) {
+            KVT_SQL_COLUMN d{};
+            kvtSqlDescribeColumn(st, c, &d);
+            out += (c ? "," : "") + std::string(d.name);
+        }
+        out += '\n';
+    }
+    std::string field;
+    std::vector<char> buffer(4096);
+    while (rc == 0 && (rc = kvtSqlStep(st, &ca)) == 0) {
+        for (int c = 0; c < columns; ++c) {
+            uint32_t length = 0;
+            int frc = kvtSqlColumnCanonical(st, c, buffer.data(), uint32_t(buffer.size()), &length);
+            if (frc == SQLO_AREA_TOO_SMALL) {
+                buffer.resize(length + 1);
+                frc = kvtSqlColumnCanonical(st, c, buffer.data(), uint32_t(buffer.size()), &length);
+            }
+            if (frc) {
+                rc = frc;
+                ca.sqlcode = frc;
+                break;
+            }
+            out += (c ? "," : "") + std::string(buffer.data(), length);
+        }
+        out += '\n';
+        if (out.size() > 65536) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    kvtSqlFinalize(st);
+    if (rc == 100) return true;
+    std::fprintf(stderr, "kvteng: statement %d failed: SQLCODE %d SQLSTATE %s (%s)\n", n, ca.sqlcode,
+                 sqlstateOf(ca).c_str(), tokensOf(ca).c_str());
+    return false;
+}
+
+// Statements from a file or standard input, each run as soon as its ';'
+// is read, in one unit of work that COMMIT and ROLLBACK end; the unit
+// still open at the end is committed, or rolled back after a failure.
+int sql(Database& db, const std::string& path, bool keepGoing, bool counters) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) return failed("cannot read " + path);
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    KVT_SQL_SESSION* session = nullptr;
+    if (int rc = kvtSqlSessionOpen(db.catalog(), db.agent(), userName().c_str(), &session))
+        return failed("the SQL session does not open", rc);
+    std::string pending, line;
+    int n = 0;
+    bool anyFailed = false;
+    auto runPending = [&]() {
+        for (const std::string& statement : statementsOf(pending)) {
+            if (!runSql(session, statement, ++n)) anyFailed = true;
+            if (anyFailed && !keepGoing) return false;
+        }
+        pending.clear();
+        return true;
+    };
+    bool stopped = false;
+    while (!stopped && std::getline(in, line)) {
+        pending += line + "\n";
+        if (endsStatement(pending)) stopped = !runPending();
+    }
+    if (!stopped) runPending();
+    if (counters) {
+        KVT_SQL_COUNTERS c{};
+        kvtSqlCounters(session, &c);
+        std::fprintf(stderr, "kvteng: table scans %llu, index scans %llu, rows read %llu\n",
+                     (unsigned long long)c.tableScans, (unsigned long long)c.indexScans, (unsigned long long)c.rowsRead);
+    }
+    sqlca ca{};
+    int rc = anyFailed && !keepGoing ? kvtSqlRollback(session, &ca) : kvtSqlCommit(session, &ca);
+    kvtSqlSessionClose(session);
+    if (rc) return failed("the unit of work does not end", rc);
+    return anyFailed ? kFailure : 0;
+}
+
 int check(const std::string& folder) {
     Database db;
     if (int rc = db.open(folder, false)) return openFailed(folder, rc);
@@ -457,7 +576,16 @@ int main(int argc, char** argv) {
         std::printf("kvteng: the database in %s is consistent\n", folder.c_str());
         return 0;
     }
-    const bool known = (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
+    std::string sqlFile = "-";
+    bool keepGoing = false, counters = false;
+    bool sqlArgs = command == "sql";
+    for (size_t i = 3; sqlArgs && i < a.size(); ++i) {
+        if (a[i] == "--continue") keepGoing = true;
+        else if (a[i] == "--counters") counters = true;
+        else if (a[i] == "-f" && i + 1 < a.size()) sqlFile = a[++i];
+        else sqlArgs = false;
+    }
+    const bool known = sqlArgs || (command == "ddl" && a.size() == 4) || (command == "load-rows" && a.size() == 5) ||
                        (command == "dump" && a.size() == 5 && a[4] == "--canonical-csv") ||
                        (command == "pools" && a.size() == 3) || (command == "runstats" && a.size() == 4) ||
                        (command == "check-index" && (a.size() == 4 || a.size() == 5));
@@ -465,6 +593,7 @@ int main(int argc, char** argv) {
     Database db;
     if (int rc = db.open(folder)) return openFailed(folder, rc);
     if (command == "ddl") return ddl(db, a[3]);
+    if (command == "sql") return sql(db, sqlFile, keepGoing, counters);
     if (command == "load-rows") return loadRows(db, a[3], a[4]);
     if (command == "dump") return dump(db, a[3]);
     if (command == "check-index") return checkIndex(db, a[3], a.size() == 5 ? a[4] : "");

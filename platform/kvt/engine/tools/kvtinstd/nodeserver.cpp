@@ -15,6 +15,7 @@
 #include "kvtchannel.h"
 #include "kvtnumbers.h"
 #include "attachrequest.h"
+#include "quiescefile.h"
 #include "requestframe.h"
 #include "sqle.h"
 #include "sqlo.h"
@@ -102,6 +103,16 @@ std::string authidOf(const std::string& user) {
     if (!user.empty()) return user;
     const passwd* own = getpwuid(getuid());
     return own ? own->pw_name : "";
+}
+
+// SQLE_RC_QUIESCED when the instance is quiesced and the quiesce does
+// not admit the user, else 0. The file is read at every request, so that a
+// quiesce holds from the moment it is written.
+int32_t quiesceRefusal(const std::string& instance, const std::string& user) {
+    std::optional<kvt::inst::InstanceLayout> layout;
+    if (kvt::inst::InstanceLayout::named(instance, layout) != 0 || !layout) return 0;
+    const std::optional<kvt::inst::QuiesceState> quiesced = kvt::inst::readQuiesce(*layout);
+    return quiesced && !kvt::inst::quiesceAdmits(*quiesced, authidOf(user)) ? SQLE_RC_QUIESCED : 0;
 }
 
 }  // namespace
@@ -247,7 +258,8 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
     switch (kind) {
     case KVT_CHANNEL_ATTACH: {
         std::string user;
-        const int32_t result = checkAttach(body, length, user);
+        int32_t result = checkAttach(body, length, user);
+        if (result == 0) result = quiesceRefusal(m_instance, user);
         if (result == 0) attach(fd, m_nextAttachment++);
         sendSqlca(fd, KVT_CHANNEL_ATTACH, result);
         return Outcome::Keep;
@@ -331,6 +343,7 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
     Peer& peer = m_peers[fd];
     int32_t result = peer.busy ? kSqlUnknownRequest : checkLogon(request.user, request.password);
     kvt::agent::wipePassword(request);
+    if (result == 0) result = quiesceRefusal(m_instance, request.user);
     sqle_dbcb* db = nullptr;
     if (result == 0) {
         // A new CONNECT replaces the connection the peer has.

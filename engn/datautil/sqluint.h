@@ -1,0 +1,468 @@
+// The calls inside datautil: one declaration of every routine, block and
+// number that one area of the library uses from another. Not exported;
+// each area includes this header and adds its own shared names here, so
+// that no declaration exists twice in the library.
+//
+// Where the Parts describe a call differently, this header holds the one
+// form the library keeps; the comment beside it says which and why.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sqlb.h"
+#include "sqlca.h"
+#include "sqld.h"
+#include "sqleagent.h"
+#include "sqlo.h"
+#include "sqloedu.h"
+#include "sqlofile.h"
+#include "sqlp.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct sqle_kvtra;
+struct LdReqDesc;
+
+// ------------------------------------------------------------- conventions
+
+// The component number of every diagnostic entry and trace record of datautil.
+#define SQLU_COMPONENT 21
+// The function numbers under which the library writes its entries.
+#define SQLU_FN_REPORT_ERR_TO_DIAG 647  // sqluReportErrToDiag
+#define SQLU_FN_REPLAY_LINE 646         // the free-text lines of the log-record checks
+#define SQLU_FN_LOAD_START_REPLAY 597   // sqluProcessLoadStartLogRcd
+#define SQLU_FN_UTILITY_SUPPORT 640     // the support routines of sqluvutl.C
+#define SQLU_FN_ERROR_RECORD 117        // the error record's own entries (warnings under action 3)
+// The size of an sqlca's token text: 70 bytes, of which a joined token list
+// keeps at most 69 (room for the NUL after it).
+#define SQLU_TOKEN_ROOM 69
+// The probe field of an sqlca: 8 characters, not terminated.
+#define SQLU_PROBE_SIZE 8
+// Copies a probe name into an 8-byte probe field: at most 8 characters,
+// blank-padded (a null probe leaves the field alone).
+void sqluCopyProbe(char* field, const char* probe);
+// Buffers of file names and of the path a location file holds.
+#define SQLU_NAME_SIZE 256
+
+// SQL codes and reason codes the library sets itself.
+#define SQLU_SQLCODE_SYSTEM_ERROR (-901)
+#define SQLU_SQLCODE_NO_MEMORY (-3011)
+#define SQLU_SQLCODE_INTERNAL (-2038)      // an internal error; the number as token
+#define SQLU_SQLCODE_FILE_ERROR (-3006)    // a utility file could not be opened or positioned
+#define SQLU_SQLCODE_TEMP_FILE (-3508)     // a load's working file or folder
+#define SQLU_SQLCODE_NO_UPPERCASE (-2003)
+#define SQLU_SQLCODE_NOT_HANDLED (-1042)   // a utility state or pending action not handled
+#define SQLU_RC_BAD_LOAD_RECORD ((int32_t)0x87040055)  // a malformed load log record
+#define SQLU_RC_SEVERE ((int32_t)0x80100078)
+
+// --------------------------------------------------- sqlca and messages
+
+// One message token of sqluv_update_sqlca: the value and its type.
+#define SQLUV_TOKEN_TEXT 0   // a NUL-terminated text
+#define SQLUV_TOKEN_CHAR 1   // one character
+#define SQLUV_TOKEN_INT 2    // a 32-bit integer
+#define SQLUV_TOKEN_SHORT 3  // a 16-bit integer
+typedef struct sqluv_sqlca_token {
+    const void* value;
+    int32_t type;  // SQLUV_TOKEN_*
+} sqluv_sqlca_token;
+
+// Sets SQLCODE, tokens and the 8-byte probe of `ca` from an internal return
+// code by the library's mapping table; never fails. Exported.
+void sqluv_update_sqlca(int32_t code, const char* probe, int32_t count, const sqluv_sqlca_token* tokens,
+                        struct sqlca* ca);
+// The reason-code rule of the load steps: puts an engine reason code into
+// `ca` only while it holds no negative SQLCODE. Memory-class codes (except
+// the invalid block) give -3011 with the probe and no token; others go
+// through sqlzerdm and, when that left SQLCODE 0, sqlulers.
+void sqluMapReasonCode(struct sqle_agent_privatecb* agent, struct sqlca* ca, const char* probe, int32_t code);
+// The load pipeline's mapper used after the engine's (sqlulers): only when
+// SQLCODE is not negative, the probe and the code go into `ca`, the code
+// mapped to an SQLCODE (a positive result becomes -2038 with the number as
+// token). Answers 0, or the SQLCODE it set.
+int32_t sqlulers(struct sqlca* ca, const char* probe, int32_t code);
+
+// The load's unique token: "%d.%s.%d (-1;-1)" (thread id, local time, node),
+// at most 70 bytes with its NUL, kept in the load control block that the
+// static data names, whose loadId slot then points at it. Answers 0 or the
+// time service's code (SQLO_CALL_FAILED without a load control block).
+#define SQLU_UNIQUE_TOKEN_SIZE 70
+int sqluGenUniqueToken(SQLO_STATIC_DATA* staticData);
+// Replaces the text from the token's first "(" by "(first;second)".
+void sqluSetTokenPartitions(int32_t first, int32_t second);
+// The load identification of the calling thread: the text the static
+// data's loadId names when the thread has static data and an agent and the
+// text is not empty; else null.
+const char* sqluCurrentLoadId(void);
+// `name` followed by the thread's node number as four digits into `out`
+// (SQLU_NAME_SIZE bytes); node -1: a diagnostic with -2038 and `out` left
+// as it was.
+void sqlulAppendNodeToFilename(const char* name, char* out);
+// 1 when the instance runs several partitions.
+int sqluIsPartitioned(struct sqle_agent_privatecb* agent);
+
+// The load's state block: the load agent's, whose interrupt flag the
+// client-data reader reads outside a partitioned load. The pipeline adds
+// its fields behind the flag.
+typedef struct SQLU_LOAD_STATE {
+    volatile int32_t interrupted;
+} SQLU_LOAD_STATE;
+
+// The remote-load control block (SQLU_REMLD_CB) of the client-data reader,
+// owned by the load agent block from sqlulRemInit to sqlulRemTerm. The
+// reader's own module adds what it needs behind these fields.
+typedef struct SQLU_REMLD_CB {
+    uint32_t pool;
+    void* remoteFile;
+    void* remoteBuffer;
+    uint32_t remoteBufferSize;
+    int32_t fileOpen;
+    int32_t endOnEof;
+    int32_t dataSent;
+    int32_t fileAccess;
+    uint32_t partitioned;
+    void* loadApi;                    // the load's sqlu_loadapi_load_cb
+    struct LdReqDesc* request;
+    struct sqlca* ca;
+    int32_t fileIndex;                // -1 before the first file
+    int32_t swap;                     // the client's byte order differs
+    uint32_t allDelivered;
+    int32_t lastChunk;
+    uint32_t stagingCapacity;
+    void* staging;
+    int32_t staged;
+    const uint8_t* received;
+    uint32_t transferSize;
+    uint32_t bufferSize;
+    const uint8_t* cursor;            // the next unread byte of the received data
+    uint32_t remaining;               // unread bytes of the received data
+    int32_t moreData;
+    void** buffers;
+    uint32_t bufferCount;
+    struct sqle_agent_privatecb* agent;  // partitioned: the agent for interrupt checks
+    SQLU_LOAD_STATE* loadState;          // otherwise: the load's state block
+} SQLU_REMLD_CB;
+
+// Moves the cursor n bytes on and takes n from the remaining count.
+void sqlulRemConsume(SQLU_REMLD_CB* cb, uint32_t n);
+// The 2- or 4-byte value at `at`, its bytes reversed when cb->swap is set.
+uint16_t sqlulRemGetShort(const SQLU_REMLD_CB* cb, const void* at);
+uint32_t sqlulRemGetLong(const SQLU_REMLD_CB* cb, const void* at);
+// Non-zero when the application behind the load was interrupted.
+int sqlulRemInterrupted(const SQLU_REMLD_CB* cb);
+// The client-data reader (its own module): reading a file's flags at the
+// start of every file is sqlulRemNextFile (what the backup's media reader
+// calls sqlulRemReadQueue); sqlulRemReadQueue is the wait for a full buffer.
+int sqlulRemNextFile(SQLU_REMLD_CB* cb);
+int sqlulRemReadQueue(SQLU_REMLD_CB* cb);
+
+// --------------------------------------------------------- diagnostics
+
+// One error entry in the diagnostic log (component 21, function 647, probe
+// 0, level 2), prefixed with the thread's load identification when it has
+// one; the module is cut to its last 200 characters. Always 0. Exported.
+int sqluReportErrToDiag(const char* message, int32_t number, intptr_t value, int32_t line, const char* module);
+// An informational entry ("LOADID: <id> <text>\n" when the thread serves a
+// load) with an optional data item. Always 0.
+int sqluLogLoadInfo(uint32_t component, uint32_t function, uint32_t probe, const char* text, const void* data,
+                    size_t length, int level);
+// A labelled data item (sqlt_logerr_data). Always 0.
+int sqluLogErrData(const char* label, const void* data, size_t length, int level);
+
+// The open types of sqlulOpenMsgfile. The load message file is type 1
+// (create, replacing) except for action 13, which appends (type 0): the
+// "create flag" that the message-file writer passes is this type.
+#define SQLUL_OPEN_APPEND 0         // 0x7F, then to the end
+#define SQLUL_OPEN_CREATE 1         // 0x5E (also every type outside 0 to 5)
+#define SQLUL_OPEN_APPEND_EMPTY 2   // as 0; a positioning result 0x860F0006 is no failure
+#define SQLUL_OPEN_CONTROL 3        // 0x3C: an existing file, read and write
+#define SQLUL_OPEN_CONTROL2 4       // 0x3C
+#define SQLUL_OPEN_REMOVE 5         // 0x7F, then closed and deleted; the flag untouched
+// Opens, positions or removes one of the utilities' own files: (name,
+// handle, opened flag, type) as the diagnostics module gives it. 0 or -3006.
+// Exported.
+int sqlulOpenMsgfile(const char* name, SQLO_FHANDLE* handle, int32_t* opened, int32_t type);
+
+// ------------------------------------------------- load pipeline numbers
+
+// The load control return of sqluvload (what the table driver's tables read).
+#define SQLU_LOAD_PHASE_DONE 0       // the load phase finished
+#define SQLU_LOAD_LATER_UOW 1        // finished, the rest runs in a later unit of work
+#define SQLU_LOAD_STOP_CLEANUP 2     // stop with clean-up
+#define SQLU_LOAD_WAIT_INPUT 3       // wait for more array input
+#define SQLU_LOAD_FIRST_DONE 5       // finished (first call)
+#define SQLU_LOAD_RUN_AGAIN 6        // run again
+// The quiesce request word of the table-space-level load: mode 2 plus the
+// no-history flag 0x1000.
+#define SQLU_QUIESCE_NO_HISTORY 0x1000
+#define SQLU_QUIESCE_LOAD_REQUEST 0x1002
+// The six synchronisation sets of the load agent, by index ("set 1" to
+// "set 4" of the formatter are frmHandOverSync to frmEndSync).
+enum sqluSyncSet {
+    frmStartSync = 0,
+    frmHandOverSync = 1,
+    cpSyncSet = 2,
+    bmBalanceSyncSet = 3,
+    frmEndSync = 4,
+    ridderFlushSync = 5,
+    SQLU_SYNC_SET_COUNT = 6
+};
+// The row hasher of the partitioned load: init, hash, the formatter's
+// "belongs here" check (sqluHashRowVerify) and term, declared by its module.
+
+// -------------------------------------------------- load file names
+
+// "<db>load/KVT%05lX.PID/KVT%05lX.OID/load" (+ node on a partitioned
+// instance) into `name` (SQLU_NAME_SIZE bytes).
+void sqluBuildLoadFileName(char* name, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent);
+// The base name followed by ".loc".
+void sqluBuildLocFileName(char* name, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent);
+// The load's temporary-file stem followed by ".min".
+void sqluGetMinFileName(char* name, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent);
+// Writes the location file (the path with its NUL): 0 or -3508 (sqlca set).
+int sqluWriteLocFile(const char* path, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent,
+                     struct sqlca* ca);
+// Reads it into `path` (SQLU_NAME_SIZE bytes): 0 or -3508; on a failed open
+// `path` gets the location file's own name.
+int sqluReadLocFile(char* path, uint16_t poolId, uint16_t tableId, struct sqle_agent_privatecb* agent);
+// The check of a location file's content (1 to 256 bytes, the last a NUL,
+// naming the scheme's tail for these ids, no ".." component): 0 or -3508.
+int sqluCheckLocContent(const void* data, size_t length, uint16_t poolId, uint16_t tableId);
+
+// The working folder and base name of a load (255-byte output): 0, or 2
+// when the name would not fit, which every caller treats as a failure of
+// its step (nothing is created for such a name).
+#define SQLU_TEMP_PATH_SIZE 255
+#define SQLU_TEMP_PATH_TOO_LONG 2
+int sqluGetLoadTempPath(const char** userPath, int32_t create, int32_t* created, struct sqle_agent_privatecb* agent,
+                        char* out, uint16_t poolId, uint16_t tableId, int32_t directoryOnly);
+// Removes the load's temporary folders: 0 or -3508.
+int sqluRemoveTempDirs(int32_t removeAll, int32_t removeLocation, struct sqle_agent_privatecb* agent,
+                       uint16_t poolId, uint16_t tableId);
+// Copies `length` bytes of `source` into `destination`, clears them when
+// there is no source, or hands the source back when there is no destination.
+void sqluCopyOrClear(const void* source, size_t length, const void** out, void* destination);
+
+// --------------------------------------------------------- agent view
+
+// What the library reads of the agent it is called on. A database agent's
+// block is read as it is; the engine's own recovery agent (restart and the
+// roll-forward call the replay hooks on a handle without fields) is
+// answered by the engine: its utility state is that of the recovery mode
+// (1 restart, 0x10 roll-forward), its database the one it is bound to.
+typedef struct SQLU_AGENT_VIEW {
+    uint32_t utilityState;        // SQLE_UTILITY_*
+    uint32_t flags;               // the agent's flags word (bit 0 tested by the strict object check)
+    int recoveryAgent;            // 1: the engine's recovery agent
+    SQLB_GLOBALS* globals;        // the database's page store
+    char folder[SQLU_NAME_SIZE];  // the database's folder with its trailing separator ("" unknown)
+} SQLU_AGENT_VIEW;
+void sqluAgentView(struct sqle_agent_privatecb* agent, SQLU_AGENT_VIEW* view);
+
+// ------------------------------------------------- load log records
+
+#define SQLU_LOAD_START_BODY_SIZE 456
+#define SQLU_LOAD_OBJECT_SLOTS 6
+#define SQLU_LOAD_SLOT_SIZE 72
+#define SQLU_LOAD_SLOT_DESC_BYTES 48
+#define SQLU_LOAD_OBJECT_LIST_OFFSET 12   // the object list that pending entries carry (444 bytes)
+#define SQLU_LOAD_OBJECT_LIST_SIZE 444
+#define SQLU_LOAD_POOL_COUNT_OFFSET 444
+#define SQLU_LOAD_POOL_IDS_OFFSET 448
+#define SQLU_LOAD_MAX_POOLS 3
+#define SQLU_POOL_LIST_END 0xFFFE
+// The log record kinds of a load.
+#define SQLU_LR_LOAD_START 74
+#define SQLU_LR_DELETE_START 75
+#define SQLU_LR_DELETE_END 98
+#define SQLU_LR_LOAD_START_COMP 106
+#define SQLU_LR_LOAD_LOC 107
+// Page 0's table descriptor record: the flag a load's undo sets; the load
+// mark of the table control block's second flag word.
+#define SQLU_TDR_LOAD_UNDONE 0x4000
+#define SQLU_TCB_LOAD_MARK 0x2
+// The slot flag bits.
+#define SQLU_SLOT_SKIP 0x40
+#define SQLU_SLOT_SELECT 0x20
+
+// A load start body read field by field.
+typedef struct SQLU_LOAD_START {
+    int version2;                 // "LD02"
+    uint16_t poolId;
+    uint16_t tableId;
+    uint8_t version1Flag;
+    const uint8_t* slots;         // six 72-byte slots
+    int32_t poolCount;            // 1 to 3
+    uint16_t poolIds[SQLU_LOAD_MAX_POOLS];
+} SQLU_LOAD_START;
+// Checks and reads a load start (or compensation) body: its length 456, its
+// tag, a pool count of 1 to 3 and the id list closed by 0xFFFE within its
+// eight bytes, no id 0 or 0xFFFE among the counted ones. 0 or 0x87040055.
+int sqluReadLoadStartBody(const void* body, uint32_t length, SQLU_LOAD_START* out);
+// The object reference (12 bytes) of slot n, zero-extended into a descriptor.
+void sqluSlotObject(const uint8_t* slots, int n, SQLB_OBJECT_DESC* object);
+uint32_t sqluSlotFlags(const uint8_t* slots, int n);
+// The temporary-file record body: pool and table ids (u16 each); 0 or 0x87040055.
+int sqluReadLoadLocBody(const void* body, uint32_t length, uint16_t* poolId, uint16_t* tableId);
+// Builds the load start body (zero-filled) from the pool list and the six
+// descriptors' first 48 bytes.
+void sqluBuildLoadStartBody(uint8_t* body, int version1, uint16_t poolId, uint16_t tableId,
+                            const SQLB_OBJECT_DESC* objects, int32_t poolCount, const uint16_t* poolIds);
+
+int sqluCheckPoolReplay(struct sqle_agent_privatecb* agent, const SQLP_LSN* recordLsn, uint16_t poolId,
+                        int32_t* poolStatus, int32_t* replay, SQLD_RECOV_INFO* recovery);
+int sqluCheckObjectReplay(struct sqle_agent_privatecb* agent, const SQLP_LSN* recordLsn,
+                          const SQLB_OBJECT_DESC* object, SQLP_LSN* lifeLsn, int32_t* comparison, int32_t poolStatus,
+                          int32_t* replay, SQLD_RECOV_INFO* recovery, int32_t* unavailable, int32_t strict,
+                          int32_t equalAllowed, int32_t kind1Exception);
+int sqluCheckPoolUndo(struct sqle_agent_privatecb* agent, uint16_t poolId, int32_t* undo, SQLD_RECOV_INFO* recovery);
+int sqluMarkPage0Undone(struct sqle_agent_privatecb* agent, const SQLB_OBJECT_DESC* object, const SQLP_LSN* lsn);
+void sqluResetTxnLoadObjects(struct sqle_agent_privatecb* agent);
+void sqluAddTxnLoadObjects(struct sqle_agent_privatecb* agent, const uint8_t* slots, uint16_t poolId);
+// The replay exports (the engine's datautil hooks).
+int sqluProcessLoadStartLogRcd(struct sqle_agent_privatecb* agent, const void* body, uint32_t length,
+                               const SQLP_LSN* lsn, void* recoveryInfo);
+int sqluUndoLoadStartLogRecord(struct sqle_agent_privatecb* agent, const void* body, uint32_t length,
+                               const SQLP_LSN* lsn, void* recoveryInfo);
+int sqluRedoLoadStartCompensationLR(struct sqle_agent_privatecb* agent, const void* body, uint32_t length,
+                                    const SQLP_LSN* lsn, void* recoveryInfo);
+int sqluUndoLoadLocLR(struct sqle_agent_privatecb* agent, const void* body);
+int sqluPlayLogRecIfCondRecovery(const SQLP_TENTRY* transaction, const void* body);
+// A free-text line of the checks ("LOADID: %s\n%s %ld, %ld"), function 646, severity 3.
+void sqluReplayLine(const char* text, long first, long second);
+
+// ------------------------------------------------ utility support
+
+// The load's lifeboat and control block, kept across calls in the agent's
+// static data (loadControl); the control file keeps its lifeboat part.
+typedef struct sqlu_loadapi_load_cb {
+    uint32_t poolId;
+    uint32_t objectId;
+    char logHeadFile[13];
+    char logTailFile[13];
+    uint32_t poolCount;
+    uint16_t poolIds[SQLU_LOAD_OBJECT_SLOTS];
+    SQLB_OBJECT_DESC objects[SQLU_LOAD_OBJECT_SLOTS];
+    int32_t doCleanup;
+    int32_t lifeboatRead;
+    uint32_t lifeBoatDynSize;
+    void* pucLifeBoatDyn;
+    int32_t copyFlag;
+    int32_t operationType;
+    void* mediaHeader;
+    void* sourceList;
+    void* copyList;
+    SQLD_TCB* tcb;
+    int32_t tcbFixed;
+    int32_t tempPoolsLatched;
+    uint32_t oldAppStatus;
+    SQLE_CALLBACK_RECORD* arrayCallback;  // the saved callback record of an array-input load
+    char uniqueToken[SQLU_UNIQUE_TOKEN_SIZE];
+} sqlu_loadapi_load_cb;
+
+// The internal SQL request types.
+#define SQLU_REQ_OPEN 5
+#define SQLU_REQ_FETCH 6
+#define SQLU_REQ_CLOSE 7
+#define SQLU_REQ_PREPARE 9
+#define SQLU_REQ_PREPARE2 10
+#define SQLU_REQ_COMMIT 11
+#define SQLU_REQ_ROLLBACK 12
+#define SQLU_REQ_CURSOR 15
+#define SQLU_REQ_GET_FID 35
+#define SQLU_REQ_UC36 36
+#define SQLU_REQ_LOCK_POOL 44
+#define SQLU_REQ_USER_DEFAULTS 78
+// Builds the request block of an internal SQL request (the caller set the
+// entry count): 0 or -901 (sqlca set, probe "SQLUVUTL").
+int sqlu_build_request(struct sqle_agent_privatecb* agent, const char* schema, const char* table, int32_t type,
+                       void* d5, void* d6, void* d7, void* d8, void* d9, struct sqlca* ca,
+                       struct sqle_kvtra* request, void* d11, void* d12, void* d13, void* d14, void* d15);
+int sqlu_build_UCintfc(struct sqle_agent_privatecb* agent, const char* schema, const char* table, int32_t type,
+                       void* d5, void* d6, void* d7, void* d8, void* d9, struct sqlca* ca, SQLE_UC_INTERFACE* uc,
+                       void* d11, void* d12, void* d13, void* d14, void* d15);
+// The out word of commit and rollback.
+#define SQLU_COMMIT_DONE 0x1
+#define SQLU_ROLLBACK_DONE 0x2
+int sqluv_commit(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, uint32_t option);
+int sqluv_rollback(struct sqle_agent_privatecb* agent, uint32_t* out, struct sqlca* ca, int32_t mark);
+// The table's lock (kind 'T'; held, or released at once when instant), its
+// six object descriptors and its table spaces closed by 0xFFFE (from the
+// table description's list when given): 0 or the engine's code.
+typedef struct SQLU_TABLE_POOLS {
+    uint16_t count;
+    uint16_t poolIds[SQLU_LOAD_OBJECT_SLOTS];
+} SQLU_TABLE_POOLS;
+int sqluvLockTable(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t objectId, uint16_t* poolIds,
+                   SQLB_OBJECT_DESC* objects, uint32_t* count, int32_t instant, int32_t force, int32_t subLoad,
+                   const SQLU_TABLE_POOLS* tableInfo);
+// Unique time stamps: "%04d%02d%02d%02d%02d%02d" local (15 bytes), GMT (may
+// be null), the seconds (may be null). Exported.
+void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
+// The backup media header of a load copy (SQLU_MEDIA_HEADER_SIZE bytes): 0 or sqlogins's code.
+#define SQLU_MEDIA_HEADER_SIZE 512
+int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
+int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
+int sqluvLogStarted(struct sqle_agent_privatecb* agent);
+void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);
+int sqluvWriteLoadStartLogRec(struct sqle_agent_privatecb* agent, const sqlu_loadapi_load_cb* lifeboat,
+                              uint16_t poolId, uint16_t tableId, int32_t firstKind, SQLP_LSN* lsn);
+int sqluvMediaListSize(const void* mediaList, uint32_t* size);
+void sqluvMapZrcToSqlca(int32_t value, int32_t code, struct sqlca* ca);
+int sqluvDumpLifeboat(const sqlu_loadapi_load_cb* lifeboat, uint32_t function, uint32_t probe);
+// Code pages: a name converted with its length checked, the database's code
+// page, upper-casing in it. Exported.
+int sqluXlateStringAndCheckLength(char* string, struct sqle_agent_privatecb* agent, int32_t allowTruncation,
+                                  int32_t appToDb, uint32_t bufferSize, struct sqlca* ca, uint32_t codepageA,
+                                  uint32_t codepageB);
+int sqluGetDBCodepage(sqle_dbcb* database, const char* databaseName, uint32_t* codepage);
+int sqluUCaseStringWithDBCodep(char* string, int32_t useDbCodepage, const char* databaseName, uint32_t* codepage);
+
+// ------------------------------------------------------- error record
+
+// The error record of a backup or restore thread.
+#define SQLU_ERR_TOKENS 5
+#define SQLU_ERR_RAW_SIZE 256
+#define SQLU_ERR_TOKEN_BUFFER 70
+typedef struct SQLU_ERR_REC {
+    int32_t warningAllowed;
+    int32_t callerAction;
+    const char* tokens[SQLU_ERR_TOKENS];
+    int32_t tokenLengths[SQLU_ERR_TOKENS];
+    uint8_t raw[SQLU_ERR_RAW_SIZE];
+    int32_t rawLength;
+    char tokenBuffers[2][SQLU_ERR_TOKEN_BUFFER];
+    struct sqlca ca;
+} SQLU_ERR_REC;
+
+int32_t sqluSetError(uint32_t function, int32_t count, int32_t code, SQLU_ERR_REC* record, uint32_t logProbe,
+                     uint32_t traceProbe);
+int32_t sqluSetErr(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record, int32_t code);
+int32_t sqluSetErrULong(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                        int32_t code, unsigned long value);
+int32_t sqluSetErrInt(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                      int32_t code, int32_t value);
+int32_t sqluSetErrRaw(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                      int32_t code, uint32_t value);
+int32_t sqluSetErrName(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                       int32_t code, const char* name);
+int32_t sqluSetErr2ULong(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                         int32_t code, unsigned long value1, unsigned long value2);
+int32_t sqluSetErr2Text(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                        int32_t code, const char* text1, const char* text2);
+int32_t sqluSetErrULongText(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                            int32_t code, unsigned long value, const char* text);
+int32_t sqluSetErrTextULong(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                            int32_t code, const char* text, unsigned long value);
+int32_t sqluSetErrZrc(uint32_t function, uint32_t traceProbe, uint32_t logProbe, SQLU_ERR_REC* record,
+                      int32_t platformResult);
+void sqluSetErrToken(int32_t index, const char* text, SQLU_ERR_REC* record);
+// Appends the name of device n of the media list to sqlerrmc (68 bytes in all).
+void sqluAddDeviceToken(SQLU_ERR_REC* record, int32_t device, const void* mediaList);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,52 @@
+// The connection thread's CLI work, in plain types (the ODBC and COM
+// headers do not mix): opening and closing the connection, and the workers
+// of the request codes, each called with the connection handle, the
+// request's data, sqlca and error record.
+#pragma once
+
+#include <cstdint>
+
+struct sqlca;
+struct wmiErrorRecord;
+
+// The 33 request codes (wmiRequestCode); the workers of 0, 1, 8 and 9 are here.
+inline constexpr int32_t kRequestCodes = 33;
+
+// A request's worker; its result goes into the slot.
+typedef int16_t (*wmiRequestWorker)(void* connection, void* data, struct sqlca* ca, wmiErrorRecord* err);
+// The worker of a code 0-32; null for a code whose worker is not there yet.
+wmiRequestWorker wmiRequestWorkerOf(int32_t code);
+// Sets a code's worker (the file of the worker's class does, when the
+// library loads, as tests do before a connection exists); answers the one
+// it replaced.
+wmiRequestWorker wmiSetRequestWorker(int32_t code, wmiRequestWorker worker);
+// The name of the worker a code's row names (for a row still empty).
+const char* wmiRequestWorkerName(int32_t code);
+
+// Request 9's record: the handle's type and the handle.
+struct wmiFreeHandleRequest {
+    int16_t type;
+    void* handle;
+};
+
+// The handles the thread owns.
+struct wmiCliHandles {
+    void* environment = nullptr;
+    void* connection = nullptr;
+};
+
+// The start-up's CLI steps: environment, connection, connect, autocommit.
+enum class wmiOpenOutcome { Open, NoEnvironment, Failed };
+// Null user and password connect with the data source's own credentials.
+// The failed step's diagnostic is recorded by the CLI rule.
+wmiOpenOutcome wmiCliOpen(wmiCliHandles& handles, const char* database, const char* user, const char* password,
+                          struct sqlca* ca, wmiErrorRecord* err);
+// Frees the handles that exist (the connection first).
+void wmiCliFree(wmiCliHandles& handles);
+
+// Request 1: runs the statement on a statement of its own.
+int16_t wmiExecDirect(const char* statement, void* connection, struct sqlca* ca, wmiErrorRecord* err);
+// The failing statement as the record's parameter: its first 257
+// characters, every literal after PASSWORD or USING masked (defined with
+// the record's other strings).
+void wmiRecordStatementParameter(wmiErrorRecord* err, const char* statement);

@@ -1,0 +1,73 @@
+// LOB locators (sqlr.h): per relational block, a table of values by handle.
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "kvtexport.h"
+#include "sqloenv.h"
+#include "sqlr.h"
+
+namespace {
+
+struct Locator {
+    uint16_t type = 0;
+    std::string bytes;
+};
+
+struct Locators {
+    uint32_t next = 1;
+    std::map<uint32_t, Locator> held;
+};
+
+std::mutex g_mutex;
+std::map<const void*, Locators> g_blocks;
+
+// KVT_MAX_LOCATORS (at least 1), read at the first locator of the process.
+size_t limit() {
+    static const size_t value = [] {
+        char text[32] = {};
+        if (sqloGetEnvUnCached(SQLO_ENV_MAX_LOCATORS, text, sizeof text) == 0 && text[0]) {
+            const long n = std::strtol(text, nullptr, 10);
+            if (n >= 1) return size_t(n);
+        }
+        return size_t(32768);
+    }();
+    return value;
+}
+
+}  // namespace
+
+extern "C" KVT_EXPORT int sqlrh_create_handle(void* relational, const sqlz_value* value, uint32_t* handle,
+                                             uint32_t kind) {
+    if (!value || !handle) return SQLO_CALL_FAILED;
+    std::lock_guard<std::mutex> g(g_mutex);
+    Locators& l = g_blocks[relational];
+    if (l.held.size() >= limit()) return SQLR_LOCATOR_LIMIT;
+    Locator loc;
+    loc.type = uint16_t(kind ? kind : value->type);
+    if (!(value->flags & SQLZ_VALUE_NULL) && value->length > 0)
+        loc.bytes.assign(static_cast<const char*>(value->data), size_t(value->length));
+    *handle = l.next++;
+    l.held.emplace(*handle, std::move(loc));
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrh_return_value(void* relational, uint32_t handle, sqlz_value* value, uint32_t* length,
+                                            void*, uint32_t) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    auto b = g_blocks.find(relational);
+    if (b == g_blocks.end()) return SQLR_LOCATOR_NOT_VALID;
+    auto it = b->second.held.find(handle);
+    if (it == b->second.held.end()) return SQLR_LOCATOR_NOT_VALID;
+    if (value) *value = {it->second.type, int16_t(std::min<size_t>(it->second.bytes.size(), 32767)), 0, 0, it->second.bytes.data()};
+    if (length) *length = uint32_t(it->second.bytes.size());
+    return 0;
+}
+
+extern "C" KVT_EXPORT int sqlrh_free_handle(void* relational, uint32_t handle, uint32_t, void*, uint32_t) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    auto b = g_blocks.find(relational);
+    if (b == g_blocks.end() || b->second.held.erase(handle) == 0) return SQLR_LOCATOR_NOT_VALID;
+    return 0;
+}

@@ -1,0 +1,117 @@
+// Two agents running statements at once, each in a session of its own over
+// one database opened in the test process (the asan and tsan presets run it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "kvtsql.h"
+#include "sqlp.h"
+
+namespace {
+
+// The database opened as the engine opens it, and closed in reverse.
+class OpenDatabase {
+public:
+    explicit OpenDatabase(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        if ((rc = kvtCatalogCreateDatabase(folder.c_str(), "KVTOWNER"))) return;
+        if ((rc = kvtStorageOpen(folder.c_str(), &globals))) return;
+        if ((rc = sqldOpenDatabase(folder.c_str(), globals, &dm))) return;
+        if ((rc = kvtLogOpen(dm))) return;
+        logOpen = true;
+        rc = kvtCatalogOpen(dm, &catalog);
+    }
+    ~OpenDatabase() {
+        if (catalog) kvtCatalogClose(catalog);
+        if (logOpen) kvtLogClose(dm);
+        if (dm) sqldCloseDatabase(dm);
+        if (globals) kvtStorageClose(globals);
+    }
+    int rc = 0;
+    SQLB_GLOBALS* globals = nullptr;
+    SQLD_DATABASE* dm = nullptr;
+    KVT_CATALOG* catalog = nullptr;
+    bool logOpen = false;
+};
+
+// An agent of the database: a token the data manager binds.
+struct Agent {
+    explicit Agent(SQLD_DATABASE* db) { rc = sqldInitAgent(self(), db); }
+    ~Agent() { sqldTermAgent(self()); }
+    sqle_agent_privatecb* self() { return reinterpret_cast<sqle_agent_privatecb*>(&token); }
+    char token = 0;
+    int rc = 0;
+};
+
+int execute(KVT_SQL_SESSION* s, const std::string& text) {
+    sqlca ca{};
+    return kvtSqlExecute(s, text.c_str(), &ca);
+}
+
+int64_t count(KVT_SQL_SESSION* s, const std::string& query) {
+    sqlca ca{};
+    KVT_SQL_STMT* st = nullptr;
+    if (kvtSqlPrepare(s, query.data(), uint32_t(query.size()), &st, &ca)) return -1;
+    int64_t n = -1;
+    if (kvtSqlStep(st, &ca) == 0) {
+        sqlz_value v{};
+        if (kvtSqlColumnValue(st, 0, &v) == 0 && v.type == SQLV_TYPE_BIGINT) n = *static_cast<int64_t*>(v.data);
+    }
+    kvtSqlFinalize(st);
+    return n;
+}
+
+TEST(KvtSqlBridgeThreads, TwoAgentsRunStatementsAtOnceEachInItsOwnUnit) {
+    zqtest::ScratchFolder scratch("kvtsqlthreads");
+    OpenDatabase db((scratch.path() / "db").string());
+    ASSERT_EQ(db.rc, 0);
+    {
+        Agent setup(db.dm);
+        KVT_SQL_SESSION* s = nullptr;
+        ASSERT_EQ(kvtSqlSessionOpen(db.catalog, setup.self(), "app", &s), 0);
+        for (const char* ddl : {"CREATE TABLE APP.A (K INTEGER NOT NULL, V VARCHAR(20))", "CREATE UNIQUE INDEX APP.AK ON APP.A (K)",
+                                "CREATE TABLE APP.B (K INTEGER NOT NULL, V VARCHAR(20))", "COMMIT"})
+            ASSERT_EQ(execute(s, ddl), 0) << ddl;
+        kvtSqlSessionClose(s);
+    }
+    const char* tables[] = {"APP.A", "APP.B"};
+    std::vector<int> failures(2, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            Agent agent(db.dm);
+            KVT_SQL_SESSION* s = nullptr;
+            if (agent.rc || kvtSqlSessionOpen(db.catalog, agent.self(), "app", &s)) {
+                ++failures[size_t(t)];
+                return;
+            }
+            const std::string table = tables[t];
+            for (int unit = 0; unit < 5; ++unit) {
+                for (int i = 0; i < 20; ++i)
+                    failures[size_t(t)] += execute(s, "INSERT INTO " + table + " VALUES (" + std::to_string(unit * 100 + i) +
+                                                          ", 'row " + std::to_string(i) + "')") != 0;
+                failures[size_t(t)] += count(s, "SELECT COUNT(*) FROM " + table + " WHERE K >= 0") != (unit + 1) * 20;
+                failures[size_t(t)] += execute(s, "COMMIT") != 0;
+            }
+            kvtSqlSessionClose(s);
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(2, 0));
+    Agent check(db.dm);
+    KVT_SQL_SESSION* s = nullptr;
+    ASSERT_EQ(kvtSqlSessionOpen(db.catalog, check.self(), "app", &s), 0);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM APP.A"), 100);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM APP.B"), 100);
+    // A unit rolled back by ROLLBACK leaves nothing of itself.
+    EXPECT_EQ(execute(s, "DELETE FROM APP.A WHERE K < 50"), 0);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM APP.A"), 80);
+    EXPECT_EQ(execute(s, "ROLLBACK"), 0);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM APP.A"), 100);
+    kvtSqlSessionClose(s);
+}
+
+}  // namespace

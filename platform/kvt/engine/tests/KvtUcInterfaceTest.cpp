@@ -1,0 +1,215 @@
+// Internal SQL through the UC interface on a database agent of the
+// embedded engine: prepare with the describe output, open, fetch to the
+// end and close; the rollback mark of a deadlock inside a fetch; the LOB
+// locators' limit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KvtEngineHarness.h"
+#include "ScratchFolder.h"
+#include "kvtsql.h"
+#include "sqlp.h"
+#include "sqlr.h"
+
+namespace {
+
+// What the callbacks saw.
+struct Seen {
+    std::vector<uint8_t> describe;
+    std::vector<int32_t> firstColumn;
+    int errors = 0;
+    int stopAfter = 0;  // clears the more-rows bit after this many rows (0: never)
+};
+
+SQLR_UC_CALLBACKS callbacksFor(Seen& seen) {
+    SQLR_UC_CALLBACKS cb{};
+    cb.context = &seen;
+    cb.describe = [](void* c, const void* out, uint32_t length) {
+        auto* s = static_cast<Seen*>(c);
+        s->describe.assign(static_cast<const uint8_t*>(out), static_cast<const uint8_t*>(out) + length);
+        return 0;
+    };
+    cb.row = [](void* c, const sqlz_value* values, uint32_t, uint32_t* flags) {
+        auto* s = static_cast<Seen*>(c);
+        int32_t v = 0;
+        std::memcpy(&v, values[0].data, 4);
+        s->firstColumn.push_back(v);
+        if (s->stopAfter && int(s->firstColumn.size()) % s->stopAfter == 0) *flags &= ~uint32_t(SQLR_CURSOR_MORE_ROWS);
+        return 0;
+    };
+    cb.error = [](void* c, const sqlca*) {
+        ++static_cast<Seen*>(c)->errors;
+        return 0;
+    };
+    return cb;
+}
+
+template <typename T>
+T at(const std::vector<uint8_t>& b, size_t offset) {
+    T v;
+    std::memcpy(&v, b.data() + offset, sizeof v);
+    return v;
+}
+
+class KvtUcInterface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness_ = std::make_unique<zqtest::KvtEngineHarness>(scratch_.file("db"));
+        ASSERT_EQ(harness_->openCode(), 0);
+        current_ = harness_.get();
+        sqlca ca = harness_->run([](sqle_agent_privatecb* agent) {
+            KVT_SQL_SESSION* s = nullptr;
+            ASSERT_EQ(kvtSqlSessionOpen(harness()->database().catalog, agent, "app", &s), 0);
+            sqlca c{};
+            ASSERT_EQ(kvtSqlExecute(s, "CREATE TABLE S.T (C1 INTEGER NOT NULL, C2 VARCHAR(10), C3 DECIMAL(7,2))", &c), 0)
+                << c.sqlcode;
+            for (int i = 1; i <= 10; ++i)
+                ASSERT_EQ(kvtSqlExecute(s, ("INSERT INTO S.T VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) +
+                                            "', " + std::to_string(i) + ".25)").c_str(), &c),
+                          0);
+            ASSERT_EQ(kvtSqlExecute(s, "COMMIT", &c), 0);
+            kvtSqlSessionClose(s);
+        });
+        ASSERT_EQ(ca.sqlcode, 0);
+    }
+    static zqtest::KvtEngineHarness* harness() { return current_; }
+
+    zqtest::ScratchFolder scratch_{"kvtucinterface"};
+    std::unique_ptr<zqtest::KvtEngineHarness> harness_;
+    static inline zqtest::KvtEngineHarness* current_ = nullptr;
+};
+
+constexpr const char* kQuery = "SELECT * FROM \"S\".\"T\" WHERE C1 > 5";
+
+TEST_F(KvtUcInterface, PrepareDescribesOpenFetchesToTheEndAndCloseEnds) {
+    current_ = harness_.get();
+    Seen seen;
+    const SQLR_UC_CALLBACKS cb = callbacksFor(seen);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        uc.flags |= SQLR_UC_WANT_DESCRIBE;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 9, kQuery, uint32_t(std::strlen(kQuery)), &cb), 0);
+        ASSERT_EQ(sqlrr_prepare(&uc), 0);
+        EXPECT_EQ(ca.sqlcode, 0);
+        // The describe output: three columns, their types and lengths, the names as string 1.
+        ASSERT_GE(seen.describe.size(), size_t(SQLR_DESCRIBE_HEADER + 3 * SQLR_DESCRIBE_ENTRY + SQLR_ATTRIBUTE_HEADER));
+        EXPECT_EQ(at<uint32_t>(seen.describe, 16), 3u);
+        EXPECT_EQ(at<uint32_t>(seen.describe, 20), 3u);
+        const struct { uint32_t length; uint16_t type, codepage; } entries[] = {
+            {0, SQLV_TYPE_INTEGER, 0}, {10, SQLV_TYPE_VARCHAR, 1208}, {(2u << 8) | 7u, SQLV_TYPE_DECIMAL, 0}};
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t e = SQLR_DESCRIBE_HEADER + SQLR_DESCRIBE_ENTRY * c;
+            EXPECT_EQ(at<uint32_t>(seen.describe, e), entries[c].length) << c;
+            EXPECT_EQ(at<uint16_t>(seen.describe, e + 4), entries[c].type) << c;
+            EXPECT_EQ(at<uint16_t>(seen.describe, e + 6), entries[c].codepage) << c;
+        }
+        const size_t attributes = SQLR_DESCRIBE_HEADER + 3 * SQLR_DESCRIBE_ENTRY;
+        EXPECT_EQ(at<uint32_t>(seen.describe, attributes + 24), 1u) << "the attribute area lies inside the block";
+        const size_t records = attributes + SQLR_ATTRIBUTE_HEADER + 12;
+        const uint32_t second = at<uint32_t>(seen.describe, attributes + SQLR_ATTRIBUTE_HEADER + 4);
+        EXPECT_EQ(second % 4, 0u);
+        EXPECT_EQ(at<uint32_t>(seen.describe, records + second), 0x1u);
+        EXPECT_EQ(at<uint16_t>(seen.describe, records + second + 4), 2u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen.describe.data() + records + second + 6), 2), "C2");
+
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 5, kQuery, uint32_t(std::strlen(kQuery)), &cb), 0);
+        ASSERT_EQ(sqlrr_open(&uc, &cursor), 0);
+        ASSERT_EQ(kvtUCSetRequest(&uc, 6, nullptr, 0, &cb), 0);
+        // The callback stops the fetch after every second row.
+        seen.stopAfter = 2;
+        int calls = 0, rc = 0;
+        while ((rc = sqlrr_fetch(&uc, &cursor)) == 0 && ++calls < 20) EXPECT_EQ(ca.sqlcode, 0);
+        EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);
+        EXPECT_EQ(ca.sqlcode, 100);
+        EXPECT_EQ(calls, 2) << "two fetches of two rows, then the fifth row and the end";
+        EXPECT_EQ(seen.firstColumn, (std::vector<int32_t>{6, 7, 8, 9, 10}));
+        EXPECT_EQ(uc.state & SQLE_UC_STATE_RDS_ROLLBACK, 0u);
+        ASSERT_EQ(kvtUCSetRequest(&uc, 7, nullptr, 0, &cb), 0);
+        EXPECT_EQ(sqlrr_close(&uc, &cursor), 0);
+        EXPECT_EQ(cursor.cursor, nullptr);
+        // A statement that does not compile: the SQL code in the sqlca, the error callback.
+        const char* bad = "SELECT NOPE FROM S.T";
+        ASSERT_EQ(kvtUCSetRequest(&uc, 9, bad, uint32_t(std::strlen(bad)), &cb), 0);
+        EXPECT_NE(sqlrr_prepare(&uc), 0);
+        EXPECT_EQ(ca.sqlcode, -206);
+        EXPECT_EQ(seen.errors, 1);
+    });
+}
+
+TEST_F(KvtUcInterface, ADeadlockDuringAFetchAnswersZeroWithTheRollbackMark) {
+    current_ = harness_.get();
+    // Another agent of the database holds the table exclusively.
+    char token = 0;
+    auto* other = reinterpret_cast<sqle_agent_privatecb*>(&token);
+    ASSERT_EQ(sqldInitAgent(other, harness_->database().dm), 0);
+    SQLP_LOCK_REQUEST x{};
+    Seen seen;
+    const SQLR_UC_CALLBACKS cb = callbacksFor(seen);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        SQLD_TCB* tcb = nullptr;
+        KVT_CATALOG_SNAPSHOT* snap = nullptr;
+        uint16_t pool = 0, table = 0;
+        ASSERT_EQ(kvtCatalogSnapshotTake(harness()->database().catalog, &snap), 0);
+        ASSERT_EQ(kvtCatalogSnapshotFind(snap, "S", "T", &pool, &table), 0);
+        kvtCatalogSnapshotRelease(snap);
+        (void)tcb;
+        x.poolId = pool;
+        x.objectId = table;
+        x.kind = SQLP_KIND_TABLE;
+        x.mode = SQLP_MODE_X;
+        x.duration = SQLP_DURATION_UNIT;
+        x.mark = SQLP_REQUEST_MARK;
+        ASSERT_EQ(sqlplrq(other, &x), 0);
+        SQLE_UC_INTERFACE& uc = agent->uc;
+        sqlca ca{};
+        std::memset(&uc, 0, sizeof uc);
+        uc.ca = &ca;
+        SQLR_CURSOR_INFO cursor{};
+        cursor.request = 1;
+        ASSERT_EQ(kvtUCSetRequest(&uc, 5, kQuery, uint32_t(std::strlen(kQuery)), &cb), 0);
+        ASSERT_EQ(sqlrr_open(&uc, &cursor), 0);
+        kvtLockInjectDeadlock();
+        EXPECT_EQ(sqlrr_fetch(&uc, &cursor), 0);
+        EXPECT_GE(ca.sqlcode, 0);
+        EXPECT_NE(uc.state & SQLE_UC_STATE_RDS_ROLLBACK, 0u);
+        EXPECT_TRUE(seen.firstColumn.empty());
+        sqlrr_close(&uc, &cursor);
+    });
+    sqlrr_rollback(other, nullptr);
+    sqldTermAgent(other);
+}
+
+TEST_F(KvtUcInterface, LocatorsStopAtTheLimitAndAFreedOneIsUnknown) {
+    ASSERT_EQ(setenv("KVT_MAX_LOCATORS", "3", 1), 0);
+    int relational = 0;
+    const char bytes[] = "a LOB value";
+    const sqlz_value v{SQLV_TYPE_CLOB, int16_t(sizeof bytes - 1), 0, 1208, const_cast<char*>(bytes)};
+    uint32_t h[4] = {};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(sqlrh_create_handle(&relational, &v, &h[i], SQLV_TYPE_CLOB), 0);
+    EXPECT_EQ(sqlrh_create_handle(&relational, &v, &h[3], SQLV_TYPE_CLOB), SQLR_LOCATOR_LIMIT);
+    sqlz_value back{};
+    uint32_t length = 0;
+    ASSERT_EQ(sqlrh_return_value(&relational, h[1], &back, &length, nullptr, 0), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(back.data), length), "a LOB value");
+    EXPECT_EQ(sqlrh_free_handle(&relational, h[1], 0, nullptr, 0), 0);
+    EXPECT_EQ(sqlrh_free_handle(&relational, h[1], 0, nullptr, 0), SQLR_LOCATOR_NOT_VALID);
+    EXPECT_EQ(sqlrh_return_value(&relational, h[1], &back, &length, nullptr, 0), SQLR_LOCATOR_NOT_VALID);
+    EXPECT_EQ(sqlrh_create_handle(&relational, &v, &h[3], SQLV_TYPE_CLOB), 0) << "a freed place is free again";
+    EXPECT_NE(h[3], h[1]) << "a handle is never reused";
+    int32_t sqlcode = 0, severity = 0, reason = 0;
+    sqlzGetZRCInfo(SQLR_LOCATOR_LIMIT, &severity, &reason, &sqlcode, nullptr);
+    EXPECT_EQ(sqlcode, -429);
+    for (uint32_t i : {h[0], h[2], h[3]}) sqlrh_free_handle(&relational, i, 0, nullptr, 0);
+    unsetenv("KVT_MAX_LOCATORS");
+}
+
+}  // namespace
