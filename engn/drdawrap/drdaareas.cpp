@@ -19,6 +19,7 @@ size_t layoutArea(char* block, int rows, bool statuses, const std::vector<int32_
     if (block) {
         header->rows = static_cast<uint16_t>(rows);
         header->current = 0;
+        header->columns = static_cast<uint16_t>(widths.size());
         header->status = statuses ? reinterpret_cast<SQLUSMALLINT*>(block + statusAt) : nullptr;
         header->entries = reinterpret_cast<AreaEntry*>(block + entriesAt);
     }
@@ -33,6 +34,7 @@ size_t layoutArea(char* block, int rows, bool statuses, const std::vector<int32_
             header->entries[i].indicator = reinterpret_cast<SQLLEN*>(block + indicatorAt);
             header->entries[i].data = block + dataAt;
             header->entries[i].width = widths[i];
+            header->entries[i].column = nullptr;
         }
     }
     return at;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvtsqlcli.h"
+#include "sqlqgruntime.h"
 
 namespace drda {
 
@@ -19,11 +20,13 @@ struct AreaEntry {
     SQLLEN* indicator;  // rows indicators
     char* data;         // rows × width bytes; row r at r × width
     int32_t width;
+    sqlri_rcol* column;  // the output value bound to it (set by the binding)
 };
 
 struct AreaHeader {
     uint16_t rows;
     uint16_t current;
+    uint16_t columns;
     SQLUSMALLINT* status;  // rows entries (output); null for the input area
     AreaEntry* entries;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "drdatrace.h"
@@ -168,9 +169,12 @@ int DRDA_Statement::substitute_input_literals(sqlri_rcollist* list) {
         if (column->literal != 1 || isNull(column->value)) continue;
         char marker[24];
         std::snprintf(marker, sizeof marker, ":H%d ", i);
+        // The marker as written, ":H3 " (":H03 " is none of value 3's).
+        const size_t markerLength = std::strlen(marker);
         auto find = [&] {
             int at = operation->find_host_var(0);
-            while (at >= 0 && operation->get_host_var_number(at) != i) at = operation->find_host_var(at + 1);
+            while (at >= 0 && std::strncmp(operation->get_SQL_statement() + at, marker, markerLength) != 0)
+                at = operation->find_host_var(at + 1);
             return at;
         };
         for (int at = find(); at >= 0; at = find()) {
@@ -197,26 +201,46 @@ int DRDA_Statement::substitute_input_literals(sqlri_rcollist* list) {
     return done(0);
 }
 
+int scan_input_markers(Remote_Operation* operation, sqlri_rcollist* list,
+                       const std::function<int(const sqlri_rcol*, int, int16_t)>& bind) {
+    int16_t parameter = 0;
+    for (int at = operation->find_host_var(0); at >= 0;) {
+        const int n = operation->get_host_var_number(at);
+        sqlri_rcol* column = nullptr;
+        if (int rc = VX_Wrapper_Utilities::get_runtime_column_info(list, n, &column); rc != 0) return rc;
+        const bool bound = column->literal != 1 || isNull(column->value);
+        if (bound) {
+            ++parameter;
+            if (int rc = bind(column, n, parameter); rc != 0) return rc;
+        }
+        const int next = operation->move_host_var_ptr(at, bound);
+        if (next < 0) return raise(kOperation, "marker not moved");
+        at = operation->find_host_var(next);
+    }
+    return 0;
+}
+
+void rewrite_passthru_markers(std::string& text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && text[i] == ':' && i + 1 < text.size() && text[i + 1] == 'H') {
+            text[i] = '?';
+            text[++i] = ' ';
+            while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') text[++i] = ' ';
+        }
+    }
+}
+
 int DRDA_Statement::bind_input_markers(sqlri_rcollist* list) {
     Trace trace(kFnBindMarkers);
     // A pass-through opened without a preparation of ours has no area yet.
     if (!input_area)
         if (int rc = allocate_input_data_buffer(); rc != 0) return trace.result(rc);
-    int16_t parameter = 0;
-    for (int at = operation->find_host_var(0); at >= 0;) {
-        const int n = operation->get_host_var_number(at);
-        sqlri_rcol* column = nullptr;
-        if (int rc = VX_Wrapper_Utilities::get_runtime_column_info(list, n, &column); rc != 0) return trace.result(rc);
-        const bool bound = column->literal != 1 || isNull(column->value);
-        if (bound) {
-            ++parameter;
-            if (int rc = bind_input_data(column, n, parameter); rc != 0) return trace.result(rc);
-        }
-        const int next = operation->move_host_var_ptr(at, bound);
-        if (next < 0) return trace.result(raise(kOperation, "marker not moved"));
-        at = operation->find_host_var(next);
-    }
-    return trace.result(0);
+    return trace.result(scan_input_markers(operation, list, [this](const sqlri_rcol* column, int n, int16_t parameter) {
+        return bind_input_data(column, n, parameter);
+    }));
 }
 
 int DRDA_Statement::bind_input_data(const sqlri_rcol* column, int n, int16_t parameter) {
@@ -346,16 +370,7 @@ int DRDA_Statement::prepare_passthru() {
     if (!VX_Wrapper_Utilities::get_runtime_op(operation))
         return trace.result(raise("sqlqg", "Trying to prep a statement not associated with a query"));
     std::string text = operation->get_SQL_statement();
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\'') {
-            quoted = !quoted;
-        } else if (!quoted && text[i] == ':' && i + 1 < text.size() && text[i + 1] == 'H') {
-            text[i] = '?';
-            text[++i] = ' ';
-            while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') text[++i] = ' ';
-        }
-    }
+    rewrite_passthru_markers(text);
     sqlri_rcollist* outputs = nullptr;
     if (int rc = list_of(false, &outputs); rc != 0) return trace.result(rc);
     if (outputs)

@@ -51,7 +51,7 @@ int DRDA_Statement::allocate_data_buffer() {
     Trace trace(kFnAllocOutput);
     sqlri_rcollist* list = nullptr;
     if (int rc = list_of(false, &list); rc != 0) return trace.result(rc);
-    if (!list || output_area) return trace.result(0);
+    if (!list) return trace.result(0);
     uint16_t blocking = VX_Wrapper_Utilities::get_blocking_info(operation);
     std::vector<int32_t> widths;
     int lobs = 0;
@@ -63,6 +63,15 @@ int DRDA_Statement::allocate_data_buffer() {
             blocking = 0;  // a row's LOBs are read before the next row
         }
         widths.push_back(output_width(column));
+    }
+    // An area made for these values stays; one made for other values (a
+    // list changed since) would be bound past its entries: it goes.
+    if (output_area) {
+        const AreaHeader* header = output_header();
+        bool same = header->columns == widths.size();
+        for (size_t i = 0; same && i < widths.size(); ++i) same = header->entries[i].width == widths[i];
+        if (same) return trace.result(0);
+        free_output_data_buffer();
     }
     uint32_t rows = 1;
     if (blocking != 0) {
@@ -126,12 +135,16 @@ int DRDA_Statement::bind_output_data() {
         sqlri_rcol* column = nullptr;
         if (int rc = VX_Wrapper_Utilities::get_runtime_column_info(list, i, &column); rc != 0) return trace.result(rc);
         const SQLSMALLINT ctype = outputCType(column);
-        if (ctype == kUnbound) continue;
+        if (ctype == kUnbound) {
+            output_header()->entries[i].column = column;
+            continue;
+        }
         if (ctype == kUnknownKind) {
             logValue(kFnBindOutput, 1, "DRDA_Statement::bind_output_data - unknown type", column->value.type);
             return trace.result(raise("bind_ouput_data", "unknown type"));
         }
-        const AreaEntry& entry = output_header()->entries[i];
+        AreaEntry& entry = output_header()->entries[i];
+        entry.column = column;
         if (int rc = checked(SQLBindCol(statement_handle, static_cast<SQLUSMALLINT>(i + 1), ctype, entry.data,
                                         entry.width, entry.indicator),
                              "DRDA_Statement::bind_output_data");
@@ -161,9 +174,7 @@ int DRDA_Statement::block_fetch() {
 int DRDA_Statement::process_output_data() {
     Trace trace(kFnProcessOutput);
     AreaHeader* header = output_header();
-    sqlri_rcollist* list = nullptr;
-    if (int rc = list_of(false, &list); rc != 0) return trace.result(rc);
-    if (!header || !list) return trace.result(raise(kOutput, "no output area"));
+    if (!header || !output_bound) return trace.result(raise(kOutput, "no output area"));
     // A row the CLI did not deliver (no row, deleted) is skipped, never
     // handed over with the previous row's values.
     for (;;) {
@@ -181,10 +192,10 @@ int DRDA_Statement::process_output_data() {
     const int row = header->current;
     lob_status = 0;
     if (lob_list) lob_list->count = lob_list->index = 0;
-    for (int i = 0; i < list->count; ++i) {
-        sqlri_rcol* column = nullptr;
-        if (int rc = VX_Wrapper_Utilities::get_runtime_column_info(list, i, &column); rc != 0) return trace.result(rc);
-        if (int rc = convert_output_value(column, header->entries[i], row, i); rc != 0) return trace.result(rc);
+    // The values that the binding checked and named in the entries.
+    for (int i = 0; i < header->columns; ++i) {
+        const AreaEntry& entry = header->entries[i];
+        if (int rc = convert_output_value(entry.column, entry, row, i); rc != 0) return trace.result(rc);
     }
     if (lob_status != 2) lob_status = 0x20;
     header->current = static_cast<uint16_t>(row + 1);
@@ -211,10 +222,7 @@ int DRDA_Statement::convert_output_value(sqlri_rcol* column, const AreaEntry& en
     const int room = std::max(column->buffer_length, 0);
     // The bytes delivered: the indicator, within the bound width less the
     // terminator of a text (a longer indicator tells of a cut value).
-    auto delivered = [&](int terminator) {
-        const long limit = std::max(w - terminator, 0);
-        return static_cast<int>(n < 0 || n > limit ? limit : n);
-    };
+    auto delivered = [&](int terminator) { return delivered_length(static_cast<long>(n), w, terminator); };
     auto fixedRoom = [&](int size) { return room >= size ? 0 : sqlqgError(kOutput, -302, 0); };
     switch (value.type) {
     case kSmallint: case kInteger: case kDouble: case kReal: case kBigint:

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "sqlqgstp.h"
 
@@ -96,6 +98,14 @@ void convert_timestamp_input(const uint8_t* packed, DrdaCliTimestamp* out, int64
 void convert_time_input(const uint8_t* packed, DrdaCliTime* out, int64_t* length);
 void convert_date_input(const uint8_t* packed, DrdaCliDate* out, int64_t* length);
 
+// The bytes of a fetched text that count: the indicator `n`, within the
+// bound width less the terminator (a larger or negative indicator tells of
+// a cut value or an unknown length).
+inline int delivered_length(long n, int width, int terminator) {
+    const long limit = width - terminator > 0 ? width - terminator : 0;
+    return static_cast<int>(n < 0 || n > limit ? limit : n);
+}
+
 // The CLI's texts into the engine's packed forms. Each reads at most
 // `length` bytes of `text` and answers 0 or a raised code.
 int convert_date(const char* text, size_t length, uint8_t* out);
@@ -103,3 +113,12 @@ int convert_time(const char* text, size_t length, uint8_t* out);
 // A decimal text (a decimal comma read as a point) into the value.
 int convert_decimal_output(const char* text, size_t length, sqlz_value* value);
 int convert_timestamp_output(const char* text, size_t length, uint8_t* out);
+
+// The host-variable markers of the operation's text outside quotes, in text
+// order: `bind` (value, its number, parameter number from 1) for each value
+// that is not a literal or is null; each marker moved past (a bound one
+// becomes "? "). 0 or the first failing code.
+int scan_input_markers(Remote_Operation* operation, sqlri_rcollist* list,
+                       const std::function<int(const sqlri_rcol*, int, int16_t)>& bind);
+// Every ":H" outside quotes as "?" and blanks in place (its digits too).
+void rewrite_passthru_markers(std::string& text);

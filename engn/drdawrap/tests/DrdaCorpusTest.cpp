@@ -20,3 +20,31 @@ TEST(DrdaErrorMapCorpus, EveryChainKeepsTheMappingsRules) {
 }
 
 }  // namespace
+
+#include "drdamarkerscheck.h"
+#include "drdarowconvertcheck.h"
+
+namespace {
+
+TEST(DrdaRowConvertCorpus, EveryFetchedTextIsReadWithinItsBytes) {
+    int accepted = 0, refused = 0;
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "drdarowconvert")) {
+        const DrdaRowConvertCheck result = checkDrdaRowConvertInput(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << input.name;
+        ++(result.accepted ? accepted : refused);
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST(DrdaMarkersCorpus, MarkersAreFoundAsTheReferenceFindsThem) {
+    int bound = 0;
+    for (const auto& input : zqtest::corpusInputs(std::filesystem::path(ZQ_FUZZ_CORPUS) / "drdamarkers")) {
+        const DrdaMarkersCheck result = checkDrdaMarkersInput(input.data.data(), input.data.size());
+        EXPECT_EQ(result.failure, "") << input.name;
+        bound += result.bound;
+    }
+    EXPECT_GT(bound, 0);
+}
+
+}  // namespace

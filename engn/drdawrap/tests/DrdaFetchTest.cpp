@@ -371,6 +371,10 @@ TEST_F(DrdaDescribe, TheSqlTypeTable) {
 
 class DrdaDescribeRemote : public DrdaFetchTest {
 protected:
+    void TearDown() override {
+        passthru.reset();  // before its connection goes
+        DrdaFetchTest::TearDown();
+    }
     int describe(const char* sql, Runtime_Data_Desc_List* list, sqlri_rpassthru* info) {
         description = {};
         description.statement = sql;
@@ -409,6 +413,87 @@ TEST_F(DrdaDescribeRemote, AnUpdateHasNoResultAndABlobIsABadType) {
     info = {};
     EXPECT_EQ(describe("SELECT B FROM BLOBS", &list, &info), -901);
     EXPECT_EQ(takeError().tokens, "Describe found bad type");
+}
+
+TEST_F(DrdaDescribeRemote, AColumnNameOf128CharactersIsTakenWhole) {
+    if (db.backend() != zqtest::Backend::SQLite) GTEST_SKIP() << "PostgreSQL cuts names at 63 characters";
+    const std::string name(128, 'N');
+    const std::string sql = "SELECT 1 AS " + name + " FROM TEXTS";
+    int rc = 0;
+    Runtime_Data_Desc_List list(&rc);
+    sqlri_rpassthru info{};
+    ASSERT_EQ(describe(sql.c_str(), &list, &info), 0) << takeError().tokens;
+    ASSERT_EQ(list.get_number_of_values(), 1);
+    EXPECT_EQ(std::string(list.get_ith_value(0)->name, static_cast<size_t>(list.get_ith_value(0)->name_length)), name);
+    EXPECT_EQ(info.described, 1);
+}
+
+class DrdaIudPrepare : public DrdaFetchTest {};
+
+TEST_F(DrdaIudPrepare, TwoExecutionsPrepareOnceUnlessTheFrameworkAsks) {
+    ValueList in;
+    sqlri_rcol& id = in.add(kInteger, 4);
+    description = {};
+    description.statement = "UPDATE TEXTS SET T = 'q' WHERE ID = :H0 ";
+    description.input = in.get();
+    int rc = 0;
+    runtime.reset(new (&rc) Runtime_Operation(&rc, &description));
+    Remote_IUD* made = nullptr;
+    ASSERT_EQ(connection->create_remote_iud(runtime.get(), &made), 0);
+    std::unique_ptr<Remote_IUD, OperationDelete> iud(made);
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    struct Step {
+        int32_t id;
+        bool again;
+        int rc, rows;
+        size_t prepares;
+    };
+    for (const Step s : {Step{1, false, 0, 1, 1}, Step{2, false, 0, 1, 1}, Step{99, false, kEndOfData, 0, 1},
+                         Step{3, true, 0, 1, 2}}) {
+        SCOPED_TRACE(s.id);
+        std::memcpy(id.value.data, &s.id, 4);
+        iud->prepare_again = s.again ? 1 : 0;
+        int32_t rows = -1;
+        EXPECT_EQ(iud->update_row(&rows), s.rc) << takeError().tokens;
+        EXPECT_EQ(rows, s.rows);
+        EXPECT_EQ(recorded("SQLPrepare").size(), s.prepares);
+    }
+    EXPECT_EQ(recorded("SQLPrepare").back(), "UPDATE TEXTS SET T = 'q' WHERE ID = ? ");
+}
+
+class DrdaLiteralRetry : public DrdaFetchTest {};
+
+TEST_F(DrdaLiteralRetry, ARefusedLiteralIsBoundThenTriedAgainAtTheNextPreparation) {
+    ValueList in, out;
+    sqlri_rcol& text = in.add(kVarchar, 300, 300, 400);
+    std::memset(text.value.data, 'q', 300);
+    text.literal = 1;
+    out.add(kInteger, 4);
+    description = {};
+    description.statement = "SELECT COUNT(*) FROM TEXTS WHERE T = :H0 ";
+    description.input = in.get();
+    description.output = out.get();
+    sqlri_rqinfo again{SQLRI_QUERY_PREPARE_AGAIN};
+    description.info = &again;
+    int rc = 0;
+    runtime.reset(new (&rc) Runtime_Operation(&rc, &description));
+    Remote_Query* made = nullptr;
+    ASSERT_EQ(connection->create_remote_query(runtime.get(), &made), 0);
+    query.reset(static_cast<DRDA_Query*>(made));
+    kvtcliResetRecordedStatements();
+    kvtcliRecordStatements(1);
+    ASSERT_EQ(query->fetch_row(), 0) << takeError().tokens;
+    EXPECT_EQ(text.literal, 2) << "300 characters pass the limit of 254: bound at this preparation";
+    EXPECT_EQ(recorded("SQLPrepare").back(), "SELECT COUNT(*) FROM TEXTS WHERE T = ? ");
+    ASSERT_EQ(query->close_query(0), 0);
+    std::memcpy(text.value.data, "abc", 3);
+    text.value.length = 3;
+    ASSERT_EQ(query->reopen_query(1), 0) << takeError().tokens;
+    ASSERT_EQ(query->fetch_row(), 0) << takeError().tokens;
+    EXPECT_EQ(text.literal, 1) << "tried again, and now it fits";
+    EXPECT_EQ(recorded("SQLPrepare").back(), "SELECT COUNT(*) FROM TEXTS WHERE T = 'abc' ");
+    EXPECT_EQ(out.as<int32_t>(0), 1);
 }
 
 }  // namespace

@@ -88,6 +88,10 @@ TEST_F(DrdaPrintCol, TheEdgeCases) {
     date.column.value.type = 261;
     Column time("\x23\x59\x58");
     time.column.value.type = 262;
+    // Graphic data is UTF-16; the literal holds its characters as UTF-8.
+    Column graphic(std::string("\x00\xE4\x00'", 4));
+    graphic.column.value.type = 513;
+    graphic.column.value.codepage = 1200;
     const Case cases[] = {
         {"SMALLINT -32768", number<int16_t>(0, -32768), 65535, 254, 0, 6, "-32768"},
         {"SMALLINT in 5 bytes", number<int16_t>(0, -32768), 5, 254, 1, 6, ""},
@@ -106,6 +110,7 @@ TEST_F(DrdaPrintCol, TheEdgeCases) {
         {"TIMESTAMP", stamp, 65535, 254, 0, 28, "'2004-03-07-10.30.15.123456'"},
         {"DATE", date, 65535, 254, 0, 12, "'1999-12-31'"},
         {"TIME", time, 65535, 254, 0, 10, "'23.59.58'"},
+        {"VARGRAPHIC", graphic, 65535, 254, 0, 7, "G'\xC3\xA4" "'''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

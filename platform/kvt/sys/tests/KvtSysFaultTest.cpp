@@ -135,9 +135,22 @@ TEST_F(KvtSysFaultTest, CliHooksAreReadAndFailTheirCallsAsOftenAsTold) {
     const Case cases[] = {
         {"cli:2", 0},        {"cli:2:SQLPrepare", 0}, {"cli:1:SQLFetch:57033", 0}, {"cli:2:SQLPrepare:57033:-913", 0},
         {"cli:1::HY000", 0}, {"cli:0", -1},           {"cli:1:SQLFetch:5703", -1}, {"cli:1:SQLFetch:57033:x", -1},
-        {"cli:1:a:57033:1:extra", -1},
+        {"cli:1:a:57033:1:extra", -1},  {"cli:1:SQLFetchScroll:status=3@1", 0}, {"cli:1:SQLFetchScroll:status=5@0", 0},
+        {"cli:1:SQLFetchScroll:status=3", -1}, {"cli:1:SQLFetchScroll:status=x@1", -1},
+        {"cli:1:SQLFetchScroll:status=70000@1", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(kvtFaultSet(c.text), c.result) << c.text;
+
+    // A status hook: the fetch runs, then its row reports the status.
+    ASSERT_EQ(kvtFaultSet("cli:2:SQLFetchScroll:status=5@7"), 0);
+    kvt_fault_cli_record records[KVT_FAULT_CLI_MAX_CHAIN];
+    unsigned count = 0;
+    EXPECT_EQ(kvtFaultCliRecords("SQLFetchScroll", records, &count), 0);
+    EXPECT_EQ(kvtFaultCliRecords("SQLFetchScroll", records, &count), KVT_FAULT_CLI_STATUS);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(records[0].row_status, 5);
+    EXPECT_EQ(records[0].row, 7u);
+    EXPECT_STREQ(records[0].sqlstate, "22003");
 
     ASSERT_EQ(kvtFaultSet("cli:2:SQLPrepare:57033:-913"), 0);
     char state[6];
