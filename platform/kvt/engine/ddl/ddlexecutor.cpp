@@ -83,7 +83,11 @@ void fill(sqlca& ca, int32_t code, const std::vector<std::string>& tokens) {
 
 bool matches(const catalog::PageTable& t, const catalog::Row& r,
              std::initializer_list<std::pair<std::string_view, Value>> where) {
-    return std::all_of(where.begin(), where.end(), [&](const auto& w) { return catalog::at(t, r, w.first) == w.second; });
+    // A column the table does not have matches no row: never a read past the row.
+    return std::all_of(where.begin(), where.end(), [&](const auto& w) {
+        const int column = t.column(w.first);
+        return column >= 0 && size_t(column) < r.size() && r[size_t(column)] == w.second;
+    });
 }
 
 std::string upper(std::string s) {

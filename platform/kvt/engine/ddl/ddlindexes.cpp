@@ -129,7 +129,8 @@ void dropIndex(Unit& u, const ObjectName& n) {
         for (uint32_t k = 0; k < fixed.tcb->indexCount; ++k)
             if (fixed.tcb->indexDefs[k].indexId == i->indexId) def = fixed.tcb->indexDefs[k];
     }
-    for (Id id : {Id::CATALOG_INDEXCOLUSE, Id::CATALOG_INDEXAUTH, Id::CATALOG_INDEXES})
+    // The page store keeps no index authorities (INDEXAUTH is the SQL store's).
+    for (Id id : {Id::CATALOG_INDEXCOLUSE, Id::CATALOG_INDEXES})
         u.removeWhere(id, {{"INDSCHEMA", schema}, {"INDNAME", n.name}});
     const uint16_t pool = t->poolId, table = t->tableId;
     u.afterPublish.push_back([&catalog = u.catalog, pool, table, def] {
