@@ -233,6 +233,39 @@ TEST_F(LoadCtrlFileMgr, TheLifeBoatComesBackInPlace) {
     }
 }
 
+// A list head read back announces its entries by count; counts whose size
+// would not fit (260 x 16519105 wraps 32 bits to 4) or passes the list's
+// bytes are refused, never taken as a size.
+TEST_F(LoadCtrlFileMgr, AListHeadAnnouncingMoreThanItsBytesIsRefused) {
+    start(1);
+    std::vector<uint8_t> media(512, 0x5a), sources(260, 0x61);
+    sqlu_media_list source{};
+    source.media_type = 'S';
+    source.sessions = 1;
+    source.target.other = sources.data();
+    const uint64_t at = ctlGet64(mgr.image(), ctlfield::highWaterMark);
+    ASSERT_EQ(mgr.saveLifeBoat(3, media.data(), &source, nullptr), 0);
+    mgr.close();
+    mgr.term();
+    for (uint32_t sessions : {2u, 16519105u, 0x7fffffffu}) {
+        SCOPED_TRACE(sessions);
+        for (const std::string& path : {names.ct1(), names.ct2()}) {
+            std::vector<uint8_t> bytes = readFile(path);
+            if (bytes.size() < at + 512 + 12) continue;
+            kvtPut32(bytes.data() + at + 512, 12, {.offset = 4, .width = 4}, sessions);
+            writeFile(path, bytes);
+        }
+        ASSERT_EQ(mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+        ASSERT_EQ(mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+        std::vector<uint8_t> buffer(4096);
+        sqlulLifeBoatView view{};
+        EXPECT_EQ(mgr.readLifeBoat(buffer.data(), (uint32_t)buffer.size(), &view), SQLUL_CTL_RC_INVALID);
+        EXPECT_EQ(view.hasSource, 0);
+        mgr.close();
+        mgr.term();
+    }
+}
+
 TEST_F(LoadCtrlFileMgr, AQueueListPointsInsideItsFirstEntry) {
     start(1);
     // A 'Q' list's data: its length word, the rest of its 8-byte head, then the text.
