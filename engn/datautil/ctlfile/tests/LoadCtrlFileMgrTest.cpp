@@ -75,6 +75,36 @@ TEST_F(LoadCtrlFileMgr, WithoutTrackingAPointCutsTheFileBehindThePage0Images) {
     EXPECT_EQ(ct1.lsn, 2u);
 }
 
+// The fixed part in memory checked as a copy is: a failure also makes the
+// manager's first error -3508.
+TEST_F(LoadCtrlFileMgr, ItsOwnImageFailingTheCheckRecordsAFileError) {
+    struct Case {
+        const char* what;
+        bool sameParity;
+        uint32_t pool;
+        bool torn;
+        int result;
+    };
+    const Case cases[] = {
+        {"as written", true, kPool, false, 0},
+        {"the other parity", false, kPool, false, SQLUL_CTL_RC_INVALID},
+        {"another pool", true, kPool + 1, false, SQLUL_CTL_RC_INVALID},
+        {"a byte changed behind the checksum", true, kPool, true, SQLUL_CTL_RC_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(1);
+        ASSERT_EQ(mgr.firstError(), 0);
+        const int even = (ctlGet64(mgr.image(), ctlfield::lsn) & 1) == 0;
+        if (c.torn) mgr.image()[100] ^= 0x40;
+        const uint32_t object = kObject;
+        EXPECT_EQ(mgr.validateImage(c.sameParity ? even : !even, &c.pool, &object), c.result);
+        EXPECT_EQ(mgr.firstError(), c.result ? SQLUL_CTL_ERR_FILE : 0);
+        mgr.close();
+        mgr.term();
+    }
+}
+
 TEST_F(LoadCtrlFileMgr, TwoWrittenFlagsRaiseTheLsnByTwo) {
     start(1);
     const uint64_t lsn = ctlGet64(mgr.image(), ctlfield::lsn);
