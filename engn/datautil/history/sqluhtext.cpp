@@ -491,6 +491,9 @@ int decodeEntry(const char* bytes, const EntryHead& h, SQLUH_ENTRY& e, const Ent
                 uint32_t& flags) {
     flags = 0;
     if (sqluhChecksum(bytes + 8, h.size - 8) != h.checksum) return SQLUH_RC_FILE_UNUSABLE;
+    // No writer puts a zero byte into an entry: one in a text would end it
+    // short of its length, and a rewrite would change it.
+    if (std::memchr(bytes, 0, h.size)) return SQLUH_RC_FILE_UNUSABLE;
     SQLUH_ENTRY_DATA& d = *e.data;
     const char* two = bytes + SQLUH_LINE;
     e.checksum = h.checksum;

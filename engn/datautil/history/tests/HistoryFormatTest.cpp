@@ -2,6 +2,7 @@
 // checksums, and damaged bytes (`ctest -R HistoryFormat`).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -185,6 +186,24 @@ TEST_F(HistoryFormat, TruncatedAndHostileEntriesAreDamageNeverAReadPastTheFile) 
         EXPECT_TRUE(entries.empty()) << c.what;
         EXPECT_EQ(endRc, SQLUH_RC_FILE_UNUSABLE) << c.what;
     }
+}
+
+TEST_F(HistoryFormat, AZeroByteInATextIsDamageEvenUnderAGoodChecksum) {
+    insertAll({{.comment = "KVT", .command = "a command"}});
+    std::string bytes = bytesOf(file);
+    const size_t at = 1028 + 771 + 2;  // inside the command text
+    // The byte becomes zero and the entry's checksum follows it.
+    uint32_t sum = uint32_t(std::stoul(bytes.substr(1028, 8), nullptr, 16));
+    const size_t offset = at - 1028;
+    sum ^= uint32_t(uint8_t(bytes[at])) << (8 * (offset % 4));
+    bytes[at] = 0;
+    char stamp[9];
+    std::snprintf(stamp, sizeof stamp, "%8.8X", sum);
+    bytes.replace(1028, 8, stamp);
+    writeBytes(file, bytes);
+    int endRc = 0;
+    EXPECT_TRUE(entriesOfFile(file, &endRc).empty());
+    EXPECT_EQ(endRc, SQLUH_RC_FILE_UNUSABLE);
 }
 
 TEST_F(HistoryFormat, TheChecksumIsTheXorOfLittleEndianWords) {
