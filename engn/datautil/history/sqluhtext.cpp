@@ -469,7 +469,10 @@ bool readCommand(BodyReader& r, SQLUH_TEXT& text, uint32_t length) {
 }
 
 void readLineTwo(const char* two, SQLUH_ENTRY_DATA& d) {
+    // A field of line 2 is its token: blanks around it are not part of it
+    // (a writer puts a value led by a blank down as the empty form).
     auto setField = [](SQLUH_TEXT& text, std::string_view v, std::string_view emptyForm) {
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
         if (v == emptyForm) v = {};
         setText(text, v.data(), v.size());
     };
