@@ -91,6 +91,38 @@ Outcome databaseConfig(const char* alias, std::string& path) {
     return Outcome();
 }
 
+// kvtCfgGet's items: each token known and readable in the scope.
+Outcome checkCfgItems(ConfigScope scope, int32_t count, const kvtCfgItem* items) {
+    if (count < 0 || count > UINT16_MAX) return badParameter("numItems");
+    if (count > 0 && !items) return badParameter("items");
+    for (int32_t i = 0; i < count; ++i) {
+        const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
+        if (!info) return Outcome(fromReason(SQLF_PARM_UNKNOWN).code, {std::to_string(items[i].token)});
+        if (info->access == inst::ParamAccess::WRITEONLY)
+            return Outcome(SQLF_RC_READ_ONLY, {std::to_string(items[i].token)});
+        if (!items[i].ptrvalue) return badParameter("ptrvalue");
+    }
+    return Outcome();
+}
+
+// One read of the block, then every item from it; an item's refusal
+// comes before any value is written.
+Outcome cfgGet(const kvtCfgRequest& request) {
+    const ConfigScope scope = request.dbname ? ConfigScope::Database : ConfigScope::DatabaseManager;
+    if (Outcome outcome = checkCfgItems(scope, request.numItems, request.items); outcome.failed()) return outcome;
+    std::string path;
+    Outcome located = request.dbname ? databaseConfig(request.dbname, path) : managerConfig(path);
+    if (located.failed()) return located;
+    ConfigBlock block(scope);
+    if (int32_t rc = inst::readConfig(path, scope, block)) return fromReason(rc);
+    for (int32_t i = 0; i < request.numItems; ++i) {
+        const kvtCfgItem& item = request.items[i];
+        const inst::ParamInfo* info = inst::findParam(scope, item.token);
+        if (int32_t rc = block.getBinary(item.token, item.ptrvalue, info->size)) return refusal(rc, uint16_t(item.token));
+    }
+    return Outcome();
+}
+
 }  // namespace
 
 }  // namespace kvt::app
@@ -141,4 +173,9 @@ extern "C" KVT_EXPORT int sqlfudb(const char* alias, uint16_t count, struct sqlf
         Outcome outcome = databaseConfig(alias, path);
         return outcome.failed() ? outcome : updateFile(path, ConfigScope::Database, count, items);
     });
+}
+
+extern "C" KVT_EXPORT int kvtCfgGet(int32_t version, struct kvtCfgRequest* request, struct sqlca* ca) {
+    if (version != SQLE_API_VERSION) return -1;
+    return report(ca, [&] { return request ? cfgGet(*request) : badParameter("request"); });
 }
