@@ -26,11 +26,12 @@ Outcome refusal(int32_t reason, uint16_t token) {
     return Outcome(outcome.code, {std::to_string(token)});
 }
 
-Outcome checkItems(ConfigScope scope, uint16_t count, const sqlfupd* items) {
+// A write-only parameter (a password) is written, never read back.
+Outcome checkItems(ConfigScope scope, uint16_t count, const sqlfupd* items, bool reading) {
     if (count > 0 && !items) return badParameter("items");
     for (uint16_t i = 0; i < count; ++i) {
         const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
-        if (!info || info->access == inst::ParamAccess::WRITEONLY)
+        if (!info || (reading && info->access == inst::ParamAccess::WRITEONLY))
             return refusal(SQLF_PARM_UNKNOWN, items[i].token);
         if (!items[i].ptrvalue) return badParameter("ptrvalue");
     }
@@ -47,7 +48,7 @@ Outcome readItems(const ConfigBlock& block, uint16_t count, sqlfupd* items) {
 }
 
 Outcome readFile(const std::string& path, ConfigScope scope, uint16_t count, sqlfupd* items) {
-    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    if (Outcome outcome = checkItems(scope, count, items, true); outcome.failed()) return outcome;
     ConfigBlock block(scope);
     if (int32_t rc = inst::readConfig(path, scope, block)) return fromReason(rc);
     return readItems(block, count, items);
@@ -56,7 +57,7 @@ Outcome readFile(const std::string& path, ConfigScope scope, uint16_t count, sql
 // Every item is set on the block in memory before the file is replaced:
 // the first refusal leaves the file as it was.
 Outcome updateFile(const std::string& path, ConfigScope scope, uint16_t count, const sqlfupd* items) {
-    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    if (Outcome outcome = checkItems(scope, count, items, false); outcome.failed()) return outcome;
     Outcome refused;
     const int32_t rc = inst::updateConfig(path, scope, [&](ConfigBlock& block) -> int32_t {
         for (uint16_t i = 0; i < count; ++i) {

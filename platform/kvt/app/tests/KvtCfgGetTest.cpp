@@ -119,6 +119,17 @@ TEST_F(KvtCfgGet, RefusedItemsWriteNoValue) {
     }
 }
 
+TEST_F(KvtCfgGet, ThePasswordIsWrittenButNeverReadBack) {
+    char password[66] = "pw-for-kwf";
+    sqlfupd one{ki::SQLF_DBTN_KWF_PASSWORD, password};
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlfudb("SAMPLE", 1, &one, ca); }), 0);
+    char back[66] = {};
+    one.ptrvalue = back;
+    EXPECT_EQ(sqlcodeOf([&](sqlca* ca) { return sqlfxdb("SAMPLE", 1, &one, ca); }), SQLF_RC_INVALID_VALUE);
+    EXPECT_EQ(get({item(ki::SQLF_DBTN_KWF_PASSWORD, back)}, "SAMPLE"), SQLF_RC_READ_ONLY);
+    EXPECT_EQ(back[0], 0);
+}
+
 TEST_F(KvtCfgGet, AnotherVersionOrNoRequestDoesNothing) {
     int32_t value = 7;
     kvtCfgItem one = item(ki::SQLF_KTN_MAXAGENTS, value);
