@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "comref.h"
-#include "database.h"
+#include "databaseclass.h"
 #include "instances.h"
 #include "oleauto.h"
 #include "wbemcli.h"

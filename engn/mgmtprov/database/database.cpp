@@ -3,7 +3,7 @@
 // A catalog that replaces an entry (flags 0 and 1) reads the old entry
 // first and catalogues it again when the new one is refused, so that a
 // failed update never loses the entry.
-#include "database.h"
+#include "databaseclass.h"
 
 #include <cstdio>
 #include <cstring>

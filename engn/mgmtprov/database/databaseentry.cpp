@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "comref.h"
-#include "database.h"
+#include "databaseclass.h"
 #include "instances.h"
 #include "oleauto.h"
 #include "wmitrace.h"

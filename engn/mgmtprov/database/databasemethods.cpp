@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "connection.h"
-#include "database.h"
+#include "databaseclass.h"
 #include "methodoutput.h"
 #include "objectpath.h"
 #include "wmiClassTable.h"

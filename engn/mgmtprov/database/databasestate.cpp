@@ -3,7 +3,7 @@
 // ReturnValue; any other refusal stands in ReturnValue.
 #include <cstring>
 
-#include "database.h"
+#include "databaseclass.h"
 #include "wmitrace.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "ConfigClassTesting.h"
-#include "database.h"
+#include "databaseclass.h"
 #include "kvtstorebackend.h"
 #include "connection.h"
 #include "programrun.h"

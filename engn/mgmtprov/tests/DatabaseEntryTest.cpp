@@ -7,7 +7,7 @@
 
 #include "MgmtprovTesting.h"
 #include "ServerTesting.h"
-#include "database.h"
+#include "databaseclass.h"
 #include "direntrycheck.h"
 #include "fuzzcorpus.h"
 #include "targetpaths.h"
