@@ -369,3 +369,55 @@ struct jni::TagOf<SecurityGroup> {
     static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
     using Stored = DIRBase;
 };
+
+// The classes whose objects reach Java from a step's relations, checks and
+// lists (the step natives): schedules, triggered programs, cubes and the
+// foreign keys that a key check found.
+class BVSchedule;
+class ForeignKey;
+class OLAPCube;
+class TrigFunc;
+
+namespace qmdjni {
+inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
+inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kDIRBaseTag};
+inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
+inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kDIRBaseTag};
+template <>
+struct JavaClassOf<BVSchedule> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVSchedule";
+};
+template <>
+struct JavaClassOf<ForeignKey> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDForeignKey";
+};
+template <>
+struct JavaClassOf<OLAPCube> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDOLAPCube";
+};
+template <>
+struct JavaClassOf<TrigFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDTrigFunc";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<BVSchedule> {
+    static constexpr const Tag& tag = qmdjni::kBVScheduleTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ForeignKey> {
+    static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<OLAPCube> {
+    static constexpr const Tag& tag = qmdjni::kOLAPCubeTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<TrigFunc> {
+    static constexpr const Tag& tag = qmdjni::kTrigFuncTag;
+    using Stored = DIRBase;
+};
