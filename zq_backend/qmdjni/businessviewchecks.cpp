@@ -21,6 +21,13 @@ using View = BusinessView;
 // The step's column holds the data-not-present behaviour, never this flag.
 constexpr auto noMustHaveData = [](View&) { return 0; };
 
+// The relation types are 3 to 6, and the member gives 0 for any other; a
+// code outside the enumeration's range is not made one (that would be
+// undefined), it is answered as the member answers any other.
+constexpr auto recursive = [](View& v, int settype) {
+    return settype >= 0 && settype <= 7 ? v.isRecursive(static_cast<View::relationType>(settype)) : 0;
+};
+
 constexpr auto authority = static_cast<ZQRC (View::*)(int&, int&)>(&View::getAuthority);
 constexpr auto authorityAndGroup = static_cast<SecurityGroup* (View::*)(int&, int&, ZQRC&)>(&View::getAuthority);
 
@@ -136,7 +143,7 @@ JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getEUIJoinXY(JNIEnv*
     return qmdjni::text<View, &View::getEUIJoinXY>(env, self);
 }
 JNIEXPORT jboolean JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_isRecursive(JNIEnv* env, jobject self, jint settype) {
-    return qmdjni::value<View, &View::isRecursive>(env, self, settype);
+    return qmdjni::value<View, recursive>(env, self, settype);
 }
 
 // The checks; a null table reaches the member as a null pointer.

@@ -29,5 +29,9 @@ struct SweepOptions {
 // native of every class passed. Classes by their Java names ("kvt_zq_qmd.QMDDIRBase").
 std::vector<std::string> sweepNatives(JNIEnv* env, const std::vector<std::string>& classes,
                                       const SweepOptions& options = {});
+// The same on a receiver that the test made (a stored object): every
+// instance native but peerInitialize and peerFinalize runs on it in turn,
+// and it stays the test's.
+std::vector<std::string> sweepNativesOn(JNIEnv* env, jobject receiver, const SweepOptions& options = {});
 
 }  // namespace qmdjnitest

@@ -198,4 +198,8 @@ public class QMDBusinessView extends QMDDIRBase {
 
     // --- storage ---
     public native ZQRC retrieveId(QMDDIRId ID);
+
+    // --- settings (in memory until the step is stored) ---
+    /** 1 Development, 2 Test, 3 Production; any other code is kept as it is. */
+    public native ZQRC setStatus(int status);
 }
