@@ -7,8 +7,11 @@
 #include "InformationResource.h"
 #include "Subject.h"
 #include "TimeStamp.h"
+#include "boundrows.h"
 #include "kinds.h"
+#include "kvt_zq_qmd_QMDBVBuffer.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
+#include "steprow.h"
 
 namespace {
 
@@ -29,6 +32,11 @@ constexpr auto deepCopyNoTarget = [](View& v, View* src, Subject* newSubject, co
 constexpr auto copyMaps = [](View& v, const ZQSTRING& newbvname, const ZQSTRING& oldbvname,
                              const ZQSTRING& newirname, const ZQSTRING& newdrname, DIRId& srcbvid, DIRId& newbvid) {
     return v.CopyMaps(newbvname, oldbvname, newirname, newdrname, srcbvid, newbvid, true);
+};
+
+// The step's columns bound to the row's buffer, which the select keeps.
+constexpr auto buildSelect = [](View& v, qmdjni::BoundSelect& select, qmdjni::StepRow& row) {
+    return select.addBoundColumns([&](DIRSelect& s) { return v.buildSelect(s, *row.buffer); }, row.buffer);
 };
 
 constexpr auto nameSingleQ = static_cast<ZQSTRING (*)(const ZQSTRING&)>(&View::getNameSingleQ);
@@ -107,6 +115,18 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_CopyMaps(JNIEnv* env
                                                                    jstring newdrname, jobject srcbvid,
                                                                    jobject newbvid) {
     return qmdjni::zqrc<View, copyMaps>(env, self, newbvname, oldbvname, newirname, newdrname, srcbvid, newbvid);
+}
+
+// The row buffer of a step select.
+JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDBVBuffer_peerInitialize(JNIEnv* env, jobject self) {
+    qmdjni::peerInitialize<qmdjni::StepRow>(env, self);
+}
+JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDBVBuffer_peerFinalize(JNIEnv* env, jobject self) {
+    qmdjni::peerFinalize<qmdjni::StepRow>(env, self);
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_buildSelect(JNIEnv* env, jobject self, jobject sparm,
+                                                                      jobject buffer) {
+    return qmdjni::zqrc<View, buildSelect>(env, self, sparm, buffer);
 }
 
 // Statements and clauses: the member's text, its failure in rc.

@@ -379,6 +379,13 @@ class OLAPCube;
 class TrigFunc;
 
 namespace qmdjni {
+// The row buffer of a step select behind QMDBVBuffer (steprow.h).
+struct StepRow;
+inline constexpr jni::Tag kStepRowTag{"StepRow"};
+template <>
+struct JavaClassOf<StepRow> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVBuffer";
+};
 inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
 inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kDIRBaseTag};
 inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
@@ -420,4 +427,8 @@ template <>
 struct jni::TagOf<TrigFunc> {
     static constexpr const Tag& tag = qmdjni::kTrigFuncTag;
     using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<qmdjni::StepRow> {
+    static constexpr const Tag& tag = qmdjni::kStepRowTag;
 };

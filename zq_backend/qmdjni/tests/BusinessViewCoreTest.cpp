@@ -13,6 +13,8 @@
 #include "PeerFields.h"
 #include "businessviewtesting.h"
 #include "kvt_zq_com_ZQRC.h"
+#include "kvt_zq_qmd_QMDBVBuffer.h"
+#include "kvt_zq_qmd_QMDDIRSelect.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
 #include "kvt_zq_qmd_QMDDIRId.h"
@@ -291,8 +293,42 @@ TEST_F(QmdjniStepCore, InvalidHandlesAreRefusedBeforeTheLibraryRuns) {
               1);
 }
 
+// The step's columns are bound to the buffer, which the select keeps: a
+// fetch after Java freed the buffer writes into a live one.
+TEST_F(QmdjniStepCore, BuildSelectBindsTheStepRowToABufferTheSelectKeeps) {
+    jobject stored = storedStep("ZQJNI row");
+    jobject buffer = owner("kvt_zq_qmd/QMDBVBuffer", &Java_kvt_1zq_1qmd_QMDBVBuffer_peerInitialize);
+    EXPECT_EQ(flagsOf(buffer), 1);
+    jobject select = allocWrapper("kvt_zq_qmd/QMDDIRSelect");
+    Java_kvt_1zq_1qmd_QMDDIRSelect_peerInitialize(jenv, select, jstr(db().table("businessview")), jstr(""));
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_buildSelect(jenv, stored, select, buffer)), 0);
+    Java_kvt_1zq_1qmd_QMDBVBuffer_peerFinalize(jenv, buffer);
+    EXPECT_EQ(peerOf(buffer), 0);
+    jclass base = findClass("kvt_zq_qmd/QMDDIRBase");
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDIRBase_SQLSelect(jenv, base, select, 0)), 0);
+    jobject fetched = newStep();
+    jobject rc = newRc();
+    EXPECT_TRUE(Java_kvt_1zq_1qmd_QMDDIRBase_SQLFetch(jenv, fetched, select, 0, rc));
+    EXPECT_EQ(codeOf(rc), 0);
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDDIRBase_getName(jenv, fetched)), "ZQJNI row");
+    Java_kvt_1zq_1qmd_QMDDIRSelect_peerFinalize(jenv, select);
+
+    // A freed buffer is refused; a refused table binds nothing.
+    jobject other = allocWrapper("kvt_zq_qmd/QMDDIRSelect");
+    Java_kvt_1zq_1qmd_QMDDIRSelect_peerInitialize(jenv, other, jstr("A.B.C"), jstr(""));
+    jobject stale = Java_kvt_1zq_1qmd_QMDBusinessView_buildSelect(jenv, stored, other, buffer);
+    EXPECT_EQ(commentOf(stale), "invalid native handle");
+    jobject live = owner("kvt_zq_qmd/QMDBVBuffer", &Java_kvt_1zq_1qmd_QMDBVBuffer_peerInitialize);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_buildSelect(jenv, stored, other, live)), qmd::kNameRefused);
+    Java_kvt_1zq_1qmd_QMDDIRSelect_peerFinalize(jenv, other);
+    Java_kvt_1zq_1qmd_QMDBVBuffer_peerFinalize(jenv, live);
+    finalize(fetched);
+    finalize(stored);
+}
+
 TEST_F(QmdjniStepCore, SweepOnAFreshStep) {
-    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"}, {.copies = {"getCreationTS"}}),
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView", "kvt_zq_qmd.QMDBVBuffer"},
+                                         {.copies = {"getCreationTS"}}),
                 IsEmpty());
 }
 

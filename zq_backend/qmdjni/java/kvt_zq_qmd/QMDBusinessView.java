@@ -36,6 +36,8 @@ public class QMDBusinessView extends QMDDIRBase {
                                 QMDDIRId srcbvid, QMDDIRId newbvid);
 
     // --- statements and clauses (failures in rc) ---
+    /** Adds the step table's columns to the select, bound to the buffer, which the select keeps. */
+    public native ZQRC buildSelect(QMDDIRSelect sparm, QMDBVBuffer buffer);
     public native String genAutoCreateStmt(ZQRC rc);
     public native String genAutoSelectStmt(ZQRC rc);
     public native String getCreateStmt(ZQRC rc);
