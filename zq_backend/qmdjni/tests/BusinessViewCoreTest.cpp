@@ -337,7 +337,9 @@ TEST_F(QmdjniStepCore, SweepOnAStoredStep) {
     jobject step = storedStep("ZQJNI swept");
     tie(step);
     jobject loaded = loadedStep(idOf(step));
-    EXPECT_THAT(qmdjnitest::sweepNativesOn(jenv, loaded, {.copies = {"getCreationTS"}}), IsEmpty());
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"},
+                                         {.copies = {"getCreationTS"}, .receiver = loaded}),
+                IsEmpty());
     finalize(loaded);
     finalize(step);
 }

@@ -44,22 +44,18 @@ std::vector<std::string> nativeStrings(JNIEnv* env, jobjectArray array) {
     return out;
 }
 
-// NativeSweep's static method, called with the class name or the receiver as first argument.
-std::vector<std::string> runSweep(JNIEnv* env, const char* method, const char* first, jobject subject,
-                                  const std::string& what, const SweepOptions& options) {
+std::vector<std::string> sweepClass(JNIEnv* env, const std::string& name, const SweepOptions& options) {
     jclass sweep = env->FindClass("NativeSweep");
     if (!sweep) return {"no class NativeSweep: " + takeThrown(env)};
-    const std::string signature = std::string("(") + first + "[Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;";
-    jmethodID run = env->GetStaticMethodID(sweep, method, signature.c_str());
-    if (!run) return {std::string("no NativeSweep.") + method + ": " + takeThrown(env)};
+    jmethodID run = env->GetStaticMethodID(
+        sweep, "sweepOn",
+        "(Ljava/lang/String;Ljava/lang/Object;[Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;");
+    if (!run) return {"no NativeSweep.sweepOn: " + takeThrown(env)};
     auto faults = static_cast<jobjectArray>(
-        env->CallStaticObjectMethod(sweep, run, subject, javaStrings(env, options.copies), javaStrings(env, options.skipped)));
-    if (env->ExceptionCheck()) return {what + ": the sweep threw " + takeThrown(env)};
+        env->CallStaticObjectMethod(sweep, run, env->NewStringUTF(name.c_str()), options.receiver,
+                                    javaStrings(env, options.copies), javaStrings(env, options.skipped)));
+    if (env->ExceptionCheck()) return {name + ": the sweep threw " + takeThrown(env)};
     return nativeStrings(env, faults);
-}
-
-std::vector<std::string> sweepClass(JNIEnv* env, const std::string& name, const SweepOptions& options) {
-    return runSweep(env, "sweep", "Ljava/lang/String;", env->NewStringUTF(name.c_str()), name, options);
 }
 
 }  // namespace
@@ -74,13 +70,6 @@ std::vector<std::string> sweepNatives(JNIEnv* env, const std::vector<std::string
         faults.insert(faults.end(), found.begin(), found.end());
     }
     return faults;
-}
-
-std::vector<std::string> sweepNativesOn(JNIEnv* env, jobject receiver, const SweepOptions& options) {
-    if (env->PushLocalFrame(32) != JNI_OK) return {"no local frame: " + takeThrown(env)};
-    std::vector<std::string> found = runSweep(env, "sweepOn", "Ljava/lang/Object;", receiver, "a given receiver", options);
-    env->PopLocalFrame(nullptr);
-    return found;
 }
 
 }  // namespace qmdjnitest

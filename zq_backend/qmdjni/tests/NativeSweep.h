@@ -23,15 +23,14 @@ struct SweepOptions {
     std::vector<std::string> copies;
     // The natives left out, by method name.
     std::vector<std::string> skipped;
+    // The receiver of every native but peerInitialize and peerFinalize (a
+    // stored object, which the sweep does not finalize); null: fresh ones.
+    jobject receiver = nullptr;
 };
 
 // One line per fault ("QMDDIRBase.getName: threw ..."), none when every
 // native of every class passed. Classes by their Java names ("kvt_zq_qmd.QMDDIRBase").
 std::vector<std::string> sweepNatives(JNIEnv* env, const std::vector<std::string>& classes,
                                       const SweepOptions& options = {});
-// The same on a receiver that the test made (a stored object): every
-// instance native but peerInitialize and peerFinalize runs on it in turn,
-// and it stays the test's.
-std::vector<std::string> sweepNativesOn(JNIEnv* env, jobject receiver, const SweepOptions& options = {});
 
 }  // namespace qmdjnitest

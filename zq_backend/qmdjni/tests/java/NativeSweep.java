@@ -31,19 +31,16 @@ public final class NativeSweep {
      * results are owned copies. One line per fault; none when every native passed.
      */
     public static String[] sweep(String className, String[] copies, String[] skipped) throws Exception {
-        return sweepWith(Class.forName(className), null, copies, skipped);
+        return sweepOn(className, null, copies, skipped);
     }
 
     /**
-     * The same over a receiver that the caller made (a stored object, say): every instance native
-     * but peerInitialize and peerFinalize runs on it, in turn, and it is not finalized afterwards.
+     * The same with every native but peerInitialize and peerFinalize called on the given receiver
+     * (a stored object, say) rather than on a fresh one; null: fresh ones. It is not finalized.
      */
-    public static String[] sweepOn(Object receiver, String[] copies, String[] skipped) throws Exception {
-        return sweepWith(receiver.getClass(), receiver, copies, skipped);
-    }
-
-    private static String[] sweepWith(Class<?> cls, Object given, String[] copies, String[] skipped)
+    public static String[] sweepOn(String className, Object given, String[] copies, String[] skipped)
             throws Exception {
+        Class<?> cls = Class.forName(className);
         Set<String> owned = new HashSet<>(Arrays.asList(copies));
         Set<String> skip = new HashSet<>(Arrays.asList(skipped));
         List<String> faults = new ArrayList<>();
@@ -53,7 +50,7 @@ public final class NativeSweep {
             if (!Modifier.isNative(m.getModifiers()) || skip.contains(m.getName())) continue;
             String where = cls.getSimpleName() + "." + m.getName();
             try {
-                sweepOne(cls, given, m, owned.contains(m.getName()), where, faults);
+                sweepOne(cls, m, given, owned.contains(m.getName()), where, faults);
             } catch (InvocationTargetException e) {
                 faults.add(where + ": threw " + e.getCause());
             }
@@ -61,7 +58,7 @@ public final class NativeSweep {
         return faults.toArray(new String[0]);
     }
 
-    private static void sweepOne(Class<?> cls, Object given, Method m, boolean copy, String where,
+    private static void sweepOne(Class<?> cls, Method m, Object given, boolean copy, String where,
                                  List<String> faults) throws Exception {
         m.setAccessible(true);
         boolean initialize = m.getName().equals("peerInitialize");
@@ -73,7 +70,7 @@ public final class NativeSweep {
         Object result = m.invoke(receiver, args);
         if (finalize) m.invoke(receiver);
         check(m.getReturnType(), result, copy, where, faults);
-        if (receiver != null && receiver != given) finalizePeer(receiver);
+        if (receiver != null && !onGiven) finalizePeer(receiver);
         for (Object wrapper : made) finalizePeer(wrapper);
     }
 
