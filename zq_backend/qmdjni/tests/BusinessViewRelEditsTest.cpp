@@ -141,6 +141,7 @@ TEST_F(QmdjniStepRelEdits, TargetColumnsAndMapsFromThreeVectors) {
     jobject column = newColumn("NEWCOL");
     jobject emptyColumn = allocWrapper("kvt_zq_qmd/QMDAttribute");
     jobject emptyId = allocWrapper("kvt_zq_qmd/QMDDIRId");
+    jobject emptyMap = allocWrapper("kvt_zq_qmd/QMDMap");
     const struct {
         const char* name;
         jobject target, columns, maps, ids;
@@ -152,6 +153,8 @@ TEST_F(QmdjniStepRelEdits, TargetColumnsAndMapsFromThreeVectors) {
         {"no lists", table, nullptr, nullptr, nullptr, 0, false, {"K"}},
         {"empty lists", table, vectorOf({}), vectorOf({}), vectorOf({}), 0, false, {"K"}},
         {"a column wrapper without a column", table, vectorOf({emptyColumn}), nullptr, nullptr, qmd::kNullObject, true, {"K"}},
+        {"a map wrapper without a map", table, vectorOf({column}), vectorOf({emptyMap}), nullptr, qmd::kNullObject, true,
+         {"K"}},
         {"a column in place of a map", table, vectorOf({}), vectorOf({column}), nullptr, qmd::kNullObject, true, {"K"}},
         {"an id wrapper without an id", table, vectorOf({}), nullptr, vectorOf({emptyId}), qmd::kNullObject, true, {"K"}},
         {"a step in place of a column", table, vectorOf({step}), nullptr, nullptr, qmd::kNullObject, true, {"K"}},
