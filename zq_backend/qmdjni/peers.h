@@ -381,6 +381,47 @@ struct jni::TagOf<SecurityGroup> {
     static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
     using Stored = DIRBase;
 };
+
+// The schedules and custom calendars (schedule.cpp, calendar.cpp): the
+// library's CalenderDate and CustomCalender are QMDCalendarDate and
+// QMDCustomCalendar in Java.
+class BVSchedule;
+class CalenderDate;
+class CustomCalender;
+
+namespace qmdjni {
+inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
+inline constexpr jni::Tag kCalenderDateTag{"CalenderDate", &kDIRBaseTag};
+inline constexpr jni::Tag kCustomCalenderTag{"CustomCalender", &kDIRBaseTag};
+template <>
+struct JavaClassOf<BVSchedule> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVSchedule";
+};
+template <>
+struct JavaClassOf<CalenderDate> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCalendarDate";
+};
+template <>
+struct JavaClassOf<CustomCalender> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCustomCalendar";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<BVSchedule> {
+    static constexpr const Tag& tag = qmdjni::kBVScheduleTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CalenderDate> {
+    static constexpr const Tag& tag = qmdjni::kCalenderDateTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CustomCalender> {
+    static constexpr const Tag& tag = qmdjni::kCustomCalenderTag;
+    using Stored = DIRBase;
+};
 template <>
 struct jni::TagOf<PrimaryKey> {
     static constexpr const Tag& tag = qmdjni::kPrimaryKeyTag;
@@ -393,22 +434,16 @@ struct jni::TagOf<ForeignKey> {
 };
 
 // The classes whose objects reach Java from a step's relations and lists
-// (the step natives): schedules, triggered programs and cubes; and the row
-// buffer of a step select behind QMDBVBuffer (steprow.h).
-class BVSchedule;
+// (the step natives): triggered programs and cubes; and the row buffer of a
+// step select behind QMDBVBuffer (steprow.h).
 class OLAPCube;
 class TrigFunc;
 
 namespace qmdjni {
 struct StepRow;
-inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
 inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
 inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kDIRBaseTag};
 inline constexpr jni::Tag kStepRowTag{"StepRow"};
-template <>
-struct JavaClassOf<BVSchedule> {
-    static constexpr const char* name = "kvt_zq_qmd/QMDBVSchedule";
-};
 template <>
 struct JavaClassOf<OLAPCube> {
     static constexpr const char* name = "kvt_zq_qmd/QMDOLAPCube";
@@ -423,11 +458,6 @@ struct JavaClassOf<StepRow> {
 };
 }  // namespace qmdjni
 
-template <>
-struct jni::TagOf<BVSchedule> {
-    static constexpr const Tag& tag = qmdjni::kBVScheduleTag;
-    using Stored = DIRBase;
-};
 template <>
 struct jni::TagOf<OLAPCube> {
     static constexpr const Tag& tag = qmdjni::kOLAPCubeTag;
