@@ -187,7 +187,6 @@ void wmiConnectThreadEntry(wmiConnectParams* raw) {
         h.reply->set();  // releases DB_Connect, which sees the failure in its sqlca
     }
     wmiCliFree(handles);
-    h.request.reset();
     SetThreadToken(nullptr, nullptr);
     CloseHandle(params->token);
 }
@@ -244,9 +243,12 @@ bool launch(const char* database, const char* user, const char* password, struct
 }
 
 // Joins a thread that has ended or is ending, and drops the reply event.
+// The events go only after the join: a caller may still be inside the
+// request event's set() when the thread, woken, serves request 0 and ends.
 void endThread() {
     Hand& h = hand();
     if (h.thread.joinable()) h.thread.join();
+    h.request.reset();
     h.reply.reset();
 }
 
