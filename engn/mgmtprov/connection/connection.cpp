@@ -91,8 +91,16 @@ struct Hand {
     wmiConnectionOwner owner;
 };
 
+// Lives until the library goes: the unload guard ends the thread, then
+// frees it (a host that loads the library again gets a new one).
+std::atomic<Hand*> g_hand{nullptr};
+
 Hand& hand() {
-    static Hand* h = new Hand;  // lives as long as the process; the unload guard ends the thread
+    static Hand* h = [] {
+        Hand* made = new Hand;
+        g_hand = made;
+        return made;
+    }();
     return *h;
 }
 
@@ -254,7 +262,12 @@ void endThread() {
 // runs code of an unloaded library.
 struct UnloadGuard {
     ~UnloadGuard() {
-        if (wmiConnectionState != wmiConnected) return;
+        if (wmiConnectionState == wmiConnected) endConnection();
+        // A thread left by a connect that failed halfway keeps its hand.
+        Hand* h = g_hand.exchange(nullptr);
+        if (h && !h->thread.joinable()) delete h;
+    }
+    static void endConnection() {
         struct sqlca ca {};
         wmiErrorRecord err{};
         Hand& h = hand();

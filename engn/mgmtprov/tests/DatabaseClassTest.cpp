@@ -184,10 +184,16 @@ TEST_F(DatabaseClass, ThroughKvtwmicTheDirectoryIsListedCataloguedAndConnected) 
     EXPECT_NE(listed.out.find("Name = \"SECOND\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("Name = \"SAMPLE\""), std::string::npos) << listed.out;
     // The password from standard input; each run is a process with its own connection.
-    const zqtest::ProgramEnd connect = kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "Connect", "Password=-"}, "pw\n");
-    EXPECT_EQ(connect.status, 0) << connect.err;
-    EXPECT_NE(connect.out.find("ExtendedStatus.StatusCode"), std::string::npos) << connect.out;
-    EXPECT_EQ(connect.out.find("pw"), std::string::npos) << connect.out;
+    // The store's own log-on on PostgreSQL; SQLite takes any.
+    const bool postgres = backend_ == zqtest::Backend::PostgreSQL;
+    const std::string user = postgres ? zqtest::postgresServer().user : "";
+    const std::string password = postgres ? zqtest::postgresServer().password : "kvt-pw-7";
+    std::vector<std::string> args{"exec", "JQZKVT_Database.Name=\"SECOND\"", "Connect", "Password=-"};
+    if (!user.empty()) args.push_back("UserName=" + user);
+    const zqtest::ProgramEnd connect = kvtwmic(args, password + "\n");
+    EXPECT_EQ(connect.status, 0) << connect.out << connect.err;
+    EXPECT_NE(connect.out.find("ExtendedStatus.StatusCode 0\n"), std::string::npos) << connect.out;
+    EXPECT_EQ(connect.out.find(password), std::string::npos) << connect.out;
     const zqtest::ProgramEnd statement =
         kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "SQLExecDirect", "Statement=CREATE TABLE T1 (A INT)"});
     EXPECT_EQ(statement.status, 0) << statement.err;
