@@ -5,6 +5,9 @@
 // none.
 #include <strings.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ConfigClassTesting.h"
 #include "ServerInstall.h"
 #include "instances.h"
@@ -391,6 +394,39 @@ TEST_F(DbmConfigClass, ThroughKvtwmicContextValuesOfEachTypeAreSentOrRefused) {
     }
     const zqtest::ProgramEnd createOnly = kvtwmic({"put", "--flags", "2", "--ctx", "maxagents=5", path});
     EXPECT_NE(createOnly.out.find("status 0x80041024"), std::string::npos) << createOnly.out;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mgmtprovtest;
+namespace ki = kvt::inst;
+
+// Clients at once: the switch of one never shows in another's reading.
+TEST_F(DbmConfigClass, ClientsAtOnceEachReadTheirOwnInstance) {
+    mgmtprovtest::addInstance(install_, "KVTB");
+    setEngine<int32_t>(ki::SQLF_KTN_MAXAGENTS, 111);
+    makeCurrent("KVTB");
+    setEngine<int32_t>(ki::SQLF_KTN_MAXAGENTS, 222);
+    makeCurrent(name_);
+    std::atomic<int> wrong{0}, read{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t)
+        clients.emplace_back([&, t] {
+            kvt::wbem::ClientCall call{selfAccount()};
+            const bool other = t % 2 == 1;
+            for (int i = 0; i < 25; ++i) {
+                const Call c = get(provider_.get(), serverPath(other ? "KVTB" : name_));
+                if (c.objects.size() != 1 || property(c.objects[0].get(), u"maxagents") != (other ? u"222" : u"111"))
+                    ++wrong;
+                ++read;
+            }
+        });
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(read.load(), 150);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(currentInstance(), name_);
 }
 
 }  // namespace
