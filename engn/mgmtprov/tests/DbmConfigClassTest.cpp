@@ -11,6 +11,7 @@
 #include "ConfigClassTesting.h"
 #include "ServerInstall.h"
 #include "instances.h"
+#include "kvtfault.h"
 #include "programrun.h"
 #include "serverconfig.h"
 #include "targetpaths.h"
@@ -201,6 +202,16 @@ TEST_F(DbmConfigClass, GetObjectOfAnotherInstanceSwitchesAndSwitchesBackAlsoWhen
     const Call failed = get(p.get(), serverPath("KVTB"));
     EXPECT_EQ(failed.status, WBEM_E_TYPE_MISMATCH);
     EXPECT_TRUE(failed.objects.empty());
+    EXPECT_EQ(currentInstance(), name_);
+    // A Put that fails by the allocation hook: the copy of a long text's value.
+    makeCurrent("KVTB");
+    setEngineText(ki::SQLF_KTN_JDK_PATH, std::string(250, 'j').c_str());
+    makeCurrent(name_);
+    kvtFaultFailAllocation(1, nullptr, 480);
+    const Call hooked = get(provider_.get(), serverPath("KVTB"));
+    kvtFaultReset();
+    EXPECT_TRUE(FAILED(hooked.status)) << std::hex << hooked.status;
+    EXPECT_TRUE(hooked.objects.empty());
     EXPECT_EQ(currentInstance(), name_);
     const Call missing = get(provider_.get(), serverPath("NOSUCH"));
     EXPECT_EQ(missing.status, WBEM_E_INVALID_OPERATION);
