@@ -28,14 +28,14 @@ constexpr uint32_t kTraceDisconnect = 0x1BC000FE;
 constexpr uint32_t kTraceSendRequest = 0x1BC00100;
 constexpr uint32_t kTraceThread = 0x1BC00101;
 
-// An auto-reset event: one signal wakes exactly one waiter.
+// An auto-reset event: one signal wakes exactly one waiter. The signal is
+// given under the lock: the woken thread may end the event (the thread's
+// last request drops it), which must not happen while set() still uses it.
 class Event {
 public:
     void set() {
-        {
-            std::lock_guard lock(mutex_);
-            signalled_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
         ready_.notify_one();
     }
     void wait() {
