@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "comref.h"
 #include "databaseclass.h"
