@@ -319,3 +319,25 @@ TEST_F(Relation, OwnersAndRelatedObjectsGoAwayInAnyOrder) {
 }
 
 }  // namespace
+
+// An element made from no object, or outside any collection, is usable and
+// freed without reaching for what it lacks.
+TEST(RelationElementAlone, NoTargetOrNoCollectionIsNoFault) {
+    RelationElement none(static_cast<DIRBase*>(nullptr), nullptr);
+    EXPECT_TRUE(none.getId() == DIRId());
+    ZQRC rc;
+    EXPECT_EQ(none.getValue(rc), nullptr);
+    EXPECT_EQ(rc, qmd::kNullObject);
+    EXPECT_EQ(text(rc.GetMethodName()), "RelationElement::getValue");
+    none.setSymmetricNull();
+
+    DIRBase target;
+    {
+        RelationElement linked(&target, nullptr);
+        ZQRC kept;
+        EXPECT_EQ(linked.getValue(kept), &target);
+        EXPECT_EQ(kept, 0);
+        linked.setSymmetricNull();
+    }  // the linked object is not the element's: it stays
+    EXPECT_TRUE(target.getDIRId() == DIRId());
+}
