@@ -20,7 +20,9 @@ constexpr auto collectionOf = [](DIRBase* owner, const ZQSTRING& name, int rever
                                  int singleTarget) {
     return RelationCollectionBase(owner, name, reverse, targetType, singleTarget);
 };
-constexpr auto elementOfId = [](const DIRId& id, RelationCollectionBase* parent) { return RelationElement(id, parent); };
+constexpr auto elementOfId = [](const DIRId& id, RelationCollectionBase* parent) {
+    return RelationElement(id, parent);
+};
 constexpr auto elementOfTarget = [](DIRBase* target, RelationCollectionBase* parent) {
     return RelationElement(target, parent);
 };
@@ -75,15 +77,18 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_getNextBas
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_add(
     JNIEnv* env, jobject self, jobject target, jboolean relationOwnedFlag) {
-    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::add>(env, self, qmdjni::nullable(target), relationOwnedFlag);
+    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::add>(
+        env, self, qmdjni::nullable(target), relationOwnedFlag);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_addDB(
     JNIEnv* env, jobject self, jobject target, jboolean relationOwnedFlag) {
-    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::addDB>(env, self, qmdjni::nullable(target), relationOwnedFlag);
+    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::addDB>(
+        env, self, qmdjni::nullable(target), relationOwnedFlag);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_addLocal(
     JNIEnv* env, jobject self, jobject target, jboolean relationOwnedFlag) {
-    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::addLocal>(env, self, qmdjni::nullable(target), relationOwnedFlag);
+    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::addLocal>(
+        env, self, qmdjni::nullable(target), relationOwnedFlag);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroy(
     JNIEnv* env, jobject self, jobject target) {
@@ -91,11 +96,13 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroy(
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroyDB(
     JNIEnv* env, jobject self, jobject target) {
-    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::destroyDB>(env, self, qmdjni::nullable(target));
+    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::destroyDB>(
+        env, self, qmdjni::nullable(target));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroyLocal(
     JNIEnv* env, jobject self, jobject target) {
-    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::destroyLocal>(env, self, qmdjni::nullable(target));
+    return qmdjni::zqrc<RelationCollectionBase, &RelationCollectionBase::destroyLocal>(
+        env, self, qmdjni::nullable(target));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroyDBAll(
     JNIEnv* env, jobject self, jobject target) {
@@ -112,12 +119,15 @@ JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDRelationElement_peerInitialize__(JNI
     qmdjni::peerInitialize<RelationElement>(env, self);
 }
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDRelationElement_peerInitialize__Lkvt_1zq_1qmd_QMDDIRId_2Lkvt_1zq_1qmd_QMDRelationCollectionBase_2(
+    
     JNIEnv* env, jobject self, jobject idParm, jobject parentParm) {
     qmdjni::peerInitialize<RelationElement, elementOfId>(env, self, idParm, parentParm);
 }
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDRelationElement_peerInitialize__Lkvt_1zq_1qmd_QMDDIRBase_2Lkvt_1zq_1qmd_QMDRelationCollectionBase_2(
+    
     JNIEnv* env, jobject self, jobject target, jobject parentParm) {
-    qmdjni::peerInitialize<RelationElement, elementOfTarget>(env, self, qmdjni::nullable(target), qmdjni::nullable(parentParm));
+    qmdjni::peerInitialize<RelationElement, elementOfTarget>(
+        env, self, qmdjni::nullable(target), qmdjni::nullable(parentParm));
 }
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDRelationElement_peerFinalize(JNIEnv* env, jobject self) {
     qmdjni::peerFinalize<RelationElement>(env, self);

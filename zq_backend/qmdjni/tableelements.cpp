@@ -114,7 +114,8 @@ JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDenumElement_peerInitialize__(JNIEnv*
     qmdjni::peerInitialize<enumElement>(env, self);
 }
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDenumElement_peerInitialize__JJJJLjava_lang_String_2Ljava_lang_String_2(
-    JNIEnv* env, jobject self, jlong domain, jlong value, jlong resourceId, jlong unused, jstring text, jstring symbol) {
+    JNIEnv* env, jobject self, jlong domain, jlong value, jlong resourceId, jlong unused, jstring text,
+    jstring symbol) {
     qmdjni::peerInitialize<enumElement, enumRow>(env, self, domain, value, resourceId, unused, text, symbol);
 }
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDenumElement_peerFinalize(JNIEnv* env, jobject self) {

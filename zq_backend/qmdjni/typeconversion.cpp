@@ -23,8 +23,12 @@ constexpr auto firstByAttribute = [](const ZQSTRING& qmdClass, FindPosition& at,
 constexpr auto nextByAttribute = [](const ZQSTRING& qmdClass, FindPosition& at, ZQRC& rc) {
     return FindObject::listNextByAttribute(qmdClass, at.listIndex, rc);
 };
-constexpr auto firstByLogOper = [](FindPosition& at, ZQRC& rc) { return FindObject::listFirstByLogOper(at.listIndex, rc); };
-constexpr auto nextByLogOper = [](FindPosition& at, ZQRC& rc) { return FindObject::listNextByLogOper(at.listIndex, rc); };
+constexpr auto firstByLogOper = [](FindPosition& at, ZQRC& rc) {
+    return FindObject::listFirstByLogOper(at.listIndex, rc);
+};
+constexpr auto nextByLogOper = [](FindPosition& at, ZQRC& rc) {
+    return FindObject::listNextByLogOper(at.listIndex, rc);
+};
 constexpr auto setListIndex = [](FindPosition& at, jint index) { at.listIndex = static_cast<findIterator>(index); };
 constexpr auto setRangeLimit = [](FindPosition& at, jint limit) { at.rangeLimit = limit; };
 
@@ -46,19 +50,24 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_createKVTTable
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_convertToNative(
     JNIEnv* env, jclass cls, jstring inputODBCType, jint nativeDataBase, jlong inputODBCLen, jboolean inputODBCisText) {
-    return qmdjni::text<DataTypeConversion, &DataTypeConversion::convertToNative>(env, cls, inputODBCType, nativeDataBase, inputODBCLen, inputODBCisText);
+    return qmdjni::text<DataTypeConversion, &DataTypeConversion::convertToNative>(
+        env, cls, inputODBCType, nativeDataBase, inputODBCLen, inputODBCisText);
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_convertToODBC(
     JNIEnv* env, jclass cls, jstring inputNativeType, jint nativeDataBase) {
-    return qmdjni::text<DataTypeConversion, &DataTypeConversion::convertToODBC>(env, cls, inputNativeType, nativeDataBase);
+    return qmdjni::text<DataTypeConversion, &DataTypeConversion::convertToODBC>(
+        env, cls, inputNativeType, nativeDataBase);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_getNativeTypeSpecs(
     JNIEnv* env, jclass cls, jstring searchNativeType, jint nativeDataBase, jobject rc) {
-    return qmdjni::copy<DataTypeConversion, &DataTypeConversion::getNativeTypeSpecs>(env, cls, searchNativeType, nativeDataBase, rc);
+    return qmdjni::copy<DataTypeConversion, &DataTypeConversion::getNativeTypeSpecs>(
+        env, cls, searchNativeType, nativeDataBase, rc);
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_getPrecisionScale(
-    JNIEnv* env, jclass cls, jstring text1, jstring text2, jint precision, jint scale, jstring nativeType, jint nativeDataBase, jobject rc) {
-    return qmdjni::copy<DataTypeConversion, &DataTypeConversion::getPrecisionScale>(env, cls, text1, text2, precision, scale, nativeType, nativeDataBase, rc);
+    JNIEnv* env, jclass cls, jstring text1, jstring text2, jint precision, jint scale, jstring nativeType,
+    jint nativeDataBase, jobject rc) {
+    return qmdjni::copy<DataTypeConversion, &DataTypeConversion::getPrecisionScale>(
+        env, cls, text1, text2, precision, scale, nativeType, nativeDataBase, rc);
 }
 JNIEXPORT jstring JNICALL Java_kvt_1zq_1qmd_QMDDataTypeConversion_listFirstNativeType(
     JNIEnv* env, jclass cls, jint nativeDataBase, jobject index) {
