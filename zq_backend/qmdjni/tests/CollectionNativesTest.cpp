@@ -121,7 +121,7 @@ TEST_F(QmdjniCollElems, AnOwningCollectionFreesItsElementsAndObjectsButNotAnIdCo
     Java_kvt_1zq_1com_ZQRC_peerFinalize(jenv, rc);
 }
 
-TEST_F(QmdjniCollElems, AnEmptyCollectionAndANullName) {
+TEST_F(QmdjniCollElems, AnEmptyCollectionANullNameAndANullTarget) {
     const std::string sourceId = storeSourceWithTwoTables();
     jobject source = retrieve(sourceId, kSourceKind);
     jobject rc = newRc();
@@ -134,6 +134,18 @@ TEST_F(QmdjniCollElems, AnEmptyCollectionAndANullName) {
     ASSERT_NE(peerOf(unnamed), 0);
     EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDRelationCollectionBase_getRelationName(jenv, unnamed)), "");
     EXPECT_EQ(Java_kvt_1zq_1qmd_QMDRelationCollectionBase_entries(jenv, unnamed, rc), 0);
+    // A null target: the adds find no id (3103), the destroys nothing to remove.
+    const struct {
+        jobject (*add)(JNIEnv*, jobject, jobject, jboolean);
+    } adds[] = {{&Java_kvt_1zq_1qmd_QMDRelationCollectionBase_add},
+                {&Java_kvt_1zq_1qmd_QMDRelationCollectionBase_addDB},
+                {&Java_kvt_1zq_1qmd_QMDRelationCollectionBase_addLocal}};
+    for (const auto& a : adds) EXPECT_EQ(resultCode(a.add(jenv, none, nullptr, JNI_TRUE)), 3103);
+    for (auto destroy : {&Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroy,
+                         &Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroyDB,
+                         &Java_kvt_1zq_1qmd_QMDRelationCollectionBase_destroyLocal})
+        EXPECT_EQ(resultCode(destroy(jenv, none, nullptr)), 0);
+    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDRelationCollectionBase_entries(jenv, none, rc), 0);
     for (jobject c : {none, unnamed}) Java_kvt_1zq_1qmd_QMDRelationCollectionBase_peerFinalize(jenv, c);
     // A collection without a live owner is not made.
     jobject orphan = newCollection(aliasAs("kvt_zq_qmd/QMDDIRBase", rc), jstr("IR_TO_DR_Rel"), JNI_FALSE, 5, JNI_FALSE);

@@ -101,6 +101,23 @@ TEST_F(Relation, LinksAreStoredOnTheOwnersSideAndLoadLazilyWithTheirSymmetricSid
     EXPECT_EQ(loaded, (std::set<std::string>{"a", "b"}));
 }
 
+// No object has no id to link, and nothing to unlink: the collection and
+// its rows stay as they were.
+TEST_F(Relation, ANullTargetIsRefusedByTheAddsAndIgnoredByTheDestroys) {
+    TestSite site;
+    TestStep a;
+    store(site, "site");
+    store(a, "a");
+    ASSERT_EQ(site.steps.addDB(&a, 0), 0);
+    for (ZQRC rc : {site.steps.addLocal(nullptr, 0), site.steps.add(nullptr, 0), site.steps.addDB(nullptr, 0)})
+        EXPECT_EQ(rc, qmd::kUnsetTarget);
+    for (ZQRC rc : {site.steps.destroyLocal(nullptr), site.steps.destroy(nullptr), site.steps.destroyDB(nullptr)})
+        EXPECT_EQ(rc, 0);
+    ZQRC rc;
+    EXPECT_EQ(site.steps.entries(rc), 1);
+    EXPECT_EQ(rows("BV_TO_AgentSite"), (std::set<std::string>{"site>a"}));
+}
+
 TEST_F(Relation, AddingATargetTwiceIsRefusedAndWritesNoSecondRow) {
     TestSite site;
     TestStep a;
