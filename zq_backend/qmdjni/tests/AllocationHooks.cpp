@@ -70,3 +70,13 @@ void operator delete(void* p, std::size_t size) noexcept {
     if (p && watchedSize != 0 && size == watchedSize) ++deletes;
     nextSizedDelete()(p, size);
 }
+
+// Through the one above, so that the natives' non-throwing allocations are
+// watched too (the address sanitizer would otherwise take them directly).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
