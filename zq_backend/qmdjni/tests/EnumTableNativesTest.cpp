@@ -78,6 +78,21 @@ TEST_F(QmdjniEnumNatives, AListingWalksADomainWithTheGuisIterator) {
     Java_kvt_1zq_1qmd_QMDenumIterator_peerFinalize(jenv, it);
 }
 
+TEST_F(QmdjniEnumNatives, AFinalisedTableRefusesWith3106) {
+    jobject own = newTable();
+    Java_kvt_1zq_1qmd_QMDenumTable_peerFinalize(jenv, own);
+    Java_kvt_1zq_1qmd_QMDenumTable_peerFinalize(jenv, own);
+    for (jobject rc : {Java_kvt_1zq_1qmd_QMDenumTable_createKVTTable(jenv, own),
+                       Java_kvt_1zq_1qmd_QMDenumTable_load(jenv, own, jstr("ZQ")),
+                       Java_kvt_1zq_1qmd_QMDenumTable_store(jenv, own)})
+        EXPECT_EQ(resultCode(rc), 3106);
+    // A borrowed wrapper frees nothing: the singleton answers after it.
+    jobject borrowed = Java_kvt_1zq_1qmd_QMDenumTable_getInstance(jenv, table());
+    Java_kvt_1zq_1qmd_QMDenumTable_peerFinalize(jenv, borrowed);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDenumTable_createKVTTable(jenv, borrowed)), 3106) << "its peer is 0 now";
+    EXPECT_NE(text(Java_kvt_1zq_1qmd_QMDenumTable_enumToString(jenv, table(), 7, 1, 0)), "");
+}
+
 TEST_F(QmdjniEnumNatives, TheResourceStringExportAtLevelZeroTouchesNothing) {
     ASSERT_EQ(getDebugQMD(), 0);
     char16_t buffer[] = u"kept";
