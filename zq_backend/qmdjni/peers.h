@@ -26,9 +26,11 @@ class DIRBinary;
 class DIRId;
 class DIRString;
 class DRCorrelation;
+class ForeignKey;
 class InformationResource;
 class KeyMap;
 class Map;
+class PrimaryKey;
 class Process;
 class ProgFunc;
 class RelationCollectionBase;
@@ -81,6 +83,8 @@ inline constexpr jni::Tag kBVAliasTag{"BVAlias", &kDIRBaseTag};
 inline constexpr jni::Tag kBVSecurityTag{"BVSecurity", &kDIRBaseTag};
 inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kDIRBaseTag};
 inline constexpr jni::Tag kSecurityGroupTag{"SecurityGroup", &kDIRBaseTag};
+inline constexpr jni::Tag kPrimaryKeyTag{"PrimaryKey", &kDIRBaseTag};
+inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kDIRBaseTag};
 
 // The binding's own native objects behind QMDDIRString, QMDDIRBinary,
 // QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
@@ -219,6 +223,14 @@ struct JavaClassOf<ProgFunc> {
 template <>
 struct JavaClassOf<SecurityGroup> {
     static constexpr const char* name = "kvt_zq_qmd/QMDSecurityGroup";
+};
+template <>
+struct JavaClassOf<PrimaryKey> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDPrimaryKey";
+};
+template <>
+struct JavaClassOf<ForeignKey> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDForeignKey";
 };
 template <>
 struct JavaClassOf<QMDApp> {
@@ -368,4 +380,95 @@ template <>
 struct jni::TagOf<SecurityGroup> {
     static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
     using Stored = DIRBase;
+};
+
+// The schedules and custom calendars (schedule.cpp, calendar.cpp): the
+// library's CalenderDate and CustomCalender are QMDCalendarDate and
+// QMDCustomCalendar in Java.
+class BVSchedule;
+class CalenderDate;
+class CustomCalender;
+
+namespace qmdjni {
+inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
+inline constexpr jni::Tag kCalenderDateTag{"CalenderDate", &kDIRBaseTag};
+inline constexpr jni::Tag kCustomCalenderTag{"CustomCalender", &kDIRBaseTag};
+template <>
+struct JavaClassOf<BVSchedule> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVSchedule";
+};
+template <>
+struct JavaClassOf<CalenderDate> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCalendarDate";
+};
+template <>
+struct JavaClassOf<CustomCalender> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCustomCalendar";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<BVSchedule> {
+    static constexpr const Tag& tag = qmdjni::kBVScheduleTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CalenderDate> {
+    static constexpr const Tag& tag = qmdjni::kCalenderDateTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CustomCalender> {
+    static constexpr const Tag& tag = qmdjni::kCustomCalenderTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<PrimaryKey> {
+    static constexpr const Tag& tag = qmdjni::kPrimaryKeyTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ForeignKey> {
+    static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
+    using Stored = DIRBase;
+};
+
+// The classes whose objects reach Java from a step's relations and lists
+// (the step natives): triggered programs and cubes; and the row buffer of a
+// step select behind QMDBVBuffer (steprow.h).
+class OLAPCube;
+class TrigFunc;
+
+namespace qmdjni {
+struct StepRow;
+inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
+inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kStepRowTag{"StepRow"};
+template <>
+struct JavaClassOf<OLAPCube> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDOLAPCube";
+};
+template <>
+struct JavaClassOf<TrigFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDTrigFunc";
+};
+template <>
+struct JavaClassOf<StepRow> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVBuffer";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<OLAPCube> {
+    static constexpr const Tag& tag = qmdjni::kOLAPCubeTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<TrigFunc> {
+    static constexpr const Tag& tag = qmdjni::kTrigFuncTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<qmdjni::StepRow> {
+    static constexpr const Tag& tag = qmdjni::kStepRowTag;
 };
