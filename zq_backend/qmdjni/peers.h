@@ -26,9 +26,11 @@ class DIRBinary;
 class DIRId;
 class DIRString;
 class DRCorrelation;
+class ForeignKey;
 class InformationResource;
 class KeyMap;
 class Map;
+class PrimaryKey;
 class Process;
 class ProgFunc;
 class RelationCollectionBase;
@@ -81,6 +83,8 @@ inline constexpr jni::Tag kBVAliasTag{"BVAlias", &kDIRBaseTag};
 inline constexpr jni::Tag kBVSecurityTag{"BVSecurity", &kDIRBaseTag};
 inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kDIRBaseTag};
 inline constexpr jni::Tag kSecurityGroupTag{"SecurityGroup", &kDIRBaseTag};
+inline constexpr jni::Tag kPrimaryKeyTag{"PrimaryKey", &kDIRBaseTag};
+inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kDIRBaseTag};
 
 // The binding's own native objects behind QMDDIRString, QMDDIRBinary,
 // QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
@@ -219,6 +223,14 @@ struct JavaClassOf<ProgFunc> {
 template <>
 struct JavaClassOf<SecurityGroup> {
     static constexpr const char* name = "kvt_zq_qmd/QMDSecurityGroup";
+};
+template <>
+struct JavaClassOf<PrimaryKey> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDPrimaryKey";
+};
+template <>
+struct JavaClassOf<ForeignKey> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDForeignKey";
 };
 template <>
 struct JavaClassOf<QMDApp> {
@@ -367,5 +379,15 @@ struct jni::TagOf<ProgFunc> {
 template <>
 struct jni::TagOf<SecurityGroup> {
     static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<PrimaryKey> {
+    static constexpr const Tag& tag = qmdjni::kPrimaryKeyTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ForeignKey> {
+    static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
     using Stored = DIRBase;
 };
