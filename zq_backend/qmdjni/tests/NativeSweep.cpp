@@ -48,10 +48,12 @@ std::vector<std::string> sweepClass(JNIEnv* env, const std::string& name, const 
     jclass sweep = env->FindClass("NativeSweep");
     if (!sweep) return {"no class NativeSweep: " + takeThrown(env)};
     jmethodID run = env->GetStaticMethodID(
-        sweep, "sweep", "(Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;");
-    if (!run) return {"no NativeSweep.sweep: " + takeThrown(env)};
-    auto faults = static_cast<jobjectArray>(env->CallStaticObjectMethod(
-        sweep, run, env->NewStringUTF(name.c_str()), javaStrings(env, options.copies), javaStrings(env, options.skipped)));
+        sweep, "sweepOn",
+        "(Ljava/lang/String;Ljava/lang/Object;[Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;");
+    if (!run) return {"no NativeSweep.sweepOn: " + takeThrown(env)};
+    auto faults = static_cast<jobjectArray>(
+        env->CallStaticObjectMethod(sweep, run, env->NewStringUTF(name.c_str()), options.receiver,
+                                    javaStrings(env, options.copies), javaStrings(env, options.skipped)));
     if (env->ExceptionCheck()) return {name + ": the sweep threw " + takeThrown(env)};
     return nativeStrings(env, faults);
 }

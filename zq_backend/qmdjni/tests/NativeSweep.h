@@ -23,6 +23,9 @@ struct SweepOptions {
     std::vector<std::string> copies;
     // The natives left out, by method name.
     std::vector<std::string> skipped;
+    // The receiver of every native but peerInitialize and peerFinalize (a
+    // stored object, which the sweep does not finalize); null: fresh ones.
+    jobject receiver = nullptr;
 };
 
 // One line per fault ("QMDDIRBase.getName: threw ..."), none when every

@@ -31,6 +31,15 @@ public final class NativeSweep {
      * results are owned copies. One line per fault; none when every native passed.
      */
     public static String[] sweep(String className, String[] copies, String[] skipped) throws Exception {
+        return sweepOn(className, null, copies, skipped);
+    }
+
+    /**
+     * The same with every native but peerInitialize and peerFinalize called on the given receiver
+     * (a stored object, say) rather than on a fresh one; null: fresh ones. It is not finalized.
+     */
+    public static String[] sweepOn(String className, Object given, String[] copies, String[] skipped)
+            throws Exception {
         Class<?> cls = Class.forName(className);
         Set<String> owned = new HashSet<>(Arrays.asList(copies));
         Set<String> skip = new HashSet<>(Arrays.asList(skipped));
@@ -41,7 +50,7 @@ public final class NativeSweep {
             if (!Modifier.isNative(m.getModifiers()) || skip.contains(m.getName())) continue;
             String where = cls.getSimpleName() + "." + m.getName();
             try {
-                sweepOne(cls, m, owned.contains(m.getName()), where, faults);
+                sweepOne(cls, m, given, owned.contains(m.getName()), where, faults);
             } catch (InvocationTargetException e) {
                 faults.add(where + ": threw " + e.getCause());
             }
@@ -49,18 +58,19 @@ public final class NativeSweep {
         return faults.toArray(new String[0]);
     }
 
-    private static void sweepOne(Class<?> cls, Method m, boolean copy, String where, List<String> faults)
-            throws Exception {
+    private static void sweepOne(Class<?> cls, Method m, Object given, boolean copy, String where,
+                                 List<String> faults) throws Exception {
         m.setAccessible(true);
         boolean initialize = m.getName().equals("peerInitialize");
         boolean finalize = m.getName().equals("peerFinalize");
-        Object receiver = Modifier.isStatic(m.getModifiers()) ? null : fresh(cls, !initialize);
+        boolean onGiven = given != null && !initialize && !finalize;
+        Object receiver = Modifier.isStatic(m.getModifiers()) ? null : onGiven ? given : fresh(cls, !initialize);
         List<Object> made = new ArrayList<>();
         Object[] args = neutralArguments(m.getParameterTypes(), made);
         Object result = m.invoke(receiver, args);
         if (finalize) m.invoke(receiver);
         check(m.getReturnType(), result, copy, where, faults);
-        if (receiver != null) finalizePeer(receiver);
+        if (receiver != null && !onGiven) finalizePeer(receiver);
         for (Object wrapper : made) finalizePeer(wrapper);
     }
 
