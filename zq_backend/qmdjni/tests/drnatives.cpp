@@ -26,18 +26,25 @@ jobject DrFixture::vectorOf(const std::vector<jobject>& elements) {
     jclass cls = findClass("java/util/Vector");
     jobject v = jenv->NewObject(cls, jenv->GetMethodID(cls, "<init>", "()V"));
     const jmethodID add = jenv->GetMethodID(cls, "addElement", "(Ljava/lang/Object;)V");
-    for (jobject e : elements) jenv->CallVoidMethod(v, add, e);
+    for (jobject e : elements) {
+        jenv->CallVoidMethod(v, add, e);
+        EXPECT_EQ(takeException(), "");
+    }
     return v;
 }
 
 int DrFixture::sizeOf(jobject vector) {
     if (!vector) return -1;
-    return jenv->CallIntMethod(vector, jenv->GetMethodID(findClass("java/util/Vector"), "size", "()I"));
+    const jint size = jenv->CallIntMethod(vector, jenv->GetMethodID(findClass("java/util/Vector"), "size", "()I"));
+    EXPECT_EQ(takeException(), "");
+    return size;
 }
 
 jobject DrFixture::elementAt(jobject vector, int i) {
-    return jenv->CallObjectMethod(
+    jobject element = jenv->CallObjectMethod(
         vector, jenv->GetMethodID(findClass("java/util/Vector"), "elementAt", "(I)Ljava/lang/Object;"), i);
+    EXPECT_EQ(takeException(), "");
+    return element;
 }
 
 jobject DrFixture::idOfTable(jobject table) {
@@ -51,7 +58,7 @@ InformationResource& DrFixture::source(const char* name, dbaseType kind, int isW
     auto ir = std::make_unique<InformationResource>();
     EXPECT_EQ(ir->setName(name), 0);
     EXPECT_EQ(ir->setDbType(kind), 0);
-    EXPECT_EQ(ir->setSubdbType(IR_SDBTYPE_KYLAR), 0);
+    EXPECT_EQ(ir->setSubdbType(kind == IR_DBTYPE_KVT_FAMILY ? IR_SDBTYPE_KYLAR : IR_SDBTYPE_NONE), 0);
     EXPECT_EQ(ir->setisWarehouse(isWarehouse), 0);
     EXPECT_EQ(ir->create(1), 0) << name;
     owners_.push_back(std::move(ir));
