@@ -46,6 +46,32 @@ constexpr auto setSapBytes = [](DataResource& d, qmdjni::ByteSpan bytes) {
 
 }  // namespace
 
+namespace qmdjni {
+
+// The file and creation types are enumerations without a fixed underlying
+// type: they hold the values 0 to 7 and no others, so a Java int outside
+// them refuses the call (3106, "" for a text) rather than become a value
+// the enumeration cannot have.
+template <class E>
+struct CodeArg {
+    E value{};
+    CodeArg(Call& call, jint v) {
+        if (v < 0 || v > 7) call.refused = true;
+        else value = static_cast<E>(v);
+    }
+    E get() { return value; }
+};
+template <>
+struct Arg<jint, DataResource::fType> : CodeArg<DataResource::fType> {
+    using CodeArg::CodeArg;
+};
+template <>
+struct Arg<jint, DataResource::createType> : CodeArg<DataResource::createType> {
+    using CodeArg::CodeArg;
+};
+
+}  // namespace qmdjni
+
 extern "C" {
 
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDDataResource_peerInitialize(JNIEnv* env, jobject self) {

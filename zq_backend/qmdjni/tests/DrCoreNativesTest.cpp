@@ -214,7 +214,19 @@ TEST_F(QmdjniDrNativesTexts, EnumerationTextsAndCodes) {
         EXPECT_EQ(DR(fTypeFromString)(jenv, cls, unknown), 0);
         EXPECT_EQ(DR(createTypeFromString)(jenv, cls, unknown), 0);
     }
-    EXPECT_EQ(text(DR(fTypeToString)(jenv, cls, 99)), "");
+    EXPECT_EQ(text(DR(fTypeToString)(jenv, cls, 5)), "") << "no text for the code";
+    // Codes outside what the enumerations hold (0 to 7) refuse the call.
+    for (jint code : {8, 99, -1, INT32_MIN}) {
+        EXPECT_EQ(text(DR(fTypeToString)(jenv, cls, code)), "") << code;
+        EXPECT_EQ(text(DR(createTypeToString)(jenv, cls, code)), "") << code;
+    }
+    jobject t0 = newTable();
+    EXPECT_EQ(resultCode(DR(setFileType)(jenv, t0, 3)), 0);
+    EXPECT_EQ(resultCode(DR(setFileType)(jenv, t0, 99)), qmd::kNullObject);
+    EXPECT_EQ(DR(getFileType)(jenv, t0), 3) << "kept";
+    EXPECT_EQ(resultCode(DR(setTypeOfCreation)(jenv, t0, 4)), 0);
+    EXPECT_EQ(resultCode(DR(setTypeOfCreation)(jenv, t0, -1)), qmd::kNullObject);
+    EXPECT_EQ(DR(getTypeOfCreation)(jenv, t0), 4);
 
     // The file-type texts one by one, "" after the last, again from the start.
     jobject t = newTable();
