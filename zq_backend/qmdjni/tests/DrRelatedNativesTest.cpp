@@ -11,6 +11,7 @@
 
 #include "BusinessView.h"
 #include "DIRBase.h"
+#include "PrimaryKey.h"
 #include "drnatives.h"
 #include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDAttribute.h"
@@ -153,7 +154,7 @@ TEST_F(QmdjniDrNativesRelated, ColumnsMadeFromAVectorAndBorrowedBack) {
     EXPECT_EQ(DR(getAttributeCount)(jenv, again), 0);
 }
 
-TEST_F(QmdjniDrNativesRelated, ATableWithoutKeys) {
+TEST_F(QmdjniDrNativesRelated, TheKeysOfATableWithoutAndWithAPrimaryKey) {
     jobject rc = newRc();
     EXPECT_EQ(DR(getPrimaryKey)(jenv, table, rc), nullptr);
     EXPECT_EQ(codeOf(rc), 0);
@@ -161,6 +162,23 @@ TEST_F(QmdjniDrNativesRelated, ATableWithoutKeys) {
     EXPECT_EQ(resultCode(DR(destroyPrimaryKey)(jenv, table)), 0) << "no key: success";
     EXPECT_EQ(resultCode(DR(createPrimaryKey)(jenv, table, nullptr)), qmd::kNullObject) << "the library's answer";
     EXPECT_EQ(resultCode(DR(destroyForeignKey)(jenv, table, nullptr)), qmd::kNullObject);
+
+    // With a key: a borrowed QMDPrimaryKey of the table's own.
+    DataResource keyed;
+    DIRId id{ZQSTRING(stored.table)};
+    ASSERT_EQ(keyed.retrieveId(id), 0);
+    PrimaryKey key;
+    ASSERT_EQ(key.setName("K"), 0);
+    ASSERT_EQ(keyed.createPrimaryKey(&key), 0);
+    ASSERT_EQ(db().connection().commit(), 0);
+    jobject again = loaded(stored.table);
+    jobject got = DR(getPrimaryKey)(jenv, again, rc);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(codeOf(rc), 0);
+    EXPECT_TRUE(jenv->IsInstanceOf(got, findClass("kvt_zq_qmd/QMDPrimaryKey")));
+    EXPECT_EQ(flagsOf(got), 0);
+    EXPECT_EQ(peerOf(DR(getPrimaryKey)(jenv, again, rc)), peerOf(got)) << "the same object";
+    EXPECT_EQ(resultCode(DR(destroyPrimaryKey)(jenv, again)), 0);
 }
 
 TEST_F(QmdjniDrNativesRelated, TheCreateStatementWithAndWithoutGeneration) {
