@@ -122,8 +122,18 @@ struct Arg<IdsOut, ZQLIST<DIRId>*> : AppendedList<DIRId, IdsOut> {
     void finish(Call& call) {
         if (!vector) return;
         for (std::size_t i = 0; i < list.entries(); ++i) {
-            LocalRef<> id(call.env(), owningWrapper(call.native, std::make_unique<DIRId>(list.at(i))));
-            addElement(call.env(), vector, id.get());
+            auto copy = std::make_unique<DIRId>(list.at(i));
+            DIRId* raw = copy.get();
+            LocalRef<> id(call.env(), owningWrapper(call.native, std::move(copy), WhenNone::Null));
+            if (!id.get()) continue;  // no handle: the copy is freed
+            try {
+                addElement(call.env(), vector, id.get());
+            } catch (...) {
+                // Not in the Vector: no Java caller can free it.
+                call.native.table.retire(raw);
+                delete raw;
+                throw;
+            }
         }
     }
 };
