@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -147,9 +148,12 @@ struct Loaded {
     Sqlite sqlite;
 };
 
+// Made at the first benchmark that reads, and ended by main before the
+// engine's own statics go.
+std::unique_ptr<Loaded> g_loaded;
 Loaded& loaded() {
-    static Loaded l;
-    return l;
+    if (!g_loaded) g_loaded = std::make_unique<Loaded>();
+    return *g_loaded;
 }
 
 void BM_PointSelect(benchmark::State& state) {
@@ -254,7 +258,7 @@ BENCHMARK(BM_InsertsInOneUnit)->Iterations(4)->UseRealTime()->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    return zqtest::runWithRatios(
+    const int rc = zqtest::runWithRatios(
         argc, argv,
         {{"point SELECT by a unique index beside SQLite's (goal: at least 0.5)",
           {"BM_PointSelect/iterations:10/real_time", "class_per_s"},
@@ -272,4 +276,6 @@ int main(int argc, char** argv) {
           {"BM_InsertsInOneUnit/iterations:4/real_time", "class_per_s"},
           {"BM_InsertsInOneUnit/iterations:4/real_time", "raw_per_s"},
           0.5}});
+    g_loaded.reset();
+    return rc;
 }

@@ -75,8 +75,12 @@ std::string checkRewrite(SQLUH_ENTRY& entry, uint32_t room) {
     if (text.size() < kvt::history::kEntryHeadBytes || kvt::history::decodeEntryHead(text.data(), head) != 0 ||
         kvt::history::decodeEntry(text.data(), head, again, {}, flags) != 0)
         failure = "an entry written again does not read back";
-    else if (fieldsOf(again) != before)
-        failure = "an entry written again reads back to other fields";
+    else if (const std::string after = fieldsOf(again); after != before) {
+        size_t at = 0;
+        while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+        failure = "an entry written again reads back to other fields (from field byte " + std::to_string(at) + ": \"" +
+                  before.substr(at, 24) + "\" became \"" + after.substr(at, 24) + "\")";
+    }
     sqluhFreeEntryData(&data);
     return failure;
 }

@@ -2,8 +2,11 @@
 // own (a service program, a peer). POSIX only.
 #pragma once
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <string>
 
 namespace zqtest {
 
@@ -61,6 +66,33 @@ inline bool portFree(unsigned port) {
     return free;
 }
 
+// Whether this process now holds the port against other test processes: a
+// lock on a file named after the port in a folder all accounts share, kept
+// until the process ends. A port that is free when probed can still be
+// taken by a second test process probing at the same moment before either
+// listener binds it; the lock makes only one of them use it. When the folder
+// cannot be used the probe alone decides, as before.
+inline bool reservePort(unsigned port) {
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> hold(guard);
+    const char* folder = "/tmp/zqtest-ports";
+    struct stat info{};
+    if (lstat(folder, &info) != 0) {
+        if (mkdir(folder, 01777) == 0) chmod(folder, 01777);
+        if (lstat(folder, &info) != 0) return true;
+    }
+    if (!S_ISDIR(info.st_mode)) return true;
+    const std::string name = std::string(folder) + "/" + std::to_string(port);
+    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open: the lock lasts the process
+}
+
 // Single ports and blocks of ports come from separate stretches below the
 // ephemeral range, so a block that a test process binds its queues in never
 // holds the port another process's listener is about to bind.
@@ -81,7 +113,7 @@ inline unsigned freePort() {
     next.compare_exchange_strong(expected, static_cast<unsigned>(getpid()) * 7919u % span);
     for (unsigned tries = 0; tries < span; ++tries) {
         const unsigned port = kSinglePortsFirst + next.fetch_add(1) % span;
-        if (portFree(port)) return port;
+        if (portFree(port) && reservePort(port)) return port;
     }
     return ephemeralPort();
 }
@@ -109,6 +141,7 @@ inline unsigned freePortRange(unsigned count) {
         const unsigned first = kPortBlocksFirst + static_cast<unsigned>(random() % starts);
         bool free = true;
         for (unsigned p = first; free && p < first + count; ++p) free = portFree(p);
+        for (unsigned p = first; free && p < first + count; ++p) free = reservePort(p);
         if (free) return first;
     }
     return 0;

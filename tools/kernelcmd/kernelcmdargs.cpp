@@ -19,6 +19,7 @@ const std::map<std::string_view, KernelCmdArgs::Command> kCommands = {
     {"edition", KernelCmdArgs::Edition},
     {"activate", KernelCmdArgs::Activate},
     {"deactivate", KernelCmdArgs::Deactivate},
+    {"alias", KernelCmdArgs::Alias},
 };
 
 }  // namespace
@@ -29,6 +30,7 @@ const char* kernelCmdUsage() {
            "       zqkernelcmd [options] request <step>\n"
            "       zqkernelcmd [options] edition <step> <edition>\n"
            "       zqkernelcmd [options] activate|deactivate <process>\n"
+           "       zqkernelcmd [options] alias <step> <alias>\n"
            "Options: -p <kernel port> -u <user id> -d <data source> -q <prefix> -t <seconds>\n"
            "The password comes from $ZQ_PASSWORD_FILE or $ZQ_PASSWORD.\n";
 }
@@ -61,16 +63,23 @@ std::optional<KernelCmdArgs> parseKernelCmdArgs(int argc, const char* const* arg
     }
     args.command = command->second;
     const int words = argc - i - 1;
-    const int wanted = args.command == KernelCmdArgs::Edition ? 2 : 1;
-    if (words != wanted || std::string_view(argv[i + 1]).empty()) {
+    const bool onAlias = args.command == KernelCmdArgs::Alias;
+    const int wanted = args.command == KernelCmdArgs::Edition || onAlias ? 2 : 1;
+    if (words != wanted || std::string_view(argv[i + 1]).empty() ||
+        (onAlias && std::string_view(argv[i + 2]).empty())) {
         const bool onProcess = args.command == KernelCmdArgs::Activate || args.command == KernelCmdArgs::Deactivate;
         error = "the command " + std::string(command->first) + " takes " +
-                (wanted == 2 ? "a step and an edition" : onProcess ? "a process" : "a step");
+                (onAlias ? "a step and an alias"
+                 : wanted == 2 ? "a step and an edition"
+                 : onProcess   ? "a process"
+                               : "a step");
         return std::nullopt;
     }
     args.step = argv[i + 1];
     unsigned long edition = 0;
-    if (wanted == 2) {
+    if (onAlias) {
+        args.alias = argv[i + 2];
+    } else if (wanted == 2) {
         if (!number(argv[i + 2], 1, 0x7fffffff, edition)) {
             error = "the edition is a number above 0";
             return std::nullopt;
@@ -78,8 +87,8 @@ std::optional<KernelCmdArgs> parseKernelCmdArgs(int argc, const char* const* arg
         args.edition = static_cast<int>(edition);
     }
     const bool toKernel = args.command == KernelCmdArgs::Promote || args.command == KernelCmdArgs::Populate ||
-                          args.command == KernelCmdArgs::Request;
-    const bool toDatabase = args.command != KernelCmdArgs::Promote && args.command != KernelCmdArgs::Request;
+                          args.command == KernelCmdArgs::Request || onAlias;
+    const bool toDatabase = args.command != KernelCmdArgs::Promote && args.command != KernelCmdArgs::Request && !onAlias;
     if (toKernel && args.port == 0) error = "the command needs the kernel's port (-p)";
     else if (toDatabase && args.dataSource.empty()) error = "the command needs the control database (-d)";
     else if (toKernel && args.userId.empty()) error = "the command needs the warehouse user (-u)";

@@ -125,6 +125,26 @@ int promoteStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostrea
     return code;
 }
 
+int makeAlias(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
+    ProvenClient client(args, password);
+    // As the workbench sends it: no outside trigger, which only populates,
+    // promotes and demotes; the password still proves the user.
+    const ZQRC sent = client.send(CREATE_BV_ALIAS, true, [&](ZQKernelMessage& m) {
+        m.SetBVName(ZQSTRING(args.step));
+        m.AliasName = ZQSTRING(args.alias);
+    });
+    if (sent != 0) return sendFailed(out, "alias", sent);
+    const auto answer = client.answer(args.waitSeconds * 1000);
+    if (!answer) {
+        out << "zqkernelcmd: no answer within " << args.waitSeconds << " s\n";
+        return kNoAnswer;
+    }
+    const int code = KernelClient::codeOf(*answer);
+    out << "The alias " << args.alias << " of " << args.step
+        << (code == 0 ? " is made\n" : " was not made: " + std::to_string(code) + "\n");
+    return code;
+}
+
 int requestPopulation(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out) {
     ProvenClient client(args, password);
     const ZQRC sent = client.send(POPULATE_BV, false, [&](ZQKernelMessage& m) { fillTrigger(m, args); });

@@ -11,6 +11,9 @@
 
 // Promotes the step to test (CREATE_BV_TABLE) and waits for the answer.
 int promoteStep(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
+// Has the server make the view of one of the step's aliases on its target
+// (CREATE_BV_ALIAS) and waits for the answer.
+int makeAlias(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Requests a new edition of the step (POPULATE_BV) and ends at once.
 int requestPopulation(const KernelCmdArgs& args, const ZQSTRING& password, std::ostream& out);
 // Registers for work-in-progress messages, requests a new edition of the

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         case KernelCmdArgs::Edition: code = showEdition(*args, password, std::cout); break;
         case KernelCmdArgs::Activate: code = activateProcess(*args, password, true, std::cout); break;
         case KernelCmdArgs::Deactivate: code = activateProcess(*args, password, false, std::cout); break;
+        case KernelCmdArgs::Alias: code = makeAlias(*args, password, std::cout); break;
         }
     } catch (const std::exception& e) {
         std::cerr << "zqkernelcmd: " << e.what() << "\n";

@@ -5,8 +5,10 @@
 #include "Attribute.h"
 #include "AttributeLink.h"
 #include "BVAlias.h"
+#include "BVSchedule.h"
 #include "BVSecurity.h"
 #include "BusinessView.h"
+#include "CustomCalender.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
 #include "InformationResource.h"
@@ -37,7 +39,7 @@ jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
-                        SecurityGroup, StarSchema, Subject>(object);
+                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender>(object);
 }
 
 }  // namespace qmdjni

@@ -391,3 +391,44 @@ struct jni::TagOf<ForeignKey> {
     static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
     using Stored = DIRBase;
 };
+
+// The schedules and custom calendars (schedule.cpp, calendar.cpp): the
+// library's CalenderDate and CustomCalender are QMDCalendarDate and
+// QMDCustomCalendar in Java.
+class BVSchedule;
+class CalenderDate;
+class CustomCalender;
+
+namespace qmdjni {
+inline constexpr jni::Tag kBVScheduleTag{"BVSchedule", &kDIRBaseTag};
+inline constexpr jni::Tag kCalenderDateTag{"CalenderDate", &kDIRBaseTag};
+inline constexpr jni::Tag kCustomCalenderTag{"CustomCalender", &kDIRBaseTag};
+template <>
+struct JavaClassOf<BVSchedule> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVSchedule";
+};
+template <>
+struct JavaClassOf<CalenderDate> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCalendarDate";
+};
+template <>
+struct JavaClassOf<CustomCalender> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDCustomCalendar";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<BVSchedule> {
+    static constexpr const Tag& tag = qmdjni::kBVScheduleTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CalenderDate> {
+    static constexpr const Tag& tag = qmdjni::kCalenderDateTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<CustomCalender> {
+    static constexpr const Tag& tag = qmdjni::kCustomCalenderTag;
+    using Stored = DIRBase;
+};

@@ -210,6 +210,14 @@ int sqlulCtlValidate(int expectEven, const uint32_t* poolId, const uint32_t* obj
     return 0;
 }
 
+int sqlulCtlValidate(int expectEven, const uint32_t* poolId, const uint32_t* objectId, const uint8_t* image,
+                     const sqlulCtlLayout* own, int32_t* firstError) {
+    if (image) return sqlulCtlValidate(expectEven, poolId, objectId, image);
+    const int rc = sqlulCtlValidate(expectEven, poolId, objectId, own->image);
+    if (rc != 0 && firstError) *firstError = SQLUL_CTL_ERR_FILE;
+    return rc;
+}
+
 int sqlulCtlMakeJob(sqlulCtlLayout* layout, int operation, uint32_t kind, void* buffer, sqlulCtlJob** out,
                     sqlulCtlJob* in, int32_t* firstError) {
     sqlulCtlJob job{};

@@ -188,6 +188,11 @@ const uint8_t* sqlulCtlGetShadowInfo(const uint8_t* image, int kind);
 // object, in this order; 0 or SQLUL_CTL_RC_INVALID (with a trace line when
 // the trace is on). Null ids are not checked.
 int sqlulCtlValidate(int expectEven, const uint32_t* poolId, const uint32_t* objectId, const uint8_t* image);
+// The same check with no image given: the layout's own image is checked,
+// and a failure also records SQLUL_CTL_ERR_FILE in `firstError` (the
+// manager's). With an image it is the check above.
+int sqlulCtlValidate(int expectEven, const uint32_t* poolId, const uint32_t* objectId, const uint8_t* image,
+                     const sqlulCtlLayout* own, int32_t* firstError);
 
 // Fills `in` (or, with `out`, a job allocated from the layout's pool) for
 // record kind `kind`. A null buffer of a fixed-part kind takes the image's

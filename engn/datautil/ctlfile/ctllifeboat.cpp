@@ -4,37 +4,21 @@
 
 #include "ctlfilediag.h"
 #include "sqlulCtrlFileMgr.h"
+#include "sqluint.h"
 
 namespace {
 
-constexpr uint32_t kMediaHeader = 512;
+constexpr uint32_t kMediaHeader = SQLU_MEDIA_HEADER_SIZE;
 constexpr uint32_t kListHead = 12;  // media type, 3 bytes, sessions, a 4-byte pointer slot
 
-// The serialised size of a location list's entries by its type letter, for
-// `count` entries (a 'Q' list: the length in its data's first word).
-bool entriesSize(char type, int64_t count, uint32_t queueLength, uint64_t* size) {
-    switch (type) {
-    case 'A': case 'O': *size = 520; return true;
-    case 'C': case 'S': *size = 260 * (uint64_t)count; return count >= 0;
-    case 'D': case 'I': case 'K': case 'L': case 'P': case 'T': *size = 220 * (uint64_t)count; return count >= 0;
-    case 'Q': *size = (uint64_t)queueLength + 9; return true;
-    default: return false;
-    }
-}
-
-uint32_t queueLength(const void* data) {
-    uint32_t v = 0;
-    if (data) memcpy(&v, data, 4);  // the list data is the caller's, in memory
-    return v;
-}
-
-// The image size of a list: 0 for none, false for a type the load does not know.
+// The image size of a list (its 12-byte head and entries, by the load's
+// one size table): 0 for none, false for a type the load does not know.
 bool imageSize(const sqlu_media_list* list, uint64_t* size) {
     *size = 0;
     if (!list) return true;
-    uint64_t entries = 0;
-    if (!entriesSize(list->media_type, list->sessions, queueLength(list->target.other), &entries)) return false;
-    *size = kListHead + entries;
+    uint32_t bytes = 0;
+    if (sqluvMediaListSize(list, &bytes) != 0) return false;
+    *size = bytes;
     return true;
 }
 
@@ -53,16 +37,16 @@ bool readImage(const uint8_t* at, uint64_t size, sqlu_media_list* list, const ui
     if (size < kListHead) return false;
     uint32_t sessions = 0;
     kvtGet32(at, kListHead, {.offset = 4, .width = 4}, &sessions);
-    const uint32_t qlen = size >= kListHead + 4 ? (uint32_t)(at[12] | at[13] << 8 | at[14] << 16 | (uint32_t)at[15] << 24) : 0;
-    uint64_t entries = 0;
-    if (!entriesSize((char)at[0], (int32_t)sessions, qlen, &entries) || kListHead + entries > size) return false;
-    list->media_type = (char)at[0];
-    list->sessions = (int32_t)sessions;
-    list->target.other = const_cast<uint8_t*>(at + kListHead);
-    if (list->media_type == 'Q') {
-        if (size < kListHead + 8) return false;
-        *queueData = at + kListHead + 8;  // behind the entry's own 8-byte head
-    }
+    sqlu_media_list read{};
+    read.media_type = (char)at[0];
+    read.sessions = (int32_t)sessions;
+    read.target.other = const_cast<uint8_t*>(at + kListHead);
+    // A 'Q' list's size is in its data's first word, which must be there.
+    if (read.media_type == 'Q' && size < kListHead + 8) return false;
+    uint64_t need = 0;
+    if (!imageSize(&read, &need) || need > size) return false;
+    *list = read;
+    if (list->media_type == 'Q') *queueData = at + kListHead + 8;  // behind the entry's own 8-byte head
     return true;
 }
 

@@ -397,3 +397,7 @@ int sqlulCtrlFileMgr::loadSections(sqlulSectionContainer* container) {
     if (const int rc = ensureCtlFile()) return rc;
     return container->transfer(m_ctlFile, 6) == 0 ? 0 : fail(SQLUL_CTL_RC_READ, m_ctlFile->firstError());
 }
+
+int sqlulCtrlFileMgr::validateImage(int expectEven, const uint32_t* poolId, const uint32_t* objectId) {
+    return sqlulCtlValidate(expectEven, poolId, objectId, nullptr, &m_layout, &m_firstError);
+}

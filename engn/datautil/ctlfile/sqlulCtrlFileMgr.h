@@ -83,6 +83,10 @@ public:
     int saveSections(sqlulSectionContainer* container);
     int loadSections(sqlulSectionContainer* container);
     int reportError(int code, sqlca* ca, int32_t* outCode);
+    // Checks the fixed part in memory as a copy of that LSN parity is
+    // checked (null ids are not checked): 0, or SQLUL_CTL_RC_INVALID with
+    // the first error SQLUL_CTL_ERR_FILE.
+    int validateImage(int expectEven, const uint32_t* poolId, const uint32_t* objectId);
 
     const uint8_t* image() const { return m_layout.image; }
     uint8_t* image() { return m_layout.image; }

@@ -469,7 +469,10 @@ bool readCommand(BodyReader& r, SQLUH_TEXT& text, uint32_t length) {
 }
 
 void readLineTwo(const char* two, SQLUH_ENTRY_DATA& d) {
+    // A field of line 2 is its token: blanks around it are not part of it
+    // (a writer puts a value led by a blank down as the empty form).
     auto setField = [](SQLUH_TEXT& text, std::string_view v, std::string_view emptyForm) {
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
         if (v == emptyForm) v = {};
         setText(text, v.data(), v.size());
     };
@@ -491,6 +494,9 @@ int decodeEntry(const char* bytes, const EntryHead& h, SQLUH_ENTRY& e, const Ent
                 uint32_t& flags) {
     flags = 0;
     if (sqluhChecksum(bytes + 8, h.size - 8) != h.checksum) return SQLUH_RC_FILE_UNUSABLE;
+    // No writer puts a zero byte into an entry: one in a text would end it
+    // short of its length, and a rewrite would change it.
+    if (std::memchr(bytes, 0, h.size)) return SQLUH_RC_FILE_UNUSABLE;
     SQLUH_ENTRY_DATA& d = *e.data;
     const char* two = bytes + SQLUH_LINE;
     e.checksum = h.checksum;

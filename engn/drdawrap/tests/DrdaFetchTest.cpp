@@ -415,10 +415,12 @@ TEST_F(DrdaDescribeRemote, AnUpdateHasNoResultAndABlobIsABadType) {
     EXPECT_EQ(takeError().tokens, "Describe found bad type");
 }
 
+// A name of 128 characters comes back whole from SQLite; PostgreSQL's server
+// keeps the first 63 of it, which come back whole.
 TEST_F(DrdaDescribeRemote, AColumnNameOf128CharactersIsTakenWhole) {
-    if (db.backend() != zqtest::Backend::SQLite) GTEST_SKIP() << "PostgreSQL cuts names at 63 characters";
-    const std::string name(128, 'N');
-    const std::string sql = "SELECT 1 AS " + name + " FROM TEXTS";
+    const std::string asked(128, 'N');
+    const std::string name = db.backend() == zqtest::Backend::SQLite ? asked : asked.substr(0, 63);
+    const std::string sql = "SELECT 1 AS \"" + asked + "\" FROM TEXTS";  // delimited: its case kept
     int rc = 0;
     Runtime_Data_Desc_List list(&rc);
     sqlri_rpassthru info{};

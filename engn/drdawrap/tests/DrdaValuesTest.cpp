@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,9 +126,13 @@ TEST_F(DrdaPrintCol, ADoubleUnderADecimalCommaLocaleStillHasAPoint) {
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = before ? before : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
-        GTEST_SKIP() << "no decimal-comma locale here";
+        FAIL() << "no decimal-comma locale here: scripts/setup makes de_DE.UTF-8";
+    // The locale is in force: the C library's own number text has a comma.
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
     const Printed p = print(number<double>(3, 2.5));
     std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_STREQ(probe, "2,5");
     EXPECT_EQ(p.text, "2.5000000000000000e+00");
 }
 

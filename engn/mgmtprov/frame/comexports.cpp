@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RegistryKey.h"
+#include "connection.h"
 #include "kvtexport.h"
 #include "oleauto.h"
 #include "wmiClassFactory.h"
@@ -43,8 +44,13 @@ KVT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) 
     return wmiCreateClassFactory(iid, object);
 }
 
+// An open database connection keeps the library: its thread runs the
+// library's code, and ending it under the loader's lock could not finish
+// (the driver's own unload waits for that lock).
 KVT_EXPORT HRESULT DllCanUnloadNow(void) {
-    return wmiObjectCount.load() == 0 && wmiLockCount.load() == 0 ? S_OK : S_FALSE;
+    return wmiObjectCount.load() == 0 && wmiLockCount.load() == 0 && wmiConnectionState.load() == wmiNotConnected
+               ? S_OK
+               : S_FALSE;
 }
 
 KVT_EXPORT HRESULT DllRegisterServer(void) {

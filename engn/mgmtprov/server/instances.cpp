@@ -101,20 +101,13 @@ bool sameTrimmed(const char* a, const char* b) {
     return std::strcmp(x, y) == 0;
 }
 
-// Makes the instance that was current before the switch current again,
-// however the work ends.
-struct SwitchBack {
-    bool switched = false;
-    bool previousRead = false;
-    char previous[kInstanceNameChars + 1] = {};
-    ~SwitchBack() {
-        if (!switched || !previousRead) return;
-        struct sqlca ca {};
-        sqlesins(previous, &ca);
-    }
-};
-
 }  // namespace
+
+wmiInstanceSwitchBack::~wmiInstanceSwitchBack() {
+    if (!switched || !previousRead) return;
+    struct sqlca ca {};
+    sqlesins(previous, &ca);
+}
 
 std::u16string wmiWide(std::string_view text) {
     std::u16string out(text.size(), u'\0');
@@ -261,7 +254,7 @@ HRESULT wmiGetNodeType(const char* instance, int16_t* nodeType) {
     int32_t result = 0;
     wmiProtectedRegion region("wmiGetNodeType", true);
     const DWORD fault = region.run([&] {
-        SwitchBack back;
+        wmiInstanceSwitchBack back;
         struct sqlca ca {};
         char current[kInstanceNameChars + 1] = {};
         sqlegins_api(current, &ca);

@@ -55,6 +55,15 @@ HRESULT wmiGetNodeType(const char* instance, int16_t* nodeType);
 void wmiGetCurrentInstance(char* name, struct sqlca& ca, wmiErrorRecord& err);
 // Makes the instance current, ending an attachment elsewhere once.
 void wmiSetCurrentInstance(const char* name, struct sqlca& ca, wmiErrorRecord& err);
+// Makes the instance that was current before a switch current again (with
+// an sqlca of its own, its result ignored), however the work ends.
+struct wmiInstanceSwitchBack {
+    bool switched = false;
+    bool previousRead = false;
+    char previous[kInstanceNameChars + 1] = {};
+    ~wmiInstanceSwitchBack();
+};
+
 // A name longer than an instance name is refused before it reaches the
 // engine or the registry: parameter "Name=<name>", code 87. True when fine.
 bool wmiCheckInstanceName(const char* name, const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err);

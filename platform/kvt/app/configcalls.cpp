@@ -26,11 +26,12 @@ Outcome refusal(int32_t reason, uint16_t token) {
     return Outcome(outcome.code, {std::to_string(token)});
 }
 
-Outcome checkItems(ConfigScope scope, uint16_t count, const sqlfupd* items) {
+// A write-only parameter (a password) is written, never read back.
+Outcome checkItems(ConfigScope scope, uint16_t count, const sqlfupd* items, bool reading) {
     if (count > 0 && !items) return badParameter("items");
     for (uint16_t i = 0; i < count; ++i) {
         const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
-        if (!info || info->access == inst::ParamAccess::WRITEONLY)
+        if (!info || (reading && info->access == inst::ParamAccess::WRITEONLY))
             return refusal(SQLF_PARM_UNKNOWN, items[i].token);
         if (!items[i].ptrvalue) return badParameter("ptrvalue");
     }
@@ -47,7 +48,7 @@ Outcome readItems(const ConfigBlock& block, uint16_t count, sqlfupd* items) {
 }
 
 Outcome readFile(const std::string& path, ConfigScope scope, uint16_t count, sqlfupd* items) {
-    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    if (Outcome outcome = checkItems(scope, count, items, true); outcome.failed()) return outcome;
     ConfigBlock block(scope);
     if (int32_t rc = inst::readConfig(path, scope, block)) return fromReason(rc);
     return readItems(block, count, items);
@@ -56,7 +57,7 @@ Outcome readFile(const std::string& path, ConfigScope scope, uint16_t count, sql
 // Every item is set on the block in memory before the file is replaced:
 // the first refusal leaves the file as it was.
 Outcome updateFile(const std::string& path, ConfigScope scope, uint16_t count, const sqlfupd* items) {
-    if (Outcome outcome = checkItems(scope, count, items); outcome.failed()) return outcome;
+    if (Outcome outcome = checkItems(scope, count, items, false); outcome.failed()) return outcome;
     Outcome refused;
     const int32_t rc = inst::updateConfig(path, scope, [&](ConfigBlock& block) -> int32_t {
         for (uint16_t i = 0; i < count; ++i) {
@@ -88,6 +89,38 @@ Outcome databaseConfig(const char* alias, std::string& path) {
     std::optional<LocalDatabase> database;
     if (Outcome outcome = findLocalDatabase(*layout, *name, database); outcome.failed()) return outcome;
     path = database->dbCfg();
+    return Outcome();
+}
+
+// kvtCfgGet's items: each token known and readable in the scope.
+Outcome checkCfgItems(ConfigScope scope, int32_t count, const kvtCfgItem* items) {
+    if (count < 0 || count > UINT16_MAX) return badParameter("numItems");
+    if (count > 0 && !items) return badParameter("items");
+    for (int32_t i = 0; i < count; ++i) {
+        const inst::ParamInfo* info = inst::findParam(scope, items[i].token);
+        if (!info) return Outcome(fromReason(SQLF_PARM_UNKNOWN).code, {std::to_string(items[i].token)});
+        if (info->access == inst::ParamAccess::WRITEONLY)
+            return Outcome(SQLF_RC_READ_ONLY, {std::to_string(items[i].token)});
+        if (!items[i].ptrvalue) return badParameter("ptrvalue");
+    }
+    return Outcome();
+}
+
+// One read of the block, then every item from it; an item's refusal
+// comes before any value is written.
+Outcome cfgGet(const kvtCfgRequest& request) {
+    const ConfigScope scope = request.dbname ? ConfigScope::Database : ConfigScope::DatabaseManager;
+    if (Outcome outcome = checkCfgItems(scope, request.numItems, request.items); outcome.failed()) return outcome;
+    std::string path;
+    Outcome located = request.dbname ? databaseConfig(request.dbname, path) : managerConfig(path);
+    if (located.failed()) return located;
+    ConfigBlock block(scope);
+    if (int32_t rc = inst::readConfig(path, scope, block)) return fromReason(rc);
+    for (int32_t i = 0; i < request.numItems; ++i) {
+        const kvtCfgItem& item = request.items[i];
+        const inst::ParamInfo* info = inst::findParam(scope, item.token);
+        if (int32_t rc = block.getBinary(item.token, item.ptrvalue, info->size)) return refusal(rc, uint16_t(item.token));
+    }
     return Outcome();
 }
 
@@ -141,4 +174,9 @@ extern "C" KVT_EXPORT int sqlfudb(const char* alias, uint16_t count, struct sqlf
         Outcome outcome = databaseConfig(alias, path);
         return outcome.failed() ? outcome : updateFile(path, ConfigScope::Database, count, items);
     });
+}
+
+extern "C" KVT_EXPORT int kvtCfgGet(int32_t version, struct kvtCfgRequest* request, struct sqlca* ca) {
+    if (version != SQLE_API_VERSION) return -1;
+    return report(ca, [&] { return request ? cfgGet(*request) : badParameter("request"); });
 }

@@ -36,6 +36,27 @@ int sqlfusys(uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 int sqlfxdb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 int sqlfudb(const char* alias, uint16_t count, struct sqlfupd* items, struct sqlca* ca);
 
+// Reads many parameters in one read of the block (version SQLE_API_VERSION;
+// another answers -1 and does nothing): with a null database name the
+// dbm.cfg of the attached, else the current instance (SQLE_RC_NO_INSTANCE
+// without either), else that alias's db.cfg (SQLE_RC_ALIAS_NOT_FOUND).
+// Each item's value gets its parameter's width. An unknown token answers
+// SQLF_RC_INVALID_VALUE, a write-only parameter SQLF_RC_READ_ONLY (token:
+// the item's token); no value is written then. The request's flags and
+// the items' flags are accepted as given and not used.
+struct kvtCfgItem {
+    int32_t token;
+    char* ptrvalue;
+    int32_t flags;
+};
+struct kvtCfgRequest {
+    int32_t numItems;
+    struct kvtCfgItem* items;
+    int32_t flags;
+    char* dbname;
+};
+int kvtCfgGet(int32_t version, struct kvtCfgRequest* request, struct sqlca* ca);
+
 // Sets the sqlca's SQL code to `sqlcode` with the one token `identifier`
 // (the identifier of the message that explains the failure, as "KVT1002E";
 // null: none), and its SQLSTATE from the code. The sqlca's other fields

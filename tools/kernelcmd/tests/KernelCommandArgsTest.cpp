@@ -42,6 +42,12 @@ TEST(KernelCommandArgs, EachCommandTakesItsWordsAndOptions) {
     EXPECT_EQ(a->command, KernelCmdArgs::Edition);
     EXPECT_EQ(a->edition, 17);
 
+    a = parse({"-p", "1", "-u", "op", "alias", "Sales history", "SAMPLTBC.SALES_HISTORY_V"}, error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->command, KernelCmdArgs::Alias);
+    EXPECT_EQ(a->step, "Sales history");
+    EXPECT_EQ(a->alias, "SAMPLTBC.SALES_HISTORY_V");
+
     for (const auto& [word, command] : {std::pair{"activate", KernelCmdArgs::Activate},
                                         std::pair{"deactivate", KernelCmdArgs::Deactivate}}) {
         a = parse({"-d", "CTL", word, "Sample sales history"}, error);
@@ -75,6 +81,9 @@ TEST(KernelCommandArgs, ALineThatIsNotOneOfTheFormsIsRefusedWithWhy) {
         {{"edition", "S", "3"}, "the command needs the control database (-d)"},
         {{"-p", "1", "-u", "op", "activate", "P"}, "the command needs the control database (-d)"},
         {{"-d", "C", "deactivate"}, "the command deactivate takes a process"},
+        {{"-p", "1", "-u", "op", "alias", "S"}, "the command alias takes a step and an alias"},
+        {{"-p", "1", "-u", "op", "alias", "S", ""}, "the command alias takes a step and an alias"},
+        {{"-u", "op", "alias", "S", "V"}, "the command needs the kernel's port (-p)"},
     };
     for (const auto& c : cases) {
         std::string error;

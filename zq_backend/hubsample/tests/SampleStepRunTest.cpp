@@ -2,7 +2,8 @@
 // a data folder of the test's own, the sample warehouse built, its
 // definitions imported into the services' control database, the sample step
 // promoted and run through the running server and its local agent, with a
-// progress line, then the edition, its status and the rows moved; a second
+// progress line, then the edition, its status and the rows moved, and the
+// step's alias made as a view on its target; a second
 // run adds the next edition. On SQLite, or with ZQ_TEST_DB=postgresql on the
 // scripts/pg server. The services are stopped whatever the outcome.
 #include <gmock/gmock.h>
@@ -169,11 +170,16 @@ TEST_F(SampleSetupStepRun, ScriptsRunSampleRunsTheSampleStepThroughTheServerAndI
     EXPECT_THAT(first.out, HasSubstr("\nSales history edition 1: status 4 (Successful), rows moved 5\n"));
     EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION"),
               rows("TKLTBC", "SELECT 1, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES"));
+    // The step's alias, a view in the target's own schema, reads its rows.
+    EXPECT_THAT(first.out, HasSubstr("Sales history is in test\nThe alias SAMPLTBC.SALES_HISTORY_V of Sales history is made\n"));
+    EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY_V GROUP BY EDITION"),
+              rows("TBC_MD", "SELECT EDITION, COUNT(*), SUM(SALES) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION"));
 
     // The next run keeps what is there and adds the step's next edition.
     const zqtest::ProgramEnd second = sample("second");
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_THAT(second.out, Not(HasSubstr("Promoting")));
+    EXPECT_THAT(second.out, Not(HasSubstr("The alias"))) << "made once";
     EXPECT_THAT(second.out, Not(HasSubstr("hubsample")));
     EXPECT_THAT(second.out, HasSubstr("\nSales history edition 2: status 4 (Successful), rows moved 5\n"));
     EXPECT_EQ(rows("TBC_MD", "SELECT EDITION, COUNT(*) FROM SAMPLTBC.SALES_HISTORY GROUP BY EDITION ORDER BY 1"),

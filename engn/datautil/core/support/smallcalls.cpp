@@ -30,21 +30,29 @@ extern "C" void sqluvMapZrcToSqlca(int32_t value, int32_t code, sqlca* ca) {
 
 extern "C" int sqluvMediaListSize(const void* mediaList, uint32_t* size) {
     const auto* list = static_cast<const sqlu_media_list*>(mediaList);
-    const uint32_t count = list && list->sessions > 0 ? uint32_t(list->sessions) : 0;
+    const uint64_t count = list && list->sessions > 0 ? uint64_t(list->sessions) : 0;
+    uint64_t bytes = 0;
+    bool known = true;
     switch (list ? list->media_type : 0) {
-        case 'A': case 'O': *size = 520 + kListHeader; return 0;
-        case 'C': case 'S': *size = 260 * count + kListHeader; return 0;
-        case 'D': case 'I': case 'K': case 'L': case 'P': case 'T': *size = 220 * count + kListHeader; return 0;
+        case 'A': case 'O': bytes = 520; break;
+        case 'C': case 'S': bytes = 260 * count; break;
+        case 'D': case 'I': case 'K': case 'L': case 'P': case 'T': bytes = 220 * count; break;
         case 'Q': {
             uint32_t first = 0;
             if (list->target.other) std::memcpy(&first, list->target.other, sizeof first);
-            *size = first + 9 + kListHeader;
-            return 0;
+            bytes = uint64_t(first) + 9;
+            break;
         }
-        default:
-            if (list) (void)sqluLogErrData("list", list, kListHeader, SQLT_LEVEL_SEVERE);
-            return SQLU_SQLCODE_SYSTEM_ERROR;
+        default: known = false;
     }
+    // A size that does not fit the answer is as wrong as an unknown type
+    // (the count of a list read back from a file can be anything).
+    if (!known || bytes + kListHeader > UINT32_MAX) {
+        if (list) (void)sqluLogErrData("list", list, kListHeader, SQLT_LEVEL_SEVERE);
+        return SQLU_SQLCODE_SYSTEM_ERROR;
+    }
+    *size = uint32_t(bytes + kListHeader);
+    return 0;
 }
 
 extern "C" int sqluvEqualsDbLSN(sqle_agent_privatecb* agent, const SQLP_LSN* lsn) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DatautilTestSupport.h"
+#include "imageformat.h"
 #include "KvtEngineHarness.h"
 #include "KvtTestInstall.h"
 #include "kvtcatalog.h"
@@ -242,23 +243,45 @@ TEST(LoadUtilSmallCalls, ReasonCodesAndMediaListSizes) {
     EXPECT_EQ(sqluvMediaListSize(&query, &size), -901);
 }
 
-TEST(LoadUtilMediaHeader, TheLoadCopysHeaderFields) {
+// The load copy's header keeps the bytes stored load copies and life boats
+// hold (built here from literal offsets), and the image format's reader
+// reads it back field by field.
+TEST(LoadUtilMediaHeader, TheLoadCopysHeaderIsTheImageFormatsHeader) {
     zqtest::KvtTestInstall install(1, {}, {}, "KVTMH");
     datautiltest::FakeAgent agent("/db");
     std::snprintf(agent.database().name, sizeof agent.database().name, "%s", "SAMPLE X");
     uint8_t header[SQLU_MEDIA_HEADER_SIZE];
     ASSERT_EQ(sqluvInitMediaHeader(agent.get(), header), 0);
-    EXPECT_EQ(std::memcmp(header, "SQLUBRMEDHEAD \0", 15), 0);
-    EXPECT_STREQ(reinterpret_cast<char*>(header + 16), "SAMPLE");
-    EXPECT_STREQ(reinterpret_cast<char*>(header + 62), "SAMPLE");
-    EXPECT_STREQ(reinterpret_cast<char*>(header + 482), "SAMPLE");
     EXPECT_EQ(std::strlen(reinterpret_cast<char*>(header + 25)), 14u);
-    EXPECT_STREQ(reinterpret_cast<char*>(header + 42), "KVTMH");
-    EXPECT_EQ(header[52] | header[53] << 8, 1);
-    EXPECT_EQ(header[56] | header[57] << 8, 512);
-    EXPECT_EQ(header[149], 4);
-    EXPECT_EQ(header[476], 5);
-    EXPECT_TRUE(std::all_of(header + 150, header + 202, [](uint8_t b) { return b == 0; }));
+
+    uint8_t expected[SQLU_MEDIA_HEADER_SIZE] = {};
+    std::memcpy(expected, "SQLUBRMEDHEAD \0", 15);
+    for (size_t at : {16, 62, 482}) std::memcpy(expected + at, "SAMPLE", 6);
+    std::memcpy(expected + 25, header + 25, 15);  // the time stamp of the call
+    std::memcpy(expected + 42, "KVTMH", 5);
+    expected[52] = 1;                          // sequence 1
+    expected[56] = 0x00, expected[57] = 0x02;  // length 512
+    expected[60] = 0x00, expected[61] = 0x0A;  // level 0xA00
+    expected[149] = 4;                         // a load copy
+    expected[476] = 5;                         // this platform
+    EXPECT_EQ(std::memcmp(header, expected, sizeof expected), 0);
+
+    SQLU_MEDIA_HEADER read;
+    ASSERT_EQ(sqluReadMediaHeader(header, sizeof header, read), 0);
+    sqluMediaHeaderFields f;
+    sqluGetMediaHeader(read, f);
+    EXPECT_STREQ(f.alias, "SAMPLE");
+    EXPECT_STREQ(f.aliasName, "SAMPLE");
+    EXPECT_STREQ(f.database, "SAMPLE");
+    EXPECT_STREQ(f.instance, "KVTMH");
+    EXPECT_EQ(std::string(f.timestamp), std::string(reinterpret_cast<char*>(header + 25)));
+    EXPECT_EQ(f.sequence, 1);
+    EXPECT_EQ(f.headerLength, 512u);
+    EXPECT_EQ(f.level, 0xA00);
+    EXPECT_EQ(f.imageKind, 4);
+    EXPECT_EQ(f.platform, 5);
+    EXPECT_EQ(f.wholeDatabase, 0);
+    EXPECT_EQ(f.transferSize, 0u);
 }
 
 class LoadUtilUnitOfWork : public ::testing::Test {

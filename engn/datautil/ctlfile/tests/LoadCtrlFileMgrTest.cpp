@@ -75,6 +75,36 @@ TEST_F(LoadCtrlFileMgr, WithoutTrackingAPointCutsTheFileBehindThePage0Images) {
     EXPECT_EQ(ct1.lsn, 2u);
 }
 
+// The fixed part in memory checked as a copy is: a failure also makes the
+// manager's first error -3508.
+TEST_F(LoadCtrlFileMgr, ItsOwnImageFailingTheCheckRecordsAFileError) {
+    struct Case {
+        const char* what;
+        bool sameParity;
+        uint32_t pool;
+        bool torn;
+        int result;
+    };
+    const Case cases[] = {
+        {"as written", true, kPool, false, 0},
+        {"the other parity", false, kPool, false, SQLUL_CTL_RC_INVALID},
+        {"another pool", true, kPool + 1, false, SQLUL_CTL_RC_INVALID},
+        {"a byte changed behind the checksum", true, kPool, true, SQLUL_CTL_RC_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(1);
+        ASSERT_EQ(mgr.firstError(), 0);
+        const int even = (ctlGet64(mgr.image(), ctlfield::lsn) & 1) == 0;
+        if (c.torn) mgr.image()[100] ^= 0x40;
+        const uint32_t object = kObject;
+        EXPECT_EQ(mgr.validateImage(c.sameParity ? even : !even, &c.pool, &object), c.result);
+        EXPECT_EQ(mgr.firstError(), c.result ? SQLUL_CTL_ERR_FILE : 0);
+        mgr.close();
+        mgr.term();
+    }
+}
+
 TEST_F(LoadCtrlFileMgr, TwoWrittenFlagsRaiseTheLsnByTwo) {
     start(1);
     const uint64_t lsn = ctlGet64(mgr.image(), ctlfield::lsn);
@@ -230,6 +260,39 @@ TEST_F(LoadCtrlFileMgr, TheLifeBoatComesBackInPlace) {
         }
         // A buffer too small for what the file announces is refused.
         EXPECT_EQ(mgr.readLifeBoat(buffer.data(), 600, &view), SQLUL_CTL_RC_INVALID);
+    }
+}
+
+// A list head read back announces its entries by count; counts whose size
+// would not fit (260 x 16519105 wraps 32 bits to 4) or passes the list's
+// bytes are refused, never taken as a size.
+TEST_F(LoadCtrlFileMgr, AListHeadAnnouncingMoreThanItsBytesIsRefused) {
+    start(1);
+    std::vector<uint8_t> media(512, 0x5a), sources(260, 0x61);
+    sqlu_media_list source{};
+    source.media_type = 'S';
+    source.sessions = 1;
+    source.target.other = sources.data();
+    const uint64_t at = ctlGet64(mgr.image(), ctlfield::highWaterMark);
+    ASSERT_EQ(mgr.saveLifeBoat(3, media.data(), &source, nullptr), 0);
+    mgr.close();
+    mgr.term();
+    for (uint32_t sessions : {2u, 16519105u, 0x7fffffffu}) {
+        SCOPED_TRACE(sessions);
+        for (const std::string& path : {names.ct1(), names.ct2()}) {
+            std::vector<uint8_t> bytes = readFile(path);
+            if (bytes.size() < at + 512 + 12) continue;
+            kvtPut32(bytes.data() + at + 512, 12, {.offset = 4, .width = 4}, sessions);
+            writeFile(path, bytes);
+        }
+        ASSERT_EQ(mgr.init(nullptr, pageObjects(), names.prefix.c_str(), 1, names.min.c_str()), 0);
+        ASSERT_EQ(mgr.create(2, kPool, kObject, 'I', 0, 0, nullptr, nullptr, nullptr), 0);
+        std::vector<uint8_t> buffer(4096);
+        sqlulLifeBoatView view{};
+        EXPECT_EQ(mgr.readLifeBoat(buffer.data(), (uint32_t)buffer.size(), &view), SQLUL_CTL_RC_INVALID);
+        EXPECT_EQ(view.hasSource, 0);
+        mgr.close();
+        mgr.term();
     }
 }
 

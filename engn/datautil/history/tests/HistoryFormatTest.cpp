@@ -2,6 +2,7 @@
 // checksums, and damaged bytes (`ctest -R HistoryFormat`).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,44 @@ TEST_F(HistoryFormat, AnEmptyObjectPartIsWrittenAsTheNoTimeAndReadAsEmpty) {
     EXPECT_EQ(entries[0].endTime, "");
 }
 
+TEST_F(HistoryFormat, ALineTwoFieldIsItsTokenWithoutBlanksAround) {
+    insertAll({{.firstLog = "S0000001.LOG", .identifier = "ID7"}});
+    std::string bytes = bytesOf(file);
+    // "ID7" at column 78 of line 2 becomes "  ID7", a "-" field "   -":
+    // blanks replace blanks, so only the checksum's word sums change.
+    const size_t two = 1028 + 257;
+    std::string moved = bytes;
+    moved.replace(two + 78, 5, "  ID7");
+    moved.replace(two + 52, 4, "   -");
+    uint32_t sum = uint32_t(std::stoul(bytes.substr(1028, 8), nullptr, 16));
+    for (size_t i = 8; i < 771; ++i) {
+        const size_t offset = i;
+        sum ^= (uint32_t(uint8_t(bytes[1028 + i])) ^ uint32_t(uint8_t(moved[1028 + i]))) << (8 * (offset % 4));
+    }
+    char stamp[9];
+    std::snprintf(stamp, sizeof stamp, "%8.8X", sum);
+    moved.replace(1028, 8, stamp);
+    writeBytes(file, moved);
+    const auto entries = entriesOfFile(file);
+    ASSERT_EQ(entries.size(), 1u);
+    SQLO_FHANDLE f = -1;
+    ASSERT_EQ(sqloopenp(file.c_str(), SQLO_OPEN_READ, 0, &f), 0);
+    SQLUH_ENTRY_DATA* data = nullptr;
+    ASSERT_EQ(sqluhAllocEntryData(&data, nullptr, 2, 1, 10), 0);
+    SQLUH_ENTRY entry{};
+    entry.data = data;
+    SQLUH_READ_BUFFER buffer{};
+    uint32_t flags = 0;
+    ASSERT_EQ(sqluhRewind(f), 0);
+    EXPECT_EQ(sqluhReadEntry(f, &entry, &buffer, nullptr, nullptr, nullptr, nullptr, &flags), 0);
+    EXPECT_STREQ(data->identifier.buffer, "ID7");
+    EXPECT_STREQ(data->lastLog.buffer, "");
+    EXPECT_STREQ(data->firstLog.buffer, "S0000001.LOG");
+    sqluhFreeReadBuffer(&buffer);
+    sqluhFreeEntryData(&data);
+    (void)sqloclose(f);
+}
+
 TEST_F(HistoryFormat, MoreTableSpacesThanRoomGive2165TheFirstNamesAndTheCount) {
     insertAll({{.tablespaces = {"ONE", "TWO", "THREE"}}});
     SQLO_FHANDLE f = -1;
@@ -185,6 +224,24 @@ TEST_F(HistoryFormat, TruncatedAndHostileEntriesAreDamageNeverAReadPastTheFile) 
         EXPECT_TRUE(entries.empty()) << c.what;
         EXPECT_EQ(endRc, SQLUH_RC_FILE_UNUSABLE) << c.what;
     }
+}
+
+TEST_F(HistoryFormat, AZeroByteInATextIsDamageEvenUnderAGoodChecksum) {
+    insertAll({{.comment = "KVT", .command = "a command"}});
+    std::string bytes = bytesOf(file);
+    const size_t at = 1028 + 771 + 2;  // inside the command text
+    // The byte becomes zero and the entry's checksum follows it.
+    uint32_t sum = uint32_t(std::stoul(bytes.substr(1028, 8), nullptr, 16));
+    const size_t offset = at - 1028;
+    sum ^= uint32_t(uint8_t(bytes[at])) << (8 * (offset % 4));
+    bytes[at] = 0;
+    char stamp[9];
+    std::snprintf(stamp, sizeof stamp, "%8.8X", sum);
+    bytes.replace(1028, 8, stamp);
+    writeBytes(file, bytes);
+    int endRc = 0;
+    EXPECT_TRUE(entriesOfFile(file, &endRc).empty());
+    EXPECT_EQ(endRc, SQLUH_RC_FILE_UNUSABLE);
 }
 
 TEST_F(HistoryFormat, TheChecksumIsTheXorOfLittleEndianWords) {

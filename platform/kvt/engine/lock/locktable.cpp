@@ -264,18 +264,27 @@ void LockTable::endUnitOfWork(const void* agent, bool all) {
     std::lock_guard<std::mutex> guard(mutex_);
     auto mine = byAgent_.find(agent);
     if (mine == byAgent_.end()) return;
-    const std::vector<LockName> names = mine->second;
+    // The agent's list goes whole (one erase per lock from it would make a
+    // unit's end quadratic in its locks); the held ones come back into it.
+    std::vector<LockName> names = std::move(mine->second);
+    byAgent_.erase(mine);
+    std::vector<LockName> kept;
     for (const LockName& name : names) {
         auto it = locks_.find(name);
         if (it == locks_.end()) continue;
         Holder* h = holderOf(it->second, agent);
-        if (!h || (h->held && !all)) continue;
+        if (!h) continue;
+        if (h->held && !all) {
+            kept.push_back(name);
+            continue;
+        }
         const uint32_t before = h->mode;
-        removeHolder(name, it->second, agent);
+        std::erase_if(it->second.holders, [agent](const Holder& x) { return x.agent == agent; });
         if (needsFile(name, before)) giveFile(name);
         grantWaiters(name, it->second);
         forget(name);
     }
+    if (!kept.empty()) byAgent_[agent] = std::move(kept);
 }
 
 std::string LockTable::describe() const {

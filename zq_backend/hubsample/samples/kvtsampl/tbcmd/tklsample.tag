@@ -517,6 +517,26 @@
     TARGETKEY(NAME(Sample warehouse) DBNAME(TBC_MD) )
 :COMMENT.------------------------------
 :COMMENT.------------------------------
+:COMMENT.  Begin RZTBVALI Instance
+:COMMENT.
+:ACTION.OBJINST(MERGE)
+:OBJECT.TYPE(RZTBVALI)
+:INSTANCE.
+    NAME(SAMPLTBC.SALES_HISTORY_V)
+    SHRTDESC(the sales history as its readers see it)
+:COMMENT.
+:COMMENT.  End RZTBVALI Instance
+:COMMENT.------------------------------
+:COMMENT.------------------------------
+:COMMENT.  Relation: RZTSAVU to RZTBVALI
+:COMMENT.
+:ACTION.RELATION(ADD)
+:RELTYPE.TYPE(CONTAIN) SOURCETYPE(RZTSAVU) TARGETYPE(RZTBVALI)
+:INSTANCE.
+    SOURCEKEY(NAME(Sales history) )
+    TARGETKEY(NAME(SAMPLTBC.SALES_HISTORY_V) )
+:COMMENT.------------------------------
+:COMMENT.------------------------------
 :COMMENT.  Begin BVINPTBL Instance
 :COMMENT.
 :ACTION.OBJINST(MERGE)

@@ -1,0 +1,40 @@
+// JQZKVT_Database: the entries of the current instance's system database
+// directory as instances, catalogued and uncatalogued through PutInstance
+// and DeleteInstance, and the database's methods: the provider's one
+// connection (Connect, ConnectReset, SQLExecDirect) and the states.
+#pragma once
+
+#include "sqlca.h"
+#include "sqle.h"
+#include "wbemcli.h"
+#include "wmiErrorRecord.h"
+
+// The bytes of an extended directory entry.
+inline constexpr size_t kDatabaseEntryBytes = 1964;
+static_assert(sizeof(sqledinfo_dx) == kDatabaseEntryBytes);
+// An alias: at most 8 characters.
+inline constexpr size_t kAliasChars = 8;
+
+// The entry of the alias (trimmed, compared without regard to case) copied
+// whole into `entry`: 0; WBEM_E_NOT_FOUND when there is none or no
+// directory; 0 with the failure recorded ("sqledosd_dx", "sqledgne_dx")
+// when the directory cannot be read.
+HRESULT wmiFindDatabaseEntry(const char* alias, sqledinfo_dx* entry, struct sqlca& ca, wmiErrorRecord& err);
+// The instance of an entry, with one reference for the caller; null when a
+// Put failed (its HRESULT) or the caller's sqlcode is not 0.
+HRESULT wmiBuildDatabaseInstance(IWbemServices* ns, const sqledinfo_dx& entry, IWbemClassObject** instance,
+                                 const OLECHAR* className, IWbemContext* context, struct sqlca& ca,
+                                 wmiErrorRecord& err);
+
+// The methods' routines (alias: the path's key).
+HRESULT wmiConnectDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiDropDatabase(const char* alias, struct sqlca& ca, wmiErrorRecord& err);
+// SQLExecDirect: the in-parameter Statement on the connection (request 1).
+void wmiExecStatement(IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+
+// A text in-parameter of at most `size - 1` bytes into buffer: the buffer,
+// or null when it is absent. One that does not fit is refused as a
+// parameter error naming the property under `operation` (kind 0, 87,
+// SQLCODE -1042) and answers null with *refused set.
+char* wmiReadTextParameter(IWbemClassObject* object, const char16_t* property, char* buffer, size_t size,
+                           const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err, bool* refused);
