@@ -381,16 +381,6 @@ struct jni::TagOf<SecurityGroup> {
     static constexpr const Tag& tag = qmdjni::kSecurityGroupTag;
     using Stored = DIRBase;
 };
-template <>
-struct jni::TagOf<PrimaryKey> {
-    static constexpr const Tag& tag = qmdjni::kPrimaryKeyTag;
-    using Stored = DIRBase;
-};
-template <>
-struct jni::TagOf<ForeignKey> {
-    static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
-    using Stored = DIRBase;
-};
 
 // The schedules and custom calendars (schedule.cpp, calendar.cpp): the
 // library's CalenderDate and CustomCalender are QMDCalendarDate and
@@ -430,5 +420,15 @@ struct jni::TagOf<CalenderDate> {
 template <>
 struct jni::TagOf<CustomCalender> {
     static constexpr const Tag& tag = qmdjni::kCustomCalenderTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<PrimaryKey> {
+    static constexpr const Tag& tag = qmdjni::kPrimaryKeyTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ForeignKey> {
+    static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
     using Stored = DIRBase;
 };
