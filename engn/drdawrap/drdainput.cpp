@@ -294,6 +294,12 @@ int DRDA_Statement::process_input_value(const sqlri_rcol* column, AreaEntry& ent
         *entry.indicator = length;
         return 0;
     };
+    // Graphic bytes go to the CLI in the host's UTF-16 order.
+    auto copyGraphic = [&](int offset, int length) {
+        const int rc = copy(offset, length);
+        if (rc == 0 && length > 0) swap_graphic_order(data + offset, static_cast<size_t>(length));
+        return rc;
+    };
     switch (value.type) {
     case kSmallint: case kInteger: case kDecimal: case kDouble: case kReal: case kBigint: {
         const uint16_t target = sendKind(column);
@@ -321,7 +327,8 @@ int DRDA_Statement::process_input_value(const sqlri_rcol* column, AreaEntry& ent
     }
     case kChar: case kGraphic: {
         const int size = column->maximum_length != 0 ? std::min<int>(value.length, column->maximum_length) : value.length;
-        return copy(0, size);
+        if (value.type == kChar) return copy(0, size);
+        return copyGraphic(0, size / 2 * 2);
     }
     case kVarchar: case kVargraphic: {
         // The 16-bit length, then the bytes, which the binding names.
@@ -330,12 +337,14 @@ int DRDA_Statement::process_input_value(const sqlri_rcol* column, AreaEntry& ent
         const uint16_t prefix = static_cast<uint16_t>(length);
         std::memcpy(data, &prefix, 2);
         if (length > 0) std::memcpy(data + 2, value.data, static_cast<size_t>(length));
+        if (value.type == kVargraphic) swap_graphic_order(data + 2, static_cast<size_t>(std::max(length, 0)));
         *entry.indicator = length;
         return 0;
     }
     // The raw bytes, as the binding names them, the indicator their length.
     case kCstring: case kLstring: return copy(0, sent_length(column));
-    case kLongVarchar: case kLongVargraphic: return copy(0, value.length);
+    case kLongVarchar: return copy(0, value.length);
+    case kLongVargraphic: return copyGraphic(0, value.length / 2 * 2);
     case kDate: case kTime: case kTimestamp: {
         const auto* packed = static_cast<const uint8_t*>(value.data);
         int64_t length = 0;

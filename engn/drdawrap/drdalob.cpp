@@ -73,6 +73,7 @@ int DRDA_Statement::fetch_lob(int32_t* column, uint32_t length, int32_t* returne
             complete = true;
         }
     }
+    if (current.ctype == KVTCLI_C_GRAPHIC) swap_graphic_order(buffer, static_cast<size_t>(*returned));
     *total = sum;
     if (!complete) {
         lob_status |= kLobContinues;

@@ -240,14 +240,22 @@ int DRDA_Statement::convert_output_value(sqlri_rcol* column, const AreaEntry& en
         const int want = std::min(column->column_length, room) / 2 * 2;
         const int k = std::min(delivered(2), want) / 2 * 2;
         std::memcpy(out, data, static_cast<size_t>(k));
+        swap_graphic_order(out, static_cast<size_t>(k));
         if (k < want)
             sqlnlsBlankPad(sqlqg_get_vxfmp_app_cb()->codepage_area, 1, out, static_cast<size_t>(k / 2),
                            static_cast<size_t>(want / 2), value.codepage != 0 ? value.codepage : 1200);
         return 0;
     }
-    case kVarchar: case kLstring: case kVargraphic: {
+    case kVarchar: case kLstring: {
         const int k = std::min(std::min(delivered(1), w - 2), room);
         if (k > 0) std::memcpy(out, data, static_cast<size_t>(k));
+        value.length = static_cast<int16_t>(std::max(k, 0));
+        return 0;
+    }
+    case kVargraphic: {
+        const int k = std::min(std::min(delivered(2), w - 2), room) / 2 * 2;
+        if (k > 0) std::memcpy(out, data, static_cast<size_t>(k));
+        swap_graphic_order(out, static_cast<size_t>(std::max(k, 0)));
         value.length = static_cast<int16_t>(std::max(k, 0));
         return 0;
     }

@@ -6,10 +6,12 @@
 // timestamp texts. None keeps state.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "sqlqgstp.h"
 
@@ -104,6 +106,15 @@ void convert_date_input(const uint8_t* packed, DrdaCliDate* out, int64_t* length
 inline int delivered_length(long n, int width, int terminator) {
     const long limit = width - terminator > 0 ? width - terminator : 0;
     return static_cast<int>(n < 0 || n > limit ? limit : n);
+}
+
+// Graphic data of the engine is big-endian UTF-16 (code pages 1200 and
+// 13488); the CLI's graphic C type carries the host's UTF-16 (SQLWCHAR).
+// Turns the whole characters of `bytes` bytes from one order into the other
+// in place (nothing to do on a big-endian host).
+inline void swap_graphic_order(char* data, size_t bytes) {
+    if constexpr (std::endian::native == std::endian::little)
+        for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(data[i], data[i + 1]);
 }
 
 // The CLI's texts into the engine's packed forms. Each reads at most

@@ -250,6 +250,53 @@ TEST_F(DrdaRowConvert, FetchedTextsIntoTheirKinds) {
     }
 }
 
+// Graphic values are big-endian UTF-16 (code page 1200) in the engine and
+// the host's UTF-16 at the CLI: a fetched text comes in the engine's order
+// (GRAPHIC padded with its blank), and a bound graphic value selects the row
+// whose text it holds.
+TEST_F(DrdaRowConvert, GraphicValuesAreTheEnginesUtf16BothWays) {
+    using namespace std::string_literals;
+    const std::string abc = "\0a\0b\0c"s;
+    ValueList out;
+    out.add(kVargraphic, 20, 20, 32).value.codepage = 1200;
+    out.add(kGraphic, 10, 10, 16).value.codepage = 1200;
+    DRDA_Query* q = open("SELECT T, T FROM TEXTS WHERE ID = 2", out);
+    ASSERT_EQ(q->fetch_row(), 0) << takeError().tokens;
+    EXPECT_EQ(out.text(0), abc);
+    EXPECT_EQ(std::string(out.buffers[1].data(), 10), abc + "\0 \0 "s);
+
+    for (uint16_t kind : {kVargraphic, kGraphic}) {
+        SCOPED_TRACE(kind);
+        ValueList in, ids;
+        sqlri_rcol& text = in.add(kind, 6, 20, 32);
+        text.value.codepage = 1200;
+        std::memcpy(text.value.data, abc.data(), abc.size());
+        ids.add(kInteger, 4);
+        description = {};
+        description.statement = "SELECT ID FROM TEXTS WHERE T = :H0 ";
+        description.input = in.get();
+        description.output = ids.get();
+        int rc = 0;
+        runtime.reset(new (&rc) Runtime_Operation(&rc, &description));
+        Remote_Query* made = nullptr;
+        ASSERT_EQ(connection->create_remote_query(runtime.get(), &made), 0) << takeError().tokens;
+        query.reset(static_cast<DRDA_Query*>(made));
+        ASSERT_EQ(query->fetch_row(), 0) << takeError().tokens;
+        EXPECT_EQ(ids.as<int32_t>(0), 2);
+        EXPECT_EQ(query->fetch_row(), kEndOfData);
+    }
+
+    // A DBCLOB's pieces too.
+    ValueList lob;
+    lob.add(kDbclob, 0);
+    q = open("SELECT B FROM LOBS WHERE ID = 2", lob);
+    ASSERT_EQ(q->fetch_row(), 0) << takeError().tokens;
+    char piece[16] = {};
+    int32_t column = 0, returned = 0, total = 0;
+    ASSERT_EQ(q->statement.fetch_lob(&column, sizeof piece, &returned, &total, piece), 0) << takeError().tokens;
+    EXPECT_EQ(std::string(piece, static_cast<size_t>(returned)), "\0z"s);
+}
+
 class DrdaLobPieces : public DrdaFetchTest {
 protected:
     // The row of ID 1 (A 25000 bytes of 'x', B 300 of 'y') or 2 (A null).
