@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "comref.h"
 #include "databaseclass.h"
@@ -93,7 +95,7 @@ DirEntryCheck checkDirEntryInput(const char* schema, const std::uint8_t* data, s
     if (!ns) return {"the schema does not open"};
     // The entry in a buffer of its own size, so that a read past it is the sanitizer's to see.
     std::vector<uint8_t> bytes(kDatabaseEntryBytes, 0);
-    std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    if (size) std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
     auto entry = std::make_unique<sqledinfo_dx>();
     std::memcpy(entry.get(), bytes.data(), kDatabaseEntryBytes);
     struct sqlca ca {};

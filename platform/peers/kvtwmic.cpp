@@ -3,7 +3,7 @@
 //
 //   kvtwmic [--as USER] enum <Class>
 //   kvtwmic [--as USER] get '<path>'
-//   kvtwmic [--as USER] put [--flags N] [--ctx Name=Value]... '<path or Class>' Prop=Value...
+//   kvtwmic [--as USER] put [--flags N] [--ctx Name[:type]=Value]... '<path or Class>' Prop=Value...
 //   kvtwmic [--as USER] delete '<path>'
 //   kvtwmic [--as USER] exec '<path>' <Method> [Param=Value]...
 //   kvtwmic register <library> | unregister <library>
@@ -40,7 +40,7 @@ namespace {
 constexpr int kExitSuccess = 0, kExitUsage = 1, kExitFailure = 2;
 
 const char kUsage[] =
-    "usage: kvtwmic [--as USER] enum <Class> | get '<path>' | put [--flags N] [--ctx Name=Value]... "
+    "usage: kvtwmic [--as USER] enum <Class> | get '<path>' | put [--flags N] [--ctx Name[:type]=Value]... "
     "'<path or Class>' Prop=Value... | delete '<path>' | exec '<path>' <Method> [Param=Value]... | "
     "register <library> | unregister <library>\n";
 
@@ -195,6 +195,41 @@ ComRef<IWbemClassObject> inParameters(kvt::wbem::Namespace* ns, const std::strin
     return parameters;
 }
 
+// A context value of the type its name asks for ("Name:r8=0.5"): i2, i4,
+// ui1, r4, r8, bool (TRUE or FALSE), str, null (no value); a usage error
+// when the text does not convert.
+void typedValue(const std::string& type, const std::string& text, const std::string& name, Variant& v) {
+    if (type == "str") {
+        const std::u16string w = wide(text);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(w.data(), UINT(w.size()));
+    } else if (type == "i4") {
+        v.vt = VT_I4;
+        v.lVal = LONG(integer(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), name));
+    } else if (type == "i2") {
+        v.vt = VT_I2;
+        v.iVal = SHORT(integer(text, -32768, 32767, name));
+    } else if (type == "ui1") {
+        v.vt = VT_UI1;
+        v.bVal = BYTE(integer(text, 0, 255, name));
+    } else if (type == "r4" || type == "r8") {
+        char* end = nullptr;
+        const double d = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end) throw Usage{"not a real for " + name + ": " + text};
+        v.vt = type == "r4" ? VT_R4 : VT_R8;
+        if (type == "r4") v.fltVal = float(d);
+        else v.dblVal = d;
+    } else if (type == "bool") {
+        if (text != "TRUE" && text != "FALSE") throw Usage{"not TRUE or FALSE for " + name + ": " + text};
+        v.vt = VT_BOOL;
+        v.boolVal = text == "TRUE" ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (type == "null") {
+        v.vt = VT_NULL;
+    } else {
+        throw Usage{"not a context value type: " + type};
+    }
+}
+
 ComRef<IWbemContext> contextOf(const std::vector<std::string>& values) {
     ComRef<IWbemContext> context;
     if (values.empty()) return context;
@@ -202,22 +237,27 @@ ComRef<IWbemContext> contextOf(const std::vector<std::string>& values) {
     for (const std::string& item : values) {
         const size_t equals = item.find('=');
         if (equals == std::string::npos || equals == 0) throw Usage{"expected --ctx Name=Value, not " + item};
+        std::string name = item.substr(0, equals);
         const std::string text = valueOf(item.substr(equals + 1));
         Variant v;
-        long long n = 0;
-        const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-        // A number goes as VT_I4, any other value as text.
-        if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size() &&
-            n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()) {
-            v.vt = VT_I4;
-            v.lVal = LONG(n);
+        if (const size_t colon = name.find(':'); colon != std::string::npos) {
+            const std::string type = name.substr(colon + 1);
+            name.resize(colon);
+            typedValue(type, text, name, v);
         } else {
-            const std::u16string w = wide(text);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocStringLen(w.data(), UINT(w.size()));
+            long long n = 0;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+            // A number goes as VT_I4, any other value as text.
+            if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size() &&
+                n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()) {
+                v.vt = VT_I4;
+                v.lVal = LONG(n);
+            } else {
+                typedValue("str", text, name, v);
+            }
         }
-        if (FAILED(context->SetValue(wide(item.substr(0, equals)).c_str(), 0, &v)))
-            throw Usage{"the context value " + item.substr(0, equals) + " cannot be set"};
+        if (name.empty() || FAILED(context->SetValue(wide(name).c_str(), 0, &v)))
+            throw Usage{"the context value " + name + " cannot be set"};
     }
     return context;
 }

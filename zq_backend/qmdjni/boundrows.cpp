@@ -95,6 +95,12 @@ int BoundSelect::fetch(DIRBase& object, ZQRC& rc) {
     return object.SQLFetch(select_, cursor_, rc);
 }
 
+ZQRC BoundSelect::addBoundColumns(const std::function<ZQRC(DIRSelect&)>& add, std::shared_ptr<void> owner) {
+    if (refused_) return *refused_;
+    owners_.push_back(std::move(owner));
+    return add(select_);
+}
+
 std::int32_t BoundSelect::columnValue(int position) const {
     return position >= 0 && static_cast<std::size_t>(position) < columns_.size() ? columns_[position]->asInt() : 0;
 }

@@ -13,6 +13,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,11 @@ public:
     // the select's failure (or the unconnected statement's 2002) otherwise.
     int fetch(DIRBase& object, ZQRC& rc);
 
+    // Columns that another object adds to the select (a step's row:
+    // BusinessView::buildSelect), bound to buffers that owner holds. The
+    // select keeps owner for as long as it lives, so that no statement of it
+    // writes into a buffer freed before it. A refused select adds none.
+    ZQRC addBoundColumns(const std::function<ZQRC(DIRSelect&)>& add, std::shared_ptr<void> owner);
     // A result column's buffer as an int and its indicator, by position from
     // 0 in the order added; 0 for a position that holds none.
     std::int32_t columnValue(int position) const;
@@ -89,6 +95,7 @@ private:
     ZQRC prepare();
 
     std::optional<ZQRC> refused_;  // before select_, which its constructor makes from the check
+    std::vector<std::shared_ptr<void>> owners_;  // before select_ and cursor_: goes after them
     DIRSelect select_;
     ZQOdbcCursor cursor_;
     std::optional<ZQRC> selected_;  // the last select's outcome; none before the first

@@ -432,3 +432,43 @@ struct jni::TagOf<ForeignKey> {
     static constexpr const Tag& tag = qmdjni::kForeignKeyTag;
     using Stored = DIRBase;
 };
+
+// The classes whose objects reach Java from a step's relations and lists
+// (the step natives): triggered programs and cubes; and the row buffer of a
+// step select behind QMDBVBuffer (steprow.h).
+class OLAPCube;
+class TrigFunc;
+
+namespace qmdjni {
+struct StepRow;
+inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
+inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kStepRowTag{"StepRow"};
+template <>
+struct JavaClassOf<OLAPCube> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDOLAPCube";
+};
+template <>
+struct JavaClassOf<TrigFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDTrigFunc";
+};
+template <>
+struct JavaClassOf<StepRow> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDBVBuffer";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<OLAPCube> {
+    static constexpr const Tag& tag = qmdjni::kOLAPCubeTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<TrigFunc> {
+    static constexpr const Tag& tag = qmdjni::kTrigFuncTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<qmdjni::StepRow> {
+    static constexpr const Tag& tag = qmdjni::kStepRowTag;
+};

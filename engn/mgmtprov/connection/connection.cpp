@@ -28,14 +28,14 @@ constexpr uint32_t kTraceDisconnect = 0x1BC000FE;
 constexpr uint32_t kTraceSendRequest = 0x1BC00100;
 constexpr uint32_t kTraceThread = 0x1BC00101;
 
-// An auto-reset event: one signal wakes exactly one waiter.
+// An auto-reset event: one signal wakes exactly one waiter. The signal is
+// given under the lock: the woken thread may end the event (the thread's
+// last request drops it), which must not happen while set() still uses it.
 class Event {
 public:
     void set() {
-        {
-            std::lock_guard lock(mutex_);
-            signalled_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
         ready_.notify_one();
     }
     void wait() {
@@ -91,8 +91,16 @@ struct Hand {
     wmiConnectionOwner owner;
 };
 
+// Lives until the library goes: the unload guard ends the thread, then
+// frees it (a host that loads the library again gets a new one).
+std::atomic<Hand*> g_hand{nullptr};
+
 Hand& hand() {
-    static Hand* h = new Hand;  // lives as long as the process; the unload guard ends the thread
+    static Hand* h = [] {
+        Hand* made = new Hand;
+        g_hand = made;
+        return made;
+    }();
     return *h;
 }
 
@@ -187,7 +195,6 @@ void wmiConnectThreadEntry(wmiConnectParams* raw) {
         h.reply->set();  // releases DB_Connect, which sees the failure in its sqlca
     }
     wmiCliFree(handles);
-    h.request.reset();
     SetThreadToken(nullptr, nullptr);
     CloseHandle(params->token);
 }
@@ -244,9 +251,12 @@ bool launch(const char* database, const char* user, const char* password, struct
 }
 
 // Joins a thread that has ended or is ending, and drops the reply event.
+// The events go only after the join: a caller may still be inside the
+// request event's set() when the thread, woken, serves request 0 and ends.
 void endThread() {
     Hand& h = hand();
     if (h.thread.joinable()) h.thread.join();
+    h.request.reset();
     h.reply.reset();
 }
 
@@ -254,7 +264,12 @@ void endThread() {
 // runs code of an unloaded library.
 struct UnloadGuard {
     ~UnloadGuard() {
-        if (wmiConnectionState != wmiConnected) return;
+        if (wmiConnectionState == wmiConnected) endConnection();
+        // A thread left by a connect that failed halfway keeps its hand.
+        Hand* h = g_hand.exchange(nullptr);
+        if (h && !h->thread.joinable()) delete h;
+    }
+    static void endConnection() {
         struct sqlca ca {};
         wmiErrorRecord err{};
         Hand& h = hand();

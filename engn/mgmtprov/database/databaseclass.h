@@ -29,6 +29,11 @@ HRESULT wmiBuildDatabaseInstance(IWbemServices* ns, const sqledinfo_dx& entry, I
 // The methods' routines (alias: the path's key).
 HRESULT wmiConnectDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 HRESULT wmiDropDatabase(const char* alias, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiQuiesceDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiUnquiesceDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiRestartDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiActivateDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiDeactivateDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 // SQLExecDirect: the in-parameter Statement on the connection (request 1).
 void wmiExecStatement(IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 

@@ -33,10 +33,15 @@ enum Method { Create, Drop, Activate, Deactivate, Restart, Connect, ConnectReset
 HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err) {
     switch (method) {
         case Drop: return wmiDropDatabase(key, ca, err);
+        case Activate: return wmiActivateDatabase(key, in, ca, err);
+        case Deactivate: return wmiDeactivateDatabase(key, in, ca, err);
+        case Restart: return wmiRestartDatabase(key, in, ca, err);
+        case Quiesce: return wmiQuiesceDatabase(key, in, ca, err);
+        case UnQuiesce: return wmiUnquiesceDatabase(key, in, ca, err);
         case Connect: return wmiConnectDatabase(key, in, ca, err);
         case ConnectReset: (void)wmiDisconnect(&ca, &err); return S_OK;
         case ExecDirect: wmiExecStatement(in, ca, err); return S_OK;
-        // Creation, the backup utilities and the states come with their engine calls.
+        // Creation and the backup utilities come with their own classes' work.
         default: return WBEM_E_NOT_SUPPORTED;
     }
 }

@@ -3,97 +3,13 @@
 // (a failed replacement keeps the old entry), and the connection methods
 // whose statement sqlite3 or psql then sees; through the provider in this
 // process and through the real kvtwmic.
-#include <filesystem>
-
-#include "ConfigClassTesting.h"
-#include "databaseclass.h"
-#include "kvtstorebackend.h"
-#include "connection.h"
-#include "programrun.h"
-#include "targetpaths.h"
+#include "DatabaseClassTesting.h"
 
 namespace {
 
 using namespace mgmtprovtest;
-namespace fs = std::filesystem;
 
-std::u16string databasePath(const std::string& alias) { return u"JQZKVT_Database.Name=\"" + wide(alias) + u"\""; }
-
-class DatabaseClass : public ConfigClassTest {
-protected:
-    void SetUp() override {
-        zqtest::chooseStoreBackend(backend_, scratch_);
-        sqlca ca{};
-        sqlecrea_api("SAMPLE", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &ca);
-        ASSERT_EQ(ca.sqlcode, 0);
-    }
-    void TearDown() override {
-        (void)wmiDisconnect(&ca_, &err_);
-        wmiResetErrorRecord(err_);
-        sqlca ca{};
-        sqledrpd_api("SAMPLE", nullptr, &ca);
-        zqtest::forgetStoreBackend();
-        ConfigClassTest::TearDown();
-    }
-    using Texts = std::vector<std::pair<const char16_t*, std::u16string>>;
-    using Numbers = std::vector<std::pair<const char16_t*, LONG>>;
-    Call catalog(LONG flags, const Texts& texts, const Numbers& numbers = {}) {
-        ComRef<IWbemClassObject> instance = instanceOf(ns_.get(), u"JQZKVT_Database");
-        for (const auto& [name, text] : texts) putText(instance.get(), name, text);
-        for (const auto& [name, number] : numbers) putInt(instance.get(), name, number);
-        return callOn([&](IWbemObjectSink* s) { return provider_->PutInstanceAsync(instance.get(), flags, nullptr, s); });
-    }
-    std::map<std::u16string, ComRef<IWbemClassObject>> listed() {
-        const Call c = callOn([&](IWbemObjectSink* s) {
-            return provider_->CreateInstanceEnumAsync(Text(u"JQZKVT_Database"), 0, nullptr, s);
-        });
-        EXPECT_EQ(c.status, S_OK);
-        EXPECT_TRUE(c.violations.empty());
-        std::map<std::u16string, ComRef<IWbemClassObject>> out;
-        for (const auto& o : c.objects) {
-            o->AddRef();
-            out[property(o.get(), u"Name")] = ComRef<IWbemClassObject>(o.get());
-        }
-        return out;
-    }
-    Call exec(const std::string& alias, const std::u16string& method,
-              std::initializer_list<std::pair<const char16_t*, std::u16string>> texts = {}, bool withIn = true) {
-        ComRef<IWbemClassObject> in;
-        if (withIn) in = inParameters(ns_.get(), u"JQZKVT_Database", method.c_str());
-        for (const auto& [name, text] : texts) putText(in.get(), name, text);
-        const std::u16string path = alias.empty() ? u"JQZKVT_Database" : databasePath(alias);
-        return callOn([&](IWbemObjectSink* s) {
-            return provider_->ExecMethodAsync(Text(path), Text(method), 0, nullptr, in.get(), s);
-        });
-    }
-    // The tables of the store database of SAMPLE, as the store's own client shows them.
-    std::string storeTables() {
-        zqtest::ProgramRun program(scratch_, "store" + std::to_string(++runs_));
-        if (backend_ == zqtest::Backend::SQLite) {
-            // A schema's tables are in a file of their own in the database's folder.
-            std::string all;
-            for (const auto& file : fs::recursive_directory_iterator(install_.layout().databaseFolder(0, 1)))
-                if (file.path().extension() == ".db")
-                    all += program.run({"/usr/bin/sqlite3", file.path().string(), ".tables"}, {}, "").out;
-            return all;
-        }
-        const zqtest::PostgresServer server = zqtest::postgresServer();
-        std::string name = "kvt_" + install_.layout().name() + "_sample";
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return program
-            .run({"/usr/bin/psql", "-h", server.host, "-p", server.port, "-U", server.user, "-d", name, "-At", "-c",
-                  "SELECT table_name FROM information_schema.tables WHERE table_schema NOT IN ('pg_catalog', "
-                  "'information_schema')"},
-                 {{"PGPASSWORD", server.password}}, "")
-            .out;
-    }
-
-    zqtest::Backend backend_ = zqtest::testBackend();
-    zqtest::ScratchFolder scratch_{"mgmtdatabase"};
-    int runs_ = 0;
-    struct sqlca ca_ {};
-    wmiErrorRecord err_{};
-};
+class DatabaseClass : public DatabaseClassTest {};
 
 TEST_F(DatabaseClass, CataloguedAliasesAreListedWithTheirEntrysProperties) {
     const Call created = catalog(2, {{u"Name", u"SECOND"}, {u"DatabaseName", u"SAMPLE"}, {u"Comment", u"second"}});
@@ -268,10 +184,16 @@ TEST_F(DatabaseClass, ThroughKvtwmicTheDirectoryIsListedCataloguedAndConnected) 
     EXPECT_NE(listed.out.find("Name = \"SECOND\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("Name = \"SAMPLE\""), std::string::npos) << listed.out;
     // The password from standard input; each run is a process with its own connection.
-    const zqtest::ProgramEnd connect = kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "Connect", "Password=-"}, "pw\n");
-    EXPECT_EQ(connect.status, 0) << connect.err;
-    EXPECT_NE(connect.out.find("ExtendedStatus.StatusCode"), std::string::npos) << connect.out;
-    EXPECT_EQ(connect.out.find("pw"), std::string::npos) << connect.out;
+    // The store's own log-on on PostgreSQL; SQLite takes any.
+    const bool postgres = backend_ == zqtest::Backend::PostgreSQL;
+    const std::string user = postgres ? zqtest::postgresServer().user : "";
+    const std::string password = postgres ? zqtest::postgresServer().password : "kvt-pw-7";
+    std::vector<std::string> args{"exec", "JQZKVT_Database.Name=\"SECOND\"", "Connect", "Password=-"};
+    if (!user.empty()) args.push_back("UserName=" + user);
+    const zqtest::ProgramEnd connect = kvtwmic(args, password + "\n");
+    EXPECT_EQ(connect.status, 0) << connect.out << connect.err;
+    EXPECT_NE(connect.out.find("ExtendedStatus.StatusCode 0\n"), std::string::npos) << connect.out;
+    EXPECT_EQ(connect.out.find(password), std::string::npos) << connect.out;
     const zqtest::ProgramEnd statement =
         kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "SQLExecDirect", "Statement=CREATE TABLE T1 (A INT)"});
     EXPECT_EQ(statement.status, 0) << statement.err;

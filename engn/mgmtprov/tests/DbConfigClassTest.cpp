@@ -4,9 +4,13 @@
 // sqlfudb or none, with the write-only password never shown nor traced.
 #include <strings.h>
 
+#include <filesystem>
+
 #include "ConfigClassTesting.h"
 #include "databaseconfig.h"
 #include "kvtstorebackend.h"
+#include "programrun.h"
+#include "targetpaths.h"
 
 namespace {
 
@@ -213,6 +217,54 @@ TEST_F(DbConfigClass, ThePasswordIsAcceptedShownAsNullAndAbsentFromTheTrace) {
     const std::string plain(password.begin(), password.end());
     for (const std::string& shown : {plain, traceHex(plain), traceHex(password), traceHex(plain.substr(0, 4))})
         EXPECT_EQ(trace.find(shown), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mgmtprovtest;
+namespace ki = kvt::inst;
+namespace fs = std::filesystem;
+
+// kvtwmic as its own process with the provider's trace on: the password
+// from standard input is stored, shown as NULL and in no trace file.
+TEST_F(DbConfigClass, ThroughKvtwmicThePasswordFromStandardInputIsInNoTraceFile) {
+    int run = 0;
+    const std::string traces = scratch_.folder("traces");
+    auto kvtwmic = [&](const std::vector<std::string>& args, const std::string& input) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        zqtest::ProgramRun program(scratch_, "kvtwmic" + std::to_string(++run));
+        const std::string file = input.empty() ? "" : scratch_.write("in" + std::to_string(run), input);
+        return program.run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}, {"KVT_TRACE", "120:0xFF"},
+                                  {"KVT_DIAGPATH", traces}},
+                           file);
+    };
+    ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}, "").status, 0);
+    const std::string password = "Kwf-wmic-s3cret";
+    const zqtest::ProgramEnd put = kvtwmic({"put", "--flags", "1", "--ctx", "kwf_password=-", "--ctx",
+                                            "logfilsiz=2222", "JQZKVT_DatabaseConfig.Name=\"SAMPLE\""},
+                                           password + "\n");
+    EXPECT_EQ(put.status, 0) << put.out << put.err;
+    EXPECT_EQ(engineValue<int32_t>(ki::SQLF_DBTN_LOGFILSIZ), 2222);
+    const zqtest::ProgramEnd got = kvtwmic({"get", "JQZKVT_DatabaseConfig.Name=\"SAMPLE\""}, "");
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("logfilsiz = 2222;"), std::string::npos) << got.out;
+    EXPECT_EQ(got.out.find("kwf_password ="), std::string::npos) << "a NULL property is not shown: " << got.out;
+    int files = 0;
+    bool updaterTraced = false;
+    for (const std::string& root : {std::string(install_.root()), std::string(scratch_.path()), std::string(traceFolder_.path())})
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().filename().string().starts_with("kvttrace.")) {
+                ++files;
+                const std::string text = fileText(entry.path().string());
+                updaterTraced = updaterTraced || text.find("0x1BC00035 1BC00035 data probe:1") != std::string::npos;
+                for (const std::string& shown : {password, traceHex(password), traceHex(password.substr(0, 5))})
+                    EXPECT_EQ(text.find(shown), std::string::npos) << entry.path() << ": " << shown;
+            }
+    EXPECT_GT(files, 0) << "the children traced";
+    EXPECT_TRUE(updaterTraced) << "the update's names are traced";
 }
 
 }  // namespace

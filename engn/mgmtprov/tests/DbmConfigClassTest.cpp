@@ -5,10 +5,16 @@
 // none.
 #include <strings.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ConfigClassTesting.h"
 #include "ServerInstall.h"
 #include "instances.h"
+#include "kvtfault.h"
+#include "programrun.h"
 #include "serverconfig.h"
+#include "targetpaths.h"
 #include "wmiClassTable.h"
 
 namespace {
@@ -197,6 +203,16 @@ TEST_F(DbmConfigClass, GetObjectOfAnotherInstanceSwitchesAndSwitchesBackAlsoWhen
     EXPECT_EQ(failed.status, WBEM_E_TYPE_MISMATCH);
     EXPECT_TRUE(failed.objects.empty());
     EXPECT_EQ(currentInstance(), name_);
+    // A Put that fails by the allocation hook: the copy of a long text's value.
+    makeCurrent("KVTB");
+    setEngineText(ki::SQLF_KTN_JDK_PATH, std::string(250, 'j').c_str());
+    makeCurrent(name_);
+    kvtFaultFailAllocation(1, nullptr, 480);
+    const Call hooked = get(provider_.get(), serverPath("KVTB"));
+    kvtFaultReset();
+    EXPECT_TRUE(FAILED(hooked.status)) << std::hex << hooked.status;
+    EXPECT_TRUE(hooked.objects.empty());
+    EXPECT_EQ(currentInstance(), name_);
     const Call missing = get(provider_.get(), serverPath("NOSUCH"));
     EXPECT_EQ(missing.status, WBEM_E_INVALID_OPERATION);
     EXPECT_EQ(statusOf(missing, u"Operation"), u"sqlesins");
@@ -326,6 +342,101 @@ TEST_F(DbmConfigClass, FlagsEmptyContextsAndTheInstanceTheUpdateNames) {
     const Call unknown = putContext("NOSUCH", 1, contextOf({{u"maxagents", &agents}}).get());
     EXPECT_EQ(statusOf(unknown, u"Operation"), u"sqlesins");
     EXPECT_EQ(statusOf(unknown, u"ParameterInfo"), u"NOSUCH");
+    EXPECT_EQ(currentInstance(), name_);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mgmtprovtest;
+namespace ki = kvt::inst;
+
+// kvtwmic as its own process: each context value of the command line
+// reaches the provider in the VARIANT type it names.
+TEST_F(DbmConfigClass, ThroughKvtwmicContextValuesOfEachTypeAreSentOrRefused) {
+    zqtest::ScratchFolder runs{"mgmtconfigwmic"};
+    int run = 0;
+    auto kvtwmic = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        zqtest::ProgramRun program(runs, "kvtwmic" + std::to_string(++run));
+        return program.run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "");
+    };
+    ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
+    const std::string path = "JQZKVT_DatabaseServerConfig.Name=\"" + name_ + "\"";
+    const zqtest::ProgramEnd sent = kvtwmic({"put", "--flags", "1", "--ctx", "MAXAGENTS=400", "--ctx",
+                                             "svcename=kvtsvc", "--ctx", "cpuspeed:r4=0.5", "--ctx",
+                                             "indexrec:ui1=7", "--ctx", "agentpri:i2=-1", path});
+    EXPECT_EQ(sent.status, 0) << sent.out << sent.err;
+    EXPECT_EQ(engineValue<int32_t>(ki::SQLF_KTN_MAXAGENTS), 400);
+    EXPECT_EQ(engineText(ki::SQLF_KTN_SVCENAME), "kvtsvc");
+    EXPECT_EQ(engineValue<float>(ki::SQLF_KTN_CPUSPEED), 0.5f);
+    EXPECT_EQ(engineValue<uint16_t>(ki::SQLF_KTN_INDEXREC), 7);
+    EXPECT_EQ(engineValue<int16_t>(ki::SQLF_KTN_AGENTPRI), -1);
+    const zqtest::ProgramEnd shown = kvtwmic({"get", path});
+    EXPECT_NE(shown.out.find("maxagents = 400;"), std::string::npos) << shown.out;
+
+    struct Case {
+        std::vector<std::string> ctx;
+        std::string expected;
+    } cases[] = {
+        {{"maxagents:r8=5"}, "ExtendedStatus.ParameterInfo maxagents\n"},
+        {{"maxagents:bool=TRUE"}, "ExtendedStatus.ParameterInfo maxagents\n"},
+        {{"maxagents:null=x"}, "ExtendedStatus.ParameterInfo maxagents\n"},
+        {{"maxagents:str=12"}, "ExtendedStatus.ParameterInfo maxagents\n"},
+        {{"cpuspeed:i4=1"}, "ExtendedStatus.ParameterInfo cpuspeed\n"},
+        {{"svcename=" + std::string(16, 's')}, "ExtendedStatus.ParameterInfo svcename\n"},
+        {{"svcename:i4=5"}, "ExtendedStatus.ParameterInfo svcename\n"},
+        {{"nodetype=1"}, "ExtendedStatus.StatusCode -5060\n"},
+        {{"dfencryptlist=NONE,BOGUS"}, "ExtendedStatus.ParameterInfo dfencryptlist=NONE,BOGUS\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"put", "--flags", "0", "--ctx", "maxagents=999"};
+        for (const std::string& value : c.ctx) {
+            args.push_back("--ctx");
+            args.push_back(value);
+        }
+        args.push_back(path);
+        const zqtest::ProgramEnd refused = kvtwmic(args);
+        EXPECT_EQ(refused.status, 2) << c.ctx[0] << "\n" << refused.out << refused.err;
+        EXPECT_NE(refused.out.find(c.expected), std::string::npos) << c.ctx[0] << "\n" << refused.out;
+        EXPECT_EQ(engineValue<int32_t>(ki::SQLF_KTN_MAXAGENTS), 400) << c.ctx[0] << ": something was sent";
+    }
+    const zqtest::ProgramEnd createOnly = kvtwmic({"put", "--flags", "2", "--ctx", "maxagents=5", path});
+    EXPECT_NE(createOnly.out.find("status 0x80041024"), std::string::npos) << createOnly.out;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mgmtprovtest;
+namespace ki = kvt::inst;
+
+// Clients at once: the switch of one never shows in another's reading.
+TEST_F(DbmConfigClass, ClientsAtOnceEachReadTheirOwnInstance) {
+    mgmtprovtest::addInstance(install_, "KVTB");
+    setEngine<int32_t>(ki::SQLF_KTN_MAXAGENTS, 111);
+    makeCurrent("KVTB");
+    setEngine<int32_t>(ki::SQLF_KTN_MAXAGENTS, 222);
+    makeCurrent(name_);
+    std::atomic<int> wrong{0}, read{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t)
+        clients.emplace_back([&, t] {
+            kvt::wbem::ClientCall call{selfAccount()};
+            const bool other = t % 2 == 1;
+            for (int i = 0; i < 25; ++i) {
+                const Call c = get(provider_.get(), serverPath(other ? "KVTB" : name_));
+                if (c.objects.size() != 1 || property(c.objects[0].get(), u"maxagents") != (other ? u"222" : u"111"))
+                    ++wrong;
+                ++read;
+            }
+        });
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(read.load(), 150);
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(currentInstance(), name_);
 }
 

@@ -88,7 +88,7 @@ SQLRETURN connect(ConnectionRecord& connection, std::string_view server, SQLCHAR
     Credentials credentials{dataSource, std::string(sqlText(user, userLength)),
                             SecretText(sqlText(password, passwordLength))};
     if (storeQuiesced(dataSource, credentials.user))
-        return connection.fail("08004", SQLE_RC_QUIESCED, "the instance of the data source is quiesced");
+        return connection.fail("08004", SQLE_RC_QUIESCED, "the instance or the database of the data source is quiesced");
     // A store's data source logs on as its store user when the caller names
     // no one; that log-on is not kept, so the pass file's password is wiped
     // after the connect and a second connection reads the file again.
@@ -124,7 +124,7 @@ SQLRETURN driverConnect(ConnectionRecord& connection, std::string_view text, SQL
         return connection.fail("08001", 0,
                                "a connect string names a data source; it may not name " + std::string(keyword));
     if (storeQuiesced(parsed->value("DSN"), std::string(parsed->value("UID"))))
-        return connection.fail("08004", SQLE_RC_QUIESCED, "the instance of the data source is quiesced");
+        return connection.fail("08004", SQLE_RC_QUIESCED, "the instance or the database of the data source is quiesced");
     if (recording()) recordStatement(connection.handle(), Call::DriverConnect, parsed->masked());
     const SecretText forDriver = parsed->forDriver();
     const SQLRETURN rc = SQLDriverConnect(connection.handle(), window, sqlChars(forDriver.c_str()), SQL_NTS, out,

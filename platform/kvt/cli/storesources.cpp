@@ -121,13 +121,15 @@ bool storeQuiesced(std::string_view dataSource, const std::string& user) {
     const std::string name = std::filesystem::path(folder).parent_path().parent_path().filename().string();
     std::optional<inst::InstanceLayout> layout;
     if (inst::InstanceLayout::named(name, layout) != 0 || !layout) return false;
-    const std::optional<inst::QuiesceState> quiesced = inst::readQuiesce(*layout);
-    if (!quiesced) return false;
     std::string who = user;
     if (who.empty()) {
         if (const passwd* own = getpwuid(geteuid())) who = own->pw_name;
     }
-    return !inst::quiesceAdmits(*quiesced, who);
+    // The instance's quiesce, then the database's own.
+    for (const std::optional<inst::QuiesceState>& quiesced :
+         {inst::readQuiesce(*layout), inst::readQuiesceFile(inst::databaseQuiesceFile(folder))})
+        if (quiesced && !inst::quiesceAdmits(*quiesced, who)) return true;
+    return false;
 }
 
 }  // namespace kvt::cli

@@ -38,7 +38,8 @@ bool storeLogOn(std::string_view dataSource, std::string& user, SecretText& pass
 
 // Whether the store belongs to an instance that is quiesced (the
 // instance folder above the entry's KvtDatabaseFolder holds its quiesce
-// file) and the quiesce does not admit the user (empty: the process's own
+// file), or is a database that is quiesced (its folder holds "kvtstate"),
+// and the quiesce does not admit the user (empty: the process's own
 // account): the connect is then refused with SQLE_RC_QUIESCED.
 bool storeQuiesced(std::string_view dataSource, const std::string& user);
 

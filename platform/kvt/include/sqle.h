@@ -171,6 +171,34 @@ int kvtInstanceQuiesce(int32_t version, struct kvtInstanceQuiesceRequest* reques
 // Ends the quiesce; 0 also for an instance that is not quiesced.
 int kvtInstanceUnquiesce(int32_t version, struct kvtInstanceUnquiesceRequest* request, struct sqlca* ca);
 
+// The states of a database of the current instance by its alias
+// (SQLE_RC_ALIAS_NOT_FOUND for none). Quiesce (version SQLE_API_VERSION;
+// another answers -1 and does nothing) makes the database refuse the
+// connect of any user but the caller's (the process's account) with
+// SQLE_RC_QUIESCED, until kvtDatabaseUnquiesce (0 also when it is not
+// quiesced); a quiesce of a quiesced database replaces its user. For an SQL
+// store the state is the file "kvtstate" in the database's folder, read at
+// every connect to its data sources; connections already open run on.
+// Activation, deactivation and restart of an SQL store check that the
+// alias names a database of the instance; sqlestpd ends the process's use
+// of the database it restarted (nothing is held for an SQL store).
+struct kvtDatabaseQuiesceRequest {
+    char* alias;
+    int32_t immediate;
+    int32_t force;
+};
+struct kvtDatabaseUnquiesceRequest {
+    char* alias;
+};
+int kvtDatabaseQuiesce(int32_t version, struct kvtDatabaseQuiesceRequest* request, struct sqlca* ca);
+int kvtDatabaseUnquiesce(int32_t version, struct kvtDatabaseUnquiesceRequest* request, struct sqlca* ca);
+int sqle_activate_db_api(const char* alias, const char* user, const char* password, void* reserved,
+                         struct sqlca* ca);
+int sqle_deactivate_db_api(const char* alias, const char* user, const char* password, void* reserved,
+                           struct sqlca* ca);
+int sqlerstd_api(const char* alias, const char* user, const char* password, struct sqlca* ca);
+int sqlestpd(struct sqlca* ca);
+
 // Attaches the process to an instance: `node` is a LOCAL entry of the node
 // directory (its instance), or the name of an instance of this machine
 // (null or empty: the current one). No user attaches the process's own

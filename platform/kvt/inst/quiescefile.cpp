@@ -1,4 +1,4 @@
-// An instance's quiesce file.
+// The quiesce files of an instance and of a database.
 #include "quiescefile.h"
 
 #include <grp.h>
@@ -21,21 +21,22 @@ constexpr size_t kMaxQuiesceBytes = 1024;
 }  // namespace
 
 std::string quiesceFile(const InstanceLayout& layout) { return layout.cfgFolder() + "/quiesce"; }
+std::string databaseQuiesceFile(const std::string& databaseFolder) { return databaseFolder + "/kvtstate"; }
 
-int32_t writeQuiesce(const InstanceLayout& layout, const QuiesceState& state) {
+int32_t writeQuiesceFile(const std::string& path, const QuiesceState& state) {
     if (!isLineSafe(state.user) || !isLineSafe(state.group)) return SQLO_CALL_FAILED;
     const std::string text = state.user + "\n" + state.group + "\n";
-    return kvtSafeWrite(quiesceFile(layout).c_str(), text.data(), text.size(), 0600);
+    return kvtSafeWrite(path.c_str(), text.data(), text.size(), 0600);
 }
 
-int32_t removeQuiesce(const InstanceLayout& layout) {
-    const int rc = sqlodelete(quiesceFile(layout).c_str(), 0);
+int32_t removeQuiesceFile(const std::string& path) {
+    const int rc = sqlodelete(path.c_str(), 0);
     return rc == SQLO_NOT_FOUND ? 0 : rc;
 }
 
-std::optional<QuiesceState> readQuiesce(const InstanceLayout& layout) {
+std::optional<QuiesceState> readQuiesceFile(const std::string& path) {
     std::string text;
-    const int32_t rc = readWholeFile(quiesceFile(layout), kMaxQuiesceBytes, text);
+    const int32_t rc = readWholeFile(path, kMaxQuiesceBytes, text);
     if (rc == SQLO_NOT_FOUND || rc == SQLO_PATH_NOT_FOUND) return std::nullopt;
     QuiesceState state;
     const size_t end = text.find('\n');
@@ -44,6 +45,14 @@ std::optional<QuiesceState> readQuiesce(const InstanceLayout& layout) {
     state.group = text.substr(end + 1, text.size() - end - 2);
     return state;
 }
+
+int32_t writeQuiesce(const InstanceLayout& layout, const QuiesceState& state) {
+    return writeQuiesceFile(quiesceFile(layout), state);
+}
+
+int32_t removeQuiesce(const InstanceLayout& layout) { return removeQuiesceFile(quiesceFile(layout)); }
+
+std::optional<QuiesceState> readQuiesce(const InstanceLayout& layout) { return readQuiesceFile(quiesceFile(layout)); }
 
 bool quiesceAdmits(const QuiesceState& state, const std::string& user) {
     if (user.empty()) return false;

@@ -137,6 +137,13 @@ public:
     // step (NULL columns as a new step has them, the retry columns -99) and
     // marks it valid. Every loader of step rows uses these two.
     ZQRC buildSelect(DIRSelect& select, BVBuffer& buffer);
+    // A new row buffer for those two, for a caller that knows the buffer by
+    // name only (the Java binding); freed through RowBufferFree.
+    struct RowBufferFree {
+        void operator()(BVBuffer* buffer) const;
+    };
+    using RowBuffer = std::unique_ptr<BVBuffer, RowBufferFree>;
+    static RowBuffer newRowBuffer();
     void populate(BVBuffer& buffer);
     // The step of the name (of the id); 3142 when there is none, and the
     // object keeps what it held. retrieveId of the step already held keeps

@@ -16,6 +16,10 @@ ZQRC BusinessView::buildSelect(DIRSelect& select, BVBuffer& buffer) {
     return rc;
 }
 
+void BusinessView::RowBufferFree::operator()(BVBuffer* buffer) const { delete buffer; }
+
+BusinessView::RowBuffer BusinessView::newRowBuffer() { return RowBuffer(new BVBuffer()); }
+
 void BusinessView::populate(BVBuffer& buffer) {
     row = bvcol::record(buffer.capture(), newRecord());
     valid = 1;
