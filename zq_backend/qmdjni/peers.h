@@ -28,6 +28,7 @@ class DIRString;
 class DRCorrelation;
 class ForeignKey;
 class InformationResource;
+class Key;
 class KeyMap;
 class Map;
 class PrimaryKey;
@@ -83,8 +84,9 @@ inline constexpr jni::Tag kBVAliasTag{"BVAlias", &kDIRBaseTag};
 inline constexpr jni::Tag kBVSecurityTag{"BVSecurity", &kDIRBaseTag};
 inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kDIRBaseTag};
 inline constexpr jni::Tag kSecurityGroupTag{"SecurityGroup", &kDIRBaseTag};
-inline constexpr jni::Tag kPrimaryKeyTag{"PrimaryKey", &kDIRBaseTag};
-inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kDIRBaseTag};
+inline constexpr jni::Tag kKeyTag{"Key", &kDIRBaseTag};
+inline constexpr jni::Tag kPrimaryKeyTag{"PrimaryKey", &kKeyTag};
+inline constexpr jni::Tag kForeignKeyTag{"ForeignKey", &kKeyTag};
 
 // The binding's own native objects behind QMDDIRString, QMDDIRBinary,
 // QMDDIRInsert and QMDDIRSelect (valueholder.h, boundrows.h).
@@ -471,4 +473,15 @@ struct jni::TagOf<TrigFunc> {
 template <>
 struct jni::TagOf<qmdjni::StepRow> {
     static constexpr const Tag& tag = qmdjni::kStepRowTag;
+};
+
+// The base of primary and foreign keys (QMDKey), whose natives take either.
+template <>
+struct qmdjni::JavaClassOf<Key> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDKey";
+};
+template <>
+struct jni::TagOf<Key> {
+    static constexpr const Tag& tag = qmdjni::kKeyTag;
+    using Stored = DIRBase;
 };

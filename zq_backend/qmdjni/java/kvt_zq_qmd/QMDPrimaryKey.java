@@ -1,14 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native PrimaryKey: "peer" is its handle in the binding's handle table (0: none),
- * bit 0 of "flags" says that this object owns it.
+ * Stands for a native PrimaryKey: "peer" (QMDDIRBase's) is its handle in the binding's handle table
+ * (0: none), bit 0 of "flags" says that this object owns it.
  */
-public class QMDPrimaryKey {
-    int peer;
-    int flags;
-
-    static {
-        System.loadLibrary("qmdjni");
-    }
-}
+public class QMDPrimaryKey extends QMDKey {}
