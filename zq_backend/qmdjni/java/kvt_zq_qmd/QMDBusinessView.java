@@ -200,10 +200,78 @@ public class QMDBusinessView extends QMDDIRBase {
 
     // --- storage ---
     public native ZQRC retrieveId(QMDDIRId ID);
+    public native ZQRC update();
+    public native ZQRC retrieve(String name);
 
     // --- settings (in memory until the step is stored) ---
     /** 1 Development, 2 Test, 3 Production; any other code is kept as it is. */
     public native ZQRC setStatus(int status);
+    public native ZQRC setAutoGenCreateStmt(boolean value);
+    public native ZQRC setAutoGenSelectStmt(boolean value);
+    public native ZQRC setByRequestSchedule(boolean value);
+    public native ZQRC setCommitDelete(boolean value);
+    public native ZQRC setCreateTarTab(boolean value);
+    public native ZQRC setDependencyFlag(boolean value);
+    public native ZQRC setEnableTrace(boolean value);
+    public native ZQRC setForeignKeyNew(boolean value);
+    public native ZQRC setGrantToPublic(boolean value);
+    public native ZQRC setGroupBy(boolean value);
+    public native ZQRC setHaving(boolean value);
+    /** Code 0, nothing changed (also setMaxEditions). */
+    public native ZQRC setMustHaveData(boolean value);
+    public native ZQRC setPrimaryKeyNew(boolean value);
+    public native ZQRC setSelectDistinct(boolean value);
+    public native ZQRC setUserGenUpdateStmt(boolean value);
+    public native ZQRC setDataNotPresentBehavior(int value);
+    public native ZQRC setSQLWarningBehavior(int value);
+    public native ZQRC setTraceLevel(int value);
+    public native ZQRC setMaxEditions(int value);
+    public native ZQRC setVersion(int value);
+    public native ZQRC setCommitRowCount(long value);
+    public native ZQRC setRetryCount(long value);
+    public native ZQRC setRetryInterval(long value);
+    public native ZQRC setLastColSeqNmAlter(long value);
+    public native ZQRC setLastColSeqNmCreate(long value);
+    /** Over 80 characters (the contact: 64) gives 3110 and keeps the old text. */
+    public native ZQRC setName(String text);
+    public native ZQRC setContact(String text);
+    public native ZQRC setEUIJoinXY(String text);
+    public native ZQRC setProgFuncId(QMDDIRId value);
+    public native void setAlterStmt(String text);
+    public native void setCreateStmt(String text);
+    public native void setDeleteStmt(String text);
+    public native void setInsertStmt(String text);
+    public native void setSelectStmt(String text);
+    public native void setFromPartOfSelect(String text);
+    public native void setUpdateStmt(String text);
+    /** 0 is kept as 2. */
+    public native void setBVType(long value);
+    public native void setExternallyPopulated(boolean value);
+    public native boolean getByRequestSchedule();
+    public native boolean getDependencyFlag();
+    public native boolean getEnableTrace();
+    public native boolean getExternallyPopulated();
+    public native boolean getUserGenUpdateStmt();
+    public native boolean hasMultiDRLink();
+    public native boolean hasSchedules();
+    public native int getSQLWarningBehavior();
+    public native int getStepType();
+    public native int getTraceLevel();
+    public native String getContact();
+    public native String getStepSubType();
+    public native String getStepTypeStr();
+    public native String getFromPartOfSelect(ZQRC rc);
+    public native String generateFromPartOfSelect(ZQRC rc);
+    public native String getUpdateStmt(ZQRC rc);
+    public native QMDDIRId getProgFuncId();
+    public native int getBLOBDATALength(ZQRC rc);
+    /** No data: an empty array; a failed read: null, the code in rc. */
+    public native byte[] getBLOBDATA(ZQRC rc);
+    /** Nothing is stored for a length outside 0 .. data.length. */
+    public native ZQRC setBLOBDATA(int length, byte[] data);
+    public native int statusEnumFromString(String str, boolean NLS);
+    public static native String statusEnumToString(int status, boolean NLS);
+    public native String tokenize(QMDTimeStamp tokenTS, long bvEdtn, String inStr, ZQRC rc, boolean viewing, boolean Quotes);
 
     // --- list queries: the receiver is the cursor (3142 at the end, 3712: no open list) ---
     public native ZQRC listFirst();
