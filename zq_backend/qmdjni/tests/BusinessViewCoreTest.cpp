@@ -328,7 +328,7 @@ TEST_F(QmdjniStepCore, BuildSelectBindsTheStepRowToABufferTheSelectKeeps) {
 
 TEST_F(QmdjniStepCore, SweepOnAFreshStep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView", "kvt_zq_qmd.QMDBVBuffer"},
-                                         {.copies = {"getCreationTS", "getProgFuncId"}}),
+                                         {.copies = qmdjnitest::kStepCopies}),
                 IsEmpty());
 }
 
@@ -338,7 +338,7 @@ TEST_F(QmdjniStepCore, SweepOnAStoredStep) {
     tie(step);
     jobject loaded = loadedStep(idOf(step));
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"},
-                                         {.copies = {"getCreationTS", "getProgFuncId"}, .receiver = loaded}),
+                                         {.copies = qmdjnitest::kStepCopies, .receiver = loaded}),
                 IsEmpty());
     finalize(loaded);
     finalize(step);

@@ -214,7 +214,7 @@ TEST_F(QmdjniStepProps, TheLoggedOnUsersListIsEmpty) {
 
 TEST_F(QmdjniStepProps, SweepWithoutALogOn) {
     ZQOdbc::free();
-    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"}, {.copies = {"getCreationTS", "getProgFuncId"}}),
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"}, {.copies = qmdjnitest::kStepCopies}),
                 IsEmpty());
 }
 

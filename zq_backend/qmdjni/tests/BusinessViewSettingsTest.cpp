@@ -78,10 +78,14 @@ TEST_F(QmdjniStepSettings, SettersKeepTheLibrarysLimits) {
         std::string stored;  // a condition on the row, or "" for a long text's length
     } cases[] = {
         {"80-character name",
-         [](Step& t, jobject s) { return t.resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_setName(t.jenv, s, t.jstr(k80))); },
+         [](Step& t, jobject s) {
+             return t.resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_setName(t.jenv, s, t.jstr(k80)));
+         },
          0, &Step::name, k80, "name = '" + k80 + "'"},
         {"81-character name",
-         [](Step& t, jobject s) { return t.resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_setName(t.jenv, s, t.jstr(k81))); },
+         [](Step& t, jobject s) {
+             return t.resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_setName(t.jenv, s, t.jstr(k81)));
+         },
          kTooLong, &Step::name, "ZQJNI settings", "name = 'ZQJNI settings'"},
         {"64-character contact",
          [](Step& t, jobject s) {
@@ -255,8 +259,8 @@ TEST_F(QmdjniStepSettings, BinaryDataAsByteArrays) {
         jint length;
         int code;
         std::vector<jbyte> held;
-    } cases[] = {{-1, qmd::kNullObject, {}}, {4, qmd::kNullObject, {}}, {0, 0, {}}, {3, 0, {1, 2, 3}},
-                 {2, 0, {1, 2}},          {4, qmd::kNullObject, {1, 2}}};
+    } cases[] = {{-1, qmd::kNullObject, {}},   {4, qmd::kNullObject, {}}, {0, 0, {}}, {3, 0, {1, 2, 3}}, {2, 0, {1, 2}},
+                 {4, qmd::kNullObject, {1, 2}}};
     for (const auto& c : cases) {
         jobject rc = Java_kvt_1zq_1qmd_QMDBusinessView_setBLOBDATA(jenv, step, c.length, bytes({1, 2, 3}));
         EXPECT_EQ(codeOf(rc), c.code) << c.length;

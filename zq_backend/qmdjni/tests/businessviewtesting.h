@@ -17,6 +17,9 @@
 
 namespace qmdjnitest {
 
+// The step natives that give an owning copy per call (for the sweeps).
+inline const std::vector<std::string> kStepCopies{"getCreationTS", "getProgFuncId", "getJREndOfPeriod"};
+
 class StepNativesTest : public DirFixture<JvmControlDbTest> {
 protected:
     void SetUp() override;

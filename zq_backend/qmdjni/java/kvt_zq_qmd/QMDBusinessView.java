@@ -328,4 +328,57 @@ public class QMDBusinessView extends QMDDIRBase {
     public native ZQRC listFirstManualSelect(QMDDataResource sourceDR, String attrName);
     /** A Vector of QMDSearchCriteria (null: no list); an element that is no live wrapper refuses the call. */
     public native ZQRC listFirstByFind(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive);
+
+    // --- replication settings: one blank, 0 or false without a program instance ---
+    public native String getActivateJRSubscriptionSQL();
+    public native String getCheckJRApplyQualSQL();
+    public native String getCheckJREventNameSQL();
+    public native String getCheckJRSubscriptionSQL();
+    public native String getCreateJRControlSubscriptionSQL();
+    public native String getCreateJRPruneControlSQL();
+    public native String getCreateJRRegisterTableSQL();
+    public native String getCreateJRSourceSubscriptionSQL();
+    public native String getCreateJRSubsColsSQL();
+    public native String getCreateJRSubsEventSQL();
+    public native String getCreateJRSubsMemberSQL();
+    public native String getCreateJRSubsSetSQL();
+    public native String getCreateJRSubscriptionSQL();
+    public native String getDeleteJRControlSubscriptionSQL();
+    public native String getDeleteJRSourceSubscriptionSQL();
+    public native String getDeleteJRSubscriptionSQL();
+    public native String getRunJRSubscriptionCommand();
+    public native String getRunJRSubscriptionPWFile();
+    public native String getRunJRSubscriptionSQL();
+    public native String getJRApplyQual();
+    public native String getJRBlockingFactor_Text();
+    public native String getJRControlDbName();
+    public native String getJRControlODBCConnectString();
+    public native String getJRControlPassword();
+    public native String getJRControlServerName();
+    public native String getJRControlUserId();
+    public native String getJREndOfPeriod_Text();
+    public native String getJREventName();
+    public native String getJRSourceServerName();
+    public native String getJRSubscriptionSetName();
+    public native String getJRTargetDBMSServerName();
+    public native String getJRTargetServerName();
+    public native String getJRxCCDComplete_Text();
+    public native String getJRxCCDCondensed_Text();
+    public native String getJRxSourceTableName();
+    public native String getJRxSourceTableSchema();
+    public native String getJRxSourceViewQual_Text();
+    public native String getJRxTargetTableName();
+    public native String getJRxTargetTableSchema();
+    public native String getJRxTargetTableType_Text();
+    public native String getJRxWhereClause();
+    public native int getJRBlockingFactor();
+    public native int getJRControlCodePage();
+    public native int getJRControlSubdbType();
+    public native int getJRxSourceViewQual();
+    public native int getJRxTargetTableType();
+    public native boolean getJRxCCDComplete();
+    public native boolean getJRxCCDCondensed();
+    public native boolean getJRxRegisterAsExternalSource();
+    public native boolean getJRxRegisterAsInternalCCD();
+    public native QMDTimeStamp getJREndOfPeriod();
 }
