@@ -202,6 +202,73 @@ public class QMDBusinessView extends QMDDIRBase {
     public native ZQRC retrieveId(QMDDIRId ID);
     public native ZQRC update();
     public native ZQRC retrieve(String name);
+    public native ZQRC move(QMDInformationResource newWarehouseIR);
+    public native ZQRC updateEditionTable(QMDInformationResource newWarehouseIR);
+    public native ZQRC deepCopyNoTargetKeepMaps(QMDBusinessView src, String newBVName);
+    public native ZQRC validateDevToTest();
+    public native ZQRC validateTestToProduction();
+    public native ZQRC validateProductionToTest();
+    public native ZQRC validateTestToDev();
+    public native ZQRC validateParentProduction();
+    public native ZQRC validateRelationships();
+    // relations, changed in the control database at once (3104: the step was never stored)
+    public native ZQRC setAgentSite(QMDAgentSite newagst);
+    public native ZQRC setSourceIR(QMDInformationResource srcIR);
+    public native ZQRC setTargetIR(QMDInformationResource trIR);
+    public native ZQRC setTargetResource(QMDDataResource trgtRes);
+    public native ZQRC setUpdateSG(QMDSecurityGroup sg);
+    public native ZQRC insertHiddenDR(QMDDataResource newDR);
+    public native ZQRC removeHiddenDR(QMDDataResource oldDR);
+    public native ZQRC insertOLAPCube(QMDOLAPCube newCube);
+    public native ZQRC removeOLAPCube(QMDOLAPCube oldCube);
+    public native ZQRC insertNotificationSecurityGroup(QMDSecurityGroup srcSecurityGroup);
+    public native ZQRC removeNotificationSecurityGroup(QMDSecurityGroup oldSecurityGroup);
+    public native ZQRC insertPostCascadeToBVUnconditional(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBV(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBVFail(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBVUnconditional(QMDBusinessView pcBVP);
+    public native ZQRC removePreCascadeToBV(QMDBusinessView oldBV);
+    public native ZQRC removeUDPManagedDR(QMDDataResource oldDR);
+    public native ZQRC removeUDPManagedDRCascade(QMDDataResource oldDR);
+    public native ZQRC removeAllHiddenDR();
+    public native ZQRC removeSourceIR();
+    public native ZQRC removeTargetIR();
+    public native ZQRC removeTargetResource();
+    /** Vectors of QMDAttributeLink and QMDMap; an element that is no live wrapper refuses the call. */
+    public native ZQRC removeSourceResource(QMDDataResource srcRes, Vector<QMDAttributeLink> attrL, Vector<QMDMap> mapsrcL);
+    // list queries: the receiver is the cursor
+    public native ZQRC listFirstByDR(QMDDataResource dr);
+    public native ZQRC listFirstByPostCascadeGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFailGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeUnconditionalGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromFailGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromUnconditionalGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVSuccess(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVFail(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVUnconditional(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVSuccessProcess(QMDProcess iprocess);
+    public native ZQRC listFirstNotificationBVFailProcess(QMDProcess iprocess);
+    public native ZQRC listFirstNotificationBVUnconditionalProcess(QMDProcess iprocess);
+    public native ZQRC listFirstAllCascades(QMDBusinessView parentBV);
+    public native ZQRC listFirstAllCascades(QMDBusinessView parentBV, boolean filterPublication);
+    public native ZQRC listNextAllCascades();
+    public native ZQRC listFirstByAgentSiteExclude(QMDAgentSite as);
+    public native ZQRC listFirstByOLAPCube(QMDDIRId id);
+    public native ZQRC listFirstBySG(QMDDIRId sgID);
+    public native ZQRC listFirstSourceDR(QMDDIRId drID);
+    public native ZQRC listFirstSourceIR(QMDDIRId irID);
+    public native ZQRC listFirstCascadeExcludeByProcess(QMDDIRId processId);
+    public native ZQRC listFirstNoAggreFunc();
+    public native ZQRC listFirstSQLInsert();
+    public native ZQRC listFirstSQLUpdate();
+    public native ZQRC listFirstByFindProcess(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive, QMDProcess iprocess, QMDProcess retProcess);
+    public native ZQRC listFirstByFindSubject(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive, QMDSubject isub, QMDProcess retProcess);
+    public native ZQRC listNextByFindInfo(QMDProcess retProcess);
+    public native long getCascadeCondition();
+    public native QMDProcess getProcess(ZQRC rc);
+    /** Loads the row that the buffer holds (a fetch of buildSelect's select) into the step. */
+    public native void populate(QMDBVBuffer buffer);
 
     // --- settings (in memory until the step is stored) ---
     /** 1 Development, 2 Test, 3 Production; any other code is kept as it is. */
