@@ -15,6 +15,7 @@
 #include "SearchCriteria.h"
 #include "SecurityGroup.h"
 #include "Subject.h"
+#include "appendedlist.h"
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
 #include "steprow.h"
@@ -25,6 +26,17 @@ using View = BusinessView;
 
 constexpr auto allCascades = static_cast<ZQRC (View::*)(View*)>(&View::listFirstAllCascades);
 constexpr auto allCascadesFiltered = static_cast<ZQRC (View::*)(View*, int)>(&View::listFirstAllCascades);
+// A QMDProcess wrapper with "peer" 0 where the member found no process (the
+// GUI tests "peer"); null with a Java exception pending.
+jobject orPeerZero(JNIEnv* env, jobject wrapper) {
+    if (wrapper || env->ExceptionCheck()) return wrapper;
+    try {
+        return qmdjni::newWrapper(env, qmdjni::idsOf<Process>(env), 0, 0);
+    } catch (const qmdjni::JavaPending&) {
+        return nullptr;
+    }
+}
+
 constexpr auto populate = [](View& v, qmdjni::StepRow& row) { v.populate(*row.buffer); };
 
 }  // namespace
@@ -287,6 +299,31 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcess(JNIEnv* e
 // A row that the step select fetched into the buffer, loaded into the step.
 JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_populate(JNIEnv* env, jobject self, jobject buffer) {
     qmdjni::call<View, populate>(env, self, buffer);
+}
+
+// The process whose success (failure) starts the step, borrowed; one with
+// "peer" 0 for none.
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationSuccess(JNIEnv* env, jobject self,
+                                                                                        jobject rc) {
+    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationSuccess>(env, self, rc));
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationFailure(JNIEnv* env, jobject self,
+                                                                                        jobject rc) {
+    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationFailure>(env, self, rc));
+}
+// The relationship rows of the process's steps: the i-th new element of the
+// three Vectors is the source id, the target id and the relation's number of
+// one row; what the Vectors held stays ahead. A null Vector is the library's
+// to answer.
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_findRelationships(JNIEnv* env, jclass self,
+                                                                            jobject ProcessID, jint dataFlag,
+                                                                            jobject sourceIDList,
+                                                                            jobject targetIDList,
+                                                                            jobject relationNameFlag) {
+    return qmdjni::zqrc<View, &View::findRelationships>(env, self, ProcessID, dataFlag,
+                                                        qmdjni::appending(sourceIDList),
+                                                        qmdjni::appending(targetIDList),
+                                                        qmdjni::appending(relationNameFlag));
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "kvt_zq_com_ZQRC.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
+#include "kvt_zq_qmd_QMDDIRId.h"
 #include "qmdfailure.h"
 
 namespace {
@@ -111,6 +112,56 @@ TEST_F(QmdjniStepStorage, FindQueriesNeedTheirProcess) {
     EXPECT_EQ(codeOf(rc), qmd::kNullObject);
     EXPECT_EQ(commentOf(rc), "invalid native handle");
     finalize(cursor);
+}
+
+// The i-th new element of each Vector describes one row; what the Vectors
+// held stays ahead of the new ones.
+TEST_F(QmdjniStepStorage, FindRelationshipsFillsThreeAlignedVectors) {
+    makeTables();
+    jobject step = storedStep("ZQJNI in a process");
+    tie(step);
+    const std::string process = "ZQJNIPR001";
+    relate("Process_TO_BV", process, idOf(step));
+    jobject sources = vectorOf({jstr("old")}), targets = vectorOf({jstr("old")}), kinds = vectorOf({jstr("old")});
+    jobject id = idWrapper(process);
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_findRelationships(jenv, stepClass(), id, 1, sources, targets,
+                                                                             kinds)),
+              0);
+    std::vector<std::string> s, t, k;
+    for (auto [vector, out] : {std::pair{sources, &s}, std::pair{targets, &t}, std::pair{kinds, &k}})
+        for (jobject e : elements(vector)) out->push_back(text(static_cast<jstring>(e)));
+    ASSERT_EQ(s.size(), 3u) << "the old element, the input and the output table";
+    ASSERT_EQ(t.size(), s.size());
+    ASSERT_EQ(k.size(), s.size());
+    EXPECT_EQ(s[0] + t[0] + k[0], "oldoldold");
+    std::map<std::string, std::string> rows;
+    for (std::size_t i = 1; i < s.size(); ++i) rows[k[i]] = s[i] + ">" + t[i];
+    const std::string stepId = idOf(step);
+    EXPECT_THAT(rows, testing::UnorderedElementsAre(
+                          testing::Pair("1", stepId + ">" + source->getDIRId().toString().toAscii()),
+                          testing::Pair("2", stepId + ">" + target->getDIRId().toString().toAscii())));
+    Java_kvt_1zq_1qmd_QMDDIRId_peerFinalize(jenv, id);
+    finalize(step);
+}
+
+// No process: getProcess is null, the notification getters a wrapper of "peer" 0.
+TEST_F(QmdjniStepStorage, ProcessesOfAStepInNone) {
+    jobject step = storedStep("ZQJNI alone");
+    jobject rc = newRc();
+    EXPECT_EQ(Java_kvt_1zq_1qmd_QMDBusinessView_getProcess(jenv, step, rc), nullptr);
+    for (auto get : {&Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationSuccess,
+                     &Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationFailure}) {
+        jobject process = get(jenv, step, rc);
+        ASSERT_NE(process, nullptr);
+        EXPECT_TRUE(jenv->IsInstanceOf(process, findClass("kvt_zq_qmd/QMDProcess")));
+        EXPECT_EQ(peerOf(process), 0);
+        EXPECT_EQ(flagsOf(process), 0);
+        jobject refused = get(jenv, allocWrapper("kvt_zq_qmd/QMDBusinessView"), rc);  // no step
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(peerOf(refused), 0);
+    }
+    Java_kvt_1zq_1com_ZQRC_peerFinalize(jenv, rc);
+    finalize(step);
 }
 
 }  // namespace

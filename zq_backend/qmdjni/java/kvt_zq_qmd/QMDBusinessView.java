@@ -267,6 +267,12 @@ public class QMDBusinessView extends QMDDIRBase {
     public native ZQRC listNextByFindInfo(QMDProcess retProcess);
     public native long getCascadeCondition();
     public native QMDProcess getProcess(ZQRC rc);
+    /** A QMDProcess with "peer" 0 when no process starts the step (also on failure). */
+    public native QMDProcess getProcessNotificationSuccess(ZQRC rc);
+    public native QMDProcess getProcessNotificationFailure(ZQRC rc);
+    /** Appends one element to each Vector per relationship row: source id, target id, relation number. */
+    public static native ZQRC findRelationships(QMDDIRId ProcessID, int dataFlag, Vector<String> sourceIDList,
+                                                Vector<String> targetIDList, Vector<String> relationNameFlag);
     /** Loads the row that the buffer holds (a fetch of buildSelect's select) into the step. */
     public native void populate(QMDBVBuffer buffer);
 
