@@ -1,8 +1,8 @@
 // The database configuration class. The alias is resolved in whatever
 // instance is current; both engine calls hold wmiInstanceLock. The update
-// walks the context in its order (the shared walk is this class's
-// converter: kwf_password's value is wiped once converted and never
-// traced) and sends every recognised value in one sqlfudb, or none.
+// walks the context in its order through wmiConvertDatabaseConfigValue
+// (kwf_password's value is wiped once converted and never traced) and
+// sends every recognised value in one sqlfudb, or none.
 #include "databaseconfig.h"
 
 #include <cstring>
@@ -132,13 +132,26 @@ HRESULT wmiBuildDatabaseConfigInstance(IWbemServices* ns, const char* alias, IWb
     return trace.result(hr);
 }
 
+wmiConvertedItem wmiConvertDatabaseConfigValue(std::u16string_view name, VARIANT& value, wmiConfigArea& area,
+                                               sqlfupd& item) {
+    wmiTrace trace(kTraceConvert);
+    const auto params = wmiDatabaseConfigParams();
+    const wmiConvertedItem converted = wmiConvertContextValue(params, name, value, area, item);
+    // Every converted value but the password's.
+    if (converted.outcome == wmiConvertOutcome::Converted && params[size_t(converted.row)].read != wmiReadKind::NotRead)
+        trace.data2(2, name.size() * sizeof(char16_t), name.data(), wmiUpdateWidth(params[size_t(converted.row)]),
+                    item.ptrvalue);
+    trace.result(int32_t(converted.outcome));
+    return converted;
+}
+
 HRESULT wmiUpdateDatabaseConfig(const char* alias, IWbemContext* context, struct sqlca& ca, wmiErrorRecord& err) {
     wmiTrace trace(kTraceUpdate);
     const std::span<const wmiConfigParam> params = wmiDatabaseConfigParams();
     wmiConfigArea area(params, true);
     std::vector<sqlfupd> items;
-    const HRESULT hr =
-        wmiCollectConfigItems(context, params, area, items, u"UpdateDatabaseConfig", ca, err, trace, kTraceConvert);
+    const HRESULT hr = wmiCollectConfigItems(context, params, wmiConvertDatabaseConfigValue, area, items,
+                                             u"UpdateDatabaseConfig", ca, err, trace);
     if (hr == S_OK && !items.empty()) {
         {
             InstanceLock lock;

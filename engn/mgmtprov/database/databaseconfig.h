@@ -20,3 +20,7 @@ HRESULT wmiBuildDatabaseConfigInstance(IWbemServices* ns, const char* alias, IWb
                                        const OLECHAR* className, IWbemContext* context, struct sqlca& ca,
                                        wmiErrorRecord& err);
 HRESULT wmiUpdateDatabaseConfig(const char* alias, IWbemContext* context, struct sqlca& ca, wmiErrorRecord& err);
+// One context value as an update item in its slot of the area; the value
+// traced (never kwf_password's).
+wmiConvertedItem wmiConvertDatabaseConfigValue(std::u16string_view name, VARIANT& value, wmiConfigArea& area,
+                                               sqlfupd& item);

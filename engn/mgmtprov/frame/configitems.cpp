@@ -261,17 +261,12 @@ bool refuse(wmiConvertOutcome outcome, const wmiConfigParam& param, const VARIAN
     return false;
 }
 
-// One named value into its row's slot and an item; false when refused.
-bool collectOne(std::span<const wmiConfigParam> table, wmiConfigArea& area, std::vector<sqlfupd>& items, BSTR name,
-                VARIANT& value, const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err,
-                uint32_t valueTraceId) {
-    const std::u16string_view shown(name ? name : u"", name ? SysStringLen(name) : 0);
-    const int row = wmiFindUpdatable(table, shown);
-    if (row < 0) {
-        ca.sqlcode = kSqlUnknownConfigParameter;
-        wmiRecordEngineError(err, operation, std::u16string(shown).c_str(), ca);
-        return false;
-    }
+}  // namespace
+
+wmiConvertedItem wmiConvertContextValue(std::span<const wmiConfigParam> table, std::u16string_view name,
+                                        VARIANT& value, wmiConfigArea& area, sqlfupd& item) {
+    const int row = wmiFindUpdatable(table, name);
+    if (row < 0) return {wmiConvertOutcome::Unknown, -1};
     const wmiConfigParam& param = table[size_t(row)];
     const wmiConvertOutcome outcome = wmiConvertConfigValue(param, value, area.slot(size_t(row)));
     // The provider's copy of a password goes as soon as it is converted.
@@ -279,20 +274,14 @@ bool collectOne(std::span<const wmiConfigParam> table, wmiConfigArea& area, std:
         volatile char16_t* text = V_BSTR(&value);
         for (UINT i = 0; i < SysStringLen(V_BSTR(&value)); ++i) text[i] = 0;
     }
-    if (outcome != wmiConvertOutcome::Converted) return refuse(outcome, param, value, operation, ca, err);
-    if (valueTraceId && param.read != wmiReadKind::NotRead) {
-        const wmiTrace converter(valueTraceId);
-        converter.data2(2, shown.size() * sizeof(char16_t), shown.data(), wmiUpdateWidth(param), area.slot(size_t(row)));
-    }
-    items.push_back({param.token, area.slot(size_t(row))});
-    return true;
+    if (outcome == wmiConvertOutcome::Converted) item = {param.token, area.slot(size_t(row))};
+    return {outcome, row};
 }
 
-}  // namespace
-
-HRESULT wmiCollectConfigItems(IWbemContext* context, std::span<const wmiConfigParam> table, wmiConfigArea& area,
-                              std::vector<sqlfupd>& items, const char16_t* operation, struct sqlca& ca,
-                              wmiErrorRecord& err, const wmiTrace& trace, uint32_t valueTraceId) {
+HRESULT wmiCollectConfigItems(IWbemContext* context, std::span<const wmiConfigParam> table,
+                              wmiContextConverter convert, wmiConfigArea& area, std::vector<sqlfupd>& items,
+                              const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err,
+                              const wmiTrace& trace) {
     items.clear();
     if (!context) return S_OK;
     HRESULT hr = context->BeginEnumeration(0);
@@ -310,13 +299,23 @@ HRESULT wmiCollectConfigItems(IWbemContext* context, std::span<const wmiConfigPa
             items.clear();
             break;
         }
-        if (name) trace.data(1, std::u16string_view(name, SysStringLen(name)));
-        const bool kept = collectOne(table, area, items, name, value, operation, ca, err, valueTraceId);
+        const std::u16string shown(name ? name : u"", name ? SysStringLen(name) : 0);
         SysFreeString(name);
-        if (!kept) {
-            items.clear();
-            break;
+        trace.data(1, shown);
+        sqlfupd item{};
+        const wmiConvertedItem converted = convert(shown, value, area, item);
+        if (converted.outcome == wmiConvertOutcome::Converted) {
+            items.push_back(item);
+            continue;
         }
+        if (converted.outcome == wmiConvertOutcome::Unknown) {
+            ca.sqlcode = kSqlUnknownConfigParameter;
+            wmiRecordEngineError(err, operation, shown.c_str(), ca);
+        } else {
+            refuse(converted.outcome, table[size_t(converted.row)], value, operation, ca, err);
+        }
+        items.clear();
+        break;
     }
     context->EndEnumeration();
     return hr;

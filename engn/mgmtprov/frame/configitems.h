@@ -93,22 +93,36 @@ HRESULT wmiPutConfigValue(IWbemClassObject* object, const wmiConfigParam& param,
 // A context value made the parameter's engine value in its slot.
 enum class wmiConvertOutcome {
     Converted,
+    Unknown,    // no updatable parameter of that name
     WrongType,  // not a VARIANT type of the parameter's kind
     TooLong,    // a text over its maximum
     BadName,    // an encryption list piece that names no method
 };
 wmiConvertOutcome wmiConvertConfigValue(const wmiConfigParam& param, const VARIANT& value, char* slot);
 
+// One named context value into its row's slot and `item`: the outcome and
+// the row (-1 for a name of no updatable row). A write-only parameter's
+// text in the value is wiped once converted.
+struct wmiConvertedItem {
+    wmiConvertOutcome outcome;
+    int row;
+};
+wmiConvertedItem wmiConvertContextValue(std::span<const wmiConfigParam> table, std::u16string_view name,
+                                        VARIANT& value, wmiConfigArea& area, sqlfupd& item);
+// A class's converter: wmiConvertContextValue over its table, and its trace.
+using wmiContextConverter = wmiConvertedItem (*)(std::u16string_view name, VARIANT& value, wmiConfigArea& area,
+                                                 sqlfupd& item);
+
 // The update's walk of the context, in its order: each named value that
-// names an updatable row becomes one item pointing at the row's slot. The
+// the converter takes becomes one item pointing at its row's slot. The
 // first refusal is recorded under `operation` and ends the walk with no
 // item: an unknown or read-only name (kind 1, SQLCODE -5060, the name), a
 // value of another type or a text over its maximum (kind 0, 87, the
 // property's name alone), an encryption list with a piece that is none of
 // the names (kind 0, 87, "name=value"). Answers S_OK or the HRESULT of the
 // context call that failed (no item then). A null context is an empty one.
-// Each name is traced as data point 1 of `trace`; each converted value as
-// data point 2 of `valueTraceId` (0: none), never a write-only one.
-HRESULT wmiCollectConfigItems(IWbemContext* context, std::span<const wmiConfigParam> table, wmiConfigArea& area,
-                              std::vector<sqlfupd>& items, const char16_t* operation, struct sqlca& ca,
-                              wmiErrorRecord& err, const mgmtprov::wmiTrace& trace, uint32_t valueTraceId);
+// Each name is traced as data point 1 of `trace`.
+HRESULT wmiCollectConfigItems(IWbemContext* context, std::span<const wmiConfigParam> table,
+                              wmiContextConverter convert, wmiConfigArea& area, std::vector<sqlfupd>& items,
+                              const char16_t* operation, struct sqlca& ca, wmiErrorRecord& err,
+                              const mgmtprov::wmiTrace& trace);

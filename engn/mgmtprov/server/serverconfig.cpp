@@ -126,6 +126,10 @@ bool requestedName(IWbemClassObject* object, char* name, struct sqlca& ca, wmiEr
     return false;
 }
 
+wmiConvertedItem convertValue(std::u16string_view name, VARIANT& value, wmiConfigArea& area, sqlfupd& item) {
+    return wmiConvertContextValue(wmiServerConfigParams(), name, value, area, item);
+}
+
 const wmiClassRegistration registration(u"JQZKVT_DatabaseServerConfig",
                                         wmiClassHandlers{.getObject = configGetObject,
                                                          .putInstance = configPutInstance});
@@ -181,7 +185,8 @@ HRESULT wmiUpdateServerConfig(IWbemClassObject* object, IWbemContext* context, s
     const std::span<const wmiConfigParam> params = wmiServerConfigParams();
     wmiConfigArea area(params, true);
     std::vector<sqlfupd> items;
-    const HRESULT hr = wmiCollectConfigItems(context, params, area, items, u"UpdateServerConfig", ca, err, trace, 0);
+    const HRESULT hr =
+        wmiCollectConfigItems(context, params, convertValue, area, items, u"UpdateServerConfig", ca, err, trace);
     if (hr == S_OK && !items.empty()) {
         sqlfusys(uint16_t(items.size()), items.data(), &ca);
         if (ca.sqlcode) wmiRecordEngineError(err, u"sqlfusys", nullptr, ca);

@@ -198,9 +198,17 @@ TEST_F(DatabaseClass, ThroughKvtwmicTheDirectoryIsListedCataloguedAndConnected) 
         kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "SQLExecDirect", "Statement=CREATE TABLE T1 (A INT)"});
     EXPECT_EQ(statement.status, 0) << statement.err;
     EXPECT_NE(statement.out.find("-1024"), std::string::npos) << "another process has no connection: " << statement.out;
+    const zqtest::ProgramEnd quiesce =
+        kvtwmic({"exec", "JQZKVT_Database.Name=\"SECOND\"", "Quiesce", "Immediate=1", "Force=1"});
+    EXPECT_EQ(quiesce.status, 0) << quiesce.err;
+    EXPECT_NE(quiesce.out.find("ExtendedStatus.Operation kvtDatabaseQuiesce\n"), std::string::npos) << quiesce.out;
+    EXPECT_NE(quiesce.out.find("ExtendedStatus.StatusCode -1024\n"), std::string::npos) << quiesce.out;
     sqledinfo_dx entry{};
     sqlca ca{};
     EXPECT_EQ(wmiFindDatabaseEntry("SECOND", &entry, ca, err_), S_OK) << "the directory holds the alias";
+    const zqtest::ProgramEnd removed = kvtwmic({"delete", "JQZKVT_Database.Name=\"SECOND\""});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(wmiFindDatabaseEntry("SECOND", &entry, ca, err_), WBEM_E_NOT_FOUND) << "uncatalogued";
 }
 
 }  // namespace

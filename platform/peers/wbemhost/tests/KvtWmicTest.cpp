@@ -112,6 +112,11 @@ TEST_F(KvtWmic, ArgumentsAndValuesThatCannotBeUsedAreUsageErrors) {
         {"put", "--flags", "x", "JQZKVT_DatabaseServer"},
         {"put", "JQZKVT_NoSuchClass", "Name=x"},
         {"exec", "JQZKVT_DatabaseServer.Name=\"KVT1\"", "Quiesce", "Immediate=soon"},
+        {"put", "--ctx", "a:zz=1", "JQZKVT_BufferPool.Name=\"BP1\""},      // no such type
+        {"put", "--ctx", "a:i2=40000", "JQZKVT_BufferPool.Name=\"BP1\""},  // out of its range
+        {"put", "--ctx", "a:r8=half", "JQZKVT_BufferPool.Name=\"BP1\""},
+        {"put", "--ctx", "a:bool=yes", "JQZKVT_BufferPool.Name=\"BP1\""},
+        {"put", "--ctx", ":i4=1", "JQZKVT_BufferPool.Name=\"BP1\""},       // no name
     };
     for (const std::vector<std::string>& args : cases) {
         const zqtest::ProgramEnd end = run(args);
