@@ -8,6 +8,10 @@
 //   return qmdjni::zqrc<BVSchedule, &BVSchedule::populateListOrder>(env, self, qmdjni::appending(schedules),
 //                                                                    qmdjni::nullable(step));
 //
+// A list of texts (ZQLIST<ZQSTRING>*) starts empty: the Vector's own elements
+// are not read, and each text the member appended is added to its end as a
+// new string.
+//
 // An appended object that gets no wrapper (no handle, or a Java exception
 // on the way) is freed, never left without an owner.
 #pragma once
@@ -65,6 +69,22 @@ struct Arg<Appending, ZQLIST<T*>*> {
                 delete raw;
                 throw;
             }
+        }
+    }
+};
+
+template <>
+struct Arg<Appending, ZQLIST<ZQSTRING>*> {
+    ZQLIST<ZQSTRING> list;
+    jobject vector = nullptr;
+
+    Arg(Call&, Appending a) : vector(a.vector) {}
+    ZQLIST<ZQSTRING>* get() { return vector ? &list : nullptr; }
+    void finish(Call& call) {
+        JNIEnv* env = call.env();
+        for (std::size_t i = 0; vector && i < list.entries(); ++i) {
+            LocalRef<> text(env, javaText(env, list.at(i)));
+            addElement(env, vector, text.get());
         }
     }
 };

@@ -328,7 +328,8 @@ TEST_F(QmdjniStepCore, BuildSelectBindsTheStepRowToABufferTheSelectKeeps) {
 
 TEST_F(QmdjniStepCore, SweepOnAFreshStep) {
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView", "kvt_zq_qmd.QMDBVBuffer"},
-                                         {.copies = {"getCreationTS"}}),
+                                         {.copies = qmdjnitest::kStepCopies,
+                                          .skipped = qmdjnitest::kStepPeerZero}),
                 IsEmpty());
 }
 
@@ -338,7 +339,9 @@ TEST_F(QmdjniStepCore, SweepOnAStoredStep) {
     tie(step);
     jobject loaded = loadedStep(idOf(step));
     EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"},
-                                         {.copies = {"getCreationTS"}, .receiver = loaded}),
+                                         {.copies = qmdjnitest::kStepCopies,
+                                          .skipped = qmdjnitest::kStepPeerZero,
+                                          .receiver = loaded}),
                 IsEmpty());
     finalize(loaded);
     finalize(step);

@@ -214,7 +214,8 @@ TEST_F(QmdjniStepProps, TheLoggedOnUsersListIsEmpty) {
 
 TEST_F(QmdjniStepProps, SweepWithoutALogOn) {
     ZQOdbc::free();
-    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"}, {.copies = {"getCreationTS"}}),
+    EXPECT_THAT(qmdjnitest::sweepNatives(jenv, {"kvt_zq_qmd.QMDBusinessView"},
+                                         {.copies = qmdjnitest::kStepCopies, .skipped = qmdjnitest::kStepPeerZero}),
                 IsEmpty());
 }
 

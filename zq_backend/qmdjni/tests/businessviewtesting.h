@@ -17,6 +17,13 @@
 
 namespace qmdjnitest {
 
+// The step natives that give an owning copy per call (for the sweeps).
+inline const std::vector<std::string> kStepCopies{"getCreationTS", "getProgFuncId", "getJREndOfPeriod"};
+// Those that answer "no process" with a wrapper of "peer" 0, which the sweep
+// takes for a fault (QmdjniStepStorage tests them, refused receivers too).
+inline const std::vector<std::string> kStepPeerZero{"getProcessNotificationSuccess",
+                                                    "getProcessNotificationFailure"};
+
 class StepNativesTest : public DirFixture<JvmControlDbTest> {
 protected:
     void SetUp() override;

@@ -200,10 +200,151 @@ public class QMDBusinessView extends QMDDIRBase {
 
     // --- storage ---
     public native ZQRC retrieveId(QMDDIRId ID);
+    public native ZQRC update();
+    public native ZQRC retrieve(String name);
+    public native ZQRC move(QMDInformationResource newWarehouseIR);
+    public native ZQRC updateEditionTable(QMDInformationResource newWarehouseIR);
+    public native ZQRC deepCopyNoTargetKeepMaps(QMDBusinessView src, String newBVName);
+    public native ZQRC validateDevToTest();
+    public native ZQRC validateTestToProduction();
+    public native ZQRC validateProductionToTest();
+    public native ZQRC validateTestToDev();
+    public native ZQRC validateParentProduction();
+    public native ZQRC validateRelationships();
+    // relations, changed in the control database at once (3104: the step was never stored)
+    public native ZQRC setAgentSite(QMDAgentSite newagst);
+    public native ZQRC setSourceIR(QMDInformationResource srcIR);
+    public native ZQRC setTargetIR(QMDInformationResource trIR);
+    public native ZQRC setTargetResource(QMDDataResource trgtRes);
+    public native ZQRC setUpdateSG(QMDSecurityGroup sg);
+    public native ZQRC insertHiddenDR(QMDDataResource newDR);
+    public native ZQRC removeHiddenDR(QMDDataResource oldDR);
+    public native ZQRC insertOLAPCube(QMDOLAPCube newCube);
+    public native ZQRC removeOLAPCube(QMDOLAPCube oldCube);
+    public native ZQRC insertNotificationSecurityGroup(QMDSecurityGroup srcSecurityGroup);
+    public native ZQRC removeNotificationSecurityGroup(QMDSecurityGroup oldSecurityGroup);
+    public native ZQRC insertPostCascadeToBVUnconditional(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBV(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBVFail(QMDBusinessView pcBVP);
+    public native ZQRC removePostCascadeToBVUnconditional(QMDBusinessView pcBVP);
+    public native ZQRC removePreCascadeToBV(QMDBusinessView oldBV);
+    public native ZQRC removeUDPManagedDR(QMDDataResource oldDR);
+    public native ZQRC removeUDPManagedDRCascade(QMDDataResource oldDR);
+    public native ZQRC removeAllHiddenDR();
+    public native ZQRC removeSourceIR();
+    public native ZQRC removeTargetIR();
+    public native ZQRC removeTargetResource();
+    /** Vectors of QMDAttributeLink and QMDMap; an element that is no live wrapper refuses the call. */
+    public native ZQRC removeSourceResource(QMDDataResource srcRes, Vector<QMDAttributeLink> attrL, Vector<QMDMap> mapsrcL);
+    // list queries: the receiver is the cursor
+    public native ZQRC listFirstByDR(QMDDataResource dr);
+    public native ZQRC listFirstByPostCascadeGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFailGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeUnconditionalGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromFailGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromUnconditionalGUI(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVSuccess(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVFail(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVUnconditional(QMDBusinessView parentBV);
+    public native ZQRC listFirstNotificationBVSuccessProcess(QMDProcess iprocess);
+    public native ZQRC listFirstNotificationBVFailProcess(QMDProcess iprocess);
+    public native ZQRC listFirstNotificationBVUnconditionalProcess(QMDProcess iprocess);
+    public native ZQRC listFirstAllCascades(QMDBusinessView parentBV);
+    public native ZQRC listFirstAllCascades(QMDBusinessView parentBV, boolean filterPublication);
+    public native ZQRC listNextAllCascades();
+    public native ZQRC listFirstByAgentSiteExclude(QMDAgentSite as);
+    public native ZQRC listFirstByOLAPCube(QMDDIRId id);
+    public native ZQRC listFirstBySG(QMDDIRId sgID);
+    public native ZQRC listFirstSourceDR(QMDDIRId drID);
+    public native ZQRC listFirstSourceIR(QMDDIRId irID);
+    public native ZQRC listFirstCascadeExcludeByProcess(QMDDIRId processId);
+    public native ZQRC listFirstNoAggreFunc();
+    public native ZQRC listFirstSQLInsert();
+    public native ZQRC listFirstSQLUpdate();
+    public native ZQRC listFirstByFindProcess(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive, QMDProcess iprocess, QMDProcess retProcess);
+    public native ZQRC listFirstByFindSubject(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive, QMDSubject isub, QMDProcess retProcess);
+    public native ZQRC listNextByFindInfo(QMDProcess retProcess);
+    public native long getCascadeCondition();
+    public native QMDProcess getProcess(ZQRC rc);
+    /** A QMDProcess with "peer" 0 when no process starts the step (also on failure). */
+    public native QMDProcess getProcessNotificationSuccess(ZQRC rc);
+    public native QMDProcess getProcessNotificationFailure(ZQRC rc);
+    /** Appends one element to each Vector per relationship row: source id, target id, relation number. */
+    public static native ZQRC findRelationships(QMDDIRId ProcessID, int dataFlag, Vector<String> sourceIDList,
+                                                Vector<String> targetIDList, Vector<String> relationNameFlag);
+    /** Loads the row that the buffer holds (a fetch of buildSelect's select) into the step. */
+    public native void populate(QMDBVBuffer buffer);
 
     // --- settings (in memory until the step is stored) ---
     /** 1 Development, 2 Test, 3 Production; any other code is kept as it is. */
     public native ZQRC setStatus(int status);
+    public native ZQRC setAutoGenCreateStmt(boolean value);
+    public native ZQRC setAutoGenSelectStmt(boolean value);
+    public native ZQRC setByRequestSchedule(boolean value);
+    public native ZQRC setCommitDelete(boolean value);
+    public native ZQRC setCreateTarTab(boolean value);
+    public native ZQRC setDependencyFlag(boolean value);
+    public native ZQRC setEnableTrace(boolean value);
+    public native ZQRC setForeignKeyNew(boolean value);
+    public native ZQRC setGrantToPublic(boolean value);
+    public native ZQRC setGroupBy(boolean value);
+    public native ZQRC setHaving(boolean value);
+    /** Code 0, nothing changed (also setMaxEditions). */
+    public native ZQRC setMustHaveData(boolean value);
+    public native ZQRC setPrimaryKeyNew(boolean value);
+    public native ZQRC setSelectDistinct(boolean value);
+    public native ZQRC setUserGenUpdateStmt(boolean value);
+    public native ZQRC setDataNotPresentBehavior(int value);
+    public native ZQRC setSQLWarningBehavior(int value);
+    public native ZQRC setTraceLevel(int value);
+    public native ZQRC setMaxEditions(int value);
+    public native ZQRC setVersion(int value);
+    public native ZQRC setCommitRowCount(long value);
+    public native ZQRC setRetryCount(long value);
+    public native ZQRC setRetryInterval(long value);
+    public native ZQRC setLastColSeqNmAlter(long value);
+    public native ZQRC setLastColSeqNmCreate(long value);
+    /** Over 80 characters (the contact: 64) gives 3110 and keeps the old text. */
+    public native ZQRC setName(String text);
+    public native ZQRC setContact(String text);
+    public native ZQRC setEUIJoinXY(String text);
+    public native ZQRC setProgFuncId(QMDDIRId value);
+    public native void setAlterStmt(String text);
+    public native void setCreateStmt(String text);
+    public native void setDeleteStmt(String text);
+    public native void setInsertStmt(String text);
+    public native void setSelectStmt(String text);
+    public native void setFromPartOfSelect(String text);
+    public native void setUpdateStmt(String text);
+    /** 0 is kept as 2. */
+    public native void setBVType(long value);
+    public native void setExternallyPopulated(boolean value);
+    public native boolean getByRequestSchedule();
+    public native boolean getDependencyFlag();
+    public native boolean getEnableTrace();
+    public native boolean getExternallyPopulated();
+    public native boolean getUserGenUpdateStmt();
+    public native boolean hasMultiDRLink();
+    public native boolean hasSchedules();
+    public native int getSQLWarningBehavior();
+    public native int getStepType();
+    public native int getTraceLevel();
+    public native String getContact();
+    public native String getStepSubType();
+    public native String getStepTypeStr();
+    public native String getFromPartOfSelect(ZQRC rc);
+    public native String generateFromPartOfSelect(ZQRC rc);
+    public native String getUpdateStmt(ZQRC rc);
+    public native QMDDIRId getProgFuncId();
+    public native int getBLOBDATALength(ZQRC rc);
+    /** No data: an empty array; a failed read: null, the code in rc. */
+    public native byte[] getBLOBDATA(ZQRC rc);
+    /** Nothing is stored for a length outside 0 .. data.length. */
+    public native ZQRC setBLOBDATA(int length, byte[] data);
+    public native int statusEnumFromString(String str, boolean NLS);
+    public static native String statusEnumToString(int status, boolean NLS);
+    public native String tokenize(QMDTimeStamp tokenTS, long bvEdtn, String inStr, ZQRC rc, boolean viewing, boolean Quotes);
 
     // --- list queries: the receiver is the cursor (3142 at the end, 3712: no open list) ---
     public native ZQRC listFirst();
@@ -260,4 +401,57 @@ public class QMDBusinessView extends QMDDIRBase {
     public native ZQRC listFirstManualSelect(QMDDataResource sourceDR, String attrName);
     /** A Vector of QMDSearchCriteria (null: no list); an element that is no live wrapper refuses the call. */
     public native ZQRC listFirstByFind(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive);
+
+    // --- replication settings: one blank, 0 or false without a program instance ---
+    public native String getActivateJRSubscriptionSQL();
+    public native String getCheckJRApplyQualSQL();
+    public native String getCheckJREventNameSQL();
+    public native String getCheckJRSubscriptionSQL();
+    public native String getCreateJRControlSubscriptionSQL();
+    public native String getCreateJRPruneControlSQL();
+    public native String getCreateJRRegisterTableSQL();
+    public native String getCreateJRSourceSubscriptionSQL();
+    public native String getCreateJRSubsColsSQL();
+    public native String getCreateJRSubsEventSQL();
+    public native String getCreateJRSubsMemberSQL();
+    public native String getCreateJRSubsSetSQL();
+    public native String getCreateJRSubscriptionSQL();
+    public native String getDeleteJRControlSubscriptionSQL();
+    public native String getDeleteJRSourceSubscriptionSQL();
+    public native String getDeleteJRSubscriptionSQL();
+    public native String getRunJRSubscriptionCommand();
+    public native String getRunJRSubscriptionPWFile();
+    public native String getRunJRSubscriptionSQL();
+    public native String getJRApplyQual();
+    public native String getJRBlockingFactor_Text();
+    public native String getJRControlDbName();
+    public native String getJRControlODBCConnectString();
+    public native String getJRControlPassword();
+    public native String getJRControlServerName();
+    public native String getJRControlUserId();
+    public native String getJREndOfPeriod_Text();
+    public native String getJREventName();
+    public native String getJRSourceServerName();
+    public native String getJRSubscriptionSetName();
+    public native String getJRTargetDBMSServerName();
+    public native String getJRTargetServerName();
+    public native String getJRxCCDComplete_Text();
+    public native String getJRxCCDCondensed_Text();
+    public native String getJRxSourceTableName();
+    public native String getJRxSourceTableSchema();
+    public native String getJRxSourceViewQual_Text();
+    public native String getJRxTargetTableName();
+    public native String getJRxTargetTableSchema();
+    public native String getJRxTargetTableType_Text();
+    public native String getJRxWhereClause();
+    public native int getJRBlockingFactor();
+    public native int getJRControlCodePage();
+    public native int getJRControlSubdbType();
+    public native int getJRxSourceViewQual();
+    public native int getJRxTargetTableType();
+    public native boolean getJRxCCDComplete();
+    public native boolean getJRxCCDCondensed();
+    public native boolean getJRxRegisterAsExternalSource();
+    public native boolean getJRxRegisterAsInternalCCD();
+    public native QMDTimeStamp getJREndOfPeriod();
 }
