@@ -33,7 +33,10 @@ function(zq_add_gtest name)
   # test writes the user's own registry folder.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;ZQ_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/Testing/registry;${T_ENVIRONMENT}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Listed when CTest runs, not right after the link: a program run as soon as
+  # it is linked can fail with "Text file busy" while another job that the
+  # build started meanwhile still holds the linker's output open.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   if(T_LABELS)
     # The labels go on the discovered tests once discovery has listed them
     # (in ${name}_TESTS): a list passed through the discovery's PROPERTIES
