@@ -185,8 +185,10 @@ TEST_F(QmdjniSource, EveryCursorGivesItsRowsToItsEnd) {
          plain(&Java_kvt_1zq_1qmd_QMDInformationResource_listFirstUnEncrypted),
          &Java_kvt_1zq_1qmd_QMDInformationResource_listNextUnEncrypted,
          {"ZQJNI S2"}},
-        {"listFirstEncryptedNonBinary", plain(&Java_kvt_1zq_1qmd_QMDInformationResource_listFirstEncryptedNonBinary),
-         listNext, {}},
+        {"listFirstEncryptedNonBinary",
+         plain(&Java_kvt_1zq_1qmd_QMDInformationResource_listFirstEncryptedNonBinary),
+         listNext,
+         {}},
         {"listFirstWarehouseAccess()",
          plain(&Java_kvt_1zq_1qmd_QMDInformationResource_listFirstWarehouseAccess__),
          listNext,
@@ -283,6 +285,31 @@ TEST_F(QmdjniSource, AgentSiteListIsNullWithItsCodeOrBorrowedElementsThatEndWith
 
     jobject blackOut = Java_kvt_1zq_1qmd_QMDInformationResource_getBlackOutPeriodList(jenv, s1, rc);
     EXPECT_EQ(blackOut, nullptr) << "the library builds no such collection";
+}
+
+TEST_F(QmdjniSource, GroupListsHoldWhatTheLinksAddedAndRemoved) {
+    makeFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto names = [&](jobject list) {
+        std::vector<std::string> out;
+        for (jobject e : elements(list)) {
+            EXPECT_EQ(flagsOf(e), 0);
+            out.push_back(text(Java_kvt_1zq_1qmd_QMDDIRBase_getName(jenv, e)));
+        }
+        return out;
+    };
+    jobject rc = newRc();
+    EXPECT_THAT(names(Java_kvt_1zq_1qmd_QMDInformationResource_getSecurityGroupSourceList(jenv, loaded(idOf(s1)), rc)),
+                ElementsAre("ZQJNI group"));
+    EXPECT_THAT(names(Java_kvt_1zq_1qmd_QMDInformationResource_getSecurityGroupTargetList(jenv, loaded(idOf(t1)), rc)),
+                ElementsAre("ZQJNI group"));
+    EXPECT_THAT(names(Java_kvt_1zq_1qmd_QMDInformationResource_getSecurityGroupSourceList(jenv, loaded(idOf(s2)), rc)),
+                IsEmpty());
+    EXPECT_EQ(codeOf(rc), 0) << recordTexts(rc);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDInformationResource_removeSourceSecurityGroup(jenv, s1, groupWrapper)),
+              0);
+    EXPECT_THAT(names(Java_kvt_1zq_1qmd_QMDInformationResource_getSecurityGroupSourceList(jenv, loaded(idOf(s1)), rc)),
+                IsEmpty());
 }
 
 TEST_F(QmdjniSource, TextListsAreEmptyNotNull) {
