@@ -107,6 +107,16 @@ public class QmdjniProbe {
 
     static void nothing() {}
 
+    /** A Vector whose addElement throws. */
+    static final class AddThrows<E> extends Vector<E> {
+        private static final long serialVersionUID = 1L;
+
+        @Override
+        public synchronized void addElement(E element) {
+            throw new IllegalStateException("addElement");
+        }
+    }
+
     /** A Vector whose size throws. */
     static final class SizeThrows<E> extends Vector<E> {
         private static final long serialVersionUID = 1L;

@@ -204,4 +204,60 @@ public class QMDBusinessView extends QMDDIRBase {
     // --- settings (in memory until the step is stored) ---
     /** 1 Development, 2 Test, 3 Production; any other code is kept as it is. */
     public native ZQRC setStatus(int status);
+
+    // --- list queries: the receiver is the cursor (3142 at the end, 3712: no open list) ---
+    public native ZQRC listFirst();
+    public native ZQRC listNext();
+    public native ZQRC listFirstIRNoAuth(QMDInformationResource inputIR);
+    public native ZQRC listFirstIRRead(QMDInformationResource inputIR);
+    public native ZQRC listFirstIRUpdate(QMDInformationResource inputIR);
+    public native ZQRC listFirstTargetIR(QMDInformationResource targetir);
+    public native ZQRC listFirstTargetIRNoAuth(QMDInformationResource targetir);
+    public native ZQRC listFirstTargetIRRead(QMDInformationResource targetir);
+    public native ZQRC listFirstTargetIRUpdate(QMDInformationResource targetir);
+    public native ZQRC listFirstTop(QMDInformationResource targetir);
+    public native ZQRC listFirstBottom(QMDInformationResource targetir);
+    public native ZQRC listFirstDRNoAuth(QMDDataResource inputDR);
+    public native ZQRC listFirstDRNoAuthSource(QMDDataResource inputDR);
+    public native ZQRC listFirstDRNoAuthTarget(QMDDataResource inputDR);
+    public native ZQRC listFirstDRRead(QMDDataResource inputDR);
+    public native ZQRC listFirstDRReadSource(QMDDataResource inputDR);
+    public native ZQRC listFirstDRReadTarget(QMDDataResource inputDR);
+    public native ZQRC listFirstDRUpdate(QMDDataResource inputDR);
+    public native ZQRC listFirstDRUpdateSource(QMDDataResource inputDR);
+    public native ZQRC listFirstDRUpdateTarget(QMDDataResource inputDR);
+    public native ZQRC listFirstByTargetDR(QMDDataResource targetDR);
+    public native ZQRC listFirstByUDPManagedDR(QMDDataResource UDPManagedDR);
+    public native ZQRC listFirstByHiddenDR(QMDDataResource hiddenDR);
+    public native ZQRC listFirstAttrNoAuthSource(QMDAttribute inputA);
+    public native ZQRC listFirstAttrNoAuthTarget(QMDAttribute inputA);
+    public native ZQRC listFirstAttrReadSource(QMDAttribute inputA);
+    public native ZQRC listFirstAttrReadTarget(QMDAttribute inputA);
+    public native ZQRC listFirstAttrUpdateSource(QMDAttribute inputA);
+    public native ZQRC listFirstAttrUpdateTarget(QMDAttribute inputA);
+    public native ZQRC listFirstByParent(QMDBusinessView childBV);
+    public native ZQRC listFirstChildBV(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascade(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFail(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFrom(QMDBusinessView parentBV);
+    public native ZQRC listFirstByPostCascadeFromFail(QMDBusinessView parentBV);
+    public native ZQRC listFirstByTriggeredList(QMDTrigFunc asscTrig);
+    public native ZQRC listFirstByTriggeredListFail(QMDTrigFunc asscTrig);
+    public native ZQRC listFirstTopBySubject(QMDSubject subjectInput);
+    public native ZQRC listFirstByForeignKey(QMDDIRId AttrId);
+    public native ZQRC listFirstByJoinAttr1(QMDDIRId AttrId);
+    public native ZQRC listFirstByJoinAttr2(QMDDIRId AttrId);
+    public native ZQRC listFirstByPrimaryKey(QMDDIRId PrimaryKeyId);
+    public native ZQRC listFirstByProcess(QMDDIRId processId);
+    public native ZQRC listFirstBySubject(QMDDIRId collId);
+    public native ZQRC listFirstBySubjectRead(QMDDIRId collId);
+    public native ZQRC listFirstBySubjectUpdate(QMDDIRId collId);
+    public native ZQRC listFirstByUDP(QMDDIRId UDPId);
+    public native ZQRC listFirstAvailableChildBV(QMDBusinessView parentBV, QMDInformationResource targetIR);
+    public native ZQRC listFirstAvailableChildBVPhysical(QMDBusinessView parentBV, QMDInformationResource targetIR);
+    public native ZQRC listFirstByMapLiteral(QMDDataResource sourceDR, String attrName);
+    public native ZQRC listFirstBySourceDR(QMDDataResource sourceDR, String attrName);
+    public native ZQRC listFirstManualSelect(QMDDataResource sourceDR, String attrName);
+    /** A Vector of QMDSearchCriteria (null: no list); an element that is no live wrapper refuses the call. */
+    public native ZQRC listFirstByFind(Vector<QMDSearchCriteria> findList, boolean AndSeparator, boolean caseSensitive);
 }
