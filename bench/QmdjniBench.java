@@ -1,10 +1,13 @@
 import java.util.Vector;
 import kvt_zq_com.ZQRC;
+import kvt_zq_qmd.QMDAttribute;
+import kvt_zq_qmd.QMDDIRId;
+import kvt_zq_qmd.QMDDataResource;
 
 /**
  * The Java loops of the binding's benchmark (qmdjni_bench.cpp): a kind-R native of the probe and
  * an empty static native, each called n times from Java; a Vector result of the probe and a Vector
- * that Java fills with as many new objects.
+ * that Java fills with as many new objects; a stored table's columns as a Vector.
  */
 public final class QmdjniBench {
     private QmdjniBench() {}
@@ -33,5 +36,30 @@ public final class QmdjniBench {
         Vector<QmdjniProbe> v = new Vector<>();
         for (int i = 0; i < n; ++i) v.addElement(new QmdjniProbe());
         return v.size();
+    }
+
+    /** The stored table of the id, owned by the result. */
+    static QMDDataResource loadTable(String id) {
+        QMDDataResource table = new QMDDataResource();
+        table.peerInitialize();
+        QMDDIRId key = new QMDDIRId();
+        key.peerInitialize(id);
+        ZQRC rc = table.retrieveId(key);
+        int code = rc.getCode();
+        rc.peerFinalize();
+        key.peerFinalize();
+        return code == 0 ? table : null;
+    }
+
+    static int columns(QMDDataResource table) {
+        ZQRC rc = new ZQRC();
+        rc.peerInitialize();
+        Vector<QMDAttribute> list = table.getAttributeList(rc);
+        rc.peerFinalize();
+        return list == null ? -1 : list.size();
+    }
+
+    static void releaseTable(QMDDataResource table) {
+        table.peerFinalize();
     }
 }

@@ -5,7 +5,9 @@
 // 10,000 borrowed wrappers (kind V) beside a Java loop that fills a Vector
 // with as many new objects; QMDApp.launch of the true program beside
 // spawnChild and waitpid of it called directly, and launch draining 100 MB
-// of a child's output beside cat writing the same bytes to /dev/null.
+// of a child's output beside cat writing the same bytes to /dev/null; and
+// QMDDataResource.getAttributeList of a stored table of 10,000 columns (a
+// control database on SQLite) beside the same collection walked in C++.
 // Alternating rounds; the ratios at the end.
 #include <benchmark/benchmark.h>
 
@@ -17,8 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "Attribute.h"
+#include "DataResource.h"
+#include "InformationResource.h"
 #include "JavaVm.h"
 #include "ProbeNatives.h"
+#include "QmdDatabase.h"
+#include "TestDataSources.h"
 #include "ScratchFolder.h"
 #include "benchratio.h"
 #include "childprocess.h"
@@ -55,6 +62,8 @@ void check(const char* what) {
 // The machine, the probe's natives and the benchmark's empty one, and one
 // probe with a collection of kItems entries.
 void startMachine() {
+    // unixODBC reads its folder at the process's first ODBC call.
+    (void)zqtest::odbcFolder();
     JavaVM* vm = nullptr;
     env = qmdjnitest::startJavaVm(&vm, {std::string("-Djava.class.path=") + QMDJNI_BENCH_CLASSPATH,
                                         std::string("-Djava.library.path=") + QMDJNI_FOLDER, "-XX:-UsePerfData",
@@ -165,10 +174,77 @@ void BM_Drain100MB(benchmark::State& state) {
     zqtest::alternateRounds(state, static_cast<double>(kBytes), system, baseline);
 }
 
+// A stored table of kItems columns on a fresh control database, committed;
+// its id.
+std::string tableOfColumns(qmdtest::QmdDatabase& db) {
+    InformationResource source;
+    DataResource table;
+    std::vector<std::unique_ptr<Attribute>> columns;
+    ZQLIST<Attribute*> list;
+    for (int i = 1; i <= kItems; ++i) {
+        auto a = std::make_unique<Attribute>();
+        if (a->setName("C" + std::to_string(i)) != 0 || a->setNativeDataType("CHAR") != 0 || a->setColLength(10) != 0 ||
+            a->setSeqNo(i) != 0)
+            return "";
+        list.append(a.get());
+        columns.push_back(std::move(a));
+    }
+    if (source.setName("bench source") != 0 || source.setDbType(IR_DBTYPE_KVT_FAMILY) != 0 || source.create(1) != 0 ||
+        table.setName("B.T") != 0 || source.createDataResource(&table) != 0 || table.createAttributes(&list) != 0 ||
+        db.connection().commit() != 0)
+        return "";
+    return table.getDIRId().toString().toAscii();
+}
+
+void BM_AttributeList(benchmark::State& state) {
+    qmdtest::QmdDatabase db{qmdtest::QmdDatabase::Schema::Complete};
+    std::string settings;
+    (void)db.withoutDiskWaits(settings);
+    const std::string id = tableOfColumns(db);
+    if (id.empty()) {
+        state.SkipWithError("the table of columns could not be stored");
+        return;
+    }
+    const jmethodID load = staticMethod("loadTable", "(Ljava/lang/String;)Lkvt_zq_qmd/QMDDataResource;");
+    const jmethodID columns = staticMethod("columns", "(Lkvt_zq_qmd/QMDDataResource;)I");
+    const jmethodID release = staticMethod("releaseTable", "(Lkvt_zq_qmd/QMDDataResource;)V");
+    jstring idText = env->NewStringUTF(id.c_str());
+    jobject wrapper = env->CallStaticObjectMethod(bench, load, idText);
+    check("loadTable");
+    // The same table in C++, its collection walked as the native walks it.
+    DataResource table;
+    DIRId key{ZQSTRING(id)};
+    if (!wrapper || table.retrieveId(key) != 0) {
+        state.SkipWithError("the table could not be loaded");
+        return;
+    }
+    const auto system = [&] {
+        if (env->CallStaticIntMethod(bench, columns, wrapper) != kItems) state.SkipWithError("a short Vector");
+        check("columns");
+    };
+    const auto baseline = [&] {
+        ZQRC rc;
+        RelationCollection<Attribute>* list = table.getAttributeList(rc);
+        int n = 0;
+        for (Attribute* a = list ? list->getFirst(rc) : nullptr; a; a = list->getNext(rc)) {
+            benchmark::DoNotOptimize(a);
+            ++n;
+        }
+        if (n != kItems) state.SkipWithError("a short walk");
+    };
+    zqtest::warmUp(std::chrono::milliseconds(300), system, baseline);
+    zqtest::alternateRounds(state, kItems, system, baseline);
+    env->CallStaticVoidMethod(bench, release, wrapper);
+    check("releaseTable");
+    env->DeleteLocalRef(wrapper);
+    env->DeleteLocalRef(idText);
+}
+
 BENCHMARK(BM_ZqrcNative)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorResult)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchTrue)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain100MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeList)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -184,5 +260,7 @@ int main(int argc, char** argv) {
               "BM_VectorResult/real_time"),
          both("QMDApp.launch of true, against spawnChild and waitpid of true", "BM_LaunchTrue/real_time"),
          both("launch draining 100 MB of a child's output, against cat of the same bytes to /dev/null",
-              "BM_Drain100MB/real_time")});
+              "BM_Drain100MB/real_time"),
+         both("QMDDataResource.getAttributeList of a table of 10,000 columns, against the same collection walked in C++",
+              "BM_AttributeList/real_time")});
 }

@@ -56,6 +56,7 @@ RelationCollectionBase::~RelationCollectionBase() {
 }
 
 RelationCollectionBase* RelationCollectionBase::symmetricIn(DIRBase* other) const {
+    if (!other) return nullptr;
     return other->getCollection(getRelationName(), reverse_ ? 0 : 1);
 }
 
@@ -157,8 +158,10 @@ DIRBase* RelationCollectionBase::getNextBase(ZQRC& rc) {
     return rc == 0 ? object : nullptr;
 }
 
+// No target is a target without an id (3103); there is nothing to destroy
+// of one.
 ZQRC RelationCollectionBase::addLocal(DIRBase* target, int) {
-    const DIRId targetId = target->getDIRId();
+    const DIRId targetId = target ? target->getDIRId() : DIRId();
     if (targetId.isUnset()) {
         return unsetTarget("RelationCollectionBase::addLocal", {getRelationName()});
     }
@@ -228,7 +231,7 @@ ZQRC RelationCollectionBase::changeRows(const char* head, const ZQSTRING& tail,
 
 ZQRC RelationCollectionBase::addDB(DIRBase* target, int relationOwnedFlag) {
     QmdTrace trace("RelationCollectionBase::addDB");
-    const DIRId targetId = target->getDIRId();
+    const DIRId targetId = target ? target->getDIRId() : DIRId();
     if (targetId.isUnset()) {
         ZQRC rc = unsetTarget("RelationCollectionBase::addDB");
         rc.SetSystemMessage("Invalid DIRId for Target - XXXXXXXXXX");
@@ -256,6 +259,7 @@ ZQRC RelationCollectionBase::addDB(DIRBase* target, int relationOwnedFlag) {
 }
 
 ZQRC RelationCollectionBase::destroyLocal(DIRBase* target) {
+    if (!target) return ZQRC();
     const DIRId targetId = target->getDIRId();
     for (std::size_t i = 0; i < elements_.size(); ++i)
         if (elements_[i]->id_ == targetId) {
@@ -266,6 +270,7 @@ ZQRC RelationCollectionBase::destroyLocal(DIRBase* target) {
 }
 
 ZQRC RelationCollectionBase::destroy(DIRBase* target) {
+    if (!target) return ZQRC();
     RelationElement* e = getElement(target->getDIRId());
     // The element loaded this very object: it goes with the element.
     const bool goesWithElement = e && e->ownedFlag_ && e->target_ == target;
@@ -282,6 +287,7 @@ ZQRC RelationCollectionBase::destroy(DIRBase* target) {
 
 ZQRC RelationCollectionBase::destroyDB(DIRBase* target) {
     QmdTrace trace("RelationCollectionBase::destroyDB");
+    if (!target) return ZQRC();
     const DIRId ownerId = owner_->getDIRId(), targetId = target->getDIRId();
     Step step = Step::None;
     ZQRC rc = changeRows("DELETE FROM ",

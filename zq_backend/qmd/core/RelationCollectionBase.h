@@ -69,6 +69,8 @@ public:
     DIRBase* getFirstBase(ZQRC& rc);
     DIRBase* getNextBase(ZQRC& rc);
 
+    // A null target is one of no id for the adds (3103), and nothing to
+    // remove for the destroys (success, nothing changed).
     // In memory: adds the target (3103 when its id is unset, 3102 when a
     // collection that is not single-target holds it; a single-target
     // collection drops its other element first, and keeps the element of an

@@ -3,10 +3,13 @@
 #include "DIRBase.h"
 #include "RelationCollectionBase.h"
 #include "objectlifetime.h"
+#include "qmdfailure.h"
 #include "qmdtrace.h"
 
+// Either may be null: no target is an element of no id, and without a
+// collection there is no symmetric side to keep in step.
 RelationElement::RelationElement(DIRBase* target, RelationCollectionBase* parent)
-    : id_(target->getDIRId()), target_(target), parent_(parent) {}
+    : id_(target ? target->getDIRId() : DIRId()), target_(target), parent_(parent) {}
 
 RelationElement::~RelationElement() {
     objectEnds(this);
@@ -29,6 +32,11 @@ void RelationElement::releaseTarget() {
 DIRBase* RelationElement::getValue(ZQRC& rc) {
     QmdTrace trace("RelationElement::getValue");
     if (target_) return target_;
+    // Without a collection the element knows no kind to load its id as.
+    if (!parent_) {
+        rc = qmd::failure(qmd::kNullObject, qmd::kRelationsModule, "RelationElement::getValue");
+        return nullptr;
+    }
     DIRBase* object = DIRBase::retrieveIdBase(id_, parent_->getTargetType(), rc);
     if (rc != 0) {
         delete object;
@@ -57,7 +65,7 @@ DIRBase* RelationElement::getValue(ZQRC& rc) {
 }
 
 void RelationElement::setSymmetricNull() {
-    if (!target_) return;
+    if (!target_ || !parent_) return;
     RelationCollectionBase* symmetric = parent_->symmetricIn(target_);
     if (!symmetric) return;
     DIRBase* owner = parent_->getOwner();

@@ -14,7 +14,8 @@ class RelationElement {
 public:
     RelationElement() = default;
     RelationElement(const DIRId& id, RelationCollectionBase* parent) : id_(id), parent_(parent) {}
-    // Linked to an object of somebody else's.
+    // Linked to an object of somebody else's; either may be null (no
+    // target: no id; no collection: nothing symmetric to keep in step).
     RelationElement(DIRBase* target, RelationCollectionBase* parent);
     ~RelationElement();
     RelationElement(const RelationElement&) = delete;
@@ -24,7 +25,8 @@ public:
     // The related object, loaded on first use (DIRBase::retrieveIdBase) and
     // then owned by the element; the symmetric collection in the loaded
     // object is pointed back at the collection's owner. Null with the
-    // failure in rc when the load fails; the next call tries again.
+    // failure in rc when the load fails; the next call tries again. An element
+    // of no collection loads nothing (3106).
     DIRBase* getValue(ZQRC& rc);
     // Unlinks the collection's owner from the related object's symmetric collection.
     void setSymmetricNull();

@@ -101,6 +101,23 @@ TEST_F(Relation, LinksAreStoredOnTheOwnersSideAndLoadLazilyWithTheirSymmetricSid
     EXPECT_EQ(loaded, (std::set<std::string>{"a", "b"}));
 }
 
+// No object has no id to link, and nothing to unlink: the collection and
+// its rows stay as they were.
+TEST_F(Relation, ANullTargetIsRefusedByTheAddsAndIgnoredByTheDestroys) {
+    TestSite site;
+    TestStep a;
+    store(site, "site");
+    store(a, "a");
+    ASSERT_EQ(site.steps.addDB(&a, 0), 0);
+    for (ZQRC rc : {site.steps.addLocal(nullptr, 0), site.steps.add(nullptr, 0), site.steps.addDB(nullptr, 0)})
+        EXPECT_EQ(rc, qmd::kUnsetTarget);
+    for (ZQRC rc : {site.steps.destroyLocal(nullptr), site.steps.destroy(nullptr), site.steps.destroyDB(nullptr)})
+        EXPECT_EQ(rc, 0);
+    ZQRC rc;
+    EXPECT_EQ(site.steps.entries(rc), 1);
+    EXPECT_EQ(rows("BV_TO_AgentSite"), (std::set<std::string>{"site>a"}));
+}
+
 TEST_F(Relation, AddingATargetTwiceIsRefusedAndWritesNoSecondRow) {
     TestSite site;
     TestStep a;
@@ -319,3 +336,25 @@ TEST_F(Relation, OwnersAndRelatedObjectsGoAwayInAnyOrder) {
 }
 
 }  // namespace
+
+// An element made from no object, or outside any collection, is usable and
+// freed without reaching for what it lacks.
+TEST(RelationElementAlone, NoTargetOrNoCollectionIsNoFault) {
+    RelationElement none(static_cast<DIRBase*>(nullptr), nullptr);
+    EXPECT_TRUE(none.getId() == DIRId());
+    ZQRC rc;
+    EXPECT_EQ(none.getValue(rc), nullptr);
+    EXPECT_EQ(rc, qmd::kNullObject);
+    EXPECT_EQ(text(rc.GetMethodName()), "RelationElement::getValue");
+    none.setSymmetricNull();
+
+    DIRBase target;
+    {
+        RelationElement linked(&target, nullptr);
+        ZQRC kept;
+        EXPECT_EQ(linked.getValue(kept), &target);
+        EXPECT_EQ(kept, 0);
+        linked.setSymmetricNull();
+    }  // the linked object is not the element's: it stays
+    EXPECT_TRUE(target.getDIRId() == DIRId());
+}

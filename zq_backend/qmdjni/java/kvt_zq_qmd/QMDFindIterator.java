@@ -1,7 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native FindIterator: "peer" is its handle in the binding's handle table (0: none),
+ * Stands for the position of a listing of the find cache: "peer" is its handle in the binding's handle table (0: none),
  * bit 0 of "flags" says that this object owns it.
  */
 public class QMDFindIterator {
@@ -11,4 +11,12 @@ public class QMDFindIterator {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    /** Makes this object the owner of a new position: list index and range limit 0. */
+    public native void peerInitialize();
+    public native void peerFinalize();
+    public native int getListIndex();
+    public native void setListIndex(int index);
+    public native int getRangelimit();
+    public native void setRangelimit(int limit);
 }

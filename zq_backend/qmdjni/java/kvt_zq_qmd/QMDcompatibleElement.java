@@ -1,7 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native compatibleElement: "peer" is its handle in the binding's handle table (0: none),
+ * Stands for a native compatibleElement, a pair of compatible ODBC types: "peer" is its handle in the binding's handle table (0: none),
  * bit 0 of "flags" says that this object owns it.
  */
 public class QMDcompatibleElement {
@@ -11,4 +11,9 @@ public class QMDcompatibleElement {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    public native void peerInitialize();
+    public native void peerFinalize();
+    public native String getODBCTypeSrc();
+    public native String getODBCTypeComp();
 }

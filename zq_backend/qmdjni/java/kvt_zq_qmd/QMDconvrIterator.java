@@ -1,7 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native convrIterator: "peer" is its handle in the binding's handle table (0: none),
+ * Stands for the position of a listing of a built-in table: "peer" is its handle in the binding's handle table (0: none),
  * bit 0 of "flags" says that this object owns it.
  */
 public class QMDconvrIterator {
@@ -11,4 +11,11 @@ public class QMDconvrIterator {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    public native void peerInitialize();
+    public native void peerFinalize();
+    public native int getListIndex();
+    public native void setListIndex(int index);
+    public native int getRangelimit();
+    public native void setRangelimit(int limit);
 }

@@ -1,7 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native enumElement: "peer" is its handle in the binding's handle table (0: none),
+ * Stands for a native enumElement, an enumeration row: "peer" is its handle in the binding's handle table (0: none),
  * bit 0 of "flags" says that this object owns it.
  */
 public class QMDenumElement {
@@ -11,4 +11,9 @@ public class QMDenumElement {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    public native void peerInitialize();
+    /** A row of the low 32 bits of the first three; symbol and third text from symbol (null: ""). */
+    public native void peerInitialize(long domain, long value, long resourceId, long unused, String text, String symbol);
+    public native void peerFinalize();
 }

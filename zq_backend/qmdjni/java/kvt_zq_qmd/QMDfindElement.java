@@ -1,7 +1,7 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native findElement: "peer" is its handle in the binding's handle table (0: none),
+ * Stands for a native findElement, an entry of the find cache: "peer" is its handle in the binding's handle table (0: none),
  * bit 0 of "flags" says that this object owns it.
  */
 public class QMDfindElement {
@@ -11,4 +11,13 @@ public class QMDfindElement {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    public native void peerInitialize();
+    public native void peerFinalize();
+    public native String getAttributeName();
+    public native String getColumnName();
+    public native String getqmdClass();
+    public native boolean isLogicalOper();
+    public native int getFindIdentifier();
+    public native boolean useQuotes();
 }
