@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "history/sqlutextutil.h"
-#include "modifiers/sqluFileTMod.h"
+#include "sqlutextutil.h"
+#include "sqluFileTMod.h"
 
 namespace {
 

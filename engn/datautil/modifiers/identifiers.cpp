@@ -2,7 +2,7 @@
 // the doubling of an identifier's quotes and the process code page's kind.
 #include <string.h>
 
-#include "image/common/commonroutines.h"
+#include "commonroutines.h"
 #include "sqlnls.h"
 #include "sqlocp.h"
 #include "sqlutext.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "history/sqlutextutil.h"
-#include "modifiers/sqlutext.h"
+#include "sqlutextutil.h"
+#include "sqlutext.h"
 #include "targetpaths.h"
 
 namespace {

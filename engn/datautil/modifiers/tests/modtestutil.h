@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modifiers/sqluFileTMod.h"
+#include "sqluFileTMod.h"
 
 struct ModParse {
     int32_t rc = 0;
