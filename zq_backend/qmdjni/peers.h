@@ -502,3 +502,31 @@ template <>
 struct jni::TagOf<ODBCCompatible> {
     static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
 };
+
+// The warehouse users and user functions (user.cpp, userfunction.cpp).
+class UserFunction;
+class ZQUser;
+
+namespace qmdjni {
+inline constexpr jni::Tag kZQUserTag{"ZQUser", &kDIRBaseTag};
+inline constexpr jni::Tag kUserFunctionTag{"UserFunction", &kDIRBaseTag};
+template <>
+struct JavaClassOf<ZQUser> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUser";
+};
+template <>
+struct JavaClassOf<UserFunction> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUserFunction";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ZQUser> {
+    static constexpr const Tag& tag = qmdjni::kZQUserTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UserFunction> {
+    static constexpr const Tag& tag = qmdjni::kUserFunctionTag;
+    using Stored = DIRBase;
+};
