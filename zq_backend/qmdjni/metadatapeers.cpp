@@ -20,6 +20,10 @@
 #include "SecurityGroup.h"
 #include "StarSchema.h"
 #include "Subject.h"
+#include "ProgParm.h"
+#include "ProgType.h"
+#include "TrigFunc.h"
+#include "UDPGrouping.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -39,7 +43,8 @@ jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
-                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender>(object);
+                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender, TrigFunc,
+                        ProgType, ProgParm, UDPGrouping, UDPInstance, UDPBaseFunc>(object);
 }
 
 }  // namespace qmdjni
