@@ -59,13 +59,16 @@ IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check 
     rc_ = sqlbfix(&request_);
     fixed_ = rc_ == 0;
     if (!fixed_) return;
-    if (check == Check::Node) {
+    // A node is checked once after each read from disk: in memory only this
+    // manager changes it (and a rollback puts back its own earlier bytes).
+    if (check == Check::Node && !kvtStoragePageChecked(&request_)) {
         const std::string why = node::check(bytes(), access.pageSize, pages);
         if (!why.empty()) {
             rc_ = badPage(access, page, why);
             release();
             return;
         }
+        kvtStorageMarkPageChecked(&request_);
     }
     // A unit of work changing the table keeps the page's before image.
     const SQLD_DATABASE* db = exclusive ? kvt::dm::databaseOfGlobals(access.globals) : nullptr;
