@@ -486,6 +486,23 @@ struct jni::TagOf<Key> {
     using Stored = DIRBase;
 };
 
+// The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
+// the library's singleton, or a list the GUI constructed.
+class ODBCCompatible;
+
+namespace qmdjni {
+inline constexpr jni::Tag kODBCCompatibleTag{"ODBCCompatible"};
+template <>
+struct JavaClassOf<ODBCCompatible> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDODBCCompatible";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ODBCCompatible> {
+    static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
+};
+
 // The warehouse users and user functions (user.cpp, userfunction.cpp).
 class UserFunction;
 class ZQUser;
