@@ -489,6 +489,23 @@ struct jni::TagOf<Key> {
     using Stored = DIRBase;
 };
 
+// The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
+// the library's singleton, or a list the GUI constructed.
+class ODBCCompatible;
+
+namespace qmdjni {
+inline constexpr jni::Tag kODBCCompatibleTag{"ODBCCompatible"};
+template <>
+struct JavaClassOf<ODBCCompatible> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDODBCCompatible";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ODBCCompatible> {
+    static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
+};
+
 // The program classes (programs.cpp, programgroups.cpp, programinstances.cpp):
 // types, parameters, groups, the program row both definitions and instances
 // are, and the cell of a program kind number behind a QMDProgramType.
