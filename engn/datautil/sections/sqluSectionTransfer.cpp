@@ -58,8 +58,12 @@ struct sqluTransferDriver {
         for (const sqluPtrList::Node* n = s->m_members.first(); n; n = n->next) {
             auto* link = static_cast<sqluCSectionLink*>(n->item);
             if (!link->m_shaped) continue;
-            if (receiving())
+            if (receiving()) {
                 if (const int rc = grow(s, link)) return rc;
+                // A child of the receiver's own that the sender lacks
+                // takes no part.
+                if (!(link->word() & SQLU_LINK_PRESENT)) continue;
+            }
             for (uint32_t j = 0, count = link->reachCount(); j < count; ++j) {
                 sqluCSection* c = link->reach(j);
                 if (!c || pending.contains(c)) continue;

@@ -131,6 +131,35 @@ TEST(SectionTransfer, TreesOfEveryKindArriveWholeThroughAChannelAndTheFlatForm) 
     }
 }
 
+TEST(SectionTransfer, AChildOfTheReceiverThatTheSenderLacksTakesNoPart) {
+    SectionPool p;
+    Root sender;
+    build(sender, p.pool, false);
+    MemoryChannel out;
+    ASSERT_EQ(sender.transfer(&out, SQLU_TRANSFER_SEND_DATA), 0);
+    Root receiver;
+    ASSERT_EQ(receiver.init(p.pool), 0);
+    ASSERT_EQ(sqluCreateChild(p.pool, &receiver.leaf), 0);
+    setLeaf(receiver.leaf, 11, "mine");
+    Leaf* mine = receiver.leaf;
+    MemoryChannel in;
+    in.toReceive = out.dataSent();
+    ASSERT_EQ(receiver.transfer(&in, SQLU_TRANSFER_RECEIVE_DATA), 0);
+    EXPECT_EQ(receiver.leaf, mine);
+    EXPECT_EQ(mine->number, 11);
+    EXPECT_EQ(std::string(receiver.two->data, receiver.two->length), "two's variable part");
+    // Every message asked exactly what the sender sent, but pass 1, which
+    // holds the sender's private child.
+    for (size_t i = 0; i < in.asked.size(); ++i) {
+        if (i != 3) {
+            EXPECT_EQ(in.asked[i], out.dataSent()[i].size()) << i;
+        }
+    }
+    (void)receiver.term();
+    (void)mine->term();
+    (void)sender.term();
+}
+
 TEST(SectionTransfer, AStateWordOfZeroEndsAfterTheBeginWithTheEndStillCalled) {
     SectionPool p;
     Root r;
