@@ -288,6 +288,16 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
     }
     case KVT_CHANNEL_FORCE:
         return forceFrame(fd, body, length);
+    case KVT_CHANNEL_CREATEDB:
+        return createDbFrame(fd, body, length);
+    case KVT_CHANNEL_DROPDB:
+        return dropDbFrame(fd, body, length);
+    case KVT_CHANNEL_ACTIVATE:
+    case KVT_CHANNEL_DEACTIVATE:
+    case KVT_CHANNEL_RESTART:
+        return databaseStateFrame(fd, kind, body, length);
+    case KVT_CHANNEL_QUIESCE:
+        return quiesceFrame(fd, body, length);
     default:
         sendSqlca(fd, kind, kSqlUnknownRequest);
         return Outcome::Close;
@@ -344,6 +354,7 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
     int32_t result = peer.busy ? kSqlUnknownRequest : checkLogon(request.user, request.password);
     kvt::agent::wipePassword(request);
     if (result == 0) result = quiesceRefusal(m_instance, request.user);
+    if (result == 0) result = databaseQuiesceRefusal(m_databases.folderOf(request.alias), authidOf(request.user));
     sqle_dbcb* db = nullptr;
     if (result == 0) {
         // A new CONNECT replaces the connection the peer has.
@@ -363,6 +374,7 @@ NodeServer::Outcome NodeServer::connectFrame(int fd, unsigned char* body, uint32
         std::snprintf(app.authid, sizeof app.authid, "%s", authidOf(request.user).c_str());
         app.database = db;
         peer.database = db;
+        peer.authid = authidOf(request.user);
     }
     sendSqlca(fd, KVT_CHANNEL_CONNECT, result);
     return Outcome::Keep;
@@ -408,6 +420,105 @@ NodeServer::Outcome NodeServer::utilityFrame(int fd, const unsigned char* body, 
         kvtRequestFree(request);
         sendSqlca(fd, KVT_CHANNEL_UTILITY, sqlcodeOf(started));
     }
+    return Outcome::Keep;
+}
+
+int32_t NodeServer::databaseQuiesceRefusal(const std::string& folder, const std::string& authid) const {
+    if (folder.empty()) return 0;
+    const std::optional<kvt::inst::QuiesceState> quiesced =
+        kvt::inst::readQuiesceFile(kvt::inst::databaseQuiesceFile(folder));
+    return quiesced && !kvt::inst::quiesceAdmits(*quiesced, authid) ? SQLE_RC_QUIESCED : 0;
+}
+
+NodeServer::Outcome NodeServer::createDbFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::CreateDbRequest request;
+    if (kvt::agent::readCreateDb(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_CREATEDB, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    int number = 0;
+    const int32_t result = m_databases.create(request.path, request.codeSet, request.territory, authidOf(""), number);
+    sqlca ca;
+    sqlcaOf(result, ca);
+    unsigned char answer[KVT_SQLCA_SIZE + 4];
+    kvtSqlcaToBytes(&ca, answer);
+    putU32(answer + KVT_SQLCA_SIZE, static_cast<uint32_t>(result ? 0 : number));
+    kvtChannelSend(fd, KVT_CHANNEL_CREATEDB, answer, sizeof answer);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::dropDbFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::DropDbRequest request;
+    if (kvt::agent::readDropDb(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_DROPDB, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    const std::string folder = m_databases.folderOfName(request.name, request.path);
+    if (folder.empty()) {
+        sendSqlca(fd, KVT_CHANNEL_DROPDB, kSqlAliasNotFound);
+        return Outcome::Keep;
+    }
+    const int32_t sender = m_peers[fd].pid;
+    if (sqle_dbcb* db = m_databases.openAt(folder)) {
+        // Other processes' connections keep the database: nothing is pulled
+        // from under them. The sender's own are forced off for the drop.
+        std::vector<int> own;
+        for (const auto& [other, peer] : m_peers) {
+            if (peer.database != db) continue;
+            if (peer.pid != sender) {
+                sendSqlca(fd, KVT_CHANNEL_DROPDB, SQLE_RC_DATABASE_IN_USE);
+                return Outcome::Keep;
+            }
+            own.push_back(other);
+        }
+        for (int other : own) forceOff(other);
+    }
+    sendSqlca(fd, KVT_CHANNEL_DROPDB, m_databases.closeForDrop(folder) ? 0 : SQLE_RC_DATABASE_IN_USE);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::databaseStateFrame(int fd, uint32_t kind, unsigned char* body, uint32_t length) {
+    kvt::agent::ConnectRequest request;
+    const bool read = kind == KVT_CHANNEL_DEACTIVATE ? kvt::agent::readAlias(body, length, request.alias) == 0
+                                                     : kvt::agent::readConnect(body, length, request) == 0;
+    explicit_bzero(body, length);
+    if (!read) {
+        kvt::agent::wipePassword(request);
+        sendSqlca(fd, kind, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    int32_t result = kind == KVT_CHANNEL_DEACTIVATE ? 0 : checkLogon(request.user, request.password);
+    kvt::agent::wipePassword(request);
+    if (result == 0) {
+        if (kind == KVT_CHANNEL_ACTIVATE) result = m_databases.activate(request.alias);
+        else if (kind == KVT_CHANNEL_DEACTIVATE) result = m_databases.deactivate(request.alias);
+        else result = m_databases.restart(request.alias);
+    }
+    sendSqlca(fd, kind, result);
+    return Outcome::Keep;
+}
+
+NodeServer::Outcome NodeServer::quiesceFrame(int fd, const unsigned char* body, uint32_t length) {
+    kvt::agent::QuiesceRequest request;
+    if (kvt::agent::readQuiesce(body, length, request) != 0) {
+        sendSqlca(fd, KVT_CHANNEL_QUIESCE, kSqlUnknownRequest);
+        return Outcome::Close;
+    }
+    const std::string folder = m_databases.folderOf(request.alias);
+    if (folder.empty()) {
+        sendSqlca(fd, KVT_CHANNEL_QUIESCE, kSqlAliasNotFound);
+        return Outcome::Keep;
+    }
+    constexpr uint16_t forceNow = kvt::agent::kQuiesceImmediate | kvt::agent::kQuiesceForce;
+    sqle_dbcb* db = m_databases.openAt(folder);
+    if (db && (request.flags & forceNow) == forceNow) {
+        std::vector<int> others;
+        for (const auto& [other, peer] : m_peers)
+            if (other != fd && peer.database == db && databaseQuiesceRefusal(folder, peer.authid) != 0)
+                others.push_back(other);
+        for (int other : others) forceOff(other);
+    }
+    sendSqlca(fd, KVT_CHANNEL_QUIESCE, 0);
     return Outcome::Keep;
 }
 

@@ -65,6 +65,7 @@ private:
         bool attachedByConnect = false;
         std::unique_ptr<sqle_appcb> application;  // while connected
         sqle_dbcb* database = nullptr;
+        std::string authid;  // the user it connected as
         bool busy = false;     // a UTILITY request runs on an agent
         bool closing = false;  // closed once the request has ended
         bool forced = false;   // FORCED is sent once the request has ended
@@ -78,6 +79,12 @@ private:
     Outcome connectFrame(int fd, unsigned char* body, uint32_t length);
     Outcome disconnectFrame(int fd);
     Outcome utilityFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome createDbFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome dropDbFrame(int fd, const unsigned char* body, uint32_t length);
+    Outcome databaseStateFrame(int fd, uint32_t kind, unsigned char* body, uint32_t length);
+    Outcome quiesceFrame(int fd, const unsigned char* body, uint32_t length);
+    // SQLE_RC_QUIESCED when the database of `folder` is quiesced for `authid`.
+    int32_t databaseQuiesceRefusal(const std::string& folder, const std::string& authid) const;
     void disconnect(Peer& peer);
     void takeEndedRequests();
     void waitForRequests();
