@@ -94,7 +94,7 @@ void runUtility(void* argument) {
     if (kvtRequestAnswerToFrame(job->request, answer.data(), uint32_t(answer.size()), &length) != 0) length = 0;
     answer.resize(length);
     kvtRequestFree(job->request);
-    job->server->requestEnded(job->fd, std::move(answer));
+    job->server->requestEnded(job->fd, KVT_CHANNEL_UTILITY, std::move(answer));
 }
 
 // The user a connection runs for: the one it logged on as, else the peer's
@@ -135,10 +135,10 @@ int32_t NodeServer::open() {
     return kvtChannelListen(m_instance.c_str(), m_node, &m_listener);
 }
 
-void NodeServer::requestEnded(int fd, std::vector<unsigned char> answer) {
+void NodeServer::requestEnded(int fd, uint32_t kind, std::vector<unsigned char> answer) {
     {
         std::lock_guard<std::mutex> g(m_endedMutex);
-        m_endedRequests.emplace_back(fd, std::move(answer));
+        m_endedRequests.push_back({fd, kind, std::move(answer)});
     }
     const uint64_t one = 1;
     (void)!write(m_ended, &one, sizeof one);
@@ -147,18 +147,24 @@ void NodeServer::requestEnded(int fd, std::vector<unsigned char> answer) {
 void NodeServer::takeEndedRequests() {
     uint64_t count = 0;
     (void)!read(m_ended, &count, sizeof count);
-    std::vector<std::pair<int, std::vector<unsigned char>>> ended;
+    std::vector<Ended> ended;
     {
         std::lock_guard<std::mutex> g(m_endedMutex);
         ended.swap(m_endedRequests);
     }
-    for (auto& [fd, answer] : ended) {
+    for (auto& [fd, kind, answer] : ended) {
         const auto it = m_peers.find(fd);
         if (it == m_peers.end()) continue;
         it->second.busy = false;
-        if (answer.empty()) sendSqlca(fd, KVT_CHANNEL_UTILITY, kSqlUnknownRequest);
+        // An SQL frame that does not hold what it announces ends its peer.
+        if (answer.empty() && kind != KVT_CHANNEL_UTILITY && !it->second.closing) {
+            logRefusal("An SQL frame of process " + std::to_string(it->second.pid) + " does not hold what it announces");
+            closePeer(fd);
+            continue;
+        }
+        if (answer.empty()) sendSqlca(fd, kind, kSqlUnknownRequest);
         else if (!it->second.closing || it->second.forced)
-            kvtChannelSend(fd, KVT_CHANNEL_UTILITY, answer.data(), uint32_t(answer.size()));
+            kvtChannelSend(fd, kind, answer.data(), uint32_t(answer.size()));
         if (it->second.forced) forceOff(fd);
         else if (it->second.closing) closePeer(fd);
     }
@@ -298,6 +304,15 @@ NodeServer::Outcome NodeServer::answer(int fd, uint32_t kind, unsigned char* bod
         return databaseStateFrame(fd, kind, body, length);
     case KVT_CHANNEL_QUIESCE:
         return quiesceFrame(fd, body, length);
+    case KVT_CHANNEL_PREPARE:
+    case KVT_CHANNEL_EXECUTE:
+    case KVT_CHANNEL_FETCH:
+    case KVT_CHANNEL_GETDATA:
+    case KVT_CHANNEL_PUTDATA:
+    case KVT_CHANNEL_CLOSE:
+    case KVT_CHANNEL_ENDTRAN:
+    case KVT_CHANNEL_CATALOG:
+        return sqlFrame(fd, kind, body, length);
     default:
         sendSqlca(fd, kind, kSqlUnknownRequest);
         return Outcome::Close;
@@ -522,7 +537,33 @@ NodeServer::Outcome NodeServer::quiesceFrame(int fd, const unsigned char* body, 
     return Outcome::Keep;
 }
 
+NodeServer::Outcome NodeServer::sqlFrame(int fd, uint32_t kind, const unsigned char* body, uint32_t length) {
+    Peer& peer = m_peers[fd];
+    if (!peer.database || peer.busy) {
+        sendSqlca(fd, kind, peer.busy ? kSqlUnknownRequest : kSqlNoConnection);
+        return Outcome::Keep;
+    }
+    if (!peer.sql) {
+        auto worker = std::make_unique<SqlWorker>(
+            peer.database, peer.application.get(), peer.authid,
+            [this, fd](uint32_t done, std::vector<unsigned char> answer) { requestEnded(fd, done, std::move(answer)); });
+        if (const int32_t started = worker->start()) {
+            sendSqlca(fd, kind, started);
+            return Outcome::Keep;
+        }
+        peer.sql = std::move(worker);
+    }
+    peer.application->interrupted = 0;
+    peer.busy = true;
+    peer.sql->submit(kind, std::vector<unsigned char>(body, body + length));
+    return Outcome::Keep;
+}
+
 void NodeServer::disconnect(Peer& peer) {
+    // The connection's SQL ends first: its agent must be gone before the
+    // database may close.
+    if (peer.sql) peer.sql->stop();
+    peer.sql.reset();
     if (!peer.database) return;
     m_databases.disconnect(peer.database);
     peer.database = nullptr;
