@@ -28,5 +28,7 @@ struct StoreSettings {
 // The settings as they stand: an unknown KVT_DEFAULT_STORE is the parameter
 // not valid; the server's settings are read in every case.
 Outcome readStoreSettings(StoreSettings& settings);
+// Whether KVT_DEFAULT_STORE names the page store.
+bool defaultStoreIsPage();
 
 }  // namespace kvt::app
