@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // The entry at `at` (moving along the leaves past their ends): its
     // bytes copied to `entry`; SQLD_NO_MORE_ROWS at the end of the tree.
     int entryAt(Position& at, std::vector<uint8_t>& entry);
+    // Whether an entry of the key with a row id other than `rid` is there.
+    int hasOther(const sqlz_value* key, uint32_t rid, bool* found);
     // The entry after `at` in one fix of its leaf, while the leaf is unchanged
     // since `at` was taken: kLeafChanged (nothing read) when it has changed.
     static constexpr int kLeafChanged = 1;
@@ -48,6 +51,7 @@ public:
 
 private:
     int entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* unchangedSince);
+    std::optional<bool> keyBeside(const uint8_t* leaf, uint32_t slot, const sqlz_value* key);
     struct Path {
         std::vector<uint32_t> pages;
         std::vector<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child

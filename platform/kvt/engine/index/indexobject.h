@@ -42,6 +42,7 @@ public:
     int rc() const { return rc_; }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(request_.page); }
     uint32_t number() const { return request_.objectPage; }
+    bool fixed() const { return fixed_; }
     // Stamps the page with the next LSN; the release writes it back changed.
     int changed();
     void release();

@@ -124,6 +124,11 @@ TEST_F(KvtIndexTest, UniqueIndexRefusesADuplicateAndChangesNothing) {
     EXPECT_EQ(before, expectedOrder(index, kept));
     IndexPageBytes root(*this, index.rootPage);
     EXPECT_EQ(sqliaddk(agent(0), &index, kept[0].first->values.data(), 1, 0), SQLI_DUPLICATE_KEY);
+    // Every key again, with a row id before and after all others: the
+    // neighbour that holds the key may lie on the next or the previous leaf.
+    for (const auto& [row, rid] : kept)
+        for (const uint32_t other : {1u, 0xFFFFFFF0u})
+            ASSERT_EQ(sqliaddk(agent(0), &index, row->values.data(), other, 0), SQLI_DUPLICATE_KEY) << rid;
     EXPECT_EQ(IndexPageBytes(*this, index.rootPage).bytes, root.bytes);
     EXPECT_EQ(indexEntries(index), before);
     EXPECT_EQ(faultsOf(index), std::vector<std::string>());
