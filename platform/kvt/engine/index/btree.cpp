@@ -54,7 +54,10 @@ void putRootVector(uint8_t* page, const RootVector& v) {
 
 Tree::Tree(const Access& access, SQLI_IXCB& index) : access_(access), index_(index), codec_(index) {}
 
-int Tree::refresh() { return highWater(access_, &pages_); }
+int Tree::refresh() {
+    stalePages_ = false;
+    return highWater(access_, &pages_);
+}
 
 int Tree::entryBytes(const sqlz_value* key, uint32_t rid, std::vector<uint8_t>& out) {
     std::vector<uint8_t> bytes;
@@ -467,10 +470,19 @@ int Tree::entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* u
     if (pages_ == 0)
         if (int rc = refresh()) return rc;
     for (uint32_t hops = 0;; ++hops) {
+        if (hops > 0 && stalePages_)
+            if (int rc = refresh()) return rc;
         if (hops > pages_) return badPage(access_, at.leaf, "the sibling chain loops");
-        IndexPage leaf(access_, at.leaf, false, Check::Node, pages_);
-        if (leaf.rc()) return hops == 0 && unchangedSince ? kLeafChanged : leaf.rc();
-        const uint8_t* b = leaf.bytes();
+        std::optional<IndexPage> leaf;
+        leaf.emplace(access_, at.leaf, false, stalePages_ ? Check::NodeQuiet : Check::Node, pages_);
+        if (leaf->rc() == SQLI_BAD_INDEX_PAGE && stalePages_) {
+            // Read from disk since the mark was read: checked against it again.
+            leaf.reset();
+            if (int rc = refresh()) return rc;
+            leaf.emplace(access_, at.leaf, false, Check::Node, pages_);
+        }
+        if (leaf->rc()) return hops == 0 && unchangedSince ? kLeafChanged : leaf->rc();
+        const uint8_t* b = leaf->bytes();
         // A leaf changed since (split, emptied, freed and used again) is left to the caller.
         if (hops == 0 && unchangedSince && std::memcmp(lsnOf(b).bytes, unchangedSince->bytes, 6) != 0)
             return kLeafChanged;

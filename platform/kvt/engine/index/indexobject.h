@@ -33,7 +33,10 @@ std::shared_mutex& latchOf(const Access& access);
 // entry.
 class IndexPage {
 public:
-    enum class Check { None, Node };
+    // Node: a page read from disk is checked as a node, a failure logged;
+    // NodeQuiet: the same without the entry, for a caller that checks again
+    // with a fresher high-water mark before it calls the page bad.
+    enum class Check { None, Node, NodeQuiet };
     IndexPage(const Access& access, uint32_t page, bool exclusive, Check check = Check::Node, uint32_t pages = 0);
     ~IndexPage() { release(); }
     IndexPage(const IndexPage&) = delete;

@@ -196,6 +196,8 @@ TEST_F(KvtIndexTest, ScanGoesOnAfterTheLeavesChange) {
     for (n = 1; n < 2000; n += 2) ASSERT_EQ(sqliaddk(agent(0), &index, &key, 0x100, 0), 0);
     n = 1000;
     ASSERT_EQ(sqlidelk(agent(0), &index, &key, 0x100, 0), 0);
+    // The leaves come from disk again, their pages past the mark the scan last read.
+    ASSERT_EQ(sqlbPurgeObject(&object_, 0, db_), 0);
     int rc;
     while ((rc = kvtIndexScanNext(scan, out, &rid)) == 0) seen.push_back(dmtest::integerOf(out[0]));
     EXPECT_EQ(rc, SQLD_NO_MORE_ROWS);
