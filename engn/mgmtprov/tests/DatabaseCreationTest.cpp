@@ -46,6 +46,7 @@ protected:
 
     zqtest::Backend backend_ = zqtest::testBackend();
     zqtest::ScratchFolder scratch_{"mgmtcreate"};
+    int runs_ = 0;
     struct sqlca ca_ {};
     wmiErrorRecord err_{};
 };
@@ -162,6 +163,38 @@ TEST_F(DatabaseCreation, ThePageStoreRefusesTableSpaceRecordsRatherThanIgnoringT
     EXPECT_EQ(refused.returned_(u"Operation"), u"sqlecrea");
     EXPECT_EQ(refused.returned_(u"StatusCode"), u"-270");
     EXPECT_FALSE(listed(u"SAMPLE"));
+}
+
+TEST_F(DatabaseCreation, ThroughKvtwmicAnEmbeddedDescriptorMakesTheDatabaseAndItsContainers) {
+    auto kvtwmic = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{KVTWMIC};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return zqtest::ProgramRun(scratch_, "kvtwmic" + std::to_string(++runs_))
+            .run(argv, {{"KVT_WBEM_SCHEMA", MGMTPROV_SCHEMA}}, "");
+    };
+    ASSERT_EQ(kvtwmic({"register", MGMTPROV_LIBRARY}).status, 0);
+    auto container = [](const std::string& name) {
+        return "instance of JQZKVT_TableSpaceContainer { Type = \"P\"; Name = \"" + name + "\"; }";
+    };
+    const std::string descriptor =
+        "instance of JQZKVT_DatabaseDescriptor { Comment = \"by kvtwmic\"; CatalogTableSpace = instance of "
+        "JQZKVT_TableSpaceDescriptor { Type = \"S\"; TSCDescriptors = { instance of "
+        "JQZKVT_TableSpaceContainerDescriptor { Containers = { " + container("cat1") + ", " + container("cat2") +
+        " }; }, instance of JQZKVT_TableSpaceContainerDescriptor { Containers = { " + container("cat3") + ", " +
+        container("cat4") + ", " + container("cat5") + " }; NodeList = { 0 }; } }; }; }";
+    const zqtest::ProgramEnd made =
+        kvtwmic({"exec", "JQZKVT_Database", "Create", "Name=SAMPLE", "DatabaseDescriptor=" + descriptor});
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
+    EXPECT_NE(made.out.find("ExtendedStatus.StatusCode 0\n"), std::string::npos) << made.out;
+    for (const char* name : {"cat1", "cat2", "cat3", "cat4", "cat5"})
+        EXPECT_TRUE(isFolder(install_.layout().databaseFolder(0, 1) + "/" + name)) << name;
+    const Call one = get(provider_.get(), databasePath("SAMPLE"));
+    ASSERT_EQ(one.objects.size(), 1u);
+    EXPECT_EQ(property(one.objects[0].get(), u"Comment"), u"by kvtwmic");
+    const zqtest::ProgramEnd refused = kvtwmic({"exec", "JQZKVT_Database", "Create", "Name=NINECHARS"});
+    EXPECT_NE(refused.out.find("ExtendedStatus.ParameterInfo Name\n"), std::string::npos) << refused.out;
+    const zqtest::ProgramEnd bad = kvtwmic({"exec", "JQZKVT_Database", "Create", "DatabaseDescriptor=instance of X {"});
+    EXPECT_EQ(bad.status, 1) << "a text outside the syntax is a usage error: " << bad.err;
 }
 
 }  // namespace

@@ -305,7 +305,6 @@ TEST_F(TableSpaceClass, MethodsWithoutAPathOrAnUnknownNameAnswerWithoutRunning) 
 }
 
 TEST_F(TableSpaceClass, AnotherProcessThroughKvtwmicReachesTheClassWithoutAConnection) {
-    zqtest::ProgramRun program(scratch_, "kvtwmic-ts");
     const auto run = [&](const std::vector<std::string>& args) {
         std::vector<std::string> argv{KVTWMIC};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -315,6 +314,14 @@ TEST_F(TableSpaceClass, AnotherProcessThroughKvtwmicReachesTheClassWithoutAConne
     ASSERT_EQ(run({"register", MGMTPROV_LIBRARY}).status, 0);
     const zqtest::ProgramEnd listed = run({"enum", "JQZKVT_TableSpace"});
     EXPECT_NE(listed.out.find("ExtendedStatus.StatusCode -1024"), std::string::npos) << listed.out << listed.err;
+    // The descriptor is read and its clause refused before any request.
+    const zqtest::ProgramEnd refused = run(
+        {"exec", "JQZKVT_TableSpace", "Create", "Name=TS1",
+         "TableSpaceDescriptor=instance of JQZKVT_TableSpaceDescriptor { Type = \"S\"; TSCDescriptors = { instance of "
+         "JQZKVT_TableSpaceContainerDescriptor { Containers = { instance of JQZKVT_TableSpaceContainer { Type = \"F\"; "
+         "Name = \"f\"; Size = 10; } }; } }; }"});
+    EXPECT_NE(refused.out.find("ExtendedStatus.StatusCode -1241\n"), std::string::npos) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("containr[0].sqlctype"), std::string::npos) << refused.out;
     const zqtest::ProgramEnd flags = run({"put", "--flags", "2", "JQZKVT_TableSpace.Name=\"USERSPACE1\""});
     EXPECT_NE(flags.out.find("status 0x8004100C"), std::string::npos) << flags.out << flags.err;
 }
