@@ -22,12 +22,12 @@ protected:
         connectSample();
     }
     struct Pool {
-        std::u16string name;
+        std::u16string name = {};
         LONG size = -1, pageSize = -1;
-        std::u16string storage;
-        std::vector<std::u16string> groups;
+        std::u16string storage = {};
+        std::vector<std::u16string> groups = {};
         bool withGroups = false;
-        std::vector<std::pair<LONG, LONG>> nodes;  // NodeNum, Size
+        std::vector<std::pair<LONG, LONG>> nodes = {};  // NodeNum, Size
         bool withNodes = false;
     };
     ComRef<IWbemClassObject> instance(const Pool& p) {

@@ -148,6 +148,33 @@ TEST_F(DatabaseCreation, TheCatalogTableSpaceIsMadeWithTheContainersOfBothDescri
     ASSERT_EQ(made.returned_(u"StatusCode"), u"0") << narrow(made.returned_(u"Description"));
     for (const char* name : {"cat1", "cat2", "cat3", "cat4", "cat5"})
         EXPECT_TRUE(isFolder(install_.layout().databaseFolder(0, 1) + "/" + name)) << name;
+    // Read back through the table-space class on the provider's connection.
+    const Call connected = callOn([&](IWbemObjectSink* s) {
+        return provider_->ExecMethodAsync(Text(databasePath("SAMPLE")), Text(u"Connect"), 0, nullptr, nullptr, s);
+    });
+    ASSERT_EQ(connected.returned_(u"StatusCode"), u"0") << narrow(connected.returned_(u"Description"));
+    const Call listed = callOn([&](IWbemObjectSink* s) {
+        return provider_->ExecMethodAsync(Text(u"JQZKVT_TableSpace.Name=\"SYSCATSPACE\""), Text(u"ListContainers"), 0,
+                                          nullptr, nullptr, s);
+    });
+    ASSERT_EQ(listed.returned_(u"StatusCode"), u"0") << narrow(listed.returned_(u"Description"));
+    ASSERT_EQ(listed.objects.size(), 1u);
+    Variant containers;
+    ASSERT_EQ(listed.objects[0]->Get(u"Containers", 0, &containers, nullptr, nullptr), S_OK);
+    ASSERT_EQ(containers.vt, VT_ARRAY | VT_UNKNOWN);
+    LONG upper = -1;
+    SafeArrayGetUBound(containers.parray, 1, &upper);
+    ASSERT_EQ(upper, 4) << "five containers";
+    for (LONG i = 0; i <= upper; ++i) {
+        IUnknown* element = nullptr;
+        SafeArrayGetElement(containers.parray, &i, &element);
+        ComRef<IWbemClassObject> c;
+        element->QueryInterface(IID_IWbemClassObject, reinterpret_cast<void**>(c.out()));
+        element->Release();
+        const std::u16string name = property(c.get(), u"Name");
+        EXPECT_NE(name.find(u"cat" + wide(std::to_string(i + 1))), std::u16string::npos) << "in order: " << narrow(name);
+        EXPECT_EQ(property(c.get(), u"Type"), u"P");
+    }
 }
 
 TEST_F(DatabaseCreation, ThePageStoreRefusesTableSpaceRecordsRatherThanIgnoringThem) {

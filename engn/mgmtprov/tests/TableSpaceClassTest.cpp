@@ -282,6 +282,30 @@ TEST_F(TableSpaceClass, RenameCommentContainersAndDrop) {
     EXPECT_EQ(catalogRows("TBSPACE", "TABLESPACES", "TBSPACE = 'TS6'"), "");
 }
 
+TEST_F(TableSpaceClass, AContainerListThatCannotBeWrittenRunsNothingAndFreesItsLists) {
+    StatementRecorder recorder;
+    // A type of no container in the second descriptor, after the first was read.
+    ComRef<IWbemClassObject> add = inParameters(ns_.get(), u"JQZKVT_TableSpace", u"AddContainers");
+    std::vector<ComRef<IWbemClassObject>> descriptors;
+    descriptors.push_back(tscObject(ns_.get(), {{'F', u"a", 10}, {'F', u"b", 10}}, {1, 2}));
+    descriptors.push_back(tscObject(ns_.get(), {{'F', u"c", 10}, {'Q', u"q", 10}}));
+    putObjects(add.get(), u"TSCDescriptors", descriptors);
+    const Call refused = method(tableSpacePath(u"USERSPACE1"), u"AddContainers", add.get());
+    EXPECT_EQ(refused.returned_(u"Operation"), u"AlterTableSpaceContainers");
+    EXPECT_EQ(refused.returned_(u"ParameterInfo"), u"TSCDescriptors");
+    // A statement longer than its buffer is refused, never cut.
+    std::vector<TestContainer> many;
+    for (int i = 0; i < 300; ++i) many.push_back({'F', std::u16string(240, char16_t(u'a' + i % 26)), 10});
+    ComRef<IWbemClassObject> big = inParameters(ns_.get(), u"JQZKVT_TableSpace", u"ExtendContainers");
+    std::vector<ComRef<IWbemClassObject>> one;
+    one.push_back(tscObject(ns_.get(), many));
+    putObjects(big.get(), u"TSCDescriptors", one);
+    const Call tooLong = method(tableSpacePath(u"USERSPACE1"), u"ExtendContainers", big.get());
+    EXPECT_EQ(tooLong.returned_(u"Operation"), u"AlterTableSpaceContainers");
+    EXPECT_EQ(tooLong.returned_(u"StatusCode"), u"87");
+    EXPECT_TRUE(recorder.executed().empty()) << recorder.executed().front();
+}
+
 TEST_F(TableSpaceClass, MethodsWithoutAPathOrAnUnknownNameAnswerWithoutRunning) {
     const Call unknown = method(tableSpacePath(u"NOSUCH"), u"ListContainers");
     EXPECT_EQ(unknown.status, S_OK);
