@@ -17,7 +17,7 @@
 #include "objectpath.h"
 #include "oleauto.h"
 #include "properties.h"
-#include "sqltext.h"
+#include "statementtext.h"
 #include "tablespace.h"
 #include "textparameter.h"
 #include "wmiClassTable.h"

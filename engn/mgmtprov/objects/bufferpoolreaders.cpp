@@ -7,7 +7,7 @@
 #include "bufferpoolrequests.h"
 #include "cliwork.h"
 #include "kvtsqlcli.h"
-#include "sqltext.h"
+#include "statementtext.h"
 #include "wmitrace.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "sqle.h"
-#include "sqltext.h"
+#include "statementtext.h"
 #include "wbemcli.h"
 #include "wmiErrorRecord.h"
 

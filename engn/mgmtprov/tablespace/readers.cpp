@@ -7,7 +7,7 @@
 
 #include "cliwork.h"
 #include "kvtsqlcli.h"
-#include "sqltext.h"
+#include "statementtext.h"
 #include "sqlb.h"
 #include "tablespacerequests.h"
 #include "wmitrace.h"

@@ -1,4 +1,4 @@
-#include "sqltext.h"
+#include "statementtext.h"
 
 #include <charconv>
 
