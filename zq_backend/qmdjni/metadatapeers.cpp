@@ -11,9 +11,12 @@
 #include "CustomCalender.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
+#include "ForeignKey.h"
 #include "InformationResource.h"
 #include "KeyMap.h"
 #include "Map.h"
+#include "OLAPCube.h"
+#include "PrimaryKey.h"
 #include "Process.h"
 #include "ProgFunc.h"
 #include "SearchCriteria.h"
@@ -39,7 +42,8 @@ jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
-                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender>(object);
+                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender,
+                        OLAPCube, PrimaryKey, ForeignKey, Key>(object);
 }
 
 }  // namespace qmdjni

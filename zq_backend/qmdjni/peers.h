@@ -485,3 +485,20 @@ struct jni::TagOf<Key> {
     static constexpr const Tag& tag = qmdjni::kKeyTag;
     using Stored = DIRBase;
 };
+
+// The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
+// the library's singleton, or a list the GUI constructed.
+class ODBCCompatible;
+
+namespace qmdjni {
+inline constexpr jni::Tag kODBCCompatibleTag{"ODBCCompatible"};
+template <>
+struct JavaClassOf<ODBCCompatible> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDODBCCompatible";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ODBCCompatible> {
+    static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
+};
