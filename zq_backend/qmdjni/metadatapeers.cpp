@@ -11,15 +11,22 @@
 #include "CustomCalender.h"
 #include "DRCorrelation.h"
 #include "DataResource.h"
+#include "ForeignKey.h"
 #include "InformationResource.h"
 #include "KeyMap.h"
 #include "Map.h"
+#include "OLAPCube.h"
+#include "PrimaryKey.h"
 #include "Process.h"
 #include "ProgFunc.h"
 #include "SearchCriteria.h"
 #include "SecurityGroup.h"
 #include "StarSchema.h"
 #include "Subject.h"
+#include "ProgParm.h"
+#include "ProgType.h"
+#include "TrigFunc.h"
+#include "UDPGrouping.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -39,7 +46,9 @@ jint putAsOwnClass(DIRBase* object) {
     if (!object) return 0;
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
-                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender>(object);
+                        SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender,
+                        OLAPCube, PrimaryKey, ForeignKey, Key, TrigFunc, ProgType, ProgParm, UDPGrouping, UDPInstance,
+                        UDPBaseFunc>(object);
 }
 
 }  // namespace qmdjni

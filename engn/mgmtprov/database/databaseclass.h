@@ -34,6 +34,15 @@ HRESULT wmiUnquiesceDatabase(const char* alias, IWbemClassObject* in, struct sql
 HRESULT wmiRestartDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 HRESULT wmiActivateDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 HRESULT wmiDeactivateDatabase(const char* alias, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
+// Create: one sqlecrea_api with the records the in-parameters describe; 0
+// once the engine was called or a text was refused (in err), else the
+// reading's failure. The readers of the two embedded objects answer
+// S_FALSE after refusing a text that does not fit its field.
+HRESULT wmiCreateDatabase(IWbemClassObject* in, IWbemClassObject* out, struct sqlca& ca, wmiErrorRecord& err);
+HRESULT wmiReadCountryInfo(IWbemClassObject* object, sqledbterritoryinfo* territory, struct sqlca& ca,
+                           wmiErrorRecord& err);
+HRESULT wmiReadDatabaseDescriptor(IWbemClassObject* object, sqledbdesc* descriptor, struct sqlca& ca,
+                                  wmiErrorRecord& err);
 // SQLExecDirect: the in-parameter Statement on the connection (request 1).
 void wmiExecStatement(IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err);
 

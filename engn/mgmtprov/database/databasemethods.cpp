@@ -32,6 +32,7 @@ enum Method { Create, Drop, Activate, Deactivate, Restart, Connect, ConnectReset
 
 HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlca& ca, wmiErrorRecord& err) {
     switch (method) {
+        case Create: return wmiCreateDatabase(in, nullptr, ca, err);
         case Drop: return wmiDropDatabase(key, ca, err);
         case Activate: return wmiActivateDatabase(key, in, ca, err);
         case Deactivate: return wmiDeactivateDatabase(key, in, ca, err);
@@ -41,7 +42,7 @@ HRESULT runMethod(int method, const char* key, IWbemClassObject* in, struct sqlc
         case Connect: return wmiConnectDatabase(key, in, ca, err);
         case ConnectReset: (void)wmiDisconnect(&ca, &err); return S_OK;
         case ExecDirect: wmiExecStatement(in, ca, err); return S_OK;
-        // Creation and the backup utilities come with their own classes' work.
+        // The backup utilities come with their own classes' work.
         default: return WBEM_E_NOT_SUPPORTED;
     }
 }

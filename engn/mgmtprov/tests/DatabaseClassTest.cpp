@@ -149,7 +149,7 @@ TEST_F(DatabaseClass, ConnectRefusesALogonThatDoesNotFitAndNeverTracesThePasswor
 
 TEST_F(DatabaseClass, MethodsMatchWithoutCaseAndThoseStillWithoutTheirEngineAnswerNotSupported) {
     EXPECT_EQ(exec("SAMPLE", u"Vacuum", {}, false).status, WBEM_E_NOT_SUPPORTED);
-    for (const char16_t* method : {u"backup", u"Restore", u"RollForward", u"Create"}) {
+    for (const char16_t* method : {u"backup", u"Restore", u"RollForward"}) {
         const Call c = exec("SAMPLE", method, {}, false);
         EXPECT_EQ(c.status, WBEM_E_NOT_SUPPORTED) << narrow(method);
         EXPECT_TRUE(c.objects.empty());

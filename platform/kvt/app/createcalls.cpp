@@ -26,6 +26,7 @@ namespace {
 constexpr uint32_t kComponent = 0x1B;
 constexpr uint32_t kCreateFunction = 1;
 constexpr size_t kPathLimit = 255;
+constexpr int32_t kSqlNotSupported = -270;
 
 // The steps done so far, undone in reverse unless the whole call succeeds.
 class UndoList {
@@ -143,7 +144,18 @@ inst::DirEntry systemEntryOf(const CreateRequest& request, const LocalDatabase& 
     return entry;
 }
 
+// A page-store database makes its default table spaces only: a record of
+// the descriptor is refused by its field, never ignored.
+Outcome pageStoreRefusal(const CreateRequest& request) {
+    if (!defaultStoreIsPage()) return Outcome();
+    const char* const fields[] = {"sqlcatts", "sqltmpts", "sqlusrts"};
+    for (size_t i = 0; i < request.tableSpaces.size(); ++i)
+        if (!request.tableSpaces[i].empty()) return Outcome(kSqlNotSupported, {fields[i], "PAGE"});
+    return Outcome();
+}
+
 Outcome createDatabase(const CreateRequest& request) {
+    if (Outcome outcome = pageStoreRefusal(request); outcome.failed()) return outcome;
     std::optional<inst::InstanceLayout> current;
     if (int32_t rc = currentLayout(current)) return Outcome(rc);
     StoreSettings settings;

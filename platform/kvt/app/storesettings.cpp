@@ -41,6 +41,8 @@ std::optional<StoreKind> storeNamed(const std::string& name) {
     return std::nullopt;
 }
 
+bool defaultStoreIsPage() { return lowerCase(setting(SQLO_ENV_DEFAULT_STORE)) == "page"; }
+
 Outcome readStoreSettings(StoreSettings& settings) {
     // The server settings count also when the default store is another:
     // the databases made before a change of it stay where they are.

@@ -28,5 +28,7 @@ struct StoreSettings {
 // the token "PAGE" (that store does not exist yet), another unknown name
 // the parameter not valid; the server's settings are read in every case.
 Outcome readStoreSettings(StoreSettings& settings);
+// Whether KVT_DEFAULT_STORE names the page store.
+bool defaultStoreIsPage();
 
 }  // namespace kvt::app

@@ -480,6 +480,33 @@ struct sqledbdesc {
     void* sqlusrts;
     void* sqltmpts;
 };
+// The table-space records that a database descriptor points at: the
+// "SQLTS001" head (its count of containers at 34) followed by that many
+// container records. -1 (and -1.0) stand for a value not given.
+#define SQLE_TSDESC_EYECATCHER "SQLTS001"
+#define SQLE_RC_INVALID_TSDESC_FIELD (-1241)  // %1: the table space, %2: the field
+struct sqletscdesc {
+    char sqlctype;               //   0  'P' path, 'F' file, 'D' device
+    char pad1[3];                //   1
+    int32_t sqlcsize;            //   4  pages
+    int16_t sqlclen;             //   8  the name's bytes, its terminator included
+    char sqlcontr[256];          //  10  NUL-terminated
+    char pad2[2];                // 266
+};
+struct sqletsdesc {
+    char sqltsdid[8];            //   0  SQLE_TSDESC_EYECATCHER, not terminated
+    int32_t sqlextnt;            //   8
+    int32_t sqlprftc;            //  12
+    double sqlpovhd;             //  16
+    double sqltrfrt;             //  24
+    char sqltstyp;               //  32  'S' or 'D'
+    char sqltsdpad;              //  33
+    int16_t sqltsccnt;           //  34
+    struct sqletscdesc containr[1];  // 36, sqltsccnt of them
+};
+// The bytes of a record of n containers.
+#define SQLE_TSDESC_BYTES(n) (36 + 268 * (size_t)(n))
+
 // Creates a database of the current instance's SQL store (KVT_DEFAULT_STORE)
 // under `alias` (null: the name) on `path` (null: the instance's root): its
 // folder with db.cfg (the territory's code set and locale, else "UTF-8" and
@@ -733,6 +760,15 @@ static_assert(offsetof(struct sqledbdesc, sqldbcss) == 12 && offsetof(struct sql
                   offsetof(struct sqledbdesc, sqldbcmt) == 272 && offsetof(struct sqledbdesc, sqldbsgp) == 304 &&
                   offsetof(struct sqledbdesc, sqldbnsg) == 308 && offsetof(struct sqledbdesc, sqltsext) == 312,
               "database descriptor");
+static_assert(sizeof(struct sqletscdesc) == 268 && offsetof(struct sqletscdesc, sqlctype) == 0 &&
+                  offsetof(struct sqletscdesc, sqlcsize) == 4 && offsetof(struct sqletscdesc, sqlclen) == 8 &&
+                  offsetof(struct sqletscdesc, sqlcontr) == 10,
+              "container record");
+static_assert(offsetof(struct sqletsdesc, sqltsdid) == 0 && offsetof(struct sqletsdesc, sqlextnt) == 8 &&
+                  offsetof(struct sqletsdesc, sqlprftc) == 12 && offsetof(struct sqletsdesc, sqlpovhd) == 16 &&
+                  offsetof(struct sqletsdesc, sqltrfrt) == 24 && offsetof(struct sqletsdesc, sqltstyp) == 32 &&
+                  offsetof(struct sqletsdesc, sqltsccnt) == 34 && offsetof(struct sqletsdesc, containr) == 36,
+              "table-space record");
 static_assert(sizeof(struct sql_dir_entry) == 588 && offsetof(struct sql_dir_entry, comment) == 6 &&
                   offsetof(struct sql_dir_entry, ldb) == 37 && offsetof(struct sql_dir_entry, tdb) == 46 &&
                   offsetof(struct sql_dir_entry, ar) == 65 && offsetof(struct sql_dir_entry, parm) == 74,

@@ -10,7 +10,7 @@
 //
 // A list of texts (ZQLIST<ZQSTRING>*) starts empty: the Vector's own elements
 // are not read, and each text the member appended is added to its end as a
-// new string.
+// new string; an object that is no Vector refuses the call.
 //
 // An appended object that gets no wrapper (no handle, or a Java exception
 // on the way) is freed, never left without an owner.
@@ -78,7 +78,10 @@ struct Arg<Appending, ZQLIST<ZQSTRING>*> {
     ZQLIST<ZQSTRING> list;
     jobject vector = nullptr;
 
-    Arg(Call&, Appending a) : vector(a.vector) {}
+    // An object that is no Vector refuses the call: addElement cannot run on it.
+    Arg(Call& call, Appending a) : vector(a.vector) {
+        if (!call.refused && vector && vectorSize(call.env(), vector) < 0) call.refused = true;
+    }
     ZQLIST<ZQSTRING>* get() { return vector ? &list : nullptr; }
     void finish(Call& call) {
         JNIEnv* env = call.env();

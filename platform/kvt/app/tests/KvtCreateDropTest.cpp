@@ -246,6 +246,29 @@ TEST_F(KvtCreateDrop, PageStoreIsNotThereYet) {
     expectGone("SAMPLE");
 }
 
+TEST_F(KvtCreateDrop, PageStoreRefusesTableSpaceRecordsByTheirField) {
+    setenv("KVT_DEFAULT_STORE", "page", 1);
+    sqlo_force_refresh_env();
+    sqledbdesc descriptor{};
+    std::memcpy(descriptor.sqldbdid, SQLE_DBDESC_EYECATCHER, 8);
+    unsigned char record[SQLE_TSDESC_BYTES(1)] = {};
+    auto* tableSpace = reinterpret_cast<sqletsdesc*>(record);
+    std::memcpy(tableSpace->sqltsdid, SQLE_TSDESC_EYECATCHER, 8);
+    tableSpace->sqlextnt = tableSpace->sqlprftc = -1;
+    tableSpace->sqlpovhd = tableSpace->sqltrfrt = -1.0;
+    tableSpace->sqltstyp = 'S';
+    tableSpace->sqltsccnt = 1;
+    tableSpace->containr[0].sqlctype = 'P';
+    std::memcpy(tableSpace->containr[0].sqlcontr, "CATDATA", 8);
+    tableSpace->containr[0].sqlclen = 8;
+    descriptor.sqlcatts = record;
+    sqlca ca;
+    EXPECT_EQ(sqlecrea("SAMPLE", nullptr, nullptr, &descriptor, nullptr, 0, nullptr, &ca), 0);
+    EXPECT_EQ(ca.sqlcode, -270);
+    EXPECT_EQ(std::string(ca.sqlerrmc, 8), "sqlcatts");
+    expectGone("SAMPLE");
+}
+
 TEST_F(KvtCreateDrop, TerritoryAndCommentGoToTheConfigurationAndTheEntry) {
     sqledbterritoryinfo territory{};
     std::strcpy(territory.sqldbcodeset, "ISO8859-1");
