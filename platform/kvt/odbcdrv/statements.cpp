@@ -273,6 +273,15 @@ std::string patternOf(SQLCHAR* text, SQLSMALLINT length) { return text ? textOf(
 
 }  // namespace
 
+SQLRETURN execDirect(SQLHSTMT handle, const std::string& text) {
+    Statement* s = statementOf(handle);
+    if (!s) return SQL_INVALID_HANDLE;
+    s->clear();
+    const SQLRETURN prepared = prepareText(s, text);
+    if (!SQL_SUCCEEDED(prepared)) return prepared;
+    return execute(s);
+}
+
 void closeCursor(Statement* s) {
     if (s->cursorOpen && s->dbc->channel >= 0) {
         std::vector<uint8_t> request;
@@ -317,11 +326,11 @@ KVT_EXPORT SQLRETURN SQLExecute(SQLHSTMT handle) {
 KVT_EXPORT SQLRETURN SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
     Statement* s = statementOf(handle);
     if (!s) return SQL_INVALID_HANDLE;
-    s->clear();
-    if (!text) return failWith(s, "HY009", "no statement text");
-    const SQLRETURN prepared = prepareText(s, textOf(text, length));
-    if (!SQL_SUCCEEDED(prepared)) return prepared;
-    return execute(s);
+    if (!text) {
+        s->clear();
+        return failWith(s, "HY009", "no statement text");
+    }
+    return execDirect(handle, textOf(text, length));
 }
 
 KVT_EXPORT SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,

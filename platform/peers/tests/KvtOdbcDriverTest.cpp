@@ -103,4 +103,162 @@ TEST_F(KvtOdbcDriver, IsqlCreatesFillsAndReadsATable) {
     EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
 }
 
+// A client of the driver manager: one environment and connection.
+class Client {
+public:
+    Client() {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+    }
+    ~Client() {
+        if (m_stmt) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    SQLRETURN connect(const char* dsn = "SAMPLE") {
+        return SQLConnect(m_dbc, (SQLCHAR*)dsn, SQL_NTS, nullptr, 0, nullptr, 0);
+    }
+    SQLHSTMT stmt() {
+        if (!m_stmt) SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt);
+        return m_stmt;
+    }
+    SQLRETURN exec(const std::string& sql) {
+        SQLFreeStmt(stmt(), SQL_CLOSE);
+        return SQLExecDirect(stmt(), (SQLCHAR*)sql.c_str(), SQL_NTS);
+    }
+    // The first diagnostic of a handle: "STATE native".
+    static std::string diagnostic(SQLSMALLINT type, SQLHANDLE h) {
+        SQLCHAR state[6] = {}, text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &length))) return "";
+        return std::string(reinterpret_cast<char*>(state)) + " " + std::to_string(native);
+    }
+    std::string stmtDiagnostic() { return diagnostic(SQL_HANDLE_STMT, stmt()); }
+    std::string dbcDiagnostic() { return diagnostic(SQL_HANDLE_DBC, m_dbc); }
+    // The rows of a query as "a|b" lines.
+    std::string rows(const std::string& sql) {
+        if (!SQL_SUCCEEDED(exec(sql))) return "error " + stmtDiagnostic();
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt(), &columns);
+        std::string out;
+        while (SQL_SUCCEEDED(SQLFetch(stmt()))) {
+            for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                char value[256];
+                SQLLEN length = 0;
+                SQLGetData(stmt(), c, SQL_C_CHAR, value, sizeof value, &length);
+                out += (c > 1 ? "|" : "") + (length == SQL_NULL_DATA ? std::string("-") : std::string(value));
+            }
+            out += "\n";
+        }
+        return out;
+    }
+    SQLHDBC dbc() const { return m_dbc; }
+
+private:
+    SQLHENV m_env = SQL_NULL_HANDLE;
+    SQLHDBC m_dbc = SQL_NULL_HANDLE;
+    SQLHSTMT m_stmt = SQL_NULL_HANDLE;
+};
+
+TEST_F(KvtOdbcDriver, ParametersLongValuesAndBuffersThroughTheDriverManager) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE T (K INTEGER NOT NULL, NAME VARCHAR(20), DOC CLOB(1M))")))
+        << client.stmtDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0)));
+    SQLHSTMT s = client.stmt();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLPrepare(s, (SQLCHAR*)"INSERT INTO T VALUES (?, ?, ?)", SQL_NTS))) << client.stmtDiagnostic();
+    SQLSMALLINT count = 0;
+    SQLNumParams(s, &count);
+    EXPECT_EQ(count, 3);
+    SQLINTEGER key = 1;
+    char name[21] = "abcdefgh";
+    SQLLEN nameLength = SQL_NTS, docLength = SQL_DATA_AT_EXEC;
+    int docToken = 3;
+    SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &key, 0, nullptr);
+    SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, name, sizeof name, &nameLength);
+    SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, 1000000, 0, &docToken, 0, &docLength);
+    ASSERT_EQ(SQLExecute(s), SQL_NEED_DATA) << client.stmtDiagnostic();
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQLParamData(s, &token), SQL_NEED_DATA);
+    EXPECT_EQ(token, &docToken);
+    // 150,000 characters in three pieces, each longer than a frame can carry whole.
+    std::string doc;
+    for (char c : {'a', 'b', 'c'}) {
+        const std::string piece(50000, c);
+        doc += piece;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLPutData(s, (SQLPOINTER)piece.data(), SQLLEN(piece.size())))) << client.stmtDiagnostic();
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLParamData(s, &token))) << client.stmtDiagnostic();
+    key = 2;
+    docLength = SQL_NULL_DATA;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(s))) << client.stmtDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.dbc(), SQL_COMMIT)));
+    // A unit rolled back leaves nothing.
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("INSERT INTO T VALUES (9, 'gone', NULL)")));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.dbc(), SQL_ROLLBACK)));
+    EXPECT_EQ(client.rows("SELECT K, NAME FROM T ORDER BY K"), "1|abcdefgh\n2|abcdefgh\n");
+
+    // The long value in pieces of 1,000 bytes: 01004 and what is left each time, to the byte.
+    ASSERT_TRUE(SQL_SUCCEEDED(client.exec("SELECT DOC, NAME FROM T WHERE K = 1")));
+    ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+    std::string back;
+    char piece[1001];
+    SQLLEN length = 0;
+    SQLRETURN rc;
+    while ((rc = SQLGetData(s, 1, SQL_C_CHAR, piece, sizeof piece, &length)) != SQL_NO_DATA) {
+        ASSERT_TRUE(SQL_SUCCEEDED(rc)) << client.stmtDiagnostic();
+        EXPECT_EQ(length, SQLLEN(doc.size() - back.size()));
+        if (rc == SQL_SUCCESS_WITH_INFO) EXPECT_EQ(client.stmtDiagnostic(), "01004 0");
+        back += piece;
+    }
+    EXPECT_TRUE(back == doc) << back.size();
+    char small[5];
+    std::memset(small, 'Z', sizeof small);
+    EXPECT_EQ(SQLGetData(s, 2, SQL_C_CHAR, small, 4, &length), SQL_SUCCESS_WITH_INFO);
+    EXPECT_STREQ(small, "abc");
+    EXPECT_EQ(small[4], 'Z');
+    EXPECT_EQ(length, 8);
+    EXPECT_EQ(SQLFetchScroll(s, SQL_FETCH_PRIOR, 0), SQL_ERROR);
+    EXPECT_EQ(client.stmtDiagnostic(), "HY106 0");
+    EXPECT_EQ(SQLFetch(s), SQL_NO_DATA);
+
+    // A parameter of a query, a bound column, an unknown table.
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLCloseCursor(s)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLPrepare(s, (SQLCHAR*)"SELECT NAME FROM T WHERE K = ?", SQL_NTS)));
+    SQLBIGINT wanted = 2;
+    SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &wanted, 0, nullptr);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(s)));
+    SQLCHAR bound[21] = {};
+    SQLLEN boundLength = 0;
+    SQLBindCol(s, 1, SQL_C_CHAR, bound, sizeof bound, &boundLength);
+    ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(bound), "abcdefgh");
+    SQLFreeStmt(s, SQL_UNBIND);
+    EXPECT_EQ(client.exec("SELECT * FROM NOSUCH"), SQL_ERROR);
+    EXPECT_EQ(client.stmtDiagnostic(), "42704 -204");
+}
+
+TEST_F(KvtOdbcDriver, ConnectionsEndWhenTheInstanceStopsOrForcesThem) {
+    {
+        Client client;
+        ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+        ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE F (K INTEGER)")));
+        sqlca ca{};
+        ASSERT_EQ(sqlefrce_api(SQLE_FORCE_ALL, nullptr, 0, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0);
+        EXPECT_EQ(client.exec("SELECT K FROM F"), SQL_ERROR);
+        EXPECT_EQ(client.stmtDiagnostic(), "08S01 -1224");
+    }
+    ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+    Client client;
+    EXPECT_EQ(client.connect(), SQL_ERROR);
+    EXPECT_EQ(client.dbcDiagnostic(), "08001 -1032");
+    const ProgramRun refused = isql("SELECT 1\n");
+    EXPECT_NE(refused.output.find("[08001]"), std::string::npos) << refused.output << refused.errors;
+}
+
 }  // namespace
