@@ -13,6 +13,8 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "KvtCommandRun.h"
 #include "boundedwait.h"
@@ -259,6 +261,85 @@ TEST_F(KvtOdbcDriver, ConnectionsEndWhenTheInstanceStopsOrForcesThem) {
     EXPECT_EQ(client.dbcDiagnostic(), "08001 -1032");
     const ProgramRun refused = isql("SELECT 1\n");
     EXPECT_NE(refused.output.find("[08001]"), std::string::npos) << refused.output << refused.errors;
+}
+
+// The node killed at each kill point that an INSERT and its COMMIT through
+// the driver pass (the first and the last pass of each point): started
+// again, the database's activation restarts it, and it holds the table as
+// before the unit or as after it, and passes the offline check.
+TEST_F(KvtOdbcDriver, EveryKillPointOfAnInsertAndCommitRestartsToBeforeOrAfter) {
+    {
+        Client client;
+        ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+        ASSERT_TRUE(SQL_SUCCEEDED(client.exec("CREATE TABLE K (ID INTEGER NOT NULL, V VARCHAR(20))")));
+        ASSERT_TRUE(SQL_SUCCEEDED(client.exec("INSERT INTO K VALUES (1, 'before')")));
+    }
+    auto restartWith = [&](const char* name, const std::string& value) {
+        ASSERT_EQ(run("kvtstop", {"NOMSG", "FORCE"}).status, 0);
+        setenv(name, value.c_str(), 1);
+        const ProgramRun started = run("kvtstart", {"NOMSG"});
+        unsetenv(name);
+        ASSERT_EQ(started.status, 0) << started.errors;
+    };
+    auto unit = [] {
+        Client client;
+        if (!SQL_SUCCEEDED(client.connect())) return;
+        SQLSetConnectAttr(client.dbc(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+        if (SQL_SUCCEEDED(client.exec("INSERT INTO K VALUES (2, 'after')")))
+            SQLEndTran(SQL_HANDLE_DBC, client.dbc(), SQL_COMMIT);
+    };
+    const std::string trace = m_scratch.file("killpoints.trace");
+    restartWith("KVT_KILLPOINT_TRACE", trace);
+    unit();
+    std::map<std::string, std::pair<unsigned, unsigned>> passes;  // first and last pass of each point
+    std::istringstream lines(kvtpeerstest::fileText(trace));
+    std::string name;
+    unsigned count = 0;
+    while (lines >> name >> count) {
+        auto [it, fresh] = passes.emplace(name, std::make_pair(count, count));
+        it->second.second = count;
+    }
+    ASSERT_FALSE(passes.empty()) << "the unit passes no kill point";
+    EXPECT_TRUE(passes.count("log.flush") || passes.count("storage.write") || passes.size() > 2) << passes.size();
+    int before = 0, after = 0;
+    for (const auto& [point, range] : passes)
+        for (unsigned pass : {range.first, range.second}) {
+            if (pass == range.second && range.first == range.second && pass != range.first) continue;
+            SCOPED_TRACE(point + ":" + std::to_string(pass));
+            restartWith("KVT_KILLPOINT", point + ":" + std::to_string(pass));
+            unit();
+            // The node ended at the point; the next start restarts the database on activation.
+            ASSERT_TRUE(zqtest::waitUntil(
+                [&] {
+                    int fd = -1;
+                    if (kvtChannelConnect("KVTT", 0, &fd) != 0) return true;
+                    kvtChannelClose(fd);
+                    return false;
+                },
+                "the node's end at the kill point"));
+            const ProgramRun started = run("kvtstart", {"NOMSG"});
+            ASSERT_TRUE(started.status == 0 || started.code == -1026) << started.errors;
+            sqlca ca{};
+            ASSERT_EQ(sqle_activate_db_api("SAMPLE", nullptr, nullptr, nullptr, &ca), 0);
+            ASSERT_EQ(ca.sqlcode, 0);
+            const ProgramRun shown = isql("SELECT ID, V FROM K ORDER BY ID\n");
+            if (shown.output == "ID|V\n1|before\n") {
+                ++before;
+            } else {
+                EXPECT_EQ(shown.output, "ID|V\n1|before\n2|after\n") << shown.errors;
+                ++after;
+                EXPECT_EQ(isql("DELETE FROM K WHERE ID = 2\n").status, 0);
+            }
+            ASSERT_EQ(sqle_deactivate_db_api("SAMPLE", nullptr, nullptr, nullptr, &ca), 0);
+            const ProgramRun checked = run("kvteng", {"check", folder()});
+            EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
+            if (range.first == range.second) break;
+        }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+    std::string names;
+    for (const auto& [point, range] : passes) names += " " + point + ":" + std::to_string(range.first) + "-" + std::to_string(range.second);
+    RecordProperty("killpoints", names);
 }
 
 }  // namespace
