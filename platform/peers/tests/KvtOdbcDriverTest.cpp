@@ -57,6 +57,9 @@ protected:
         std::vector<std::string> args = {"isql", "SAMPLE", "-b", "-v", "-d|", "-c", "-L200000"};
         args.insert(args.end(), options.begin(), options.end());
         win::ChildOptions child;
+        if (*ZQ_HOST_PRELOAD)
+            child.environment = {{"LD_PRELOAD", ZQ_HOST_PRELOAD},
+                                 {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
         child.input = win::ChildStream::file(input, O_RDONLY);
         child.output = win::ChildStream::file(m_scratch.file("isql.out"), O_WRONLY | O_CREAT | O_TRUNC);
         child.error = win::ChildStream::file(m_scratch.file("isql.err"), O_WRONLY | O_CREAT | O_TRUNC);
