@@ -284,6 +284,7 @@ SQLRETURN allocate(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
         if (!dbc) return SQL_INVALID_HANDLE;
         if (dbc->channel < 0) return failWith(dbc, "08003", "the connection is not open");
         auto* s = new Statement(dbc);
+        s->queryTimeout = dbc->queryTimeout;  // the connection's time-out is each new statement's
         dbc->statements.push_back(s);
         *output = s;
         return SQL_SUCCESS;
