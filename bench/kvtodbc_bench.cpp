@@ -91,7 +91,8 @@ private:
     void exec(const std::string& sql) {
         SQLHSTMT s = SQL_NULL_HSTMT;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &s);
-        check(SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, s, sql.c_str());
+        const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, s, sql.c_str());  // a DELETE of no rows
         SQLFreeHandle(SQL_HANDLE_STMT, s);
     }
     void prepare(SQLHSTMT& s, const char* sql) {

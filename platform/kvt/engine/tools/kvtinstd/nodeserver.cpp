@@ -162,7 +162,8 @@ void NodeServer::takeEndedRequests() {
             closePeer(fd);
             continue;
         }
-        if (answer.empty()) sendSqlca(fd, kind, kSqlUnknownRequest);
+        // An answer is one frame: one that would not fit is none.
+        if (answer.empty() || answer.size() > KVT_CHANNEL_MAX_BODY) sendSqlca(fd, kind, kSqlUnknownRequest);
         else if (!it->second.closing || it->second.forced)
             kvtChannelSend(fd, kind, answer.data(), uint32_t(answer.size()));
         if (it->second.forced) forceOff(fd);
