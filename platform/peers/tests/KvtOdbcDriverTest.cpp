@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "KvtCommandRun.h"
+#include "KvtOdbcDriverCli.h"
 #include "boundedwait.h"
 #include "sqle.h"
 #include "sqloenv.h"
@@ -264,6 +265,17 @@ TEST_F(KvtOdbcDriver, ConnectionsEndWhenTheInstanceStopsOrForcesThem) {
     EXPECT_EQ(client.dbcDiagnostic(), "08001 -1032");
     const ProgramRun refused = isql("SELECT 1\n");
     EXPECT_NE(refused.output.find("[08001]"), std::string::npos) << refused.output << refused.errors;
+}
+
+TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
+    const kvtodbctest::CliOutcome made = kvtodbctest::cliRun("SAMPLE", "CREATE TABLE C (K INTEGER)");
+    ASSERT_TRUE(made.connected);
+    EXPECT_EQ(made.rc, SQL_SUCCESS) << made.state << " " << made.native;
+    EXPECT_EQ(made.productId, "SQL08015");
+    const kvtodbctest::CliOutcome refused = kvtodbctest::cliRun("SAMPLE", "SELECT * FROM NOSUCH");
+    EXPECT_EQ(refused.rc, SQL_ERROR);
+    EXPECT_EQ(refused.state, "42704");
+    EXPECT_EQ(refused.native, -204);
 }
 
 // The node killed at each kill point that an INSERT and its COMMIT through
