@@ -267,6 +267,20 @@ TEST_F(KvtOdbcDriver, ConnectionsEndWhenTheInstanceStopsOrForcesThem) {
     EXPECT_NE(refused.output.find("[08001]"), std::string::npos) << refused.output << refused.errors;
 }
 
+// A query time-out sends INTERRUPT: the node ends the statement (-952), and
+// the connection goes on.
+TEST_F(KvtOdbcDriver, QueryTimeOutInterruptsTheStatement) {
+    Client client;
+    ASSERT_TRUE(SQL_SUCCEEDED(client.connect())) << client.dbcDiagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLSetStmtAttr(client.stmt(), SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)1, 0)));
+    const SQLRETURN rc = client.exec(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000000000) SELECT COUNT(*) FROM C");
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(client.stmtDiagnostic(), "57014 -952");
+    SQLSetStmtAttr(client.stmt(), SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)0, 0);
+    EXPECT_EQ(client.rows("VALUES (7)"), "7\n");
+}
+
 TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
     const kvtodbctest::CliOutcome made = kvtodbctest::cliRun("SAMPLE", "CREATE TABLE C (K INTEGER)");
     ASSERT_TRUE(made.connected);

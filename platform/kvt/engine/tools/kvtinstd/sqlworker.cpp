@@ -1,6 +1,7 @@
 #include "sqlworker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kvtchannel.h"
@@ -97,8 +98,10 @@ int bindParameter(KVT_SQL_STMT* st, int at, uint16_t type, const std::string& by
     return kSqlParameterCount;
 }
 
-// The engine's value of a result column as its cell: its bytes whole.
-int cellOf(KVT_SQL_STMT* st, int column, sf::Cell& cell, std::string& whole, uint16_t& type) {
+// The engine's value of a result column as its cell: its bytes whole, in
+// the column's described type (an expression, described as VARCHAR, may
+// give SQLite's integer or double: its text then).
+int cellOf(KVT_SQL_STMT* st, int column, uint16_t described, sf::Cell& cell, std::string& whole, uint16_t& type) {
     sqlz_value value{};
     if (int rc = kvtSqlColumnValue(st, column, &value)) return rc;
     type = value.type;
@@ -107,10 +110,25 @@ int cellOf(KVT_SQL_STMT* st, int column, sf::Cell& cell, std::string& whole, uin
         cell.state = sf::kNull;
         return 0;
     }
+    cell.state = sf::kValue;
+    if (described != value.type && (value.type == SQLV_TYPE_BIGINT || value.type == SQLV_TYPE_DOUBLE)) {
+        char text[64];
+        if (value.type == SQLV_TYPE_BIGINT) {
+            int64_t v = 0;
+            std::memcpy(&v, value.data, sizeof v);
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+        } else {
+            double v = 0;
+            std::memcpy(&v, value.data, sizeof v);
+            std::snprintf(text, sizeof text, "%.17g", v);
+        }
+        whole = text;
+        type = SQLV_TYPE_VARCHAR;
+        return 0;
+    }
     uint64_t length = 0;
     kvtSqlColumnLength(st, column, &length);
     whole.assign(static_cast<const char*>(value.data), length);
-    cell.state = sf::kValue;
     return 0;
 }
 
@@ -154,6 +172,7 @@ void SqlWorker::run() {
     if (rc == 0) {
         rc = kvtSqlSessionOpen(m_db->catalog, m_agent, m_authid.c_str(), &m_session);
         if (rc) kvtAgentDestroy(m_agent);
+        else kvtSqlSessionWatchInterrupts(m_session);  // INTERRUPT and FORCE end a running statement
     }
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -349,7 +368,7 @@ void SqlWorker::fetchRows(Statement& statement, uint32_t wanted, std::size_t bud
         std::vector<sf::Cell> row(out.columns);
         std::vector<uint16_t> types(out.columns);
         int rc = 0;
-        for (int c = 0; c < out.columns && rc == 0; ++c) rc = cellOf(s->handle, c, row[c], wholes[c], types[c]);
+        for (int c = 0; c < out.columns && rc == 0; ++c) rc = cellOf(s->handle, c, s->columns[c].type, row[c], wholes[c], types[c]);
         if (rc) {
             s->step = -1;
             s->failure = sqlcaOf(sqlcodeOf(rc));
