@@ -41,9 +41,13 @@ protected:
         setenv("ODBCINI", m_scratch.file("odbc.ini").c_str(), 1);
         setenv("ODBCSYSINI", m_scratch.folder("odbcsys").c_str(), 1);
         sqlo_force_refresh_env();
+        startNode();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(create("SAMPLE"), 0);
+    }
+    virtual void startNode() {
         const ProgramRun started = run("kvtstart", {"NOMSG"});
         ASSERT_EQ(started.status, 0) << started.errors;
-        ASSERT_EQ(create("SAMPLE"), 0);
     }
     void TearDown() override {
         for (const char* name : {"KVT_DEFAULT_STORE", "ODBCINI", "ODBCSYSINI"}) unsetenv(name);
@@ -53,10 +57,11 @@ protected:
     std::string folder() const { return m_install.layout().databaseFolder(0, 1); }
 
     // isql on the data source with the statements on its standard input.
-    ProgramRun isql(const std::string& statements, const std::vector<std::string>& options = {}) {
+    ProgramRun isql(const std::string& statements, const std::vector<std::string>& logOn = {}) {
         const std::string input = m_scratch.write("isql.in", statements);
-        std::vector<std::string> args = {"isql", "SAMPLE", "-b", "-v", "-d|", "-c", "-L200000"};
-        args.insert(args.end(), options.begin(), options.end());
+        std::vector<std::string> args = {"isql", "SAMPLE"};
+        args.insert(args.end(), logOn.begin(), logOn.end());
+        for (const char* option : {"-b", "-v", "-d|", "-c", "-L200000"}) args.push_back(option);
         win::ChildOptions child;
         if (*ZQ_HOST_PRELOAD)
             child.environment = {{"LD_PRELOAD", ZQ_HOST_PRELOAD},
@@ -290,6 +295,46 @@ TEST_F(KvtOdbcDriver, TheProductsCliReachesTheDriverAndKeepsTheEnginesCodes) {
     EXPECT_EQ(refused.rc, SQL_ERROR);
     EXPECT_EQ(refused.state, "42704");
     EXPECT_EQ(refused.native, -204);
+}
+
+// A connect with a user and password: the log-on is checked by the node
+// (PAM, through pam_wrapper with a service of the test's own), a wrong
+// password is refused, and no log of the node keeps the password.
+class KvtOdbcDriverLogon : public KvtOdbcDriver {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "pam_wrapper's preloading and ThreadSanitizer's runtime exclude each other";
+#endif
+        KvtOdbcDriver::SetUp();
+    }
+    void startNode() override {
+        kvtpeerstest::underPamWrapper(m_scratch, kvtpeerstest::ownUser(), kPassword, [&] { KvtOdbcDriver::startNode(); });
+    }
+    static constexpr const char* kPassword = "dr1ver-secret";
+};
+
+TEST_F(KvtOdbcDriverLogon, UserAndPasswordAreCheckedAndKeptNowhere) {
+    const std::string me = kvtpeerstest::ownUser();
+    for (const auto& [password, ok] : {std::pair<std::string, bool>{kPassword, true}, {"wrong", false}}) {
+        Client client;
+        const std::string in = "DSN={SAMPLE};UID={" + me + "};PWD={" + password + "};";
+        SQLCHAR out[256] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLDriverConnect(client.dbc(), nullptr, (SQLCHAR*)in.c_str(), SQL_NTS, out, sizeof out,
+                                              &length, SQL_DRIVER_NOPROMPT);
+        EXPECT_EQ(SQL_SUCCEEDED(rc), ok) << client.dbcDiagnostic();
+        if (!ok) EXPECT_EQ(client.dbcDiagnostic().substr(5), " -30082");
+        if (ok) EXPECT_EQ(std::string(reinterpret_cast<char*>(out)).find(kPassword), std::string::npos) << out;
+        if (ok) EXPECT_EQ(client.rows("VALUES (1)"), "1\n");
+    }
+    // isql with the user and password on its command line.
+    const ProgramRun shown = isql("VALUES (2)\n", {me, kPassword});
+    EXPECT_EQ(shown.status, 0) << shown.output << shown.errors;
+    EXPECT_NE(shown.output.find("\n2\n"), std::string::npos) << shown.output;
+    const std::string logs = kvtpeerstest::fileText(m_install.layout().logFolder() + "/kvtdiag.log") +
+                             kvtpeerstest::fileText(m_install.serviceFolder() + "/kvtt.log");
+    EXPECT_EQ(logs.find(kPassword), std::string::npos);
 }
 
 // The node killed at each kill point that an INSERT and its COMMIT through
