@@ -246,6 +246,7 @@ NodeServer::StopKind NodeServer::serve() {
             // connection: the pool's stop waits for it, the process's end closes them.
             logRefusal("A request of process " + std::to_string(it->second.pid) + " did not end with the node");
             (void)it->second.application.release();
+            (void)it->second.sql.release();  // its agent still runs: nothing waits for it
             m_peers.erase(it);
             continue;
         }
