@@ -15,6 +15,7 @@
 #include "SearchCriteria.h"
 #include "SecurityGroup.h"
 #include "Subject.h"
+#include "ZQUser.h"
 #include "appendedlist.h"
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
@@ -102,6 +103,14 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertOLAPCube(JNIEn
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_removeOLAPCube(JNIEnv* env, jobject self, jobject oldCube) {
     return qmdjni::zqrc<View, &View::removeOLAPCube>(env, self, qmdjni::nullable(oldCube));
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationUser(JNIEnv* env, jobject self,
+                                                                                   jobject srcUser) {
+    return qmdjni::zqrc<View, &View::insertNotificationUser>(env, self, qmdjni::nullable(srcUser));
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_removeNotificationUser(JNIEnv* env, jobject self,
+                                                                                   jobject oldUser) {
+    return qmdjni::zqrc<View, &View::removeNotificationUser>(env, self, qmdjni::nullable(oldUser));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationSecurityGroup(JNIEnv* env, jobject self,
                                                                                             jobject srcSecurityGroup) {

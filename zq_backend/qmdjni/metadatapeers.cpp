@@ -27,6 +27,8 @@
 #include "ProgType.h"
 #include "TrigFunc.h"
 #include "UDPGrouping.h"
+#include "UserFunction.h"
+#include "ZQUser.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -47,8 +49,8 @@ jint putAsOwnClass(DIRBase* object) {
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
                         SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender,
-                        OLAPCube, PrimaryKey, ForeignKey, Key, TrigFunc, ProgType, ProgParm, UDPGrouping,
-                        UDPInstance, UDPBaseFunc>(object);
+                        OLAPCube, PrimaryKey, ForeignKey, Key, TrigFunc, ProgType, ProgParm, UDPGrouping, UDPInstance,
+                        UDPBaseFunc, ZQUser, UserFunction>(object);
 }
 
 }  // namespace qmdjni

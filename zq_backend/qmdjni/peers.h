@@ -489,23 +489,6 @@ struct jni::TagOf<Key> {
     using Stored = DIRBase;
 };
 
-// The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
-// the library's singleton, or a list the GUI constructed.
-class ODBCCompatible;
-
-namespace qmdjni {
-inline constexpr jni::Tag kODBCCompatibleTag{"ODBCCompatible"};
-template <>
-struct JavaClassOf<ODBCCompatible> {
-    static constexpr const char* name = "kvt_zq_qmd/QMDODBCCompatible";
-};
-}  // namespace qmdjni
-
-template <>
-struct jni::TagOf<ODBCCompatible> {
-    static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
-};
-
 // The program classes (programs.cpp, programgroups.cpp, programinstances.cpp):
 // types, parameters, groups, the program row both definitions and instances
 // are, and the cell of a program kind number behind a QMDProgramType.
@@ -575,4 +558,49 @@ struct jni::TagOf<UDPInstance> {
 template <>
 struct jni::TagOf<qmdjni::ProgramTypeCell> {
     static constexpr const Tag& tag = qmdjni::kProgramTypeCellTag;
+};
+
+// The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
+// the library's singleton, or a list the GUI constructed.
+class ODBCCompatible;
+
+namespace qmdjni {
+inline constexpr jni::Tag kODBCCompatibleTag{"ODBCCompatible"};
+template <>
+struct JavaClassOf<ODBCCompatible> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDODBCCompatible";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ODBCCompatible> {
+    static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
+};
+
+// The warehouse users and user functions (user.cpp, userfunction.cpp).
+class UserFunction;
+class ZQUser;
+
+namespace qmdjni {
+inline constexpr jni::Tag kZQUserTag{"ZQUser", &kDIRBaseTag};
+inline constexpr jni::Tag kUserFunctionTag{"UserFunction", &kDIRBaseTag};
+template <>
+struct JavaClassOf<ZQUser> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUser";
+};
+template <>
+struct JavaClassOf<UserFunction> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUserFunction";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ZQUser> {
+    static constexpr const Tag& tag = qmdjni::kZQUserTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UserFunction> {
+    static constexpr const Tag& tag = qmdjni::kUserFunctionTag;
+    using Stored = DIRBase;
 };
