@@ -27,17 +27,6 @@ using View = BusinessView;
 
 constexpr auto allCascades = static_cast<ZQRC (View::*)(View*)>(&View::listFirstAllCascades);
 constexpr auto allCascadesFiltered = static_cast<ZQRC (View::*)(View*, int)>(&View::listFirstAllCascades);
-// A QMDProcess wrapper with "peer" 0 where the member found no process (the
-// GUI tests "peer"); null with a Java exception pending.
-jobject orPeerZero(JNIEnv* env, jobject wrapper) {
-    if (wrapper || env->ExceptionCheck()) return wrapper;
-    try {
-        return qmdjni::newWrapper(env, qmdjni::idsOf<Process>(env), 0, 0);
-    } catch (const qmdjni::JavaPending&) {
-        return nullptr;
-    }
-}
-
 constexpr auto populate = [](View& v, qmdjni::StepRow& row) { v.populate(*row.buffer); };
 
 }  // namespace
@@ -314,11 +303,11 @@ JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_populate(JNIEnv* env, j
 // "peer" 0 for none.
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationSuccess(JNIEnv* env, jobject self,
                                                                                         jobject rc) {
-    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationSuccess>(env, self, rc));
+    return qmdjni::orPeerZero<Process>(env, qmdjni::borrowed<View, &View::getProcessNotificationSuccess>(env, self, rc));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationFailure(JNIEnv* env, jobject self,
                                                                                         jobject rc) {
-    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationFailure>(env, self, rc));
+    return qmdjni::orPeerZero<Process>(env, qmdjni::borrowed<View, &View::getProcessNotificationFailure>(env, self, rc));
 }
 // The relationship rows of the process's steps: the i-th new element of the
 // three Vectors is the source id, the target id and the relation's number of

@@ -177,6 +177,7 @@ struct KVT_INDEX_SCAN {
     bool hasStart, hasStop, startInclusive, stopInclusive;
     bool positioned = false, done = false;
     Position at;
+    uint32_t pages = 0;         // the index's high-water mark as the last step knew it
     std::vector<uint8_t> last;  // the last entry given
     std::vector<uint8_t> current;
 };
@@ -200,18 +201,15 @@ int scanStep(KVT_INDEX_SCAN* s, Tree& tree, const KeyCodec& boundCodec) {
     } else {
         // Go on after the last entry: in place while its leaf is unchanged,
         // else by finding the entry's place again.
-        SQLP_LSN lsn = s->at.lsn;
-        std::vector<uint8_t> probe;
         Position at = s->at;
-        const int rc = tree.entryAt(at, probe);
-        const bool same = rc == 0 && at.leaf == s->at.leaf && std::memcmp(at.lsn.bytes, lsn.bytes, 6) == 0;
-        if (same) {
-            ++s->at.slot;
-        } else {
-            if (!codec.decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), bound))
-                return SQLS_REQUEST_NOT_VALID;
-            if (int rc2 = tree.position(bound, node::rid(s->last.data()), true, s->at)) return rc2;
+        const int rc = tree.entryAfter(at, s->current);
+        if (rc != Tree::kLeafChanged) {
+            if (rc == 0) s->at = at;
+            return rc;
         }
+        if (!codec.decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), bound))
+            return SQLS_REQUEST_NOT_VALID;
+        if (int rc2 = tree.position(bound, node::rid(s->last.data()), true, s->at)) return rc2;
     }
     return tree.entryAt(s->at, s->current);
 }
@@ -244,8 +242,10 @@ extern "C" KVT_EXPORT int kvtIndexScanNext(KVT_INDEX_SCAN* s, sqlz_value* key, u
     SQLI_IXCB bounds = *s->index;
     bounds.keyColumnCount = s->index->partCount;
     Tree tree(s->access, *s->index);
+    tree.knownPages(s->pages);
     const KeyCodec boundCodec(bounds);
     const int rc = scanStep(s, tree, boundCodec);
+    s->pages = tree.pages();
     if (rc == SQLD_NO_MORE_ROWS) s->done = true;
     if (rc) return rc;
     const uint8_t* e = s->current.data();
