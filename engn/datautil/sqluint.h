@@ -407,6 +407,27 @@ void sqluv_gen_timestamp(char* local, char* gmt, uint32_t* seconds);
 int sqluvInitMediaHeader(struct sqle_agent_privatecb* agent, uint8_t* header);
 int sqluvEqualsDbLSN(struct sqle_agent_privatecb* agent, const SQLP_LSN* lsn);
 int sqluvLogStarted(struct sqle_agent_privatecb* agent);
+// 1 when any of the application's ten SQL slots is in use (a cursor of the
+// unit of work is open), else 0.
+int sqluvAnySlotInUse(struct sqle_agent_privatecb* agent);
+// The table's file id (object id) and table space through request 35 on
+// the agent's UC interface (sqlrr_getfid); `table` is the 128-byte table
+// identity (its name, NUL-terminated within it). The two further outputs
+// (may be null) are what the request also hands back: the table's flag
+// word and the table space of its indexes. 0, or the SQLCODE set in `ca`
+// (-204 for a table that is not there; -901 "SQLUVUTL" when the lookup
+// failed).
+#define SQLU_TABLE_IDENTITY_SIZE 128
+int sqluvGetTableFid(struct sqle_agent_privatecb* agent, const char* schema, const char* table, uint16_t* fileId,
+                     uint16_t* poolId, uint32_t* tableFlags, uint16_t* indexPoolId, struct sqlca* ca);
+// The quiesce information of a table (sqlr_quiesce_table_info on this
+// node): its table space, object id, its number of table spaces (the
+// callers' "32-bit output") with their list (4 entries, closed by 0xFFFE),
+// its kind character ('H' hierarchy, 'U', 'T' ordinary) as a 16-bit value,
+// whether it was found and the kind-U flag. The engine's result.
+int sqluvQuiesceTableInfo(const char* schema, const char* table, uint32_t* poolId, uint16_t* tableId,
+                          uint32_t* poolCount, uint16_t* kind, int32_t* found, int32_t* kindU, uint16_t* poolList,
+                          struct sqlca* ca);
 // Unlatches its pools when it holds them, unfixes its table, frees its
 // dynamic part and clears it (unless it keeps an array-input callback record).
 void sqluvReleaseLifeboat(struct sqle_agent_privatecb* agent, SQLB_GLOBALS* globals, sqlu_loadapi_load_cb* lifeboat);

@@ -198,6 +198,15 @@ typedef struct sqle_dbcb {
     SQLRXNLS nls;                 // the database's national-language environment
 } sqle_dbcb;
 
+// The application's SQL slots: a cursor that a utility opened through its
+// agent's UC interface holds one (its first word not 0) until its close;
+// any slot in use says the unit of work has cursors a rollback would end.
+#define SQLE_APP_SQL_SLOTS 10
+typedef struct SQLE_APP_SQL_SLOT {
+    uint32_t inUse;
+    uint8_t reserved[128];
+} SQLE_APP_SQL_SLOT;
+
 // The application block: one per connection of an application.
 typedef struct sqle_appcb {
     uint32_t handle;                       //   0: the application handle
@@ -215,6 +224,7 @@ typedef struct sqle_appcb {
     SQLO_LATCH holdCursorLatch;
     void* holdCursors;                     // its WITH HOLD cursors
     sqle_dbcb* database;
+    SQLE_APP_SQL_SLOT sqlSlots[SQLE_APP_SQL_SLOTS];
 } sqle_appcb;
 
 // The agent's control block.
