@@ -473,6 +473,41 @@ int sqluXlateStringAndCheckLength(char* string, struct sqle_agent_privatecb* age
 int sqluGetDBCodepage(sqle_dbcb* database, const char* databaseName, uint32_t* codepage);
 int sqluUCaseStringWithDBCodep(char* string, int32_t useDbCodepage, const char* databaseName, uint32_t* codepage);
 
+// ----------------------------------------------- load bookkeeping
+
+// The application utility entry (SQLE_APP_UTILITY_ENTRY of the agent's
+// application block): its flags and held-lock bits.
+#define SQLU_APP_REGISTERED 0x1     // a load is registered
+#define SQLU_APP_FIRST_COMMIT 0x2   // its first commit is still to come
+#define SQLU_APP_COMMITTED 0x4      // its first commit is done
+#define SQLU_APP_HAS_JOB 0x8        // it has a job in the resource table
+#define SQLU_HELD_CATALOG_ROW 0x40  // the catalog-row lock is held across commits
+#define SQLU_APP_SLOTS 6
+// Registers the load in the entry under its latch; an entry registered
+// under another unique token is a stale one: "stale app cb!" and the
+// engine stops (sqle_panic).
+void sqluSetAppUtilityState(struct sqle_agent_privatecb* agent, uint32_t online, uint32_t tableId, uint32_t poolCount,
+                            const uint16_t* poolIds, uint16_t catalogTableId, uint16_t catalogPoolId,
+                            uint16_t filePoolId);
+// Copies the entry's fields (the id list closed by 0xFFFE: 7 entries);
+// `filePoolId` may be null.
+void sqluGetAppUtilityState(struct sqle_agent_privatecb* agent, uint32_t* online, uint32_t* tableId,
+                            uint32_t* poolCount, uint16_t* poolIds, uint16_t* catalogTableId, uint16_t* catalogPoolId,
+                            uint16_t* filePoolId);
+void sqluSetAppUtilityFlag(struct sqle_agent_privatecb* agent, uint32_t bits);
+// The given held-lock bits that are set (0 while no table space is
+// registered), cleared when `clear` is set.
+uint32_t sqluTestAppUtilityFlag(struct sqle_agent_privatecb* agent, int32_t clear, uint32_t bits);
+void sqluSetPoolLoadFlag(struct sqle_agent_privatecb* agent, uint16_t poolId);
+void sqluSetPoolLockFlag(struct sqle_agent_privatecb* agent, uint16_t poolId);
+// The slot's flag of the pool (0 when it is not registered), reset when asked.
+void sqluTestPoolLoadFlag(struct sqle_agent_privatecb* agent, uint16_t poolId, int32_t reset, uint32_t* value);
+uint32_t sqluTestPoolLockFlag(struct sqle_agent_privatecb* agent, int32_t clear, uint16_t poolId);
+// Releases the entry's file token (sqlbReleaseFileToken): 0 or the engine's code.
+int sqluReleaseFileToken(struct sqle_agent_privatecb* agent);
+// Clears the entry (all but its latch): the load is no longer registered.
+void sqluClearAppUtilityEntry(struct sqle_agent_privatecb* agent);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.
