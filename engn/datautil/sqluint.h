@@ -508,6 +508,87 @@ int sqluReleaseFileToken(struct sqle_agent_privatecb* agent);
 // Clears the entry (all but its latch): the load is no longer registered.
 void sqluClearAppUtilityEntry(struct sqle_agent_privatecb* agent);
 
+// The load list and the resource table of a database, anchored in its
+// block: the list at `loadList` under `loadListLatch`, then each element's
+// latch; the resource table at `resourceTable` under `loadListSLatch`
+// (shared or exclusive), then each table element's latch.
+typedef sqle_dbcb SQLU_LOAD_ANCHOR;
+// A name as the list keeps it: its length, then its bytes.
+typedef struct SQLU_NAME_BLOCK {
+    uint16_t length;
+    char text[1];  // `length` bytes (the block is allocated with room for them)
+} SQLU_NAME_BLOCK;
+#define SQLU_LOAD_PROGRESS_SIZE 72
+#define SQLU_LLST_KEEP 0x1  // the element outlives its load agent (a partitioned sub-load)
+typedef struct SQLU_LOAD_LIST_ELEM {
+    uint32_t poolId;
+    uint32_t tableId;
+    SQLU_NAME_BLOCK* schema;
+    SQLU_NAME_BLOCK* table;
+    uint32_t word1;
+    uint32_t flags;  // SQLU_LLST_*
+    uint32_t word2;
+    uint32_t word3;
+    uint32_t counter;
+    uint32_t word4;
+    uint8_t progress[SQLU_LOAD_PROGRESS_SIZE];
+    SQLO_LATCH latch;
+    uint32_t liveness;      // raised by each touch of its owner
+    uint32_t appId;         // the owner's application (its handle)
+    uint64_t touchedMs;     // engine time of its creation or last touch (ms)
+    struct SQLU_LOAD_LIST_ELEM* next;
+    struct SQLU_LOAD_LIST_ELEM* prev;
+} SQLU_LOAD_LIST_ELEM;
+// The time without a touch after which another load takes an element over.
+#define SQLU_LLST_TAKEOVER_MS 60000
+#define SQLU_LLST_POLL_MS 10
+// The element of the table, made or taken over: one of the same
+// application at once, another's once its owner has not touched it for
+// SQLU_LLST_TAKEOVER_MS of engine time (polled every 10 ms, no latch held
+// while asleep). 0 or the memory code.
+int sqlullstCreate(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, const SQLU_NAME_BLOCK* schema,
+                   const SQLU_NAME_BLOCK* table, uint32_t appId, SQLU_LOAD_LIST_ELEM** element);
+// Takes the list latch (held until sqlullstRelease) and finds the table's
+// element (null when none), with its latch too when asked.
+int sqlullstFind(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, int32_t takeLatch,
+                 SQLU_LOAD_LIST_ELEM** element);
+void sqlullstRelease(SQLU_LOAD_ANCHOR* anchor);
+// 1 when `appId` still owns the table's element (its liveness is raised), else 0.
+int sqlullstTouch(SQLU_LOAD_ANCHOR* anchor, uint32_t appId, uint32_t poolId, uint32_t tableId);
+// Unlinks and frees the element when the agent's application owns it and it
+// is in the list; anything else changes nothing. 0 or SQLO_CALL_FAILED.
+int sqlullstRemove(struct sqle_agent_privatecb* agent, SQLU_LOAD_LIST_ELEM* element);
+uint32_t sqlullstCount(SQLU_LOAD_ANCHOR* anchor);
+int sqlullstClear(SQLU_LOAD_ANCHOR* anchor);
+// Takes the list latch (held until sqlullstRelease) and finds the element
+// whose schema and table name equal the given ones whole (null when none).
+int sqlullstFindByName(SQLU_LOAD_ANCHOR* anchor, const SQLU_NAME_BLOCK* schema, const SQLU_NAME_BLOCK* table,
+                       SQLU_LOAD_LIST_ELEM** element);
+// A job of a partitioned load on a table: three lists of partition numbers.
+#define SQLU_JOB_LISTS 3
+#define SQLU_MAX_PARTITIONS 1000
+typedef struct SQLU_LOAD_JOB {
+    struct SQLU_LOAD_JOB* next;
+    uint32_t appId;
+    uint32_t counts[SQLU_JOB_LISTS];
+    uint16_t* partitions[SQLU_JOB_LISTS];
+} SQLU_LOAD_JOB;
+#define SQLU_SQLCODE_JOB_EXISTS (-3012)
+// Adds a copy of `job` (its lists copied) for the agent's application:
+// 0, -3012 when the application has a job on the table, or the memory code;
+// sets SQLU_APP_HAS_JOB in the application's utility entry.
+int sqlullstAddJob(struct sqle_agent_privatecb* agent, uint32_t poolId, uint32_t tableId, const SQLU_LOAD_JOB* job);
+// Removes the application's job (when the entry says it has one) and the
+// table element once it has none.
+void sqlullstRemoveJob(struct sqle_agent_privatecb* agent, uint32_t poolId, uint32_t tableId);
+// The table's totals and partition bit sets (partition n: bit 7 - n % 8 of byte n / 8).
+#define SQLU_PARTITION_SET_SIZE 125
+typedef struct SQLU_RESOURCE_SUMMARY {
+    uint32_t totals[SQLU_JOB_LISTS];
+    uint8_t sets[SQLU_JOB_LISTS][SQLU_PARTITION_SET_SIZE];
+} SQLU_RESOURCE_SUMMARY;
+int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, SQLU_RESOURCE_SUMMARY* summary);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.

@@ -191,6 +191,7 @@ typedef struct sqle_dbcb {
     SQLO_LATCH loadListLatch;     // ... with its plain,
     SQLO_LATCH loadListSLatch;    // share
     SQLO_LATCH loadListXLatch;    // and exclusive latches
+    void* resourceTable;          // the loads' resource table (under loadListSLatch, shared or exclusive)
     SQLB_GLOBALS* globals;        // the page store (pool table: id / 512, id % 512)
     struct SQLD_DATABASE* dm;     // the data manager, whose log the units of work use
     struct KVT_CATALOG* catalog;  // the catalog and its snapshots
