@@ -589,6 +589,31 @@ typedef struct SQLU_RESOURCE_SUMMARY {
 } SQLU_RESOURCE_SUMMARY;
 int sqlullstGetEntry(SQLU_LOAD_ANCHOR* anchor, uint32_t poolId, uint32_t tableId, SQLU_RESOURCE_SUMMARY* summary);
 
+// The load's locks. Held bits of the utility entry (heldLocks):
+#define SQLU_HELD_TABLE 0x1         // 'T' on the table, mode U (online) or X
+#define SQLU_HELD_TABLE_OBJECT 0x2  // 't', mode IX, online loads
+#define SQLU_HELD_LOAD_N 0x4        // 'n', mode IX (set by its taker)
+#define SQLU_HELD_CATALOG 0x8       // 'T' on the catalog table, mode IS
+#define SQLU_HELD_INDEX_COPY 0x10   // 'p' on the index-copy table space, mode IS, online loads
+#define SQLU_HELD_LOAD_BIG_N 0x20   // 'N', mode IX (set by its taker)
+#define SQLU_HELD_LOAD_OBJECT 0x80  // 'o', mode S, online loads
+// Holds every lock of the load across commits (the table spaces of an
+// online load in the mode already granted, kept per slot in the entry's
+// lock flags); the held bits are set only once all are held, and on the
+// first failure everything taken is unheld. 0 or the engine's code.
+int sqluHoldLocks(struct sqle_agent_privatecb* agent);
+// Ends the hold of every lock the entry marks held, each in the mode it
+// was held in; their bits are cleared. 0 or the first table-space
+// failure, else the first other one.
+int sqluUnholdLocks(struct sqle_agent_privatecb* agent);
+// Table-space locks ('p', duration unit) in ascending id order, each id
+// once; the first failure stops (its code mapped into `ca`, probe "SQLULCKP").
+int sqlulckp(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
+             int32_t force, struct sqlca* ca);
+// The held table-space locks lowered to `mode` in list order (probe "SQLUDPLK").
+int sqludplk(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
+             struct sqlca* ca);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.
