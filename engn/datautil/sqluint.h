@@ -614,6 +614,35 @@ int sqlulckp(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32
 int sqludplk(struct sqle_agent_privatecb* agent, const uint16_t* poolIds, uint32_t count, uint32_t mode,
              struct sqlca* ca);
 
+// The catalog-row lock ('R' on the table's catalog row), held across the
+// load's first commit and then lowered: its name, as the catalog gives it.
+typedef struct SQLU_ROW_LOCK_NAME {
+    uint16_t poolId;
+    uint16_t objectId;
+    uint32_t rowId;
+} SQLU_ROW_LOCK_NAME;
+#define SQLU_FN_LOCK_CATALOG_ROW 1662
+#define SQLU_FN_RELEASE_CATALOG_ROW 1663
+#define SQLU_FN_DOWNGRADE_CATALOG_ROW 1664
+#define SQLU_CATALOG_ROW_ATTEMPTS 10
+// Holds the lock (mode U, with hold) under the entry's latch, at most 10
+// attempts: `held` 1 once held (bit 0x40 of the entry and its name kept).
+// 0 or the lock manager's negative code; a warning becomes 0.
+int sqluLockSysTablesRow(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, int32_t* held);
+// Ends the hold of the lock the entry marks held: `released` 1 when there was one.
+int sqluReleaseSysTablesRow(struct sqle_agent_privatecb* agent, int32_t* released);
+// Lowers the remembered lock to `mode`: `downgraded` 1 when there was one.
+int sqluDowngradeSysTablesRow(struct sqle_agent_privatecb* agent, uint32_t mode, int32_t* downgraded);
+// Clears `bits` of the pools' states on those of the `count` pools that
+// have them (read under their table-space latches, changed together).
+// 0 or the engine's code.
+int sqluResetPoolLoadState(struct sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds, uint32_t bits);
+// The exported callbacks of the engine's commit and rollback drivers, on
+// the agent that ends its unit of work: they settle the load the
+// application's entry registers (first commit, end commit, rollback).
+int sqluCommitCallBack(void);
+int sqluRollBackCallBack(void);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.
