@@ -637,6 +637,23 @@ int sqluDowngradeSysTablesRow(struct sqle_agent_privatecb* agent, uint32_t mode,
 // have them (read under their table-space latches, changed together).
 // 0 or the engine's code.
 int sqluResetPoolLoadState(struct sqle_agent_privatecb* agent, uint32_t count, const uint16_t* poolIds, uint32_t bits);
+// The steps of a load on its table. An interrupt of the agent between two
+// objects ends a flush or purge with SQLU_RC_INTERRUPTED.
+#define SQLU_RC_INTERRUPTED ((int32_t)0x80000003)
+// Writes the table's buffered pages (data, index, long-field, LOB objects)
+// and, unless `flushOnly`, drops them from the buffer pool: 0 or the code.
+int sqluFlushPurgeTable(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, int32_t flushOnly);
+// Drops every buffered page of the table's objects up to their ends,
+// unwritten: 0 or the first negative code.
+int sqluPurgeTablePages(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb);
+// Adds the table to the database's load list for the agent's application;
+// the schema is padded with blanks to 8 characters and kept whole. 0,
+// -3012 (no memory for the names) or -3011 (the list refused it).
+int sqluCreateLoadListElement(struct sqle_agent_privatecb* agent, const char* schema, uint16_t schemaLength,
+                              const char* table, uint16_t tableLength, uint16_t poolId, uint16_t tableId);
+// The temporary-file record (type 107) of the table, inside a savepoint: 0
+// or the code.
+int sqluWriteLoadLocLogRecord(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
 // The exported callbacks of the engine's commit and rollback drivers, on
 // the agent that ends its unit of work: they settle the load the
 // application's entry registers (first commit, end commit, rollback).
