@@ -660,6 +660,83 @@ int sqluWriteLoadLocLogRecord(struct sqle_agent_privatecb* agent, uint16_t poolI
 int sqluCommitCallBack(void);
 int sqluRollBackCallBack(void);
 
+// The partition work area of a partitioned load (991664 bytes, kept in the
+// agent's static data, catalogWorkArea): which partition plays which role
+// (six sections of 1000 entries) and how far the coordinator has got.
+#define SQLU_PARTITION_AREA_SIZE 991664
+#define SQLU_AREA_SECTIONS 6
+#define SQLU_AREA_PARTITIONS 1000
+#define SQLU_AREA_ALL_DONE 6
+#define SQLU_AREA_FILLED 0x1      // area flag: filled for a load
+#define SQLU_AREA_PLAIN_TABLE 0x10  // area flag: a table of kind 0, 2 or 3
+#define SQLU_ENTRY_ASK 0x1
+#define SQLU_ENTRY_ASKED_MORE 0x2
+#define SQLU_ENTRY_DONE 0x4
+#define SQLU_ENTRY_FAILED 0x8
+#define SQLU_PARTITION_LOAD_SET 0x20  // an entry's load state when set
+typedef struct SQLU_PARTITION_ENTRY {
+    uint32_t flags;         // word 0: SQLU_ENTRY_*
+    uint32_t word1;
+    uint32_t words2[2];     // cleared when the entry is set
+    struct sqlca ca;        // words 4 to 37: the partition's status
+    uint32_t loadState;     // word 38
+    uint32_t word39;
+} SQLU_PARTITION_ENTRY;
+typedef struct SQLU_AREA_SECTION {
+    uint32_t flags;
+    uint32_t current;       // the current partition
+    uint32_t remaining;     // partitions still to answer
+    uint32_t word3;
+    SQLU_PARTITION_ENTRY entries[SQLU_AREA_PARTITIONS];  // entry p for partition p
+} SQLU_AREA_SECTION;
+#define SQLU_AREA_TABLE_NAME 132
+#define SQLU_AREA_REPLIES 27404
+typedef struct SQLU_PARTITION_AREA {
+    uint32_t flags;         // SQLU_AREA_*
+    uint32_t requestWords[2];
+    uint32_t currentSection;  // 0 to 5; SQLU_AREA_ALL_DONE
+    SQLU_AREA_SECTION sections[SQLU_AREA_SECTIONS];
+    uint32_t tailWord;
+    uint16_t requestKind;
+    uint16_t requestPartition;
+    uint32_t started;
+    uint8_t replies[SQLU_AREA_REPLIES];
+    uint32_t replyCount;
+    uint32_t cleanup[SQLU_AREA_PARTITIONS];  // 1 to clean up, 4 cleaned, 8 failed
+    char tableName[SQLU_AREA_TABLE_NAME];
+} SQLU_PARTITION_AREA;
+// The agent's area, made (zeroed) on first use: 0 or the memory code, the
+// output left alone on a failure. Free gives it back (the load query's end).
+int sqluGetCatalogWorkArea(SQLU_PARTITION_AREA** area);
+void sqluClearCatalogWorkArea(SQLU_PARTITION_AREA* area);
+void sqluFreeCatalogWorkArea(void);
+// The roles of a load's partitions as its catalog description gives them:
+// the request's own partition, the two partition lists, the table's kind
+// word and name.
+typedef struct SQLU_PARTITION_ROLES {
+    int16_t partition;
+    uint16_t tableKind;
+    const int16_t* firstList;
+    uint32_t firstCount;
+    const int16_t* secondList;
+    uint32_t secondCount;
+    const char* tableName;
+} SQLU_PARTITION_ROLES;
+// Fills the sections for the load (the area cleared first unless section
+// 0's entry of the partition holds exactly SQLU_ENTRY_ASK: a second set of
+// the same load). A list of more than 1000 partitions, or a partition
+// number outside 0 to 999, is refused with -2038 naming it, the area untouched.
+int sqluCatalogSetEntry(SQLU_PARTITION_AREA* area, const SQLU_PARTITION_ROLES* roles,
+                        struct sqle_agent_privatecb* agent, struct sqlca* ca);
+// The load state of every partition of the second list (section 3) of the
+// agent's area: 32 from the commit callback, 64 from the rollback one.
+#define SQLU_PARTITION_COMMITTED 32
+#define SQLU_PARTITION_ROLLED_BACK 64
+void sqluSetPartitionLoadState(uint32_t value);
+// The quiesce route-in (exported): request 22's parameters 3, 4, 5 and its
+// sqlca (parameter 0).
+uint32_t sqluvqdp_route_in(struct sqle_kvtra* request);
+
 // ------------------------------------------------------- error record
 
 // The error record of a backup or restore thread.

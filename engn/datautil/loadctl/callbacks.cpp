@@ -22,6 +22,13 @@ bool onCatalogPartition(const sqle_agent_privatecb* agent) {
     return agent->application->node == agent->application->catalogNode;
 }
 
+// The partitions' load states in the agent's work area, for an agent
+// that serves a request (the callbacks run on its own thread).
+constexpr uint32_t kStateFirstCommit = 2, kStateEnded = 0;
+void partitionStates(const sqle_agent_privatecb* agent, uint32_t value) {
+    if (agent->flags & SQLE_AGENT_FLAG_ACTIVE) sqluSetPartitionLoadState(value);
+}
+
 struct Registered {
     uint32_t flags, count, tableId;
     uint16_t pools[SQLU_APP_SLOTS];
@@ -60,8 +67,10 @@ extern "C" KVT_EXPORT int sqluCommitCallBack(void) {
     const Registered r = readEntry(agent);
     if (r.count == 0) return 0;
     if (r.flags & SQLU_APP_FIRST_COMMIT) {
+        partitionStates(agent, kStateFirstCommit);
         firstCommitDone(agent);
     } else if (r.flags & SQLU_APP_COMMITTED) {
+        partitionStates(agent, kStateEnded);
         endLoad(agent, r);
     } else {
         // Neither state a registered load can be in: the entry is corrupt,
@@ -81,6 +90,8 @@ extern "C" KVT_EXPORT int sqluRollBackCallBack(void) {
             (void)sqluReportErrToDiag("Problem unholding systables lock.", rc, 0, __LINE__, kModule);
     }
     const Registered r = readEntry(agent);
+    if (r.flags & SQLU_APP_FIRST_COMMIT) partitionStates(agent, SQLU_PARTITION_COMMITTED);
+    else if (r.flags & SQLU_APP_COMMITTED) partitionStates(agent, SQLU_PARTITION_ROLLED_BACK);
     if (r.count == 0) return 0;
     int result = 0;
     if (int rc = sqluUnholdLocks(agent); rc < 0)
