@@ -4,7 +4,11 @@
 // unique index, a range SELECT of 1,000 rows, a COUNT(*)/SUM full scan, and
 // 100,000 single-row INSERTs in one unit of work with its commit, against
 // SQLite running the same statements on the same rows in its own tables
-// and indexes with synchronous=FULL. In alternating rounds; the ratios are
+// and indexes with synchronous=FULL. Both sides get the same cache memory,
+// 128 MiB: BUFFPAGE of 32,768 pages of 4 KiB, SQLite's cache_size of
+// 131,072 KiB (the database defaults, 1 MiB and 2 MiB, would measure the
+// engine's direct reads from disk against SQLite's reads from the
+// operating system's file cache). In alternating rounds; the ratios are
 // printed at the end (goal: at least 0.5 for each).
 // Usage: bench_kvtsql [benchmark flags].
 #include <benchmark/benchmark.h>
@@ -18,6 +22,8 @@
 
 #include "ScratchFolder.h"
 #include "benchratio.h"
+#include "cfgfile.h"
+#include "instlayout.h"
 #include "kvtsql.h"
 #include "sqlp.h"
 
@@ -35,6 +41,8 @@ int rows() {
     return text && std::atoi(text) > 0 ? std::atoi(text) : 1000000;
 }
 
+constexpr int32_t kCachePages = 32768;  // of 4 KiB: the cache memory of each side
+
 constexpr const char* kTable = "CREATE TABLE T (C1 INTEGER NOT NULL, C2 VARCHAR(20), C3 INTEGER)";
 constexpr const char* kIndex = "CREATE UNIQUE INDEX TI ON T (C1)";
 
@@ -43,6 +51,11 @@ public:
     Engine() {
         const std::string db = folder_.folder("db");
         check(kvtCatalogCreateDatabase(db.c_str(), "BENCH") == 0, "the database");
+        using namespace kvt::inst;
+        ConfigBlock config(ConfigScope::Database);  // the defaults: a new database has no db.cfg yet
+        check(config.setBinary(SQLF_DBTN_BUFFPAGE, &kCachePages, sizeof kCachePages) == 0 &&
+                  writeConfig(db + "/" + kDbCfgFile, config) == 0,
+              "BUFFPAGE");
         check(kvtStorageOpen(db.c_str(), &globals_) == 0 && sqldOpenDatabase(db.c_str(), globals_, &dm_) == 0 &&
                   sqldInitAgent(agent(), dm_) == 0 && kvtLogOpen(dm_) == 0 && kvtCatalogOpen(dm_, &catalog_) == 0,
               "the open");
@@ -98,6 +111,7 @@ public:
     Sqlite() {
         check(sqlite3_open(folder_.file("bench.db").c_str(), &db_) == SQLITE_OK, "the SQLite database");
         exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA cache_size=-" + std::to_string(kCachePages * 4));
     }
     ~Sqlite() { sqlite3_close(db_); }
     void exec(const std::string& sql) {

@@ -15,6 +15,7 @@
 #include "SearchCriteria.h"
 #include "SecurityGroup.h"
 #include "Subject.h"
+#include "ZQUser.h"
 #include "appendedlist.h"
 #include "kinds.h"
 #include "kvt_zq_qmd_QMDBusinessView.h"
@@ -26,17 +27,6 @@ using View = BusinessView;
 
 constexpr auto allCascades = static_cast<ZQRC (View::*)(View*)>(&View::listFirstAllCascades);
 constexpr auto allCascadesFiltered = static_cast<ZQRC (View::*)(View*, int)>(&View::listFirstAllCascades);
-// A QMDProcess wrapper with "peer" 0 where the member found no process (the
-// GUI tests "peer"); null with a Java exception pending.
-jobject orPeerZero(JNIEnv* env, jobject wrapper) {
-    if (wrapper || env->ExceptionCheck()) return wrapper;
-    try {
-        return qmdjni::newWrapper(env, qmdjni::idsOf<Process>(env), 0, 0);
-    } catch (const qmdjni::JavaPending&) {
-        return nullptr;
-    }
-}
-
 constexpr auto populate = [](View& v, qmdjni::StepRow& row) { v.populate(*row.buffer); };
 
 }  // namespace
@@ -113,6 +103,14 @@ JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertOLAPCube(JNIEn
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_removeOLAPCube(JNIEnv* env, jobject self, jobject oldCube) {
     return qmdjni::zqrc<View, &View::removeOLAPCube>(env, self, qmdjni::nullable(oldCube));
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationUser(JNIEnv* env, jobject self,
+                                                                                   jobject srcUser) {
+    return qmdjni::zqrc<View, &View::insertNotificationUser>(env, self, qmdjni::nullable(srcUser));
+}
+JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_removeNotificationUser(JNIEnv* env, jobject self,
+                                                                                   jobject oldUser) {
+    return qmdjni::zqrc<View, &View::removeNotificationUser>(env, self, qmdjni::nullable(oldUser));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationSecurityGroup(JNIEnv* env, jobject self,
                                                                                             jobject srcSecurityGroup) {
@@ -305,11 +303,11 @@ JNIEXPORT void JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_populate(JNIEnv* env, j
 // "peer" 0 for none.
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationSuccess(JNIEnv* env, jobject self,
                                                                                         jobject rc) {
-    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationSuccess>(env, self, rc));
+    return qmdjni::orPeerZero<Process>(env, qmdjni::borrowed<View, &View::getProcessNotificationSuccess>(env, self, rc));
 }
 JNIEXPORT jobject JNICALL Java_kvt_1zq_1qmd_QMDBusinessView_getProcessNotificationFailure(JNIEnv* env, jobject self,
                                                                                         jobject rc) {
-    return orPeerZero(env, qmdjni::borrowed<View, &View::getProcessNotificationFailure>(env, self, rc));
+    return qmdjni::orPeerZero<Process>(env, qmdjni::borrowed<View, &View::getProcessNotificationFailure>(env, self, rc));
 }
 // The relationship rows of the process's steps: the i-th new element of the
 // three Vectors is the source id, the target id and the relation's number of

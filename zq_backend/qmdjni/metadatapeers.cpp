@@ -23,6 +23,10 @@
 #include "SecurityGroup.h"
 #include "StarSchema.h"
 #include "Subject.h"
+#include "ProgParm.h"
+#include "ProgType.h"
+#include "TrigFunc.h"
+#include "UDPGrouping.h"
 #include "peers.h"
 
 namespace qmdjni {
@@ -43,7 +47,8 @@ jint putAsOwnClass(DIRBase* object) {
     return putAsFirstOf<AgentSite, AggreFunc, Attribute, AttributeLink, BVAlias, BVSecurity, BusinessView, DataResource,
                         DRCorrelation, InformationResource, KeyMap, Map, Process, ProgFunc, SearchCriteria,
                         SecurityGroup, StarSchema, Subject, BVSchedule, CalenderDate, CustomCalender,
-                        OLAPCube, PrimaryKey, ForeignKey, Key>(object);
+                        OLAPCube, PrimaryKey, ForeignKey, Key, TrigFunc, ProgType, ProgParm, UDPGrouping, UDPInstance,
+                        UDPBaseFunc>(object);
 }
 
 }  // namespace qmdjni

@@ -79,10 +79,13 @@ inline constexpr jni::Tag kSearchCriteriaTag{"SearchCriteria", &kDIRBaseTag};
 inline constexpr jni::Tag kStarSchemaTag{"StarSchema", &kDIRBaseTag};
 inline constexpr jni::Tag kSubjectTag{"Subject", &kDIRBaseTag};
 inline constexpr jni::Tag kAgentSiteTag{"AgentSite", &kDIRBaseTag};
-inline constexpr jni::Tag kAggreFuncTag{"AggreFunc", &kDIRBaseTag};
+// The program rows: definitions and the programs on steps share a base.
+inline constexpr jni::Tag kUDPBaseFuncTag{"UDPBaseFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kUDPInstanceTag{"UDPInstance", &kUDPBaseFuncTag};
+inline constexpr jni::Tag kAggreFuncTag{"AggreFunc", &kUDPInstanceTag};
 inline constexpr jni::Tag kBVAliasTag{"BVAlias", &kDIRBaseTag};
 inline constexpr jni::Tag kBVSecurityTag{"BVSecurity", &kDIRBaseTag};
-inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kProgFuncTag{"ProgFunc", &kUDPBaseFuncTag};
 inline constexpr jni::Tag kSecurityGroupTag{"SecurityGroup", &kDIRBaseTag};
 inline constexpr jni::Tag kKeyTag{"Key", &kDIRBaseTag};
 inline constexpr jni::Tag kPrimaryKeyTag{"PrimaryKey", &kKeyTag};
@@ -444,7 +447,7 @@ class TrigFunc;
 namespace qmdjni {
 struct StepRow;
 inline constexpr jni::Tag kOLAPCubeTag{"OLAPCube", &kDIRBaseTag};
-inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kDIRBaseTag};
+inline constexpr jni::Tag kTrigFuncTag{"TrigFunc", &kUDPInstanceTag};
 inline constexpr jni::Tag kStepRowTag{"StepRow"};
 template <>
 struct JavaClassOf<OLAPCube> {
@@ -486,6 +489,77 @@ struct jni::TagOf<Key> {
     using Stored = DIRBase;
 };
 
+// The program classes (programs.cpp, programgroups.cpp, programinstances.cpp):
+// types, parameters, groups, the program row both definitions and instances
+// are, and the cell of a program kind number behind a QMDProgramType.
+class ProgParm;
+class ProgType;
+class UDPBaseFunc;
+class UDPGrouping;
+class UDPInstance;
+
+namespace qmdjni {
+struct ProgramTypeCell;
+inline constexpr jni::Tag kProgTypeTag{"ProgType", &kDIRBaseTag};
+inline constexpr jni::Tag kProgParmTag{"ProgParm", &kDIRBaseTag};
+inline constexpr jni::Tag kUDPGroupingTag{"UDPGrouping", &kDIRBaseTag};
+inline constexpr jni::Tag kProgramTypeCellTag{"ProgramTypeCell"};
+template <>
+struct JavaClassOf<ProgType> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProgType";
+};
+template <>
+struct JavaClassOf<ProgParm> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProgParm";
+};
+template <>
+struct JavaClassOf<UDPGrouping> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUDPGrouping";
+};
+template <>
+struct JavaClassOf<UDPBaseFunc> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUDPBaseFunc";
+};
+template <>
+struct JavaClassOf<UDPInstance> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUDPInstance";
+};
+template <>
+struct JavaClassOf<ProgramTypeCell> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDProgramType";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ProgType> {
+    static constexpr const Tag& tag = qmdjni::kProgTypeTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<ProgParm> {
+    static constexpr const Tag& tag = qmdjni::kProgParmTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UDPGrouping> {
+    static constexpr const Tag& tag = qmdjni::kUDPGroupingTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UDPBaseFunc> {
+    static constexpr const Tag& tag = qmdjni::kUDPBaseFuncTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UDPInstance> {
+    static constexpr const Tag& tag = qmdjni::kUDPInstanceTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<qmdjni::ProgramTypeCell> {
+    static constexpr const Tag& tag = qmdjni::kProgramTypeCellTag;
+};
+
 // The list of compatible ODBC types behind QMDODBCCompatible (odbccompatible.cpp):
 // the library's singleton, or a list the GUI constructed.
 class ODBCCompatible;
@@ -501,4 +575,32 @@ struct JavaClassOf<ODBCCompatible> {
 template <>
 struct jni::TagOf<ODBCCompatible> {
     static constexpr const Tag& tag = qmdjni::kODBCCompatibleTag;
+};
+
+// The warehouse users and user functions (user.cpp, userfunction.cpp).
+class UserFunction;
+class ZQUser;
+
+namespace qmdjni {
+inline constexpr jni::Tag kZQUserTag{"ZQUser", &kDIRBaseTag};
+inline constexpr jni::Tag kUserFunctionTag{"UserFunction", &kDIRBaseTag};
+template <>
+struct JavaClassOf<ZQUser> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUser";
+};
+template <>
+struct JavaClassOf<UserFunction> {
+    static constexpr const char* name = "kvt_zq_qmd/QMDUserFunction";
+};
+}  // namespace qmdjni
+
+template <>
+struct jni::TagOf<ZQUser> {
+    static constexpr const Tag& tag = qmdjni::kZQUserTag;
+    using Stored = DIRBase;
+};
+template <>
+struct jni::TagOf<UserFunction> {
+    static constexpr const Tag& tag = qmdjni::kUserFunctionTag;
+    using Stored = DIRBase;
 };

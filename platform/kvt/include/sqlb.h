@@ -367,6 +367,10 @@ int sqlb_verify_page(const SQLB_PAGE* page, const SQLB_OBJECT_DESC* object, uint
 // changed; it is written back before its frame is reused.
 int sqlbfix(SQLB_FIX_REQUEST* request);
 int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, uint32_t release);
+// A fixed page's mark that a fixer checked its structure since it was
+// read from disk (1) or not (0); the fixer that checked it sets it.
+int kvtStoragePageChecked(const SQLB_FIX_REQUEST* request);
+void kvtStorageMarkPageChecked(const SQLB_FIX_REQUEST* request);
 // Reads ahead of a sequential reader: the object's pages first to
 // first + count - 1 that the cache lacks come into it in as few reads as
 // their files allow, into frames that hold no fixed or changed page (at

@@ -52,6 +52,8 @@ UDPBaseFunc::UDPBaseFunc(objectType kind, const char* descriptionName)
     longDescription.setName(descriptionName);
 }
 
+UDPBaseFunc::UDPBaseFunc() : UDPBaseFunc(NoType, "PRGDesc") {}
+
 UDPBaseFunc::~UDPBaseFunc() = default;
 
 ZQSTRING UDPBaseFunc::getDelimiter(ZQRC& rc) {

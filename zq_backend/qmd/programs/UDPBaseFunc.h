@@ -28,6 +28,10 @@ struct UDPB22Cols_t : rowcol::RowBuffer {
 
 class UDPBaseFunc : public DIRBase {
 public:
+    // A program row of no kind: it reads any program row (retrieveId) and
+    // answers the base's delimiter; its parameter collection names no
+    // relation, so it holds no parameters.
+    UDPBaseFunc();
     ~UDPBaseFunc() override;
     UDPBaseFunc(const UDPBaseFunc&) = delete;
     UDPBaseFunc& operator=(const UDPBaseFunc&) = delete;

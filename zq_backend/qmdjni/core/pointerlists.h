@@ -1,6 +1,7 @@
 // Kind P: a Vector of borrowed wrappers over a list of pointers that a
 // metadata object keeps for its callers and refills (ZQLIST<T*>, by pointer
-// or reference, and ZQPSORTEDLIST<T>), read by position; null for no list.
+// or reference, ZQPSORTEDLIST<T> and std::vector<T*>), read by position;
+// null for no list.
 // The objects stay their owner's: when it empties the list and frees them,
 // their handles are retired and the wrappers answer neutrally.
 //
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include "ZQLIST.h"
 #include "ZQPSORTEDLIST.h"
@@ -26,6 +28,15 @@ template <class T>
 T* entryAt(const ZQPSORTEDLIST<T>& list, std::size_t i) {
     return list[i];
 }
+template <class T>
+T* entryAt(const std::vector<T*>& list, std::size_t i) {
+    return list[i];
+}
+template <class L>
+std::size_t entryCount(const L& list) {
+    if constexpr (requires { list.entries(); }) return list.entries();
+    else return list.size();
+}
 
 // One new borrowed wrapper of class T per entry, in the list's order. An
 // entry that is null or no T, or one the table refuses a handle, ends it.
@@ -34,7 +45,7 @@ jobject pointerVector(Native& n, const L* list) {
     if (!list) return nullptr;
     LocalRef<> vector(n.env, newVector(n.env));
     const WrapperIds& ids = idsOf<T>(n.env);
-    for (std::size_t i = 0; i < list->entries(); ++i) {
+    for (std::size_t i = 0; i < entryCount(*list); ++i) {
         T* object = asClass<T>(entryAt(*list, i));
         const jint handle = object ? n.table.put(object) : 0;
         if (!handle) break;

@@ -70,4 +70,17 @@ jobject owningWrapper(Native& n, std::unique_ptr<T> object, WhenNone none = When
     return wrapper;
 }
 
+// The object result of a native whose GUI tests "peer" rather than null:
+// the wrapper made, or for none a borrowed wrapper of T's Java class with
+// "peer" 0; null with a Java exception pending.
+template <class T>
+jobject orPeerZero(JNIEnv* env, jobject wrapper) {
+    if (wrapper || env->ExceptionCheck()) return wrapper;
+    try {
+        return newWrapper(env, idsOf<T>(env), 0, 0);
+    } catch (const JavaPending&) {
+        return nullptr;
+    }
+}
+
 }  // namespace qmdjni

@@ -12,6 +12,8 @@
 #include "kvt_zq_qmd_QMDBusinessView.h"
 #include "kvt_zq_qmd_QMDDIRBase.h"
 #include "kvt_zq_qmd_QMDDIRId.h"
+#include "kvt_zq_qmd_QMDDataResource.h"
+#include "kvt_zq_qmd_QMDUser.h"
 #include "qmdfailure.h"
 
 namespace {
@@ -102,6 +104,85 @@ TEST_F(QmdjniStepStorage, RemoveSourceResourceWithEmptyVectors) {
     EXPECT_EQ(links(loaded, "BV_TO_Input_DR", src), 0);
     EXPECT_EQ(links(loaded, "BV_TO_Output_DR", tgt), 1) << "the target stays";
     for (jobject o : {other, loaded, step}) finalize(o);
+}
+
+// The step's correlation names of the table go with it, read back with plain
+// SELECTs; those of its other table, and of the table in another step, stay.
+TEST_F(QmdjniStepStorage, RemoveSourceResourceRemovesTheStepsCorrelationsOfTheTable) {
+    makeTables();
+    jobject step = storedStep("ZQJNI correlated");
+    jobject other = storedStep("ZQJNI correlated too");
+    tie(step);
+    tie(other);
+    const std::string src = source->getDIRId().toString().toAscii();
+    const std::string tgt = target->getDIRId().toString().toAscii();
+    jobject sourceTable = tableWrapper(*source), targetTable = tableWrapper(*target);
+    const auto alias = [&](jobject table, jobject inStep, const char* name) {
+        EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDataResource_setCorrelationName__Lkvt_1zq_1qmd_QMDBusinessView_2Ljava_lang_String_2(
+                      jenv, table, inStep, jstr(name))),
+                  0)
+            << name;
+    };
+    alias(sourceTable, step, "S1");
+    alias(sourceTable, step, "S2");
+    alias(targetTable, step, "T1");
+    alias(sourceTable, other, "O1");
+    const ZQSTRING r = db().table("relationship");
+    const auto correlations = [&](jobject inStep, const std::string& table) {
+        return db().number("SELECT count(*) FROM " + db().table("correlation") +
+                           " WHERE rztid IN (SELECT target_rztid FROM " + r +
+                           " WHERE relation_name = 'BV_TO_Correlation' AND source_rztid = '" +
+                           ZQSTRING(idOf(inStep)) + "') AND rztid IN (SELECT target_rztid FROM " + r +
+                           " WHERE relation_name = 'DR_TO_Correlation' AND source_rztid = '" + ZQSTRING(table) +
+                           "')");
+    };
+    const ZQSTRING dangling = "SELECT count(*) FROM " + r +
+                              " WHERE relation_name IN ('BV_TO_Correlation', 'DR_TO_Correlation') AND target_rztid "
+                              "NOT IN (SELECT rztid FROM " +
+                              db().table("correlation") + ")";
+    ASSERT_EQ(correlations(step, src), 2);
+    ASSERT_EQ(db().number("SELECT count(*) FROM " + db().table("correlation")), 4);
+
+    jobject loaded = loadedStep(idOf(step));
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_removeSourceResource(jenv, loaded, sourceTable, vectorOf({}),
+                                                                                vectorOf({}))),
+              0);
+    EXPECT_EQ(correlations(step, src), 0);
+    EXPECT_EQ(correlations(step, tgt), 1) << "the step's other table";
+    EXPECT_EQ(correlations(other, src), 1) << "the table in another step";
+    EXPECT_EQ(db().number("SELECT count(*) FROM " + db().table("correlation")), 2);
+    EXPECT_EQ(db().number(dangling), 0) << "no relation row names a removed correlation";
+    EXPECT_EQ(links(loaded, "BV_TO_Input_DR", src), 0);
+    EXPECT_EQ(links(other, "BV_TO_Input_DR", src), 1);
+    for (jobject o : {loaded, other, step}) finalize(o);
+}
+
+// The users a step notifies: relation rows at once, for a stored step only;
+// a null user is the library's 3106.
+TEST_F(QmdjniStepStorage, NotificationUsersAreRelationRows) {
+    jobject user = owner("kvt_zq_qmd/QMDUser", &Java_kvt_1zq_1qmd_QMDUser_peerInitialize);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDDIRBase_setName(jenv, user, jstr("ZQJNI notified"))), 0);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDUser_setUserid(jenv, user, jstr("zqjni_notified"))), 0);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDUser_create(jenv, user, JNI_TRUE)), 0);
+    jobject fresh = newStep();
+    const long long before = allLinks();
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationUser(jenv, fresh, user)), qmd::kNotStored);
+    jobject step = storedStep("ZQJNI notifies");
+    jobject none = Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationUser(jenv, step, nullptr);
+    EXPECT_EQ(codeOf(none), qmd::kNullObject);
+    EXPECT_NE(commentOf(none), "invalid native handle") << "the library's answer";
+    EXPECT_EQ(allLinks(), before);
+
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_insertNotificationUser(jenv, step, user)), 0);
+    EXPECT_EQ(allLinks(), before + 1);
+    jobject cursor = owner("kvt_zq_qmd/QMDUser", &Java_kvt_1zq_1qmd_QMDUser_peerInitialize);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDUser_listFirstByNotificationBV(jenv, cursor, step)), 0);
+    EXPECT_EQ(text(Java_kvt_1zq_1qmd_QMDUser_getUserid(jenv, cursor)), "zqjni_notified");
+    EXPECT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDUser_listNext(jenv, cursor)), qmd::kNotFound);
+    ASSERT_EQ(resultCode(Java_kvt_1zq_1qmd_QMDBusinessView_removeNotificationUser(jenv, step, user)), 0);
+    EXPECT_EQ(allLinks(), before);
+    for (jobject o : {cursor, user}) Java_kvt_1zq_1qmd_QMDUser_peerFinalize(jenv, o);
+    for (jobject o : {step, fresh}) finalize(o);
 }
 
 // The process that a find query fills is required.

@@ -410,7 +410,15 @@ int Tree::position(const sqlz_value* key, uint32_t rid, bool strict, Position& a
     return key ? lowerBound(leaf.bytes(), leaf.number(), key, rid, strict, &at.slot) : 0;
 }
 
-int Tree::entryAt(Position& at, std::vector<uint8_t>& entry) {
+int Tree::entryAt(Position& at, std::vector<uint8_t>& entry) { return entryFrom(at, entry, nullptr); }
+
+int Tree::entryAfter(Position& at, std::vector<uint8_t>& entry) {
+    const SQLP_LSN since = at.lsn;
+    ++at.slot;
+    return entryFrom(at, entry, &since);
+}
+
+int Tree::entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* unchangedSince) {
     // A tree made for one step of a scan has not read the high-water mark
     // yet: without it every page with a sibling would fail its check.
     if (pages_ == 0)
@@ -418,8 +426,11 @@ int Tree::entryAt(Position& at, std::vector<uint8_t>& entry) {
     for (uint32_t hops = 0;; ++hops) {
         if (hops > pages_) return badPage(access_, at.leaf, "the sibling chain loops");
         IndexPage leaf(access_, at.leaf, false, Check::Node, pages_);
-        if (leaf.rc()) return leaf.rc();
+        if (leaf.rc()) return hops == 0 && unchangedSince ? kLeafChanged : leaf.rc();
         const uint8_t* b = leaf.bytes();
+        // A leaf changed since (split, emptied, freed and used again) is left to the caller.
+        if (hops == 0 && unchangedSince && std::memcmp(lsnOf(b).bytes, unchangedSince->bytes, 6) != 0)
+            return kLeafChanged;
         if (!node::isLeaf(b) || node::field16(b, node::kIndexId) != index_.indexId)
             return badPage(access_, at.leaf, "a sibling that is no leaf of the index");
         if (at.slot < node::count(b)) {

@@ -37,12 +37,17 @@ public:
     // The entry at `at` (moving along the leaves past their ends): its
     // bytes copied to `entry`; SQLD_NO_MORE_ROWS at the end of the tree.
     int entryAt(Position& at, std::vector<uint8_t>& entry);
+    // The entry after `at` in one fix of its leaf, while the leaf is unchanged
+    // since `at` was taken: kLeafChanged (nothing read) when it has changed.
+    static constexpr int kLeafChanged = 1;
+    int entryAfter(Position& at, std::vector<uint8_t>& entry);
     // The faults of the tree, one line each; the leaf entries counted.
     int check(std::vector<std::string>& faults, uint64_t* entries);
 
     const KeyCodec& codec() const { return codec_; }
 
 private:
+    int entryFrom(Position& at, std::vector<uint8_t>& entry, const SQLP_LSN* unchangedSince);
     struct Path {
         std::vector<uint32_t> pages;
         std::vector<int32_t> childIndex;  // per page: its entry in the parent, -1 the first child

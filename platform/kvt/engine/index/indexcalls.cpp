@@ -200,18 +200,15 @@ int scanStep(KVT_INDEX_SCAN* s, Tree& tree, const KeyCodec& boundCodec) {
     } else {
         // Go on after the last entry: in place while its leaf is unchanged,
         // else by finding the entry's place again.
-        SQLP_LSN lsn = s->at.lsn;
-        std::vector<uint8_t> probe;
         Position at = s->at;
-        const int rc = tree.entryAt(at, probe);
-        const bool same = rc == 0 && at.leaf == s->at.leaf && std::memcmp(at.lsn.bytes, lsn.bytes, 6) == 0;
-        if (same) {
-            ++s->at.slot;
-        } else {
-            if (!codec.decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), bound))
-                return SQLS_REQUEST_NOT_VALID;
-            if (int rc2 = tree.position(bound, node::rid(s->last.data()), true, s->at)) return rc2;
+        const int rc = tree.entryAfter(at, s->current);
+        if (rc != Tree::kLeafChanged) {
+            if (rc == 0) s->at = at;
+            return rc;
         }
+        if (!codec.decode(node::keyBytes(s->last.data()), node::keyLength(s->last.data()), bound))
+            return SQLS_REQUEST_NOT_VALID;
+        if (int rc2 = tree.position(bound, node::rid(s->last.data()), true, s->at)) return rc2;
     }
     return tree.entryAt(s->at, s->current);
 }

@@ -59,13 +59,16 @@ IndexPage::IndexPage(const Access& access, uint32_t page, bool exclusive, Check 
     rc_ = sqlbfix(&request_);
     fixed_ = rc_ == 0;
     if (!fixed_) return;
-    if (check == Check::Node) {
+    // A node is checked once after each read from disk: in memory only this
+    // manager changes it (and a rollback puts back its own earlier bytes).
+    if (check == Check::Node && !checked()) {
         const std::string why = node::check(bytes(), access.pageSize, pages);
         if (!why.empty()) {
             rc_ = badPage(access, page, why);
             release();
             return;
         }
+        markChecked();
     }
     // A unit of work changing the table keeps the page's before image.
     const SQLD_DATABASE* db = exclusive ? kvt::dm::databaseOfGlobals(access.globals) : nullptr;
@@ -108,8 +111,11 @@ int checkMapPage(const Access& access, IndexPage& p, uint32_t sequence, bool exc
         put32(p.bytes() + kBody + map::kHighWater, pages);
         if (int rc = p.changed()) return rc;
     }
+    if (p.checked()) return 0;  // checked once after each read, as a node is
     const std::string why = map::check(p.bytes(), access.pageSize, sequence);
-    return why.empty() ? 0 : badPage(access, p.number(), why);
+    if (!why.empty()) return badPage(access, p.number(), why);
+    p.markChecked();
+    return 0;
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ public:
     // Stamps the page with the next LSN; the release writes it back changed.
     int changed();
     void release();
+    // Whether the page's structure was checked since it was read from disk;
+    // the mark is the page cache's, set by the fixer that checked it.
+    bool checked() const { return kvtStoragePageChecked(&request_) != 0; }
+    void markChecked() { kvtStorageMarkPageChecked(&request_); }
 
 private:
     const Access& access_;

@@ -58,6 +58,14 @@ extern "C" KVT_EXPORT int sqlbufix(SQLB_FIX_REQUEST* request, uint32_t dirty, ui
     return trace.end(0);
 }
 
+extern "C" KVT_EXPORT int kvtStoragePageChecked(const SQLB_FIX_REQUEST* request) {
+    return request && request->frame && PageCache::checked(request->frame) ? 1 : 0;
+}
+
+extern "C" KVT_EXPORT void kvtStorageMarkPageChecked(const SQLB_FIX_REQUEST* request) {
+    if (request && request->frame) PageCache::markChecked(request->frame);
+}
+
 extern "C" KVT_EXPORT int kvtStoragePrefetch(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, uint32_t first,
                                              uint32_t count, uint32_t option) {
     SQLB_GLOBALS* db = globalsOf(globals);

@@ -30,6 +30,10 @@ struct PageCache::Frame {
     uint64_t recoveryLsn = 0;     // the page's LSN when it became dirty
     uint64_t pageLsn = 0;
     bool inLru = false;
+    // Set by a fixer that checked the page's structure, cleared whenever
+    // the frame takes in a page from disk: the index manager checks a node
+    // once per read rather than at every fix.
+    std::atomic<bool> checked{false};
     Frame* newer = nullptr;
     Frame* older = nullptr;
 };
@@ -94,6 +98,10 @@ void PageCache::wakeWaiters() {
 }
 
 PageCache* PageCache::ownerOf(void* frame) { return static_cast<Frame*>(frame)->owner; }
+
+bool PageCache::checked(void* frame) { return static_cast<Frame*>(frame)->checked.load(std::memory_order_acquire); }
+
+void PageCache::markChecked(void* frame) { static_cast<Frame*>(frame)->checked.store(true, std::memory_order_release); }
 
 void PageCache::lruRemove(Frame& f) {
     if (!f.inLru) return;
@@ -211,6 +219,7 @@ int PageCache::loadInto(Frame& f, const PageKey& key, bool exclusive, uint32_t o
     }
     f.key = key;
     f.valid = false;
+    f.checked.store(false, std::memory_order_relaxed);
     f.loading = true;
     f.fixes = 1;
     f.exclusiveFixes = exclusive ? 1 : 0;
@@ -276,7 +285,10 @@ void PageCache::prefetch(const PageKey& first, uint32_t count, uint64_t purgesBe
     std::vector<uint8_t*> data(count, nullptr);
     std::unique_ptr<bool[]> sound(new bool[count]());
     for (uint32_t i = 0; i < count; ++i)
-        if (claimed[i]) data[i] = claimed[i]->data;
+        if (claimed[i]) {
+            data[i] = claimed[i]->data;
+            claimed[i]->checked.store(false, std::memory_order_relaxed);
+        }
     io_.readPages(first, count, data.data(), sound.get());
     {
         std::lock_guard<std::mutex> lock(mutex_);

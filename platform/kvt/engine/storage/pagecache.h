@@ -110,6 +110,10 @@ public:
     uint64_t purges();
     // The cache a fix's frame belongs to.
     static PageCache* ownerOf(void* frame);
+    // A fixed frame's mark that its page passed a structural check since
+    // it was read: set by the fixer that checked it.
+    static bool checked(void* frame);
+    static void markChecked(void* frame);
     // Writes the selected dirty pages back: the first failure, after trying all.
     int flush(const PageSelection& selection);
     // Drops the selected pages, dirty ones written first unless `discard`;

@@ -58,6 +58,12 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     const uint64_t key = pageKey(request->poolId, request->objectId, request->kind, request->objectPage);
     auto it = unit->imaged.find(key);
     if (it != unit->imaged.end() && it->second == unit->generation) return 0;
+    const bool first = it == unit->imaged.end();
+    if (!first && !unit->savepoint && !unit->statementSavepoint) {
+        // No savepoint stands to take the page back to: the journal's first image serves the unit.
+        it->second = unit->generation;
+        return 0;
+    }
     // A page of an object the unit made since its savepoint request goes with the object.
     for (const uint16_t object : {request->objectId, uint16_t(0)}) {
         auto made = unit->made.find(objectKey(request->poolId, object));
@@ -72,7 +78,13 @@ int image(void* context, const SQLB_FIX_REQUEST* request, uint32_t pageSize) {
     e.objectPage = request->objectPage;
     const auto* bytes = reinterpret_cast<const uint8_t*>(request->page);
     e.page.assign(bytes, bytes + pageSize);
-    if (int rc = unit->journal.add(unit->ldb->db->folder, unit->id, e)) return rc;
+    if (!first) {
+        // A restart or a rollback of the whole unit puts back the first image;
+        // this one serves only a rollback to a savepoint within this process.
+        unit->savepointImages.push_back(std::move(e));
+    } else if (int rc = unit->journal.add(unit->ldb->db->folder, unit->id, e)) {
+        return rc;
+    }
     unit->imaged[key] = unit->generation;
     ++unit->journalEntries;
     return 0;

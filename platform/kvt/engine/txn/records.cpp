@@ -56,9 +56,13 @@ int rollBackToSavepoint(Unit& unit, Savepoint& requested) {
     unit.pending.resize(std::min(unit.pending.size(), sp.pending));
     std::vector<JournalEntry> entries;
     if (int rc = unit.journal.entries(&entries)) return rc;
+    // The journal's first images and the later ones in memory, newest first.
     std::vector<JournalEntry> newer;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (it->sequence >= sp.journalEntries) newer.push_back(std::move(*it));
+    for (auto& e : entries)
+        if (e.sequence >= sp.journalEntries) newer.push_back(std::move(e));
+    for (const JournalEntry& e : unit.savepointImages)
+        if (e.sequence >= sp.journalEntries) newer.push_back(e);
+    std::sort(newer.begin(), newer.end(), [](const JournalEntry& a, const JournalEntry& b) { return a.sequence > b.sequence; });
     if (int rc = restoreImages(*unit.ldb, withoutMade(std::move(newer), made))) return rc;
     reloadTables(unit);
     // What the undone records made is gone, with its pages.
@@ -149,6 +153,14 @@ std::optional<Savepoint>* savepointOf(Unit& unit, uint32_t kind) {
     return nullptr;
 }
 
+// Forgets the images in memory that no standing savepoint can go back to.
+void dropUnneededImages(Unit& unit) {
+    uint32_t from = UINT32_MAX;
+    for (const auto* sp : {&unit.savepoint, &unit.statementSavepoint})
+        if (*sp) from = std::min(from, (*sp)->journalEntries);
+    std::erase_if(unit.savepointImages, [&](const JournalEntry& e) { return e.sequence < from; });
+}
+
 }  // namespace
 
 extern "C" KVT_EXPORT int sqlpSpReq(struct sqle_agent_privatecb* agent, uint32_t kind) {
@@ -159,6 +171,7 @@ extern "C" KVT_EXPORT int sqlpSpReq(struct sqle_agent_privatecb* agent, uint32_t
     ++unit->generation;
     *savepointOf(*unit, kind) = Savepoint{kvt::log::lsnOfPosition(unit->ldb->log->nextPosition()),
                                           unit->records.size(), unit->pending.size(), unit->journalEntries};
+    dropUnneededImages(*unit);  // a savepoint asked again starts anew
     return 0;
 }
 
@@ -167,6 +180,7 @@ extern "C" KVT_EXPORT int sqlpSpEnd(struct sqle_agent_privatecb* agent, uint32_t
     std::optional<Savepoint>* sp = unit ? savepointOf(*unit, kind) : nullptr;
     if (!sp || !*sp) return SQLP_SAVEPOINT_NOT_VALID;
     sp->reset();
+    dropUnneededImages(*unit);
     return 0;
 }
 

@@ -78,7 +78,10 @@ struct Unit {
     std::map<uint64_t, uint16_t> imaged;  // pool << 48 | object << 32 | kind << 24 | page: the generation of its last image
     std::map<uint32_t, uint16_t> made;  // objects (object 0: table spaces) its DDL made: the generation then
     uint32_t journalEntries = 0;
-    Journal journal;
+    Journal journal;  // the first image of each page: what a rollback of the whole unit or a restart puts back
+    // Later images, which only a rollback to a savepoint needs: kept in
+    // memory, oldest first, while a savepoint requested before them stands.
+    std::vector<JournalEntry> savepointImages;
     std::map<uint32_t, ChangedObject> objects;
     std::vector<SQLB_OBJECT_DESC> forced;  // the tables' other objects it changed (long fields, LOBs, block maps)
     bool inBulkInsert = false;

@@ -145,6 +145,7 @@ int finishUnit(Unit& unit) {
     unit.savepoint.reset();
     unit.statementSavepoint.reset();
     unit.imaged.clear();
+    unit.savepointImages.clear();
     unit.made.clear();
     unit.journalEntries = 0;
     unit.objects.clear();

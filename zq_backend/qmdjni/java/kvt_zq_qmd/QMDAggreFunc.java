@@ -6,7 +6,7 @@ import kvt_zq_com.ZQRC;
  * Stands for a native AggreFunc, the program instance that populates a step: "peer" (QMDDIRBase's)
  * is its handle in the binding's handle table (0: none), bit 0 of "flags" says that this object owns it.
  */
-public class QMDAggreFunc extends QMDDIRBase {
+public class QMDAggreFunc extends QMDUDPInstance {
     public native void peerInitialize();
     public native void peerFinalize();
 

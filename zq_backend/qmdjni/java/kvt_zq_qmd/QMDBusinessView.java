@@ -221,6 +221,8 @@ public class QMDBusinessView extends QMDDIRBase {
     public native ZQRC removeHiddenDR(QMDDataResource oldDR);
     public native ZQRC insertOLAPCube(QMDOLAPCube newCube);
     public native ZQRC removeOLAPCube(QMDOLAPCube oldCube);
+    public native ZQRC insertNotificationUser(QMDUser srcUser);
+    public native ZQRC removeNotificationUser(QMDUser oldUser);
     public native ZQRC insertNotificationSecurityGroup(QMDSecurityGroup srcSecurityGroup);
     public native ZQRC removeNotificationSecurityGroup(QMDSecurityGroup oldSecurityGroup);
     public native ZQRC insertPostCascadeToBVUnconditional(QMDBusinessView pcBVP);

@@ -1,8 +1,9 @@
 package kvt_zq_qmd;
 
 /**
- * Stands for a native ProgramType: "peer" is its handle in the binding's handle table (0: none),
- * bit 0 of "flags" says that this object owns it.
+ * One program kind number, as QMDProgFunc.getProgType answers it: "peer" is the handle of a cell
+ * that holds the number, one cell per distinct number for the life of the process (nothing to
+ * free: the class has no peerFinalize); "flags" is 1.
  */
 public class QMDProgramType {
     int peer;
@@ -11,4 +12,7 @@ public class QMDProgramType {
     static {
         System.loadLibrary("qmdjni");
     }
+
+    /** The number in the cell; 0 for a "peer" that holds no cell. */
+    public native int getValue();
 }
