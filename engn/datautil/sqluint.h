@@ -633,6 +633,15 @@ int sqluLockSysTablesRow(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK
 int sqluReleaseSysTablesRow(struct sqle_agent_privatecb* agent, int32_t* released);
 // Lowers the remembered lock to `mode`: `downgraded` 1 when there was one.
 int sqluDowngradeSysTablesRow(struct sqle_agent_privatecb* agent, uint32_t mode, int32_t* downgraded);
+// The first commit of a new load, with the table's catalog row held across
+// it (mode U) and lowered to IN after it, on the catalog partition: 0 or
+// the SQL code set in `ca` (probe "SQLUCOM1"): the lock's failure mapped,
+// -2038 "Unable to lock SYSTABLES." when it was not held, -901 "Error
+// during initial load commit." when the commit failed. Other partitions
+// ask the catalog partition through a micro task, which is not in the
+// library yet: -2038 naming it.
+#define SQLU_CATALOG_ROW_AFTER_COMMIT SQLP_MODE_IN
+int sqluInitialLoadCommit(struct sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, struct sqlca* ca);
 // Clears `bits` of the pools' states on those of the `count` pools that
 // have them (read under their table-space latches, changed together).
 // 0 or the engine's code.

@@ -136,3 +136,44 @@ extern "C" int sqluDowngradeSysTablesRow(sqle_agent_privatecb* agent, uint32_t n
     *downgraded = 1;
     return settled(rc, "Lock warning detected during downgrade.");
 }
+
+namespace {
+
+constexpr const char* kCommitProbe = "SQLUCOM1";
+
+int setInternal(const char* token, sqlca* ca) {
+    const sqluv_sqlca_token t{token, SQLUV_TOKEN_TEXT};
+    sqluv_update_sqlca(SQLU_SQLCODE_INTERNAL, kCommitProbe, 1, &t, ca);
+    return ca->sqlcode;
+}
+
+}  // namespace
+
+extern "C" int sqluInitialLoadCommit(sqle_agent_privatecb* agent, const SQLU_ROW_LOCK_NAME* name, sqlca* ca) {
+    if (!agent || !agent->application || !name || !ca) return SQLO_CALL_FAILED;
+    if (agent->application->node != agent->application->catalogNode) {
+        (void)sqluReportErrToDiag("Error during lock hold processing.", 0, 0, __LINE__, kModule);
+        return setInternal("catalog partition micro task", ca);
+    }
+    int32_t held = 0;
+    if (int rc = sqluLockSysTablesRow(agent, name, &held); rc < 0) {
+        (void)sqluReportErrToDiag("Problems holding systables lock.", rc, 0, __LINE__, kModule);
+        sqluMapReasonCode(agent, ca, kCommitProbe, rc);
+        return ca->sqlcode;
+    }
+    if (!held) return setInternal("Unable to lock SYSTABLES.", ca);
+    uint32_t out = 0;
+    const int rc = sqluv_commit(agent, &out, ca, 0);
+    if (rc != 0 || ca->sqlcode < 0) {
+        (void)sqluReportErrToDiag("Error during first call to sqluv_commit.", rc, ca->sqlcode, __LINE__, kModule);
+        const sqluv_sqlca_token t{"Error during initial load commit.", SQLUV_TOKEN_TEXT};
+        sqluv_update_sqlca(SQLU_SQLCODE_SYSTEM_ERROR, kCommitProbe, 1, &t, ca);
+        return ca->sqlcode;
+    }
+    int32_t released = 0, downgraded = 0;
+    if (sqluReleaseSysTablesRow(agent, &released) < 0 || !released)
+        (void)sqluReportErrToDiag("Problems unholding systables lock.", released, 0, __LINE__, kModule);
+    if (sqluDowngradeSysTablesRow(agent, SQLU_CATALOG_ROW_AFTER_COMMIT, &downgraded) < 0 || !downgraded)
+        (void)sqluReportErrToDiag("Problems downgrading systables lock.", downgraded, 0, __LINE__, kModule);
+    return 0;
+}

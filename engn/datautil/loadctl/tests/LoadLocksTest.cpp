@@ -17,10 +17,11 @@
 
 namespace {
 
-uint32_t heldMode(sqle_agent_privatecb* agent, uint8_t kind, uint16_t pool, uint16_t object) {
+uint32_t heldMode(sqle_agent_privatecb* agent, uint8_t kind, uint16_t pool, uint16_t object, uint32_t row = 0) {
     SQLP_LOCK_REQUEST q{};
     q.poolId = pool;
     q.objectId = object;
+    q.rowId = row;
     q.kind = kind;
     q.mode = SQLP_MODE_SIX;
     q.duration = SQLP_DURATION_INSTANT;
@@ -33,7 +34,8 @@ uint32_t heldMode(sqle_agent_privatecb* agent, uint8_t kind, uint16_t pool, uint
 // until the test lets it go.
 class OtherAgent {
 public:
-    OtherAgent(sqle_dbcb& db, uint8_t kind, uint16_t pool, uint32_t mode) : thread_([this, &db, kind, pool, mode] {
+    OtherAgent(sqle_dbcb& db, uint8_t kind, uint16_t pool, uint32_t mode, uint16_t object = 0, uint32_t row = 0)
+        : thread_([this, &db, kind, pool, mode, object, row] {
         uint32_t edu = 0;
         kvtEduAdoptThread("otheragent", &edu);
         app_.handle = 99;
@@ -44,6 +46,8 @@ public:
         if (rc == 0) {
             SQLP_LOCK_REQUEST r{};
             r.poolId = pool;
+            r.objectId = object;
+            r.rowId = row;
             r.kind = kind;
             r.mode = mode;
             r.duration = SQLP_DURATION_UNIT;
@@ -182,6 +186,43 @@ TEST_F(LoadLocks, DowngradedTableSpaceLocksKeepTheLowerMode) {
         const uint16_t none[] = {9};
         EXPECT_LT(sqludplk(agent, none, 1, SQLP_MODE_IS, &ca), 0) << "no lock to lower";
         EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUDPLK");
+    });
+}
+
+TEST_F(LoadLocks, TheInitialCommitKeepsTheCatalogRowAcrossItAndLowersItAfter) {
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        const uint16_t pools[] = {3};
+        registerLoad(agent, 0, 1, pools);
+        const SQLU_ROW_LOCK_NAME row{0, 2, 41};
+        sqlca ca{};
+        ASSERT_EQ(sqluInitialLoadCommit(agent, &row, &ca), 0);
+        EXPECT_EQ(ca.sqlcode, 0);
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_ROW, 0, 2, 41), uint32_t(SQLP_MODE_IN));
+        EXPECT_EQ(agent->application->utility.heldLocks & SQLU_HELD_CATALOG_ROW, 0u);
+        uint32_t out = 0;
+        ASSERT_EQ(sqluv_commit(agent, &out, &ca, 0), 0);
+        EXPECT_EQ(heldMode(agent, SQLP_KIND_ROW, 0, 2, 41), 0u) << "no hold after the first commit";
+        sqluClearAppUtilityEntry(agent);
+    });
+}
+
+TEST_F(LoadLocks, AnInitialCommitThatCannotLockTheCatalogRowFails) {
+    OtherAgent ddl(harness_->database(), SQLP_KIND_ROW, 0, SQLP_MODE_X, 2, 42);
+    harness_->run([&](sqle_agent_privatecb* agent) {
+        const uint16_t pools[] = {3};
+        registerLoad(agent, 0, 1, pools);
+        const SQLU_ROW_LOCK_NAME row{0, 2, 42};
+        sqlca ca{};
+        kvtLockInjectDeadlock();
+        EXPECT_EQ(sqluInitialLoadCommit(agent, &row, &ca), -911);
+        EXPECT_EQ(std::string(ca.sqlerrp, 8), "SQLUCOM1");
+        EXPECT_EQ(agent->application->utility.heldLocks & SQLU_HELD_CATALOG_ROW, 0u);
+        // Another partition asks the catalog partition, which this library cannot yet.
+        agent->application->node = 1;
+        sqlca other{};
+        EXPECT_EQ(sqluInitialLoadCommit(agent, &row, &other), SQLU_SQLCODE_INTERNAL);
+        agent->application->node = agent->application->catalogNode;
+        sqluClearAppUtilityEntry(agent);
     });
 }
 
