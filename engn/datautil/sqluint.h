@@ -663,6 +663,24 @@ int sqluCreateLoadListElement(struct sqle_agent_privatecb* agent, const char* sc
 // The temporary-file record (type 107) of the table, inside a savepoint: 0
 // or the code.
 int sqluWriteLoadLocLogRecord(struct sqle_agent_privatecb* agent, uint16_t poolId, uint16_t tableId);
+// Direct page I/O of a load (exported hooks). The flag slots say whether
+// writes to objects of a kind are buffered: 0 data, 1 index, 2 index in
+// another table space (kind byte SQLB_OBJ_OTHER_POOL), 3 to 5 kinds 2 to 4.
+typedef struct sqluBufferedIOFlags {
+    uint8_t slot[6];
+} sqluBufferedIOFlags;
+#define SQLU_PAGE_IN_BUFFER_POOL 0x1  // page flag: the page may be cached and is updated there
+#define SQLU_PAGE_ASYNC_OK 0x2        // page flag: an asynchronous write is allowed
+#define SQLU_TOLERATE_NOT_FOUND 0x1   // a read's SQLO_NOT_FOUND is the caller's
+#define SQLU_TOLERATE_END_OF_FILE 0x2 // a read's SQLO_END_OF_FILE is the caller's
+int sqluBufferedIOEnabled(SQLB_GLOBALS* globals, const SQLB_OBJECT_DESC* object, const sqluBufferedIOFlags* flags);
+int sqluFlushBufferedIO(struct sqle_agent_privatecb* agent, const SQLD_TCB* tcb, int wholeTable,
+                        const SQLB_OBJECT_DESC* extra, const sqluBufferedIOFlags* flags);
+int sqluDirectWrite(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* page, uint32_t pageFlags,
+                    const sqluBufferedIOFlags* flags);
+int sqluDirectRead(SQLB_GLOBALS* globals, SQLB_OBJECT_DESC* object, SQLB_PAGE* buffer, unsigned long firstPage,
+                   int count, uint16_t addressing, uint32_t noVerifyOption, uint32_t tolerate);
+int sqluCbCompleteNoop(SQLE_UC_INTERFACE* uc, int value);
 // The exported callbacks of the engine's commit and rollback drivers, on
 // the agent that ends its unit of work: they settle the load the
 // application's entry registers (first commit, end commit, rollback).
