@@ -3,9 +3,14 @@
 // that the array insert on the target reads as its parameters, the select's
 // first column for the first marker and so on; the columns past the last
 // marker are not moved (a step's generated select ends with the values its
-// insert writes itself: the edition, literal defaults). Every value
-// travels as UTF-16 text and is bound with the SQL type that the output
-// column list gives (the select column's own type where the list has none).
+// insert writes itself: the edition, literal defaults). Integers travel as
+// 64-bit integers, every other value as UTF-16 text (decimals keep their
+// digits, dates and times their text form); each is bound with the SQL type
+// that the output column list gives (the select column's own type where the
+// list has none). An insert of one VALUES row is run as inserts of many
+// rows, prepared and bound once for each group size, so that a driver that
+// compiles its statement for every member of a parameter array compiles
+// once per group; any other insert runs as one parameter array per block.
 #pragma once
 
 #include <sql.h>
@@ -35,8 +40,10 @@ public:
         SQLSMALLINT sqlType = SQL_VARCHAR;
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
-        SQLULEN units = 0;  // buffer units per value, with the terminator
+        bool integer = false;  // fetched and bound as SQL_C_SBIGINT
+        SQLULEN units = 0;  // text buffer units per value, with the terminator
         std::vector<char16_t> values;
+        std::vector<SQLBIGINT> integers;
         std::vector<SQLLEN> lengths;
     };
 
@@ -60,7 +67,9 @@ struct MoveLimits {
     unsigned rowDelayMs = 0;       // a pause per row (the script's)
 };
 
-// Moves the select's rows; counts go to progress as each block is inserted.
+// Moves the select's rows; counts go to progress as each block is inserted:
+// the rows, and the bytes of the moved values in their UTF-16 text form
+// (an integer counts as its decimal digits).
 // A cancel stops the loop before the next block: the result is then
 // agentcode::kCancelled. Failures: kColumnsMismatch, or the ODBC layer's
 // record of the fetch, insert or commit that failed.

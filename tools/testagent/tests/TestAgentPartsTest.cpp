@@ -1,5 +1,6 @@
 // The test agent's parts that need no process: its codes and their texts,
-// its start arguments, its script, its masking and its connect strings.
+// its start arguments, its script, its masking, its connect strings and
+// its split of an insert into the head and the row that many-row inserts repeat.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "agentoptions.h"
 #include "agentscript.h"
 #include "agentsecrets.h"
+#include "insertgroups.h"
 #include "codecatalogue.h"
 #include "testagentcodes.h"
 
@@ -160,6 +162,38 @@ TEST(TestAgentConnectString, SchemaFilesComeFromTheEntryAndTheStoresSchemaFolder
     EXPECT_THAT(found, testing::ElementsAre("src=/data/src.db", "A_1=" + dir + "/A_1.db",
                                             "SAMPLTBC=" + dir + "/SAMPLTBC.db"));
     EXPECT_TRUE(schemaFiles(u"AGENTPLAIN").empty());
+}
+
+struct SplitCase {
+    const char* insert;
+    const char* head;  // nullptr: not split
+    const char* row;
+    std::size_t markers;
+};
+
+TEST(TestAgentInsertGroups, OneValuesRowAtTheEndIsRepeatedAnythingElseIsLeft) {
+    const SplitCase cases[] = {
+        {"INSERT INTO s.t (A, B, EDNO) VALUES (?, ?, 7)", "INSERT INTO s.t (A, B, EDNO) VALUES", "(?, ?, 7)", 2},
+        {"insert into t values(?,'a)?''', \"x(\", f(?, 2));  ", "insert into t values",
+         "(?,'a)?''', \"x(\", f(?, 2))", 2},
+        {"INSERT INTO \"VALUES\" (\"values\") VALUES (?)", "INSERT INTO \"VALUES\" (\"values\") VALUES", "(?)", 1},
+        {"INSERT INTO t (A) SELECT ? FROM u", nullptr, nullptr, 0},
+        {"INSERT INTO t (A) VALUES (?), (?)", nullptr, nullptr, 0},
+        {"INSERT INTO t (A) VALUES (7)", nullptr, nullptr, 0},
+        {"INSERT INTO t (A) VALUES (?) RETURNING A", nullptr, nullptr, 0},
+        {"INSERT INTO t (A) VALUES ('?)", nullptr, nullptr, 0},
+        {"INSERT INTO t (A) VALUES (?", nullptr, nullptr, 0},
+        {"INSERT INTO t (MYVALUES) SELECT 1", nullptr, nullptr, 0},
+    };
+    for (const SplitCase& c : cases) {
+        const auto parts = splitInsert(c.insert);
+        ASSERT_EQ(parts.has_value(), c.head != nullptr) << c.insert;
+        if (!parts) continue;
+        EXPECT_EQ(parts->head, c.head) << c.insert;
+        EXPECT_EQ(parts->row, c.row) << c.insert;
+        EXPECT_EQ(parts->markers, c.markers) << c.insert;
+    }
+    EXPECT_EQ(splitInsert("INSERT INTO t VALUES (?, 1);")->statement(3), "INSERT INTO t VALUES (?, 1), (?, 1), (?, 1)");
 }
 
 }  // namespace
